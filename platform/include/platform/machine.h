@@ -1,0 +1,69 @@
+// The machine root: what the platform layer works inside, and the calls that set one up.
+//
+// A machine is a host folder named by the environment variable GRYN_MACHINE. It holds:
+//   machine.ini           the machine settings (below)
+//   drives/c/...          drive C: ("C:\Windows\system32" is drives/c/Windows/system32)
+//   unc/SERVER/SHARE/...  paths of the form \\SERVER\SHARE\...
+//   registry/             the registry hives (HKLM.hive, users/NAME.hive for HKCU)
+//   objects/              named kernel objects (mutexes)
+// The printers of the spooler live in the HKLM hive, under
+// SYSTEM\CurrentControlSet\Control\Print\Printers.
+//
+// machine.ini sections and keys (all optional; defaults in brackets):
+//   [System]   MajorVersion [10], MinorVersion [0], BuildNumber [19045], PlatformId [2],
+//              ProductType [1 workstation; 2 domain controller; 3 server], SuiteMask [0],
+//              ServicePackMajor [0], TerminalServer [0], AnsiCodePage [1252],
+//              UserLocale [1033], Country [1], WindowsDir [C:\Windows]
+//   [Identity] User [user], Administrator [0], ProfileDir [C:\Users\<User>]
+//   [Clock]    SystemTime [the host's clock; else "YYYY-MM-DD HH:MM:SS"], TickCount [the host's
+//              monotonic clock; else a fixed start value]
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <string>
+
+#define PLATFORM_EXPORT __attribute__((visibility("default")))
+
+namespace gryn::machine {
+
+// The host path of the machine root (GRYN_MACHINE), empty when unset.
+PLATFORM_EXPORT std::string Root();
+// Drops every cached machine fact (settings, identity, environment, clock) so that the next
+// call reads GRYN_MACHINE and machine.ini again. Open handles and loaded modules stay.
+PLATFORM_EXPORT void Reload();
+// Creates the skeleton of a machine in the host folder: drive C with the Windows, system,
+// spool-driver and user-profile folders, an empty registry and a machine.ini holding the
+// defaults. Answers false when a folder cannot be made.
+PLATFORM_EXPORT bool Create(const std::string& root);
+// Reads one machine setting ("" when absent).
+PLATFORM_EXPORT std::string GetSetting(const std::string& section, const std::string& key);
+// Writes one machine setting into machine.ini (atomically) and reloads.
+PLATFORM_EXPORT bool SetSetting(const std::string& section, const std::string& key, const std::string& value);
+// Maps a Windows-form path to the host path it names (the folders found without regard to
+// case; a missing last part keeps its spelling). Empty for a path outside the machine.
+PLATFORM_EXPORT std::string HostPath(const std::u16string& windowsPath);
+// The tick count of a fixed clock moves only through these (no effect on the host's clock).
+PLATFORM_EXPORT void SetTickCount(DWORD ticks);
+PLATFORM_EXPORT void AdvanceTickCount(DWORD ms);
+
+// A printer to install: the driver files are named by file name and live in the driver
+// folder of the machine ("C:\Windows\system32\spool\drivers\x64\3").
+struct PrinterSetup {
+    std::u16string printerName;       // "\\SERVER\Name" makes a printer reached through a server
+    std::u16string driverName;
+    std::u16string portName = u"LPT1:";
+    DWORD attributes = 0x40;          // PRINTER_ATTRIBUTE_LOCAL
+    std::u16string driverFile;        // pDriverPath, e.g. "PRNDV100.DLL"
+    std::u16string configFile;        // pConfigFile, e.g. "PRNDV130.DLL"
+    std::u16string dataFile;          // pDataFile, the model description
+    std::u16string helpFile;
+    std::u16string dependentFiles;    // NUL-separated list
+};
+// Installs (or replaces) a printer and its driver in the spooler of the machine, as the
+// machine's installer: no access check. Answers false when the registry cannot be written.
+PLATFORM_EXPORT bool InstallPrinter(const PrinterSetup& setup);
+// The Windows path of the driver folder, with its trailing backslash.
+PLATFORM_EXPORT std::u16string DriverFolder();
+
+} // namespace gryn::machine

@@ -1,0 +1,148 @@
+// Machine facts: the root named by GRYN_MACHINE and the settings of its machine.ini.
+#include "machine_state.h"
+
+#include "store_file.h"
+#include "wide.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace gryn::platform {
+
+namespace {
+std::mutex g_lock;
+std::shared_ptr<const MachineSettings> g_current;
+std::atomic<std::uint64_t> g_generation{1};
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) {
+        return "";
+    }
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+} // namespace
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    return s;
+}
+
+std::map<std::string, std::map<std::string, std::string>> ParseSimpleIni(const std::string& text) {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    std::string section;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            continue;
+        }
+        if (line[0] == '[') {
+            size_t close = line.rfind(']');
+            section = UpperAscii(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            out[section];
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        out[section][UpperAscii(Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
+    }
+    return out;
+}
+
+std::string MachineSettings::Get(const std::string& section, const std::string& key,
+                                 const std::string& fallback) const {
+    auto s = values.find(UpperAscii(section));
+    if (s == values.end()) {
+        return fallback;
+    }
+    auto k = s->second.find(UpperAscii(key));
+    return k == s->second.end() ? fallback : k->second;
+}
+
+long MachineSettings::GetInt(const std::string& section, const std::string& key, long fallback) const {
+    std::string v = Get(section, key);
+    if (v.empty()) {
+        return fallback;
+    }
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 0);
+    return (end && *end == 0) ? n : fallback;
+}
+
+std::shared_ptr<const MachineSettings> Machine() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_current) {
+        return g_current;
+    }
+    auto settings = std::make_shared<MachineSettings>();
+    const char* root = std::getenv("GRYN_MACHINE");
+    if (root && *root) {
+        settings->root = root;
+        while (settings->root.size() > 1 && settings->root.back() == '/') {
+            settings->root.pop_back();
+        }
+        if (auto text = ReadWholeFile(settings->root + "/machine.ini")) {
+            settings->values = ParseSimpleIni(*text);
+        }
+    }
+    g_current = settings;
+    return g_current;
+}
+
+std::uint64_t MachineGeneration() {
+    return g_generation.load();
+}
+
+void DropMachineSettings() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_current.reset();
+    g_generation.fetch_add(1);
+}
+
+std::u16string WindowsDir() {
+    std::string dir = Machine()->Get("System", "WindowsDir", "C:\\Windows");
+    while (dir.size() > 3 && dir.back() == '\\') {
+        dir.pop_back();
+    }
+    return FromUtf8(dir);
+}
+
+std::u16string SystemDir() {
+    return WindowsDir() + u"\\system32";
+}
+
+std::u16string UserName() {
+    return FromUtf8(Machine()->Get("Identity", "User", "user"));
+}
+
+bool UserIsAdministrator() {
+    return Machine()->GetInt("Identity", "Administrator", 0) != 0;
+}
+
+std::u16string ProfileDir() {
+    std::string dir = Machine()->Get("Identity", "ProfileDir");
+    if (dir.empty()) {
+        return u"C:\\Users\\" + UserName();
+    }
+    return FromUtf8(dir);
+}
+
+UINT MachineAnsiCodePage() {
+    return static_cast<UINT>(Machine()->GetInt("System", "AnsiCodePage", 1252));
+}
+
+} // namespace gryn::platform

@@ -1,0 +1,45 @@
+// The machine facts every part of the platform layer reads: root, settings, identity.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace gryn::platform {
+
+// machine.ini parsed: section -> key -> value, names folded to upper case.
+struct MachineSettings {
+    std::string root; // host path of the machine, empty when GRYN_MACHINE is unset
+    std::map<std::string, std::map<std::string, std::string>> values;
+
+    std::string Get(const std::string& section, const std::string& key, const std::string& fallback = "") const;
+    long GetInt(const std::string& section, const std::string& key, long fallback) const;
+};
+
+// The current machine facts; read once and kept until gryn::machine::Reload.
+std::shared_ptr<const MachineSettings> Machine();
+// A counter that Reload bumps, so that caches elsewhere know when to drop their state.
+std::uint64_t MachineGeneration();
+
+// Forgets the parsed settings (Reload) and the clock's offset.
+void DropMachineSettings();
+void ResetClock();
+void SetTicks(DWORD ticks);
+void AdvanceTicks(DWORD ms);
+
+// Facts derived from the settings.
+std::u16string WindowsDir();         // "C:\Windows"
+std::u16string SystemDir();          // "C:\Windows\system32"
+std::u16string UserName();
+bool UserIsAdministrator();
+std::u16string ProfileDir();         // "C:\Users\<user>"
+UINT MachineAnsiCodePage();
+
+// Parses an INI text of the simple form "[section]" / "key=value" (ASCII names, ';' comments).
+std::map<std::string, std::map<std::string, std::string>> ParseSimpleIni(const std::string& text);
+std::string UpperAscii(std::string s);
+
+} // namespace gryn::platform

@@ -1,0 +1,248 @@
+// Module loading by Windows name: "NAME.DLL" is the shared library "NAME.so", found without
+// regard to case, with its DllMain run at the first load and the last free.
+#include "platform/winmodule.h"
+
+#include "platform/winbase.h"
+#include "machine_state.h"
+#include "path_map.h"
+#include "wide.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <list>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace gryn::platform;
+
+namespace {
+
+struct Module {
+    void* dl = nullptr;
+    std::string hostPath;
+    std::u16string windowsPath;
+    std::u16string baseName; // file name without folder, as loaded ("PRNCM150.so")
+    int refs = 0;
+};
+
+// Modules live in a list so that their addresses (the HMODULE values) stay put.
+std::recursive_mutex g_lock;
+std::list<Module>& Modules() {
+    static auto* modules = new std::list<Module>();
+    return *modules;
+}
+
+bool IsFile(const std::string& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// "NAME.DLL" -> "NAME.so"; "NAME" -> "NAME.so"; "NAME.so" stays.
+std::u16string SharedObjectName(std::u16string name) {
+    size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos) {
+        std::u16string ext = name.substr(dot);
+        if (EqualNoCase(ext, u".dll") || EqualNoCase(ext, u".so")) {
+            name.resize(dot);
+        }
+    }
+    return name + u".so";
+}
+
+// The host path of the library in a Windows folder, or empty.
+std::string FindInFolder(const std::u16string& folder, const std::u16string& soName) {
+    std::u16string dir = folder;
+    while (!dir.empty() && (dir.back() == u'\\' || dir.back() == u'/')) {
+        dir.pop_back();
+    }
+    MappedPath mapped = MapPath(dir + u"\\" + soName);
+    if (mapped.error != 0 || !mapped.exists || !IsFile(mapped.host)) {
+        return "";
+    }
+    return mapped.host;
+}
+
+// The Windows folder of the module that holds the given code address, when it lies in the
+// machine.
+std::u16string CallerFolder(const void* address) {
+    Dl_info info{};
+    if (!address || !::dladdr(address, &info) || !info.dli_fname) {
+        return u"";
+    }
+    std::u16string win = WindowsPathOf(info.dli_fname);
+    size_t cut = win.find_last_of(u'\\');
+    return cut == std::u16string::npos ? u"" : win.substr(0, cut);
+}
+
+std::vector<std::u16string> SearchFolders(const void* caller) {
+    std::vector<std::u16string> folders;
+    std::u16string own = CallerFolder(caller);
+    if (!own.empty()) {
+        folders.push_back(own);
+    }
+    folders.push_back(SystemDir());
+    folders.push_back(WindowsDir());
+    WCHAR path[4096];
+    DWORD n = GetEnvironmentVariableW(u"PATH", path, 4096);
+    if (n > 0 && n < 4096) {
+        std::u16string list(path, n);
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(u';', start);
+            if (end == std::u16string::npos) {
+                end = list.size();
+            }
+            if (end > start) {
+                folders.push_back(list.substr(start, end - start));
+            }
+            start = end + 1;
+        }
+    }
+    return folders;
+}
+
+Module* FindLoaded(const std::string& hostPath) {
+    for (auto& m : Modules()) {
+        if (m.hostPath == hostPath && m.refs > 0) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+Module* FromHandle(HMODULE h) {
+    for (auto& m : Modules()) {
+        if (reinterpret_cast<HMODULE>(&m) == h && m.refs > 0) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+HMODULE LoadFrom(const std::string& host) {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (Module* loaded = FindLoaded(host)) {
+        ++loaded->refs;
+        return reinterpret_cast<HMODULE>(loaded);
+    }
+    void* dl = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!dl) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    Modules().push_back(Module{dl, host, WindowsPathOf(host), u"", 1});
+    Module& m = Modules().back();
+    size_t cut = host.rfind('/');
+    m.baseName = FromUtf8(host.substr(cut == std::string::npos ? 0 : cut + 1));
+    HMODULE handle = reinterpret_cast<HMODULE>(&m);
+    auto entry = reinterpret_cast<DllMainProc>(::dlsym(dl, "DllMain"));
+    if (entry && !entry(reinterpret_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
+        m.refs = 0;
+        ::dlclose(dl);
+        Modules().remove_if([&](const Module& x) { return &x == &m; });
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
+    return handle;
+}
+
+} // namespace
+
+PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
+    const void* caller = __builtin_return_address(0);
+    std::u16string name(View(lpLibFileName));
+    if (name.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string folder;
+    std::u16string file;
+    SplitWindowsPath(name, folder, file);
+    std::u16string soName = SharedObjectName(file);
+    bool hasFolder = name.find_first_of(u"\\/") != std::u16string::npos;
+    if (hasFolder) {
+        std::string host = FindInFolder(folder.empty() ? u"\\" : folder, soName);
+        if (host.empty()) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        return LoadFrom(host);
+    }
+    for (const auto& dir : SearchFolders(caller)) {
+        std::string host = FindInFolder(dir, soName);
+        if (!host.empty()) {
+            return LoadFrom(host);
+        }
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+PLATFORM_API BOOL FreeLibrary(HMODULE hLibModule) {
+    std::unique_lock<std::recursive_mutex> guard(g_lock);
+    Module* m = FromHandle(hLibModule);
+    if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (--m->refs > 0) {
+        return TRUE;
+    }
+    auto entry = reinterpret_cast<DllMainProc>(::dlsym(m->dl, "DllMain"));
+    if (entry) {
+        entry(reinterpret_cast<HINSTANCE>(hLibModule), DLL_PROCESS_DETACH, nullptr);
+    }
+    ::dlclose(m->dl);
+    Modules().remove_if([&](const Module& x) { return &x == m; });
+    return TRUE;
+}
+
+PLATFORM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    Module* m = FromHandle(hModule);
+    if (!m || !lpProcName) {
+        SetLastError(m ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    void* sym = ::dlsym(m->dl, lpProcName);
+    if (!sym) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(sym);
+}
+
+PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::u16string folder;
+    std::u16string file;
+    SplitWindowsPath(View(lpModuleName), folder, file);
+    std::u16string soName = SharedObjectName(file);
+    for (auto& m : Modules()) {
+        if (m.refs > 0 && EqualNoCase(m.baseName, soName)) {
+            return reinterpret_cast<HMODULE>(&m);
+        }
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+PLATFORM_API DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    Module* m = FromHandle(hModule);
+    if (!m || !lpFilename || nSize == 0) {
+        SetLastError(m ? ERROR_INVALID_PARAMETER : ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    const std::u16string& path = m->windowsPath;
+    if (path.size() + 1 > nSize) {
+        // Windows cuts the name and terminates it within the buffer.
+        std::u16string cut = path.substr(0, nSize - 1);
+        CopyOut(cut, lpFilename, nSize);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    CopyOut(path, lpFilename, nSize);
+    return static_cast<DWORD>(path.size());
+}

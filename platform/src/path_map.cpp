@@ -1,0 +1,206 @@
+// Windows-form paths mapped onto host paths inside the machine root, found without regard to case.
+#include "path_map.h"
+
+#include "machine_state.h"
+#include "wide.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace gryn::platform {
+
+namespace {
+
+bool Exists(const std::string& host) {
+    struct stat st {};
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+bool IsDir(const std::string& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Finds the entry of dir whose name equals name without regard to case; the exact spelling
+// wins. Answers the entry's name, or empty.
+std::string FindEntry(const std::string& dir, const std::string& name) {
+    if (Exists(dir + "/" + name)) {
+        return name;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        return "";
+    }
+    std::string found;
+    std::u16string wanted = FromUtf8(name);
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") {
+            continue;
+        }
+        if (EqualNoCase(FromUtf8(entry), wanted)) {
+            found = entry;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::vector<std::u16string> SplitParts(std::u16string_view rest) {
+    std::vector<std::u16string> parts;
+    std::u16string cur;
+    for (char16_t c : rest) {
+        if (c == u'\\' || c == u'/') {
+            if (!cur.empty()) {
+                parts.push_back(cur);
+            }
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) {
+        parts.push_back(cur);
+    }
+    return parts;
+}
+
+} // namespace
+
+MappedPath MapPath(std::u16string_view path) {
+    MappedPath out;
+    std::string root = Machine()->root;
+    if (root.empty() || path.empty()) {
+        out.error = ERROR_INVALID_NAME;
+        return out;
+    }
+    std::u16string full(path);
+    if (full.rfind(u"\\\\?\\", 0) == 0) {
+        full = full.substr(4);
+    }
+    // A relative path is taken against the system folder, the process's current folder.
+    bool unc = full.size() >= 2 && (full[0] == u'\\' || full[0] == u'/') && (full[1] == u'\\' || full[1] == u'/');
+    bool drive = full.size() >= 2 && full[1] == u':' &&
+                 ((full[0] >= u'a' && full[0] <= u'z') || (full[0] >= u'A' && full[0] <= u'Z'));
+    if (!unc && !drive) {
+        if (!full.empty() && (full[0] == u'\\' || full[0] == u'/')) {
+            full = SystemDir().substr(0, 2) + full;
+        } else {
+            full = SystemDir() + u"\\" + full;
+        }
+        drive = true;
+    }
+
+    std::string base;
+    std::vector<std::u16string> parts;
+    if (drive) {
+        char letter = static_cast<char>(FoldCase(full[0]) - u'A' + 'a');
+        base = root + "/drives/" + letter;
+        parts = SplitParts(std::u16string_view(full).substr(2));
+    } else {
+        parts = SplitParts(std::u16string_view(full).substr(2));
+        if (parts.size() < 2) {
+            out.error = ERROR_INVALID_NAME;
+            return out;
+        }
+        base = root + "/unc";
+        // Server and share are folders like any other below unc/.
+    }
+    size_t fixed = drive ? 0 : 2; // parts that ".." may not remove
+    std::vector<std::u16string> clean;
+    for (auto& p : parts) {
+        if (p == u".") {
+            continue;
+        }
+        if (p == u"..") {
+            if (clean.size() > fixed) {
+                clean.pop_back();
+            }
+            continue;
+        }
+        clean.push_back(p);
+    }
+    if (!IsDir(base)) {
+        out.error = ERROR_PATH_NOT_FOUND;
+        out.host = base;
+        for (auto& p : clean) {
+            out.host += "/" + ToUtf8(p);
+        }
+        return out;
+    }
+    std::string host = base;
+    for (size_t i = 0; i < clean.size(); ++i) {
+        std::string name = ToUtf8(clean[i]);
+        std::string entry = FindEntry(host, name);
+        bool last = i + 1 == clean.size();
+        if (entry.empty()) {
+            host += "/" + name;
+            if (!last) {
+                for (size_t k = i + 1; k < clean.size(); ++k) {
+                    host += "/" + ToUtf8(clean[k]);
+                }
+                out.error = ERROR_PATH_NOT_FOUND;
+                out.host = host;
+                return out;
+            }
+            out.host = host;
+            out.exists = false;
+            return out;
+        }
+        host += "/" + entry;
+        if (!last && !IsDir(host)) {
+            out.error = ERROR_PATH_NOT_FOUND;
+            out.host = host;
+            return out;
+        }
+    }
+    out.host = host;
+    out.exists = true;
+    return out;
+}
+
+std::u16string WindowsPathOf(const std::string& hostPath) {
+    std::string root = Machine()->root;
+    if (root.empty()) {
+        return u"";
+    }
+    std::string drives = root + "/drives/";
+    std::string uncs = root + "/unc/";
+    std::u16string out;
+    std::string rest;
+    if (hostPath.rfind(drives, 0) == 0 && hostPath.size() > drives.size()) {
+        char letter = hostPath[drives.size()];
+        if (letter >= 'a' && letter <= 'z') {
+            letter = static_cast<char>(letter - 32);
+        }
+        out = FromUtf8(std::string(1, letter)) + u":";
+        rest = hostPath.substr(drives.size() + 1);
+        if (rest.empty()) {
+            rest = "/";
+        }
+    } else if (hostPath.rfind(uncs, 0) == 0) {
+        out = u"\\\\";
+        rest = hostPath.substr(uncs.size());
+    } else {
+        return u"";
+    }
+    for (char16_t c : FromUtf8(rest)) {
+        out += c == u'/' ? u'\\' : c;
+    }
+    return out;
+}
+
+void SplitWindowsPath(std::u16string_view path, std::u16string& folder, std::u16string& name) {
+    size_t cut = path.find_last_of(u"\\/");
+    if (cut == std::u16string_view::npos) {
+        folder.clear();
+        name = std::u16string(path);
+        return;
+    }
+    folder = std::u16string(path.substr(0, cut));
+    name = std::u16string(path.substr(cut + 1));
+}
+
+} // namespace gryn::platform

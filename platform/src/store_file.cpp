@@ -1,0 +1,143 @@
+// Stored files of the machine: whole-file reads, atomic rewrites and cross-process locks.
+#include "store_file.h"
+
+#include "machine_state.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gryn::platform {
+
+std::optional<std::string> ReadWholeFile(const std::string& hostPath) {
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            int e = errno;
+            ::close(fd);
+            errno = e;
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool AtomicWriteFile(const std::string& hostPath, std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    size_t slash = hostPath.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    std::string tmp = dir + "/.gryn-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            int e = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            errno = e;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // Keep the mode of the file that is replaced.
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return false;
+    }
+    if (::rename(tmp.c_str(), hostPath.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
+bool MakeDirs(const std::string& hostPath) {
+    std::string path;
+    size_t pos = 0;
+    while (pos <= hostPath.size()) {
+        size_t next = hostPath.find('/', pos);
+        if (next == std::string::npos) {
+            next = hostPath.size();
+        }
+        path = hostPath.substr(0, next);
+        if (!path.empty()) {
+            ::mkdir(path.c_str(), 0777);
+        }
+        pos = next + 1;
+    }
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+std::string LockFileOf(const std::string& hostPath) {
+    // FNV-1a of the target's path names its lock file.
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : hostPath) {
+        h = (h ^ c) * 1099511628211ULL;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+    std::string root = Machine()->root;
+    std::string dir = (root.empty() ? std::string("/tmp/gryn-locks") : root + "/objects/locks");
+    MakeDirs(dir);
+    return dir + "/" + name;
+}
+} // namespace
+
+StoreLock::StoreLock(const std::string& hostPath) {
+    fd_ = ::open(LockFileOf(hostPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+}
+
+StoreLock::~StoreLock() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+}
+
+} // namespace gryn::platform

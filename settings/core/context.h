@@ -1,0 +1,97 @@
+// The settings context, its work area and the driver's constant record, as far as the engine
+// uses them so far.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+
+// Sizes of the fixed text slots of the work area, in UTF-16 characters with the terminator.
+constexpr std::size_t kPathChars = 260;
+constexpr std::size_t kNameChars = 260;
+constexpr std::size_t kModelsValueChars = 33;
+// The work area is one zero-filled block of this size per context.
+constexpr std::size_t kUiStateSize = 18520;
+
+// Slots of the DriverRecord that hold texts or numbers used by the engine.
+enum DriverRecordSlot : int {
+    kDrvDevmodeSpecVersion = 0,
+    kDrvDriverVersion = 1,
+    kDrvSettingsIniName = 2,
+    kDrvSpoolLibraryName = 3,
+    kDrvFallbackDriverName = 49,
+    kDrvModelIniName = 51,
+    kDrvSettingsLibraryName = 53,
+    kDrvVersionText = 57,
+    kDrvInstallIniName = 63,
+    kDrvModelList = 64,
+    kDriverRecordSlots = 65
+};
+
+// 65 64-bit slots of model constants; a slot holds a number or the address of a constant
+// text (UTF-16 unless the slot's comment says 8-bit).
+struct DriverRecord {
+    std::uint64_t slot[kDriverRecordSlots];
+};
+static_assert(sizeof(DriverRecord) == 520);
+
+// The library's template record.
+const DriverRecord* GetTemplateDriverRecord();
+// The UTF-16 text of a text slot; an empty text for a null record or slot.
+LPCWSTR DriverRecordText(const DriverRecord* record, int slot);
+
+// Types built by later parts of the engine; a context refers to them only.
+struct FieldDictionary;
+struct PageVector;
+struct ModelEntryTable;
+struct SymbolTable;
+struct MessageTable;
+struct SettingsImage;
+struct ModelDescription;
+
+// The context's work area (kUiStateSize bytes; members not listed here are still zero).
+struct UiState {
+    std::uint16_t mode;                     // low byte of the creation flags
+    WCHAR driverName[kNameChars];           // empty until known
+    WCHAR printerName[kNameChars];          // empty until known; the context's INI section
+    WCHAR iniPath[kPathChars];              // IniPathOf
+    WCHAR modelIniPath[kPathChars];         // ModelIniPathOf
+    WCHAR driverDir[kPathChars];            // DriverDirOf, DriverFilePath, LanguageFileName
+    WCHAR modelsValue[kModelsValueChars];   // the "Models" key of the model INI
+    std::uint32_t useGlobalMutex;           // 1 unless created with flag 0x100
+    std::uint32_t adminTest;                // 1 unless created with flag 0x200
+    std::uint32_t kind;                     // kind word of the context
+    std::uint32_t remotePrinter;            // tri-state: 0 unknown, 1 through a server, 2 local
+    std::uint32_t attributesKnown;          // 1 once printerAttributes holds the attributes
+    std::uint32_t printerAttributes;        // PRINTER_INFO_2.Attributes
+};
+static_assert(sizeof(UiState) <= kUiStateSize);
+
+// Kind words of a context.
+constexpr std::uint32_t kKindUserInterface = 0x80000000;
+constexpr std::uint32_t kKindDeviceCaps = 0x1000000;
+constexpr std::uint32_t kKindDocumentProperties = 0x2000000;
+constexpr std::uint32_t kKindRendering = 0x20000000;
+constexpr std::uint32_t kKindDuz = 0x100000;
+constexpr std::uint32_t kKindDriverApi = 0x200000;
+// A context with this bit uses the shared data folder for its INI even on a terminal server.
+constexpr std::uint32_t kKindSharedIniBit = 0x40000;
+
+// The settings of one printer for one use.
+struct SettingsContext {
+    HANDLE printer;                 // spooler handle of the printer
+    HANDLE secondHandle;            // the caller's second handle
+    std::uint32_t currentPage;      // property page shown by the user-interface library
+    FieldDictionary* dictionary;
+    PageVector* pages;
+    const ModelEntryTable* modelEntries;
+    const SymbolTable* symbols1;
+    const SymbolTable* symbols2;
+    const MessageTable* messages;
+    DriverRecord* driverRecord;     // the context's own copy
+    SettingsImage* image;
+    const ModelDescription* model;  // shared by the process, never freed by a context
+    UiState* work;                  // kUiStateSize bytes
+    HMODULE resourceModule;
+    HMODULE secondModule;
+};

@@ -1,0 +1,78 @@
+// Process environment of the engine: library locks, the global mutex, spooler wrappers,
+// printer facts of a context, and the operating-system, terminal-server and administrator tests.
+#pragma once
+
+#include "platform/winspool.h"
+#include "platform/wintypes.h"
+#include "settings/core/context.h"
+
+// Name of the mutex that serialises model loading and stored-settings input and output
+// across all processes and sessions.
+inline constexpr const WCHAR* kGlobalMutexName = u"Global\\GrynMutexTse";
+
+// Process attach: empties both context caches, creates library locks 1 and 2 (spin count
+// 4000) and clears the mutex handle.
+void InitLibraryLocks();
+// Process detach: deletes each lock that exists and closes the mutex handle.
+void FreeLibraryLocks();
+// Enters lock 1 or 2, creating it first when it does not exist; a lock whose creation failed
+// is not entered. Any other number does nothing.
+void EnterLibraryLock(int which);
+// Leaves lock 1 or 2 when it exists.
+void LeaveLibraryLock(int which);
+// Waits for the global mutex, unless the context does not use it (flag 0x100). A null
+// context always waits. When the mutex cannot be created the work runs unserialised.
+void EnterGlobalMutex(const SettingsContext* context);
+// Releases the global mutex under the same test.
+void LeaveGlobalMutex(const SettingsContext* context);
+// Opens or creates the global mutex (not owned): everyone may wait on it and release it,
+// administrators and the system have full control. Null on failure.
+HANDLE CreateGlobalMutex();
+
+// GetPrinterW / GetPrinterDriverW data of a level in a new zero-filled block of exactly the
+// size the spooler asked for; null on any failure. The caller frees it with FreeGlobal.
+void* AllocPrinterInfo(HANDLE printer, DWORD level);
+void* AllocPrinterDriverInfo(HANDLE printer, DWORD level);
+// Frees an engine block; null is ignored.
+void FreeGlobal(void* block);
+// Zero-filled block of the given size, or null.
+void* AllocZeroed(std::uint32_t bytes);
+
+// Fills the context's printer facts that are still unknown from PRINTER_INFO_2; nothing when
+// either argument is null.
+void CachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* context);
+// 1 when any bit of the mask is set in the printer's attributes (read once per context).
+int TestPrinterAttribute(DWORD mask, SettingsContext* context);
+// TestPrinterAttribute with PRINTER_ATTRIBUTE_ENABLE_BIDI.
+int IsBidiEnabledOnPrinter(SettingsContext* context);
+// 1 when the printer is reached through a print server; asked once per context (a failed
+// query counts as a local printer).
+int IsRemotePrinter(SettingsContext* context);
+// The same question asked of the spooler every time; fills the printer facts.
+int QueryRemotePrinter(SettingsContext* context);
+// 1 when GetPrinterW level 2 of the handle names a server (not cached).
+int IsRemotePrinterHandle(HANDLE printer);
+int PrinterHasServerName(HANDLE printer);
+
+// GetVersionExW on a cleared 276-byte record.
+BOOL GetOsVersion(OSVERSIONINFOW* info);
+// 1 on Windows NT 5 or later (asked once per library image).
+int IsNtFamily5OrLater();
+int IsWin9xPlatform();
+int IsWin9xMinorNonZero();
+// 1 on NT 6 or later, or on a server edition of NT 5.2 or a later 5.x.
+int IsNt6OrServer52();
+// 1 when the process runs on a terminal server: on NT 6 and 5.2 servers with a printer handle
+// the probe library in the driver folder answers, else the suite mask of the version.
+int DetectTerminalServer(HANDLE printer);
+// DetectTerminalServer asked once per library image; later calls answer the first result
+// whatever printer they pass.
+int IsTerminalServer(HANDLE printer);
+// 1 when the calling thread's token belongs to the local Administrators group.
+int IsAdministrator();
+// IsAdministrator when the context is null or asks for the test (no flag 0x200); else 1.
+int IsAdministratorIfRequired(const SettingsContext* context);
+
+// Forgets the per-image answers (NT 5, terminal server) and the mutex handle; for tests that
+// run several scenarios in one process.
+void ResetEnvironmentForTests();

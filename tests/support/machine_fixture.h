@@ -1,0 +1,60 @@
+// Test helper: a fresh machine root per test, optionally with one printer installed.
+#pragma once
+
+#include "platform/machine.h"
+#include "platform/wintypes.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace gryn::test {
+
+// A fresh machine in a new temporary folder, named by GRYN_MACHINE while the object lives.
+// The folder is removed afterwards.
+class TempMachine {
+  public:
+    TempMachine();
+    ~TempMachine();
+    TempMachine(const TempMachine&) = delete;
+    TempMachine& operator=(const TempMachine&) = delete;
+
+    const std::string& Root() const { return root_; }
+    // The host path of a Windows path of this machine.
+    std::string Host(const std::u16string& windowsPath) const;
+    // Changes a machine setting (and reloads).
+    void Set(const std::string& section, const std::string& key, const std::string& value);
+    // Copies a built shared library (e.g. "PRNCM150.so") into a Windows folder of the machine.
+    bool CopyLibrary(const std::string& soName, const std::u16string& windowsFolder);
+    // Writes a host file (parents made) from bytes.
+    bool WriteHostFile(const std::string& hostPath, const std::string& bytes);
+
+  private:
+    std::string root_;
+};
+
+// The printer every test machine gets by default.
+struct TestPrinter {
+    std::u16string name = u"GRYN Test Printer";
+    std::u16string driverName = u"KESMO tallix Pro Q710 GRYN";
+    std::u16string dataFile = u"PRNDV171.GRD";
+};
+
+// A fresh machine with one printer installed: driver folder
+// "C:\Windows\system32\spool\drivers\x64\3\", the data file and the stand-in libraries copied
+// there, "UserEnv" in the system folder. The test runs as a plain user unless it changes it.
+class PrinterMachine : public TempMachine {
+  public:
+    explicit PrinterMachine(TestPrinter printer = {});
+    const TestPrinter& Printer() const { return printer_; }
+    std::u16string DriverFolder() const { return gryn::machine::DriverFolder(); }
+    // Opens the test printer (the handle is the caller's to close).
+    HANDLE Open() const;
+
+  private:
+    TestPrinter printer_;
+};
+
+// The folder of the built shared libraries.
+std::string BuiltLibraryDir();
+
+} // namespace gryn::test
