@@ -54,6 +54,9 @@ class PrinterMachine : public TempMachine {
     TestPrinter printer_;
 };
 
+// UTF-8 of a UTF-16 text, for test messages.
+std::string Utf8(std::u16string_view text);
+
 // The folder of the built shared libraries.
 std::string BuiltLibraryDir();
 

@@ -1,0 +1,149 @@
+// Names bound to a settings context: printer and driver names, the INI paths and the driver
+// directory, each kept in its slot of the context's work area.
+#include "settings/core/paths.h"
+
+#include "platform/winspool.h"
+#include "settings/core/environment.h"
+#include "settings/core/text_util.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::u16string_view kFallbackDriverDir = u"\\spool\\drivers\\w32x86\\2\\";
+
+// Fills the empty name slots of the context from the spooler's level-2 information.
+void FillPrinterFacts(SettingsContext* context) {
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(context->printer, 2));
+    if (info) {
+        CachePrinterInfo(info, context);
+        FreeGlobal(info);
+    }
+}
+
+// The driver directory of a printer with its trailing backslash; the fall-back under the
+// system directory when the driver information cannot be read.
+std::u16string DriverDirText(HANDLE printer) {
+    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
+    if (info) {
+        std::u16string_view path = WView(info->pDriverPath);
+        std::size_t cut = path.rfind(u'\\');
+        std::u16string dir = cut == std::u16string_view::npos ? u"" : std::u16string(path.substr(0, cut + 1));
+        FreeGlobal(info);
+        if (!dir.empty()) {
+            return dir;
+        }
+    }
+    WCHAR system[kPathChars] = {};
+    if (!SystemDirOf(system, kPathChars)) {
+        return u"";
+    }
+    return std::u16string(WView(system)) + std::u16string(kFallbackDriverDir);
+}
+
+bool HasDrive(std::u16string_view path) {
+    return path.size() >= 2 && path[1] == u':';
+}
+
+} // namespace
+
+LPCWSTR PrinterNameOf(SettingsContext* context) {
+    if (!context || !context->work) {
+        return u"";
+    }
+    if (context->work->printerName[0] == 0) {
+        FillPrinterFacts(context);
+    }
+    return context->work->printerName;
+}
+
+LPCWSTR DriverNameOf(SettingsContext* context) {
+    if (!context || !context->work) {
+        return u"";
+    }
+    UiState* work = context->work;
+    if (work->driverName[0] == 0) {
+        FillPrinterFacts(context);
+    }
+    if (work->driverName[0] == 0) {
+        PutText(work->driverName, kNameChars, WView(DriverRecordText(context->driverRecord, kDrvFallbackDriverName)));
+    }
+    return work->driverName;
+}
+
+LPCWSTR IniPathOf(SettingsContext* context) {
+    if (!context || !context->work) {
+        return u"";
+    }
+    UiState* work = context->work;
+    std::u16string iniName(WView(DriverRecordText(context->driverRecord, kDrvSettingsIniName)));
+    if (HasDrive(iniName)) {
+        PutText(work->iniPath, kPathChars, iniName);
+        return work->iniPath;
+    }
+    WCHAR folder[kPathChars] = {};
+    if (IsTerminalServer(context->printer) && !(work->kind & kKindSharedIniBit)) {
+        UserDataDir(context, folder, kPathChars);
+    }
+    if (folder[0] == 0) {
+        SharedDirOrSystem(context, folder, kPathChars);
+    }
+    if (folder[0] != 0) {
+        PutText(work->iniPath, kPathChars, std::u16string(WView(folder)) + u"\\" + iniName);
+    } else {
+        work->iniPath[0] = 0;
+    }
+    return work->iniPath;
+}
+
+int ExportIniFileName(LPWSTR destination, std::size_t size, int mode, HANDLE printer) {
+    if (!destination || size == 0) {
+        return 0;
+    }
+    WCHAR folder[kPathChars] = {};
+    if (mode == 1) {
+        UserDataDirP(printer, folder, kPathChars);
+    } else {
+        SharedDirOrSystemP(printer, folder, kPathChars);
+    }
+    if (folder[0] == 0) {
+        destination[0] = 0;
+        return 0;
+    }
+    std::u16string iniName(WView(DriverRecordText(GetTemplateDriverRecord(), kDrvSettingsIniName)));
+    std::size_t limit = size < kPathChars ? size : kPathChars;
+    return PutText(destination, limit, std::u16string(WView(folder)) + u"\\" + iniName) ? 1 : 0;
+}
+
+LPCWSTR ModelIniPathOf(SettingsContext* context) {
+    if (!context || !context->work) {
+        return u"";
+    }
+    std::u16string name(WView(DriverRecordText(context->driverRecord, kDrvModelIniName)));
+    std::u16string path = HasDrive(name) ? name : DriverDirText(context->printer) + name;
+    PutText(context->work->modelIniPath, kPathChars, path);
+    return context->work->modelIniPath;
+}
+
+LPCWSTR DriverDirOf(SettingsContext* context) {
+    if (!context || !context->work) {
+        return u"";
+    }
+    PutText(context->work->driverDir, kPathChars, DriverDirText(context->printer));
+    return context->work->driverDir;
+}
+
+void DriverDirOfPrinter(HANDLE printer, LPWSTR destination) {
+    if (destination) {
+        PutText(destination, kPathChars, DriverDirText(printer));
+    }
+}
+
+LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name) {
+    if (!context || !context->work) {
+        return u"";
+    }
+    std::u16string path = DriverDirText(context->printer) + std::u16string(WView(name));
+    PutText(context->work->driverDir, kPathChars, path);
+    return context->work->driverDir;
+}

@@ -1,0 +1,145 @@
+// Paths, data folders, file operations, INI access and text conversion of the settings engine.
+//
+// Paths are UTF-16 Windows paths; a path buffer holds kPathChars characters with the
+// terminator. Every join refuses (empties its buffer, or answers 0) a result that does not
+// fit; nothing is ever cut or written past a buffer.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "settings/core/context.h"
+
+#include <cstddef>
+#include <string_view>
+
+// --- Directory joins: each answers the buffer; a refused join leaves it empty. A null
+// buffer, a null name or a size of 0 leaves the buffer unchanged.
+
+// The system directory into the buffer; answers its length (0 when it cannot be read or
+// does not fit, the buffer then empty).
+std::size_t SystemDirOf(LPWSTR buffer, std::size_t size);
+// system directory, "\", name
+LPWSTR JoinSystemDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
+// Windows directory, "\", name
+LPWSTR JoinWindowsDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
+// shared folder or system of the context, "\", name
+LPWSTR JoinSharedDir(const SettingsContext* context, LPWSTR buffer, std::size_t size, LPCWSTR name);
+// driver directory of the printer (ends with "\"), name; the buffer stays unchanged when the
+// driver information cannot be read.
+LPWSTR JoinDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR name);
+// JoinWindowsDir with the text after the leading "%SYSTEMROOT%" of text.
+LPWSTR JoinSystemRoot(LPWSTR buffer, std::size_t size, LPCWSTR text);
+// First three characters of the system directory, then the text after "%SYSTEMDRIVE%".
+LPWSTR JoinSystemDrive(LPWSTR buffer, std::size_t size, LPCWSTR text);
+// A name that begins with one or more "..\" resolved against the system directory.
+LPWSTR ResolveUpDirs(LPWSTR buffer, std::size_t size, LPCWSTR name);
+
+// --- Path forms.
+
+// Expands the short forms of the model INI's default settings files in place ("%windir%",
+// "%sysdir%", "..\", ".\", plain names); 1 when the buffer holds a usable path afterwards.
+int ExpandDataPath(LPWSTR buffer, std::size_t size, int mode, const SettingsContext* context);
+// ExpandDataPath in mode 1, then 1 only when the result has a short extension.
+int ExpandDataPathCheck(LPWSTR buffer, std::size_t size, const SettingsContext* context);
+// Expands "%SYSTEMDRIVE%" and "%SYSTEMROOT%"; 1 when the path had a drive or was expanded.
+int ExpandSystemPath(LPWSTR buffer, std::size_t size, const SettingsContext* context);
+// Every default settings file found by the preset installation is accepted: always 1.
+int AcceptUserSettings(LPCWSTR path, const SettingsContext* context);
+// 1 for "X:\..." and "\\...".
+int IsAbsolutePath(LPCWSTR path);
+// The part after the last backslash (the whole text without one); null for null.
+LPCWSTR FileNameOf(LPCWSTR path);
+// The text after the last '.' of the file part and its length; the file part itself and
+// length 0 when it has no '.'.
+LPCWSTR ExtensionOf(LPCWSTR path, std::size_t* length);
+// The file part and the number of its characters before the first '.'.
+LPCWSTR BaseNameLength(LPCWSTR path, std::size_t* length);
+// 1 when the file part has a name before its first '.' and an extension of 1 to 3 characters.
+int HasShortExtension(LPCWSTR path);
+int HasShortExtensionB(LPCWSTR path);
+// Copies the source into the destination (capacity in characters) with the text after the
+// last '.' of the file part replaced by the new extension (a file part without '.' replaced
+// whole). 0 for a null argument, an empty source or a result that does not fit.
+int ReplaceExtension(LPWSTR destination, std::size_t capacity, LPCWSTR source, LPCWSTR extension);
+int ToVsqName(LPWSTR destination, std::size_t capacity, LPCWSTR source);
+// The user-settings folder, "\", the file part of the name with the extension "vsr".
+int VsrPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
+
+// --- Data folders.
+
+// True for an absolute local folder ("X:\...") without ".." parts: the only form in which a
+// folder named by printer data or the registry is taken.
+bool IsSafeDataFolder(std::u16string_view path);
+
+// The shared data folder of a context / printer (see the folder rules in paths.cpp).
+LPWSTR SharedDataDir(SettingsContext* context, LPWSTR buffer, std::size_t size);
+LPWSTR SharedDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
+// The shared data folder on Windows NT 5 or later, else the system directory.
+LPWSTR SharedDirOrSystem(SettingsContext* context, LPWSTR buffer, std::size_t size);
+LPWSTR SharedDirOrSystemP(HANDLE printer, LPWSTR buffer, std::size_t size);
+// The per-user data folder of a printer: the user's profile folder + "\_gryn".
+LPWSTR UserDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
+// The per-user folder of a context: the folder of the INI path slot when it holds a full
+// path, else the per-user data folder of the context's printer.
+LPWSTR UserDataDir(SettingsContext* context, LPWSTR buffer, std::size_t size);
+// The user's profile folder through "UserEnv.dll"; without fall-back 0 when it cannot be
+// read, with fall-back the printer's shared data folder then. 1 when the buffer holds a folder.
+int UserProfileDirEx(LPWSTR buffer, std::size_t size, HANDLE printer, int noFallback);
+int UserProfileDir(LPWSTR buffer, std::size_t size, HANDLE printer);
+
+// --- Files.
+
+// 1 when the file opens for reading.
+int FileExists(LPCWSTR path);
+// Clears the attributes (0 when that fails), then deletes; 1 whatever the deletion gives.
+int DeleteFileForce(LPCWSTR path);
+// CopyFileW, then the target's attributes set to normal, then archive; 1 when all succeed.
+int CopyFileNormal(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
+// Mode 0: 1 when both last-write times are equal; mode 1: 1 when the second file's is the
+// same or later; 0 otherwise, for other modes and when a file cannot be opened.
+int CompareFileTimes(LPCWSTR first, LPCWSTR second, int mode);
+// n when ReadFile / WriteFile succeeds, else -1.
+int ReadFileBytes(HANDLE file, void* buffer, DWORD n);
+int WriteFileBytes(HANDLE file, const void* buffer, DWORD n);
+// Installs one file from the driver directory: mode 1 copies when the target is missing,
+// other modes when it is out of date (time mode as CompareFileTimes). 1 installed or in place.
+int InstallToPathEx(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context, int timeMode);
+int InstallToPath(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context);
+// The same for a target given without a drive: that name in the system directory.
+int InstallToSystemDir(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context);
+
+// --- INI access (the file is a full path). The section name is normalised: '[' and ']'
+// become ','. A section name longer than 260 characters is refused: the read answers the
+// default, the write 0.
+
+UINT IniReadInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file);
+DWORD IniReadString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size, LPCWSTR file);
+// Writes, then flushes the file's INI cache; the result of the write.
+BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+// In an 8-bit INI text: the position of the header line "[name]" (name without regard to
+// case) and, with an out length, the section's length up to the next header; null for none.
+const char* FindIniSection(const char* name, const char* text, std::size_t length, std::size_t* sectionLength);
+// The position after the next line feed (or at the terminator) and the bytes up to it.
+const char* NextLine(const char* text, std::size_t* length);
+
+// --- Context names: each answers its work-area slot, valid until the slot is filled again.
+
+LPCWSTR PrinterNameOf(SettingsContext* context);
+LPCWSTR DriverNameOf(SettingsContext* context);
+LPCWSTR IniPathOf(SettingsContext* context);
+// mode 1: the per-user data folder of the printer, else the shared folder or system; then
+// "\" and the settings INI name. 0 when the folder is empty or the result does not fit.
+int ExportIniFileName(LPWSTR destination, std::size_t size, int mode, HANDLE printer);
+LPCWSTR ModelIniPathOf(SettingsContext* context);
+LPCWSTR DriverDirOf(SettingsContext* context);
+// The driver directory of a printer into a caller's kPathChars buffer.
+void DriverDirOfPrinter(HANDLE printer, LPWSTR destination);
+// DriverDirOf followed by the name; empty when it does not fit.
+LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name);
+
+// --- Text conversion through the system's ANSI code page. Both convert the terminated
+// source whole into at most capacity units and terminate the result; a capacity of 0 or
+// less, a null argument, or a source that does not fit answers -1 (the destination then
+// holds an empty text when it has room for one). Otherwise they answer the units written
+// without the terminator.
+int AnsiToWide(LPWSTR destination, const char* source, int capacity);
+int WideToAnsi(char* destination, LPCWSTR source, int capacity);

@@ -1,0 +1,23 @@
+// Printer data and registry reads of the stored-settings code, and the data folder named in
+// printer data.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+
+// GetPrinterDataW into the buffer; 0 when an argument is null or 0 or the read fails (a
+// stored value larger than the size fails), else 1.
+int GetPrinterDataValue(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueName);
+// RegOpenKeyW on HKLM and RegQueryValueExW; 1 when the value was read.
+int ReadHklmValue(LPCWSTR subKey, LPCWSTR valueName, BYTE* buffer, DWORD size);
+// ReadHklmValue under HKLM "SOFTWARE\KESMO\GrynDrv".
+int ReadDriverRegistryValue(LPCWSTR valueName, BYTE* buffer, DWORD size);
+// Resolves the data folder that the printer data value names, with "_gryn" appended:
+// "%SYSTEMROOT%..." is taken in the Windows directory, "%USERPROFILE%..." stands for the
+// per-user data folder itself; any other value must be an absolute local folder without ".."
+// parts. 1 resolved (and copied into the destination), 0 no usable folder or a result that
+// does not fit the capacity, -1 when the per-user folder cannot be had.
+int FindDataFile(HANDLE printer, LPCWSTR valueName, LPWSTR destination, std::size_t capacity);
+// Replaces every '[' and ']' by ',' in place; answers the name, null for null.
+LPWSTR EscapeIniBrackets(LPWSTR name);
