@@ -29,8 +29,21 @@ constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 constexpr DWORD PAGE_READONLY = 0x02;
 constexpr DWORD PAGE_READWRITE = 0x04;
+constexpr DWORD FILE_MAP_COPY = 0x0001;
 constexpr DWORD FILE_MAP_WRITE = 0x0002;
 constexpr DWORD FILE_MAP_READ = 0x0004;
+constexpr DWORD FILE_MAP_ALL_ACCESS = 0x000F001F;
+
+// Last-error codes of the file functions.
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_INVALID_ADDRESS = 487;
+constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
+constexpr DWORD ERROR_USER_MAPPED_FILE = 1224;
 
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
@@ -45,46 +58,106 @@ struct WIN32_FIND_DATAW {
     WCHAR cAlternateFileName[14];
 };
 
-// Paths are Windows-form ("C:\dir\file", "\\server\share\file"); names are found without
-// regard to case. Errors: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED
-// (read-only file opened for writing, folder opened as a file), ERROR_FILE_EXISTS,
-// ERROR_SHARING_VIOLATION. CREATE_ALWAYS and OPEN_ALWAYS on an existing file set
-// ERROR_ALREADY_EXISTS as the last error on success.
+// Paths are Windows-form ("C:\dir\file", "c:/dir/file", "\\server\share\file", or relative to
+// the system folder); names are found without regard to case. Every function answers with a
+// Windows last error: ERROR_FILE_NOT_FOUND (the last part is missing), ERROR_PATH_NOT_FOUND
+// (a folder on the way is missing, or an empty path), ERROR_INVALID_NAME (a wildcard or other
+// refused character), ERROR_INVALID_PARAMETER (a null pointer where one is needed),
+// ERROR_INVALID_HANDLE (a handle that is not of the right kind).
+//
+// The read-only attribute is the owner-write bit of the host file and is enforced by these
+// functions: a read-only file is not opened for writing, truncated, deleted or replaced
+// (ERROR_ACCESS_DENIED).
+
+// Opens or creates a file; the caller owns the handle (CloseHandle). dwDesiredAccess:
+// GENERIC_READ, GENERIC_WRITE, GENERIC_ALL; the calls on the handle are checked against it.
+// Dispositions: CREATE_NEW (ERROR_FILE_EXISTS when the file exists), CREATE_ALWAYS,
+// OPEN_EXISTING, OPEN_ALWAYS, TRUNCATE_EXISTING (needs GENERIC_WRITE, else
+// ERROR_INVALID_PARAMETER). On success the last error is ERROR_ALREADY_EXISTS when
+// CREATE_ALWAYS or OPEN_ALWAYS found the file, 0 otherwise. A folder, or a read-only file
+// opened for writing, fails with ERROR_ACCESS_DENIED. FILE_FLAG_WRITE_THROUGH makes writes
+// synchronous; FILE_ATTRIBUTE_READONLY makes a created file read-only (the new handle may still
+// write). Share modes are not enforced. Answers INVALID_HANDLE_VALUE on failure.
 PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                 LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                 DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+// Reads up to nNumberOfBytesToRead bytes at the file pointer; fewer (0 at the end) is success.
+// Needs GENERIC_READ (ERROR_ACCESS_DENIED). lpNumberOfBytesRead is required; lpOverlapped
+// must be null (ERROR_INVALID_PARAMETER otherwise).
 PLATFORM_API BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                            LPDWORD lpNumberOfBytesRead, void* lpOverlapped);
+// Writes all the bytes at the file pointer. Needs GENERIC_WRITE (ERROR_ACCESS_DENIED);
+// ERROR_DISK_FULL when the host runs out of room. Same parameter rules as ReadFile.
 PLATFORM_API BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                             LPDWORD lpNumberOfBytesWritten, void* lpOverlapped);
+// The low 32 bits of the size (high bits into lpFileSizeHigh when given); INVALID_FILE_SIZE on
+// failure. A true low part of INVALID_FILE_SIZE comes with the last error NO_ERROR.
 PLATFORM_API DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 PLATFORM_API BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize);
+// Moves the file pointer (FILE_BEGIN, FILE_CURRENT, FILE_END) and answers the low 32 bits of
+// the new position; INVALID_SET_FILE_POINTER on failure (ERROR_NEGATIVE_SEEK before the start).
 PLATFORM_API DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveHigh,
                                   DWORD dwMoveMethod);
+// Cuts or extends the file at the file pointer. Needs GENERIC_WRITE; ERROR_USER_MAPPED_FILE
+// while a mapping of the file is alive.
 PLATFORM_API BOOL SetEndOfFile(HANDLE hFile);
+// Flushes the file's data to disk. Needs GENERIC_WRITE.
 PLATFORM_API BOOL FlushFileBuffers(HANDLE hFile);
+// FILETIME counts 100 ns since 1601-01-01 UTC; times keep that full precision. Null pointers
+// are skipped. The creation time is the host's birth time where it records one.
 PLATFORM_API BOOL GetFileTime(HANDLE hFile, FILETIME* lpCreationTime, FILETIME* lpLastAccessTime,
                               FILETIME* lpLastWriteTime);
+// Sets the last-access and last-write times (null, 0 or all ones leave one as it is); the
+// creation time cannot be set on the host and is ignored. Needs GENERIC_WRITE.
 PLATFORM_API BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,
                               const FILETIME* lpLastWriteTime);
+// Deletes a file; a folder or a read-only file fails with ERROR_ACCESS_DENIED.
 PLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName);
+// Copies a file, keeping its attributes and last-write time. An existing target fails with
+// ERROR_FILE_EXISTS under bFailIfExists, and with ERROR_ACCESS_DENIED when it is read-only or
+// a folder. The target is replaced atomically: it is the old file or the whole copy.
 PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
+// Renames or moves a file or folder. An existing target fails with ERROR_ALREADY_EXISTS unless
+// MOVEFILE_REPLACE_EXISTING is given; a folder or read-only target is never replaced
+// (ERROR_ACCESS_DENIED). A new name that differs only in case renames the entry.
 PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE for a file, plus
+// FILE_ATTRIBUTE_READONLY; INVALID_FILE_ATTRIBUTES with the last error on failure.
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName);
+// Sets or clears FILE_ATTRIBUTE_READONLY of a file (FILE_ATTRIBUTE_NORMAL clears it). Hidden,
+// system and archive bits are accepted and not kept; folders keep no attributes.
 PLATFORM_API BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
+// Creates one folder: ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when its
+// parent is missing.
 PLATFORM_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+// Removes an empty folder: ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file, ERROR_ACCESS_DENIED
+// for the root of a drive.
 PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR lpPathName);
-// The file part of the pattern may hold '*' and '?'; matching ignores case.
+// Starts a search and fills the first match; the caller closes the handle with FindClose. The
+// last part of the pattern may hold '*' and '?' (matched without regard to case; "*.*" finds
+// every name); a pattern without them finds the one file or folder it names. Results come in
+// order without regard to case, with "." and ".." first outside a drive's root. The platform's
+// own files (names starting ".gryn-") are never found. ERROR_FILE_NOT_FOUND when nothing
+// matches, ERROR_PATH_NOT_FOUND when the folder is missing.
 PLATFORM_API HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData);
+// The next match; FALSE with ERROR_NO_MORE_FILES at the end.
 PLATFORM_API BOOL FindNextFileW(HANDLE hFindFile, WIN32_FIND_DATAW* lpFindFileData);
 PLATFORM_API BOOL FindClose(HANDLE hFindFile);
 
-// File mapping. Mapping an empty file read-only fails (ERROR_FILE_INVALID), as on Windows.
+// File mapping. A section (CreateFileMappingW, PAGE_READONLY or PAGE_READWRITE, on a handle
+// opened for reading, and for writing with PAGE_READWRITE; ERROR_ACCESS_DENIED otherwise) keeps
+// its file open after the file's handle is closed. Size 0 takes the file's size; mapping an
+// empty file that way fails with ERROR_FILE_INVALID, as on Windows. A larger size grows the
+// file under PAGE_READWRITE and fails with ERROR_NOT_ENOUGH_MEMORY under PAGE_READONLY. The
+// caller closes the section with CloseHandle; its views stay valid until UnmapViewOfFile.
 PLATFORM_API HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes,
                                        DWORD flProtect, DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow,
                                        LPCWSTR lpName);
+// Maps a view (FILE_MAP_READ, FILE_MAP_WRITE, FILE_MAP_ALL_ACCESS or FILE_MAP_COPY) at an
+// offset that is a multiple of 64 KiB; 0 bytes maps to the section's end. Null on failure.
 PLATFORM_API LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
                                   DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
+// Unmaps the view holding the address; ERROR_INVALID_ADDRESS when no view holds it.
 PLATFORM_API BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 constexpr DWORD ERROR_FILE_INVALID = 1006;
 
