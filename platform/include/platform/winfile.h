@@ -161,19 +161,50 @@ PLATFORM_API LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAcce
 PLATFORM_API BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 constexpr DWORD ERROR_FILE_INVALID = 1006;
 
-// Profile (INI) functions on 8-bit files in the machine's ANSI code page. Sections and keys
-// match without regard to case; blanks around names and values are trimmed; a value in a
-// matching pair of quotes loses them on reading. Rewrites are atomic.
+// Profile (INI) functions on 8-bit files in the machine's ANSI code page (a UTF-8 byte-order
+// mark is passed over; UTF-16 files are not read). A file name without a folder lives in the
+// Windows folder; a null file name is win.ini there. Sections and keys match without regard to
+// case; blanks around names and values are trimmed; a value in a matching pair of quotes loses
+// them on reading. A header is '[' name ']' with the name up to the last ']' on the line; ';'
+// lines, blank lines and lines before the first section are kept but never read; a line
+// without '=' in a section is a key with an empty value. A section that appears twice is the
+// union of its parts (the first entry of a key wins). Lines end in CR LF or LF on reading.
+// Rewrites lock the file across processes, keep every other line byte for byte, end lines with
+// CR LF and replace the file atomically.
+
+// The value of a key (quotes removed), or the default (null = "", trailing blanks trimmed)
+// when the file, section or key is missing. A null section lists the section names, a null key
+// the section's key names, as NUL-terminated strings ended by a second NUL (empty names left
+// out). Answers the characters copied without the final NUL; a value cut to fit answers
+// nSize - 1, a cut list nSize - 2 (ended by two NULs), both with ERROR_MORE_DATA. Last error:
+// ERROR_SUCCESS when found, ERROR_FILE_NOT_FOUND when the file, section or key is missing
+// (ERROR_PATH_NOT_FOUND for a missing folder); a null buffer or nSize 0 answers 0 with
+// ERROR_INVALID_PARAMETER.
 PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                             LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName);
-PLATFORM_API UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName);
-// A null key deletes the section; a null value deletes the key; all three null flush the
-// cache of the file (nothing is cached, so it only answers TRUE).
+// The key's value as an integer: an optional sign, then decimal digits up to the first other
+// character ("102abc" is 102, "abc" is 0; a negative value comes back as its two's complement,
+// digits beyond 32 bits wrap). A missing key or an empty value answers nDefault.
+PLATFORM_API UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault,
+                                        LPCWSTR lpFileName);
+// Sets a key: an existing key's line is rewritten with the file's spelling of the key, a new
+// key goes after its section's last non-blank line, a new section at the end of the file; the
+// file is created when missing (its folder must exist: ERROR_PATH_NOT_FOUND). A null key
+// deletes the section, a null value deletes the key (deleting what is missing changes
+// nothing); all three null flush the cache of the file (nothing is cached, so it only answers
+// TRUE). Fails with ERROR_INVALID_PARAMETER for a null section or for text that would not read
+// back as written (a line break anywhere, '=' in the key, a key starting with '[' or ';');
+// ERROR_ACCESS_DENIED for a read-only file or a folder; other write failures give a Windows code.
 PLATFORM_API BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
                                              LPCWSTR lpFileName);
-// The section's lines, each NUL-terminated, the list ended by a second NUL.
+// The section's entries as "key=value" (trimmed, quotes kept) or "key" strings, each
+// NUL-terminated, the list ended by a second NUL; the list rules of GetPrivateProfileStringW.
 PLATFORM_API DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
                                              LPCWSTR lpFileName);
-// Replaces the section's lines by the given NUL-separated, double-NUL-terminated list.
+// Replaces the section's entries by the given NUL-separated, double-NUL-terminated lines,
+// written as given where the first entry was (comments and blank lines stay); a missing section
+// is added at the end of the file, and a null list deletes the section. A line holding a line
+// break or starting with '[' fails with ERROR_INVALID_PARAMETER.
 PLATFORM_API BOOL WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName);
+// The section names, each once, as a double-NUL list under the rules of GetPrivateProfileStringW.
 PLATFORM_API DWORD GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName);

@@ -1,0 +1,323 @@
+// The profile (INI) functions on 8-bit files in the machine's ANSI code page.
+#include "platform/winbase.h"
+#include "platform/winfile.h"
+
+#include "machine_state.h"
+#include "path_map.h"
+#include "profile_text.h"
+#include "store_file.h"
+#include "wide.h"
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+#include <unordered_set>
+
+using namespace gryn::platform;
+
+namespace {
+
+// The Windows path of a profile file: a name without a folder lives in the Windows folder, and
+// no name at all stands for win.ini there.
+std::u16string ProfileWindowsPath(LPCWSTR fileName) {
+    std::u16string_view name = View(fileName);
+    if (name.empty()) {
+        name = u"win.ini";
+    }
+    if (name.find_first_of(u"\\/:") == std::u16string_view::npos) {
+        return WindowsDir() + u"\\" + std::u16string(name);
+    }
+    return std::u16string(name);
+}
+
+DWORD ErrorOfErrno(int error, DWORD fallback) {
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return fallback;
+    }
+}
+
+// A profile file as read (no lock: rewrites replace the file whole), or the Windows error that
+// kept it from being read.
+struct LoadedProfile {
+    ProfileText text;
+    DWORD error = ERROR_SUCCESS;
+};
+
+LoadedProfile LoadProfile(LPCWSTR fileName) {
+    LoadedProfile loaded;
+    MappedPath path = MapPath(ProfileWindowsPath(fileName));
+    if (path.error || !path.exists) {
+        loaded.error = path.error ? path.error : ERROR_FILE_NOT_FOUND;
+        return loaded;
+    }
+    std::optional<std::string> bytes = ReadWholeFile(path.host);
+    if (!bytes) {
+        loaded.error = ErrorOfErrno(errno, ERROR_READ_FAULT);
+        return loaded;
+    }
+    loaded.text = ProfileText::Parse(*bytes, 0);
+    return loaded;
+}
+
+// Copies one value: a value that does not fit is cut to nSize - 1 characters and answers that
+// count. nSize is at least 1.
+DWORD CopyValue(std::u16string_view value, LPWSTR buffer, DWORD nSize, bool& truncated) {
+    truncated = value.size() >= nSize;
+    size_t n = truncated ? nSize - 1 : value.size();
+    value.copy(buffer, n);
+    buffer[n] = 0;
+    return static_cast<DWORD>(n);
+}
+
+// Copies a list of strings, each NUL-terminated, the list ended by a second NUL. A list that
+// does not fit is cut to nSize - 2 characters, ends with two NULs and answers nSize - 2. Empty
+// strings are left out, since they would end the list. nSize is at least 1.
+DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD nSize, bool& truncated) {
+    std::u16string all;
+    for (const std::u16string& item : items) {
+        if (!item.empty()) {
+            all += item;
+            all += u'\0';
+        }
+    }
+    truncated = all.size() + 1 > nSize;
+    if (!truncated) {
+        all.copy(buffer, all.size());
+        buffer[all.size()] = 0;
+        if (all.empty() && nSize >= 2) {
+            buffer[1] = 0;
+        }
+        return static_cast<DWORD>(all.size());
+    }
+    if (nSize < 2) {
+        buffer[0] = 0;
+        return 0;
+    }
+    all.copy(buffer, nSize - 2);
+    buffer[nSize - 2] = 0;
+    buffer[nSize - 1] = 0;
+    return nSize - 2;
+}
+
+// Ends a read of a list: copies it out and sets the last error, ERROR_MORE_DATA for a cut list,
+// else the read's own outcome.
+DWORD AnswerList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD nSize, DWORD error) {
+    bool truncated = false;
+    DWORD answer = CopyList(items, buffer, nSize, truncated);
+    SetLastError(truncated ? ERROR_MORE_DATA : error);
+    return answer;
+}
+
+// The same for a single value.
+DWORD AnswerValue(std::u16string_view value, LPWSTR buffer, DWORD nSize, DWORD error) {
+    bool truncated = false;
+    DWORD answer = CopyValue(value, buffer, nSize, truncated);
+    SetLastError(truncated ? ERROR_MORE_DATA : error);
+    return answer;
+}
+
+std::vector<std::u16string> KeyNames(const ProfileText& text, std::u16string_view section) {
+    std::vector<std::u16string> names;
+    std::unordered_set<std::u16string> seen;
+    for (const ProfileLine* entry : text.Entries(section)) {
+        std::u16string folded = entry->name;
+        for (char16_t& c : folded) {
+            c = FoldCase(c);
+        }
+        if (seen.insert(folded).second) {
+            names.push_back(entry->name);
+        }
+    }
+    return names;
+}
+
+bool HasLineBreak(std::u16string_view s) {
+    return s.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+// A key that reads back as itself: one line, no '=', not taken for a header or a comment.
+bool IsWritableKey(std::u16string_view key) {
+    std::u16string_view name = TrimBlanks(key);
+    return !HasLineBreak(key) && key.find(u'=') == std::u16string_view::npos &&
+           (name.empty() || (name.front() != u'[' && name.front() != u';'));
+}
+
+// True when the file exists and has no write permission left (the read-only attribute).
+bool IsReadOnlyFile(const std::string& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+// One locked read-modify-write of a profile file. A missing file starts empty and is created
+// only when the edit changes something; its folder must exist.
+BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit) {
+    MappedPath path = MapPath(ProfileWindowsPath(fileName));
+    if (path.error) {
+        SetLastError(path.error);
+        return FALSE;
+    }
+    StoreLock lock(path.host);
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::optional<std::string> bytes = ReadWholeFile(path.host);
+    if (!bytes && errno != ENOENT) {
+        SetLastError(ErrorOfErrno(errno, ERROR_READ_FAULT));
+        return FALSE;
+    }
+    ProfileText text = ProfileText::Parse(bytes.value_or(""), 0);
+    if (!edit(text)) {
+        return TRUE;
+    }
+    if (IsReadOnlyFile(path.host)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!AtomicWriteFile(path.host, text.Serialize())) {
+        SetLastError(ErrorOfErrno(errno, ERROR_WRITE_FAULT));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                               LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+    if (!lpReturnedString || nSize == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    LoadedProfile loaded = LoadProfile(lpFileName);
+    if (!lpAppName) {
+        std::vector<std::u16string> names =
+            loaded.error ? std::vector<std::u16string>() : loaded.text.SectionNames();
+        return AnswerList(names, lpReturnedString, nSize, loaded.error);
+    }
+    if (!lpKeyName) {
+        bool found = !loaded.error && loaded.text.HasSection(lpAppName);
+        std::vector<std::u16string> names =
+            found ? KeyNames(loaded.text, lpAppName) : std::vector<std::u16string>();
+        DWORD error = found ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
+        return AnswerList(names, lpReturnedString, nSize, error);
+    }
+    const ProfileLine* entry = loaded.error ? nullptr : loaded.text.FindEntry(lpAppName, lpKeyName);
+    std::u16string_view value = entry ? Unquote(entry->value) : TrimTrailingBlanks(View(lpDefault));
+    DWORD error = entry ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
+    return AnswerValue(value, lpReturnedString, nSize, error);
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
+    if (!lpAppName || !lpKeyName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return static_cast<UINT>(nDefault);
+    }
+    LoadedProfile loaded = LoadProfile(lpFileName);
+    const ProfileLine* entry = loaded.error ? nullptr : loaded.text.FindEntry(lpAppName, lpKeyName);
+    if (!entry) {
+        SetLastError(loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
+        return static_cast<UINT>(nDefault);
+    }
+    SetLastError(ERROR_SUCCESS);
+    std::u16string_view text = TrimBlanks(Unquote(entry->value));
+    if (text.empty()) {
+        return static_cast<UINT>(nDefault);
+    }
+    // A leading sign, then decimal digits up to the first other character (modulo 2^32).
+    bool negative = text.front() == u'-';
+    if (negative || text.front() == u'+') {
+        text.remove_prefix(1);
+    }
+    UINT value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') {
+            break;
+        }
+        value = value * 10 + static_cast<UINT>(c - u'0');
+    }
+    return negative ? 0U - value : value;
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
+    if (!lpAppName && !lpKeyName && !lpString) {
+        return TRUE; // nothing is cached, so a flush has nothing to do
+    }
+    std::u16string_view section = View(lpAppName);
+    std::u16string_view key = View(lpKeyName);
+    std::u16string_view value = View(lpString);
+    if (!lpAppName || HasLineBreak(section) || !IsWritableKey(key) || HasLineBreak(value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return RewriteProfile(lpFileName, [&](ProfileText& text) {
+        if (!lpKeyName) {
+            return text.DeleteSection(section);
+        }
+        if (!lpString) {
+            return text.DeleteKey(section, key);
+        }
+        return text.SetValue(section, key, value);
+    });
+}
+
+DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+    if (!lpAppName || !lpReturnedString || nSize == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    LoadedProfile loaded = LoadProfile(lpFileName);
+    bool found = !loaded.error && loaded.text.HasSection(lpAppName);
+    std::vector<std::u16string> lines;
+    if (found) {
+        for (const ProfileLine* entry : loaded.text.Entries(lpAppName)) {
+            lines.push_back(entry->hasValue ? entry->name + u"=" + entry->value : entry->name);
+        }
+    }
+    DWORD error = found ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
+    return AnswerList(lines, lpReturnedString, nSize, error);
+}
+
+BOOL WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {
+    std::u16string_view section = View(lpAppName);
+    if (!lpAppName || HasLineBreak(section)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The lines of the double-NUL list; none may break into two lines or start a section.
+    std::vector<std::u16string> lines;
+    for (LPCWSTR p = lpString; p && *p; p += lines.back().size() + 1) {
+        lines.emplace_back(p);
+        std::u16string_view line = TrimBlanks(lines.back());
+        if (HasLineBreak(line) || (!line.empty() && line.front() == u'[')) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    return RewriteProfile(lpFileName, [&](ProfileText& text) {
+        return lpString ? text.ReplaceSection(section, lines) : text.DeleteSection(section);
+    });
+}
+
+DWORD GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName) {
+    if (!lpszReturnBuffer || nSize == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    LoadedProfile loaded = LoadProfile(lpFileName);
+    std::vector<std::u16string> names =
+        loaded.error ? std::vector<std::u16string>() : loaded.text.SectionNames();
+    return AnswerList(names, lpszReturnBuffer, nSize, loaded.error);
+}
