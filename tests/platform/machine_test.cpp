@@ -1,0 +1,181 @@
+// The machine root: path mapping, machine settings, clock, version facts, environment, memory.
+#include "machine_fixture.h"
+
+#include "platform/winbase.h"
+
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using gryn::test::TempMachine;
+
+TEST(PathMapTest, WindowsPathsFindHostFilesWithoutRegardToCase) {
+    TempMachine machine;
+    std::string root = machine.Root();
+    fs::create_directories(root + "/drives/c/Data/Sub");
+    fs::create_directories(root + "/unc/Server/Share");
+    struct {
+        std::u16string path;
+        std::string host;
+    } cases[] = {
+        {u"C:\\data\\SUB\\new.ini", root + "/drives/c/Data/Sub/new.ini"},
+        {u"c:/DATA/sub", root + "/drives/c/Data/Sub"},
+        {u"C:\\Data\\.\\Sub\\..\\Sub", root + "/drives/c/Data/Sub"},
+        {u"C:\\..\\..\\Data", root + "/drives/c/Data"},
+        {u"\\\\SERVER\\share\\f.txt", root + "/unc/Server/Share/f.txt"},
+        {u"\\\\?\\C:\\Data", root + "/drives/c/Data"},
+        {u"x.dll", root + "/drives/c/Windows/system32/x.dll"},
+        {u"\\Data", root + "/drives/c/Data"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(machine.Host(c.path), c.host) << gryn::test::Utf8(c.path);
+    }
+    // A folder missing on the way still maps (for messages), and drives without a folder too.
+    EXPECT_EQ(machine.Host(u"C:\\Nope\\x"), root + "/drives/c/Nope/x");
+    EXPECT_EQ(machine.Host(u"Q:\\x"), root + "/drives/q/x");
+}
+
+TEST(PathMapTest, NoMachineNoPaths) {
+    ::unsetenv("GRYN_MACHINE");
+    gryn::machine::Reload();
+    EXPECT_EQ(gryn::machine::HostPath(u"C:\\x"), "");
+    EXPECT_EQ(gryn::machine::Root(), "");
+    WCHAR dir[MAX_PATH];
+    EXPECT_EQ(GetSystemDirectoryW(dir, MAX_PATH), 19u);
+}
+
+TEST(MachineSettingsTest, SetAndReadBack) {
+    TempMachine machine;
+    EXPECT_EQ(gryn::machine::GetSetting("system", "ANSICODEPAGE"), "1252");
+    machine.Set("Identity", "User", "alice");
+    machine.Set("NewSection", "Key", "v");
+    EXPECT_EQ(gryn::machine::GetSetting("identity", "user"), "alice");
+    EXPECT_EQ(gryn::machine::GetSetting("NewSection", "key"), "v");
+    WCHAR name[32];
+    DWORD size = 32;
+    ASSERT_TRUE(GetUserNameW(name, &size));
+    EXPECT_EQ(std::u16string(name), u"alice");
+    EXPECT_EQ(size, 6u);
+    size = 3;
+    EXPECT_FALSE(GetUserNameW(name, &size));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(size, 6u);
+}
+
+TEST(ClockTest, FixedClockMovesOnlyWhenTold) {
+    TempMachine machine;
+    machine.Set("Clock", "TickCount", "1000");
+    machine.Set("Clock", "SystemTime", "2024-02-29 13:45:10");
+    EXPECT_EQ(GetTickCount(), 1000u);
+    gryn::machine::AdvanceTickCount(501);
+    EXPECT_EQ(GetTickCount(), 1501u);
+    gryn::machine::SetTickCount(0xFFFFFFF0u);
+    gryn::machine::AdvanceTickCount(0x20);
+    EXPECT_EQ(GetTickCount(), 0x10u); // the 32-bit count wraps
+    SYSTEMTIME st{};
+    GetSystemTime(&st);
+    EXPECT_EQ(st.wYear, 2024);
+    EXPECT_EQ(st.wMonth, 2);
+    EXPECT_EQ(st.wDay, 29);
+    EXPECT_EQ(st.wDayOfWeek, 4); // a Thursday
+    EXPECT_EQ(st.wHour, 13);
+    EXPECT_EQ(st.wMinute, 45);
+    EXPECT_EQ(st.wSecond, 10);
+    FILETIME ft{};
+    ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+    SYSTEMTIME back{};
+    ASSERT_TRUE(FileTimeToSystemTime(&ft, &back));
+    EXPECT_EQ(std::memcmp(&st, &back, sizeof st), 0);
+    FILETIME epoch{0, 0};
+    ASSERT_TRUE(FileTimeToSystemTime(&epoch, &back));
+    EXPECT_EQ(back.wYear, 1601);
+    EXPECT_EQ(back.wDayOfWeek, 1); // 1601-01-01 was a Monday
+    SYSTEMTIME bad = st;
+    bad.wMonth = 13;
+    EXPECT_FALSE(SystemTimeToFileTime(&bad, &ft));
+}
+
+TEST(VersionTest, RecordsAndConditions) {
+    TempMachine machine;
+    machine.Set("System", "MajorVersion", "5");
+    machine.Set("System", "MinorVersion", "2");
+    machine.Set("System", "ProductType", "3");
+    machine.Set("System", "TerminalServer", "1");
+    OSVERSIONINFOW plain{};
+    plain.dwOSVersionInfoSize = sizeof plain;
+    ASSERT_TRUE(GetVersionExW(&plain));
+    EXPECT_EQ(plain.dwMajorVersion, 5u);
+    EXPECT_EQ(plain.dwMinorVersion, 2u);
+    EXPECT_EQ(plain.dwPlatformId, VER_PLATFORM_WIN32_NT);
+    OSVERSIONINFOEXW ex{};
+    ex.dwOSVersionInfoSize = sizeof ex;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
+    EXPECT_EQ(ex.wProductType, VER_NT_SERVER);
+    EXPECT_EQ(ex.wSuiteMask & VER_SUITE_TERMINAL, VER_SUITE_TERMINAL);
+    OSVERSIONINFOW wrong{};
+    wrong.dwOSVersionInfoSize = 100;
+    EXPECT_FALSE(GetVersionExW(&wrong));
+
+    OSVERSIONINFOEXW want{};
+    want.dwOSVersionInfoSize = sizeof want;
+    want.wSuiteMask = VER_SUITE_TERMINAL;
+    ULONGLONG suite = VerSetConditionMask(0, VER_SUITENAME, VER_AND);
+    EXPECT_TRUE(VerifyVersionInfoW(&want, VER_SUITENAME, suite));
+    machine.Set("System", "TerminalServer", "0");
+    EXPECT_FALSE(VerifyVersionInfoW(&want, VER_SUITENAME, suite));
+    EXPECT_EQ(GetLastError(), ERROR_OLD_WIN_VERSION);
+
+    want.dwMajorVersion = 5;
+    want.dwMinorVersion = 1;
+    ULONGLONG atLeast = VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL),
+                                            VER_MINORVERSION, VER_GREATER_EQUAL);
+    EXPECT_TRUE(VerifyVersionInfoW(&want, VER_MAJORVERSION | VER_MINORVERSION, atLeast));
+    want.dwMinorVersion = 3;
+    EXPECT_FALSE(VerifyVersionInfoW(&want, VER_MAJORVERSION | VER_MINORVERSION, atLeast));
+    want.dwMajorVersion = 4;
+    EXPECT_TRUE(VerifyVersionInfoW(&want, VER_MAJORVERSION | VER_MINORVERSION, atLeast));
+}
+
+TEST(EnvironmentTest, WindowsEnvironmentOfTheProcess) {
+    TempMachine machine;
+    WCHAR value[64];
+    DWORD n = GetEnvironmentVariableW(u"systemroot", value, 64);
+    EXPECT_EQ(std::u16string(value, n), u"C:\\Windows");
+    EXPECT_EQ(GetEnvironmentVariableW(u"SystemRoot", value, 5), 11u); // size needed
+    EXPECT_EQ(GetEnvironmentVariableW(u"NOPE", value, 64), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+    EXPECT_TRUE(SetEnvironmentVariableW(u"Mine", u"1"));
+    EXPECT_EQ(GetEnvironmentVariableW(u"MINE", value, 64), 1u);
+    EXPECT_TRUE(SetEnvironmentVariableW(u"mine", nullptr));
+    EXPECT_EQ(GetEnvironmentVariableW(u"MINE", value, 64), 0u);
+    EXPECT_EQ(GetSystemDirectoryW(value, 5), 20u);
+    EXPECT_EQ(GetWindowsDirectoryW(value, 64), 10u);
+}
+
+TEST(MemoryTest, ZeroFilledBlocksAndSafeFrees) {
+    auto* block = static_cast<unsigned char*>(GlobalAlloc(GPTR, 64));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(block[i], 0);
+    }
+    EXPECT_EQ(GlobalSize(block), 64u);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+    EXPECT_EQ(GlobalFree(nullptr), nullptr);
+    int notOurs[8] = {};
+    EXPECT_EQ(GlobalFree(&notOurs[4]), &notOurs[4]);
+    EXPECT_EQ(LocalFree(LocalAlloc(LPTR, 0)), nullptr);
+    EXPECT_EQ(GlobalAlloc(GPTR, SIZE_T(1) << 50), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+}
+
+TEST(StringTest, CompareWithoutRegardToCase) {
+    EXPECT_EQ(lstrcmpiW(u"Printer", u"PRINTER"), 0);
+    EXPECT_LT(lstrcmpiW(u"abc", u"ABD"), 0);
+    EXPECT_EQ(lstrcmpiW(u"\u00e9t\u00e9", u"\u00c9T\u00c9"), 0);
+    EXPECT_EQ(GrynStrCmpNIW(u"abcX", u"ABCy", 3), 0);
+    EXPECT_EQ(lstrlenW(nullptr), 0);
+    WCHAR out[4];
+    lstrcpynW(out, u"abcdef", 4);
+    EXPECT_EQ(std::u16string(out), u"abc");
+}
