@@ -57,6 +57,14 @@ bool Create(const std::string& root) {
     return AtomicWriteFile(root + "/machine.ini", settings);
 }
 
+void SetProcessIdentity(const std::u16string& user, bool administrator) {
+    SetIdentityOverride(true, user, administrator);
+}
+
+void ClearProcessIdentity() {
+    SetIdentityOverride(false, std::u16string(), false);
+}
+
 std::string GetSetting(const std::string& section, const std::string& key) {
     return Machine()->Get(section, key);
 }

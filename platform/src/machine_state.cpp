@@ -125,11 +125,42 @@ std::u16string SystemDir() {
     return WindowsDir() + u"\\system32";
 }
 
+namespace {
+// The identity a process set for itself; it outlives Reload.
+struct IdentityOverride {
+    bool has = false;
+    std::u16string user;
+    bool administrator = false;
+};
+std::mutex g_identityLock;
+IdentityOverride g_identity;
+
+IdentityOverride CurrentOverride() {
+    std::lock_guard<std::mutex> guard(g_identityLock);
+    return g_identity;
+}
+} // namespace
+
+void SetIdentityOverride(bool has, const std::u16string& user, bool administrator) {
+    std::lock_guard<std::mutex> guard(g_identityLock);
+    g_identity.has = has;
+    g_identity.user = has ? user : std::u16string();
+    g_identity.administrator = has && administrator;
+}
+
 std::u16string UserName() {
+    IdentityOverride o = CurrentOverride();
+    if (o.has) {
+        return o.user;
+    }
     return FromUtf8(Machine()->Get("Identity", "User", "user"));
 }
 
 bool UserIsAdministrator() {
+    IdentityOverride o = CurrentOverride();
+    if (o.has) {
+        return o.administrator;
+    }
     return Machine()->GetInt("Identity", "Administrator", 0) != 0;
 }
 

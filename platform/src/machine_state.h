@@ -33,8 +33,12 @@ void AdvanceTicks(DWORD ms);
 // Facts derived from the settings.
 std::u16string WindowsDir();         // "C:\Windows"
 std::u16string SystemDir();          // "C:\Windows\system32"
+// The current user and whether it is an administrator: the process's identity override when
+// one is set (SetProcessIdentity), else [Identity] of machine.ini.
 std::u16string UserName();
 bool UserIsAdministrator();
+// Sets (or, with has = false, clears) the process's identity override.
+void SetIdentityOverride(bool has, const std::u16string& user, bool administrator);
 std::u16string ProfileDir();         // "C:\Users\<user>"
 UINT MachineAnsiCodePage();
 

@@ -36,6 +36,12 @@ PLATFORM_EXPORT void Reload();
 // spool-driver and user-profile folders, an empty registry and a machine.ini holding the
 // defaults. Answers false when a folder cannot be made.
 PLATFORM_EXPORT bool Create(const std::string& root);
+// Makes this process run as another user, whatever machine.ini says: UserName(), the
+// administrator test, GetUserNameW and the tokens answer this identity until
+// ClearProcessIdentity (Reload keeps it). A child process made by fork inherits it.
+PLATFORM_EXPORT void SetProcessIdentity(const std::u16string& user, bool administrator);
+// Goes back to the identity of machine.ini.
+PLATFORM_EXPORT void ClearProcessIdentity();
 // Reads one machine setting ("" when absent).
 PLATFORM_EXPORT std::string GetSetting(const std::string& section, const std::string& key);
 // Writes one machine setting into machine.ini (atomically) and reloads.
