@@ -146,6 +146,8 @@ void SetIdentityOverride(bool has, const std::u16string& user, bool administrato
     g_identity.has = has;
     g_identity.user = has ? user : std::u16string();
     g_identity.administrator = has && administrator;
+    // The Windows environment (USERNAME, USERPROFILE) follows the identity.
+    g_generation.fetch_add(1);
 }
 
 std::u16string UserName() {
