@@ -65,7 +65,8 @@ struct PRINTER_DEFAULTSW {
 
 constexpr ACCESS_MASK PRINTER_ACCESS_ADMINISTER = 0x00000004;
 constexpr ACCESS_MASK PRINTER_ACCESS_USE = 0x00000008;
-constexpr ACCESS_MASK PRINTER_ALL_ACCESS = STANDARD_RIGHTS_REQUIRED | PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE;
+constexpr ACCESS_MASK PRINTER_ALL_ACCESS =
+    STANDARD_RIGHTS_REQUIRED | PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE;
 
 constexpr DWORD PRINTER_ATTRIBUTE_QUEUED = 0x00000001;
 constexpr DWORD PRINTER_ATTRIBUTE_DIRECT = 0x00000002;
@@ -75,22 +76,37 @@ constexpr DWORD PRINTER_ATTRIBUTE_NETWORK = 0x00000010;
 constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
 constexpr DWORD PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800;
 
-// Opens a printer by name. A plain user asking for administer rights is refused with
-// ERROR_ACCESS_DENIED; an unknown name with ERROR_INVALID_PRINTER_NAME.
+// PRINTER_INFO_1W.Flags of a printer (not a container).
+constexpr DWORD PRINTER_ENUM_ICON8 = 0x00800000;
+
+// Opens a printer by name (compared without regard to case; "\\SERVER\Name" for a printer
+// reached through a server). A plain user asking for administer rights is refused with
+// ERROR_ACCESS_DENIED; an unknown name with ERROR_INVALID_PRINTER_NAME. pDefault null or
+// asking for nothing opens for use. The handle is closed by ClosePrinter.
 PLATFORM_API BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault);
 PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter);
-// Levels 1 and 2. Two-call protocol: a buffer too small fails with ERROR_INSUFFICIENT_BUFFER
-// and *pcbNeeded set; strings and the devmode are packed into the caller's buffer.
+// Levels 1 and 2 (another level: ERROR_INVALID_LEVEL). Two-call protocol: a null or too
+// small buffer fails with ERROR_INSUFFICIENT_BUFFER and *pcbNeeded set; strings and the
+// devmode are packed into the caller's buffer after the record. pServerName is null for a
+// local printer and "\\SERVER" for one reached through a server; pDevMode is null when the
+// printer has no stored default devmode.
 PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
-// Levels 2 and 3, for the printer's driver. pEnvironment null means the current environment.
+// Levels 2 and 3, for the printer's driver. pEnvironment null means the current environment
+// ("Windows x64"); another environment fails with ERROR_INVALID_ENVIRONMENT. The file names
+// are full Windows paths in the driver folder; pDependentFiles is a double-NUL list. Same
+// two-call protocol as GetPrinterW.
 PLATFORM_API BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                     DWORD cbBuf, LPDWORD pcbNeeded);
 // Printer data under the key "PrinterDriverData". Answers a Windows error code (not the
 // last error): ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA when nSize is too
-// small (with *pcbNeeded set), ERROR_ACCESS_DENIED for a write by a plain user.
-PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                                   LPDWORD pcbNeeded);
-PLATFORM_API DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
+// small (with *pcbNeeded set), ERROR_ACCESS_DENIED for a write or delete by a plain user,
+// ERROR_INVALID_HANDLE for a handle that is not an open printer, ERROR_INVALID_PARAMETER for
+// a null name or pcbNeeded. The Ex forms name the printer's subkey ("PrinterDriverData" or
+// another, '\' separating nested keys).
+PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                   DWORD nSize, LPDWORD pcbNeeded);
+PLATFORM_API DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
+                                   DWORD cbData);
 PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName);
 PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                      LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);

@@ -1,0 +1,131 @@
+// Printer data: typed values under a printer's key in the machine hive ("PrinterDriverData"
+// and the other subkeys the Ex functions name). Writes need an administrator.
+#include "platform/winspool.h"
+
+#include "machine_state.h"
+#include "spooler_internal.h"
+#include "wide.h"
+
+#include <cstring>
+
+using namespace gryn::platform;
+
+namespace {
+
+// Checks a handle and the key name of a call; answers the full path of the data key.
+DWORD DataKeyPath(HANDLE h, LPCWSTR keyName, std::u16string& path) {
+    std::shared_ptr<PrinterObject> printer = LookupPrinter(h);
+    if (!printer) {
+        return ERROR_INVALID_HANDLE;
+    }
+    if (View(keyName).empty()) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    DWORD rc = JoinKeyPath(printer->keyPath, View(keyName), path);
+    return rc == ERROR_SUCCESS ? rc : ERROR_INVALID_PARAMETER;
+}
+
+// The checks every write shares: the handle, the identity, the key name and the value name.
+DWORD CheckWrite(HANDLE h, LPCWSTR keyName, LPCWSTR valueName, std::u16string& path) {
+    if (!LookupPrinter(h)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    if (!UserIsAdministrator()) {
+        return ERROR_ACCESS_DENIED;
+    }
+    if (!valueName || View(valueName).size() > kMaxValueNameChars) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return DataKeyPath(h, keyName, path);
+}
+
+// The printer's key of a data key path (the data key is below it).
+std::u16string PrinterOf(HANDLE h) {
+    std::shared_ptr<PrinterObject> printer = LookupPrinter(h);
+    return printer ? printer->keyPath : std::u16string();
+}
+
+} // namespace
+
+PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
+                                     LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
+    std::u16string path;
+    DWORD rc = DataKeyPath(hPrinter, pKeyName, path);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    if (!pValueName || !pcbNeeded || (!pData && nSize != 0)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::shared_ptr<const Hive> hive = ReadHive(HiveFile(HiveId::LocalMachine), &rc);
+    if (!hive) {
+        return rc;
+    }
+    if (!hive->FindKey(PrinterOf(hPrinter))) {
+        return ERROR_INVALID_PRINTER_NAME;
+    }
+    const RegKey* key = hive->FindKey(path);
+    const RegValue* value = key ? Hive::FindValue(*key, View(pValueName)) : nullptr;
+    if (!value) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (pType) {
+        *pType = value->type;
+    }
+    *pcbNeeded = static_cast<DWORD>(value->data.size());
+    if (value->data.size() > nSize) {
+        return ERROR_MORE_DATA;
+    }
+    if (!value->data.empty()) {
+        std::memcpy(pData, value->data.data(), value->data.size());
+    }
+    return ERROR_SUCCESS;
+}
+
+PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                   DWORD nSize, LPDWORD pcbNeeded) {
+    return GetPrinterDataExW(hPrinter, u"PrinterDriverData", pValueName, pType, pData, nSize, pcbNeeded);
+}
+
+PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
+                                     LPBYTE pData, DWORD cbData) {
+    std::u16string path;
+    DWORD rc = CheckWrite(hPrinter, pKeyName, pValueName, path);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    if ((!pData && cbData != 0) || cbData > kMaxValueBytes) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::u16string printerKey = PrinterOf(hPrinter);
+    std::string bytes(reinterpret_cast<const char*>(pData), pData ? cbData : 0);
+    return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+        if (!hive.FindKey(printerKey)) {
+            return ERROR_INVALID_PRINTER_NAME;
+        }
+        bool created = false;
+        Hive::SetValue(*hive.CreateKey(path, &created), View(pValueName), Type, std::move(bytes));
+        return ERROR_SUCCESS;
+    });
+}
+
+PLATFORM_API DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
+                                   DWORD cbData) {
+    return SetPrinterDataExW(hPrinter, u"PrinterDriverData", pValueName, Type, pData, cbData);
+}
+
+PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName) {
+    std::u16string path;
+    DWORD rc = CheckWrite(hPrinter, u"PrinterDriverData", pValueName, path);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    std::u16string printerKey = PrinterOf(hPrinter);
+    return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+        if (!hive.FindKey(printerKey)) {
+            return ERROR_INVALID_PRINTER_NAME;
+        }
+        RegKey* key = hive.FindKey(path);
+        return key && Hive::RemoveValue(*key, View(pValueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}

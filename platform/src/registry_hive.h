@@ -1,0 +1,76 @@
+// One registry hive in memory (keys and typed values) and its text form on disk.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gryn::platform {
+
+// Limits of names, data and hive files; a longer name or larger value is refused.
+constexpr size_t kMaxKeyNameChars = 255; // one part of a key path
+constexpr size_t kMaxKeyDepth = 512;     // parts of a key path
+constexpr size_t kMaxValueNameChars = 16383;
+constexpr size_t kMaxValueBytes = 16u << 20;
+constexpr size_t kMaxHiveBytes = 256u << 20;
+constexpr size_t kMaxHiveKeys = 1u << 20;
+
+struct RegValue {
+    std::u16string name; // first spelling
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+struct RegKey {
+    std::u16string path; // full path from the hive root, parts in their first spelling; "" is the root
+    std::vector<RegValue> values; // in order of creation
+};
+
+// The keys of one hive, found by path without regard to case. The root key ("") always exists.
+class Hive {
+  public:
+    Hive();
+
+    // The key of a path ("A\B\C"), or null when absent.
+    const RegKey* FindKey(std::u16string_view path) const;
+    RegKey* FindKey(std::u16string_view path);
+    // Creates the key and its missing parents; existing parts keep their spelling. Answers
+    // the key; *created tells whether the last part is new. The path must be valid (JoinKeyPath).
+    RegKey* CreateKey(std::u16string_view path, bool* created);
+    // The names of the direct subkeys of a key, in order without regard to case.
+    std::vector<std::u16string> SubkeyNames(std::u16string_view path) const;
+    bool HasSubkeys(std::u16string_view path) const;
+    // Removes one key (its subkeys stay; callers check HasSubkeys first). The root stays.
+    void RemoveKey(std::u16string_view path);
+    // Removes a key with all its subkeys. The root stays (emptied of values and subkeys).
+    void RemoveTree(std::u16string_view path);
+
+    // Values of a key, names compared without regard to case.
+    static const RegValue* FindValue(const RegKey& key, std::u16string_view name);
+    // Sets a value; an existing one keeps its place and first spelling.
+    static void SetValue(RegKey& key, std::u16string_view name, DWORD type, std::string data);
+    // Answers false when the value is absent.
+    static bool RemoveValue(RegKey& key, std::u16string_view name);
+
+    // The text form (described in registry_hive.cpp).
+    std::string Serialize() const;
+    // Parses the text form; answers false for any damage (out then holds an empty hive).
+    static bool Parse(std::string_view text, Hive& out);
+
+  private:
+    std::map<std::u16string, RegKey> keys_; // by folded path
+};
+
+// The folded (upper-case) form of a path or name, for comparisons without regard to case.
+std::u16string FoldName(std::u16string_view s);
+// Appends a caller's subkey path to a key path: answers ERROR_SUCCESS and the joined path,
+// ERROR_BAD_PATHNAME for a leading or doubled backslash, ERROR_INVALID_PARAMETER for a part
+// longer than 255 characters or a path deeper than 512 parts. One trailing backslash is dropped.
+DWORD JoinKeyPath(std::u16string_view base, std::u16string_view sub, std::u16string& out);
+// The parent path of a key path ("" for a top-level key and for the root).
+std::u16string_view ParentPath(std::u16string_view path);
+
+} // namespace gryn::platform

@@ -1,0 +1,258 @@
+// The registry hives of the machine: hive files, the per-process cache and locked rewrites.
+#include "registry_store.h"
+
+#include "machine_state.h"
+#include "store_file.h"
+#include "wide.h"
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gryn::platform {
+
+namespace {
+
+// What identifies one version of a hive file.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const struct stat& st) {
+    FileStamp s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return s;
+}
+
+// A file changed within this many seconds may have been rewritten again inside the file
+// system's timestamp resolution, so its bytes are compared as well.
+constexpr time_t kRacyWindowSeconds = 2;
+
+bool IsRacy(const FileStamp& s) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return s.exists && now.tv_sec - s.mtime.tv_sec <= kRacyWindowSeconds;
+}
+
+struct CacheEntry {
+    FileStamp stamp;
+    std::string text;                 // the bytes parsed
+    std::shared_ptr<const Hive> hive; // null when damaged
+    DWORD error = 0;
+};
+
+std::mutex g_cacheLock;
+std::map<std::string, CacheEntry>& Cache() {
+    static auto* cache = new std::map<std::string, CacheEntry>();
+    return *cache;
+}
+
+// Reads the file through one descriptor so that the bytes and their stamp belong together.
+DWORD ReadFileWithStamp(const std::string& file, std::string& text, FileStamp& stamp) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            stamp = FileStamp{};
+            text.clear();
+            return ERROR_SUCCESS;
+        }
+        return ERROR_CANTREAD;
+    }
+    struct stat st {};
+    DWORD rc = ERROR_SUCCESS;
+    if (::fstat(fd, &st) != 0) {
+        rc = ERROR_CANTREAD;
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxHiveBytes) {
+        rc = ERROR_BADDB;
+    }
+    text.clear();
+    char buf[65536];
+    while (rc == ERROR_SUCCESS) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            rc = ERROR_CANTREAD;
+        }
+        if (n <= 0) {
+            break;
+        }
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kMaxHiveBytes) {
+            rc = ERROR_BADDB;
+        }
+    }
+    ::close(fd);
+    stamp = StampOf(st);
+    return rc;
+}
+
+// Parses text into a cache entry (an empty text of a missing file is an empty hive).
+CacheEntry MakeEntry(const FileStamp& stamp, std::string text) {
+    CacheEntry e;
+    e.stamp = stamp;
+    if (!stamp.exists) {
+        e.hive = std::make_shared<const Hive>();
+        return e;
+    }
+    auto hive = std::make_shared<Hive>();
+    if (!Hive::Parse(text, *hive)) {
+        e.error = ERROR_BADDB;
+        e.text = std::move(text);
+        return e;
+    }
+    e.hive = std::move(hive);
+    e.text = std::move(text);
+    return e;
+}
+
+// A file name for a user's hive: '%', '/', control characters and a leading '.' escaped.
+std::string UserFileName(const std::u16string& user) {
+    std::u16string safe;
+    for (size_t i = 0; i < user.size(); ++i) {
+        char16_t c = user[i];
+        if (c < 0x20 || c == u'/' || c == u'%' || (i == 0 && c == u'.')) {
+            static const char16_t hex[] = u"0123456789ABCDEF";
+            safe += u'%';
+            safe += hex[(c >> 4) & 0xF];
+            safe += hex[c & 0xF];
+            continue;
+        }
+        safe += c;
+    }
+    return ToUtf8(safe.empty() ? u"%" : safe) + ".hive";
+}
+
+// An existing file of the folder whose name matches without regard to case, else name.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        return name;
+    }
+    std::string found = name;
+    while (dirent* ent = ::readdir(d)) {
+        if (EqualNoCaseUtf8(ent->d_name, name)) {
+            found = ent->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+} // namespace
+
+std::string HiveFile(HiveId id) {
+    std::string root = Machine()->root;
+    if (root.empty()) {
+        return "";
+    }
+    switch (id) {
+    case HiveId::LocalMachine:
+        return root + "/registry/HKLM.hive";
+    case HiveId::CurrentUser: {
+        std::string dir = root + "/registry/users";
+        return dir + "/" + FindNoCase(dir, UserFileName(UserName()));
+    }
+    }
+    return "";
+}
+
+std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
+    *error = ERROR_SUCCESS;
+    if (file.empty()) {
+        *error = ERROR_CANTOPEN;
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(g_cacheLock);
+    auto it = Cache().find(file);
+    struct stat st {};
+    FileStamp now;
+    if (::stat(file.c_str(), &st) == 0) {
+        now = StampOf(st);
+    } else if (errno != ENOENT) {
+        *error = ERROR_CANTREAD;
+        return nullptr;
+    }
+    bool fresh = it != Cache().end() && it->second.stamp == now;
+    if (!fresh || IsRacy(now)) {
+        std::string text;
+        FileStamp stamp;
+        DWORD rc = ReadFileWithStamp(file, text, stamp);
+        if (rc != ERROR_SUCCESS && rc != ERROR_BADDB) {
+            *error = rc;
+            return nullptr;
+        }
+        bool same = fresh && stamp == it->second.stamp && text == it->second.text;
+        if (!same) {
+            CacheEntry entry = MakeEntry(stamp, std::move(text));
+            if (rc == ERROR_BADDB) {
+                entry.hive = nullptr;
+                entry.error = ERROR_BADDB;
+            }
+            it = Cache().insert_or_assign(file, std::move(entry)).first;
+        }
+    }
+    *error = it->second.error;
+    return it->second.hive;
+}
+
+DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit) {
+    if (file.empty()) {
+        return ERROR_CANTOPEN;
+    }
+    MakeDirs(file.substr(0, file.rfind('/')));
+    StoreLock lock(file);
+    if (!lock.Held()) {
+        return ERROR_CANTWRITE;
+    }
+    DWORD rc = ERROR_SUCCESS;
+    std::shared_ptr<const Hive> current = ReadHive(file, &rc);
+    if (!current) {
+        return rc;
+    }
+    Hive changed = *current;
+    rc = edit(changed);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    std::string text = changed.Serialize();
+    if (text.size() > kMaxHiveBytes || !AtomicWriteFile(file, text)) {
+        return ERROR_CANTWRITE;
+    }
+    // The lock is still held, so the stamp read now belongs to the bytes just written.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        CacheEntry entry;
+        entry.stamp = StampOf(st);
+        entry.text = std::move(text);
+        entry.hive = std::make_shared<const Hive>(std::move(changed));
+        std::lock_guard<std::mutex> guard(g_cacheLock);
+        Cache().insert_or_assign(file, std::move(entry));
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace gryn::platform

@@ -1,0 +1,447 @@
+// Spooler: printers and drivers in the machine hive, info records by the two-call protocol,
+// printer data with its access rights, shared between processes.
+#include "child_process.h"
+#include "machine_fixture.h"
+
+#include "platform/winbase.h"
+#include "platform/winreg.h"
+#include "platform/winspool.h"
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+using gryn::test::PrinterMachine;
+using gryn::test::RunInChild;
+using gryn::test::TempMachine;
+using gryn::test::TestPrinter;
+
+namespace {
+
+const std::u16string kPrinterKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\GRYN Test Printer";
+
+// Fetches an info record by the two-call protocol into an 8-aligned buffer.
+template <class Fetch> std::vector<std::uint64_t> FetchInfo(Fetch fetch) {
+    DWORD needed = 0;
+    EXPECT_FALSE(fetch(nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    std::vector<std::uint64_t> buf((needed + 7) / 8);
+    DWORD again = 0;
+    EXPECT_TRUE(fetch(reinterpret_cast<BYTE*>(buf.data()), needed, &again)) << GetLastError();
+    EXPECT_EQ(again, needed);
+    return buf;
+}
+
+std::vector<std::uint64_t> PrinterInfo(HANDLE h, DWORD level) {
+    return FetchInfo([&](BYTE* b, DWORD n, DWORD* need) { return GetPrinterW(h, level, b, n, need); });
+}
+
+std::vector<std::uint64_t> DriverInfo(HANDLE h, DWORD level) {
+    return FetchInfo(
+        [&](BYTE* b, DWORD n, DWORD* need) { return GetPrinterDriverW(h, nullptr, level, b, n, need); });
+}
+
+std::u16string Str(LPCWSTR s) {
+    return s ? std::u16string(s) : std::u16string(u"(null)");
+}
+
+bool Inside(const void* p, const std::vector<std::uint64_t>& buf) {
+    auto* b = reinterpret_cast<const BYTE*>(buf.data());
+    auto* q = static_cast<const BYTE*>(p);
+    return q >= b && q < b + buf.size() * 8;
+}
+
+DWORD SetData(HANDLE h, const char16_t* name, DWORD v) {
+    return SetPrinterDataW(h, name, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof v);
+}
+
+DWORD GetData(HANDLE h, const char16_t* name, DWORD* rc = nullptr) {
+    DWORD v = 0;
+    DWORD needed = 0;
+    DWORD r = GetPrinterDataW(h, name, nullptr, reinterpret_cast<BYTE*>(&v), sizeof v, &needed);
+    if (rc) {
+        *rc = r;
+    }
+    return v;
+}
+
+// Writes a value into the printer's key through the registry, as an administrator.
+void SetPrinterValue(TempMachine& machine, const char16_t* name, DWORD type, const std::string& bytes) {
+    machine.Set("Identity", "Administrator", "1");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPrinterKey.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    machine.Set("Identity", "Administrator", "0");
+}
+
+} // namespace
+
+TEST(SpoolerTest, OpensPrintersByNameWithoutRegardToCase) {
+    PrinterMachine machine;
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"gryn TEST printer", &h, nullptr)) << GetLastError();
+    EXPECT_NE(h, nullptr);
+    EXPECT_TRUE(ClosePrinter(h));
+    EXPECT_FALSE(ClosePrinter(h));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+    for (const char16_t* name :
+         {u"No Such Printer", u"", u"GRYN Test Printer,LocalOnly", u"\\\\X\\GRYN Test Printer"}) {
+        HANDLE other = reinterpret_cast<HANDLE>(1);
+        EXPECT_FALSE(OpenPrinterW(name, &other, nullptr));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+        EXPECT_EQ(other, nullptr);
+    }
+    EXPECT_FALSE(OpenPrinterW(nullptr, &h, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    EXPECT_FALSE(OpenPrinterW(u"GRYN Test Printer", nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(SpoolerTest, OnlyAnAdministratorMayOpenForAdministering) {
+    PrinterMachine machine;
+    struct Case {
+        ACCESS_MASK access;
+        bool plainUserMay;
+    };
+    const Case cases[] = {{0, true},
+                          {PRINTER_ACCESS_USE, true},
+                          {GENERIC_READ, true},
+                          {PRINTER_ACCESS_ADMINISTER, false},
+                          {PRINTER_ALL_ACCESS, false},
+                          {GENERIC_ALL, false}};
+    for (const char* admin : {"0", "1"}) {
+        machine.Set("Identity", "Administrator", admin);
+        for (const Case& c : cases) {
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, c.access};
+            HANDLE h = nullptr;
+            bool may = c.plainUserMay || admin[0] == '1';
+            EXPECT_EQ(OpenPrinterW(u"GRYN Test Printer", &h, &defaults) != FALSE, may) << c.access << admin;
+            if (may) {
+                ClosePrinter(h);
+            } else {
+                EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+            }
+        }
+    }
+}
+
+TEST(SpoolerTest, GetPrinterLevel2PacksTheRecordIntoTheCallersBuffer) {
+    PrinterMachine machine;
+    HANDLE h = machine.Open();
+    ASSERT_NE(h, nullptr);
+
+    // Too small by one byte: refused with the size, the buffer untouched.
+    DWORD needed = 0;
+    ASSERT_FALSE(GetPrinterW(h, 2, nullptr, 0, &needed));
+    ASSERT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(needed, sizeof(PRINTER_INFO_2W));
+    std::vector<BYTE> small(needed - 1, 0xCC);
+    DWORD again = 0;
+    EXPECT_FALSE(GetPrinterW(h, 2, small.data(), needed - 1, &again));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(again, needed);
+    EXPECT_EQ(small[0], 0xCC);
+
+    std::vector<std::uint64_t> buf = PrinterInfo(h, 2);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    EXPECT_EQ(info->pServerName, nullptr);
+    EXPECT_EQ(Str(info->pPrinterName), u"GRYN Test Printer");
+    EXPECT_EQ(Str(info->pDriverName), machine.Printer().driverName);
+    EXPECT_EQ(Str(info->pPortName), u"LPT1:");
+    EXPECT_EQ(Str(info->pComment), u"");
+    EXPECT_EQ(info->Attributes, PRINTER_ATTRIBUTE_LOCAL);
+    EXPECT_EQ(info->pDevMode, nullptr);
+    for (LPCWSTR s :
+         {info->pPrinterName, info->pShareName, info->pPortName, info->pDriverName, info->pComment,
+          info->pLocation, info->pSepFile, info->pPrintProcessor, info->pDatatype, info->pParameters}) {
+        EXPECT_TRUE(s && Inside(s, buf));
+    }
+    EXPECT_TRUE(ClosePrinter(h));
+}
+
+TEST(SpoolerTest, GetPrinterPacksTheStoredDefaultDevmode) {
+    PrinterMachine machine;
+    DEVMODEW dm{};
+    std::memcpy(dm.dmDeviceName, u"GRYN Test Printer", 36);
+    dm.dmSize = sizeof(DEVMODEW);
+    dm.dmDriverExtra = 16;
+    std::string bytes(reinterpret_cast<const char*>(&dm), sizeof dm);
+    for (int i = 0; i < 16; ++i) {
+        bytes += static_cast<char>(0xA0 + i);
+    }
+    SetPrinterValue(machine, u"Default DevMode", REG_BINARY, bytes + "trailing");
+
+    HANDLE h = machine.Open();
+    std::vector<std::uint64_t> buf = PrinterInfo(h, 2);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    ASSERT_NE(info->pDevMode, nullptr);
+    EXPECT_TRUE(Inside(info->pDevMode, buf));
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(info->pDevMode) % 8, 0u);
+    EXPECT_EQ(std::memcmp(info->pDevMode, bytes.data(), bytes.size()), 0) << "dmSize + dmDriverExtra bytes";
+    EXPECT_TRUE(Inside(reinterpret_cast<const BYTE*>(info->pDevMode) + bytes.size() - 1, buf));
+
+    // A devmode whose sizes do not fit what is stored is not answered.
+    dm.dmDriverExtra = 200;
+    std::string damaged(reinterpret_cast<const char*>(&dm), sizeof dm);
+    SetPrinterValue(machine, u"Default DevMode", REG_BINARY, damaged);
+    buf = PrinterInfo(h, 2);
+    EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2W*>(buf.data())->pDevMode, nullptr);
+    ClosePrinter(h);
+}
+
+TEST(SpoolerTest, GetPrinterLevel1AndItsErrors) {
+    PrinterMachine machine;
+    HANDLE h = machine.Open();
+    std::vector<std::uint64_t> buf = PrinterInfo(h, 1);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_1W*>(buf.data());
+    EXPECT_EQ(info->Flags, PRINTER_ENUM_ICON8);
+    EXPECT_EQ(Str(info->pName), u"GRYN Test Printer");
+    EXPECT_EQ(Str(info->pDescription), u"GRYN Test Printer," + machine.Printer().driverName + u",");
+
+    DWORD needed = 0;
+    BYTE tiny[8];
+    EXPECT_FALSE(GetPrinterW(h, 3, tiny, sizeof tiny, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    EXPECT_FALSE(GetPrinterW(h, 2, tiny, sizeof tiny, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    ClosePrinter(h);
+    EXPECT_FALSE(GetPrinterW(h, 2, tiny, sizeof tiny, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 3, tiny, sizeof tiny, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(SpoolerTest, PrinterReachedThroughAServerNamesIt) {
+    TestPrinter remote;
+    remote.name = u"\\\\PRINTSRV\\Office Laser";
+    PrinterMachine machine(remote);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"\\\\printsrv\\office laser", &h, nullptr)) << GetLastError();
+    std::vector<std::uint64_t> buf = PrinterInfo(h, 2);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    EXPECT_EQ(Str(info->pServerName), u"\\\\PRINTSRV");
+    EXPECT_EQ(Str(info->pPrinterName), u"\\\\PRINTSRV\\Office Laser");
+    EXPECT_TRUE(Inside(info->pServerName, buf));
+    ClosePrinter(h);
+
+    // Its key writes the backslashes as commas.
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\,,PRINTSRV,Office Laser",
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(SpoolerTest, GetPrinterDriverAnswersFullPathsInTheDriverFolder) {
+    TempMachine machine;
+    gryn::machine::PrinterSetup setup;
+    setup.printerName = u"Driver Probe";
+    setup.driverName = u"KESMO Probe";
+    setup.driverFile = u"PRNDV100.DLL";
+    setup.configFile = u"PRNDV130.DLL";
+    setup.dataFile = u"PRNDV171.GRD";
+    setup.helpFile = u"PRNDV1us.chm";
+    setup.dependentFiles = std::u16string(u"PRNCM150.DLL\0PRNDV1.INI", 23);
+    ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Driver Probe", &h, nullptr));
+    const std::u16string folder = gryn::machine::DriverFolder();
+    ASSERT_EQ(folder, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\");
+
+    std::vector<std::uint64_t> buf = DriverInfo(h, 3);
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buf.data());
+    EXPECT_EQ(info->cVersion, 3u);
+    EXPECT_EQ(Str(info->pName), u"KESMO Probe");
+    EXPECT_EQ(Str(info->pEnvironment), u"Windows x64");
+    EXPECT_EQ(Str(info->pDriverPath), folder + u"PRNDV100.DLL");
+    EXPECT_EQ(Str(info->pConfigFile), folder + u"PRNDV130.DLL");
+    EXPECT_EQ(Str(info->pDataFile), folder + u"PRNDV171.GRD");
+    EXPECT_EQ(Str(info->pHelpFile), folder + u"PRNDV1us.chm");
+    std::u16string list = folder + u"PRNCM150.DLL" + u'\0' + folder + u"PRNDV1.INI" + u'\0' + u'\0';
+    ASSERT_TRUE(Inside(info->pDependentFiles, buf));
+    EXPECT_EQ(std::u16string(info->pDependentFiles, list.size()), list);
+
+    buf = DriverInfo(h, 2);
+    EXPECT_EQ(Str(reinterpret_cast<const DRIVER_INFO_2W*>(buf.data())->pDataFile), folder + u"PRNDV171.GRD");
+
+    DWORD needed = 0;
+    BYTE tiny[8];
+    EXPECT_TRUE(GetPrinterDriverW(h, u"windows X64", 2, reinterpret_cast<BYTE*>(buf.data()), buf.size() * 8,
+                                  &needed));
+    EXPECT_FALSE(GetPrinterDriverW(h, u"Windows NT x86", 3, tiny, sizeof tiny, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ENVIRONMENT);
+    EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 1, tiny, sizeof tiny, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    ClosePrinter(h);
+}
+
+TEST(SpoolerTest, PrinterDataWritesNeedAnAdministrator) {
+    PrinterMachine machine;
+    HANDLE h = machine.Open();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(SetData(h, u"Duplex", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"Duplex", REG_BINARY, nullptr, 0),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DeletePrinterDataW(h, u"Duplex"), ERROR_ACCESS_DENIED);
+    DWORD rc = 0;
+    GetData(h, u"Duplex", &rc);
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+
+    machine.Set("Identity", "Administrator", "1");
+    EXPECT_EQ(SetData(h, u"Duplex", 2), ERROR_SUCCESS);
+    machine.Set("Identity", "Administrator", "0");
+    EXPECT_EQ(GetData(h, u"duplex"), 2u) << "a plain user reads printer data";
+    EXPECT_EQ(DeletePrinterDataW(h, u"Duplex"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetData(h, u"Duplex"), 2u);
+
+    // The user's own registry stays writable meanwhile.
+    HKEY user = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Printers\\Settings", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &user, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(user);
+    ClosePrinter(h);
+}
+
+TEST(SpoolerTest, PrinterDataFollowsTheTwoCallProtocol) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HANDLE h = machine.Open();
+    BYTE payload[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(SetPrinterDataW(h, u"Stamp", REG_BINARY, payload, sizeof payload), ERROR_SUCCESS);
+
+    DWORD type = 0;
+    DWORD needed = 0;
+    EXPECT_EQ(GetPrinterDataW(h, u"Stamp", &type, nullptr, 0, &needed), ERROR_MORE_DATA);
+    EXPECT_EQ(needed, 12u);
+    EXPECT_EQ(type, REG_BINARY);
+    BYTE buf[16];
+    std::memset(buf, 0xEE, sizeof buf);
+    needed = 0;
+    EXPECT_EQ(GetPrinterDataW(h, u"STAMP", &type, buf, 11, &needed), ERROR_MORE_DATA);
+    EXPECT_EQ(needed, 12u);
+    EXPECT_EQ(buf[0], 0xEE);
+    EXPECT_EQ(GetPrinterDataW(h, u"stamp", &type, buf, sizeof buf, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(needed, 12u);
+    EXPECT_EQ(std::memcmp(buf, payload, 12), 0);
+    EXPECT_EQ(buf[12], 0xEE);
+
+    EXPECT_EQ(GetPrinterDataW(h, u"Stamp", &type, buf, sizeof buf, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetPrinterDataW(h, nullptr, &type, buf, sizeof buf, &needed), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DeletePrinterDataW(h, u"sTAMP"), ERROR_SUCCESS);
+    EXPECT_EQ(DeletePrinterDataW(h, u"Stamp"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetPrinterDataW(h, u"Stamp", &type, buf, sizeof buf, &needed), ERROR_FILE_NOT_FOUND);
+
+    HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x77770));
+    EXPECT_EQ(GetPrinterDataW(bogus, u"Stamp", &type, buf, sizeof buf, &needed), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(SetPrinterDataW(bogus, u"Stamp", REG_BINARY, payload, 4), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DeletePrinterDataW(bogus, u"Stamp"), ERROR_INVALID_HANDLE);
+    ClosePrinter(h);
+}
+
+TEST(SpoolerTest, PrinterDataExUsesTheNamedSubkeys) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HANDLE h = machine.Open();
+    DWORD v = 5;
+    auto* bytes = reinterpret_cast<BYTE*>(&v);
+    EXPECT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"Copies", REG_DWORD, bytes, 4), ERROR_SUCCESS);
+    EXPECT_EQ(GetData(h, u"Copies"), 5u) << "PrinterDriverData is the key of the plain calls";
+    v = 9;
+    EXPECT_EQ(SetPrinterDataExW(h, u"DsDriver\\Extra", u"Copies", REG_DWORD, bytes, 4), ERROR_SUCCESS);
+    EXPECT_EQ(GetData(h, u"Copies"), 5u);
+
+    DWORD out = 0;
+    DWORD needed = 0;
+    EXPECT_EQ(GetPrinterDataExW(h, u"dsdriver\\EXTRA", u"copies", nullptr, reinterpret_cast<BYTE*>(&out), 4,
+                                &needed),
+              ERROR_SUCCESS);
+    EXPECT_EQ(out, 9u);
+    EXPECT_EQ(
+        GetPrinterDataExW(h, u"NoSuchKey", u"Copies", nullptr, reinterpret_cast<BYTE*>(&out), 4, &needed),
+        ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetPrinterDataExW(h, u"", u"Copies", nullptr, reinterpret_cast<BYTE*>(&out), 4, &needed),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetPrinterDataExW(h, nullptr, u"Copies", REG_DWORD, bytes, 4), ERROR_INVALID_PARAMETER);
+
+    // The data lives in the machine hive under the printer's key.
+    HKEY key = nullptr;
+    std::u16string path = kPrinterKey + u"\\DsDriver\\Extra";
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD size = sizeof out;
+    EXPECT_EQ(RegQueryValueExW(key, u"Copies", nullptr, nullptr, reinterpret_cast<BYTE*>(&out), &size), 0);
+    EXPECT_EQ(out, 9u);
+    RegCloseKey(key);
+    ClosePrinter(h);
+}
+
+TEST(SpoolerTest, PrinterDataWrittenByAnotherProcessIsSeen) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HANDLE h = machine.Open();
+    ASSERT_EQ(SetData(h, u"Generation", 1), ERROR_SUCCESS);
+    ASSERT_EQ(GetData(h, u"Generation"), 1u);
+
+    int status = RunInChild([] {
+        HANDLE child = nullptr;
+        if (!OpenPrinterW(u"GRYN Test Printer", &child, nullptr)) {
+            return false;
+        }
+        bool ok = SetData(child, u"Generation", 2) == ERROR_SUCCESS && SetData(child, u"FromChild", 7) == 0;
+        return ClosePrinter(child) && ok;
+    });
+    ASSERT_EQ(status, 0);
+    machine.Set("Identity", "Administrator", "0");
+    EXPECT_EQ(GetData(h, u"Generation"), 2u);
+    EXPECT_EQ(GetData(h, u"FromChild"), 7u);
+    ClosePrinter(h);
+}
+
+TEST(SpoolerTest, InstallPrinterReplacesAnEarlierOne) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HANDLE h = machine.Open();
+    ASSERT_EQ(SetData(h, u"Old", 1), ERROR_SUCCESS);
+    machine.Set("Identity", "Administrator", "0");
+
+    // The installer writes as the machine, whoever runs it.
+    gryn::machine::PrinterSetup setup;
+    setup.printerName = u"gryn test printer";
+    setup.driverName = machine.Printer().driverName;
+    setup.portName = u"FILE:";
+    setup.driverFile = u"PRNDV100.DLL";
+    ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
+    std::vector<std::uint64_t> buf = PrinterInfo(h, 2);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    EXPECT_EQ(Str(info->pPortName), u"FILE:");
+    EXPECT_EQ(Str(info->pPrinterName), u"gryn test printer");
+    DWORD rc = 0;
+    GetData(h, u"Old", &rc);
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+    ClosePrinter(h);
+
+    for (const char16_t* bad : {u"", u"a,b", u"a\\b", u"\\\\SERVER", u"\\\\\\Name", u"\\\\S\\a\\b"}) {
+        setup.printerName = bad;
+        EXPECT_FALSE(gryn::machine::InstallPrinter(setup)) << setup.printerName.size();
+    }
+}
+
+TEST(SpoolerTest, DamagedMachineHiveAnswersAnError) {
+    PrinterMachine machine;
+    HANDLE h = machine.Open();
+    ASSERT_NE(h, nullptr);
+    std::ofstream(machine.Root() + "/registry/HKLM.hive", std::ios::trunc) << "not a hive\n";
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_BADDB);
+    EXPECT_EQ(GetPrinterDataW(h, u"x", nullptr, nullptr, 0, &needed), ERROR_BADDB);
+    HANDLE other = nullptr;
+    EXPECT_FALSE(OpenPrinterW(u"GRYN Test Printer", &other, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_BADDB);
+    ClosePrinter(h);
+}
