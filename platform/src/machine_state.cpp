@@ -50,7 +50,8 @@ std::map<std::string, std::map<std::string, std::string>> ParseSimpleIni(const s
         }
         if (line[0] == '[') {
             size_t close = line.rfind(']');
-            section = UpperAscii(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            section =
+                UpperAscii(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
             out[section];
             continue;
         }

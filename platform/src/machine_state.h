@@ -15,7 +15,8 @@ struct MachineSettings {
     std::string root; // host path of the machine, empty when GRYN_MACHINE is unset
     std::map<std::string, std::map<std::string, std::string>> values;
 
-    std::string Get(const std::string& section, const std::string& key, const std::string& fallback = "") const;
+    std::string Get(const std::string& section, const std::string& key,
+                    const std::string& fallback = "") const;
     long GetInt(const std::string& section, const std::string& key, long fallback) const;
 };
 
@@ -31,15 +32,15 @@ void SetTicks(DWORD ticks);
 void AdvanceTicks(DWORD ms);
 
 // Facts derived from the settings.
-std::u16string WindowsDir();         // "C:\Windows"
-std::u16string SystemDir();          // "C:\Windows\system32"
+std::u16string WindowsDir(); // "C:\Windows"
+std::u16string SystemDir();  // "C:\Windows\system32"
 // The current user and whether it is an administrator: the process's identity override when
 // one is set (SetProcessIdentity), else [Identity] of machine.ini.
 std::u16string UserName();
 bool UserIsAdministrator();
 // Sets (or, with has = false, clears) the process's identity override.
 void SetIdentityOverride(bool has, const std::u16string& user, bool administrator);
-std::u16string ProfileDir();         // "C:\Users\<user>"
+std::u16string ProfileDir(); // "C:\Users\<user>"
 UINT MachineAnsiCodePage();
 
 // Parses an INI text of the simple form "[section]" / "key=value" (ASCII names, ';' comments).

@@ -81,7 +81,8 @@ MappedPath MapPath(std::u16string_view path) {
         full = full.substr(4);
     }
     // A relative path is taken against the system folder, the process's current folder.
-    bool unc = full.size() >= 2 && (full[0] == u'\\' || full[0] == u'/') && (full[1] == u'\\' || full[1] == u'/');
+    bool unc =
+        full.size() >= 2 && (full[0] == u'\\' || full[0] == u'/') && (full[1] == u'\\' || full[1] == u'/');
     bool drive = full.size() >= 2 && full[1] == u':' &&
                  ((full[0] >= u'a' && full[0] <= u'z') || (full[0] >= u'A' && full[0] <= u'Z'));
     if (!unc && !drive) {

@@ -10,10 +10,10 @@ namespace gryn::platform {
 
 // The result of mapping a Windows path.
 struct MappedPath {
-    std::string host;       // host path; the last part keeps its spelling when it does not exist
-    DWORD error = 0;        // 0, ERROR_PATH_NOT_FOUND (a folder on the way is missing) or
-                            // ERROR_INVALID_NAME (empty path, no machine, bad form)
-    bool exists = false;    // the last part exists
+    std::string host;    // host path; the last part keeps its spelling when it does not exist
+    DWORD error = 0;     // 0, ERROR_PATH_NOT_FOUND (a folder on the way is missing) or
+                         // ERROR_INVALID_NAME (empty path, no machine, bad form)
+    bool exists = false; // the last part exists
 };
 
 // Maps "C:\a\b", "c:/a/b", "\\SERVER\SHARE\a" and relative paths (against the system folder)

@@ -45,7 +45,8 @@ bool AtomicWriteFile(const std::string& hostPath, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
     size_t slash = hostPath.rfind('/');
     std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
-    std::string tmp = dir + "/.gryn-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    std::string tmp =
+        dir + "/.gryn-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         return false;

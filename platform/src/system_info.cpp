@@ -164,7 +164,8 @@ PLATFORM_API BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
         return FALSE;
     }
     LONGLONG days = DaysFromCivil(st->wYear, st->wMonth, st->wDay);
-    LONGLONG ms = ((days * 24 + st->wHour) * 60 + st->wMinute) * 60000LL + st->wSecond * 1000LL + st->wMilliseconds;
+    LONGLONG ms =
+        ((days * 24 + st->wHour) * 60 + st->wMinute) * 60000LL + st->wSecond * 1000LL + st->wMilliseconds;
     *ft = ToFileTime(kEpochDiff + static_cast<ULONGLONG>(ms) * 10000ULL);
     return TRUE;
 }
@@ -338,7 +339,7 @@ PLATFORM_API BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* want, DWORD typeMask, ULO
     // Major, minor and service pack compare as one version number, in that order.
     DWORD versionTypes = typeMask & (VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR);
     if (versionTypes) {
-        DWORD first = (typeMask & VER_MAJORVERSION) ? VER_MAJORVERSION
+        DWORD first = (typeMask & VER_MAJORVERSION)   ? VER_MAJORVERSION
                       : (typeMask & VER_MINORVERSION) ? VER_MINORVERSION
                                                       : VER_SERVICEPACKMAJOR;
         BYTE c = ConditionOf(conditions, first);

@@ -6,8 +6,8 @@
 // [Identity] ProfileDir) into the buffer. A null token or size fails with
 // ERROR_INVALID_PARAMETER; a buffer too small fails with ERROR_INSUFFICIENT_BUFFER and the
 // size needed (terminator included) in *lpcchSize.
-extern "C" __attribute__((visibility("default"))) BOOL GetUserProfileDirectoryW(HANDLE hToken, LPWSTR lpProfileDir,
-                                                                              LPDWORD lpcchSize) {
+extern "C" __attribute__((visibility("default"))) BOOL
+GetUserProfileDirectoryW(HANDLE hToken, LPWSTR lpProfileDir, LPDWORD lpcchSize) {
     if (!hToken || !lpcchSize) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -51,19 +51,19 @@ struct ModelDescription;
 
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
-    std::uint16_t mode;                     // low byte of the creation flags
-    WCHAR driverName[kNameChars];           // empty until known
-    WCHAR printerName[kNameChars];          // empty until known; the context's INI section
-    WCHAR iniPath[kPathChars];              // IniPathOf
-    WCHAR modelIniPath[kPathChars];         // ModelIniPathOf
-    WCHAR driverDir[kPathChars];            // DriverDirOf, DriverFilePath, LanguageFileName
-    WCHAR modelsValue[kModelsValueChars];   // the "Models" key of the model INI
-    std::uint32_t useGlobalMutex;           // 1 unless created with flag 0x100
-    std::uint32_t adminTest;                // 1 unless created with flag 0x200
-    std::uint32_t kind;                     // kind word of the context
-    std::uint32_t remotePrinter;            // tri-state: 0 unknown, 1 through a server, 2 local
-    std::uint32_t attributesKnown;          // 1 once printerAttributes holds the attributes
-    std::uint32_t printerAttributes;        // PRINTER_INFO_2.Attributes
+    std::uint16_t mode;                   // low byte of the creation flags
+    WCHAR driverName[kNameChars];         // empty until known
+    WCHAR printerName[kNameChars];        // empty until known; the context's INI section
+    WCHAR iniPath[kPathChars];            // IniPathOf
+    WCHAR modelIniPath[kPathChars];       // ModelIniPathOf
+    WCHAR driverDir[kPathChars];          // DriverDirOf, DriverFilePath, LanguageFileName
+    WCHAR modelsValue[kModelsValueChars]; // the "Models" key of the model INI
+    std::uint32_t useGlobalMutex;         // 1 unless created with flag 0x100
+    std::uint32_t adminTest;              // 1 unless created with flag 0x200
+    std::uint32_t kind;                   // kind word of the context
+    std::uint32_t remotePrinter;          // tri-state: 0 unknown, 1 through a server, 2 local
+    std::uint32_t attributesKnown;        // 1 once printerAttributes holds the attributes
+    std::uint32_t printerAttributes;      // PRINTER_INFO_2.Attributes
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 
@@ -79,19 +79,19 @@ constexpr std::uint32_t kKindSharedIniBit = 0x40000;
 
 // The settings of one printer for one use.
 struct SettingsContext {
-    HANDLE printer;                 // spooler handle of the printer
-    HANDLE secondHandle;            // the caller's second handle
-    std::uint32_t currentPage;      // property page shown by the user-interface library
+    HANDLE printer;            // spooler handle of the printer
+    HANDLE secondHandle;       // the caller's second handle
+    std::uint32_t currentPage; // property page shown by the user-interface library
     FieldDictionary* dictionary;
     PageVector* pages;
     const ModelEntryTable* modelEntries;
     const SymbolTable* symbols1;
     const SymbolTable* symbols2;
     const MessageTable* messages;
-    DriverRecord* driverRecord;     // the context's own copy
+    DriverRecord* driverRecord; // the context's own copy
     SettingsImage* image;
-    const ModelDescription* model;  // shared by the process, never freed by a context
-    UiState* work;                  // kUiStateSize bytes
+    const ModelDescription* model; // shared by the process, never freed by a context
+    UiState* work;                 // kUiStateSize bytes
     HMODULE resourceModule;
     HMODULE secondModule;
 };

@@ -66,7 +66,8 @@ LPCWSTR DriverNameOf(SettingsContext* context) {
         FillPrinterFacts(context);
     }
     if (work->driverName[0] == 0) {
-        PutText(work->driverName, kNameChars, WView(DriverRecordText(context->driverRecord, kDrvFallbackDriverName)));
+        PutText(work->driverName, kNameChars,
+                WView(DriverRecordText(context->driverRecord, kDrvFallbackDriverName)));
     }
     return work->driverName;
 }

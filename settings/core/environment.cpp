@@ -91,8 +91,8 @@ HANDLE CreateGlobalMutex() {
     PSID system = nullptr;
     HANDLE handle = nullptr;
     if (AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone) &&
-        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                 &admins) &&
+        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                 0, &admins) &&
         AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system)) {
         alignas(8) BYTE aclBuffer[256] = {};
         auto* acl = reinterpret_cast<ACL*>(aclBuffer);
@@ -377,8 +377,8 @@ namespace {
 int CheckAdministratorsAccess(HANDLE token) {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID admins = nullptr;
-    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &admins)) {
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                  0, &admins)) {
         return 0;
     }
     int answer = 0;
@@ -387,7 +387,8 @@ int CheckAdministratorsAccess(HANDLE token) {
     if (descriptor && InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION)) {
         DWORD aclSize = GetLengthSid(admins) + 16;
         acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
-        if (acl && InitializeAcl(acl, aclSize, ACL_REVISION) && AddAccessAllowedAce(acl, ACL_REVISION, 3, admins) &&
+        if (acl && InitializeAcl(acl, aclSize, ACL_REVISION) &&
+            AddAccessAllowedAce(acl, ACL_REVISION, 3, admins) &&
             SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE) &&
             SetSecurityDescriptorGroup(descriptor, admins, FALSE) &&
             SetSecurityDescriptorOwner(descriptor, admins, FALSE) && IsValidSecurityDescriptor(descriptor)) {

@@ -120,7 +120,8 @@ std::size_t LineLength(const char* text, std::size_t offset, std::size_t length)
 }
 } // namespace
 
-const char* FindIniSection(const char* name, const char* text, std::size_t length, std::size_t* sectionLength) {
+const char* FindIniSection(const char* name, const char* text, std::size_t length,
+                           std::size_t* sectionLength) {
     if (!name || !text) {
         return nullptr;
     }
@@ -129,7 +130,8 @@ const char* FindIniSection(const char* name, const char* text, std::size_t lengt
     while (offset < length && text[offset]) {
         std::size_t line = LineLength(text, offset, length);
         bool header = text[offset] == '[' && offset + 1 + nameLength < length &&
-                      EqualNoCaseAscii(text + offset + 1, name, nameLength) && text[offset + 1 + nameLength] == ']';
+                      EqualNoCaseAscii(text + offset + 1, name, nameLength) &&
+                      text[offset + 1 + nameLength] == ']';
         if (header) {
             if (sectionLength) {
                 // The header, then whole lines up to the next header or the end of the text.

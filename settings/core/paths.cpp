@@ -113,7 +113,8 @@ LPWSTR JoinDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR na
     }
     std::u16string_view driverPath = WView(info->pDriverPath);
     std::size_t cut = driverPath.rfind(u'\\');
-    std::u16string dir = cut == std::u16string_view::npos ? u"" : std::u16string(driverPath.substr(0, cut + 1));
+    std::u16string dir =
+        cut == std::u16string_view::npos ? u"" : std::u16string(driverPath.substr(0, cut + 1));
     FreeGlobal(info);
     PutText(buffer, size, dir + Take(name));
     return buffer;
@@ -159,18 +160,21 @@ LPWSTR ResolveUpDirs(LPWSTR buffer, std::size_t size, LPCWSTR name) {
     for (std::size_t i = 0; i < groups && cut != std::u16string::npos; ++i) {
         cut = cut == 0 ? std::u16string::npos : dir.rfind(u'\\', cut - 1);
     }
-    if (dir.empty() || cut == std::u16string::npos || cut + 1 + tail.size() + 1 > size) {
+    if (dir.empty() || cut == std::u16string::npos) {
         buffer[0] = 0;
         return buffer;
     }
-    PutText(buffer, size, dir.substr(0, cut + 1) + tail);
+    // Without a group the name joins the whole system directory.
+    std::u16string head = groups == 0 ? dir + u"\\" : dir.substr(0, cut + 1);
+    PutText(buffer, size, head + tail);
     return buffer;
 }
 
 namespace {
 
 // The expansion of one short form into the buffer; answers whether it was refused outright.
-int ExpandModeOne(LPWSTR buffer, std::size_t size, const std::u16string& text, const SettingsContext* context) {
+int ExpandModeOne(LPWSTR buffer, std::size_t size, const std::u16string& text,
+                  const SettingsContext* context) {
     HANDLE printer = context ? context->printer : nullptr;
     if (StartsWithNoCase(text, u"%windir%")) {
         JoinDriverDir(printer, buffer, size, text.substr(8).c_str());
@@ -361,7 +365,8 @@ bool IsSafeLocalFolder(std::u16string_view path) {
 // Rules 2 and 3 of the shared data folder.
 LPWSTR SharedDataDirLocal(LPWSTR buffer, std::size_t size) {
     WCHAR value[kPathChars] = {};
-    if (ReadDriverRegistryValue(u"_GRYNDirectory", reinterpret_cast<BYTE*>(value), sizeof(value) - sizeof(WCHAR)) &&
+    if (ReadDriverRegistryValue(u"_GRYNDirectory", reinterpret_cast<BYTE*>(value),
+                                sizeof(value) - sizeof(WCHAR)) &&
         value[0] != 0 && IsSafeLocalFolder(WView(value))) {
         PutText(buffer, size, WView(value));
         return buffer;
@@ -392,8 +397,8 @@ bool IsSafeDataFolder(std::u16string_view path) {
 }
 
 LPWSTR SharedDataDir(SettingsContext* context, LPWSTR buffer, std::size_t size) {
-    return SharedDataDirOf(context ? context->printer : nullptr, context && IsRemotePrinter(context) == 1, buffer,
-                           size);
+    return SharedDataDirOf(context ? context->printer : nullptr, context && IsRemotePrinter(context) == 1,
+                           buffer, size);
 }
 
 LPWSTR SharedDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size) {
@@ -430,12 +435,14 @@ int UserProfileDirEx(LPWSTR buffer, std::size_t size, HANDLE printer, int noFall
     BOOL done = FALSE;
     HANDLE token = nullptr;
     HMODULE library = LoadLibraryW(u"UserEnv.dll");
-    auto query = library ? reinterpret_cast<GetProfileDir>(GetProcAddress(library, "GetUserProfileDirectoryW"))
-                         : nullptr;
+    auto query = library
+                     ? reinterpret_cast<GetProfileDir>(GetProcAddress(library, "GetUserProfileDirectoryW"))
+                     : nullptr;
     if (query) {
         if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
             token = nullptr;
-            if (GetLastError() == ERROR_NO_TOKEN && !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            if (GetLastError() == ERROR_NO_TOKEN &&
+                !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
                 token = nullptr;
             }
         }

@@ -117,7 +117,8 @@ DWORD IniReadString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, 
 BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
 // In an 8-bit INI text: the position of the header line "[name]" (name without regard to
 // case) and, with an out length, the section's length up to the next header; null for none.
-const char* FindIniSection(const char* name, const char* text, std::size_t length, std::size_t* sectionLength);
+const char* FindIniSection(const char* name, const char* text, std::size_t length,
+                           std::size_t* sectionLength);
 // The position after the next line feed (or at the terminator) and the bytes up to it.
 const char* NextLine(const char* text, std::size_t* length);
 

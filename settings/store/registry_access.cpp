@@ -41,7 +41,8 @@ int GetPrinterDataValue(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueN
     }
     DWORD type = 0;
     DWORD needed = 0;
-    return GetPrinterDataW(printer, valueName, &type, static_cast<LPBYTE>(buffer), size, &needed) == ERROR_SUCCESS
+    return GetPrinterDataW(printer, valueName, &type, static_cast<LPBYTE>(buffer), size, &needed) ==
+                   ERROR_SUCCESS
                ? 1
                : 0;
 }

@@ -71,7 +71,8 @@ bool TempMachine::CopyLibrary(const std::string& soName, const std::u16string& w
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
-    fs::copy_file(BuiltLibraryDir() + "/" + soName, dir + "/" + soName, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(BuiltLibraryDir() + "/" + soName, dir + "/" + soName, fs::copy_options::overwrite_existing,
+                  ec);
     return !ec;
 }
 

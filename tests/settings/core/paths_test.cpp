@@ -37,8 +37,8 @@ struct PathBuffer {
 void SetDriverRegistryValue(TempMachine& machine, LPCWSTR name, std::u16string_view value) {
     machine.Set("Identity", "Administrator", "1");
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\KESMO\\GrynDrv", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\KESMO\\GrynDrv", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     std::u16string v(value);
     ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
@@ -76,7 +76,8 @@ TEST(DirectoryJoinTest, JoinsAndRefusals) {
     JoinSystemDir(kept.data, 0, u"x");
     EXPECT_EQ(kept.Text(), u"keep");
     EXPECT_EQ(JoinSystemDir(nullptr, kPathChars, u"x"), nullptr);
-    EXPECT_EQ(Str(JoinSystemDrive(b.data, 8, u"%SYSTEMDRIVE%abcd")), u"");
+    EXPECT_EQ(Str(JoinSystemDrive(b.data, 7, u"%SYSTEMDRIVE%abcd")), u"");
+    EXPECT_EQ(Str(JoinSystemDrive(b.data, 8, u"%SYSTEMDRIVE%abcd")), u"C:\\abcd");
 }
 
 TEST(DirectoryJoinTest, ResolveUpDirs) {
@@ -85,15 +86,14 @@ TEST(DirectoryJoinTest, ResolveUpDirs) {
         const char16_t* name;
         const char16_t* expected;
     } cases[] = {
-        {u"..\\x.ini", u"C:\\Windows\\x.ini"},
-        {u"..\\..\\x.ini", u"C:\\x.ini"},
-        {u"..\\..\\..\\x.ini", u""},         // C:\Windows\system32 has only two parts to strip
-        {u"..\\..\\..\\..\\x.ini", u""},
-        {u"x.ini", u"C:\\Windows\\system32\\x.ini"},
+        {u"..\\x.ini", u"C:\\Windows\\x.ini"}, {u"..\\..\\x.ini", u"C:\\x.ini"},
+        {u"..\\..\\..\\x.ini", u""}, // C:\Windows\system32 has only two parts to strip
+        {u"..\\..\\..\\..\\x.ini", u""},       {u"x.ini", u"C:\\Windows\\system32\\x.ini"},
     };
     for (const auto& c : cases) {
         PathBuffer b;
-        EXPECT_EQ(Str(ResolveUpDirs(b.data, kPathChars, c.name)), c.expected) << gryn::test::Utf8(Str(c.name));
+        EXPECT_EQ(Str(ResolveUpDirs(b.data, kPathChars, c.name)), c.expected)
+            << gryn::test::Utf8(Str(c.name));
     }
 }
 
@@ -116,7 +116,8 @@ TEST(ExpandDataPathTest, ShortFormsInModeOne) {
     };
     for (const auto& c : cases) {
         PathBuffer b(c.text);
-        EXPECT_EQ(ExpandDataPath(b.data, kPathChars, 1, shell.get()), c.answer) << gryn::test::Utf8(Str(c.text));
+        EXPECT_EQ(ExpandDataPath(b.data, kPathChars, 1, shell.get()), c.answer)
+            << gryn::test::Utf8(Str(c.text));
         EXPECT_EQ(b.Text(), c.expected) << gryn::test::Utf8(Str(c.text));
     }
     // A token form of 260 characters is refused; a long plain name fails at the join.
@@ -207,8 +208,10 @@ TEST(DataFolderTest, SharedFolderFromRegistryOnlyWhenLocalAndAbsolute) {
     };
     for (const auto& c : cases) {
         SetDriverRegistryValue(machine, u"_GRYNDirectory", c.value);
-        EXPECT_EQ(Str(SharedDataDir(shell.get(), b.data, kPathChars)), c.expected) << gryn::test::Utf8(Str(c.value));
-        EXPECT_EQ(Str(SharedDirOrSystem(shell.get(), b.data, kPathChars)), c.expected) << gryn::test::Utf8(Str(c.value));
+        EXPECT_EQ(Str(SharedDataDir(shell.get(), b.data, kPathChars)), c.expected)
+            << gryn::test::Utf8(Str(c.value));
+        EXPECT_EQ(Str(SharedDirOrSystem(shell.get(), b.data, kPathChars)), c.expected)
+            << gryn::test::Utf8(Str(c.value));
     }
     ClosePrinter(printer);
 }
@@ -235,7 +238,8 @@ TEST(DataFolderTest, ClientFolderOfPrinterReachedThroughServer) {
     for (const auto& c : cases) {
         SetPrinterString(machine, printer, u"_GRYNDirectoryClient", c.value);
         PathBuffer b;
-        EXPECT_EQ(FindDataFile(printer, u"_GRYNDirectoryClient", b.data, kPathChars), c.answer) << gryn::test::Utf8(Str(c.value));
+        EXPECT_EQ(FindDataFile(printer, u"_GRYNDirectoryClient", b.data, kPathChars), c.answer)
+            << gryn::test::Utf8(Str(c.value));
         EXPECT_EQ(b.Text(), c.expected) << gryn::test::Utf8(Str(c.value));
     }
     // A result that does not fit the caller's buffer is not reported as found.
@@ -369,7 +373,8 @@ TEST(FileOperationTest, ExistenceTimesAndCopies) {
     EXPECT_EQ(FileExists(u"C:\\src\\c.txt"), 0);
     EXPECT_EQ(DeleteFileForce(u"C:\\src\\c.txt"), 0);
 
-    HANDLE f = CreateFileW(u"C:\\src\\d.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f =
+        CreateFileW(u"C:\\src\\d.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     EXPECT_EQ(WriteFileBytes(f, "abcd", 4), 4);
     SetFilePointer(f, 0, nullptr, FILE_BEGIN);
