@@ -16,7 +16,8 @@ namespace {
 
 // Process-wide state of this library image.
 CRITICAL_SECTION g_locks[2];
-int g_lockCreated[2];
+std::atomic<int> g_lockCreated[2];
+std::mutex g_lockCreation;
 HANDLE g_mutex;
 std::mutex g_mutexCreation;
 std::atomic<int> g_nt5Answer{0};
@@ -50,6 +51,7 @@ void InitLibraryLocks() {
 }
 
 void FreeLibraryLocks() {
+    std::lock_guard<std::mutex> guard(g_lockCreation);
     for (int i = 0; i < 2; ++i) {
         if (g_lockCreated[i] == 1) {
             DeleteCriticalSection(&g_locks[i]);
@@ -67,16 +69,21 @@ void EnterLibraryLock(int which) {
         return;
     }
     int i = which - 1;
-    if (g_lockCreated[i] == 0) {
-        g_lockCreated[i] = InitializeCriticalSectionAndSpinCount(&g_locks[i], kSpinCount) ? 1 : 0;
+    if (g_lockCreated[i].load() == 0) {
+        // Two threads that find the lock missing together must create it once, or each
+        // would enter a lock of its own.
+        std::lock_guard<std::mutex> guard(g_lockCreation);
+        if (g_lockCreated[i].load() == 0) {
+            g_lockCreated[i] = InitializeCriticalSectionAndSpinCount(&g_locks[i], kSpinCount) ? 1 : 0;
+        }
     }
-    if (g_lockCreated[i] == 1) {
+    if (g_lockCreated[i].load() == 1) {
         EnterCriticalSection(&g_locks[i]);
     }
 }
 
 void LeaveLibraryLock(int which) {
-    if ((which == 1 || which == 2) && g_lockCreated[which - 1] == 1) {
+    if ((which == 1 || which == 2) && g_lockCreated[which - 1].load() == 1) {
         LeaveCriticalSection(&g_locks[which - 1]);
     }
 }

@@ -101,6 +101,7 @@ TEST(LibraryLockTest, UnknownNumbersDoNothingAndLocksComeBackAfterFree) {
 
 TEST(GlobalMutexTest, HolderInAnotherProcessBlocksUntilReleased) {
     TempMachine machine;
+    ResetEnvironmentForTests();
     Pipe held;
     Pipe release;
     pid_t child = Spawn([&] {
@@ -130,6 +131,7 @@ TEST(GlobalMutexTest, HolderInAnotherProcessBlocksUntilReleased) {
 
 TEST(GlobalMutexTest, OwnerThatDiedCountsAsReleased) {
     TempMachine machine;
+    ResetEnvironmentForTests();
     Pipe held;
     pid_t child = Spawn([&] {
         EnterGlobalMutex(nullptr);
@@ -145,6 +147,7 @@ TEST(GlobalMutexTest, OwnerThatDiedCountsAsReleased) {
 
 TEST(GlobalMutexTest, OtherUsersMayOnlyWaitAndRelease) {
     TempMachine machine;
+    ResetEnvironmentForTests();
     EnterGlobalMutex(nullptr);
     LeaveGlobalMutex(nullptr);
     pid_t child = Spawn([] {
