@@ -10,3 +10,20 @@ void EngineProcessAttach() {
 void EngineProcessDetach() {
     FreeLibraryLocks();
 }
+
+BOOL EngineDllMain(HINSTANCE module, DWORD reason, HINSTANCE* keepModule) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        if (keepModule) {
+            *keepModule = module;
+        }
+        EngineProcessAttach();
+        break;
+    case DLL_PROCESS_DETACH:
+        EngineProcessDetach();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

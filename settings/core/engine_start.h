@@ -9,3 +9,8 @@ void EngineProcessAttach();
 // Process detach: frees the compiled models, destroys every parked context, deletes the
 // library locks and closes the global mutex.
 void EngineProcessDetach();
+
+// The body of each library's DllMain: process attach keeps the module handle in *keepModule
+// (when given) and starts the engine; process detach shuts it down; thread attach and detach
+// do nothing. Always TRUE.
+BOOL EngineDllMain(HINSTANCE module, DWORD reason, HINSTANCE* keepModule);

@@ -1,4 +1,5 @@
 // The profile (INI) functions: reading, rewriting, buffer rules, code pages and concurrent writers.
+#include "child_process.h"
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"
@@ -7,12 +8,14 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+using gryn::test::Child;
 using gryn::test::TempMachine;
 
 namespace {
@@ -365,25 +368,20 @@ TEST(ProfileTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
     TempMachine machine;
     constexpr int kProcesses = 4;
     constexpr int kKeys = 25;
-    std::vector<pid_t> children;
+    std::vector<std::unique_ptr<Child>> children;
     for (int p = 0; p < kProcesses; ++p) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        children.push_back(std::make_unique<Child>([p](Child&) {
             bool ok = true;
             for (int k = 0; k < kKeys; ++k) {
                 std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
                 std::u16string wideKey(key.begin(), key.end());
                 ok = WritePrivateProfileStringW(u"Shared", wideKey.c_str(), u"1", u"shared.ini") && ok;
             }
-            ::_exit(ok ? 0 : 1);
-        }
-        children.push_back(pid);
+            return ok ? 0 : 1;
+        }));
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (auto& child : children) {
+        EXPECT_EQ(child->Join(), 0);
     }
     std::vector<WCHAR> buffer(8192);
     DWORD n = GetPrivateProfileStringW(u"shared", nullptr, nullptr, buffer.data(), 8192, u"shared.ini");

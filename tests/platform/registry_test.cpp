@@ -7,9 +7,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
+using gryn::test::Child;
 using gryn::test::RunInChild;
 using gryn::test::TempMachine;
 
@@ -365,12 +367,9 @@ TEST(RegistryTest, ConcurrentWritersLoseNothing) {
     RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\GRYN"));
     constexpr int kWriters = 4;
     constexpr int kValues = 25;
-    std::vector<pid_t> children;
+    std::vector<std::unique_ptr<Child>> children;
     for (int w = 0; w < kWriters; ++w) {
-        std::fflush(nullptr);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        children.push_back(std::make_unique<Child>([w](Child&) {
             HKEY key = nullptr;
             bool ok = RegOpenKeyW(HKEY_CURRENT_USER, u"Software\\GRYN", &key) == 0;
             for (int i = 0; ok && i < kValues; ++i) {
@@ -378,14 +377,11 @@ TEST(RegistryTest, ConcurrentWritersLoseNothing) {
                                       std::u16string(1, char16_t(u'A' + i));
                 ok = SetDword(key, name.c_str(), static_cast<DWORD>(i)) == 0;
             }
-            ::_exit(ok ? 0 : 1);
-        }
-        children.push_back(pid);
+            return ok ? 0 : 1;
+        }));
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (auto& child : children) {
+        EXPECT_EQ(child->Join(), 0);
     }
     HKEY key = nullptr;
     ASSERT_EQ(Open(HKEY_CURRENT_USER, u"Software\\GRYN", KEY_READ, &key), ERROR_SUCCESS);

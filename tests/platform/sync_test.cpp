@@ -1,4 +1,5 @@
 // Critical sections and mutexes: recursion, threads, other processes, abandonment and access.
+#include "child_process.h"
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"
@@ -16,68 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+using gryn::test::Child;
 using gryn::test::TempMachine;
 
 namespace {
-
-// A child process made by fork with a pipe each way. The child runs a function and ends with
-// _exit(its result); its steps answer distinct non-zero codes so a failure says where.
-class Child {
-  public:
-    explicit Child(const std::function<int(Child&)>& body) {
-        int toChild[2];
-        int toParent[2];
-        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0) {
-            ADD_FAILURE() << "pipe";
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(toChild[1]);
-            ::close(toParent[0]);
-            in_ = toChild[0];
-            out_ = toParent[1];
-            ::_exit(body(*this));
-        }
-        ::close(toChild[0]);
-        ::close(toParent[1]);
-        in_ = toParent[0];
-        out_ = toChild[1];
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            Join();
-        }
-        ::close(in_);
-        ::close(out_);
-    }
-
-    void Send(char c) { (void)!::write(out_, &c, 1); }
-    // The next byte from the other side; 0 when it ended or nothing came within 10 seconds.
-    char Receive() {
-        pollfd p{in_, POLLIN, 0};
-        char c = 0;
-        if (::poll(&p, 1, 10000) != 1 || ::read(in_, &c, 1) != 1) {
-            return 0;
-        }
-        return c;
-    }
-    // Waits for the child and answers its exit code (-1 when it did not exit normally).
-    int Join() {
-        int status = 0;
-        pid_t pid = pid_;
-        pid_ = -1;
-        if (::waitpid(pid, &status, 0) != pid) {
-            return -1;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-};
 
 // Runs fn on another thread and answers its result.
 template <class F> auto OnOtherThread(F fn) {

@@ -1,33 +1,36 @@
-// Test helper: runs a piece of a test in a forked child process (another process of the
-// same machine: the child inherits GRYN_MACHINE).
+// Test helper: parts of a test run in forked child processes (other processes of the same
+// machine: a child inherits GRYN_MACHINE), with a pipe each way to sequence them.
 #pragma once
 
-#include <cerrno>
-#include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <functional>
 
 namespace gryn::test {
 
-// Runs body in a child that leaves with _exit(0) when body answers true and _exit(1)
-// otherwise. Answers the child's exit status after waiting for it (-1 when it did not exit).
-// body must not use test assertions; it reports through its answer.
-template <class Body> int RunInChild(Body body) {
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        return -1;
-    }
-    if (pid == 0) {
-        ::_exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// A child process made by fork. The child runs the body and ends with _exit(its answer); the
+// body reports through distinct non-zero answers (it must not use test assertions). The
+// destructor waits for a child that was not joined.
+class Child {
+  public:
+    explicit Child(const std::function<int(Child&)>& body);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Sends one byte to the other side.
+    void Send(char c);
+    // The next byte from the other side; 0 when it ended or nothing came within 10 seconds.
+    char Receive();
+    // Waits for the child and answers its exit code (-1 when it did not exit normally).
+    int Join();
+
+  private:
+    int pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+};
+
+// Runs body in a child and answers 0 when it answered true, 1 when false, -1 when the child
+// did not exit normally.
+int RunInChild(const std::function<bool()>& body);
 
 } // namespace gryn::test

@@ -7,18 +7,6 @@ namespace {
 HINSTANCE g_module = nullptr;
 } // namespace
 
-// Thread attach and detach do nothing; the answer is always TRUE.
 extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        g_module = module;
-        EngineProcessAttach();
-        break;
-    case DLL_PROCESS_DETACH:
-        EngineProcessDetach();
-        break;
-    default:
-        break;
-    }
-    return TRUE;
+    return EngineDllMain(module, reason, &g_module);
 }

@@ -1,5 +1,6 @@
 // Process environment: library locks, the global mutex across processes, printer facts and the
 // operating-system, terminal-server and administrator tests.
+#include "child_process.h"
 #include "context_shell.h"
 #include "machine_fixture.h"
 
@@ -12,46 +13,15 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
+using gryn::test::Child;
 using gryn::test::ContextShell;
 using gryn::test::PrinterMachine;
 using gryn::test::TempMachine;
 using gryn::test::TestPrinter;
 
 namespace {
-
-// A child process that runs body and ends with its answer as the exit code.
-template <class Body> pid_t Spawn(Body body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = body();
-        ::_exit(code);
-    }
-    return pid;
-}
-
-int ExitCode(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Pipe {
-    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
-    ~Pipe() {
-        ::close(fd[0]);
-        ::close(fd[1]);
-    }
-    void Send(char c) { EXPECT_EQ(::write(fd[1], &c, 1), 1); }
-    char Receive() {
-        char c = 0;
-        return ::read(fd[0], &c, 1) == 1 ? c : 0;
-    }
-    int fd[2];
-};
 
 // Enters and leaves the global mutex on another thread; answers whether it got in within the
 // time given.
@@ -102,16 +72,14 @@ TEST(LibraryLockTest, UnknownNumbersDoNothingAndLocksComeBackAfterFree) {
 TEST(GlobalMutexTest, HolderInAnotherProcessBlocksUntilReleased) {
     TempMachine machine;
     ResetEnvironmentForTests();
-    Pipe held;
-    Pipe release;
-    pid_t child = Spawn([&] {
+    Child child([](Child& parent) {
         EnterGlobalMutex(nullptr);
-        held.Send('H');
-        release.Receive();
+        parent.Send('H');
+        parent.Receive();
         LeaveGlobalMutex(nullptr);
         return 0;
     });
-    ASSERT_EQ(held.Receive(), 'H');
+    ASSERT_EQ(child.Receive(), 'H');
     EXPECT_FALSE(EntersWithin(std::chrono::milliseconds(300)));
 
     // A context created with the flag that turns the mutex off passes straight through.
@@ -124,22 +92,21 @@ TEST(GlobalMutexTest, HolderInAnotherProcessBlocksUntilReleased) {
     });
     EXPECT_EQ(passed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
 
-    release.Send('R');
-    EXPECT_EQ(ExitCode(child), 0);
+    child.Send('R');
+    EXPECT_EQ(child.Join(), 0);
     EXPECT_TRUE(EntersWithin(std::chrono::seconds(10)));
 }
 
 TEST(GlobalMutexTest, OwnerThatDiedCountsAsReleased) {
     TempMachine machine;
     ResetEnvironmentForTests();
-    Pipe held;
-    pid_t child = Spawn([&] {
+    Child child([](Child& parent) {
         EnterGlobalMutex(nullptr);
-        held.Send('H');
+        parent.Send('H');
         return 0; // ends holding the mutex
     });
-    ASSERT_EQ(held.Receive(), 'H');
-    EXPECT_EQ(ExitCode(child), 0);
+    ASSERT_EQ(child.Receive(), 'H');
+    EXPECT_EQ(child.Join(), 0);
     EXPECT_TRUE(EntersWithin(std::chrono::seconds(10)));
     // The abandoned state is reported once; the mutex works normally afterwards.
     EXPECT_TRUE(EntersWithin(std::chrono::seconds(10)));
@@ -150,7 +117,7 @@ TEST(GlobalMutexTest, OtherUsersMayOnlyWaitAndRelease) {
     ResetEnvironmentForTests();
     EnterGlobalMutex(nullptr);
     LeaveGlobalMutex(nullptr);
-    pid_t child = Spawn([] {
+    Child child([](Child&) {
         gryn::machine::SetProcessIdentity(u"bob", false);
         ResetEnvironmentForTests();
         if (OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kGlobalMutexName) || GetLastError() != ERROR_ACCESS_DENIED) {
@@ -169,7 +136,7 @@ TEST(GlobalMutexTest, OtherUsersMayOnlyWaitAndRelease) {
         CloseHandle(h);
         return 0;
     });
-    EXPECT_EQ(ExitCode(child), 0);
+    EXPECT_EQ(child.Join(), 0);
 }
 
 TEST(PrinterFactsTest, CachesNamesAttributesAndServerAnswer) {
