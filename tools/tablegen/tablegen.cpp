@@ -1,0 +1,291 @@
+// tablegen: turns a tab-separated data table into C++ initializer rows for an array.
+//
+// Input format:
+//   # comment               lines starting with '#' (and blank lines) are skipped
+//   @columns name:type ...  once, before the rows: one typed column per cell
+//   v1<TAB>v2<TAB>...       one row per line, one cell per column
+// Column types:
+//   i8 u8 i16 u16 i32 u32 i64 u64   integers, decimal or 0x hex, range-checked
+//   str                              8-bit text: a C string literal; "-" alone gives nullptr
+//   wstr                             UTF-16 text: a u"" literal; "-" alone gives nullptr
+//   raw                              pasted as it stands (an enumerator or expression)
+// In str and wstr cells the escapes \t \n \\ and \xHH (a byte) stand for themselves; "\-"
+// gives a text that is a single '-'. Texts are UTF-8 in the file.
+// Output: one "{cell, cell, ...}," line per row, then nothing else; the including file
+// defines the array around it. Any malformed row stops the build with the file and line.
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Column {
+    std::string name;
+    std::string type;
+};
+
+[[noreturn]] void Fail(const std::string& file, int line, const std::string& what) {
+    std::cerr << file << ":" << line << ": error: " << what << "\n";
+    std::exit(1);
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == sep) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+bool IntegerType(const std::string& t, bool& isSigned, int& bits) {
+    static const struct {
+        const char* name;
+        bool isSigned;
+        int bits;
+    } kTypes[] = {{"i8", true, 8},   {"u8", false, 8},   {"i16", true, 16}, {"u16", false, 16},
+                  {"i32", true, 32}, {"u32", false, 32}, {"i64", true, 64}, {"u64", false, 64}};
+    for (const auto& k : kTypes) {
+        if (t == k.name) {
+            isSigned = k.isSigned;
+            bits = k.bits;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Integer(const std::string& cell, bool isSigned, int bits, const std::string& file, int line) {
+    if (cell.empty()) {
+        Fail(file, line, "empty integer cell");
+    }
+    errno = 0;
+    char* end = nullptr;
+    if (isSigned) {
+        long long v = std::strtoll(cell.c_str(), &end, 0);
+        long long lo = bits == 64 ? INT64_MIN : -(1LL << (bits - 1));
+        long long hi = bits == 64 ? INT64_MAX : (1LL << (bits - 1)) - 1;
+        if (errno || *end || v < lo || v > hi) {
+            Fail(file, line, "integer out of range or malformed: " + cell);
+        }
+        if (v == INT64_MIN) {
+            return "INT64_MIN";
+        }
+        return std::to_string(v) + (bits == 64 ? "LL" : "");
+    }
+    if (cell[0] == '-') {
+        Fail(file, line, "negative value in unsigned cell: " + cell);
+    }
+    unsigned long long v = std::strtoull(cell.c_str(), &end, 0);
+    unsigned long long hi = bits == 64 ? UINT64_MAX : (1ULL << bits) - 1;
+    if (errno || *end || v > hi) {
+        Fail(file, line, "integer out of range or malformed: " + cell);
+    }
+    return std::to_string(v) + "U" + (bits == 64 ? "LL" : "");
+}
+
+// Decodes the cell's escapes into bytes.
+std::string Unescape(const std::string& cell, const std::string& file, int line) {
+    std::string out;
+    for (size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '\\') {
+            out += cell[i];
+            continue;
+        }
+        if (++i >= cell.size()) {
+            Fail(file, line, "dangling backslash");
+        }
+        switch (cell[i]) {
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '-':
+            out += '-';
+            break;
+        case 'x': {
+            std::string hex = cell.substr(i + 1, 2);
+            char* end = nullptr;
+            long v = std::strtol(hex.c_str(), &end, 16);
+            if (hex.size() != 2 || *end) {
+                Fail(file, line, "bad \\x escape");
+            }
+            out += static_cast<char>(v);
+            i += 2;
+            break;
+        }
+        default:
+            Fail(file, line, std::string("unknown escape \\") + cell[i]);
+        }
+    }
+    return out;
+}
+
+// A C++ literal of the bytes; every byte outside printable ASCII becomes an octal escape, so
+// no escape can run into a following digit.
+std::string Literal(const std::string& bytes, const char* prefix) {
+    std::string out = std::string(prefix) + "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F && c != '?') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+// A u"" literal of UTF-8 bytes; non-ASCII characters become \u or \U escapes.
+std::string WideLiteral(const std::string& bytes, const std::string& file, int line) {
+    std::string out = "u\"";
+    for (size_t i = 0; i < bytes.size();) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        unsigned cp = 0;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            Fail(file, line, "text is not UTF-8");
+        }
+        if (i + len > bytes.size()) {
+            Fail(file, line, "text is not UTF-8");
+        }
+        for (size_t k = 1; k < len; ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        }
+        i += len;
+        char buf[16];
+        if (cp == '"' || cp == '\\') {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (cp >= 0x20 && cp < 0x7F && cp != '?') {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x10000) {
+            std::snprintf(buf, sizeof buf, "\\u%04X", cp);
+            out += buf;
+        } else {
+            std::snprintf(buf, sizeof buf, "\\U%08X", cp);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Cell(const Column& col, const std::string& cell, const std::string& file, int line) {
+    bool isSigned = false;
+    int bits = 0;
+    if (IntegerType(col.type, isSigned, bits)) {
+        return Integer(cell, isSigned, bits, file, line);
+    }
+    if (col.type == "raw") {
+        if (cell.empty()) {
+            Fail(file, line, "empty raw cell");
+        }
+        return cell;
+    }
+    if (col.type == "str" || col.type == "wstr") {
+        if (cell == "-") {
+            return "nullptr";
+        }
+        std::string bytes = Unescape(cell, file, line);
+        return col.type == "str" ? Literal(bytes, "") : WideLiteral(bytes, file, line);
+    }
+    Fail(file, line, "unknown column type " + col.type);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: tablegen <table.tsv> <out.inc>\n";
+        return 2;
+    }
+    std::string file = argv[1];
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << file << ": error: cannot open\n";
+        return 1;
+    }
+    std::vector<Column> columns;
+    std::ostringstream out;
+    out << "// Generated by tablegen from " << file << "; do not edit.\n";
+    std::string text;
+    int line = 0;
+    size_t rows = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        if (text.empty() || text[0] == '#') {
+            continue;
+        }
+        if (text.rfind("@columns", 0) == 0) {
+            std::istringstream spec(text.substr(8));
+            std::string item;
+            while (spec >> item) {
+                size_t colon = item.find(':');
+                if (colon == std::string::npos) {
+                    Fail(file, line, "column without type: " + item);
+                }
+                columns.push_back({item.substr(0, colon), item.substr(colon + 1)});
+            }
+            continue;
+        }
+        if (columns.empty()) {
+            Fail(file, line, "row before @columns");
+        }
+        std::vector<std::string> cells = Split(text, '\t');
+        if (cells.size() != columns.size()) {
+            Fail(file, line, "row has " + std::to_string(cells.size()) + " cells, expected " +
+                                 std::to_string(columns.size()));
+        }
+        out << "{";
+        for (size_t i = 0; i < cells.size(); ++i) {
+            out << (i ? ", " : "") << Cell(columns[i], cells[i], file, line);
+        }
+        out << "},\n";
+        ++rows;
+    }
+    if (columns.empty()) {
+        Fail(file, line, "no @columns line");
+    }
+    std::ofstream result(argv[2], std::ios::trunc);
+    result << out.str();
+    if (!result) {
+        std::cerr << argv[2] << ": error: cannot write\n";
+        return 1;
+    }
+    return 0;
+}
