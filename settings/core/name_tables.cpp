@@ -1,0 +1,164 @@
+// The static name tables (model entries, symbols, alert messages) and their lookups.
+#include "settings/core/name_tables.h"
+
+#include <cstring>
+
+namespace {
+
+const ModelEntry kModelEntries[] = {
+#include "tables/model_entries.inc"
+};
+static_assert(sizeof kModelEntries / sizeof kModelEntries[0] == kModelEntryCount);
+
+const SymbolRow kSymbols1[] = {
+#include "tables/symbols_1.inc"
+};
+static_assert(sizeof kSymbols1 / sizeof kSymbols1[0] == kSymbolTable1Count);
+
+const SymbolRow kSymbols2[] = {
+#include "tables/symbols_2.inc"
+};
+static_assert(sizeof kSymbols2 / sizeof kSymbols2[0] == kSymbolTable2Count);
+
+const MessageEntry kMessages[] = {
+#include "tables/messages.inc"
+};
+static_assert(sizeof kMessages / sizeof kMessages[0] == kMessageCount);
+
+const ModelEntryTable kModelEntryTable = {kModelEntryCount, kModelEntries};
+const SymbolTable kSymbolTable1 = {kSymbolTable1Count, kSymbols1};
+const SymbolTable kSymbolTable2 = {kSymbolTable2Count, kSymbols2};
+const MessageTable kMessageTable = {kMessageCount, kMessages};
+
+// The table a lookup searches: the context's own when set, else the static one.
+const ModelEntryTable& EntriesOf(const SettingsContext* context) {
+    return context && context->modelEntries ? *context->modelEntries : kModelEntryTable;
+}
+const SymbolTable& Symbols1Of(const SettingsContext* context) {
+    return context && context->symbols1 ? *context->symbols1 : kSymbolTable1;
+}
+const SymbolTable& Symbols2Of(const SettingsContext* context) {
+    return context && context->symbols2 ? *context->symbols2 : kSymbolTable2;
+}
+const MessageTable& MessagesOf(const SettingsContext* context) {
+    return context && context->messages ? *context->messages : kMessageTable;
+}
+
+// The number of rows to search; a table without rows or with a negative count is empty.
+template <typename Table> int RowCount(const Table& table) {
+    return table.rows && table.count > 0 ? table.count : 0;
+}
+
+bool SameName(const char* rowName, const char* name) {
+    return rowName && std::strcmp(rowName, name) == 0;
+}
+
+const SymbolRow* SymbolByValueIn(const SymbolTable& table, std::uint16_t fieldId, std::uint16_t value) {
+    for (int i = 0, n = RowCount(table); i < n; ++i) {
+        const SymbolRow& row = table.rows[i];
+        if (row.fieldId == fieldId && static_cast<std::uint16_t>(row.value) == value) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const SymbolRow* SymbolByNameIn(const SymbolTable& table, const char* name) {
+    for (int i = 0, n = RowCount(table); i < n; ++i) {
+        if (SameName(table.rows[i].name, name)) {
+            return &table.rows[i];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const ModelEntryTable* GetModelEntryTable() {
+    return &kModelEntryTable;
+}
+const SymbolTable* GetSymbolTable1() {
+    return &kSymbolTable1;
+}
+const SymbolTable* GetSymbolTable2() {
+    return &kSymbolTable2;
+}
+const MessageTable* GetMessageTable() {
+    return &kMessageTable;
+}
+
+const ModelEntry* ModelEntryById(const SettingsContext* context, std::int16_t entryId) {
+    const ModelEntryTable& table = EntriesOf(context);
+    for (int i = 0, n = RowCount(table); i < n; ++i) {
+        if (table.rows[i].entryId == entryId) {
+            return &table.rows[i];
+        }
+    }
+    return nullptr;
+}
+
+const ModelEntry* ModelEntryByName(const SettingsContext* context, const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    const ModelEntryTable& table = EntriesOf(context);
+    for (int i = 0, n = RowCount(table); i < n; ++i) {
+        if (SameName(table.rows[i].name, name)) {
+            return &table.rows[i];
+        }
+    }
+    return nullptr;
+}
+
+const SymbolRow* FindSymbolByValue(const SettingsContext* context, std::uint16_t fieldId,
+                                   std::uint16_t value) {
+    if (const SymbolRow* row = SymbolByValueIn(Symbols1Of(context), fieldId, value)) {
+        return row;
+    }
+    return SymbolByValueIn(Symbols2Of(context), fieldId, value);
+}
+
+const SymbolRow* FindSymbolByName(const SettingsContext* context, const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    if (const SymbolRow* row = SymbolByNameIn(Symbols1Of(context), name)) {
+        return row;
+    }
+    return SymbolByNameIn(Symbols2Of(context), name);
+}
+
+int MessageCount(const SettingsContext* context) {
+    return RowCount(MessagesOf(context));
+}
+
+const MessageEntry* MessageAt(const SettingsContext* context, int index) {
+    const MessageTable& table = MessagesOf(context);
+    if (index < 0 || index >= RowCount(table)) {
+        return nullptr;
+    }
+    return &table.rows[index];
+}
+
+const MessageEntry* FindMessageById(const SettingsContext* context, std::uint16_t messageId) {
+    const MessageTable& table = MessagesOf(context);
+    for (int i = 0, n = RowCount(table); i < n; ++i) {
+        if (table.rows[i].messageId == messageId) {
+            return &table.rows[i];
+        }
+    }
+    return nullptr;
+}
+
+const MessageEntry* FindMessageByName(const SettingsContext* context, const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    const MessageTable& table = MessagesOf(context);
+    for (int i = 0, n = RowCount(table); i < n; ++i) {
+        if (SameName(table.rows[i].name, name)) {
+            return &table.rows[i];
+        }
+    }
+    return nullptr;
+}
