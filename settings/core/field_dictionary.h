@@ -1,0 +1,200 @@
+// The field dictionary and typed access to settings by field id.
+//
+// Every setting is a numbered field: rows 1-1558 hold ids 1-1558 and rows 1559-1992 hold ids
+// 10001-10434. A row says where the field lives in the settings image, how wide and how typed it
+// is, whether and under which key it is stored, how its stored values map to the model's option
+// numbers, and its name. The static dictionary is library data; each context has its own run-time
+// copy (the change state of a row is per context).
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+constexpr int kFieldCount = 1992;
+constexpr int kLastLowFieldId = 1558;
+constexpr int kFirstHighFieldId = 10001;
+constexpr int kLastHighFieldId = 10434;
+
+// Type codes (bits 24-29 of the type word).
+enum FieldTypeCode : std::uint8_t {
+    kTypeSigned8 = 1,
+    kTypeSigned16 = 2,
+    kTypeUnsigned32 = 3,
+    kTypeUnsigned8 = 4,
+    kTypeUnsigned16 = 5,
+    kTypeUnsigned32B = 6,
+    kTypeAnsiText = 7,
+    kTypeWideText = 8,
+    kTypeRaw = 9,
+    kTypeAnsiTextB = 10,
+    kTypeWideTextB = 11,
+    kTypeRawB = 12, // 12-15 raw bytes
+    kTypeFirstBit = 16,
+    kTypeLastBit = 47
+};
+
+// Areas of the settings image (bits 30-31 of the type word).
+enum FieldArea : std::uint8_t { kAreaNone = 0, kAreaDevmode = 1, kArea2 = 2, kArea3 = 3 };
+
+// Storage classes.
+enum FieldStorageClass : std::uint8_t { kNotStored = 0, kStoredPrinterData = 1, kStoredIni = 2 };
+
+// Set membership bits of the flags word (bits 2-3 layout, 4-5 quality, 6-7 watermark; bits 0-1
+// the change state).
+constexpr std::uint64_t kFieldChanged = 0x1;
+constexpr std::uint64_t kFieldChangeMask = 0x3;
+constexpr std::uint64_t kFieldLayoutSet = 0x4;
+constexpr std::uint64_t kFieldQualitySet = 0x10;
+constexpr std::uint64_t kFieldWatermarkSet = 0x40;
+
+// Option number of a stored value that has no option (hidden).
+constexpr std::uint16_t kHiddenOption = 0xFFFF;
+
+// One row of a value map: a stored value and its option number; option 0 ends a segment.
+struct FieldValueMapRow {
+    std::uint32_t value;
+    std::uint16_t option;
+    std::uint16_t reserved;
+};
+static_assert(sizeof(FieldValueMapRow) == 8);
+
+// A row of the static dictionary (library data, eleven 64-bit words).
+struct StaticFieldDescriptor {
+    std::uint64_t id;
+    std::uint64_t modelKey;
+    std::uint64_t typeWord; // bits 0-15 size, 24-29 type code, 30-31 area
+    std::uint64_t offset;
+    std::uint64_t storageClass;
+    const WCHAR* section;
+    const WCHAR* key;
+    const FieldValueMapRow* valueMap; // first segment; a second follows the first's end row
+    std::uint64_t specialKind;
+    std::uint64_t flags; // set membership bits; change state 0
+    const WCHAR* name;
+};
+static_assert(sizeof(StaticFieldDescriptor) == 88);
+
+// What a run-time row keeps beside it.
+struct FieldSideRecord {
+    const FieldValueMapRow* valueMap; // null for none
+    const WCHAR* name;                // null for the rows without a name
+};
+
+// A row of a context's dictionary (eleven 64-bit words).
+struct FieldDescriptor {
+    std::uint64_t id;
+    std::uint64_t modelKey;
+    std::uint64_t typeWord;
+    std::uint64_t offset;
+    std::uint64_t storageClass;
+    const WCHAR* section;
+    const WCHAR* key;
+    std::uint64_t specialKind;
+    std::uint64_t flags; // bits 0-1 change state, 2-9 set membership
+    FieldSideRecord* side;
+    std::uint64_t reserved;
+};
+static_assert(sizeof(FieldDescriptor) == 88);
+
+struct FieldDictionary {
+    std::int16_t count;
+    FieldDescriptor* rows; // sorted by ascending id
+};
+
+// Accessors of a type word.
+inline std::uint32_t FieldSize(const FieldDescriptor* d) { return static_cast<std::uint32_t>(d->typeWord & 0xFFFF); }
+inline std::uint32_t FieldTypeCode(const FieldDescriptor* d) { return static_cast<std::uint32_t>((d->typeWord >> 24) & 0x3F); }
+inline std::uint32_t FieldAreaOf(const FieldDescriptor* d) { return static_cast<std::uint32_t>((d->typeWord >> 30) & 0x3); }
+inline bool IsBitType(std::uint32_t code) { return code >= kTypeFirstBit && code <= kTypeLastBit; }
+inline bool IsTextType(std::uint32_t code) { return code == 7 || code == 8 || code == 10 || code == 11; }
+inline bool IsWideTextType(std::uint32_t code) { return code == 8 || code == 11; }
+inline bool IsBytesType(std::uint32_t code) { return code >= 7 && code <= 15; }
+
+// The library's static dictionary (kFieldCount rows in id order); never null.
+const StaticFieldDescriptor* GetStaticFieldTable();
+
+// A new run-time dictionary converted from the static one, with a side record per row; null
+// when memory is short (nothing half-built is left). The caller frees it with
+// DestroyFieldDictionary.
+FieldDictionary* CreateFieldDictionary();
+// Frees a dictionary from CreateFieldDictionary with its side records; null is ignored.
+void DestroyFieldDictionary(FieldDictionary* dictionary);
+
+// --- Lookups: descriptors are rows of the context's dictionary, null for none.
+
+// Direct index for every existing id (the ids above 10000 shifted by the gap after 1558); a
+// binary search only for numbers beyond the row count.
+FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
+// The row whose model key equals the key; else the row of the field of the model entry with that
+// entry id; else null.
+FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t key);
+// The field's UTF-16 name; null when it has none or there is no such field.
+LPCWSTR FieldKeyName(const SettingsContext* context, std::uint16_t id);
+
+// --- Places and typed access. A field's place is image + area base + offset, with the area
+// bases taken from the image's private header; a place that does not lie wholly inside its area
+// of the image is refused (null place, reads 0, writes nothing).
+
+BYTE* FieldAddress(const SettingsContext* context, const FieldDescriptor* d);
+BYTE* FieldAddressSaved(const SettingsContext* context, const FieldDescriptor* d);
+BYTE* FieldAddressDefault(const SettingsContext* context, const FieldDescriptor* d);
+// The place of a field in a given image (the address used by the three above).
+BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d);
+
+// Typed reads: numbers as 32-bit values in a 64-bit word (sign-extended for the signed codes),
+// bits 0 or 1, texts and bytes the address of the place; 0 when there is no place.
+std::uint64_t GetFieldValue(const SettingsContext* context, const FieldDescriptor* d);
+std::uint64_t GetFieldValueSaved(const SettingsContext* context, const FieldDescriptor* d);
+std::uint64_t GetFieldValueDefault(const SettingsContext* context, const FieldDescriptor* d);
+// Typed write into the current image that records the change (the row's change state and the
+// context's modified word); writing vdmScaleH while vdmScaleType is 1 writes vdmScaleV too.
+// Texts and bytes copy size bytes from the address in value, or zero-fill for value 0. Answers
+// 1, or 0 when there is no place.
+int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
+// Typed write into the saved image; records no change.
+int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
+// Copies the field's text into the buffer of capacity characters (8-bit texts converted), cut to
+// what fits; "wrong" for a field that is not a text. Answers the place, null when an argument or
+// the place is missing.
+BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer, std::size_t capacity);
+// Zero-fills the field through SetFieldValue (so it is marked), then stores the text (converted to
+// 8 bits for codes 7 and 10), cut to the field size without splitting a character. Answers the
+// place or null.
+BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
+
+// Value maps: the option of a stored value (the value itself when unmapped or hidden), whether a
+// value has an option other than hidden in the active segment, and the stored value of an option
+// (the option itself when unmapped).
+std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
+int IsValueMapped(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
+std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t option);
+std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
+int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
+
+// --- By field id: FindField plus the descriptor operation; readers take an optional out-pointer
+// that receives the descriptor (null when the field does not exist).
+
+std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
+std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
+std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
+std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
+int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
+int SetItemValueSaved(SettingsContext* context, std::uint16_t id, std::uint64_t value);
+int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);
+// For text and byte codes 7, 8, 10, 11, 13-15 the option is a string id whose decorated text is
+// stored with SetFieldText; otherwise SetFieldOption. 0 when the field does not exist.
+int SetItemOptionOrText(SettingsContext* context, std::uint16_t id, std::uint64_t option);
+
+// --- Change flags of the context.
+
+// bits 0: clear the word; otherwise, when any of the low 16 bits is set, clear the low 16 bits
+// first, then OR the bits in. Answers the new word.
+std::uint32_t RaiseChangeFlags(SettingsContext* context, std::uint32_t bits);
+std::uint32_t ChangeFlags(const SettingsContext* context);
+// Clears the bits; bits 28-31 are also cleared in the three undo copies.
+void ClearChangeFlags(SettingsContext* context, std::uint32_t bits);
+void SetPresetLoadFlag(SettingsContext* context, std::int32_t value);
+std::int32_t GetPresetLoadFlag(const SettingsContext* context);
+// Change flag that says the ten user paper sizes are loaded.
+constexpr std::uint32_t kChangeUserSizesLoaded = 0x4000000;

@@ -1,0 +1,39 @@
+// The core's answers for operations of engine parts that are not part of this build yet.
+#include "settings/core/seams.h"
+
+namespace {
+
+int NoSheetLandscape(SettingsContext*) {
+    return 0;
+}
+
+int NoFeatureModule(SettingsContext*, int, std::uint64_t*) {
+    return 0;
+}
+
+int NoResourceString(SettingsContext*, std::uint32_t, LPWSTR buffer, std::size_t capacity) {
+    if (buffer && capacity) {
+        buffer[0] = 0;
+    }
+    return 0;
+}
+
+int NoPaperDefaults(SettingsContext*, std::uint16_t, std::int32_t) {
+    return 0;
+}
+
+int NoTrayFact(SettingsContext*, std::uint16_t) {
+    return 0;
+}
+
+int NoUserSize(SettingsContext*, int) {
+    return 0;
+}
+
+} // namespace
+
+CoreSeams& GetCoreSeams() {
+    static CoreSeams seams{NoSheetLandscape, NoFeatureModule, NoResourceString, NoPaperDefaults,
+                           NoPaperDefaults,  NoTrayFact,      NoTrayFact,       NoUserSize};
+    return seams;
+}

@@ -1,0 +1,31 @@
+// Operations of later parts of the engine that the core calls. Each starts with the answer the
+// core gives while the part is missing, and the part installs its own when it is built.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+struct CoreSeams {
+    // 1 when the sheet is landscape (computed rule fields); the core answers 0.
+    int (*isSheetLandscape)(SettingsContext* context);
+    // Sends a feature event to the context's modules and answers the first non-zero answer, with
+    // the answer word filled; the core answers 0 (no module answered).
+    int (*sendFeatureEvent)(SettingsContext* context, int event, std::uint64_t* answer);
+    // Loads a string of the user-interface resource library, decorated, into the buffer of
+    // capacity characters; answers its length. The core answers 0 and leaves the buffer empty.
+    int (*loadResourceString)(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity);
+    // Applies a paper size to a paper field with the defaults that depend on it; the core does
+    // nothing and answers 0.
+    int (*applyPaperSizeWithDefaults)(SettingsContext* context, std::uint16_t fieldId, std::int32_t paper);
+    int (*applyOutputPaperSizeWithDefaults)(SettingsContext* context, std::uint16_t fieldId, std::int32_t paper);
+    // 1 when the field holds a tray value; 1 when the tray of the field is locked; the core
+    // answers 0 to both.
+    int (*isTrayField)(SettingsContext* context, std::uint16_t fieldId);
+    int (*isTrayLocked)(SettingsContext* context, std::uint16_t fieldId);
+    // Loads user paper size n (0-9) into the free-size fields; the core answers 0.
+    int (*loadUserSize)(SettingsContext* context, int index);
+};
+
+// The seams of this library image; parts replace their own entries at start-up.
+CoreSeams& GetCoreSeams();
