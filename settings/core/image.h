@@ -45,3 +45,78 @@ std::uint32_t GetDevmodeSize();
 std::uint32_t GetSettingsArea2Size();
 std::uint32_t GetSettingsArea3Size();
 std::uint32_t GetSettingsImageSize();
+
+// --- Areas of a context's image.
+
+// The context's current image; null without one.
+SettingsImage* GetSettingsImage(const SettingsContext* context);
+// The start of the private devmode: image + the image's dmSize; null without an image or when
+// dmSize lies past the devmode.
+BYTE* DevmodePrivatePart(const SettingsContext* context);
+BYTE* GetDevmodePrivate(const SettingsContext* context);
+// image + the area-2 or area-3 base of the image's header; null without an image or when the base
+// lies past the image.
+BYTE* GetSettingsArea2(const SettingsContext* context);
+BYTE* GetSettingsArea3(const SettingsContext* context);
+
+// --- The work bytes 705-722 at the end of the private devmode (devmode offsets 1218-1235). They
+// are written directly (low 8 bits of the value): no change state, no flags. The context forms
+// work on the context's current image and do nothing (read 0) without one; the Devmode forms
+// work on a given image (null: nothing, 0).
+
+constexpr std::uint32_t kWorkBytesOffset = 1218;
+BYTE GetWorkByte(const SettingsImage* image, int field);
+void SetWorkByte(SettingsImage* image, int field, std::uint32_t value);
+
+#define GRYN_WORK_FIELD(n)                                                                                      \
+    inline void SetWorkField##n(SettingsContext* c, std::uint32_t v) { SetWorkByte(GetSettingsImage(c), n, v); } \
+    inline BYTE GetWorkField##n(const SettingsContext* c) { return GetWorkByte(GetSettingsImage(c), n); }        \
+    inline void SetDevmodeWorkField##n(SettingsImage* i, std::uint32_t v) { SetWorkByte(i, n, v); }             \
+    inline BYTE GetDevmodeWorkField##n(const SettingsImage* i) { return GetWorkByte(i, n); }                     \
+    inline void SetWorkField##n##To0(SettingsContext* c) { SetWorkField##n(c, 0); }                              \
+    inline void SetWorkField##n##To1(SettingsContext* c) { SetWorkField##n(c, 1); }
+GRYN_WORK_FIELD(705)
+GRYN_WORK_FIELD(706)
+GRYN_WORK_FIELD(707)
+GRYN_WORK_FIELD(708)
+GRYN_WORK_FIELD(709)
+GRYN_WORK_FIELD(710)
+GRYN_WORK_FIELD(711)
+GRYN_WORK_FIELD(712)
+GRYN_WORK_FIELD(713)
+GRYN_WORK_FIELD(714)
+GRYN_WORK_FIELD(715)
+GRYN_WORK_FIELD(716)
+GRYN_WORK_FIELD(717)
+GRYN_WORK_FIELD(718)
+GRYN_WORK_FIELD(719)
+GRYN_WORK_FIELD(720)
+GRYN_WORK_FIELD(721)
+GRYN_WORK_FIELD(722)
+#undef GRYN_WORK_FIELD
+// The operating-system kind of 707 also takes 2 and 3.
+inline void SetWorkField707To2(SettingsContext* c) { SetWorkField707(c, 2); }
+inline void SetWorkField707To3(SettingsContext* c) { SetWorkField707(c, 3); }
+
+// --- Private words of a given image (null image: reads 0, writes nothing).
+
+std::uint32_t GetDevmodeModelId(const SettingsImage* image);
+std::uint32_t GetDevmodePrivateSizeField(const SettingsImage* image);
+std::uint32_t GetDevmodeVersionKey(const SettingsImage* image);
+BYTE GetDevmodeMachineId(const SettingsImage* image);
+BYTE GetDevmodeDriverType(const SettingsImage* image);
+void SetDevmodeFrontFunc(SettingsImage* image, std::uint32_t value);
+std::uint32_t GetDevmodeFrontFunc(const SettingsImage* image);
+// The 16-bit word of the quality-function bits 153-168.
+void SetDevmodeQualityFunc(SettingsImage* image, std::uint16_t value);
+std::uint16_t GetDevmodeQualityFunc(const SettingsImage* image);
+// The 32-bit word of the hidden-function-2 bits 447-478, set from a 16-bit value.
+void SetDevmodeHidden2Func(SettingsImage* image, std::uint16_t value);
+std::uint32_t GetDevmodeHidden2Func(const SettingsImage* image);
+// The 32-bit word of the support-function-2 bits 562-593; the two setters copy only bit 0
+// (job complete) or bit 1 (job error) of the value into the word.
+std::uint32_t GetDevmodeSupportFunc2(const SettingsImage* image);
+void SetDevmodeJobCompleteSelect(SettingsImage* image, std::uint32_t value);
+void SetDevmodeJobErrSelect(SettingsImage* image, std::uint32_t value);
+void SetDevmodeLockPrnMethod(SettingsImage* image, std::uint32_t value);
+BYTE GetDevmodeLockPrnMethod(const SettingsImage* image);

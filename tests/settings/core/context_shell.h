@@ -1,12 +1,13 @@
-// A bare settings context for tests of the engine's core: the work area, the driver record
-// and the printer handle, without model or image.
+// A bare settings context for tests of the engine's core: work area, driver record and printer
+// handle, and on request the field dictionary with current, saved and default images.
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace gryn::test {
 
@@ -22,9 +23,30 @@ struct ContextShell {
         work->adminTest = 1;
         work->kind = kind;
     }
-    ~ContextShell() { std::free(work); }
+    ~ContextShell() {
+        DestroyFieldDictionary(context.dictionary);
+        std::free(context.image);
+        std::free(work->savedImage);
+        std::free(work->defaultImage);
+        std::free(work);
+    }
     ContextShell(const ContextShell&) = delete;
     ContextShell& operator=(const ContextShell&) = delete;
+
+    // Gives the context its dictionary and zero-filled images with stamped area bases.
+    ContextShell& WithImages() {
+        context.dictionary = CreateFieldDictionary();
+        context.image = NewImage();
+        work->savedImage = NewImage();
+        work->defaultImage = NewImage();
+        return *this;
+    }
+
+    static SettingsImage* NewImage() {
+        auto* image = static_cast<SettingsImage*>(std::calloc(1, sizeof(SettingsImage)));
+        ImageStampAreaBases(image);
+        return image;
+    }
 
     SettingsContext* get() { return &context; }
 

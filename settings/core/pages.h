@@ -1,0 +1,45 @@
+// Property pages and their controls as the settings engine looks them up, and the lookups.
+//
+// The user-interface library's sheets give these records their other members; the engine uses a
+// page's id, name and controls, and a control's model entry and dialog control id.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+struct ControlRecord {
+    std::int16_t entryId;   // model entry of the control
+    std::int16_t controlId; // dialog control id
+};
+
+struct PageRecord {
+    std::int16_t pageId;
+    const char* name;
+    ControlRecord* controls;
+    std::int16_t controlCount;
+};
+
+// A context's pages: count and array.
+struct PageVector {
+    std::int16_t count;
+    PageRecord* pages;
+};
+
+// The library's template pages (empty until the user-interface sheets give the page table).
+const PageVector* GetTemplatePages();
+
+// The page of the context with that id; null when none.
+PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId);
+// The page of that name (exact comparison) of the context, or of the template for a null
+// context; null when none.
+PageRecord* FindPageByName(const SettingsContext* context, const char* name);
+// Control n of the page; null for a null page or an index outside its controls.
+ControlRecord* GetPageControl(PageRecord* page, int index);
+// The first control with that dialog control id in the page, or with a null page in all pages of
+// the context in order; null when none.
+ControlRecord* FindControlById(const SettingsContext* context, PageRecord* page, std::int16_t controlId);
+// The same by the control's model entry id.
+ControlRecord* FindControlByEntry(const SettingsContext* context, PageRecord* page, std::int16_t entryId);
+// ModelEntryByName, then FindControlByEntry with its entry id.
+ControlRecord* FindControlByEntryName(const SettingsContext* context, PageRecord* page, const char* name);

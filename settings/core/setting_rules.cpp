@@ -1,0 +1,224 @@
+// Small settings rules on top of typed access.
+#include "settings/core/setting_rules.h"
+
+#include "settings/core/field_dictionary.h"
+#include "settings/core/paths.h"
+#include "settings/core/seams.h"
+#include "settings/core/static_tables.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Field ids used here.
+constexpr std::uint16_t kDmPaperSize = 8;
+constexpr std::uint16_t kSrcPaperLengthDot = 40;
+constexpr std::uint16_t kSrcPaperWidthDot = 41;
+constexpr std::uint16_t kOutPaperSize = 46;
+constexpr std::uint16_t kDstPaperLengthDot = 47;
+constexpr std::uint16_t kDstPaperWidthDot = 48;
+constexpr std::uint16_t kFuncSelectScale = 55;
+constexpr std::uint16_t kScaleType = 87;
+constexpr std::uint16_t kScaleH = 89;
+constexpr std::uint16_t kScaleV = 90;
+constexpr std::uint16_t kDspUnit = 171;
+constexpr std::uint16_t kLocaleId = 172;
+constexpr std::uint16_t kUseUserMacro = 176;
+constexpr std::uint16_t kBalanceMacro = 178;
+constexpr std::uint16_t kPrnMethod = 209;
+constexpr std::uint16_t kDriverType = 242;
+constexpr std::uint16_t kFrontFunc = 348;
+constexpr std::uint16_t kHiddenFunc16 = 365;
+constexpr std::uint16_t kExtOutput2A4Fit = 383;
+constexpr std::uint16_t kDriverId = 684;
+constexpr std::uint16_t kOther = 10274;
+
+constexpr std::int32_t kSameAsInput = 1024;
+constexpr std::int32_t kLocaleListSeparator = 1027;
+constexpr std::int32_t kFirstUserSize = 384;
+constexpr std::int32_t kLastUserSize = 393;
+
+std::int32_t Value(const SettingsContext* context, std::uint16_t id) {
+    return static_cast<std::int32_t>(GetItemValue(context, id));
+}
+
+bool IsLocaleOutputPaper(std::int32_t size) {
+    return size >= 1025 && size <= 1028;
+}
+
+bool ScalesToPaper(const SettingsContext* context) {
+    return Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) == 2;
+}
+
+} // namespace
+
+int IsMetricUnit(const SettingsContext* context) {
+    return Value(context, kDspUnit) == 0 ? 1 : 0;
+}
+
+std::int32_t MulDivSigned(std::int32_t a, std::int32_t b, std::int32_t c) {
+    if (c == 0) {
+        return -1;
+    }
+    // Products that leave 32 bits wrap as the driver's 32-bit arithmetic does.
+    std::int32_t product = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+    if (c == -1) {
+        return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(product));
+    }
+    return product / c;
+}
+
+int ReadDriverId(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    LPCWSTR ini = ModelIniPathOf(context);
+    if (!ini || !ini[0] || ini[1] != u':') {
+        return 0;
+    }
+    UINT id = IniReadInt(DriverNameOf(context), u"DriverID", 0, ModelIniPathOf(context));
+    return SetItemValue(context, kDriverId, id);
+}
+
+int UseInchPaper(const SettingsContext* context) {
+    int inch = Value(context, kDriverType) != 0 && Value(context, kLocaleId) != 0 ? 1 : 0;
+    if (Value(context, kHiddenFunc16) == 1) {
+        inch = !inch;
+    }
+    return inch;
+}
+
+std::int32_t LocalePaper(SettingsContext* context) {
+    int inch = UseInchPaper(context);
+    std::uint64_t answer = 0;
+    bool answered = context && GetCoreSeams().sendFeatureEvent(context, kEventLocalePaperSmall, &answer) != 0;
+    // Without an answering module the small size (Letter or A4) is taken.
+    bool small = answered ? answer == 1 : true;
+    if (inch) {
+        return small ? 1 : 3;
+    }
+    return small ? 9 : 8;
+}
+
+int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper) {
+    const std::int32_t* list = GetLocalePaperList();
+    std::int32_t locale = LocalePaper(context);
+    std::size_t i = 0;
+    if (locale == 9 || locale == 1) {
+        for (; list[i] != 0 && list[i] != kLocaleListSeparator; ++i) {
+            if (list[i] == paper) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    while (list[i] != 0 && list[i] != kLocaleListSeparator) {
+        ++i;
+    }
+    if (list[i] != kLocaleListSeparator) {
+        return 0;
+    }
+    for (++i; list[i] != 0; ++i) {
+        if (list[i] == paper) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int OutputSizeDiffers(SettingsContext* context) {
+    if (!(static_cast<std::uint32_t>(Value(context, kFrontFunc)) & 0x8) || Value(context, kExtOutput2A4Fit) == 0) {
+        return 0;
+    }
+    std::int32_t out = Value(context, kOutPaperSize);
+    if (out < kSameAsInput || out > 1028) {
+        return 0;
+    }
+    std::int32_t method = Value(context, kPrnMethod);
+    if (method == 5 || method == 7) {
+        return 0;
+    }
+    if (Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) != 2) {
+        return 0;
+    }
+    std::int32_t paper = Value(context, kDmPaperSize);
+    if (LocalePaper(context) == paper) {
+        return 0;
+    }
+    return IsPaperInLocaleList(context, paper);
+}
+
+std::int32_t ResolveOutputPaper(SettingsContext* context) {
+    std::int32_t out = Value(context, kOutPaperSize);
+    if (out == kSameAsInput) {
+        return OutputSizeDiffers(context) ? LocalePaper(context) : Value(context, kDmPaperSize);
+    }
+    if (IsLocaleOutputPaper(out)) {
+        return LocalePaper(context);
+    }
+    return out;
+}
+
+void RecalcAfterPaperChange(SettingsContext* context, int kind) {
+    if (!context) {
+        return;
+    }
+    CoreSeams& seams = GetCoreSeams();
+    if (kind == 1) {
+        std::int32_t out = Value(context, kOutPaperSize);
+        seams.applyPaperSizeWithDefaults(context, kDmPaperSize, Value(context, kDmPaperSize));
+        seams.applyOutputPaperSizeWithDefaults(context, kOutPaperSize,
+                                               IsLocaleOutputPaper(out) ? LocalePaper(context) : out);
+        if (IsLocaleOutputPaper(out) || ScalesToPaper(context)) {
+            // The zoom in percent: destination over source paper, the smaller of width and length.
+            auto option = [&](std::uint16_t id) { return static_cast<std::int32_t>(GetItemOption(context, id)); };
+            std::int32_t byWidth = MulDivSigned(option(kDstPaperWidthDot), 100, option(kSrcPaperWidthDot));
+            std::int32_t byLength = MulDivSigned(option(kDstPaperLengthDot), 100, option(kSrcPaperLengthDot));
+            std::int32_t zoom = byWidth < byLength ? byWidth : byLength;
+            SetItemOption(context, kScaleH, static_cast<std::uint32_t>(zoom));
+            SetItemOption(context, kScaleV, static_cast<std::uint32_t>(zoom));
+        } else if (out == kSameAsInput && !(Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) != 2)) {
+            SetItemOption(context, kScaleH, 100);
+            SetItemOption(context, kScaleV, 100);
+        }
+        return;
+    }
+    if (kind == 3 || kind == 4) {
+        std::int32_t size = Value(context, kind == 3 ? kDmPaperSize : kOutPaperSize);
+        if (size >= kFirstUserSize && size <= kLastUserSize) {
+            seams.loadUserSize(context, size - kFirstUserSize);
+        }
+    }
+}
+
+void SetBalanceMacroByResolution(std::int32_t resolution, SettingsContext* context) {
+    if (!context || Value(context, kUseUserMacro) != 0) {
+        return;
+    }
+    bool standard = resolution == 200 || resolution == 300 || resolution == 400 || resolution == 600;
+    SetItemValue(context, kBalanceMacro, standard ? 17 : 18);
+}
+
+void SetModelCodeField(SettingsContext* context) {
+    FieldDescriptor* other = nullptr;
+    GetItemValue(context, kOther, &other);
+    if (!context || !other) {
+        return;
+    }
+    const char* code = ModelCodeString(static_cast<std::uint32_t>(Value(context, kDriverType)));
+    std::uint32_t size = FieldSize(other);
+    if (!code || size == 0) {
+        return;
+    }
+    auto* buffer = static_cast<char*>(std::calloc(1, size));
+    if (!buffer) {
+        return;
+    }
+    std::size_t n = std::strlen(code);
+    std::memcpy(buffer, code, n < size ? n : size - 1);
+    SetItemValue(context, kOther, reinterpret_cast<std::uint64_t>(buffer));
+    std::free(buffer);
+}
+
+void OnInstalledOption(std::uint16_t, std::uint32_t, void*, SettingsContext*) {}

@@ -1,0 +1,40 @@
+// Small settings rules on top of typed access: units, locale paper, the output paper, the
+// recalculation after a paper change, and a few model switches.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+// 1 when vdmDspUnit (171) is 0 (display in 0.1 mm), else 0.
+int IsMetricUnit(const SettingsContext* context);
+// a * b / c in 32-bit signed arithmetic, truncated toward zero; -1 when c is 0.
+std::int32_t MulDivSigned(std::int32_t a, std::int32_t b, std::int32_t c);
+// vdmDriverID (684) := integer key "DriverID" of the driver's section of the model INI, default 0;
+// 0 (nothing written) when the model INI path is empty or has no drive.
+int ReadDriverId(SettingsContext* context);
+// 1 when vdmDriverType (242) and vdmLocaleID (172) are both non-zero; inverted when
+// vdmHiddenFunc16 (365) is 1.
+int UseInchPaper(const SettingsContext* context);
+// The locale paper: Letter (1) or Tabloid (3) for inch paper, A4 (9) or A3 (8) for metric paper,
+// the small size when the feature modules answer event 54 with 1. When no module answers, the
+// small size is taken.
+std::int32_t LocalePaper(SettingsContext* context);
+// 1 when the output paper must differ from the input paper.
+int OutputSizeDiffers(SettingsContext* context);
+// The effective output paper size.
+std::int32_t ResolveOutputPaper(SettingsContext* context);
+// Recalculation after a paper change: kind 1 applies the papers and the zoom, kind 3 loads the
+// user size of dmPaperSize, kind 4 that of vdmOutPaperSize; nothing for a null context or another kind.
+void RecalcAfterPaperChange(SettingsContext* context, int kind);
+// 1 when the paper size is in the half of the locale paper list that LocalePaper selects.
+int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper);
+// Unless vdmUseUserMacro (176) is non-zero: vdmBalanceMacro (178) := 17 for 200-600 dpi, else 18.
+void SetBalanceMacroByResolution(std::int32_t resolution, SettingsContext* context);
+// Writes the model code of vdmDriverType into vdmOther (10274), marking it changed.
+void SetModelCodeField(SettingsContext* context);
+// Called by the device query after it set an installed-option field; nothing to do in this driver.
+void OnInstalledOption(std::uint16_t fieldId, std::uint32_t deviceValue, void* callerValue, SettingsContext* context);
+
+// The feature event that asks the modules whether the locale paper is the small size.
+constexpr int kEventLocalePaperSmall = 54;

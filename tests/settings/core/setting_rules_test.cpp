@@ -1,0 +1,176 @@
+// Small settings rules: units, locale paper, output paper, recalculation, balance macro, model code.
+#include "context_shell.h"
+#include "machine_fixture.h"
+
+#include "platform/winfile.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/seams.h"
+#include "settings/core/setting_rules.h"
+#include "settings/core/static_tables.h"
+
+#include <cstring>
+#include <vector>
+
+using gryn::test::ContextShell;
+using gryn::test::PrinterMachine;
+using gryn::test::TempMachine;
+
+namespace {
+
+// Replaces a seam for the life of the object.
+template <class Fn> struct SeamSwap {
+    SeamSwap(Fn& slot, Fn replacement) : slot_(slot), old_(slot) { slot = replacement; }
+    ~SeamSwap() { slot_ = old_; }
+    Fn& slot_;
+    Fn old_;
+};
+
+std::uint64_t g_eventAnswer = 0;
+int AnswerEvent(SettingsContext*, int event, std::uint64_t* answer) {
+    if (event != kEventLocalePaperSmall) {
+        return 0;
+    }
+    *answer = g_eventAnswer;
+    return 1;
+}
+
+std::vector<int> g_loadedSizes;
+int RecordUserSize(SettingsContext*, int index) {
+    g_loadedSizes.push_back(index);
+    return 1;
+}
+
+} // namespace
+
+TEST(SettingRulesTest, MulDivSigned) {
+    EXPECT_EQ(MulDivSigned(7, 100, 0), -1);
+    EXPECT_EQ(MulDivSigned(7, 100, 3), 233);
+    EXPECT_EQ(MulDivSigned(-7, 100, 3), -233);
+    EXPECT_EQ(MulDivSigned(INT32_MIN, 1, -1), INT32_MIN);
+}
+
+TEST(SettingRulesTest, UnitsAndLocalePaper) {
+    TempMachine machine;
+    ContextShell shell(nullptr);
+    shell.WithImages();
+    SettingsContext* c = shell.get();
+    EXPECT_EQ(IsMetricUnit(c), 1);
+    SetItemValue(c, 171, 1);
+    EXPECT_EQ(IsMetricUnit(c), 0);
+
+    struct {
+        int driverType, locale, hidden16;
+        std::uint64_t answer;
+        bool answered;
+        std::int32_t paper;
+    } cases[] = {
+        {0, 0, 0, 1, true, 9}, {0, 0, 0, 0, true, 8},  {1, 1, 0, 1, true, 1}, {1, 1, 0, 2, true, 3},
+        {1, 1, 1, 1, true, 9}, {0, 1, 1, 0, true, 3},  {1, 1, 0, 0, false, 1}, {0, 0, 0, 0, false, 9},
+    };
+    auto& seam = GetCoreSeams().sendFeatureEvent;
+    for (const auto& k : cases) {
+        SetItemValue(c, 242, k.driverType);
+        SetItemValue(c, 172, k.locale);
+        SetItemValue(c, 365, k.hidden16);
+        g_eventAnswer = k.answer;
+        auto answerer = k.answered ? &AnswerEvent : seam;
+        SeamSwap<decltype(seam)> swap(seam, answerer);
+        EXPECT_EQ(LocalePaper(c), k.paper) << k.driverType << k.locale << k.hidden16 << k.answer;
+    }
+}
+
+TEST(SettingRulesTest, ResolveOutputPaper) {
+    TempMachine machine;
+    ContextShell shell(nullptr);
+    shell.WithImages();
+    SettingsContext* c = shell.get();
+    auto& seam = GetCoreSeams().sendFeatureEvent;
+    SeamSwap<decltype(seam)> swap(seam, &AnswerEvent);
+    g_eventAnswer = 1;
+    SetItemValue(c, 242, 1);
+    SetItemValue(c, 172, 1); // inch locale
+    SetItemValue(c, 8, 9);
+    SetItemValue(c, 46, 1026);
+    EXPECT_EQ(ResolveOutputPaper(c), 1);
+    SetItemValue(c, 46, 1024);
+    EXPECT_EQ(ResolveOutputPaper(c), 9); // the locale paper list is empty: same as the input
+    SetItemValue(c, 46, 13);
+    EXPECT_EQ(ResolveOutputPaper(c), 13);
+    EXPECT_EQ(OutputSizeDiffers(c), 0);
+    EXPECT_EQ(IsPaperInLocaleList(c, 9), 0);
+}
+
+TEST(SettingRulesTest, RecalcAfterPaperChange) {
+    TempMachine machine;
+    ContextShell shell(nullptr);
+    shell.WithImages();
+    SettingsContext* c = shell.get();
+    auto& seam = GetCoreSeams().loadUserSize;
+    SeamSwap<decltype(seam)> swap(seam, &RecordUserSize);
+    g_loadedSizes.clear();
+    SetItemValue(c, 8, 386);
+    RecalcAfterPaperChange(c, 3);
+    SetItemValue(c, 46, 393);
+    RecalcAfterPaperChange(c, 4);
+    SetItemValue(c, 8, 9);
+    RecalcAfterPaperChange(c, 3);
+    RecalcAfterPaperChange(c, 2);
+    RecalcAfterPaperChange(nullptr, 3);
+    EXPECT_EQ(g_loadedSizes, (std::vector<int>{2, 9}));
+
+    // Kind 1 with a locale output paper: the zoom is destination over source in percent.
+    SetItemValue(c, 46, 1025);
+    SetItemValue(c, 41, 4000); // source width
+    SetItemValue(c, 40, 6000); // source length
+    SetItemValue(c, 48, 3000); // destination width
+    SetItemValue(c, 47, 4200); // destination length
+    RecalcAfterPaperChange(c, 1);
+    EXPECT_EQ(GetItemValue(c, 89), 70u);
+    EXPECT_EQ(GetItemValue(c, 90), 70u);
+    SetItemValue(c, 46, 1024);
+    RecalcAfterPaperChange(c, 1);
+    EXPECT_EQ(GetItemValue(c, 89), 100u);
+}
+
+TEST(SettingRulesTest, BalanceMacroAndModelCode) {
+    TempMachine machine;
+    ContextShell shell(nullptr);
+    shell.WithImages();
+    SettingsContext* c = shell.get();
+    SetBalanceMacroByResolution(600, c);
+    EXPECT_EQ(GetItemValue(c, 178), 17u);
+    SetBalanceMacroByResolution(1200, c);
+    EXPECT_EQ(GetItemValue(c, 178), 18u);
+    SetItemValue(c, 176, 1);
+    SetBalanceMacroByResolution(600, c);
+    EXPECT_EQ(GetItemValue(c, 178), 18u);
+
+    SetItemValue(c, 242, 0);
+    SetModelCodeField(c);
+    FieldDescriptor* other = nullptr;
+    auto text = reinterpret_cast<const char*>(GetItemValue(c, 10274, &other));
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(text, ModelCodeString(0));
+    EXPECT_EQ(other->flags & kFieldChangeMask, kFieldChanged);
+    SetItemValue(c, 242, 1);
+    SetModelCodeField(c);
+    EXPECT_STREQ(reinterpret_cast<const char*>(GetItemValue(c, 10274)), ModelCodeString(1));
+}
+
+TEST(SettingRulesTest, DriverIdFromModelIni) {
+    PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    ContextShell shell(printer);
+    shell.WithImages();
+    std::u16string ini = machine.DriverFolder() + u"PRNDV172.ini";
+    std::string section = gryn::test::Utf8(machine.Printer().driverName);
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(ini), "[" + section + "]\r\nDriverID=42\r\n"));
+    EXPECT_EQ(ReadDriverId(shell.get()), 1);
+    EXPECT_EQ(GetItemValue(shell.get(), 684), 42u);
+    // A model INI name without a drive is taken in the driver folder; one with a drive as it is.
+    shell.record.slot[kDrvModelIniName] = reinterpret_cast<std::uint64_t>(u"X:\\missing.ini");
+    SetItemValue(shell.get(), 684, 5);
+    EXPECT_EQ(ReadDriverId(shell.get()), 1);
+    EXPECT_EQ(GetItemValue(shell.get(), 684), 0u);
+    ClosePrinter(printer);
+}
