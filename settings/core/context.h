@@ -10,6 +10,8 @@
 constexpr std::size_t kPathChars = 260;
 constexpr std::size_t kNameChars = 260;
 constexpr std::size_t kModelsValueChars = 33;
+// Characters of the work area's text buffer (resource texts on their way into a field).
+constexpr std::size_t kUiTextChars = 1025;
 // The work area is one zero-filled block of this size per context.
 constexpr std::size_t kUiStateSize = 18520;
 
@@ -51,9 +53,15 @@ struct ModelDescription;
 
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
+    std::uint32_t modified;               // set to 1 by every typed write that records a change
     std::uint16_t mode;                   // low byte of the creation flags
     WCHAR driverName[kNameChars];         // empty until known
+    WCHAR text[kUiTextChars];             // text buffer (resource texts stored into fields)
     WCHAR printerName[kNameChars];        // empty until known; the context's INI section
+    std::uint32_t undoChangeFlags[3];     // the change-flag word kept with each undo level
+    std::uint32_t changeFlags;            // the change-flag word (RaiseChangeFlags)
+    std::int32_t presetLoadFlag;          // settings-file result (SetPresetLoadFlag)
+    SettingsImage* savedImage;            // the image as last saved; null when missing
     WCHAR iniPath[kPathChars];            // IniPathOf
     WCHAR modelIniPath[kPathChars];       // ModelIniPathOf
     WCHAR driverDir[kPathChars];          // DriverDirOf, DriverFilePath, LanguageFileName
@@ -61,6 +69,7 @@ struct UiState {
     std::uint32_t useGlobalMutex;         // 1 unless created with flag 0x100
     std::uint32_t adminTest;              // 1 unless created with flag 0x200
     std::uint32_t kind;                   // kind word of the context
+    SettingsImage* defaultImage;          // the printer's default settings; null when missing
     std::uint32_t remotePrinter;          // tri-state: 0 unknown, 1 through a server, 2 local
     std::uint32_t attributesKnown;        // 1 once printerAttributes holds the attributes
     std::uint32_t printerAttributes;      // PRINTER_INFO_2.Attributes

@@ -124,7 +124,8 @@ void DestroyFieldDictionary(FieldDictionary* dictionary);
 // --- Lookups: descriptors are rows of the context's dictionary, null for none.
 
 // Direct index for every existing id (the ids above 10000 shifted by the gap after 1558); a
-// binary search only for numbers beyond the row count.
+// binary search only for numbers beyond the row count. Only a row that holds the id asked for is
+// answered: null for 0 and for every number that is no field id (1559-10000 included).
 FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
 // The row whose model key equals the key; else the row of the field of the model entry with that
 // entry id; else null.
@@ -139,7 +140,10 @@ LPCWSTR FieldKeyName(const SettingsContext* context, std::uint16_t id);
 BYTE* FieldAddress(const SettingsContext* context, const FieldDescriptor* d);
 BYTE* FieldAddressSaved(const SettingsContext* context, const FieldDescriptor* d);
 BYTE* FieldAddressDefault(const SettingsContext* context, const FieldDescriptor* d);
-// The place of a field in a given image (the address used by the three above).
+// The place of a field in a given image (the address used by the three above). Area n runs from
+// base n to base n + 1 (area 3 to the end of the image); null for area 0, bases out of order or
+// past the image, a place that does not lie wholly inside its area, a type code outside 1-47, a
+// number wider than its place or a bit whose byte lies outside it.
 BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d);
 
 // Typed reads: numbers as 32-bit values in a 64-bit word (sign-extended for the signed codes),
@@ -150,7 +154,7 @@ std::uint64_t GetFieldValueDefault(const SettingsContext* context, const FieldDe
 // Typed write into the current image that records the change (the row's change state and the
 // context's modified word); writing vdmScaleH while vdmScaleType is 1 writes vdmScaleV too.
 // Texts and bytes copy size bytes from the address in value, or zero-fill for value 0. Answers
-// 1, or 0 when there is no place.
+// 1, or 0 (nothing written) when there is no place or the context has no work area.
 int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
 // Typed write into the saved image; records no change.
 int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
@@ -159,8 +163,9 @@ int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64
 // the place is missing.
 BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer, std::size_t capacity);
 // Zero-fills the field through SetFieldValue (so it is marked), then stores the text (converted to
-// 8 bits for codes 7 and 10), cut to the field size without splitting a character. Answers the
-// place or null.
+// 8 bits for codes 7 and 10; as UTF-16 for the other byte codes), cut to the field size without
+// splitting a character. Answers the place, or null with nothing written for a null text, a field
+// of numbers or bits, or a missing place.
 BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
 
 // Value maps: the option of a stored value (the value itself when unmapped or hidden), whether a

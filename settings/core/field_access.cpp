@@ -1,0 +1,249 @@
+// Places of fields in a settings image and typed reads and writes, by descriptor and by field id.
+#include "settings/core/field_dictionary.h"
+
+#include "settings/core/field_internal.h"
+#include "settings/core/image.h"
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the settings image is little-endian");
+
+namespace {
+
+constexpr std::uint16_t kScaleTypeField = 87;
+constexpr std::uint16_t kScaleHField = 89;
+constexpr std::uint16_t kScaleVField = 90;
+
+// End of area 3: the settings image size of this platform (0 until taken).
+std::atomic<std::uint32_t> g_imageSize{0};
+
+std::uint32_t ImageSizeForPlaces() {
+    std::uint32_t size = g_imageSize.load(std::memory_order_relaxed);
+    if (size == 0) {
+        NoteSettingsImageSize();
+        size = g_imageSize.load(std::memory_order_relaxed);
+    }
+    return size;
+}
+
+std::uint32_t ReadHeaderWord(const BYTE* p) {
+    return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+}
+
+// Bytes a field's code needs from its place: the number's width, the byte of a bit, the size of
+// texts and bytes; 0 for a code outside 1-47 or a place too small for its code.
+std::uint32_t PlaceSpan(const FieldDescriptor* d) {
+    static constexpr std::uint8_t kWidth[7] = {0, 1, 2, 4, 1, 2, 4};
+    const std::uint32_t code = FieldTypeCode(d);
+    const std::uint32_t size = FieldSize(d);
+    std::uint32_t need = 1;
+    if (code >= 1 && code <= 6) {
+        need = kWidth[code];
+    } else if (IsBitType(code)) {
+        need = ((code - kTypeFirstBit) >> 3) + 1;
+    } else if (code < 7 || code > kTypeLastBit) {
+        return 0;
+    }
+    return size >= need ? size : 0;
+}
+
+// A typed read of a place (type-code table); bit codes read their byte of the word.
+std::uint64_t ReadPlace(const BYTE* place, std::uint32_t code) {
+    switch (code) {
+    case kTypeSigned8:
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(place[0])));
+    case kTypeSigned16: {
+        std::int16_t v;
+        std::memcpy(&v, place, sizeof v);
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+    }
+    case kTypeUnsigned32:
+    case kTypeUnsigned32B: {
+        std::uint32_t v;
+        std::memcpy(&v, place, sizeof v);
+        return v;
+    }
+    case kTypeUnsigned8:
+        return place[0];
+    case kTypeUnsigned16: {
+        std::uint16_t v;
+        std::memcpy(&v, place, sizeof v);
+        return v;
+    }
+    default:
+        break;
+    }
+    if (IsBitType(code)) {
+        const std::uint32_t bit = code - kTypeFirstBit;
+        return (place[bit >> 3] >> (bit & 7)) & 1u;
+    }
+    return reinterpret_cast<std::uintptr_t>(place);
+}
+
+// A typed write of a place: numbers by their low bits, bits set or cleared in their byte, texts
+// and bytes copied from the value's address (size bytes) or zero-filled for value 0.
+void WritePlace(BYTE* place, const FieldDescriptor* d, std::uint64_t value) {
+    const std::uint32_t code = FieldTypeCode(d);
+    switch (code) {
+    case kTypeSigned8:
+    case kTypeUnsigned8:
+        place[0] = static_cast<BYTE>(value);
+        return;
+    case kTypeSigned16:
+    case kTypeUnsigned16: {
+        const auto v = static_cast<std::uint16_t>(value);
+        std::memcpy(place, &v, sizeof v);
+        return;
+    }
+    case kTypeUnsigned32:
+    case kTypeUnsigned32B: {
+        const auto v = static_cast<std::uint32_t>(value);
+        std::memcpy(place, &v, sizeof v);
+        return;
+    }
+    default:
+        break;
+    }
+    if (IsBitType(code)) {
+        const std::uint32_t bit = code - kTypeFirstBit;
+        const auto mask = static_cast<BYTE>(1u << (bit & 7));
+        BYTE& byte = place[bit >> 3];
+        byte = static_cast<BYTE>(value != 0 ? byte | mask : byte & ~mask);
+        return;
+    }
+    if (value == 0) {
+        std::memset(place, 0, FieldSize(d));
+        return;
+    }
+    std::memmove(place, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(value)), FieldSize(d));
+}
+
+SettingsImage* SavedImageOf(const SettingsContext* context) {
+    return context && context->work ? context->work->savedImage : nullptr;
+}
+
+SettingsImage* DefaultImageOf(const SettingsContext* context) {
+    return context && context->work ? context->work->defaultImage : nullptr;
+}
+
+} // namespace
+
+void NoteSettingsImageSize() {
+    std::uint32_t size = GetSettingsImageSize();
+    if (size > sizeof(SettingsImage)) {
+        size = sizeof(SettingsImage);
+    }
+    g_imageSize.store(size, std::memory_order_relaxed);
+}
+
+BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d) {
+    if (!image || !d) {
+        return nullptr;
+    }
+    const std::uint32_t area = FieldAreaOf(d);
+    const std::uint32_t span = PlaceSpan(d);
+    if (area == kAreaNone || span == 0) {
+        return nullptr;
+    }
+    // The area runs from its base to the next base (area 3: to the end of the image); bases out
+    // of order or past the image refuse every place.
+    const BYTE* header = image->bytes + kPublicDevmodeSize + kPrivArea1Base;
+    const std::uint32_t bounds[4] = {ReadHeaderWord(header), ReadHeaderWord(header + 2),
+                                     ReadHeaderWord(header + 4), ImageSizeForPlaces()};
+    if (bounds[0] > bounds[1] || bounds[1] > bounds[2] || bounds[2] > bounds[3]) {
+        return nullptr;
+    }
+    const std::uint64_t areaSize = bounds[area] - bounds[area - 1];
+    if (d->offset > areaSize || span > areaSize - d->offset) {
+        return nullptr;
+    }
+    return image->bytes + bounds[area - 1] + d->offset;
+}
+
+BYTE* FieldAddress(const SettingsContext* context, const FieldDescriptor* d) {
+    return context ? FieldAddressIn(context->image, d) : nullptr;
+}
+
+BYTE* FieldAddressSaved(const SettingsContext* context, const FieldDescriptor* d) {
+    return FieldAddressIn(SavedImageOf(context), d);
+}
+
+BYTE* FieldAddressDefault(const SettingsContext* context, const FieldDescriptor* d) {
+    return FieldAddressIn(DefaultImageOf(context), d);
+}
+
+std::uint64_t GetFieldValue(const SettingsContext* context, const FieldDescriptor* d) {
+    const BYTE* place = FieldAddress(context, d);
+    return place ? ReadPlace(place, FieldTypeCode(d)) : 0;
+}
+
+std::uint64_t GetFieldValueSaved(const SettingsContext* context, const FieldDescriptor* d) {
+    const BYTE* place = FieldAddressSaved(context, d);
+    return place ? ReadPlace(place, FieldTypeCode(d)) : 0;
+}
+
+std::uint64_t GetFieldValueDefault(const SettingsContext* context, const FieldDescriptor* d) {
+    const BYTE* place = FieldAddressDefault(context, d);
+    return place ? ReadPlace(place, FieldTypeCode(d)) : 0;
+}
+
+int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value) {
+    if (!context || !context->work) {
+        return 0;
+    }
+    BYTE* place = FieldAddressIn(context->image, d);
+    if (!place) {
+        return 0;
+    }
+    WritePlace(place, d, value);
+    d->flags = (d->flags & ~kFieldChangeMask) | kFieldChanged;
+    context->work->modified = 1;
+    // With the scale type 1 (one scale for both directions) the vertical scale follows.
+    if (d->id == kScaleHField && GetItemValue(context, kScaleTypeField) == 1) {
+        SetItemValue(context, kScaleVField, value);
+    }
+    return 1;
+}
+
+int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64_t value) {
+    BYTE* place = FieldAddressSaved(context, d);
+    if (!place) {
+        return 0;
+    }
+    WritePlace(place, d, value);
+    return 1;
+}
+
+std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+    FieldDescriptor* d = FindField(context, id);
+    if (out) {
+        *out = d;
+    }
+    return GetFieldValue(context, d);
+}
+
+std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+    FieldDescriptor* d = FindField(context, id);
+    if (out) {
+        *out = d;
+    }
+    return GetFieldValueSaved(context, d);
+}
+
+std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+    FieldDescriptor* d = FindField(context, id);
+    if (out) {
+        *out = d;
+    }
+    return GetFieldValueDefault(context, d);
+}
+
+int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value) {
+    return SetFieldValue(context, FindField(context, id), value);
+}
+
+int SetItemValueSaved(SettingsContext* context, std::uint16_t id, std::uint64_t value) {
+    return SetFieldValueSaved(context, FindField(context, id), value);
+}

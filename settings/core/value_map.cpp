@@ -1,0 +1,156 @@
+// Value maps of fields: stored values to the model's option numbers and back, with the second
+// segments of the orientation-dependent fields and the paper aliases of tray fields.
+#include "settings/core/field_dictionary.h"
+
+#include "settings/core/seams.h"
+#include "settings/core/static_tables.h"
+
+namespace {
+
+constexpr std::uint16_t kOrientationField = 7;
+constexpr std::uint16_t kNupTypeField = 92;
+constexpr std::uint16_t kDuplexTypeField = 94;
+constexpr std::uint16_t kPunchTypeField = 120;
+constexpr std::uint16_t kStapleTypeField = 121;
+constexpr std::uint16_t kLockSmallPaperTrayField = 10417;
+
+SettingsContext* Mutable(const SettingsContext* context) {
+    return const_cast<SettingsContext*>(context);
+}
+
+const FieldValueMapRow* MapOf(const FieldDescriptor* d) {
+    return d && d->side ? d->side->valueMap : nullptr;
+}
+
+// The segment in use: the second one of N-up and duplex while the orientation is landscape (2),
+// of punch and staple while the sheet is landscape; the first otherwise.
+const FieldValueMapRow* ActiveSegment(const SettingsContext* context, const FieldDescriptor* d,
+                                      const FieldValueMapRow* map) {
+    bool second = false;
+    if (d->id == kNupTypeField || d->id == kDuplexTypeField) {
+        second = GetItemValue(context, kOrientationField) == 2;
+    } else if (d->id == kPunchTypeField || d->id == kStapleTypeField) {
+        second = context && GetCoreSeams().isSheetLandscape(Mutable(context)) == 1;
+    }
+    if (!second) {
+        return map;
+    }
+    while (map->option != 0) {
+        ++map;
+    }
+    return map + 1;
+}
+
+// The first row of the segment for the stored value whose option is not hidden; null for none.
+const FieldValueMapRow* RowOfValue(const FieldValueMapRow* segment, std::uint64_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (const FieldValueMapRow* row = segment; row->option != 0; ++row) {
+        if (row->value == v && row->option != kHiddenOption) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+bool IsEndRow(const PaperAlias* row) {
+    return row->paper == 0 && row->substitute == 0 && row->conditionField == 0;
+}
+
+// The alias table when it has rows and the field holds a tray value; null otherwise.
+const PaperAlias* AliasesFor(const SettingsContext* context, const FieldDescriptor* d) {
+    const PaperAlias* table = GetPaperAliasTable();
+    if (!context || !table || IsEndRow(table)) {
+        return nullptr;
+    }
+    return GetCoreSeams().isTrayField(Mutable(context), static_cast<std::uint16_t>(d->id)) ? table : nullptr;
+}
+
+bool IsTrayLockField(std::uint64_t id) {
+    return id == 13 || id == 918 || id == 342 || id == 346;
+}
+
+// The option after the paper aliases: the first row of the option's paper with a condition field
+// decides (a locked tray of the lockable fields by the small-paper lock, others by the condition).
+std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor* d, std::uint16_t option) {
+    const PaperAlias* row = AliasesFor(context, d);
+    if (!row) {
+        return option;
+    }
+    for (; !IsEndRow(row); ++row) {
+        if (row->paper != option || row->conditionField == 0) {
+            continue;
+        }
+        if (IsTrayLockField(d->id) &&
+            GetCoreSeams().isTrayLocked(Mutable(context), static_cast<std::uint16_t>(d->id))) {
+            return GetItemValue(context, kLockSmallPaperTrayField) != 0 ? row->substitute : option;
+        }
+        if (GetItemValue(context, row->conditionField) != 0) {
+            return row->substitute;
+        }
+    }
+    return option;
+}
+
+} // namespace
+
+std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d,
+                               std::uint64_t value) {
+    const FieldValueMapRow* map = MapOf(d);
+    if (!map) {
+        return value;
+    }
+    const FieldValueMapRow* row = RowOfValue(ActiveSegment(context, d, map), value);
+    return row ? AliasOption(context, d, row->option) : value;
+}
+
+int IsValueMapped(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value) {
+    const FieldValueMapRow* map = MapOf(d);
+    return map && RowOfValue(ActiveSegment(context, d, map), value) ? 1 : 0;
+}
+
+std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
+                               std::uint64_t option) {
+    const FieldValueMapRow* map = MapOf(d);
+    if (!map) {
+        return option;
+    }
+    const FieldValueMapRow* segment = ActiveSegment(context, d, map);
+    // A substitute paper of a tray field stands for its paper (first alias row that names it).
+    if (const PaperAlias* alias = AliasesFor(context, d)) {
+        for (; !IsEndRow(alias); ++alias) {
+            if (alias->substitute == static_cast<std::uint16_t>(option)) {
+                option = alias->paper;
+                break;
+            }
+        }
+    }
+    for (const FieldValueMapRow* row = segment; row->option != 0; ++row) {
+        if (row->option == static_cast<std::uint16_t>(option)) {
+            return row->value;
+        }
+    }
+    return option;
+}
+
+std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d) {
+    if (!FieldAddress(context, d)) {
+        return 0;
+    }
+    return MapValueToOption(context, d, GetFieldValue(context, d));
+}
+
+int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option) {
+    return SetFieldValue(context, d, MapOptionToValue(context, d, option));
+}
+
+std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+    FieldDescriptor* d = FindField(context, id);
+    if (out) {
+        *out = d;
+    }
+    return GetFieldOption(context, d);
+}
+
+int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option) {
+    return SetFieldOption(context, FindField(context, id), option);
+}
