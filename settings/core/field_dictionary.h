@@ -103,13 +103,27 @@ struct FieldDictionary {
 };
 
 // Accessors of a type word.
-inline std::uint32_t FieldSize(const FieldDescriptor* d) { return static_cast<std::uint32_t>(d->typeWord & 0xFFFF); }
-inline std::uint32_t FieldTypeCode(const FieldDescriptor* d) { return static_cast<std::uint32_t>((d->typeWord >> 24) & 0x3F); }
-inline std::uint32_t FieldAreaOf(const FieldDescriptor* d) { return static_cast<std::uint32_t>((d->typeWord >> 30) & 0x3); }
-inline bool IsBitType(std::uint32_t code) { return code >= kTypeFirstBit && code <= kTypeLastBit; }
-inline bool IsTextType(std::uint32_t code) { return code == 7 || code == 8 || code == 10 || code == 11; }
-inline bool IsWideTextType(std::uint32_t code) { return code == 8 || code == 11; }
-inline bool IsBytesType(std::uint32_t code) { return code >= 7 && code <= 15; }
+inline std::uint32_t FieldSize(const FieldDescriptor* d) {
+    return static_cast<std::uint32_t>(d->typeWord & 0xFFFF);
+}
+inline std::uint32_t FieldTypeCode(const FieldDescriptor* d) {
+    return static_cast<std::uint32_t>((d->typeWord >> 24) & 0x3F);
+}
+inline std::uint32_t FieldAreaOf(const FieldDescriptor* d) {
+    return static_cast<std::uint32_t>((d->typeWord >> 30) & 0x3);
+}
+inline bool IsBitType(std::uint32_t code) {
+    return code >= kTypeFirstBit && code <= kTypeLastBit;
+}
+inline bool IsTextType(std::uint32_t code) {
+    return code == 7 || code == 8 || code == 10 || code == 11;
+}
+inline bool IsWideTextType(std::uint32_t code) {
+    return code == 8 || code == 11;
+}
+inline bool IsBytesType(std::uint32_t code) {
+    return code >= 7 && code <= 15;
+}
 
 // The library's static dictionary (kFieldCount rows in id order); never null.
 const StaticFieldDescriptor* GetStaticFieldTable();
@@ -161,7 +175,8 @@ int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64
 // Copies the field's text into the buffer of capacity characters (8-bit texts converted), cut to
 // what fits; "wrong" for a field that is not a text. Answers the place, null when an argument or
 // the place is missing.
-BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer, std::size_t capacity);
+BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer,
+                   std::size_t capacity);
 // Zero-fills the field through SetFieldValue (so it is marked), then stores the text (converted to
 // 8 bits for codes 7 and 10; as UTF-16 for the other byte codes), cut to the field size without
 // splitting a character. Answers the place, or null with nothing written for a null text, a field
@@ -173,7 +188,8 @@ BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
 // (the option itself when unmapped).
 std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
 int IsValueMapped(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
-std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t option);
+std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
+                               std::uint64_t option);
 std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
 int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
 
@@ -181,9 +197,12 @@ int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t o
 // that receives the descriptor (null when the field does not exist).
 
 std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
-std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
-std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
+std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id,
+                                FieldDescriptor** out = nullptr);
+std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t id,
+                                  FieldDescriptor** out = nullptr);
+std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id,
+                            FieldDescriptor** out = nullptr);
 int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
 int SetItemValueSaved(SettingsContext* context, std::uint16_t id, std::uint64_t value);
 int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);

@@ -48,7 +48,8 @@ std::uint32_t ImageAreaBase(const SettingsImage* image, int area) {
     if (!image || area < 1 || area > 3) {
         return 0;
     }
-    return ReadU16(image->bytes + kPublicDevmodeSize + kPrivArea1Base + 2 * static_cast<std::uint32_t>(area - 1));
+    return ReadU16(image->bytes + kPublicDevmodeSize + kPrivArea1Base +
+                   2 * static_cast<std::uint32_t>(area - 1));
 }
 
 void ImageStampAreaBases(SettingsImage* image) {

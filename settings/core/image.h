@@ -31,7 +31,9 @@ struct SettingsImage {
     BYTE bytes[kSettingsImageSize];
 };
 
-inline BYTE* ImageBytes(SettingsImage* image) { return image ? image->bytes : nullptr; }
+inline BYTE* ImageBytes(SettingsImage* image) {
+    return image ? image->bytes : nullptr;
+}
 
 // The area base of area 1, 2 or 3 stored in the image's private header (0 for another area).
 std::uint32_t ImageAreaBase(const SettingsImage* image, int area);
@@ -68,13 +70,25 @@ constexpr std::uint32_t kWorkBytesOffset = 1218;
 BYTE GetWorkByte(const SettingsImage* image, int field);
 void SetWorkByte(SettingsImage* image, int field, std::uint32_t value);
 
-#define GRYN_WORK_FIELD(n)                                                                                      \
-    inline void SetWorkField##n(SettingsContext* c, std::uint32_t v) { SetWorkByte(GetSettingsImage(c), n, v); } \
-    inline BYTE GetWorkField##n(const SettingsContext* c) { return GetWorkByte(GetSettingsImage(c), n); }        \
-    inline void SetDevmodeWorkField##n(SettingsImage* i, std::uint32_t v) { SetWorkByte(i, n, v); }             \
-    inline BYTE GetDevmodeWorkField##n(const SettingsImage* i) { return GetWorkByte(i, n); }                     \
-    inline void SetWorkField##n##To0(SettingsContext* c) { SetWorkField##n(c, 0); }                              \
-    inline void SetWorkField##n##To1(SettingsContext* c) { SetWorkField##n(c, 1); }
+#define GRYN_WORK_FIELD(n)                                                                                   \
+    inline void SetWorkField##n(SettingsContext* c, std::uint32_t v) {                                       \
+        SetWorkByte(GetSettingsImage(c), n, v);                                                              \
+    }                                                                                                        \
+    inline BYTE GetWorkField##n(const SettingsContext* c) {                                                  \
+        return GetWorkByte(GetSettingsImage(c), n);                                                          \
+    }                                                                                                        \
+    inline void SetDevmodeWorkField##n(SettingsImage* i, std::uint32_t v) {                                  \
+        SetWorkByte(i, n, v);                                                                                \
+    }                                                                                                        \
+    inline BYTE GetDevmodeWorkField##n(const SettingsImage* i) {                                             \
+        return GetWorkByte(i, n);                                                                            \
+    }                                                                                                        \
+    inline void SetWorkField##n##To0(SettingsContext* c) {                                                   \
+        SetWorkField##n(c, 0);                                                                               \
+    }                                                                                                        \
+    inline void SetWorkField##n##To1(SettingsContext* c) {                                                   \
+        SetWorkField##n(c, 1);                                                                               \
+    }
 GRYN_WORK_FIELD(705)
 GRYN_WORK_FIELD(706)
 GRYN_WORK_FIELD(707)
@@ -95,8 +109,12 @@ GRYN_WORK_FIELD(721)
 GRYN_WORK_FIELD(722)
 #undef GRYN_WORK_FIELD
 // The operating-system kind of 707 also takes 2 and 3.
-inline void SetWorkField707To2(SettingsContext* c) { SetWorkField707(c, 2); }
-inline void SetWorkField707To3(SettingsContext* c) { SetWorkField707(c, 3); }
+inline void SetWorkField707To2(SettingsContext* c) {
+    SetWorkField707(c, 2);
+}
+inline void SetWorkField707To3(SettingsContext* c) {
+    SetWorkField707(c, 3);
+}
 
 // --- Private words of a given image (null image: reads 0, writes nothing).
 

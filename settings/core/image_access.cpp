@@ -87,7 +87,8 @@ void SetWorkByte(SettingsImage* image, int field, std::uint32_t value) {
     if (!image || field < 705 || field > 722) {
         return;
     }
-    image->bytes[kWorkBytesOffset + static_cast<std::uint32_t>(field - 705)] = static_cast<BYTE>(value & 0xFF);
+    image->bytes[kWorkBytesOffset + static_cast<std::uint32_t>(field - 705)] =
+        static_cast<BYTE>(value & 0xFF);
 }
 
 std::uint32_t GetDevmodeModelId(const SettingsImage* image) {

@@ -20,7 +20,8 @@ template <class Match> ControlRecord* FindInPage(PageRecord* page, Match match) 
     return nullptr;
 }
 
-template <class Match> ControlRecord* FindControl(const SettingsContext* context, PageRecord* page, Match match) {
+template <class Match>
+ControlRecord* FindControl(const SettingsContext* context, PageRecord* page, Match match) {
     if (page) {
         return FindInPage(page, match);
     }

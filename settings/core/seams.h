@@ -14,11 +14,13 @@ struct CoreSeams {
     int (*sendFeatureEvent)(SettingsContext* context, int event, std::uint64_t* answer);
     // Loads a string of the user-interface resource library, decorated, into the buffer of
     // capacity characters; answers its length. The core answers 0 and leaves the buffer empty.
-    int (*loadResourceString)(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity);
+    int (*loadResourceString)(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer,
+                              std::size_t capacity);
     // Applies a paper size to a paper field with the defaults that depend on it; the core does
     // nothing and answers 0.
     int (*applyPaperSizeWithDefaults)(SettingsContext* context, std::uint16_t fieldId, std::int32_t paper);
-    int (*applyOutputPaperSizeWithDefaults)(SettingsContext* context, std::uint16_t fieldId, std::int32_t paper);
+    int (*applyOutputPaperSizeWithDefaults)(SettingsContext* context, std::uint16_t fieldId,
+                                            std::int32_t paper);
     // 1 when the field holds a tray value; 1 when the tray of the field is locked; the core
     // answers 0 to both.
     int (*isTrayField)(SettingsContext* context, std::uint16_t fieldId);

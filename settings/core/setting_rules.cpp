@@ -62,7 +62,8 @@ std::int32_t MulDivSigned(std::int32_t a, std::int32_t b, std::int32_t c) {
         return -1;
     }
     // Products that leave 32 bits wrap as the driver's 32-bit arithmetic does.
-    std::int32_t product = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+    std::int32_t product =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
     if (c == -1) {
         return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(product));
     }
@@ -128,7 +129,8 @@ int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper) {
 }
 
 int OutputSizeDiffers(SettingsContext* context) {
-    if (!(static_cast<std::uint32_t>(Value(context, kFrontFunc)) & 0x8) || Value(context, kExtOutput2A4Fit) == 0) {
+    if (!(static_cast<std::uint32_t>(Value(context, kFrontFunc)) & 0x8) ||
+        Value(context, kExtOutput2A4Fit) == 0) {
         return 0;
     }
     std::int32_t out = Value(context, kOutPaperSize);
@@ -172,13 +174,16 @@ void RecalcAfterPaperChange(SettingsContext* context, int kind) {
                                                IsLocaleOutputPaper(out) ? LocalePaper(context) : out);
         if (IsLocaleOutputPaper(out) || ScalesToPaper(context)) {
             // The zoom in percent: destination over source paper, the smaller of width and length.
-            auto option = [&](std::uint16_t id) { return static_cast<std::int32_t>(GetItemOption(context, id)); };
+            auto option = [&](std::uint16_t id) {
+                return static_cast<std::int32_t>(GetItemOption(context, id));
+            };
             std::int32_t byWidth = MulDivSigned(option(kDstPaperWidthDot), 100, option(kSrcPaperWidthDot));
             std::int32_t byLength = MulDivSigned(option(kDstPaperLengthDot), 100, option(kSrcPaperLengthDot));
             std::int32_t zoom = byWidth < byLength ? byWidth : byLength;
             SetItemOption(context, kScaleH, static_cast<std::uint32_t>(zoom));
             SetItemOption(context, kScaleV, static_cast<std::uint32_t>(zoom));
-        } else if (out == kSameAsInput && !(Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) != 2)) {
+        } else if (out == kSameAsInput &&
+                   !(Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) != 2)) {
             SetItemOption(context, kScaleH, 100);
             SetItemOption(context, kScaleV, 100);
         }

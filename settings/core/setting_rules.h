@@ -34,7 +34,8 @@ void SetBalanceMacroByResolution(std::int32_t resolution, SettingsContext* conte
 // Writes the model code of vdmDriverType into vdmOther (10274), marking it changed.
 void SetModelCodeField(SettingsContext* context);
 // Called by the device query after it set an installed-option field; nothing to do in this driver.
-void OnInstalledOption(std::uint16_t fieldId, std::uint32_t deviceValue, void* callerValue, SettingsContext* context);
+void OnInstalledOption(std::uint16_t fieldId, std::uint32_t deviceValue, void* callerValue,
+                       SettingsContext* context);
 
 // The feature event that asks the modules whether the locale paper is the small size.
 constexpr int kEventLocalePaperSmall = 54;

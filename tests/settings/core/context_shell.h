@@ -5,6 +5,7 @@
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "settings/core/seams.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +35,13 @@ struct ContextShell {
     ContextShell& operator=(const ContextShell&) = delete;
 
     // Gives the context its dictionary and zero-filled images with stamped area bases.
-    ContextShell& WithImages() {
+    ContextShell& WithImages(bool withSavedAndDefault = true) {
         context.dictionary = CreateFieldDictionary();
         context.image = NewImage();
-        work->savedImage = NewImage();
-        work->defaultImage = NewImage();
+        if (withSavedAndDefault) {
+            work->savedImage = NewImage();
+            work->defaultImage = NewImage();
+        }
         return *this;
     }
 
@@ -49,10 +52,28 @@ struct ContextShell {
     }
 
     SettingsContext* get() { return &context; }
+    FieldDescriptor* Field(std::uint16_t id) { return FindField(&context, id); }
+    BYTE* Bytes() { return context.image->bytes; }
 
     SettingsContext context{};
     UiState* work = nullptr;
     DriverRecord record{};
+};
+
+// A context with its dictionary and images, for tests of typed access.
+struct FieldContext : ContextShell {
+    explicit FieldContext(bool withSavedAndDefault = true) : ContextShell(nullptr) {
+        WithImages(withSavedAndDefault);
+    }
+};
+
+// Replaces the core seams for the life of the object and puts them back afterwards.
+struct SeamsOverride {
+    SeamsOverride() : saved(GetCoreSeams()) {}
+    ~SeamsOverride() { GetCoreSeams() = saved; }
+    SeamsOverride(const SeamsOverride&) = delete;
+    SeamsOverride& operator=(const SeamsOverride&) = delete;
+    CoreSeams saved;
 };
 
 } // namespace gryn::test

@@ -2,7 +2,7 @@
 // value maps and the change flags.
 #include "settings/core/field_dictionary.h"
 
-#include "field_context.h"
+#include "context_shell.h"
 #include "machine_fixture.h"
 
 #include <gtest/gtest.h>

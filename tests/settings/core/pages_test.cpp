@@ -1,5 +1,6 @@
 // Lookups of property pages and their controls.
 #include "context_shell.h"
+#include "machine_fixture.h"
 
 #include "settings/core/name_tables.h"
 #include "settings/core/pages.h"

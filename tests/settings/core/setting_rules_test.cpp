@@ -3,6 +3,7 @@
 #include "machine_fixture.h"
 
 #include "platform/winfile.h"
+#include "platform/winspool.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_rules.h"
@@ -16,14 +17,6 @@ using gryn::test::PrinterMachine;
 using gryn::test::TempMachine;
 
 namespace {
-
-// Replaces a seam for the life of the object.
-template <class Fn> struct SeamSwap {
-    SeamSwap(Fn& slot, Fn replacement) : slot_(slot), old_(slot) { slot = replacement; }
-    ~SeamSwap() { slot_ = old_; }
-    Fn& slot_;
-    Fn old_;
-};
 
 std::uint64_t g_eventAnswer = 0;
 int AnswerEvent(SettingsContext*, int event, std::uint64_t* answer) {
@@ -64,8 +57,8 @@ TEST(SettingRulesTest, UnitsAndLocalePaper) {
         bool answered;
         std::int32_t paper;
     } cases[] = {
-        {0, 0, 0, 1, true, 9}, {0, 0, 0, 0, true, 8},  {1, 1, 0, 1, true, 1}, {1, 1, 0, 2, true, 3},
-        {1, 1, 1, 1, true, 9}, {0, 1, 1, 0, true, 3},  {1, 1, 0, 0, false, 1}, {0, 0, 0, 0, false, 9},
+        {0, 0, 0, 1, true, 9}, {0, 0, 0, 0, true, 8}, {1, 1, 0, 1, true, 1},  {1, 1, 0, 2, true, 3},
+        {1, 1, 1, 1, true, 9}, {0, 1, 1, 0, true, 3}, {1, 1, 0, 0, false, 1}, {0, 0, 0, 0, false, 9},
     };
     auto& seam = GetCoreSeams().sendFeatureEvent;
     for (const auto& k : cases) {
@@ -73,8 +66,10 @@ TEST(SettingRulesTest, UnitsAndLocalePaper) {
         SetItemValue(c, 172, k.locale);
         SetItemValue(c, 365, k.hidden16);
         g_eventAnswer = k.answer;
-        auto answerer = k.answered ? &AnswerEvent : seam;
-        SeamSwap<decltype(seam)> swap(seam, answerer);
+        gryn::test::SeamsOverride keep;
+        if (k.answered) {
+            seam = &AnswerEvent;
+        }
         EXPECT_EQ(LocalePaper(c), k.paper) << k.driverType << k.locale << k.hidden16 << k.answer;
     }
 }
@@ -84,8 +79,8 @@ TEST(SettingRulesTest, ResolveOutputPaper) {
     ContextShell shell(nullptr);
     shell.WithImages();
     SettingsContext* c = shell.get();
-    auto& seam = GetCoreSeams().sendFeatureEvent;
-    SeamSwap<decltype(seam)> swap(seam, &AnswerEvent);
+    gryn::test::SeamsOverride keep;
+    GetCoreSeams().sendFeatureEvent = &AnswerEvent;
     g_eventAnswer = 1;
     SetItemValue(c, 242, 1);
     SetItemValue(c, 172, 1); // inch locale
@@ -105,8 +100,8 @@ TEST(SettingRulesTest, RecalcAfterPaperChange) {
     ContextShell shell(nullptr);
     shell.WithImages();
     SettingsContext* c = shell.get();
-    auto& seam = GetCoreSeams().loadUserSize;
-    SeamSwap<decltype(seam)> swap(seam, &RecordUserSize);
+    gryn::test::SeamsOverride keep;
+    GetCoreSeams().loadUserSize = &RecordUserSize;
     g_loadedSizes.clear();
     SetItemValue(c, 8, 386);
     RecalcAfterPaperChange(c, 3);
