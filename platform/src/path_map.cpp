@@ -127,7 +127,8 @@ MappedPath MapPath(std::u16string_view path) {
         out.error = ERROR_PATH_NOT_FOUND;
         out.host = base;
         for (auto& p : clean) {
-            out.host += "/" + ToUtf8(p);
+            out.host += '/';
+            out.host += ToUtf8(p);
         }
         return out;
     }
@@ -137,10 +138,12 @@ MappedPath MapPath(std::u16string_view path) {
         std::string entry = FindEntry(host, name);
         bool last = i + 1 == clean.size();
         if (entry.empty()) {
-            host += "/" + name;
+            host += '/';
+            host += name;
             if (!last) {
                 for (size_t k = i + 1; k < clean.size(); ++k) {
-                    host += "/" + ToUtf8(clean[k]);
+                    host += '/';
+                    host += ToUtf8(clean[k]);
                 }
                 out.error = ERROR_PATH_NOT_FOUND;
                 out.host = host;
@@ -150,7 +153,8 @@ MappedPath MapPath(std::u16string_view path) {
             out.exists = false;
             return out;
         }
-        host += "/" + entry;
+        host += '/';
+        host += entry;
         if (!last && !IsDir(host)) {
             out.error = ERROR_PATH_NOT_FOUND;
             out.host = host;
@@ -176,13 +180,14 @@ std::u16string WindowsPathOf(const std::string& hostPath) {
         if (letter >= 'a' && letter <= 'z') {
             letter = static_cast<char>(letter - 32);
         }
-        out = FromUtf8(std::string(1, letter)) + u":";
+        out.push_back(static_cast<char16_t>(letter));
+        out.push_back(u':');
         rest = hostPath.substr(drives.size() + 1);
         if (rest.empty()) {
-            rest = "/";
+            rest.push_back('/');
         }
     } else if (hostPath.rfind(uncs, 0) == 0) {
-        out = u"\\\\";
+        out.assign(2, u'\\');
         rest = hostPath.substr(uncs.size());
     } else {
         return u"";
