@@ -26,6 +26,10 @@ int NoTrayFact(SettingsContext*, std::uint16_t) {
     return 0;
 }
 
+int NoFieldNode(SettingsContext*, std::uint16_t) {
+    return -1;
+}
+
 int NoUserSize(SettingsContext*, int) {
     return 0;
 }
@@ -33,7 +37,14 @@ int NoUserSize(SettingsContext*, int) {
 } // namespace
 
 CoreSeams& GetCoreSeams() {
-    static CoreSeams seams{NoSheetLandscape, NoFeatureModule, NoResourceString, NoPaperDefaults,
-                           NoPaperDefaults,  NoTrayFact,      NoTrayFact,       NoUserSize};
+    static CoreSeams seams{.isSheetLandscape = NoSheetLandscape,
+                           .sendFeatureEvent = NoFeatureModule,
+                           .loadResourceString = NoResourceString,
+                           .applyPaperSizeWithDefaults = NoPaperDefaults,
+                           .applyOutputPaperSizeWithDefaults = NoPaperDefaults,
+                           .isTrayField = NoTrayFact,
+                           .isTrayLocked = NoTrayFact,
+                           .fieldNodeType = NoFieldNode,
+                           .loadUserSize = NoUserSize};
     return seams;
 }

@@ -25,9 +25,14 @@ struct CoreSeams {
     // answers 0 to both.
     int (*isTrayField)(SettingsContext* context, std::uint16_t fieldId);
     int (*isTrayLocked)(SettingsContext* context, std::uint16_t fieldId);
+    // The type of the field's UI node in the model, or -1 when it has none; the core answers -1.
+    int (*fieldNodeType)(SettingsContext* context, std::uint16_t fieldId);
     // Loads user paper size n (0-9) into the free-size fields; the core answers 0.
     int (*loadUserSize)(SettingsContext* context, int index);
 };
+
+// Node type of a hidden UI item.
+constexpr int kHiddenNodeType = 8192;
 
 // The seams of this library image; parts replace their own entries at start-up.
 CoreSeams& GetCoreSeams();

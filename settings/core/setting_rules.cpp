@@ -2,6 +2,7 @@
 #include "settings/core/setting_rules.h"
 
 #include "settings/core/field_dictionary.h"
+#include "settings/core/locale.h"
 #include "settings/core/paths.h"
 #include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
@@ -227,3 +228,21 @@ void SetModelCodeField(SettingsContext* context) {
 }
 
 void OnInstalledOption(std::uint16_t, std::uint32_t, void*, SettingsContext*) {}
+
+int SetCharsetItem(SettingsContext* context, std::uint16_t fieldId) {
+    return SetItemValue(context, fieldId, static_cast<std::uint32_t>(CharsetOfCodePage()));
+}
+
+void SetAuthCharsets(SettingsContext* context, std::uint32_t flags) {
+    if (flags & 1) {
+        SetCharsetItem(context, 613);
+    }
+    if (flags & 2) {
+        SetCharsetItem(context, 614);
+    }
+}
+
+int IsFieldPresent(SettingsContext* context, std::uint16_t fieldId) {
+    int type = GetCoreSeams().fieldNodeType(context, fieldId);
+    return type >= 0 && type != kHiddenNodeType ? 1 : 0;
+}

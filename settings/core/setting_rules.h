@@ -37,5 +37,12 @@ void SetModelCodeField(SettingsContext* context);
 void OnInstalledOption(std::uint16_t fieldId, std::uint32_t deviceValue, void* callerValue,
                        SettingsContext* context);
 
+// Sets the field to the character set of the ANSI code page (CharsetOfCodePage).
+int SetCharsetItem(SettingsContext* context, std::uint16_t fieldId);
+// flags bit 0: SetCharsetItem of vdmAuthUserNameCharSet (613); bit 1: of vdmAuthPasswordCharSet (614).
+void SetAuthCharsets(SettingsContext* context, std::uint32_t flags);
+// 1 when the field has a UI node of the model whose type is not hidden (8192).
+int IsFieldPresent(SettingsContext* context, std::uint16_t fieldId);
+
 // The feature event that asks the modules whether the locale paper is the small size.
 constexpr int kEventLocalePaperSmall = 54;

@@ -53,3 +53,19 @@ PLATFORM_API LONG RtlMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInU
 PLATFORM_API LONG RtlUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
                                          ULONG* BytesInMultiByteString, LPCWSTR UnicodeString,
                                          ULONG BytesInUnicodeString);
+
+// Character sets of fonts, and the code page of each.
+struct FONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+};
+struct CHARSETINFO {
+    UINT ciCharset;
+    UINT ciACP;
+    FONTSIGNATURE fs;
+};
+constexpr DWORD TCI_SRCCHARSET = 1;
+constexpr DWORD TCI_SRCCODEPAGE = 2;
+// TCI_SRCCODEPAGE: lpSrc holds a code page (the pointer's value); TCI_SRCCHARSET: a character
+// set. Fills the record of the pair; FALSE for an unknown one or another flag.
+PLATFORM_API BOOL TranslateCharsetInfo(DWORD* lpSrc, CHARSETINFO* lpCs, DWORD dwFlags);

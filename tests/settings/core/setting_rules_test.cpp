@@ -169,3 +169,35 @@ TEST(SettingRulesTest, DriverIdFromModelIni) {
     EXPECT_EQ(GetItemValue(shell.get(), 684), 0u);
     ClosePrinter(printer);
 }
+
+namespace {
+int NodeTypeOf(SettingsContext*, std::uint16_t fieldId) {
+    return fieldId == 8 ? 1 : fieldId == 9 ? kHiddenNodeType : -1;
+}
+} // namespace
+
+TEST(SettingRulesTest, CharsetsAndPresentFields) {
+    TempMachine machine;
+    gryn::test::FieldContext f;
+    struct {
+        const char* codePage;
+        std::uint64_t charset;
+    } cases[] = {{"1252", 2}, {"932", 1}, {"949", 13}, {"1250", 3}, {"65001", 0}};
+    for (const auto& k : cases) {
+        machine.Set("System", "AnsiCodePage", k.codePage);
+        SetItemValue(f.get(), 613, 99);
+        SetItemValue(f.get(), 614, 99);
+        SetAuthCharsets(f.get(), 2);
+        EXPECT_EQ(GetItemValue(f.get(), 613), 99u) << k.codePage;
+        EXPECT_EQ(GetItemValue(f.get(), 614), k.charset) << k.codePage;
+        SetAuthCharsets(f.get(), 3);
+        EXPECT_EQ(GetItemValue(f.get(), 613), k.charset) << k.codePage;
+    }
+
+    EXPECT_EQ(IsFieldPresent(f.get(), 8), 0); // no model nodes in this build of the core
+    gryn::test::SeamsOverride keep;
+    GetCoreSeams().fieldNodeType = &NodeTypeOf;
+    EXPECT_EQ(IsFieldPresent(f.get(), 8), 1);
+    EXPECT_EQ(IsFieldPresent(f.get(), 9), 0);
+    EXPECT_EQ(IsFieldPresent(f.get(), 10), 0);
+}
