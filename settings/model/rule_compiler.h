@@ -31,22 +31,60 @@ const char* TextAfterEquals(const char* text);
 
 // Token kinds of the rule language.
 constexpr int kTokenOther = 0, kTokenWord = 1, kTokenNumber = 2, kTokenOperator = 3, kTokenBracket = 4;
-// The next token of value (its characters overwritten with blanks); text receives it,
-// NUL-terminated, within capacity bytes.
+// The next token of value from its cursor (its characters overwritten with blanks, the cursor
+// moved past it); text receives it, NUL-terminated and cut to capacity bytes. The end of the
+// value gives kTokenOther with an empty text.
 int NextRuleToken(TextBuffer* value, char* text, std::size_t capacity);
 
-// Compiles a Judge expression into a new program (free with FreeGlobal), or null.
+// Limits of a Judge: nested parenthesised parts (a part nested this deep fails the compilation),
+// values on the evaluation stack (a program that would hold this many is invalid), and cells of a
+// program, end cell included (a longer program fails: Judges copied by name could otherwise grow
+// without bound).
+constexpr int kMaxJudgeGroups = 128;
+constexpr int kMaxRuleStackValues = 128;
+constexpr std::uint32_t kMaxRuleCells = 65536;
+
+// Compiles a Judge expression from the value's cursor into a new program (free with FreeGlobal),
+// or null: a word that names nothing, an unmatched or unclosed parenthesis, nesting or length
+// beyond the limits, or no memory (then parse->outOfMemory is set). A null parse resolves no Judge
+// names.
 JudgeCell* CompileJudge(DescParseContext* parse, TextBuffer* value);
-// 1 when the program keeps its stack within 127 values and ends with exactly one.
-int ValidateRuleProgram(const JudgeCell* program);
-// Bytes up to and including the end cell.
-std::uint32_t RuleProgramBytes(const JudgeCell* program);
+// 1 when the program keeps its stack below 128 values, uses only known operators and ends, within
+// maxCells cells, with exactly one value; 0 otherwise and for null.
+int ValidateRuleProgram(const JudgeCell* program, std::uint32_t maxCells = kMaxRuleCells);
+// Bytes up to and including the end cell; 0 for null or when no end cell comes within maxCells.
+std::uint32_t RuleProgramBytes(const JudgeCell* program, std::uint32_t maxCells = kMaxRuleCells);
 // The first Judge record whose number the name declares / with that number.
 JudgeRecord* FindJudgeByName(DescParseContext* parse, const char* name);
 JudgeRecord* FindJudgeByNumber(DescParseContext* parse, std::int32_t number);
 
-// Parses a command block from text (after its '{'); null for an empty block. conditional allows
-// a following ElseIf / Else.
+// Command blocks nested deeper than this (Command lines and ElseIf links together) fail the
+// statement that holds them.
+constexpr int kMaxCommandNesting = 256;
+
+// Parses a command block from the value's cursor (just after its '{') through its '}'; null for
+// an empty block, for nesting beyond kMaxCommandNesting, and when memory runs out (then
+// parse->outOfMemory is set). conditional allows a following ElseIf / Else. The caller frees the
+// block with FreeCommandBlock.
 CommandBlock* ParseCommandBlock(DescParseContext* parse, TextBuffer* value, bool conditional);
-// Frees a command block with its elements and nested blocks.
+// After a line's "Command:": a Judge reference and a block in braces, as an element of kind 3
+// whose nested block has that Judge number; null when no '{' follows or the block is empty.
+CommandElement* ParseCommandCondition(DescParseContext* parse, TextBuffer* value);
+// After a line's "Type:": a GroupType (kind 1), StringType (kind 2) or FontType (kind 4)
+// element, or null for anything else. Free either element with FreeCommandElements.
+CommandElement* ParseCommandType(DescParseContext* parse, TextBuffer* value);
+// Reads a line's word and the ':' after it: 1 for "Command", 2 for "Type", 0 for any other word,
+// the end of the text or a missing ':'.
+int ReadCommandLineKind(TextBuffer* value);
+// Frees a command block with its elements and nested blocks; null is ignored.
 void FreeCommandBlock(CommandBlock* block);
+// Frees a chain of command elements with their nested blocks; null is ignored.
+void FreeCommandElements(CommandElement* first);
+
+// Releasing what the rule and command statements built (each a whole chain; null is ignored).
+void FreeJudgeRecords(JudgeRecord* first);
+void FreeRuleLists(RuleList* first);
+void FreeExclusiveRecords(ExclusiveRecord* first);
+void FreeCommandStrings(CommandStringRecord* first);
+// An option command pair with its two texts.
+void FreeOptionCommand(OptionCommandPair* pair);
