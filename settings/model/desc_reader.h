@@ -32,11 +32,11 @@ struct DescStatement {
 
 // The bytes to read: a mapped file or a caller's buffer.
 struct DescByteSource {
-    const BYTE* base;  // mapped view (unmapped on close) or the caller's bytes
+    const BYTE* base; // mapped view (unmapped on close) or the caller's bytes
     const BYTE* position;
     std::size_t left;
     bool mapped;
-    int line;          // current line, from 1
+    int line; // current line, from 1
 };
 
 // --- Files.
@@ -83,9 +83,10 @@ bool ValueSkipPast(TextBuffer* value, char c);
 std::uint32_t DecodeQuoted(char* text, std::uint32_t* used, char* after);
 // DecodeQuoted at the cursor: a new 8-bit copy (free with FreeGlobal), or null for an empty or
 // missing text; the cursor moves past the closing quote. *after receives the next character.
-char* ValueNextQuoted(TextBuffer* value, char* after);
+// When the copy cannot be allocated the answer is null and *outOfMemory (when given) is set.
+char* ValueNextQuoted(TextBuffer* value, char* after, bool* outOfMemory = nullptr);
 // The same converted to a new UTF-16 string (free with FreeGlobal).
-WCHAR* ValueNextQuotedWide(TextBuffer* value, char* after);
+WCHAR* ValueNextQuotedWide(TextBuffer* value, char* after, bool* outOfMemory = nullptr);
 // "True" 1, anything else 0.
 int BoolWordValue(const char* word);
 // An optional '-' then digits; 0 when there is no digit. *used receives the characters read.
@@ -115,7 +116,8 @@ struct DescParseOptions {
 // Parses a whole description file or buffer; null when the file cannot be read, the reader ran
 // out of memory, or the text did not end cleanly. The caller frees the result with DescFreeParse.
 DescParseContext* DescParseFile(LPCWSTR path, const DescParseOptions* options = nullptr);
-DescParseContext* DescParseBuffer(const void* bytes, std::size_t size, const DescParseOptions* options = nullptr);
+DescParseContext* DescParseBuffer(const void* bytes, std::size_t size,
+                                  const DescParseOptions* options = nullptr);
 // The value of the first "FileVersion" statement, converted to UTF-16 into buffer (15 units, at
 // most 14 characters); the buffer stays untouched when there is none. Always 1.
 int DescReadFileVersion(LPCWSTR path, WCHAR* buffer);
