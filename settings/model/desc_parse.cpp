@@ -76,7 +76,7 @@ void Warn(DescParseContext* parse, int line, const char* keyword, const char* re
 }
 
 // The raw text converted with the ANSI code page into at most 14 units and a terminator.
-void ConvertFileVersion(const char* text, WCHAR* out) {
+void ReadFileVersionValue(const char* text, WCHAR* out) {
     WCHAR units[kFileVersionChars + 1] = {};
     ULONG written = 0;
     RtlMultiByteToUnicodeN(units, kFileVersionChars * sizeof(WCHAR), &written, text,
@@ -302,7 +302,7 @@ int DescReadFileVersion(LPCWSTR path, WCHAR* buffer) {
         int result = kDescOk;
         while ((result = ReadStatement(statement, source)) == kDescOk || result == kDescSyntax) {
             if (result == kDescOk && std::strcmp(statement->keyword.bytes, "FileVersion") == 0) {
-                ConvertFileVersion(statement->value.bytes, buffer);
+                ReadFileVersionValue(statement->value.bytes, buffer);
                 break;
             }
         }
@@ -319,7 +319,7 @@ int OnFileVersion(DescParseContext* parse, DescStatement* statement) {
         return 0;
     }
     std::memset(parse->header->fileVersion, 0, sizeof parse->header->fileVersion);
-    ConvertFileVersion(statement->value.bytes, parse->header->fileVersion);
+    ReadFileVersionValue(statement->value.bytes, parse->header->fileVersion);
     return 1;
 }
 

@@ -70,10 +70,10 @@ int SkipLine(Reader* r) {
     return kDescOk;
 }
 
-// ReadKeyword's search: passes over line ends, comment lines and lines that do not start with
-// "*", until a "*" followed by a character other than "%"; that character is current. The line
-// of the "*" goes into the statement.
-int FindStatementStart(Reader* r, DescStatement* statement) {
+// ReadKeyword: passes over line ends, comment lines and lines that do not start with "*", until
+// a "*" followed by a character other than "%" (the line of the "*" goes into the statement);
+// then reads the keyword from that character.
+int ReadKeyword(Reader* r, DescStatement* statement) {
     for (;;) {
         if (Next(r) != kDescOk) {
             return kDescEnd;
@@ -87,7 +87,7 @@ int FindStatementStart(Reader* r, DescStatement* statement) {
                 return kDescEnd;
             }
             if (r->current != '%') {
-                return kDescOk;
+                return ReadClassRun(r, &statement->keyword, IsKeywordChar);
             }
         }
         if (SkipLine(r) != kDescOk) {
@@ -206,29 +206,29 @@ int ReadValue(Reader* r, TextBuffer* value) {
     }
 }
 
-// Steps 3 to 6 of ReadStatement, after the "*".
-int ReadStatementBody(Reader* r, DescStatement* statement) {
-    int result = ReadClassRun(r, &statement->keyword, IsKeywordChar);
-    if (result != kDescOk) {
-        return result;
+// ReadQualifier: after blanks, a qualifier unless the colon comes first. kDescOk (with the colon
+// or the character after the qualifier current), kDescSyntax, kDescEnd or kDescNoMemory.
+int ReadQualifier(Reader* r, TextBuffer* qualifier) {
+    if (SkipBlanks(r) != kDescOk) {
+        return kDescEnd;
     }
+    return r->current == ':' ? kDescOk : ReadClassRun(r, qualifier, IsQualifierChar);
+}
+
+// Steps 4 to 6 of ReadStatement, after the keyword: up to two qualifiers, the colon, the value.
+int ReadStatementBody(Reader* r, DescStatement* statement) {
     if (IsLineEndChar(r->current)) {
         return r->overflow ? kDescSyntax : kDescOk;
     }
-    TextBuffer* qualifiers[2] = {&statement->qualifier1, &statement->qualifier2};
-    for (TextBuffer* qualifier : qualifiers) {
-        if (SkipBlanks(r) != kDescOk) {
-            return kDescEnd;
-        }
-        if (r->current == ':') {
-            break;
-        }
-        if ((result = ReadClassRun(r, qualifier, IsQualifierChar)) != kDescOk) {
-            return result;
-        }
+    int result = ReadQualifier(r, &statement->qualifier1);
+    if (result == kDescOk) {
+        result = ReadQualifier(r, &statement->qualifier2);
     }
-    if (SkipBlanks(r) != kDescOk) {
-        return kDescEnd;
+    if (result == kDescOk) {
+        result = SkipBlanks(r);
+    }
+    if (result != kDescOk) {
+        return result;
     }
     if (r->current != ':') {
         return kDescSyntax;
@@ -330,8 +330,6 @@ int ReadStatement(DescStatement* statement, DescByteSource* source) {
     TextBufferClear(&statement->qualifier2);
     TextBufferClear(&statement->value);
     Reader reader{source, 0, false};
-    if (FindStatementStart(&reader, statement) != kDescOk) {
-        return kDescEnd;
-    }
-    return ReadStatementBody(&reader, statement);
+    int result = ReadKeyword(&reader, statement);
+    return result == kDescOk ? ReadStatementBody(&reader, statement) : result;
 }
