@@ -58,8 +58,6 @@ UiEntry* OpenAliasEntry(DescParseContext* parse);
 UiOption* FindOptionByName(UiEntry* entry, const char* name);
 
 // Cursor helpers over a value buffer (the cursor is value->length; the text ends at its NUL).
-// The character at the cursor (0 at the end).
-char ValuePeek(const TextBuffer* value);
 // Moves past blanks and line ends (or blanks only) and answers the character there.
 char ValueSkipSpace(TextBuffer* value);
 char ValueSkipBlanks(TextBuffer* value);
@@ -85,4 +83,4 @@ char* DecodeQuotedBetween(TextBuffer* value, std::uint32_t begin, std::uint32_t 
                           char* after, bool* outOfMemory);
 
 // A new 8-bit copy of a NUL-terminated text, or null.
-char* CopyText(const char* text);
+char* DescCopyText(const char* text);

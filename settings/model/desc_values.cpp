@@ -62,13 +62,6 @@ bool IsSpace(int c) {
 
 // --- Cursor helpers.
 
-char ValuePeek(const TextBuffer* value) {
-    if (!value || !value->bytes) {
-        return 0;
-    }
-    return value->bytes[CursorOf(value)];
-}
-
 char ValueSkipSpace(TextBuffer* value) {
     if (!value || !value->bytes) {
         return 0;
@@ -349,7 +342,7 @@ WCHAR* ValueNextQuotedWide(TextBuffer* value, char* after, bool* outOfMemory) {
     return length ? WidenCopy(value->bytes + start, length, outOfMemory) : nullptr;
 }
 
-char* CopyText(const char* text) {
+char* DescCopyText(const char* text) {
     if (!text) {
         return nullptr;
     }

@@ -443,7 +443,7 @@ int OnOpenUI(DescParseContext* parse, DescStatement* statement) {
         return 0;
     }
     auto* entry = static_cast<UiEntry*>(AllocZeroed(sizeof(UiEntry)));
-    char* keyword = entry ? CopyText(name + 1) : nullptr;
+    char* keyword = entry ? DescCopyText(name + 1) : nullptr;
     if (!keyword) {
         FreeGlobal(entry);
         parse->outOfMemory = true;

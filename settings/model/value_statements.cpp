@@ -536,6 +536,10 @@ std::int32_t GetParsedItemDefault(DescParseContext* parse, std::uint16_t itemId)
     UiRecordKind kind = UiRecordKindOf(entry->typeWord);
     switch (entry->typeWord & 0xFF) {
     case 1: {
+        // While the entry's block is open its default is still the option value, not an index.
+        if (parse->openKeyword && entry->key == parse->openKey && entry->aliasKey == parse->openAliasKey) {
+            return static_cast<std::uint16_t>(entry->defaultValue);
+        }
         if (kind != UiRecordKind::OptionList || entry->defaultValue < 0) {
             return 0;
         }

@@ -72,6 +72,20 @@ TEST_F(UiStatements, DefaultThatNoOptionHasGivesIndexZero) {
     EXPECT_EQ(GetParsedItemDefault(parse.get(), kVovField), 0);
 }
 
+TEST_F(UiStatements, DefaultOfAnOpenBlockIsItsValue) {
+    auto parse = ParseText("*OpenUI *VPD_vdmVovEvozir: PickOne\n"
+                           "*VPD_vdmVovEvozir VDMVOVEVOZIR_OFF: \"off\"\n"
+                           "*VPD_vdmVovEvozir VDMVOVEVOZIR_CORVANTA2: \"c\"\n"
+                           "*DefaultVPD_vdmVovEvozir: VDMVOVEVOZIR_CORVANTA2\n");
+    ASSERT_NE(parse, nullptr);
+    EXPECT_STREQ(parse->openKeyword, "VPD_vdmVovEvozir");
+    EXPECT_EQ(parse->header->entries->defaultValue, 8);
+    EXPECT_EQ(GetParsedItemDefault(parse.get(), kVovField), 8);
+    OnCloseUI(parse.get(), nullptr);
+    EXPECT_EQ(parse->header->entries->defaultValue, 1);
+    EXPECT_EQ(GetParsedItemDefault(parse.get(), kVovField), 8);
+}
+
 TEST_F(UiStatements, RoutingOfBlockLinesAndWarnings) {
     std::vector<DescWarning> warnings;
     auto parse = ParseText("*VPD_vdmVovEvozir VDMVOVEVOZIR_OFF: \"x\"\n"   // 1: no block open
