@@ -83,9 +83,10 @@ bool ValueSkipPast(TextBuffer* value, char c);
 std::uint32_t DecodeQuoted(char* text, std::uint32_t* used, char* after);
 // DecodeQuoted at the cursor: a new 8-bit copy (free with FreeGlobal), or null for an empty or
 // missing text; the cursor moves past the closing quote. *after receives the next character.
-char* ValueNextQuoted(TextBuffer* value, char* after);
+// When the copy cannot be allocated the answer is null and *outOfMemory (when given) is set.
+char* ValueNextQuoted(TextBuffer* value, char* after, bool* outOfMemory = nullptr);
 // The same converted to a new UTF-16 string (free with FreeGlobal).
-WCHAR* ValueNextQuotedWide(TextBuffer* value, char* after);
+WCHAR* ValueNextQuotedWide(TextBuffer* value, char* after, bool* outOfMemory = nullptr);
 // "True" 1, anything else 0.
 int BoolWordValue(const char* word);
 // An optional '-' then digits; 0 when there is no digit. *used receives the characters read.

@@ -1,0 +1,86 @@
+// Private parts of the model description reader shared by its files: record kinds of UI
+// entries, option-list helpers, braced-list scanning, name tables and the freeing of UI records.
+#pragma once
+
+#include "settings/model/desc_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The longest text a statement buffer may hold (keyword, qualifier or value). A longer one is
+// read to its end without being stored and the statement is a syntax error.
+constexpr std::uint32_t kMaxStatementText = 1024 * 1024;
+// The most UI entries a parse keeps, and the most page-value records of one paper option; an
+// OpenUI or PageValue statement beyond them is not accepted (hostile input would otherwise make
+// the list walks quadratic).
+constexpr int kMaxUiEntries = 16384;
+constexpr int kMaxPageValues = 4096;
+
+// What an entry's options word holds, decided by its UI type without the Identity and
+// TypeUnknown flags. Only the eight named types get a list or a record; a combination made
+// with "|" of two of them (such as PickOne|Boolean) gets none, so that no statement writes
+// into a record that has no room for what it carries.
+enum class UiRecordKind { None, OptionList, Boolean, Numeric, String };
+// The extra part of the options of an option list: 24-byte options, paper options (width,
+// length, page values), tray options (papers) and font-table options (name pairs).
+enum class UiOptionLayout { Pick, Page, Slot, Font };
+
+// The UI type of a type word: the type word without the Identity and TypeUnknown flags.
+std::uint16_t UiTypeOf(std::uint16_t typeWord);
+UiRecordKind UiRecordKindOf(std::uint16_t typeWord);
+// The option layout of a type word with an option list (Pick for any other).
+UiOptionLayout UiOptionLayoutOf(std::uint16_t typeWord);
+
+// Appends the option at the end of the list unless an option with its value is there already:
+// true when appended, false when the caller keeps (and frees) the option.
+bool AppendUiOption(void** list, UiOption* option);
+// Frees an option list, or a value record, of an entry of that type word. Null is ignored.
+void FreeUiOptions(void* options, std::uint16_t typeWord);
+void FreeUiOption(UiOption* option, UiOptionLayout layout);
+// Frees an option command pair with its texts. Null is ignored.
+void FreeOptionCommand(OptionCommandPair* pair);
+// Frees a font list of count entries (the array and every entry with its name).
+void FreeFontIdList(FontIdEntry** list, std::int32_t count);
+
+// A {name, value} table closed by a row without name whose value is that of any other word.
+struct NameValueRow {
+    const char* name;
+    std::int32_t value;
+};
+// Exact lookup; a word not in the table (or null) gives the closing row's value.
+std::int32_t LookupNameValue(const NameValueRow* rows, const char* word);
+
+// The entry a block statement works on: the first entry with the open key (FindUiEntry), or
+// the entry with the open key and alias key (FindUiEntryAlias). Null outside a block.
+UiEntry* OpenFirstEntry(DescParseContext* parse);
+UiEntry* OpenAliasEntry(DescParseContext* parse);
+// The option of an entry named by a symbol name, or null (no symbol, no option).
+UiOption* FindOptionByName(UiEntry* entry, const char* name);
+
+// Cursor helpers over a value buffer (the cursor is value->length; the text ends at its NUL).
+// Moves past blanks and line ends (or blanks only) and answers the character there.
+char ValueSkipSpace(TextBuffer* value);
+char ValueSkipBlanks(TextBuffer* value);
+// Gives back the terminator of the word just read by ValueNextWord when it is a character that
+// carries structure the caller still has to see (a double quote or a brace): the character is
+// restored and the cursor steps back onto it. Other terminators stay consumed.
+void ValueUnreadTerminator(TextBuffer* value, char terminator);
+
+// Braced lists "IDList { {...} {...} }" of TTFS, DeviceFonts and FontCartridge.
+// Checks that the next word is "IDList" and moves past the "{" that opens its list: false when
+// the word is something else or no "{" follows.
+bool ValueOpenIdList(TextBuffer* value);
+// From the cursor, the next braced element: *open receives the index of its "{" and *close that
+// of its matching "}" (quoted texts, with their "%" escapes, are passed over); false when the
+// list ends (a "}" closing the list, the end of the text, or any other character).
+bool ValueNextBracedElement(const TextBuffer* value, std::uint32_t* open, std::uint32_t* close);
+// The number of elements ValueNextBracedElement walks from the cursor, leaving the cursor.
+std::uint32_t CountBracedElements(const TextBuffer* value);
+// The decoded first quoted string between two indices of the value (end excluded), as a new
+// 8-bit copy, or null (also with *outOfMemory set when the copy could not be made). *used
+// receives the index after the closing quote and *after the character there (0 at end).
+char* DecodeQuotedBetween(TextBuffer* value, std::uint32_t begin, std::uint32_t end, std::uint32_t* used,
+                          char* after, bool* outOfMemory);
+
+// A new 8-bit copy of a NUL-terminated text, or null.
+char* DescCopyText(const char* text);
