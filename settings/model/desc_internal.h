@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/model/desc_reader.h"
+#include "settings/model/rule_compiler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,6 @@ bool AppendUiOption(void** list, UiOption* option);
 // Frees an option list, or a value record, of an entry of that type word. Null is ignored.
 void FreeUiOptions(void* options, std::uint16_t typeWord);
 void FreeUiOption(UiOption* option, UiOptionLayout layout);
-// Frees an option command pair with its texts. Null is ignored.
-void FreeOptionCommand(OptionCommandPair* pair);
 // Frees a font list of count entries (the array and every entry with its name).
 void FreeFontIdList(FontIdEntry** list, std::int32_t count);
 

@@ -124,45 +124,6 @@ void FreeEntries(UiEntry* first) {
     }
 }
 
-void FreeRuleLists(RuleList* list) {
-    while (list) {
-        for (RuleRecordLink* record = list->first; record;) {
-            RuleRecordLink* next = record->next;
-            FreeGlobal(record);
-            record = next;
-        }
-        RuleList* next = list->next;
-        FreeGlobal(list);
-        list = next;
-    }
-}
-
-void FreeJudges(JudgeRecord* judge) {
-    while (judge) {
-        JudgeRecord* next = judge->next;
-        FreeGlobal(judge->program);
-        FreeGlobal(judge);
-        judge = next;
-    }
-}
-
-void FreeExclusives(ExclusiveRecord* record) {
-    while (record) {
-        ExclusiveRecord* next = record->next;
-        FreeGlobal(record);
-        record = next;
-    }
-}
-
-void FreeCommandStrings(CommandStringRecord* record) {
-    while (record) {
-        CommandStringRecord* next = record->next;
-        FreeGlobal(record->text);
-        FreeGlobal(record);
-        record = next;
-    }
-}
-
 void FreeHeader(ModelDescHeader* header, ExclusiveRecord* parseExclusives) {
     if (!header) {
         return;
@@ -176,7 +137,7 @@ void FreeHeader(ModelDescHeader* header, ExclusiveRecord* parseExclusives) {
     FreeFontIdList(header->deviceFonts, header->deviceFontCount);
     FreeFontIdList(header->fontCartridges, header->fontCartridgeCount);
     if (header->exclusives != parseExclusives) {
-        FreeExclusives(header->exclusives);
+        FreeExclusiveRecords(header->exclusives);
     }
     FreeGlobal(header);
 }
@@ -254,13 +215,13 @@ void DescFreeParse(DescParseContext* parse) {
     FreeHeader(parse->header, parse->exclusives);
     FreeGlobal(parse->openKeyword);
     FreeCommandStrings(parse->commandStrings);
-    FreeJudges(parse->judges);
+    FreeJudgeRecords(parse->judges);
     FreeRuleLists(parse->itemLists);
     FreeRuleLists(parse->actionLists);
     FreeRuleLists(parse->transactLists);
     FreeRuleLists(parse->alertActionLists);
     FreeRuleLists(parse->alertLists);
-    FreeExclusives(parse->exclusives);
+    FreeExclusiveRecords(parse->exclusives);
     FreeGlobal(parse);
 }
 

@@ -363,14 +363,6 @@ void FreeUiOptions(void* options, std::uint16_t typeWord) {
     }
 }
 
-void FreeOptionCommand(OptionCommandPair* pair) {
-    if (pair) {
-        FreeGlobal(pair->prefix);
-        FreeGlobal(pair->suffix);
-        FreeGlobal(pair);
-    }
-}
-
 // --- Lookups.
 
 UiEntry* FindUiEntry(DescParseContext* parse, std::int16_t key) {

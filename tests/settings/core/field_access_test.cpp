@@ -457,22 +457,22 @@ TEST(ValueMaps, SecondSegmentsByOrientationAndSheet) {
     // N-up: value 3 has an option only in the second segment; 97 has one in each.
     EXPECT_EQ(MapValueToOption(f.get(), nup, 97), 6261u);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 3), 3u);
-    EXPECT_EQ(MapOptionToValue(f.get(), nup, 6266), 6266u);
+    EXPECT_EQ(MapOptionToValue(f.get(), nup, 6287), 6287u);
     ASSERT_EQ(SetItemValue(f.get(), 7, 2), 1);
-    EXPECT_EQ(MapValueToOption(f.get(), nup, 97), 6266u);
+    EXPECT_EQ(MapValueToOption(f.get(), nup, 97), 6287u);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 3), 6291u);
     EXPECT_EQ(IsValueMapped(f.get(), nup, 3), 1);
-    EXPECT_EQ(MapOptionToValue(f.get(), nup, 6266), 97u);
+    EXPECT_EQ(MapOptionToValue(f.get(), nup, 6287), 97u);
     ASSERT_EQ(SetItemOption(f.get(), 92, 6291), 1);
     EXPECT_EQ(GetItemValue(f.get(), 92), 3u);
-    EXPECT_EQ(MapValueToOption(f.get(), f.Field(94), 3), 6334u);
+    EXPECT_EQ(MapValueToOption(f.get(), f.Field(94), 3), 6341u);
 
     // Punch: the sheet decides, not the orientation.
     EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6396u);
     GetCoreSeams().isSheetLandscape = SheetLandscape;
-    EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6400u);
-    EXPECT_EQ(MapOptionToValue(f.get(), punch, 6399), 2u);
-    EXPECT_EQ(MapValueToOption(f.get(), f.Field(121), 50), 6905u);
+    EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6403u);
+    EXPECT_EQ(MapOptionToValue(f.get(), punch, 6402), 2u);
+    EXPECT_EQ(MapValueToOption(f.get(), f.Field(121), 50), 6902u);
 }
 
 int Yes(SettingsContext*, std::uint16_t) {

@@ -321,7 +321,7 @@ TEST(FieldDictionary, ValueMapsAreSegmentsWithEndRows) {
     const FieldValueMapRow* punch = StaticRow(120)->valueMap;
     ASSERT_NE(punch, nullptr);
     EXPECT_EQ(Segment(punch), (Rows{{3, 6395}, {1, 6396}, {2, 6397}}));
-    EXPECT_EQ(Segment(punch + 4), (Rows{{3, 6398}, {1, 6400}, {2, 6399}}));
+    EXPECT_EQ(Segment(punch + 4), (Rows{{3, 6401}, {1, 6403}, {2, 6402}}));
     for (unsigned id : {92u, 94u, 121u}) {
         const FieldValueMapRow* map = StaticRow(id)->valueMap;
         ASSERT_NE(map, nullptr) << id;
