@@ -2,6 +2,8 @@
 #include "settings/core/name_tables.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -97,11 +99,54 @@ const ModelEntry* ModelEntryById(const SettingsContext* context, std::int16_t en
     return nullptr;
 }
 
+namespace {
+
+// Name indexes of the library's static tables, built once: the first row of each name wins, as
+// a search in table order would find it. Contexts share these tables, so nearly every lookup
+// goes through an index; a context with tables of its own is searched in order.
+template <class Row> using NameIndex = std::unordered_map<std::string_view, const Row*>;
+
+template <class Row> NameIndex<Row> BuildIndex(const Row* rows, int count) {
+    NameIndex<Row> index;
+    index.reserve(static_cast<std::size_t>(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        if (rows[i].name) {
+            index.emplace(rows[i].name, &rows[i]);
+        }
+    }
+    return index;
+}
+
+template <class Row> const Row* FindInIndex(const NameIndex<Row>& index, const char* name) {
+    auto it = index.find(std::string_view(name));
+    return it == index.end() ? nullptr : it->second;
+}
+
+const NameIndex<ModelEntry>& EntryIndex() {
+    static const NameIndex<ModelEntry> index = BuildIndex(GetModelEntryTable()->rows, GetModelEntryTable()->count);
+    return index;
+}
+
+const NameIndex<SymbolRow>& SymbolIndex1() {
+    static const NameIndex<SymbolRow> index = BuildIndex(GetSymbolTable1()->rows, GetSymbolTable1()->count);
+    return index;
+}
+
+const NameIndex<SymbolRow>& SymbolIndex2() {
+    static const NameIndex<SymbolRow> index = BuildIndex(GetSymbolTable2()->rows, GetSymbolTable2()->count);
+    return index;
+}
+
+} // namespace
+
 const ModelEntry* ModelEntryByName(const SettingsContext* context, const char* name) {
     if (!name) {
         return nullptr;
     }
     const ModelEntryTable& table = EntriesOf(context);
+    if (&table == GetModelEntryTable()) {
+        return FindInIndex(EntryIndex(), name);
+    }
     for (int i = 0, n = RowCount(table); i < n; ++i) {
         if (SameName(table.rows[i].name, name)) {
             return &table.rows[i];
@@ -122,10 +167,13 @@ const SymbolRow* FindSymbolByName(const SettingsContext* context, const char* na
     if (!name) {
         return nullptr;
     }
-    if (const SymbolRow* row = SymbolByNameIn(Symbols1Of(context), name)) {
+    const SymbolTable& first = Symbols1Of(context);
+    const SymbolTable& second = Symbols2Of(context);
+    const SymbolRow* row = &first == GetSymbolTable1() ? FindInIndex(SymbolIndex1(), name) : SymbolByNameIn(first, name);
+    if (row) {
         return row;
     }
-    return SymbolByNameIn(Symbols2Of(context), name);
+    return &second == GetSymbolTable2() ? FindInIndex(SymbolIndex2(), name) : SymbolByNameIn(second, name);
 }
 
 int MessageCount(const SettingsContext* context) {

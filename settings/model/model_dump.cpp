@@ -132,7 +132,8 @@ void DumpOptions(Writer& w, const UiEntry* e) {
                         line += " if " + EntryName(p->conditionKey) + " = " + Num(p->conditionValue);
                     }
                     for (std::int32_t n : p->numbers) {
-                        line += " " + Num(n);
+                        line += ' ';
+                        line += Num(n);
                     }
                     w.Line(3, line);
                 }
@@ -140,7 +141,8 @@ void DumpOptions(Writer& w, const UiEntry* e) {
                 std::string line = "papers";
                 auto* papers = static_cast<const std::uint16_t*>(o->list1);
                 for (int i = 0; papers && i < o->widthOrCount; ++i) {
-                    line += " " + Num(papers[i]);
+                    line += ' ';
+                    line += Num(papers[i]);
                 }
                 w.Line(3, line);
             } else if (base == kUiFontTbl) {

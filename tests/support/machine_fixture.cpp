@@ -96,7 +96,14 @@ PrinterMachine::PrinterMachine(TestPrinter printer) : printer_(std::move(printer
     std::u16string driverFolder = gryn::machine::DriverFolder();
     EXPECT_TRUE(CopyLibrary("PRNCM150.so", driverFolder));
     EXPECT_TRUE(CopyLibrary("UserEnv.so", u"C:\\Windows\\system32"));
-    EXPECT_TRUE(WriteHostFile(Host(driverFolder + printer_.dataFile), "*GRYNVersion: \"6.62\"\n"));
+    // The bundled example model is the printer's data file, with its model INI beside it.
+    std::error_code ec;
+    fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", Host(driverFolder + printer_.dataFile),
+                  fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << "cannot install the example model";
+    fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV172.ini", Host(driverFolder + u"PRNDV172.ini"),
+                  fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << "cannot install the model INI";
 }
 
 HANDLE PrinterMachine::Open() const {

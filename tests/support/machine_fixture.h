@@ -40,8 +40,8 @@ struct TestPrinter {
 };
 
 // A fresh machine with one printer installed: driver folder
-// "C:\Windows\system32\spool\drivers\x64\3\", the data file and the stand-in libraries copied
-// there, "UserEnv" in the system folder. The test runs as a plain user unless it changes it.
+// "C:\Windows\system32\spool\drivers\x64\3\" holding the bundled example model as the data
+// file, its model INI and the stand-in libraries; "UserEnv" in the system folder. The test runs as a plain user unless it changes it.
 class PrinterMachine : public TempMachine {
   public:
     explicit PrinterMachine(TestPrinter printer = {});

@@ -1,0 +1,89 @@
+// The host program's commands, run as a user runs them.
+#include "machine_fixture.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct HostRun {
+    int status;
+    std::string out;
+};
+
+HostRun RunHost(const std::string& arguments) {
+    std::string command = std::string(GRYN_HOST) + " " + arguments + " 2>/dev/null";
+    HostRun run{-1, ""};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.out.append(buffer.data(), n);
+    }
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The first line where two texts differ, for a readable failure.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+    std::istringstream a(expected);
+    std::istringstream b(actual);
+    std::string x;
+    std::string y;
+    for (int line = 1;; ++line) {
+        bool hasX = static_cast<bool>(std::getline(a, x));
+        bool hasY = static_cast<bool>(std::getline(b, y));
+        if (!hasX && !hasY) {
+            return "no difference";
+        }
+        if (!hasX || !hasY || x != y) {
+            return "line " + std::to_string(line) + ": expected [" + (hasX ? x : "<end>") + "] got [" +
+                   (hasY ? y : "<end>") + "]";
+        }
+    }
+}
+
+} // namespace
+
+TEST(HostModelDumpTest, BundledModelMatchesItsGoldenDump) {
+    HostRun run = RunHost("model dump " + std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD --warnings");
+    ASSERT_EQ(run.status, 0);
+    std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/models/PRNDV171.dump");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(run.out == expected) << FirstDifference(expected, run.out);
+    EXPECT_EQ(run.out.find("\nwarning "), std::string::npos) << "the bundled model drops statements";
+}
+
+TEST(HostModelDumpTest, WarningsNameTheDroppedStatementsByLine) {
+    gryn::test::TempMachine machine;
+    std::string path = machine.Root() + "/broken.grd";
+    ASSERT_TRUE(machine.WriteHostFile(path, "*FileVersion: \"6.62\"\n"
+                                            "*OpenUI *VPD_NoSuchEntry: PickOne\n"
+                                            "*Mystery: 1\n"
+                                            "*Judge 1: 1 == (2\n"));
+    HostRun run = RunHost("model dump " + path + " --warnings");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("warning line 2 OpenUI: not accepted"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("warning line 3 Mystery: unknown keyword"), std::string::npos) << run.out;
+}
+
+TEST(HostModelDumpTest, UsageAndErrors) {
+    EXPECT_EQ(RunHost("--help").status, 0);
+    EXPECT_NE(RunHost("").status, 0);
+    EXPECT_NE(RunHost("model dump").status, 0);
+    EXPECT_NE(RunHost("model dump /nonexistent/file.grd").status, 0);
+    EXPECT_NE(RunHost("no-such-command").status, 0);
+}
