@@ -36,7 +36,8 @@ void Parse(benchmark::State& state, const std::string& text) {
         }
         DescFreeParse(parse);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 
 void BM_ParseBundledModel(benchmark::State& state) {

@@ -123,7 +123,8 @@ template <class Row> const Row* FindInIndex(const NameIndex<Row>& index, const c
 }
 
 const NameIndex<ModelEntry>& EntryIndex() {
-    static const NameIndex<ModelEntry> index = BuildIndex(GetModelEntryTable()->rows, GetModelEntryTable()->count);
+    static const NameIndex<ModelEntry> index =
+        BuildIndex(GetModelEntryTable()->rows, GetModelEntryTable()->count);
     return index;
 }
 
@@ -169,7 +170,8 @@ const SymbolRow* FindSymbolByName(const SettingsContext* context, const char* na
     }
     const SymbolTable& first = Symbols1Of(context);
     const SymbolTable& second = Symbols2Of(context);
-    const SymbolRow* row = &first == GetSymbolTable1() ? FindInIndex(SymbolIndex1(), name) : SymbolByNameIn(first, name);
+    const SymbolRow* row =
+        &first == GetSymbolTable1() ? FindInIndex(SymbolIndex1(), name) : SymbolByNameIn(first, name);
     if (row) {
         return row;
     }

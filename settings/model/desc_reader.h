@@ -32,11 +32,11 @@ struct DescStatement {
 
 // The bytes to read: a mapped file or a caller's buffer.
 struct DescByteSource {
-    const BYTE* base;  // mapped view (unmapped on close) or the caller's bytes
+    const BYTE* base; // mapped view (unmapped on close) or the caller's bytes
     const BYTE* position;
     std::size_t left;
     bool mapped;
-    int line;          // current line, from 1
+    int line; // current line, from 1
 };
 
 // --- Files.
@@ -116,7 +116,8 @@ struct DescParseOptions {
 // Parses a whole description file or buffer; null when the file cannot be read, the reader ran
 // out of memory, or the text did not end cleanly. The caller frees the result with DescFreeParse.
 DescParseContext* DescParseFile(LPCWSTR path, const DescParseOptions* options = nullptr);
-DescParseContext* DescParseBuffer(const void* bytes, std::size_t size, const DescParseOptions* options = nullptr);
+DescParseContext* DescParseBuffer(const void* bytes, std::size_t size,
+                                  const DescParseOptions* options = nullptr);
 // The value of the first "FileVersion" statement, converted to UTF-16 into buffer (15 units, at
 // most 14 characters); the buffer stays untouched when there is none. Always 1.
 int DescReadFileVersion(LPCWSTR path, WCHAR* buffer);

@@ -35,12 +35,12 @@ constexpr std::uint16_t kUiTypeUnknown = 0x2000;
 struct UiEntry {
     UiEntry* next;
     OptionCommandPair* optionCommand;
-    ExclusiveRecord* rules; // null while parsing
-    void* options;          // UiOption list, or the item's value record
-    std::int16_t key;       // entry id of the ModelEntry named by OpenUI
-    std::int16_t aliasKey;  // 0, the alternative number, or the Identity target's key
-    std::uint16_t itemId;   // field id of the ModelEntry (0 when none)
-    std::uint16_t typeWord; // UI type, with kUiIdentity and kUiTypeUnknown
+    ExclusiveRecord* rules;    // null while parsing
+    void* options;             // UiOption list, or the item's value record
+    std::int16_t key;          // entry id of the ModelEntry named by OpenUI
+    std::int16_t aliasKey;     // 0, the alternative number, or the Identity target's key
+    std::uint16_t itemId;      // field id of the ModelEntry (0 when none)
+    std::uint16_t typeWord;    // UI type, with kUiIdentity and kUiTypeUnknown
     std::int16_t defaultValue; // default value while open; default option index after CloseUI
     std::int16_t reserved[3];
 };
@@ -52,12 +52,12 @@ struct PageValueRecord;
 // and PickSlot options 40, FontTbl options 48.
 struct UiOption {
     UiOption* next;
-    std::uint64_t value;    // SymbolRow value, zero-extended
-    char* invocation;       // decoded text, or null
+    std::uint64_t value;       // SymbolRow value, zero-extended
+    char* invocation;          // decoded text, or null
     std::int32_t widthOrCount; // PickPage: width (0.1 mm); PickSlot: paper count; FontTbl: pair count
     std::int32_t length;       // PickPage: length (0.1 mm); 0 otherwise
-    void* list1;            // PickPage: first PageValueRecord; PickSlot: uint16_t papers[]; FontTbl: first names
-    void* list2;            // FontTbl: second names
+    void* list1; // PickPage: first PageValueRecord; PickSlot: uint16_t papers[]; FontTbl: first names
+    void* list2; // FontTbl: second names
 };
 static_assert(sizeof(UiOption) == 48);
 constexpr std::uint32_t kUiOptionPickSize = 24;
@@ -257,10 +257,16 @@ static_assert(sizeof(CommandElement) == 32);
 
 // --- The header ----------------------------------------------------------------------------------
 
-constexpr int kLowItemSlots = 696;   // ids 1-696
-constexpr int kHighItemSlots = 434;  // ids 10001-10434
-constexpr int kWorkItemSlots = 847;  // ids 697-1543
-enum CommandGroupSlot : int { kGroupJobStart = 0, kGroupJobEnd, kGroupDocReset, kGroupPageStart, kGroupPageEnd };
+constexpr int kLowItemSlots = 696;  // ids 1-696
+constexpr int kHighItemSlots = 434; // ids 10001-10434
+constexpr int kWorkItemSlots = 847; // ids 697-1543
+enum CommandGroupSlot : int {
+    kGroupJobStart = 0,
+    kGroupJobEnd,
+    kGroupDocReset,
+    kGroupPageStart,
+    kGroupPageEnd
+};
 
 struct ModelDescHeader {
     WCHAR fileVersion[16];

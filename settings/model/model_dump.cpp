@@ -93,15 +93,15 @@ std::string SymbolName(std::uint16_t field, std::uint64_t value) {
 
 std::string TypeName(std::uint16_t typeWord) {
     std::uint16_t base = typeWord & ~(kUiIdentity | kUiTypeUnknown);
-    const char* name = base == kUiPickOne     ? "PickOne"
-                       : base == kUiPickMany  ? "PickMany"
-                       : base == kUiBoolean   ? "Boolean"
-                       : base == kUiNumeric   ? "Numeric"
-                       : base == kUiString    ? "String"
-                       : base == kUiPickPage  ? "PickPage"
-                       : base == kUiPickSlot  ? "PickSlot"
-                       : base == kUiFontTbl   ? "FontTbl"
-                                              : nullptr;
+    const char* name = base == kUiPickOne    ? "PickOne"
+                       : base == kUiPickMany ? "PickMany"
+                       : base == kUiBoolean  ? "Boolean"
+                       : base == kUiNumeric  ? "Numeric"
+                       : base == kUiString   ? "String"
+                       : base == kUiPickPage ? "PickPage"
+                       : base == kUiPickSlot ? "PickSlot"
+                       : base == kUiFontTbl  ? "FontTbl"
+                                             : nullptr;
     std::string out = name ? name : "type" + Hex(base);
     if (typeWord & kUiIdentity) {
         out += "|Identity";
@@ -164,9 +164,10 @@ void DumpOptions(Writer& w, const UiEntry* e) {
                       Quote(b->trueText) + " false " + Quote(b->falseText));
     } else if (base == kUiNumeric) {
         auto* n = static_cast<const NumericValueRecord*>(e->options);
-        w.Line(2, "numeric lead " + Num(n->lead) + " n1 " + Num(n->number1) + " default " + Num(n->defaultValue) +
-                      " min " + Num(n->minimum) + " max " + Num(n->maximum) + " n5 " + Num(n->number5) +
-                      " n6 " + Num(n->number6) + " n7 " + Num(n->number7) + " n8 " + Num(n->number8));
+        w.Line(2, "numeric lead " + Num(n->lead) + " n1 " + Num(n->number1) + " default " +
+                      Num(n->defaultValue) + " min " + Num(n->minimum) + " max " + Num(n->maximum) + " n5 " +
+                      Num(n->number5) + " n6 " + Num(n->number6) + " n7 " + Num(n->number7) + " n8 " +
+                      Num(n->number8));
     } else if (base == kUiString) {
         auto* s = static_cast<const StringValueRecord*>(e->options);
         w.Line(2, "string default " + SymbolName(e->itemId, s->defaultValue) + " length " + Num(s->length) +
@@ -176,8 +177,8 @@ void DumpOptions(Writer& w, const UiEntry* e) {
 
 void DumpEntries(Writer& w, const ModelDescHeader* h) {
     for (const UiEntry* e = h->entries; e; e = e->next) {
-        w.Line(0, "entry " + EntryName(e->key) + " alias " + Num(e->aliasKey) + " item " + Num(e->itemId) + " " +
-                      TypeName(e->typeWord) + " default " + Num(e->defaultValue));
+        w.Line(0, "entry " + EntryName(e->key) + " alias " + Num(e->aliasKey) + " item " + Num(e->itemId) +
+                      " " + TypeName(e->typeWord) + " default " + Num(e->defaultValue));
         if (e->optionCommand) {
             w.Line(1, "command " + Quote(e->optionCommand->prefix) + " " + Quote(e->optionCommand->suffix));
         }
@@ -191,7 +192,8 @@ void DumpElements(Writer& w, int depth, const CommandElement* e) {
     for (; e; e = e->next) {
         switch (e->kind) {
         case kElementOptionCommand:
-            w.Line(depth, "group " + EntryName(e->payload.item.key) + " alias " + Num(e->payload.item.aliasKey));
+            w.Line(depth,
+                   "group " + EntryName(e->payload.item.key) + " alias " + Num(e->payload.item.aliasKey));
             break;
         case kElementCommandString:
             w.Line(depth, "string " + Num(static_cast<long long>(e->payload.stringNumber)));
@@ -273,13 +275,13 @@ void DumpRuleList(Writer& w, const char* kind, const RuleList* lists) {
             std::string line;
             if (std::string(kind) == "item") {
                 auto* i = reinterpret_cast<const ItemRecord*>(r);
-                line = "option " + Num(i->optionValue) + " disabled " + Ref(i->disabledJudge, "Judge") + " hidden " +
-                       Ref(i->hiddenJudge, "Judge") + " third " + Ref(i->thirdJudge, "Judge");
+                line = "option " + Num(i->optionValue) + " disabled " + Ref(i->disabledJudge, "Judge") +
+                       " hidden " + Ref(i->hiddenJudge, "Judge") + " third " + Ref(i->thirdJudge, "Judge");
             } else if (std::string(kind) == "action") {
                 auto* a = reinterpret_cast<const ActionRecord*>(r);
                 line = std::string(a->targetKind ? "page " : "field ") +
-                       (a->targetKind ? Num(a->target) : FieldName(static_cast<std::uint16_t>(a->target))) + " = " +
-                       Num(a->value);
+                       (a->targetKind ? Num(a->target) : FieldName(static_cast<std::uint16_t>(a->target))) +
+                       " = " + Num(a->value);
             } else if (std::string(kind) == "transact") {
                 auto* t = reinterpret_cast<const TransactRecord*>(r);
                 line = "when " + Ref(t->judge, "Judge") + " do " + Ref(t->actionList, "Action");
@@ -302,7 +304,8 @@ void DumpRuleList(Writer& w, const char* kind, const RuleList* lists) {
 
 void DumpRules(Writer& w, const DescParseContext* parse) {
     for (const JudgeRecord* j = parse->judges; j; j = j->next) {
-        w.Line(0, "judge " + Num(j->number) + " bytes " + Num(j->byteLength) + ":" + Program(j->program, j->byteLength));
+        w.Line(0, "judge " + Num(j->number) + " bytes " + Num(j->byteLength) + ":" +
+                      Program(j->program, j->byteLength));
     }
     DumpRuleList(w, "item", parse->itemLists);
     DumpRuleList(w, "action", parse->actionLists);
@@ -310,10 +313,11 @@ void DumpRules(Writer& w, const DescParseContext* parse) {
     DumpRuleList(w, "alertaction", parse->alertActionLists);
     DumpRuleList(w, "alert", parse->alertLists);
     for (const ExclusiveRecord* x = parse->exclusives; x; x = x->next) {
-        w.Line(0, "exclusive " + EntryName(x->key) + " disabled " + Ref(x->disabledJudge, "Judge") + " hidden " +
-                      Ref(x->hiddenJudge, "Judge") + " items " + Ref(x->itemList, "Item") + " alerts " +
-                      Ref(x->alertList, "Alert") + " transacts " + Ref(x->transactList, "Transact") + " " +
-                      Ref(x->secondTransactList, "Transact") + " last " + Ref(x->lastJudge, "Judge"));
+        w.Line(0, "exclusive " + EntryName(x->key) + " disabled " + Ref(x->disabledJudge, "Judge") +
+                      " hidden " + Ref(x->hiddenJudge, "Judge") + " items " + Ref(x->itemList, "Item") +
+                      " alerts " + Ref(x->alertList, "Alert") + " transacts " +
+                      Ref(x->transactList, "Transact") + " " + Ref(x->secondTransactList, "Transact") +
+                      " last " + Ref(x->lastJudge, "Judge"));
     }
 }
 

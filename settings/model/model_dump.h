@@ -11,4 +11,5 @@
 // the statements dropped with their lines. Names come from the static name tables; a number
 // that no name stands for is written as a number. Texts are written in double quotes with
 // bytes outside printable ASCII as <hex>.
-std::string DumpParsedModel(const DescParseContext* parse, const std::vector<DescWarning>* warnings = nullptr);
+std::string DumpParsedModel(const DescParseContext* parse,
+                            const std::vector<DescWarning>* warnings = nullptr);

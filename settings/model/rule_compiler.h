@@ -7,7 +7,14 @@
 #include <cstdint>
 
 // Rule-name lists, one per kind.
-enum RuleNameKind : int { kNamesJudge = 0, kNamesItem, kNamesAction, kNamesTransact, kNamesAlertAction, kNamesAlert };
+enum RuleNameKind : int {
+    kNamesJudge = 0,
+    kNamesItem,
+    kNamesAction,
+    kNamesTransact,
+    kNamesAlertAction,
+    kNamesAlert
+};
 // Empties the six lists (before a parse) / frees them (after).
 void RuleNamesReset();
 void RuleNamesFree();

@@ -13,10 +13,11 @@
 
 namespace {
 
-const char kUsage[] = "usage: grynhost <command> [options]\n"
-                      "commands:\n"
-                      "  model dump FILE [--warnings]   parse a model description and print what was understood;\n"
-                      "                                 --warnings also lists the statements dropped, by line\n";
+const char kUsage[] =
+    "usage: grynhost <command> [options]\n"
+    "commands:\n"
+    "  model dump FILE [--warnings]   parse a model description and print what was understood;\n"
+    "                                 --warnings also lists the statements dropped, by line\n";
 
 int Fail(const std::string& message) {
     std::cerr << "grynhost: " << message << "\n";

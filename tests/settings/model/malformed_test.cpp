@@ -96,6 +96,7 @@ TEST(MalformedModelTest, VeryLongLinesAndDeepNesting) {
     ParseAndDump(nested);
     ParseAndDump("*Exclusive: {" + std::string(100000, ' ') + "VPD_x }\r\n");
     ParseAndDump(std::string(100000, '*') + "\r\n");
-    ParseAndDump("*OpenUI *VPD_IDC_BASIC_CHOICE_ORIENTATION: PickOne\r\n*VPD_IDC_BASIC_CHOICE_ORIENTATION: IDList {" +
-                 std::string(50000, '{') + "\r\n");
+    ParseAndDump(
+        "*OpenUI *VPD_IDC_BASIC_CHOICE_ORIENTATION: PickOne\r\n*VPD_IDC_BASIC_CHOICE_ORIENTATION: IDList {" +
+        std::string(50000, '{') + "\r\n");
 }
