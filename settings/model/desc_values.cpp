@@ -314,32 +314,35 @@ WCHAR* WidenCopy(const char* text, std::uint32_t length, bool* outOfMemory) {
 
 } // namespace
 
-char* ValueNextQuoted(TextBuffer* value, char* after, bool* outOfMemory) {
+namespace {
+// Decodes the quoted string at the cursor in place and moves the cursor past it; answers the
+// decoded bytes' start and length (counting the NUL, 0 for none).
+const char* DecodeAtCursor(TextBuffer* value, char* after, std::uint32_t* length) {
     if (after) {
         *after = 0;
     }
+    *length = 0;
     if (!value || !value->bytes) {
         return nullptr;
     }
     std::uint32_t start = CursorOf(value);
     std::uint32_t used = 0;
-    std::uint32_t length = DecodeQuoted(value->bytes + start, &used, after);
+    *length = DecodeQuoted(value->bytes + start, &used, after);
     value->length = start + used;
-    return length ? CopyBytes(value->bytes + start, length, outOfMemory) : nullptr;
+    return value->bytes + start;
+}
+} // namespace
+
+char* ValueNextQuoted(TextBuffer* value, char* after, bool* outOfMemory) {
+    std::uint32_t length = 0;
+    const char* text = DecodeAtCursor(value, after, &length);
+    return length ? CopyBytes(text, length, outOfMemory) : nullptr;
 }
 
 WCHAR* ValueNextQuotedWide(TextBuffer* value, char* after, bool* outOfMemory) {
-    if (after) {
-        *after = 0;
-    }
-    if (!value || !value->bytes) {
-        return nullptr;
-    }
-    std::uint32_t start = CursorOf(value);
-    std::uint32_t used = 0;
-    std::uint32_t length = DecodeQuoted(value->bytes + start, &used, after);
-    value->length = start + used;
-    return length ? WidenCopy(value->bytes + start, length, outOfMemory) : nullptr;
+    std::uint32_t length = 0;
+    const char* text = DecodeAtCursor(value, after, &length);
+    return length ? WidenCopy(text, length, outOfMemory) : nullptr;
 }
 
 char* DescCopyText(const char* text) {
