@@ -73,6 +73,8 @@ struct UiState {
     std::uint32_t remotePrinter;          // tri-state: 0 unknown, 1 through a server, 2 local
     std::uint32_t attributesKnown;        // 1 once printerAttributes holds the attributes
     std::uint32_t printerAttributes;      // PRINTER_INFO_2.Attributes
+    std::int32_t* evalStack;              // the rule evaluator's 256 values; null without a model
+    std::int32_t evalDepth;               // values on it
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -34,6 +34,18 @@ int NoUserSize(SettingsContext*, int) {
     return 0;
 }
 
+std::int32_t NoComputedField(SettingsContext*, std::uint16_t) {
+    return 0;
+}
+
+int NoBit(SettingsContext*, int) {
+    return 0;
+}
+
+std::int32_t NoJobCredentials(SettingsContext*, std::uint32_t, std::uint64_t) {
+    return 0;
+}
+
 } // namespace
 
 CoreSeams& GetCoreSeams() {
@@ -45,6 +57,11 @@ CoreSeams& GetCoreSeams() {
                            .isTrayField = NoTrayFact,
                            .isTrayLocked = NoTrayFact,
                            .fieldNodeType = NoFieldNode,
-                           .loadUserSize = NoUserSize};
+                           .loadUserSize = NoUserSize,
+                           .callBuiltInFunction = NoComputedField,
+                           .computeJudgeHookUcf = NoComputedField,
+                           .featureBit = NoBit,
+                           .hasModelCapability = NoBit,
+                           .dispatchJobCredentialRequest = NoJobCredentials};
     return seams;
 }

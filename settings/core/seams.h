@@ -29,6 +29,16 @@ struct CoreSeams {
     int (*fieldNodeType)(SettingsContext* context, std::uint16_t fieldId);
     // Loads user paper size n (0-9) into the free-size fields; the core answers 0.
     int (*loadUserSize)(SettingsContext* context, int index);
+    // The value of a computed rule field: the built-in functions of fields 723-914 and the
+    // feature modules' fields 1260-1419; the core answers 0.
+    std::int32_t (*callBuiltInFunction)(SettingsContext* context, std::uint16_t fieldId);
+    std::int32_t (*computeJudgeHookUcf)(SettingsContext* context, std::uint16_t fieldId);
+    // Bit n of the driver's feature mask and of the model capability word; the core answers 0.
+    int (*featureBit)(SettingsContext* context, int bit);
+    int (*hasModelCapability)(SettingsContext* context, int bit);
+    // A request to the job-credential library; the core answers 0.
+    std::int32_t (*dispatchJobCredentialRequest)(SettingsContext* context, std::uint32_t request,
+                                                 std::uint64_t argument);
 };
 
 // Node type of a hidden UI item.

@@ -1,10 +1,88 @@
 // UI nodes of the compiled model and the rule evaluator: a field's node, its type, options and
 // default; whether the rules disable or hide an item or option; alerts; Transact lists.
+//
+// The model read here is the context's compiled model with its references turned into
+// addresses: a rule reference (a 64-bit word of a rule record) holds the address of a Judge
+// program or of the first record of a list, 0 for none.
 #pragma once
 
 #include "settings/core/context.h"
 #include "settings/model/model_desc.h"
 
-// The context's evaluation stack: 256 signed 32-bit values. 0, or -1 when it cannot be allocated.
+#include <cstdint>
+
+// --- Evaluation stack: 256 signed 32-bit values in the context's work area.
+
+constexpr int kEvalStackValues = 256;
+// 0, or -1 when the storage cannot be allocated.
 int AllocEvalStack(SettingsContext* context);
 void FreeEvalStack(SettingsContext* context);
+// Push and pop; a push on a full stack is dropped and a pop of an empty one gives 0.
+void EvalStackPush(SettingsContext* context, std::int32_t value);
+std::int32_t EvalStackPop(SettingsContext* context);
+
+// --- Node lookups (a context without a model answers as for a field without a node).
+
+// The field's entry: its item slot for ids 1-1543 and 10001-10434 (null when empty), else the
+// first entry of the list with that item id; null for id 0.
+UiEntry* LookupFieldNode(std::uint16_t fieldId, const SettingsContext* context);
+// LookupFieldNode, except for the free-size width and length (340, 341), which take the first
+// entry that the rules do not disable while the input free-size type reads 1.
+UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context);
+// The field's node when usable (flags 1: not disabled, 2: not hidden); else the first entry of
+// the list with the same item id and alias key 0 that is; null when none.
+UiEntry* FindUsableFieldNode(std::uint16_t fieldId, SettingsContext* context, int flags);
+UiEntry* GetNodeOfRecord(SettingsContext* context, int rowIndex);
+// The first entry whose key is the given one.
+UiEntry* FindNodeByKey(std::int16_t key, const SettingsContext* context);
+UiEntry* FindNode(std::int16_t key, const SettingsContext* context);
+// The node's type without the Identity and TypeUnknown flags / with them; 0 without a node.
+int GetNodeType(std::uint16_t fieldId, SettingsContext* context);
+int GetNodeTypeRaw(std::uint16_t fieldId, SettingsContext* context);
+// The node's option list or value record (null when none); *defaultIndex receives the default
+// index of a single-choice node and is left alone otherwise.
+void* GetNodeValues(std::uint16_t fieldId, SettingsContext* context, std::int16_t* defaultIndex);
+// -1 without a node; 0 for Boolean, Numeric and String nodes; else the number of options.
+int GetNodeValueCount(std::uint16_t fieldId, SettingsContext* context);
+// The node's default value: the value of the default option, the Boolean, Numeric or String
+// default; 0 without a node or for PickMany.
+std::int32_t GetNodeDefaultValue(std::uint16_t fieldId, SettingsContext* context);
+ExclusiveRecord* GetExclusiveOfField(std::uint16_t fieldId, const SettingsContext* context);
+ExclusiveRecord* GetExclusiveOfKey(std::int16_t key, const SettingsContext* context);
+// The first ItemRecord of the record's Item list with that option value; null when none.
+ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionValue);
+
+// --- Rule questions (option value 0 asks about the item as a whole).
+
+int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
+int IsOptionHidden(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
+// -1 when the key has no ExclusiveRecord.
+int IsOptionDisabledByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context);
+int IsOptionHiddenByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context);
+// RuleTestOrTrue of the field's ExclusiveRecord; -1 when none.
+int EvalOptionRule(std::uint16_t fieldId, std::uint16_t optionValue, SettingsContext* context);
+// 1 disabled, 0 not (custom media slots included).
+int IsDisabledByRules(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context);
+int IsHiddenByRules(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context);
+// 1 without a record or (for an option) without an ItemRecord; else the disabled Judge's value.
+int RuleTestOrTrue(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context);
+// The message id of the first AlertRecord whose Judge holds; 0 when none.
+std::uint16_t FirstAlertMessage(const AlertRecord* first, SettingsContext* context);
+std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context);
+// Applies a Transact list; answers the page id of an Action of target kind 1 (which ends the
+// run), else 0.
+std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context);
+std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context);
+std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);
+// The value of a Judge program; 0 for a null program, or when it names a field that does not
+// exist (the stack is then put back to its height).
+std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* context);
+// 1 only for field 1420 when preview printing applies (front-function bit 0x100, no API use, no
+// job-binder pass-through, preview print and the companion viewer installed); else 0.
+std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId);
+// The job-credential requests of the read (0x30040) and write (0x30080) cycles.
+std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t argument);
+std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t argument);
+
+// Installs the node and rule answers into the core's seams (the field's node type).
+void InstallRuleEvalSeams();

@@ -1,0 +1,561 @@
+// The rule evaluator: Judge programs run on the context's stack, and the rule questions of a node.
+#include "settings/model/rule_eval.h"
+
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
+#include "settings/core/name_tables.h"
+#include "settings/core/pages.h"
+#include "settings/core/seams.h"
+#include "settings/core/static_tables.h"
+#include "settings/model/model_image.h"
+
+#include <vector>
+
+namespace {
+
+// Fields the evaluator reads itself.
+constexpr std::uint16_t kApiUseFlag = 243;
+constexpr std::uint16_t kFrontFunc = 348;
+constexpr std::uint16_t kPreviewPrint = 601;
+constexpr std::uint16_t kJobBinderWord = 704;
+constexpr std::uint16_t kCompanionViewer = 705;
+constexpr std::uint16_t kPreviewJudgeField = 1420;
+constexpr std::uint16_t kLockMedia = 10420;
+constexpr std::uint16_t kCustomMediaDataNum = 1495;
+
+bool IsTextCode(std::uint32_t code) {
+    return code == 7 || code == 8 || code == 10 || code == 11 || (code >= 13 && code <= 15);
+}
+
+// The value a field cell pushes.
+std::int32_t FieldCellValue(SettingsContext* context, std::uint16_t fieldId, bool& exists) {
+    FieldDescriptor* d = FindField(context, fieldId);
+    exists = d != nullptr;
+    if (!d) {
+        return 0;
+    }
+    CoreSeams& seams = GetCoreSeams();
+    if (fieldId >= 723 && fieldId <= 914) {
+        return seams.callBuiltInFunction(context, fieldId);
+    }
+    if (fieldId >= 1260 && fieldId <= 1419) {
+        return seams.computeJudgeHookUcf(context, fieldId);
+    }
+    if (fieldId >= 1420 && fieldId <= 1451) {
+        return JudgePreviewPrint(context, fieldId);
+    }
+    if (IsTextCode(FieldTypeCode(d))) {
+        // The length in characters of the field's text.
+        std::size_t units = FieldSize(d) / sizeof(WCHAR) + 1;
+        std::vector<WCHAR> text(units, 0);
+        if (!GetFieldText(context, d, text.data(), units)) {
+            return 0;
+        }
+        return static_cast<std::int32_t>(std::char_traits<char16_t>::length(text.data()));
+    }
+    return static_cast<std::int32_t>(GetFieldOption(context, d));
+}
+
+std::int32_t ApplyOperator(std::int16_t code, std::uint32_t left, std::uint32_t right) {
+    switch (code) {
+    case kOpEqual:
+        return left == right;
+    case kOpNotEqual:
+        return left != right;
+    case kOpAnd:
+        return left != 0 && right != 0;
+    case kOpOr:
+        return left != 0 || right != 0;
+    case kOpGreater:
+        return left > right;
+    case kOpLess:
+        return left < right;
+    case kOpGreaterEqual:
+        return left >= right;
+    case kOpLessEqual:
+        return left <= right;
+    default:
+        return 0;
+    }
+}
+
+const JudgeCell* JudgeOf(std::uint64_t reference) {
+    return reinterpret_cast<const JudgeCell*>(reference);
+}
+
+template <class Record> const Record* ListOf(std::uint64_t reference) {
+    return reinterpret_cast<const Record*>(reference);
+}
+
+const ModelDescHeader* HeaderOf(const SettingsContext* context) {
+    return context && context->model ? &context->model->header : nullptr;
+}
+
+const CustomMediaSlot* FindCustomMediaSlot(std::uint16_t optionValue) {
+    for (const CustomMediaSlot* slot = GetCustomMediaSlots(); slot->option != 0; ++slot) {
+        if (static_cast<std::uint16_t>(slot->option) == optionValue) {
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
+bool CustomMediaApplies(SettingsContext* context) {
+    CoreSeams& seams = GetCoreSeams();
+    return HasModelFeature(5) && seams.featureBit(context, 12) && seams.hasModelCapability(context, 1);
+}
+
+// The disabled Judge of the option that a custom media slot's base media type stands for.
+const JudgeCell* CustomMediaBaseRule(SettingsContext* context, const ExclusiveRecord* record,
+                                     std::int16_t baseField);
+
+bool HasOption(const UiEntry* node, std::uint16_t value) {
+    for (auto* o = static_cast<const UiOption*>(node->options); o; o = o->next) {
+        if (static_cast<std::uint16_t>(o->value) == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// --- The stack.
+
+int AllocEvalStack(SettingsContext* context) {
+    if (!context || !context->work) {
+        return -1;
+    }
+    if (!context->work->evalStack) {
+        context->work->evalStack =
+            static_cast<std::int32_t*>(AllocZeroed(kEvalStackValues * sizeof(std::int32_t)));
+    }
+    context->work->evalDepth = 0;
+    return context->work->evalStack ? 0 : -1;
+}
+
+void FreeEvalStack(SettingsContext* context) {
+    if (context && context->work) {
+        FreeGlobal(context->work->evalStack);
+        context->work->evalStack = nullptr;
+        context->work->evalDepth = 0;
+    }
+}
+
+void EvalStackPush(SettingsContext* context, std::int32_t value) {
+    UiState* work = context ? context->work : nullptr;
+    if (work && work->evalStack && work->evalDepth >= 0 && work->evalDepth < kEvalStackValues) {
+        work->evalStack[work->evalDepth++] = value;
+    }
+}
+
+std::int32_t EvalStackPop(SettingsContext* context) {
+    UiState* work = context ? context->work : nullptr;
+    if (!work || !work->evalStack || work->evalDepth <= 0) {
+        return 0;
+    }
+    return work->evalStack[--work->evalDepth];
+}
+
+// --- Programs.
+
+std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* context) {
+    if (!program || !context || !context->work || !context->work->evalStack) {
+        return 0;
+    }
+    UiState* work = context->work;
+    const std::int32_t start = work->evalDepth;
+    bool cached = false;
+    std::uint16_t cachedField = 0;
+    std::int32_t cachedValue = 0;
+    // A compiled program ends with its end cell; the bound only guards a damaged one.
+    for (int i = 0; i < 65536; ++i) {
+        const JudgeCell& cell = program[i];
+        if (cell.kind == kCellField) {
+            auto field = static_cast<std::uint16_t>(cell.value);
+            if (!cached || field != cachedField) {
+                bool exists = false;
+                cachedValue = FieldCellValue(context, field, exists);
+                if (!exists) {
+                    work->evalDepth = start;
+                    return 0;
+                }
+                cached = true;
+                cachedField = field;
+            }
+            EvalStackPush(context, cachedValue);
+        } else if (cell.kind == kCellConstant) {
+            EvalStackPush(context, static_cast<std::uint16_t>(cell.value));
+        } else if (cell.kind == kCellOperator) {
+            if (cell.value == kOpEnd) {
+                std::int32_t result = work->evalDepth > start ? EvalStackPop(context) : 0;
+                work->evalDepth = start;
+                return result;
+            }
+            if (cell.value == kOpNot) {
+                EvalStackPush(context, EvalStackPop(context) == 0 ? 1 : 0);
+            } else if (cell.value >= kOpEqual && cell.value <= kOpLessEqual) {
+                auto right = static_cast<std::uint32_t>(EvalStackPop(context));
+                auto left = static_cast<std::uint32_t>(EvalStackPop(context));
+                EvalStackPush(context, ApplyOperator(cell.value, left, right));
+            }
+        }
+    }
+    work->evalDepth = start;
+    return 0;
+}
+
+std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId) {
+    if (fieldId != kPreviewJudgeField) {
+        return 0;
+    }
+    bool applies = (GetItemValue(context, kFrontFunc) & 0x100) != 0 &&
+                   GetItemValue(context, kApiUseFlag) == 0 &&
+                   (GetItemValue(context, kJobBinderWord) & 1) == 0 &&
+                   (GetItemValue(context, kPreviewPrint) & 0xFF) != 0 &&
+                   (GetItemValue(context, kCompanionViewer) & 0xFF) != 0;
+    return applies ? 1 : 0;
+}
+
+// --- Nodes.
+
+UiEntry* LookupFieldNode(std::uint16_t fieldId, const SettingsContext* context) {
+    const ModelDescHeader* header = HeaderOf(context);
+    if (!header || fieldId == 0) {
+        return nullptr;
+    }
+    if (UiEntry** slot = HeaderItemSlot(const_cast<ModelDescHeader*>(header), fieldId)) {
+        return *slot;
+    }
+    for (UiEntry* e = header->entries; e; e = e->next) {
+        if (e->itemId == fieldId) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+UiEntry* FindUsableFieldNode(std::uint16_t fieldId, SettingsContext* context, int flags) {
+    UiEntry* node = LookupFieldNode(fieldId, context);
+    if (!node || !flags) {
+        return node;
+    }
+    auto usable = [&](const UiEntry* e) {
+        return !((flags & 1) && IsDisabledByRules(e->rules, 0, context)) &&
+               !((flags & 2) && IsHiddenByRules(e->rules, 0, context));
+    };
+    if (usable(node)) {
+        return node;
+    }
+    for (UiEntry* e = HeaderOf(context)->entries; e; e = e->next) {
+        if (e->itemId == fieldId && e->aliasKey == 0 && usable(e)) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context) {
+    constexpr std::uint16_t kInputFreeSizeType = 1019;
+    if (fieldId != 340 && fieldId != 341) {
+        return LookupFieldNode(fieldId, context);
+    }
+    std::uint64_t kept = GetItemValue(context, kInputFreeSizeType);
+    SetItemValue(context, kInputFreeSizeType, 1);
+    UiEntry* node = FindUsableFieldNode(fieldId, context, 1);
+    SetItemValue(context, kInputFreeSizeType, kept);
+    return node;
+}
+
+UiEntry* GetNodeOfRecord(SettingsContext* context, int rowIndex) {
+    if (!context || !context->dictionary || rowIndex < 0 || rowIndex >= context->dictionary->count) {
+        return nullptr;
+    }
+    return GetFieldNode(static_cast<std::uint16_t>(context->dictionary->rows[rowIndex].id), context);
+}
+
+UiEntry* FindNodeByKey(std::int16_t key, const SettingsContext* context) {
+    const ModelDescHeader* header = HeaderOf(context);
+    for (UiEntry* e = header ? header->entries : nullptr; e; e = e->next) {
+        if (e->key == key) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+UiEntry* FindNode(std::int16_t key, const SettingsContext* context) {
+    return FindNodeByKey(key, context);
+}
+
+int GetNodeType(std::uint16_t fieldId, SettingsContext* context) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    return node ? (node->typeWord & ~(kUiIdentity | kUiTypeUnknown)) : 0;
+}
+
+int GetNodeTypeRaw(std::uint16_t fieldId, SettingsContext* context) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    return node ? node->typeWord : 0;
+}
+
+void* GetNodeValues(std::uint16_t fieldId, SettingsContext* context, std::int16_t* defaultIndex) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    if (!node) {
+        return nullptr;
+    }
+    if (defaultIndex && (node->typeWord & 1)) {
+        *defaultIndex = node->defaultValue;
+    }
+    return node->options;
+}
+
+int GetNodeValueCount(std::uint16_t fieldId, SettingsContext* context) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    if (!node) {
+        return -1;
+    }
+    if (!(node->typeWord & 3)) {
+        return 0;
+    }
+    int count = 0;
+    for (auto* o = static_cast<const UiOption*>(node->options); o && count < 65536; o = o->next) {
+        ++count;
+    }
+    return count;
+}
+
+std::int32_t GetNodeDefaultValue(std::uint16_t fieldId, SettingsContext* context) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    if (!node || !node->options) {
+        return 0;
+    }
+    switch (node->typeWord & 0xFF) {
+    case 1: {
+        int index = 0;
+        for (auto* o = static_cast<const UiOption*>(node->options); o; o = o->next, ++index) {
+            if (index == node->defaultValue) {
+                return static_cast<std::uint16_t>(o->value);
+            }
+        }
+        return 0;
+    }
+    case 4:
+        return static_cast<std::int32_t>(static_cast<const BooleanValueRecord*>(node->options)->defaultValue);
+    case 8:
+        return static_cast<const NumericValueRecord*>(node->options)->defaultValue;
+    case 16:
+        return static_cast<const StringValueRecord*>(node->options)->defaultValue;
+    default:
+        return 0;
+    }
+}
+
+ExclusiveRecord* GetExclusiveOfField(std::uint16_t fieldId, const SettingsContext* context) {
+    const UiEntry* node = LookupFieldNode(fieldId, context);
+    return node ? node->rules : nullptr;
+}
+
+ExclusiveRecord* GetExclusiveOfKey(std::int16_t key, const SettingsContext* context) {
+    const ModelDescHeader* header = HeaderOf(context);
+    for (ExclusiveRecord* x = header ? header->exclusives : nullptr; x; x = x->next) {
+        if (x->key == key) {
+            return x;
+        }
+    }
+    return nullptr;
+}
+
+ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionValue) {
+    for (auto* item = record ? const_cast<ItemRecord*>(ListOf<ItemRecord>(record->itemList)) : nullptr; item;
+         item = item->next) {
+        if (static_cast<std::uint16_t>(item->optionValue) == optionValue) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+// --- Rule questions.
+
+namespace {
+
+const JudgeCell* CustomMediaBaseRule(SettingsContext* context, const ExclusiveRecord* record,
+                                     std::int16_t baseField) {
+    // The node that the control of the record's item shows.
+    const ControlRecord* control = FindControlByEntry(context, nullptr, record->key);
+    const UiEntry* node = control ? FindNodeByKey(control->entryId, context) : nullptr;
+    if (!node || !(node->typeWord & 3) || !node->options) {
+        return nullptr;
+    }
+    auto x = static_cast<std::uint64_t>(GetItemValue(context, static_cast<std::uint16_t>(baseField)));
+    std::uint16_t d = 0;
+    for (const SymbolTable* table : {GetSymbolTable1(), GetSymbolTable2()}) {
+        for (int i = 0; i < table->count && d == 0; ++i) {
+            const SymbolRow& row = table->rows[i];
+            if (row.fieldId == node->itemId && row.entryId == node->key && row.storedValue == x) {
+                d = static_cast<std::uint16_t>(row.value);
+            }
+        }
+    }
+    if (d == 0 || !HasOption(node, d)) {
+        return nullptr;
+    }
+    const ItemRecord* item = FindNodeOption(node->rules, d);
+    return item ? JudgeOf(item->disabledJudge) : nullptr;
+}
+
+} // namespace
+
+int IsDisabledByRules(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context) {
+    if (!record) {
+        return 0;
+    }
+    if (optionValue == 0) {
+        return EvaluateRuleProgram(JudgeOf(record->disabledJudge), context) != 0 ? 1 : 0;
+    }
+    const ItemRecord* item = FindNodeOption(record, optionValue);
+    bool customMedia = CustomMediaApplies(context);
+    const CustomMediaSlot* slot = customMedia ? FindCustomMediaSlot(optionValue) : nullptr;
+    auto dataNum = static_cast<std::uint16_t>(GetItemValue(context, kCustomMediaDataNum));
+    if (item) {
+        const JudgeCell* judge = JudgeOf(item->disabledJudge);
+        if (customMedia && EvaluateRuleProgram(judge, context) == 0 && slot &&
+            !(HasModelFeature(2) && GetItemValue(context, kLockMedia) != 0)) {
+            if (dataNum < static_cast<std::uint16_t>(slot->slot)) {
+                return 1;
+            }
+            if (const JudgeCell* base = CustomMediaBaseRule(context, record, slot->quotaField)) {
+                judge = base;
+            }
+        }
+        return EvaluateRuleProgram(judge, context) != 0 ? 1 : 0;
+    }
+    if (!customMedia || !slot) {
+        return 0;
+    }
+    if (dataNum < static_cast<std::uint16_t>(slot->slot)) {
+        return 1;
+    }
+    return EvaluateRuleProgram(CustomMediaBaseRule(context, record, slot->quotaField), context) != 0 ? 1 : 0;
+}
+
+int IsHiddenByRules(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context) {
+    if (!record) {
+        return 0;
+    }
+    if (optionValue == 0) {
+        return EvaluateRuleProgram(JudgeOf(record->hiddenJudge), context) != 0 ? 1 : 0;
+    }
+    const ItemRecord* item = FindNodeOption(record, optionValue);
+    return item && EvaluateRuleProgram(JudgeOf(item->hiddenJudge), context) != 0 ? 1 : 0;
+}
+
+int RuleTestOrTrue(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context) {
+    if (!record) {
+        return 1;
+    }
+    if (optionValue == 0) {
+        return EvaluateRuleProgram(JudgeOf(record->disabledJudge), context);
+    }
+    const ItemRecord* item = FindNodeOption(record, optionValue);
+    return item ? EvaluateRuleProgram(JudgeOf(item->disabledJudge), context) : 1;
+}
+
+int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context) {
+    return node ? IsDisabledByRules(node->rules, optionValue, context) : 0;
+}
+
+int IsOptionHidden(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context) {
+    return node ? IsHiddenByRules(node->rules, optionValue, context) : 0;
+}
+
+int IsOptionDisabledByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context) {
+    const ExclusiveRecord* record = GetExclusiveOfKey(key, context);
+    return record ? IsDisabledByRules(record, optionValue, context) : -1;
+}
+
+int IsOptionHiddenByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context) {
+    const ExclusiveRecord* record = GetExclusiveOfKey(key, context);
+    return record ? IsHiddenByRules(record, optionValue, context) : -1;
+}
+
+int EvalOptionRule(std::uint16_t fieldId, std::uint16_t optionValue, SettingsContext* context) {
+    const ExclusiveRecord* record = GetExclusiveOfField(fieldId, context);
+    return record ? RuleTestOrTrue(record, optionValue, context) : -1;
+}
+
+std::uint16_t FirstAlertMessage(const AlertRecord* first, SettingsContext* context) {
+    for (const AlertRecord* alert = first; alert; alert = alert->next) {
+        if (EvaluateRuleProgram(JudgeOf(alert->judge), context) != 0) {
+            return alert->messageId;
+        }
+    }
+    return 0;
+}
+
+std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context) {
+    if (!node || !node->rules) {
+        return 0;
+    }
+    return FirstAlertMessage(ListOf<AlertRecord>(node->rules->alertList), context);
+}
+
+std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context) {
+    std::uint64_t previousJudge = 0;
+    bool previousHeld = true;
+    for (const TransactRecord* t = first; t; t = t->next) {
+        bool holds = true;
+        if (t->judge) {
+            if (t->judge == previousJudge && !previousHeld) {
+                holds = false;
+            } else {
+                holds = EvaluateRuleProgram(JudgeOf(t->judge), context) != 0;
+            }
+        }
+        previousJudge = t->judge;
+        previousHeld = holds;
+        if (!holds) {
+            continue;
+        }
+        for (const ActionRecord* a = ListOf<ActionRecord>(t->actionList); a; a = a->next) {
+            if (a->targetKind == 1) {
+                return a->target;
+            }
+            SetItemOptionOrText(context, static_cast<std::uint16_t>(a->target),
+                                static_cast<std::uint32_t>(a->value));
+        }
+    }
+    return 0;
+}
+
+std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context) {
+    const ExclusiveRecord* record = GetExclusiveOfKey(key, context);
+    return record ? RunTransactList(ListOf<TransactRecord>(record->transactList), context) : 0;
+}
+
+std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context) {
+    if (!node || !node->rules) {
+        return 0;
+    }
+    return RunTransactList(ListOf<TransactRecord>(node->rules->transactList), context);
+}
+
+std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t argument) {
+    return GetCoreSeams().dispatchJobCredentialRequest(context, 0x30040, argument);
+}
+
+std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t argument) {
+    return GetCoreSeams().dispatchJobCredentialRequest(context, 0x30080, argument);
+}
+
+namespace {
+int NodeTypeSeam(SettingsContext* context, std::uint16_t fieldId) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    return node ? (node->typeWord & ~(kUiIdentity | kUiTypeUnknown)) : -1;
+}
+} // namespace
+
+void InstallRuleEvalSeams() {
+    GetCoreSeams().fieldNodeType = NodeTypeSeam;
+}

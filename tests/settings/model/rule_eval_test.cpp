@@ -1,0 +1,295 @@
+// The rule evaluator and node queries, on hand-built compiled records.
+#include "../core/context_shell.h"
+#include "machine_fixture.h"
+
+#include "settings/core/field_dictionary.h"
+#include "settings/core/seams.h"
+#include "settings/model/model_image.h"
+#include "settings/model/rule_eval.h"
+
+#include <deque>
+#include <vector>
+
+using gryn::test::FieldContext;
+using gryn::test::SeamsOverride;
+
+namespace {
+
+// A compiled model built by hand: records in stable storage, references as addresses.
+struct HandModel {
+    HandModel() { model = static_cast<ModelDescription*>(std::calloc(1, sizeof(ModelDescription))); }
+    ~HandModel() { std::free(model); }
+
+    UiEntry* Entry(std::int16_t key, std::uint16_t itemId, std::uint16_t type, bool slot = true) {
+        UiEntry& e = entries.emplace_back();
+        e = UiEntry{};
+        e.key = key;
+        e.itemId = itemId;
+        e.typeWord = type;
+        // Appended at the end of the entry list.
+        UiEntry** link = &model->header.entries;
+        while (*link) {
+            link = &(*link)->next;
+        }
+        *link = &e;
+        if (slot) {
+            if (UiEntry** s = HeaderItemSlot(&model->header, itemId)) {
+                *s = &e;
+            }
+        }
+        return &e;
+    }
+    UiOption* Option(UiEntry* e, std::uint16_t value) {
+        UiOption& o = options.emplace_back();
+        o = UiOption{};
+        o.value = value;
+        auto** link = reinterpret_cast<UiOption**>(&e->options);
+        while (*link) {
+            link = &(*link)->next;
+        }
+        *link = &o;
+        return &o;
+    }
+    std::uint64_t Program(std::vector<JudgeCell> cells) {
+        programs.push_back(std::move(cells));
+        return reinterpret_cast<std::uint64_t>(programs.back().data());
+    }
+    ExclusiveRecord* Rules(UiEntry* e) {
+        ExclusiveRecord& x = exclusives.emplace_back();
+        x = ExclusiveRecord{};
+        x.key = e->key;
+        e->rules = &x;
+        ExclusiveRecord** link = &model->header.exclusives;
+        while (*link) {
+            link = &(*link)->next;
+        }
+        *link = &x;
+        return &x;
+    }
+    ItemRecord* Item(ExclusiveRecord* x, std::int16_t option) {
+        ItemRecord& i = items.emplace_back();
+        i = ItemRecord{};
+        i.optionValue = option;
+        auto** link = reinterpret_cast<ItemRecord**>(&x->itemList);
+        while (*link) {
+            link = &(*link)->next;
+        }
+        *link = &i;
+        return &i;
+    }
+
+    ModelDescription* model = nullptr;
+    std::deque<UiEntry> entries;
+    std::deque<UiOption> options;
+    std::deque<std::vector<JudgeCell>> programs;
+    std::deque<ExclusiveRecord> exclusives;
+    std::deque<ItemRecord> items;
+    std::deque<TransactRecord> transacts;
+    std::deque<ActionRecord> actions;
+    std::deque<AlertRecord> alerts;
+};
+
+JudgeCell F(std::int16_t field) {
+    return {kCellField, field};
+}
+JudgeCell C(std::int16_t value) {
+    return {kCellConstant, value};
+}
+JudgeCell Op(std::int16_t code) {
+    return {kCellOperator, code};
+}
+
+struct EvalContext : FieldContext {
+    explicit EvalContext(HandModel& hand) {
+        context.model = hand.model;
+        EXPECT_EQ(AllocEvalStack(&context), 0);
+    }
+    ~EvalContext() { FreeEvalStack(&context); }
+};
+
+int g_builtInCalls = 0;
+std::int32_t CountingBuiltIn(SettingsContext*, std::uint16_t) {
+    ++g_builtInCalls;
+    return 0;
+}
+
+int Yes(SettingsContext*, int) {
+    return 1;
+}
+
+} // namespace
+
+TEST(RuleEvalTest, ProgramsFollowTheOperatorTable) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    EvalContext c(hand);
+    struct {
+        std::vector<JudgeCell> cells;
+        std::int32_t expected;
+    } cases[] = {
+        {{C(3), C(5), Op(kOpGreater), Op(kOpEnd)}, 0},
+        {{C(5), C(3), Op(kOpGreater), Op(kOpEnd)}, 1},
+        {{C(5), C(5), Op(kOpGreaterEqual), Op(kOpEnd)}, 1},
+        {{C(4), C(5), Op(kOpLessEqual), Op(kOpEnd)}, 1},
+        {{C(0), Op(kOpNot), Op(kOpEnd)}, 1},
+        {{C(1), C(0), Op(kOpAnd), Op(kOpEnd)}, 0},
+        {{C(1), C(0), Op(kOpOr), Op(kOpEnd)}, 1},
+        {{C(2), C(3), Op(kOpNotEqual), Op(kOpEnd)}, 1},
+        {{C(7), Op(0), Op(kOpEnd)}, 7}, // an unknown operator is passed over
+        {{C(-1), F(12), Op(kOpEqual), Op(kOpEnd)}, 0},
+    };
+    SetItemValue(c.get(), 12, 0xFFFF); // dmCopies -1 as signed 16 bits
+    for (const auto& k : cases) {
+        EXPECT_EQ(EvaluateRuleProgram(k.cells.data(), c.get()), k.expected);
+        EXPECT_EQ(c.work->evalDepth, 0);
+    }
+    // Unsigned comparison: -1 is greater than 5.
+    std::vector<JudgeCell> signedField = {F(12), C(5), Op(kOpGreater), Op(kOpEnd)};
+    EXPECT_EQ(EvaluateRuleProgram(signedField.data(), c.get()), 1);
+    // Two fields with the same option are equal; a field that does not exist gives 0 and leaves
+    // the stack where it was.
+    SetItemValue(c.get(), 16, 2);
+    SetItemValue(c.get(), 11, 2); // neither field has a value map
+    std::vector<JudgeCell> same = {F(11), F(16), Op(kOpEqual), Op(kOpEnd)};
+    EXPECT_EQ(EvaluateRuleProgram(same.data(), c.get()), 1);
+    EvalStackPush(c.get(), 42);
+    std::vector<JudgeCell> missing = {C(1), F(5000), Op(kOpEqual), Op(kOpEnd)};
+    EXPECT_EQ(EvaluateRuleProgram(missing.data(), c.get()), 0);
+    EXPECT_EQ(c.work->evalDepth, 1);
+    EXPECT_EQ(EvalStackPop(c.get()), 42);
+    EXPECT_EQ(EvaluateRuleProgram(nullptr, c.get()), 0);
+}
+
+TEST(RuleEvalTest, NodesFromSlotsAndTheList) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    UiEntry* paper = hand.Entry(100, 8, kUiPickPage);
+    hand.Option(paper, 40);
+    hand.Option(paper, 41);
+    paper->defaultValue = 1;
+    hand.Entry(101, 9, kUiNumeric, false); // listed but not in its slot
+    UiEntry* control = hand.Entry(102, 1550, kUiPickOne);
+    NumericValueRecord numeric{};
+    numeric.defaultValue = 77;
+    UiEntry* copies = hand.Entry(103, 12, kUiNumeric);
+    copies->options = &numeric;
+    EvalContext c(hand);
+
+    EXPECT_EQ(LookupFieldNode(8, c.get()), paper);
+    EXPECT_EQ(LookupFieldNode(9, c.get()), nullptr);
+    EXPECT_EQ(LookupFieldNode(1550, c.get()), control);
+    EXPECT_EQ(LookupFieldNode(0, c.get()), nullptr);
+    EXPECT_EQ(GetNodeType(8, c.get()), kUiPickPage);
+    EXPECT_EQ(GetNodeValueCount(8, c.get()), 2);
+    EXPECT_EQ(GetNodeValueCount(12, c.get()), 0);
+    EXPECT_EQ(GetNodeValueCount(13, c.get()), -1);
+    EXPECT_EQ(GetNodeDefaultValue(8, c.get()), 41);
+    EXPECT_EQ(GetNodeDefaultValue(12, c.get()), 77);
+    std::int16_t index = -5;
+    EXPECT_NE(GetNodeValues(8, c.get(), &index), nullptr);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(FindNodeByKey(102, c.get()), control);
+    EXPECT_EQ(FindNode(999, c.get()), nullptr);
+    // The core's field-presence question now reaches the model.
+    InstallRuleEvalSeams();
+    EXPECT_EQ(GetCoreSeams().fieldNodeType(c.get(), 8), kUiPickPage);
+    EXPECT_EQ(GetCoreSeams().fieldNodeType(c.get(), 13), -1);
+}
+
+TEST(RuleEvalTest, DisabledHiddenAndUsableNodes) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    UiEntry* first = hand.Entry(200, 58, kUiPickOne);
+    UiEntry* second = hand.Entry(201, 58, kUiPickOne, false);
+    ExclusiveRecord* x = hand.Rules(first);
+    x->hiddenJudge = hand.Program({F(16), C(1), Op(kOpEqual), Op(kOpEnd)}); // hidden while dmDuplex is 1
+    ItemRecord* item = hand.Item(x, 7);
+    item->disabledJudge = hand.Program({C(1), Op(kOpEnd)});
+    EvalContext c(hand);
+
+    SetItemValue(c.get(), 16, 1);
+    EXPECT_EQ(IsOptionHidden(first, 0, c.get()), 1);
+    EXPECT_EQ(IsOptionDisabled(first, 0, c.get()), 0);
+    EXPECT_EQ(IsOptionDisabled(first, 7, c.get()), 1);
+    EXPECT_EQ(IsOptionDisabled(first, 8, c.get()), 0);
+    EXPECT_EQ(RuleTestOrTrue(x, 8, c.get()), 1);
+    EXPECT_EQ(IsOptionDisabledByKey(200, 7, c.get()), 1);
+    EXPECT_EQ(IsOptionDisabledByKey(999, 7, c.get()), -1);
+    EXPECT_EQ(EvalOptionRule(58, 7, c.get()), 1);
+    EXPECT_EQ(EvalOptionRule(59, 7, c.get()), -1);
+    // The first entry is hidden: the usable node is the next one of the same item.
+    EXPECT_EQ(FindUsableFieldNode(58, c.get(), 3), second);
+    EXPECT_EQ(FindUsableFieldNode(58, c.get(), 1), first);
+    SetItemValue(c.get(), 16, 2);
+    EXPECT_EQ(FindUsableFieldNode(58, c.get(), 3), first);
+}
+
+TEST(RuleEvalTest, TransactsAlertsAndSharedJudges) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    UiEntry* e = hand.Entry(300, 94, kUiPickOne);
+    ExclusiveRecord* x = hand.Rules(e);
+    // Two Transacts share one false Judge (a computed field counts its evaluations).
+    std::uint64_t never = hand.Program({F(723), C(1), Op(kOpEqual), Op(kOpEnd)});
+    std::uint64_t always = hand.Program({C(1), Op(kOpEnd)});
+    auto& setDuplex = hand.actions.emplace_back(ActionRecord{nullptr, 16, 0, 2, 0});
+    auto& openPage = hand.actions.emplace_back(ActionRecord{nullptr, 4005, 1, 0, 0});
+    auto& setCopies = hand.actions.emplace_back(ActionRecord{nullptr, 12, 0, 9, 0});
+    setDuplex.next = &openPage;
+    openPage.next = &setCopies;
+    auto& t3 = hand.transacts.emplace_back(
+        TransactRecord{nullptr, always, reinterpret_cast<std::uint64_t>(&setDuplex)});
+    auto& t2 = hand.transacts.emplace_back(TransactRecord{&t3, never, 0});
+    auto& t1 = hand.transacts.emplace_back(TransactRecord{&t2, never, 0});
+    x->transactList = reinterpret_cast<std::uint64_t>(&t1);
+    auto& alert2 = hand.alerts.emplace_back(AlertRecord{nullptr, always, 363, 48, 0, 0, 0});
+    auto& alert1 = hand.alerts.emplace_back(AlertRecord{&alert2, never, 344, 48, 0, 0, 0});
+    x->alertList = reinterpret_cast<std::uint64_t>(&alert1);
+    EvalContext c(hand);
+    SeamsOverride seams;
+    GetCoreSeams().callBuiltInFunction = CountingBuiltIn;
+    g_builtInCalls = 0;
+
+    EXPECT_EQ(RunNodeTransacts(e, c.get()), 4005);
+    EXPECT_EQ(g_builtInCalls, 1);
+    EXPECT_EQ(GetItemValue(c.get(), 16), 2u);
+    EXPECT_EQ(GetItemValue(c.get(), 12), 0u); // the page action ended the run
+    EXPECT_EQ(RunItemTransacts(300, c.get()), 4005);
+    EXPECT_EQ(RunItemTransacts(301, c.get()), 0);
+    EXPECT_EQ(FirstMatchingRule(e, c.get()), 363);
+    EXPECT_EQ(FirstAlertMessage(nullptr, c.get()), 0);
+}
+
+TEST(RuleEvalTest, CustomMediaSlotsBeyondTheDefinedOnes) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    UiEntry* media = hand.Entry(400, 54, kUiPickOne);
+    ExclusiveRecord* x = hand.Rules(media);
+    const std::uint16_t slot3 = 13708 + 2;
+    hand.Option(media, slot3);
+    ItemRecord* item = hand.Item(x, static_cast<std::int16_t>(slot3));
+    item->disabledJudge = hand.Program({C(0), Op(kOpEnd)});
+    EvalContext c(hand);
+    SeamsOverride seams;
+    // Without custom media in force the Judge decides.
+    EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
+    GetCoreSeams().featureBit = Yes;
+    GetCoreSeams().hasModelCapability = Yes;
+    SetItemValue(c.get(), 1495, 2);
+    EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 1);
+    SetItemValue(c.get(), 1495, 3);
+    EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
+}
+
+TEST(RuleEvalTest, PreviewPrintJudge) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    EvalContext c(hand);
+    SetItemValue(c.get(), 348, 0x100);
+    SetItemValue(c.get(), 601, 1);
+    SetItemValue(c.get(), 705, 1);
+    EXPECT_EQ(JudgePreviewPrint(c.get(), 1420), 1);
+    EXPECT_EQ(JudgePreviewPrint(c.get(), 1421), 0);
+    SetItemValue(c.get(), 704, 1);
+    EXPECT_EQ(JudgePreviewPrint(c.get(), 1420), 0);
+}
