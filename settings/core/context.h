@@ -37,6 +37,19 @@ struct DriverRecord {
 };
 static_assert(sizeof(DriverRecord) == 520);
 
+// A row of the driver's model list: a model the driver serves, by its driver name.
+struct ModelRow {
+    const WCHAR* driverName;
+    std::uint64_t word;
+    std::uint64_t capability; // the model capability word a context of this model starts with
+};
+
+// The model list of slot kDrvModelList: a count and its rows.
+struct ModelList {
+    std::uint16_t count;
+    const ModelRow* rows;
+};
+
 // The library's template record.
 const DriverRecord* GetTemplateDriverRecord();
 // The UTF-16 text of a text slot; an empty text for a null record or slot.
@@ -50,6 +63,21 @@ struct SymbolTable;
 struct MessageTable;
 struct SettingsImage;
 struct ModelDescription;
+
+// Blocks in memory that fields of the settings images refer to (the font tables). The image keeps
+// 32-bit places for them, too small for an address, so a place holds a handle into this table of
+// the context instead: bits 0-7 the 1-based row, bits 8-31 the row's generation when the block was
+// stored; 0 is no block. The generation makes a handle that outlived its block (an image copied
+// raw, e.g. into an undo image) find nothing instead of a later block of the same row.
+constexpr int kFontBlockRows = 32;
+struct FontBlockRow {
+    void* block;              // owned by the context; null for a free row
+    std::uint32_t size;       // bytes of the block
+    std::uint32_t generation; // counts the blocks the row has held (24 bits)
+};
+struct FontBlockTable {
+    FontBlockRow rows[kFontBlockRows];
+};
 
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
@@ -73,8 +101,12 @@ struct UiState {
     std::uint32_t remotePrinter;          // tri-state: 0 unknown, 1 through a server, 2 local
     std::uint32_t attributesKnown;        // 1 once printerAttributes holds the attributes
     std::uint32_t printerAttributes;      // PRINTER_INFO_2.Attributes
+    SettingsImage* undoImages[3];         // the three undo levels; null when missing
+    std::uint32_t docPropertiesMode;      // document-properties mode of the user-interface library
+    std::uint64_t modelCapability;        // capability word of the context's model row
     std::int32_t* evalStack;              // the rule evaluator's 256 values; null without a model
     std::int32_t evalDepth;               // values on it
+    FontBlockTable fontBlocks;            // blocks the images' font-table places refer to
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

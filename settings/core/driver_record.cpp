@@ -1,7 +1,30 @@
-// The driver's constant record: file names, versions and model constants.
+// The driver's constant record: file names, versions and model constants, and the lookups of its
+// model list.
 #include "settings/core/context.h"
+#include "settings/core/context_api.h"
+
+#include <iterator>
+#include <string_view>
 
 namespace {
+
+// The models the driver serves: the default model, capability word 0.
+constexpr ModelRow kModelRows[] = {
+    {u"KESMO tallix Pro Q710 GRYN", 0, 0},
+};
+constexpr ModelList kModelList{static_cast<std::uint16_t>(std::size(kModelRows)), kModelRows};
+
+const ModelList* ModelListOf(const SettingsContext* context) {
+    if (!context || !context->driverRecord) {
+        return nullptr;
+    }
+    const auto* list = reinterpret_cast<const ModelList*>(context->driverRecord->slot[kDrvModelList]);
+    return list && list->rows ? list : nullptr;
+}
+
+bool SameText(LPCWSTR a, LPCWSTR b) {
+    return std::u16string_view(a) == std::u16string_view(b);
+}
 
 const DriverRecord* BuildTemplate() {
     static DriverRecord record = [] {
@@ -33,6 +56,7 @@ const DriverRecord* BuildTemplate() {
         r.slot[56] = reinterpret_cast<std::uint64_t>("");
         r.slot[57] = text(u"6.62");
         r.slot[63] = text(u"QCINST.INI");
+        r.slot[kDrvModelList] = reinterpret_cast<std::uint64_t>(&kModelList);
         return r;
     }();
     return &record;
@@ -49,4 +73,24 @@ LPCWSTR DriverRecordText(const DriverRecord* record, int slot) {
         return u"";
     }
     return reinterpret_cast<LPCWSTR>(record->slot[slot]);
+}
+
+const ModelRow* FindModelByName(const SettingsContext* context, LPCWSTR driverName) {
+    const ModelList* list = ModelListOf(context);
+    for (int i = 0; list && driverName && i < list->count; ++i) {
+        if (list->rows[i].driverName && SameText(list->rows[i].driverName, driverName)) {
+            return &list->rows[i];
+        }
+    }
+    return nullptr;
+}
+
+int ModelRowCount(const SettingsContext* context) {
+    const ModelList* list = ModelListOf(context);
+    return list ? list->count : 0;
+}
+
+const ModelRow* ModelRowAt(const SettingsContext* context, int index) {
+    const ModelList* list = ModelListOf(context);
+    return list && index >= 0 && index < list->count ? &list->rows[index] : nullptr;
 }

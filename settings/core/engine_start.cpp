@@ -1,13 +1,19 @@
 // Start-up and shut-down of the settings engine.
 #include "settings/core/engine_start.h"
 
+#include "settings/core/context_api.h"
 #include "settings/core/environment.h"
+#include "settings/model/model_image.h"
 
 void EngineProcessAttach() {
     InitLibraryLocks();
 }
 
 void EngineProcessDetach() {
+    // The models first, then every parked context (which never frees a model), then the locks
+    // the caches used.
+    FreeModelList();
+    FlushContextCaches(1);
     FreeLibraryLocks();
 }
 

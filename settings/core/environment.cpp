@@ -6,6 +6,7 @@
 #include "platform/winmodule.h"
 #include "platform/winsec.h"
 #include "platform/winsync.h"
+#include "settings/core/context_api.h"
 #include "settings/core/paths.h"
 
 #include <atomic>
@@ -44,6 +45,7 @@ void CopyIntoSlot(WCHAR* slot, std::size_t chars, LPCWSTR text) {
 } // namespace
 
 void InitLibraryLocks() {
+    ResetContextCaches();
     for (int i = 0; i < 2; ++i) {
         g_lockCreated[i] = InitializeCriticalSectionAndSpinCount(&g_locks[i], kSpinCount) ? 1 : 0;
     }

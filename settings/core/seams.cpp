@@ -1,6 +1,12 @@
 // The core's answers for operations of engine parts that are not part of this build yet.
 #include "settings/core/seams.h"
 
+#include "settings/core/environment.h"
+#include "settings/core/font_blocks.h"
+#include "settings/core/image.h"
+
+#include <algorithm>
+
 namespace {
 
 int NoSheetLandscape(SettingsContext*) {
@@ -45,6 +51,22 @@ int NoBit(SettingsContext*, int) {
 std::int32_t NoJobCredentials(SettingsContext*, std::uint32_t, std::uint64_t) {
     return 0;
 }
+// A zero-filled image with stamped area bases; the block holds a whole SettingsImage also where
+// the platform's image size is smaller.
+SettingsImage* ZeroDefaultImage(SettingsContext*, std::uint16_t) {
+    const std::uint32_t size = std::max<std::uint32_t>(GetSettingsImageSize(), sizeof(SettingsImage));
+    auto* image = static_cast<SettingsImage*>(AllocZeroed(size));
+    ImageStampAreaBases(image);
+    return image;
+}
+
+void NoHookList(SettingsContext*) {}
+
+int NoDeviceQueryRefresh(SettingsContext*) {
+    return 1;
+}
+
+void NoHelpLanguage(SettingsContext*) {}
 
 } // namespace
 
@@ -62,6 +84,12 @@ CoreSeams& GetCoreSeams() {
                            .computeJudgeHookUcf = NoComputedField,
                            .featureBit = NoBit,
                            .hasModelCapability = NoBit,
-                           .dispatchJobCredentialRequest = NoJobCredentials};
+                           .dispatchJobCredentialRequest = NoJobCredentials,
+                           .devmodeBuildDefault = ZeroDefaultImage,
+                           .buildHookList = NoHookList,
+                           .freeHookList = NoHookList,
+                           .refreshAfterDeviceQuery = NoDeviceQueryRefresh,
+                           .freeFontBuffers = FreeImageFontBlocks,
+                           .copyHelpLanguageCode = NoHelpLanguage};
     return seams;
 }

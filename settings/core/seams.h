@@ -39,6 +39,25 @@ struct CoreSeams {
     // A request to the job-credential library; the core answers 0.
     std::int32_t (*dispatchJobCredentialRequest)(SettingsContext* context, std::uint32_t request,
                                                  std::uint64_t argument);
+
+    // Seams of context creation and destruction.
+    // The default image of a new context in a mode 0-3: a new block of at least
+    // GetSettingsImageSize() bytes that the context owns, or null when memory is short. The core
+    // answers a zero-filled image with its area bases stamped (the model's defaults come with the
+    // devmode part of the engine).
+    SettingsImage* (*devmodeBuildDefault)(SettingsContext* context, std::uint16_t mode);
+    // Builds the context's hook list of feature modules and frees it again; the core has no
+    // modules and does nothing.
+    void (*buildHookList)(SettingsContext* context);
+    void (*freeHookList)(SettingsContext* context);
+    // Reloads the stored settings and the stored device-query results into a new context; the
+    // core does nothing and answers 1.
+    int (*refreshAfterDeviceQuery)(SettingsContext* context);
+    // Frees the font buffers the current image refers to and clears their places; answers 1. The
+    // core frees the image's font blocks (FreeImageFontBlocks).
+    int (*freeFontBuffers)(SettingsContext* context);
+    // Gives a new context the language code of the printer's help file; the core does nothing.
+    void (*copyHelpLanguageCode)(SettingsContext* context);
 };
 
 // Node type of a hidden UI item.

@@ -1,0 +1,319 @@
+// The template context, and building and destroying a settings context.
+#include "settings/core/context_api.h"
+
+#include "settings/core/context_internal.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/font_blocks.h"
+#include "settings/core/image.h"
+#include "settings/core/name_tables.h"
+#include "settings/core/paths.h"
+#include "settings/core/seams.h"
+#include "settings/model/model_image.h"
+#include "settings/model/rule_eval.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<int> g_failStep{0};
+std::atomic<int> g_liveContexts{0};
+
+// Bytes allocated for every image of a context: a whole SettingsImage, also where the platform's
+// image size is smaller (Windows 9x), so that no place check can reach past the block.
+std::uint32_t ImageBlockSize() {
+    return std::max<std::uint32_t>(GetSettingsImageSize(), sizeof(SettingsImage));
+}
+
+SettingsImage* AllocImage() {
+    return static_cast<SettingsImage*>(AllocForContext(ImageBlockSize()));
+}
+
+// Steps 5 to 7: the context's own dictionary, pages and driver record. False when one of them
+// cannot be allocated (what was made stays in the context for its destruction).
+bool CopyTemplateTables(SettingsContext* context) {
+    context->dictionary = ContextStepFails() ? nullptr : CreateFieldDictionary();
+    if (!context->dictionary) {
+        return false;
+    }
+    context->pages = CopyPageVector(GetTemplatePages());
+    if (!context->pages) {
+        return false;
+    }
+    context->driverRecord = static_cast<DriverRecord*>(AllocForContext(sizeof(DriverRecord)));
+    if (!context->driverRecord) {
+        return false;
+    }
+    *context->driverRecord = *GetTemplateDriverRecord();
+    return true;
+}
+
+// Step 8: the work area and the facts it holds. False when the work area cannot be allocated; a
+// missing undo, saved or default image is tolerated (the operations that use them test for them).
+bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::uint16_t flags,
+                   std::uint32_t kind) {
+    context->work = static_cast<UiState*>(AllocForContext(kUiStateSize));
+    if (!context->work) {
+        return false;
+    }
+    UiState* work = context->work;
+    CachePrinterInfo(info, context);
+    for (SettingsImage*& undo : work->undoImages) {
+        undo = AllocImage();
+    }
+    work->useGlobalMutex = (flags & kCreateNoGlobalMutex) ? 0 : 1;
+    work->adminTest = (flags & kCreateSkipAdminTest) ? 0 : 1;
+    work->mode = flags & kCreateModeMask;
+    work->kind = kind;
+    if (work->mode == 0 || work->mode == 1 || work->mode == 3) {
+        DriverNameOf(context);
+    }
+    const ModelRow* row = FindModelByName(context, work->driverName);
+    work->modelCapability = row ? row->capability : 0;
+    GetCoreSeams().copyHelpLanguageCode(context);
+    work->savedImage = AllocImage();
+    work->defaultImage = AllocImage();
+    GetCoreSeams().buildHookList(context);
+    return true;
+}
+
+// Steps 9 and 10 for modes 0-3: the model, the evaluation stack and the default image with the
+// stored settings. False when one of them is missing.
+bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
+    const std::uint16_t mode = flags & kCreateModeMask;
+    context->model = LoadModel(context);
+    if (!context->model) {
+        return false;
+    }
+    if (ContextStepFails() || AllocEvalStack(context) != 0) {
+        return false;
+    }
+    context->image = ContextStepFails() ? nullptr : GetCoreSeams().devmodeBuildDefault(context, mode);
+    if (!context->image) {
+        return false;
+    }
+    if (mode == 0 || (flags & kCreateReloadStored)) {
+        GetCoreSeams().refreshAfterDeviceQuery(context);
+    }
+    CopySavedFontTables(context);
+    return true;
+}
+
+// A new context built from the template (steps 4 to 10); null with nothing left behind when a
+// step fails.
+SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t flags, std::uint32_t kind,
+                              const PRINTER_INFO_2W* info) {
+    auto* context = static_cast<SettingsContext*>(AllocForContext(sizeof(SettingsContext)));
+    if (!context) {
+        return nullptr;
+    }
+    NoteContextCreated();
+    *context = *GetTemplateContext();
+    context->printer = printer;
+    context->secondHandle = secondHandle;
+    context->dictionary = nullptr;
+    context->pages = nullptr;
+    context->driverRecord = nullptr;
+    context->work = nullptr;
+    bool built = CopyTemplateTables(context) && BuildWorkArea(context, info, flags, kind);
+    if (built && (flags & kCreateModeMask) < kFirstModeWithoutImage) {
+        built = LoadModelAndImage(context, flags);
+    }
+    if (!built) {
+        DestroyContextNow(context, false);
+        return nullptr;
+    }
+    return context;
+}
+
+} // namespace
+
+const SettingsContext* GetTemplateContext() {
+    // The template's pages and driver record are shared library data that no one writes
+    // through the template; its work area is an all-zero block.
+    alignas(UiState) static BYTE zeroWorkArea[kUiStateSize] = {};
+    static const SettingsContext kTemplate{.printer = nullptr,
+                                           .secondHandle = nullptr,
+                                           .currentPage = 0,
+                                           .dictionary = nullptr,
+                                           .pages = const_cast<PageVector*>(GetTemplatePages()),
+                                           .modelEntries = GetModelEntryTable(),
+                                           .symbols1 = GetSymbolTable1(),
+                                           .symbols2 = GetSymbolTable2(),
+                                           .messages = GetMessageTable(),
+                                           .driverRecord =
+                                               const_cast<DriverRecord*>(GetTemplateDriverRecord()),
+                                           .image = nullptr,
+                                           .model = nullptr,
+                                           .work = reinterpret_cast<UiState*>(zeroWorkArea),
+                                           .resourceModule = nullptr,
+                                           .secondModule = nullptr};
+    return &kTemplate;
+}
+
+SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind) {
+    return CreateContextEx(printer, secondHandle, reserved, 0, kind, 0, nullptr);
+}
+
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, std::uint16_t flags,
+                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
+    if (kind == kKindRenderingRequest) {
+        kind = kKindRendering;
+    }
+    PRINTER_INFO_2W* fetched = nullptr;
+    if (!info) {
+        fetched = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+        info = fetched;
+    }
+    SettingsContext* context = TakeCachedContext(printer, nullptr, nullptr, flags, kind, extra, info);
+    if (!context) {
+        context = BuildContext(printer, secondHandle, flags, kind, info);
+    }
+    FreeGlobal(fetched);
+    return context;
+}
+
+void DestroyContext(SettingsContext* context) {
+    DestroyContextEx(context, kReleasePark);
+}
+
+void DestroyContextEx(SettingsContext* context, std::uint16_t type) {
+    if (!context) {
+        return;
+    }
+    // Types 4 and 5 are destroyed as type 0 (with the font buffers); 5 is never parked.
+    SettingsContext* atHand = type == kReleaseDestroy ? context : ReleaseContext(context, type);
+    const bool freeFontBuffers =
+        type == kReleasePark || type == kReleaseParkDeviceCaps || type == kReleaseDestroy;
+    DestroyContextNow(atHand, freeFontBuffers);
+}
+
+void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
+    if (!context) {
+        return;
+    }
+    UiState* work = context->work;
+    FreeSavedFontTables(context);
+    if (work) {
+        FreeGlobal(work->savedImage);
+        FreeGlobal(work->defaultImage);
+        work->savedImage = nullptr;
+        work->defaultImage = nullptr;
+    }
+    if (freeFontBuffers) {
+        GetCoreSeams().freeFontBuffers(context);
+    }
+    ResDllFree(context);
+    if (context->model) {
+        FreeEvalStack(context);
+    }
+    // The shared tables and the model belong to the library and the process.
+    DestroyFieldDictionary(context->dictionary);
+    FreePageVector(context->pages);
+    FreeGlobal(context->driverRecord);
+    FreeGlobal(context->image);
+    context->dictionary = nullptr;
+    context->pages = nullptr;
+    context->driverRecord = nullptr;
+    context->image = nullptr;
+    if (work) {
+        for (SettingsImage*& undo : work->undoImages) {
+            FreeGlobal(undo);
+            undo = nullptr;
+        }
+        // Every font block still held goes with the context, whether or not an image refers to
+        // it any longer (destruction without freeing the font buffers included).
+        FreeAllFontBlocks(context);
+        GetCoreSeams().freeHookList(context);
+        FreeGlobal(work);
+        context->work = nullptr;
+    }
+    FreeGlobal(context);
+    NoteContextDestroyed();
+}
+
+PageVector* CopyPageVector(const PageVector* source) {
+    if (!source) {
+        return nullptr;
+    }
+    auto* pages = static_cast<PageVector*>(AllocForContext(sizeof(PageVector)));
+    if (!pages) {
+        return nullptr;
+    }
+    const int count = source->pages && source->count > 0 ? source->count : 0;
+    if (count == 0) {
+        return pages;
+    }
+    pages->pages =
+        static_cast<PageRecord*>(AllocForContext(static_cast<std::uint32_t>(count * sizeof(PageRecord))));
+    if (!pages->pages) {
+        FreePageVector(pages);
+        return nullptr;
+    }
+    // The count grows with each page copied, so a failure frees exactly what was made.
+    for (int i = 0; i < count; ++i) {
+        PageRecord page = source->pages[i];
+        const int controls = page.controls && page.controlCount > 0 ? page.controlCount : 0;
+        page.controls = nullptr;
+        page.controlCount = static_cast<std::int16_t>(controls);
+        if (controls > 0) {
+            const auto bytes = static_cast<std::uint32_t>(controls * sizeof(ControlRecord));
+            page.controls = static_cast<ControlRecord*>(AllocForContext(bytes));
+            if (!page.controls) {
+                FreePageVector(pages);
+                return nullptr;
+            }
+            std::memcpy(page.controls, source->pages[i].controls, bytes);
+        }
+        pages->pages[i] = page;
+        pages->count = static_cast<std::int16_t>(i + 1);
+    }
+    return pages;
+}
+
+void FreePageVector(PageVector* pages) {
+    if (!pages) {
+        return;
+    }
+    for (int i = 0; pages->pages && i < pages->count; ++i) {
+        FreeGlobal(pages->pages[i].controls);
+    }
+    FreeGlobal(pages->pages);
+    FreeGlobal(pages);
+}
+
+void* AllocForContext(std::uint32_t bytes) {
+    return ContextStepFails() ? nullptr : AllocZeroed(bytes);
+}
+
+bool ContextStepFails() {
+    int pending = g_failStep.load();
+    while (pending > 0) {
+        if (g_failStep.compare_exchange_weak(pending, pending - 1)) {
+            return pending == 1;
+        }
+    }
+    return false;
+}
+
+void FailContextAllocation(int nth) {
+    g_failStep.store(nth > 0 ? nth : 0);
+}
+
+int PendingContextAllocationFailure() {
+    return g_failStep.load();
+}
+
+int LiveContextCount() {
+    return g_liveContexts.load();
+}
+
+void NoteContextCreated() {
+    g_liveContexts.fetch_add(1);
+}
+
+void NoteContextDestroyed() {
+    g_liveContexts.fetch_sub(1);
+}

@@ -1,0 +1,109 @@
+// Creating, parking and destroying settings contexts, the two caches of parked contexts, and the
+// lookups of the driver's model list.
+//
+// A released context is parked for a short time in one of two process-wide caches of two slots
+// and handed out again to the next creation for the same printer, printer name and kind. Cache 1
+// receives contexts released with type 4 and serves kind kKindDeviceCaps; cache 2 receives type 0
+// and serves every other kind. Each cache is guarded by its own library lock (1 and 2). A parked
+// context older than kContextMaxAgeMs is destroyed by the next take of any thread.
+#pragma once
+
+#include "platform/winspool.h"
+#include "platform/wintypes.h"
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+// Flags word of CreateContextEx: the low byte is the mode (0 model, image and reload of the
+// stored settings; 1-3 model and image, stored settings only with kCreateReloadStored; 4 and
+// above neither model nor image).
+constexpr std::uint16_t kCreateModeMask = 0xFF;
+constexpr std::uint16_t kCreateNoGlobalMutex = 0x100;
+constexpr std::uint16_t kCreateSkipAdminTest = 0x200;
+constexpr std::uint16_t kCreateReloadStored = 0x400;
+constexpr std::uint16_t kCreateTakeParkedAnyFlags = 0x800;
+constexpr std::uint16_t kCreateTakeParkedAnyHandle = 0x1000;
+// The first mode without model and image.
+constexpr std::uint16_t kFirstModeWithoutImage = 4;
+
+// The kind a caller asks for to get a rendering context (kKindRendering).
+constexpr std::uint32_t kKindRenderingRequest = 0x10000;
+// Extra argument of CreateContextEx: take only a parked document-properties context whose
+// document-properties mode word is 2.
+constexpr std::uint32_t kExtraSameDocPropertiesMode = 2;
+
+// Release types of DestroyContextEx: park in cache 2, park in cache 1, destroy at once freeing
+// the font buffers; any other value destroys at once without freeing the font buffers.
+constexpr std::uint16_t kReleasePark = 0;
+constexpr std::uint16_t kReleaseParkDeviceCaps = 4;
+constexpr std::uint16_t kReleaseDestroy = 5;
+
+// Age in milliseconds after which a parked context is destroyed instead of handed out.
+constexpr std::uint32_t kContextMaxAgeMs = 500;
+
+// The library's template context: the static pages, name tables and driver record and an
+// all-zero work area; its dictionary is null (the static form is GetStaticFieldTable()). Never
+// null; read-only, valid for the life of the process.
+const SettingsContext* GetTemplateContext();
+
+// CreateContextEx with flags 0, extra 0 and no printer information.
+SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind);
+// A context for the printer: a matching parked context unchanged, else a new one built from the
+// template (own dictionary, pages, driver record and work area; in modes 0-3 the model and the
+// default image, with the stored settings reloaded in mode 0 or with kCreateReloadStored). A kind
+// of kKindRenderingRequest becomes kKindRendering. The printer information is the caller's (it is
+// fetched and freed here when null). Null when memory for the context, its dictionary, pages,
+// driver record, work area, image or evaluation stack is short, or when the model cannot be
+// loaded; nothing is left behind then. A missing undo, saved or default image is tolerated. The
+// caller gives the context back with DestroyContext or DestroyContextEx.
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+// DestroyContextEx with kReleasePark.
+void DestroyContext(SettingsContext* context);
+// Parks the context (types 0 and 4) or destroys it; a context pushed out of a full cache is
+// destroyed. Types 0, 4 and 5 free the font buffers of the destroyed context's image. A context
+// without an image, or whose job-binder word (field 704) has bit 0 set, is never parked. Null is
+// ignored.
+void DestroyContextEx(SettingsContext* context, std::uint16_t type);
+// Parks the context in the cache of the type: null when it took a free slot, the context it pushed
+// out of a full cache (the oldest), or the context itself when it is not parked (types other than
+// 0 and 4, no image, job-binder bit set). The caller destroys what is answered. Null for null.
+SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type);
+// Destroys the expired parked contexts, then takes the first parked context that matches out of
+// its cache: the printer handle (unless flags has kCreateTakeParkedAnyHandle), flags 0 or with
+// kCreateTakeParkedAnyFlags, the kind, the printer name (case-sensitive; from the information,
+// else from the spooler), and for kKindDocumentProperties with extra 2 the document-properties
+// mode 2. Null when none matches or the printer name cannot be read.
+SettingsContext* TakeCachedContext(HANDLE printer, void* reserved1, void* reserved2, std::uint16_t flags,
+                                   std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+// Destroys (type 5) every parked context older than kContextMaxAgeMs, or every one when all is 1;
+// answers how many. The contexts are taken out under the locks and destroyed after leaving them.
+int FlushContextCaches(int all);
+// Empties both caches without destroying anything (process start).
+void ResetContextCaches();
+// The system's millisecond tick count (wraps after 2^32 ms).
+std::uint32_t TickCount();
+
+// The printer name of GetPrinterW level 2 in a new zero-filled block; null when the spooler call
+// fails or memory is short. The caller frees it with FreeGlobal.
+LPWSTR GetPrinterNameOf(HANDLE printer);
+
+// Copies the current image over the saved image and gives the saved image its own copies of the
+// device fonts (10006/10007), option fonts (10008/10009) and font table (10004/10005); a table
+// that is missing or cannot be copied is left out with count 0. 0 without a saved image, else 1.
+int CopySavedFontTables(SettingsContext* context);
+// Frees the three font tables the saved image refers to and clears their counts and places.
+// 0 without a work area or saved image, else 1.
+int FreeSavedFontTables(SettingsContext* context);
+
+// The first row of the context's model list whose driver name equals the name (case-sensitive);
+// null when none or for a null argument. The row belongs to the driver record's list.
+const ModelRow* FindModelByName(const SettingsContext* context, LPCWSTR driverName);
+// Rows of the context's model list; 0 for a null context or a record without a list.
+int ModelRowCount(const SettingsContext* context);
+// Row n of the model list; null when n is outside the list.
+const ModelRow* ModelRowAt(const SettingsContext* context, int index);
+
+// Frees the context's resource module and second module when they are loaded and clears both
+// slots; nothing for a null context.
+void ResDllFree(SettingsContext* context);

@@ -1,0 +1,169 @@
+// The two caches of parked settings contexts: parking, taking, expiry and flushing.
+#include "settings/core/context_api.h"
+
+#include "platform/winbase.h"
+#include "settings/core/context_internal.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Cache 1 (index 0) under library lock 1, cache 2 (index 1) under library lock 2.
+ContextCache g_caches[2];
+
+constexpr std::uint16_t kJobBinderField = 704;
+constexpr int kDeviceCapsCache = 1;
+constexpr int kOtherKindsCache = 2;
+
+int CacheOfKind(std::uint32_t kind) {
+    return kind == kKindDeviceCaps ? kDeviceCapsCache : kOtherKindsCache;
+}
+
+// True when the parked context may be handed to a creation with these arguments.
+bool Matches(const SettingsContext* parked, HANDLE printer, std::uint16_t flags, std::uint32_t kind,
+             std::uint32_t extra, LPCWSTR printerName) {
+    const UiState* work = parked->work;
+    if (!work) {
+        return false;
+    }
+    if (!(flags & kCreateTakeParkedAnyHandle) && parked->printer != printer) {
+        return false;
+    }
+    if (flags != 0 && !(flags & kCreateTakeParkedAnyFlags)) {
+        return false;
+    }
+    if (work->kind != kind || std::u16string_view(work->printerName) != std::u16string_view(printerName)) {
+        return false;
+    }
+    return kind != kKindDocumentProperties || extra != kExtraSameDocPropertiesMode ||
+           work->docPropertiesMode == 2;
+}
+
+} // namespace
+
+ContextCache* GetContextCache(int which) {
+    return which == 1 || which == 2 ? &g_caches[which - 1] : nullptr;
+}
+
+std::uint32_t TickCount() {
+    return GetTickCount();
+}
+
+int CollectExpiredContexts(ContextCache* cache, std::uint32_t now, int all, SettingsContext** out) {
+    int n = 0;
+    for (ContextCacheSlot& slot : cache->slots) {
+        // Unsigned difference: the age stays right across the wrap of the tick counter.
+        if (slot.context && (all == 1 || now - slot.tick > kContextMaxAgeMs)) {
+            out[n++] = slot.context;
+            slot = ContextCacheSlot{};
+        }
+    }
+    return n;
+}
+
+SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, std::uint16_t flags,
+                                   std::uint32_t kind, std::uint32_t extra, LPCWSTR printerName) {
+    for (ContextCacheSlot& slot : cache->slots) {
+        if (slot.context && Matches(slot.context, printer, flags, kind, extra, printerName)) {
+            SettingsContext* found = slot.context;
+            slot = ContextCacheSlot{};
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+SettingsContext* ParkContext(ContextCache* cache, SettingsContext* context, std::uint32_t tick) {
+    ContextCacheSlot* oldest = nullptr;
+    for (ContextCacheSlot& slot : cache->slots) {
+        if (!slot.context) {
+            slot = ContextCacheSlot{context, tick};
+            return nullptr;
+        }
+        // The oldest is the one parked longest before this tick (also across the wrap).
+        if (!oldest || tick - slot.tick > tick - oldest->tick) {
+            oldest = &slot;
+        }
+    }
+    SettingsContext* pushedOut = oldest->context;
+    *oldest = ContextCacheSlot{context, tick};
+    return pushedOut;
+}
+
+SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type) {
+    if (!context || (type != kReleasePark && type != kReleaseParkDeviceCaps)) {
+        return context;
+    }
+    // A context without an image (modes 4 and above, or a failed creation) is never parked; the
+    // job-binder word lives in the image.
+    if (!context->image || (GetItemValue(context, kJobBinderField) & 1) != 0) {
+        return context;
+    }
+    const int which = type == kReleaseParkDeviceCaps ? kDeviceCapsCache : kOtherKindsCache;
+    const std::uint32_t now = TickCount();
+    EnterLibraryLock(which);
+    SettingsContext* pushedOut = ParkContext(GetContextCache(which), context, now);
+    LeaveLibraryLock(which);
+    return pushedOut;
+}
+
+SettingsContext* TakeCachedContext(HANDLE printer, void*, void*, std::uint16_t flags, std::uint32_t kind,
+                                   std::uint32_t extra, const PRINTER_INFO_2W* info) {
+    FlushContextCaches(0);
+    LPWSTR fetchedName = nullptr;
+    LPCWSTR name = info ? info->pPrinterName : nullptr;
+    if (!name) {
+        fetchedName = GetPrinterNameOf(printer);
+        name = fetchedName;
+    }
+    if (!name) {
+        return nullptr;
+    }
+    const int which = CacheOfKind(kind);
+    EnterLibraryLock(which);
+    SettingsContext* found = FindCachedContext(GetContextCache(which), printer, flags, kind, extra, name);
+    LeaveLibraryLock(which);
+    FreeGlobal(fetchedName);
+    return found;
+}
+
+int FlushContextCaches(int all) {
+    const std::uint32_t now = TickCount();
+    SettingsContext* taken[2 * kContextCacheSlots] = {};
+    int n = 0;
+    // One lock at a time; the contexts are destroyed after both locks are left.
+    for (int which = 1; which <= 2; ++which) {
+        EnterLibraryLock(which);
+        n += CollectExpiredContexts(GetContextCache(which), now, all, taken + n);
+        LeaveLibraryLock(which);
+    }
+    for (int i = 0; i < n; ++i) {
+        DestroyContextNow(taken[i], true);
+    }
+    return n;
+}
+
+void ResetContextCaches() {
+    g_caches[0] = ContextCache{};
+    g_caches[1] = ContextCache{};
+}
+
+LPWSTR GetPrinterNameOf(HANDLE printer) {
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    if (!info) {
+        return nullptr;
+    }
+    LPWSTR copy = nullptr;
+    if (info->pPrinterName) {
+        const std::size_t chars = std::char_traits<char16_t>::length(info->pPrinterName) + 1;
+        copy = static_cast<LPWSTR>(AllocZeroed(static_cast<std::uint32_t>(chars * sizeof(WCHAR))));
+        if (copy) {
+            std::memcpy(copy, info->pPrinterName, chars * sizeof(WCHAR));
+        }
+    }
+    FreeGlobal(info);
+    return copy;
+}

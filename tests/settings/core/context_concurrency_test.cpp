@@ -1,0 +1,150 @@
+// Settings contexts created and released by many threads at once: a context is never handed to
+// two threads together, and every context is freed at the end. Run under ThreadSanitizer by the
+// tsan preset (tests named ContextConcurrency*).
+#include "settings/core/context_api.h"
+
+#include "machine_fixture.h"
+
+#include "platform/machine.h"
+#include "platform/winspool.h"
+#include "settings/core/context_internal.h"
+#include "settings/core/engine_start.h"
+#include "settings/core/field_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using gryn::test::PrinterMachine;
+
+constexpr int kThreads = 8;
+constexpr auto kRunTime = std::chrono::seconds(3);
+const std::u16string kSecondPrinter = u"GRYN Second Printer";
+
+// Who holds each handed-out context: the side map of owners, claimed and given up under its lock.
+struct Owners {
+    std::mutex lock;
+    std::unordered_map<SettingsContext*, int> owner;
+
+    // False when another thread holds the context.
+    bool Claim(SettingsContext* context, int thread) {
+        std::lock_guard<std::mutex> guard(lock);
+        auto [it, inserted] = owner.emplace(context, thread);
+        return inserted;
+    }
+    void GiveUp(SettingsContext* context) {
+        std::lock_guard<std::mutex> guard(lock);
+        owner.erase(context);
+    }
+};
+
+struct Tally {
+    std::atomic<int> created{0};
+    std::atomic<int> reused{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> shared{0};
+    std::atomic<int> wrong{0};
+};
+
+// One worker: creates contexts of either printer in one of three kinds, checks and changes them,
+// and releases them with a type that parks or destroys.
+void Work(int thread, const std::vector<std::u16string>& names, Owners& owners, Tally& tally) {
+    std::vector<HANDLE> handles;
+    for (const std::u16string& name : names) {
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(name.c_str(), &h, nullptr)) {
+            tally.failed.fetch_add(1);
+            return;
+        }
+        handles.push_back(h);
+    }
+    const std::uint32_t kinds[] = {kKindDuz, kKindDriverApi, kKindDeviceCaps};
+    const std::uint16_t flagSets[] = {0, 0, 0x1B00, 0x300};
+    std::mt19937 random(static_cast<unsigned>(thread) * 7919u + 1u);
+    const auto end = std::chrono::steady_clock::now() + kRunTime;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::size_t p = random() % handles.size();
+        const std::uint32_t kind = kinds[random() % 3];
+        const std::uint16_t flags = flagSets[random() % 4];
+        SettingsContext* c = CreateContextEx(handles[p], handles[p], nullptr, flags, kind, 0, nullptr);
+        if (!c) {
+            tally.failed.fetch_add(1);
+            continue;
+        }
+        if (!owners.Claim(c, thread)) {
+            tally.shared.fetch_add(1);
+            continue;
+        }
+        tally.created.fetch_add(1);
+        UiState* w = c->work;
+        if (w->presetLoadFlag != 0) {
+            tally.reused.fetch_add(1);
+        }
+        if (w->kind != kind || std::u16string(w->printerName) != names[p]) {
+            tally.wrong.fetch_add(1);
+        }
+        // Use the context: stamp it, change a setting, and find both unchanged afterwards.
+        const std::int32_t stamp = thread + 1;
+        w->presetLoadFlag = stamp;
+        SetItemValue(c, 704, 0);
+        SetItemValue(c, 10004, random() % 8);
+        std::this_thread::yield();
+        if (w->presetLoadFlag != stamp) {
+            tally.shared.fetch_add(1);
+        }
+        owners.GiveUp(c);
+        const unsigned pick = random() % 10;
+        std::uint16_t type = kind == kKindDeviceCaps ? kReleaseParkDeviceCaps : kReleasePark;
+        if (pick == 0) {
+            type = kReleaseDestroy;
+        } else if (pick == 1) {
+            type = 1;
+        }
+        DestroyContextEx(c, type);
+    }
+    for (HANDLE h : handles) {
+        ClosePrinter(h);
+    }
+}
+
+TEST(ContextConcurrency, ThreadsNeverShareAContextAndEverythingIsFreed) {
+    PrinterMachine machine;
+    gryn::machine::PrinterSetup second;
+    second.printerName = kSecondPrinter;
+    second.driverName = machine.Printer().driverName;
+    second.driverFile = u"PRNDV100.DLL";
+    second.configFile = u"PRNDV130.DLL";
+    second.dataFile = machine.Printer().dataFile;
+    ASSERT_TRUE(gryn::machine::InstallPrinter(second));
+    const std::vector<std::u16string> names = {machine.Printer().name, kSecondPrinter};
+
+    EngineProcessAttach();
+    Owners owners;
+    Tally tally;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(Work, t, std::cref(names), std::ref(owners), std::ref(tally));
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(tally.shared.load(), 0) << "a context was handed to two threads at once";
+    EXPECT_EQ(tally.wrong.load(), 0) << "a context of another printer or kind was handed out";
+    EXPECT_EQ(tally.failed.load(), 0);
+    EXPECT_GT(tally.created.load(), kThreads);
+    EXPECT_GT(tally.reused.load(), 0) << "no parked context was ever taken";
+    EXPECT_LT(tally.reused.load(), tally.created.load()) << "no context was ever built";
+    EngineProcessDetach();
+    EXPECT_EQ(LiveContextCount(), 0) << "contexts left behind";
+}
+
+} // namespace
