@@ -4,9 +4,12 @@
 #include "settings/core/context_api.h"
 #include "settings/core/environment.h"
 #include "settings/model/model_image.h"
+#include "settings/model/rule_eval.h"
 
 void EngineProcessAttach() {
     InitLibraryLocks();
+    // The parts of the engine answer the core's questions about the model.
+    InstallRuleEvalSeams();
 }
 
 void EngineProcessDetach() {
