@@ -1,0 +1,101 @@
+// Settings contexts on a printer of the bundled model: create one from a loaded model, take a
+// parked one, and evaluate one item's rules.
+#include "platform/machine.h"
+#include "platform/winspool.h"
+#include "settings/core/context_api.h"
+#include "settings/core/engine_start.h"
+#include "settings/model/rule_eval.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary machine with one printer on the bundled model, made once for the process.
+struct BenchMachine {
+    BenchMachine() {
+        std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        gryn::machine::Create(root);
+        ::setenv("GRYN_MACHINE", root.c_str(), 1);
+        gryn::machine::Reload();
+        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
+        fs::create_directories(driver);
+        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = u"Bench Printer";
+        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.dataFile = u"PRNDV171.GRD";
+        gryn::machine::InstallPrinter(setup);
+        OpenPrinterW(u"Bench Printer", &printer, nullptr);
+        EngineProcessAttach();
+    }
+    ~BenchMachine() {
+        EngineProcessDetach();
+        ClosePrinter(printer);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root;
+    HANDLE printer = nullptr;
+};
+
+BenchMachine& Machine() {
+    static BenchMachine machine;
+    return machine;
+}
+
+void BM_CreateContextFromLoadedModel(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    DestroyContextEx(CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr), kReleaseDestroy);
+    for (auto _ : state) {
+        SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+        if (!context) {
+            state.SkipWithError("no context");
+            return;
+        }
+        DestroyContextEx(context, kReleaseDestroy);
+    }
+}
+BENCHMARK(BM_CreateContextFromLoadedModel)->Unit(benchmark::kMicrosecond);
+
+void BM_TakeParkedContext(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+    for (auto _ : state) {
+        DestroyContextEx(context, kReleasePark);
+        context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+        if (!context) {
+            state.SkipWithError("no context");
+            return;
+        }
+    }
+    DestroyContextEx(context, kReleaseDestroy);
+}
+BENCHMARK(BM_TakeParkedContext)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluateItemRules(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+    // The staple item: disabled and hidden Judges and its options' Item list.
+    const UiEntry* node = context ? LookupFieldNode(121, context) : nullptr;
+    if (!node) {
+        state.SkipWithError("the model has no staple item");
+        DestroyContextEx(context, kReleaseDestroy);
+        return;
+    }
+    for (auto _ : state) {
+        int answer = IsOptionDisabled(node, 0, context) + IsOptionHidden(node, 0, context);
+        benchmark::DoNotOptimize(answer);
+    }
+    DestroyContextEx(context, kReleaseDestroy);
+}
+BENCHMARK(BM_EvaluateItemRules);
+
+} // namespace
