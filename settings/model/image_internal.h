@@ -1,0 +1,169 @@
+// Private parts of the compiled model: the block's layout and stamp, flattening a parse into a
+// block, checking and relocating a block, the cache file beside the data file and the
+// process's list of loaded models.
+#pragma once
+
+#include "settings/model/model_image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// --- Layout of the block.
+//
+// The block is the 15952-byte header, the body (rule, UI and string sections) and a 32-byte
+// stamp at its very end; the header's total size counts all three. Every piece of the body (a
+// record, a string, an array, a Judge program) starts on an 8-byte boundary and takes a
+// multiple of 8 bytes, so that every record of a relocated block is naturally aligned.
+// References are offsets from the first byte of the block: plain (the offset itself) or tagged
+// (offset x 16 + 1, for Judge programs and rule lists); 0 means none. The reserved header word
+// (offset 36) stays 0.
+//
+// A description with rules but no Exclusive record keeps its rule section all the same, so that
+// a command block's Judge reference still leads to its program; with neither a Judge nor a rule
+// list the section stays empty and no Exclusive record is written. An alias entry takes the
+// option block of its item only when both read it as the same kind of block, else none.
+
+constexpr std::uint32_t kModelHeaderSize = sizeof(ModelDescHeader);
+static_assert(kModelHeaderSize == 15952);
+// The largest block (64 MiB): far beyond any description, it bounds what a cache file can make
+// the reader allocate, and a tagged reference keeps its offset x 16 in 32 bits.
+constexpr std::uint32_t kMaxModelImageSize = 1u << 26;
+// Command blocks nested deeper than this are refused when a block is checked (the reader
+// never builds more than kMaxCommandNesting).
+constexpr int kMaxImageBlockDepth = 1024;
+
+// The stamp closes every block and every cache file. It says which data file the block was
+// compiled from (its size, last-write time and a hash of its bytes), so that a cache file is
+// used only for the very file it was made from, and which layout the block has.
+struct ModelImageStamp {
+    std::uint32_t magic;        // kModelImageMagic
+    std::uint32_t format;       // kModelImageFormat
+    std::uint64_t dataFileSize; // bytes of the data file
+    std::uint64_t dataFileTime; // its last-write time (FILETIME as one number)
+    std::uint64_t dataFileHash; // DataHash of its bytes
+};
+static_assert(sizeof(ModelImageStamp) == 32);
+constexpr std::uint32_t kModelImageMagic = 0x434D5247; // "GRMC"
+// Raised whenever the layout of the block changes; an older cache file is then rebuilt.
+constexpr std::uint32_t kModelImageFormat = 1;
+
+// What the stamp records of a data file.
+struct DataFileFacts {
+    std::uint64_t size;
+    std::uint64_t writeTime;
+    std::uint64_t hash;
+};
+
+// The stamp of a block of that total size (the last 32 bytes); null when the size has no room
+// for a header and a stamp.
+ModelImageStamp* ImageStampOf(ModelDescription* block, std::uint32_t totalSize);
+// A 64-bit hash of a data file's bytes (not cryptographic: it tells a replaced data file from
+// the old one), fed in pieces: every piece but the last a multiple of 8 bytes.
+struct DataHash {
+    std::uint64_t state;
+    std::uint64_t length;
+    std::uint64_t tail; // the bytes of a last piece that did not fill a word
+};
+void DataHashStart(DataHash* hash);
+void DataHashAdd(DataHash* hash, const void* bytes, std::size_t size);
+std::uint64_t DataHashEnd(const DataHash* hash);
+// The hash of bytes in one piece.
+std::uint64_t HashDataBytes(const void* bytes, std::size_t size);
+
+// --- Building (image_writer.cpp).
+
+// Lookups made while the sections are written: Judge programs and rule lists by id, the first
+// ExclusiveRecord of each item key, the command texts by number. Owned by DescFlattenAll.
+struct DescIdOffset {
+    std::int32_t key;
+    std::uint32_t order;  // position in the parse's list: the first of equal keys wins
+    std::uint32_t offset; // 0 for a record that was not written
+    std::uint32_t length; // command texts: bytes with the NUL
+};
+constexpr int kRuleListKinds = 5; // Item, Action, Transact, AlertAction, Alert
+struct DescFlattenState {
+    BYTE* bytes;           // the block
+    std::uint32_t bodyEnd; // first byte of the stamp: nothing is written from there on
+    DescIdOffset* judges;
+    std::uint32_t judgeCount;
+    DescIdOffset* lists[kRuleListKinds];
+    std::uint32_t listCounts[kRuleListKinds];
+    DescIdOffset* exclusives;
+    std::uint32_t exclusiveCount;
+    DescIdOffset* texts;
+    std::uint32_t textCount;
+    bool failed; // a temporary allocation failed or a write would have left the body
+};
+
+// Bytes of the rule, UI and string sections, by the room rules of the block; 0 for null.
+std::uint64_t DescSizeRules(const DescParseContext* parse);
+std::uint64_t DescSizeUi(const DescParseContext* parse);
+std::uint64_t DescSizeStrings(const DescParseContext* parse);
+// Header + the three sections + the stamp; 0 for null or when the block would exceed
+// kMaxModelImageSize.
+std::uint32_t DescImageSize(const DescParseContext* parse);
+
+// The three section writers, run in this order on a zero-filled block whose header holds its
+// total size: each writes from offset and answers the next free offset; the block's header
+// words are set as they go. The parse is read, never changed. A failure sets state->failed.
+std::uint32_t DescFlattenRules(ModelDescription* block, std::uint32_t offset, const DescParseContext* parse,
+                               DescFlattenState* state);
+std::uint32_t DescFlattenUi(ModelDescription* block, std::uint32_t offset, const DescParseContext* parse,
+                            DescFlattenState* state);
+std::uint32_t DescFlattenStrings(ModelDescription* block, std::uint32_t offset, const DescParseContext* parse,
+                                 DescFlattenState* state);
+// Frees the lookups of a state (not the state itself).
+void DescFreeFlattenState(DescFlattenState* state);
+// Runs the three writers, then fills the header's version, counts and the stamp's format (the
+// data-file facts stay 0), and frees the parse in every case. 1, or 0 when writing failed.
+int DescFlattenAll(ModelDescription* block, DescParseContext* parse);
+// A new block (free with FreeGlobal) built from the parse, not relocated; the parse is freed in
+// every case. Null when it cannot be allocated or written.
+ModelDescription* DescBuildModel(DescParseContext* parse);
+
+// --- Checking and relocating (image_reader.cpp).
+
+// 1 when the block of blockSize bytes is a well-formed, unrelocated image: the header's total
+// equals blockSize, the stamp's magic and format are ours, and every reference reachable from
+// the header leads, with the form its field expects, to a piece of the right kind wholly inside
+// the body that overlaps no other piece; list links run one way, so that every walk ends. 0
+// otherwise and for null. The block is not changed.
+int DescCheckImage(const ModelDescription* block, std::uint32_t blockSize);
+// DescCheckImage, then every reference becomes an address in one pass. 1 when relocated; 0
+// when the check failed, the block then unchanged.
+int DescRelocate(ModelDescription* block, std::uint32_t blockSize);
+
+// --- The cache file (model_cache.cpp).
+
+// Room of a cache path, terminator included.
+constexpr std::size_t kCachePathChars = 264;
+// The cache path of a data file: the path with the text after its last '.' (also one in a
+// folder name) replaced by "BCS", or ".BCS" appended when it has none. 1, or 0 (buffer emptied)
+// when it does not fit in kCachePathChars or the path is null: such a data file has no cache
+// file, and its model is parsed by every process (and listed as any other).
+int CacheFilePath(LPCWSTR dataPath, WCHAR* buffer);
+// A new block (free with FreeGlobal) holding the cache file of the data file, or null: both
+// files must open, the cache must not be older than the data file, its size must exceed the
+// header, equal the header's total and stay within kMaxModelImageSize, and its stamp must name
+// the data file as it is now (size, last-write time, hash). Nothing is deleted here.
+ModelDescription* LoadCacheFile(LPCWSTR dataPath);
+// Writes the unrelocated block as the cache file of the data file: into a new file beside it,
+// then renamed over it, so that readers see the old file or the whole new one. 1 when written.
+int WriteCacheFile(const ModelDescription* block, LPCWSTR dataPath);
+// Deletes the cache file of the data file; 1 when it was deleted.
+int DeleteCacheFile(LPCWSTR dataPath);
+
+// --- The loaded-model list (model_list.cpp).
+
+// The listed model of a data file, the path compared whole and without regard to case; null
+// when none. The caller holds the list's lock (LoadModel does).
+ModelDescription* FindLoadedModel(LPCWSTR dataPath);
+// Appends a model under the path (copied); the list owns the model from then on. 1, or 0 for a
+// null model or path or when the node cannot be allocated (the caller still owns the model).
+int AddLoadedModel(ModelDescription* model, LPCWSTR dataPath);
+// Parses the data file, builds the block, writes the cache when mayWrite is set and the block's
+// FileVersion equals the driver version text of the context, then relocates the block. The
+// relocated model (the caller's to free or list), or null.
+ModelDescription* BuildModelFromFile(SettingsContext* context, LPCWSTR dataPath, int mayWrite);
+// How many times this process has parsed a data file to build a model (for tests).
+std::uint32_t ModelParseCountForTests();
