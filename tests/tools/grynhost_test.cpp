@@ -87,3 +87,30 @@ TEST(HostModelDumpTest, UsageAndErrors) {
     EXPECT_NE(RunHost("model dump /nonexistent/file.grd").status, 0);
     EXPECT_NE(RunHost("no-such-command").status, 0);
 }
+
+TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
+    gryn::test::TempMachine scratch; // a folder of ours; the host makes its own machine inside it
+    std::string dir = scratch.Root() + "/demo";
+    HostRun install = RunHost("install --machine " + dir);
+    ASSERT_EQ(install.status, 0) << install.out;
+    EXPECT_NE(install.out.find("installed printer \"GRYN Demo\""), std::string::npos) << install.out;
+
+    HostRun settings = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"");
+    ASSERT_EQ(settings.status, 0) << settings.out;
+    // A header line, then one line per item of the bundled model with its default.
+    EXPECT_EQ(settings.out.rfind("item\tfield\ttype\tcurrent\tdefault\trules\n", 0), 0u) << settings.out;
+    EXPECT_NE(settings.out.find("VPD_IDC_PRESET_CHOICE_PAPERSIZE\tdmPaperSize\tPickPage\t"), std::string::npos);
+    EXPECT_NE(settings.out.find("\tIDS_PAPERSIZE_A4\t"), std::string::npos);
+    EXPECT_NE(settings.out.find("VPD_IDC_FINISH_CHOICE_STAPLE\tvdmFuncSelectStaple\tBoolean\t"), std::string::npos);
+    std::size_t lines = 0;
+    for (char c : settings.out) {
+        lines += c == '\n';
+    }
+    EXPECT_GT(lines, 40u);
+    // The model was compiled once and cached beside the data file.
+    EXPECT_TRUE(std::ifstream(dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV171.BCS").good());
+
+    EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"No Such Printer\"").status, 0);
+    EXPECT_NE(RunHost("settings --machine " + scratch.Root() + "/nothing --printer x").status, 0);
+    EXPECT_NE(RunHost("install").status, 0);
+}

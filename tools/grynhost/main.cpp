@@ -210,13 +210,20 @@ void ListItems(SettingsContext* context) {
         const ModelEntry* entry = ModelEntryById(context, e->key);
         LPCWSTR field = FieldKeyName(context, e->itemId);
         bool numeric = (e->typeWord & 3) == 0;
+        FieldDescriptor* d = FindField(context, e->itemId);
         auto current = static_cast<std::int64_t>(static_cast<std::int32_t>(GetItemOption(context, e->itemId)));
         std::int32_t fallback = GetNodeDefaultValue(e->itemId, context);
+        std::string currentText = numeric ? std::to_string(current) : ValueName(e->itemId, current);
+        if (d && IsTextType(FieldTypeCode(d))) {
+            WCHAR text[1025] = {};
+            GetFieldText(context, d, text, 1025);
+            currentText = "\"" + Narrow(text) + "\"";
+        }
         std::string rules;
         rules += IsOptionDisabled(e, 0, context) ? "disabled" : "enabled";
         rules += IsOptionHidden(e, 0, context) ? " hidden" : "";
         std::cout << (entry ? entry->name : "?") << "\t" << (field ? Narrow(field) : "-") << "\t" << TypeName(e->typeWord)
-                  << "\t" << (numeric ? std::to_string(current) : ValueName(e->itemId, current)) << "\t"
+                  << "\t" << currentText << "\t"
                   << (numeric ? std::to_string(fallback) : ValueName(e->itemId, fallback)) << "\t" << rules << "\n";
     }
 }
