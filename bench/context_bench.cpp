@@ -8,9 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,6 +38,10 @@ struct BenchMachine {
         gryn::machine::InstallPrinter(setup);
         OpenPrinterW(u"Bench Printer", &printer, nullptr);
         EngineProcessAttach();
+        // The registry store compares a hive written within the last two seconds byte by byte on
+        // every read (so two writes within one clock tick are never mistaken for one); let the
+        // freshly installed machine settle first, as a real one has.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     }
     ~BenchMachine() {
         EngineProcessDetach();
@@ -98,4 +105,17 @@ void BM_EvaluateItemRules(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateItemRules);
 
+} // namespace
+
+namespace {
+void BM_SpoolerPrinterInfo(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    for (auto _ : state) {
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        benchmark::DoNotOptimize(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    }
+}
+BENCHMARK(BM_SpoolerPrinterInfo)->Unit(benchmark::kMicrosecond);
 } // namespace

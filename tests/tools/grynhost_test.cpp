@@ -99,9 +99,11 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     ASSERT_EQ(settings.status, 0) << settings.out;
     // A header line, then one line per item of the bundled model with its default.
     EXPECT_EQ(settings.out.rfind("item\tfield\ttype\tcurrent\tdefault\trules\n", 0), 0u) << settings.out;
-    EXPECT_NE(settings.out.find("VPD_IDC_PRESET_CHOICE_PAPERSIZE\tdmPaperSize\tPickPage\t"), std::string::npos);
+    EXPECT_NE(settings.out.find("VPD_IDC_PRESET_CHOICE_PAPERSIZE\tdmPaperSize\tPickPage\t"),
+              std::string::npos);
     EXPECT_NE(settings.out.find("\tIDS_PAPERSIZE_A4\t"), std::string::npos);
-    EXPECT_NE(settings.out.find("VPD_IDC_FINISH_CHOICE_STAPLE\tvdmFuncSelectStaple\tBoolean\t"), std::string::npos);
+    EXPECT_NE(settings.out.find("VPD_IDC_FINISH_CHOICE_STAPLE\tvdmFuncSelectStaple\tBoolean\t"),
+              std::string::npos);
     std::size_t lines = 0;
     for (char c : settings.out) {
         lines += c == '\n';

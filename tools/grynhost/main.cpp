@@ -164,11 +164,13 @@ int Install(std::vector<std::string> args) {
     setup.configFile = u"PRNDV130.DLL";
     setup.dataFile = u"PRNDV171.GRD";
     setup.helpFile = u"PRNDV1us.chm";
-    setup.dependentFiles = std::u16string(u"PRNDV140.DLL") + u'\0' + u"PRNCM150.DLL" + u'\0' + u"PRNDV172.ini";
+    setup.dependentFiles =
+        std::u16string(u"PRNDV140.DLL") + u'\0' + u"PRNCM150.DLL" + u'\0' + u"PRNDV172.ini";
     if (!gryn::machine::InstallPrinter(setup)) {
         return Fail("install: cannot install the printer");
     }
-    std::cout << "installed printer \"" << printer << "\" on " << Narrow(kDriverName) << " in " << dir << "\n";
+    std::cout << "installed printer \"" << printer << "\" on " << Narrow(kDriverName) << " in " << dir
+              << "\n";
     return 0;
 }
 
@@ -211,7 +213,8 @@ void ListItems(SettingsContext* context) {
         LPCWSTR field = FieldKeyName(context, e->itemId);
         bool numeric = (e->typeWord & 3) == 0;
         FieldDescriptor* d = FindField(context, e->itemId);
-        auto current = static_cast<std::int64_t>(static_cast<std::int32_t>(GetItemOption(context, e->itemId)));
+        auto current =
+            static_cast<std::int64_t>(static_cast<std::int32_t>(GetItemOption(context, e->itemId)));
         std::int32_t fallback = GetNodeDefaultValue(e->itemId, context);
         std::string currentText = numeric ? std::to_string(current) : ValueName(e->itemId, current);
         if (d && IsTextType(FieldTypeCode(d))) {
@@ -222,9 +225,10 @@ void ListItems(SettingsContext* context) {
         std::string rules;
         rules += IsOptionDisabled(e, 0, context) ? "disabled" : "enabled";
         rules += IsOptionHidden(e, 0, context) ? " hidden" : "";
-        std::cout << (entry ? entry->name : "?") << "\t" << (field ? Narrow(field) : "-") << "\t" << TypeName(e->typeWord)
-                  << "\t" << currentText << "\t"
-                  << (numeric ? std::to_string(fallback) : ValueName(e->itemId, fallback)) << "\t" << rules << "\n";
+        std::cout << (entry ? entry->name : "?") << "\t" << (field ? Narrow(field) : "-") << "\t"
+                  << TypeName(e->typeWord) << "\t" << currentText << "\t"
+                  << (numeric ? std::to_string(fallback) : ValueName(e->itemId, fallback)) << "\t" << rules
+                  << "\n";
     }
 }
 

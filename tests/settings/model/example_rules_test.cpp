@@ -55,16 +55,28 @@ TEST(ExampleModelRulesTest, DisableHideAndAlert) {
 
     // A typical office set-up: duplex unit, manual tray and finisher with punch installed, A4 on
     // plain paper, one page per sheet.
-    const std::vector<std::pair<std::uint16_t, const char*>> base = {
-        {10014, "1"}, {10021, "1"}, {10058, "1"}, {10077, "0"}, {8, "IDS_PAPERSIZE_A4"},
-        {54, "IDS_MEDIATYPE_NORMAL"}, {56, "0"}, {58, "0"}, {62, "0"}, {68, "0"}};
+    const std::vector<std::pair<std::uint16_t, const char*>> base = {{10014, "1"},
+                                                                     {10021, "1"},
+                                                                     {10058, "1"},
+                                                                     {10077, "0"},
+                                                                     {8, "IDS_PAPERSIZE_A4"},
+                                                                     {54, "IDS_MEDIATYPE_NORMAL"},
+                                                                     {56, "0"},
+                                                                     {58, "0"},
+                                                                     {62, "0"},
+                                                                     {68, "0"}};
     const Case cases[] = {
         {"duplex offered on A4", {}, 58, nullptr, 0, 0, 0},
         {"no duplex unit", {{10014, "0"}}, 58, nullptr, 1, 1, 0},
         {"postcards cannot be duplexed", {{8, "IDS_PAPERSIZE_POSTCARD"}}, 58, nullptr, 1, 0, 0},
         {"transparencies cannot be duplexed", {{54, "IDS_MEDIATYPE_TRANSPARENCY"}}, 58, nullptr, 1, 0, 0},
         {"duplex on postcards warns", {{8, "IDS_PAPERSIZE_POSTCARD"}, {58, "1"}}, 58, nullptr, 1, 0, 344},
-        {"postcard with duplex warns on the paper", {{8, "IDS_PAPERSIZE_POSTCARD"}, {58, "1"}}, 8, nullptr, 0, 0,
+        {"postcard with duplex warns on the paper",
+         {{8, "IDS_PAPERSIZE_POSTCARD"}, {58, "1"}},
+         8,
+         nullptr,
+         0,
+         0,
          375},
         {"staple offered with the finisher", {}, 63, nullptr, 0, 0, 0},
         {"no staple without the finisher", {{10058, "0"}}, 63, nullptr, 1, 0, 0},
