@@ -4,6 +4,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/image.h"
+#include "settings/core/validators.h"
 
 #include <algorithm>
 
@@ -90,6 +91,13 @@ CoreSeams& GetCoreSeams() {
                            .freeHookList = NoHookList,
                            .refreshAfterDeviceQuery = NoDeviceQueryRefresh,
                            .freeFontBuffers = FreeImageFontBlocks,
-                           .copyHelpLanguageCode = NoHelpLanguage};
+                           .copyHelpLanguageCode = NoHelpLanguage,
+                           // Field value validators and field default table: the core's value
+                           // checks; language ids and unit conversions not known.
+                           .canSetFieldValue = CanSetFieldValueCore,
+                           .checkFieldValueRange = CheckFieldValueRangeCore,
+                           .isKnownLanguageId = [](std::uint32_t) { return 0; },
+                           .unitsToDotsEven = [](std::uint32_t, std::uint32_t,
+                                                 std::uint32_t) { return std::int32_t{0}; }};
     return seams;
 }

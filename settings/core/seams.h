@@ -58,6 +58,22 @@ struct CoreSeams {
     int (*freeFontBuffers)(SettingsContext* context);
     // Gives a new context the language code of the printer's help file; the core does nothing.
     void (*copyHelpLanguageCode)(SettingsContext* context);
+
+    // Seams of the field value validators and the field default table.
+    // The full check of a value against the field's UI entry (null: none): 1 allowed, 0 not
+    // offered, 4 disabled by a rule, 5 hidden by a rule; and the plain check with the field's own
+    // entry, 1 or 0. They belong to the change propagation, which adds the special cases of single
+    // fields; the core answers with the entry's options or range and its rules
+    // (CanSetFieldValueCore, CheckFieldValueRangeCore of validators.h).
+    int (*canSetFieldValue)(SettingsContext* context, struct FieldDescriptor* d, std::uint16_t fieldId,
+                            std::uint32_t value, struct UiEntry* entry);
+    int (*checkFieldValueRange)(SettingsContext* context, struct FieldDescriptor* d, std::uint16_t fieldId,
+                                std::uint32_t value);
+    // 1 when the language id is in the language table; the core answers 0 (not known).
+    int (*isKnownLanguageId)(std::uint32_t languageId);
+    // A length in a unit (bit 0: 0.1 mm, bit 1: 0.01 inch) as the largest even count of 1200-dpi
+    // dots that does not exceed it, expressed at dpi; the core answers 0 (no length known).
+    std::int32_t (*unitsToDotsEven)(std::uint32_t unit, std::uint32_t length, std::uint32_t dpi);
 };
 
 // Node type of a hidden UI item.
