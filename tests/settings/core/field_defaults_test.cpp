@@ -171,6 +171,26 @@ TEST(FieldDefaultsTest, HandlerKindsAndEntryDefaults) {
     }
 }
 
+TEST(FieldDefaultsTest, EveryDefaultFitsItsField) {
+    // A default wider than its field would be cut when the handler writes it.
+    for (std::size_t i = 0; i < kFieldDefaultCount; ++i) {
+        const FieldDefaultEntry& e = GetFieldDefaultTable()[i];
+        const StaticFieldDescriptor* row = StaticRow(static_cast<int>(e.fieldId));
+        const unsigned size = static_cast<unsigned>(row->typeWord & 0xffff);
+        const unsigned code = static_cast<unsigned>((row->typeWord >> 24) & 0x3f);
+        if (size == 0 || size >= 4) {
+            continue;
+        }
+        const std::int64_t asSigned = static_cast<std::int32_t>(e.defaultValue);
+        const std::int64_t limit = std::int64_t{1} << (8 * size);
+        if (code == 1 || code == 2) { // signed
+            EXPECT_TRUE(asSigned >= -limit / 2 && asSigned < limit / 2) << e.fieldId << " " << e.name;
+        } else if (code == 4 || code == 5) { // unsigned
+            EXPECT_LT(std::int64_t{e.defaultValue}, limit) << e.fieldId << " " << e.name;
+        }
+    }
+}
+
 TEST(FieldDefaultsTest, OnlyFieldsOutsideTheVocabularyReachAHandler) {
     // The handlers act only on fields whose dictionary row has model key 0.
     std::vector<int> acting;

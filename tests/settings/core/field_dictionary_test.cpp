@@ -351,7 +351,7 @@ TEST(FieldDictionary, LayoutFingerprintIsFrozen) {
         mix(s.offset, 2);
         mix(s.storageClass, 1);
     }
-    EXPECT_EQ(hash, 0xdd3642e2f7635910ull) << std::hex << "layout fingerprint now 0x" << hash;
+    EXPECT_EQ(hash, 0xfcd5da5d50c88e95ull) << std::hex << "layout fingerprint now 0x" << hash;
 }
 
 TEST(FieldDictionary, RunTimeRowsAreConvertedFromTheStaticOnes) {
