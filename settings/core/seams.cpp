@@ -68,6 +68,10 @@ int NoDeviceQueryRefresh(SettingsContext*) {
 
 void NoHelpLanguage(SettingsContext*) {}
 
+int NoPresetSlots(SettingsContext*, LPCWSTR, int) {
+    return 0;
+}
+
 } // namespace
 
 CoreSeams& GetCoreSeams() {
@@ -90,6 +94,7 @@ CoreSeams& GetCoreSeams() {
                            .freeHookList = NoHookList,
                            .refreshAfterDeviceQuery = NoDeviceQueryRefresh,
                            .freeFontBuffers = FreeImageFontBlocks,
-                           .copyHelpLanguageCode = NoHelpLanguage};
+                           .copyHelpLanguageCode = NoHelpLanguage,
+                           .presetSlots = NoPresetSlots};
     return seams;
 }

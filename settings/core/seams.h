@@ -58,7 +58,17 @@ struct CoreSeams {
     int (*freeFontBuffers)(SettingsContext* context);
     // Gives a new context the language code of the printer's help file; the core does nothing.
     void (*copyHelpLanguageCode)(SettingsContext* context);
+
+    // Seams of the hook list.
+    // The sixteen in-memory preset slots: operation kPresetSlotsForget sets every slot to none,
+    // kPresetSlotsFree frees every slot and sets it to none (the other operations take the
+    // preset's key). The core keeps no slots, does nothing and answers 0.
+    int (*presetSlots)(SettingsContext* context, LPCWSTR key, int operation);
 };
+
+// Operations of the presetSlots seam that the hook list uses.
+constexpr int kPresetSlotsForget = 0;
+constexpr int kPresetSlotsFree = 3;
 
 // Node type of a hidden UI item.
 constexpr int kHiddenNodeType = 8192;
