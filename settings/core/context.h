@@ -63,6 +63,8 @@ struct SymbolTable;
 struct MessageTable;
 struct SettingsImage;
 struct ModelDescription;
+struct HookList;
+struct ChapterEntry;
 
 // Blocks in memory that fields of the settings images refer to (the font tables). The image keeps
 // 32-bit places for them, too small for an address, so a place holds a handle into this table of
@@ -108,6 +110,15 @@ struct UiState {
     std::int32_t evalDepth;               // values on it
     FontBlockTable fontBlocks;            // blocks the images' font-table places refer to
     std::uint32_t mergeFlags;             // flags of the last devmode merge, kept until the next
+    // Feature modules and the undo stack.
+    HookList* hookList;                  // the context's feature modules (BuildHookList); null without
+    std::uint32_t undoDepth;             // undo levels in use, 0-3 (PushUndo, PopUndo)
+    std::uint32_t pendingFontTableCount; // vdmFontTableNum of the pending font table
+    std::uint32_t pendingFontTable;      // font-block handle of the font table in force before the
+                                         // user-interface library replaced it; 0 for none
+    ChapterEntry* chapterTable;          // the chapter module's table: one AllocZeroed block that
+                                         // FreeHookList frees; null until first used
+    std::uint32_t chapterLimitsLoaded;   // 1 once the chapter module has loaded its limits
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -5,11 +5,13 @@
 #include "settings/core/environment.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
+#include "settings/store/feature_modules.h"
 
 void EngineProcessAttach() {
     InitLibraryLocks();
     // The parts of the engine answer the core's questions about the model.
     InstallRuleEvalSeams();
+    InstallFeatureModuleSeams();
 }
 
 void EngineProcessDetach() {

@@ -69,6 +69,10 @@ int NoDeviceQueryRefresh(SettingsContext*) {
 
 void NoHelpLanguage(SettingsContext*) {}
 
+int NoPresetSlots(SettingsContext*, LPCWSTR, int) {
+    return 0;
+}
+
 } // namespace
 
 CoreSeams& GetCoreSeams() {
@@ -98,6 +102,7 @@ CoreSeams& GetCoreSeams() {
                            .checkFieldValueRange = CheckFieldValueRangeCore,
                            .isKnownLanguageId = [](std::uint32_t) { return 0; },
                            .unitsToDotsEven = [](std::uint32_t, std::uint32_t,
-                                                 std::uint32_t) { return std::int32_t{0}; }};
+                                                 std::uint32_t) { return std::int32_t{0}; },
+                           .presetSlots = NoPresetSlots};
     return seams;
 }

@@ -33,9 +33,10 @@ struct CoreSeams {
     // feature modules' fields 1260-1419; the core answers 0.
     std::int32_t (*callBuiltInFunction)(SettingsContext* context, std::uint16_t fieldId);
     std::int32_t (*computeJudgeHookUcf)(SettingsContext* context, std::uint16_t fieldId);
-    // Bit n of the driver's feature mask and of the model capability word; the core answers 0.
+    // Bit n of the driver's feature mask, and whether the model capability word has any bit of a
+    // mask; the core answers 0.
     int (*featureBit)(SettingsContext* context, int bit);
-    int (*hasModelCapability)(SettingsContext* context, int bit);
+    int (*hasModelCapability)(SettingsContext* context, int mask);
     // A request to the job-credential library; the core answers 0.
     std::int32_t (*dispatchJobCredentialRequest)(SettingsContext* context, std::uint32_t request,
                                                  std::uint64_t argument);
@@ -74,7 +75,16 @@ struct CoreSeams {
     // A length in a unit (bit 0: 0.1 mm, bit 1: 0.01 inch) as the largest even count of 1200-dpi
     // dots that does not exceed it, expressed at dpi; the core answers 0 (no length known).
     std::int32_t (*unitsToDotsEven)(std::uint32_t unit, std::uint32_t length, std::uint32_t dpi);
+    // Seams of the hook list.
+    // The sixteen in-memory preset slots: operation kPresetSlotsForget sets every slot to none,
+    // kPresetSlotsFree frees every slot and sets it to none (the other operations take the
+    // preset's key). The core keeps no slots, does nothing and answers 0.
+    int (*presetSlots)(SettingsContext* context, LPCWSTR key, int operation);
 };
+
+// Operations of the presetSlots seam that the hook list uses.
+constexpr int kPresetSlotsForget = 0;
+constexpr int kPresetSlotsFree = 3;
 
 // Node type of a hidden UI item.
 constexpr int kHiddenNodeType = 8192;

@@ -1,0 +1,13 @@
+// The driver's static feature mask and the model capability word of a context.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+// 1 when the bit is set in the driver's feature mask (bits 7, 11 and 23), else 0; 0 for a bit
+// beyond the mask's 64 bits.
+int FeatureBit(std::uint32_t bit);
+// 1 when any bit of the mask is set in the context's model capability word, else 0; 0 for a null
+// context or one without a work area.
+int HasModelCapability(const SettingsContext* context, std::uint32_t mask);

@@ -1,0 +1,118 @@
+// Building and freeing a context's hook list, and the broadcasts to its feature modules.
+#include "settings/core/hook_list.h"
+
+#include "settings/core/context_internal.h"
+#include "settings/core/environment.h"
+#include "settings/core/seams.h"
+
+#include <limits>
+
+namespace {
+
+HookList* HookListOf(const SettingsContext* context) {
+    return context && context->work ? context->work->hookList : nullptr;
+}
+
+// The zero-filled private block of a row; null for a size of 0, a size no allocation can meet,
+// or no memory.
+void* NewModuleData(std::uint64_t size) {
+    if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+        return nullptr;
+    }
+    return AllocForContext(static_cast<std::uint32_t>(size));
+}
+
+// Fills an empty list with the library's table; the list stays without rows when the table is
+// missing or memory is short.
+void CopyModuleTable(HookList* list) {
+    std::int32_t count = 0;
+    const FeatureModule* table = GetFeatureModules(&count);
+    if (!table || count <= 0) {
+        return;
+    }
+    const auto bytes = static_cast<std::uint64_t>(count) * sizeof(FeatureModule);
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) {
+        return;
+    }
+    list->rows = static_cast<FeatureModule*>(AllocForContext(static_cast<std::uint32_t>(bytes)));
+    if (!list->rows) {
+        return;
+    }
+    list->count = count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        list->rows[i] = table[i];
+        list->rows[i].data = NewModuleData(table[i].dataSize);
+    }
+}
+
+} // namespace
+
+void BuildHookList(SettingsContext* context) {
+    if (!context || !context->work) {
+        return;
+    }
+    if (context->work->hookList) {
+        FreeHookList(context);
+    }
+    UiState* work = context->work;
+    work->chapterTable = nullptr;
+    work->chapterLimitsLoaded = 0;
+    GetCoreSeams().presetSlots(context, nullptr, kPresetSlotsForget);
+    auto* list = static_cast<HookList*>(AllocForContext(sizeof(HookList)));
+    if (!list) {
+        return;
+    }
+    work->hookList = list;
+    CopyModuleTable(list);
+    SendFeatureEvent(context, kFeatureEventAttached, nullptr);
+}
+
+void FreeHookList(SettingsContext* context) {
+    if (!context || !context->work) {
+        return;
+    }
+    UiState* work = context->work;
+    FreeGlobal(work->chapterTable);
+    work->chapterTable = nullptr;
+    GetCoreSeams().presetSlots(context, nullptr, kPresetSlotsFree);
+    HookList* list = work->hookList;
+    if (!list) {
+        return;
+    }
+    // The modules see the event while every row and data block still exists.
+    SendFeatureEvent(context, kFeatureEventDetaching, nullptr);
+    for (std::int32_t i = 0; list->rows && i < list->count; ++i) {
+        FreeGlobal(list->rows[i].data);
+    }
+    FreeGlobal(list->rows);
+    FreeGlobal(list);
+    work->hookList = nullptr;
+}
+
+std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command) {
+    const HookList* list = HookListOf(context);
+    for (std::int32_t i = 0; list && list->rows && i < list->count; ++i) {
+        const FeatureModule& row = list->rows[i];
+        if (!row.OnCommand) {
+            continue;
+        }
+        if (std::int32_t answer = row.OnCommand(context, command, row.data)) {
+            return answer;
+        }
+    }
+    return 0;
+}
+
+std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument) {
+    const HookList* list = HookListOf(context);
+    for (std::int32_t i = 0; list && list->rows && i < list->count; ++i) {
+        const FeatureModule& row = list->rows[i];
+        if (!row.OnEvent) {
+            continue;
+        }
+        if (std::int32_t answer = row.OnEvent(context, event, argument, row.data)) {
+            return answer;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The hook list of a settings context: its copy of the feature-module table, each module with its
+// own private data block, and the broadcasts of commands and events to the modules.
+#pragma once
+
+#include "settings/core/context.h"
+#include "settings/store/feature_modules.h"
+
+#include <cstdint>
+
+struct HookList {
+    FeatureModule* rows; // the context's copy of the table, in table order; null for none
+    std::int32_t count;  // rows (0 when the copy could not be made)
+};
+
+// Events that the hook list and the undo stack send themselves.
+constexpr std::int32_t kFeatureEventAttached = 1;      // every row of a new hook list exists
+constexpr std::int32_t kFeatureEventDetaching = 2;     // the hook list is about to be freed
+constexpr std::int32_t kFeatureEventUndoPushed = 26;   // PushUndo saved the current image
+constexpr std::int32_t kFeatureEventUndoRestored = 27; // PopUndo restored a saved image
+
+// Builds the context's hook list: clears the work area's chapter table reference and its
+// limits flag and forgets the preset slots, then copies the library's table (GetFeatureModules)
+// into the context, gives every row with a data size above 0 a new zero-filled block of that
+// size, and sends kFeatureEventAttached. A list the context already has is freed first. Short of
+// memory the context has no hook list, or one without rows, or a row whose data is null. Nothing
+// for a null context or one without a work area. The context owns the list (FreeHookList).
+void BuildHookList(SettingsContext* context);
+// Frees the work area's chapter table and the preset slots; then, when the context has a hook
+// list, sends kFeatureEventDetaching and frees every row's data block, the rows and the list.
+// Nothing for a null context or one without a work area.
+void FreeHookList(SettingsContext* context);
+
+// Calls OnCommand of each row in table order, skipping rows without one, until one answers
+// non-zero; answers that answer, or 0 when no row answered or the context has no hook list.
+std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command);
+// The same broadcast with OnEvent, the event code and its record (null for none).
+std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument);

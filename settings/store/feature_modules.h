@@ -1,0 +1,82 @@
+// The feature-module table of the settings engine: the ten modules that take part in the work of a
+// settings context (presets, stamps, colour profiles, custom paper size, chapters, option icons,
+// font substitution, settings summary, setting locks, text-entry checks), their handlers and the
+// do-nothing handlers a row answers with while its module is not plugged in.
+//
+// Each context gets its own copy of the table (its hook list, settings/core/hook_list.h) with a
+// private data block per module. A module is plugged into its row at start-up with
+// SetFeatureModuleHandlers; contexts built afterwards call its handlers.
+#pragma once
+
+#include "settings/core/context.h"
+#include "settings/core/pages.h"
+
+#include <cstdint>
+
+// A command: a built-in function id of the rule language (a BUILT_IN_FUNC_ symbol value, or a
+// lock key 10000-11976). Answers non-zero when the module handled it, which ends the broadcast.
+using FeatureCommandHandler = std::int32_t (*)(SettingsContext* context, std::uint16_t command, void* data);
+// A window message of a page (control null) or of one of its controls; non-zero when handled.
+// Only the user-interface library's modules handle messages.
+using FeatureMessageHandler = std::int64_t (*)(SettingsContext* context, const PageRecord* page,
+                                               const ControlRecord* control, std::uint32_t message,
+                                               std::uint64_t wparam, std::int64_t lparam, void* data);
+// An event with its record (filled by the sender; the answering module writes its answer into
+// it), or null for the events without one. Non-zero ends the broadcast.
+using FeatureEventHandler = std::int32_t (*)(SettingsContext* context, std::int32_t event, void* argument,
+                                             void* data);
+
+// One row of the table. In the library's table data is null; in a context's hook list it is the
+// module's private block (dataSize zero-filled bytes, null for a size of 0 or when memory was
+// short). A null handler is skipped by the broadcasts.
+struct FeatureModule {
+    std::uint64_t dataSize;
+    void* data;
+    FeatureCommandHandler OnCommand;
+    FeatureMessageHandler OnMessage;
+    FeatureEventHandler OnEvent;
+};
+
+// The rows of the table, in the order every library keeps them.
+enum FeatureModuleRow : int {
+    kModulePresets = 0,
+    kModuleStamps = 1,
+    kModuleColorProfiles = 2,
+    kModuleCustomPaper = 3,
+    kModuleChapters = 4,
+    kModuleOptionIcons = 5,
+    kModuleFontSubst = 6,
+    kModuleSummary = 7,
+    kModuleLocks = 8,
+    kModuleTextChecks = 9,
+    kFeatureModuleCount = 10
+};
+
+// The library's table; *count (when given) receives kFeatureModuleCount. Never null; the rows
+// belong to the library and change only through SetFeatureModuleHandlers.
+const FeatureModule* GetFeatureModules(std::int32_t* count);
+// The module name of a row ("presets", ...); null for a row outside 0-9.
+const char* FeatureModuleName(int row);
+
+// Plugs a module into its row: the row's command, message and event handlers become the given
+// ones; a null handler puts the row's do-nothing handler back. Contexts built afterwards use the
+// new handlers (a hook list keeps the handlers it copied). Not locked: called at process attach,
+// before any context is built. Answers 1, or 0 (nothing changed) for a row outside 0-9.
+int SetFeatureModuleHandlers(int row, FeatureCommandHandler onCommand, FeatureMessageHandler onMessage,
+                             FeatureEventHandler onEvent);
+// Puts the do-nothing handlers back into every row (the table as the library ships it).
+void ResetFeatureModuleHandlers();
+
+// The do-nothing handlers: each ignores its arguments and answers 0, so a broadcast walks on.
+// The table names them per row as the modules' own tables do.
+std::int32_t IgnoreModuleCommand(SettingsContext* context, std::uint16_t command, void* data);
+std::int32_t IgnoreModuleCommand2(SettingsContext* context, std::uint16_t command, void* data);
+std::int32_t IgnoreModuleEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int32_t IgnoreModuleEvent2(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int64_t IgnoreModuleMessage(SettingsContext* context, const PageRecord* page,
+                                 const ControlRecord* control, std::uint32_t message, std::uint64_t wparam,
+                                 std::int64_t lparam, void* data);
+
+// Installs the hook list, the feature-module broadcasts, the feature mask, the model capability
+// test and the modules' computed rule fields into the core's seams. Run at process attach.
+void InstallFeatureModuleSeams();

@@ -1,0 +1,29 @@
+// The computed rule fields that belong to the feature modules (wdmJudgeHookUcf00-915, ids
+// 1260-1419), read by the rule evaluator.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+// The blocks of the computed fields that have a module's answer.
+constexpr std::uint16_t kFirstJudgeHookField = 1260;
+constexpr std::uint16_t kLastJudgeHookField = 1419;
+constexpr std::uint16_t kFirstColorProfileJudgeField = 1292; // wdmJudgeHookUcf20
+constexpr std::uint16_t kLastColorProfileJudgeField = 1307;  // wdmJudgeHookUcf215
+constexpr std::uint16_t kFirstCopiesJudgeField = 1404;       // wdmJudgeHookUcf90
+constexpr std::uint16_t kLastCopiesJudgeField = 1419;        // wdmJudgeHookUcf915
+
+// The value of a computed field of a module's block.
+using JudgeFieldHandler = std::int32_t (*)(SettingsContext* context, std::uint16_t fieldId);
+
+// The value of computed field 1260-1419: 1292-1307 from the colour-profile module's handler,
+// 1404-1419 from ComputeCopiesJudgeField; 0 for every other id (the rest of the block included)
+// and for a null context.
+std::int32_t ComputeJudgeHookUcf(SettingsContext* context, std::uint16_t fieldId);
+// 1404: 1 when dmCopies is below vdmSeparationSheetCycle (both read as signed 16-bit values),
+// else 0; 0 for every other id.
+std::int32_t ComputeCopiesJudgeField(SettingsContext* context, std::uint16_t fieldId);
+// Plugs the colour-profile module's computed fields (1292-1307) in; null puts back the answer
+// without the module (0 for every id). Not locked: called at process attach.
+void SetColorProfileJudgeField(JudgeFieldHandler handler);
