@@ -107,6 +107,7 @@ struct UiState {
     std::int32_t* evalStack;              // the rule evaluator's 256 values; null without a model
     std::int32_t evalDepth;               // values on it
     FontBlockTable fontBlocks;            // blocks the images' font-table places refer to
+    std::uint32_t mergeFlags;             // flags of the last devmode merge, kept until the next
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

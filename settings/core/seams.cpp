@@ -1,6 +1,7 @@
 // The core's answers for operations of engine parts that are not part of this build yet.
 #include "settings/core/seams.h"
 
+#include "settings/core/devmode_seams.h"
 #include "settings/core/environment.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/image.h"
@@ -90,6 +91,30 @@ CoreSeams& GetCoreSeams() {
                            .freeHookList = NoHookList,
                            .refreshAfterDeviceQuery = NoDeviceQueryRefresh,
                            .freeFontBuffers = FreeImageFontBlocks,
-                           .copyHelpLanguageCode = NoHelpLanguage};
+                           .copyHelpLanguageCode = NoHelpLanguage,
+                           // The private devmode's seams (devmode_seams.h).
+                           .convertDevmodeVersion = ConvertOwnLayoutOnly,
+                           .syncPublicDevmode = StampPublicHeaderOnly,
+                           .syncPublicDevmodeAll = FixupWalkDefaulting,
+                           .mergePublicDevmode = NoPublicMerge,
+                           .mergePublicDevmodeExtra = FixupWalkValidating,
+                           .recalcAfterMerge = NoRecalcAfterMerge,
+                           .afterDevmodeMerge = NoRecalcAfterMerge,
+                           .compareDevmodeVersions = VersionsNotComparable,
+                           .upgradeDevmode = NoDevmodeUpgrade,
+                           .loadPrinterDefaultDevmode = NoStoredDefaultDevmode,
+                           .isCompanionFunctionInstalled = NoCompanionTool,
+                           .loadPersistentSettingsClass = NoStoredSettings,
+                           .loadLockData = NoLockData,
+                           .userCodeLoad = NoUserCode,
+                           .refreshAllFieldNodes = NoNodeRefresh,
+                           .applyOutputPaperSize = NoOutputPaper,
+                           .defaultFontName = LatinDefaultFont,
+                           .loadAllUserSizes = NoUserSizes,
+                           .mapPaperIdBack = NoUserSizeOfPaper,
+                           .userSizeFromCustom = NoUserSizeFromCustom,
+                           .srcUserSizeToItems = NoUserSizeRecord,
+                           .isSettingLocked = NoSettingLock,
+                           .getHelpLanguageId = HelpLanguageUnread};
     return seams;
 }
