@@ -103,10 +103,11 @@ std::uint32_t DevmodePrivateOffset(const BYTE* devmode, std::size_t bufferBytes)
 // the header or past the buffer) is not taken at all and the merge goes on as without one; of
 // one whose private part does not fit the buffer only the public part is offered. Its private
 // part is taken only when it is this model's (the signature and the identity tests, or an older
-// version that the upgrade converts), never its area bases. Answers 1 on success, also when
-// nothing was to be done; 0 for a null context, a context without work area or image (nothing
-// changed), and when memory for the copies is short (then only the kept flags and
-// wdmCtrlWorkPrompt are set).
+// version that the upgrade converts), never its area bases. A context whose own dmSize and
+// dmDriverExtra do not describe a devmode inside the devmode area takes nothing of an incoming
+// devmode (the other steps run). Answers 1 on success, also when nothing was to be done; 0 for a
+// null context, a context without work area or image (nothing changed), and when memory for the
+// copies is short (then only the kept flags and wdmCtrlWorkPrompt are set).
 int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
                  std::uint32_t flags);
 

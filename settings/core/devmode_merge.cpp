@@ -163,8 +163,11 @@ bool UpgradeIntoT(SettingsContext* context, SettingsImage* t) {
 bool ConvertIncoming(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
                      SettingsImage* t) {
     SettingsImage* image = context->image;
-    // An image whose own header leaves no place for a private part takes nothing.
-    if (DevmodePrivateOffset(image->bytes, GetDevmodeSize()) == 0) {
+    // An image whose own header words do not describe a devmode inside the devmode area takes
+    // nothing (a conversion copies up to them).
+    const std::size_t extra = HeaderWord(image->bytes, offsetof(DEVMODEW, dmDriverExtra));
+    const std::uint32_t own = DevmodePrivateOffset(image->bytes, GetDevmodeSize());
+    if (own == 0 || own + extra > GetDevmodeSize()) {
         return true;
     }
     bool noMemory = false;

@@ -441,6 +441,32 @@ TEST_F(DevmodeTest, AreaBasesNeverComeFromTheIncomingDevmode) {
     ExpectOwnHeader();
 }
 
+// A conversion that trusts the header words of both devmodes: the private part up to the smaller
+// dmDriverExtra behind each dmSize.
+int ConvertBySizes(const DEVMODEW* source, DEVMODEW* destination) {
+    const std::size_t extra = std::min(source->dmDriverExtra, destination->dmDriverExtra);
+    std::memcpy(reinterpret_cast<BYTE*>(destination) + destination->dmSize,
+                reinterpret_cast<const BYTE*>(source) + source->dmSize, extra);
+    return static_cast<int>(extra);
+}
+
+TEST_F(DevmodeTest, ImageWithBrokenHeaderWordsTakesNothing) {
+    GetCoreSeams().convertDevmodeVersion = ConvertBySizes;
+    Bytes incoming = OwnDevmode();
+    incoming.resize(220 + 0x7000, 0xEE);
+    PutLe(incoming.data() + kDmDriverExtraAt, 2, 0x7000);
+    SetItemValue(context, 5, 0xFFFF);
+    ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+    EXPECT_EQ(Image()[kMarkerAt], 0);
+    EXPECT_EQ(ImageAreaBase(context->image, 2), 1236u);
+    EXPECT_EQ(ImageAreaBase(context->image, 3), 6500u);
+    // With its own words the image takes the private part the conversion copied.
+    SetItemValue(context, 5, 1016);
+    ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+    EXPECT_EQ(Image()[kMarkerAt], kMarker);
+    ExpectOwnHeader();
+}
+
 TEST_F(DevmodeTest, MergeKeepsTheContextsEnvironmentBytes) {
     Bytes incoming = OwnDevmode();
     for (int field = 705; field <= 722; ++field) {
@@ -636,6 +662,10 @@ TEST_F(DevmodeTest, PrintTypeLockAndJobNotificationsAreKeptWhenTheFlagsSaySo) {
         {"job notification bits kept", 0, 0, kMergeDevmode | kMergeKeepJobNotify, 1, 3},
     };
     GetCoreSeams().isSettingLocked = PrintTypeLock;
+    // Without the public passes: the validation walk of the second one writes the built-in
+    // defaults of these fields afterwards.
+    GetCoreSeams().mergePublicDevmode = RecordMergePublic;
+    GetCoreSeams().mergePublicDevmodeExtra = RecordMergeExtra;
     const SettingsImage pristine = *context->image;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
