@@ -2,6 +2,7 @@
 #include "settings/core/engine_start.h"
 
 #include "settings/core/context_api.h"
+#include "settings/core/devmode.h"
 #include "settings/core/environment.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -12,6 +13,8 @@ void EngineProcessAttach() {
     // The parts of the engine answer the core's questions about the model.
     InstallRuleEvalSeams();
     InstallFeatureModuleSeams();
+    // The context's default image is built from the model's and the built-in defaults.
+    InstallDevmodeSeams();
 }
 
 void EngineProcessDetach() {

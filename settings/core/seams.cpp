@@ -1,6 +1,7 @@
 // The core's answers for operations of engine parts that are not part of this build yet.
 #include "settings/core/seams.h"
 
+#include "settings/core/devmode_seams.h"
 #include "settings/core/environment.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/image.h"
@@ -103,6 +104,30 @@ CoreSeams& GetCoreSeams() {
                            .isKnownLanguageId = [](std::uint32_t) { return 0; },
                            .unitsToDotsEven = [](std::uint32_t, std::uint32_t,
                                                  std::uint32_t) { return std::int32_t{0}; },
-                           .presetSlots = NoPresetSlots};
+                           .presetSlots = NoPresetSlots,
+                           // The private devmode's seams (devmode_seams.h).
+                           .convertDevmodeVersion = ConvertOwnLayoutOnly,
+                           .syncPublicDevmode = StampPublicHeaderOnly,
+                           .syncPublicDevmodeAll = FixupWalkDefaulting,
+                           .mergePublicDevmode = NoPublicMerge,
+                           .mergePublicDevmodeExtra = FixupWalkValidating,
+                           .recalcAfterMerge = NoRecalcAfterMerge,
+                           .afterDevmodeMerge = NoRecalcAfterMerge,
+                           .compareDevmodeVersions = VersionsNotComparable,
+                           .upgradeDevmode = NoDevmodeUpgrade,
+                           .loadPrinterDefaultDevmode = NoStoredDefaultDevmode,
+                           .isCompanionFunctionInstalled = NoCompanionTool,
+                           .loadPersistentSettingsClass = NoStoredSettings,
+                           .loadLockData = NoLockData,
+                           .userCodeLoad = NoUserCode,
+                           .refreshAllFieldNodes = NoNodeRefresh,
+                           .applyOutputPaperSize = NoOutputPaper,
+                           .defaultFontName = LatinDefaultFont,
+                           .loadAllUserSizes = NoUserSizes,
+                           .mapPaperIdBack = NoUserSizeOfPaper,
+                           .userSizeFromCustom = NoUserSizeFromCustom,
+                           .srcUserSizeToItems = NoUserSizeRecord,
+                           .isSettingLocked = NoSettingLock,
+                           .getHelpLanguageId = HelpLanguageUnread};
     return seams;
 }

@@ -44,8 +44,8 @@ struct CoreSeams {
     // Seams of context creation and destruction.
     // The default image of a new context in a mode 0-3: a new block of at least
     // GetSettingsImageSize() bytes that the context owns, or null when memory is short. The core
-    // answers a zero-filled image with its area bases stamped (the model's defaults come with the
-    // devmode part of the engine).
+    // answers a zero-filled image with its area bases stamped; DevmodeBuildDefault (devmode.h)
+    // replaces it at engine start-up.
     SettingsImage* (*devmodeBuildDefault)(SettingsContext* context, std::uint16_t mode);
     // Builds the context's hook list of feature modules and frees it again; the core has no
     // modules and does nothing.
@@ -80,6 +80,56 @@ struct CoreSeams {
     // kPresetSlotsFree frees every slot and sets it to none (the other operations take the
     // preset's key). The core keeps no slots, does nothing and answers 0.
     int (*presetSlots)(SettingsContext* context, LPCWSTR key, int operation);
+    // --- Seams of the private devmode (defaults, identity and merge: devmode_defaults.cpp,
+    // devmode_merge.cpp). Their core answers are in devmode_seams.cpp; each says what it answers.
+    // Public devmode conversion: takes what it can of source into destination (which holds a devmode
+    // of the driver's own layout whose header words survive) and answers the bytes taken, or -1.
+    // Both blocks are the engine's own, at least 220 bytes, and their dmSize + dmDriverExtra lie
+    // inside them.
+    int (*convertDevmodeVersion)(const DEVMODEW* source, DEVMODEW* destination);
+    // Public devmode synchronisation with the model and the defaults of the fields the model does
+    // not describe (while the defaults are built), and the two passes of a merge.
+    void (*syncPublicDevmode)(SettingsImage* image, int mode, SettingsContext* context);
+    void (*syncPublicDevmodeAll)(SettingsImage* image, SettingsContext* context);
+    void (*mergePublicDevmode)(SettingsImage* destination, SettingsImage* source, SettingsContext* context);
+    void (*mergePublicDevmodeExtra)(SettingsImage* destination, SettingsImage* source,
+                                    SettingsContext* context);
+    // Recalculations after a stored devmode was taken (kind 1) and after a merge (kind 2).
+    void (*recalcAfterMerge)(SettingsImage* image, SettingsContext* context, int kind);
+    void (*afterDevmodeMerge)(SettingsImage* image, SettingsContext* context, int kind);
+    // The devmode's version against the driver's: 1 older within the same major version, 0 the
+    // same or newer, 2 not comparable; and the upgrade of an older devmode put into the context's
+    // image (0 when nothing was converted).
+    int (*compareDevmodeVersions)(const SettingsImage* devmode);
+    int (*upgradeDevmode)(SettingsImage* devmode, SettingsContext* context);
+    // The printer's stored default devmode copied into the context's image: 1 when taken.
+    int (*loadPrinterDefaultDevmode)(SettingsContext* context);
+    // 1 when the companion tool (2 job binder, 8 preview) is installed.
+    int (*isCompanionFunctionInstalled)(int which, SettingsContext* context);
+    // Reloads the stored settings of one area (1 devmode, 2, 3; -1 all) in a mode.
+    int (*loadPersistentSettingsClass)(HANDLE printer, SettingsContext* context, int area, int mode);
+    // Applies the administrator's setting locks; 1 when every locked value was applied.
+    int (*loadLockData)(HANDLE printer, SettingsContext* context);
+    // Loads the user code settings; 1 on success.
+    int (*userCodeLoad)(SettingsContext* context);
+    // Runs the transacts of every field's node; answers the rows visited.
+    int (*refreshAllFieldNodes)(SettingsContext* context);
+    // Applies the output paper size (value of the field) with what depends on it.
+    int (*applyOutputPaperSize)(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+                                SettingsImage* image);
+    // The default font name of the language into the buffer of capacity characters; its length.
+    int (*defaultFontName)(SettingsContext* context, LPWSTR buffer, std::size_t capacity);
+    // The ten user paper sizes: load them all, the record index of a paper id (0 when none), fill
+    // a record from the custom size, copy a record into the source size fields.
+    int (*loadAllUserSizes)(SettingsContext* context);
+    int (*mapPaperIdBack)(std::int32_t paper, SettingsContext* context);
+    int (*userSizeFromCustom)(SettingsContext* context, std::int32_t paper, int index);
+    int (*srcUserSizeToItems)(SettingsContext* context, int index);
+    // 1 when the setting lock of the lock-bit field (10419 tray, 10420 media, 10421 N-up kind,
+    // 10423 duplex, 10424 print type, 10425 resolution, 10426 colour) is on.
+    int (*isSettingLocked)(SettingsContext* context, std::uint16_t lockField);
+    // The language id of the printer's help file.
+    std::uint16_t (*getHelpLanguageId)(SettingsContext* context);
 };
 
 // Operations of the presetSlots seam that the hook list uses.

@@ -1,6 +1,7 @@
 // Field value validators, their repairs, the public members' validators and fallback ranges.
 #include "settings/core/validators.h"
 
+#include "settings/core/devmode.h"
 #include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/model_desc.h"
@@ -116,15 +117,6 @@ int ValidatorHead(std::uint16_t fieldId, SettingsContext* context, FieldDescript
         return kFieldNoEntry;
     }
     return 0;
-}
-
-// The field takes its model default (the default option of its entry, through its value map).
-void ResetToModelDefault(SettingsContext* context, FieldDescriptor* d) {
-    if (!d) {
-        return;
-    }
-    const auto id = static_cast<std::uint16_t>(d->id);
-    SetFieldOption(context, d, static_cast<std::uint32_t>(GetNodeDefaultValue(id, context)));
 }
 
 // vdmPresetNo: a model code stands for a preset number; a number beyond the presets that is not
@@ -261,7 +253,7 @@ int CheckFieldValueEx(std::uint16_t fieldId, std::uint32_t value, SettingsContex
     } else if (flags & kMergeClampScale) {
         ClampScaleOrResetDefault(context, d, fieldId, value);
     } else {
-        ResetToModelDefault(context, d);
+        ItemResetDefault(context, d);
     }
     return kFieldValueAllowed;
 }
@@ -293,7 +285,7 @@ int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsC
     if (fieldId == kPresetNo) {
         RepairPresetNo(context, value);
     } else {
-        ResetToModelDefault(context, d);
+        ItemResetDefault(context, d);
     }
     return kFieldValueAllowed;
 }
@@ -307,7 +299,7 @@ void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std:
                             ? static_cast<const NumericValueRecord*>(GetNodeValues(fieldId, context, nullptr))
                             : nullptr;
     if (!range || GetNodeType(fieldId, context) != kUiNumeric) {
-        ResetToModelDefault(context, d);
+        ItemResetDefault(context, d);
         return;
     }
     const auto v = static_cast<std::int32_t>(value);
@@ -316,7 +308,7 @@ void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std:
     } else if (v > range->maximum) {
         SetFieldOption(context, d, static_cast<std::uint32_t>(range->maximum));
     } else {
-        ResetToModelDefault(context, d);
+        ItemResetDefault(context, d);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
+#include "settings/core/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
 #include "settings/model/desc_reader.h"
@@ -249,15 +250,19 @@ int Settings(std::vector<std::string> args) {
     if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
         return Fail("settings: no printer \"" + printer + "\" on the machine");
     }
+    // The host runs the engine as a library's process does: started before the first context.
+    EngineProcessAttach();
     SettingsContext* context =
         CreateContextEx(handle, handle, nullptr, 0, kKindDocumentProperties, 0, nullptr);
     if (!context || !context->model) {
         DestroyContextEx(context, kReleaseDestroy);
+        EngineProcessDetach();
         ClosePrinter(handle);
         return Fail("settings: the printer's model cannot be loaded");
     }
     ListItems(context);
     DestroyContextEx(context, kReleaseDestroy);
+    EngineProcessDetach();
     ClosePrinter(handle);
     return 0;
 }
