@@ -1,0 +1,91 @@
+// The checks a change of a setting goes through, and the settings that a change carries along:
+// paper geometry, resolution fields, public duplex and media type, the user macro's quality set
+// and the re-run of the model's transact rules.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+struct FieldDescriptor;
+struct UiEntry;
+struct UiOption;
+struct NumericValueRecord;
+
+// UI types of the model without the flag values (kUiIdentity, kUiTypeUnknown).
+constexpr int kUiTypePickOne = 1;
+constexpr int kUiTypePickMany = 2;
+constexpr int kUiTypeBoolean = 4;
+constexpr int kUiTypeNumeric = 8;
+constexpr int kUiTypePickPage = 257;
+constexpr int kUiTypePickSlot = 513;
+
+// User paper sizes beyond this many 1200-dpi dots in width or length are oversized.
+constexpr std::int32_t kUserSizeOversizeDots = 154771;
+
+// --- Checks.
+
+// The full check of value for field fieldId against the UI entry (null: no entry, any value is
+// allowed): 1 allowed, 0 not offered (not among the options, outside the range, not 0 or 1 for a
+// Boolean, no entry data to compare with, or a value the field's value map does not know), 4
+// disabled by a rule, 5 hidden by a rule. A function switch's detail field answers 4 only while
+// its switch is usable and on, never 5. Setting vdmNUPType may bring vdmNUPPOSTKind and
+// vdmNUPType into line (the only writes).
+int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context,
+                     UiEntry* entry);
+// CanSetFieldValue with the field's own entry (GetFieldNode).
+int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
+                           SettingsContext* context);
+// The plain check with the field's own entry, without hide rules and special cases: 1 allowed, 0
+// refused (also when a rule disables the option).
+int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+// 1 when an option of the list has the low 16 bits of value as its value; 0 for none or an empty
+// list.
+int IsValueInValueList(const UiOption* list, std::uint32_t value);
+// 1 for 0 and 1.
+int IsBinaryValue(std::uint32_t value);
+// 1 when minimum <= value <= maximum (signed 32-bit); 0 for a null range.
+int IsValueInNodeRange(const NumericValueRecord* range, std::int32_t value);
+// The N-up kind (vdmNUPPOSTKind) of an N-up type code (vdmNUPType); 0 for codes of no kind.
+std::uint32_t MapNupKind(std::uint32_t nupType);
+
+// --- Dependent updates. The image is the settings image whose public members are read and
+// written (normally the context's own); fields named by id are the context's.
+
+// The input paper size a of paper field fieldId (8): the source geometry fields, the oversize
+// flag and the image's dmPaperLength/dmPaperWidth/dmFields. The form with defaults exchanges
+// length and width while the image is landscape. 1 when a user size or a model paper was
+// applied, 0 when the paper is neither (nothing but the oversize flag changes).
+int ApplyPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context, SettingsImage* image);
+int ApplyPaperSizeWithDefaults(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
+                               SettingsImage* image);
+// The output paper size of field fieldId (46): the destination geometry fields; 1024 follows the
+// input paper. 1 when geometry was written, else 0.
+int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context, SettingsImage* image);
+int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+                                     SettingsImage* image);
+// dmPrintQuality to dmYResolution and the destination resolutions, with the balance macro.
+void RecalcResolution(SettingsImage* image, SettingsContext* context);
+// vdmDstResolutionW to vdmDstResolutionH, dmPrintQuality and dmYResolution.
+void RecalcDstResolution(SettingsImage* image, SettingsContext* context);
+void UpdateBalanceMacro(std::int32_t resolution, SettingsContext* context);
+// The source geometry of the custom size from the image's dmPaperLength and dmPaperWidth.
+void RecalcPaperGeometry(SettingsImage* image, SettingsContext* context);
+// The image's dmDuplex from the private duplex settings.
+void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context);
+// The image's dmMediaType from vdmMediaType.
+void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context);
+// 1 when the model offers sort types (collation).
+int IsCollateSupported(SettingsContext* context);
+// Loads the quality set that the user macro selects; does nothing unless a macro 32-39 is in use.
+void ApplyUserMacroSelection(SettingsContext* context);
+// Runs the transact rules of every field's UI entry; answers the dictionary's row count.
+int RefreshAllFieldNodes(SettingsContext* context);
+// Runs the transact rules of one field's entry; 0 when the field or its entry is missing.
+std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId);
+// Feature events 11 and 13 without argument.
+void SendFeatureEvent11(SettingsContext* context);
+void SendFeatureEvent13(SettingsContext* context);
+
+// Installs the checks and updates into the core's seams (engine start-up).
+void InstallChangePropagationSeams();
