@@ -74,60 +74,83 @@ int NoPresetSlots(SettingsContext*, LPCWSTR, int) {
     return 0;
 }
 
+int NoUserSizeExtent(SettingsContext*, int, std::int32_t*, std::int32_t*) {
+    return 0;
+}
+
+void NoQualityName(SettingsContext*, LPCWSTR) {}
+
+int NoSettingsFile(HANDLE, LPCWSTR, std::uint32_t, SettingsContext*) {
+    return 0;
+}
+
+int NoItemListValues(SettingsContext*, std::uint16_t, std::uint32_t, std::uint32_t*, std::uint32_t* count) {
+    if (count) {
+        *count = 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 CoreSeams& GetCoreSeams() {
-    static CoreSeams seams{.isSheetLandscape = NoSheetLandscape,
-                           .sendFeatureEvent = NoFeatureModule,
-                           .loadResourceString = NoResourceString,
-                           .applyPaperSizeWithDefaults = NoPaperDefaults,
-                           .applyOutputPaperSizeWithDefaults = NoPaperDefaults,
-                           .isTrayField = NoTrayFact,
-                           .isTrayLocked = NoTrayFact,
-                           .fieldNodeType = NoFieldNode,
-                           .loadUserSize = NoUserSize,
-                           .callBuiltInFunction = NoComputedField,
-                           .computeJudgeHookUcf = NoComputedField,
-                           .featureBit = NoBit,
-                           .hasModelCapability = NoBit,
-                           .dispatchJobCredentialRequest = NoJobCredentials,
-                           .devmodeBuildDefault = ZeroDefaultImage,
-                           .buildHookList = NoHookList,
-                           .freeHookList = NoHookList,
-                           .refreshAfterDeviceQuery = NoDeviceQueryRefresh,
-                           .freeFontBuffers = FreeImageFontBlocks,
-                           .copyHelpLanguageCode = NoHelpLanguage,
-                           // Field value validators and field default table: the core's value
-                           // checks; language ids and unit conversions not known.
-                           .canSetFieldValue = CanSetFieldValueCore,
-                           .checkFieldValueRange = CheckFieldValueRangeCore,
-                           .isKnownLanguageId = [](std::uint32_t) { return 0; },
-                           .unitsToDotsEven = [](std::uint32_t, std::uint32_t,
-                                                 std::uint32_t) { return std::int32_t{0}; },
-                           .presetSlots = NoPresetSlots,
-                           // The private devmode's seams (devmode_seams.h).
-                           .convertDevmodeVersion = ConvertOwnLayoutOnly,
-                           .syncPublicDevmode = StampPublicHeaderOnly,
-                           .syncPublicDevmodeAll = FixupWalkDefaulting,
-                           .mergePublicDevmode = NoPublicMerge,
-                           .mergePublicDevmodeExtra = FixupWalkValidating,
-                           .recalcAfterMerge = NoRecalcAfterMerge,
-                           .afterDevmodeMerge = NoRecalcAfterMerge,
-                           .compareDevmodeVersions = VersionsNotComparable,
-                           .upgradeDevmode = NoDevmodeUpgrade,
-                           .loadPrinterDefaultDevmode = NoStoredDefaultDevmode,
-                           .isCompanionFunctionInstalled = NoCompanionTool,
-                           .loadPersistentSettingsClass = NoStoredSettings,
-                           .loadLockData = NoLockData,
-                           .userCodeLoad = NoUserCode,
-                           .refreshAllFieldNodes = NoNodeRefresh,
-                           .applyOutputPaperSize = NoOutputPaper,
-                           .defaultFontName = LatinDefaultFont,
-                           .loadAllUserSizes = NoUserSizes,
-                           .mapPaperIdBack = NoUserSizeOfPaper,
-                           .userSizeFromCustom = NoUserSizeFromCustom,
-                           .srcUserSizeToItems = NoUserSizeRecord,
-                           .isSettingLocked = NoSettingLock,
-                           .getHelpLanguageId = HelpLanguageUnread};
+    static CoreSeams seams{
+        .isSheetLandscape = NoSheetLandscape,
+        .sendFeatureEvent = NoFeatureModule,
+        .loadResourceString = NoResourceString,
+        .applyPaperSizeWithDefaults = NoPaperDefaults,
+        .applyOutputPaperSizeWithDefaults = NoPaperDefaults,
+        .isTrayField = NoTrayFact,
+        .isTrayLocked = NoTrayFact,
+        .fieldNodeType = NoFieldNode,
+        .loadUserSize = NoUserSize,
+        .callBuiltInFunction = NoComputedField,
+        .computeJudgeHookUcf = NoComputedField,
+        .featureBit = NoBit,
+        .hasModelCapability = NoBit,
+        .dispatchJobCredentialRequest = NoJobCredentials,
+        .devmodeBuildDefault = ZeroDefaultImage,
+        .buildHookList = NoHookList,
+        .freeHookList = NoHookList,
+        .refreshAfterDeviceQuery = NoDeviceQueryRefresh,
+        .freeFontBuffers = FreeImageFontBlocks,
+        .copyHelpLanguageCode = NoHelpLanguage,
+        // Field value validators and field default table: the core's value
+        // checks; language ids and unit conversions not known.
+        .canSetFieldValue = CanSetFieldValueCore,
+        .checkFieldValueRange = CheckFieldValueRangeCore,
+        .isKnownLanguageId = [](std::uint32_t) { return 0; },
+        .unitsToDotsEven = [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::int32_t{0}; },
+        .presetSlots = NoPresetSlots,
+        // The private devmode's seams (devmode_seams.h).
+        .convertDevmodeVersion = ConvertOwnLayoutOnly,
+        .syncPublicDevmode = StampPublicHeaderOnly,
+        .syncPublicDevmodeAll = FixupWalkDefaulting,
+        .mergePublicDevmode = NoPublicMerge,
+        .mergePublicDevmodeExtra = FixupWalkValidating,
+        .recalcAfterMerge = NoRecalcAfterMerge,
+        .afterDevmodeMerge = NoRecalcAfterMerge,
+        .compareDevmodeVersions = VersionsNotComparable,
+        .upgradeDevmode = NoDevmodeUpgrade,
+        .loadPrinterDefaultDevmode = NoStoredDefaultDevmode,
+        .isCompanionFunctionInstalled = NoCompanionTool,
+        .loadPersistentSettingsClass = NoStoredSettings,
+        .loadLockData = NoLockData,
+        .userCodeLoad = NoUserCode,
+        .refreshAllFieldNodes = NoNodeRefresh,
+        .applyOutputPaperSize = NoOutputPaper,
+        .defaultFontName = LatinDefaultFont,
+        .loadAllUserSizes = NoUserSizes,
+        .mapPaperIdBack = NoUserSizeOfPaper,
+        .userSizeFromCustom = NoUserSizeFromCustom,
+        .srcUserSizeToItems = NoUserSizeRecord,
+        // Named lists, settings files and allowed-value lists: none known.
+        .userSizeExtent = NoUserSizeExtent,
+        .userSizeToItems = NoUserSizeRecord,
+        .loadQualityName = NoQualityName,
+        .settingsFileRestore = NoSettingsFile,
+        .itemListValues = NoItemListValues,
+        .isSettingLocked = NoSettingLock,
+        .getHelpLanguageId = HelpLanguageUnread};
     return seams;
 }
