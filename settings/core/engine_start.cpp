@@ -4,6 +4,7 @@
 #include "settings/core/context_api.h"
 #include "settings/core/devmode.h"
 #include "settings/core/environment.h"
+#include "settings/core/public_devmode.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
@@ -15,6 +16,7 @@ void EngineProcessAttach() {
     InstallFeatureModuleSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
+    InstallPublicDevmodeSeams();
 }
 
 void EngineProcessDetach() {

@@ -99,7 +99,8 @@ int ConvertDevmodeVersion(const DEVMODEW* source, DEVMODEW* destination) {
     }
     const int publicBytes = TakePublicPart(source, destination, GetDevmodeSpecVersion(destination));
     // Only the driver's own private part of the same driver version is taken.
-    if (ExtraOf(source) != GetPrivateDevmodeSize() || DriverVersionOf(source) != DriverVersionOf(destination)) {
+    if (ExtraOf(source) != GetPrivateDevmodeSize() ||
+        DriverVersionOf(source) != DriverVersionOf(destination)) {
         return -1;
     }
     return publicBytes + TakePrivatePart(source, destination);

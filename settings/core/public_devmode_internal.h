@@ -116,7 +116,8 @@ inline std::uint64_t DriverSlot(const SettingsContext* context, int slot) {
 // Makes an image the context's image while it lives and gives the previous one back afterwards.
 class ImageScope {
   public:
-    ImageScope(SettingsContext* context, SettingsImage* image) : context_(context), previous_(context->image) {
+    ImageScope(SettingsContext* context, SettingsImage* image)
+        : context_(context), previous_(context->image) {
         context_->image = image;
     }
     ~ImageScope() { context_->image = previous_; }

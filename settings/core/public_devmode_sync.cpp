@@ -19,7 +19,6 @@ using namespace pubdm;
 
 namespace {
 
-constexpr std::uint16_t kFieldSpecVersion = 2;
 constexpr std::uint16_t kFieldPrintQuality = 14;
 constexpr std::uint16_t kFieldYResolution = 17;
 constexpr std::uint16_t kFieldFormName = 20;
@@ -89,9 +88,9 @@ constexpr SyncRow kMiddleRows[] = {
     {15, kColor, false, Keep::PickOnePositive, kSlotColor, DM_COLOR, Bit::SetWhenKept},
     {16, kDuplex, false, Keep::DuplexLike, kSlotDuplex, DM_DUPLEX, Bit::SetAlways},
 };
-constexpr SyncRow kYResolutionRow = {17, kYResolution, false, Keep::ScaleLike, kSlotYResolution,
-                                     DM_YRESOLUTION, Bit::SetWhenKept};
-constexpr SyncRow kTTOptionRow = {18, kTTOption, false, Keep::PickOnePositive, kSlotTTOption,
+constexpr SyncRow kYResolutionRow = {
+    17, kYResolution, false, Keep::ScaleLike, kSlotYResolution, DM_YRESOLUTION, Bit::SetWhenKept};
+constexpr SyncRow kTTOptionRow = {18,          kTTOption,     false, Keep::PickOnePositive, kSlotTTOption,
                                   DM_TTOPTION, Bit::SetAlways};
 constexpr SyncRow kIcmRows[] = {
     {27, kICMMethod, true, Keep::PickOneNonZero, kSlotICMMethod, DM_ICMMETHOD, Bit::SetWhenKept},
@@ -155,7 +154,8 @@ void SyncMember(SettingsImage* image, const SyncRow& row, SettingsContext* conte
     const bool kept = IsKept(row, MemberValue(image, row), context);
     if (!kept) {
         const std::uint32_t value = BuiltInDefault(row, context);
-        row.dword ? SetDword(image, row.at, value) : SetShort(image, row.at, static_cast<std::int32_t>(value));
+        row.dword ? SetDword(image, row.at, value)
+                  : SetShort(image, row.at, static_cast<std::int32_t>(value));
     }
     if (row.rule == Bit::SetAlways || (row.rule == Bit::SetWhenKept && kept)) {
         SetBits(image, row.bit);
@@ -292,7 +292,8 @@ void StampHeaderStrings(SettingsContext* context) {
         return;
     }
     BYTE* header = image->bytes + kPublicDevmodeSize;
-    PutHeaderText(header + kPrivIniFileName, kHeaderTextBytes, DriverRecordText(context->driverRecord, kSlotIniName));
+    PutHeaderText(header + kPrivIniFileName, kHeaderTextBytes,
+                  DriverRecordText(context->driverRecord, kSlotIniName));
     PutHeaderText(header + kPrivCdcVersion, kHeaderTextBytes,
                   DriverRecordText(context->driverRecord, kSlotCdcVersion));
     PutHeaderText(header + kPrivVpjlVersion, kHeaderTextBytes,
@@ -320,8 +321,8 @@ void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind) 
     ImageScope scope(context, image);
     RecalcDstResolution(image, context);
     ApplyPaperSize(Short(image, kPaperSize), kFieldPaperSize, context, image);
-    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)), kFieldOutPaperSize,
-                         context, image);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),
+                         kFieldOutPaperSize, context, image);
     SetEnvironmentWorkBytes(context);
     if (kind == 1 || kind == 3 || kind == 4) {
         SetModelCodeField(context);
