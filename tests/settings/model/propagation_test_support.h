@@ -13,13 +13,30 @@
 #include "settings/core/seams.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_desc.h"
+#include "settings/model/paper_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <ostream>
+#include <string>
 #include <vector>
+
+// Comparison and printing of the paper geometry records in expectations.
+inline bool operator==(const PaperRect& a, const PaperRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline bool operator==(const PaperExtent& a, const PaperExtent& b) {
+    return a.width == b.width && a.length == b.length;
+}
+inline std::ostream& operator<<(std::ostream& out, const PaperRect& r) {
+    return out << "{" << r.left << " " << r.top << " " << r.right << " " << r.bottom << "}";
+}
+inline std::ostream& operator<<(std::ostream& out, const PaperExtent& e) {
+    return out << "{" << e.width << " " << e.length << "}";
+}
 
 namespace gryn::test {
 
@@ -67,6 +84,62 @@ class ExampleContextTest : public ::testing::Test {
     SeamsOverride seams_;
     HANDLE printer_ = nullptr;
     SettingsContext* context_ = nullptr;
+};
+
+struct PaperSizeDots {
+    std::int32_t width;
+    std::int32_t length;
+};
+
+// The twelve user paper size records (1200-dpi dots) that the user-size seams of a test answer
+// from: 0-9 the user sizes 384-393, 10 the custom paper size 256, 11 the custom print size 448.
+struct UserSizeRecords {
+    PaperSizeDots rows[12] = {};
+    std::vector<std::string> calls; // the seams called, in order
+
+    static UserSizeRecords& Get() {
+        static UserSizeRecords records;
+        return records;
+    }
+    // Installs the user-size seams over the test's seams and clears the records.
+    static void Install() {
+        Get() = UserSizeRecords{};
+        CoreSeams& seams = GetCoreSeams();
+        seams.loadAllUserSizes = [](SettingsContext*) {
+            Get().calls.push_back("loadAll");
+            return 1;
+        };
+        seams.mapPaperIdBack = [](std::int32_t paper, SettingsContext*) {
+            if (paper >= 384 && paper <= 393) {
+                return paper - 384;
+            }
+            return paper == 256 ? 10 : paper == 448 ? 11 : 0;
+        };
+        seams.userSizeFromCustom = [](SettingsContext*, std::int32_t paper, int index) {
+            Get().calls.push_back("fromCustom " + std::to_string(paper) + " " + std::to_string(index));
+            return 1;
+        };
+        seams.srcUserSizeToItems = [](SettingsContext*, int index) {
+            Get().calls.push_back("srcToItems " + std::to_string(index));
+            return 1;
+        };
+        seams.userSizeToItems = [](SettingsContext*, int index) {
+            Get().calls.push_back("toItems " + std::to_string(index));
+            return 1;
+        };
+        seams.userSizeExtent = [](SettingsContext*, int index, std::int32_t* width, std::int32_t* length) {
+            *width = Get().rows[index].width;
+            *length = Get().rows[index].length;
+            return 1;
+        };
+        // Loading a user size puts it into the free-size width and length.
+        seams.loadUserSize = [](SettingsContext* context, int index) {
+            Get().calls.push_back("load " + std::to_string(index));
+            SetItemValue(context, 916, static_cast<std::uint32_t>(Get().rows[index].width));
+            SetItemValue(context, 917, static_cast<std::uint32_t>(Get().rows[index].length));
+            return 1;
+        };
+    }
 };
 
 // Hand-made UI entries with option lists and rules, for the fields the example model does not
