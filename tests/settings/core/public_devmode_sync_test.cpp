@@ -60,8 +60,9 @@ TEST_F(PublicDevmodeSyncTest, NewContextOnTheExampleModel) {
     EXPECT_EQ(Fields(), kDefaultFields);
     EXPECT_EQ(Member(kOrientation), 1);
     EXPECT_EQ(Member(kPaperSize), 9);
-    EXPECT_EQ(Member(kPaperLength), 0);
-    EXPECT_EQ(Member(kPaperWidth), 0);
+    // The extent of A4 from the model, by the recalculation that follows the synchronisation.
+    EXPECT_EQ(Member(kPaperLength), 2970);
+    EXPECT_EQ(Member(kPaperWidth), 2100);
     EXPECT_EQ(Member(kScale), 100);
     EXPECT_EQ(Member(kCopies), 1);
     EXPECT_EQ(Member(kDefaultSource), 7);
