@@ -4,7 +4,6 @@
 #include "settings/core/public_devmode.h"
 
 #include "settings/core/devmode.h"
-#include "settings/core/feature_bits.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/public_devmode_internal.h"
@@ -68,8 +67,9 @@ constexpr int kFeatureOutputFromUserSize = 4;
 constexpr std::int32_t kOutPaperSameAsInput = 1024;
 constexpr std::int16_t kFirstUserSizeId = 384;
 constexpr std::int16_t kLastUserSizeId = 393;
-// Field groups of duplex types that bind on the long edge of the sheet as it lies (0) or on the
-// other edge (1), and the groups whose types have a counterpart in them.
+// Field groups of the duplex types that stay with a binding on the edge that dmDuplex names for
+// the orientation (0) and with a binding on the other edge (1); groups 9 to 12 hold the types
+// that have a counterpart in the other group.
 constexpr int kGroupDuplexSameEdge = 0;
 constexpr int kGroupDuplexOtherEdge = 1;
 // Resolution codes tried for one dpi value at most (the table is far shorter).

@@ -386,6 +386,66 @@ TEST_F(PublicDevmodeNumericOrientation, RepairedOrientationIsKept) {
     std::free(source);
 }
 
+// A model whose destination resolution is Numeric: dmPrintQuality is tested as a resolution code
+// of vdmDstResolutionBoth, the first code of its dpi that the model allows.
+class PublicDevmodeResolutionCodes : public PublicDevmodeContext {};
+
+std::vector<std::int32_t> g_codesAsked;
+CoreSeams g_saved;
+int AllowCodes17And18(SettingsContext* context, FieldDescriptor* d, std::uint16_t field,
+                      std::uint32_t value) {
+    if (field != 152) {
+        return g_saved.checkFieldValueRange(context, d, field, value);
+    }
+    g_codesAsked.push_back(static_cast<std::int32_t>(value));
+    return value == 17 || value == 18 ? 1 : 0;
+}
+
+TEST_F(PublicDevmodeResolutionCodes, PrintQualityAsAResolutionCode) {
+    Open("*FileVersion: 6.62\n"
+         "*OpenUI *VPD_IDC_USER_QUALITY_CHOICE_RESOLUTION: Numeric\n"
+         "*NumericValue: 1 \"1 600 300 1200\"\n"
+         "*CloseUI: *VPD_IDC_USER_QUALITY_CHOICE_RESOLUTION\n");
+    g_saved = GetCoreSeams();
+    GetCoreSeams().checkFieldValueRange = AllowCodes17And18;
+    struct Case {
+        const char* what;
+        std::int16_t quality;
+        std::uint64_t userMacro, currentCode;
+        std::int32_t answer;
+        std::vector<std::int32_t> asked;
+        std::vector<std::int32_t> refused;
+        std::int16_t expected;
+    } const kCases[] = {
+        {"600: the second code of 600 dpi", 600, 0, 0, 0, {3, 17, 17}, {}, 600},
+        {"600 with the user macro's code", 600, 1, 18, 0, {18}, {}, 600},
+        {"1200: no code allowed, no answer", 1200, 0, 0, 0, {4, 37, 1200}, {1200}, 1200},
+        {"1200: the modules answer code 17", 1200, 0, 0, 17, {4, 37, 1200}, {1200}, 600},
+    };
+    const SettingsImage pristine = *Image();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        *Image() = pristine;
+        g_codesAsked.clear();
+        Sent() = {};
+        Sent().resolutionAnswer = c.answer;
+        SetItemValue(context, 176, c.userMacro);
+        SetItemValue(context, 152, c.currentCode);
+        auto* source = static_cast<SettingsImage*>(std::malloc(sizeof(SettingsImage)));
+        *source = *Image();
+        SetShort(source, kPrintQuality, c.quality);
+        MergePrintQuality(Image(), source, context);
+        std::free(source);
+        EXPECT_EQ(g_codesAsked, c.asked);
+        EXPECT_EQ(Sent().refusedResolutionValues, c.refused);
+        if (!c.refused.empty()) {
+            EXPECT_EQ(Sent().refusedResolutionFields, std::vector<std::uint16_t>{152});
+        }
+        EXPECT_EQ(Member(kPrintQuality), c.expected);
+        EXPECT_TRUE(Fields() & DM_PRINTQUALITY);
+    }
+}
+
 // --- The second pass.
 
 int AllowEverything(SettingsContext*, FieldDescriptor*, std::uint16_t, std::uint32_t, UiEntry*) {
