@@ -4,6 +4,7 @@
 #include "settings/core/context_api.h"
 #include "settings/core/devmode.h"
 #include "settings/core/environment.h"
+#include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
@@ -13,6 +14,7 @@ void EngineProcessAttach() {
     // The parts of the engine answer the core's questions about the model.
     InstallRuleEvalSeams();
     InstallFeatureModuleSeams();
+    InstallChangePropagationSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
 }

@@ -74,6 +74,23 @@ int NoPresetSlots(SettingsContext*, LPCWSTR, int) {
     return 0;
 }
 
+int NoUserSizeExtent(SettingsContext*, int, std::int32_t*, std::int32_t*) {
+    return 0;
+}
+
+void NoQualityName(SettingsContext*, LPCWSTR) {}
+
+int NoSettingsFile(HANDLE, LPCWSTR, std::uint32_t, SettingsContext*) {
+    return 0;
+}
+
+int NoItemListValues(SettingsContext*, std::uint16_t, std::uint32_t, std::uint32_t*, std::uint32_t* count) {
+    if (count) {
+        *count = 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 CoreSeams& GetCoreSeams() {
@@ -127,6 +144,12 @@ CoreSeams& GetCoreSeams() {
                            .mapPaperIdBack = NoUserSizeOfPaper,
                            .userSizeFromCustom = NoUserSizeFromCustom,
                            .srcUserSizeToItems = NoUserSizeRecord,
+                           // Named lists, settings files and allowed-value lists: none known.
+                           .userSizeExtent = NoUserSizeExtent,
+                           .userSizeToItems = NoUserSizeRecord,
+                           .loadQualityName = NoQualityName,
+                           .settingsFileRestore = NoSettingsFile,
+                           .itemListValues = NoItemListValues,
                            .isSettingLocked = NoSettingLock,
                            .getHelpLanguageId = HelpLanguageUnread};
     return seams;

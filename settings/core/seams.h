@@ -125,6 +125,21 @@ struct CoreSeams {
     int (*mapPaperIdBack)(std::int32_t paper, SettingsContext* context);
     int (*userSizeFromCustom)(SettingsContext* context, std::int32_t paper, int index);
     int (*srcUserSizeToItems)(SettingsContext* context, int index);
+    // The width and length (1200-dpi dots) of user paper size record index (0-11); the core keeps
+    // no records, answers 0 and leaves both outputs alone.
+    int (*userSizeExtent)(SettingsContext* context, int index, std::int32_t* width, std::int32_t* length);
+    // Copies user paper size record index into the free-size fields 915-919; the core answers 0.
+    int (*userSizeToItems)(SettingsContext* context, int index);
+    // wdmUserSetName := the name of the quality set stored under the key; the core does nothing.
+    void (*loadQualityName)(SettingsContext* context, LPCWSTR key);
+    // Restores the settings file at path into the context with the flags: 1 restored, 0 not. The
+    // core answers 0 and changes nothing.
+    int (*settingsFileRestore)(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+    // The values the PJL variable of the field key allows now: 0 done, 1 buffer missing or smaller
+    // than capacity needs (*count tells how many), -1 out of memory. The core answers 0 with a
+    // count of 0 (no values known).
+    int (*itemListValues)(SettingsContext* context, std::uint16_t key, std::uint32_t capacity,
+                          std::uint32_t* buffer, std::uint32_t* count);
     // 1 when the setting lock of the lock-bit field (10419 tray, 10420 media, 10421 N-up kind,
     // 10423 duplex, 10424 print type, 10425 resolution, 10426 colour) is on.
     int (*isSettingLocked)(SettingsContext* context, std::uint16_t lockField);

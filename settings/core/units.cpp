@@ -1,0 +1,177 @@
+// Display units and device lengths, user paper size limits and small setting predicates.
+#include "settings/core/units.h"
+
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/seams.h"
+#include "settings/core/setting_rules.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::uint16_t kSortType = 119;
+constexpr std::uint16_t kFreeSizeWidth = 916;
+constexpr std::uint16_t kFreeSizeLength = 917;
+constexpr std::uint16_t kFirstCustomFunc = 1462;
+constexpr std::uint16_t kLastCustomFunc = 1493;
+
+// Driver record slots of the user size limits in 1200-dpi dots.
+constexpr int kDrvMinFreeWidth = 59;
+constexpr int kDrvMaxFreeWidth = 60;
+constexpr int kDrvMinFreeLength = 61;
+constexpr int kDrvMaxFreeLength = 62;
+
+// The conversions step by at most a few units; this bounds their loops on any input.
+constexpr int kMaxAdjustSteps = 64;
+// More allowed values than any PJL variable lists.
+constexpr std::uint32_t kMaxListValues = 4096;
+
+// a * b / c without overflow of the product; 0 for c = 0; saturated to 32 bits.
+std::uint64_t MulDivWide(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    if (c == 0) {
+        return 0;
+    }
+    return a * b / c;
+}
+
+std::uint32_t Clamp32(std::uint64_t value) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(value > kMax ? kMax : value);
+}
+
+// A length in the unit as 1200-dpi dots, rounded down (Mul254Div / Mul100 at 1200 dpi).
+std::uint64_t UnitToDots(bool tenthMm, std::uint64_t length) {
+    return tenthMm ? MulDivWide(length, kUserSizeDpi, 254) : length * (kUserSizeDpi / 100);
+}
+
+// 1200-dpi dots as a length in the unit, rounded down (MulDiv254 / Div100 at 1200 dpi).
+std::uint64_t DotsToUnit(bool tenthMm, std::uint64_t dots) {
+    return tenthMm ? MulDivWide(dots, 254, kUserSizeDpi) : dots / (kUserSizeDpi / 100);
+}
+
+bool SelectsTenthMm(std::uint32_t unit) {
+    return (unit & kUnitSelectTenthMm) != 0;
+}
+
+bool SelectsAnyUnit(std::uint32_t unit) {
+    return (unit & (kUnitSelectTenthMm | kUnitSelectHundredthInch)) != 0;
+}
+
+} // namespace
+
+std::uint32_t MulDivSafe(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    if (b == 0 || c == 0) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(MulDivWide(a, c, b));
+}
+
+std::uint32_t UnitsToDotsEven(std::uint32_t unit, std::uint32_t length, std::uint32_t dpi) {
+    if (!SelectsAnyUnit(unit)) {
+        return 0;
+    }
+    const bool tenthMm = SelectsTenthMm(unit);
+    std::uint64_t n = UnitToDots(tenthMm, length);
+    // The largest even count whose length does not exceed the given one.
+    for (int step = 0; n != 0 && ((n & 1) != 0 || DotsToUnit(tenthMm, n) > length) && step < kMaxAdjustSteps;
+         ++step) {
+        --n;
+    }
+    return Clamp32(MulDivWide(n, dpi, kUserSizeDpi));
+}
+
+std::uint32_t DotsToUnits(std::uint32_t unit, std::uint32_t dots, std::uint32_t dpi) {
+    if (!SelectsAnyUnit(unit) || dpi == 0) {
+        return 0;
+    }
+    const bool tenthMm = SelectsTenthMm(unit);
+    const std::uint64_t c = MulDivWide(dots, kUserSizeDpi, dpi);
+    std::uint64_t i = DotsToUnit(tenthMm, c);
+    // The first length from the rounded-down one upwards whose dots reach the given dots.
+    for (int step = 0; UnitToDots(tenthMm, i) < c && step < kMaxAdjustSteps; ++step) {
+        ++i;
+    }
+    return Clamp32(i);
+}
+
+std::uint32_t DisplayUnitOf(const SettingsContext* context) {
+    return IsMetricUnit(context) ? kUnitSelectTenthMm : kUnitSelectHundredthInch;
+}
+
+std::int32_t ToDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t dots) {
+    if (fieldId != 0) {
+        dots = static_cast<std::int32_t>(GetItemOption(context, fieldId));
+    }
+    if (dots < 0) {
+        return 0;
+    }
+    const std::uint32_t units =
+        DotsToUnits(DisplayUnitOf(context), static_cast<std::uint32_t>(dots), kUserSizeDpi);
+    return static_cast<std::int32_t>(units > INT32_MAX ? INT32_MAX : units);
+}
+
+std::int32_t FromDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t length) {
+    if (length < 0) {
+        return 0;
+    }
+    const std::uint32_t dots =
+        UnitsToDotsEven(DisplayUnitOf(context), static_cast<std::uint32_t>(length), kUserSizeDpi);
+    const auto result = static_cast<std::int32_t>(dots > INT32_MAX ? INT32_MAX : dots);
+    if (fieldId != 0) {
+        SetItemOption(context, fieldId, static_cast<std::uint32_t>(result));
+    }
+    return result;
+}
+
+int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
+                   std::int32_t* maximum) {
+    if (!context || !context->driverRecord || !minimum || !maximum ||
+        (fieldId != kFreeSizeWidth && fieldId != kFreeSizeLength)) {
+        return 0;
+    }
+    const bool width = fieldId == kFreeSizeWidth;
+    const std::uint64_t* slot = context->driverRecord->slot;
+    const auto low = static_cast<std::int32_t>(slot[width ? kDrvMinFreeWidth : kDrvMinFreeLength]);
+    const auto high = static_cast<std::int32_t>(slot[width ? kDrvMaxFreeWidth : kDrvMaxFreeLength]);
+    // The maximum rounds down and the minimum up, so neither shows a size beyond its limit.
+    std::int32_t u = ToDisplayUnit(context, 0, high);
+    *maximum = FromDisplayUnit(context, 0, u) > high ? u - 1 : u;
+    u = ToDisplayUnit(context, 0, low);
+    *minimum = FromDisplayUnit(context, 0, u) < low ? u + 1 : u;
+    return 1;
+}
+
+std::uint32_t GetCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId) {
+    if (fieldId < kFirstCustomFunc || fieldId > kLastCustomFunc) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(GetItemValue(context, fieldId));
+}
+
+int HasSortTypeOptions(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    const auto listValues = GetCoreSeams().itemListValues;
+    std::uint32_t count = 0;
+    if (listValues(context, kSortType, 0, nullptr, &count) < 0 || count == 0) {
+        return 0;
+    }
+    // A variable lists a handful of values; a count beyond any list is treated as no memory.
+    if (count > kMaxListValues) {
+        return 0;
+    }
+    auto* values =
+        static_cast<std::uint32_t*>(AllocZeroed(static_cast<std::uint32_t>(count * sizeof(std::uint32_t))));
+    if (!values) {
+        return 0;
+    }
+    const std::uint32_t capacity = count;
+    int answer = 0;
+    if (listValues(context, kSortType, capacity, values, &count) == 0 && count != 0 && count <= capacity) {
+        answer = count == 1 && values[0] == 0 ? 0 : 1;
+    }
+    FreeGlobal(values);
+    return answer;
+}

@@ -1,0 +1,47 @@
+// Display units and device lengths: conversions between 0.1 mm, 0.01 inch and dots, the limits
+// of user paper sizes in the display unit, and small setting predicates built on them.
+//
+// User paper sizes and their limits are kept in dots at 1200 dpi. A unit selector picks the unit
+// of a length: bit 0 set means 0.1 mm, else bit 1 set means 0.01 inch; a selector with neither
+// bit selects nothing and the conversions answer 0. The arithmetic is exact unsigned integer
+// arithmetic (no intermediate product overflows); a divisor of 0 gives 0.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+constexpr std::uint32_t kUnitSelectTenthMm = 1;
+constexpr std::uint32_t kUnitSelectHundredthInch = 2;
+// The resolution user paper sizes are kept at.
+constexpr std::uint32_t kUserSizeDpi = 1200;
+
+// a * c / b, truncated; 0 when b or c is 0. A result beyond 32 bits is cut to its low 32 bits.
+std::uint32_t MulDivSafe(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+// A length in the selected unit as the largest even count of 1200-dpi dots whose length,
+// converted back, does not exceed it, expressed at dpi (x dpi / 1200); 0 for a selector with
+// neither unit bit.
+std::uint32_t UnitsToDotsEven(std::uint32_t unit, std::uint32_t length, std::uint32_t dpi);
+// Dots at dpi as the smallest length in the selected unit whose 1200-dpi dot count reaches them;
+// 0 for a selector with neither unit bit or a dpi of 0.
+std::uint32_t DotsToUnits(std::uint32_t unit, std::uint32_t dots, std::uint32_t dpi);
+
+// The context's display unit as a selector: 0.1 mm while vdmDspUnit (171) is 0, else 0.01 inch.
+std::uint32_t DisplayUnitOf(const SettingsContext* context);
+// 1200-dpi dots in the display unit (DotsToUnits). With a field id (not 0) the dots are the
+// field's option (GetItemOption) and the argument is ignored. 0 for negative dots.
+std::int32_t ToDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t dots);
+// A length in the display unit as 1200-dpi dots (UnitsToDotsEven); with a field id (not 0) the
+// dots are also stored into the field (SetItemOption). 0 for a negative length (nothing stored).
+std::int32_t FromDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t length);
+// The limits of wdmFreeSizeWidth (916) or wdmFreeSizeLength (917) in the display unit, from the
+// driver record's 1200-dpi limits, rounded inwards so that neither converts to dots beyond its
+// limit; 1. Any other field, a null context or a null output answers 0 and writes nothing.
+int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
+                   std::int32_t* maximum);
+
+// The value of a custom-function field wdmCustomFunc0-31 (1462-1493); 0 for any other id.
+std::uint32_t GetCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId);
+// 1 when the allowed values of vdmSortType (119) are not empty and not exactly the single value
+// 0 (the model offers collation); 0 otherwise, also when memory is short.
+int HasSortTypeOptions(SettingsContext* context);

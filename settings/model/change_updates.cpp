@@ -1,0 +1,454 @@
+// The settings a change carries along: paper geometry of the input and output paper, resolution
+// fields, public duplex and media type, the user macro's quality set and the transact re-run.
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/paths.h"
+#include "settings/core/seams.h"
+#include "settings/core/setting_rules.h"
+#include "settings/core/static_tables.h"
+#include "settings/core/units.h"
+#include "settings/core/validators.h"
+#include "settings/model/change_propagation.h"
+#include "settings/model/paper_geometry.h"
+#include "settings/model/public_members.h"
+#include "settings/model/rule_eval.h"
+#include "settings/store/named_list_keys.h"
+
+#include <algorithm>
+
+namespace {
+
+// Field ids used here.
+constexpr std::uint16_t kPaperSize = 8;
+constexpr std::uint16_t kPrintQuality = 14;
+constexpr std::uint16_t kYResolution = 17;
+constexpr std::uint16_t kDstResolutionW = 38;
+constexpr std::uint16_t kDstResolutionH = 39;
+constexpr std::uint16_t kSrcGeometry = 40; // 40-45: length, width, printable length, width, x, y
+constexpr std::uint16_t kDstGeometry = 47; // 47-52: the same for the output paper
+constexpr std::uint16_t kMediaType = 54;
+constexpr std::uint16_t kFuncSelectDuplex = 58;
+constexpr std::uint16_t kFreeShortOver = 85;
+constexpr std::uint16_t kDuplexType = 94;
+constexpr std::uint16_t kUseUserMacro = 176;
+constexpr std::uint16_t kUserPrintMacro = 179;
+constexpr std::uint16_t kDstPaperLengthMm = 596;
+constexpr std::uint16_t kDstPaperWidthMm = 597;
+constexpr std::uint16_t kFreeSizeWidth = 916;
+constexpr std::uint16_t kFreeSizeLength = 917;
+constexpr std::uint16_t kCustomFunc0 = 1462;
+
+constexpr std::int32_t kSameAsInputPaper = 1024;
+constexpr std::uint32_t kCustomPaperSize = 256;
+constexpr std::int16_t kLandscape = 2;
+
+// dmDuplex values.
+constexpr std::int16_t kSimplex = 1;
+constexpr std::int16_t kDuplexVertical = 2;
+constexpr std::int16_t kDuplexHorizontal = 3;
+// The field group of the duplex types that bind on the short edge of a portrait sheet.
+constexpr int kShortEdgeDuplexGroup = 0;
+
+// The user macros that select a quality set, and the settings-file flags of their restore.
+constexpr std::uint32_t kFirstQualityMacro = 32;
+constexpr std::uint32_t kLastQualityMacro = 39;
+constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
+
+// The feature event that lets a module give the public paper length and width of a user size,
+// and its record.
+constexpr std::int32_t kEventUserSizePublic = 45;
+struct UserSizePublicRecord {
+    SettingsImage* image;
+    std::uint64_t answer; // non-zero when a module filled the members
+};
+
+enum class Mode { kPlain, kWithDefaults };
+
+// A paper as the 32-bit value its field compares with.
+std::uint32_t Widen(std::int32_t value) {
+    return static_cast<std::uint32_t>(value);
+}
+
+std::int32_t Value32(const SettingsContext* context, std::uint16_t fieldId) {
+    return static_cast<std::int32_t>(GetItemValue(context, fieldId));
+}
+
+void SetValue32(SettingsContext* context, std::uint16_t fieldId, std::int32_t value) {
+    SetItemValue(context, fieldId, static_cast<std::uint32_t>(value));
+}
+
+bool IsLandscape(const SettingsImage* image) {
+    return ReadMember16(image, kMemberOrientation) == kLandscape;
+}
+
+// A user size in dots scaled from 1200 dpi to the resolution; a negative size counts as 0.
+std::int32_t ScaleDots(std::int32_t dots, std::int32_t resolution) {
+    const auto d = static_cast<std::uint32_t>(std::max(dots, 0));
+    const auto r = static_cast<std::uint32_t>(std::max(resolution, 0));
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(MulDivSafe(d, kUserSizeDpi, r), INT32_MAX));
+}
+
+// The six geometry fields from the first: paper length and width, printable length and width
+// (the paper less twice the left and top margins), left and top margin.
+void WriteGeometryFromMargins(SettingsContext* context, std::uint16_t first, std::int32_t length,
+                              std::int32_t width, const PaperRect& margins) {
+    SetValue32(context, first, length);
+    SetValue32(context, first + 1, width);
+    SetValue32(context, first + 2, Value32(context, first) - 2 * margins.top);
+    SetValue32(context, first + 3, Value32(context, first + 1) - 2 * margins.left);
+    SetValue32(context, first + 4, margins.left);
+    SetValue32(context, first + 5, margins.top);
+}
+
+// The six geometry fields of a model paper: its size and printable area from the page record.
+void WriteModelGeometry(SettingsContext* context, std::uint16_t first, const PaperRect& margins,
+                        const PaperExtent& size) {
+    SetValue32(context, first, size.length);
+    SetValue32(context, first + 1, size.width);
+    SetValue32(context, first + 2, margins.bottom - margins.top);
+    SetValue32(context, first + 3, margins.right - margins.left);
+    SetValue32(context, first + 4, margins.left);
+    SetValue32(context, first + 5, margins.top);
+}
+
+// A user size dimension kept inside the limits of its free-size field (in the display unit).
+std::int32_t ClampToUserSizeLimits(SettingsContext* context, std::uint16_t limitField, std::int32_t dots) {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    if (!UserSizeLimits(context, limitField, &minimum, &maximum)) {
+        return dots;
+    }
+    const std::int32_t shown = ToDisplayUnit(context, 0, dots);
+    if (shown < minimum) {
+        return FromDisplayUnit(context, 0, minimum);
+    }
+    if (shown > maximum) {
+        return FromDisplayUnit(context, 0, maximum);
+    }
+    return dots;
+}
+
+// The width and length of user size record k in 1200-dpi dots (0 when no record is known).
+PaperExtent UserSizeOf(SettingsContext* context, int k) {
+    PaperExtent size{0, 0};
+    GetCoreSeams().userSizeExtent(context, k, &size.width, &size.length);
+    return size;
+}
+
+// The public paper members of a user size that is not oversized: a feature module may give them;
+// else they are the size in 0.1 mm.
+void WriteUserSizeMembers(SettingsContext* context, SettingsImage* image, const PaperExtent& size) {
+    UserSizePublicRecord record{image, 0};
+    SendFeatureEvent(context, kEventUserSizePublic, &record);
+    if (record.answer == 0) {
+        auto tenthMm = [](std::int32_t dots) {
+            return static_cast<std::int16_t>(
+                DotsToUnits(kUnitSelectTenthMm, static_cast<std::uint32_t>(std::max(dots, 0)), kUserSizeDpi));
+        };
+        WriteMember16(image, kMemberPaperLength, tenthMm(size.length));
+        WriteMember16(image, kMemberPaperWidth, tenthMm(size.width));
+    }
+    WriteMember32(image, kMemberFields,
+                  ReadMember32(image, kMemberFields) | kDmFieldPaperLength | kDmFieldPaperWidth);
+}
+
+// The input paper is a user size (384-393, 256, 448): its geometry from the user size table,
+// with the oversize test and the public paper members.
+void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsImage* image, Mode mode,
+                        const PaperRect& margins) {
+    CoreSeams& seams = GetCoreSeams();
+    seams.loadAllUserSizes(context);
+    const std::int32_t resolution = Value32(context, kDstResolutionW);
+    const int k = seams.mapPaperIdBack(paper, context);
+    seams.userSizeFromCustom(context, paper, k);
+    seams.srcUserSizeToItems(context, k);
+    PaperExtent size = UserSizeOf(context, k);
+    size.width = ClampToUserSizeLimits(context, kFreeSizeWidth, size.width);
+    size.length = ClampToUserSizeLimits(context, kFreeSizeLength, size.length);
+    // The geometry fields follow the sheet; the public members keep the paper's own sides.
+    const bool turned = mode == Mode::kWithDefaults && IsLandscape(image);
+    const PaperExtent sheet = turned ? PaperExtent{size.length, size.width} : size;
+    const bool oversized = sheet.length > kUserSizeOversizeDots || sheet.width > kUserSizeOversizeDots;
+    SetItemValue(context, kFreeShortOver, oversized ? 1 : 0);
+    WriteGeometryFromMargins(context, kSrcGeometry, ScaleDots(sheet.length, resolution),
+                             ScaleDots(sheet.width, resolution), margins);
+    if (oversized) {
+        WriteMember16(image, kMemberPaperLength, 0);
+        WriteMember16(image, kMemberPaperWidth, 0);
+        WriteMember32(image, kMemberFields,
+                      ReadMember32(image, kMemberFields) & ~(kDmFieldPaperLength | kDmFieldPaperWidth));
+    } else {
+        WriteUserSizeMembers(context, image, size);
+    }
+    WriteMember32(image, kMemberFields, ReadMember32(image, kMemberFields) | kDmFieldPaperSize);
+}
+
+// The input paper is a paper of the model: its geometry from the page record, the public paper
+// length and width from the current paper's extent.
+void ApplyModelPaperInput(SettingsContext* context, SettingsImage* image, const PaperRect& margins,
+                          const PaperExtent& size) {
+    WriteModelGeometry(context, kSrcGeometry, margins, size);
+    PaperExtent extent{};
+    if (GetPaperExtentById(context, &extent, 0)) {
+        WriteMember16(image, kMemberPaperLength, static_cast<std::int16_t>(extent.length));
+        WriteMember16(image, kMemberPaperWidth, static_cast<std::int16_t>(extent.width));
+    }
+    std::uint32_t fields = ReadMember32(image, kMemberFields);
+    fields &= ~(kDmFieldPaperLength | kDmFieldPaperWidth);
+    WriteMember32(image, kMemberFields, fields | kDmFieldPaperSize);
+}
+
+int UpdateForPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
+                       SettingsImage* image, Mode mode) {
+    if (!context || !context->work || !image) {
+        return 0;
+    }
+    const FieldDescriptor* d = FindField(context, fieldId);
+    const std::uint64_t option = MapValueToOption(context, d, Widen(paper));
+    PaperRect margins{};
+    PaperExtent size{};
+    const bool known = GetPaperInfo(context, &margins, &size, static_cast<std::uint32_t>(option)) != 0;
+    SetItemValue(context, kFreeShortOver, 0);
+    if (IsFormIndexKnown(paper, context)) {
+        ApplyUserSizeInput(paper, context, image, mode, margins);
+        return 1;
+    }
+    if (IsPaperSizeInModel(paper, context) && known) {
+        ApplyModelPaperInput(context, image, margins, size);
+        return 1;
+    }
+    return 0;
+}
+
+// The output paper is a user size: its geometry from the user size table at the destination
+// resolutions; no oversize test and no public member.
+void ApplyUserSizeOutput(std::int16_t paper, SettingsContext* context, const SettingsImage* image, Mode mode,
+                         const PaperRect& margins) {
+    CoreSeams& seams = GetCoreSeams();
+    seams.loadAllUserSizes(context);
+    const int k = seams.mapPaperIdBack(paper, context);
+    seams.userSizeFromCustom(context, paper, k);
+    seams.userSizeToItems(context, k);
+    const std::int32_t resolutionW = Value32(context, kDstResolutionW);
+    const std::int32_t resolutionH = Value32(context, kDstResolutionH);
+    PaperExtent size = UserSizeOf(context, k);
+    if (mode == Mode::kWithDefaults && IsLandscape(image)) {
+        size = {size.length, size.width};
+    }
+    WriteGeometryFromMargins(context, kDstGeometry, ScaleDots(size.length, resolutionH),
+                             ScaleDots(size.width, resolutionW), margins);
+}
+
+int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+                       SettingsImage* image, Mode mode) {
+    if (!context || !context->work || !image) {
+        return 0;
+    }
+    PaperExtent extent{};
+    if (GetOutputPaperExtent(context, &extent)) {
+        SetValue32(context, kDstPaperLengthMm, extent.length);
+        SetValue32(context, kDstPaperWidthMm, extent.width);
+    }
+    // The output paper that follows the input paper takes a user size's geometry as it stands.
+    if (paper == kSameAsInputPaper) {
+        paper = ReadMember16(image, kMemberPaperSize);
+        if (IsFormIndexKnown(static_cast<std::int16_t>(paper), context)) {
+            for (std::uint16_t i = 0; i < 6; ++i) {
+                SetItemValue(context, kDstGeometry + i, GetItemValue(context, kSrcGeometry + i));
+            }
+            return 1;
+        }
+    }
+    const FieldDescriptor* d = FindField(context, fieldId);
+    if (!IsValueMapped(context, d, Widen(paper))) {
+        d = FindField(context, kPaperSize);
+    }
+    const std::uint64_t option = MapValueToOption(context, d, Widen(paper));
+    PaperRect margins{};
+    PaperExtent size{};
+    const bool known = GetPaperInfo(context, &margins, &size, static_cast<std::uint32_t>(option)) != 0;
+    const auto paper16 = static_cast<std::int16_t>(paper);
+    if (IsFormIndexKnown(paper16, context)) {
+        ApplyUserSizeOutput(paper16, context, image, mode, margins);
+        return 1;
+    }
+    if (IsPaperSizeInModel(paper16, context) && known) {
+        WriteModelGeometry(context, kDstGeometry, margins, size);
+        return 1;
+    }
+    return 0;
+}
+
+// The path of the quality set's settings file under the key, or an empty text.
+void ReadQualitySetPath(SettingsContext* context, LPCWSTR key, LPWSTR path) {
+    LPCWSTR iniPath = IniPathOf(context);
+    LPCWSTR section = PrinterNameOf(context);
+    if (!iniPath || !section) {
+        return;
+    }
+    IniReadString(section, key, u"", path, static_cast<DWORD>(kPathChars), iniPath);
+    path[kPathChars - 1] = 0;
+}
+
+} // namespace
+
+int ApplyPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
+                   SettingsImage* image) {
+    return UpdateForPaperSize(paper, fieldId, context, image, Mode::kPlain);
+}
+
+int ApplyPaperSizeWithDefaults(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
+                               SettingsImage* image) {
+    return UpdateForPaperSize(paper, fieldId, context, image, Mode::kWithDefaults);
+}
+
+int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+                         SettingsImage* image) {
+    return UpdateDstPaperSize(paper, fieldId, context, image, Mode::kPlain);
+}
+
+int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+                                     SettingsImage* image) {
+    return UpdateDstPaperSize(paper, fieldId, context, image, Mode::kWithDefaults);
+}
+
+void RecalcResolution(SettingsImage* image, SettingsContext* context) {
+    (void)image;
+    if (!context) {
+        return;
+    }
+    const auto resolution = static_cast<std::int16_t>(GetItemValue(context, kPrintQuality));
+    const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(resolution));
+    SetItemValue(context, kYResolution, value);
+    SetItemValue(context, kDstResolutionW, value);
+    SetItemValue(context, kDstResolutionH, value);
+    UpdateBalanceMacro(resolution, context);
+}
+
+void RecalcDstResolution(SettingsImage* image, SettingsContext* context) {
+    (void)image;
+    if (!context) {
+        return;
+    }
+    const std::uint64_t resolution = GetItemValue(context, kDstResolutionW);
+    SetItemValue(context, kDstResolutionH, resolution);
+    SetItemValue(context, kPrintQuality, resolution);
+    SetItemValue(context, kYResolution, resolution);
+}
+
+void UpdateBalanceMacro(std::int32_t resolution, SettingsContext* context) {
+    SetBalanceMacroByResolution(resolution, context);
+}
+
+void RecalcPaperGeometry(SettingsImage* image, SettingsContext* context) {
+    if (!context || !image) {
+        return;
+    }
+    const std::int32_t resolution = std::max<std::int32_t>(ReadMember16(image, kMemberPrintQuality), 0);
+    const std::uint64_t option = MapValueToOption(context, FindField(context, kPaperSize), kCustomPaperSize);
+    PaperRect margins{};
+    GetPaperInfo(context, &margins, nullptr, static_cast<std::uint32_t>(option));
+    // A negative public length from an outside devmode counts as 0.
+    auto dots = [&](std::size_t member) {
+        const auto tenthMm =
+            static_cast<std::uint32_t>(std::max<std::int32_t>(ReadMember16(image, member), 0));
+        return static_cast<std::int32_t>(std::min<std::uint32_t>(
+            UnitsToDotsEven(kUnitSelectTenthMm, tenthMm, static_cast<std::uint32_t>(resolution)), INT32_MAX));
+    };
+    WriteGeometryFromMargins(context, kSrcGeometry, dots(kMemberPaperLength), dots(kMemberPaperWidth),
+                             margins);
+}
+
+void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context) {
+    if (!context || !image) {
+        return;
+    }
+    if (GetItemValue(context, kFuncSelectDuplex) == 0) {
+        WriteMember16(image, kMemberDuplex, kSimplex);
+        return;
+    }
+    const std::int16_t current = ReadMember16(image, kMemberDuplex);
+    if (GetCustomFuncBit(context, kCustomFunc0) != 0 && current != kDuplexVertical &&
+        current != kDuplexHorizontal) {
+        return;
+    }
+    const auto type = static_cast<std::int32_t>(GetItemValue(context, kDuplexType));
+    const bool landscape = IsLandscape(image);
+    std::int16_t duplex = kSimplex;
+    if (type != 0 && IsFieldInGroup(kShortEdgeDuplexGroup, type)) {
+        duplex = landscape ? kDuplexVertical : kDuplexHorizontal;
+    } else if (type != 0) {
+        duplex = landscape ? kDuplexHorizontal : kDuplexVertical;
+    }
+    WriteMember16(image, kMemberDuplex, duplex);
+}
+
+void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context) {
+    if (!context || !image) {
+        return;
+    }
+    WriteMember32(image, kMemberMediaType, static_cast<std::uint32_t>(GetItemValue(context, kMediaType)));
+}
+
+int IsCollateSupported(SettingsContext* context) {
+    return HasSortTypeOptions(context);
+}
+
+void ApplyUserMacroSelection(SettingsContext* context) {
+    if (!context || !context->work || GetItemValue(context, kUseUserMacro) != 1) {
+        return;
+    }
+    const auto macro = static_cast<std::uint32_t>(GetItemValue(context, kUserPrintMacro));
+    if (macro < kFirstQualityMacro || macro > kLastQualityMacro) {
+        return;
+    }
+    WCHAR key[kQualityKeyChars] = {};
+    QualityKey(key, static_cast<int>(macro - kFirstQualityMacro));
+    auto* path = static_cast<LPWSTR>(AllocZeroed(static_cast<std::uint32_t>(kPathChars * sizeof(WCHAR))));
+    if (!path) {
+        return;
+    }
+    ReadQualitySetPath(context, key, path);
+    // A quality set without a file has nothing to restore.
+    if (path[0] != 0) {
+        GetCoreSeams().settingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
+    }
+    FreeGlobal(path);
+    if (context->work->mergeFlags & kMergeKeepDisabledValue) {
+        GetCoreSeams().loadQualityName(context, key);
+    }
+}
+
+int RefreshAllFieldNodes(SettingsContext* context) {
+    if (!context || !context->dictionary || !context->dictionary->rows) {
+        return 0;
+    }
+    const int count = context->dictionary->count;
+    for (int i = 0; i < count; ++i) {
+        const auto id = static_cast<std::uint16_t>(context->dictionary->rows[i].id);
+        if (id == 0) {
+            continue;
+        }
+        if (const UiEntry* entry = GetFieldNode(id, context)) {
+            RunNodeTransacts(entry, context);
+        }
+    }
+    return count;
+}
+
+std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId) {
+    if (!FindField(context, fieldId)) {
+        return 0;
+    }
+    const UiEntry* entry = GetFieldNode(fieldId, context);
+    return entry ? RunNodeTransacts(entry, context) : 0;
+}
+
+void SendFeatureEvent11(SettingsContext* context) {
+    SendFeatureEvent(context, 11, nullptr);
+}
+
+void SendFeatureEvent13(SettingsContext* context) {
+    SendFeatureEvent(context, 13, nullptr);
+}

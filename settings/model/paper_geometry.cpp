@@ -1,0 +1,227 @@
+// Paper geometry of the compiled model: printable areas, paper sizes and extents.
+#include "settings/model/paper_geometry.h"
+
+#include "settings/core/field_dictionary.h"
+#include "settings/core/seams.h"
+#include "settings/core/units.h"
+#include "settings/core/validators.h"
+#include "settings/model/public_members.h"
+#include "settings/model/rule_eval.h"
+
+namespace {
+
+constexpr std::uint16_t kOrientation = 7;
+constexpr std::uint16_t kPaperSize = 8;
+constexpr std::uint16_t kDstResolutionW = 38;
+constexpr std::uint16_t kOutPaperSize = 46;
+constexpr std::uint16_t kFreeShortOver = 85;
+constexpr std::uint16_t kFreeSizeWidth = 916;
+constexpr std::uint16_t kFreeSizeLength = 917;
+
+constexpr std::int16_t kCustomPaperSize = 256;
+constexpr std::int16_t kCustomPrintSize = 448;
+constexpr std::int16_t kLandscape = 2;
+
+// The paper entry: item 8's entry when it is a PickPage entry (only its options carry sizes and
+// page records); null otherwise.
+const UiEntry* PaperEntry(const SettingsContext* context) {
+    const UiEntry* entry = LookupFieldNode(kPaperSize, context);
+    if (!entry || (entry->typeWord & ~(kUiIdentity | kUiTypeUnknown)) != kUiPickPage) {
+        return nullptr;
+    }
+    return entry;
+}
+
+// The entry's first option whose value (low 16 bits) is the one asked for; null for none.
+const UiOption* FindPaperOption(const UiEntry* entry, std::uint16_t value) {
+    for (auto* option = static_cast<const UiOption*>(entry->options); option; option = option->next) {
+        if (static_cast<std::uint16_t>(option->value) == value) {
+            return option;
+        }
+    }
+    return nullptr;
+}
+
+// A record's condition holds when it has none or the field of its key has its option.
+bool ConditionHolds(const SettingsContext* context, const PageValueRecord* record) {
+    if (record->conditionKey == 0) {
+        return true;
+    }
+    const FieldDescriptor* d = FindFieldByKey(context, static_cast<std::uint16_t>(record->conditionKey));
+    return d && static_cast<std::uint16_t>(GetFieldOption(context, d)) ==
+                    static_cast<std::uint16_t>(record->conditionValue);
+}
+
+bool SameOption(std::int16_t recordValue, std::uint64_t option) {
+    return static_cast<std::uint16_t>(recordValue) == static_cast<std::uint16_t>(option);
+}
+
+void FillInfo(const PageValueRecord* record, bool turned, PaperRect* rect, PaperExtent* size) {
+    const std::int32_t* n = record->numbers;
+    const int x = turned ? 1 : 0;
+    const int y = turned ? 0 : 1;
+    if (rect) {
+        *rect = {n[x], n[y], n[x] + n[x + 2], n[y] + n[y + 2]};
+    }
+    if (size) {
+        *size = {n[4 + x], n[4 + y]};
+    }
+}
+
+// The extent of the paper option, exchanged in landscape; false when the entry lacks it.
+bool ExtentOfOption(const SettingsContext* context, const UiEntry* entry, std::uint64_t optionValue,
+                    PaperExtent* extent) {
+    const UiOption* option = FindPaperOption(entry, static_cast<std::uint16_t>(optionValue));
+    if (!option) {
+        return false;
+    }
+    if (GetItemValue(context, kOrientation) == static_cast<std::uint64_t>(kLandscape)) {
+        *extent = {option->length, option->widthOrCount};
+    } else {
+        *extent = {option->widthOrCount, option->length};
+    }
+    return true;
+}
+
+// 1200-dpi dots of a user size to 0.1 mm; a negative count counts as 0.
+std::int32_t DotsToTenthMm(std::int64_t dots) {
+    if (dots <= 0) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(
+        DotsToUnits(kUnitSelectTenthMm, static_cast<std::uint32_t>(dots), kUserSizeDpi));
+}
+
+PaperExtent ConvertedExtent(std::int64_t width, std::int64_t length) {
+    return {DotsToTenthMm(width), DotsToTenthMm(length)};
+}
+
+// The free-size fields after user size record k was loaded into them.
+PaperExtent LoadedUserSize(SettingsContext* context, int k) {
+    GetCoreSeams().loadUserSize(context, k);
+    return ConvertedExtent(static_cast<std::int32_t>(GetItemValue(context, kFreeSizeWidth)),
+                           static_cast<std::int32_t>(GetItemValue(context, kFreeSizeLength)));
+}
+
+// User size record k after the custom size of paperId was copied into it.
+PaperExtent CustomUserSize(SettingsContext* context, std::int16_t paperId, int k) {
+    CoreSeams& seams = GetCoreSeams();
+    seams.userSizeFromCustom(context, paperId, k);
+    std::int32_t width = 0;
+    std::int32_t length = 0;
+    seams.userSizeExtent(context, k, &width, &length);
+    return ConvertedExtent(width, length);
+}
+
+PaperExtent Turned(const SettingsContext* context, PaperExtent extent) {
+    if (GetItemValue(context, kOrientation) == static_cast<std::uint64_t>(kLandscape)) {
+        return {extent.length, extent.width};
+    }
+    return extent;
+}
+
+} // namespace
+
+int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, std::uint32_t paperOption) {
+    const UiEntry* entry = PaperEntry(context);
+    if (!entry) {
+        return 0;
+    }
+    const std::uint64_t resolution = GetItemOption(context, kDstResolutionW);
+    const std::uint64_t orientation = GetItemOption(context, kOrientation);
+    const UiOption* option = FindPaperOption(entry, static_cast<std::uint16_t>(paperOption));
+    if (!option) {
+        return 0;
+    }
+    const auto* first = static_cast<const PageValueRecord*>(option->list1);
+    // The record of this resolution and orientation, else one of this resolution read turned.
+    for (const PageValueRecord* r = first; r; r = r->next) {
+        if (SameOption(r->resolution, resolution) && SameOption(r->orientation, orientation) &&
+            ConditionHolds(context, r)) {
+            FillInfo(r, false, rect, size);
+            return 1;
+        }
+    }
+    for (const PageValueRecord* r = first; r; r = r->next) {
+        if (SameOption(r->resolution, resolution) && ConditionHolds(context, r)) {
+            FillInfo(r, true, rect, size);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, std::uint16_t fieldId) {
+    const UiEntry* entry = PaperEntry(context);
+    if (!entry || !extent) {
+        return 0;
+    }
+    const std::uint64_t option =
+        fieldId != 0
+            ? GetItemOption(context, fieldId)
+            : GetFieldOption(context, FindFieldByKey(context, static_cast<std::uint16_t>(entry->key)));
+    return ExtentOfOption(context, entry, option, extent) ? 1 : 0;
+}
+
+int ComputeCurrentPaperExtent(SettingsContext* context, PaperExtent* extent) {
+    const UiEntry* entry = PaperEntry(context);
+    if (!entry || !extent) {
+        return 0;
+    }
+    const FieldDescriptor* paperField = FindFieldByKey(context, static_cast<std::uint16_t>(entry->key));
+    const auto paper = static_cast<std::int16_t>(GetFieldValue(context, paperField));
+    if (IsCustomPaperSize(paper)) {
+        return GetCurrentCustomPaperExtent(context, extent, paper);
+    }
+    return GetPaperExtentById(context, extent, 0);
+}
+
+int GetOutputPaperExtent(SettingsContext* context, PaperExtent* extent) {
+    if (!context || !extent) {
+        return 0;
+    }
+    const auto paper = static_cast<std::int16_t>(GetItemValue(context, kOutPaperSize));
+    if (IsUserPaperSize(paper)) {
+        return ComputeCurrentPaperExtent(context, extent);
+    }
+    if (IsCustomPaperSize(paper)) {
+        return GetOutputCustomPaperExtent(context, extent, paper);
+    }
+    // The model paper of the output paper size, as the paper field would map it; read without
+    // putting the size into dmPaperSize, so no setting is marked as changed.
+    const UiEntry* entry = PaperEntry(context);
+    if (!entry) {
+        return 0;
+    }
+    const FieldDescriptor* paperField = FindFieldByKey(context, static_cast<std::uint16_t>(entry->key));
+    const std::uint64_t option =
+        MapValueToOption(context, paperField, static_cast<std::uint32_t>(static_cast<std::int32_t>(paper)));
+    return ExtentOfOption(context, entry, option, extent) ? 1 : 0;
+}
+
+int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId) {
+    if (!context || !extent) {
+        return 0;
+    }
+    const int k = GetCoreSeams().mapPaperIdBack(paperId, context);
+    const SettingsImage* image = context->image;
+    const auto current = static_cast<std::int16_t>(GetItemValue(context, kPaperSize));
+    if ((ReadMember32(image, kMemberFields) & kDmFieldPaperSize) && current != kCustomPaperSize) {
+        GetCoreSeams().userSizeFromCustom(context, paperId, k);
+        *extent = Turned(context, LoadedUserSize(context, k));
+    } else if (GetItemValue(context, kFreeShortOver) == 1) {
+        *extent = Turned(context, CustomUserSize(context, paperId, k));
+    } else {
+        *extent = {ReadMember16(image, kMemberPaperWidth), ReadMember16(image, kMemberPaperLength)};
+    }
+    return 1;
+}
+
+int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId) {
+    if (!context || !extent) {
+        return 0;
+    }
+    const int k = GetCoreSeams().mapPaperIdBack(paperId, context);
+    *extent = paperId == kCustomPrintSize ? CustomUserSize(context, paperId, k) : LoadedUserSize(context, k);
+    return 1;
+}

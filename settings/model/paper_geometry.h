@@ -1,0 +1,47 @@
+// Paper geometry of the compiled model: the printable area and size of a paper option at the
+// current resolution and orientation, and the extents of the current paper, of the output paper
+// and of the custom sizes.
+//
+// The paper entry is the UI entry of item 8 (dmPaperSize) of type PickPage; its options carry the
+// paper width and length in 0.1 mm and per resolution and orientation the printable area and
+// paper size in dots. A context without a model, or a model without such an entry, answers 0
+// and writes no output. Nothing here allocates or keeps state.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+// A printable area in dots: right = left + printable width, bottom = top + printable length.
+struct PaperRect {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
+
+// A paper extent: width and length (0.1 mm for the extents, dots for GetPaperInfo's size).
+struct PaperExtent {
+    std::int32_t width;
+    std::int32_t length;
+};
+
+// The printable area and paper size in dots of the paper option (option value, low 16 bits) at
+// the current option of vdmDstResolutionW (38) and dmOrientation (7): the first page record of
+// that resolution and orientation whose condition holds; else the first of that resolution whose
+// condition holds, read turned (origin, area and size with x and y exchanged). 1 found, 0 not
+// (outputs untouched). Either output may be null.
+int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, std::uint32_t paperOption);
+// The width and length (0.1 mm) of the paper option that field fieldId's current option selects
+// (0: the paper field itself), exchanged while dmOrientation is 2. 1 found, 0 not.
+int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, std::uint16_t fieldId);
+// The extent of the current dmPaperSize: a custom size (384-393, 448, 256) from the user size
+// tables or the devmode, any other paper from the model. 1 or 0.
+int ComputeCurrentPaperExtent(SettingsContext* context, PaperExtent* extent);
+// The extent of the current vdmOutPaperSize (46): 1024 gives the current paper's, a custom size
+// its user size, any other paper the model's (without changing a setting). 1 or 0.
+int GetOutputPaperExtent(SettingsContext* context, PaperExtent* extent);
+// The extent (0.1 mm) of the custom size paperId for the current paper or for the output paper;
+// always 1 (0 only for a null context or output).
+int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);
+int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);

@@ -1,0 +1,229 @@
+// Paper geometry of the example model: printable areas by resolution and orientation, and the
+// extents of the current paper, the output paper and the user sizes.
+#include "propagation_test_support.h"
+
+#include "settings/model/model_image.h"
+#include "settings/model/paper_geometry.h"
+#include "settings/model/public_members.h"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+using gryn::test::ExampleContextTest;
+using gryn::test::Symbol;
+using gryn::test::UserSizeRecords;
+
+namespace {
+
+constexpr std::uint16_t kOrientation = 7;
+constexpr std::uint16_t kPaperSize = 8;
+constexpr std::uint16_t kDstResolutionW = 38;
+constexpr std::uint16_t kOutPaperSize = 46;
+constexpr std::uint16_t kFreeShortOver = 85;
+constexpr std::uint16_t kPrintArea = 173;
+
+class PaperGeometryTest : public ExampleContextTest {
+  protected:
+    void SetUp() override {
+        ExampleContextTest::SetUp();
+        UserSizeRecords::Install();
+    }
+    SettingsImage* Image() { return context_->image; }
+};
+
+} // namespace
+
+TEST_F(PaperGeometryTest, PrintableAreaByResolutionOrientationAndCondition) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint16_t, std::uint64_t>> settings;
+        const char* paper;
+        int found;
+        PaperRect rect;
+        PaperExtent size;
+    };
+    const Case cases[] = {
+        {"A4 portrait at 600 dpi", {}, "IDS_PAPERSIZE_A4", 1, {100, 100, 4861, 6916}, {4961, 7016}},
+        {"A4 landscape at 600 dpi",
+         {{kOrientation, 2}},
+         "IDS_PAPERSIZE_A4",
+         1,
+         {100, 100, 6916, 4861},
+         {7016, 4961}},
+        {"A4 portrait at 1200 dpi",
+         {{kDstResolutionW, 1200}},
+         "IDS_PAPERSIZE_A4",
+         1,
+         {200, 200, 9721, 13831},
+         {9921, 14031}},
+        {"A4 with the maximum print area",
+         {{kPrintArea, 2}},
+         "IDS_PAPERSIZE_A4",
+         1,
+         {48, 48, 4913, 6968},
+         {4961, 7016}},
+        {"an orientation without records reads the first record turned",
+         {{kOrientation, 3}},
+         "IDS_PAPERSIZE_A3",
+         1,
+         {100, 100, 9821, 6916},
+         {9921, 7016}},
+        {"a resolution without records",
+         {{kDstResolutionW, 300}},
+         "IDS_PAPERSIZE_A4",
+         0,
+         {-1, -1, -1, -1},
+         {-1, -1}},
+        {"A3 portrait at 600 dpi", {}, "IDS_PAPERSIZE_A3", 1, {100, 100, 6916, 9821}, {7016, 9921}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(kOrientation, 1);
+        Set(kDstResolutionW, 600);
+        SetOption(kPrintArea, "IDS_PRINTAREA_STANDARD");
+        for (const auto& [field, value] : c.settings) {
+            if (field == kPrintArea) {
+                SetOption(kPrintArea, "IDS_PRINTAREA_MAX");
+            } else {
+                Set(field, value);
+            }
+        }
+        PaperRect rect{-1, -1, -1, -1};
+        PaperExtent size{-1, -1};
+        EXPECT_EQ(GetPaperInfo(context_, &rect, &size, Symbol(c.paper)), c.found);
+        EXPECT_EQ(rect, c.rect);
+        EXPECT_EQ(size, c.size);
+    }
+    PaperRect rect{-1, -1, -1, -1};
+    EXPECT_EQ(GetPaperInfo(context_, &rect, nullptr, 999), 0);
+    EXPECT_EQ(rect, (PaperRect{-1, -1, -1, -1}));
+    EXPECT_EQ(GetPaperInfo(nullptr, &rect, nullptr, Symbol("IDS_PAPERSIZE_A4")), 0);
+}
+
+TEST_F(PaperGeometryTest, ExtentsOfTheModelPapers) {
+    PaperExtent extent{};
+    ASSERT_EQ(GetPaperExtentById(context_, &extent, 0), 1);
+    EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
+    Set(kOrientation, 2);
+    ASSERT_EQ(GetPaperExtentById(context_, &extent, 0), 1);
+    EXPECT_EQ(extent, (PaperExtent{2970, 2100})) << "turned for landscape";
+    Set(kOrientation, 1);
+    Set(kOutPaperSize, 8);
+    ASSERT_EQ(GetPaperExtentById(context_, &extent, kOutPaperSize), 1);
+    EXPECT_EQ(extent, (PaperExtent{2970, 4200}));
+    Set(kOutPaperSize, 1024);
+    EXPECT_EQ(GetPaperExtentById(context_, &extent, kOutPaperSize), 0) << "1024 is no paper of the model";
+}
+
+TEST_F(PaperGeometryTest, OutputPaperExtentChangesNoSetting) {
+    PaperExtent extent{};
+    Set(kOutPaperSize, 1024);
+    ASSERT_EQ(GetOutputPaperExtent(context_, &extent), 1);
+    EXPECT_EQ(extent, (PaperExtent{2100, 2970})) << "the output paper follows the A4 input paper";
+
+    Set(kOutPaperSize, 8);
+    FieldDescriptor* paper = FindField(context_, kPaperSize);
+    paper->flags &= ~kFieldChangeMask;
+    context_->work->modified = 0;
+    ASSERT_EQ(GetOutputPaperExtent(context_, &extent), 1);
+    EXPECT_EQ(extent, (PaperExtent{2970, 4200}));
+    EXPECT_EQ(Value(kPaperSize), 9u);
+    EXPECT_EQ(paper->flags & kFieldChangeMask, 0u) << "dmPaperSize is not marked as changed";
+    EXPECT_EQ(context_->work->modified, 0u);
+
+    Set(kOutPaperSize, 20);
+    EXPECT_EQ(GetOutputPaperExtent(context_, &extent), 0) << "a paper the model does not have";
+}
+
+TEST_F(PaperGeometryTest, ExtentsOfUserSizes) {
+    UserSizeRecords& records = UserSizeRecords::Get();
+    records.rows[0] = {10000, 14000};
+    records.rows[1] = {4724, 14000};
+    records.rows[10] = {4724, 14000};
+    records.rows[11] = {10000, 14000};
+    struct Case {
+        const char* what;
+        std::int32_t paper;
+        std::int32_t outPaper;
+        std::uint32_t dmFields;
+        std::uint64_t freeShortOver;
+        std::int16_t orientation;
+        PaperExtent expected;
+        std::vector<std::string> calls;
+    };
+    // The devmode's own length and width: 1234 and 2345 (0.1 mm).
+    const Case cases[] = {
+        {"current user size, loaded", 384, 1024, 0x2, 0, 1, {2117, 2964}, {"fromCustom 384 0", "load 0"}},
+        {"current user size, loaded, landscape",
+         384,
+         1024,
+         0x2,
+         0,
+         2,
+         {2964, 2117},
+         {"fromCustom 384 0", "load 0"}},
+        {"current custom paper, oversized", 256, 1024, 0x2, 1, 2, {2964, 1000}, {"fromCustom 256 10"}},
+        {"current user size from the devmode", 384, 1024, 0, 0, 2, {2345, 1234}, {}},
+        {"output custom print size", 9, 448, 0x2, 0, 2, {2117, 2964}, {"fromCustom 448 11"}},
+        {"output user size", 9, 385, 0x2, 0, 2, {1000, 2964}, {"load 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        records.calls.clear();
+        Set(kPaperSize, static_cast<std::uint32_t>(c.paper));
+        Set(kOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
+        Set(kFreeShortOver, c.freeShortOver);
+        Set(kOrientation, static_cast<std::uint32_t>(c.orientation));
+        WriteMember32(Image(), kMemberFields, c.dmFields);
+        WriteMember16(Image(), kMemberPaperWidth, 2345);
+        WriteMember16(Image(), kMemberPaperLength, 1234);
+        PaperExtent extent{-1, -1};
+        ASSERT_EQ(GetOutputPaperExtent(context_, &extent), 1);
+        EXPECT_EQ(extent, c.expected);
+        EXPECT_EQ(records.calls, c.calls);
+    }
+}
+
+// Only a PickPage entry of the paper item carries sizes and page records: the options of other
+// entry types are shorter records in a compiled model and are never read as paper options.
+TEST(PaperGeometryEntryTest, OnlyAPickPageEntryHasPaperGeometry) {
+    gryn::test::FieldContext shell;
+    auto* model = static_cast<ModelDescription*>(std::calloc(1, sizeof(ModelDescription)));
+    ASSERT_NE(model, nullptr);
+    PageValueRecord record{};
+    for (int i = 0; i < 6; ++i) {
+        record.numbers[i] = 10 * (i + 1);
+    }
+    UiOption option{};
+    option.value = 41;
+    option.widthOrCount = 2100;
+    option.length = 2970;
+    option.list1 = &record;
+    UiEntry entry{};
+    entry.itemId = 8;
+    entry.key = 468;
+    entry.options = &option;
+    *HeaderItemSlot(&model->header, 8) = &entry;
+    shell.context.model = model;
+    SettingsContext* context = shell.get();
+    SetItemValue(context, 8, 9); // A4, option 41
+
+    PaperRect rect{};
+    PaperExtent extent{};
+    for (std::uint16_t type : {kUiPickPage, static_cast<std::uint16_t>(kUiPickPage | kUiIdentity)}) {
+        entry.typeWord = type;
+        EXPECT_EQ(GetPaperInfo(context, &rect, &extent, 41), 1);
+        EXPECT_EQ(rect, (PaperRect{10, 20, 40, 60}));
+        EXPECT_EQ(extent, (PaperExtent{50, 60}));
+        EXPECT_EQ(GetPaperExtentById(context, &extent, 0), 1);
+        EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
+    }
+    for (std::uint16_t type : {kUiPickOne, kUiPickSlot, kUiFontTbl}) {
+        entry.typeWord = type;
+        EXPECT_EQ(GetPaperInfo(context, &rect, &extent, 41), 0) << type;
+        EXPECT_EQ(GetPaperExtentById(context, &extent, 0), 0) << type;
+    }
+    std::free(model);
+}

@@ -1,0 +1,211 @@
+// Test support for the change checks and updates: a context of the test printer on the example
+// model with the change propagation installed, symbol lookups and hand-made UI entries.
+#pragma once
+
+#include "../core/context_shell.h"
+#include "machine_fixture.h"
+
+#include "platform/winspool.h"
+#include "settings/core/context_api.h"
+#include "settings/core/devmode.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/name_tables.h"
+#include "settings/core/seams.h"
+#include "settings/model/change_propagation.h"
+#include "settings/model/model_desc.h"
+#include "settings/model/paper_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Comparison and printing of the paper geometry records in expectations.
+inline bool operator==(const PaperRect& a, const PaperRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline bool operator==(const PaperExtent& a, const PaperExtent& b) {
+    return a.width == b.width && a.length == b.length;
+}
+inline std::ostream& operator<<(std::ostream& out, const PaperRect& r) {
+    return out << "{" << r.left << " " << r.top << " " << r.right << " " << r.bottom << "}";
+}
+inline std::ostream& operator<<(std::ostream& out, const PaperExtent& e) {
+    return out << "{" << e.width << " " << e.length << "}";
+}
+
+namespace gryn::test {
+
+// The option number a symbol of the static tables names.
+inline std::uint16_t Symbol(const char* name) {
+    const SymbolRow* row = FindSymbolByName(nullptr, name);
+    EXPECT_NE(row, nullptr) << name;
+    return row ? static_cast<std::uint16_t>(row->value) : 0;
+}
+
+// The finisher's computed support fields answer "supported" (they are computed by a later part).
+inline std::int32_t FinisherSupports(SettingsContext*, std::uint16_t) {
+    return 1;
+}
+
+// A fresh machine with the test printer and a context of it (mode 1: model and default image, no
+// stored settings) with the model's defaults, and the checks and updates installed into the core's seams for
+// the test.
+class ExampleContextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InstallDevmodeSeams();
+        InstallChangePropagationSeams();
+        GetCoreSeams().callBuiltInFunction = FinisherSupports;
+        printer_ = machine_.Open();
+        ASSERT_NE(printer_, nullptr);
+        context_ = CreateContextEx(printer_, printer_, nullptr, 1, kKindDuz, 0, nullptr);
+        ASSERT_NE(context_, nullptr);
+        ASSERT_NE(context_->model, nullptr);
+    }
+    void TearDown() override {
+        DestroyContextEx(context_, kReleaseDestroy);
+        if (printer_) {
+            ClosePrinter(printer_);
+        }
+    }
+
+    std::uint64_t Value(std::uint16_t field) const { return GetItemValue(context_, field); }
+    void Set(std::uint16_t field, std::uint64_t value) { SetItemValue(context_, field, value); }
+    void SetOption(std::uint16_t field, const char* symbol) {
+        SetItemOption(context_, field, Symbol(symbol));
+    }
+
+    PrinterMachine machine_;
+    SeamsOverride seams_;
+    HANDLE printer_ = nullptr;
+    SettingsContext* context_ = nullptr;
+};
+
+struct PaperSizeDots {
+    std::int32_t width;
+    std::int32_t length;
+};
+
+// The twelve user paper size records (1200-dpi dots) that the user-size seams of a test answer
+// from: 0-9 the user sizes 384-393, 10 the custom paper size 256, 11 the custom print size 448.
+struct UserSizeRecords {
+    PaperSizeDots rows[12] = {};
+    std::vector<std::string> calls; // the seams called, in order
+
+    static UserSizeRecords& Get() {
+        static UserSizeRecords records;
+        return records;
+    }
+    // Installs the user-size seams over the test's seams and clears the records.
+    static void Install() {
+        Get() = UserSizeRecords{};
+        CoreSeams& seams = GetCoreSeams();
+        seams.loadAllUserSizes = [](SettingsContext*) {
+            Get().calls.push_back("loadAll");
+            return 1;
+        };
+        seams.mapPaperIdBack = [](std::int32_t paper, SettingsContext*) {
+            if (paper >= 384 && paper <= 393) {
+                return paper - 384;
+            }
+            return paper == 256 ? 10 : paper == 448 ? 11 : 0;
+        };
+        seams.userSizeFromCustom = [](SettingsContext*, std::int32_t paper, int index) {
+            Get().calls.push_back("fromCustom " + std::to_string(paper) + " " + std::to_string(index));
+            return 1;
+        };
+        seams.srcUserSizeToItems = [](SettingsContext*, int index) {
+            Get().calls.push_back("srcToItems " + std::to_string(index));
+            return 1;
+        };
+        seams.userSizeToItems = [](SettingsContext*, int index) {
+            Get().calls.push_back("toItems " + std::to_string(index));
+            return 1;
+        };
+        seams.userSizeExtent = [](SettingsContext*, int index, std::int32_t* width, std::int32_t* length) {
+            *width = Get().rows[index].width;
+            *length = Get().rows[index].length;
+            return 1;
+        };
+        // Loading a user size puts it into the free-size width and length.
+        seams.loadUserSize = [](SettingsContext* context, int index) {
+            Get().calls.push_back("load " + std::to_string(index));
+            SetItemValue(context, 916, static_cast<std::uint32_t>(Get().rows[index].width));
+            SetItemValue(context, 917, static_cast<std::uint32_t>(Get().rows[index].length));
+            return 1;
+        };
+    }
+};
+
+// Hand-made UI entries with option lists and rules, for the fields the example model does not
+// describe. The judges are constant programs; the records live as long as the object.
+class EntryBuilder {
+  public:
+    // A PickOne entry of the options; disabled and hidden list the options a rule disables or
+    // hides.
+    UiEntry* PickOne(std::initializer_list<std::uint32_t> options,
+                     std::initializer_list<std::uint32_t> disabled = {},
+                     std::initializer_list<std::uint32_t> hidden = {}) {
+        UiEntry& entry = entries_.emplace_back();
+        entry.typeWord = kUiPickOne;
+        UiOption* last = nullptr;
+        for (std::uint32_t value : options) {
+            UiOption& option = options_.emplace_back();
+            option.value = value;
+            if (last) {
+                last->next = &option;
+            } else {
+                entry.options = &option;
+            }
+            last = &option;
+        }
+        ExclusiveRecord& record = records_.emplace_back();
+        ItemRecord* lastItem = nullptr;
+        for (std::uint32_t value : options) {
+            const bool isDisabled = Contains(disabled, value);
+            const bool isHidden = Contains(hidden, value);
+            if (!isDisabled && !isHidden) {
+                continue;
+            }
+            ItemRecord& item = items_.emplace_back();
+            item.optionValue = static_cast<std::int16_t>(value);
+            item.disabledJudge = isDisabled ? Address(kTrue) : 0;
+            item.hiddenJudge = isHidden ? Address(kTrue) : 0;
+            if (lastItem) {
+                lastItem->next = &item;
+            } else {
+                record.itemList = reinterpret_cast<std::uint64_t>(&item);
+            }
+            lastItem = &item;
+        }
+        entry.rules = &record;
+        return &entry;
+    }
+
+  private:
+    static bool Contains(std::initializer_list<std::uint32_t> list, std::uint32_t value) {
+        for (std::uint32_t v : list) {
+            if (v == value) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::uint64_t Address(const JudgeCell* program) {
+        return reinterpret_cast<std::uint64_t>(program);
+    }
+
+    static constexpr JudgeCell kTrue[] = {{kCellConstant, 1}, {kCellOperator, kOpEnd}};
+    // Deques keep the addresses of their elements while they grow.
+    std::deque<UiEntry> entries_;
+    std::deque<UiOption> options_;
+    std::deque<ExclusiveRecord> records_;
+    std::deque<ItemRecord> items_;
+};
+
+} // namespace gryn::test
