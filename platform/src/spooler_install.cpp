@@ -3,6 +3,9 @@
 
 #include "spooler_internal.h"
 
+#include <cstddef>
+#include <cstring>
+
 using namespace gryn::platform;
 
 namespace gryn::machine {
@@ -87,6 +90,37 @@ bool InstallPrinter(const PrinterSetup& setup) {
     DWORD rc = EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
         WritePrinter(hive, printerPath, setup, server);
         WriteDriver(hive, driverPath, setup);
+        return ERROR_SUCCESS;
+    });
+    return rc == ERROR_SUCCESS;
+}
+
+bool SetPrinterDefaultDevmode(const std::u16string& printerName, const std::string& devmode) {
+    if (!devmode.empty()) {
+        if (devmode.size() < offsetof(DEVMODEW, dmFields)) {
+            return false;
+        }
+        DEVMODEW header{};
+        std::memcpy(&header, devmode.data(), offsetof(DEVMODEW, dmFields));
+        if (static_cast<size_t>(header.dmSize) + header.dmDriverExtra != devmode.size() ||
+            header.dmSize < offsetof(DEVMODEW, dmFields)) {
+            return false;
+        }
+    }
+    std::u16string printerPath;
+    if (PrinterKeyPath(printerName, printerPath) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD rc = EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+        RegKey* key = hive.FindKey(printerPath);
+        if (!key) {
+            return ERROR_INVALID_PRINTER_NAME;
+        }
+        if (devmode.empty()) {
+            Hive::RemoveValue(*key, u"Default DevMode");
+        } else {
+            Hive::SetValue(*key, u"Default DevMode", REG_BINARY, devmode);
+        }
         return ERROR_SUCCESS;
     });
     return rc == ERROR_SUCCESS;

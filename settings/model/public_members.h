@@ -14,7 +14,7 @@ constexpr std::uint32_t kDmFieldPaperSize = 0x2;
 constexpr std::uint32_t kDmFieldPaperLength = 0x4;
 constexpr std::uint32_t kDmFieldPaperWidth = 0x8;
 
-// Offsets of the members within the image.
+// Offsets of the members within the image (the public devmode is its first 220 bytes).
 constexpr std::size_t kMemberFields = offsetof(DEVMODEW, dmFields);
 constexpr std::size_t kMemberOrientation = offsetof(DEVMODEW, u1.s1.dmOrientation);
 constexpr std::size_t kMemberPaperSize = offsetof(DEVMODEW, u1.s1.dmPaperSize);
@@ -33,6 +33,7 @@ inline std::int16_t ReadMember16(const SettingsImage* image, std::size_t offset)
     return value;
 }
 
+// Writes a signed 16-bit member; nothing for a null image.
 inline void WriteMember16(SettingsImage* image, std::size_t offset, std::int16_t value) {
     if (image) {
         std::memcpy(image->bytes + offset, &value, sizeof value);
@@ -48,6 +49,7 @@ inline std::uint32_t ReadMember32(const SettingsImage* image, std::size_t offset
     return value;
 }
 
+// Writes a 32-bit member; nothing for a null image.
 inline void WriteMember32(SettingsImage* image, std::size_t offset, std::uint32_t value) {
     if (image) {
         std::memcpy(image->bytes + offset, &value, sizeof value);

@@ -193,6 +193,35 @@ TEST(SpoolerTest, GetPrinterPacksTheStoredDefaultDevmode) {
     ClosePrinter(h);
 }
 
+TEST(SpoolerTest, TheSpoolersStoreTakesAndRemovesADefaultDevmode) {
+    PrinterMachine machine;
+    DEVMODEW dm{};
+    dm.dmSize = sizeof(DEVMODEW);
+    dm.dmDriverExtra = 4;
+    dm.u1.s1.dmCopies = 7;
+    std::string bytes(reinterpret_cast<const char*>(&dm), sizeof dm);
+    bytes += "WXYZ";
+    ASSERT_TRUE(gryn::machine::SetPrinterDefaultDevmode(machine.Printer().name, bytes));
+
+    HANDLE h = machine.Open();
+    std::vector<std::uint64_t> buf = PrinterInfo(h, 2);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    ASSERT_NE(info->pDevMode, nullptr);
+    EXPECT_EQ(std::memcmp(info->pDevMode, bytes.data(), bytes.size()), 0);
+
+    // Sizes that do not match the bytes, and an unknown printer, are refused; the stored one stays.
+    EXPECT_FALSE(gryn::machine::SetPrinterDefaultDevmode(machine.Printer().name, bytes + "!"));
+    EXPECT_FALSE(gryn::machine::SetPrinterDefaultDevmode(machine.Printer().name, bytes.substr(0, 20)));
+    EXPECT_FALSE(gryn::machine::SetPrinterDefaultDevmode(u"No Such Printer", bytes));
+    buf = PrinterInfo(h, 2);
+    ASSERT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(buf.data())->pDevMode, nullptr);
+
+    ASSERT_TRUE(gryn::machine::SetPrinterDefaultDevmode(machine.Printer().name, ""));
+    buf = PrinterInfo(h, 2);
+    EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2W*>(buf.data())->pDevMode, nullptr);
+    ClosePrinter(h);
+}
+
 TEST(SpoolerTest, GetPrinterLevel1AndItsErrors) {
     PrinterMachine machine;
     HANDLE h = machine.Open();

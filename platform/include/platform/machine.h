@@ -56,19 +56,25 @@ PLATFORM_EXPORT void AdvanceTickCount(DWORD ms);
 // A printer to install: the driver files are named by file name and live in the driver
 // folder of the machine ("C:\Windows\system32\spool\drivers\x64\3").
 struct PrinterSetup {
-    std::u16string printerName;       // "\\SERVER\Name" makes a printer reached through a server
+    std::u16string printerName; // "\\SERVER\Name" makes a printer reached through a server
     std::u16string driverName;
     std::u16string portName = u"LPT1:";
-    DWORD attributes = 0x40;          // PRINTER_ATTRIBUTE_LOCAL
-    std::u16string driverFile;        // pDriverPath, e.g. "PRNDV100.DLL"
-    std::u16string configFile;        // pConfigFile, e.g. "PRNDV130.DLL"
-    std::u16string dataFile;          // pDataFile, the model description
+    DWORD attributes = 0x40;   // PRINTER_ATTRIBUTE_LOCAL
+    std::u16string driverFile; // pDriverPath, e.g. "PRNDV100.DLL"
+    std::u16string configFile; // pConfigFile, e.g. "PRNDV130.DLL"
+    std::u16string dataFile;   // pDataFile, the model description
     std::u16string helpFile;
-    std::u16string dependentFiles;    // NUL-separated list
+    std::u16string dependentFiles; // NUL-separated list
 };
 // Installs (or replaces) a printer and its driver in the spooler of the machine, as the
 // machine's installer: no access check. Answers false when the registry cannot be written.
 PLATFORM_EXPORT bool InstallPrinter(const PrinterSetup& setup);
+// Stores a devmode as the printer's default devmode (the one GetPrinterW level 2 answers in
+// pDevMode), as the spooler does when a program sets the printing defaults; empty bytes remove
+// it. The bytes are dmSize + dmDriverExtra long. Answers false for an unknown printer, a devmode
+// whose sizes do not match its bytes, or a registry that cannot be written. The spooler's rights
+// are the caller's to check: this is the spooler's own store, not a call of a program.
+PLATFORM_EXPORT bool SetPrinterDefaultDevmode(const std::u16string& printerName, const std::string& devmode);
 // The Windows path of the driver folder, with its trailing backslash.
 PLATFORM_EXPORT std::u16string DriverFolder();
 

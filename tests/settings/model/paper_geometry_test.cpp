@@ -2,9 +2,11 @@
 // extents of the current paper, the output paper and the user sizes.
 #include "propagation_test_support.h"
 
+#include "settings/model/model_image.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public_members.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,4 +184,46 @@ TEST_F(PaperGeometryTest, ExtentsOfUserSizes) {
         EXPECT_EQ(extent, c.expected);
         EXPECT_EQ(records.calls, c.calls);
     }
+}
+
+// Only a PickPage entry of the paper item carries sizes and page records: the options of other
+// entry types are shorter records in a compiled model and are never read as paper options.
+TEST(PaperGeometryEntryTest, OnlyAPickPageEntryHasPaperGeometry) {
+    gryn::test::FieldContext shell;
+    auto* model = static_cast<ModelDescription*>(std::calloc(1, sizeof(ModelDescription)));
+    ASSERT_NE(model, nullptr);
+    PageValueRecord record{};
+    for (int i = 0; i < 6; ++i) {
+        record.numbers[i] = 10 * (i + 1);
+    }
+    UiOption option{};
+    option.value = 41;
+    option.widthOrCount = 2100;
+    option.length = 2970;
+    option.list1 = &record;
+    UiEntry entry{};
+    entry.itemId = 8;
+    entry.key = 468;
+    entry.options = &option;
+    *HeaderItemSlot(&model->header, 8) = &entry;
+    shell.context.model = model;
+    SettingsContext* context = shell.get();
+    SetItemValue(context, 8, 9); // A4, option 41
+
+    PaperRect rect{};
+    PaperExtent extent{};
+    for (std::uint16_t type : {kUiPickPage, static_cast<std::uint16_t>(kUiPickPage | kUiIdentity)}) {
+        entry.typeWord = type;
+        EXPECT_EQ(GetPaperInfo(context, &rect, &extent, 41), 1);
+        EXPECT_EQ(rect, (PaperRect{10, 20, 40, 60}));
+        EXPECT_EQ(extent, (PaperExtent{50, 60}));
+        EXPECT_EQ(GetPaperExtentById(context, &extent, 0), 1);
+        EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
+    }
+    for (std::uint16_t type : {kUiPickOne, kUiPickSlot, kUiFontTbl}) {
+        entry.typeWord = type;
+        EXPECT_EQ(GetPaperInfo(context, &rect, &extent, 41), 0) << type;
+        EXPECT_EQ(GetPaperExtentById(context, &extent, 0), 0) << type;
+    }
+    std::free(model);
 }

@@ -1,0 +1,493 @@
+// The settings a change carries along, on the example model: paper geometry of the input and
+// output paper, user sizes and the oversize limit, resolution fields, scale, public duplex and
+// media type, the user macro's quality set and the transact refresh.
+#include "propagation_test_support.h"
+
+#include "settings/core/paths.h"
+#include "settings/core/setting_rules.h"
+#include "settings/model/public_members.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+using gryn::test::ExampleContextTest;
+using gryn::test::PaperSizeDots;
+using gryn::test::UserSizeRecords;
+
+namespace {
+
+constexpr std::uint16_t kOrientation = 7;
+constexpr std::uint16_t kPaperSize = 8;
+constexpr std::uint16_t kPrintQuality = 14;
+constexpr std::uint16_t kYResolution = 17;
+constexpr std::uint16_t kDstResolutionW = 38;
+constexpr std::uint16_t kDstResolutionH = 39;
+constexpr std::uint16_t kOutPaperSize = 46;
+constexpr std::uint16_t kMediaType = 54;
+constexpr std::uint16_t kFuncSelectScale = 55;
+constexpr std::uint16_t kFuncSelectDuplex = 58;
+constexpr std::uint16_t kFreeShortOver = 85;
+constexpr std::uint16_t kScaleType = 87;
+constexpr std::uint16_t kScaleH = 89;
+constexpr std::uint16_t kScaleV = 90;
+constexpr std::uint16_t kDuplexType = 94;
+constexpr std::uint16_t kPrintArea = 173;
+constexpr std::uint16_t kUseUserMacro = 176;
+constexpr std::uint16_t kBalanceMacro = 178;
+constexpr std::uint16_t kUserPrintMacro = 179;
+constexpr std::uint16_t kDstPaperLengthMm = 596;
+constexpr std::uint16_t kDstPaperWidthMm = 597;
+constexpr std::uint16_t kCustomFunc0 = 1462;
+constexpr std::uint16_t kOptionManualTray = 10021;
+
+constexpr std::int32_t kA3 = 8;
+constexpr std::int32_t kA4 = 9;
+constexpr std::int32_t kA5 = 11;
+constexpr std::int32_t kLetter = 1;
+constexpr std::int32_t kPostcard = 43;
+
+constexpr std::uint32_t kAllPaperBits = 0x2 | 0x4 | 0x8;
+
+using Geometry = std::array<std::int32_t, 6>;
+
+class ChangeUpdatesTest : public ExampleContextTest {
+  protected:
+    void SetUp() override {
+        ExampleContextTest::SetUp();
+        UserSizeRecords::Install();
+    }
+    SettingsImage* Image() { return context_->image; }
+    // The six geometry fields from the first (40 input, 47 output).
+    Geometry Read(std::uint16_t first) {
+        Geometry g{};
+        for (std::uint16_t i = 0; i < 6; ++i) {
+            g[i] = static_cast<std::int32_t>(Value(first + i));
+        }
+        return g;
+    }
+    void Fill(std::uint16_t first, std::int32_t value) {
+        for (std::uint16_t i = 0; i < 6; ++i) {
+            Set(first + i, static_cast<std::uint32_t>(value + i));
+        }
+    }
+    std::int16_t Member16(std::size_t offset) { return ReadMember16(Image(), offset); }
+    std::uint32_t Fields() { return ReadMember32(Image(), kMemberFields); }
+};
+
+} // namespace
+
+// A change of the paper carries to the input geometry and the public paper members.
+TEST_F(ChangeUpdatesTest, PaperChangeCarriesToTheInputGeometry) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint16_t, std::uint64_t>> settings;
+        std::int32_t paper;
+        int applied;
+        Geometry geometry; // 40-45
+        std::int16_t dmLength;
+        std::int16_t dmWidth;
+    };
+    const Geometry untouched{777, 778, 779, 780, 781, 782};
+    const Case cases[] = {
+        {"A4 portrait at 600 dpi", {}, kA4, 1, {7016, 4961, 6816, 4761, 100, 100}, 2970, 2100},
+        {"A4 landscape at 600 dpi",
+         {{kOrientation, 2}},
+         kA4,
+         1,
+         {4961, 7016, 4761, 6816, 100, 100},
+         2100,
+         2970},
+        {"A3 portrait at 1200 dpi",
+         {{kDstResolutionW, 1200}},
+         kA3,
+         1,
+         {19843, 14031, 19443, 13631, 200, 200},
+         4200,
+         2970},
+        {"Letter with the maximum print area",
+         {{kPrintArea, 1}},
+         kLetter,
+         1,
+         {6600, 5100, 6504, 5004, 48, 48},
+         2794,
+         2159},
+        {"a paper the model does not have", {}, 20, 0, untouched, 11, 22},
+        {"a paper a rule disables", {{kOptionManualTray, 0}}, kPostcard, 0, untouched, 11, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(kOrientation, 1);
+        Set(kDstResolutionW, 600);
+        Set(kOptionManualTray, 1);
+        SetOption(kPrintArea, "IDS_PRINTAREA_STANDARD");
+        for (const auto& [field, value] : c.settings) {
+            if (field == kPrintArea) {
+                SetOption(kPrintArea, "IDS_PRINTAREA_MAX");
+            } else {
+                Set(field, value);
+            }
+        }
+        Set(kPaperSize, static_cast<std::uint32_t>(c.paper));
+        Fill(40, 777);
+        Set(kFreeShortOver, 1);
+        WriteMember16(Image(), kMemberPaperLength, 11);
+        WriteMember16(Image(), kMemberPaperWidth, 22);
+        WriteMember32(Image(), kMemberFields, 0x7F00 | 0x4 | 0x8);
+        EXPECT_EQ(ApplyPaperSize(static_cast<std::int16_t>(c.paper), kPaperSize, context_, Image()),
+                  c.applied);
+        EXPECT_EQ(Read(40), c.geometry);
+        EXPECT_EQ(Member16(kMemberPaperLength), c.dmLength);
+        EXPECT_EQ(Member16(kMemberPaperWidth), c.dmWidth);
+        EXPECT_EQ(Fields(), c.applied ? 0x7F00u | 0x2 : 0x7F00u | 0x4 | 0x8);
+        EXPECT_EQ(Value(kFreeShortOver), 0u);
+    }
+}
+
+TEST_F(ChangeUpdatesTest, OutputPaperChangeCarriesToTheOutputGeometry) {
+    UserSizeRecords::Get().rows[0] = {10000, 14000};
+    struct Case {
+        const char* what;
+        std::int32_t paper;
+        std::int32_t outPaper;
+        int applied;
+        Geometry geometry; // 47-52
+        std::int32_t lengthMm;
+        std::int32_t widthMm;
+    };
+    const Geometry source{1, 2, 3, 4, 5, 6};
+    const Case cases[] = {
+        {"A3 output", kA4, kA3, 1, {9921, 7016, 9721, 6816, 100, 100}, 4200, 2970},
+        {"same as the A4 input", kA4, 1024, 1, {7016, 4961, 6816, 4761, 100, 100}, 2970, 2100},
+        {"same as a user size input: the input geometry", 384, 1024, 1, source, 2964, 2117},
+        {"a paper the model does not have", kA4, 20, 0, {777, 778, 779, 780, 781, 782}, 777, 777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(kPaperSize, static_cast<std::uint32_t>(c.paper));
+        Set(kOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
+        WriteMember32(Image(), kMemberFields, 0x2);
+        for (std::uint16_t i = 0; i < 6; ++i) {
+            Set(40 + i, static_cast<std::uint32_t>(source[i]));
+        }
+        Fill(47, 777);
+        Set(kDstPaperLengthMm, 777);
+        Set(kDstPaperWidthMm, 777);
+        EXPECT_EQ(ApplyOutputPaperSize(c.outPaper, kOutPaperSize, context_, Image()), c.applied);
+        EXPECT_EQ(Read(47), c.geometry);
+        EXPECT_EQ(static_cast<std::int32_t>(Value(kDstPaperLengthMm)), c.lengthMm);
+        EXPECT_EQ(static_cast<std::int32_t>(Value(kDstPaperWidthMm)), c.widthMm);
+    }
+}
+
+// A user size of 10000 x 14000 dots at 600 dpi; the example model's user sizes have margins of
+// 100 dots.
+TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
+    UserSizeRecords& records = UserSizeRecords::Get();
+    records.rows[0] = {10000, 14000};
+    struct Case {
+        const char* what;
+        bool withDefaults;
+        std::int16_t orientation;
+        Geometry geometry;
+    };
+    const Case cases[] = {
+        {"portrait", false, 1, {7000, 5000, 6800, 4800, 100, 100}},
+        {"landscape without the defaults", false, 2, {7000, 5000, 6800, 4800, 100, 100}},
+        {"landscape with the defaults: the sheet turns", true, 2, {5000, 7000, 4800, 6800, 100, 100}},
+        {"portrait with the defaults", true, 1, {7000, 5000, 6800, 4800, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        records.calls.clear();
+        Set(kOrientation, static_cast<std::uint32_t>(c.orientation));
+        Set(kPaperSize, 384);
+        WriteMember32(Image(), kMemberFields, 0x7F00);
+        const int applied = c.withDefaults ? ApplyPaperSizeWithDefaults(384, kPaperSize, context_, Image())
+                                           : ApplyPaperSize(384, kPaperSize, context_, Image());
+        EXPECT_EQ(applied, 1);
+        EXPECT_EQ(Read(40), c.geometry);
+        // The public members keep the paper's own sides, in 0.1 mm.
+        EXPECT_EQ(Member16(kMemberPaperLength), 2964);
+        EXPECT_EQ(Member16(kMemberPaperWidth), 2117);
+        EXPECT_EQ(Fields(), 0x7F00u | kAllPaperBits);
+        EXPECT_EQ(Value(kFreeShortOver), 0u);
+        EXPECT_EQ(records.calls, (std::vector<std::string>{"loadAll", "fromCustom 384 0", "srcToItems 0"}));
+    }
+}
+
+TEST_F(ChangeUpdatesTest, UserSizeOutsideTheLimitsAndTheOversizeLimit) {
+    UserSizeRecords& records = UserSizeRecords::Get();
+    Set(kPaperSize, 385);
+    // A user size beyond the driver's user size limits is cut to the limit (28062 dots long).
+    records.rows[1] = {10000, 30000};
+    ASSERT_EQ(ApplyPaperSize(385, kPaperSize, context_, Image()), 1);
+    EXPECT_EQ(Value(40), 14031u);
+    records.rows[1] = {100, 14000};
+    ASSERT_EQ(ApplyPaperSize(385, kPaperSize, context_, Image()), 1);
+    EXPECT_EQ(Value(41), 2362u) << "the width is raised to the minimum of 4724 dots";
+
+    // With limits that admit them, sizes beyond 154771 dots are oversized.
+    context_->driverRecord->slot[60] = 300000;
+    context_->driverRecord->slot[62] = 300000;
+    struct Case {
+        PaperSizeDots size;
+        std::uint64_t over;
+        std::int16_t dmLength;
+        std::int16_t dmWidth;
+        std::uint32_t fields;
+    };
+    const Case cases[] = {
+        {{10000, 154771}, 0, 32760, 2117, 0x7F00 | kAllPaperBits},
+        {{10000, 154772}, 1, 0, 0, 0x7F00 | 0x2},
+        {{154772, 14000}, 1, 0, 0, 0x7F00 | 0x2},
+        {{154771, 154771}, 0, 32760, 32760, 0x7F00 | kAllPaperBits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << " x " << c.size.length);
+        records.rows[1] = c.size;
+        WriteMember32(Image(), kMemberFields, 0x7F00 | 0x4 | 0x8);
+        ASSERT_EQ(ApplyPaperSize(385, kPaperSize, context_, Image()), 1);
+        EXPECT_EQ(Value(kFreeShortOver), c.over);
+        EXPECT_EQ(Member16(kMemberPaperLength), c.dmLength);
+        EXPECT_EQ(Member16(kMemberPaperWidth), c.dmWidth);
+        EXPECT_EQ(Fields(), c.fields);
+        EXPECT_EQ(Value(40), static_cast<std::uint32_t>(c.size.length / 2)) << "the geometry is kept";
+    }
+}
+
+TEST_F(ChangeUpdatesTest, UserSizeOutputAtTheDestinationResolutions) {
+    UserSizeRecords& records = UserSizeRecords::Get();
+    records.rows[2] = {10000, 14000};
+    Set(kDstResolutionH, 1200);
+    Set(kOutPaperSize, 386);
+    ASSERT_EQ(ApplyOutputPaperSize(386, kOutPaperSize, context_, Image()), 1);
+    EXPECT_EQ(Read(47), (Geometry{14000, 5000, 13800, 4800, 100, 100}));
+    EXPECT_EQ(Value(kDstPaperLengthMm), 2964u);
+    EXPECT_EQ(Value(kDstPaperWidthMm), 2117u);
+    EXPECT_EQ(records.calls,
+              (std::vector<std::string>{"load 2", "loadAll", "fromCustom 386 2", "toItems 2"}));
+    // Landscape with the defaults turns the sheet.
+    Set(kOrientation, 2);
+    ASSERT_EQ(ApplyOutputPaperSizeWithDefaults(386, kOutPaperSize, context_, Image()), 1);
+    EXPECT_EQ(Read(47), (Geometry{10000, 7000, 9800, 6800, 100, 100}));
+}
+
+TEST_F(ChangeUpdatesTest, ResolutionChangeCarriesToItsDependants) {
+    // Print quality to the destination resolutions, the vertical resolution and the balance macro.
+    Set(kPrintQuality, 1200);
+    RecalcResolution(Image(), context_);
+    EXPECT_EQ(Value(kYResolution), 1200u);
+    EXPECT_EQ(Value(kDstResolutionW), 1200u);
+    EXPECT_EQ(Value(kDstResolutionH), 1200u);
+    EXPECT_EQ(Value(kBalanceMacro), 18u);
+    // The paper geometry then follows the new resolution.
+    ASSERT_EQ(ApplyPaperSize(kA4, kPaperSize, context_, Image()), 1);
+    EXPECT_EQ(Read(40), (Geometry{14031, 9921, 13631, 9521, 200, 200}));
+
+    Set(kPrintQuality, 600);
+    RecalcResolution(Image(), context_);
+    EXPECT_EQ(Value(kBalanceMacro), 17u);
+    // A user macro keeps its balance macro.
+    Set(kUseUserMacro, 1);
+    Set(kBalanceMacro, 5);
+    Set(kPrintQuality, 1200);
+    RecalcResolution(Image(), context_);
+    EXPECT_EQ(Value(kBalanceMacro), 5u);
+
+    // The destination resolution to the vertical one, the print quality and dmYResolution.
+    Set(kDstResolutionW, 600);
+    RecalcDstResolution(Image(), context_);
+    EXPECT_EQ(Value(kDstResolutionH), 600u);
+    EXPECT_EQ(Value(kPrintQuality), 600u);
+    EXPECT_EQ(Value(kYResolution), 600u);
+}
+
+// The recalculation after a paper change reaches the paper updates through the core's seams and
+// scales the page from the geometry they write.
+TEST_F(ChangeUpdatesTest, ScaleFollowsThePaperGeometry) {
+    struct Case {
+        const char* what;
+        std::int32_t outPaper;
+        std::uint64_t scaleOn;
+        std::uint64_t scaleType;
+        std::uint64_t scale;
+    };
+    const Case cases[] = {
+        {"A4 scaled to A3", kA3, 1, 2, 141},
+        {"A4 scaled to A5", kA5, 1, 2, 70},
+        {"same paper without scaling", 1024, 0, 1, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(kPaperSize, kA4);
+        Set(kOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
+        Set(kFuncSelectScale, c.scaleOn);
+        Set(kScaleType, c.scaleType);
+        Set(kScaleH, 55);
+        RecalcAfterPaperChange(context_, 1);
+        EXPECT_EQ(Value(40), 7016u);
+        EXPECT_EQ(Value(kScaleH), c.scale);
+        EXPECT_EQ(Value(kScaleV), c.scale);
+    }
+}
+
+TEST_F(ChangeUpdatesTest, CustomSizeGeometryFromThePublicMembers) {
+    // 2100 x 2970 (0.1 mm) at 600 dpi: the even dot counts within the lengths, the custom size's
+    // margins of the model.
+    WriteMember16(Image(), kMemberPrintQuality, 600);
+    WriteMember16(Image(), kMemberPaperLength, 2970);
+    WriteMember16(Image(), kMemberPaperWidth, 2100);
+    RecalcPaperGeometry(Image(), context_);
+    EXPECT_EQ(Read(40), (Geometry{7015, 4960, 6815, 4760, 100, 100}));
+    // A negative length from an outside devmode counts as 0.
+    WriteMember16(Image(), kMemberPaperLength, -5);
+    RecalcPaperGeometry(Image(), context_);
+    EXPECT_EQ(Value(40), 0u);
+}
+
+TEST_F(ChangeUpdatesTest, EffectiveDuplexOfThePublicDevmode) {
+    struct Case {
+        const char* what;
+        std::uint64_t duplexOn;
+        std::uint64_t type;
+        std::int16_t orientation;
+        std::uint64_t customFunc;
+        std::int16_t before;
+        std::int16_t expected;
+    };
+    const Case cases[] = {
+        {"duplex off", 0, 17, 1, 0, 3, 1},
+        {"short-edge type in portrait", 1, 17, 1, 0, 1, 3},
+        {"short-edge type in landscape", 1, 17, 2, 0, 1, 2},
+        {"long-edge type in portrait", 1, 2, 1, 0, 1, 2},
+        {"long-edge type in landscape", 1, 2, 2, 0, 1, 3},
+        {"no type", 1, 0, 1, 0, 2, 1},
+        {"custom function keeps a simplex devmode", 1, 17, 1, 1, 1, 1},
+        {"custom function recomputes a duplex devmode", 1, 17, 1, 1, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(kFuncSelectDuplex, c.duplexOn);
+        Set(kDuplexType, c.type);
+        Set(kOrientation, static_cast<std::uint32_t>(c.orientation));
+        Set(kCustomFunc0, c.customFunc);
+        WriteMember16(Image(), kMemberDuplex, c.before);
+        GetEffectiveDuplex(Image(), context_);
+        EXPECT_EQ(Member16(kMemberDuplex), c.expected);
+    }
+}
+
+TEST_F(ChangeUpdatesTest, MediaTypeAndCollation) {
+    Set(kMediaType, 260);
+    CopyMediaTypeToPublic(Image(), context_);
+    EXPECT_EQ(ReadMember32(Image(), kMemberMediaType), 260u);
+    EXPECT_EQ(IsCollateSupported(context_), 0) << "no allowed sort types known";
+    GetCoreSeams().itemListValues = [](SettingsContext*, std::uint16_t, std::uint32_t capacity,
+                                       std::uint32_t* buffer, std::uint32_t* count) {
+        *count = 2;
+        if (!buffer || capacity < 2) {
+            return 1;
+        }
+        buffer[0] = 1;
+        buffer[1] = 4;
+        return 0;
+    };
+    EXPECT_EQ(IsCollateSupported(context_), 1);
+}
+
+namespace {
+
+struct QualityCalls {
+    std::vector<std::string> restored;
+    std::vector<std::string> names;
+    static QualityCalls& Get() {
+        static QualityCalls calls;
+        return calls;
+    }
+};
+
+std::string Narrow(LPCWSTR text) {
+    std::string out;
+    for (; text && *text; ++text) {
+        out.push_back(static_cast<char>(*text));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
+    QualityCalls::Get() = {};
+    GetCoreSeams().settingsFileRestore = [](HANDLE, LPCWSTR path, std::uint32_t flags, SettingsContext*) {
+        QualityCalls::Get().restored.push_back(Narrow(path) + " " + std::to_string(flags));
+        return 1;
+    };
+    GetCoreSeams().loadQualityName = [](SettingsContext*, LPCWSTR key) {
+        QualityCalls::Get().names.push_back(Narrow(key));
+    };
+    // The printer's section of the settings INI names the quality set's file.
+    const std::u16string iniPath = IniPathOf(context_);
+    ASSERT_TRUE(machine_.WriteHostFile(machine_.Host(iniPath),
+                                       "[GRYN Test Printer]\r\nQualityList2=C:\\_gryn\\Fine.vsr\r\n"));
+    struct Case {
+        const char* what;
+        std::uint64_t useMacro;
+        std::uint64_t macro;
+        std::uint32_t mergeFlags;
+        std::vector<std::string> restored;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"macro 34 selects quality set 2", 1, 34, 0, {"C:\\_gryn\\Fine.vsr 4112"}, {}},
+        {"and its name with merge flag 0x80000",
+         1,
+         34,
+         0x80000,
+         {"C:\\_gryn\\Fine.vsr 4112"},
+         {"QualityList2"}},
+        {"a set without a file restores nothing", 1, 35, 0x80000, {}, {"QualityList3"}},
+        {"macro 160 is no quality set", 1, 160, 0x80000, {}, {}},
+        {"macro 40 is no quality set", 1, 40, 0x80000, {}, {}},
+        {"user macros off", 0, 34, 0x80000, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QualityCalls::Get() = {};
+        Set(kUseUserMacro, c.useMacro);
+        Set(kUserPrintMacro, c.macro);
+        context_->work->mergeFlags = c.mergeFlags;
+        ApplyUserMacroSelection(context_);
+        EXPECT_EQ(QualityCalls::Get().restored, c.restored);
+        EXPECT_EQ(QualityCalls::Get().names, c.names);
+    }
+}
+
+TEST_F(ChangeUpdatesTest, TransactsOfEveryFieldRunAgain) {
+    // With toner save on, 1200 dpi falls back to 600 dpi by the print quality's transact.
+    Set(68, 1);
+    Set(kPrintQuality, 1200);
+    EXPECT_EQ(RefreshAllFieldNodes(context_), 1992);
+    EXPECT_EQ(Value(kPrintQuality), 600u);
+    Set(kPrintQuality, 1200);
+    EXPECT_EQ(RefreshFieldNode(context_, 40), 0) << "no entry";
+    EXPECT_EQ(RefreshFieldNode(context_, 5000), 0) << "no field";
+    EXPECT_EQ(Value(kPrintQuality), 1200u);
+    RefreshFieldNode(context_, kPrintQuality);
+    EXPECT_EQ(Value(kPrintQuality), 600u);
+    EXPECT_EQ(RefreshAllFieldNodes(nullptr), 0);
+}
+
+TEST_F(ChangeUpdatesTest, NullArgumentsChangeNothing) {
+    EXPECT_EQ(ApplyPaperSize(kA4, kPaperSize, nullptr, Image()), 0);
+    EXPECT_EQ(ApplyPaperSize(kA4, kPaperSize, context_, nullptr), 0);
+    EXPECT_EQ(ApplyOutputPaperSize(kA4, kOutPaperSize, context_, nullptr), 0);
+    RecalcResolution(nullptr, nullptr);
+    RecalcDstResolution(nullptr, nullptr);
+    RecalcPaperGeometry(nullptr, context_);
+    GetEffectiveDuplex(nullptr, context_);
+    CopyMediaTypeToPublic(Image(), nullptr);
+    ApplyUserMacroSelection(nullptr);
+    EXPECT_EQ(IsCollateSupported(nullptr), 0);
+}
