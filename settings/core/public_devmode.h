@@ -16,12 +16,12 @@ struct FieldDescriptor;
 
 // --- Versions and conversion.
 
-// Specification versions of the three public sizes the driver knows.
+// dmSpecVersion of the three public sizes the driver knows.
 constexpr std::uint16_t kDevmodeSpecVersion320 = 0x320; // dmSize 188, up to dmDisplayFrequency
 constexpr std::uint16_t kDevmodeSpecVersion400 = 0x400; // dmSize 212, up to dmICCModel
 constexpr std::uint16_t kDevmodeSpecVersion401 = 0x401; // dmSize 220, up to dmPanningHeight
 
-// The specification version that the devmode's dmSize stands for (188: 0x320, 212: 0x400, 220:
+// The dmSpecVersion that the devmode's dmSize stands for (188: 0x320, 212: 0x400, 220:
 // 0x401), or its own dmSpecVersion for any other size; 0 for null. The devmode must hold its
 // header words (the first 72 bytes).
 std::uint16_t GetDevmodeSpecVersion(const DEVMODEW* devmode);
