@@ -48,12 +48,15 @@ constexpr int kAfterMergeKind = 2;
 constexpr int kKeptWorkBytes[] = {706, 707, 708, 709, 710, 711, 714, 718, 720, 721, 722};
 constexpr std::size_t kKeptWorkByteCount = sizeof kKeptWorkBytes / sizeof kKeptWorkBytes[0];
 
-// What the context keeps of its own private part across a merge.
+// What the context keeps of its own private part across a merge, and which of its locked
+// values the merge puts back.
 struct KeptState {
     BYTE workBytes[kKeptWorkByteCount];
     BYTE lockPrnMethod;
     std::uint32_t frontFunc;
     std::uint32_t supportFunc2;
+    bool keepLockPrnMethod;
+    bool keepJobNotify;
 };
 
 // How an incoming devmode, converted, stands to the context: this model and version (its private
@@ -202,19 +205,28 @@ KeptState RememberKept(const SettingsImage* image) {
     return kept;
 }
 
-void PutBackKept(SettingsContext* context, SettingsImage* image, const KeptState& kept, std::uint32_t flags) {
+// The print type under its setting lock and the printer's job notifications, as the merge decided
+// to keep them.
+void PutBackLockedValues(SettingsImage* image, const KeptState& kept) {
+    if (kept.keepLockPrnMethod) {
+        SetDevmodeLockPrnMethod(image, kept.lockPrnMethod);
+    }
+    if (kept.keepJobNotify) {
+        SetDevmodeJobCompleteSelect(image, kept.supportFunc2);
+        SetDevmodeJobErrSelect(image, kept.supportFunc2);
+    }
+}
+
+void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept, std::uint32_t flags) {
     for (std::size_t i = 0; i < kKeptWorkByteCount; ++i) {
         SetWorkByte(image, kKeptWorkBytes[i], kept.workBytes[i]);
     }
     SetDevmodeFrontFunc(image, kept.frontFunc);
-    if (GetCoreSeams().isSettingLocked(context, kLockBitPrintType) &&
-        GetItemValue(context, kFieldPreviewFlag) == 0 && !(flags & kMergeKeepPrintTypeLock)) {
-        SetDevmodeLockPrnMethod(image, kept.lockPrnMethod);
-    }
-    if (flags & kMergeKeepJobNotify) {
-        SetDevmodeJobCompleteSelect(image, kept.supportFunc2);
-        SetDevmodeJobErrSelect(image, kept.supportFunc2);
-    }
+    kept.keepLockPrnMethod = GetCoreSeams().isSettingLocked(context, kLockBitPrintType) &&
+                             GetItemValue(context, kFieldPreviewFlag) == 0 &&
+                             !(flags & kMergeKeepPrintTypeLock);
+    kept.keepJobNotify = (flags & kMergeKeepJobNotify) != 0;
+    PutBackLockedValues(image, kept);
 }
 
 // Steps 8 and 9: model switches and the image-form job.
@@ -233,7 +245,8 @@ void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
 
 // Steps 10 to 18: locks, the public members, companions, stored settings, user code, the second
 // public pass, the merge event and the node refresh.
-void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, std::uint32_t flags) {
+void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
+                    std::uint32_t flags) {
     CoreSeams& seams = GetCoreSeams();
     if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
         seams.loadLockData(context->printer, context);
@@ -252,6 +265,10 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     }
     seams.userCodeLoad(context);
     seams.mergePublicDevmodeExtra(image, t, context);
+    // The second pass ends in the field default table, which gives the print type and the job
+    // notification fields (not described by the model) their built-in defaults; the values the
+    // merge kept stay.
+    PutBackLockedValues(image, kept);
     std::uint64_t argument = flags;
     seams.sendFeatureEvent(context, kEventDevmodeMerged, &argument);
     SetItemValue(context, kFieldEmfSpool, 1);
@@ -303,11 +320,11 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
         return 0;
     }
     // The private part of T, around what the context keeps of its own.
-    const KeptState kept = RememberKept(image);
+    KeptState kept = RememberKept(image);
     CopyPrivatePart(image, t, true);
     PutBackKept(context, image, kept, flags);
     ApplyModelSwitches(context, flags);
-    RunMergePasses(context, image, t, flags);
+    RunMergePasses(context, image, t, kept, flags);
     FinishMerge(context, image);
     FreeGlobal(t);
     return 1;

@@ -4,6 +4,7 @@
 #include "settings/core/context_api.h"
 #include "settings/core/devmode.h"
 #include "settings/core/environment.h"
+#include "settings/core/public_devmode.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -17,6 +18,7 @@ void EngineProcessAttach() {
     InstallChangePropagationSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
+    InstallPublicDevmodeSeams();
 }
 
 void EngineProcessDetach() {

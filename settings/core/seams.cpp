@@ -151,6 +151,13 @@ CoreSeams& GetCoreSeams() {
                            .settingsFileRestore = NoSettingsFile,
                            .itemListValues = NoItemListValues,
                            .isSettingLocked = NoSettingLock,
-                           .getHelpLanguageId = HelpLanguageUnread};
+                           .getHelpLanguageId = HelpLanguageUnread,
+                           // Public devmode merge: no page-size limit, quality sets, stamps or
+                           // paper matching known.
+                           .printQualityForPageSize = [](SettingsContext*) { return std::int32_t{0}; },
+                           .loadQualityByIndex = [](SettingsContext*, int) {},
+                           .selectStampIfValid = [](SettingsContext*) { return 0; },
+                           .findPaperEntry = [](SettingsContext*, std::int32_t, std::int32_t,
+                                                int) { return std::int32_t{0}; }};
     return seams;
 }

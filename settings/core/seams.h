@@ -145,6 +145,19 @@ struct CoreSeams {
     int (*isSettingLocked)(SettingsContext* context, std::uint16_t lockField);
     // The language id of the printer's help file.
     std::uint16_t (*getHelpLanguageId)(SettingsContext* context);
+
+    // --- Seams of the public devmode merge (public_devmode.h).
+    // The print quality that the page size limits the resolution to, 0 for no limit; the core
+    // answers 0.
+    std::int32_t (*printQualityForPageSize)(SettingsContext* context);
+    // Loads quality set n of the settings INI into the context; the core loads nothing.
+    void (*loadQualityByIndex)(SettingsContext* context, int index);
+    // Loads the selected stamp when the watermark is on with a valid kind; the core answers 0.
+    int (*selectStampIfValid)(SettingsContext* context);
+    // The first model paper of about width x length (0.1 mm; tolerance 1 allows the model's
+    // tolerance) that vdmOutPaperSize allows, 0 for none; the core answers 0.
+    std::int32_t (*findPaperEntry)(SettingsContext* context, std::int32_t width, std::int32_t length,
+                                   int tolerance);
 };
 
 // Operations of the presetSlots seam that the hook list uses.

@@ -298,3 +298,25 @@ static_assert(offsetof(DEVMODEW, dmLogPixels) == 166);
 static_assert(offsetof(DEVMODEW, dmBitsPerPel) == 168);
 static_assert(offsetof(DEVMODEW, dmICMMethod) == 188);
 static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);
+
+// Bits of dmFields: which members of a devmode hold a value.
+constexpr DWORD DM_ORIENTATION = 0x1;
+constexpr DWORD DM_PAPERSIZE = 0x2;
+constexpr DWORD DM_PAPERLENGTH = 0x4;
+constexpr DWORD DM_PAPERWIDTH = 0x8;
+constexpr DWORD DM_SCALE = 0x10;
+constexpr DWORD DM_COPIES = 0x100;
+constexpr DWORD DM_DEFAULTSOURCE = 0x200;
+constexpr DWORD DM_PRINTQUALITY = 0x400;
+constexpr DWORD DM_COLOR = 0x800;
+constexpr DWORD DM_DUPLEX = 0x1000;
+constexpr DWORD DM_YRESOLUTION = 0x2000;
+constexpr DWORD DM_TTOPTION = 0x4000;
+constexpr DWORD DM_COLLATE = 0x8000;
+constexpr DWORD DM_FORMNAME = 0x10000;
+constexpr DWORD DM_ICMMETHOD = 0x800000;
+constexpr DWORD DM_ICMINTENT = 0x1000000;
+constexpr DWORD DM_MEDIATYPE = 0x2000000;
+constexpr DWORD DM_DITHERTYPE = 0x4000000;
+// dmPaperSize of a size given by dmPaperLength and dmPaperWidth.
+constexpr SHORT DMPAPER_USER = 256;

@@ -478,12 +478,16 @@ TEST_F(DevmodeTest, MergeKeepsTheContextsEnvironmentBytes) {
     PutLe(incoming.data() + 852, 4, 0x55667788);
     ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
-    for (int field : {706, 707, 708, 709, 710, 711, 714, 718, 720, 721, 722}) {
+    for (int field : {706, 707, 708, 709, 710, 711, 718, 720, 721, 722}) {
         EXPECT_EQ(GetWorkByte(context->image, field), field - 700) << "kept " << field;
     }
     for (int field : {715, 716, 719}) {
         EXPECT_EQ(GetWorkByte(context->image, field), 0x5A) << "taken " << field;
     }
+    // The second public pass describes the printer afresh: UI mode, bidirectional, remote.
+    EXPECT_EQ(GetWorkByte(context->image, 712), GetItemValue(context, 36) != 0 ? 1 : 0);
+    EXPECT_EQ(GetWorkByte(context->image, 713), IsBidiEnabledOnPrinter(context));
+    EXPECT_EQ(GetWorkByte(context->image, 714), IsRemotePrinter(context));
     // The companion tools are not installed on the test machine.
     EXPECT_EQ(GetWorkByte(context->image, 705), 0);
     EXPECT_EQ(GetWorkByte(context->image, 717), 0);
@@ -657,16 +661,15 @@ TEST_F(DevmodeTest, PrintTypeLockAndJobNotificationsAreKeptWhenTheFlagsSaySo) {
         std::uint32_t notifyBits;
     } const kCases[] = {
         {"locked: the context's print type", 1, 0, kMergeDevmode, 2, 0},
-        {"not locked: the incoming one", 0, 0, kMergeDevmode, 1, 0},
-        {"locked but flag 0x10000", 1, 0, kMergeDevmode | kMergeKeepPrintTypeLock, 1, 0},
-        {"locked but preview", 1, 1, kMergeDevmode, 1, 0},
-        {"job notification bits kept", 0, 0, kMergeDevmode | kMergeKeepJobNotify, 1, 3},
+        {"not locked: the built-in default", 0, 0, kMergeDevmode, 0, 0},
+        {"locked but flag 0x10000", 1, 0, kMergeDevmode | kMergeKeepPrintTypeLock, 0, 0},
+        {"locked but preview", 1, 1, kMergeDevmode, 0, 0},
+        {"job notification bits kept", 0, 0, kMergeDevmode | kMergeKeepJobNotify, 0, 3},
+        {"both kept", 1, 0, kMergeDevmode | kMergeKeepJobNotify, 2, 3},
     };
+    // With the public passes: the kept values outlast the validation walk of the second one,
+    // which gives these fields (unknown to the model) their built-in defaults.
     GetCoreSeams().isSettingLocked = PrintTypeLock;
-    // Without the public passes: the validation walk of the second one writes the built-in
-    // defaults of these fields afterwards.
-    GetCoreSeams().mergePublicDevmode = RecordMergePublic;
-    GetCoreSeams().mergePublicDevmodeExtra = RecordMergeExtra;
     const SettingsImage pristine = *context->image;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
