@@ -7,12 +7,14 @@
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/stored_settings_seams.h"
 
 void EngineProcessAttach() {
     InitLibraryLocks();
     // The parts of the engine answer the core's questions about the model.
     InstallRuleEvalSeams();
     InstallFeatureModuleSeams();
+    InstallStoredSettingsSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
 }

@@ -1,0 +1,196 @@
+// One persistent field in the settings INI: its key line read into the image and written from it,
+// through the profile functions or the private INI text editor.
+#include "settings/store/persist_internal.h"
+#include "settings/store/persistent_settings.h"
+
+#include "settings/core/paths.h"
+#include "settings/core/static_tables.h"
+#include "settings/core/text_util.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Characters of the read buffer of a number.
+constexpr DWORD kNumberChars = 16;
+// Extra '*' characters of the default that tells a blank stored text from a missing key.
+constexpr std::uint32_t kBlankMarkChars = 9;
+
+// The single keys of the job actions, read once when the group value is missing.
+struct ActionKey {
+    std::uint16_t id;
+    const WCHAR* key;
+};
+constexpr ActionKey kActionKeys[] = {
+    {211, u"ACT_SECUREPRINT"},  {212, u"ACT_PROOFPRINT"},  {213, u"ACT_LOCALSTORAGEPRINT"},
+    {215, u"ACT_FILEMERGEPRINT"}, {216, u"ACT_REMOTEPRINT"}, {217, u"ACT_FORMOVERLAY"},
+};
+
+// One value of the INI: from the section body when one is given, else from the file.
+DWORD ReadIniValue(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD chars, LPCWSTR path,
+                   const char* body, std::uint32_t* cursor) {
+    if (body) {
+        const auto capacity = static_cast<std::uint16_t>(std::min<DWORD>(chars, 0xFFFF));
+        return static_cast<DWORD>(GetIniTextString(key, fallback, out, capacity, body, cursor));
+    }
+    return IniReadString(section, key, fallback, out, chars, path);
+}
+
+// A number read as text, narrowed by the type code (or, for the other codes, by the field size).
+std::uint32_t NarrowNumber(std::uint32_t code, std::uint32_t size, std::uint32_t value) {
+    switch (code) {
+    case kTypeSigned8:
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(value)));
+    case kTypeSigned16:
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(value)));
+    case kTypeUnsigned8:
+        return value & 0xFF;
+    case kTypeUnsigned16:
+        return value & 0xFFFF;
+    case kTypeUnsigned32:
+    case kTypeUnsigned32B:
+        return value;
+    default:
+        break;
+    }
+    switch (size) {
+    case 1:
+        return value & 0xFF;
+    case 2:
+        return value & 0xFFFF;
+    case 4:
+        return value;
+    default:
+        return 0;
+    }
+}
+
+// The decimal text of a number as its type code writes it.
+std::u16string FormatNumber(std::uint32_t code, std::uint32_t value) {
+    char text[kNumberChars] = {};
+    if (code == kTypeUnsigned8 || code == kTypeUnsigned16 || code == kTypeUnsigned32B) {
+        std::snprintf(text, sizeof text, "%" PRIu32, value);
+    } else {
+        std::snprintf(text, sizeof text, "%" PRId32, static_cast<std::int32_t>(value));
+    }
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+bool HasLineBreak(std::u16string_view text) {
+    return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+int ReadTextField(SettingsContext* context, FieldDescriptor* row, LPCWSTR section, LPCWSTR path, const char* body,
+                  std::uint32_t* cursor) {
+    const std::uint32_t size = FieldSize(row);
+    // The fields whose text may be blank read with a default that no stored text equals, so an
+    // empty value can be told from a missing key.
+    const bool blankAllowed = IsBlankAllowedField(static_cast<int>(row->id)) != 0;
+    const std::u16string fallback = blankAllowed ? std::u16string(size + kBlankMarkChars, u'*') : std::u16string();
+    const DWORD chars = size + 1 + (blankAllowed ? kBlankMarkChars : 0);
+    std::u16string buffer(chars, u'\0');
+    const DWORD n = ReadIniValue(section, row->key, fallback.c_str(), buffer.data(), chars, path, body, cursor);
+    const std::u16string_view text = WView(buffer.c_str());
+    const bool present = blankAllowed ? (n == 0 || text != fallback) : (n >= 1 && !text.empty());
+    if (!present) {
+        return 0;
+    }
+    buffer.resize(std::min<std::size_t>(text.size(), size));
+    SetFieldText(context, row, buffer.c_str());
+    return 1;
+}
+
+int ReadNumberField(SettingsContext* context, FieldDescriptor* row, LPCWSTR section, LPCWSTR path,
+                    const char* body, std::uint32_t* cursor) {
+    WCHAR buffer[kNumberChars] = {};
+    const DWORD n = ReadIniValue(section, row->key, u"", buffer, kNumberChars, path, body, cursor);
+    if (n < 1 || buffer[0] == 0) {
+        return 0;
+    }
+    const std::uint32_t value = NarrowNumber(FieldTypeCode(row), FieldSize(row), ParseIniDecimal(buffer));
+    SetFieldValue(context, row, value);
+    return 1;
+}
+
+} // namespace
+
+LPCWSTR OwnMemberKey(const FieldDescriptor* member, LPCWSTR groupName) {
+    if (!member) {
+        return nullptr;
+    }
+    if (WView(groupName) == kActionGroupName) {
+        for (const ActionKey& action : kActionKeys) {
+            if (action.id == member->id) {
+                return action.key;
+            }
+        }
+        return nullptr;
+    }
+    return member->key && WView(member->key) != WView(groupName) ? member->key : nullptr;
+}
+
+bool IsLocalIniPath(LPCWSTR path) {
+    return path && path[0] != 0 && path[1] == u':';
+}
+
+LPCWSTR RowIniSection(SettingsContext* context, const FieldDescriptor* row) {
+    return row->section ? row->section : PrinterNameOf(context);
+}
+
+std::u16string IniPathCopy(SettingsContext* context) {
+    return std::u16string(WView(IniPathOf(context)));
+}
+
+int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
+                     std::uint32_t* cursor) {
+    if (!context || !row) {
+        return 0;
+    }
+    if (!IsLocalIniPath(iniPath) || !row->key) {
+        return 1;
+    }
+    const std::u16string section(WView(RowIniSection(context, row)));
+    const std::uint32_t code = FieldTypeCode(row);
+    if (IsTextType(code)) {
+        return ReadTextField(context, row, section.c_str(), iniPath, iniText, cursor);
+    }
+    // Raw byte fields have no INI form.
+    if (IsBytesType(code)) {
+        return 0;
+    }
+    return ReadNumberField(context, row, section.c_str(), iniPath, iniText, cursor);
+}
+
+int WriteFieldToIni(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, IniTextBuffer* output) {
+    if (!context || !row) {
+        return 0;
+    }
+    if (!IsLocalIniPath(iniPath) || !row->key) {
+        return 1;
+    }
+    const std::uint32_t code = FieldTypeCode(row);
+    if (!FieldAddress(context, row) || (IsBytesType(code) && !IsTextType(code))) {
+        return 1;
+    }
+    std::u16string value;
+    if (IsTextType(code)) {
+        std::u16string buffer(FieldSize(row) + 1, u'\0');
+        GetFieldText(context, row, buffer.data(), buffer.size());
+        value = std::u16string(WView(buffer.c_str()));
+        // A line break would end the key line early and make the rest a key or a section of its
+        // own; such a text is not written at all.
+        if (HasLineBreak(value)) {
+            return 0;
+        }
+    } else {
+        value = FormatNumber(code, static_cast<std::uint32_t>(GetFieldValue(context, row)));
+    }
+    if (output) {
+        return ReplaceIniTextKey(output, row->key, value.c_str());
+    }
+    const std::u16string section(WView(RowIniSection(context, row)));
+    return IniWriteString(section.c_str(), row->key, value.c_str(), iniPath) ? 1 : 0;
+}
