@@ -128,7 +128,8 @@ LayoutWords LayoutOfImage(const SettingsImage* image) {
 // driver version (what the image's header gets when it is built).
 LayoutWords OwnLayout(const SettingsContext* context) {
     const DriverRecord* record = context->driverRecord ? context->driverRecord : GetTemplateDriverRecord();
-    return {static_cast<std::uint16_t>(GetPublicDevmodeSize()), static_cast<std::uint16_t>(GetPrivateDevmodeSize()),
+    return {static_cast<std::uint16_t>(GetPublicDevmodeSize()),
+            static_cast<std::uint16_t>(GetPrivateDevmodeSize()),
             static_cast<std::uint16_t>(record->slot[kDrvDriverVersion])};
 }
 
@@ -139,9 +140,10 @@ bool IsTakeableDevmode(const BYTE* devmode, std::size_t available, LayoutWords e
     if (available < GetDevmodeSize()) {
         return false;
     }
-    const std::pair<std::size_t, std::uint16_t> words[] = {{offsetof(DEVMODEW, dmSize), expected.size},
-                                                           {offsetof(DEVMODEW, dmDriverExtra), expected.driverExtra},
-                                                           {offsetof(DEVMODEW, dmDriverVersion), expected.driverVersion}};
+    const std::pair<std::size_t, std::uint16_t> words[] = {
+        {offsetof(DEVMODEW, dmSize), expected.size},
+        {offsetof(DEVMODEW, dmDriverExtra), expected.driverExtra},
+        {offsetof(DEVMODEW, dmDriverVersion), expected.driverVersion}};
     for (const auto& [offset, want] : words) {
         const std::uint16_t word = HeaderWord(devmode, offset);
         if (word == 0 || word != want) {
@@ -289,7 +291,8 @@ int LoadSpoolerDevmode(SettingsContext* context, SpoolerDevmodeLayout layout) {
     if (!image) {
         return 0;
     }
-    const LayoutWords expected = layout == SpoolerDevmodeLayout::kOwnLayout ? OwnLayout(context) : LayoutOfImage(image);
+    const LayoutWords expected =
+        layout == SpoolerDevmodeLayout::kOwnLayout ? OwnLayout(context) : LayoutOfImage(image);
     auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(context->printer, 2));
     if (!info) {
         return 0;

@@ -59,8 +59,8 @@ int CopyPrinterDataValue(HANDLE printer, LPCWSTR valueName, DWORD* typeOut, BYTE
         return 0;
     }
     DWORD size = 0;
-    if (block->VMGetPrinterDataSize(block->connection, block->connectionByte, block->printerName, block->keyName,
-                                    block->valueName, &size) != 0 ||
+    if (block->VMGetPrinterDataSize(block->connection, block->connectionByte, block->printerName,
+                                    block->keyName, block->valueName, &size) != 0 ||
         size != expectedSize || size == 0) {
         return 0;
     }

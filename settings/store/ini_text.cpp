@@ -127,15 +127,15 @@ std::u16string TemporaryNameBeside(LPCWSTR file) {
     std::u16string path(WView(file));
     const std::size_t slash = path.find_last_of(u"\\/");
     std::u16string folder = slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
-    std::string tag = "~gryn" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) +
-                      ".tmp";
+    std::string tag =
+        "~gryn" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) + ".tmp";
     std::u16string name = folder + std::u16string(tag.begin(), tag.end());
     return name.size() < kPathChars ? name : std::u16string();
 }
 
 // Writes the new section, then the old text around the old section, into the temporary file.
-bool WriteRewrite(HANDLE file, const char* text, std::uint32_t length, const char* old, std::uint32_t oldLength,
-                  const char* section, std::size_t sectionLength) {
+bool WriteRewrite(HANDLE file, const char* text, std::uint32_t length, const char* old,
+                  std::uint32_t oldLength, const char* section, std::size_t sectionLength) {
     bool ok = WriteAll(file, text, length);
     // The new section must end its last line, or the next header would join it.
     if (ok && length > 0 && text[length - 1] != '\n' && oldLength > sectionLength) {
@@ -262,8 +262,8 @@ const char* FindIniTextSection(LPCWSTR section, const char* text) {
     return nullptr;
 }
 
-int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity, const char* body,
-                     std::uint32_t* cursor) {
+int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
+                     const char* body, std::uint32_t* cursor) {
     if (!destination || capacity == 0) {
         return 0;
     }
@@ -361,7 +361,8 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
     }
     std::u16string_view text = WView(value);
     // A line break would end the line early and make the rest a key or section of its own.
-    if (HasLineBreak(name) || HasLineBreak(text) || name.front() == u'[' || name.find(u'=') != std::u16string_view::npos) {
+    if (HasLineBreak(name) || HasLineBreak(text) || name.front() == u'[' ||
+        name.find(u'=') != std::u16string_view::npos) {
         return 0;
     }
     std::string keyBytes;

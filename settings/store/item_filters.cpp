@@ -12,7 +12,8 @@ constexpr std::uint32_t kCustomMediaCapability = 1;
 } // namespace
 
 int IsCustomMediaActive(const SettingsContext* context) {
-    return context && FeatureBit(kCustomMediaFeatureBit) && HasModelCapability(context, kCustomMediaCapability)
+    return context && FeatureBit(kCustomMediaFeatureBit) &&
+                   HasModelCapability(context, kCustomMediaCapability)
                ? 1
                : 0;
 }

@@ -25,7 +25,7 @@ struct ActionKey {
     const WCHAR* key;
 };
 constexpr ActionKey kActionKeys[] = {
-    {211, u"ACT_SECUREPRINT"},  {212, u"ACT_PROOFPRINT"},  {213, u"ACT_LOCALSTORAGEPRINT"},
+    {211, u"ACT_SECUREPRINT"},    {212, u"ACT_PROOFPRINT"},  {213, u"ACT_LOCALSTORAGEPRINT"},
     {215, u"ACT_FILEMERGEPRINT"}, {216, u"ACT_REMOTEPRINT"}, {217, u"ACT_FORMOVERLAY"},
 };
 
@@ -83,16 +83,18 @@ bool HasLineBreak(std::u16string_view text) {
     return text.find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
-int ReadTextField(SettingsContext* context, FieldDescriptor* row, LPCWSTR section, LPCWSTR path, const char* body,
-                  std::uint32_t* cursor) {
+int ReadTextField(SettingsContext* context, FieldDescriptor* row, LPCWSTR section, LPCWSTR path,
+                  const char* body, std::uint32_t* cursor) {
     const std::uint32_t size = FieldSize(row);
     // The fields whose text may be blank read with a default that no stored text equals, so an
     // empty value can be told from a missing key.
     const bool blankAllowed = IsBlankAllowedField(static_cast<int>(row->id)) != 0;
-    const std::u16string fallback = blankAllowed ? std::u16string(size + kBlankMarkChars, u'*') : std::u16string();
+    const std::u16string fallback =
+        blankAllowed ? std::u16string(size + kBlankMarkChars, u'*') : std::u16string();
     const DWORD chars = size + 1 + (blankAllowed ? kBlankMarkChars : 0);
     std::u16string buffer(chars, u'\0');
-    const DWORD n = ReadIniValue(section, row->key, fallback.c_str(), buffer.data(), chars, path, body, cursor);
+    const DWORD n =
+        ReadIniValue(section, row->key, fallback.c_str(), buffer.data(), chars, path, body, cursor);
     const std::u16string_view text = WView(buffer.c_str());
     const bool present = blankAllowed ? (n == 0 || text != fallback) : (n >= 1 && !text.empty());
     if (!present) {
@@ -164,7 +166,8 @@ int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR ini
     return ReadNumberField(context, row, section.c_str(), iniPath, iniText, cursor);
 }
 
-int WriteFieldToIni(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, IniTextBuffer* output) {
+int WriteFieldToIni(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                    IniTextBuffer* output) {
     if (!context || !row) {
         return 0;
     }

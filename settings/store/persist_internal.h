@@ -25,7 +25,8 @@ class RowKeyScope {
         row->key = key;
     }
     RowKeyScope(FieldDescriptor* row, LPCWSTR key, std::uint32_t typeCode) : RowKeyScope(row, key) {
-        row->typeWord = (row->typeWord & ~(std::uint64_t{0x3F} << 24)) | (std::uint64_t{typeCode & 0x3F} << 24);
+        row->typeWord =
+            (row->typeWord & ~(std::uint64_t{0x3F} << 24)) | (std::uint64_t{typeCode & 0x3F} << 24);
     }
     ~RowKeyScope() {
         row_->key = key_;

@@ -22,12 +22,13 @@ DWORD ValueTypeOf(const FieldDescriptor* row) {
 
 // Reads at most size bytes of the row's value into the buffer, which the caller zero-filled, so a
 // shorter stored value leaves zeros behind it; a larger one fails.
-bool ReadValue(HANDLE printer, const FieldDescriptor* row, std::uint32_t mode, CommonDriverApi* block, BYTE* buffer,
-               DWORD size) {
+bool ReadValue(HANDLE printer, const FieldDescriptor* row, std::uint32_t mode, CommonDriverApi* block,
+               BYTE* buffer, DWORD size) {
     if (mode & kPersistServiceBlock) {
         DWORD type = 0;
         DWORD got = 0;
-        return CopyPrinterDataValue(printer, row->key, &type, buffer, size, &got, ValueTypeOf(row), block) == 1;
+        return CopyPrinterDataValue(printer, row->key, &type, buffer, size, &got, ValueTypeOf(row), block) ==
+               1;
     }
     DWORD type = 0;
     DWORD needed = 0;
@@ -50,8 +51,8 @@ DWORD NumberWidth(std::uint32_t code) {
 
 } // namespace
 
-int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row, std::uint32_t mode,
-                             CommonDriverApi* block) {
+int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row,
+                             std::uint32_t mode, CommonDriverApi* block) {
     if (!context || !row) {
         return 0;
     }
@@ -107,7 +108,7 @@ int WriteFieldToPrinterData(HANDLE printer, SettingsContext* context, FieldDescr
         return SetPrinterDataTyped(printer, place, FieldSize(row), ValueTypeOf(row), row->key);
     }
     const auto value = static_cast<std::uint32_t>(GetFieldValue(context, row));
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                           static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
     return SetPrinterDataTyped(printer, bytes, NumberWidth(code), ValueTypeOf(row), row->key);
 }

@@ -72,8 +72,8 @@ bool InRange(std::uint64_t id, std::uint16_t first, std::uint16_t last) {
 // Whether the chapter module is plugged into the context's hook list (else the library's table).
 bool ChapterModulePlugged(const SettingsContext* context) {
     const HookList* list = context->work->hookList;
-    const FeatureModule* rows = list && list->rows && list->count > kModuleChapters ? list->rows
-                                                                                     : GetFeatureModules(nullptr);
+    const FeatureModule* rows =
+        list && list->rows && list->count > kModuleChapters ? list->rows : GetFeatureModules(nullptr);
     return rows[kModuleChapters].OnEvent && rows[kModuleChapters].OnEvent != IgnoreModuleEvent;
 }
 
@@ -83,7 +83,8 @@ bool ChapterModulePlugged(const SettingsContext* context) {
 bool ModuleKeepsRow(SettingsContext* context, std::int32_t event, std::uint32_t mode, FieldDescriptor* row) {
     StoredFieldEvent record{static_cast<std::int32_t>(mode), row, 0};
     SendFeatureEvent(context, event, &record);
-    if (record.answer == 1 || (!ChapterModulePlugged(context) && !InRange(row->id, kFirstChapterId, kLastChapterId))) {
+    if (record.answer == 1 ||
+        (!ChapterModulePlugged(context) && !InRange(row->id, kFirstChapterId, kLastChapterId))) {
         return true;
     }
     row->storageClass = kStoredIni;
@@ -94,7 +95,8 @@ bool ModuleKeepsRow(SettingsContext* context, std::int32_t event, std::uint32_t 
 // Settings INI values are loaded unless the context is of creation mode 1 or of a kind that
 // keeps the defaults.
 bool MayLoadIni(const SettingsContext* context) {
-    constexpr std::uint32_t kKeepDefaultsKinds = kKindDeviceCaps | kKindDocumentProperties | kKindRenderingRequest;
+    constexpr std::uint32_t kKeepDefaultsKinds =
+        kKindDeviceCaps | kKindDocumentProperties | kKindRenderingRequest;
     return context->work->mode != 1 && (context->work->kind & kKeepDefaultsKinds) == 0;
 }
 
@@ -117,8 +119,8 @@ void LoadPrinterDataRow(LoadWalk& w, FieldDescriptor* row) {
     const auto id = static_cast<std::uint16_t>(row->id);
     if (const StoredGroup* group = LockGroupOf(id)) {
         if (id == group->first) {
-            LoadFieldRange(w.printer, w.context, row, kGroupInPrinterData, group->typeCode, group->name, group->first,
-                           group->last);
+            LoadFieldRange(w.printer, w.context, row, kGroupInPrinterData, group->typeCode, group->name,
+                           group->first, group->last);
         }
         return;
     }
@@ -312,7 +314,8 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     SendFeatureEvent(context, kEventStoredSettingsSaved, &done);
     LeaveGlobalMutex(context);
     // The chapter fields, stored under their own names.
-    if (area == kArea3 && w.mode == 0 && !SavePersistentSettings(printer, context, kArea3, kPersistModuleRows)) {
+    if (area == kArea3 && w.mode == 0 &&
+        !SavePersistentSettings(printer, context, kArea3, kPersistModuleRows)) {
         w.ok = false;
     }
     return w.ok ? 1 : 0;
@@ -374,7 +377,8 @@ int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LP
     const std::u16string path = iniPath ? std::u16string(iniPath) : IniPathCopy(context);
     const std::uint32_t area = FieldAreaOf(row);
     if (area == kAreaDevmode || area == kArea3) {
-        return row->storageClass == kStoredIni ? WriteFieldToIni(printer, context, row, path.c_str(), nullptr) : 1;
+        return row->storageClass == kStoredIni ? WriteFieldToIni(printer, context, row, path.c_str(), nullptr)
+                                               : 1;
     }
     if (row->storageClass == kStoredPrinterData) {
         return WriteFieldToPrinterData(printer, context, row);

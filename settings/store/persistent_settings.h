@@ -87,8 +87,8 @@ int SaveFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
 // field its whole size; a stored value shorter than the field fills the rest with zeros, a larger
 // one fails. 1 when the value was read, and when the row has no key; 0 otherwise (the field keeps
 // its value), also for a field without a place, a size of 0, a null row or context, or no memory.
-int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row, std::uint32_t mode,
-                             CommonDriverApi* block);
+int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row,
+                             std::uint32_t mode, CommonDriverApi* block);
 // Reads one INI value into the field: from the INI file through the profile functions, or, when
 // iniText is given, with GetIniTextString from that section body and cursor. 1 without reading
 // when the path is null, empty or not local ("X:..."), or the row has no key; 1 when the value

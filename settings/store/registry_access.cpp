@@ -83,8 +83,9 @@ int IsCompanionFunctionInstalled(int which, SettingsContext*) {
         return 0;
     }
     DWORD installed = 0;
-    return ReadHklmValue(key, value, reinterpret_cast<BYTE*>(&installed), sizeof installed) && installed != 0 ? 1
-                                                                                                              : 0;
+    return ReadHklmValue(key, value, reinterpret_cast<BYTE*>(&installed), sizeof installed) && installed != 0
+               ? 1
+               : 0;
 }
 
 int FindDataFile(HANDLE printer, LPCWSTR valueName, LPWSTR destination, std::size_t capacity) {

@@ -26,11 +26,11 @@ using VMGetPrinterDataProc = std::int32_t (*)(std::uint64_t connection, BYTE con
 // settings. The stored-settings code touches only these members: it writes the 8-bit key name
 // ("PrinterDriverData") and value name into the scratch areas before each call.
 struct CommonDriverApi {
-    std::uint64_t connection;           // the connection handle
-    BYTE connectionByte;                // the connection byte
-    WCHAR printerName[kNameChars];      // the printer as the service knows it, terminated
-    char keyName[kServiceNameBytes];    // scratch: the 8-bit key name
-    char valueName[kServiceNameBytes];  // scratch: the 8-bit value name
+    std::uint64_t connection;          // the connection handle
+    BYTE connectionByte;               // the connection byte
+    WCHAR printerName[kNameChars];     // the printer as the service knows it, terminated
+    char keyName[kServiceNameBytes];   // scratch: the 8-bit key name
+    char valueName[kServiceNameBytes]; // scratch: the 8-bit value name
     VMGetPrinterDataSizeProc VMGetPrinterDataSize;
     VMGetPrinterDataProc VMGetPrinterData;
 };

@@ -138,9 +138,15 @@ TEST(IniTextTest, DecimalNumbersKeepTheirFull32Bits) {
         const char16_t* text;
         std::uint32_t value;
     } const kCases[] = {
-        {u"42", 42},          {u"  -5", 0xFFFFFFFBu},        {u"+7x", 7},
-        {u"4294967295", 0xFFFFFFFFu}, {u"99999999999", 0xFFFFFFFFu}, {u"-2147483648", 0x80000000u},
-        {u"-99999999999", 0x80000000u}, {u"abc", 0},         {u"", 0},
+        {u"42", 42},
+        {u"  -5", 0xFFFFFFFBu},
+        {u"+7x", 7},
+        {u"4294967295", 0xFFFFFFFFu},
+        {u"99999999999", 0xFFFFFFFFu},
+        {u"-2147483648", 0x80000000u},
+        {u"-99999999999", 0x80000000u},
+        {u"abc", 0},
+        {u"", 0},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(ParseIniDecimal(c.text), c.value) << gryn::test::Utf8(c.text);
@@ -164,8 +170,13 @@ TEST(IniTextTest, OutputLinesAreAppendedWholeOrNotAtAll) {
         const char16_t* key;
         const char16_t* value;
     } const kRefused[] = {
-        {u"Key", u"a\r\n[Evil]"}, {u"Key", u"a\nb=1"}, {u"Key", u"a\rb"}, {u"K\ney", u"1"},
-        {u"[K", u"1"},          {u"K=1", u"2"},     {u"Long", u"0123456789012345"},
+        {u"Key", u"a\r\n[Evil]"},
+        {u"Key", u"a\nb=1"},
+        {u"Key", u"a\rb"},
+        {u"K\ney", u"1"},
+        {u"[K", u"1"},
+        {u"K=1", u"2"},
+        {u"Long", u"0123456789012345"},
     };
     for (const Refused& r : kRefused) {
         EXPECT_EQ(ReplaceIniTextKey(&out, r.key, r.value), 0) << gryn::test::Utf8(r.value);

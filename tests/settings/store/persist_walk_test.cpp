@@ -211,8 +211,8 @@ TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
         {2, kKindRendering, kPersistAllAreas, true, true, true},
     };
     for (const Case& k : kCases) {
-        SCOPED_TRACE(testing::Message() << "flags " << k.flags << " kind " << std::hex << k.kind << " area "
-                                        << k.area);
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << k.flags << " kind " << std::hex << k.kind << " area " << k.area);
         SettingsContext* c = Create(k.flags, k.kind);
         ASSERT_NE(c, nullptr);
         SetItemValue(c, kPrnMethod, 7);
