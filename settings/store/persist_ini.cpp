@@ -29,14 +29,39 @@ constexpr ActionKey kActionKeys[] = {
     {215, u"ACT_FILEMERGEPRINT"}, {216, u"ACT_REMOTEPRINT"}, {217, u"ACT_FORMOVERLAY"},
 };
 
-// One value of the INI: from the section body when one is given, else from the file.
-DWORD ReadIniValue(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD chars, LPCWSTR path,
-                   const char* body, std::uint32_t* cursor) {
-    if (body) {
-        const auto capacity = static_cast<std::uint16_t>(std::min<DWORD>(chars, 0xFFFF));
-        return static_cast<DWORD>(GetIniTextString(key, fallback, out, capacity, body, cursor));
+// Where a value is read from: a section body of INI text with its cursor, a snapshot of the
+// context's section, or else the file through the profile functions.
+struct IniSource {
+    LPCWSTR section;
+    LPCWSTR path;
+    const char* body;
+    std::uint32_t* cursor;
+    const IniSectionSnapshot* snapshot;
+};
+
+// A snapshot's value, or the fallback, cut to chars - 1 characters as the profile functions cut.
+DWORD ReadSnapshotValue(const IniSectionSnapshot& snapshot, LPCWSTR key, LPCWSTR fallback, LPWSTR out,
+                        DWORD chars) {
+    std::u16string value;
+    if (!snapshot.Find(key, &value)) {
+        value = std::u16string(WView(fallback));
     }
-    return IniReadString(section, key, fallback, out, chars, path);
+    const std::size_t n = std::min<std::size_t>(value.size(), chars - 1);
+    value.copy(out, n);
+    out[n] = 0;
+    return static_cast<DWORD>(n);
+}
+
+// One value of the INI from its source.
+DWORD ReadIniValue(const IniSource& source, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD chars) {
+    if (source.body) {
+        const auto capacity = static_cast<std::uint16_t>(std::min<DWORD>(chars, 0xFFFF));
+        return static_cast<DWORD>(GetIniTextString(key, fallback, out, capacity, source.body, source.cursor));
+    }
+    if (source.snapshot) {
+        return ReadSnapshotValue(*source.snapshot, key, fallback, out, chars);
+    }
+    return IniReadString(source.section, key, fallback, out, chars, source.path);
 }
 
 // A number read as text, narrowed by the type code (or, for the other codes, by the field size).
@@ -83,8 +108,7 @@ bool HasLineBreak(std::u16string_view text) {
     return text.find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
-int ReadTextField(SettingsContext* context, FieldDescriptor* row, LPCWSTR section, LPCWSTR path,
-                  const char* body, std::uint32_t* cursor) {
+int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
     const std::uint32_t size = FieldSize(row);
     // The fields whose text may be blank read with a default that no stored text equals, so an
     // empty value can be told from a missing key.
@@ -93,8 +117,7 @@ int ReadTextField(SettingsContext* context, FieldDescriptor* row, LPCWSTR sectio
         blankAllowed ? std::u16string(size + kBlankMarkChars, u'*') : std::u16string();
     const DWORD chars = size + 1 + (blankAllowed ? kBlankMarkChars : 0);
     std::u16string buffer(chars, u'\0');
-    const DWORD n =
-        ReadIniValue(section, row->key, fallback.c_str(), buffer.data(), chars, path, body, cursor);
+    const DWORD n = ReadIniValue(source, row->key, fallback.c_str(), buffer.data(), chars);
     const std::u16string_view text = WView(buffer.c_str());
     const bool present = blankAllowed ? (n == 0 || text != fallback) : (n >= 1 && !text.empty());
     if (!present) {
@@ -105,10 +128,9 @@ int ReadTextField(SettingsContext* context, FieldDescriptor* row, LPCWSTR sectio
     return 1;
 }
 
-int ReadNumberField(SettingsContext* context, FieldDescriptor* row, LPCWSTR section, LPCWSTR path,
-                    const char* body, std::uint32_t* cursor) {
+int ReadNumberField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
     WCHAR buffer[kNumberChars] = {};
-    const DWORD n = ReadIniValue(section, row->key, u"", buffer, kNumberChars, path, body, cursor);
+    const DWORD n = ReadIniValue(source, row->key, u"", buffer, kNumberChars);
     if (n < 1 || buffer[0] == 0) {
         return 0;
     }
@@ -146,8 +168,8 @@ std::u16string IniPathCopy(SettingsContext* context) {
     return std::u16string(WView(IniPathOf(context)));
 }
 
-int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
-                     std::uint32_t* cursor) {
+int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
+                         std::uint32_t* cursor, const IniSectionSnapshot* snapshot) {
     if (!context || !row) {
         return 0;
     }
@@ -155,19 +177,26 @@ int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR ini
         return 1;
     }
     const std::u16string section(WView(RowIniSection(context, row)));
+    // The snapshot holds the context's own section only.
+    const IniSource source{section.c_str(), iniPath, iniText, cursor, row->section ? nullptr : snapshot};
     const std::uint32_t code = FieldTypeCode(row);
     if (IsTextType(code)) {
-        return ReadTextField(context, row, section.c_str(), iniPath, iniText, cursor);
+        return ReadTextField(context, row, source);
     }
     // Raw byte fields have no INI form.
     if (IsBytesType(code)) {
         return 0;
     }
-    return ReadNumberField(context, row, section.c_str(), iniPath, iniText, cursor);
+    return ReadNumberField(context, row, source);
 }
 
-int WriteFieldToIni(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
-                    IniTextBuffer* output) {
+int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
+                     std::uint32_t* cursor) {
+    return ReadFieldFromIniWith(context, row, iniPath, iniText, cursor, nullptr);
+}
+
+int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                        IniTextBuffer* output, const IniSectionSnapshot* snapshot) {
     if (!context || !row) {
         return 0;
     }
@@ -194,6 +223,16 @@ int WriteFieldToIni(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCW
     if (output) {
         return ReplaceIniTextKey(output, row->key, value.c_str());
     }
+    // A key that already holds the value is not written again (each write rewrites the file).
+    std::u16string stored;
+    if (snapshot && !row->section && snapshot->Find(row->key, &stored) && stored == value) {
+        return 1;
+    }
     const std::u16string section(WView(RowIniSection(context, row)));
     return IniWriteString(section.c_str(), row->key, value.c_str(), iniPath) ? 1 : 0;
+}
+
+int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                    IniTextBuffer* output) {
+    return WriteFieldToIniWith(printer, context, row, iniPath, output, nullptr);
 }

@@ -3,9 +3,12 @@
 
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/store/ini_text.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Field ids the walks treat on their own.
 constexpr std::uint16_t kFieldActionFirst = 211;
@@ -52,3 +55,29 @@ bool IsLocalIniPath(LPCWSTR path);
 LPCWSTR RowIniSection(SettingsContext* context, const FieldDescriptor* row);
 // The context's settings INI path as a copy (IniPathOf's slot is refilled by later calls).
 std::u16string IniPathCopy(SettingsContext* context);
+
+// The entries of the context's own section of the settings INI (the printer name), read once
+// through the profile functions so that a walk reads or compares its keys for one file read. A
+// lookup answers exactly what IniReadString would answer for the key while the file is unchanged.
+class IniSectionSnapshot {
+  public:
+    // Reads the section of the file; a missing file or section gives no entries.
+    IniSectionSnapshot(LPCWSTR section, LPCWSTR path);
+    // The value of the key as the profile functions read it (first entry, quotes removed);
+    // false when the key is absent.
+    bool Find(LPCWSTR key, std::u16string* value) const;
+
+  private:
+    std::vector<std::pair<std::u16string, std::u16string>> entries_;
+};
+
+// ReadFieldFromIni and WriteFieldToIni with a snapshot of the context's section (null for none):
+// rows of that section read their value from it, and a write whose value the snapshot already
+// holds is skipped (answer 1).
+int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
+                         std::uint32_t* cursor, const IniSectionSnapshot* snapshot);
+int WriteFieldToIniWith(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                        IniTextBuffer* output, const IniSectionSnapshot* snapshot);
+// LoadField whose INI writes use the snapshot.
+int StoreField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+               const IniSectionSnapshot* snapshot);

@@ -35,6 +35,34 @@ bool ReadValue(HANDLE printer, const FieldDescriptor* row, std::uint32_t mode, C
     return GetPrinterDataW(printer, row->key, &type, buffer, size, &needed) == ERROR_SUCCESS;
 }
 
+// True when the printer's data already holds exactly these bytes with this type.
+bool IsStoredAs(HANDLE printer, LPCWSTR key, DWORD type, const BYTE* bytes, DWORD size) {
+    // One byte more than the value, so that a longer stored value is seen as different.
+    BYTE scratch[kScratchBytes + 1];
+    BYTE* buffer = scratch;
+    if (size + 1 > sizeof scratch && !(buffer = static_cast<BYTE*>(AllocZeroed(size + 1)))) {
+        return false;
+    }
+    DWORD storedType = 0;
+    DWORD needed = 0;
+    const bool same =
+        GetPrinterDataW(printer, key, &storedType, buffer, size + 1, &needed) == ERROR_SUCCESS &&
+        storedType == type && needed == size && std::memcmp(buffer, bytes, size) == 0;
+    if (buffer != scratch) {
+        FreeGlobal(buffer);
+    }
+    return same;
+}
+
+// Writes the value unless the printer's data holds it already: every write is a call into the
+// spooler that rewrites its store.
+int WriteValue(HANDLE printer, LPCWSTR key, DWORD type, const BYTE* bytes, DWORD size) {
+    if (printer && size > 0 && IsStoredAs(printer, key, type, bytes, size)) {
+        return 1;
+    }
+    return SetPrinterDataTyped(printer, bytes, size, type, key);
+}
+
 // Bytes of a number's value by type code.
 DWORD NumberWidth(std::uint32_t code) {
     switch (code) {
@@ -105,10 +133,10 @@ int WriteFieldToPrinterData(HANDLE printer, SettingsContext* context, FieldDescr
     }
     const std::uint32_t code = FieldTypeCode(row);
     if (IsBytesType(code)) {
-        return SetPrinterDataTyped(printer, place, FieldSize(row), ValueTypeOf(row), row->key);
+        return WriteValue(printer, row->key, ValueTypeOf(row), place, FieldSize(row));
     }
     const auto value = static_cast<std::uint32_t>(GetFieldValue(context, row));
     const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
                            static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
-    return SetPrinterDataTyped(printer, bytes, NumberWidth(code), ValueTypeOf(row), row->key);
+    return WriteValue(printer, row->key, ValueTypeOf(row), bytes, NumberWidth(code));
 }

@@ -7,6 +7,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/feature_bits.h"
 #include "settings/core/hook_list.h"
+#include "settings/core/paths.h"
 #include "settings/core/static_tables.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/item_filters.h"
@@ -108,6 +109,7 @@ struct LoadWalk {
     CommonDriverApi* block;
     std::u16string iniPath;
     bool mayLoadIni;
+    const IniSectionSnapshot* snapshot;
     FieldDescriptor* actionRow = nullptr;
     std::uint32_t specials = 0;
     bool readUserInformation = false;
@@ -168,13 +170,13 @@ void LoadRow(LoadWalk& w, FieldDescriptor* row) {
             w.actionRow = id == kFieldActionFirst ? row : w.actionRow;
             return;
         }
-        ReadFieldFromIni(w.context, row, w.iniPath.c_str(), nullptr, nullptr);
+        ReadFieldFromIniWith(w.context, row, w.iniPath.c_str(), nullptr, nullptr, w.snapshot);
         return;
     }
     if (row->storageClass == kStoredPrinterData) {
         LoadPrinterDataRow(w, row);
     } else if (row->storageClass == kStoredIni && w.mayLoadIni) {
-        ReadFieldFromIni(w.context, row, w.iniPath.c_str(), nullptr, nullptr);
+        ReadFieldFromIniWith(w.context, row, w.iniPath.c_str(), nullptr, nullptr, w.snapshot);
     }
 }
 
@@ -204,6 +206,7 @@ struct SaveWalk {
     std::uint32_t flags;
     std::uint32_t mode;
     std::u16string iniPath;
+    const IniSectionSnapshot* snapshot;
     FieldDescriptor* actionRow = nullptr;
     bool ok = true;
 };
@@ -263,7 +266,7 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
         w.actionRow = id == kFieldActionFirst ? row : w.actionRow;
         return;
     }
-    if (!LoadField(w.printer, w.context, row, w.iniPath.c_str())) {
+    if (!StoreField(w.printer, w.context, row, w.iniPath.c_str(), w.snapshot)) {
         w.ok = false;
     }
 }
@@ -280,7 +283,11 @@ int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, s
         return 0;
     }
     EnterGlobalMutex(context);
-    LoadWalk w{printer, context, area, mode, block, IniPathCopy(context), MayLoadIni(context)};
+    const std::u16string iniPath = IniPathCopy(context);
+    const bool mayLoadIni = MayLoadIni(context);
+    // The settings INI is read once for the walk.
+    const IniSectionSnapshot snapshot(mayLoadIni ? PrinterNameOf(context) : nullptr, iniPath.c_str());
+    LoadWalk w{printer, context, area, mode, block, iniPath, mayLoadIni, &snapshot};
     const int count = context->dictionary->count;
     for (int position = kFirstLoadPosition; position < count; ++position) {
         if (position >= kFirstSkippedPosition && position <= kLastSkippedPosition) {
@@ -298,13 +305,16 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
         return 0;
     }
     EnterGlobalMutex(context);
-    SaveWalk w{printer, context, area, flags, flags & ~kPersistNoCompare, IniPathCopy(context)};
+    const std::u16string iniPath = IniPathCopy(context);
+    const IniSectionSnapshot snapshot(PrinterNameOf(context), iniPath.c_str());
+    SaveWalk w{printer, context, area, flags, flags & ~kPersistNoCompare, iniPath, &snapshot};
     const int count = context->dictionary->count;
     for (int position = 0; position < count; ++position) {
         SaveRow(w, &context->dictionary->rows[position]);
     }
-    if (w.actionRow && !SaveFieldRange(printer, context, w.actionRow, kActionGroupType, kActionGroupName)) {
-        w.ok = false;
+    if (w.actionRow) {
+        RowKeyScope group(w.actionRow, kActionGroupName, kActionGroupType);
+        w.ok = StoreField(printer, context, w.actionRow, iniPath.c_str(), &snapshot) && w.ok;
     }
     if (IsCustomMediaActive(context) && (w.mode & kPersistPrinterSection) &&
         !GetStoredSettingsSeams().saveCustomMedia(printer, context)) {
@@ -370,23 +380,29 @@ int SaveFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
     return LoadField(printer, context, row, iniPath.c_str());
 }
 
-int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath) {
+int StoreField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+               const IniSectionSnapshot* snapshot) {
     if (!context || !row) {
         return 0;
     }
     const std::u16string path = iniPath ? std::u16string(iniPath) : IniPathCopy(context);
     const std::uint32_t area = FieldAreaOf(row);
     if (area == kAreaDevmode || area == kArea3) {
-        return row->storageClass == kStoredIni ? WriteFieldToIni(printer, context, row, path.c_str(), nullptr)
-                                               : 1;
+        return row->storageClass == kStoredIni
+                   ? WriteFieldToIniWith(printer, context, row, path.c_str(), nullptr, snapshot)
+                   : 1;
     }
     if (row->storageClass == kStoredPrinterData) {
         return WriteFieldToPrinterData(printer, context, row);
     }
     if (row->storageClass == kStoredIni) {
-        return WriteFieldToIni(printer, context, row, path.c_str(), nullptr);
+        return WriteFieldToIniWith(printer, context, row, path.c_str(), nullptr, snapshot);
     }
     return 1;
+}
+
+int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath) {
+    return StoreField(printer, context, row, iniPath, nullptr);
 }
 
 int CheckPrinterSectionItem(const FieldDescriptor* row) {

@@ -102,8 +102,9 @@ int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR ini
 int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath);
 // Writes one printer data value: REG_DWORD for vdmLogging, REG_BINARY for the others; texts and
 // bytes the place's size bytes, numbers 1, 2 or 4 little-endian bytes by type code, bit fields 4
-// bytes of 0 or 1. 1 when the row has no key, or a text field has no place (nothing written); 0
-// when the write fails (the stored value stays) or for a null row or context; else 1.
+// bytes of 0 or 1. A value that printer data already holds with these bytes and type is not
+// written again. 1 when the row has no key or the field no place (nothing written); 0 when the
+// write fails (the stored value stays) or for a null row or context; else 1.
 int WriteFieldToPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row);
 // Writes one INI key line (key=value, decimal numbers, texts as they stand) into the row's
 // section: through IniWriteString, or appended to the output buffer when one is given. 1 without

@@ -247,6 +247,48 @@ TEST_F(PersistWalkTest, AnArea2SaveWritesOnlyWhatChangedSinceTheSavedImage) {
     EXPECT_EQ(Value(u"ServerUse").bytes.size(), 1u);
 }
 
+TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    // Blanks, quotes, a second part of the section, and a key of another section.
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(IniPath(c)), "[GRYN Test Printer]\r\n"
+                                                                "  PrnMethod = \"3\"  \r\n"
+                                                                "OverlayDataPath= C:\\ovl \r\n"
+                                                                "[Other]\r\nChapterMax=9\r\n"
+                                                                "[gryn test printer]\r\nChapterMax=6\r\n"));
+    SetItemValue(c, kChapterMax, 1);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, kPersistAllAreas, 0, nullptr), 1);
+    EXPECT_EQ(GetItemValue(c, kPrnMethod), 3u);
+    EXPECT_EQ(Text(c, kOverlayPath), u"C:\\ovl");
+    EXPECT_EQ(GetItemValue(c, kChapterMax), 6u);
+    // The same as the single reads through the profile functions.
+    SettingsContext* d = Create(2);
+    ASSERT_NE(d, nullptr);
+    for (std::uint16_t id : {kPrnMethod, kOverlayPath, kChapterMax}) {
+        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), IniPath(d).c_str(), nullptr, nullptr), 1) << id;
+    }
+    EXPECT_EQ(GetItemValue(d, kPrnMethod), 3u);
+    EXPECT_EQ(Text(d, kOverlayPath), u"C:\\ovl");
+    EXPECT_EQ(GetItemValue(d, kChapterMax), 6u);
+}
+
+TEST_F(PersistWalkTest, ValuesThatAreStoredAlreadyAreNotWrittenAgain) {
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
+    ASSERT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    // Neither store may be written now; saving the same values needs no write.
+    ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_READONLY));
+    AsAdministrator(false);
+    EXPECT_EQ(SavePersistentSettingsAll(printer, c), 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    SetItemValue(c, kPrnMethod, GetItemValue(c, kPrnMethod) + 1);
+    EXPECT_EQ(SavePersistentSettingsAll(printer, c), 0);
+    SetItemValue(c, kLogging, GetItemValue(c, kLogging) + 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 0);
+    ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
 std::int32_t KeepEveryRow(SettingsContext*, std::int32_t event, void* argument, void*) {
     if (event == kEventSaveStoredField || event == kEventLoadStoredField) {
         static_cast<StoredFieldEvent*>(argument)->answer = 1;
