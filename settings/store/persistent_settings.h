@@ -89,11 +89,13 @@ int SaveFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
 // its value), also for a field without a place, a size of 0, a null row or context, or no memory.
 int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row,
                              std::uint32_t mode, CommonDriverApi* block);
-// Reads one INI value into the field: from the INI file through the profile functions, or, when
-// iniText is given, with GetIniTextString from that section body and cursor. 1 without reading
-// when the path is null, empty or not local ("X:..."), or the row has no key; 1 when the value
-// was present and stored; 0 when it is absent (an empty value counts as absent except for the
-// fields whose text may be blank) or the arguments are null (the field keeps its value).
+// Reads one INI value into the field: from the row's section (the printer name for a row without
+// one) of the INI file through the profile functions, or, when iniText is given, with
+// GetIniTextString from that section body (FindIniTextSection) and its cursor. Numbers are
+// narrowed by the field's type, texts cut to the field. 1 without reading when the path is null,
+// empty or not local ("X:..."), or the row has no key; 1 when the value was present and stored;
+// 0 when it is absent (an empty value counts as absent except for the fields whose text may be
+// blank), for raw byte fields, or for null arguments (the field keeps its value).
 int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
                      std::uint32_t* cursor);
 // Stores one field at its place: rows of areas 1 and 3 with storage class 2 in the INI at
@@ -108,9 +110,9 @@ int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LP
 int WriteFieldToPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row);
 // Writes one INI key line (key=value, decimal numbers, texts as they stand) into the row's
 // section: through IniWriteString, or appended to the output buffer when one is given. 1 without
-// writing under the preconditions of ReadFieldFromIni. A text holding CR or LF is refused: 0,
-// and the stored line keeps its old value. Otherwise the answer of the write; 0 for a null row
-// or context.
+// writing under the preconditions of ReadFieldFromIni, and for a field without a place or of raw
+// bytes. A text holding CR or LF is refused: 0, and the stored line keeps its old value.
+// Otherwise the answer of the write; 0 for a null row or context.
 int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                     IniTextBuffer* output);
 // IsPrinterSectionItem of the row.

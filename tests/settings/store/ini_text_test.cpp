@@ -298,6 +298,15 @@ TEST_F(IniFileTest, AFailedRewriteLeavesTheOldFileWholeAndNotesTheError) {
     EXPECT_EQ(HostBytes(file), old);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings.ini"});
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    // A file that exists but cannot be read (here: beyond the size limit) is not taken for an
+    // empty one and replaced.
+    const std::uintmax_t huge = kIniTextMaxBytes + 1;
+    std::filesystem::resize_file(machine.Host(file), huge);
+    EXPECT_EQ(WriteIniTextValue(shell.get(), file.c_str(), u"B", text.c_str(),
+                                static_cast<std::uint32_t>(text.size())),
+              0);
+    EXPECT_EQ(std::filesystem::file_size(machine.Host(file)), huge);
+    EXPECT_EQ(LoadIniText(file.c_str(), 0), nullptr);
     // A folder that cannot take the temporary file: nothing is created.
     SetPresetLoadFlag(shell.get(), 0);
     EXPECT_EQ(WriteIniTextValue(shell.get(), u"C:\\nofolder\\x.ini", u"B", text.c_str(),
