@@ -47,8 +47,8 @@ bool TextToAnsi(std::u16string_view text, std::string& out) {
     if (text.empty()) {
         return true;
     }
-    // A UTF-16 unit never takes more than two bytes in the system's code pages.
-    out.resize(text.size() * 2 + 1);
+    // Room for the widest code page; a text that still does not fit is refused by the conversion.
+    out.resize(text.size() * 4 + 1);
     const std::u16string copy(text);
     const int n = WideToAnsi(out.data(), copy.c_str(), static_cast<int>(out.size()));
     if (n < 0) {
