@@ -61,12 +61,17 @@ void SetDriverVersionText(SettingsContext* context);
 void ContextDeriveFlags(SettingsContext* context);
 // LoadSpoolerDevmode.
 void DevmodeLoadPrinterDefault(SettingsContext* context);
+// Which dmSize, dmDriverExtra and dmDriverVersion a spooler devmode must carry: those of the
+// image's own header, or those of the driver's own layout (the public and private sizes of this
+// platform and the driver record's driver version), for an image whose header is not built yet.
+enum class SpoolerDevmodeLayout { kImageLayout, kOwnLayout };
 // Takes the printer's default devmode from the spooler over the image's devmode when it lies
-// whole inside the spooler's answer, has the image's dmSize, dmDriverExtra and dmDriverVersion
+// whole inside the spooler's answer, has the expected dmSize, dmDriverExtra and dmDriverVersion
 // (all non-zero, a devmode of the driver's layout), the signature, and passes
 // DevmodeMatchesTemplate; the image keeps its own area bases. Answers 1 when taken, else 0
 // (nothing changed).
-int LoadSpoolerDevmode(SettingsContext* context);
+int LoadSpoolerDevmode(SettingsContext* context,
+                       SpoolerDevmodeLayout layout = SpoolerDevmodeLayout::kImageLayout);
 // SetFieldOption of the field with its model default (GetNodeDefaultValue). 0 for a null
 // argument or a field without a place, else 1.
 int ItemResetDefault(SettingsContext* context, FieldDescriptor* descriptor);

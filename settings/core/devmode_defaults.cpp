@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -110,17 +111,42 @@ std::uint16_t HeaderWord(const BYTE* devmode, std::size_t offset) {
     return static_cast<std::uint16_t>(devmode[offset] | (devmode[offset + 1] << 8));
 }
 
+// The layout words a spooler devmode must carry: dmSize, dmDriverExtra and dmDriverVersion.
+struct LayoutWords {
+    std::uint16_t size;
+    std::uint16_t driverExtra;
+    std::uint16_t driverVersion;
+};
+
+LayoutWords LayoutOfImage(const SettingsImage* image) {
+    return {HeaderWord(image->bytes, offsetof(DEVMODEW, dmSize)),
+            HeaderWord(image->bytes, offsetof(DEVMODEW, dmDriverExtra)),
+            HeaderWord(image->bytes, offsetof(DEVMODEW, dmDriverVersion))};
+}
+
+// The driver's own layout: the platform's public and private sizes and the driver record's
+// driver version (what the image's header gets when it is built).
+LayoutWords OwnLayout(const SettingsContext* context) {
+    const DriverRecord* record = context->driverRecord ? context->driverRecord : GetTemplateDriverRecord();
+    return {static_cast<std::uint16_t>(GetPublicDevmodeSize()),
+            static_cast<std::uint16_t>(GetPrivateDevmodeSize()),
+            static_cast<std::uint16_t>(record->slot[kDrvDriverVersion])};
+}
+
 // A spooler devmode that may replace the image's devmode: the whole devmode of the driver's layout
-// lies inside the available bytes, its header words are those of the image (all non-zero), and it
+// lies inside the available bytes, its header words are the expected ones (all non-zero), and it
 // is this model's and version's.
-bool IsTakeableDevmode(const BYTE* devmode, std::size_t available, const SettingsImage* image) {
+bool IsTakeableDevmode(const BYTE* devmode, std::size_t available, LayoutWords expected) {
     if (available < GetDevmodeSize()) {
         return false;
     }
-    for (std::size_t offset : {offsetof(DEVMODEW, dmSize), offsetof(DEVMODEW, dmDriverExtra),
-                               offsetof(DEVMODEW, dmDriverVersion)}) {
+    const std::pair<std::size_t, std::uint16_t> words[] = {
+        {offsetof(DEVMODEW, dmSize), expected.size},
+        {offsetof(DEVMODEW, dmDriverExtra), expected.driverExtra},
+        {offsetof(DEVMODEW, dmDriverVersion), expected.driverVersion}};
+    for (const auto& [offset, want] : words) {
         const std::uint16_t word = HeaderWord(devmode, offset);
-        if (word == 0 || word != HeaderWord(image->bytes, offset)) {
+        if (word == 0 || word != want) {
             return false;
         }
     }
@@ -260,11 +286,13 @@ void DevmodeLoadPrinterDefault(SettingsContext* context) {
     LoadSpoolerDevmode(context);
 }
 
-int LoadSpoolerDevmode(SettingsContext* context) {
+int LoadSpoolerDevmode(SettingsContext* context, SpoolerDevmodeLayout layout) {
     SettingsImage* image = GetSettingsImage(context);
     if (!image) {
         return 0;
     }
+    const LayoutWords expected =
+        layout == SpoolerDevmodeLayout::kOwnLayout ? OwnLayout(context) : LayoutOfImage(image);
     auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(context->printer, 2));
     if (!info) {
         return 0;
@@ -272,7 +300,7 @@ int LoadSpoolerDevmode(SettingsContext* context) {
     int taken = 0;
     std::size_t available = 0;
     const BYTE* devmode = SpoolerDevmode(info, GlobalSize(info), &available);
-    if (devmode && IsTakeableDevmode(devmode, available, image)) {
+    if (devmode && IsTakeableDevmode(devmode, available, expected)) {
         // The devmode, but not its area bases: the image's areas stay where they are.
         std::memcpy(image->bytes, devmode, GetDevmodeSize());
         DevmodeStampSizes(image);

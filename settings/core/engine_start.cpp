@@ -9,6 +9,7 @@
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/stored_settings_seams.h"
 
 void EngineProcessAttach() {
     InitLibraryLocks();
@@ -16,6 +17,7 @@ void EngineProcessAttach() {
     InstallRuleEvalSeams();
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
+    InstallStoredSettingsSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
     InstallPublicDevmodeSeams();

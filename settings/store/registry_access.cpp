@@ -14,6 +14,10 @@
 
 namespace {
 constexpr WCHAR kDriverKey[] = u"SOFTWARE\\KESMO\\GrynDrv";
+constexpr WCHAR kJobBinderKey[] = u"Software\\KESMO\\ToolBlend\\VovEvozir";
+constexpr WCHAR kJobBinderValue[] = u"INSTALL_COUNT";
+constexpr WCHAR kPreviewKey[] = u"Software\\KESMO\\ToolBlend\\Preview";
+constexpr WCHAR kPreviewValue[] = u"VERSION";
 // The value is read into this many bytes (260 characters).
 constexpr DWORD kDataFolderValueBytes = 520;
 // Room that the callers need after the folder for their own file names.
@@ -64,6 +68,24 @@ int ReadHklmValue(LPCWSTR subKey, LPCWSTR valueName, BYTE* buffer, DWORD size) {
 
 int ReadDriverRegistryValue(LPCWSTR valueName, BYTE* buffer, DWORD size) {
     return ReadHklmValue(kDriverKey, valueName, buffer, size);
+}
+
+int IsCompanionFunctionInstalled(int which, SettingsContext*) {
+    LPCWSTR key = nullptr;
+    LPCWSTR value = nullptr;
+    if (which == kCompanionJobBinder) {
+        key = kJobBinderKey;
+        value = kJobBinderValue;
+    } else if (which == kCompanionPreview) {
+        key = kPreviewKey;
+        value = kPreviewValue;
+    } else {
+        return 0;
+    }
+    DWORD installed = 0;
+    return ReadHklmValue(key, value, reinterpret_cast<BYTE*>(&installed), sizeof installed) && installed != 0
+               ? 1
+               : 0;
 }
 
 int FindDataFile(HANDLE printer, LPCWSTR valueName, LPWSTR destination, std::size_t capacity) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/core/context.h"
 
 #include <cstddef>
 
@@ -13,6 +14,15 @@ int GetPrinterDataValue(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueN
 int ReadHklmValue(LPCWSTR subKey, LPCWSTR valueName, BYTE* buffer, DWORD size);
 // ReadHklmValue under HKLM "SOFTWARE\KESMO\GrynDrv".
 int ReadDriverRegistryValue(LPCWSTR valueName, BYTE* buffer, DWORD size);
+// Which companion tool IsCompanionFunctionInstalled asks about.
+constexpr int kCompanionJobBinder = 2;
+constexpr int kCompanionPreview = 8;
+// 1 when the maker's companion tool is installed: which 2 (job binder) reads HKLM
+// "Software\KESMO\ToolBlend\VovEvozir" "INSTALL_COUNT", which 8 (preview) HKLM
+// "Software\KESMO\ToolBlend\Preview" "VERSION"; the key must open and the 4-byte value read and
+// be non-zero. 0 for every other which (no key is opened) and on any failure. The context is
+// not used.
+int IsCompanionFunctionInstalled(int which, SettingsContext* context);
 // Resolves the data folder that the printer data value names, with "_gryn" appended:
 // "%SYSTEMROOT%..." is taken in the Windows directory, "%USERPROFILE%..." stands for the
 // per-user data folder itself; any other value must be an absolute local folder without ".."

@@ -1,0 +1,132 @@
+// Persistent settings of a context on a printer of the bundled model: loading every area, saving
+// the INI areas, saving area 2 to printer data with and without the saved-image comparison, and a
+// save that rewrites one value in each store.
+#include "platform/machine.h"
+#include "platform/winfile.h"
+#include "platform/winspool.h"
+#include "settings/core/context_api.h"
+#include "settings/core/engine_start.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/store/persistent_settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary machine with one printer on the bundled model, run as its administrator, with a
+// context whose settings are all stored once. Made once for the process.
+struct BenchMachine {
+    BenchMachine() {
+        std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        gryn::machine::Create(root);
+        ::setenv("GRYN_MACHINE", root.c_str(), 1);
+        gryn::machine::Reload();
+        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
+        fs::create_directories(driver);
+        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = u"Bench Printer";
+        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.dataFile = u"PRNDV171.GRD";
+        gryn::machine::InstallPrinter(setup);
+        gryn::machine::SetProcessIdentity(u"admin", true);
+        CreateDirectoryW(u"C:\\_gryn", nullptr);
+        OpenPrinterW(u"Bench Printer", &printer, nullptr);
+        EngineProcessAttach();
+        // The registry store compares a hive written within the last two seconds byte by byte on
+        // every read; let the freshly installed machine settle first, as a real one has.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+        SavePersistentSettingsAll(printer, context);
+        SavePersistentSettings(printer, context, kArea2, kPersistNoCompare);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    }
+    ~BenchMachine() {
+        DestroyContextEx(context, kReleaseDestroy);
+        EngineProcessDetach();
+        ClosePrinter(printer);
+        gryn::machine::ClearProcessIdentity();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root;
+    HANDLE printer = nullptr;
+    SettingsContext* context = nullptr;
+};
+
+BenchMachine& Machine() {
+    static BenchMachine machine;
+    return machine;
+}
+
+void BM_LoadAllPersistentSettings(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadPersistentSettings(m.printer, m.context, kPersistAllAreas, 0, nullptr));
+    }
+}
+BENCHMARK(BM_LoadAllPersistentSettings)->Unit(benchmark::kMicrosecond);
+
+void BM_SavePersistentSettingsAll(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        if (!SavePersistentSettingsAll(m.printer, m.context)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SavePersistentSettingsAll)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveArea2Unchanged(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    CopySavedFontTables(m.context);
+    for (auto _ : state) {
+        if (!SavePersistentSettings(m.printer, m.context, kArea2, 0)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaveArea2Unchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveArea2Whole(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        if (!SavePersistentSettings(m.printer, m.context, kArea2, kPersistNoCompare)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaveArea2Whole)->Unit(benchmark::kMicrosecond);
+
+// A save after the user changed one setting of each store: one INI line and one printer data
+// value are rewritten, the rest is compared and skipped.
+void BM_SaveOneChangePerStore(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    std::uint32_t turn = 0;
+    for (auto _ : state) {
+        ++turn;
+        SetItemValue(m.context, 348, turn);   // vdmFrontFunc, settings INI
+        SetItemValue(m.context, 10275, turn); // vdmLogging, printer data
+        if (!SavePersistentSettingsAll(m.printer, m.context) ||
+            !SavePersistentSettings(m.printer, m.context, kArea2, kPersistNoCompare)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaveOneChangePerStore)->Unit(benchmark::kMicrosecond);
+
+} // namespace

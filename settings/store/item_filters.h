@@ -1,0 +1,20 @@
+// Filters of settings fields that the stored-settings and settings-file code share.
+#pragma once
+
+#include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
+
+// Ids of the printer section and of the custom media fields.
+constexpr std::uint16_t kFirstPrinterSectionId = 10001;
+constexpr std::uint16_t kLastPrinterSectionId = 10434;
+constexpr std::uint16_t kFirstCustomMediaId = 1495;
+constexpr std::uint16_t kLastCustomMediaId = 1543;
+
+// 1 when custom media is active: feature bit 12 of the driver's mask and capability 1 of the
+// context's model (never with this driver's mask); 0 otherwise or for null.
+int IsCustomMediaActive(const SettingsContext* context);
+// 1 for the printer-section fields: ids 10001-10434 outside field group 5 (10001-10011, 10354,
+// 10355); 0 otherwise or for null.
+int IsPrinterSectionItem(const FieldDescriptor* row);
+// 1 for ids 1495-1543 while custom media is active; 0 otherwise or for null.
+int IsCustomMediaItem(const SettingsContext* context, const FieldDescriptor* row);

@@ -1,0 +1,112 @@
+// Test helper of the stored-settings tests: a machine with the test printer on the example model,
+// the engine started, contexts of the printer, and reads and writes of its printer data and
+// settings INI as the host sees them.
+#pragma once
+
+#include "machine_fixture.h"
+
+#include "platform/machine.h"
+#include "platform/winfile.h"
+#include "platform/winspool.h"
+#include "settings/core/context_api.h"
+#include "settings/core/engine_start.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gryn::test {
+
+using Bytes = std::vector<BYTE>;
+
+// A stored printer data value as the spooler answers it.
+struct StoredValue {
+    bool found = false;
+    DWORD type = 0;
+    Bytes bytes;
+};
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineProcessAttach();
+        // The shared data folder, as the driver's installation leaves it.
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+        AsAdministrator(true);
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+    }
+    void TearDown() override {
+        for (SettingsContext* c : contexts) {
+            DestroyContextEx(c, kReleaseDestroy);
+        }
+        EngineProcessDetach();
+        ClosePrinter(printer);
+        gryn::machine::ClearProcessIdentity();
+    }
+
+    static void AsAdministrator(bool administrator) {
+        gryn::machine::SetProcessIdentity(u"user", administrator);
+    }
+
+    // A new context of the printer (destroyed at the end of the test).
+    SettingsContext* Create(std::uint16_t flags, std::uint32_t kind = kKindDuz) {
+        SettingsContext* c = CreateContextEx(printer, printer, nullptr, flags, kind, 0, nullptr);
+        if (c) {
+            contexts.push_back(c);
+        }
+        return c;
+    }
+
+    StoredValue Value(LPCWSTR name) const {
+        StoredValue v;
+        DWORD needed = 0;
+        DWORD type = 0;
+        if (GetPrinterDataW(printer, name, &type, nullptr, 0, &needed) != ERROR_MORE_DATA && needed == 0) {
+            return v;
+        }
+        v.bytes.resize(needed);
+        v.found = GetPrinterDataW(printer, name, &v.type, v.bytes.data(), needed, &needed) == ERROR_SUCCESS;
+        return v;
+    }
+    // Writes a printer data value as an administrator, whatever the test runs as.
+    void PutValue(LPCWSTR name, DWORD type, const Bytes& bytes) {
+        const bool wasAdmin = IsAdministrator() != 0;
+        AsAdministrator(true);
+        EXPECT_EQ(SetPrinterDataW(printer, name, type, const_cast<BYTE*>(bytes.data()),
+                                  static_cast<DWORD>(bytes.size())),
+                  ERROR_SUCCESS);
+        AsAdministrator(wasAdmin);
+    }
+
+    // The settings INI of a context, its host path and its bytes ("" when missing).
+    std::u16string IniPath(SettingsContext* c) const { return std::u16string(IniPathOf(c)); }
+    std::string IniBytes(SettingsContext* c) const { return HostBytes(IniPath(c)); }
+    std::string HostBytes(const std::u16string& windowsPath) const {
+        std::ifstream in(machine.Host(windowsPath), std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    PrinterMachine machine;
+    HANDLE printer = nullptr;
+    std::vector<SettingsContext*> contexts;
+};
+
+// Little-endian bytes of a number.
+inline Bytes Le(std::uint32_t value, std::size_t width) {
+    Bytes b(width);
+    for (std::size_t i = 0; i < width; ++i) {
+        b[i] = static_cast<BYTE>(value >> (8 * i));
+    }
+    return b;
+}
+
+} // namespace gryn::test
