@@ -14,8 +14,9 @@ struct HostRun {
     std::string out;
 };
 
-HostRun RunHost(const std::string& arguments) {
-    std::string command = std::string(GRYN_HOST) + " " + arguments + " 2>/dev/null";
+// Runs the host; its error output joins the output when asked for, else it is dropped.
+HostRun RunHost(const std::string& arguments, bool withErrors = false) {
+    std::string command = std::string(GRYN_HOST) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -115,4 +116,75 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"No Such Printer\"").status, 0);
     EXPECT_NE(RunHost("settings --machine " + scratch.Root() + "/nothing --printer x").status, 0);
     EXPECT_NE(RunHost("install").status, 0);
+}
+
+namespace {
+
+// The current option of an item in a settings listing ("" when the item is not listed).
+std::string CurrentOf(const std::string& listing, const std::string& item) {
+    std::size_t at = listing.find("\n" + item + "\t");
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::istringstream line(listing.substr(at + 1, listing.find('\n', at + 1) - at - 1));
+    std::string column;
+    for (int i = 0; i < 4 && std::getline(line, column, '\t'); ++i) {
+    }
+    return column;
+}
+
+// The rules column of an item.
+std::string RulesOf(const std::string& listing, const std::string& item) {
+    std::size_t at = listing.find("\n" + item + "\t");
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::string line = listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+    return line.substr(line.rfind('\t') + 1);
+}
+
+} // namespace
+
+TEST(HostSettingsTest, SetItemsAreCheckedSavedAndSeenByTheNextProcess) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    HostRun before = RunHost(machine);
+    ASSERT_EQ(before.status, 0);
+    ASSERT_EQ(RulesOf(before.out, "VPD_IDC_FINISH_CHOICE_STAPLE"), "disabled");
+
+    // Without the finisher the rules refuse stapling: the answer is reported and nothing changes.
+    HostRun refused = RunHost(machine + " --set VPD_IDC_PRESET_CHOICE_PAPERSIZE=IDS_PAPERSIZE_A3"
+                                        " --set VPD_IDC_FINISH_CHOICE_STAPLE=1",
+                              true);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("VPD_IDC_FINISH_CHOICE_STAPLE=1 refused: disabled by a rule (answer 4)"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(RunHost(machine).out, before.out);
+
+    // Unknown items and options are refused the same way.
+    EXPECT_NE(RunHost(machine + " --set VPD_NoSuchItem=1").status, 0);
+    EXPECT_NE(RunHost(machine + " --set dmPaperSize=IDS_MEDIATYPE_THICK").status, 0);
+    EXPECT_NE(RunHost(machine + " --set dmPaperSize").status, 0);
+
+    // The finisher and the hard disk installed (printer data), A3 paper (the printer's default
+    // devmode), proof printing, which needs the hard disk (the settings INI); by item or field name.
+    HostRun set = RunHost(machine + " --set VPD_OptionFin2000=1 --set VPD_OptionHDD=1"
+                                    " --set dmPaperSize=IDS_PAPERSIZE_A3"
+                                    " --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF");
+    ASSERT_EQ(set.status, 0) << set.out;
+    HostRun after = RunHost(machine);
+    ASSERT_EQ(after.status, 0);
+    EXPECT_EQ(CurrentOf(after.out, "VPD_OptionFin2000"), "1");
+    EXPECT_EQ(CurrentOf(after.out, "VPD_OptionHDD"), "1");
+    EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_CHOICE_PAPERSIZE"), "IDS_PAPERSIZE_A3");
+    EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_CHOICE_PRINTTYPE"), "IDS_PRINTTYPE_PROOF");
+    EXPECT_TRUE(after.out == set.out)
+        << "the listing after --set shows what was stored: " << FirstDifference(set.out, after.out);
+    // Nothing else moved: the items not set keep what the first listing showed.
+    EXPECT_EQ(CurrentOf(after.out, "VPD_OptionDuplex"), CurrentOf(before.out, "VPD_OptionDuplex"));
+    EXPECT_EQ(CurrentOf(after.out, "VPD_Tray2PaperSize"), CurrentOf(before.out, "VPD_Tray2PaperSize"));
+    EXPECT_NE(ReadFile(dir + "/drives/c/_gryn/PRNDV170.ini").find("\nPrnMethod=2"), std::string::npos);
 }

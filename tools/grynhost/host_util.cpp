@@ -1,0 +1,77 @@
+// Small helpers the host's commands share.
+#include "host_util.h"
+
+#include "platform/machine.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+int Fail(const std::string& message) {
+    std::cerr << "grynhost: " << message << "\n";
+    return 1;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    bytes = s.str();
+    return true;
+}
+
+bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == name) {
+            value = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> TakeAllOptions(std::vector<std::string>& args, const std::string& name) {
+    std::vector<std::string> values;
+    std::string value;
+    while (TakeOption(args, name, value)) {
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string Narrow(const WCHAR* text) {
+    std::string out;
+    for (; text && *text; ++text) {
+        out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    }
+    return out;
+}
+
+fs::path LibraryFolder() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().parent_path() / "lib";
+}
+
+bool UseMachine(const std::string& dir) {
+    if (::setenv("GRYN_MACHINE", fs::absolute(dir).c_str(), 1) != 0) {
+        return false;
+    }
+    gryn::machine::Reload();
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,28 @@
+// Small helpers the host's commands share: errors, options, text and the machine in use.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Prints "grynhost: message" on stderr; answers 1 (the exit status of a failure).
+int Fail(const std::string& message);
+// The whole file; false when it cannot be read.
+bool ReadFile(const std::string& path, std::string& bytes);
+// Takes "--name VALUE" out of the arguments; false when the option is missing.
+bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
+// Takes every "--name VALUE" out of the arguments, in order.
+std::vector<std::string> TakeAllOptions(std::vector<std::string>& args, const std::string& name);
+// ASCII text to UTF-16 and back ('?' for characters beyond ASCII).
+std::u16string Wide(const std::string& text);
+std::string Narrow(const WCHAR* text);
+// The folder of this program's built libraries (bin/../lib).
+std::filesystem::path LibraryFolder();
+// Names the machine root for the platform (GRYN_MACHINE) and reloads its settings.
+bool UseMachine(const std::string& dir);
+
+} // namespace host
