@@ -230,6 +230,17 @@ TEST_F(LocaleTest, TheResourceLibraryIsNamedInTheLanguageOfTheSetting) {
     EXPECT_EQ(S(font), u"ＭＳ");
 }
 
+TEST_F(LocaleTest, AJapaneseHelpFileGivesTheJapaneseDefaultFonts) {
+    machine.Set("System", "AnsiCodePage", "932");
+    SetHelpFile(u"PRNDV1jp.chm");
+    SettingsContext* c = Create();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(GetItemValue(c, kLanguageId), 0u);
+    WCHAR font[64] = {};
+    GetFieldText(c, FindField(c, 115), font, 64); // vdmHFFontName
+    EXPECT_EQ(S(font), u"ＭＳ Ｐゴシック");
+}
+
 TEST(LanguageFile, ModelsWithoutAPlainLibraryNameGiveTheDriverDirectoryAlone) {
     PrinterMachine machine;
     HANDLE printer = machine.Open();
