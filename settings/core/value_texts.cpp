@@ -181,7 +181,7 @@ void CustomMediaDecoration(SettingsContext* context, const DecorationRow& row, L
         return;
     }
     char ansi[kCustomMediaBytes + 1] = {};
-    if (WideToAnsi(ansi, name, static_cast<int>(kCustomMediaBytes)) < 0) {
+    if (WideToAnsi(ansi, name, static_cast<int>(sizeof ansi)) < 0) {
         return;
     }
     std::size_t bytes = std::char_traits<char>::length(ansi);
