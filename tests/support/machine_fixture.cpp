@@ -98,6 +98,7 @@ PrinterMachine::PrinterMachine(TestPrinter printer) : printer_(std::move(printer
     EXPECT_TRUE(CopyLibrary("PRNUI1us.so", driverFolder));
     EXPECT_TRUE(CopyLibrary("PRNUI1gm.so", driverFolder));
     EXPECT_TRUE(CopyLibrary("UserEnv.so", u"C:\\Windows\\system32"));
+    EXPECT_TRUE(CopyLibrary("VAVOVad.so", u"C:\\Windows\\system32"));
     // The bundled example model is the printer's data file, with its model INI beside it.
     std::error_code ec;
     fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", Host(driverFolder + printer_.dataFile),
