@@ -4,7 +4,9 @@
 #include "settings/core/context_api.h"
 #include "settings/core/devmode.h"
 #include "settings/core/environment.h"
+#include "settings/core/locale.h"
 #include "settings/core/public_devmode.h"
+#include "settings/core/resource_strings.h"
 #include "settings/core/setting_predicates.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
@@ -23,6 +25,9 @@ void EngineProcessAttach() {
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
     InstallPublicDevmodeSeams();
+    // Languages and the texts of the UI resource library.
+    InstallLocaleSeams();
+    InstallResourceStringSeams();
 }
 
 void EngineProcessDetach() {
