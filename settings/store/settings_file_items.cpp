@@ -18,7 +18,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -296,31 +299,172 @@ void PutBackFontItems(SettingsContext* context, const FontItems& kept) {
     }
 }
 
-// One field of a range: read or written under its name in the section.
-int RangeField(SettingsContext* context, FieldDescriptor* row, LPCWSTR path, LPCWSTR section, bool write) {
-    RowKeyedAs keyed(row, section, NameOf(row));
-    if (!write) {
-        return ReadFieldFromIni(context, row, path, nullptr, nullptr);
+// Where the fields of a range go or come from: the section's body in the file's text with one
+// cursor (a read), or the output buffer of its new lines (a write).
+struct RangeIo {
+    LPCWSTR path;
+    LPCWSTR section;
+    const char* body;
+    std::uint32_t cursor;
+    IniTextBuffer* output;
+};
+
+// One field of a range, read or written under its name.
+int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
+    RowKeyedAs keyed(row, io.section, NameOf(row));
+    if (!io.output) {
+        return io.body ? ReadFieldFromIni(context, row, io.path, io.body, &io.cursor) : 0;
     }
     if (row->id != kFieldLockInfo) {
-        return WriteFieldToIni(nullptr, context, row, path, nullptr);
+        return WriteFieldToIni(nullptr, context, row, io.path, io.output);
     }
     // The lock information word is written as whether any lock is on; the field, its change
     // state and the context's modified word are as before afterwards.
     BYTE* place = FieldAddress(context, row);
     if (!place || FieldSize(row) > sizeof(std::uint32_t)) {
-        return WriteFieldToIni(nullptr, context, row, path, nullptr);
+        return WriteFieldToIni(nullptr, context, row, io.path, io.output);
     }
     BYTE saved[sizeof(std::uint32_t)] = {};
     std::memcpy(saved, place, FieldSize(row));
     const std::uint64_t rowFlags = row->flags;
     const std::uint32_t modified = context->work->modified;
     SetFieldValue(context, row, IsAnyLockBitSet(context) ? 1 : 0);
-    const int written = WriteFieldToIni(nullptr, context, row, path, nullptr);
+    const int written = WriteFieldToIni(nullptr, context, row, io.path, io.output);
     std::memcpy(place, saved, FieldSize(row));
     row->flags = rowFlags;
     context->work->modified = modified;
     return written;
+}
+
+// Every named field of the range through the io; 1 when every one was read or written.
+int RangeFields(SettingsContext* context, std::uint32_t flags, std::uint16_t first, std::uint16_t last,
+                RangeIo& io) {
+    int answer = 1;
+    for (std::uint32_t id = first; id <= last; ++id) {
+        // The log codes stay out of a language range; the font items are written (as 0) but
+        // never read.
+        if ((flags & kSettingsFileLanguage) && id >= kFirstLogCode && id <= kLastLogCode) {
+            continue;
+        }
+        if (!io.output && id >= kFirstFontItem && id <= kLastFontItem) {
+            continue;
+        }
+        FieldDescriptor* row = FindField(context, static_cast<std::uint16_t>(id));
+        if (row && NameOf(row) && !RangeField(context, row, io)) {
+            answer = 0;
+        }
+    }
+    return answer;
+}
+
+// The key of an 8-bit key line, up to its '='; empty for a line without one.
+std::string_view LineKey(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    return equals == std::string_view::npos ? std::string_view() : line.substr(0, equals);
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The lines of a text up to the next section header (or its end), without their line ends.
+std::vector<std::string_view> SectionLines(const char* body) {
+    std::vector<std::string_view> lines;
+    for (const char* p = body; p && *p && *p != '[';) {
+        const char* next = NextIniTextLine(p);
+        std::string_view line(p, static_cast<std::size_t>(next - p));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        p = next;
+    }
+    return lines;
+}
+
+// The section's new text as key writes of the profile functions would leave it: the header line,
+// the old lines with the value of each written key replaced (in the first line of that key),
+// then the written keys it did not hold, in their order.
+std::string MergedSection(std::string_view header, const char* oldBody, std::string_view written) {
+    std::vector<std::string_view> news;
+    for (std::string_view line : SectionLines(written.data())) {
+        news.push_back(line);
+    }
+    std::vector<bool> used(news.size(), false);
+    std::string text(header);
+    for (std::string_view line : SectionLines(oldBody)) {
+        const std::string_view key = LineKey(line);
+        std::size_t match = news.size();
+        for (std::size_t i = 0; !key.empty() && i < news.size() && match == news.size(); ++i) {
+            match = !used[i] && SameKey(key, LineKey(news[i])) ? i : match;
+        }
+        if (match < news.size()) {
+            used[match] = true;
+            line = news[match];
+        }
+        text.append(line).append("\r\n");
+    }
+    for (std::size_t i = 0; i < news.size(); ++i) {
+        if (!used[i]) {
+            text.append(news[i]).append("\r\n");
+        }
+    }
+    return text;
+}
+
+int ReadRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
+              std::uint16_t first, std::uint16_t last) {
+    char* text = LoadIniText(path, 0);
+    RangeIo io{path, section.c_str(), text ? FindIniTextSection(section.c_str(), text) : nullptr, 0, nullptr};
+    const int answer = RangeFields(context, flags, first, last, io);
+    FreeIniText(text);
+    return answer;
+}
+
+// Room for the range's lines.
+std::uint32_t RangeCapacity(const SettingsContext* context, const std::u16string& section,
+                            std::uint16_t first, std::uint16_t last) {
+    std::uint64_t bytes = (section.size() + 8) * kBytesPerChar;
+    for (std::uint32_t id = first; id <= last; ++id) {
+        const FieldDescriptor* row = FindField(context, static_cast<std::uint16_t>(id));
+        const LPCWSTR name = NameOf(row);
+        if (name) {
+            bytes += (std::char_traits<char16_t>::length(name) + FieldSize(row)) * kBytesPerChar + kLineRoom;
+        }
+    }
+    return static_cast<std::uint32_t>(bytes);
+}
+
+int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
+               std::uint16_t first, std::uint16_t last) {
+    const std::uint32_t capacity = RangeCapacity(context, section, first, last);
+    char* bytes = static_cast<char*>(AllocZeroed(capacity));
+    if (!bytes) {
+        return 0;
+    }
+    IniTextBuffer output{bytes, capacity, 0};
+    int answer = InsertIniTextKey(&output, section.c_str());
+    const std::uint32_t headerBytes = output.offset;
+    RangeIo io{path, section.c_str(), nullptr, 0, &output};
+    answer &= RangeFields(context, flags, first, last, io);
+    // The section is read and rewritten once, whatever the number of keys.
+    char* text = answer ? LoadIniText(path, 0) : nullptr;
+    if (text) {
+        const std::string merged =
+            MergedSection(std::string_view(bytes, headerBytes), FindIniTextSection(section.c_str(), text),
+                          bytes + headerBytes);
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+        answer = WriteIniTextValue(nullptr, path, section.c_str(), merged.data(),
+                                   static_cast<std::uint32_t>(merged.size()));
+        FreeIniText(text);
+    } else {
+        answer = 0;
+    }
+    FreeGlobal(bytes);
+    return answer;
 }
 
 } // namespace
@@ -349,26 +493,13 @@ int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* co
     if (!path || !context || !context->work || !context->dictionary || !section) {
         return 0;
     }
+    // The section name as the profile functions normalise it.
+    std::u16string name(section);
+    EscapeIniBrackets(name.data());
     const bool write = (flags & kSettingsFileWrite) != 0;
     const FontItems kept = KeepFontItems(context, write);
-    int answer = 1;
-    for (std::uint32_t id = first; id <= last; ++id) {
-        // The log codes stay out of a language range; the font items are written (as 0) but
-        // never read.
-        if ((flags & kSettingsFileLanguage) && id >= kFirstLogCode && id <= kLastLogCode) {
-            continue;
-        }
-        if (!write && id >= kFirstFontItem && id <= kLastFontItem) {
-            continue;
-        }
-        FieldDescriptor* row = FindField(context, static_cast<std::uint16_t>(id));
-        if (!row || !NameOf(row)) {
-            continue;
-        }
-        if (!RangeField(context, row, path, section, write)) {
-            answer = 0;
-        }
-    }
+    const int answer = write ? WriteRange(context, flags, path, name, first, last)
+                             : ReadRange(context, flags, path, name, first, last);
     PutBackFontItems(context, kept);
     return answer;
 }

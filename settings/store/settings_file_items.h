@@ -66,12 +66,14 @@ inline constexpr char16_t kPrinterSectionName[] = u"GRYNPrnSection";
 // without dictionary or work area. The result is the context's preset-load flag.
 int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 // Reads (without kSettingsFileWrite) or writes (with it) every named field from first to last id
-// in the section of the file, one key each through the profile functions; with
+// under its name in the section of the file, as key reads and writes of the profile functions
+// would (a written key already in the section takes the new value in its place, a new one is
+// appended); the file is read once and, for a write, rewritten once atomically. With
 // kSettingsFileLanguage the log-code fields 10001-10003 are left out. The font-table fields
 // 10004-10011, whose places hold handles of the context, are never taken from a file (a read
 // leaves them as they were) and are written as 0; vdmLockInfoLockInfo (10386) is written as 1
 // when any lock bit is set, else 0. 1 when every field was found or written, else 0 (also for a
-// null argument).
+// null argument, an unreadable file, or a file without the section: nothing read).
 int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                           std::uint16_t first, std::uint16_t last);
 // Writes (a write: flags without kSettingsFileRead, or with kSettingsFileLanguageRead) or tests
