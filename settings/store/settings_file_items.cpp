@@ -357,10 +357,28 @@ int RangeFields(SettingsContext* context, std::uint32_t flags, std::uint16_t fir
     return answer;
 }
 
-// The key of an 8-bit key line, up to its '='; empty for a line without one.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The key of an 8-bit key line, up to its '=' without surrounding blanks; empty for a line
+// without one or a comment.
 std::string_view LineKey(std::string_view line) {
     const std::size_t equals = line.find('=');
-    return equals == std::string_view::npos ? std::string_view() : line.substr(0, equals);
+    if (equals == std::string_view::npos || line.front() == ';') {
+        return {};
+    }
+    return TrimBlanks(line.substr(0, equals));
 }
 
 bool SameKey(std::string_view a, std::string_view b) {
@@ -385,32 +403,39 @@ std::vector<std::string_view> SectionLines(const char* body) {
     return lines;
 }
 
-// The section's new text as key writes of the profile functions would leave it: the header line,
-// the old lines with the value of each written key replaced (in the first line of that key),
-// then the written keys it did not hold, in their order.
-std::string MergedSection(std::string_view header, const char* oldBody, std::string_view written) {
-    std::vector<std::string_view> news;
-    for (std::string_view line : SectionLines(written.data())) {
-        news.push_back(line);
-    }
+// The section's new text as key writes of the profile functions would leave it: the header line;
+// the old lines, where the first line of each written key keeps its key and takes the new value;
+// the written keys the section did not hold, in their order, before its trailing blank lines.
+std::string MergedSection(std::string_view header, const char* oldBody, const char* written) {
+    const std::vector<std::string_view> news = SectionLines(written);
     std::vector<bool> used(news.size(), false);
-    std::string text(header);
+    std::vector<std::string> lines;
     for (std::string_view line : SectionLines(oldBody)) {
         const std::string_view key = LineKey(line);
         std::size_t match = news.size();
         for (std::size_t i = 0; !key.empty() && i < news.size() && match == news.size(); ++i) {
             match = !used[i] && SameKey(key, LineKey(news[i])) ? i : match;
         }
-        if (match < news.size()) {
-            used[match] = true;
-            line = news[match];
+        if (match == news.size()) {
+            lines.emplace_back(line);
+            continue;
         }
-        text.append(line).append("\r\n");
+        used[match] = true;
+        const std::string_view value = news[match].substr(news[match].find('=') + 1);
+        lines.push_back(std::string(key) + "=" + std::string(value));
+    }
+    std::size_t at = lines.size();
+    while (at > 0 && TrimBlanks(lines[at - 1]).empty()) {
+        --at;
     }
     for (std::size_t i = 0; i < news.size(); ++i) {
         if (!used[i]) {
-            text.append(news[i]).append("\r\n");
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at++), std::string(news[i]));
         }
+    }
+    std::string text(header);
+    for (const std::string& line : lines) {
+        text.append(line).append("\r\n");
     }
     return text;
 }
