@@ -6,6 +6,7 @@
 #include "settings/core/devmode_upgrade.h"
 #include "settings/core/environment.h"
 #include "settings/core/public_devmode.h"
+#include "settings/core/setting_predicates.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -20,6 +21,7 @@ void EngineProcessAttach() {
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
     InstallStoredSettingsSeams();
+    InstallSettingPredicateSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
     InstallPublicDevmodeSeams();

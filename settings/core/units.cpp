@@ -3,8 +3,11 @@
 
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/pages.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_rules.h"
+#include "settings/model/rule_eval.h"
 
 #include <limits>
 
@@ -58,13 +61,57 @@ bool SelectsAnyUnit(std::uint32_t unit) {
     return (unit & (kUnitSelectTenthMm | kUnitSelectHundredthInch)) != 0;
 }
 
+// A 64-bit length as a signed 32-bit one for the display conversions: saturated, negative to 0.
+std::int32_t ToInt32Length(std::int64_t value) {
+    if (value < 0) {
+        return 0;
+    }
+    return value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
+}
+
+// The display-unit limits of a range of 1200-dpi dots, rounded inwards: the maximum down and the
+// minimum up, so that neither shows a size beyond its limit.
+void RoundLimitsInwards(SettingsContext* context, std::int32_t low, std::int32_t high, std::int32_t* minimum,
+                        std::int32_t* maximum) {
+    std::int32_t u = ToDisplayUnit(context, 0, high);
+    *maximum = FromDisplayUnit(context, 0, u) > high ? u - 1 : u;
+    u = ToDisplayUnit(context, 0, low);
+    *minimum = FromDisplayUnit(context, 0, u) < low ? u + 1 : u;
+}
+
 } // namespace
+
+std::uint32_t InchToMm(std::uint32_t a) {
+    // The smallest r with r * 100 / 254 >= a is a * 254 / 100 rounded up.
+    return Clamp32((std::uint64_t{a} * 254 + 99) / 100);
+}
+
+std::uint32_t MmToInch(std::uint32_t a) {
+    return Clamp32(MulDivWide(a, 100, 254));
+}
+
+std::uint32_t MulDiv254(std::uint32_t a, std::uint32_t b) {
+    return Clamp32(MulDivWide(a, 254, b));
+}
+
+std::uint32_t Div100(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t perHundredth = b / 100;
+    return perHundredth == 0 ? 0 : a / perHundredth;
+}
+
+std::uint32_t Mul254Div(std::uint32_t a, std::uint32_t b) {
+    return Clamp32(MulDivWide(a, b, 254));
+}
+
+std::uint32_t Mul100(std::uint32_t a, std::uint32_t b) {
+    return Clamp32(std::uint64_t{a} * (b / 100));
+}
 
 std::uint32_t MulDivSafe(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     if (b == 0 || c == 0) {
         return 0;
     }
-    return static_cast<std::uint32_t>(MulDivWide(a, c, b));
+    return Clamp32(MulDivWide(a, c, b));
 }
 
 std::uint32_t UnitsToDotsEven(std::uint32_t unit, std::uint32_t length, std::uint32_t dpi) {
@@ -78,6 +125,9 @@ std::uint32_t UnitsToDotsEven(std::uint32_t unit, std::uint32_t length, std::uin
          ++step) {
         --n;
     }
+    // A count beyond 32 bits stays even: the largest even 32-bit count.
+    constexpr std::uint64_t kLargestEven = std::numeric_limits<std::uint32_t>::max() - 1;
+    n = n > kLargestEven ? kLargestEven : n;
     return Clamp32(MulDivWide(n, dpi, kUserSizeDpi));
 }
 
@@ -134,11 +184,30 @@ int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t
     const std::uint64_t* slot = context->driverRecord->slot;
     const auto low = static_cast<std::int32_t>(slot[width ? kDrvMinFreeWidth : kDrvMinFreeLength]);
     const auto high = static_cast<std::int32_t>(slot[width ? kDrvMaxFreeWidth : kDrvMaxFreeLength]);
-    // The maximum rounds down and the minimum up, so neither shows a size beyond its limit.
-    std::int32_t u = ToDisplayUnit(context, 0, high);
-    *maximum = FromDisplayUnit(context, 0, u) > high ? u - 1 : u;
-    u = ToDisplayUnit(context, 0, low);
-    *minimum = FromDisplayUnit(context, 0, u) < low ? u + 1 : u;
+    RoundLimitsInwards(context, low, high, minimum, maximum);
+    return 1;
+}
+
+int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
+                   std::int32_t* maximum) {
+    if (!context || !control || !minimum || !maximum) {
+        return 0;
+    }
+    // The limits of the tray and orientation that the shown custom-size page edits.
+    CustomSizeLimitsEvent page{control, 0, 0, 0};
+    SendFeatureEvent(context, kFeatureEventCustomSizeLimits, &page);
+    if (page.found != 0) {
+        *maximum = ToDisplayUnit(context, 0, ToInt32Length(page.maximum));
+        *minimum = ToDisplayUnit(context, 0, ToInt32Length(page.minimum));
+        return 1;
+    }
+    // Else the value range of the control's Numeric node.
+    const UiEntry* node = FindNodeByKey(control->entryId, context);
+    if (!node || (node->typeWord & 0xFF) != kUiNumeric || !node->options) {
+        return 0;
+    }
+    const auto* range = static_cast<const NumericValueRecord*>(node->options);
+    RoundLimitsInwards(context, range->minimum, range->maximum, minimum, maximum);
     return 1;
 }
 

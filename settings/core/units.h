@@ -16,7 +16,22 @@ constexpr std::uint32_t kUnitSelectHundredthInch = 2;
 // The resolution user paper sizes are kept at.
 constexpr std::uint32_t kUserSizeDpi = 1200;
 
-// a * c / b, truncated; 0 when b or c is 0. A result beyond 32 bits is cut to its low 32 bits.
+// The plain conversions between the two display units and dots at a resolution. Each is exact
+// (no intermediate product overflows), answers 0 for a divisor of 0 and saturates a result
+// beyond 32 bits at 0xFFFFFFFF.
+// A 0.01-inch length in 0.1 mm, rounded up: the smallest length whose MmToInch reaches a.
+std::uint32_t InchToMm(std::uint32_t a);
+// A 0.1-mm length in 0.01 inch, truncated.
+std::uint32_t MmToInch(std::uint32_t a);
+// a dots at b dpi in 0.1 mm (a * 254 / b), truncated.
+std::uint32_t MulDiv254(std::uint32_t a, std::uint32_t b);
+// a dots at b dpi in 0.01 inch (a / (b / 100)), truncated; 0 for b below 100.
+std::uint32_t Div100(std::uint32_t a, std::uint32_t b);
+// a 0.1-mm length in dots at b dpi (a * b / 254), truncated.
+std::uint32_t Mul254Div(std::uint32_t a, std::uint32_t b);
+// a 0.01-inch length in dots at b dpi (a * (b / 100)).
+std::uint32_t Mul100(std::uint32_t a, std::uint32_t b);
+// a * c / b, truncated; 0 when b or c is 0.
 std::uint32_t MulDivSafe(std::uint32_t a, std::uint32_t b, std::uint32_t c);
 // A length in the selected unit as the largest even count of 1200-dpi dots whose length,
 // converted back, does not exceed it, expressed at dpi (x dpi / 1200); 0 for a selector with
@@ -38,6 +53,26 @@ std::int32_t FromDisplayUnit(SettingsContext* context, std::uint16_t fieldId, st
 // driver record's 1200-dpi limits, rounded inwards so that neither converts to dots beyond its
 // limit; 1. Any other field, a null context or a null output answers 0 and writes nothing.
 int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
+                   std::int32_t* maximum);
+
+struct ControlRecord;
+// The feature event that asks the custom paper size module for the 1200-dpi size limits of a
+// control of the page the user-interface library shows; the module sets found to 1 when it
+// filled maximum and minimum.
+constexpr std::int32_t kFeatureEventCustomSizeLimits = 46;
+struct CustomSizeLimitsEvent {
+    const ControlRecord* control;
+    std::int64_t maximum;
+    std::int64_t minimum;
+    std::int64_t found;
+};
+static_assert(sizeof(CustomSizeLimitsEvent) == 32);
+// The size limits that a custom-size control allows, in the display unit: the limits the custom
+// paper size module gives for the control (kFeatureEventCustomSizeLimits) converted as they are;
+// else the minimum and maximum of the Numeric node of the control's model entry, rounded inwards
+// as UserSizeLimits does. Answers 1 when both outputs were written; 0 (outputs unchanged) when
+// neither applies or for a null argument.
+int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
                    std::int32_t* maximum);
 
 // The value of a custom-function field wdmCustomFunc0-31 (1462-1493); 0 for any other id.

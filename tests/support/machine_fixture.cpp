@@ -96,6 +96,7 @@ PrinterMachine::PrinterMachine(TestPrinter printer) : printer_(std::move(printer
     std::u16string driverFolder = gryn::machine::DriverFolder();
     EXPECT_TRUE(CopyLibrary("PRNCM150.so", driverFolder));
     EXPECT_TRUE(CopyLibrary("UserEnv.so", u"C:\\Windows\\system32"));
+    EXPECT_TRUE(CopyLibrary("VAVOVad.so", u"C:\\Windows\\system32"));
     // The bundled example model is the printer's data file, with its model INI beside it.
     std::error_code ec;
     fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", Host(driverFolder + printer_.dataFile),

@@ -99,6 +99,7 @@ int Install(std::vector<std::string> args) {
     }
     fs::path models = GRYN_MODELS_DIR;
     if (!CopyInto(lib / "UserEnv.so", u"C:\\Windows\\system32", "UserEnv.so") ||
+        !CopyInto(lib / "VAVOVad.so", u"C:\\Windows\\system32", "VAVOVad.so") ||
         !CopyInto(models / "PRNDV171.GRD", driverFolder, "PRNDV171.GRD") ||
         !CopyInto(models / "PRNDV172.ini", driverFolder, "PRNDV172.ini")) {
         return Fail("install: cannot copy the model files from " + models.string());

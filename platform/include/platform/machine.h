@@ -17,6 +17,9 @@
 //   [Identity] User [user], Administrator [0], ProfileDir [C:\Users\<User>]
 //   [Clock]    SystemTime [the host's clock; else "YYYY-MM-DD HH:MM:SS"], TickCount [the host's
 //              monotonic clock; else a fixed start value]
+//   [PrintNotification]  (read by the stand-in print-notification library VAVOVad)
+//              Capability [none: printers cannot notify], Value [none: no settings known]: flag
+//              words, bit 0 job completion and bit 1 job errors, decimal or "0x" hexadecimal
 #pragma once
 
 #include "platform/wintypes.h"

@@ -1,12 +1,17 @@
 // Display units and device lengths, user size limits and the sort-type predicate.
 #include "context_shell.h"
 
+#include "settings/core/hook_list.h"
+#include "settings/core/pages.h"
 #include "settings/core/seams.h"
 #include "settings/core/units.h"
+#include "settings/model/model_image.h"
+#include "settings/store/feature_modules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -31,6 +36,11 @@ TEST(UnitsTest, UnitsToDotsEvenIsAnEvenCountWithinTheLength) {
         {4, 1000, 1200, 0},    // no unit
         {1, 1000, 600, 2362},  // expressed at 600 dpi
         {1, 0, 1200, 0},
+        {1, 1000, 0, 0}, // no resolution
+        // Counts beyond 32 bits stay the largest even count.
+        {1, 0xFFFFFFFFu, 1200, 0xFFFFFFFEu},
+        {2, 0xFFFFFFFFu, 1200, 0xFFFFFFFEu},
+        {2, 0xFFFFFFFFu, 600, 0x7FFFFFFFu},
     };
     for (const UnitCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.unit << " " << c.value << " " << c.dpi);
@@ -60,11 +70,49 @@ TEST(UnitsTest, DotsToUnitsIsTheSmallestLengthReachingTheDots) {
     EXPECT_EQ(DotsToUnits(2, 0xFFFFFFFFu, 1200), 0xFFFFFFFFu / 12 + 1);
 }
 
-TEST(UnitsTest, MulDivSafe) {
-    EXPECT_EQ(MulDivSafe(14000, 1200, 600), 7000u);
-    EXPECT_EQ(MulDivSafe(0xFFFFFFFFu, 0xFFFFFFFFu, 7), 7u); // no overflow of the product
-    EXPECT_EQ(MulDivSafe(5, 0, 3), 0u);
-    EXPECT_EQ(MulDivSafe(5, 3, 0), 0u);
+TEST(UnitsTest, PlainConversionsRoundDivideByZeroAndSaturate) {
+    constexpr std::uint32_t kMax = 0xFFFFFFFFu;
+    const struct {
+        const char* name;
+        std::uint32_t (*convert)(std::uint32_t, std::uint32_t);
+        std::uint32_t a;
+        std::uint32_t b;
+        std::uint32_t expected;
+    } cases[] = {
+        {"InchToMm", [](std::uint32_t a, std::uint32_t) { return InchToMm(a); }, 100, 0, 254},
+        {"InchToMm", [](std::uint32_t a, std::uint32_t) { return InchToMm(a); }, 1, 0, 3}, // 2.54 up
+        {"InchToMm", [](std::uint32_t a, std::uint32_t) { return InchToMm(a); }, 0, 0, 0},
+        {"InchToMm", [](std::uint32_t a, std::uint32_t) { return InchToMm(a); }, kMax, 0, kMax},
+        {"MmToInch", [](std::uint32_t a, std::uint32_t) { return MmToInch(a); }, 254, 0, 100},
+        {"MmToInch", [](std::uint32_t a, std::uint32_t) { return MmToInch(a); }, 2, 0, 0},
+        {"MmToInch", [](std::uint32_t a, std::uint32_t) { return MmToInch(a); }, kMax, 0, 1690932005u},
+        {"MulDiv254", MulDiv254, 4724, 1200, 999},
+        {"MulDiv254", MulDiv254, 4724, 0, 0},
+        {"MulDiv254", MulDiv254, kMax, 1, kMax},
+        {"Div100", Div100, 1300, 1200, 108},
+        {"Div100", Div100, 1300, 99, 0}, // below 100 dpi: no hundredth of an inch
+        {"Mul254Div", Mul254Div, 1000, 1200, 4724},
+        {"Mul254Div", Mul254Div, kMax, kMax, kMax},
+        {"Mul100", Mul100, 1, 1200, 12},
+        {"Mul100", Mul100, 7, 99, 0},
+        {"Mul100", Mul100, kMax, 1200, kMax},
+        {"MulDivSafe 600", [](std::uint32_t a, std::uint32_t b) { return MulDivSafe(a, b, 600); }, 14000,
+         1200, 7000},
+        {"MulDivSafe 7", [](std::uint32_t a, std::uint32_t b) { return MulDivSafe(a, b, 7); }, kMax, kMax,
+         7}, // no overflow of the product
+        {"MulDivSafe 2", [](std::uint32_t a, std::uint32_t b) { return MulDivSafe(a, b, 2); }, kMax, 1, kMax},
+        {"MulDivSafe 3", [](std::uint32_t a, std::uint32_t b) { return MulDivSafe(a, b, 3); }, 5, 0, 0},
+        {"MulDivSafe 0", [](std::uint32_t a, std::uint32_t b) { return MulDivSafe(a, b, 0); }, 5, 3, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.convert(c.a, c.b), c.expected) << c.name << "(" << c.a << ", " << c.b << ")";
+    }
+    // InchToMm is the smallest 0.1-mm length that MmToInch brings back to at least the inches.
+    for (std::uint32_t inches = 1; inches < 5000; ++inches) {
+        const std::uint32_t mm = InchToMm(inches);
+        ASSERT_GE(MmToInch(mm), inches) << inches;
+        ASSERT_LT(MmToInch(mm - 1), inches) << inches;
+    }
 }
 
 TEST(UnitsTest, UserSizeLimitsRoundInwardsInTheDisplayUnit) {
@@ -90,6 +138,95 @@ TEST(UnitsTest, UserSizeLimitsRoundInwardsInTheDisplayUnit) {
     EXPECT_EQ(UserSizeLimits(context, 918, &minimum, &maximum), 0);
     EXPECT_EQ(minimum, -1);
     EXPECT_EQ(maximum, -1);
+}
+
+namespace {
+
+// A model of one Numeric entry (a custom-size control's value range in 1200-dpi dots).
+struct NumericModel {
+    NumericModel(std::int16_t key, std::int32_t minimum, std::int32_t maximum,
+                 std::uint16_t type = kUiNumeric) {
+        model = static_cast<ModelDescription*>(std::calloc(1, sizeof(ModelDescription)));
+        range.minimum = minimum;
+        range.maximum = maximum;
+        entry.key = key;
+        entry.typeWord = type;
+        entry.options = &range;
+        model->header.entries = &entry;
+    }
+    ~NumericModel() { std::free(model); }
+    NumericModel(const NumericModel&) = delete;
+    NumericModel& operator=(const NumericModel&) = delete;
+
+    ModelDescription* model = nullptr;
+    UiEntry entry{};
+    NumericValueRecord range{};
+};
+
+// The custom paper size module's answer for the shown page: tray 4, orientation 1, metric length.
+std::int32_t PageLimits(SettingsContext*, std::int32_t event, void* argument, void*) {
+    if (event != kFeatureEventCustomSizeLimits) {
+        return 0;
+    }
+    auto* limits = static_cast<CustomSizeLimitsEvent*>(argument);
+    limits->maximum = 28056;
+    limits->minimum = 6996;
+    limits->found = 1;
+    return 1;
+}
+
+} // namespace
+
+TEST(UnitsTest, NodeSizeLimitsFromTheNodeRangeRoundInwards) {
+    gryn::test::FieldContext shell;
+    SettingsContext* context = shell.get();
+    NumericModel numeric(700, 4724, 28062);
+    context->model = numeric.model;
+    const ControlRecord control{700, 2682};
+    struct Case {
+        std::uint32_t dspUnit;
+        std::int32_t minimum;
+        std::int32_t maximum;
+    } cases[] = {{0, 1000, 5940}, {1, 394, 2338}};
+    for (const Case& c : cases) {
+        SetItemValue(context, kDspUnit, c.dspUnit);
+        std::int32_t minimum = -1;
+        std::int32_t maximum = -1;
+        ASSERT_EQ(NodeSizeLimits(context, &control, &minimum, &maximum), 1) << c.dspUnit;
+        EXPECT_EQ(minimum, c.minimum) << c.dspUnit;
+        EXPECT_EQ(maximum, c.maximum) << c.dspUnit;
+    }
+    // A control without a Numeric node, or missing arguments, leave the outputs alone.
+    std::int32_t minimum = -1;
+    std::int32_t maximum = -1;
+    const ControlRecord other{701, 2683};
+    EXPECT_EQ(NodeSizeLimits(context, &other, &minimum, &maximum), 0);
+    numeric.entry.typeWord = kUiPickOne;
+    EXPECT_EQ(NodeSizeLimits(context, &control, &minimum, &maximum), 0);
+    EXPECT_EQ(NodeSizeLimits(context, nullptr, &minimum, &maximum), 0);
+    EXPECT_EQ(NodeSizeLimits(nullptr, &control, &minimum, &maximum), 0);
+    EXPECT_EQ(minimum, -1);
+    EXPECT_EQ(maximum, -1);
+}
+
+TEST(UnitsTest, NodeSizeLimitsOfTheShownPageAreNotRoundedAgain) {
+    gryn::test::FieldContext shell;
+    SettingsContext* context = shell.get();
+    NumericModel numeric(700, 4724, 28062);
+    context->model = numeric.model;
+    ASSERT_EQ(SetFeatureModuleHandlers(kModuleCustomPaper, nullptr, nullptr, PageLimits), 1);
+    BuildHookList(context);
+    SetItemValue(context, kDspUnit, 0);
+    const ControlRecord control{700, 2682};
+    std::int32_t minimum = -1;
+    std::int32_t maximum = -1;
+    ASSERT_EQ(NodeSizeLimits(context, &control, &minimum, &maximum), 1);
+    // 28056 dots need 5939 tenths of a millimetre, which convert back to 28058 dots: the page's
+    // limits are shown as the module gives them, not pulled inwards.
+    EXPECT_EQ(maximum, 5939);
+    EXPECT_EQ(minimum, 1481);
+    FreeHookList(context);
+    ResetFeatureModuleHandlers();
 }
 
 TEST(UnitsTest, DisplayConversionsReadAndStoreFields) {

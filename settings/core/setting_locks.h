@@ -1,0 +1,35 @@
+// The setting-lock bits: the administrator's locks on single settings, each a field of the
+// settings (vdmLock000InfoBit... and vdmLock001InfoBit..., 10418-10433), and their tests.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+// The lock-bit fields.
+constexpr std::uint16_t kLockBitDefault = 10418;    // vdmLock000InfoBitDefault
+constexpr std::uint16_t kLockBitTray = 10419;       // vdmLock000InfoBitTray
+constexpr std::uint16_t kLockBitMedia = 10420;      // vdmLock000InfoBitMedia
+constexpr std::uint16_t kLockBitNupKind = 10421;    // vdmLock000InfoBitNupKind
+constexpr std::uint16_t kLockBitNupKindAll = 10422; // vdmLock000InfoBitNupKindAll
+constexpr std::uint16_t kLockBitDuplex = 10423;     // vdmLock000InfoBitDuplex
+constexpr std::uint16_t kLockBitPrintType = 10424;  // vdmLock000InfoBitPrintType
+constexpr std::uint16_t kLockBitResolution = 10425; // vdmLock000InfoBitResolution
+constexpr std::uint16_t kLockBitColor = 10426;      // vdmLock001InfoBitColor
+constexpr std::uint16_t kLockBitLast = 10433;       // vdmLock001InfoBit7
+
+// Each answers 1 when its lock-bit field is non-zero, else 0; 0 for a null context or one
+// without settings.
+int IsDefaultLocked(const SettingsContext* context);
+int IsTrayLocked(const SettingsContext* context);
+int IsMediaLocked(const SettingsContext* context);
+int IsNupKindLocked(const SettingsContext* context);
+int IsNupKindAllLocked(const SettingsContext* context);
+int IsDuplexLocked(const SettingsContext* context);
+int IsPrintTypeLocked(const SettingsContext* context);
+int IsResolutionLocked(const SettingsContext* context);
+int IsColorLocked(const SettingsContext* context);
+// 1 when any of the sixteen lock-bit fields 10418-10433 is non-zero, else 0.
+int IsAnyLockBitSet(const SettingsContext* context);
+// 1 when the lock-bit field (one of 10418-10433) is non-zero; 0 for any other field id.
+int IsLockBitOn(const SettingsContext* context, std::uint16_t lockField);

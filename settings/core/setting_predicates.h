@@ -1,0 +1,70 @@
+// Small questions and steps on settings that many parts share: the tray-valued fields, the
+// characters a user may type into a text setting, the UI node of a setting, the chapter limits
+// of the settings INI, the notifications to the feature modules, and the installation of these
+// and the lock tests into the seams that wait for them.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "settings/core/context.h"
+#include "settings/core/static_tables.h"
+
+#include <cstdint>
+
+struct UiEntry;
+struct UiOption;
+
+// Number of tray-valued fields.
+constexpr int kTrayFieldCount = 34;
+// 1 for the 34 fields that hold a tray value (dmDefaultSource, the input trays of covers,
+// inserts, free sizes, chapters and user sizes, and the default trays), else 0.
+int IsTrayField(std::uint16_t fieldId);
+// The tray-valued fields in ascending order; *count (when given) receives kTrayFieldCount.
+// Library data; never null.
+const std::uint16_t* GetTrayFields(int* count);
+
+// Kinds of text setting for IsAllowedInputChar.
+constexpr int kInputCharName = 1; // names: no double quote, no colon in the ASCII form
+constexpr int kInputCharText = 2; // free text
+constexpr WCHAR kInputBackspace = 0x08;
+// 1 when the typed UTF-16 code unit is accepted in a text setting of the kind: the printable
+// ASCII characters (0x20-0x7E; 0x20-0xFF while bit 2 of the driver's feature mask is set) and
+// backspace, a name refusing the double quote and, in the ASCII form, the colon. 0 for any
+// other character and for an unknown kind.
+int IsAllowedInputChar(WCHAR character, int kind);
+// 1 when bit 15 of the driver's feature mask is set, else 0.
+int FeatureBit15();
+// The row of the field-option link table whose field is the id; null when none. Library data.
+const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId);
+
+// The UI node of the setting: the model entry of the field's model key (FindNodeByKey); null for
+// a field that does not exist, has no model key or no node, or a context without a model.
+UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId);
+// The option after the given one when the node is of a list kind (the low 8 bits of its type
+// word 1 or 2); null for any other kind, a null node or a null option. The option belongs to the
+// compiled model.
+UiOption* NextOptionIfList(const UiEntry* node, const UiOption* option);
+// 1 when the rules disable the setting's node as a whole (IsOptionDisabled with option 0); 0 for
+// field id 0, a setting without a node, or a node that is not disabled.
+int IsItemDisabled(SettingsContext* context, std::uint16_t fieldId);
+// Sets the field to the value (SetItemValue) and answers its result; the mode is not used.
+int SetItemUnlessFlag(int mode, std::uint16_t fieldId, std::uint64_t value, SettingsContext* context);
+
+// Sets wdmChapterMax (994) and wdmChapterTrayMax (995) from the keys "ChapterMax" and
+// "ChapterTrayMax" of the printer's section of the settings INI, each 0 when absent or when the
+// number does not fit the field (a damaged INI never gives a chapter table beyond 16 bits).
+// Nothing for a null context.
+void ReadChapterLimits(SettingsContext* context);
+// The feature event that asks the chapter module to load its limits once; its record is a 32-bit
+// answer word.
+constexpr std::int32_t kFeatureEventChapterLimits = 12;
+// Sends kFeatureEventChapterLimits with the answer word preset to 1 and answers the word as the
+// modules leave it (1 when no module answers).
+std::int32_t SendFeatureEvent12(SettingsContext* context);
+// Saves the stored settings of area 3 of the context's printer in mode 2
+// (SavePersistentSettings); its answer, 0 for a null context.
+int SaveClass3Settings(SettingsContext* context);
+
+// Installs the tray-field set and the lock tests into the core's seams (isTrayField,
+// isTrayLocked, isSettingLocked) and the default lock into the stored-settings seams
+// (isDefaultLocked). Run at process attach.
+void InstallSettingPredicateSeams();
