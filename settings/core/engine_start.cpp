@@ -14,6 +14,7 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
+#include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
 
 void EngineProcessAttach() {
@@ -33,6 +34,8 @@ void EngineProcessAttach() {
     // Older devmodes are upgraded by the model's conversion rules; locked defaults are read.
     InstallDevmodeUpgradeSeams();
     InstallLockDataSeams();
+    // Settings files are restored by the settings-file code.
+    InstallSettingsFileSeams();
 }
 
 void EngineProcessDetach() {

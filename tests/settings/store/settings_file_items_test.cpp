@@ -166,9 +166,9 @@ TEST_F(SettingsFileItemsTest, UnreadableFilesAndOtherKindsReadNothing) {
     // A missing file has no header.
     EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\missing.vst", kSettingsFileRead, context), 1);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileHeaderMismatch);
-    // The kinds of the named lists are not part of this build: nothing is read or written.
+    // Flags with neither or both of read and write do nothing.
     Put(kFile, File("322", "vdmScaleH=150\r\n"));
-    for (std::uint32_t flags : {0x5u, 0x11u, 0x21u, 0x22u, 0x8001u, 0u}) {
+    for (std::uint32_t flags : {0x3u, 0x4u, 0u}) {
         EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), flags, context), 0) << flags;
     }
     EXPECT_EQ(GetItemValue(context, kScaleH), 100u);
