@@ -24,7 +24,8 @@ struct DeviceItemRows {
     DeviceRange range;
 };
 
-// In ascending id order.
+// In ascending id order. The tray locks (10239-10270) are left out: they are lock values, which a
+// file that every user can write never gives.
 constexpr DeviceItemRows kDeviceItems[] = {
     {10012, 10012, DeviceRange::kMapped},    // vdmPrinterMemory
     {10013, 10013, DeviceRange::kFlag},      // vdmMemoryType
@@ -32,7 +33,6 @@ constexpr DeviceItemRows kDeviceItems[] = {
     {10111, 10174, DeviceRange::kFlag},      // tray present, tray orientation
     {10175, 10206, DeviceRange::kTrayPaper}, // paper of each tray
     {10207, 10238, DeviceRange::kTrayMedia}, // medium of each tray
-    {10239, 10270, DeviceRange::kFlag},      // tray locked at the printer
     {10271, 10272, DeviceRange::kText},      // system and emulation versions
     {10274, 10274, DeviceRange::kText},      // vdmOther
     {10276, 10280, DeviceRange::kTray},      // cover, multi-purpose and chapter default trays

@@ -21,7 +21,7 @@ TEST_F(DeviceItemsTest, OnlyWhatADeviceQueryProducesIsADeviceItem) {
         {10012, 1}, {10013, 1}, {10014, 1}, {10109, 1}, // memory, options
         {10110, 0},                                     // vdm1StepOptionNum
         {10111, 1}, {10174, 1}, {10175, 1}, {10238, 1}, // trays
-        {10239, 1}, {10270, 1}, {10271, 1}, {10272, 1}, // tray locks, versions
+        {10239, 0}, {10270, 0}, {10271, 1}, {10272, 1}, // tray locks, versions
         {10273, 0}, {10274, 1}, {10275, 0},             // user code, vdmOther, logging
         {10276, 1}, {10280, 1}, {10281, 0}, {10284, 0}, // default trays, gamma
         {10285, 1}, {10288, 1}, {10289, 0},             // separator masks, reverse cover, counter
@@ -45,7 +45,7 @@ TEST_F(DeviceItemsTest, EachDeviceItemTakesOnlyTheValuesOfItsRange) {
     } const kCases[] = {
         {10012, 512, 1}, {10012, 768, 1},    {10012, 500, 0},   {10012, 0, 0},     // memory: the map
         {10013, 1, 1},   {10013, 2, 0},      {10014, 1, 1},     {10014, -1, 0},    // flags
-        {10113, 0, 1},   {10250, 1, 1},      {10250, 2, 0},                        // trays, locks
+        {10113, 0, 1},   {10250, 1, 0},      {10250, 0, 0},                        // trays; no locks
         {10175, 0, 1},   {10175, 8, 1},      {10175, 9999, 0},  {10175, 70000, 0}, // tray paper
         {10180, 8, 0},                                                             // unmapped tray
         {10207, 0, 1},   {10207, 260, 1},    {10230, 264, 1},   {10207, 7777, 0},  // media
