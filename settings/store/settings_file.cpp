@@ -57,9 +57,6 @@ int NoUserSettingsPath(LPWSTR, LPCWSTR, std::size_t, SettingsContext*) {
     return 0;
 }
 void NoMerge(LPCWSTR, LPCWSTR, std::uint32_t, SettingsContext*) {}
-int NoBidiFlag(SettingsContext*) {
-    return 0;
-}
 
 bool HasOnly(std::uint32_t flags, std::uint32_t bits) {
     return (flags & ~bits) == 0;
@@ -269,7 +266,6 @@ SettingsFileSeams& GetSettingsFileSeams() {
         .saveQualityByIndex = NoListEntry,
         .userSettingsPath = NoUserSettingsPath,
         .mergeUserSettingsFile = NoMerge,
-        .restoreBidiFlag = NoBidiFlag,
     };
     return seams;
 }

@@ -65,7 +65,7 @@ int SubstituteCustomMediaTypes(SettingsContext* context, CustomMediaTypesKept* k
 // Gives the substituted fields their kept values. Nothing for a null argument.
 void RestoreCustomMediaTypes(SettingsContext* context, const CustomMediaTypesKept* kept);
 
-// Operations of other parts that a restore or a save calls. Each starts with the answer given
+// Operations of later parts that a restore or a save calls. Each starts with the answer given
 // while its part is missing; the part installs its own at start-up.
 struct SettingsFileSeams {
     // Named lists: the number of stamps ("StampCount"; -1 not known, which skips the stamp steps),
@@ -87,9 +87,6 @@ struct SettingsFileSeams {
     int (*userSettingsPath)(LPWSTR destination, LPCWSTR file, std::size_t size, SettingsContext* context);
     void (*mergeUserSettingsFile)(LPCWSTR target, LPCWSTR source, std::uint32_t mode,
                                   SettingsContext* context);
-    // 1 when the caller may write the printer's data ("BidiFlag" read and written back). Not
-    // known: 0 (the authentication lines of a file are not taken).
-    int (*restoreBidiFlag)(SettingsContext* context);
 };
 
 // The seams of this library image; later parts replace their own entries at start-up.

@@ -4,13 +4,12 @@
 #include "settings/store/settings_file_internal.h"
 #include "settings/store/settings_file_items.h"
 
-#include "settings/store/settings_file.h"
-
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_locks.h"
+#include "settings/store/device_info.h"
 #include "settings/store/item_filters.h"
 #include "settings/store/persistent_settings.h"
 #include "settings/store/registry_access.h"
@@ -218,7 +217,7 @@ int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* con
     if (flags != kSettingsFileRead && flags != kSettingsFileWrite) {
         return 1;
     }
-    if (flags == kSettingsFileRead && !GetSettingsFileSeams().restoreBidiFlag(context)) {
+    if (flags == kSettingsFileRead && !RestoreBidiFlag(context)) {
         return 1;
     }
     std::u16string section(PrinterNameOf(context));
