@@ -19,7 +19,8 @@
 // holding nothing but kSettingsFileRead and kSettingsFileNoPlainRules), or one with
 // kSettingsFileDriverSection, reads the section named after the printer's driver when the file's
 // section of that name holds "VstVersion", else the printer's own section. Then
-// SettingsFileItems with kSettingsFileRead added; when its result is kSettingsFileReadOk, the
+// SettingsFileItems with kSettingsFileRead set (and kSettingsFileWrite cleared); when its result is
+// kSettingsFileReadOk, the
 // authentication lines (SettingsFileVsdItems) and, for a plain restore, the derived settings: the
 // special words 1169-1184 and the OS kind keep their values, the user paper sizes, stamp and
 // quality set that the settings select are stored into their lists, the colour-matching fields
@@ -47,7 +48,8 @@ int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, Settings
 // and kSettingsFileNoPlainRules) first load into a copy of the settings the named-list entries that
 // the settings point to (source and output user paper size, stamp, user quality set), so that the
 // file holds their full values; the settings, their change states and the modified word are put
-// back afterwards. Answers as SettingsFileSave.
+// back afterwards. The item loop runs with kSettingsFileWrite set and kSettingsFileRead cleared.
+// Answers as SettingsFileSave.
 int SettingsFileWrite(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 
 // The seven media-type fields a save writes as option 1 while they hold a custom media type
