@@ -8,7 +8,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
+#include "settings/core/setting_locks.h"
 #include "settings/store/item_filters.h"
 #include "settings/store/lock_data.h"
 #include "settings/store/persistent_settings.h"
@@ -56,8 +56,6 @@ constexpr std::uint16_t kFirstFontItem = 10004;
 constexpr std::uint16_t kLastFontItem = 10011;
 constexpr int kFontItems = kLastFontItem - kFirstFontItem + 1;
 constexpr std::uint16_t kFieldLockInfo = 10386;
-constexpr std::uint16_t kFirstLockBit = 10418;
-constexpr std::uint16_t kLastLockBit = 10433;
 constexpr std::uint16_t kFirstPrinterSectionField = 10001;
 constexpr std::uint16_t kLastPrinterSectionField = 10434;
 constexpr std::uint16_t kFirstArea2Stored = 1453;
@@ -68,16 +66,16 @@ constexpr DWORD kKeyValueChars = 260;
 constexpr std::uint64_t kBytesPerChar = 4;
 constexpr std::uint64_t kLineRoom = 16;
 
-// The key settings of the lock check with the lock bit that binds each.
+// The key settings of the lock check with the lock that binds each.
 struct KeyItem {
     std::uint16_t id;
-    std::uint16_t lockBit;
+    int (*isLocked)(const SettingsContext* context);
 };
 constexpr KeyItem kKeyItems[] = {
-    {13, 10419}, {54, 10420}, {56, 10421},  {91, 10421}, {209, 10424},
-    {58, 10423}, {15, 10426}, {152, 10425}, {38, 10425}, {39, 10425},
+    {13, IsTrayLocked},       {54, IsMediaLocked},      {56, IsNupKindLocked}, {91, IsNupKindLocked},
+    {209, IsPrintTypeLocked}, {58, IsDuplexLocked},     {15, IsColorLocked},   {152, IsResolutionLocked},
+    {38, IsResolutionLocked}, {39, IsResolutionLocked},
 };
-constexpr std::uint16_t kLockBitNupKindAll = 10422;
 
 LPCWSTR NameOf(const FieldDescriptor* row) {
     return row && row->side ? row->side->name : nullptr;
@@ -86,20 +84,6 @@ LPCWSTR NameOf(const FieldDescriptor* row) {
 std::uint32_t DriverSlot(const SettingsContext* context, int slot) {
     const DriverRecord* record = context->driverRecord ? context->driverRecord : GetTemplateDriverRecord();
     return static_cast<std::uint32_t>(record->slot[slot]);
-}
-
-bool IsLocked(SettingsContext* context, std::uint16_t lockBit) {
-    return GetCoreSeams().isSettingLocked(context, lockBit) != 0;
-}
-
-// 1 when any of the sixteen lock-bit fields 10418-10433 is set.
-bool IsAnyLockBitSet(const SettingsContext* context) {
-    for (std::uint16_t id = kFirstLockBit; id <= kLastLockBit; ++id) {
-        if (GetItemValue(context, id) != 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::u16string Decimal(std::int64_t value) {
@@ -206,7 +190,7 @@ int ReadItems(LPCWSTR path, SettingsContext* context, const std::u16string& sect
     if (!SettingsFileCheckHeader(path, section.c_str(), kSettingsFileRead, context, body, nullptr, &cursor,
                                  1)) {
         SetPresetLoadFlag(context, kSettingsFileHeaderMismatch);
-    } else if (IsAnyLockBitSet(context) && !SettingsFileCheckKeyItems(context, path, section.c_str())) {
+    } else if (IsAnyLockBitSet(context) != 0 && !SettingsFileCheckKeyItems(context, path, section.c_str())) {
         SetPresetLoadFlag(context, kSettingsFileLockedDiffer);
         answer = 0;
     } else {
@@ -328,7 +312,7 @@ int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     std::memcpy(saved, place, FieldSize(row));
     const std::uint64_t rowFlags = row->flags;
     const std::uint32_t modified = context->work->modified;
-    SetFieldValue(context, row, IsAnyLockBitSet(context) ? 1 : 0);
+    SetFieldValue(context, row, IsAnyLockBitSet(context) != 0 ? 1 : 0);
     const int written = WriteFieldToIni(nullptr, context, row, io.path, io.output);
     std::memcpy(place, saved, FieldSize(row));
     row->flags = rowFlags;
@@ -618,7 +602,7 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
                              std::uint16_t id) {
     const KeyItem* item = std::find_if(std::begin(kKeyItems), std::end(kKeyItems),
                                        [id](const KeyItem& k) { return k.id == id; });
-    if (!context || item == std::end(kKeyItems) || !IsLocked(context, item->lockBit)) {
+    if (!context || item == std::end(kKeyItems) || !item->isLocked(context)) {
         return 1;
     }
     if (id == kFieldDstResolutionBoth) {
@@ -635,7 +619,7 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
         return 0;
     }
     const std::uint32_t fileValue = ParseIniDecimal(value);
-    if (id == kFieldNupPostKind && IsLocked(context, kLockBitNupKindAll)) {
+    if (id == kFieldNupPostKind && IsNupKindAllLocked(context)) {
         return fileValue >= 1 && fileValue <= 4 ? 1 : 0;
     }
     return fileValue == static_cast<std::uint32_t>(GetItemValue(context, id)) ? 1 : 0;
