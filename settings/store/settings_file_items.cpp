@@ -1,9 +1,8 @@
-// Settings files: the plain item loop with its header and lock check, ranges of fields through the
-// profile functions, and the printer-section transfer file.
+// Settings files: the plain item loop with its header and lock check, ranges of fields merged into
+// their section, and the printer-section transfer file.
 #include "settings/store/settings_file_items.h"
 
 #include "platform/winfile.h"
-
 #include "settings/core/devmode_upgrade.h"
 #include "settings/core/environment.h"
 #include "settings/core/hook_list.h"
@@ -17,10 +16,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -365,11 +365,13 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
-bool SameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+// A key folded to lower case, for matching keys without regard to ASCII case.
+std::string FoldedKey(std::string_view key) {
+    std::string folded(key);
+    for (char& c : folded) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return folded;
 }
 
 // The lines of a text up to the next section header (or its end), without their line ends.
@@ -392,21 +394,22 @@ std::vector<std::string_view> SectionLines(const char* body) {
 // the written keys the section did not hold, in their order, before its trailing blank lines.
 std::string MergedSection(std::string_view header, const char* oldBody, const char* written) {
     const std::vector<std::string_view> news = SectionLines(written);
+    std::unordered_map<std::string, std::size_t> byKey;
+    for (std::size_t i = news.size(); i-- > 0;) {
+        byKey[FoldedKey(LineKey(news[i]))] = i;
+    }
     std::vector<bool> used(news.size(), false);
     std::vector<std::string> lines;
     for (std::string_view line : SectionLines(oldBody)) {
         const std::string_view key = LineKey(line);
-        std::size_t match = news.size();
-        for (std::size_t i = 0; !key.empty() && i < news.size() && match == news.size(); ++i) {
-            match = !used[i] && SameKey(key, LineKey(news[i])) ? i : match;
-        }
-        if (match == news.size()) {
+        const auto found = key.empty() ? byKey.end() : byKey.find(FoldedKey(key));
+        if (found == byKey.end() || used[found->second]) {
             lines.emplace_back(line);
             continue;
         }
-        used[match] = true;
-        const std::string_view value = news[match].substr(news[match].find('=') + 1);
-        lines.push_back(std::string(key) + "=" + std::string(value));
+        const std::string_view fresh = news[found->second];
+        used[found->second] = true;
+        lines.push_back(std::string(key) + "=" + std::string(fresh.substr(fresh.find('=') + 1)));
     }
     std::size_t at = lines.size();
     while (at > 0 && TrimBlanks(lines[at - 1]).empty()) {
@@ -455,22 +458,24 @@ int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
         return 0;
     }
     IniTextBuffer output{bytes, capacity, 0};
-    int answer = InsertIniTextKey(&output, section.c_str());
-    const std::uint32_t headerBytes = output.offset;
-    RangeIo io{path, section.c_str(), nullptr, 0, &output};
-    answer &= RangeFields(context, flags, first, last, io);
-    // The section is read and rewritten once, whatever the number of keys.
-    char* text = answer ? LoadIniText(path, 0) : nullptr;
-    if (text) {
-        const std::string merged =
-            MergedSection(std::string_view(bytes, headerBytes), FindIniTextSection(section.c_str(), text),
-                          bytes + headerBytes);
-        WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
-        answer = WriteIniTextValue(nullptr, path, section.c_str(), merged.data(),
-                                   static_cast<std::uint32_t>(merged.size()));
-        FreeIniText(text);
-    } else {
-        answer = 0;
+    int answer = 0;
+    if (InsertIniTextKey(&output, section.c_str())) {
+        const std::uint32_t headerBytes = output.offset;
+        RangeIo io{path, section.c_str(), nullptr, 0, &output};
+        answer = RangeFields(context, flags, first, last, io);
+        // The section is read and rewritten once, whatever the number of keys; a field that was
+        // not written keeps what the section held.
+        if (char* text = LoadIniText(path, 0)) {
+            const std::string merged =
+                MergedSection(std::string_view(bytes, headerBytes), FindIniTextSection(section.c_str(), text),
+                              bytes + headerBytes);
+            WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+            answer &= WriteIniTextValue(nullptr, path, section.c_str(), merged.data(),
+                                        static_cast<std::uint32_t>(merged.size()));
+            FreeIniText(text);
+        } else {
+            answer = 0;
+        }
     }
     FreeGlobal(bytes);
     return answer;

@@ -1,6 +1,6 @@
 // Settings files: the fields of a context read from or written to one INI section under a small
 // header that names the driver version, the model kind and the language, and ranges of fields
-// moved one key at a time through the profile functions.
+// read from or merged into a section by their names.
 //
 // This build has the plain kinds of the item loop, a plain read (flags exactly 1) and a plain
 // write (flags exactly 2), which the default section of the settings INI uses; the kinds of the
