@@ -12,6 +12,10 @@ constexpr std::size_t kNameChars = 260;
 constexpr std::size_t kModelsValueChars = 33;
 // Characters of the work area's text buffer (resource texts on their way into a field).
 constexpr std::size_t kUiTextChars = 1025;
+// Characters of the language-code slot (two letters and the terminator) and of the buffer that
+// receives the printer's help file name (1024 bytes).
+constexpr std::size_t kLanguageCodeChars = 3;
+constexpr std::size_t kHelpFileChars = 512;
 // The work area is one zero-filled block of this size per context.
 constexpr std::size_t kUiStateSize = 18520;
 
@@ -119,6 +123,12 @@ struct UiState {
     ChapterEntry* chapterTable;          // the chapter module's table: one AllocZeroed block that
                                          // FreeHookList frees; null until first used
     std::uint32_t chapterLimitsLoaded;   // 1 once the chapter module has loaded its limits
+    // Locale and languages.
+    WCHAR languageCode[kLanguageCodeChars]; // the context's language code (CopyLanguageCode)
+    WCHAR helpFileName[kHelpFileChars];     // printer data "HelpFileName" as last read
+    std::uint32_t localePaper;              // ApplyLocaleDefaults: 1 Letter or 9 A4
+    std::uint32_t localeUnit;               // ApplyLocaleDefaults: 0 millimetre or 1 inch
+    std::uint32_t localeCountry;            // ApplyLocaleDefaults: 1, 2, 5 or 0
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

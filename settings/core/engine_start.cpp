@@ -5,7 +5,9 @@
 #include "settings/core/devmode.h"
 #include "settings/core/devmode_upgrade.h"
 #include "settings/core/environment.h"
+#include "settings/core/locale.h"
 #include "settings/core/public_devmode.h"
+#include "settings/core/resource_strings.h"
 #include "settings/core/setting_predicates.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
@@ -28,6 +30,9 @@ void EngineProcessAttach() {
     // Older devmodes are upgraded by the model's conversion rules; locked defaults are read.
     InstallDevmodeUpgradeSeams();
     InstallLockDataSeams();
+    // Languages and the texts of the UI resource library.
+    InstallLocaleSeams();
+    InstallResourceStringSeams();
 }
 
 void EngineProcessDetach() {

@@ -136,6 +136,21 @@ LPCWSTR DriverDirOf(SettingsContext* context);
 void DriverDirOfPrinter(HANDLE printer, LPWSTR destination);
 // DriverDirOf followed by the name; empty when it does not fit.
 LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name);
+// DriverDirOf followed by the model's UI resource library name ("UIResDLLName") whose two
+// characters before the last '.' are replaced by the code of the language setting
+// (GetLanguageCodeOfSetting): "PRNUI1us.DLL" becomes "PRNUI1gm.DLL" for German. A name without
+// '.' or with fewer than two characters before it stays as it is; a context without a model, a
+// model without the name, or a name with a folder, drive or device part gives the driver
+// directory alone. In the driver directory slot (empty when the path does not fit); "" for a
+// null context or one without a work area.
+LPCWSTR LanguageFileName(SettingsContext* context);
+// 1 when the sixth and fifth characters from the end of LanguageFileName are "jp" in either case
+// (the Japanese library, with a three-letter extension); else 0.
+int IsJapaneseFile(SettingsContext* context);
+// Copies the default font name of the context's language, cut to the buffer of capacity
+// characters and terminated: "ＭＳ Ｐゴシック" for the Japanese library (IsJapaneseFile), else
+// "Arial". Answers its length; 0 for a null buffer or a capacity of 0.
+int DefaultFontName(SettingsContext* context, LPWSTR buffer, std::size_t capacity);
 
 // --- Text conversion through the system's ANSI code page. Both convert the terminated
 // source whole into at most capacity units and terminate the result; a capacity of 0 or

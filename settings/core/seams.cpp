@@ -80,6 +80,10 @@ int NoUserSizeExtent(SettingsContext*, int, std::int32_t*, std::int32_t*) {
 
 void NoQualityName(SettingsContext*, LPCWSTR) {}
 
+int NoUserSizeRecordCopy(SettingsContext*, int, FreeSizeRecord*) {
+    return 0;
+}
+
 int NoSettingsFile(HANDLE, LPCWSTR, std::uint32_t, SettingsContext*) {
     return 0;
 }
@@ -158,6 +162,8 @@ CoreSeams& GetCoreSeams() {
                            .loadQualityByIndex = [](SettingsContext*, int) {},
                            .selectStampIfValid = [](SettingsContext*) { return 0; },
                            .findPaperEntry = [](SettingsContext*, std::int32_t, std::int32_t,
-                                                int) { return std::int32_t{0}; }};
+                                                int) { return std::int32_t{0}; },
+                           // Value texts: no user paper size records.
+                           .getUserSizeRecord = NoUserSizeRecordCopy};
     return seams;
 }

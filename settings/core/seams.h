@@ -6,6 +6,20 @@
 
 #include <cstdint>
 
+// A user paper size record of the work area (0-9 the user sizes, 10 the custom paper size, 11
+// the custom print size): two display names and the user's name as 8-bit texts, width and length
+// in 1200-dpi dots, tray and orientation values.
+struct FreeSizeRecord {
+    char displayName[64];
+    char secondDisplayName[64];
+    char name[64];
+    std::int32_t width;
+    std::int32_t length;
+    std::int16_t tray;
+    std::int16_t orientation;
+};
+static_assert(sizeof(FreeSizeRecord) == 204);
+
 struct CoreSeams {
     // 1 when the sheet is landscape (computed rule fields); the core answers 0.
     int (*isSheetLandscape)(SettingsContext* context);
@@ -158,6 +172,11 @@ struct CoreSeams {
     // tolerance) that vdmOutPaperSize allows, 0 for none; the core answers 0.
     std::int32_t (*findPaperEntry)(SettingsContext* context, std::int32_t width, std::int32_t length,
                                    int tolerance);
+
+    // --- Seams of the value texts.
+    // Copies user paper size record index (0-11) into the record: 1, or 0 when there is no such
+    // record (the record is then left alone). The core keeps no records and answers 0.
+    int (*getUserSizeRecord)(SettingsContext* context, int index, FreeSizeRecord* record);
 };
 
 // Operations of the presetSlots seam that the hook list uses.

@@ -63,10 +63,6 @@ int UiTypeOf(const UiEntry* entry) {
     return entry ? (entry->typeWord & ~(kUiIdentity | kUiTypeUnknown)) : 0;
 }
 
-bool HasValueMap(const FieldDescriptor* d) {
-    return d && d->side && d->side->valueMap;
-}
-
 int IsBinaryValue(std::uint32_t value) {
     return value <= 1 ? 1 : 0;
 }
@@ -85,24 +81,6 @@ int IsValueInValueList(const void* list, std::uint32_t value) {
         }
     }
     return 0;
-}
-
-// Option mapping of the pick checks: with a value map the value becomes its option number; a
-// value the map does not know is refused. Answers false for a refused value; *mapped receives
-// the option number (0 without a map).
-bool MapPickValue(const SettingsContext* context, const FieldDescriptor* d, std::uint32_t& value,
-                  std::uint64_t* mapped) {
-    *mapped = 0;
-    if (!HasValueMap(d)) {
-        return true;
-    }
-    const std::uint64_t option = MapValueToOption(context, d, value);
-    *mapped = option;
-    if (option != value) {
-        value = static_cast<std::uint32_t>(option);
-        return true;
-    }
-    return IsValueMapped(context, d, value) != 0;
 }
 
 // The head shared by the four field validators: 2 or 3 when the model does not describe the
@@ -160,6 +138,25 @@ int UserSizeRowOf(const SettingsContext* context, std::uint16_t fieldId) {
 }
 
 } // namespace
+
+bool HasValueMap(const FieldDescriptor* d) {
+    return d && d->side && d->side->valueMap;
+}
+
+bool MapPickValue(const SettingsContext* context, const FieldDescriptor* d, std::uint32_t& value,
+                  std::uint64_t* mapped) {
+    *mapped = 0;
+    if (!HasValueMap(d)) {
+        return true;
+    }
+    const std::uint64_t option = MapValueToOption(context, d, value);
+    *mapped = option;
+    if (option != value) {
+        value = static_cast<std::uint32_t>(option);
+        return true;
+    }
+    return IsValueMapped(context, d, value) != 0;
+}
 
 // --- The core's value checks.
 

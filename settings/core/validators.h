@@ -106,6 +106,14 @@ int GetWatermarkIdIfSelected(const SettingsContext* context);
 // else -1.
 int GetUserMacroIndex(const SettingsContext* context);
 
+// 1 when the field has a value map.
+bool HasValueMap(const FieldDescriptor* d);
+// Option mapping of the pick checks: with a value map the value becomes its option number; a
+// value the map does not know is refused. Answers false for a refused value; *mapped receives the
+// option number (0 without a map).
+bool MapPickValue(const SettingsContext* context, const FieldDescriptor* d, std::uint32_t& value,
+                  std::uint64_t* mapped);
+
 // --- The core's own value checks, the defaults of the canSetFieldValue and
 // checkFieldValueRange seams until the change propagation installs its full checks.
 

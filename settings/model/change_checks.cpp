@@ -1,6 +1,7 @@
 // The checks a change of a setting goes through: a value against the field's UI entry, its rules,
 // the guards of the function switches, the colour-matching pass-through values and the N-up kind.
 #include "settings/core/field_dictionary.h"
+#include "settings/core/validators.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 
@@ -67,27 +68,6 @@ int UiTypeOf(const UiEntry* entry) {
 bool IsPickType(int type) {
     return type == kUiTypePickOne || type == kUiTypePickMany || type == kUiTypePickPage ||
            type == kUiTypePickSlot;
-}
-
-bool HasValueMap(const FieldDescriptor* d) {
-    return d && d->side && d->side->valueMap;
-}
-
-// Option mapping: with a value map the value becomes its option number; a value the map does not
-// know is refused (false). *mapped receives the option number, 0 without a map.
-bool MapPickValue(const SettingsContext* context, const FieldDescriptor* d, std::uint32_t& value,
-                  std::uint64_t* mapped) {
-    *mapped = 0;
-    if (!HasValueMap(d)) {
-        return true;
-    }
-    const std::uint64_t option = MapValueToOption(context, d, value);
-    *mapped = option;
-    if (option != value) {
-        value = static_cast<std::uint32_t>(option);
-        return true;
-    }
-    return IsValueMapped(context, d, value) != 0;
 }
 
 // An item is usable when it has an entry that the rules neither disable nor hide as a whole.

@@ -95,6 +95,8 @@ PrinterMachine::PrinterMachine(TestPrinter printer) : printer_(std::move(printer
     EXPECT_TRUE(gryn::machine::InstallPrinter(setup)) << "cannot install the test printer";
     std::u16string driverFolder = gryn::machine::DriverFolder();
     EXPECT_TRUE(CopyLibrary("PRNCM150.so", driverFolder));
+    EXPECT_TRUE(CopyLibrary("PRNUI1us.so", driverFolder));
+    EXPECT_TRUE(CopyLibrary("PRNUI1gm.so", driverFolder));
     EXPECT_TRUE(CopyLibrary("UserEnv.so", u"C:\\Windows\\system32"));
     EXPECT_TRUE(CopyLibrary("VAVOVad.so", u"C:\\Windows\\system32"));
     // The bundled example model is the printer's data file, with its model INI beside it.

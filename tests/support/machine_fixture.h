@@ -41,8 +41,9 @@ struct TestPrinter {
 
 // A fresh machine with one printer installed: driver folder
 // "C:\Windows\system32\spool\drivers\x64\3\" holding the bundled example model as the data
-// file, its model INI and the stand-in libraries; "UserEnv" and "VAVOVad" in the system folder.
-// The test runs as a plain user unless it changes it.
+// file, its model INI and the stand-in libraries (the UI resource libraries PRNUI1us and
+// PRNUI1gm among them); "UserEnv" and "VAVOVad" in the system folder. The test runs as a plain
+// user unless it changes it.
 class PrinterMachine : public TempMachine {
   public:
     explicit PrinterMachine(TestPrinter printer = {});

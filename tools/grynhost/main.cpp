@@ -91,7 +91,8 @@ int Install(std::vector<std::string> args) {
     }
     std::u16string driverFolder = gryn::machine::DriverFolder();
     fs::path lib = host::LibraryFolder();
-    const char* const driverFiles[] = {"PRNDV100.so", "PRNDV130.so", "PRNDV140.so", "PRNCM150.so"};
+    const char* const driverFiles[] = {"PRNDV100.so", "PRNDV130.so", "PRNDV140.so",
+                                       "PRNCM150.so", "PRNUI1us.so", "PRNUI1gm.so"};
     for (const char* file : driverFiles) {
         if (!CopyInto(lib / file, driverFolder, file)) {
             return Fail(std::string("install: cannot copy ") + (lib / file).string());
@@ -111,8 +112,8 @@ int Install(std::vector<std::string> args) {
     setup.configFile = u"PRNDV130.DLL";
     setup.dataFile = u"PRNDV171.GRD";
     setup.helpFile = u"PRNDV1us.chm";
-    setup.dependentFiles =
-        std::u16string(u"PRNDV140.DLL") + u'\0' + u"PRNCM150.DLL" + u'\0' + u"PRNDV172.ini";
+    setup.dependentFiles = std::u16string(u"PRNDV140.DLL") + u'\0' + u"PRNCM150.DLL" + u'\0' +
+                           u"PRNUI1us.DLL" + u'\0' + u"PRNUI1gm.DLL" + u'\0' + u"PRNDV172.ini";
     // The shared data folder of the driver's settings files, as the driver's installation makes it.
     std::error_code ec;
     fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"), ec);

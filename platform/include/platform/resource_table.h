@@ -1,0 +1,55 @@
+// The resource table of our resource libraries: the data format in which a library carries its
+// strings (and, later, its dialogs and pictures) for the platform's resource functions.
+//
+// A resource library is an ordinary shared library that exports one C function,
+//     const GrynResourceTable* GrynGetResourceTable(void);
+// answering a table that lives as long as the library is loaded. The table:
+//   signature   kResourceTableSignature ("GRRT" read as a little-endian word)
+//   version     kResourceTableVersion (1)
+//   entrySize   the bytes of one entry; a reader steps through the entries by this size and
+//               reads only the members it knows, so a later version may add members at the end
+//               of an entry (entrySize grows) without breaking older readers
+//   count       the number of entries (at most kResourceTableMaxEntries)
+//   entries     the first entry
+// Each entry names one resource:
+//   kind        the resource kind, numbered as the Windows resource types (kResourceKindString
+//               6; later kinds: 2 bitmap, 5 dialog, ...)
+//   id          the resource id within its kind
+//   size        bytes of the data (at most kResourceTableMaxSize)
+//   data        the bytes; for a string its UTF-16 code units without a terminator (size is
+//               twice the length; an odd size is not a string)
+// Entries are sorted by kind, then id, with no two entries of the same kind and id; lookups are
+// binary searches, so a table out of order only makes some lookups fail. A reader refuses a
+// table whose header does not match (wrong signature or version, an entry size smaller than
+// version 1's, too many entries) and an entry whose data is null with a non-zero size.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::uint32_t kResourceTableSignature = 0x54525247; // 'G' 'R' 'R' 'T'
+constexpr std::uint32_t kResourceTableVersion = 1;
+constexpr std::uint32_t kResourceTableMaxEntries = 1u << 20;
+constexpr std::uint32_t kResourceTableMaxSize = 1u << 24;
+constexpr std::uint32_t kResourceKindString = 6;
+// The name of the function a resource library exports.
+constexpr char kResourceTableExport[] = "GrynGetResourceTable";
+
+struct GrynResourceEntry {
+    std::uint32_t kind;
+    std::uint32_t id;
+    std::uint32_t size;
+    std::uint32_t reserved; // 0
+    const void* data;
+};
+static_assert(sizeof(GrynResourceEntry) == 24);
+
+struct GrynResourceTable {
+    std::uint32_t signature;
+    std::uint32_t version;
+    std::uint32_t entrySize;
+    std::uint32_t count;
+    const GrynResourceEntry* entries;
+};
+static_assert(sizeof(GrynResourceTable) == 24);
+
+using GrynGetResourceTableProc = const GrynResourceTable* (*)();

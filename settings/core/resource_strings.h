@@ -1,0 +1,102 @@
+// The UI resource library of a settings context, its strings, and the value texts: strings
+// completed with values of the current settings (post-processing tray names, user paper sizes
+// with their dimensions in the display unit, unit names, size ranges, texts of the feature
+// modules), fixed-point numbers with a decimal comma for the languages that write one, and the
+// test of a bitmap file.
+//
+// A text from a resource library is never used as a printf format: the range formats are filled
+// by FillTextPlaceholders, which fills only the "%s" placeholders such a text is meant to have and
+// leaves any other text as it stands. Every text written is cut to its buffer and terminated.
+#pragma once
+
+#include "settings/core/context.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// String ids of the unit names: 0.1 mm and 0.01 inch.
+constexpr std::uint32_t kStringUnitTenthMm = 153;
+constexpr std::uint32_t kStringUnitHundredthInch = 154;
+// Characters of a unit name with its terminator.
+constexpr std::size_t kUnitNameChars = 16;
+
+// Feature event that asks the feature modules for a value text (decoration kind 4). The record
+// names the string id and the buffer with its capacity in characters; a module that answers
+// writes a terminated text of at most capacity characters with the terminator.
+constexpr std::int32_t kFeatureEventValueText = 16;
+struct ValueTextRequest {
+    std::uint64_t stringId;
+    LPWSTR buffer;
+    std::uint64_t capacity;
+};
+
+// A row of the decoration table: the string id, the field the decoration reads (0 none), zero,
+// and the kind.
+enum DecorationKind : std::uint32_t {
+    kDecorateFieldText = 1,  // ":" and the text of the field are appended
+    kDecorateDimensions = 2, // a user size's name and dimensions, or the custom sizes' dimensions
+    kDecorateUnitName = 3,   // the name of the display unit
+    kDecorateByModule = 4,   // a feature module fills the text in
+    kDecorateSizeRange = 5,  // a format filled with the allowed size range
+    kDecorateCustomMedia = 6 // the stored custom media name
+};
+struct DecorationRow {
+    std::uint32_t stringId;
+    std::uint16_t fieldId;
+    std::uint16_t zero;
+    std::uint32_t kind;
+};
+static_assert(sizeof(DecorationRow) == 12);
+constexpr std::size_t kDecorationRowCount = 79;
+
+// The decoration table: kDecorationRowCount rows, then a row with string id 0. Static.
+const DecorationRow* GetDecorationTable();
+// The row of the string id; null when the table has none.
+const DecorationRow* FindDecorationRow(std::uint32_t stringId);
+
+// --- The UI resource library.
+
+// The context's UI resource module: on first use (and again after a failure) LoadLibraryW of
+// LanguageFileName. Null when the library does not load or for a null context; the context owns
+// the module (ResDllFree, context_api.h).
+HMODULE ResDllLoad(SettingsContext* context);
+// Empties the buffer, then, when the library loads, loads the string (cut to the capacity in
+// characters) and decorates it when decorate is non-zero (DecorateString). Answers the length
+// of the text in the buffer; 0 for a missing library, a null buffer or a capacity of 0. A string
+// the library does not hold is an empty text, which is still decorated.
+int ResLoadString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity,
+                  int decorate);
+// Completes the terminated text in the buffer by the decoration table; ids without a row, and a
+// null context or buffer, leave it as it is. The result is cut to the capacity.
+void DecorateString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity);
+
+// --- Numbers and texts.
+
+// The value divided by 10^n as a decimal text with n digits after the point, n being the number
+// of times the divisor can be divided by 10 while it is above 1 (10 gives 1, 10000 gives 4); a
+// divisor of 1 or less, or one that gives n above 4, writes the value undivided. A negative value
+// is written with its sign before the number (-2975 by 10 gives -297.5). With a decimal-comma
+// language (IsListedLanguage) the point becomes a comma. Cut to the capacity; answers the length
+// written, 0 for a null buffer or a capacity of 0. The context may be null (a decimal point).
+int FormatFixedPoint(LPWSTR buffer, std::size_t capacity, std::int32_t divisor, std::int32_t value,
+                     const SettingsContext* context);
+// Every '.' after the last '(' of the text (in the whole text when it has no '(') becomes ','.
+// Nothing for null.
+void UseDecimalComma(LPWSTR text);
+// Fills a resource text that is meant to be a format with up to two string placeholders: each
+// "%s" (or "%ls") in turn takes the next value, "%%" becomes '%'. A format with any other '%'
+// sequence or with more than two placeholders is not a format of ours: the buffer then receives
+// the text as it stands and the answer is 0. Answers 1 when the format was filled. The result is
+// cut to the capacity; nothing for a null buffer or a capacity of 0 (answer 0).
+int FillTextPlaceholders(LPWSTR buffer, std::size_t capacity, std::u16string_view format,
+                         std::u16string_view first, std::u16string_view second);
+
+// 1 when the file opens for reading and the 32-bit word at byte offset 14 is 40 (a
+// BITMAPINFOHEADER after the 14-byte file header); the open handle is then stored in *file with
+// the file position at its start, and the caller closes it. 0 otherwise (nothing stored, no file
+// left open), also for a null path or output.
+int BitmapFileCheck(LPCWSTR path, HANDLE* file);
+
+// Installs the resource strings behind the core's loadResourceString seam (decorated).
+void InstallResourceStringSeams();
