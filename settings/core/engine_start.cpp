@@ -3,6 +3,7 @@
 
 #include "settings/core/context_api.h"
 #include "settings/core/devmode.h"
+#include "settings/core/devmode_upgrade.h"
 #include "settings/core/environment.h"
 #include "settings/core/locale.h"
 #include "settings/core/public_devmode.h"
@@ -12,6 +13,7 @@
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/lock_data.h"
 #include "settings/store/stored_settings_seams.h"
 
 void EngineProcessAttach() {
@@ -25,6 +27,9 @@ void EngineProcessAttach() {
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
     InstallPublicDevmodeSeams();
+    // Older devmodes are upgraded by the model's conversion rules; locked defaults are read.
+    InstallDevmodeUpgradeSeams();
+    InstallLockDataSeams();
     // Languages and the texts of the UI resource library.
     InstallLocaleSeams();
     InstallResourceStringSeams();
