@@ -1,7 +1,8 @@
 // Fuzz entry point of the devmode merge: an input is a merge flags word (its first four bytes,
 // little-endian) and an incoming devmode (the rest, in a block of exactly its size), merged into a
-// settings context of a printer on the bundled model. The context is made once per process and its
-// image put back before each input; after each merge it must still have its own area bases.
+// settings context of a printer on the bundled model (with conversion rules for older devmodes). The
+// context is made once per process and its image put back before each input; after each merge it
+// must still have its own area bases.
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -14,12 +15,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Conversion rules of the fuzzed model: every version step turns special paper into plain paper
+// and the punch off.
+constexpr char kConversionRules[] = R"(
+*Judge 91=ConvertSpecialMedia: VPD_IDC_PRESET_CHOICE_MEDIATYPE == IDS_MEDIATYPE_SPECIAL
+*Action 30=ConvertMediaPlain: {VPD_IDC_PRESET_CHOICE_MEDIATYPE IDS_MEDIATYPE_NORMAL}
+*Transact 30=ConvertSteps: {
+    {ConvertSpecialMedia ConvertMediaPlain}
+    {NULL SetPunchOff}
+}
+*Exclusive: {VPD_ConvertDevmode NULL NULL NULL NULL ConvertSteps NULL NULL}
+)";
 
 // A temporary machine with one printer on the bundled model and a context of it, for the process.
 struct FuzzMachine {
@@ -32,6 +46,8 @@ struct FuzzMachine {
         std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
         fs::create_directories(driver);
         fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
+        // Conversion rules, so that an older devmode's upgrade runs rules on what it brought.
+        std::ofstream(driver + "/PRNDV171.GRD", std::ios::app) << kConversionRules;
         gryn::machine::PrinterSetup setup;
         setup.printerName = u"Fuzz Printer";
         setup.driverName = u"KESMO tallix Pro Q710 GRYN";

@@ -28,12 +28,12 @@ void EngineProcessAttach() {
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
     InstallPublicDevmodeSeams();
-    // Languages and the texts of the UI resource library.
-    InstallLocaleSeams();
-    InstallResourceStringSeams();
     // Older devmodes are upgraded by the model's conversion rules; locked defaults are read.
     InstallDevmodeUpgradeSeams();
     InstallLockDataSeams();
+    // Languages and the texts of the UI resource library.
+    InstallLocaleSeams();
+    InstallResourceStringSeams();
     // Settings files are restored by the settings-file code.
     InstallSettingsFileSeams();
 }

@@ -6,7 +6,6 @@
 
 #include "settings/core/devmode_upgrade.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
 #include "settings/store/lock_data.h"
 #include "settings/store/registry_access.h"
@@ -26,20 +25,16 @@ constexpr DWORD kKeyValueChars = 260;
 constexpr std::uint16_t kFieldNupPostKind = 91;
 constexpr std::uint16_t kFieldDstResolutionBoth = 152;
 
-// The key settings of the lock check, in order, with the lock bit that binds each.
+// The key settings of the lock check, in order, with the lock that binds each.
 struct KeyItem {
     std::uint16_t id;
-    std::uint16_t lockBit;
+    int (*isLocked)(const SettingsContext* context);
 };
 constexpr KeyItem kKeyItems[] = {
-    {13, kLockBitTray},       {54, kLockBitMedia},      {56, kLockBitNupKind}, {91, kLockBitNupKind},
-    {209, kLockBitPrintType}, {58, kLockBitDuplex},     {15, kLockBitColor},   {152, kLockBitResolution},
-    {38, kLockBitResolution}, {39, kLockBitResolution},
+    {13, IsTrayLocked},       {54, IsMediaLocked},      {56, IsNupKindLocked}, {91, IsNupKindLocked},
+    {209, IsPrintTypeLocked}, {58, IsDuplexLocked},     {15, IsColorLocked},   {152, IsResolutionLocked},
+    {38, IsResolutionLocked}, {39, IsResolutionLocked},
 };
-
-bool IsLocked(SettingsContext* context, std::uint16_t lockBit) {
-    return GetCoreSeams().isSettingLocked(context, lockBit) != 0;
-}
 
 bool VersionOnly(std::uint32_t flags) {
     return (flags & (kSettingsFileStamp | kSettingsFileUserSize)) != 0;
@@ -178,7 +173,7 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
                              std::uint16_t id) {
     const KeyItem* item = std::find_if(std::begin(kKeyItems), std::end(kKeyItems),
                                        [id](const KeyItem& k) { return k.id == id; });
-    if (!context || item == std::end(kKeyItems) || !IsLocked(context, item->lockBit)) {
+    if (!context || item == std::end(kKeyItems) || !item->isLocked(context)) {
         return 1;
     }
     if (id == kFieldDstResolutionBoth) {
@@ -195,7 +190,7 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
         return 0;
     }
     const std::uint32_t fileValue = ParseIniDecimal(value);
-    if (id == kFieldNupPostKind && IsLocked(context, kLockBitNupKindAll)) {
+    if (id == kFieldNupPostKind && IsNupKindAllLocked(context)) {
         return fileValue >= 1 && fileValue <= 4 ? 1 : 0;
     }
     return fileValue == static_cast<std::uint32_t>(GetItemValue(context, id)) ? 1 : 0;

@@ -166,9 +166,8 @@ int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
                std::uint16_t first, std::uint16_t last, RangeFilter filter) {
     std::string lines;
     RangeIo io{path, section.c_str(), nullptr, 0, &lines};
-    if (!RangeFields(context, flags, first, last, filter, io)) {
-        return 0;
-    }
+    // A field that was not written keeps what the section held; the others are written.
+    int answer = RangeFields(context, flags, first, last, filter, io);
     char header[kIniNameBytes + 8] = {};
     IniTextBuffer headerLine{header, sizeof header, 0};
     if (!InsertIniTextKey(&headerLine, section.c_str())) {
@@ -180,8 +179,9 @@ int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
     const std::string merged = MergeSettingsFileSection(std::string_view(header, headerLine.offset),
                                                         file.Section(section.c_str()), lines.c_str());
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
-    return WriteIniTextValue(nullptr, path, section.c_str(), merged.data(),
-                             static_cast<std::uint32_t>(merged.size()));
+    answer &= WriteIniTextValue(nullptr, path, section.c_str(), merged.data(),
+                                static_cast<std::uint32_t>(merged.size()));
+    return answer;
 }
 
 // A range read or written with the font items kept.

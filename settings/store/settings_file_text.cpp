@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -96,11 +97,13 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
-bool SameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+// A key folded to lower case, for matching keys without regard to ASCII case.
+std::string FoldedKey(std::string_view key) {
+    std::string folded(key);
+    for (char& c : folded) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return folded;
 }
 
 // The lines of a text up to the next section header (or its end), without their line ends.
@@ -224,21 +227,22 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
 
 std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {
     const std::vector<std::string_view> news = SectionLines(written);
+    std::unordered_map<std::string, std::size_t> byKey;
+    for (std::size_t i = news.size(); i-- > 0;) {
+        byKey[FoldedKey(LineKey(news[i]))] = i;
+    }
     std::vector<bool> used(news.size(), false);
     std::vector<std::string> lines;
     for (std::string_view line : SectionLines(oldBody)) {
         const std::string_view key = LineKey(line);
-        std::size_t match = news.size();
-        for (std::size_t i = 0; !key.empty() && i < news.size() && match == news.size(); ++i) {
-            match = !used[i] && SameKey(key, LineKey(news[i])) ? i : match;
-        }
-        if (match == news.size()) {
+        const auto found = key.empty() ? byKey.end() : byKey.find(FoldedKey(key));
+        if (found == byKey.end() || used[found->second]) {
             lines.emplace_back(line);
             continue;
         }
-        used[match] = true;
-        const std::string_view value = news[match].substr(news[match].find('=') + 1);
-        lines.push_back(std::string(key) + "=" + std::string(value));
+        const std::string_view fresh = news[found->second];
+        used[found->second] = true;
+        lines.push_back(std::string(key) + "=" + std::string(fresh.substr(fresh.find('=') + 1)));
     }
     std::size_t at = lines.size();
     while (at > 0 && TrimBlanks(lines[at - 1]).empty()) {

@@ -264,3 +264,28 @@ TEST_F(DefaultSectionTest, MissingPartsAnswerZero) {
 }
 
 } // namespace
+
+namespace {
+
+// A printer name so long that the section's name does not fit the context's name slot: nothing is
+// read or written, and the slot keeps the printer's name.
+TEST(DefaultSectionNameTest, SectionNameThatDoesNotFitIsRefused) {
+    gryn::test::TestPrinter longPrinter;
+    longPrinter.name = std::u16string(250, u'P');
+    gryn::test::PrinterMachine machine(longPrinter);
+    EngineProcessAttach();
+    CreateDirectoryW(u"C:\\_gryn", nullptr);
+    HANDLE printer = machine.Open();
+    ASSERT_NE(printer, nullptr);
+    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(SaveDefaultSection(context), 0);
+    EXPECT_EQ(LoadDefaultSection(context), 0);
+    EXPECT_EQ(std::u16string(PrinterNameOf(context)), longPrinter.name);
+    EXPECT_EQ(RefreshDefaultDevmode(context), 1);
+    DestroyContextEx(context, kReleaseDestroy);
+    EngineProcessDetach();
+    ClosePrinter(printer);
+}
+
+} // namespace

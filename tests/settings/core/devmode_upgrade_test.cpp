@@ -65,14 +65,6 @@ constexpr char kConversionRules[] = R"(
 *Exclusive: {VPD_ConvertDevmode NULL NULL NULL NULL ConvertSteps NULL NULL}
 )";
 
-std::uint32_t Le(const BYTE* at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-        v |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-    }
-    return v;
-}
-
 void PutLe(BYTE* at, int bytes, std::uint32_t value) {
     for (int i = 0; i < bytes; ++i) {
         at[i] = static_cast<BYTE>(value >> (8 * i));

@@ -5,9 +5,8 @@
 #include "store_fixture.h"
 
 #include "settings/core/devmode_upgrade.h"
-#include "settings/store/item_filters.h"
 #include "platform/winfile.h"
-#include "settings/core/seams.h"
+#include "settings/store/item_filters.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +32,12 @@ constexpr std::uint16_t kLockInfo = 10386;
 
 const std::u16string kFile = u"C:\\_gryn\\user.vst";
 
-// The lock bits as the setting-lock predicates read them: the field's value.
-int LockBitOfField(SettingsContext* context, std::uint16_t lockField) {
-    return GetItemValue(context, lockField) != 0 ? 1 : 0;
-}
-
 class SettingsFileItemsTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
         context = Create(1);
         ASSERT_NE(context, nullptr);
-        GetCoreSeams().isSettingLocked = LockBitOfField;
     }
 
     void Put(const std::u16string& path, const std::string& text) {
