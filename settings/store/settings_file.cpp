@@ -293,6 +293,8 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     if (answer == 1 && !vsd) {
         answer = 0;
     }
+    // The file's section is read: the named lists, the locale and the merge work for the printer.
+    slot.reset();
     if (answer == 1 && result == kSettingsFileHeaderMismatch && (flags & kSettingsFileQuality)) {
         MergeIntoUserCopy(path, context);
     }

@@ -18,7 +18,8 @@
 // Reads the settings file at path into the context under the global mutex. A plain restore (flags
 // holding nothing but kSettingsFileRead and kSettingsFileNoPlainRules), or one with
 // kSettingsFileDriverSection, reads the section named after the printer's driver when the file's
-// section of that name holds "VstVersion", else the printer's own section. Then
+// section of that name holds "VstVersion", else the printer's own section; the steps after the
+// file's section was read work with the printer's name again. Then
 // SettingsFileItems with kSettingsFileRead set (and kSettingsFileWrite cleared); when its result is
 // kSettingsFileReadOk, the
 // authentication lines (SettingsFileVsdItems) and, for a plain restore, the derived settings: the

@@ -263,13 +263,17 @@ TEST_F(SettingsFileRestoreTest, PlainRestoreKeepsSpecialWordsAndResetsThePreset)
     EXPECT_EQ(Item(kPresetNo), 255u);
 }
 
-// The stamp the restored settings select is stored into the stamp list; a number beyond the list
-// becomes the next free one.
+// The stamp the restored settings select is stored into the printer's stamp list; a number beyond
+// the list becomes the next free one.
 TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
     static std::vector<int> saved;
+    static std::string section;
     saved.clear();
     GetSettingsFileSeams().stampCount = [](SettingsContext*) { return 2; };
-    GetSettingsFileSeams().saveStamp = [](SettingsContext*, int n) { saved.push_back(n); };
+    GetSettingsFileSeams().saveStamp = [](SettingsContext* c, int n) {
+        saved.push_back(n);
+        section = gryn::test::Utf8(PrinterNameOf(c));
+    };
     const struct {
         int wmId;
         std::uint64_t expected;
@@ -281,6 +285,7 @@ TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
         EXPECT_EQ(Item(kWmId), c.expected);
     }
     EXPECT_EQ(saved, (std::vector<int>{1, 2}));
+    EXPECT_EQ(section, "GRYN Test Printer") << "the lists are the printer's, not the file's section";
 }
 
 // A save writes the selected stamp's full values into the file and leaves the settings as they
