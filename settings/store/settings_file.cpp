@@ -252,6 +252,40 @@ void LoadSelectedListEntries(SettingsContext* context) {
     AfterDevmodeMerge(GetSettingsImage(context), context, 0);
 }
 
+// The save of SettingsFileWrite into the section of the given name (null: the one the printer-name
+// slot names). The named-list entries are loaded while the slot still names the printer, whose
+// lists they are; the slot holds the section's name only while the section is written.
+int WriteSection(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                 const std::u16string* section) {
+    const GlobalMutexHeld mutex(context);
+    KeptSettings* kept = nullptr;
+    if (HasOnly(flags, kLayoutSaveBits)) {
+        kept = KeepSettings(context);
+        if (!kept) {
+            return 0;
+        }
+        LoadSelectedListEntries(context);
+    }
+    const std::uint32_t writeFlags = (flags & ~kSettingsFileRead) | kSettingsFileWrite;
+    int answer = 0;
+    std::int32_t result = kSettingsFileReadOk;
+    {
+        PrinterNameOf(context);
+        std::optional<PrinterNameSlotHolds> slot;
+        if (section) {
+            slot.emplace(context, *section);
+        }
+        answer = SettingsFileItems(printer, path, writeFlags, context);
+        result = GetPresetLoadFlag(context);
+        answer &= SettingsFileVsdItems(path, writeFlags, context, kFirstVsdField, kLastVsdField);
+    }
+    if (kept) {
+        PutBackSettings(context, kept);
+    }
+    SetPresetLoadFlag(context, result);
+    return answer;
+}
+
 } // namespace
 
 SettingsFileSeams& GetSettingsFileSeams() {
@@ -321,14 +355,12 @@ int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, Settings
     int answer = 0;
     if (flags & kSettingsFileLanguageSave) {
         const std::u16string language(LanguageCodeOf(context));
-        const PrinterNameSlotHolds slot(context, language);
-        answer = SettingsFileWrite(printer, path, flags & ~kSettingsFileLanguageSave, context);
+        answer = WriteSection(printer, path, flags & ~kSettingsFileLanguageSave, context, &language);
     } else if (HasOnly(flags, kPlainSaveBits)) {
         const std::u16string driverName(DriverNameOf(context));
-        const PrinterNameSlotHolds slot(context, driverName);
-        answer = SettingsFileWrite(printer, path, flags, context);
+        answer = WriteSection(printer, path, flags, context, &driverName);
     } else {
-        answer = SettingsFileWrite(printer, path, flags, context);
+        answer = WriteSection(printer, path, flags, context, nullptr);
     }
     if (customMedia) {
         RestoreCustomMediaTypes(context, &media);
@@ -337,27 +369,7 @@ int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, Settings
 }
 
 int SettingsFileWrite(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
-    if (!IsUsable(context)) {
-        return 0;
-    }
-    const GlobalMutexHeld mutex(context);
-    KeptSettings* kept = nullptr;
-    if (HasOnly(flags, kLayoutSaveBits)) {
-        kept = KeepSettings(context);
-        if (!kept) {
-            return 0;
-        }
-        LoadSelectedListEntries(context);
-    }
-    const std::uint32_t writeFlags = (flags & ~kSettingsFileRead) | kSettingsFileWrite;
-    int answer = SettingsFileItems(printer, path, writeFlags, context);
-    const std::int32_t result = GetPresetLoadFlag(context);
-    answer &= SettingsFileVsdItems(path, writeFlags, context, kFirstVsdField, kLastVsdField);
-    if (kept) {
-        PutBackSettings(context, kept);
-    }
-    SetPresetLoadFlag(context, result);
-    return answer;
+    return IsUsable(context) ? WriteSection(printer, path, flags, context, nullptr) : 0;
 }
 
 int SubstituteCustomMediaTypes(SettingsContext* context, CustomMediaTypesKept* kept) {

@@ -37,8 +37,9 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
 // Writes the context's settings into the file at path. With kSettingsFileLanguageSave the section
 // is named after the context's language code; a plain save (flags holding nothing but
 // kSettingsFileWrite and kSettingsFileNoPlainRules) uses the driver's name; any other kind the
-// printer-name slot. While custom media is active (and the flags are 0 or hold
-// kSettingsFileLanguageSave, and vdmHidden2Func21 is 0) the custom media types are written as
+// printer-name slot. The named-list entries of a plain or layout save (SettingsFileWrite) are the
+// printer's, loaded before the slot takes the section's name. While custom media is active (and the flags are
+// 0 or hold kSettingsFileLanguageSave, and vdmHidden2Func21 is 0) the custom media types are written as
 // option 1. Answers 1 when the section was written and the lock and authentication lines of a
 // plain save too; 0 when memory is short (nothing written), when the file could not be rewritten
 // (the Windows error code is the settings-file result) or a line was not written. The context's

@@ -291,8 +291,10 @@ TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
 // A save writes the selected stamp's full values into the file and leaves the settings as they
 // were.
 TEST_F(SettingsFileRestoreTest, SaveWritesTheSelectedStampAndLeavesTheSettings) {
+    // The stamp is the printer's: the stamp with the printer's name as section.
     GetSettingsFileSeams().loadStamp = [](SettingsContext* c, int n) {
-        const std::u16string text = u"STAMP" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+        const std::u16string text = std::u16string(PrinterNameOf(c)).substr(0, 4) + u"STAMP" +
+                                    std::u16string(1, static_cast<char16_t>(u'0' + n));
         SetFieldText(c, FindField(c, kWmChar), text.c_str());
     };
     SetItemValue(context, kWatermarkOn, 1);
@@ -302,7 +304,7 @@ TEST_F(SettingsFileRestoreTest, SaveWritesTheSelectedStampAndLeavesTheSettings) 
     context->work->modified = 0;
     const std::vector<BYTE> image = ImageOf(context);
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
-    EXPECT_NE(HostBytes(kSettingsFile).find("\r\nwdmWmChar=STAMP2\r\n"), std::string::npos);
+    EXPECT_NE(HostBytes(kSettingsFile).find("\r\nwdmWmChar=GRYNSTAMP2\r\n"), std::string::npos);
     EXPECT_TRUE(ImageOf(context) == image);
     EXPECT_EQ(FindField(context, kWmChar)->flags & kFieldChangeMask, 0u);
     EXPECT_EQ(context->work->modified, 0u);
