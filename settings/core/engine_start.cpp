@@ -14,6 +14,7 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
+#include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
 
 void EngineProcessAttach() {
@@ -33,6 +34,8 @@ void EngineProcessAttach() {
     // Languages and the texts of the UI resource library.
     InstallLocaleSeams();
     InstallResourceStringSeams();
+    // Settings files are restored by the settings-file code.
+    InstallSettingsFileSeams();
 }
 
 void EngineProcessDetach() {

@@ -33,3 +33,14 @@ int IsNotJobCompleteSupportItem(const FieldDescriptor* row);
 int IsNotLockInfoItem(std::uint16_t id);
 // 0 for id 0, the passwords and the stored file names (207, 208, 608-610, 681-683).
 int IsNotPasswordItem(const FieldDescriptor* row);
+// 0 for id 0 and field group 3 (the public header words, ids 1-5).
+int IsNotGroup3Item(const FieldDescriptor* row);
+// 0 for id 0 and the job-notification fields 530, 531, 562 and 563.
+int IsNotJobCompleteItem(const FieldDescriptor* row);
+// 1 only for id 0, the lock information word 10386 and the lock bits 10418-10434.
+int IsLockGroupItem(std::uint16_t id);
+// 0 for the secrets that no settings file, preset file or shared file may carry: the job, stored,
+// save-print and print-and-save passwords (207, 208, 610, 682), the authentication password and
+// network key (1113, 1114) and the user codes (vdmUserCode 203, wdmDllLogCode 990, vdmLogCode
+// 10003, vdmDllLogCode 10273); 1 for every other id.
+int IsNotSecretItem(std::uint16_t id);

@@ -133,16 +133,19 @@ TEST_F(DefaultSectionTest, SectionWithoutMachineIdIsAbsent) {
 }
 
 // Hostile values in the section: the fields take what fits them, handles never come from it,
-// and nothing is written outside the fields.
+// and nothing is written outside the fields; a section with lines beyond what a settings file
+// holds is refused whole.
 TEST_F(DefaultSectionTest, HostileSectionValuesStayInsideTheirFields) {
     SetItemValue(context, kFontTable, 0x0303);
     SetItemValue(context, kInstOptionFont, 0x0404);
     const std::uint64_t language = Item(169);
-    const std::string longText(100000, 'X');
-    PutIni(kSectionHeader + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=" + std::to_string(language) +
-           "\r\nvdmMachineID=1\r\ndmCopies=99999999999999\r\nvdmUserID=" + longText +
-           "\r\nvdmFontTable=4660\r\nvdmInstOptionFont=4660\r\nvdmScaleH=-5\r\nvdmPrinterMemory=" + longText +
-           "\r\n" + longText + "\r\n");
+    const std::string longText(4000, 'X');
+    const std::string section =
+        kSectionHeader + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=" + std::to_string(language) +
+        "\r\nvdmMachineID=1\r\ndmCopies=99999999999999\r\nvdmUserID=" + longText +
+        "\r\nvdmFontTable=4660\r\nvdmInstOptionFont=4660\r\nvdmScaleH=-5\r\n" +
+        "vdmPrinterMemory=" + longText + "\r\n" + longText + "\r\n";
+    PutIni(section);
     const SettingsImage before = *context->image;
     ASSERT_EQ(LoadDefaultSection(context), 1);
     EXPECT_EQ(Item(kFontTable), 0x0303u);
@@ -150,6 +153,12 @@ TEST_F(DefaultSectionTest, HostileSectionValuesStayInsideTheirFields) {
     EXPECT_EQ(Text(kUserId), std::string(8, 'X'));
     EXPECT_EQ(GetDevmodeVersionKey(context->image), 322u);
     EXPECT_EQ(std::memcmp(before.bytes + 220, context->image->bytes + 220, 141), 0) << "private header";
+    // A line longer than a settings file's lines: nothing of the section is taken.
+    SetText(kUserId, u"BOB");
+    PutIni(section + "vdmScaleV=" + std::string(100000, '9') + "\r\n");
+    ASSERT_EQ(LoadDefaultSection(context), 1);
+    EXPECT_EQ(Text(kUserId), "BOB");
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileUnreadable);
 }
 
 TEST_F(DefaultSectionTest, RefreshWithoutSectionRevalidatesTheLockedDefaults) {
