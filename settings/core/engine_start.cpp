@@ -12,6 +12,7 @@
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/named_lists.h"
 #include "settings/store/stored_settings_seams.h"
 
 void EngineProcessAttach() {
@@ -21,6 +22,7 @@ void EngineProcessAttach() {
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
     InstallStoredSettingsSeams();
+    InstallNamedListSeams();
     InstallSettingPredicateSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();

@@ -153,6 +153,7 @@ CoreSeams& GetCoreSeams() {
                            .userSizeToItems = NoUserSizeRecord,
                            .loadQualityName = NoQualityName,
                            .settingsFileRestore = NoSettingsFile,
+                           .settingsFileSave = NoSettingsFile,
                            .itemListValues = NoItemListValues,
                            .isSettingLocked = NoSettingLock,
                            .getHelpLanguageId = HelpLanguageUnread,
