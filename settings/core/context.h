@@ -153,8 +153,8 @@ struct UiState {
     std::uint32_t localeUnit;               // ApplyLocaleDefaults: 0 millimetre or 1 inch
     std::uint32_t localeCountry;            // ApplyLocaleDefaults: 1, 2, 5 or 0
     // Named lists of the settings INI.
-    PresetSlot presetSlots[kPresetSlotCount];        // snapshots of "PresetList0"-"PresetList15"
-    FreeSizeRecord freeSizes[kFreeSizeRecords];      // user sizes 0-9, custom paper and print size
+    PresetSlot presetSlots[kPresetSlotCount];   // snapshots of "PresetList0"-"PresetList15"
+    FreeSizeRecord freeSizes[kFreeSizeRecords]; // user sizes 0-9, custom paper and print size
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

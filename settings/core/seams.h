@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 struct CoreSeams {
     // 1 when the sheet is landscape (computed rule fields); the core answers 0.
     int (*isSheetLandscape)(SettingsContext* context);

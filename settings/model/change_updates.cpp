@@ -399,12 +399,14 @@ void ApplyUserMacroSelection(SettingsContext* context) {
     if (!path) {
         return;
     }
-    // A quality set without a file, or with one outside the list's folder, has nothing to restore.
-    if (ReadListFilePath(context, key, path) == kListPathUsable) {
+    // A quality set without a file has nothing to restore; one whose file lies outside the list's
+    // folder is skipped whole, name and all.
+    const int found = ReadListFilePath(context, key, path);
+    if (found == kListPathUsable) {
         GetCoreSeams().settingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
     }
     FreeGlobal(path);
-    if (context->work->mergeFlags & kMergeKeepDisabledValue) {
+    if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {
         GetCoreSeams().loadQualityName(context, key);
     }
 }

@@ -25,8 +25,8 @@ int WithSectionAsPrinterName(SettingsContext* context, LPCWSTR section, std::uin
         PutText(context->work->printerName, kNameChars, printerName);
         return 0;
     }
-    const int answer =
-        save ? SaveListFile(context, iniPath.c_str(), flags) : RestoreListFile(context, iniPath.c_str(), flags);
+    const int answer = save ? SaveListFile(context, iniPath.c_str(), flags)
+                            : RestoreListFile(context, iniPath.c_str(), flags);
     PutText(context->work->printerName, kNameChars, printerName);
     return answer;
 }

@@ -16,7 +16,9 @@ void InstallNamedListSeams() {
     seams.presetSlots = PresetSlots;
     seams.loadUserSize = LoadUserSize;
     seams.loadAllUserSizes = LoadAllUserSizes;
-    seams.mapPaperIdBack = [](std::int32_t paper, SettingsContext* context) { return MapPaperIdBack(paper, context); };
+    seams.mapPaperIdBack = [](std::int32_t paper, SettingsContext* context) {
+        return MapPaperIdBack(paper, context);
+    };
     seams.userSizeFromCustom = UserSizeFromCustom;
     seams.srcUserSizeToItems = SrcUserSizeToItems;
     seams.userSizeToItems = UserSizeToItems;

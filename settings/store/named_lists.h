@@ -21,12 +21,12 @@
 #include <cstdint>
 
 // Settings-file modes of the lists.
-constexpr std::uint32_t kListModePreset = 0x8004;       // preset restore
-constexpr std::uint32_t kListModeQuality = 0x10;        // quality set restore and save
-constexpr std::uint32_t kListModeQualityCopy = 0x2010;  // per-user copy of a quality set
-constexpr std::uint32_t kListModeStamp = 0x20;          // stamp section
-constexpr std::uint32_t kListModeUserSize = 0x80;       // fields 915-919
-constexpr std::uint32_t kListModeSrcUserSize = 0x200;   // fields 920-924
+constexpr std::uint32_t kListModePreset = 0x8004;      // preset restore
+constexpr std::uint32_t kListModeQuality = 0x10;       // quality set restore and save
+constexpr std::uint32_t kListModeQualityCopy = 0x2010; // per-user copy of a quality set
+constexpr std::uint32_t kListModeStamp = 0x20;         // stamp section
+constexpr std::uint32_t kListModeUserSize = 0x80;      // fields 915-919
+constexpr std::uint32_t kListModeSrcUserSize = 0x200;  // fields 920-924
 
 // Operations of PresetSlots besides kPresetSlotsForget (0) and kPresetSlotsFree (3) of seams.h.
 constexpr int kPresetSlotsUnpack = 1;
