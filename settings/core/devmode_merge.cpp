@@ -146,7 +146,8 @@ Standing Classify(const SettingsImage* t) {
 }
 
 // Runs the upgrade of an older devmode T in the context's image and takes the result back into
-// T; the image is as before afterwards. False when memory for the image's copy is short.
+// T; the image is as before afterwards. When the upgraded T is not this model's current devmode,
+// T takes the context's private part instead. False when memory for the image's copy is short.
 bool UpgradeIntoT(SettingsContext* context, SettingsImage* t) {
     SettingsImage* image = context->image;
     SettingsImage* aside = CopyDevmode(image);
@@ -159,6 +160,10 @@ bool UpgradeIntoT(SettingsContext* context, SettingsImage* t) {
     std::memcpy(t->bytes, image->bytes, GetDevmodeSize());
     std::memcpy(image->bytes, aside->bytes, GetDevmodeSize());
     FreeGlobal(aside);
+    // A devmode that the upgrade did not make this model's current one gives only its public part.
+    if (!DevmodeMatchesTemplate(t)) {
+        CopyPrivatePart(t, image, false);
+    }
     return true;
 }
 

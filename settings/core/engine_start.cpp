@@ -3,6 +3,7 @@
 
 #include "settings/core/context_api.h"
 #include "settings/core/devmode.h"
+#include "settings/core/devmode_upgrade.h"
 #include "settings/core/environment.h"
 #include "settings/core/locale.h"
 #include "settings/core/public_devmode.h"
@@ -12,7 +13,9 @@
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/lock_data.h"
 #include "settings/store/named_lists.h"
+#include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
 
 void EngineProcessAttach() {
@@ -22,7 +25,6 @@ void EngineProcessAttach() {
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
     InstallStoredSettingsSeams();
-    InstallNamedListSeams();
     InstallSettingPredicateSeams();
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
@@ -30,6 +32,14 @@ void EngineProcessAttach() {
     // Languages and the texts of the UI resource library.
     InstallLocaleSeams();
     InstallResourceStringSeams();
+    // Older devmodes are upgraded by the model's conversion rules; locked defaults are read.
+    InstallDevmodeUpgradeSeams();
+    InstallLockDataSeams();
+    // Settings files are restored by the settings-file code.
+    InstallSettingsFileSeams();
+    // The named lists go through the settings files, which store what the settings select into
+    // the lists again.
+    InstallNamedListSeams();
 }
 
 void EngineProcessDetach() {

@@ -31,3 +31,70 @@ int IsCustomMediaItem(const SettingsContext* context, const FieldDescriptor* row
     }
     return IsCustomMediaActive(context);
 }
+
+namespace {
+// Field group of the public header words.
+constexpr int kHeaderWordsGroup = 4;
+
+bool InRange(std::uint64_t id, std::uint64_t first, std::uint64_t last) {
+    return id >= first && id <= last;
+}
+} // namespace
+
+int IsSettingsFileItem(const FieldDescriptor* row) {
+    if (!row || row->id == 0 || IsFieldInGroup(kHeaderWordsGroup, static_cast<int>(row->id))) {
+        return 0;
+    }
+    const std::uint64_t id = row->id;
+    if (InRange(id, 697, 914) || InRange(id, 1250, 1543) || InRange(id, 10001, 10434)) {
+        return 0;
+    }
+    return id == 207 || id == 208 || InRange(id, 608, 610) || id == 682 || id == 683 ? 0 : 1;
+}
+
+int IsNotAuthenticationItem(const FieldDescriptor* row) {
+    return row && row->id != 0 && !InRange(row->id, 1113, 1116) ? 1 : 0;
+}
+
+int IsNotJobCompleteSupportItem(const FieldDescriptor* row) {
+    return row && row->id != 0 && row->id != 562 && row->id != 563 ? 1 : 0;
+}
+
+int IsNotLockInfoItem(std::uint16_t id) {
+    return id != 0 && !InRange(id, 1201, 1216) ? 1 : 0;
+}
+
+int IsNotPasswordItem(const FieldDescriptor* row) {
+    if (!row || row->id == 0) {
+        return 0;
+    }
+    const std::uint64_t id = row->id;
+    return id == 207 || id == 208 || InRange(id, 608, 610) || InRange(id, 681, 683) ? 0 : 1;
+}
+
+int IsNotGroup3Item(const FieldDescriptor* row) {
+    constexpr int kPublicHeaderGroup = 3;
+    return row && row->id != 0 && !IsFieldInGroup(kPublicHeaderGroup, static_cast<int>(row->id)) ? 1 : 0;
+}
+
+int IsNotJobCompleteItem(const FieldDescriptor* row) {
+    if (!row || row->id == 0) {
+        return 0;
+    }
+    const std::uint64_t id = row->id;
+    return id == 530 || id == 531 || id == 562 || id == 563 ? 0 : 1;
+}
+
+int IsLockGroupItem(std::uint16_t id) {
+    return id == 0 || id == 10386 || InRange(id, 10418, 10434) ? 1 : 0;
+}
+
+int IsNotSecretItem(std::uint16_t id) {
+    constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
+    for (std::uint16_t secret : kSecrets) {
+        if (id == secret) {
+            return 0;
+        }
+    }
+    return 1;
+}

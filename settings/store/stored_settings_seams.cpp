@@ -4,6 +4,7 @@
 
 #include "settings/core/seams.h"
 #include "settings/store/device_info.h"
+#include "settings/store/printer_fonts.h"
 #include "settings/store/printer_data.h"
 #include "settings/store/registry_access.h"
 
@@ -43,4 +44,8 @@ void InstallStoredSettingsSeams() {
     seams.isCompanionFunctionInstalled = IsCompanionFunctionInstalled;
     seams.loadPersistentSettingsClass = LoadPersistentSettingsClass;
     seams.refreshAfterDeviceQuery = RefreshAfterDeviceQuery;
+    seams.freeFontBuffers = FreeFontBuffers;
+    StoredSettingsSeams& stored = GetStoredSettingsSeams();
+    stored.loadPrinterFonts = LoadPrinterFonts;
+    stored.refreshDeviceInformation = RefreshDeviceInformation;
 }

@@ -30,6 +30,7 @@ struct StoredSettingsSeams {
 StoredSettingsSeams& GetStoredSettingsSeams();
 
 // Installs the stored-settings operations into the core's seams: the printer's default devmode,
-// the companion-tool test, the reload of one area's stored settings and the reload of a new
-// context. Run at process attach.
+// the companion-tool test, the reload of one area's stored settings, the reload of a new context
+// and the freeing of its font buffers; and into the seams above the printer's font lists and the
+// device information of the common INI. Run at process attach.
 void InstallStoredSettingsSeams();

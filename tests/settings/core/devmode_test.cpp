@@ -380,8 +380,9 @@ TEST_F(DevmodeTest, IncomingDevmodesAreTakenOrRefused) {
              d[220 + 500] = kMarker;
          },
          false},
-        {"ours of version 315 (not comparable without the upgrade)",
-         [](Bytes& d) { PutLe(d.data() + kVersionKeyAt, 4, 315); }, false},
+        {"ours of version 315 (upgraded)", [](Bytes& d) { PutLe(d.data() + kVersionKeyAt, 4, 315); }, true},
+        {"ours of version 222 (not comparable)", [](Bytes& d) { PutLe(d.data() + kVersionKeyAt, 4, 222); },
+         false},
         {"ours with area bases 0xFFF0",
          [](Bytes& d) {
              for (int i = 0; i < 3; ++i) {

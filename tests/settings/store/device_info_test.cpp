@@ -5,6 +5,7 @@
 #include "store_fixture.h"
 
 #include "settings/core/devmode.h"
+#include "settings/core/image.h"
 #include "settings/store/persistent_settings.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 
 using gryn::test::Bytes;
 using gryn::test::Le;
+using gryn::test::StoredValue;
 using gryn::test::StoreTest;
 using DeviceInfoTest = StoreTest;
 
@@ -26,6 +28,16 @@ constexpr std::uint16_t kFrontFunc = 348;
 constexpr std::uint16_t kChapterMax = 994;
 constexpr std::uint16_t kTray1Paper = 10175;
 constexpr std::uint16_t kLogging = 10275;
+constexpr std::uint16_t kMemory = 10012;
+constexpr std::uint16_t kTrayField2 = 10113;
+constexpr std::uint16_t kTray2Paper = 10176;
+constexpr std::uint16_t kTray1Media = 10207;
+constexpr std::uint16_t kTray2Media = 10208;
+constexpr std::uint16_t kSystemVersion = 10271;
+constexpr std::uint16_t kDllLogCode = 10273;
+constexpr std::uint16_t kCoverDefTray = 10276;
+constexpr std::uint16_t kLockTray = 10419;
+constexpr std::uint16_t kLockInfo = 10386;
 
 // A status service of the test: the server's printer data by value name, and what it was asked.
 struct FakeService {
@@ -192,6 +204,217 @@ TEST_F(DeviceInfoTest, TheDevmodeMergeReloadsTheDevmodeAreaFromTheIni) {
     ASSERT_EQ(DevmodeMerge(c, nullptr, 0, kMergeDevmode | kMergeReloadGroup), 1);
     EXPECT_EQ(GetItemValue(c, kFrontFunc), 5u);
     EXPECT_EQ(GetItemValue(c, kChapterMax), 77u);
+}
+
+// What a device query leaves in a context: tray 1 with A3 on recycled paper, tray 3 present, 512
+// MB, a system version, tray 2 as the cover tray, and the result flags 0x41.
+void SimulateQuery(SettingsContext* c) {
+    SetItemValue(c, kTray1Paper, 8);
+    SetItemValue(c, kTray1Media, 260);
+    SetItemValue(c, kTrayField2, 1);
+    SetItemValue(c, kMemory, 512);
+    SetItemValue(c, kCoverDefTray, 3);
+    SetFieldText(c, FindField(c, kSystemVersion), u"SV 1.02");
+    SetWorkField722(c, 0x41);
+}
+
+void ExpectQueryResults(SettingsContext* c) {
+    EXPECT_EQ(GetItemValue(c, kTray1Paper), 8u);
+    EXPECT_EQ(GetItemValue(c, kTray1Media), 260u);
+    EXPECT_EQ(GetItemValue(c, kTrayField2), 1u);
+    EXPECT_EQ(GetItemValue(c, kMemory), 512u);
+    EXPECT_EQ(GetItemValue(c, kCoverDefTray), 3u);
+}
+
+std::u16string CommonIni(SettingsContext* c) {
+    WCHAR path[kPathChars] = {};
+    EXPECT_EQ(CommonIniPath(c, path, kPathChars), 1);
+    return path;
+}
+
+std::u16string IniValue(const std::u16string& path, LPCWSTR key, LPCWSTR section = kSection) {
+    WCHAR value[64] = {};
+    IniReadString(section, key, u"<none>", value, 64, path.c_str());
+    return value;
+}
+
+std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
+    WCHAR text[64] = {};
+    GetFieldText(c, FindField(c, id), text, 64);
+    return text;
+}
+
+TEST_F(DeviceInfoTest, AnAdministratorKeepsTheDeviceInformationInPrinterData) {
+    SettingsContext* a = Create(0);
+    ASSERT_NE(a, nullptr);
+    SimulateQuery(a);
+    EXPECT_EQ(RememberDeviceQueryResults(a), 1);
+    EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(8, 2));
+    EXPECT_EQ(Value(u"RAM").bytes, Le(512, 4));
+    EXPECT_EQ(Value(u"BidiFlag").bytes, Le(1, 4));
+    EXPECT_EQ(Value(u"BidiFunc").bytes, Le(0x41, 1));
+    EXPECT_EQ(IsDeviceInfoObtained(printer), 1);
+    const std::u16string ini = CommonIni(a);
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"<none>");
+
+    SettingsContext* later = Create(0);
+    ASSERT_NE(later, nullptr);
+    ExpectQueryResults(later);
+}
+
+TEST_F(DeviceInfoTest, APlainUserKeepsTheDeviceInformationInTheCommonIni) {
+    AsAdministrator(false);
+    SettingsContext* p = Create(0);
+    ASSERT_NE(p, nullptr);
+    SimulateQuery(p);
+    EXPECT_EQ(RememberDeviceQueryResults(p), 1);
+    EXPECT_FALSE(Value(u"Tray1Paper").found);
+    EXPECT_FALSE(Value(u"BidiFlag").found);
+    const std::u16string ini = CommonIni(p);
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
+    EXPECT_EQ(IniValue(ini, u"BidiFunc"), u"65");
+    EXPECT_EQ(IniValue(ini, u"BidiExFlag"), u"1");
+    EXPECT_EQ(IniValue(ini, u"VstMachine"), u"150");
+    EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"8");
+    EXPECT_EQ(IniValue(ini, u"vdmSystemVersion"), u"SV 1.02");
+    // Nothing but device items goes into the shared file.
+    EXPECT_EQ(IniValue(ini, u"vdmLogging"), u"<none>");
+    EXPECT_EQ(IniValue(ini, u"vdmDllLogCode"), u"<none>");
+    EXPECT_EQ(IniValue(ini, u"vdmLockInfoLockInfo"), u"<none>");
+
+    SettingsContext* later = Create(0);
+    ASSERT_NE(later, nullptr);
+    ExpectQueryResults(later);
+    EXPECT_EQ(TextOf(later, kSystemVersion), u"SV 1.02");
+    EXPECT_EQ(GetWorkField722(later), 0x41);
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
+}
+
+TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFromTheCommonIni) {
+    // The printer's stored settings as an administrator left them.
+    SettingsContext* first = Create(0);
+    ASSERT_NE(first, nullptr);
+    const std::uint64_t logging = GetItemValue(first, kLogging);
+    const std::u16string userCode = TextOf(first, kDllLogCode);
+    const std::uint64_t tray2Paper = GetItemValue(first, kTray2Paper);
+    const std::uint64_t tray2Media = GetItemValue(first, kTray2Media);
+    const StoredValue lockBits = Value(u"vdmLock000InfoBit");
+    const StoredValue lockInfo = Value(u"vdmLockInfo");
+    const StoredValue storedLogging = Value(u"Logging");
+    const StoredValue storedUserCode = Value(u"DllUserCode");
+
+    // A plain user's query, then values planted in the shared file.
+    AsAdministrator(false);
+    SettingsContext* p = Create(0);
+    ASSERT_NE(p, nullptr);
+    SimulateQuery(p);
+    ASSERT_EQ(RememberDeviceQueryResults(p), 1);
+    const std::u16string ini = CommonIni(p);
+    const std::pair<LPCWSTR, LPCWSTR> planted[] = {
+        {u"vdmLock000InfoBitTray", u"1"}, {u"vdmLockInfoLockInfo", u"1"}, {u"vdmLogging", u"1"},
+        {u"vdmDllLogCode", u"1234"},      {u"vdmTray2Paper", u"9999"},    {u"vdmTray2Media", u"7777"},
+    };
+    for (const auto& [key, value] : planted) {
+        ASSERT_TRUE(IniWriteString(kSection, key, value, ini.c_str()));
+    }
+    SettingsContext* plain = Create(0);
+    ASSERT_NE(plain, nullptr);
+    ExpectQueryResults(plain);
+    EXPECT_EQ(GetItemValue(plain, kLockTray), 0u);
+    EXPECT_EQ(GetItemValue(plain, kLogging), logging);
+
+    // The administrator's next context moves the device items into printer data.
+    AsAdministrator(true);
+    SettingsContext* a = Create(0);
+    ASSERT_NE(a, nullptr);
+    ExpectQueryResults(a);
+    EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(8, 2));
+    EXPECT_EQ(Value(u"Tray1Media").bytes, Le(260, 2));
+    EXPECT_EQ(Value(u"Tray3Field").bytes, Le(1, 4));
+    EXPECT_EQ(Value(u"RAM").bytes, Le(512, 4));
+    EXPECT_EQ(Value(u"CoverTray").bytes, Le(3, 2));
+    EXPECT_EQ(Value(u"BidiFlag").bytes, Le(1, 4));
+    EXPECT_EQ(Value(u"BidiFunc").bytes, Le(0x41, 1));
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"<none>");
+    EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"<none>");
+    // What the shared file must not decide stays as the administrator left it.
+    EXPECT_EQ(GetItemValue(a, kLockTray), 0u);
+    EXPECT_EQ(GetItemValue(a, kLockInfo), 0u);
+    EXPECT_EQ(GetItemValue(a, kLogging), logging);
+    EXPECT_EQ(TextOf(a, kDllLogCode), userCode);
+    EXPECT_EQ(GetItemValue(a, kTray2Paper), tray2Paper);
+    EXPECT_EQ(GetItemValue(a, kTray2Media), tray2Media);
+    EXPECT_EQ(Value(u"vdmLock000InfoBit").bytes, lockBits.bytes);
+    EXPECT_EQ(Value(u"vdmLockInfo").bytes, lockInfo.bytes);
+    EXPECT_EQ(Value(u"Logging").bytes, storedLogging.bytes);
+    EXPECT_EQ(Value(u"DllUserCode").bytes, storedUserCode.bytes);
+    EXPECT_NE(Value(u"Tray2Paper").bytes, Le(9999, 2));
+}
+
+TEST_F(DeviceInfoTest, ClientConnectionsAndPlainUsersLeaveTheSectionInPlace) {
+    AsAdministrator(false);
+    SettingsContext* p = Create(0);
+    ASSERT_NE(p, nullptr);
+    SimulateQuery(p);
+    ASSERT_EQ(RememberDeviceQueryResults(p), 1);
+    const std::u16string ini = CommonIni(p);
+    // A client connection neither reads the section nor stores a query's results in it.
+    AsAdministrator(true);
+    SettingsContext* client = Create(1);
+    ASSERT_NE(client, nullptr);
+    SetWorkField714(client, 1);
+    RefreshDeviceInformation(client);
+    EXPECT_NE(GetItemValue(client, kTray1Paper), 8u);
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
+    AsAdministrator(false);
+    SetItemValue(client, kTray1Paper, 11);
+    EXPECT_EQ(RememberDeviceQueryResults(client), 0);
+    EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"8");
+    // A section whose flag is 0 is not read.
+    ASSERT_TRUE(IniWriteString(kSection, u"BidiFlag", u"0", ini.c_str()));
+    SettingsContext* later = Create(0);
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(GetItemValue(later, kTray1Paper), 8u);
+}
+
+TEST_F(DeviceInfoTest, PresetRefreshCopiesAnotherPrintersDeviceInformation) {
+    AsAdministrator(false);
+    SettingsContext* p = Create(0);
+    ASSERT_NE(p, nullptr);
+    SimulateQuery(p);
+    ASSERT_EQ(RememberDeviceQueryResults(p), 1);
+    // The section is copied to a source file under another printer's name.
+    const std::u16string source = u"C:\\_gryn\\source.ini";
+    const std::u16string ini = CommonIni(p);
+    for (LPCWSTR key :
+         {u"VstVersion", u"VstMachine", u"VstLanguage", u"vdmTray1Paper", u"BidiFlag", u"BidiFunc"}) {
+        ASSERT_TRUE(IniWriteString(u"Other [1]", key, IniValue(ini, key).c_str(), source.c_str()));
+    }
+    ASSERT_TRUE(ClearBidiIniSection(p));
+
+    AsAdministrator(true);
+    SettingsContext* a = Create(1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(PresetRefresh(source.c_str(), u"Other [1]", a), 1);
+    EXPECT_EQ(GetItemValue(a, kTray1Paper), 8u);
+    EXPECT_EQ(std::u16string(PrinterNameOf(a)), kSection);
+    EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"8");
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
+    EXPECT_EQ(Value(u"PresetRefresh").bytes, Le(1, 4));
+    EXPECT_EQ(IniValue(IniPath(a), u"PresetRefresh"), u"1");
+
+    // A source without "BidiFlag" removes the printer's section and marks nothing.
+    ASSERT_TRUE(DeletePrinterDataW(printer, u"PresetRefresh") == ERROR_SUCCESS);
+    EXPECT_EQ(PresetRefresh(source.c_str(), u"Nobody", a), 1);
+    EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"<none>");
+    EXPECT_FALSE(Value(u"PresetRefresh").found);
+    PresetRefreshSource record{};
+    EXPECT_EQ(PresetRefreshFromSource(source.c_str(), &record, a), 1);
+    for (WCHAR& ch : record.printerName) {
+        ch = u'x';
+    }
+    EXPECT_EQ(PresetRefreshFromSource(source.c_str(), &record, a), 0);
+    EXPECT_EQ(PresetRefresh(nullptr, u"Nobody", a), 0);
 }
 
 } // namespace

@@ -1,0 +1,150 @@
+// Fuzz entry point of the stored device data that a settings context reads: the printer's section
+// of the common INI (which every user may write) and the font lists in printer data. The first
+// byte of an input chooses the store: 0 the rest is the common INI file, read with
+// ReloadBidiSettings; 1 the rest is "DeviceFontNum" (two bytes) and "DeviceFont"; 2 the rest is
+// "FontTableNum" (two bytes) and the names of up to eight pairs, 64 bytes each. After each read the font
+// items must agree with their blocks and every loaded name and text must be terminated.
+#include "platform/machine.h"
+#include "platform/winspool.h"
+#include "settings/core/context_api.h"
+#include "settings/core/engine_start.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/font_blocks.h"
+#include "settings/core/paths.h"
+#include "settings/store/device_info.h"
+#include "settings/store/printer_fonts.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FuzzMachine {
+    FuzzMachine() {
+        std::string tmpl = (fs::temp_directory_path() / "gryn-fuzz-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        gryn::machine::Create(root);
+        ::setenv("GRYN_MACHINE", root.c_str(), 1);
+        gryn::machine::Reload();
+        gryn::machine::SetProcessIdentity(u"fuzz", true);
+        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
+        fs::create_directories(driver);
+        fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"));
+        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = u"Fuzz Printer";
+        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.dataFile = u"PRNDV171.GRD";
+        gryn::machine::InstallPrinter(setup);
+        OpenPrinterW(u"Fuzz Printer", &printer, nullptr);
+        EngineProcessAttach();
+        context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+        WCHAR path[kPathChars] = {};
+        if (context && CommonIniPath(context, path, kPathChars)) {
+            commonIni = gryn::machine::HostPath(path);
+        }
+    }
+    ~FuzzMachine() {
+        DestroyContextEx(context, kReleaseDestroy);
+        EngineProcessDetach();
+        ClosePrinter(printer);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root;
+    std::string commonIni;
+    HANDLE printer = nullptr;
+    SettingsContext* context = nullptr;
+};
+
+FuzzMachine& Machine() {
+    static FuzzMachine machine;
+    return machine;
+}
+
+void Put(HANDLE printer, LPCWSTR name, const std::uint8_t* data, std::size_t size) {
+    SetPrinterDataW(printer, name, REG_BINARY, const_cast<LPBYTE>(data), static_cast<DWORD>(size));
+}
+
+bool Terminated(const WCHAR* name) {
+    return std::char_traits<char16_t>::find(name, kFontNameChars, 0) != nullptr;
+}
+
+// The items of a list agree with their block, and every name of the block is terminated.
+void CheckList(SettingsContext* c, std::uint16_t countId, std::uint16_t tableId, std::uint32_t rowSize) {
+    const std::int64_t count = ReadImageNumber(c, c->image, countId);
+    std::uint32_t size = 0;
+    const auto* block = static_cast<const BYTE*>(
+        FindFontBlock(c, static_cast<std::uint32_t>(ReadImageNumber(c, c->image, tableId)), &size));
+    if (count < 0 || count > kMaxFontRows || (count > 0 && (!block || size < count * rowSize))) {
+        __builtin_trap();
+    }
+    for (std::int64_t i = 0; block && i < count; ++i) {
+        const BYTE* row = block + i * rowSize;
+        const auto* names = reinterpret_cast<const WCHAR*>(row + (rowSize == kDeviceFontRowSize ? 4 : 0));
+        if (!Terminated(names) || (rowSize == kFontTableRowSize && !Terminated(names + kFontNameChars))) {
+            __builtin_trap();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzMachine& machine = Machine();
+    SettingsContext* c = machine.context;
+    if (!c || !c->image || size == 0) {
+        return 0;
+    }
+    const std::uint8_t* rest = data + 1;
+    const std::size_t restSize = size - 1;
+    switch (data[0] % 3) {
+    case 0: {
+        std::ofstream(machine.commonIni, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(rest), static_cast<std::streamsize>(restSize));
+        ReloadBidiSettings(c);
+        for (std::uint16_t id : {10271, 10272, 10274}) {
+            const FieldDescriptor* d = FindField(c, id);
+            const BYTE* place = FieldAddress(c, d);
+            if (place && place[FieldSize(d) - 1] != 0) {
+                __builtin_trap();
+            }
+        }
+        break;
+    }
+    case 1:
+        Put(machine.printer, u"DeviceFontNum", rest, restSize < 2 ? restSize : 2);
+        if (restSize > 2) {
+            Put(machine.printer, u"DeviceFont", rest + 2, restSize - 2);
+        }
+        LoadDeviceFonts(machine.printer, c);
+        break;
+    default: {
+        Put(machine.printer, u"FontTableNum", rest, restSize < 2 ? restSize : 2);
+        std::size_t at = 2;
+        // Names in turn: the TrueType name of pair 1, its printer font name, then pair 2, ...
+        for (int i = 0; at < restSize && i < 16; ++i) {
+            const std::size_t n = restSize - at < 64 ? restSize - at : 64;
+            const std::u16string name = std::u16string(i % 2 ? u"DevFontTable" : u"TTFontTable") +
+                                        static_cast<char16_t>(u'1' + i / 2);
+            Put(machine.printer, name.c_str(), rest + at, n);
+            at += n;
+        }
+        LoadFontTable(machine.printer, c);
+        break;
+    }
+    }
+    CheckList(c, kFieldDeviceFontCount, kFieldDeviceFont, kDeviceFontRowSize);
+    CheckList(c, kFieldFontTableCount, kFieldFontTable, kFontTableRowSize);
+    if (FontBlockCount(c) > kFontBlockRows / 2) {
+        __builtin_trap();
+    }
+    return 0;
+}

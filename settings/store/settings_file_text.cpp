@@ -1,0 +1,222 @@
+// The checked loader of a settings file's text and the small helpers the settings-file code shares.
+#include "settings/store/settings_file_internal.h"
+#include "settings/store/settings_file_items.h"
+
+#include "platform/winbase.h"
+#include "platform/winfile.h"
+#include "settings/core/environment.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool IsAllowedByte(unsigned char c) {
+    return c >= 0x20 || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Opens and reads the whole file into a new zero-terminated block, refusing a file above the
+// limit before reading it. A missing file or folder gives an empty text.
+char* ReadBounded(LPCWSTR path, std::uint32_t* length) {
+    *length = 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return missing ? static_cast<char*>(AllocZeroed(1)) : nullptr;
+    }
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    char* block = nullptr;
+    bool read = false;
+    if (high == 0 && size != INVALID_FILE_SIZE && size <= kSettingsFileMaxBytes) {
+        block = static_cast<char*>(AllocZeroed(size + 1));
+        DWORD done = 0;
+        read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
+    }
+    CloseHandle(file);
+    if (!read) {
+        FreeGlobal(block);
+        return nullptr;
+    }
+    *length = size;
+    return block;
+}
+
+// The checks of a section body up to the next section header: bytes, line lengths and lines.
+bool IsAcceptableSection(const char* body) {
+    std::uint32_t lineBytes = 0;
+    std::uint32_t lines = 0;
+    bool lineStart = true;
+    for (const char* p = body; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (lineStart && c == '[') {
+            break;
+        }
+        if (!IsAllowedByte(c)) {
+            return false;
+        }
+        if (lineStart && ++lines > kSettingsFileMaxSectionLines) {
+            return false;
+        }
+        lineStart = c == '\n';
+        lineBytes = lineStart ? 0 : lineBytes + 1;
+        if (lineBytes > kSettingsFileMaxLineBytes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The key of an 8-bit key line, up to its '=' without surrounding blanks; empty for a line
+// without one or a comment.
+std::string_view LineKey(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || line.front() == ';') {
+        return {};
+    }
+    return TrimBlanks(line.substr(0, equals));
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The lines of a text up to the next section header (or its end), without their line ends.
+std::vector<std::string_view> SectionLines(const char* body) {
+    std::vector<std::string_view> lines;
+    for (const char* p = body; p && *p && *p != '[';) {
+        const char* next = NextIniTextLine(p);
+        std::string_view line(p, static_cast<std::size_t>(next - p));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        p = next;
+    }
+    return lines;
+}
+
+} // namespace
+
+SettingsFileText::SettingsFileText(LPCWSTR path) {
+    if (!path || path[0] == 0 || path[1] != u':') {
+        return;
+    }
+    std::uint32_t length = 0;
+    char* text = ReadBounded(path, &length);
+    // A zero byte inside the file ends the text early: not a text file.
+    if (text && std::strlen(text) == length) {
+        text_ = text;
+        return;
+    }
+    FreeGlobal(text);
+}
+
+SettingsFileText::~SettingsFileText() {
+    FreeGlobal(text_);
+}
+
+const char* SettingsFileText::Section(LPCWSTR name, bool* damaged) const {
+    const char* body = text_ ? FindIniTextSection(name, text_) : nullptr;
+    const bool refused = body && !IsAcceptableSection(body);
+    if (damaged) {
+        *damaged = refused;
+    }
+    return refused ? nullptr : body;
+}
+
+std::uint32_t SettingsFileDriverSlot(const SettingsContext* context, int slot) {
+    const DriverRecord* record =
+        context && context->driverRecord ? context->driverRecord : GetTemplateDriverRecord();
+    return static_cast<std::uint32_t>(record->slot[slot]);
+}
+
+std::u16string SettingsFileDecimal(std::int64_t value) {
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+void MarkSettingsFileRowChanged(SettingsContext* context, FieldDescriptor* row) {
+    row->flags = (row->flags & ~kFieldChangeMask) | kFieldChanged;
+    context->work->modified = 1;
+}
+
+bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row) {
+    if (!IsTextType(FieldTypeCode(row))) {
+        return false;
+    }
+    std::u16string text(FieldSize(row) + 1, u'\0');
+    GetFieldText(context, row, text.data(), text.size());
+    return text.find_first_of(u"\r\n") != std::u16string::npos;
+}
+
+PrinterNameSlotHolds::PrinterNameSlotHolds(SettingsContext* context, std::u16string_view name)
+    : slot_(context->work->printerName) {
+    std::copy_n(slot_, kNameChars, kept_);
+    if (name.size() < kNameChars) {
+        std::fill_n(slot_, kNameChars, u'\0');
+        name.copy(slot_, kNameChars - 1);
+        held_ = true;
+    }
+}
+
+PrinterNameSlotHolds::~PrinterNameSlotHolds() {
+    std::copy_n(kept_, kNameChars, slot_);
+}
+
+std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {
+    const std::vector<std::string_view> news = SectionLines(written);
+    std::vector<bool> used(news.size(), false);
+    std::vector<std::string> lines;
+    for (std::string_view line : SectionLines(oldBody)) {
+        const std::string_view key = LineKey(line);
+        std::size_t match = news.size();
+        for (std::size_t i = 0; !key.empty() && i < news.size() && match == news.size(); ++i) {
+            match = !used[i] && SameKey(key, LineKey(news[i])) ? i : match;
+        }
+        if (match == news.size()) {
+            lines.emplace_back(line);
+            continue;
+        }
+        used[match] = true;
+        const std::string_view value = news[match].substr(news[match].find('=') + 1);
+        lines.push_back(std::string(key) + "=" + std::string(value));
+    }
+    std::size_t at = lines.size();
+    while (at > 0 && TrimBlanks(lines[at - 1]).empty()) {
+        --at;
+    }
+    for (std::size_t i = 0; i < news.size(); ++i) {
+        if (!used[i]) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at++), std::string(news[i]));
+        }
+    }
+    std::string text(header);
+    for (const std::string& line : lines) {
+        text.append(line).append("\r\n");
+    }
+    return text;
+}
