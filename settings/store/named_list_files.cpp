@@ -3,6 +3,7 @@
 #include "settings/store/named_lists_internal.h"
 
 #include "platform/wincodepage.h"
+#include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
 #include "settings/core/seams.h"
 #include "settings/core/text_util.h"
@@ -34,10 +35,14 @@ int WithSectionAsPrinterName(SettingsContext* context, LPCWSTR section, std::uin
 } // namespace
 
 int RestoreListFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags) {
-    if (!context || !path) {
+    if (!context || !context->work || !path) {
         return 0;
     }
-    return GetCoreSeams().settingsFileRestore(context->printer, path, flags, context);
+    // The entry counts as read when the settings-file result says its section was read (a key it
+    // lacks leaves that field alone); a restore that never starts leaves the file unreadable.
+    SetPresetLoadFlag(context, kListResultUnreadable);
+    GetCoreSeams().settingsFileRestore(context->printer, path, flags, context);
+    return GetPresetLoadFlag(context) == 0 ? 1 : 0;
 }
 
 int SaveListFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags) {

@@ -26,7 +26,6 @@ constexpr std::uint32_t kListModeQuality = 0x10;       // quality set restore an
 constexpr std::uint32_t kListModeQualityCopy = 0x2010; // per-user copy of a quality set
 constexpr std::uint32_t kListModeStamp = 0x20;         // stamp section
 constexpr std::uint32_t kListModeUserSize = 0x80;      // fields 915-919
-constexpr std::uint32_t kListModeSrcUserSize = 0x200;  // fields 920-924
 
 // Operations of PresetSlots besides kPresetSlotsForget (0) and kPresetSlotsFree (3) of seams.h.
 constexpr int kPresetSlotsUnpack = 1;
@@ -139,8 +138,9 @@ int LoadUserSize(SettingsContext* context, int n);
 // Writes section UserSizeKey(n) in kListModeUserSize from the current settings, then the same
 // copy. 1 when written; 0 for n outside 0-9.
 int SaveUserSize(SettingsContext* context, int n);
-// Clears fields 920-924 and reads section UserSizeKey(n) in kListModeSrcUserSize. 0 for n
-// outside 0-9.
+// Clears fields 920-924 and fills them from section UserSizeKey(n). The section holds the keys of
+// fields 915-919 (it is written from them), so it is read in kListModeUserSize through those
+// fields, which keep their values. 1 when read; 0 for n outside 0-9.
 int LoadSrcUserSize(SettingsContext* context, int n);
 // Loads the ten user sizes into their records once per context (change flag
 // kChangeUserSizesLoaded), leaving the settings as they were apart from the ten sizes' fields.

@@ -17,9 +17,12 @@ constexpr std::uint16_t kFieldFreeSizeName = 915;
 constexpr std::uint16_t kFieldSrcFreeSizeName = 920;
 constexpr std::uint16_t kFieldUserSetName = 927;
 
+// Settings-file result of a file that cannot be read.
+constexpr std::int32_t kListResultUnreadable = 2;
+
 // Restores / saves the settings file at path into / from the context with the flags through the
-// settings-file code; its answer (1 or 0). The settings-file result is left in the preset-load
-// flag.
+// settings-file code. A restore answers 1 when the settings-file result (left in the preset-load
+// flag) is 0, the file's section read; a save answers the settings-file code's answer (1 written).
 int RestoreListFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags);
 int SaveListFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags);
 // The same on a section of the settings INI itself: the context's printer-name slot holds the

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Settings-file result of a file that cannot be read.
-constexpr std::int32_t kResultUnreadable = 2;
-
 // Keeps the watermark of a loaded preset only when it names a stamp of the list: a known stamp of
 // a text, bitmap or frame kind is loaded; any other stamp number switches the watermark off.
 void CheckPresetStamp(SettingsContext* context) {
@@ -89,7 +86,7 @@ int LoadPreset(SettingsContext* context, LPCWSTR key) {
     }
     // A file elsewhere (or none at all) is not read; the caller sees an unreadable file.
     if (found != kListPathUsable) {
-        SetPresetLoadFlag(context, kResultUnreadable);
+        SetPresetLoadFlag(context, kListResultUnreadable);
         return 0;
     }
     SetPresetLoadFlag(context, 0);

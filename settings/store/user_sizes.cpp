@@ -95,6 +95,36 @@ void FieldsToRecord(SettingsContext* context, int n, std::uint16_t base) {
     ToAnsiText(record.secondDisplayName, sizeof record.secondDisplayName, text, kRecordNameUnits);
 }
 
+// The places and change states of the five edited-size fields.
+constexpr std::uint16_t kFreeSizeFields = 5;
+constexpr std::size_t kFreeSizePlaceBytes = 64;
+struct KeptFields {
+    BYTE places[kFreeSizeFields][kFreeSizePlaceBytes];
+    std::uint64_t changeStates[kFreeSizeFields];
+};
+
+void KeepFreeSizeFields(SettingsContext* context, KeptFields* kept) {
+    for (std::uint16_t k = 0; k < kFreeSizeFields; ++k) {
+        const FieldDescriptor* d = FindField(context, kFieldFreeSizeName + k);
+        const BYTE* place = d ? FieldAddress(context, d) : nullptr;
+        if (place && FieldSize(d) <= kFreeSizePlaceBytes) {
+            std::memcpy(kept->places[k], place, FieldSize(d));
+            kept->changeStates[k] = d->flags & kFieldChangeMask;
+        }
+    }
+}
+
+void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
+    for (std::uint16_t k = 0; k < kFreeSizeFields; ++k) {
+        FieldDescriptor* d = FindField(context, kFieldFreeSizeName + k);
+        BYTE* place = d ? FieldAddress(context, d) : nullptr;
+        if (place && FieldSize(d) <= kFreeSizePlaceBytes) {
+            std::memcpy(place, kept.places[k], FieldSize(d));
+            d->flags = (d->flags & ~kFieldChangeMask) | kept.changeStates[k];
+        }
+    }
+}
+
 // The edited size's width, length, tray and orientation into the fields of user size n + 1.
 void CopyUserSizeToListFields(SettingsContext* context, int n) {
     for (int k = 0; k < 4; ++k) {
@@ -146,8 +176,23 @@ int LoadSrcUserSize(SettingsContext* context, int n) {
         return 0;
     }
     ClearFreeSizeFields(context, kFieldSrcFreeSizeName);
+    // The section holds the keys of the edited size's fields (it is written from them): it is read
+    // through those fields, which get their values and change states back afterwards.
+    KeptFields kept{};
+    KeepFreeSizeFields(context, &kept);
+    ClearFreeSizeFields(context, kFieldFreeSizeName);
     WCHAR section[kListKeyChars] = {};
-    return RestoreListSection(context, UserSizeKey(section, n, context), kListModeSrcUserSize);
+    const int answer = RestoreListSection(context, UserSizeKey(section, n, context), kListModeUserSize);
+    WCHAR name[kTextUnits] = {};
+    GetFieldText(context, FindField(context, kFieldFreeSizeName), name, kTextUnits);
+    if (FieldDescriptor* d = FindField(context, kFieldSrcFreeSizeName)) {
+        SetFieldText(context, d, name);
+    }
+    for (std::uint16_t k = 1; k < kFreeSizeFields; ++k) {
+        SetItemValue(context, kFieldSrcFreeSizeName + k, GetItemValue(context, kFieldFreeSizeName + k));
+    }
+    PutBackFreeSizeFields(context, kept);
+    return answer;
 }
 
 int LoadAllUserSizes(SettingsContext* context) {

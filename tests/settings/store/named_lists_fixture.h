@@ -5,6 +5,7 @@
 
 #include "store_fixture.h"
 
+#include "settings/core/field_dictionary.h"
 #include "settings/core/seams.h"
 #include "settings/store/named_lists.h"
 
@@ -87,6 +88,8 @@ class NamedListTest : public StoreTest {
     static int Record(const char* op, LPCWSTR path, std::uint32_t flags, SettingsContext* c) {
         const ListFileCall call{op, Utf8(c->work->printerName), Utf8(path ? path : u""), flags};
         Calls().push_back(call);
+        // The stand-in reads and writes whole sections: settings-file result 0.
+        SetPresetLoadFlag(c, 0);
         if (OnCall()) {
             OnCall()(c, call);
         }

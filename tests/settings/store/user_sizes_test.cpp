@@ -117,9 +117,14 @@ TEST_F(UserSizesTest, OneSizeIsLoadedAndSavedThroughItsSection) {
     SetItemValue(context, kWidth, 1234);
     EXPECT_EQ(SaveUserSize(context, 3), 1);
     EXPECT_EQ(Value(1118 + 12), 1234u);
+    // The source size reads the section through the edited size's fields, which keep their values.
     SetItemValue(context, kSrcWidth, 55);
     EXPECT_EQ(LoadSrcUserSize(context, 7), 1);
-    EXPECT_EQ(Value(kSrcWidth), 0u) << "cleared before the read";
+    EXPECT_EQ(Value(kSrcWidth), 8000u);
+    EXPECT_EQ(Text(kSrcName), u"Size 7");
+    EXPECT_EQ(Value(kSrcOrient), 1u);
+    EXPECT_EQ(Value(kWidth), 1234u);
+    EXPECT_EQ(Text(kName), u"Size 3");
     for (int n : {-1, 10}) {
         EXPECT_EQ(LoadUserSize(context, n), 0);
         EXPECT_EQ(SaveUserSize(context, n), 0);
@@ -128,7 +133,7 @@ TEST_F(UserSizesTest, OneSizeIsLoadedAndSavedThroughItsSection) {
     }
     EXPECT_EQ(Calls(), (std::vector<ListFileCall>{{"restore", "FreeSize3us", kIni, kListModeUserSize},
                                                   {"save", "FreeSize3us", kIni, kListModeUserSize},
-                                                  {"restore", "FreeSize7us", kIni, kListModeSrcUserSize}}));
+                                                  {"restore", "FreeSize7us", kIni, kListModeUserSize}}));
 }
 
 TEST_F(UserSizesTest, RecordsMoveToAndFromTheFreeSizeFields) {
