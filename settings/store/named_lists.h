@@ -17,15 +17,17 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/store/named_list_keys.h"
+#include "settings/store/settings_file_items.h"
 
 #include <cstdint>
 
 // Settings-file modes of the lists.
-constexpr std::uint32_t kListModePreset = 0x8004;      // preset restore
-constexpr std::uint32_t kListModeQuality = 0x10;       // quality set restore and save
-constexpr std::uint32_t kListModeQualityCopy = 0x2010; // per-user copy of a quality set
-constexpr std::uint32_t kListModeStamp = 0x20;         // stamp section
-constexpr std::uint32_t kListModeUserSize = 0x80;      // fields 915-919
+constexpr std::uint32_t kListModePreset = kSettingsFileNoPlainRules | kSettingsFilePreset;
+constexpr std::uint32_t kListModeQuality = kSettingsFileQuality;
+constexpr std::uint32_t kListModeQualityCopy = kSettingsFileLanguageRead | kSettingsFileQuality;
+constexpr std::uint32_t kListModeStamp = kSettingsFileStamp;
+constexpr std::uint32_t kListModeUserSize = kSettingsFileUserSize;
+static_assert(kListModePreset == 0x8004 && kListModeQualityCopy == 0x2010);
 
 // Operations of PresetSlots besides kPresetSlotsForget (0) and kPresetSlotsFree (3) of seams.h.
 constexpr int kPresetSlotsUnpack = 1;
