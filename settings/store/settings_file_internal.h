@@ -115,6 +115,26 @@ class PrinterNameSlotHolds {
     bool held_ = false;
 };
 
+// The output block of a section: starts at kSettingsFileBufferBytes and grows as its lines need,
+// never beyond kSettingsFileMaxBytes (what a reader takes as a settings file). Lines are appended
+// through get() after Reserve made room for them.
+class SettingsFileSectionBuffer {
+  public:
+    SettingsFileSectionBuffer();
+    ~SettingsFileSectionBuffer();
+    SettingsFileSectionBuffer(const SettingsFileSectionBuffer&) = delete;
+    SettingsFileSectionBuffer& operator=(const SettingsFileSectionBuffer&) = delete;
+
+    // The buffer; its bytes are null when the first block could not be had.
+    IniTextBuffer* get() { return &out_; }
+    // Makes room for more bytes and the terminator behind the offset; false (nothing changed) when
+    // the block cannot grow that far or memory is short.
+    bool Reserve(std::uint64_t more);
+
+  private:
+    IniTextBuffer out_;
+};
+
 // A section's new text as key writes of the profile functions would leave it: the header line; the
 // old lines, where the first line of each written key keeps its place and takes the new value; the
 // written keys the section did not hold, in their order, before its trailing blank lines.

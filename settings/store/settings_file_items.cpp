@@ -206,54 +206,10 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
     return answer;
 }
 
-// The output block of a section: starts at kSettingsFileBufferBytes and grows as lines need,
-// never beyond what a reader takes as a settings file.
-class SectionBuffer {
-  public:
-    SectionBuffer()
-        : out_{static_cast<char*>(AllocZeroed(kSettingsFileBufferBytes)), kSettingsFileBufferBytes, 0} {
-        if (!out_.bytes) {
-            out_.capacity = 0;
-        }
-    }
-    ~SectionBuffer() { FreeGlobal(out_.bytes); }
-    SectionBuffer(const SectionBuffer&) = delete;
-    SectionBuffer& operator=(const SectionBuffer&) = delete;
-
-    IniTextBuffer* get() { return &out_; }
-    // Makes room for more bytes and the terminator; false when the block cannot grow.
-    bool Reserve(std::uint64_t more) {
-        if (!out_.bytes) {
-            return false;
-        }
-        const std::uint64_t needed = std::uint64_t{out_.offset} + more + 1;
-        if (needed <= out_.capacity) {
-            return true;
-        }
-        if (needed > kSettingsFileMaxBytes) {
-            return false;
-        }
-        const auto capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            std::max<std::uint64_t>(needed, 2ull * out_.capacity), kSettingsFileMaxBytes));
-        char* bytes = static_cast<char*>(AllocZeroed(capacity));
-        if (!bytes) {
-            return false;
-        }
-        std::memcpy(bytes, out_.bytes, out_.offset + 1);
-        FreeGlobal(out_.bytes);
-        out_.bytes = bytes;
-        out_.capacity = capacity;
-        return true;
-    }
-
-  private:
-    IniTextBuffer out_;
-};
-
 // The selected fields into the output buffer; 1 when every one was written. A text with a line
 // break is left out.
 int WriteRows(HANDLE printer, SettingsContext* context, const LoopKind& kind, LPCWSTR path,
-              const std::u16string& section, SectionBuffer& output) {
+              const std::u16string& section, SettingsFileSectionBuffer& output) {
     int answer = 1;
     ForEachRow(context, kind, [&](FieldDescriptor* row) {
         const LPCWSTR key = SettingsFileKeyOf(row);
@@ -272,7 +228,7 @@ int WriteRows(HANDLE printer, SettingsContext* context, const LoopKind& kind, LP
 
 int WriteItems(HANDLE printer, const LoopKind& kind, LPCWSTR path, SettingsContext* context,
                const std::u16string& section) {
-    SectionBuffer output;
+    SettingsFileSectionBuffer output;
     if (!output.Reserve((section.size() + kLineRoom) * kBytesPerChar + kHeaderRoom) ||
         !InsertIniTextKey(output.get(), section.c_str())) {
         return 0;

@@ -64,7 +64,7 @@ bool IsAcceptableSection(const char* body) {
             return false;
         }
         lineStart = c == '\n';
-        lineBytes = lineStart ? 0 : lineBytes + 1;
+        lineBytes = lineStart ? 0 : lineBytes + (c == '\r' ? 0 : 1);
         if (lineBytes > kSettingsFileMaxLineBytes) {
             return false;
         }
@@ -185,6 +185,41 @@ PrinterNameSlotHolds::PrinterNameSlotHolds(SettingsContext* context, std::u16str
 
 PrinterNameSlotHolds::~PrinterNameSlotHolds() {
     std::copy_n(kept_, kNameChars, slot_);
+}
+
+SettingsFileSectionBuffer::SettingsFileSectionBuffer()
+    : out_{static_cast<char*>(AllocZeroed(kSettingsFileBufferBytes)), kSettingsFileBufferBytes, 0} {
+    if (!out_.bytes) {
+        out_.capacity = 0;
+    }
+}
+
+SettingsFileSectionBuffer::~SettingsFileSectionBuffer() {
+    FreeGlobal(out_.bytes);
+}
+
+bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
+    if (!out_.bytes) {
+        return false;
+    }
+    const std::uint64_t needed = std::uint64_t{out_.offset} + more + 1;
+    if (needed <= out_.capacity) {
+        return true;
+    }
+    if (needed > kSettingsFileMaxBytes) {
+        return false;
+    }
+    const std::uint64_t doubled = std::max<std::uint64_t>(needed, 2ull * out_.capacity);
+    const auto capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(doubled, kSettingsFileMaxBytes));
+    char* bytes = static_cast<char*>(AllocZeroed(capacity));
+    if (!bytes) {
+        return false;
+    }
+    std::memcpy(bytes, out_.bytes, out_.offset + 1);
+    FreeGlobal(out_.bytes);
+    out_.bytes = bytes;
+    out_.capacity = capacity;
+    return true;
 }
 
 std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {

@@ -188,3 +188,55 @@ TEST(HostSettingsTest, SetItemsAreCheckedSavedAndSeenByTheNextProcess) {
     EXPECT_EQ(CurrentOf(after.out, "VPD_Tray2PaperSize"), CurrentOf(before.out, "VPD_Tray2PaperSize"));
     EXPECT_NE(ReadFile(dir + "/drives/c/_gryn/PRNDV170.ini").find("\nPrnMethod=2"), std::string::npos);
 }
+
+TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    std::string demo = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    std::string other = "settings --machine " + dir + " --printer \"GRYN Other\"";
+    std::string file = scratch.Root() + "/my settings.vst";
+    const std::string untouched = RunHost(other).out;
+
+    // Settings of the first printer saved into a file of this computer.
+    HostRun saved = RunHost(demo +
+                            " --set dmPaperSize=IDS_PAPERSIZE_A3 --set dmCopies=3"
+                            " --set VPD_IDC_EDIT_CHOICE_DUPLEX=1 --save-file \"" +
+                            file + "\"");
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    EXPECT_EQ(ReadFile(file).rfind("[KESMO tallix Pro Q710 GRYN]\r\nVstVersion=322\r\nVstMachine=150\r\n", 0),
+              0u);
+
+    // A file of another model kind, and one that is no settings file, change nothing.
+    const std::string foreign = scratch.Root() + "/foreign.vst";
+    const std::string binary = scratch.Root() + "/binary.vst";
+    ASSERT_TRUE(scratch.WriteHostFile(foreign,
+                                      "[KESMO tallix Pro Q710 GRYN]\r\nVstVersion=322\r\nVstMachine=151\r\n"
+                                      "VstLanguage=1\r\ndmCopies=9\r\n"));
+    ASSERT_TRUE(scratch.WriteHostFile(binary, ReadFile(file) + std::string("\x01\x02\x7f", 3)));
+    const struct {
+        std::string file;
+        const char* message;
+    } kRefused[] = {{foreign, "was not restored: result 1 ("},
+                    {binary, "was not restored: result 2 ("},
+                    {scratch.Root() + "/missing.vst", "cannot read"}};
+    for (const auto& r : kRefused) {
+        HostRun refused = RunHost(other + " --restore-file " + r.file, true);
+        EXPECT_NE(refused.status, 0);
+        EXPECT_NE(refused.out.find(r.message), std::string::npos) << refused.out;
+        EXPECT_EQ(RunHost(other).out, untouched);
+    }
+
+    // Restored into the other printer and stored: the next process sees the first printer's items.
+    HostRun restored = RunHost(other + " --restore-file \"" + file + "\"");
+    ASSERT_EQ(restored.status, 0) << restored.out;
+    HostRun after = RunHost(other);
+    EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_CHOICE_PAPERSIZE"), "IDS_PAPERSIZE_A3");
+    EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_EDIT_COPIES"), "3");
+    EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_EDIT_CHOICE_DUPLEX"), "1");
+    EXPECT_TRUE(after.out == saved.out) << FirstDifference(saved.out, after.out);
+
+    EXPECT_NE(RunHost(demo + " --save-file " + scratch.Root() + "/no/such/folder/x.vst").status, 0);
+    EXPECT_NE(RunHost(demo + " --save-file").status, 0);
+}

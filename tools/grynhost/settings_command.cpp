@@ -18,11 +18,15 @@
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/persistent_settings.h"
+#include "settings/store/settings_file.h"
+
+#include <unistd.h>
 
 #include <strings.h>
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -233,6 +237,122 @@ bool SaveStoredSettings(HANDLE printer, SettingsContext* context, const std::u16
     return saved != 0 && gryn::machine::SetPrinterDefaultDevmode(printerName, devmode);
 }
 
+// What a settings-file result means.
+std::string ResultText(std::int32_t result) {
+    switch (result) {
+    case kSettingsFileHeaderMismatch:
+        return "written for another driver, model kind, language or version";
+    case kSettingsFileUnreadable:
+        return "cannot be read or is not a settings file";
+    case kSettingsFileLockedDiffer:
+        return "its locked settings differ from the printer's";
+    default:
+        return "Windows error " + std::to_string(result);
+    }
+}
+
+// A settings file passes through a temporary file of the machine: the engine reads and writes
+// Windows paths of the machine only. The file is removed when the object goes.
+class MachineTempFile {
+  public:
+    MachineTempFile()
+        : windows_(u"C:\\Windows\\Temp\\grynhost-" + host::Wide(std::to_string(::getpid())) + u".vst"),
+          host_(gryn::machine::HostPath(windows_)) {
+        std::error_code ec;
+        fs::create_directories(fs::path(host_).parent_path(), ec);
+        fs::remove(host_, ec);
+    }
+    ~MachineTempFile() {
+        std::error_code ec;
+        fs::remove(host_, ec);
+    }
+    MachineTempFile(const MachineTempFile&) = delete;
+    MachineTempFile& operator=(const MachineTempFile&) = delete;
+    LPCWSTR windows() const { return windows_.c_str(); }
+    // Copies a host file in (false when it cannot be read) or out (false when it cannot be written).
+    bool CopyIn(const std::string& from) const { return Copy(from, host_); }
+    bool CopyOut(const std::string& to) const { return Copy(host_, to); }
+
+  private:
+    static bool Copy(const std::string& from, const std::string& to) {
+        std::ifstream in(from, std::ios::binary);
+        if (!in) {
+            return false;
+        }
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        return static_cast<bool>(out.flush());
+    }
+    std::u16string windows_;
+    std::string host_;
+};
+
+// Restores the settings file at the host path into the context; false (with the result on
+// stderr) when the file was not read.
+bool RestoreFile(HANDLE printer, SettingsContext* context, const std::string& file) {
+    const MachineTempFile temp;
+    if (!temp.CopyIn(file)) {
+        Fail("settings: cannot read " + file);
+        return false;
+    }
+    SettingsFileRestore(printer, temp.windows(), kSettingsFileRead, context);
+    const std::int32_t result = GetPresetLoadFlag(context);
+    if (result != kSettingsFileReadOk) {
+        Fail("settings: " + file + " was not restored: result " + std::to_string(result) + " (" +
+             ResultText(result) + ")");
+        return false;
+    }
+    return true;
+}
+
+// Writes the context's settings into the settings file at the host path (its other sections are
+// kept); false (with the result on stderr) when it was not written.
+bool SaveFile(HANDLE printer, SettingsContext* context, const std::string& file) {
+    const MachineTempFile temp;
+    if (fs::exists(file) && !temp.CopyIn(file)) {
+        Fail("settings: cannot read " + file);
+        return false;
+    }
+    if (!SettingsFileSave(printer, temp.windows(), kSettingsFileWrite, context)) {
+        const std::int32_t result = GetPresetLoadFlag(context);
+        Fail("settings: the settings file could not be written: result " + std::to_string(result) + " (" +
+             ResultText(result) + ")");
+        return false;
+    }
+    if (!temp.CopyOut(file)) {
+        Fail("settings: cannot write " + file);
+        return false;
+    }
+    return true;
+}
+
+// The options of the command.
+struct SettingsOptions {
+    std::vector<std::string> assignments;
+    std::string restoreFile;
+    std::string saveFile;
+    bool changes() const { return !assignments.empty() || !restoreFile.empty(); }
+};
+
+// Restores, sets, stores and saves as the options ask, then lists the items; the exit status.
+int RunSettings(HANDLE handle, SettingsContext* context, const std::u16string& name,
+                const SettingsOptions& options) {
+    if (!options.restoreFile.empty() && !RestoreFile(handle, context, options.restoreFile)) {
+        return 1;
+    }
+    if (!options.assignments.empty() && !SetItems(context, options.assignments)) {
+        return 1;
+    }
+    if (options.changes() && !SaveStoredSettings(handle, context, name)) {
+        return Fail("settings: the printer's stored settings could not be saved");
+    }
+    if (!options.saveFile.empty() && !SaveFile(handle, context, options.saveFile)) {
+        return 1;
+    }
+    ListItems(context);
+    return 0;
+}
+
 } // namespace
 
 int SettingsCommand(std::vector<std::string> args) {
@@ -241,14 +361,17 @@ int SettingsCommand(std::vector<std::string> args) {
     if (!host::TakeOption(args, "--machine", dir) || !host::TakeOption(args, "--printer", printer)) {
         return Fail("settings: --machine DIR and --printer NAME are needed");
     }
-    std::vector<std::string> assignments = host::TakeAllOptions(args, "--set");
+    SettingsOptions options;
+    options.assignments = host::TakeAllOptions(args, "--set");
+    host::TakeOption(args, "--restore-file", options.restoreFile);
+    host::TakeOption(args, "--save-file", options.saveFile);
     if (!args.empty()) {
         return Fail("settings: unexpected argument " + args[0]);
     }
     if (!fs::exists(fs::path(dir) / "machine.ini") || !host::UseMachine(dir)) {
         return Fail("settings: no machine in " + dir);
     }
-    if (!assignments.empty() && !IsAdministrator()) {
+    if (options.changes() && !IsAdministrator()) {
         return Fail("settings: only an administrator may change the printer's stored settings");
     }
     std::u16string name = host::Wide(printer);
@@ -260,16 +383,8 @@ int SettingsCommand(std::vector<std::string> args) {
     // The context is the printing-defaults sheet's, with the stored settings reloaded.
     EngineProcessAttach();
     SettingsContext* context = CreateContextEx(handle, handle, nullptr, 0, kKindUserInterface, 0, nullptr);
-    int status = 0;
-    if (!context || !context->model) {
-        status = Fail("settings: the printer's model cannot be loaded");
-    } else if (!assignments.empty() && !SetItems(context, assignments)) {
-        status = 1;
-    } else if (!assignments.empty() && !SaveStoredSettings(handle, context, name)) {
-        status = Fail("settings: the printer's stored settings could not be saved");
-    } else {
-        ListItems(context);
-    }
+    const int status = context && context->model ? RunSettings(handle, context, name, options)
+                                                 : Fail("settings: the printer's model cannot be loaded");
     DestroyContextEx(context, kReleaseDestroy);
     EngineProcessDetach();
     ClosePrinter(handle);

@@ -5,11 +5,15 @@
 #include "store_fixture.h"
 
 #include "settings/core/devmode_upgrade.h"
+#include "settings/store/item_filters.h"
+#include "platform/winfile.h"
 #include "settings/core/seams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,6 +214,170 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     // No section: nothing read.
     EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Other", 10012, 10012), 0);
     EXPECT_EQ(GetItemValue(context, kPrinterMemory), 64u);
+}
+
+// The keys of a section of a file, in order ("[name]" for a section header).
+std::vector<std::string> Keys(const std::string& text) {
+    std::vector<std::string> keys;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = text.substr(at, end - at);
+        keys.push_back(line.empty() || line[0] == '[' ? line : line.substr(0, line.find('=')));
+        at = end + 2;
+    }
+    return keys;
+}
+
+bool Holds(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Each kind of file: its header and a sample of the fields it takes and leaves.
+TEST_F(SettingsFileItemsTest, KindsChooseTheirHeaderAndFields) {
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        std::string section;
+        std::vector<std::string> header;
+        std::vector<std::string> taken;
+        std::vector<std::string> left;
+    } const kCases[] = {
+        {"stamp",
+         kSettingsFileWrite | kSettingsFileStamp,
+         "[GRYN Test Printer]",
+         {"VstVersion"},
+         {"vdmWmKind", "wdmWmChar", "wdmWmLinePitch", "wdmWmSecretPattern"},
+         {"vdmScaleH", "VstMachine"}},
+        {"user size",
+         kSettingsFileWrite | kSettingsFileUserSize,
+         "[GRYN Test Printer]",
+         {"VstVersion"},
+         {"wdmFreeSizeName", "wdmFreeSizeWidth", "wdmFreeSizeLength", "wdmFreeSizeTray", "wdmFreeSizeOrient"},
+         {"wdmSrcFreeSizeName", "vdmScaleH"}},
+        {"source user size",
+         kSettingsFileWrite | kSettingsFileSrcUserSize,
+         "[GRYN Test Printer]",
+         {},
+         {"wdmSrcFreeSizeName", "wdmSrcFreeSizeOrient"},
+         {"VstVersion", "wdmFreeSizeName"}},
+        {"quality set",
+         kSettingsFileWrite | kSettingsFileQuality,
+         "[GRYN Test Printer]",
+         {"VstVersion", "VstMachine", "VstLanguage", "VstOSKind"},
+         {"wdmQualityFuncText0"},
+         {"vdmScaleH", "wdmWmLinePitch"}},
+        {"vsd section",
+         kSettingsFileWrite | kSettingsFileVsdSection,
+         "[GRYNVsdSection]",
+         {"VstVersion", "VstMachine", "VstLanguage", "VstOSKind"},
+         {"vdmScaleH"},
+         {"wdmWmLinePitch"}},
+        {"language section",
+         kSettingsFileWrite | kSettingsFileLanguage,
+         "[GRYN Test Printer]",
+         {},
+         {"vdmScaleH"},
+         {"VstVersion", "dmDeviceName", "vdmFunc2SelectJobComplete", "vdmSupportFunc2SelectJobComplete",
+          "wdmWmLinePitch"}},
+        {"printer section",
+         kSettingsFileWrite | kSettingsFilePrinterSection,
+         "[GRYN Test Printer]",
+         {"VstVersion", "VstMachine", "VstLanguage", "VstOSKind"},
+         {"vdmPrinterMemory"},
+         {"vdmScaleH", "vdmServerLogCode", "vdmPrnFuncAuthenticationMode"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(kFile.c_str());
+        ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), c.flags, context), 1);
+        const std::vector<std::string> keys = Keys(HostBytes(kFile));
+        ASSERT_GT(keys.size(), c.header.size());
+        EXPECT_EQ(keys[0], c.section);
+        EXPECT_EQ(std::vector<std::string>(keys.begin() + 1, keys.begin() + 1 + c.header.size()), c.header);
+        for (const std::string& key : c.taken) {
+            EXPECT_TRUE(Holds(keys, key)) << key;
+        }
+        for (const std::string& key : c.left) {
+            EXPECT_FALSE(Holds(keys, key)) << key;
+        }
+    }
+}
+
+TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
+    SetItemValue(context, 1022, 33);
+    SetFieldText(context, FindField(context, 915), u"Postcard wide");
+    SetItemValue(context, 916, 7000);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite | kSettingsFileStamp, context), 1);
+    ASSERT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst", kSettingsFileWrite | kSettingsFileUserSize,
+                                context),
+              1);
+    SetItemValue(context, 1022, 0);
+    SetFieldText(context, FindField(context, 915), u"");
+    SetItemValue(context, 916, 0);
+    // Empty texts of the file count as absent: the answers tell that, the results are 0.
+    SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileStamp, context);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst", kSettingsFileRead | kSettingsFileUserSize,
+                                context),
+              1);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    EXPECT_EQ(GetItemValue(context, 1022), 33u);
+    EXPECT_EQ(GetItemValue(context, 916), 7000u);
+    WCHAR name[64] = {};
+    GetFieldText(context, FindField(context, 915), name, 64);
+    EXPECT_EQ(std::u16string(name), u"Postcard wide");
+}
+
+TEST_F(SettingsFileItemsTest, LanguageSectionIsReadWithoutHeader) {
+    SetItemValue(context, kScaleH, 100);
+    Put(kFile, "[GRYN Test Printer]\r\nvdmScaleH=120\r\n[us]\r\nvdmScaleH=130\r\n");
+    SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileLanguage, context);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    EXPECT_EQ(GetItemValue(context, kScaleH), 130u);
+}
+
+TEST_F(SettingsFileItemsTest, WrittenSectionMovesToTheTop) {
+    Put(kFile, "[A]\r\na=1\r\n[GRYN Test Printer]\r\nold=1\r\n[B]\r\nb=2\r\n");
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite | kSettingsFileStamp, context), 1);
+    const std::string text = HostBytes(kFile);
+    EXPECT_EQ(text.rfind("[GRYN Test Printer]\r\nVstVersion=322\r\n", 0), 0u);
+    EXPECT_EQ(text.find("old=1"), std::string::npos);
+    const std::size_t a = text.find("[A]\r\na=1\r\n");
+    const std::size_t b = text.find("[B]\r\nb=2\r\n");
+    EXPECT_NE(a, std::string::npos);
+    EXPECT_NE(b, std::string::npos);
+    EXPECT_LT(a, b);
+}
+
+// Every text at its full length is written whole and reads back.
+TEST_F(SettingsFileItemsTest, FullTextsAreWrittenWhole) {
+    std::vector<std::pair<std::uint16_t, std::u16string>> texts;
+    for (int i = 0; i < 1249; ++i) {
+        FieldDescriptor* row = &context->dictionary->rows[i];
+        const auto id = static_cast<std::uint16_t>(row->id);
+        if (!IsTextType(FieldTypeCode(row)) || IsWideTextType(FieldTypeCode(row)) || !row->side ||
+            !row->side->name || !IsSettingsFileItem(row) || !IsNotSecretItem(id) ||
+            (id >= 697 && id <= 914)) {
+            continue;
+        }
+        std::u16string text(FieldSize(row) - 1, static_cast<char16_t>(u'a' + texts.size() % 26));
+        SetFieldText(context, row, text.c_str());
+        texts.emplace_back(id, text);
+    }
+    ASSERT_GT(texts.size(), 20u);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
+    for (const auto& [id, value] : texts) {
+        SetFieldText(context, FindField(context, id), u"");
+    }
+    Read();
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    for (const auto& [id, value] : texts) {
+        WCHAR back[600] = {};
+        GetFieldText(context, FindField(context, id), back, 600);
+        EXPECT_EQ(std::u16string(back), value) << id;
+    }
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+// Ranges of a settings file: the printer-section transfer file and the lock and authentication
+// lines of a plain settings file.
+#include "settings_file_fixture.h"
+
+#include "settings/core/setting_locks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using gryn::test::kDriverSection;
+using gryn::test::kSettingsFile;
+using gryn::test::SettingsFileTest;
+
+constexpr std::uint16_t kPrinterMemory = 10012;
+constexpr std::uint16_t kFontTable = 10005;
+constexpr std::uint16_t kAuthMode = 10354;
+constexpr std::uint16_t kLockInfo = 10386;
+const std::u16string kTransferFile = u"C:\\_gryn\\PRNCM172.txt";
+
+TEST_F(SettingsFileTest, PlainSaveWritesTheTransferFileWithoutLogAndUserCodes) {
+    SetItemValue(context, kPrinterMemory, 512);
+    SetItemValue(context, kFontTable, 0x0101);
+    SetItemValue(context, 10001, 1);
+    SetItemValue(context, 10002, 1);
+    SetText(10003, u"CODE1");
+    SetText(10273, u"CODE2");
+    SetText(1453, u"Upper tray");
+    SetItemValue(context, kLockBitTray, 1);
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    const std::string text = HostBytes(kTransferFile);
+    EXPECT_EQ(text.rfind("[GRYNPrnSection]\r\n", 0), 0u) << text;
+    for (const char* line :
+         {"\r\nvdmPrinterMemory=512\r\n", "\r\nvdmFontTable=0\r\n", "\r\nvdmLockInfoLockInfo=1\r\n",
+          "\r\nwdmPrintPostTray1Name=Upper tray\r\n", "\r\nvdmLock000InfoBitTray=1\r\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    for (const char* key : {"vdmServerLogCode=", "vdmLogCodeUse=", "vdmLogCode=", "vdmDllLogCode=", "CODE"}) {
+        EXPECT_EQ(text.find(key), std::string::npos) << key;
+    }
+    EXPECT_EQ(Item(kFontTable), 0x0101u);
+    EXPECT_EQ(Item(kLockInfo), 0u);
+}
+
+TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
+    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, kAuthMode, 1);
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    const std::string text = HostBytes(kSettingsFile);
+    const std::size_t next = text.find("\r\n[", 2);
+    const std::string section = text.substr(0, next);
+    for (const char* line : {"\r\nvdmPrnFuncAuthenticationMode=1\r\n", "\r\nvdmLockInfoLockInfo=1\r\n",
+                             "\r\nvdmLock000InfoBitTray=1\r\n", "\r\nvdmLockDstResolutionBoth="}) {
+        EXPECT_NE(section.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(text.rfind(kDriverSection, 0), 0u);
+
+    // A plain restore takes the authentication modes only when the caller may write the printer's
+    // data; the lock lines never.
+    PutValue(u"BidiFlag", REG_DWORD, gryn::test::Le(0, 4));
+    const struct {
+        bool administrator;
+        std::uint64_t mode;
+    } kCases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.administrator);
+        AsAdministrator(c.administrator);
+        SettingsContext* other = Create(1);
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(Item(kAuthMode, other), 0u);
+        Restore(kSettingsFileRead, kSettingsFile, other);
+        EXPECT_EQ(GetPresetLoadFlag(other), kSettingsFileReadOk);
+        EXPECT_EQ(Item(kAuthMode, other), c.mode);
+        EXPECT_EQ(Item(kLockBitTray, other), 0u);
+    }
+}
+
+} // namespace
