@@ -60,6 +60,16 @@ TEST_F(PresetsTest, EntriesAreAppendedSelectedCountedAndReset) {
     EXPECT_EQ(IniValue(u"PresetList3"), u"C:\\_gryn\\user0003.vst");
 }
 
+TEST_F(PresetsTest, DamagedCountsReadAsZero) {
+    WriteIni("[GRYN Test Printer]\r\nCount=-5\r\nQualityCount=many\r\n[us]\r\nStampCount=-1\r\n");
+    EXPECT_EQ(PresetCount(context), 0);
+    EXPECT_EQ(QualityCount(context), 0);
+    EXPECT_EQ(StampCount(context), 0);
+    EXPECT_EQ(AppendIniListEntry(context, u"C:\\_gryn\\user0000.vst", nullptr, nullptr), 1);
+    EXPECT_EQ(IniValue(u"PresetList0"), u"C:\\_gryn\\user0000.vst");
+    EXPECT_EQ(IniValue(u"Count"), u"1");
+}
+
 TEST_F(PresetsTest, NamesAndCommentsWithLineBreaksStayOnTheirLine) {
     EXPECT_EQ(AppendIniListEntry(context, u"C:\\_gryn\\user0000.vst", u"A\r\nCount=99\r\n[Evil]\nB",
                                  u"x\rPresetList0=C:\\Windows\\evil.vst"),
