@@ -85,6 +85,29 @@ struct FontBlockTable {
     FontBlockRow rows[kFontBlockRows];
 };
 
+// A user paper size record of the work area (0-9 the user sizes, 10 the custom paper size, 11
+// the custom print size): two display names and the user's name as 8-bit texts, width and length
+// in 1200-dpi dots, tray and orientation values.
+struct FreeSizeRecord {
+    char displayName[64];
+    char secondDisplayName[64];
+    char name[64];
+    std::int32_t width;
+    std::int32_t length;
+    std::int16_t tray;
+    std::int16_t orientation;
+};
+static_assert(sizeof(FreeSizeRecord) == 204);
+constexpr int kFreeSizeRecords = 12;
+
+// One in-memory preset snapshot: a block of the context (AllocZeroed) and its size in bytes; null
+// for an empty slot. The block describes the fields it holds itself (named_lists.h).
+struct PresetSlot {
+    void* block;
+    std::uint32_t size;
+};
+constexpr int kPresetSlotCount = 16;
+
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
     std::uint32_t modified;               // set to 1 by every typed write that records a change
@@ -129,6 +152,9 @@ struct UiState {
     std::uint32_t localePaper;              // ApplyLocaleDefaults: 1 Letter or 9 A4
     std::uint32_t localeUnit;               // ApplyLocaleDefaults: 0 millimetre or 1 inch
     std::uint32_t localeCountry;            // ApplyLocaleDefaults: 1, 2, 5 or 0
+    // Named lists of the settings INI.
+    PresetSlot presetSlots[kPresetSlotCount];   // snapshots of "PresetList0"-"PresetList15"
+    FreeSizeRecord freeSizes[kFreeSizeRecords]; // user sizes 0-9, custom paper and print size
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -14,6 +14,7 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
+#include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
 
@@ -36,6 +37,9 @@ void EngineProcessAttach() {
     InstallResourceStringSeams();
     // Settings files are restored by the settings-file code.
     InstallSettingsFileSeams();
+    // The named lists go through the settings files, which store what the settings select into
+    // the lists again.
+    InstallNamedListSeams();
 }
 
 void EngineProcessDetach() {

@@ -6,20 +6,6 @@
 
 #include <cstdint>
 
-// A user paper size record of the work area (0-9 the user sizes, 10 the custom paper size, 11
-// the custom print size): two display names and the user's name as 8-bit texts, width and length
-// in 1200-dpi dots, tray and orientation values.
-struct FreeSizeRecord {
-    char displayName[64];
-    char secondDisplayName[64];
-    char name[64];
-    std::int32_t width;
-    std::int32_t length;
-    std::int16_t tray;
-    std::int16_t orientation;
-};
-static_assert(sizeof(FreeSizeRecord) == 204);
-
 struct CoreSeams {
     // 1 when the sheet is landscape (computed rule fields); the core answers 0.
     int (*isSheetLandscape)(SettingsContext* context);
@@ -149,6 +135,9 @@ struct CoreSeams {
     // Restores the settings file at path into the context with the flags: 1 restored, 0 not. The
     // core answers 0 and changes nothing.
     int (*settingsFileRestore)(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+    // Writes the context's settings into the settings file at path with the flags: 1 written, 0
+    // not. The core answers 0 and writes nothing.
+    int (*settingsFileSave)(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
     // The values the PJL variable of the field key allows now: 0 done, 1 buffer missing or smaller
     // than capacity needs (*count tells how many), -1 out of memory. The core answers 0 with a
     // count of 0 (no values known).

@@ -14,6 +14,7 @@
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/named_list_keys.h"
+#include "settings/store/named_lists.h"
 
 #include <algorithm>
 
@@ -280,17 +281,6 @@ int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContex
     return 0;
 }
 
-// The path of the quality set's settings file under the key, or an empty text.
-void ReadQualitySetPath(SettingsContext* context, LPCWSTR key, LPWSTR path) {
-    LPCWSTR iniPath = IniPathOf(context);
-    LPCWSTR section = PrinterNameOf(context);
-    if (!iniPath || !section) {
-        return;
-    }
-    IniReadString(section, key, u"", path, static_cast<DWORD>(kPathChars), iniPath);
-    path[kPathChars - 1] = 0;
-}
-
 } // namespace
 
 int ApplyPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
@@ -409,13 +399,14 @@ void ApplyUserMacroSelection(SettingsContext* context) {
     if (!path) {
         return;
     }
-    ReadQualitySetPath(context, key, path);
-    // A quality set without a file has nothing to restore.
-    if (path[0] != 0) {
+    // A quality set without a file has nothing to restore; one whose file lies outside the list's
+    // folder is skipped whole, name and all.
+    const int found = ReadListFilePath(context, key, path);
+    if (found == kListPathUsable) {
         GetCoreSeams().settingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
     }
     FreeGlobal(path);
-    if (context->work->mergeFlags & kMergeKeepDisabledValue) {
+    if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {
         GetCoreSeams().loadQualityName(context, key);
     }
 }

@@ -239,8 +239,8 @@ TEST_F(PublicDevmodeMergeTest, UserSizeIdTakesTheExtentOfItsRecord) {
     EXPECT_EQ(Member(kPaperLength), static_cast<std::int16_t>(DotsToUnits(1, 14000, 1200)));
     EXPECT_EQ(Member(kPaperWidth), static_cast<std::int16_t>(DotsToUnits(1, 10000, 1200)));
     EXPECT_EQ(Fields(), kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH);
-    // The index of the paper id (the core maps no paper ids: 0).
-    EXPECT_EQ(g_extentIndexes, std::vector<int>{0});
+    // The record of the paper id: 386 is user size 2.
+    EXPECT_EQ(g_extentIndexes, std::vector<int>{2});
 }
 
 TEST_F(PublicDevmodeMergeTest, FormNameOnlyWithoutPaperAndOrientation) {
