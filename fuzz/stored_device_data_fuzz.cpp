@@ -1,9 +1,12 @@
 // Fuzz entry point of the stored device data that a settings context reads: the printer's section
-// of the common INI (which every user may write) and the font lists in printer data. The first
-// byte of an input chooses the store: 0 the rest is the common INI file, read with
-// ReloadBidiSettings; 1 the rest is "DeviceFontNum" (two bytes) and "DeviceFont"; 2 the rest is
-// "FontTableNum" (two bytes) and the names of up to eight pairs, 64 bytes each. After each read the font
-// items must agree with their blocks and every loaded name and text must be terminated.
+// of the common INI (which every user may write), the font lists, the custom media list and the
+// administrator's lock values in printer data. The first byte of an input chooses the store: 0 the
+// rest is the common INI file, read with ReloadBidiSettings; 1 the rest is "DeviceFontNum" (two
+// bytes) and "DeviceFont"; 2 the rest is "FontTableNum" (two bytes) and the names of up to eight
+// pairs, 64 bytes each; 3 the rest is wdmCustomMediaMaxNum (one byte), "CustomMediaDataNum" (two
+// bytes) and "CustomMediaData"; 4 the rest is the lock values, each a length byte and its bytes,
+// loaded with every lock on. After each read the font items must agree with their blocks, every
+// loaded name and text must be terminated, and the custom media count must stay within its slots.
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -11,9 +14,13 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/paths.h"
+#include "settings/core/setting_locks.h"
+#include "settings/store/custom_media.h"
 #include "settings/store/device_info.h"
+#include "settings/store/lock_data.h"
 #include "settings/store/printer_fonts.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +102,52 @@ void CheckList(SettingsContext* c, std::uint16_t countId, std::uint16_t tableId,
     }
 }
 
+// The custom media list from printer data: the count within the slots, every name terminated.
+void FuzzCustomMedia(HANDLE printer, SettingsContext* c, const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint16_t kMaxNum = 1494;
+    constexpr std::uint16_t kDataNum = 1495;
+    constexpr std::uint16_t kFirstName = 1512;
+    if (size < 3) {
+        return;
+    }
+    SetItemValue(c, kMaxNum, data[0]);
+    Put(printer, kCustomMediaDataNumValue, data + 1, 2);
+    Put(printer, kCustomMediaDataValue, data + 3, size - 3);
+    LoadCustomMedia(printer, c);
+    if (GetItemValue(c, kDataNum) > CustomMediaSlotCount(c)) {
+        __builtin_trap();
+    }
+    for (std::uint16_t id = kFirstName; id < kFirstName + 16; ++id) {
+        const FieldDescriptor* d = FindField(c, id);
+        const BYTE* place = FieldAddress(c, d);
+        if (!place || place[FieldSize(d) - 1] != 0) {
+            __builtin_trap();
+        }
+    }
+}
+
+// The lock values, each a length byte and its bytes, applied with every lock on.
+void FuzzLockValues(HANDLE printer, SettingsContext* c, const std::uint8_t* data, std::size_t size) {
+    static const WCHAR* const kNames[] = {u"LockTrayData",      u"LockMediaData",       u"LockPrnMethodData",
+                                          u"LockColorData",     u"LockNUPPOSTKindData", u"LockNUPTypeData",
+                                          u"LockDuplexTypeData"};
+    std::size_t at = 0;
+    for (const WCHAR* name : kNames) {
+        const std::size_t n = at < size ? std::min<std::size_t>(data[at], size - at - 1) : 0;
+        if (at < size) {
+            Put(printer, name, data + at + 1, n);
+        } else {
+            DeletePrinterDataW(printer, name);
+        }
+        at += n + 1;
+    }
+    for (std::uint16_t bit = kLockBitDefault; bit <= kLockBitLast; ++bit) {
+        SetItemValue(c, bit, 1);
+    }
+    SetItemValue(c, 10434, at < size ? data[at] : 0);
+    LoadLockData(printer, c);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint8_t* rest = data + 1;
     const std::size_t restSize = size - 1;
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
     case 0: {
         std::ofstream(machine.commonIni, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(rest), static_cast<std::streamsize>(restSize));
@@ -125,6 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Put(machine.printer, u"DeviceFont", rest + 2, restSize - 2);
         }
         LoadDeviceFonts(machine.printer, c);
+        break;
+    case 3:
+        FuzzCustomMedia(machine.printer, c, rest, restSize);
+        break;
+    case 4:
+        FuzzLockValues(machine.printer, c, rest, restSize);
         break;
     default: {
         Put(machine.printer, u"FontTableNum", rest, restSize < 2 ? restSize : 2);

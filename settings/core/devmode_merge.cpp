@@ -249,7 +249,7 @@ void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
 }
 
 // Steps 10 to 18: locks, the public members, companions, stored settings, user code, the second
-// public pass, the merge event and the node refresh.
+// public pass, the locks again, the merge event and the node refresh.
 void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
                     std::uint32_t flags) {
     CoreSeams& seams = GetCoreSeams();
@@ -274,6 +274,11 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     // notification fields (not described by the model) their built-in defaults; the values the
     // merge kept stay.
     PutBackLockedValues(image, kept);
+    // The public members (tray, colour, duplex, media, quality) and the reloaded stored settings
+    // came over the administrator's locked values: they are applied once more, so that they win.
+    if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
+        seams.loadLockData(context->printer, context);
+    }
     std::uint64_t argument = flags;
     seams.sendFeatureEvent(context, kEventDevmodeMerged, &argument);
     SetItemValue(context, kFieldEmfSpool, 1);

@@ -1,19 +1,25 @@
 // Filters of settings fields that the stored-settings and settings-file code share.
 #include "settings/store/item_filters.h"
 
-#include "settings/core/feature_bits.h"
+#include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 
 namespace {
 // Field group of the printer-section ids that are not device items.
 constexpr int kNotPrinterSectionGroup = 5;
-constexpr std::uint32_t kCustomMediaFeatureBit = 12;
-constexpr std::uint32_t kCustomMediaCapability = 1;
+constexpr int kCustomMediaFeatureBit = 12;
+constexpr int kCustomMediaCapability = 1;
 } // namespace
 
 int IsCustomMediaActive(const SettingsContext* context) {
-    return context && FeatureBit(kCustomMediaFeatureBit) &&
-                   HasModelCapability(context, kCustomMediaCapability)
+    if (!context) {
+        return 0;
+    }
+    // Through the core's seams, which answer the driver's feature mask and the model's capability.
+    CoreSeams& seams = GetCoreSeams();
+    auto* asked = const_cast<SettingsContext*>(context);
+    return seams.featureBit(asked, kCustomMediaFeatureBit) &&
+                   seams.hasModelCapability(asked, kCustomMediaCapability)
                ? 1
                : 0;
 }

@@ -115,20 +115,13 @@ struct LoadWalk {
     bool readUserInformation = false;
 };
 
-// A row of area 0 or 2 stored in printer data: the lock groups, the custom media block, or the
-// field's own value.
+// A row of area 0 or 2 stored in printer data: the lock groups, or the field's own value.
 void LoadPrinterDataRow(LoadWalk& w, FieldDescriptor* row) {
     const auto id = static_cast<std::uint16_t>(row->id);
     if (const StoredGroup* group = LockGroupOf(id)) {
         if (id == group->first) {
             LoadFieldRange(w.printer, w.context, row, kGroupInPrinterData, group->typeCode, group->name,
                            group->first, group->last);
-        }
-        return;
-    }
-    if (InRange(id, kFirstCustomMediaId, kLastCustomMediaId) && IsCustomMediaActive(w.context)) {
-        if (id == kFirstCustomMediaId) {
-            GetStoredSettingsSeams().loadCustomMedia(w.printer, w.context);
         }
         return;
     }
@@ -171,6 +164,14 @@ void LoadRow(LoadWalk& w, FieldDescriptor* row) {
             return;
         }
         ReadFieldFromIniWith(w.context, row, w.iniPath.c_str(), nullptr, nullptr, w.snapshot);
+        return;
+    }
+    // With custom media active its rows are read as one block in printer data at the first of
+    // them; the rows themselves carry no key of their own.
+    if (InRange(id, kFirstCustomMediaId, kLastCustomMediaId) && IsCustomMediaActive(w.context)) {
+        if (id == kFirstCustomMediaId) {
+            GetStoredSettingsSeams().loadCustomMedia(w.printer, w.context);
+        }
         return;
     }
     if (row->storageClass == kStoredPrinterData) {

@@ -51,6 +51,26 @@ int GetPrinterDataValue(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueN
                : 0;
 }
 
+int GetPrinterDataSized(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueName, DWORD* stored) {
+    if (stored) {
+        *stored = 0;
+    }
+    if (!printer || !buffer || size == 0 || !valueName) {
+        return 0;
+    }
+    DWORD type = 0;
+    DWORD needed = 0;
+    if (GetPrinterDataW(printer, valueName, &type, static_cast<LPBYTE>(buffer), size, &needed) !=
+            ERROR_SUCCESS ||
+        needed > size) {
+        return 0;
+    }
+    if (stored) {
+        *stored = needed;
+    }
+    return 1;
+}
+
 int ReadHklmValue(LPCWSTR subKey, LPCWSTR valueName, BYTE* buffer, DWORD size) {
     if (!subKey || !buffer || size == 0) {
         return 0;

@@ -10,6 +10,11 @@
 // GetPrinterDataW into the buffer; 0 when an argument is null or 0 or the read fails (a
 // stored value larger than the size fails), else 1.
 int GetPrinterDataValue(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueName);
+// GetPrinterDataW of at most size bytes into the buffer, for values that other programs may have
+// written: 1 when the value exists and is no larger than size, with *stored (when given) the bytes
+// it holds (the rest of the buffer is left as it was); 0 for a null argument, a size of 0, a
+// missing value or a larger one (nothing read, *stored 0).
+int GetPrinterDataSized(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueName, DWORD* stored);
 // RegOpenKeyW on HKLM and RegQueryValueExW; 1 when the value was read.
 int ReadHklmValue(LPCWSTR subKey, LPCWSTR valueName, BYTE* buffer, DWORD size);
 // ReadHklmValue under HKLM "SOFTWARE\KESMO\GrynDrv".
