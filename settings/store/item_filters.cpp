@@ -95,8 +95,15 @@ int IsLockGroupItem(std::uint16_t id) {
     return id == 0 || id == 10386 || InRange(id, 10418, 10434) ? 1 : 0;
 }
 
+namespace {
+constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
+} // namespace
+
+std::span<const std::uint16_t> SecretItemIds() {
+    return kSecrets;
+}
+
 int IsNotSecretItem(std::uint16_t id) {
-    constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
     for (std::uint16_t secret : kSecrets) {
         if (id == secret) {
             return 0;

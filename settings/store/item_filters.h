@@ -4,6 +4,9 @@
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
 
+#include <cstdint>
+#include <span>
+
 // Ids of the printer section and of the custom media fields.
 constexpr std::uint16_t kFirstPrinterSectionId = 10001;
 constexpr std::uint16_t kLastPrinterSectionId = 10434;
@@ -45,3 +48,5 @@ int IsLockGroupItem(std::uint16_t id);
 // network key (1113, 1114) and the user codes (vdmUserCode 203, wdmDllLogCode 990, vdmLogCode
 // 10003, vdmDllLogCode 10273); 1 for every other id.
 int IsNotSecretItem(std::uint16_t id);
+// The ids IsNotSecretItem answers 0 for.
+std::span<const std::uint16_t> SecretItemIds();

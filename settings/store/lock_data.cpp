@@ -2,6 +2,8 @@
 // values of single settings, and the form of a locked resolution.
 #include "settings/store/lock_data.h"
 
+#include "settings/store/item_filters.h"
+
 #include "settings/core/devmode.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
@@ -31,9 +33,6 @@ constexpr std::uint16_t kFieldLockDstResolutionBoth = 10434;
 constexpr std::uint16_t kInitLockInfoCommand = 312;
 // The font-table places: handles into the context's table of font blocks.
 constexpr std::uint16_t kFontTablePlaces[] = {10005, 10007, 10009, 10011};
-// Passwords, the authentication secrets and the user codes: printer data is readable by every
-// user of the printer, so the stored lock-default image never holds them.
-constexpr std::uint16_t kSecretFields[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
 
 // One stored locked value and the fields it sets (a second field 0: none).
 struct LockedValue {
@@ -72,7 +71,9 @@ void ClearFontTablePlaces(SettingsContext* context, SettingsImage* image) {
 
 // Copies the secret fields' places from one image into another (null source: zero-fills them).
 void CopySecretPlaces(SettingsContext* context, SettingsImage* destination, SettingsImage* source) {
-    for (std::uint16_t id : kSecretFields) {
+    // Printer data is readable by every user of the printer: the passwords, authentication
+    // secrets and user codes are never stored in it.
+    for (std::uint16_t id : SecretItemIds()) {
         const FieldDescriptor* d = FindField(context, id);
         BYTE* to = d ? FieldAddressIn(destination, d) : nullptr;
         const BYTE* from = d && source ? FieldAddressIn(source, d) : nullptr;
@@ -142,8 +143,7 @@ bool ApplyLockedResolution(SettingsContext* context) {
 } // namespace
 
 int IsLockDataSecret(std::uint16_t id) {
-    return std::find(std::begin(kSecretFields), std::end(kSecretFields), id) != std::end(kSecretFields) ? 1
-                                                                                                        : 0;
+    return IsNotSecretItem(id) ? 0 : 1;
 }
 
 int LoadLockDefaultData(HANDLE printer, SettingsContext* context) {
