@@ -10,6 +10,7 @@
 #include "settings/core/resource_strings.h"
 #include "settings/core/setting_predicates.h"
 #include "settings/model/change_propagation.h"
+#include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
@@ -22,6 +23,7 @@ void EngineProcessAttach() {
     InitLibraryLocks();
     // The parts of the engine answer the core's questions about the model.
     InstallRuleEvalSeams();
+    InstallComputedFieldSeams();
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
     InstallStoredSettingsSeams();

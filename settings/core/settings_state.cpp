@@ -13,8 +13,8 @@ struct SettingsState {
     std::uint32_t modified;
     std::uint32_t changeFlags;
     std::uint32_t undoChangeFlags[3];
-    BYTE* image;           // imageSize bytes
-    std::uint64_t* flags;  // rowCount flags words
+    BYTE* image;          // imageSize bytes
+    std::uint64_t* flags; // rowCount flags words
 };
 
 SettingsState* SaveSettingsState(const SettingsContext* context) {

@@ -3,16 +3,18 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/model/computed_internal.h"
-#include "settings/model/tray_paper.h"
+#include "settings/model/tray_papers.h"
 
 #include <span>
 
 namespace {
 
-constexpr std::uint16_t kFuncSelectPunch = 62;
-constexpr std::uint16_t kFuncSelectStaple = 63;
-constexpr std::uint16_t kPunchType = 120;
-constexpr std::uint16_t kStapleType = 121;
+// The tray fields of the inserts.
+constexpr std::uint16_t kCoverInputTray = 125;
+constexpr std::uint16_t kMPInputTray = 123;
+constexpr std::uint16_t kBackCoverInputTray = 127;
+constexpr std::uint16_t kChapterTray = 1003;
+constexpr std::uint16_t kReverseCoverInputTray = 408;
 
 // How a staple position answers: by the edge it needs, or fixed.
 enum class Feed : std::uint8_t {
@@ -49,17 +51,22 @@ constexpr StapleRow kStaplesFinTalon[] = {{49, Feed::kEither},
 // A family in the order the finishers are tried, with whether it punches (its paper list is then
 // asked with the extra sizes) and the staple positions it takes.
 struct FeedFamily {
-    Finisher family;
+    FinisherFamily family;
     bool punching;
     std::span<const StapleRow> staples;
 };
 
 constexpr FeedFamily kFeedFamilies[] = {
-    {Finisher::kFin2250, true, kStaplesFin2250},     {Finisher::kFin1000, false, kStaplesFin1000},
-    {Finisher::kFinBF11, false, kStaplesFinBF11},    {Finisher::kFinType14, false, kStaplesFinType14},
-    {Finisher::kFinTalon, false, kStaplesFinTalon},  {Finisher::kFinMF, true, kStaplesShared},
-    {Finisher::kFin50, true, kStaplesShared},        {Finisher::kFin50FIN2, true, kStaplesFin50FIN2},
-    {Finisher::kFIN3, true, kStaplesShared},         {Finisher::kFIN4, true, kStaplesShared},
+    {FinisherFamily::kFin2250, true, kStaplesFin2250},
+    {FinisherFamily::kFin1000, false, kStaplesFin1000},
+    {FinisherFamily::kFinBF11, false, kStaplesFinBF11},
+    {FinisherFamily::kFinType14, false, kStaplesFinType14},
+    {FinisherFamily::kFinTalon, false, kStaplesFinTalon},
+    {FinisherFamily::kFinMF, true, kStaplesShared},
+    {FinisherFamily::kFin50, true, kStaplesShared},
+    {FinisherFamily::kFin50FIN2, true, kStaplesFin50FIN2},
+    {FinisherFamily::kFIN3, true, kStaplesShared},
+    {FinisherFamily::kFIN4, true, kStaplesShared},
 };
 
 int FeedOf(Feed feed, bool landscapeSheet) {
@@ -77,24 +84,23 @@ int FeedOf(Feed feed, bool landscapeSheet) {
 }
 
 // The no-punch option that the feed orientation consults for a punching family.
-int IsFeedNoPunchSet(SettingsContext* context, Finisher family) {
-    using O = FinisherOption;
+int IsFeedNoPunchSet(SettingsContext* context, FinisherFamily family) {
     switch (family) {
-    case Finisher::kFin2250:
-        return IsOptionSet(context, O::kFin2000NoPunch) || IsOptionSet(context, O::kFin3000NoPunch);
-    case Finisher::kFinMF:
-        return IsOptionSet(context, O::kFIN1NoPunch);
-    case Finisher::kFin50:
-    case Finisher::kFIN3:
-        return IsOptionSet(context, O::kFIN3NoPunch);
-    case Finisher::kFin50FIN2:
-        return IsOptionSet(context, O::kFin50FIN2NoPunch);
-    case Finisher::kFIN4:
-        return IsOptionSet(context, O::kFIN4NoPunch);
-    case Finisher::kFin1000:
-    case Finisher::kFinBF11:
-    case Finisher::kFinType14:
-    case Finisher::kFinTalon:
+    case FinisherFamily::kFin2250:
+        return IsOptionSet(context, kReadOptFin2000NoPunch) || IsOptionSet(context, kReadOptFin3000NoPunch);
+    case FinisherFamily::kFinMF:
+        return IsOptionSet(context, kReadOptFIN1NoPunch);
+    case FinisherFamily::kFin50:
+    case FinisherFamily::kFIN3:
+        return IsOptionSet(context, kReadOptFIN3NoPunch);
+    case FinisherFamily::kFin50FIN2:
+        return IsOptionSet(context, kReadOptFIN2NoPunchSecond);
+    case FinisherFamily::kFIN4:
+        return IsOptionSet(context, kReadOptFIN4NoPunch);
+    case FinisherFamily::kFin1000:
+    case FinisherFamily::kFinBF11:
+    case FinisherFamily::kFinType14:
+    case FinisherFamily::kFinTalon:
         return 0;
     }
     return 0;
@@ -111,11 +117,12 @@ bool IsSidePunch(std::int32_t type) {
 
 // The punch position decides when punching is on; -1 when it passes the question on.
 int PunchFeed(SettingsContext* context, const FeedFamily& row, bool landscapeSheet) {
-    if (!row.punching || IsFeedNoPunchSet(context, row.family) || GetItemValue(context, kFuncSelectPunch) == 0) {
+    if (!row.punching || IsFeedNoPunchSet(context, row.family) ||
+        ReadCachedField(context, kReadFuncPunch) == 0) {
         return -1;
     }
-    const auto type = static_cast<std::int32_t>(GetItemValue(context, kPunchType));
-    if (row.family == Finisher::kFin50 && type >= 49 && type <= 51) {
+    const auto type = static_cast<std::int32_t>(ReadCachedField(context, kReadPunchType));
+    if (row.family == FinisherFamily::kFin50 && type >= 49 && type <= 51) {
         return -1;
     }
     if (IsTopPunch(type)) {
@@ -129,23 +136,41 @@ int PunchFeed(SettingsContext* context, const FeedFamily& row, bool landscapeShe
 
 int FamilyFeed(SettingsContext* context, const FeedFamily& row) {
     const PaperInputs in = ReadPaperInputs(context);
-    if (!IsFamilyPaper(context, row.family, in.paper, row.punching)) {
+    if (!IsFinisherPaper(context, row.family, in.paper, row.punching ? 1 : 0)) {
         return kFeedNone;
     }
     const int punch = PunchFeed(context, row, in.landscape);
     if (punch >= 0) {
         return punch;
     }
-    if (GetItemValue(context, kFuncSelectStaple) == 0) {
+    if (ReadCachedField(context, kReadFuncStaple) == 0) {
         return kFeedEither;
     }
-    const auto position = static_cast<std::int32_t>(GetItemValue(context, kStapleType));
+    const auto position = static_cast<std::int32_t>(ReadCachedField(context, kReadStapleType));
     for (const StapleRow& staple : row.staples) {
         if (staple.position == position) {
             return FeedOf(staple.feed, in.landscape);
         }
     }
     return kFeedNone;
+}
+
+// The insert tray's kind through its reader.
+std::uint64_t ReadInsertTray(SettingsContext* context, std::uint16_t trayField) {
+    switch (trayField) {
+    case kCoverInputTray:
+        return ReadCachedField(context, kReadCoverInputTray);
+    case kMPInputTray:
+        return ReadCachedField(context, kReadMPInputTray);
+    case kBackCoverInputTray:
+        return ReadBackCoverInputTray(context);
+    case kChapterTray:
+        return ReadChapterTray(context);
+    case kReverseCoverInputTray:
+        return ReadReverseCoverInputTray(context);
+    default:
+        return GetItemValue(context, trayField);
+    }
 }
 
 } // namespace
@@ -166,7 +191,7 @@ int InsertTrayMatchesSource(SettingsContext* context, std::uint16_t trayField) {
     if (!context) {
         return 0;
     }
-    const auto kind = static_cast<std::int32_t>(GetItemValue(context, trayField));
+    const auto kind = static_cast<std::uint32_t>(ReadInsertTray(context, trayField));
     std::int16_t paper = -1;
     std::int32_t orientation = -1;
     GetTrayPaper(context, kind, &paper, &orientation);

@@ -1,13 +1,12 @@
 // The punch-type fields of the punching finisher families: whether the chosen punch type lands on
 // an edge that the output paper, as the source tray feeds it, offers.
-#include "settings/core/field_dictionary.h"
 #include "settings/model/computed_internal.h"
+#include "settings/model/tray_papers.h"
 
 #include <initializer_list>
 
 namespace {
 
-constexpr std::uint16_t kPunchType = 120;
 constexpr std::uint32_t kKindMachine144 = 144;
 constexpr std::uint32_t kKindMachine150 = 150;
 
@@ -19,7 +18,7 @@ constexpr std::uint8_t kKind3 = 0x8; // 49-51
 
 // A row of a variant table: when any of its options is set, the punch kinds it allows.
 struct VariantRow {
-    std::initializer_list<FinisherOption> options;
+    std::initializer_list<ReaderSlot> options;
     std::uint8_t kinds;
 };
 
@@ -32,8 +31,8 @@ struct Edges {
     bool Side() const { return (portrait && sheet) || (landscape && !sheet); }
 };
 
-int AnySet(SettingsContext* context, std::initializer_list<FinisherOption> options) {
-    for (FinisherOption option : options) {
+int AnySet(SettingsContext* context, std::initializer_list<ReaderSlot> options) {
+    for (ReaderSlot option : options) {
         if (IsOptionSet(context, option)) {
             return 1;
         }
@@ -82,68 +81,69 @@ std::int32_t TableValue(std::int32_t type, const Edges& e, bool f, bool g) {
     }
 }
 
-std::uint8_t FamilyKinds(SettingsContext* context, Finisher family, std::uint32_t kind) {
-    using O = FinisherOption;
+std::uint8_t FamilyKinds(SettingsContext* context, FinisherFamily family, std::uint32_t kind) {
     switch (family) {
-    case Finisher::kFin2250:
-        return AllowedKinds(context, {{{O::kFin2000, O::kFin3000, O::kFin3000NA2, O::kFin3000EU2}, kKind0},
-                                      {{O::kFin2000NA}, kKind0 | kKind1},
-                                      {{O::kFin2000EU}, kKind0 | kKind2},
-                                      {{O::kFin2000NE}, kKind3},
-                                      {{O::kFin3000NA3}, kKind1}});
-    case Finisher::kFin50FIN2:
-        return AllowedKinds(context, {{{O::kFin50}, kKind0},
-                                      {{O::kFin50FIN2NA}, kKind0 | kKind1},
-                                      {{O::kFin50FIN2EU}, kKind0 | kKind2},
-                                      {{O::kFin50FIN2NE}, kKind3}});
-    case Finisher::kFinMF:
-        return AllowedKinds(context, {{{O::kFinMF}, kKind0},
-                                      {{O::kFIN1NA}, kKind0 | kKind1},
-                                      {{O::kFIN1EU}, kKind0 | kKind2},
-                                      {{O::kFIN1NE}, kKind3}});
-    case Finisher::kFIN3:
-        return AllowedKinds(context, {{{O::kFin100}, kind == kKindMachine144 ? kKind0 | kKind1 : kKind0},
-                                      {{O::kFIN3NA}, kKind0 | kKind1},
-                                      {{O::kFIN3EU}, kKind0 | kKind2},
-                                      {{O::kFIN3NE}, kKind3}});
-    case Finisher::kFin50:
-        return AllowedKinds(context, {{{O::kFIN2NA, O::kFIN2NE}, kKind0},
-                                      {{O::kFIN2EU}, kKind1},
-                                      {{O::kFIN2NoPunch}, kKind2}});
-    case Finisher::kFIN4:
-        return AllowedKinds(context, {{{O::kFin1Dom}, kKind0},
-                                      {{O::kFIN4NA2}, kKind0 | kKind1},
-                                      {{O::kFIN4EU}, kKind0},
-                                      {{O::kFIN4NE}, kKind3},
-                                      {{O::kFin2Dom}, kKind2}});
-    case Finisher::kFinType14:
-    case Finisher::kFin1000:
-    case Finisher::kFinTalon:
-    case Finisher::kFinBF11:
+    case FinisherFamily::kFin2250:
+        return AllowedKinds(
+            context, {{{kReadOptFin2000, kReadOptFin3000, kReadOptFin3000NA2, kReadOptFin3000EU2}, kKind0},
+                      {{kReadOptFin2000NA}, kKind0 | kKind1},
+                      {{kReadOptFin2000EU}, kKind0 | kKind2},
+                      {{kReadOptFin2000NE}, kKind3},
+                      {{kReadOptFin3000NA3}, kKind1}});
+    case FinisherFamily::kFin50FIN2:
+        return AllowedKinds(context, {{{kReadOptFin50}, kKind0},
+                                      {{kReadOptFIN2NASecond}, kKind0 | kKind1},
+                                      {{kReadOptFIN2EUSecond}, kKind0 | kKind2},
+                                      {{kReadOptFIN2NESecond}, kKind3}});
+    case FinisherFamily::kFinMF:
+        return AllowedKinds(context, {{{kReadOptFinMF}, kKind0},
+                                      {{kReadOptFIN1NA}, kKind0 | kKind1},
+                                      {{kReadOptFIN1EU}, kKind0 | kKind2},
+                                      {{kReadOptFIN1NE}, kKind3}});
+    case FinisherFamily::kFIN3:
+        return AllowedKinds(context,
+                            {{{kReadOptFin100},
+                              static_cast<std::uint8_t>(kind == kKindMachine144 ? kKind0 | kKind1 : kKind0)},
+                             {{kReadOptFIN3NA}, kKind0 | kKind1},
+                             {{kReadOptFIN3EU}, kKind0 | kKind2},
+                             {{kReadOptFIN3NE}, kKind3}});
+    case FinisherFamily::kFin50:
+        return AllowedKinds(context, {{{kReadOptFIN2NA, kReadOptFIN2NE}, kKind0},
+                                      {{kReadOptFIN2EU}, kKind1},
+                                      {{kReadOptFIN2NoPunch}, kKind2}});
+    case FinisherFamily::kFIN4:
+        return AllowedKinds(context, {{{kReadOptFin1Dom}, kKind0},
+                                      {{kReadOptFIN4NA2}, kKind0 | kKind1},
+                                      {{kReadOptFIN4EU}, kKind0},
+                                      {{kReadOptFIN4NE}, kKind3},
+                                      {{kReadOptFin2Dom}, kKind2}});
+    case FinisherFamily::kFinType14:
+    case FinisherFamily::kFin1000:
+    case FinisherFamily::kFinTalon:
+    case FinisherFamily::kFinBF11:
         return 0;
     }
     return 0;
 }
 
 // The family's no-punch options; Fin50 has none.
-int IsNoPunchSet(SettingsContext* context, Finisher family) {
-    using O = FinisherOption;
+int IsNoPunchSet(SettingsContext* context, FinisherFamily family) {
     switch (family) {
-    case Finisher::kFin2250:
-        return AnySet(context, {O::kFin2000NoPunch, O::kFin3000NoPunch});
-    case Finisher::kFin50FIN2:
-        return IsOptionSet(context, O::kFin50FIN2NoPunch);
-    case Finisher::kFinMF:
-        return IsOptionSet(context, O::kFIN1NoPunch);
-    case Finisher::kFIN3:
-        return IsOptionSet(context, O::kFIN3NoPunch);
-    case Finisher::kFIN4:
-        return IsOptionSet(context, O::kFIN4NoPunch);
-    case Finisher::kFin50:
-    case Finisher::kFinType14:
-    case Finisher::kFin1000:
-    case Finisher::kFinTalon:
-    case Finisher::kFinBF11:
+    case FinisherFamily::kFin2250:
+        return AnySet(context, {kReadOptFin2000NoPunch, kReadOptFin3000NoPunch});
+    case FinisherFamily::kFin50FIN2:
+        return IsOptionSet(context, kReadOptFIN2NoPunchSecond);
+    case FinisherFamily::kFinMF:
+        return IsOptionSet(context, kReadOptFIN1NoPunch);
+    case FinisherFamily::kFIN3:
+        return IsOptionSet(context, kReadOptFIN3NoPunch);
+    case FinisherFamily::kFIN4:
+        return IsOptionSet(context, kReadOptFIN4NoPunch);
+    case FinisherFamily::kFin50:
+    case FinisherFamily::kFinType14:
+    case FinisherFamily::kFin1000:
+    case FinisherFamily::kFinTalon:
+    case FinisherFamily::kFinBF11:
         return 0;
     }
     return 0;
@@ -156,14 +156,16 @@ bool IsA4OrLetter(std::int32_t paper) {
 // FIN4 answers by its own rules; its NA2 variant limits the papers of the plain types.
 std::int32_t Fin4Value(SettingsContext* context, std::int32_t type, const PaperInputs& in, const Edges& e,
                        bool x) {
-    const bool na2 = IsOptionSet(context, FinisherOption::kFIN4NA2) != 0;
+    const bool na2 = IsOptionSet(context, kReadOptFIN4NA2) != 0;
     const std::int32_t a = in.paper;
     switch (type) {
     case 1:
-        return e.landscape && e.sheet ? (!na2 || IsA4OrLetter(a)) : (e.portrait && !e.sheet && (!na2 || a != kPaperB4));
+        return e.landscape && e.sheet ? (!na2 || IsA4OrLetter(a))
+                                      : (e.portrait && !e.sheet && (!na2 || a != kPaperB4));
     case 2:
     case 3:
-        return e.portrait && e.sheet ? (!na2 || a != kPaperB4) : (e.landscape && !e.sheet && (!na2 || IsA4OrLetter(a)));
+        return e.portrait && e.sheet ? (!na2 || a != kPaperB4)
+                                     : (e.landscape && !e.sheet && (!na2 || IsA4OrLetter(a)));
     case 17:
         return e.landscape && e.sheet ? IsA4OrLetter(a) : (e.portrait && !e.sheet && x);
     case 18:
@@ -188,12 +190,11 @@ std::int32_t Fin4Value(SettingsContext* context, std::int32_t type, const PaperI
 // a Statement exception of the NE variant.
 std::int32_t Fin3Value(SettingsContext* context, std::int32_t type, const PaperInputs& in, const Edges& e,
                        bool x) {
-    using O = FinisherOption;
     const bool k144 = in.modelKind == kKindMachine144;
     const std::int32_t a = in.paper;
     const bool statement = a == kPaperStatement;
     if (type == 49 || type == 50 || type == 51) {
-        const bool neStatement = k144 && statement && IsOptionSet(context, O::kFIN3NE);
+        const bool neStatement = k144 && statement && IsOptionSet(context, kReadOptFIN3NE);
         if (type == 49) {
             return (e.landscape && e.sheet) || (e.portrait && !e.sheet && !neStatement);
         }
@@ -203,9 +204,9 @@ std::int32_t Fin3Value(SettingsContext* context, std::int32_t type, const PaperI
     bool f = true;
     bool g = x;
     if (k144 && kind == 1) {
-        f = !(statement && IsOptionSet(context, O::kFIN3NA));
+        f = !(statement && IsOptionSet(context, kReadOptFIN3NA));
     } else if (k144 && kind == 2) {
-        const bool eu = IsOptionSet(context, O::kFIN3EU) != 0;
+        const bool eu = IsOptionSet(context, kReadOptFIN3EU) != 0;
         f = !((statement || a == kPaperB5) && eu);
         g = eu && a != kPaperB4 && x;
     }
@@ -215,7 +216,6 @@ std::int32_t Fin3Value(SettingsContext* context, std::int32_t type, const PaperI
 // Fin50 on machine kind 144, as FIN3 with the FIN2 options; types 49-51 answer 0.
 std::int32_t Fin50Value(SettingsContext* context, std::int32_t type, const PaperInputs& in, const Edges& e,
                         bool x) {
-    using O = FinisherOption;
     if (type >= 49) {
         return 0;
     }
@@ -225,9 +225,9 @@ std::int32_t Fin50Value(SettingsContext* context, std::int32_t type, const Paper
     bool f = true;
     bool g = x;
     if (k144 && kind == 1) {
-        f = !(a == kPaperStatement && IsOptionSet(context, O::kFIN2EU));
+        f = !(a == kPaperStatement && IsOptionSet(context, kReadOptFIN2EU));
     } else if (k144 && kind == 2) {
-        const bool noPunch = IsOptionSet(context, O::kFIN2NoPunch) != 0;
+        const bool noPunch = IsOptionSet(context, kReadOptFIN2NoPunch) != 0;
         f = !((a == kPaperStatement || a == kPaperB5) && noPunch);
         g = noPunch && a != kPaperB4 && x;
     }
@@ -236,45 +236,45 @@ std::int32_t Fin50Value(SettingsContext* context, std::int32_t type, const Paper
 
 } // namespace
 
-std::int32_t PunchTypeSupport(SettingsContext* context, Finisher family) {
+std::int32_t PunchTypeSupport(SettingsContext* context, FinisherFamily family) {
     if (IsNoPunchSet(context, family) || !IsFinisherPresent(context, family)) {
         return 0;
     }
     const PaperInputs in = ReadPaperInputs(context);
-    if (!IsFamilyPaper(context, family, in.paper, true) || !(in.portraitTray || in.landscapeTray)) {
+    if (!IsFinisherPaper(context, family, in.paper, 1) || !(in.portraitTray || in.landscapeTray)) {
         return 0;
     }
-    const auto type = static_cast<std::int32_t>(GetItemValue(context, kPunchType));
+    const auto type = static_cast<std::int32_t>(ReadCachedField(context, kReadPunchType));
     if (!IsKindAllowed(type, FamilyKinds(context, family, in.modelKind))) {
         return 0;
     }
     Edges e{in.portraitTray, in.landscapeTray, in.landscape};
-    const bool x = IsFamilyShortEdgePaper(context, family, in.paper) != 0;
+    const bool x = IsShortEdgePunchPaper(context, family, in.paper) != 0;
     switch (family) {
-    case Finisher::kFin2250:
+    case FinisherFamily::kFin2250:
         // On machine kind 150 a long paper fed landscape offers no edge.
-        if (in.modelKind == kKindMachine150 && IsLongOutputPaper(context, in.paper)) {
+        if (in.modelKind == kKindMachine150 && IsLongPaper(context, in.paper)) {
             e.landscape = false;
         }
         return TableValue(type, e, true, x);
-    case Finisher::kFin50FIN2:
+    case FinisherFamily::kFin50FIN2:
         return TableValue(type, e, true, x);
-    case Finisher::kFinMF: {
-        const bool statementLimit = in.modelKind == kKindMachine144 && in.paper == kPaperStatement &&
-                                    (IsOptionSet(context, FinisherOption::kFIN1NA) ||
-                                     IsOptionSet(context, FinisherOption::kFIN1EU));
+    case FinisherFamily::kFinMF: {
+        const bool statementLimit =
+            in.modelKind == kKindMachine144 && in.paper == kPaperStatement &&
+            (IsOptionSet(context, kReadOptFIN1NA) || IsOptionSet(context, kReadOptFIN1EU));
         return TableValue(type, e, !statementLimit, x);
     }
-    case Finisher::kFIN3:
+    case FinisherFamily::kFIN3:
         return Fin3Value(context, type, in, e, x);
-    case Finisher::kFin50:
+    case FinisherFamily::kFin50:
         return Fin50Value(context, type, in, e, x);
-    case Finisher::kFIN4:
+    case FinisherFamily::kFIN4:
         return Fin4Value(context, type, in, e, x);
-    case Finisher::kFinType14:
-    case Finisher::kFin1000:
-    case Finisher::kFinTalon:
-    case Finisher::kFinBF11:
+    case FinisherFamily::kFinType14:
+    case FinisherFamily::kFin1000:
+    case FinisherFamily::kFinTalon:
+    case FinisherFamily::kFinBF11:
         return 0;
     }
     return 0;

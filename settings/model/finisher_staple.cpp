@@ -1,11 +1,10 @@
 // The staple-type fields of the finisher families: whether the chosen staple position lands on an
 // edge that the output paper, as the source tray feeds it, offers.
-#include "settings/core/field_dictionary.h"
 #include "settings/model/computed_internal.h"
+#include "settings/model/tray_papers.h"
 
 namespace {
 
-constexpr std::uint16_t kStapleType = 121;
 constexpr std::uint32_t kKindMachine144 = 144;
 constexpr std::uint32_t kKindMachine150 = 150;
 constexpr std::uint32_t kKindMachine151 = 151;
@@ -19,11 +18,11 @@ struct Edges {
 };
 
 // The middle staple (68) of FinMF, Fin50 and FIN3: papers it never takes.
-bool IsMiddleStapleExcluded(Finisher family, std::int32_t a, std::uint32_t kind) {
+bool IsMiddleStapleExcluded(FinisherFamily family, std::int32_t a, std::uint32_t kind) {
     if (kind != kKindMachine144) {
         return a == kPaperLegal || a == kPaperB5;
     }
-    if (family == Finisher::kFinMF) {
+    if (family == FinisherFamily::kFinMF) {
         return a == kPaperLegal || a == kPaperExecutive || a == kPaperB5 || a == kPaperFolio ||
                a == kPaperP16K || a == 513 || a == 514 || a == 517;
     }
@@ -70,7 +69,7 @@ std::int32_t Fin4Value(std::int32_t s, const PaperInputs& in, const Edges& e) {
 
 std::int32_t Fin2250Value(SettingsContext* context, std::int32_t s, const PaperInputs& in, Edges e) {
     // On machine kind 150 a long paper fed landscape offers no edge.
-    if (in.modelKind == kKindMachine150 && IsLongOutputPaper(context, in.paper)) {
+    if (in.modelKind == kKindMachine150 && IsLongPaper(context, in.paper)) {
         e.landscape = false;
     }
     switch (s) {
@@ -112,34 +111,35 @@ std::int32_t FinBF11Value(SettingsContext* context, std::int32_t s, const PaperI
     }
 }
 
-std::int32_t FamilyValue(SettingsContext* context, Finisher family, std::int32_t s, const PaperInputs& in,
-                         Edges e) {
+std::int32_t FamilyValue(SettingsContext* context, FinisherFamily family, std::int32_t s,
+                         const PaperInputs& in, Edges e) {
     switch (family) {
-    case Finisher::kFin2250:
+    case FinisherFamily::kFin2250:
         return Fin2250Value(context, s, in, e);
-    case Finisher::kFinType14:
+    case FinisherFamily::kFinType14:
         if (in.paper == kPaperB5) {
             e.portrait = false;
         }
         return s == 49 ? e.Top() : (s == 50 ? e.Side() : 0);
-    case Finisher::kFin1000:
+    case FinisherFamily::kFin1000:
         return s == 33 ? e.Top() : (s == 34 ? e.Side() : 0);
-    case Finisher::kFinTalon:
+    case FinisherFamily::kFinTalon:
         return s == 49 || s == 50 ? 1 : (s == 65 ? e.Top() : (s == 66 || s == 67 ? e.Side() : 0));
-    case Finisher::kFin50FIN2:
+    case FinisherFamily::kFin50FIN2:
         return SharedValue(s, e);
-    case Finisher::kFinMF:
-        return s == 68 ? e.portrait && !IsMiddleStapleExcluded(family, in.paper, in.modelKind) : SharedValue(s, e);
-    case Finisher::kFin50:
-    case Finisher::kFIN3:
+    case FinisherFamily::kFinMF:
+        return s == 68 ? e.portrait && !IsMiddleStapleExcluded(family, in.paper, in.modelKind)
+                       : SharedValue(s, e);
+    case FinisherFamily::kFin50:
+    case FinisherFamily::kFIN3:
         if (s == 68) {
-            return IsOptionSet(context, FinisherOption::kFinBF) && e.portrait &&
+            return IsOptionSet(context, kReadOptFinBF) && e.portrait &&
                    !IsMiddleStapleExcluded(family, in.paper, in.modelKind);
         }
         return SharedValue(s, e);
-    case Finisher::kFIN4:
+    case FinisherFamily::kFIN4:
         return Fin4Value(s, in, e);
-    case Finisher::kFinBF11:
+    case FinisherFamily::kFinBF11:
         return FinBF11Value(context, s, in);
     }
     return 0;
@@ -150,27 +150,28 @@ std::int32_t FamilyValue(SettingsContext* context, Finisher family, std::int32_t
 FinBF11Feeds ReadFinBF11Feeds(SettingsContext* context, const PaperInputs& in) {
     const std::int32_t a = in.paper;
     const bool a4OrLetter = a == kPaperA4 || a == kPaperLetter;
-    const bool longPaper = IsLongOutputPaper(context, a) != 0;
-    const bool portraitFed = SourceTrayHolds(context, a, kTrayPortrait) != 0;
+    const bool longPaper = IsLongPaper(context, a) != 0;
+    const bool portraitFed = SourceTrayMatchesPaper(context, a, kTrayPortrait) != 0;
     FinBF11Feeds f{};
     f.portSet = longPaper && portraitFed;
-    f.landSet = (a4OrLetter || a == kPaperB5) && SourceTrayHolds(context, a, kTrayLandscape);
+    f.landSet = (a4OrLetter || a == kPaperB5) && SourceTrayMatchesPaper(context, a, kTrayLandscape);
     f.a4LetterSet = a4OrLetter && portraitFed;
-    f.middleSet = (a != kPaperLegal || in.modelKind == kKindMachine151) && (a4OrLetter || longPaper) && portraitFed;
+    f.middleSet =
+        (a != kPaperLegal || in.modelKind == kKindMachine151) && (a4OrLetter || longPaper) && portraitFed;
     return f;
 }
 
-std::int32_t StapleTypeSupport(SettingsContext* context, Finisher family) {
+std::int32_t StapleTypeSupport(SettingsContext* context, FinisherFamily family) {
     if (!IsFinisherPresent(context, family)) {
         return 0;
     }
     const PaperInputs in = ReadPaperInputs(context);
-    const auto s = static_cast<std::int32_t>(GetItemValue(context, kStapleType));
+    const auto s = static_cast<std::int32_t>(ReadCachedField(context, kReadStapleType));
     // FinBF11 judges by its own feed fields, without the common preconditions.
-    if (family == Finisher::kFinBF11) {
+    if (family == FinisherFamily::kFinBF11) {
         return FinBF11Value(context, s, in);
     }
-    if (!IsFamilyPaper(context, family, in.paper, false) || !(in.portraitTray || in.landscapeTray)) {
+    if (!IsFinisherPaper(context, family, in.paper, 0) || !(in.portraitTray || in.landscapeTray)) {
         return 0;
     }
     return FamilyValue(context, family, s, in, Edges{in.portraitTray, in.landscapeTray, in.landscape});

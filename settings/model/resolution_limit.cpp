@@ -73,7 +73,8 @@ void RecalcForResolution(SettingsContext* context, int which, std::uint32_t reme
     if (which == kResolutionOfPrintQuality && (rememberedFields & lengthAndWidth) == lengthAndWidth) {
         RecalcPaperGeometry(image, context);
     } else {
-        ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, kPaperSize)), kPaperSize, context, image);
+        ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, kPaperSize)), kPaperSize, context,
+                       image);
     }
     ApplyOutputPaperSize(Value32(context, kOutPaperSize), kOutPaperSize, context, image);
 }
