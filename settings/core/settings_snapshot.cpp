@@ -8,12 +8,12 @@
 #include <cstring>
 
 struct SettingsSnapshot {
-    std::uint32_t imageSize;                   // bytes of image held
-    std::int16_t rowCount;                     // change states held
-    std::uint32_t modified;                    // the work area's modified word
-    std::uint32_t changeFlags;                 // the work area's change-flag word
-    BYTE image[kSettingsImageSize];            // the image's first imageSize bytes
-    std::uint8_t changeStates[kFieldCount];    // bits 0-1 of each row's flags
+    std::uint32_t imageSize;                // bytes of image held
+    std::int16_t rowCount;                  // change states held
+    std::uint32_t modified;                 // the work area's modified word
+    std::uint32_t changeFlags;              // the work area's change-flag word
+    BYTE image[kSettingsImageSize];         // the image's first imageSize bytes
+    std::uint8_t changeStates[kFieldCount]; // bits 0-1 of each row's flags
 };
 
 namespace {
@@ -56,7 +56,8 @@ void RestoreSettingsSnapshot(SettingsContext* context, SettingsSnapshot* snapsho
     if (!snapshot) {
         return;
     }
-    if (SnapshotImageSize(context) == snapshot->imageSize && context->dictionary->count == snapshot->rowCount) {
+    if (SnapshotImageSize(context) == snapshot->imageSize &&
+        context->dictionary->count == snapshot->rowCount) {
         std::memcpy(context->image->bytes, snapshot->image, snapshot->imageSize);
         FieldDescriptor* rows = context->dictionary->rows;
         for (int i = 0; i < snapshot->rowCount; ++i) {

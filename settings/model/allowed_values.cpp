@@ -144,8 +144,8 @@ int SettingsRecompute(SettingsContext* context) {
     WriteMember32(image, kMemberFields, ReadMember32(image, kMemberFields) | DM_PRINTQUALITY);
     RecalcResolution(image, context);
     ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, kPaperSize)), kPaperSize, context, image);
-    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kOutPaperSize)), kOutPaperSize, context,
-                         image);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kOutPaperSize)), kOutPaperSize,
+                         context, image);
     RefreshAllFieldNodes(context);
     return 0;
 }

@@ -3,7 +3,6 @@
 
 #include "settings/core/field_dictionary.h"
 
-
 namespace {
 
 // The installed-option fields and the support fields a mapped chain tests in their place.
@@ -41,7 +40,8 @@ int EvalChain(const SettingsContext* context, const CondTerm* chain, bool mapped
     int answer = 1;
     const CondTerm* term = chain;
     while (term) {
-        const std::uint16_t field = mapped ? MapCondTermField(term->field) : static_cast<std::uint16_t>(term->field);
+        const std::uint16_t field =
+            mapped ? MapCondTermField(term->field) : static_cast<std::uint16_t>(term->field);
         if (mapped && field == 0) {
             term = term->next;
             continue;
