@@ -9,6 +9,7 @@
 #include "settings/core/public_devmode.h"
 #include "settings/core/resource_strings.h"
 #include "settings/core/setting_predicates.h"
+#include "settings/model/allowed_values.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
@@ -26,6 +27,8 @@ void EngineProcessAttach() {
     InstallComputedFieldSeams();
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
+    // The allowed values of the driver API's variables (the sort types among them).
+    InstallAllowedValueSeams();
     InstallStoredSettingsSeams();
     InstallSettingPredicateSeams();
     // The context's default image is built from the model's and the built-in defaults.
