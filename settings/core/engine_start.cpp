@@ -9,7 +9,9 @@
 #include "settings/core/public_devmode.h"
 #include "settings/core/resource_strings.h"
 #include "settings/core/setting_predicates.h"
+#include "settings/model/allowed_values.h"
 #include "settings/model/change_propagation.h"
+#include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
@@ -22,8 +24,11 @@ void EngineProcessAttach() {
     InitLibraryLocks();
     // The parts of the engine answer the core's questions about the model.
     InstallRuleEvalSeams();
+    InstallComputedFieldSeams();
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
+    // The allowed values of the driver API's variables (the sort types among them).
+    InstallAllowedValueSeams();
     InstallStoredSettingsSeams();
     InstallSettingPredicateSeams();
     // The context's default image is built from the model's and the built-in defaults.

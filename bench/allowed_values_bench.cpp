@@ -1,0 +1,158 @@
+// The allowed values of every item of the bundled model: the values and their names, through
+// the two calls a caller makes (the count, then the list), and the trial of one value.
+#include "platform/machine.h"
+#include "platform/winspool.h"
+#include "settings/core/context_api.h"
+#include "settings/core/engine_start.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/pjl_tables.h"
+#include "settings/model/allowed_values.h"
+#include "settings/model/model_image.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary machine with one printer on the bundled model, made once for the process.
+struct BenchMachine {
+    BenchMachine() {
+        std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        gryn::machine::Create(root);
+        ::setenv("GRYN_MACHINE", root.c_str(), 1);
+        gryn::machine::Reload();
+        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
+        fs::create_directories(driver);
+        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = u"Bench Printer";
+        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.dataFile = u"PRNDV171.GRD";
+        gryn::machine::InstallPrinter(setup);
+        OpenPrinterW(u"Bench Printer", &printer, nullptr);
+        EngineProcessAttach();
+        // Let the freshly written registry hive settle, as context_bench does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    }
+    ~BenchMachine() {
+        EngineProcessDetach();
+        ClosePrinter(printer);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root;
+    HANDLE printer = nullptr;
+};
+
+BenchMachine& Machine() {
+    static BenchMachine machine;
+    return machine;
+}
+
+// The keys asked about: the field of every item of the model and every variable's key.
+std::vector<std::uint16_t> ItemKeys(SettingsContext* context) {
+    std::vector<std::uint16_t> keys;
+    for (const UiEntry* e = context->model->header.entries; e; e = e->next) {
+        if (e->itemId != 0) {
+            keys.push_back(e->itemId);
+        }
+    }
+    const PjlVariableTable* table = GetPjlVariables(context);
+    for (std::int32_t i = 0; i < table->count; ++i) {
+        keys.push_back(static_cast<std::uint16_t>(table->rows[i].id));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// Lists the values and the names of every key; answers the values listed.
+std::uint32_t ListEveryItem(SettingsContext* context, const std::vector<std::uint16_t>& keys) {
+    std::uint32_t listed = 0;
+    std::uint32_t values[64];
+    char names[1024];
+    for (std::uint16_t key : keys) {
+        std::uint32_t count = 0;
+        ItemListValues(context, key, 0, nullptr, &count);
+        if (count != 0 && ItemListValues(context, key, 64, values, &count) == 0) {
+            listed += count;
+        }
+        std::uint32_t size = 0;
+        ItemListOptionNames(context, key, 0, nullptr, &size);
+        if (size != 0) {
+            ItemListOptionNames(context, key, sizeof names, names, &size);
+        }
+    }
+    return listed;
+}
+
+SettingsContext* NewContext() {
+    HANDLE printer = Machine().printer;
+    return CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+}
+
+// Every item, on the model's defaults and with every installed option the value lists test
+// (manual tray, duplex unit, finisher, hard disk).
+void BM_AllowedValuesOfEveryItem(benchmark::State& state) {
+    SettingsContext* context = NewContext();
+    if (!context || !context->model) {
+        state.SkipWithError("no context");
+        DestroyContextEx(context, kReleaseDestroy);
+        return;
+    }
+    if (state.range(0) == 1) {
+        for (std::uint16_t option : {10014, 10021, 10058, 10070}) {
+            SetItemValue(context, option, 1);
+        }
+    }
+    const std::vector<std::uint16_t> keys = ItemKeys(context);
+    std::uint32_t listed = 0;
+    for (auto _ : state) {
+        listed = ListEveryItem(context, keys);
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["keys"] = static_cast<double>(keys.size());
+    state.counters["values"] = listed;
+    DestroyContextEx(context, kReleaseDestroy);
+}
+BENCHMARK(BM_AllowedValuesOfEveryItem)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One value tried: set with its companion, recomputed, and the settings put back.
+const PjlValue kTrialValue = {0, 1, "ON", nullptr, nullptr, nullptr, nullptr};
+const PjlValueList kTrialList = {1, &kTrialValue};
+const PjlVariable kTrialDuplex = {58,
+                                  0,
+                                  kPjlHasValueList | kPjlTrialValues,
+                                  kPjlJobKey,
+                                  kPjlEnumeration,
+                                  "DUPLEX",
+                                  nullptr,
+                                  {&kTrialList},
+                                  nullptr};
+
+void BM_TrialOfOneValue(benchmark::State& state) {
+    SettingsContext* context = NewContext();
+    if (!context || !context->model) {
+        state.SkipWithError("no context");
+        DestroyContextEx(context, kReleaseDestroy);
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(IsPjlValueAllowed(context, &kTrialDuplex, &kTrialValue));
+    }
+    DestroyContextEx(context, kReleaseDestroy);
+}
+BENCHMARK(BM_TrialOfOneValue)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,188 @@
+// The page-size limit of resolutions above 600 dpi: the page tests and the resolution to force.
+#include "settings/model/resolution_limit.h"
+
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
+#include "settings/core/seams.h"
+#include "settings/core/setting_locks.h"
+#include "settings/core/settings_snapshot.h"
+#include "settings/core/static_tables.h"
+#include "settings/model/change_propagation.h"
+#include "settings/model/public_members.h"
+
+namespace {
+
+// Field ids read here.
+constexpr std::uint16_t kPaperSize = 8;
+constexpr std::uint16_t kPrintQuality = 14;
+constexpr std::uint16_t kDstResolutionW = 38;
+constexpr std::uint16_t kSrcPaperLengthDot = 40;
+constexpr std::uint16_t kSrcPaperWidthDot = 41;
+constexpr std::uint16_t kOutPaperSize = 46;
+constexpr std::uint16_t kDstPaperLengthDot = 47;
+constexpr std::uint16_t kDstPaperWidthDot = 48;
+constexpr std::uint16_t kFuncSelectScale = 55;
+constexpr std::uint16_t kFuncSelectNup = 56;
+constexpr std::uint16_t kScaleType = 87;
+constexpr std::uint16_t kScaleH = 89;
+constexpr std::uint16_t kScaleV = 90;
+constexpr std::uint16_t kNupPostKind = 91;
+constexpr std::uint16_t kNupType = 92;
+constexpr std::uint16_t kLoadShare = 227;
+constexpr std::uint16_t kLockDstResolutionBoth = 10434;
+
+constexpr std::int32_t kSameAsInputPaper = 1024;
+constexpr std::int32_t kScaleToFit = 2;
+constexpr std::int32_t kScaleZoom = 1;
+constexpr std::int32_t kPosterKind = 9;
+constexpr std::int32_t kPosterBase = 0x8000;
+// The model feature that lets the administrator lock the resolution.
+constexpr std::uint16_t kResolutionLockFeature = 2;
+
+std::int32_t Value32(SettingsContext* context, std::uint16_t fieldId) {
+    return static_cast<std::int32_t>(GetItemValue(context, fieldId));
+}
+
+bool BothAtMost(SettingsContext* context, std::uint16_t widthField, std::uint16_t lengthField,
+                std::int32_t limit) {
+    return Value32(context, widthField) <= limit && Value32(context, lengthField) <= limit;
+}
+
+// The locked resolution in dpi when the administrator's resolution lock is in force and names a
+// known resolution code; 0 otherwise.
+std::int32_t LockedResolution(SettingsContext* context) {
+    if (!HasModelFeature(kResolutionLockFeature) || !IsResolutionLocked(context)) {
+        return 0;
+    }
+    const ResolutionEntry* entry =
+        FindResolutionEntry(static_cast<std::int16_t>(GetItemValue(context, kLockDstResolutionBoth)));
+    return entry && entry->xDpi > 0 ? entry->xDpi : 0;
+}
+
+// Recomputes the resolution fields from the chosen one, then the geometry of the input and output
+// paper at that resolution.
+void RecalcForResolution(SettingsContext* context, int which, std::uint32_t rememberedFields) {
+    SettingsImage* image = GetSettingsImage(context);
+    if (which == kResolutionOfDstResolution) {
+        RecalcDstResolution(image, context);
+    } else {
+        RecalcResolution(image, context);
+    }
+    const std::uint32_t lengthAndWidth = kDmFieldPaperLength | kDmFieldPaperWidth;
+    if (which == kResolutionOfPrintQuality && (rememberedFields & lengthAndWidth) == lengthAndWidth) {
+        RecalcPaperGeometry(image, context);
+    } else {
+        ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, kPaperSize)), kPaperSize, context,
+                       image);
+    }
+    ApplyOutputPaperSize(Value32(context, kOutPaperSize), kOutPaperSize, context, image);
+}
+
+// 1 when the page at the current resolution stays within the limit of the load-share mode.
+int PageFits(SettingsContext* context) {
+    if (static_cast<std::int16_t>(GetItemValue(context, kPrintQuality)) <= kPageTestResolutionDpi) {
+        return 1;
+    }
+    const auto loadShare = static_cast<std::uint8_t>(GetItemValue(context, kLoadShare));
+    if (loadShare > 2) {
+        return IsDstPaperWithinLimit(context) && IsScaledPaperWithinLimit(context);
+    }
+    if (IsWin9xPlatform()) {
+        if (Value32(context, kSrcPaperWidthDot) > kPageLimitDots ||
+            Value32(context, kSrcPaperLengthDot) > kPageLimitDots) {
+            return 0;
+        }
+        return IsDstPaperWithinWideLimit(context);
+    }
+    if (Value32(context, kOutPaperSize) == kSameAsInputPaper) {
+        return IsSrcPaperWithinWideLimit(context);
+    }
+    return IsDstPaperWithinWideLimit(context);
+}
+
+} // namespace
+
+std::uint16_t ResolutionForPageSize(SettingsContext* context, int which, int test) {
+    SettingsImage* image = GetSettingsImage(context);
+    if (!image || !context->work) {
+        return 0;
+    }
+    const std::uint32_t rememberedFields = ReadMember32(image, kMemberFields);
+    const std::uint16_t chosen = which == kResolutionOfDstResolution ? kDstResolutionW : kPrintQuality;
+    // A lock puts the locked resolution into the chosen field before anything is recomputed.
+    const std::int32_t locked = LockedResolution(context);
+    std::int32_t oldValue = 0;
+    if (locked != 0) {
+        oldValue = Value32(context, chosen);
+        SetItemValue(context, chosen, static_cast<std::uint32_t>(locked));
+    }
+    RecalcForResolution(context, which, rememberedFields);
+    std::int32_t result = PageFits(context) ? 0 : kPageTestResolutionDpi;
+    // Under the lock, an old value that already satisfies the answer needs nothing, and the
+    // locked resolution caps what is forced.
+    if (locked != 0) {
+        const bool satisfied = test == kResolutionTestAtMost ? oldValue <= result : oldValue == result;
+        if (satisfied) {
+            result = 0;
+        } else if (locked < result) {
+            result = locked;
+        }
+    }
+    return static_cast<std::uint16_t>(result);
+}
+
+std::int32_t PrintQualityForPageSize(SettingsContext* context) {
+    return ResolutionForPageSize(context, kResolutionOfPrintQuality, kResolutionTestEqual);
+}
+
+std::uint16_t DstResolutionForPageSize(SettingsContext* context) {
+    // The question is asked of the settings themselves, which are put back afterwards.
+    SettingsSnapshot* snapshot = TakeSettingsSnapshot(context);
+    if (!snapshot) {
+        return 0;
+    }
+    const std::uint16_t result =
+        ResolutionForPageSize(context, kResolutionOfDstResolution, kResolutionTestAtMost);
+    RestoreSettingsSnapshot(context, snapshot);
+    return result;
+}
+
+int IsDstPaperWithinLimit(SettingsContext* context) {
+    return BothAtMost(context, kDstPaperWidthDot, kDstPaperLengthDot, kPageLimitDots) ? 1 : 0;
+}
+
+int IsDstPaperWithinWideLimit(SettingsContext* context) {
+    return BothAtMost(context, kDstPaperWidthDot, kDstPaperLengthDot, kWidePageLimitDots) ? 1 : 0;
+}
+
+int IsSrcPaperWithinWideLimit(SettingsContext* context) {
+    return BothAtMost(context, kSrcPaperWidthDot, kSrcPaperLengthDot, kWidePageLimitDots) ? 1 : 0;
+}
+
+int IsScaledPaperWithinLimit(SettingsContext* context) {
+    // 64-bit products: a large zoom of a large page must not wrap round to a small one.
+    std::int64_t w = Value32(context, kSrcPaperWidthDot);
+    std::int64_t l = Value32(context, kSrcPaperLengthDot);
+    const std::int32_t scaleType = Value32(context, kScaleType);
+    if (Value32(context, kFuncSelectScale) != 0 && scaleType != kScaleToFit) {
+        const std::int64_t h = Value32(context, kScaleH);
+        const std::int64_t v = scaleType == kScaleZoom ? h : Value32(context, kScaleV);
+        w = w * h / 100;
+        l = l * v / 100;
+    } else if (Value32(context, kFuncSelectNup) != 0 && Value32(context, kNupPostKind) == kPosterKind &&
+               Value32(context, kNupType) > kPosterBase) {
+        const std::int64_t n = Value32(context, kNupType) - kPosterBase;
+        if (n == 1) {
+            (w < l ? w : l) *= 2;
+        } else {
+            w *= n;
+            l *= n;
+        }
+    }
+    return w <= kPageLimitDots && l <= kPageLimitDots ? 1 : 0;
+}
+
+void InstallResolutionLimitSeams() {
+    GetCoreSeams().printQualityForPageSize = PrintQualityForPageSize;
+}
