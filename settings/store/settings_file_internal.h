@@ -40,6 +40,15 @@ constexpr int kSfSlotVersionKey = 35;
 constexpr int kSfSlotMachine = 36;
 constexpr int kSfSlotFileVersion = 58;
 
+// The settings of a context kept around a step that must leave them as they were: the image, each
+// row's change state, the modified word and the change-flag word, in one block.
+struct KeptSettings;
+// Keeps the context's settings; null when memory is short or for a context without image, work
+// area or dictionary. The block is the caller's until PutBackSettings.
+KeptSettings* KeepSettings(SettingsContext* context);
+// Puts the kept settings back into the context and frees the block; nothing for null.
+void PutBackSettings(SettingsContext* context, KeptSettings* kept);
+
 // The field's name (its settings-file key); null for a row without one.
 inline LPCWSTR SettingsFileKeyOf(const FieldDescriptor* row) {
     return row && row->side ? row->side->name : nullptr;
