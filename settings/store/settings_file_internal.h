@@ -81,6 +81,9 @@ class SettingsFileText {
     // The body of the section (FindIniTextSection); null when not ok or there is no such section,
     // and null with *damaged set (when given) for a section that fails the checks.
     const char* Section(LPCWSTR name, bool* damaged = nullptr) const;
+    // True when every section of the text (and the text before the first one) passes the checks
+    // that Section applies to the section it finds; false when not ok.
+    bool AllSectionsAcceptable() const;
 
   private:
     char* text_ = nullptr;

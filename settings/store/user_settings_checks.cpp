@@ -95,11 +95,7 @@ int CheckedSettingsFile::Read(LPCWSTR section, LPCWSTR key, LPWSTR destination,
     }
     std::u16string name(WView(section));
     EscapeIniBrackets(name.data());
-    bool damaged = false;
-    const char* body = text_.Section(name.c_str(), &damaged);
-    if (damaged) {
-        return kCheckedKeyDamaged;
-    }
+    const char* body = text_.Section(name.c_str());
     std::uint32_t cursor = 0;
     GetIniTextString(key, u"", destination, capacity, body, &cursor);
     return destination[0] != 0 ? kCheckedKeyRead : kCheckedKeyMissing;

@@ -17,9 +17,10 @@ constexpr int kCheckedKeyDamaged = -1; // the file or the section fails the chec
 class CheckedSettingsFile {
   public:
     // Loads the file at a drive path; a missing file reads as empty (every key missing).
-    explicit CheckedSettingsFile(LPCWSTR path) : text_(path) {}
-    // False when the file exists but cannot be read or fails the checks of a whole settings file.
-    bool ok() const { return text_.ok(); }
+    explicit CheckedSettingsFile(LPCWSTR path) : text_(path), ok_(text_.AllSectionsAcceptable()) {}
+    // False when the file exists but cannot be read or fails the checks of a settings file in any
+    // of its sections.
+    bool ok() const { return ok_; }
     // Copies the key's value of the section (brackets of the name turned into commas, as the
     // settings-file code names sections) into the destination of capacity characters, cut to fit.
     // kCheckedKeyMissing and kCheckedKeyDamaged leave the destination empty.
@@ -31,6 +32,7 @@ class CheckedSettingsFile {
 
   private:
     SettingsFileText text_;
+    bool ok_;
 };
 
 // Answers of ReadDefaultPresetFile.
