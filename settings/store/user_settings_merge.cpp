@@ -61,7 +61,11 @@ int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, Se
     // the folders of the lists and of the driver package, and only as a settings file.
     constexpr int kSourceFolders = kListFoldersSettings | kListFoldersShared | kListFoldersDriver;
     if (!IsFileInListFolders(context, target, kListFoldersSettings | kListFoldersShared) ||
-        !IsFileInListFolders(context, source, kSourceFolders) || !CheckedSettingsFile(source).ok()) {
+        !IsFileInListFolders(context, source, kSourceFolders)) {
+        return 0;
+    }
+    const CheckedSettingsFile checked(source);
+    if (!checked.ok()) {
         return 0;
     }
     const std::uint32_t flags = mode | kMergeLanguageSection;
@@ -81,8 +85,7 @@ int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, Se
         // The read-only mark of the source's language section goes with the settings.
         WCHAR readonly[kReadonlyChars] = {};
         const std::u16string language(WView(LanguageCodeOf(context)));
-        if (CheckedSettingsFile(source).Read(language.c_str(), u"Readonly", readonly, kReadonlyChars) ==
-            kCheckedKeyRead) {
+        if (checked.Read(language.c_str(), u"Readonly", readonly, kReadonlyChars) == kCheckedKeyRead) {
             const std::u16string printerName(WView(PrinterNameOf(context)));
             IniWriteString(printerName.c_str(), u"Readonly", readonly, target);
         }
