@@ -5,10 +5,14 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
+#include "settings/core/devmode.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/seams.h"
+#include "settings/model/field_readers.h"
+#include "settings/model/finisher_papers.h"
 #include "settings/model/rule_eval.h"
+#include "settings/model/tray_papers.h"
 
 #include <string>
 #include <utility>
@@ -44,7 +48,98 @@ std::uint16_t OptionValue(const char* text) {
     return Symbol(text);
 }
 
+// Stand-in of the computed fields that the finisher and cover rules test, answered from the
+// finisher paper lists and the tray lookups: the Fin2250 support sizes of the paper and the cover
+// tray's paper held by the source tray; every other computed field answers "supported".
+std::int32_t ListBasedFields(SettingsContext* context, std::uint16_t field) {
+    const auto paper = static_cast<std::int16_t>(GetItemValue(context, 8));
+    switch (field) {
+    case 725:
+        return IsFinisherPaper(context, FinisherFamily::kFin2250, paper, 0);
+    case 728:
+        return IsFinisherPaper(context, FinisherFamily::kFin2250, paper, 1);
+    case 836: {
+        std::int16_t coverPaper = -1;
+        std::int32_t coverOrientation = -1;
+        GetTrayPaper(context, static_cast<std::uint32_t>(ReadCachedField(context, kReadCoverInputTray)),
+                     &coverPaper, &coverOrientation);
+        return SourceTrayMatchesPaperNoAuto(context, coverPaper, coverOrientation);
+    }
+    default:
+        return 1;
+    }
+}
+
 } // namespace
+
+TEST(ExampleModelRulesTest, FinisherPaperListsAndCoverTrayDecide) {
+    gryn::test::PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    ASSERT_NE(printer, nullptr);
+    gryn::test::SeamsOverride seams;
+    // New contexts take the model's defaults, which fill the trays.
+    InstallDevmodeSeams();
+    GetCoreSeams().callBuiltInFunction = ListBasedFields;
+    // Finisher with punch and the bypass installed; the trays as the model fills them (tray 1 A4
+    // long edge first, tray 2 A3, the bypass A4 short edge first).
+    const std::vector<std::pair<std::uint16_t, const char*>> base = {
+        {10021, "1"}, {10058, "1"}, {10077, "0"}, {8, "IDS_PAPERSIZE_A4"}, {62, "0"}, {63, "0"}, {65, "0"}};
+    const Case cases[] = {
+        {"staple offered on A4", {}, 63, nullptr, 0, 0, 0},
+        {"no staple without the finisher", {{10058, "0"}}, 63, nullptr, 1, 0, 0},
+        {"no staple on A5", {{8, "IDS_PAPERSIZE_A5"}}, 63, nullptr, 1, 0, 0},
+        {"punch on A5", {{8, "IDS_PAPERSIZE_A5"}}, 62, nullptr, 0, 0, 0},
+        {"no staple on half letter", {{8, "IDS_PAPERSIZE_HLT"}}, 63, nullptr, 1, 0, 0},
+        {"punch on half letter with the Fin2000", {{8, "IDS_PAPERSIZE_HLT"}}, 62, nullptr, 0, 0, 0},
+        {"no punch on A6", {{8, "IDS_PAPERSIZE_A6"}}, 62, nullptr, 1, 0, 0},
+        {"staple on Ledger", {{8, "IDS_PAPERSIZE_DLT"}}, 63, nullptr, 0, 0, 0},
+        {"covers from the bypass match Auto", {{65, "1"}}, 65, nullptr, 0, 0, 0},
+        {"covers from tray 1 match Auto", {{65, "1"}, {125, "IDS_SOURCE_TRAY1"}}, 65, nullptr, 0, 0, 0},
+        {"covers of A4 for a body from the A3 tray warn",
+         {{65, "1"}, {125, "IDS_SOURCE_TRAY1"}, {13, "IDS_SOURCE_TRAY2"}},
+         65,
+         nullptr,
+         0,
+         0,
+         359},
+        {"covers fed the other way round warn",
+         {{65, "1"}, {125, "IDS_SOURCE_TRAY1"}, {13, "IDS_SOURCE_MANUAL"}},
+         125,
+         nullptr,
+         0,
+         0,
+         359},
+        {"no warning while covers are off",
+         {{125, "IDS_SOURCE_TRAY1"}, {13, "IDS_SOURCE_TRAY2"}},
+         65,
+         nullptr,
+         0,
+         0,
+         0},
+        {"covers from the bypass only with the bypass", {{10021, "0"}}, 125, "IDS_SOURCE_MANUAL", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+        ASSERT_NE(context, nullptr);
+        for (const auto& [field, option] : base) {
+            SetItemOption(context, field, OptionValue(option));
+        }
+        for (const auto& [field, option] : c.options) {
+            SetItemOption(context, field, OptionValue(option));
+        }
+        const UiEntry* node = LookupFieldNode(c.field, context);
+        ASSERT_NE(node, nullptr);
+        std::uint16_t option = c.option ? Symbol(c.option) : 0;
+        EXPECT_EQ(IsOptionDisabled(node, option, context), c.disabled);
+        EXPECT_EQ(IsOptionHidden(node, option, context), c.hidden);
+        if (!c.option) {
+            EXPECT_EQ(FirstMatchingRule(node, context), c.alert);
+        }
+        DestroyContextEx(context, kReleaseDestroy);
+    }
+    ClosePrinter(printer);
+}
 
 TEST(ExampleModelRulesTest, DisableHideAndAlert) {
     gryn::test::PrinterMachine machine;
