@@ -103,21 +103,19 @@ bool AddListedFile(InstallRun& run, int k, LPCWSTR file, LPCWSTR copy) {
     WCHAR comment[kPresetSetNameChars] = {};
     ReadPresetSetNames(file, run.section, name, comment);
     if (run.flags & kInstallChecked) {
+        // A batch install adds every file for this printer; otherwise only new ones, never the
+        // first of the list, and a user's copy of another version is merged again.
         int index = 0;
-        if (!PassesUserSettingsTests(file, context)) {
-            // Not for this printer: nothing is added.
-        } else if (run.flags & kInstallBatch) {
+        const bool batch = (run.flags & kInstallBatch) != 0;
+        const bool add = PassesUserSettingsTests(file, context) &&
+                         (batch || ((run.flags & kInstallNewOnly) && k != 1 &&
+                                    !FindPresetByFileName(file, run.count, run.entries, &index)));
+        if (add) {
             if (!TakeListPlace(run)) {
                 return false;
             }
             NameUserSettings(copy, name, comment, 0, context);
-        } else if ((run.flags & kInstallNewOnly) && k != 1 &&
-                   !FindPresetByFileName(file, run.count, run.entries, &index)) {
-            if (!TakeListPlace(run)) {
-                return false;
-            }
-            NameUserSettings(copy, name, comment, 0, context);
-            if (!CopyHasCurrentHeader(copy, context)) {
+            if (!batch && !CopyHasCurrentHeader(copy, context)) {
                 MergeUserSettingsFile(copy, file, kCopyMergeMode, context);
             }
         }

@@ -11,7 +11,9 @@
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,24 +29,36 @@ constexpr char16_t kDisableSection[] = u"disable";
 // The entries of the source's section as the profile functions list them (key=value, each ended
 // by a zero, the list by a second one); false when the section does not fit the largest buffer.
 bool ReadWholeSection(LPCWSTR source, LPCWSTR section, std::vector<WCHAR>& entries) {
-    for (DWORD size = kSectionBufferChars; size <= kSectionBufferLimit; size *= 2) {
+    for (DWORD size = kSectionBufferChars;; size = std::min(2 * size, kSectionBufferLimit)) {
         entries.assign(size, 0);
         const DWORD n = GetPrivateProfileSectionW(section, entries.data(), size, source);
         if (n + 2 < size) {
             return true;
         }
+        if (size == kSectionBufferLimit) {
+            return false;
+        }
     }
-    return false;
 }
 
-// The target's section is replaced by the source's, or removed when the source has none.
-bool CopyWholeSection(LPCWSTR source, LPCWSTR target, LPCWSTR section) {
-    std::vector<WCHAR> entries;
-    if (!ReadWholeSection(source, section, entries)) {
+// The target's "condition" and "disable" sections are replaced by the source's, or removed where
+// the source has none. Both are read before the target is touched.
+bool CopyRuleSections(LPCWSTR source, LPCWSTR target) {
+    std::vector<WCHAR> condition;
+    std::vector<WCHAR> disable;
+    if (!ReadWholeSection(source, kConditionSection, condition) ||
+        !ReadWholeSection(source, kDisableSection, disable)) {
         return false;
     }
-    WritePrivateProfileSectionW(section, nullptr, target);
-    return entries[0] == 0 || WritePrivateProfileSectionW(section, entries.data(), target);
+    bool written = true;
+    for (const auto& [section, entries] :
+         {std::pair{kConditionSection, &condition}, std::pair{kDisableSection, &disable}}) {
+        WritePrivateProfileSectionW(section, nullptr, target);
+        if ((*entries)[0] != 0) {
+            written = WritePrivateProfileSectionW(section, entries->data(), target) && written;
+        }
+    }
+    return written;
 }
 
 bool IsUsable(const SettingsContext* context) {
@@ -75,10 +89,7 @@ int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, Se
     SettingsFileRestore(context->printer, source, flags, context);
     int answer = GetPresetLoadFlag(context) == kSettingsFileReadOk ? 1 : 0;
     if (answer) {
-        answer = CopyWholeSection(source, target, kConditionSection) &&
-                         CopyWholeSection(source, target, kDisableSection)
-                     ? 1
-                     : 0;
+        answer = CopyRuleSections(source, target) ? 1 : 0;
     }
     if (answer) {
         answer = SettingsFileSave(context->printer, target, flags, context);
