@@ -19,6 +19,8 @@
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
+#include "settings/store/user_code.h"
+#include "settings/store/user_settings.h"
 
 void EngineProcessAttach() {
     InitLibraryLocks();
@@ -45,6 +47,10 @@ void EngineProcessAttach() {
     // The named lists go through the settings files, which store what the settings select into
     // the lists again.
     InstallNamedListSeams();
+    // A quality set of another file kind is merged into the user's copy; the devmode merge's
+    // user-code load keeps to this library's gate.
+    InstallUserSettingsSeams();
+    InstallUserCodeSeams();
 }
 
 void EngineProcessDetach() {

@@ -84,22 +84,52 @@ bool IsInFolder(u16string_view fileFolder, u16string_view folder) {
 
 } // namespace
 
-int IsListFileInFolder(SettingsContext* context, LPCWSTR path) {
+int IsFileInFolder(LPCWSTR path, LPCWSTR folder) {
+    if (!path || !folder || !IsPlainDrivePath(WView(path))) {
+        return 0;
+    }
+    u16string_view dir = WView(folder);
+    while (dir.size() > 3 && dir.back() == u'\\') {
+        dir.remove_suffix(1);
+    }
+    return IsInFolder(FolderOf(WView(path)), dir) ? 1 : 0;
+}
+
+int IsFileInListFolders(SettingsContext* context, LPCWSTR path, int folders) {
     if (!context || !context->work || !path || !IsPlainDrivePath(WView(path))) {
         return 0;
     }
     const u16string_view fileFolder = FolderOf(WView(path));
-    // The folder of the settings INI holds the users' settings files ...
-    const std::u16string iniPath(WView(IniPathOf(context)));
-    if (IsInFolder(fileFolder, FolderOf(iniPath))) {
-        return 1;
+    if (folders & kListFoldersSettings) {
+        // The folder of the settings INI holds the users' settings files ...
+        const std::u16string iniPath(WView(IniPathOf(context)));
+        if (IsInFolder(fileFolder, FolderOf(iniPath))) {
+            return 1;
+        }
+        // ... and the user-settings folder their per-user copies ("vsr").
+        WCHAR copy[kPathChars] = {};
+        if (VsrPathOf(copy, u"x.vst", kPathChars, context) && IsInFolder(fileFolder, FolderOf(WView(copy)))) {
+            return 1;
+        }
     }
-    // ... and the user-settings folder their per-user copies ("vsr").
-    WCHAR copy[kPathChars] = {};
-    if (VsrPathOf(copy, u"x.vst", kPathChars, context) && IsInFolder(fileFolder, FolderOf(WView(copy)))) {
-        return 1;
+    if (folders & kListFoldersShared) {
+        WCHAR shared[kPathChars] = {};
+        SharedDirOrSystem(context, shared, kPathChars);
+        if (IsFileInFolder(path, shared)) {
+            return 1;
+        }
+    }
+    if (folders & kListFoldersDriver) {
+        const std::u16string driverDir(WView(DriverDirOf(context)));
+        if (IsFileInFolder(path, driverDir.c_str())) {
+            return 1;
+        }
     }
     return 0;
+}
+
+int IsListFileInFolder(SettingsContext* context, LPCWSTR path) {
+    return IsFileInListFolders(context, path, kListFoldersSettings);
 }
 
 int ReadListFilePath(SettingsContext* context, LPCWSTR key, LPWSTR path) {

@@ -56,6 +56,18 @@ int ReadListFilePath(SettingsContext* context, LPCWSTR key, LPWSTR path);
 // ".." part, no empty part, no part ending in '.' or a blank, no '/', no second ':', no control
 // or wildcard character and no device name ("CON", "NUL.vst", ...). 0 otherwise and for null.
 int IsListFileInFolder(SettingsContext* context, LPCWSTR path);
+// Folders of IsFileInListFolders (a bit sum).
+constexpr int kListFoldersSettings = 0x1; // the settings INI's folder and the user-settings folder
+constexpr int kListFoldersShared = 0x2;   // the shared data folder (or the system directory)
+constexpr int kListFoldersDriver = 0x4;   // the driver directory of the context's printer
+// The check of IsListFileInFolder against the folders named by the bits: 1 when the path names a
+// file directly inside one of them. The default presets of the driver package and their list
+// live in the driver directory or the shared folder, the users' copies in the user-settings
+// folder. 0 otherwise, for null arguments or no folder bit.
+int IsFileInListFolders(SettingsContext* context, LPCWSTR path, int folders);
+// 1 when the path names a file directly inside the folder (a drive path; trailing backslashes
+// of the folder do not count), under the checks of IsListFileInFolder; 0 otherwise or for null.
+int IsFileInFolder(LPCWSTR path, LPCWSTR folder);
 
 // --- Presets.
 

@@ -24,6 +24,54 @@
 #include <optional>
 #include <string>
 
+struct KeptSettings {
+    SettingsImage image;
+    std::uint32_t modified;
+    std::uint32_t changeFlags;
+    BYTE changeStates[kFieldCount];
+};
+
+namespace {
+
+std::uint32_t ImageBytesOf() {
+    return std::min<std::uint32_t>(GetSettingsImageSize(), sizeof(SettingsImage));
+}
+
+} // namespace
+
+KeptSettings* KeepSettings(SettingsContext* context) {
+    if (!context || !context->image || !context->work || !context->dictionary) {
+        return nullptr;
+    }
+    auto* kept = static_cast<KeptSettings*>(AllocZeroed(sizeof(KeptSettings)));
+    if (!kept) {
+        return nullptr;
+    }
+    std::memcpy(kept->image.bytes, context->image->bytes, ImageBytesOf());
+    kept->modified = context->work->modified;
+    kept->changeFlags = context->work->changeFlags;
+    const int rows = std::min<int>(context->dictionary->count, kFieldCount);
+    for (int i = 0; i < rows; ++i) {
+        kept->changeStates[i] = static_cast<BYTE>(context->dictionary->rows[i].flags & kFieldChangeMask);
+    }
+    return kept;
+}
+
+void PutBackSettings(SettingsContext* context, KeptSettings* kept) {
+    if (!kept) {
+        return;
+    }
+    std::memcpy(context->image->bytes, kept->image.bytes, ImageBytesOf());
+    context->work->modified = kept->modified;
+    context->work->changeFlags = kept->changeFlags;
+    const int rows = std::min<int>(context->dictionary->count, kFieldCount);
+    for (int i = 0; i < rows; ++i) {
+        FieldDescriptor& row = context->dictionary->rows[i];
+        row.flags = (row.flags & ~kFieldChangeMask) | kept->changeStates[i];
+    }
+    FreeGlobal(kept);
+}
+
 namespace {
 
 constexpr std::uint32_t kPlainRestoreBits = kSettingsFileRead | kSettingsFileNoPlainRules;
@@ -191,46 +239,6 @@ void MergeIntoUserCopy(LPCWSTR path, SettingsContext* context) {
     if (seams.userSettingsPath(copy, path, kPathChars, context) && copy[0] != 0) {
         seams.mergeUserSettingsFile(copy, path, kQualityMergeMode, context);
     }
-}
-
-// The settings around a save that loads the named-list entries: the image, each row's change
-// state, the modified word and the change-flag word. One block; null when memory is short.
-struct KeptSettings {
-    SettingsImage image;
-    std::uint32_t modified;
-    std::uint32_t changeFlags;
-    BYTE changeStates[kFieldCount];
-};
-
-std::uint32_t ImageBytesOf() {
-    return std::min<std::uint32_t>(GetSettingsImageSize(), sizeof(SettingsImage));
-}
-
-KeptSettings* KeepSettings(SettingsContext* context) {
-    auto* kept = static_cast<KeptSettings*>(AllocZeroed(sizeof(KeptSettings)));
-    if (!kept) {
-        return nullptr;
-    }
-    std::memcpy(kept->image.bytes, context->image->bytes, ImageBytesOf());
-    kept->modified = context->work->modified;
-    kept->changeFlags = context->work->changeFlags;
-    const int rows = std::min<int>(context->dictionary->count, kFieldCount);
-    for (int i = 0; i < rows; ++i) {
-        kept->changeStates[i] = static_cast<BYTE>(context->dictionary->rows[i].flags & kFieldChangeMask);
-    }
-    return kept;
-}
-
-void PutBackSettings(SettingsContext* context, KeptSettings* kept) {
-    std::memcpy(context->image->bytes, kept->image.bytes, ImageBytesOf());
-    context->work->modified = kept->modified;
-    context->work->changeFlags = kept->changeFlags;
-    const int rows = std::min<int>(context->dictionary->count, kFieldCount);
-    for (int i = 0; i < rows; ++i) {
-        FieldDescriptor& row = context->dictionary->rows[i];
-        row.flags = (row.flags & ~kFieldChangeMask) | kept->changeStates[i];
-    }
-    FreeGlobal(kept);
 }
 
 // Loads the named-list entries that the settings point to, so that the file holds their values.

@@ -40,6 +40,15 @@ constexpr int kSfSlotVersionKey = 35;
 constexpr int kSfSlotMachine = 36;
 constexpr int kSfSlotFileVersion = 58;
 
+// The settings of a context kept around a step that must leave them as they were: the image, each
+// row's change state, the modified word and the change-flag word, in one block.
+struct KeptSettings;
+// Keeps the context's settings; null when memory is short or for a context without image, work
+// area or dictionary. The block is the caller's until PutBackSettings.
+KeptSettings* KeepSettings(SettingsContext* context);
+// Puts the kept settings back into the context and frees the block; nothing for null.
+void PutBackSettings(SettingsContext* context, KeptSettings* kept);
+
 // The field's name (its settings-file key); null for a row without one.
 inline LPCWSTR SettingsFileKeyOf(const FieldDescriptor* row) {
     return row && row->side ? row->side->name : nullptr;
@@ -72,6 +81,9 @@ class SettingsFileText {
     // The body of the section (FindIniTextSection); null when not ok or there is no such section,
     // and null with *damaged set (when given) for a section that fails the checks.
     const char* Section(LPCWSTR name, bool* damaged = nullptr) const;
+    // True when every section of the text (and the text before the first one) passes the checks
+    // that Section applies to the section it finds; false when not ok.
+    bool AllSectionsAcceptable() const;
 
   private:
     char* text_ = nullptr;

@@ -150,6 +150,35 @@ const char* SettingsFileText::Section(LPCWSTR name, bool* damaged) const {
     return refused ? nullptr : body;
 }
 
+bool SettingsFileText::AllSectionsAcceptable() const {
+    if (!text_) {
+        return false;
+    }
+    // The text before the first header, then the body after each header line, up to the next one.
+    for (const char* p = text_; *p;) {
+        if (!IsAcceptableSection(p)) {
+            return false;
+        }
+        while (*p && *p != '[') {
+            p = NextIniTextLine(p);
+        }
+        if (!*p) {
+            break;
+        }
+        const char* header = p;
+        p = NextIniTextLine(p);
+        for (const char* c = header; c < p; ++c) {
+            if (!IsAllowedByte(static_cast<unsigned char>(*c))) {
+                return false;
+            }
+        }
+        if (p - header > static_cast<std::ptrdiff_t>(kSettingsFileMaxLineBytes) + 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint32_t SettingsFileDriverSlot(const SettingsContext* context, int slot) {
     const DriverRecord* record =
         context && context->driverRecord ? context->driverRecord : GetTemplateDriverRecord();
