@@ -11,6 +11,7 @@
 #include "settings/core/setting_predicates.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
+#include "settings/model/paper_geometry.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
@@ -24,6 +25,7 @@ void EngineProcessAttach() {
     InstallRuleEvalSeams();
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
+    InstallPaperGeometrySeams();
     InstallStoredSettingsSeams();
     InstallSettingPredicateSeams();
     // The context's default image is built from the model's and the built-in defaults.
