@@ -61,6 +61,7 @@ LPCWSTR DriverRecordText(const DriverRecord* record, int slot);
 
 // Types built by later parts of the engine; a context refers to them only.
 struct FieldDictionary;
+struct FieldDescriptor;
 struct PageVector;
 struct ModelEntryTable;
 struct SymbolTable;
@@ -107,6 +108,9 @@ struct PresetSlot {
     std::uint32_t size;
 };
 constexpr int kPresetSlotCount = 16;
+
+// Slots of the cached field readers of the computed rule fields (field_readers.h).
+constexpr int kFieldReaderSlots = 86;
 
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
@@ -155,6 +159,8 @@ struct UiState {
     // Named lists of the settings INI.
     PresetSlot presetSlots[kPresetSlotCount];   // snapshots of "PresetList0"-"PresetList15"
     FreeSizeRecord freeSizes[kFreeSizeRecords]; // user sizes 0-9, custom paper and print size
+    // Cached field readers: descriptors of the context's dictionary, null until first read.
+    FieldDescriptor* readerSlots[kFieldReaderSlots];
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 
