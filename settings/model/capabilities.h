@@ -81,7 +81,8 @@ std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, st
 // The DMBIN codes; kCapsFailed when an option has no symbol of dmDefaultSource or nothing is
 // listed.
 std::int32_t ListTrayBins(SettingsContext* context, std::uint16_t* bins, std::int32_t capacity);
-// The decorated resource texts of the options. slotChars 0 with an output answers kCapsFailed.
+// The decorated resource texts of the options (0 when no tray is listed; no symbol is needed).
+// slotChars 0 with an output answers kCapsFailed.
 std::int32_t ListTrayNames(SettingsContext* context, LPWSTR slots, std::size_t slotChars,
                            std::int32_t capacity);
 

@@ -3,10 +3,14 @@
 // queries that leave the settings as they found them.
 #include "propagation_test_support.h"
 
+#include "platform/winfile.h"
+#include "settings/core/engine_start.h"
+#include "settings/core/font_blocks.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model_image.h"
+#include "settings/store/named_lists.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -504,4 +508,53 @@ TEST(CapabilitiesHandTest, MarginRangesReadOnlyTheFieldsAskedFor) {
     ScalePair minimum{7, 7};
     EXPECT_EQ(GetScaleRange(c.get(), &minimum, nullptr), 0);
     EXPECT_EQ(minimum.horizontal, 7) << "nothing written";
+}
+
+// With the engine's own user-size lists: loading the stored sizes passes through the undo stack,
+// which hands the image copies of its font tables. The query leaves the settings as they were,
+// with the font table handle naming the image's copy of the same table.
+TEST(CapabilitiesEngineTest, StoredUserSizesAreNamedAndTheFontTablesKept) {
+    gryn::test::PrinterMachine machine;
+    EngineProcessAttach();
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+    gryn::machine::SetProcessIdentity(u"user", true);
+    HANDLE printer = machine.Open();
+    SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, kKindDeviceCaps, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    // User size 1 stored as "Invoice", 210 x 297 mm.
+    ASSERT_NE(SetFieldText(c, FindField(c, 915), u"Invoice"), nullptr);
+    SetItemValue(c, 916, 9921);
+    SetItemValue(c, 917, 14031);
+    ASSERT_EQ(SaveUserSize(c, 0), 1);
+    ClearChangeFlags(c, kChangeUserSizesLoaded);
+    // A font table in the image.
+    const char table[kFontTableRowSize] = "Arial";
+    const std::uint32_t handle = StoreFontBlock(c, table, sizeof table);
+    ASSERT_NE(handle, 0u);
+    WriteImageNumber(c, c->image, kFieldFontTable, handle);
+    WriteImageNumber(c, c->image, kFieldFontTableCount, 1);
+    SettingsImage before = *c->image;
+
+    std::vector<WCHAR> names(64 * kPaperNameChars);
+    ASSERT_EQ(ListPaperNames(c, names.data(), kPaperNameChars, 64, kPaperSize), 24);
+    EXPECT_EQ(SlotTexts(names, kPaperNameChars, 24)[14], "Invoice");
+    PaperExtent sizes[24] = {};
+    ASSERT_EQ(ListPaperExtents(c, sizes, 24, kPaperSize), 24);
+    EXPECT_EQ(sizes[14], (PaperExtent{2100, 2970}));
+
+    const auto now = static_cast<std::uint32_t>(ReadImageNumber(c, c->image, kFieldFontTable));
+    std::uint32_t size = 0;
+    const void* block = FindFontBlock(c, now, &size);
+    EXPECT_NE(now, handle) << "loading the user sizes handed the image a copy of its font table";
+    ASSERT_NE(block, nullptr) << "the image's font table handle names a block";
+    ASSERT_EQ(size, sizeof table);
+    EXPECT_EQ(std::memcmp(block, table, sizeof table), 0);
+    WriteImageNumber(c, &before, kFieldFontTable, now);
+    EXPECT_EQ(std::memcmp(before.bytes, c->image->bytes, GetSettingsImageSize()), 0);
+    EXPECT_EQ(ChangeFlags(c) & kChangeUserSizesLoaded, 0u);
+
+    DestroyContextEx(c, kReleaseDestroy);
+    EngineProcessDetach();
+    ClosePrinter(printer);
+    gryn::machine::ClearProcessIdentity();
 }
