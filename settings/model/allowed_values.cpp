@@ -6,7 +6,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
-#include "settings/core/settings_state.h"
+#include "settings/core/settings_snapshot.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/cond_chains.h"
@@ -81,8 +81,8 @@ void TrialSetTerms(SettingsContext* context, TrialPairs& pairs, const CondTerm* 
 // Sets the value with its companion settings, recomputes, and answers 1 when every field set
 // kept its value. The settings are put back whatever the answer; 0 when they cannot be saved.
 int TryValue(SettingsContext* context, const PjlVariable* variable, const PjlValue* value) {
-    SettingsState* saved = SaveSettingsState(context);
-    if (!saved) {
+    SettingsSnapshot* snapshot = TakeSettingsSnapshot(context);
+    if (!snapshot) {
         return 0;
     }
     TrialPairs pairs;
@@ -99,7 +99,7 @@ int TryValue(SettingsContext* context, const PjlVariable* variable, const PjlVal
             break;
         }
     }
-    RestoreSettingsState(context, saved);
+    RestoreSettingsSnapshot(context, snapshot);
     return allowed;
 }
 

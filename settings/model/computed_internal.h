@@ -34,6 +34,18 @@ struct PaperInputs {
     std::uint32_t modelKind; // model kind number of the driver record
 };
 
+// The edge judgements of one call: P and L, whether the source tray feeds the output paper with
+// orientation bit 0 or 1, and S, whether the sheet is landscape. The top edge is served by a
+// portrait feed of a portrait sheet or a landscape feed of a landscape sheet; the side edge by
+// the other two.
+struct Edges {
+    bool portrait;  // P
+    bool landscape; // L
+    bool sheet;     // S
+    bool Top() const { return (portrait && !sheet) || (landscape && sheet); }
+    bool Side() const { return (portrait && sheet) || (landscape && !sheet); }
+};
+
 // The inputs of the context as they stand now.
 PaperInputs ReadPaperInputs(SettingsContext* context);
 // 1 when the installed-option field of the reader is set.

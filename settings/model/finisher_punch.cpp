@@ -22,15 +22,6 @@ struct VariantRow {
     std::uint8_t kinds;
 };
 
-// The edge judgements of one call: the tray orientations and the sheet.
-struct Edges {
-    bool portrait;  // P
-    bool landscape; // L
-    bool sheet;     // S
-    bool Top() const { return (portrait && !sheet) || (landscape && sheet); }
-    bool Side() const { return (portrait && sheet) || (landscape && !sheet); }
-};
-
 int AnySet(SettingsContext* context, std::initializer_list<ReaderSlot> options) {
     for (ReaderSlot option : options) {
         if (IsOptionSet(context, option)) {

@@ -9,14 +9,6 @@ constexpr std::uint32_t kKindMachine144 = 144;
 constexpr std::uint32_t kKindMachine150 = 150;
 constexpr std::uint32_t kKindMachine151 = 151;
 
-struct Edges {
-    bool portrait;  // P
-    bool landscape; // L
-    bool sheet;     // S
-    bool Top() const { return (portrait && !sheet) || (landscape && sheet); }
-    bool Side() const { return (portrait && sheet) || (landscape && !sheet); }
-};
-
 // The middle staple (68) of FinMF, Fin50 and FIN3: papers it never takes.
 bool IsMiddleStapleExcluded(FinisherFamily family, std::int32_t a, std::uint32_t kind) {
     if (kind != kKindMachine144) {

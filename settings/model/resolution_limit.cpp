@@ -6,7 +6,7 @@
 #include "settings/core/image.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
-#include "settings/core/settings_state.h"
+#include "settings/core/settings_snapshot.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/public_members.h"
@@ -137,11 +137,15 @@ std::int32_t PrintQualityForPageSize(SettingsContext* context) {
 }
 
 std::uint16_t DstResolutionForPageSize(SettingsContext* context) {
-    SettingsStateGuard guard(context);
-    if (!guard.Saved()) {
+    // The question is asked of the settings themselves, which are put back afterwards.
+    SettingsSnapshot* snapshot = TakeSettingsSnapshot(context);
+    if (!snapshot) {
         return 0;
     }
-    return ResolutionForPageSize(context, kResolutionOfDstResolution, kResolutionTestAtMost);
+    const std::uint16_t result =
+        ResolutionForPageSize(context, kResolutionOfDstResolution, kResolutionTestAtMost);
+    RestoreSettingsSnapshot(context, snapshot);
+    return result;
 }
 
 int IsDstPaperWithinLimit(SettingsContext* context) {

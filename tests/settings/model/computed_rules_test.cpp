@@ -57,10 +57,12 @@ TEST_F(ComputedFieldsTest, EveryComputedFieldLeavesTheSettingsAsItFoundThem) {
     };
     for (const FieldValues& state : states) {
         Reset(state);
-        const SettingsPicture before = SettingsPicture::Of(context_);
+        ClearChangeMarks(context_);
+        const SettingsState before = CaptureSettingsState(context_);
         for (std::uint16_t field = kFirstComputedField; field <= kLastComputedField; ++field) {
             Computed(field);
-            const std::string difference = SettingsPicture::Of(context_).DifferenceFrom(before);
+            const std::string difference =
+                DescribeStateChange(context_, before, CaptureSettingsState(context_));
             ASSERT_EQ(difference, "") << "field " << field;
         }
     }
@@ -93,6 +95,47 @@ TEST_F(ExampleStaplingTest, FinisherAndAPaperItTakesAllowStapling) {
         Reset(With({{kPaperSize, kA4}, {kOutPaperSize, kSameAsInput}}, c.settings));
         EXPECT_EQ(StapleDisabled(), c.stapleDisabled);
         EXPECT_EQ(PunchDisabled(), c.punchDisabled);
+    }
+}
+
+TEST_F(ExampleStaplingTest, StapleAndPunchPositionsAndCoversWarnAsTheTraysFeed) {
+    // Tray 1 holds A4 fed landscape (orientation bit 1) on the example model: on a portrait sheet
+    // a staple or punch on the right or left edge is served, one on the top edge is not.
+    auto alertOf = [&](std::uint16_t field) {
+        return FirstMatchingRule(LookupFieldNode(field, context_), context_);
+    };
+    struct {
+        const char* what;
+        FieldValues settings;
+        std::uint16_t field;
+        bool warns;
+    } const cases[] = {
+        {"staple on the right edge", {{kFuncStaple, 1}, {kStapleType, 66}}, kFuncStaple, false},
+        {"staple on the top edge", {{kFuncStaple, 1}, {kStapleType, 65}}, kFuncStaple, true},
+        {"staple on the top edge of a landscape sheet",
+         {{kFuncStaple, 1}, {kStapleType, 65}, {kOrientation, 2}},
+         kFuncStaple,
+         false},
+        {"punch on the left edge", {{kFuncPunch, 1}, {kPunchType, 3}}, kFuncPunch, false},
+        {"punch on the top edge", {{kFuncPunch, 1}, {kPunchType, 1}}, kFuncPunch, true},
+        {"covers from tray 1 for a body from tray 1",
+         {{kFuncCover, 1}, {kCoverInputTray, kBinTray1}},
+         kFuncCover,
+         false},
+        {"covers from tray 1 for a body from tray 2",
+         {{kFuncCover, 1}, {kCoverInputTray, kBinTray1}, {kDefaultSource, kBinTray2}, {kPaperSize, kA3}},
+         kFuncCover,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(With({{kOptFin2000, 1},
+                    {kPaperSize, kA4},
+                    {kOutPaperSize, kSameAsInput},
+                    {kDefaultSource, kBinTray1},
+                    {kOrientation, 1}},
+                   c.settings));
+        EXPECT_EQ(alertOf(c.field) != 0, c.warns);
     }
 }
 

@@ -1,6 +1,6 @@
 // Test support for the computed rule fields: a context of the test printer on the example model
-// with the computed fields, the checks and the updates installed, settings written by field id,
-// and a copy of everything a query must leave as it found it.
+// with the computed fields, the checks and the updates installed, and settings written by field
+// id.
 #pragma once
 
 #include "../core/context_shell.h"
@@ -14,6 +14,7 @@
 #include "settings/core/seams.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/computed_fields.h"
+#include "settings_state_support.h"
 
 #include <gtest/gtest.h>
 
@@ -118,51 +119,6 @@ constexpr std::uint64_t kBinManual = 4;
 constexpr std::uint64_t kBinAuto = 7;
 } // namespace code
 
-// Everything a query must leave as it found it: the image bytes, every row's flags word, the
-// modified word and the change-flag words.
-struct SettingsPicture {
-    std::vector<BYTE> image;
-    std::vector<std::uint64_t> flags;
-    std::uint32_t modified = 0;
-    std::uint32_t changeFlags = 0;
-    std::uint32_t undoChangeFlags[3] = {};
-
-    static SettingsPicture Of(const SettingsContext* context) {
-        SettingsPicture p;
-        const BYTE* bytes = GetSettingsImage(context)->bytes;
-        p.image.assign(bytes, bytes + GetSettingsImageSize());
-        for (int i = 0; i < context->dictionary->count; ++i) {
-            p.flags.push_back(context->dictionary->rows[i].flags);
-        }
-        p.modified = context->work->modified;
-        p.changeFlags = context->work->changeFlags;
-        std::memcpy(p.undoChangeFlags, context->work->undoChangeFlags, sizeof p.undoChangeFlags);
-        return p;
-    }
-    // The first difference, as a text for the failure message; empty when equal.
-    std::string DifferenceFrom(const SettingsPicture& other) const {
-        for (std::size_t i = 0; i < image.size(); ++i) {
-            if (image[i] != other.image[i]) {
-                return "image byte " + std::to_string(i) + ": " + std::to_string(other.image[i]) +
-                       " became " + std::to_string(image[i]);
-            }
-        }
-        for (std::size_t i = 0; i < flags.size(); ++i) {
-            if (flags[i] != other.flags[i]) {
-                return "flags of dictionary row " + std::to_string(i);
-            }
-        }
-        if (modified != other.modified) {
-            return "modified word";
-        }
-        if (changeFlags != other.changeFlags ||
-            std::memcmp(undoChangeFlags, other.undoChangeFlags, sizeof undoChangeFlags) != 0) {
-            return "change flags";
-        }
-        return {};
-    }
-};
-
 // A context of the test printer on the example model (mode 1: the model's defaults, no stored
 // settings) with the computed fields and the change propagation installed.
 class ComputedFieldsTest : public ::testing::Test {
@@ -176,7 +132,8 @@ class ComputedFieldsTest : public ::testing::Test {
         context_ = CreateContextEx(printer_, printer_, nullptr, 1, kKindDuz, 0, nullptr);
         ASSERT_NE(context_, nullptr);
         ASSERT_NE(context_->model, nullptr);
-        base_ = SettingsPicture::Of(context_);
+        const BYTE* bytes = GetSettingsImage(context_)->bytes;
+        base_.assign(bytes, bytes + GetSettingsImageSize());
     }
     void TearDown() override {
         DestroyContextEx(context_, kReleaseDestroy);
@@ -187,7 +144,7 @@ class ComputedFieldsTest : public ::testing::Test {
 
     // Back to the settings of a new context, then the values.
     void Reset(const FieldValues& values = {}) {
-        std::memcpy(GetSettingsImage(context_)->bytes, base_.image.data(), base_.image.size());
+        std::memcpy(GetSettingsImage(context_)->bytes, base_.data(), base_.size());
         SetModelKind(150);
         Apply(values);
     }
@@ -204,7 +161,7 @@ class ComputedFieldsTest : public ::testing::Test {
     SeamsOverride seams_;
     HANDLE printer_ = nullptr;
     SettingsContext* context_ = nullptr;
-    SettingsPicture base_;
+    std::vector<BYTE> base_; // the image of the new context
 };
 
 // Portrait A4 document fed from tray 1, which holds A4 portrait (orientation bit 0); no finisher

@@ -203,10 +203,11 @@ TEST_F(ComputedFieldsTest, ResolutionCheckIsAQuestion) {
     };
     for (const FieldValues& state : states) {
         Reset(state);
-        const SettingsPicture before = SettingsPicture::Of(context_);
+        ClearChangeMarks(context_);
+        const SettingsState before = CaptureSettingsState(context_);
         Computed(kFieldResolutionOverCheck);
         DstResolutionForPageSize(context_);
-        EXPECT_EQ(SettingsPicture::Of(context_).DifferenceFrom(before), "");
+        EXPECT_EQ(DescribeStateChange(context_, before, CaptureSettingsState(context_)), "");
     }
 }
 
@@ -215,9 +216,10 @@ TEST_F(ComputedFieldsTest, ResolutionAlertOfTheExampleModel) {
     const UiEntry* node = LookupFieldNode(kPrintQuality, context_);
     ASSERT_NE(node, nullptr);
     Reset(ZoomedA3At1200(16));
-    const SettingsPicture before = SettingsPicture::Of(context_);
+    ClearChangeMarks(context_);
+    const SettingsState before = CaptureSettingsState(context_);
     EXPECT_NE(FirstMatchingRule(node, context_), 0);
-    EXPECT_EQ(SettingsPicture::Of(context_).DifferenceFrom(before), "");
+    EXPECT_EQ(DescribeStateChange(context_, before, CaptureSettingsState(context_)), "");
     Reset(A3At1200(16));
     EXPECT_EQ(FirstMatchingRule(node, context_), 0);
 }
