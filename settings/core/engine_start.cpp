@@ -13,6 +13,7 @@
 #include "settings/model/change_propagation.h"
 #include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
+#include "settings/model/paper_geometry.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
@@ -29,6 +30,7 @@ void EngineProcessAttach() {
     InstallComputedFieldSeams();
     InstallFeatureModuleSeams();
     InstallChangePropagationSeams();
+    InstallPaperGeometrySeams();
     // The allowed values of the driver API's variables (the sort types among them).
     InstallAllowedValueSeams();
     InstallStoredSettingsSeams();

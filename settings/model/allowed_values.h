@@ -39,7 +39,7 @@ const PjlVariable* FindPjlVariable(SettingsContext* context, std::uint16_t key, 
 // variable and of the value, recomputes (SettingsRecompute) and allows the value when every field
 // it set kept its value; the whole settings state is put back afterwards (image, rows' change
 // states, modified word, change flags), and a value that cannot be tried (no memory for the
-// snapshot) is not allowed. Other variables allow a value whose condition chain holds. An allowed
+// copy) is not allowed. Other variables allow a value whose condition chain holds. An allowed
 // value must also pass IsNupValueAllowedUnderLock.
 int IsPjlValueAllowed(SettingsContext* context, const PjlVariable* variable, const PjlValue* value);
 // 0 when the N-up kind lock forbids the value of the N-up variable (vdmNUPType): with the lock on,

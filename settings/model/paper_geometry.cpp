@@ -1,4 +1,5 @@
-// Paper geometry of the compiled model: printable areas, paper sizes and extents.
+// Paper geometry of the compiled model: printable areas, paper sizes, extents and the paper that
+// matches a size.
 #include "settings/model/paper_geometry.h"
 
 #include "settings/core/field_dictionary.h"
@@ -21,6 +22,10 @@ constexpr std::uint16_t kFreeSizeLength = 917;
 constexpr std::int16_t kCustomPaperSize = 256;
 constexpr std::int16_t kCustomPrintSize = 448;
 constexpr std::int16_t kLandscape = 2;
+constexpr std::int32_t kFirstUserSize = 384;
+constexpr std::int32_t kLastUserSize = 393;
+// How much larger than a paper option a size may be and still match it (0.1 mm).
+constexpr std::int32_t kSizeTolerance = 17;
 
 // The paper entry: item 8's entry when it is a PickPage entry (only its options carry sizes and
 // page records); null otherwise.
@@ -118,6 +123,22 @@ PaperExtent Turned(const SettingsContext* context, PaperExtent extent) {
         return {extent.length, extent.width};
     }
     return extent;
+}
+
+// The size lies in [w, w + tolerance] x [l, l + tolerance].
+bool WithinSize(std::int32_t width, std::int32_t length, std::int32_t w, std::int32_t l,
+                std::int32_t tolerance) {
+    return width >= w && width <= w + tolerance && length >= l && length <= l + tolerance;
+}
+
+// A paper the output paper may name: vdmOutPaperSize allows it, and it is no custom or user size.
+bool IsMatchablePaper(SettingsContext* context, std::uint64_t paper) {
+    const auto code = static_cast<std::int32_t>(static_cast<std::int16_t>(paper));
+    if (code == kCustomPaperSize || (code >= kFirstUserSize && code <= kLastUserSize)) {
+        return false;
+    }
+    const int allowed = IsFieldValueAllowed(kOutPaperSize, static_cast<std::uint32_t>(paper), context);
+    return allowed != kFieldValueRefused && allowed != kFieldNotInVocabulary && allowed != kFieldNoEntry;
 }
 
 } // namespace
@@ -224,4 +245,33 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
     const int k = GetCoreSeams().mapPaperIdBack(paperId, context);
     *extent = paperId == kCustomPrintSize ? CustomUserSize(context, paperId, k) : LoadedUserSize(context, k);
     return 1;
+}
+
+std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::int16_t length, int tolerant) {
+    const UiEntry* entry = PaperEntry(context);
+    if (!entry) {
+        return 0;
+    }
+    const std::int32_t tolerance = tolerant ? kSizeTolerance : 0;
+    const FieldDescriptor* paperField = FindField(context, kPaperSize);
+    for (auto* option = static_cast<const UiOption*>(entry->options); option; option = option->next) {
+        const std::int32_t w = option->widthOrCount;
+        const std::int32_t l = option->length;
+        if (!WithinSize(width, length, w, l, tolerance) && !WithinSize(length, width, w, l, tolerance)) {
+            continue;
+        }
+        const std::uint64_t paper = MapOptionToValue(context, paperField, option->value);
+        if (IsMatchablePaper(context, paper)) {
+            return static_cast<std::int16_t>(paper);
+        }
+    }
+    return 0;
+}
+
+void InstallPaperGeometrySeams() {
+    GetCoreSeams().findPaperEntry = [](SettingsContext* context, std::int32_t width, std::int32_t length,
+                                       int tolerance) {
+        return FindPaperEntry(context, static_cast<std::int16_t>(width), static_cast<std::int16_t>(length),
+                              tolerance);
+    };
 }

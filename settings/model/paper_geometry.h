@@ -1,6 +1,6 @@
 // Paper geometry of the compiled model: the printable area and size of a paper option at the
-// current resolution and orientation, and the extents of the current paper, of the output paper
-// and of the custom sizes.
+// current resolution and orientation, the extents of the current paper, of the output paper and
+// of the custom sizes, and the model paper that matches a size.
 //
 // The paper entry is the UI entry of item 8 (dmPaperSize) of type PickPage; its options carry the
 // paper width and length in 0.1 mm and per resolution and orientation the printable area and
@@ -45,3 +45,13 @@ int GetOutputPaperExtent(SettingsContext* context, PaperExtent* extent);
 // always 1 (0 only for a null context or output).
 int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);
 int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);
+// The paper size value (dmPaperSize value, through the paper field's value map) of the first
+// option of the paper entry, in list order, whose width and length match width x length (0.1 mm)
+// in either orientation: the size may exceed the option's by up to 17 (1.7 mm) in each direction
+// when tolerant is non-zero, else it must be equal. Papers that vdmOutPaperSize does not allow
+// (IsFieldValueAllowed answers 0, 2 or 3), the custom paper size 256 and the user sizes 384-393
+// are passed over. 0 when nothing matches, and for a context without a model or paper entry.
+std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::int16_t length, int tolerant);
+
+// Installs FindPaperEntry behind the core's findPaperEntry seam (engine start-up).
+void InstallPaperGeometrySeams();

@@ -9,6 +9,7 @@
 #include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/model_image.h"
+#include "settings/model/model_readers.h"
 
 #include <vector>
 
@@ -318,11 +319,7 @@ int GetNodeValueCount(std::uint16_t fieldId, SettingsContext* context) {
     if (!(node->typeWord & 3)) {
         return 0;
     }
-    int count = 0;
-    for (auto* o = static_cast<const UiOption*>(node->options); o && count < 65536; o = o->next) {
-        ++count;
-    }
-    return count;
+    return CountListNodes(node->options);
 }
 
 std::int32_t GetNodeDefaultValue(std::uint16_t fieldId, SettingsContext* context) {

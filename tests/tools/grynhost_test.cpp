@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -239,4 +240,50 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
 
     EXPECT_NE(RunHost(demo + " --save-file " + scratch.Root() + "/no/such/folder/x.vst").status, 0);
     EXPECT_NE(RunHost(demo + " --save-file").status, 0);
+}
+
+// The capabilities of the example model as the host prints them, against the committed answers.
+TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    for (const char* caps : {"papers", "papernames", "papersize", "bins", "binnames", "enumresolutions"}) {
+        SCOPED_TRACE(caps);
+        HostRun run = RunHost("caps --machine " + dir + " --printer \"GRYN Demo\" " + caps, true);
+        ASSERT_EQ(run.status, 0) << run.out;
+        std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/caps_" + caps + ".txt");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(run.out == expected) << FirstDifference(expected, run.out);
+    }
+}
+
+TEST(HostCapsTest, NumbersUsageAndErrors) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    std::string printer = "caps --machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::pair<const char*, const char*> answers[] = {
+        {"copies", "999\n"},
+        {"minextent", "1000 x 1000 (0.1 mm)\n"},
+        {"maxextent", "4320 x 5940 (0.1 mm)\n"},
+        {"orientation", "90 degrees\n"},
+        {"duplex", "yes\n"},
+        {"scale", "horizontal 25 to 400 %\nvertical 25 to 400 %\n"},
+    };
+    for (const auto& [caps, answer] : answers) {
+        HostRun run = RunHost(printer + caps);
+        EXPECT_EQ(run.status, 0) << caps;
+        EXPECT_EQ(run.out, answer) << caps;
+    }
+    HostRun help = RunHost("--help");
+    EXPECT_NE(help.out.find("caps --machine DIR --printer NAME CAP"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("    enumresolutions"), std::string::npos) << help.out;
+
+    HostRun unknown = RunHost(printer + "nosuchcap", true);
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_NE(unknown.out.find("unknown capability nosuchcap"), std::string::npos) << unknown.out;
+    EXPECT_NE(RunHost("caps --machine " + dir + " --printer \"GRYN Demo\"").status, 0);
+    EXPECT_NE(RunHost("caps --machine " + dir + " --printer \"No Such Printer\" papers").status, 0);
+    EXPECT_NE(RunHost("caps --machine " + scratch.Root() + "/nothing --printer x papers").status, 0);
+    EXPECT_NE(RunHost(printer + "papers extra").status, 0);
 }

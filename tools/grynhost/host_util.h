@@ -20,6 +20,8 @@ std::vector<std::string> TakeAllOptions(std::vector<std::string>& args, const st
 // ASCII text to UTF-16 and back ('?' for characters beyond ASCII).
 std::u16string Wide(const std::string& text);
 std::string Narrow(const WCHAR* text);
+// UTF-16 text to UTF-8 (a lone surrogate becomes U+FFFD); empty for null.
+std::string Utf8(const WCHAR* text);
 // The folder of this program's built libraries (bin/../lib).
 std::filesystem::path LibraryFolder();
 // Names the machine root for the platform (GRYN_MACHINE) and reloads its settings.

@@ -1,5 +1,6 @@
 // grynhost: plays the print subsystem (spooler, graphics engine, calling program) for the
 // driver's libraries on a machine root.
+#include "caps_command.h"
 #include "host_util.h"
 #include "settings_command.h"
 
@@ -35,6 +36,11 @@ const char kUsage[] =
     "                                 not restored or written is reported with its result code\n"
     "  model dump FILE [--warnings]   parse a model description and print what was understood;\n"
     "                                 --warnings also lists the statements dropped, by line\n";
+
+// The usage text with the commands that list their own lines.
+std::string Usage() {
+    return kUsage + CapsUsage();
+}
 
 int ModelDump(const std::vector<std::string>& args) {
     std::string file;
@@ -137,11 +143,11 @@ int Install(std::vector<std::string> args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::cerr << kUsage;
+        std::cerr << Usage();
         return 1;
     }
     if (args[0] == "--help" || args[0] == "help") {
-        std::cout << kUsage;
+        std::cout << Usage();
         return 0;
     }
     if (args[0] == "install") {
@@ -150,9 +156,12 @@ int main(int argc, char** argv) {
     if (args[0] == "settings") {
         return SettingsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
+    if (args[0] == "caps") {
+        return CapsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
     if (args.size() >= 2 && args[0] == "model" && args[1] == "dump") {
         return ModelDump(std::vector<std::string>(args.begin() + 2, args.end()));
     }
-    std::cerr << kUsage;
+    std::cerr << Usage();
     return Fail("unknown command '" + args[0] + "'");
 }

@@ -1,10 +1,12 @@
-// Paper geometry of the example model: printable areas by resolution and orientation, and the
-// extents of the current paper, the output paper and the user sizes.
+// Paper geometry of the example model: printable areas by resolution and orientation, the
+// extents of the current paper, the output paper and the user sizes, and the paper matched by size.
 #include "propagation_test_support.h"
 
 #include "settings/model/model_image.h"
+#include "settings/model/model_readers.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public_members.h"
+#include "settings/model/rule_eval.h"
 
 #include <cstdlib>
 #include <string>
@@ -226,4 +228,54 @@ TEST(PaperGeometryEntryTest, OnlyAPickPageEntryHasPaperGeometry) {
         EXPECT_EQ(GetPaperExtentById(context, &extent, 0), 0) << type;
     }
     std::free(model);
+}
+
+TEST_F(PaperGeometryTest, PapersMatchedBySize) {
+    struct Case {
+        const char* what;
+        std::int16_t width;
+        std::int16_t length;
+        int tolerant;
+        std::int32_t paper;
+    };
+    const Case cases[] = {
+        {"A4 exactly", 2100, 2970, 1, 9},
+        {"A4 turned", 2970, 2100, 1, 9},
+        {"A4 exactly, no tolerance", 2100, 2970, 0, 9},
+        {"0.1 mm wider without the tolerance", 2101, 2970, 0, 0},
+        {"1.7 mm wider and longer with the tolerance", 2117, 2987, 1, 9},
+        {"1.8 mm wider is too wide", 2118, 2970, 1, 0},
+        {"smaller than A4", 2099, 2970, 1, 0},
+        {"Letter", 2159, 2794, 1, 1},
+        {"A5 turned", 2100, 1480, 0, 11},
+        {"a postcard, which the output paper does not offer", 1000, 1480, 1, 0},
+        {"A6, which the output paper does not offer", 1050, 1480, 0, 0},
+        {"the custom sizes have no size of their own", 0, 0, 1, 0},
+        {"no paper of that size", 5000, 5000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindPaperEntry(context_, c.width, c.length, c.tolerant), c.paper);
+    }
+    EXPECT_EQ(FindPaperEntry(nullptr, 2100, 2970, 1), 0);
+    // The engine's start-up puts the match behind the core's seam.
+    InstallPaperGeometrySeams();
+    EXPECT_EQ(GetCoreSeams().findPaperEntry(context_, 2970, 2100, 1), 9);
+    EXPECT_EQ(GetCoreSeams().findPaperEntry(context_, 2118, 2970, 0), 0);
+}
+
+TEST_F(PaperGeometryTest, ResourceLibraryNameAndListLengths) {
+    LPCWSTR name = GetUiResLibraryName(context_);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::u16string(name), u"PRNUI1us.DLL");
+    EXPECT_EQ(GetUiResLibraryName(nullptr), nullptr);
+    const UiEntry* paper = LookupFieldNode(kPaperSize, context_);
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(CountListNodes(paper->options), 24);
+    EXPECT_EQ(CountListNodes(nullptr), 0);
+    EXPECT_EQ(GetNodeValueCount(kPaperSize, context_), 24);
+    // A list that loops is counted up to its bound, not for ever.
+    UiOption loop{};
+    loop.next = &loop;
+    EXPECT_EQ(CountListNodes(&loop), 65536);
 }
