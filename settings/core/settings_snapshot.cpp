@@ -3,17 +3,40 @@
 
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/font_blocks.h"
 #include "settings/core/image.h"
 
 #include <cstring>
 
+namespace {
+
+// The font-table places of an image: a count and a block handle each.
+struct FontPlace {
+    std::uint16_t countId;
+    std::uint16_t handleId;
+};
+constexpr FontPlace kFontPlaces[] = {{kFieldFontTableCount, kFieldFontTable},
+                                     {kFieldDeviceFontCount, kFieldDeviceFont},
+                                     {kFieldOptionFontCount, kFieldOptionFont},
+                                     {kFieldInstOptionFontCount, kFieldInstOptionFont}};
+constexpr std::size_t kFontPlaceCount = sizeof kFontPlaces / sizeof kFontPlaces[0];
+
+// The count and handle of one font-table place.
+struct FontPlaceValue {
+    std::int64_t count;
+    std::int64_t handle;
+};
+
+} // namespace
+
 struct SettingsSnapshot {
-    std::uint32_t imageSize;                // bytes of image held
-    std::int16_t rowCount;                  // change states held
-    std::uint32_t modified;                 // the work area's modified word
-    std::uint32_t changeFlags;              // the work area's change-flag word
-    BYTE image[kSettingsImageSize];         // the image's first imageSize bytes
-    std::uint8_t changeStates[kFieldCount]; // bits 0-1 of each row's flags
+    std::uint32_t imageSize;          // bytes of image held
+    std::int16_t rowCount;            // rows' flags held; 0 without a dictionary
+    std::uint32_t modified;           // the work area's modified word
+    std::uint32_t changeFlags;        // the work area's change-flag word
+    std::int32_t presetLoadFlag;      // the work area's settings-file result
+    BYTE image[kSettingsImageSize];   // the image's first imageSize bytes
+    std::uint64_t flags[kFieldCount]; // each row's flags word
 };
 
 namespace {
@@ -21,12 +44,40 @@ namespace {
 // The size of the context's image that a snapshot covers; 0 when the context has nothing to
 // snapshot.
 std::uint32_t SnapshotImageSize(const SettingsContext* context) {
-    if (!context || !context->image || !context->work || !context->dictionary || !context->dictionary->rows ||
-        context->dictionary->count <= 0 || context->dictionary->count > kFieldCount) {
+    if (!context || !context->image || !context->work) {
         return 0;
     }
     const std::uint32_t size = GetSettingsImageSize();
     return size <= kSettingsImageSize ? size : 0;
+}
+
+// The rows a snapshot keeps the flags of; 0 without a usable dictionary.
+std::int16_t SnapshotRowCount(const SettingsContext* context) {
+    const FieldDictionary* dictionary = context ? context->dictionary : nullptr;
+    if (!dictionary || !dictionary->rows || dictionary->count <= 0 || dictionary->count > kFieldCount) {
+        return 0;
+    }
+    return dictionary->count;
+}
+
+// Copies the snapshot's image over the context's; a font-table place whose handle changed since
+// keeps its present count and handle (the block the image owns now).
+void RestoreImage(SettingsContext* context, const SettingsSnapshot* snapshot) {
+    SettingsImage* image = context->image;
+    FontPlaceValue now[kFontPlaceCount] = {};
+    for (std::size_t i = 0; i < kFontPlaceCount; ++i) {
+        now[i] = {ReadImageNumber(context, image, kFontPlaces[i].countId),
+                  ReadImageNumber(context, image, kFontPlaces[i].handleId)};
+    }
+    std::memcpy(image->bytes, snapshot->image, snapshot->imageSize);
+    for (std::size_t i = 0; i < kFontPlaceCount; ++i) {
+        if (ReadImageNumber(context, image, kFontPlaces[i].handleId) != now[i].handle) {
+            WriteImageNumber(context, image, kFontPlaces[i].countId,
+                             static_cast<std::uint32_t>(now[i].count));
+            WriteImageNumber(context, image, kFontPlaces[i].handleId,
+                             static_cast<std::uint32_t>(now[i].handle));
+        }
+    }
 }
 
 } // namespace
@@ -42,13 +93,13 @@ SettingsSnapshot* TakeSettingsSnapshot(const SettingsContext* context) {
     }
     snapshot->imageSize = size;
     std::memcpy(snapshot->image, context->image->bytes, size);
-    const FieldDictionary* dictionary = context->dictionary;
-    snapshot->rowCount = dictionary->count;
-    for (int i = 0; i < dictionary->count; ++i) {
-        snapshot->changeStates[i] = static_cast<std::uint8_t>(dictionary->rows[i].flags & kFieldChangeMask);
+    snapshot->rowCount = SnapshotRowCount(context);
+    for (int i = 0; i < snapshot->rowCount; ++i) {
+        snapshot->flags[i] = context->dictionary->rows[i].flags;
     }
     snapshot->modified = context->work->modified;
     snapshot->changeFlags = context->work->changeFlags;
+    snapshot->presetLoadFlag = context->work->presetLoadFlag;
     return snapshot;
 }
 
@@ -56,15 +107,19 @@ void RestoreSettingsSnapshot(SettingsContext* context, SettingsSnapshot* snapsho
     if (!snapshot) {
         return;
     }
-    if (SnapshotImageSize(context) == snapshot->imageSize &&
-        context->dictionary->count == snapshot->rowCount) {
-        std::memcpy(context->image->bytes, snapshot->image, snapshot->imageSize);
-        FieldDescriptor* rows = context->dictionary->rows;
-        for (int i = 0; i < snapshot->rowCount; ++i) {
-            rows[i].flags = (rows[i].flags & ~kFieldChangeMask) | snapshot->changeStates[i];
+    if (context && context->work) {
+        if (SnapshotImageSize(context) == snapshot->imageSize) {
+            RestoreImage(context, snapshot);
+        }
+        if (snapshot->rowCount > 0 && SnapshotRowCount(context) == snapshot->rowCount) {
+            FieldDescriptor* rows = context->dictionary->rows;
+            for (int i = 0; i < snapshot->rowCount; ++i) {
+                rows[i].flags = snapshot->flags[i];
+            }
         }
         context->work->modified = snapshot->modified;
         context->work->changeFlags = snapshot->changeFlags;
+        context->work->presetLoadFlag = snapshot->presetLoadFlag;
     }
     FreeSettingsSnapshot(snapshot);
 }

@@ -1,23 +1,52 @@
-// Snapshots of a context's whole settings state, taken and put back around a trial change that
-// must leave the settings as it found them.
+// Snapshots of a context's whole settings state, taken and put back around a query or a trial
+// change that must leave the settings as it found them.
 #pragma once
 
 #include "settings/core/context.h"
 
 #include <cstdint>
 
-// The settings state of a context: every byte of its settings image, the change state of every
-// dictionary row, the modified word and the change-flag word. The saved, default and undo images
-// and the work area's other members are not part of it.
+// The settings state of a context: every byte of its settings image, the flags word of every
+// dictionary row (change state and set membership), the modified word, the change-flag word and
+// the settings-file result (presetLoadFlag). The saved, default and undo images, the font blocks
+// themselves and the work area's other members are not part of it.
+//
+// The font-table places of the image (vdmFontTable, vdmDeviceFont, vdmOptionFont,
+// vdmInstOptionFont) hold handles into the context's font-block table. A query that goes through
+// the undo stack (a push and a restoring pop, as loading the user sizes does) hands the image new
+// copies of its font blocks and frees the blocks the old handles named. So a place whose handle
+// changed between the snapshot and its restore keeps the handle and count it has at the restore:
+// they name the block the image owns now, while the snapshot's handle names a freed block.
 struct SettingsSnapshot;
 
 // A new snapshot of the context's settings state; null for a null context, a context without an
-// image, a dictionary or a work area, or when memory is short. The caller gives it to
-// RestoreSettingsSnapshot (which frees it) or to FreeSettingsSnapshot.
+// image or a work area, or when memory is short. The rows' flags are kept when the context has a
+// dictionary. The caller gives it to RestoreSettingsSnapshot (which frees it) or to
+// FreeSettingsSnapshot.
 SettingsSnapshot* TakeSettingsSnapshot(const SettingsContext* context);
-// Puts the snapshot's state back into the context (image bytes, rows' change states, modified
-// word, change flags) and frees the snapshot. A context whose image size or row count no longer
-// matches the snapshot gets nothing back; a null snapshot is ignored, a null context only frees it.
+// Puts the snapshot's state back into the context (image bytes with the font-table rule above,
+// rows' flags, modified word, change flags, settings-file result) and frees the snapshot. The image
+// is put back only while the context's image still has the snapshot's size, the rows only while
+// the dictionary has as many rows; a null snapshot is ignored, a null context only frees it.
 void RestoreSettingsSnapshot(SettingsContext* context, SettingsSnapshot* snapshot);
 // Frees a snapshot without restoring it; null is ignored.
 void FreeSettingsSnapshot(SettingsSnapshot* snapshot);
+
+// Keeps the context's settings state from construction to destruction, which puts it back: the
+// scope of a query in C++ code. Nothing is kept (and nothing put back) when no snapshot can be
+// taken; Kept() tells.
+class SettingsSnapshotScope {
+  public:
+    explicit SettingsSnapshotScope(SettingsContext* context)
+        : context_(context), snapshot_(TakeSettingsSnapshot(context)) {}
+    ~SettingsSnapshotScope() { RestoreSettingsSnapshot(context_, snapshot_); }
+    SettingsSnapshotScope(const SettingsSnapshotScope&) = delete;
+    SettingsSnapshotScope& operator=(const SettingsSnapshotScope&) = delete;
+
+    // True when the state was kept and will be put back.
+    bool Kept() const { return snapshot_ != nullptr; }
+
+  private:
+    SettingsContext* context_;
+    SettingsSnapshot* snapshot_;
+};

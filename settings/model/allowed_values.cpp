@@ -81,8 +81,8 @@ void TrialSetTerms(SettingsContext* context, TrialPairs& pairs, const CondTerm* 
 // Sets the value with its companion settings, recomputes, and answers 1 when every field set
 // kept its value. The settings are put back whatever the answer; 0 when they cannot be saved.
 int TryValue(SettingsContext* context, const PjlVariable* variable, const PjlValue* value) {
-    SettingsSnapshot* snapshot = TakeSettingsSnapshot(context);
-    if (!snapshot) {
+    const SettingsSnapshotScope scope(context);
+    if (!scope.Kept()) {
         return 0;
     }
     TrialPairs pairs;
@@ -92,15 +92,12 @@ int TryValue(SettingsContext* context, const PjlVariable* variable, const PjlVal
     TrialSetTerms(context, pairs, variable->terms);
     TrialSetTerms(context, pairs, value->terms);
     SettingsRecompute(context);
-    int allowed = 1;
     for (int i = pairs.count - 1; i >= 0; --i) {
         if (Low32(GetItemValue(context, pairs.fields[i])) != pairs.values[i]) {
-            allowed = 0;
-            break;
+            return 0;
         }
     }
-    RestoreSettingsSnapshot(context, snapshot);
-    return allowed;
+    return 1;
 }
 
 // The row of the list that a lock rule of the key pins, or null when no rule applies.

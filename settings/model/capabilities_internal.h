@@ -1,35 +1,13 @@
-// Private helpers of the capability operations: the scope that puts the settings back after a
-// query, the entry type test, and the delivery of a list into the caller's output.
+// Private helpers of the capability operations: the entry type test and the delivery of a list
+// into the caller's output.
 #pragma once
 
-#include "settings/core/dictionary_snapshot.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model_desc.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Keeps what a query may disturb, from construction to destruction: the settings image, the
-// change-flag word, the modified word, the settings-file result and the dictionary rows' change
-// states. The font-table places keep the handles they have at the end (a nested undo level may
-// have handed the image copies of its font blocks and freed the blocks the old handles named).
-// Nothing is kept for a null context or one without a work area.
-class QueryScope {
-  public:
-    explicit QueryScope(SettingsContext* context);
-    ~QueryScope();
-    QueryScope(const QueryScope&) = delete;
-    QueryScope& operator=(const QueryScope&) = delete;
-
-  private:
-    SettingsContext* context_;
-    std::vector<BYTE> image_;
-    std::uint32_t changeFlags_ = 0;
-    std::uint32_t modified_ = 0;
-    std::int32_t presetLoadFlag_ = 0;
-    DictionarySnapshot* dictionary_ = nullptr;
-};
 
 // The entry's UI type without the Identity and TypeUnknown flags; 0 for null.
 inline std::uint16_t BaseUiType(const UiEntry* entry) {

@@ -5,6 +5,7 @@
 #include "settings/core/name_tables.h"
 #include "settings/core/paths.h"
 #include "settings/core/resource_strings.h"
+#include "settings/core/settings_snapshot.h"
 #include "settings/core/seams.h"
 #include "settings/core/units.h"
 #include "settings/model/rule_eval.h"
@@ -159,7 +160,7 @@ PaperExtent ModelPaperExtent(SettingsContext* context, const OptionWalk& walk, c
 
 std::int32_t ListPaperSizes(SettingsContext* context, std::uint16_t* papers, std::int32_t capacity,
                             std::uint16_t fieldId) {
-    const QueryScope scope(context);
+    const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectPaperEntry(context, fieldId, &walk)) {
         return kCapsFailed;
@@ -181,7 +182,7 @@ std::int32_t ListPaperSizes(SettingsContext* context, std::uint16_t* papers, std
 
 std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t slotChars,
                             std::int32_t capacity, std::uint16_t fieldId) {
-    const QueryScope scope(context);
+    const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectPaperEntry(context, fieldId, &walk)) {
         return kCapsFailed;
@@ -211,7 +212,7 @@ std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t 
 
 std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, std::int32_t capacity,
                               std::uint16_t fieldId) {
-    const QueryScope scope(context);
+    const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectPaperEntry(context, fieldId, &walk)) {
         return kCapsFailed;
@@ -232,7 +233,7 @@ std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, st
 }
 
 std::int32_t ListTrayBins(SettingsContext* context, std::uint16_t* bins, std::int32_t capacity) {
-    const QueryScope scope(context);
+    const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectTrayEntry(context, &walk)) {
         return kCapsFailed;
@@ -257,7 +258,7 @@ std::int32_t ListTrayBins(SettingsContext* context, std::uint16_t* bins, std::in
 
 std::int32_t ListTrayNames(SettingsContext* context, LPWSTR slots, std::size_t slotChars,
                            std::int32_t capacity) {
-    const QueryScope scope(context);
+    const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectTrayEntry(context, &walk)) {
         return kCapsFailed;

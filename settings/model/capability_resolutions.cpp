@@ -5,6 +5,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/name_tables.h"
+#include "settings/core/settings_snapshot.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/rule_eval.h"
 
@@ -120,7 +121,7 @@ bool CollectResolutions(SettingsContext* context, ResolutionList* list) {
 } // namespace
 
 std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity, int mode) {
-    const QueryScope scope(context);
+    const SettingsSnapshotScope scope(context);
     ResolutionList list{mode == kResolutionCodeForm, {}, {}};
     if (!CollectResolutions(context, &list)) {
         const std::int32_t fallback =

@@ -4,6 +4,7 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/seams.h"
+#include "settings/core/settings_snapshot.h"
 #include "settings/core/units.h"
 #include "settings/core/validators.h"
 #include "settings/model/public_members.h"
@@ -101,11 +102,19 @@ PaperExtent ConvertedExtent(std::int64_t width, std::int64_t length) {
     return {DotsToTenthMm(width), DotsToTenthMm(length)};
 }
 
-// The free-size fields after user size record k was loaded into them.
-PaperExtent LoadedUserSize(SettingsContext* context, int k) {
+// The extent that loading user size record k puts into the free-size fields, into *extent. The
+// load runs inside a snapshot of the settings: the free-size fields, the size's own fields, their
+// change marks and the modified word are put back, so asking for the extent changes no setting.
+// False (nothing loaded) when the settings cannot be kept.
+bool LoadedUserSize(SettingsContext* context, int k, PaperExtent* extent) {
+    const SettingsSnapshotScope scope(context);
+    if (!scope.Kept()) {
+        return false;
+    }
     GetCoreSeams().loadUserSize(context, k);
-    return ConvertedExtent(static_cast<std::int32_t>(GetItemValue(context, kFreeSizeWidth)),
-                           static_cast<std::int32_t>(GetItemValue(context, kFreeSizeLength)));
+    *extent = ConvertedExtent(static_cast<std::int32_t>(GetItemValue(context, kFreeSizeWidth)),
+                              static_cast<std::int32_t>(GetItemValue(context, kFreeSizeLength)));
+    return true;
 }
 
 // User size record k after the custom size of paperId was copied into it.
@@ -229,7 +238,11 @@ int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, s
     const auto current = static_cast<std::int16_t>(GetItemValue(context, kPaperSize));
     if ((ReadMember32(image, kMemberFields) & kDmFieldPaperSize) && current != kCustomPaperSize) {
         GetCoreSeams().userSizeFromCustom(context, paperId, k);
-        *extent = Turned(context, LoadedUserSize(context, k));
+        PaperExtent loaded{};
+        if (!LoadedUserSize(context, k, &loaded)) {
+            return 0;
+        }
+        *extent = Turned(context, loaded);
     } else if (GetItemValue(context, kFreeShortOver) == 1) {
         *extent = Turned(context, CustomUserSize(context, paperId, k));
     } else {
@@ -243,8 +256,11 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
         return 0;
     }
     const int k = GetCoreSeams().mapPaperIdBack(paperId, context);
-    *extent = paperId == kCustomPrintSize ? CustomUserSize(context, paperId, k) : LoadedUserSize(context, k);
-    return 1;
+    if (paperId == kCustomPrintSize) {
+        *extent = CustomUserSize(context, paperId, k);
+        return 1;
+    }
+    return LoadedUserSize(context, k, extent) ? 1 : 0;
 }
 
 std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::int16_t length, int tolerant) {

@@ -36,13 +36,15 @@ int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, s
 // (0: the paper field itself), exchanged while dmOrientation is 2. 1 found, 0 not.
 int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, std::uint16_t fieldId);
 // The extent of the current dmPaperSize: a custom size (384-393, 448, 256) from the user size
-// tables or the devmode, any other paper from the model. 1 or 0.
+// tables or the devmode, any other paper from the model; no setting is changed. 1 or 0.
 int ComputeCurrentPaperExtent(SettingsContext* context, PaperExtent* extent);
 // The extent of the current vdmOutPaperSize (46): 1024 gives the current paper's, a custom size
-// its user size, any other paper the model's (without changing a setting). 1 or 0.
+// its user size, any other paper the model's; no setting is changed. 1 or 0.
 int GetOutputPaperExtent(SettingsContext* context, PaperExtent* extent);
-// The extent (0.1 mm) of the custom size paperId for the current paper or for the output paper;
-// always 1 (0 only for a null context or output).
+// The extent (0.1 mm) of the custom size paperId for the current paper or for the output paper.
+// A user size is read by loading it into the free-size fields under a settings snapshot, so the
+// settings (fields, change marks, modified word) are left as they were found. 1; 0 for a null
+// context or output, or when a user size is to be read and the settings cannot be kept.
 int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);
 int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);
 // The paper size value (dmPaperSize value, through the paper field's value map) of the first

@@ -138,14 +138,11 @@ std::int32_t PrintQualityForPageSize(SettingsContext* context) {
 
 std::uint16_t DstResolutionForPageSize(SettingsContext* context) {
     // The question is asked of the settings themselves, which are put back afterwards.
-    SettingsSnapshot* snapshot = TakeSettingsSnapshot(context);
-    if (!snapshot) {
+    const SettingsSnapshotScope scope(context);
+    if (!scope.Kept()) {
         return 0;
     }
-    const std::uint16_t result =
-        ResolutionForPageSize(context, kResolutionOfDstResolution, kResolutionTestAtMost);
-    RestoreSettingsSnapshot(context, snapshot);
-    return result;
+    return ResolutionForPageSize(context, kResolutionOfDstResolution, kResolutionTestAtMost);
 }
 
 int IsDstPaperWithinLimit(SettingsContext* context) {

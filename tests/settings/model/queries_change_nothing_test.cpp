@@ -363,16 +363,31 @@ TEST_F(QueriesChangeNothingTest, HighResolutionOnALargePaper) {
     EXPECT_EQ(Joined(changes_), "");
 }
 
-// The extents of the user sizes load the size into the free-size fields (name, width, length,
-// tray, orientation: 915-919) and mark them and the size's own fields as changed: asking for the
-// extent of user size 2 while user size 1 is the paper overwrites the free-size fields the paper
-// was set up from. Enable once these queries put the settings back.
-TEST_F(QueriesChangeNothingTest, DISABLED_CustomPaperExtentsOfUserSizes) {
+// The extent of a user size is read by loading the size into the free-size fields (915-919),
+// which marks them and the size's own fields as changed; the query puts all that back, so asking
+// for the extent of user size 2 while user size 1 is the paper leaves the free-size fields the
+// paper was set up from. The answer is still the stored size.
+TEST_F(QueriesChangeNothingTest, CustomPaperExtentsOfUserSizes) {
+    // User size 2: 127 x 152.4 mm (6000 x 7200 dots at 1200 dpi).
+    SetItemValue(context_, kFreeSizeWidth, 6000);
+    SetItemValue(context_, kFreeSizeLength, 7200);
+    ASSERT_EQ(SaveUserSize(context_, 1), 1);
     ASSERT_EQ(SelectUserSize(), 1);
     for (std::int16_t custom = kFirstUserSize; custom < kFirstUserSize + 10; ++custom) {
         CustomPaperExtents(custom);
     }
     EXPECT_EQ(Joined(changes_), "");
+
+    PaperExtent output{};
+    ASSERT_EQ(GetOutputCustomPaperExtent(context_, &output, kFirstUserSize + 1), 1);
+    EXPECT_EQ(output.width, 1270);
+    EXPECT_EQ(output.length, 1524);
+    PaperExtent current{};
+    ASSERT_EQ(GetCurrentCustomPaperExtent(context_, &current, kFirstUserSize + 1), 1);
+    EXPECT_EQ(current.width, 1270);
+    EXPECT_EQ(current.length, 1524);
+    EXPECT_EQ(GetItemValue(context_, kFreeSizeWidth), 7086u) << "the free-size fields keep user size 1";
+    EXPECT_EQ(GetItemValue(context_, kFreeSizeLength), 9448u);
 }
 
 // The N-up adjustment of CanSetFieldValue: checking an N-up type of another kind while N-up is on
