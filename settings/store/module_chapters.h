@@ -72,9 +72,10 @@ struct ChapterDefaultTrayEvent {
 // table keeps its size and only the rows it has are answered). The row belongs to the context and
 // stays valid until the next chapter operation.
 ChapterEntry* GetChapterEntry(SettingsContext* context, std::int32_t n);
-// Merges the zero-terminated list of new pages (each 1-32767, in ascending order) into the table as
-// entries of the kind, tray and print value of wdmChapterKind, wdmChapterTray and wdmChapterPrint;
-// for kind 3 rangeTexts (null: none) gives the range of each new page. A new page replaces an old
+// Merges the zero-terminated list of new pages (each 1-32767; a list out of order is taken in
+// ascending order, of equal pages the first) into the table as entries of the kind, tray and print
+// value of wdmChapterKind, wdmChapterTray and wdmChapterPrint; for kind 3 rangeTexts (null: none;
+// else one text per listed page) gives the range of each new page. A new page replaces an old
 // entry of the same page. The result is refused when it does not fit the table, when a range
 // overlaps another entry, when a range starts at page 1 while a front cover of a type other than 1
 // is on, when the entries of kind 0 use more trays than wdmChapterTrayMax, or when an entry leaves a

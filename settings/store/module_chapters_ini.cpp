@@ -7,6 +7,7 @@
 #include "settings/core/paths.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,6 +53,11 @@ bool HoldsLineBreak(LPCWSTR text) {
     return false;
 }
 
+// A stored number that the row's member cannot hold reads as absent (0), never cut to a stranger.
+std::int32_t InRangeOrZero(std::int32_t value, std::int32_t low, std::int32_t high) {
+    return value >= low && value <= high ? value : 0;
+}
+
 // Reads the stored row i into the row; false (the row cleared) when its page is not one a row can
 // hold, which ends the list.
 bool ReadStoredRow(SettingsContext* context, std::int32_t i, LPCWSTR path, std::uint32_t flags,
@@ -62,9 +68,12 @@ bool ReadStoredRow(SettingsContext* context, std::int32_t i, LPCWSTR path, std::
         return false;
     }
     row->page = static_cast<std::int16_t>(page);
-    row->kind = static_cast<std::uint8_t>(ReadChapterInt(context, i, kChapterKeyKind, path, flags));
-    row->tray = static_cast<std::int16_t>(ReadChapterInt(context, i, kChapterKeyTray, path, flags));
-    row->print = static_cast<std::uint8_t>(ReadChapterInt(context, i, kChapterKeyPrint, path, flags));
+    row->kind = static_cast<std::uint8_t>(
+        InRangeOrZero(ReadChapterInt(context, i, kChapterKeyKind, path, flags), 0, UINT8_MAX));
+    row->tray = static_cast<std::int16_t>(
+        InRangeOrZero(ReadChapterInt(context, i, kChapterKeyTray, path, flags), INT16_MIN, INT16_MAX));
+    row->print = static_cast<std::uint8_t>(
+        InRangeOrZero(ReadChapterInt(context, i, kChapterKeyPrint, path, flags), 0, UINT8_MAX));
     ReadChapterText(context, i, kChapterKeyRange, path, row->range, kChapterRangeChars, flags);
     return true;
 }

@@ -8,7 +8,10 @@
 #include "settings/store/feature_modules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -37,14 +40,14 @@ std::int32_t FieldNumber(SettingsContext* context, std::uint16_t fieldId) {
     return static_cast<std::int32_t>(GetItemValue(context, fieldId));
 }
 
-// A zero-filled copy of the table's rows 0 .. limit (the last one kept empty); freed with the object.
+// A copy of the table's rows 0 .. limit (the last one kept empty); freed with the object.
 class TableCopy {
   public:
     explicit TableCopy(const ChapterTable& table) {
         const auto bytes = static_cast<std::uint32_t>((table.limit + 1) * sizeof(ChapterEntry));
         rows_ = static_cast<ChapterEntry*>(AllocZeroed(bytes));
         if (rows_) {
-            std::memcpy(rows_, table.rows, table.limit * sizeof(ChapterEntry));
+            std::memcpy(rows_, table.rows, static_cast<std::size_t>(table.limit) * sizeof(ChapterEntry));
         }
     }
     ~TableCopy() { FreeGlobal(rows_); }
@@ -55,6 +58,61 @@ class TableCopy {
   private:
     ChapterEntry* rows_ = nullptr;
 };
+
+// Row r of the old rows of a merge or a delete: only the rows in use (wdmChapterNum) count. The
+// rows after them are no part of the list (a count lowered by the stored settings hides them),
+// so a change built from the old rows never brings them back.
+const ChapterEntry& OldRow(const ChapterEntry* old, std::int32_t inUse, std::int32_t r) {
+    static const ChapterEntry kEmpty{};
+    return r < inUse ? old[r] : kEmpty;
+}
+
+// The new pages of an add in ascending page order, each with its range text (terminated), the
+// list ended by page 0. A caller's list out of order is sorted, so the merge keeps the table in
+// page order; of equal pages the first listed is kept.
+struct NewPages {
+    std::vector<std::int32_t> pages;
+    std::vector<std::array<WCHAR, kChapterRangeChars>> ranges; // empty without range texts
+};
+
+// Longest list of new pages taken: more than the pages a row can hold is no list of a document.
+constexpr std::size_t kMaxNewPages = kChapterLastPage;
+
+// False for a page out of 1-32767, a list longer than kMaxNewPages, or no memory.
+bool SortNewPages(const std::int32_t* pages, const WCHAR (*rangeTexts)[kChapterRangeChars], NewPages* out) {
+    std::size_t count = 0;
+    for (; pages[count]; ++count) {
+        if (count == kMaxNewPages || pages[count] < kChapterFirstPage || pages[count] > kChapterLastPage) {
+            return false;
+        }
+    }
+    try {
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [pages](std::size_t a, std::size_t b) { return pages[a] < pages[b]; });
+        out->pages.reserve(count + 1);
+        for (std::size_t i : order) {
+            out->pages.push_back(pages[i]);
+            if (rangeTexts) {
+                std::array<WCHAR, kChapterRangeChars> text{};
+                for (std::size_t c = 0; c + 1 < kChapterRangeChars && rangeTexts[i][c]; ++c) {
+                    text[c] = rangeTexts[i][c];
+                }
+                out->ranges.push_back(text);
+            }
+        }
+        out->pages.push_back(0);
+        if (rangeTexts) {
+            out->ranges.push_back({});
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 // What a new entry takes from the entry being edited.
 struct NewEntryValues {
@@ -110,13 +168,17 @@ bool IsRangeRefused(const NewEntryValues& values, std::int32_t page, const WCHAR
 
 // Merges the new pages into the table (both in ascending order) from the copy of the old rows.
 // Answers the rows of the result, or -1 when they do not fit or a range is refused.
-std::int32_t MergePages(const ChapterTable& table, const ChapterEntry* old, const std::int32_t* pages,
-                        const WCHAR (*ranges)[kChapterRangeChars], const NewEntryValues& values) {
+std::int32_t MergePages(const ChapterTable& table, const ChapterEntry* old, std::int32_t inUse,
+                        const NewPages& added, const NewEntryValues& values) {
+    const std::int32_t* pages = added.pages.data();
+    auto rangeOf = [&added](std::int32_t i) -> const WCHAR* {
+        return added.ranges.empty() ? nullptr : added.ranges[static_cast<std::size_t>(i)].data();
+    };
     std::int32_t i = 0;
     std::int32_t p = 0;
     std::int32_t j = 0;
     for (;;) {
-        const ChapterEntry& next = old[p];
+        const ChapterEntry& next = OldRow(old, inUse, p);
         const std::int32_t page = pages[i];
         if (next.page == 0 && page == 0) {
             return j;
@@ -125,7 +187,7 @@ std::int32_t MergePages(const ChapterTable& table, const ChapterEntry* old, cons
             return -1;
         }
         // Each new page is checked against every old entry up to the one it goes before.
-        if (page != 0 && ranges && IsRangeRefused(values, page, ranges[i], next)) {
+        if (page != 0 && rangeOf(i) && IsRangeRefused(values, page, rangeOf(i), next)) {
             return -1;
         }
         if (j > 0 && table.rows[j - 1].page == page) {
@@ -140,7 +202,7 @@ std::int32_t MergePages(const ChapterTable& table, const ChapterEntry* old, cons
         if (next.page == page) {
             ++p; // the new entry replaces the old one
         }
-        table.rows[j++] = MakeEntry(page, values, ranges ? ranges[i] : nullptr);
+        table.rows[j++] = MakeEntry(page, values, rangeOf(i));
         ++i;
     }
 }
@@ -188,15 +250,6 @@ bool PrintValuesAgree(const ChapterEntry* rows, std::int32_t count) {
             if (rows[q].print == kChapterPrintOn && rows[q].tray == rows[r].tray) {
                 return false;
             }
-        }
-    }
-    return true;
-}
-
-bool PagesInRange(const std::int32_t* pages) {
-    for (; *pages; ++pages) {
-        if (*pages < kChapterFirstPage || *pages > kChapterLastPage) {
-            return false;
         }
     }
     return true;
@@ -284,14 +337,16 @@ ChapterEntry* GetChapterEntry(SettingsContext* context, std::int32_t n) {
 std::int32_t AddChapterPages(SettingsContext* context, PageRecord*, const std::int32_t* pages,
                              const WCHAR (*rangeTexts)[kChapterRangeChars]) {
     ChapterTable table{};
-    if (!pages || !PagesInRange(pages) || !OpenChapterTable(context, &table)) {
+    NewPages added;
+    if (!pages || !SortNewPages(pages, rangeTexts, &added) || !OpenChapterTable(context, &table)) {
         return 1;
     }
     const TableCopy old(table);
     if (!old.get()) {
         return 1;
     }
-    const std::int32_t count = MergePages(table, old.get(), pages, rangeTexts, EditedEntry(context));
+    const std::int32_t count =
+        MergePages(table, old.get(), ChapterRowsInUse(context, table), added, EditedEntry(context));
     // The trays are judged before any tray field is written, so a refused change leaves them alone.
     if (count < 0 || !WalkUsedTrays(context, table.rows, count, false) ||
         !PrintValuesAgree(table.rows, count)) {
@@ -315,10 +370,11 @@ std::int32_t DeleteChapterEntry(SettingsContext* context, std::int32_t index) {
     if (!old.get()) {
         return 1;
     }
+    const std::int32_t inUse = ChapterRowsInUse(context, table);
     std::int32_t count = -1;
     for (std::int32_t j = 0, from = 0; j < table.limit; ++j, ++from) {
         from += from == index ? 1 : 0;
-        table.rows[j] = j < table.limit - 1 ? old.get()[from] : ChapterEntry{};
+        table.rows[j] = j < table.limit - 1 ? OldRow(old.get(), inUse, from) : ChapterEntry{};
         if (count < 0 && table.rows[j].page == 0) {
             count = j;
         }
@@ -340,11 +396,13 @@ std::int32_t ClearChapterTable(SettingsContext* context) {
 
 std::int32_t CompareChapterTables(SettingsContext* context, const ChapterEntry* first,
                                   const ChapterEntry* second) {
-    ChapterTable table{};
     if (!first || !second) {
         return 1;
     }
-    const std::int32_t count = OpenChapterTable(context, &table) ? ChapterRowsInUse(context, table) : 0;
+    // The rows in use, never more than the table can hold.
+    const auto inUse = static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterNum));
+    const auto capacity = static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterMax));
+    const std::int32_t count = std::min(inUse, capacity);
     for (std::int32_t r = 0; r < count; ++r) {
         const ChapterEntry& a = first[r];
         const ChapterEntry& b = second[r];
