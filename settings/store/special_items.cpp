@@ -122,6 +122,11 @@ void SetSpecialItemHandlers(const SpecialItemHandlers* handlers) {
     const SpecialItemHandlers& h = handlers ? *handlers : kWithoutModules;
     g_handlers.cmmCount = h.cmmCount ? h.cmmCount : kWithoutModules.cmmCount;
     g_handlers.loadCmmProfile = h.loadCmmProfile ? h.loadCmmProfile : kWithoutModules.loadCmmProfile;
+    SetSpecialChapterHandlers(handlers);
+}
+
+void SetSpecialChapterHandlers(const SpecialItemHandlers* handlers) {
+    const SpecialItemHandlers& h = handlers ? *handlers : kWithoutModules;
     g_handlers.addChapterPages = h.addChapterPages ? h.addChapterPages : kWithoutModules.addChapterPages;
     g_handlers.deleteChapterEntry =
         h.deleteChapterEntry ? h.deleteChapterEntry : kWithoutModules.deleteChapterEntry;

@@ -51,6 +51,10 @@ struct SpecialItemHandlers {
 // Plugs a module's operations in; a null member (or a null argument for all of them) puts back the
 // answer without the module. Not locked: called at process attach.
 void SetSpecialItemHandlers(const SpecialItemHandlers* handlers);
+// Plugs in the chapter module's operations alone: the add, delete, clear and compare members of the
+// record; the colour-profile operations stay as they are. A null member (or a null record for all
+// four) puts back the answer without the module. Not locked: called at process attach.
+void SetSpecialChapterHandlers(const SpecialItemHandlers* handlers);
 
 // Carries out operation 0-6 on the record. Answers 1 when the operation was carried out; 0 for a
 // null context or record, an operation outside 0-6, operation 1 when the profile's mode control
