@@ -118,6 +118,9 @@ void Work(int thread, const std::vector<std::u16string>& names, Owners& owners, 
 
 TEST(ContextConcurrency, ThreadsNeverShareAContextAndEverythingIsFreed) {
     PrinterMachine machine;
+    // A fixed clock: parked contexts never age out, however slowly a loaded machine runs the
+    // threads, so every run sees contexts taken from the park.
+    machine.Set("Clock", "TickCount", "1000");
     gryn::machine::PrinterSetup second;
     second.printerName = kSecondPrinter;
     second.driverName = machine.Printer().driverName;
