@@ -161,6 +161,9 @@ struct UiState {
     FreeSizeRecord freeSizes[kFreeSizeRecords]; // user sizes 0-9, custom paper and print size
     // Cached field readers: descriptors of the context's dictionary, null until first read.
     FieldDescriptor* readerSlots[kFieldReaderSlots];
+    // The driver API's block of the handle this context serves (driver_api_block.h); null while
+    // the driver API does not use the context. Not owned.
+    struct DrvApiBlock* driverApi;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

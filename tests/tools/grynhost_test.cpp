@@ -287,3 +287,25 @@ TEST(HostCapsTest, NumbersUsageAndErrors) {
     EXPECT_NE(RunHost("caps --machine " + scratch.Root() + "/nothing --printer x papers").status, 0);
     EXPECT_NE(RunHost(printer + "papers extra").status, 0);
 }
+
+// A device query of the demo printer against the stand-in device that install puts in the
+// machine, against the committed output; then the query of a plain user and a device that fails.
+TEST(HostQueryTest, StoresTheDemoDeviceAndReportsFailures) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    std::string query = "query --machine " + dir + " --printer \"GRYN Demo\"";
+    HostRun run = RunHost(query, true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/query_demo.txt");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(run.out == expected) << FirstDifference(expected, run.out);
+
+    std::ofstream(dir + "/pv4man64.txt", std::ios::trunc) << "model tallix Pro Q710\ntimeout open\n";
+    HostRun failed = RunHost(query, true);
+    EXPECT_NE(failed.status, 0);
+    EXPECT_NE(failed.out.find("did not answer"), std::string::npos) << failed.out;
+    EXPECT_NE(RunHost("query --machine " + dir).status, 0);
+    EXPECT_NE(RunHost(query + " extra").status, 0);
+    EXPECT_NE(RunHost("query --machine " + dir + " --printer \"No Such Printer\"").status, 0);
+}

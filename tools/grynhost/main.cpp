@@ -2,6 +2,7 @@
 // driver's libraries on a machine root.
 #include "caps_command.h"
 #include "host_util.h"
+#include "query_command.h"
 #include "settings_command.h"
 
 #include "platform/machine.h"
@@ -34,6 +35,11 @@ const char kUsage[] =
     "                                 sections are kept). F is a path of this computer; the file\n"
     "                                 passes through C:\\Windows\\Temp of the machine. A file that is\n"
     "                                 not restored or written is reported with its result code\n"
+    "  query --machine DIR --printer NAME\n"
+    "                                 ask the printer's device (through the bidirectional library)\n"
+    "                                 for its trays, options, memory and versions, and print what\n"
+    "                                 was stored and where (printer data, or the common INI for a\n"
+    "                                 user who may not write printer data)\n"
     "  model dump FILE [--warnings]   parse a model description and print what was understood;\n"
     "                                 --warnings also lists the statements dropped, by line\n";
 
@@ -116,8 +122,16 @@ int Install(std::vector<std::string> args) {
         !CopyInto(models / "PRNDV172.ini", driverFolder, "PRNDV172.ini")) {
         return Fail("install: cannot copy the model files from " + models.string());
     }
+    // The bidirectional library's stand-in and the device it plays.
+    // A device file already in the machine stays.
+    std::error_code copied;
+    fs::copy_file(GRYN_DEMO_DEVICE, fs::path(dir) / "pv4man64.txt", fs::copy_options::skip_existing, copied);
+    if (copied || !CopyInto(lib / "pv4man64.so", driverFolder, "pv4man64.so")) {
+        return Fail("install: cannot install the bidirectional library's stand-in");
+    }
     gryn::machine::PrinterSetup setup;
     setup.printerName = Wide(printer);
+    setup.attributes = 0x40 | 0x800; // local, bidirectional
     setup.driverName = kDriverName;
     setup.driverFile = u"PRNDV100.DLL";
     setup.configFile = u"PRNDV130.DLL";
@@ -158,6 +172,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "caps") {
         return CapsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "query") {
+        return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args.size() >= 2 && args[0] == "model" && args[1] == "dump") {
         return ModelDump(std::vector<std::string>(args.begin() + 2, args.end()));

@@ -1,0 +1,170 @@
+// Fuzz entry point of the device query's readers: the answers of the bidirectional library come
+// from the input. The input is a run of answers, one per schema or item the readers ask for, in
+// the order they ask: a 16-bit size the library reports, a 32-bit entry count (or, for an item, a
+// success word) it answers, then as many bytes as the size says (fewer when the input ends). The
+// readers run on one settings context; afterwards every text device item must be terminated and
+// the custom media count must stay within its slots.
+#include "platform/machine.h"
+#include "platform/winspool.h"
+#include "settings/core/context_api.h"
+#include "settings/core/engine_start.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/store/custom_media.h"
+#include "settings/store/device_items.h"
+#include "settings/store/device_query_internal.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FuzzMachine {
+    FuzzMachine() {
+        std::string tmpl = (fs::temp_directory_path() / "gryn-fuzz-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        gryn::machine::Create(root);
+        ::setenv("GRYN_MACHINE", root.c_str(), 1);
+        gryn::machine::Reload();
+        gryn::machine::SetProcessIdentity(u"fuzz", true);
+        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
+        fs::create_directories(driver);
+        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = u"Fuzz Printer";
+        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.dataFile = u"PRNDV171.GRD";
+        gryn::machine::InstallPrinter(setup);
+        OpenPrinterW(u"Fuzz Printer", &printer, nullptr);
+        EngineProcessAttach();
+        context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+    }
+    ~FuzzMachine() {
+        DestroyContextEx(context, kReleaseDestroy);
+        EngineProcessDetach();
+        ClosePrinter(printer);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root;
+    HANDLE printer = nullptr;
+    SettingsContext* context = nullptr;
+};
+
+FuzzMachine& Machine() {
+    static FuzzMachine machine;
+    return machine;
+}
+
+// The input being answered from.
+const std::uint8_t* g_data = nullptr;
+std::size_t g_size = 0;
+
+// The next answer: the reported size, the answer word and the bytes that follow.
+struct Answer {
+    DWORD size = 0;
+    std::int32_t word = 0;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t available = 0;
+};
+
+Answer Next() {
+    Answer a;
+    if (g_size < 6) {
+        g_size = 0;
+        return a;
+    }
+    a.size = static_cast<DWORD>(g_data[0] | (g_data[1] << 8));
+    std::memcpy(&a.word, g_data + 2, 4);
+    g_data += 6;
+    g_size -= 6;
+    a.bytes = g_data;
+    a.available = std::min<std::size_t>(a.size, g_size);
+    g_data += a.available;
+    g_size -= a.available;
+    return a;
+}
+
+// A size question and its read take one answer: the size is reported, the read delivers it.
+Answer g_pending;
+bool g_hasPending = false;
+
+Answer Take(bool sizeQuestion) {
+    if (sizeQuestion || !g_hasPending) {
+        g_pending = Next();
+        g_hasPending = sizeQuestion;
+        return g_pending;
+    }
+    g_hasPending = false;
+    return g_pending;
+}
+
+INT GetSchema(HANDLE, DWORD, void* buffer, DWORD size, DWORD* bytes) {
+    const Answer a = Take(buffer == nullptr);
+    if (!buffer) {
+        *bytes = a.size;
+        return static_cast<INT>(a.size);
+    }
+    const std::size_t n = std::min<std::size_t>(a.available, size);
+    std::memcpy(buffer, a.bytes, n);
+    *bytes = static_cast<DWORD>(n);
+    return a.word;
+}
+
+BOOL GetItem(HANDLE, WORD, DWORD, void* buffer, DWORD size, DWORD* bytes) {
+    const Answer a = Take(buffer == nullptr);
+    const std::size_t n = buffer ? std::min<std::size_t>(a.available, size) : 0;
+    if (n > 0) {
+        std::memcpy(buffer, a.bytes, n);
+    }
+    *bytes = buffer ? static_cast<DWORD>(n) : a.size;
+    return a.word & 1;
+}
+
+BOOL OpenChannel(HANDLE, HANDLE* channel, WORD, DWORD) {
+    *channel = nullptr;
+    return TRUE;
+}
+
+const BidiApiTable kTable = {0, nullptr, nullptr, nullptr, OpenChannel, nullptr, nullptr, GetSchema, GetItem};
+
+// Every text device item is terminated within its field.
+void CheckTexts(SettingsContext* c) {
+    const FieldDictionary* dictionary = c->dictionary;
+    for (int i = 0; i < dictionary->count; ++i) {
+        const FieldDescriptor* row = &dictionary->rows[i];
+        if (IsDeviceTextItem(row)) {
+            const BYTE* place = FieldAddress(c, row);
+            if (!place || std::memchr(place, 0, FieldSize(row)) == nullptr) {
+                __builtin_trap();
+            }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzMachine& m = Machine();
+    if (!m.context) {
+        return 0;
+    }
+    g_data = data;
+    g_size = size;
+    g_hasPending = false;
+    BidiSession session{&kTable, nullptr, nullptr, m.context};
+    ReadDeviceInfo(&session);
+    ReadDeviceCustomMedia(&session);
+    CheckTexts(m.context);
+    if (GetItemValue(m.context, 1495) > kCustomMediaSlotCount) {
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The device query: trays (paper, media, orientation, lock, default-tray roles), installed
+// options, memory, versions, memory type and custom media asked of the printer through the
+// bidirectional-communication library (bidi_api.h) and written into the settings; the outcome is
+// remembered by the device information store (device_info.h).
+//
+// The library is bound by name from the driver folder for each query. Its table of operations is
+// one block per process; a lock keeps a second query out while one uses it. Every answer of the
+// library is untrusted: sizes and counts are checked against the buffers they describe, texts are
+// terminated and cut to their fields, and a code no map bears is dropped.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "settings/core/context.h"
+
+#include <cstdint>
+
+// Flags of RunDeviceQuery.
+constexpr std::uint32_t kQueryWithImage = 1;    // a settings image is passed (not used otherwise)
+constexpr std::uint32_t kQueryVersionsOnly = 2; // read only the version information
+constexpr std::uint32_t kQueryQuiet = 8;        // on Windows 9x the 32-bit library "pvoman32.dll"
+
+// Bits of the query result flags (work field 722, stored as "BidiFunc").
+constexpr std::uint32_t kBidiFuncCover = 0x01;
+constexpr std::uint32_t kBidiFuncMultiPurpose = 0x02;
+constexpr std::uint32_t kBidiFuncChapter1 = 0x04;
+constexpr std::uint32_t kBidiFuncChapter2 = 0x08;
+constexpr std::uint32_t kBidiFuncChapter3 = 0x10;
+constexpr std::uint32_t kBidiFuncReverseCover = 0x40;
+
+// Feature events the query sends, with their records.
+constexpr std::int32_t kEventChapterTrayFlag = 8;        // DeviceTrayFlagRecord
+constexpr std::int32_t kEventChapterDefaultTray = 9;     // DeviceDefaultTrayRecord
+constexpr std::int32_t kEventChapterResetTrays = 10;     // no record
+constexpr std::int32_t kEventFullTrayInformation = 21;   // DeviceTrayInfoRecord
+constexpr std::int32_t kEventDeviceInformationRead = 22; // no record
+
+// Event 8: is the tray with these attribute flags a chapter-separator source of the kind (1-3),
+// or (kind 0) a source of a chapter default tray? The answering module sets answer to non-zero.
+struct DeviceTrayFlagRecord {
+    std::uint32_t trayFlags;
+    std::int32_t kind;
+    std::uint16_t answer;
+};
+// Event 9: the tray (driver tray value) with these flags is a chapter default tray; the module
+// sets its default tray and ORs its bits into *resultFlags.
+struct DeviceDefaultTrayRecord {
+    std::uint32_t trayFlags;
+    std::int32_t trayValue;
+    BYTE* resultFlags;
+};
+// Event 21: answer non-zero when the full tray information (papers, media, attributes) is wanted.
+struct DeviceTrayInfoRecord {
+    std::int32_t answer;
+};
+
+// --- Queries.
+
+// Uses the remembered device information when there is some (the common INI's "BidiFlag" for a
+// context that is not a client connection, else printer data "BidiFlag" bit 0): work field 710
+// from the model (SetDeviceInfoFlagFromModel), answer 1. Else, when mayQuery, ObtainDeviceInfoQuiet;
+// else work field 710 := 0 and 0. 0 for a null context or one without an image.
+int ObtainDeviceInfoIfNeeded(SettingsContext* context, int mayQuery);
+// RunDeviceQuery with kQueryQuiet / with kQueryWithImage.
+int ObtainDeviceInfoQuiet(SettingsContext* context);
+int ObtainDeviceInfo(SettingsContext* context, SettingsImage* image);
+// Queries the device and stores what it answers: 1 on success or when there is nothing to do
+// (feature bit 37, the status service serves the printer, a model that is not bidi capable), 0 on
+// failure: bidi not enabled on the printer, library missing or failing, model refused, no memory.
+// On failure work field 710 is 0, the version fields are empty and no device item read so far
+// stays. On success "BidiFlag" and "BidiFunc" are remembered (RememberDeviceQueryResults). Runs on
+// the caller's thread; a second query of the process waits for the first. 0 for a null context or
+// one without an image or work area.
+int RunDeviceQuery(SettingsContext* context, SettingsImage* image, std::uint32_t flags);
+
+// Work field 710 := 1 when the model is bidi capable and feature bit 37 is clear, else 0. Answers
+// 1; nothing for null.
+int SetDeviceInfoFlagFromModel(SettingsContext* context);
+// "bIsBIDISupportForGRYN" / "bIsBIDISupportForGRYNModel" of the settings INI in the section of the
+// language setting's code (default 1): 1 when it is 1. 0 when the INI path is empty or has no
+// drive (':' as its second character), and for null.
+int IsModelBidiCapable(SettingsContext* context);
+int HasBidiSupportForModel(SettingsContext* context);
+// 1 when the library loads from the driver folder, initialises and opens the printer; the
+// printer is closed and the library freed again. Under the table lock.
+int ProbeBidiLibrary(SettingsContext* context, std::uint32_t flags);
+
+// --- Trays.
+
+// vdmCoverInputTray and vdmBackCoverInputTray := vdmCoverDefTray, vdmMPInputTray :=
+// vdmMPDefTray, vdmReverseCoverInputTray := vdmReverseCoverDefTray, wdmChapterTray :=
+// vdmChapterDefTray1; nothing when a batch-install settings file is registered for the printer
+// or for null.
+void CopyDeviceDefaultTrays(SettingsContext* context);
+// The driver tray value (dmDefaultSource) of a device tray code: the bin override map (which is
+// not empty) first, then the bin map; 0 when no row bears the code.
+std::int32_t MapTrayCode(std::int32_t deviceTrayCode);
+// Among the non-zero codes, the one earliest in the default-tray priority (3, 4, 5, 6, 7, 8, 9,
+// 11, 2, 1, 10, 12, 51, 52, 53, 54, 60, 61, 101); the first in the array on a tie; 0 when none is
+// listed or for null.
+std::int32_t SelectDefaultTrayCode(const std::int32_t* codes, std::size_t count);
+
+// --- Errors.
+
+// The driver API error of a library error: 0 for 102, 201 for 14 and 56, 202 for 10, else 200.
+DWORD MapBidiError(DWORD code);
+// Stores MapBidiError of the thread's last error as the last error of the driver API block the
+// context's work area points to; nothing without one.
+void RecordBidiError(SettingsContext* context);

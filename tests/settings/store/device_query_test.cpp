@@ -1,0 +1,320 @@
+// The device query against the stand-in library pv4man64: what a device answers lands in the
+// settings and in printer data or the common INI; hostile and failing devices change nothing.
+#include "settings/store/device_query.h"
+
+#include "store_fixture.h"
+
+#include "platform/winbase.h"
+#include "settings/core/driver_api_block.h"
+#include "settings/core/image.h"
+#include "settings/store/device_info.h"
+#include "settings/store/feature_modules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using gryn::test::StoreTest;
+
+constexpr std::uint16_t kTrayField0 = 10111;
+constexpr std::uint16_t kTrayField1 = 10112;
+constexpr std::uint16_t kTrayField2 = 10113;
+constexpr std::uint16_t kTrayOrient0 = 10143;
+constexpr std::uint16_t kTrayOrient1 = 10144;
+constexpr std::uint16_t kTray1Paper = 10175;
+constexpr std::uint16_t kTray2Paper = 10176;
+constexpr std::uint16_t kTray3Paper = 10177;
+constexpr std::uint16_t kTray1Media = 10207;
+constexpr std::uint16_t kTray2Media = 10208;
+constexpr std::uint16_t kTray3Media = 10209;
+constexpr std::uint16_t kTrayLock0 = 10239;
+constexpr std::uint16_t kTrayLock1 = 10240;
+constexpr std::uint16_t kDuplexOption = 10014;
+constexpr std::uint16_t kOutsideOption = 10047;
+constexpr std::uint16_t kManualOption = 10021;
+constexpr std::uint16_t kMemory = 10012;
+constexpr std::uint16_t kMemoryType = 10013;
+constexpr std::uint16_t kSystemVersion = 10271;
+constexpr std::uint16_t kEmulationVersion = 10272;
+constexpr std::uint16_t kOther = 10274;
+constexpr std::uint16_t kCoverDefTray = 10276;
+constexpr std::uint16_t kMPDefTray = 10277;
+constexpr std::uint16_t kReverseCoverDefTray = 10288;
+
+// A device of the example model: three trays (A4 with the cover and lock bits; Letter fed the
+// other way with plain paper 2 and the multi-purpose bit; Letter with no medium and the cover and
+// reverse-cover bits), two options, 512 MB, memory kind 2 and three texts.
+constexpr char kDevice[] = "model tallix Pro Q710\n"
+                           "tray 3 9 1 0x5\n"
+                           "tray 4 22 3 0x8\n"
+                           "tray 5 23 0 0x204\n"
+                           "option 1\n"
+                           "option 6\n"
+                           "memory 524288\n"
+                           "memorytype 2\n"
+                           "system SYS 1.02\n"
+                           "emulation EMU 3.4\n"
+                           "other OTHER-X\n";
+
+// The text-check module wants the full tray information (event 21).
+std::int32_t WantFullTrays(SettingsContext*, std::int32_t event, void* argument, void*) {
+    if (event == kEventFullTrayInformation) {
+        static_cast<DeviceTrayInfoRecord*>(argument)->answer = 1;
+        return 1;
+    }
+    return 0;
+}
+
+class DeviceQueryTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        // The test printer with bidirectional support switched on.
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = machine.Printer().name;
+        setup.driverName = machine.Printer().driverName;
+        setup.attributes = 0x40 | 0x800;
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.configFile = u"PRNDV130.DLL";
+        setup.dataFile = machine.Printer().dataFile;
+        setup.helpFile = u"PRNDV1us.chm";
+        ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
+        ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
+        StoreTest::SetUp();
+        SetFeatureModuleHandlers(kModuleTextChecks, nullptr, nullptr, WantFullTrays);
+    }
+    void TearDown() override {
+        StoreTest::TearDown();
+        ResetFeatureModuleHandlers();
+    }
+
+    void Device(const std::string& text) {
+        ASSERT_TRUE(machine.WriteHostFile(machine.Root() + "/pv4man64.txt", text));
+    }
+    static std::string Text(SettingsContext* c, std::uint16_t id) {
+        return reinterpret_cast<const char*>(GetItemValue(c, id));
+    }
+    static std::vector<BYTE> Area2(SettingsContext* c) {
+        const BYTE* area = GetSettingsArea2(c);
+        return std::vector<BYTE>(area, area + GetSettingsArea2Size());
+    }
+    std::string CommonIni() const { return HostBytes(u"C:\\_gryn\\PRNCM171.ini"); }
+};
+
+TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
+    Device(kDevice);
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    SetItemValue(c, kManualOption, 1); // an option the device does not report is cleared
+    ASSERT_EQ(ObtainDeviceInfoIfNeeded(c, 1), 1);
+
+    const std::pair<std::uint16_t, std::uint64_t> expected[] = {
+        {kTrayField0, 1},   {kTrayField1, 1},   {kTrayField2, 1},
+        {kTray1Paper, 9},   {kTrayOrient0, 0},  {kTray2Paper, 1},
+        {kTrayOrient1, 1},  {kTray3Paper, 1},   {kTray1Media, 1},
+        {kTray2Media, 2},   {kTray3Media, 1},   {kTrayLock0, 1},
+        {kTrayLock1, 0},    {kDuplexOption, 1}, {kOutsideOption, 1},
+        {kManualOption, 0}, {kMemory, 512},     {kMemoryType, 0},
+        {kCoverDefTray, 1}, {kMPDefTray, 3},    {kReverseCoverDefTray, 2},
+    };
+    for (const auto& [id, value] : expected) {
+        EXPECT_EQ(GetItemValue(c, id), value) << "field " << id;
+    }
+    EXPECT_EQ(Text(c, kSystemVersion), "SYS 1.02");
+    EXPECT_EQ(Text(c, kEmulationVersion), "EMU 3.4");
+    EXPECT_EQ(Text(c, kOther), "OTHER-X");
+    EXPECT_EQ(GetWorkField710(c), 1);
+    EXPECT_EQ(GetWorkField722(c), kBidiFuncCover | kBidiFuncMultiPurpose | kBidiFuncReverseCover);
+
+    // Printer data holds the outcome; a later context finds it and does not ask the device again.
+    EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
+    EXPECT_EQ(Value(u"BidiFunc").bytes, gryn::test::Le(0x43, 1));
+    EXPECT_EQ(Value(u"RAM").bytes, gryn::test::Le(512, 4));
+    Device("fail open 2\n");
+    SettingsContext* later = Create(0);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(GetItemValue(later, kMemory), 512u);
+    EXPECT_EQ(ObtainDeviceInfoIfNeeded(later, 1), 1);
+    EXPECT_EQ(GetWorkField710(later), 1);
+
+    // The job's trays take the device's default trays.
+    CopyDeviceDefaultTrays(c);
+    EXPECT_EQ(GetItemValue(c, 125), 1u); // vdmCoverInputTray
+    EXPECT_EQ(GetItemValue(c, 127), 1u); // vdmBackCoverInputTray
+    EXPECT_EQ(GetItemValue(c, 123), 3u); // vdmMPInputTray
+    EXPECT_EQ(GetItemValue(c, 408), 2u); // vdmReverseCoverInputTray
+}
+
+TEST_F(DeviceQueryTest, PlainUsersQueryLandsInTheCommonIniAndAnAdministratorPromotesIt) {
+    Device(kDevice);
+    AsAdministrator(false);
+    SettingsContext* user = Create(0);
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(RunDeviceQuery(user, nullptr, kQueryQuiet), 1);
+    EXPECT_FALSE(Value(u"BidiFlag").found);
+    EXPECT_FALSE(Value(u"RAM").found);
+    const std::string ini = CommonIni();
+    EXPECT_NE(ini.find("[GRYN Test Printer]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("BidiFlag=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("BidiFunc=67"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("vdmPrinterMemory=512"), std::string::npos) << ini;
+    // Another plain user's context sees the device information through the INI.
+    SettingsContext* again = Create(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetItemValue(again, kMemory), 512u);
+    EXPECT_EQ(ObtainDeviceInfoIfNeeded(again, 0), 1);
+
+    AsAdministrator(true);
+    SettingsContext* admin = Create(0);
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(GetItemValue(admin, kMemory), 512u);
+    EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
+    EXPECT_EQ(Value(u"RAM").bytes, gryn::test::Le(512, 4));
+    EXPECT_EQ(CommonIni().find("[GRYN Test Printer]"), std::string::npos) << CommonIni();
+}
+
+// Devices that fail or answer what does not fit: the query answers 0 and area 2 stays as it was,
+// or answers 1 with only checked values written; nothing reads past a buffer (ASan watches).
+TEST_F(DeviceQueryTest, FailingDevicesChangeNothing) {
+    struct Case {
+        const char* name;
+        std::string device;
+        DWORD apiError; // the driver API's last error afterwards (7 for none recorded)
+    };
+    const std::string base = kDevice;
+    const Case cases[] = {
+        {"no device file", "", 200},
+        {"open times out", base + "timeout open\n", 200},
+        {"open out of memory", base + "fail open 14\n", 201},
+        {"initializer fails", base + "fail init 1\n", 7},
+        {"model name fails", base + "fail modelname 10\n", 202},
+        {"query handle refused", base + "fail openquery 55\n", 200},
+        {"another model", "model tallix Pro Q999\ntray 3 9 1 0\n", 7},
+        {"model name longer than its buffer", "model tallix Pro Q710 with a far too long model name\n", 7},
+        {"tray schema larger than any buffer", base + "size 1 0x7FFFFFFF\n", 7},
+        {"options fail after the trays", base + "size 2 100000\n", 7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (!k.device.empty()) {
+            Device(k.device);
+        } else {
+            std::remove((machine.Root() + "/pv4man64.txt").c_str());
+        }
+        SettingsContext* c = Create(0);
+        ASSERT_NE(c, nullptr);
+        DrvApiBlock block{7};
+        c->work->driverApi = &block;
+        SetWorkField710(c, 1);
+        const std::vector<BYTE> before = Area2(c);
+        EXPECT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 0);
+        EXPECT_EQ(GetWorkField710(c), 0);
+        EXPECT_TRUE(Area2(c) == before);
+        EXPECT_EQ(block.lastError, k.apiError);
+        EXPECT_FALSE(Value(u"BidiFlag").found);
+        c->work->driverApi = nullptr;
+    }
+}
+
+TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
+    std::string device = "model tallix Pro Q710\n"
+                         "system " +
+                         std::string(300, 'S') +
+                         "\n"
+                         "emulation EMU\x01\x02\n"
+                         "other " +
+                         std::string(100, 'O') +
+                         "\n"
+                         "memory 999999\n"
+                         "count 1 100000\n"
+                         "count 20 100000\n"
+                         "count 2 -5\n"
+                         "option 1\n";
+    // Forty trays, most with codes no map knows; the schema claims far more entries still.
+    for (int i = 0; i < 40; ++i) {
+        const int code = i == 0 ? 3 : (i % 2 ? 3 + i : 900 + i);
+        device += "tray " + std::to_string(code) + " 12345 999 0xFFFFFFFF\n";
+    }
+    Device(device);
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    const std::uint64_t memoryBefore = GetItemValue(c, kMemory);
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+    EXPECT_EQ(Text(c, kSystemVersion), std::string(15, 'S'));
+    EXPECT_EQ(Text(c, kEmulationVersion), ""); // control characters: not taken
+    EXPECT_EQ(Text(c, kOther), std::string(32, 'O'));
+    EXPECT_EQ(GetItemValue(c, kMemory), memoryBefore); // a size the model does not offer
+    EXPECT_EQ(GetItemValue(c, kDuplexOption), 0u);     // a negative count delivers nothing
+    EXPECT_EQ(GetItemValue(c, kTrayField0), 1u);
+    EXPECT_EQ(GetItemValue(c, kTray1Paper), 0u); // an unknown paper code
+    EXPECT_EQ(GetItemValue(c, kTray1Media), 1u); // an unknown medium: plain paper
+    EXPECT_EQ(GetItemValue(c, kTrayLock0), 1u);
+}
+
+TEST_F(DeviceQueryTest, ModelInisDecideWhichDevicesAreAsked) {
+    Device(kDevice);
+    const std::u16string modelIni = machine.DriverFolder() + u"PRNDV172.ini";
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini(IniPathOf(c));
+    // A list of models that holds the device's, then one that does not.
+    ASSERT_TRUE(
+        IniWriteString(u"Models1", u"KESMO tallix Pro Q710 GRYN", u"tallix Pro Q700", modelIni.c_str()));
+    ASSERT_TRUE(
+        IniWriteString(u"Models2", u"KESMO tallix Pro Q710 GRYN", u"tallix Pro Q710", modelIni.c_str()));
+    EXPECT_EQ(RunDeviceQuery(c, nullptr, 0), 1);
+    ASSERT_TRUE(IniWriteString(u"Models2", nullptr, nullptr, modelIni.c_str()));
+    EXPECT_EQ(RunDeviceQuery(c, nullptr, 0), 0);
+    // A model that is not bidi capable is never asked, and that is no failure.
+    ASSERT_TRUE(IniWriteString(u"us", u"bIsBIDISupportForGRYN", u"0", ini.c_str()));
+    EXPECT_EQ(RunDeviceQuery(c, nullptr, 0), 1);
+    EXPECT_EQ(GetWorkField710(c), 0);
+    EXPECT_EQ(SetDeviceInfoFlagFromModel(c), 1);
+    EXPECT_EQ(GetWorkField710(c), 0);
+}
+
+TEST_F(DeviceQueryTest, TwoThreadsQueryAtOnce) {
+    Device(kDevice);
+    SettingsContext* a = Create(0);
+    SettingsContext* b = Create(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    int okA = 0;
+    int okB = 0;
+    auto run = [](SettingsContext* c, int* ok) {
+        for (int i = 0; i < 10; ++i) {
+            *ok += RunDeviceQuery(c, nullptr, kQueryVersionsOnly);
+        }
+    };
+    std::thread first(run, a, &okA);
+    std::thread second(run, b, &okB);
+    first.join();
+    second.join();
+    EXPECT_EQ(okA, 10);
+    EXPECT_EQ(okB, 10);
+    EXPECT_EQ(Text(a, kSystemVersion), "SYS 1.02");
+    EXPECT_EQ(Text(b, kEmulationVersion), "EMU 3.4");
+}
+
+TEST(DeviceCodesTest, TraysDefaultsAndErrors) {
+    EXPECT_EQ(MapTrayCode(3), 1);
+    EXPECT_EQ(MapTrayCode(7), 261); // the override map first
+    EXPECT_EQ(MapTrayCode(101), 286);
+    EXPECT_EQ(MapTrayCode(999), 0);
+    const std::int32_t coverTrays[] = {0, 5, 3};
+    EXPECT_EQ(SelectDefaultTrayCode(coverTrays, 3), 3);
+    const std::int32_t unlisted[] = {99, 0};
+    EXPECT_EQ(SelectDefaultTrayCode(unlisted, 2), 0);
+    const std::int32_t tie[] = {101, 101};
+    EXPECT_EQ(SelectDefaultTrayCode(tie, 2), 101);
+    const std::pair<DWORD, DWORD> errors[] = {{14, 201}, {56, 201}, {10, 202}, {102, 0}, {31, 200}, {5, 200}};
+    for (const auto& [code, result] : errors) {
+        EXPECT_EQ(MapBidiError(code), result) << code;
+    }
+}
+
+} // namespace
