@@ -15,6 +15,7 @@
 #include "settings/model/model_image.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/rule_eval.h"
+#include "settings/store/device_query.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
 #include "settings/store/module_chapters.h"
@@ -31,6 +32,8 @@ void EngineProcessAttach() {
     InstallComputedFieldSeams();
     InstallFeatureModuleSeams();
     InstallChapterModule();
+    // Chapter default trays name the device's trays by the device query's tray map.
+    SetChapterTrayMapper(MapTrayCode);
     InstallChangePropagationSeams();
     InstallPaperGeometrySeams();
     // The allowed values of the driver API's variables (the sort types among them).

@@ -130,7 +130,7 @@ std::int32_t OnTrayEvent(SettingsContext* context, std::int32_t event, void* arg
         if (!record) {
             return 0;
         }
-        SetChapterDefaultTray(context, record->trayFlags, record->tray, record->resultFlags);
+        SetChapterDefaultTray(context, record->trayFlags, record->trayValue, record->resultFlags);
         return 1;
     }
     case kEventResetDefaultTrays:

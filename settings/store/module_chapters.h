@@ -12,6 +12,7 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/core/pages.h"
+#include "settings/store/device_query.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,21 +49,10 @@ constexpr std::size_t kChapterKeyChars = 32;
 // Flag of the reads: the section is the context's language code instead of the printer's section.
 constexpr std::uint32_t kChapterReadLanguageSection = 0x8;
 
-// Record of feature event 8 (the device query asks whether a tray is a chapter-separator source):
-// the tray's attribute word, the query kind 0-3, and the answer (0 or 1) the module writes.
-struct ChapterTrayQueryEvent {
-    std::uint32_t trayFlags;
-    std::int32_t kind;
-    std::uint16_t answer;
-};
-// Record of feature event 9 (a tray of the device is a chapter-separator source): the tray's
-// attribute word, its driver tray value, and the query result flags (work field 722) that receive
-// the bit of the chosen default tray (null: no flags kept).
-struct ChapterDefaultTrayEvent {
-    std::uint32_t trayFlags;
-    std::int32_t tray;
-    std::uint8_t* resultFlags;
-};
+// The records of feature events 8 (is a tray a chapter-separator source?) and 9 (a tray of the
+// device is a chapter-separator source) are the device query's, which sends them.
+using ChapterTrayQueryEvent = DeviceTrayFlagRecord;
+using ChapterDefaultTrayEvent = DeviceDefaultTrayRecord;
 
 // --- The table. Every operation answers as a context without a table for a null context or one
 // without work area or hook list (the table's size is kept in the module's private block).

@@ -409,14 +409,16 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     EXPECT_EQ(SendFeatureEvent(c, 9, &tray), 1);
     EXPECT_EQ(found, 0x09);
 
-    // Event 10: the tray of device code 3, unknown until the device query plugs its map in.
+    // Event 10: the tray of device code 3: none without a map, else the map's answer (the engine
+    // plugs in the device query's map at start-up).
+    SetChapterTrayMapper(nullptr);
     EXPECT_EQ(SendFeatureEvent(c, 10, nullptr), 1);
     for (std::uint16_t field : kDefTray) {
         EXPECT_EQ(Field(c, field), 0);
     }
     SetChapterTrayMapper(TrayOfCode);
     EXPECT_EQ(SendFeatureEvent(c, 10, nullptr), 1);
-    SetChapterTrayMapper(nullptr);
+    SetChapterTrayMapper(MapTrayCode);
     for (std::uint16_t field : kDefTray) {
         EXPECT_EQ(Field(c, field), 261);
     }
