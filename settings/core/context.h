@@ -164,6 +164,11 @@ struct UiState {
     // The driver API's block of the handle this context serves (driver_api_block.h); null while
     // the driver API does not use the context. Not owned.
     struct DrvApiBlock* driverApi;
+    // Colour-profile module: the colour-matching values (vdmColorMatchingMode, wdmColorMatching-
+    // Text, -Line, -Image) remembered when a profile was deleted, and which of them hold one
+    // (bit n for byte n).
+    std::uint8_t cmmRemembered[4];
+    std::uint8_t cmmRememberedFlags;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -19,6 +19,8 @@
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
 #include "settings/store/module_chapters.h"
+#include "settings/store/module_color_profiles.h"
+#include "settings/store/module_stamps.h"
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
@@ -34,6 +36,8 @@ void EngineProcessAttach() {
     InstallChapterModule();
     // Chapter default trays name the device's trays by the device query's tray map.
     SetChapterTrayMapper(MapTrayCode);
+    InstallStampModule();
+    InstallColorProfileModule();
     InstallChangePropagationSeams();
     InstallPaperGeometrySeams();
     // The allowed values of the driver API's variables (the sort types among them).

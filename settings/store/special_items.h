@@ -48,8 +48,10 @@ struct SpecialItemHandlers {
                                          const ChapterEntry* second);
 };
 
-// Plugs a module's operations in; a null member (or a null argument for all of them) puts back the
-// answer without the module. Not locked: called at process attach.
+// Plugs a module's operations in: each non-null member replaces its operation, a null member leaves
+// the operation as it is (so the colour-profile and chapter modules plug in independently). A null
+// argument puts back the answers without the modules for all of them. Not locked: called at
+// process attach.
 void SetSpecialItemHandlers(const SpecialItemHandlers* handlers);
 // Plugs in the chapter module's operations alone: the add, delete, clear and compare members of the
 // record; the colour-profile operations stay as they are. A null member (or a null record for all

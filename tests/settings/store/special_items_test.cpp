@@ -168,6 +168,19 @@ TEST(SpecialItemTest, PluggedModulesReceiveTheRecords) {
     std::int32_t clear[1] = {77};
     EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterClear, clear), 1);
     EXPECT_EQ(clear[0], 0);
+
+    // Another module plugging in its own members leaves the ones plugged before.
+    SpecialItemHandlers chapterOnly{};
+    chapterOnly.deleteChapterEntry = [](SettingsContext*, std::int32_t) { return 1; };
+    SetSpecialItemHandlers(&chapterOnly);
+    EXPECT_EQ(QuerySpecialItem(c, kSpecialCmmCount, count), 1);
+    EXPECT_EQ(count[0], 3);
+    EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterDelete, del), 1);
+    EXPECT_EQ(del[1], 1);
+    // A null argument puts back the answers without modules.
+    SetSpecialItemHandlers(nullptr);
+    EXPECT_EQ(QuerySpecialItem(c, kSpecialCmmCount, count), 1);
+    EXPECT_EQ(count[0], 0);
 }
 
 TEST(SpecialItemTest, StoredChapterEntriesAreReadFromTheSettingsIni) {
