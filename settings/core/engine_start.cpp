@@ -17,6 +17,7 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
+#include "settings/store/module_custom_paper.h"
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
@@ -29,6 +30,7 @@ void EngineProcessAttach() {
     InstallRuleEvalSeams();
     InstallComputedFieldSeams();
     InstallFeatureModuleSeams();
+    InstallCustomPaperModule();
     InstallChangePropagationSeams();
     InstallPaperGeometrySeams();
     // The allowed values of the driver API's variables (the sort types among them).
