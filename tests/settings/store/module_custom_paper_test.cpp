@@ -381,11 +381,34 @@ TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
     page.pageId = kPageUserSizeDialog;
     SendFeatureEvent(c, kEventCustomSizeRule, &event);
     EXPECT_EQ(Value(lengthField), 9600u);
-    // A node of no control, and no page: nothing more happens.
-    UiEntry node{};
-    node.key = kNoEntry - 1;
-    CustomSizeRuleEvent loose{nullptr, &node};
-    EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeRule, &loose), 1);
+}
+
+// A changed paper choice loads the user size it selects: the input paper's control (2017) that of
+// dmPaperSize, the output paper's (2023, 2053) that of vdmOutPaperSize. Loading clears the
+// edited size's fields before it reads the size's INI section (none here).
+TEST_F(CustomPaperTest, AChangedPaperChoiceLoadsTheUserSizeItSelects) {
+    constexpr std::uint16_t kEditedWidth = 916, kOutPaperSize = 46;
+    constexpr std::int16_t kInputEntry = 31001, kOutputEntry = 31002, kOtherEntry = 31003;
+    ShowPage(1000, {{kInputEntry, 2017, 0}, {kOutputEntry, 2053, 0}, {kOtherEntry, 2220, 0}});
+    struct Case {
+        std::int16_t entry;
+        std::uint32_t paper;    // dmPaperSize
+        std::uint32_t outPaper; // vdmOutPaperSize
+        bool loads;
+    };
+    for (const Case& k : {Case{kInputEntry, 384, 9, true}, Case{kInputEntry, 9, 385, false},
+                          Case{kOutputEntry, 9, 385, true}, Case{kOutputEntry, 384, 9, false},
+                          Case{kOtherEntry, 384, 385, false}, Case{kNoEntry, 384, 385, false}}) {
+        SCOPED_TRACE(k.entry);
+        SetItemValue(c, kPaperSize, k.paper);
+        SetItemValue(c, kOutPaperSize, k.outPaper);
+        SetItemValue(c, kEditedWidth, 4800);
+        UiEntry node{};
+        node.key = k.entry;
+        CustomSizeRuleEvent event{nullptr, &node};
+        EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeRule, &event), 1);
+        EXPECT_EQ(Value(kEditedWidth), k.loads ? 0u : 4800u);
+    }
 }
 
 } // namespace
