@@ -171,9 +171,11 @@ void OnDevmodeSize(SettingsContext* context, const UserPaperEventRecord& record)
 }
 
 // Event 45: the inch fields give the devmode's paper length and width, so a size entered in inch
-// comes back as the same inch length.
+// comes back as the same inch length. Inch fields that hold no length (never filled) are left to
+// the sender's own conversion rather than giving the devmode a paper of length 0.
 void OnUserSizePublic(SettingsContext* context, UserSizePublicRecord& record) {
-    if (!IsInchEntry(context) || !record.image) {
+    if (!IsInchEntry(context) || !record.image || GetItemValue(context, kPaperInchLength) == 0 ||
+        GetItemValue(context, kPaperInchWidth) == 0) {
         return;
     }
     WriteMember16(record.image, kMemberPaperLength, TenthMmOf(context, kPaperInchLength));

@@ -239,6 +239,7 @@ TEST_F(CustomPaperTest, Event46AnswersTheLimitsOfTheShownPagesTrayAndOrientation
 TEST_F(CustomPaperTest, ValueEventsMoveTheLengthsOnlyWhileACustomPaperIsEnteredInInch) {
     const ControlRecord lengthValue{kNoEntry, 2683, 0}, widthValue{kNoEntry, 2691, 0};
     const ControlRecord lengthSet{kNoEntry, 2686, 0}, widthSet{kNoEntry, 2692, 0}, other{kNoEntry, 2220, 0};
+    EXPECT_EQ(Value(kInputType), 0u) << "only the custom-size dialog edits a custom paper";
     for (std::uint32_t unit : {kInch, kMetric}) {
         SCOPED_TRACE(unit);
         EnterCustomPaper(unit);
@@ -314,6 +315,13 @@ TEST_F(CustomPaperTest, TheDevmodeCarriesTheInchLengthsExactly) {
     EXPECT_EQ(ReadMember16(image.get(), kMemberPaperLength), 2970);
     EXPECT_EQ(MmToInch(2970), 1169u);
     EXPECT_EQ(ReadMember16(image.get(), kMemberPaperWidth), 2101);
+    // Inch fields never filled give no paper of length 0: the sender converts on its own.
+    SetItemValue(c, kInchWidth, 0);
+    UserSizePublicRecord empty{image.get(), 0};
+    EXPECT_EQ(SendFeatureEvent(c, kEventUserSizePublic, &empty), 1);
+    EXPECT_EQ(empty.answer, 0u);
+    EXPECT_EQ(ReadMember16(image.get(), kMemberPaperLength), 2970);
+    SetItemValue(c, kInchWidth, 827);
     // A length beyond what the member holds stays at its largest value.
     SetItemValue(c, kInchLength, 20000);
     SendFeatureEvent(c, kEventUserSizePublic, &shown);
