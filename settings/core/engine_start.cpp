@@ -21,6 +21,7 @@
 #include "settings/store/module_chapters.h"
 #include "settings/store/module_color_profiles.h"
 #include "settings/store/module_stamps.h"
+#include "settings/store/module_custom_paper.h"
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
@@ -38,6 +39,7 @@ void EngineProcessAttach() {
     SetChapterTrayMapper(MapTrayCode);
     InstallStampModule();
     InstallColorProfileModule();
+    InstallCustomPaperModule();
     InstallChangePropagationSeams();
     InstallPaperGeometrySeams();
     // The allowed values of the driver API's variables (the sort types among them).

@@ -11,6 +11,8 @@
 struct ControlRecord {
     std::int16_t entryId;   // model entry of the control
     std::int16_t controlId; // dialog control id
+    std::uint16_t state;    // bits 0-1 visibility (0 shown), bits 2-3 access (0 enabled); kept by
+                            // the user-interface library, 0 elsewhere
 };
 
 struct PageRecord {

@@ -23,6 +23,14 @@ constexpr int kUiTypePickSlot = 513;
 // User paper sizes beyond this many 1200-dpi dots in width or length are oversized.
 constexpr std::int32_t kUserSizeOversizeDots = 154771;
 
+// The feature event of the input paper's conversion that lets a module give the public paper
+// length and width of a user size, and its record.
+constexpr std::int32_t kEventUserSizePublic = 45;
+struct UserSizePublicRecord {
+    SettingsImage* image; // the image whose dmPaperLength and dmPaperWidth are written
+    std::uint64_t answer; // set non-zero by a module that filled the members
+};
+
 // --- Checks.
 
 // The full check of value for field fieldId against the UI entry (null: no entry, any value is

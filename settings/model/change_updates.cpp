@@ -56,14 +56,6 @@ constexpr std::uint32_t kFirstQualityMacro = 32;
 constexpr std::uint32_t kLastQualityMacro = 39;
 constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
 
-// The feature event that lets a module give the public paper length and width of a user size,
-// and its record.
-constexpr std::int32_t kEventUserSizePublic = 45;
-struct UserSizePublicRecord {
-    SettingsImage* image;
-    std::uint64_t answer; // non-zero when a module filled the members
-};
-
 enum class Mode { kPlain, kWithDefaults };
 
 // A paper as the 32-bit value its field compares with.
