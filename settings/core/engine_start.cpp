@@ -16,6 +16,7 @@
 #include "settings/model/paper_geometry.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/job_credentials.h"
 #include "settings/store/lock_data.h"
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
@@ -53,6 +54,8 @@ void EngineProcessAttach() {
     // user-code load keeps to this library's gate.
     InstallUserSettingsSeams();
     InstallUserCodeSeams();
+    // Job credentials are exchanged with the job-credential library of the driver folder.
+    InstallJobCredentialSeams();
 }
 
 void EngineProcessDetach() {
