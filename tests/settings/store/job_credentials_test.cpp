@@ -382,8 +382,10 @@ std::vector<std::string> MachineFiles(const std::string& root) {
     return contents;
 }
 
-// The 8-bit and the UTF-16LE form of an ASCII text.
+// The 8-bit and the UTF-16LE form of an ASCII text, each also as lower-case hexadecimal digits
+// (the form in which the machine's registry hives keep value data).
 std::vector<std::string> Forms(const std::u16string& text) {
+    static const char kHex[] = "0123456789abcdef";
     std::string narrow;
     std::string wide;
     for (char16_t c : text) {
@@ -391,7 +393,16 @@ std::vector<std::string> Forms(const std::u16string& text) {
         wide.push_back(static_cast<char>(c));
         wide.push_back('\0');
     }
-    return {narrow, wide};
+    std::vector<std::string> forms{narrow, wide};
+    for (const std::string& plain : {narrow, wide}) {
+        std::string hex;
+        for (unsigned char b : plain) {
+            hex.push_back(kHex[b >> 4]);
+            hex.push_back(kHex[b & 0xF]);
+        }
+        forms.push_back(hex);
+    }
+    return forms;
 }
 
 TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) {
