@@ -190,8 +190,11 @@ DWORD JobCredentialItemToField(SettingsContext* context, DWORD item) {
         return kJobCredentialMoreData;
     }
     FieldDescriptor* d = FindField(context, FieldOfItem(item));
+    if (!d) {
+        return ERROR_INVALID_PARAMETER;
+    }
     ItemBuffer buffer(ItemChars(item, d));
-    if (!d || !buffer.Ok() || buffer.Chars() == 0) {
+    if (!buffer.Ok() || buffer.Chars() == 0) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     DWORD state = 0;
@@ -225,8 +228,11 @@ DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32
         return b->table->setItem(b->connection, item, kJobCredentialKindValue, &language, sizeof language);
     }
     FieldDescriptor* d = item == kJcItemProduct ? nullptr : FindField(context, FieldOfItem(item));
+    if (item != kJcItemProduct && !d) {
+        return ERROR_INVALID_PARAMETER;
+    }
     ItemBuffer buffer(ItemChars(item, d));
-    if ((item != kJcItemProduct && !d) || !buffer.Ok() || buffer.Chars() == 0) {
+    if (!buffer.Ok() || buffer.Chars() == 0) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     if (mode == kJcClearAndSendItems && IsCredentialItem(item)) {

@@ -66,11 +66,14 @@ DWORD CloseJobCredentialPrinter(SettingsContext* context);
 // field is cut to it; item 7 (vdmTelLine) is a decimal number and is kept only when it is one
 // the field allows. Answers the result of the last read (0 when the state ends the read or no
 // connection is open), kJobCredentialMoreData for any other item number, ERROR_NOT_ENOUGH_MEMORY
-// when the library asks for a block larger than any item can need (the field is then unchanged).
+// when the library asks for a block larger than any item can need or memory is short (the field
+// is then unchanged), ERROR_INVALID_PARAMETER when the context's dictionary lacks the field.
 DWORD JobCredentialItemToField(SettingsContext* context, DWORD item);
 // Sends one item (1-11, 256-258) to the library; mode kJcClearAndSendItems clears the field
 // first (item 7 takes its node's default, the texts become empty). Answers the library's result,
-// 0 without a connection, kJobCredentialMoreData for any other item number.
+// 0 without a connection, kJobCredentialMoreData for any other item number,
+// ERROR_INVALID_PARAMETER when the context's dictionary lacks the field, ERROR_NOT_ENOUGH_MEMORY
+// when memory is short (nothing sent). The buffers that carried a credential are wiped.
 DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32_t mode);
 
 // The read cycle (0x30040) and the write cycle (0x30080) of the driver API, run when the model
