@@ -112,6 +112,18 @@ constexpr int kPresetSlotCount = 16;
 // Slots of the cached field readers of the computed rule fields (field_readers.h).
 constexpr int kFieldReaderSlots = 86;
 
+// The job-credential library bound to a context (settings/store/job_credentials.h): all zero
+// while no library is loaded; the connection is open between the library's Open and Close.
+struct JobCredentialInterface;
+struct JobCredentialBinding {
+    HMODULE module;                // the loaded library, or null
+    HANDLE connection;             // the library's connection to the printer, or null
+    FARPROC getInterface;          // the export "JCGetInterface"
+    FARPROC disposeInterface;      // the export "JCDisposeInterface"
+    JobCredentialInterface* table; // the table of the accepted version; owned by the library
+    std::uint16_t version;         // the interface version accepted
+};
+
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
     std::uint32_t modified;               // set to 1 by every typed write that records a change
@@ -171,6 +183,8 @@ struct UiState {
     // (bit n for byte n).
     std::uint8_t cmmRemembered[4];
     std::uint8_t cmmRememberedFlags;
+    // The job-credential library of the context.
+    JobCredentialBinding jobCredentials;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -17,6 +17,7 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/device_query.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/job_credentials.h"
 #include "settings/store/lock_data.h"
 #include "settings/store/module_chapters.h"
 #include "settings/store/module_color_profiles.h"
@@ -64,6 +65,8 @@ void EngineProcessAttach() {
     // user-code load keeps to this library's gate.
     InstallUserSettingsSeams();
     InstallUserCodeSeams();
+    // Job credentials are exchanged with the job-credential library of the driver folder.
+    InstallJobCredentialSeams();
 }
 
 void EngineProcessDetach() {

@@ -2,7 +2,10 @@
 #include "settings/store/item_filters.h"
 
 #include "settings/core/seams.h"
+#include "settings/core/image.h"
 #include "settings/core/static_tables.h"
+
+#include <cstring>
 
 namespace {
 // Field group of the printer-section ids that are not device items.
@@ -101,6 +104,18 @@ constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 
 
 std::span<const std::uint16_t> SecretItemIds() {
     return kSecrets;
+}
+
+void ClearSecretPlaces(SettingsContext* context, SettingsImage* image) {
+    if (!context || !context->dictionary || !image) {
+        return;
+    }
+    for (std::uint16_t id : kSecrets) {
+        const FieldDescriptor* d = FindField(context, id);
+        if (BYTE* place = d ? FieldAddressIn(image, d) : nullptr) {
+            std::memset(place, 0, FieldSize(d));
+        }
+    }
 }
 
 int IsNotSecretItem(std::uint16_t id) {

@@ -50,3 +50,7 @@ int IsLockGroupItem(std::uint16_t id);
 int IsNotSecretItem(std::uint16_t id);
 // The ids IsNotSecretItem answers 0 for.
 std::span<const std::uint16_t> SecretItemIds();
+// Zero-fills the places of the secret fields (SecretItemIds) in an image of the context's layout,
+// e.g. a copy of a devmode that is about to be stored where other users can read it. Nothing for
+// a null context, one without a dictionary, or a null image.
+void ClearSecretPlaces(SettingsContext* context, struct SettingsImage* image);

@@ -267,6 +267,11 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
         w.actionRow = id == kFieldActionFirst ? row : w.actionRow;
         return;
     }
+    // Printer data and the settings INI are readable by every user of the printer: passwords,
+    // authentication secrets and user codes are never stored there in the clear.
+    if (!IsNotSecretItem(id)) {
+        return;
+    }
     if (!StoreField(w.printer, w.context, row, w.iniPath.c_str(), w.snapshot)) {
         w.ok = false;
     }

@@ -17,6 +17,7 @@
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
+#include "settings/store/item_filters.h"
 #include "settings/store/persistent_settings.h"
 #include "settings/store/settings_file.h"
 
@@ -24,7 +25,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -232,8 +235,14 @@ bool SaveStoredSettings(HANDLE printer, SettingsContext* context, const std::u16
     // no defaults for it and relies on printer data holding every value.
     int saved = SavePersistentSettings(printer, context, 2, kPersistNoCompare);
     saved &= SavePersistentSettingsAll(printer, context);
-    const BYTE* bytes = ImageBytes(GetSettingsImage(context));
-    std::string devmode(reinterpret_cast<const char*>(bytes), GetDevmodeSize());
+    // The default devmode is readable by every user of the printer: it is stored without the
+    // passwords and user codes of the context.
+    std::vector<BYTE> copy(sizeof(SettingsImage));
+    std::memcpy(copy.data(), ImageBytes(GetSettingsImage(context)),
+                std::min<std::size_t>(copy.size(), GetSettingsImageSize()));
+    ClearSecretPlaces(context, reinterpret_cast<SettingsImage*>(copy.data()));
+    std::string devmode(reinterpret_cast<const char*>(copy.data()), GetDevmodeSize());
+    std::fill(copy.begin(), copy.end(), BYTE{0});
     return saved != 0 && gryn::machine::SetPrinterDefaultDevmode(printerName, devmode);
 }
 

@@ -1,0 +1,86 @@
+// The interface of the job-credential library "VELDA64.DLL" as the driver uses it: its two
+// exports, the function table of interface version 517, the item numbers and kinds, and the
+// results that mean something to the driver. The library is built against this header too.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+
+// The library's file name in the driver folder and its two exports.
+inline constexpr char16_t kJobCredentialLibraryName[] = u"VELDA64.DLL";
+inline constexpr char kJobCredentialGetInterfaceExport[] = "JCGetInterface";
+inline constexpr char kJobCredentialDisposeInterfaceExport[] = "JCDisposeInterface";
+
+// The one interface version of the table below.
+constexpr std::uint16_t kJobCredentialInterfaceVersion = 517;
+
+// Results of the table's operations: 0 success; the buffer is too small (the size needed is
+// reported; after a size query this counts as success); no such value (ERROR_INVALID_DATA).
+constexpr DWORD kJobCredentialMoreData = 0x20000001;
+constexpr DWORD kJobCredentialNoValue = 13;
+
+// Item kinds: a UTF-16 text, or a 32-bit value.
+constexpr DWORD kJobCredentialKindText = 1;
+constexpr DWORD kJobCredentialKindValue = 4;
+
+// The items. 1-11 are the user's credentials, 256-258 what the driver tells the library about
+// itself.
+enum JobCredentialItemNumber : DWORD {
+    kJcItemUserCode = 1,
+    kJcItemOwnerName = 2,
+    kJcItemJobPassword = 3,
+    kJcItemUserId = 4,
+    kJcItemDocumentName = 5,
+    kJcItemTelNo = 6,
+    kJcItemTelLine = 7,
+    kJcItemStoredPassword = 8,
+    kJcItemAuthUserName = 9,
+    kJcItemAuthPassword = 10,
+    kJcItemAuthNetworkKey = 11,
+    kJcItemProduct = 256,
+    kJcItemDriverVersion = 257,
+    kJcItemLanguage = 258,
+};
+
+// Bit 0 of an item's state word: the item may be read.
+constexpr DWORD kJobCredentialItemReadable = 0x1;
+
+// The query code that answers the connection's flags word.
+constexpr DWORD kJobCredentialQueryFlags = 9;
+
+// A connection of the library to one printer; opaque to the driver.
+using JobCredentialConnection = HANDLE;
+
+// The function table of interface version 517. Every operation answers 0 for success or an
+// error; the table belongs to the library and stays valid until JCDisposeInterface.
+struct JobCredentialInterface {
+    // Opens the printer of the UTF-16 name: *connection receives the connection.
+    DWORD (*open)(LPCWSTR printerName, JobCredentialConnection* connection);
+    // Closes a connection.
+    DWORD (*close)(JobCredentialConnection connection);
+    // Reads an item of a kind into the buffer of size bytes (null with size 0 for a size query);
+    // *needed receives the bytes the value takes. kJobCredentialMoreData when it does not fit.
+    DWORD (*getItem)
+    (JobCredentialConnection connection, DWORD item, DWORD kind, void* buffer, DWORD size, DWORD* needed);
+    // Stores an item of a kind from size bytes of data.
+    DWORD (*setItem)
+    (JobCredentialConnection connection, DWORD item, DWORD kind, const void* data, DWORD size);
+    void* unused4;
+    void* unused5;
+    // Changes the connection's mode with two words (the library's own meaning).
+    DWORD (*control)(JobCredentialConnection connection, DWORD first, DWORD second);
+    // Answers a query code into the buffer of size bytes; the driver passes 1 and 4 as the
+    // kind and element size, and a 32-bit word as the buffer.
+    DWORD (*query)
+    (JobCredentialConnection connection, DWORD code, DWORD kind, DWORD elementSize, void* buffer, DWORD size,
+     DWORD* needed);
+    // *state receives the item's state word (kJobCredentialItemReadable).
+    DWORD (*itemState)(JobCredentialConnection connection, DWORD item, DWORD* state);
+};
+static_assert(sizeof(JobCredentialInterface) == 9 * sizeof(void*));
+
+// The exports: JCGetInterface binds the table of a version (0, with *table set) or refuses it;
+// JCDisposeInterface gives the table back.
+using JobCredentialGetInterfaceProc = DWORD (*)(std::uint16_t version, JobCredentialInterface** table);
+using JobCredentialDisposeInterfaceProc = DWORD (*)(JobCredentialInterface* table);
