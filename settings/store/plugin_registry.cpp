@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -115,18 +116,25 @@ bool AppendRecord(PluginList* list, PluginInfo* record) {
     return false;
 }
 
-bool HoldsNoCase(const PluginNameList* list, std::string_view name) {
-    std::u16string wideName;
-    if (!list || !ToWide(std::string(name).c_str(), wideName)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < list->count; ++i) {
-        std::u16string other;
-        if (ToWide(list->names[i], other) && EqualsNoCase(other, wideName)) {
-            return true;
+// The UTF-16 forms of the identifiers of a list (none for null).
+std::vector<std::u16string> WideNames(const PluginNameList* list) {
+    std::vector<std::u16string> names;
+    for (std::uint32_t i = 0; list && i < list->count; ++i) {
+        std::u16string name;
+        if (ToWide(list->names[i], name)) {
+            names.push_back(std::move(name));
         }
     }
-    return false;
+    return names;
+}
+
+bool HoldsNoCase(const std::vector<std::u16string>& names, std::string_view name) {
+    std::u16string wideName;
+    if (!ToWide(std::string(name).c_str(), wideName)) {
+        return false;
+    }
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::u16string& other) { return EqualsNoCase(other, wideName); });
 }
 
 // A bare file name: not empty, not "." or "..", without a folder, drive, stream or device
@@ -347,6 +355,7 @@ PluginNameList* ReadPluginIniIds(const char* iniPath, const char* category,
     const auto count =
         static_cast<std::int32_t>(GetPrivateProfileIntW(section.c_str(), u"Count", 0, ini.c_str()));
     const std::uint32_t limit = count <= 0 ? 0 : std::min<std::uint32_t>(count, kPluginIdsMax);
+    const std::vector<std::u16string> taken = WideNames(registryIds);
     auto* list = static_cast<PluginNameList*>(AllocZeroed(sizeof(PluginNameList)));
     bool ok = list != nullptr;
     for (std::uint32_t n = 0; ok && n < limit; ++n) {
@@ -355,7 +364,7 @@ PluginNameList* ReadPluginIniIds(const char* iniPath, const char* category,
             key += static_cast<WCHAR>(digit);
         }
         std::string id;
-        if (ReadIniText(ini, section, key.c_str(), id) && !id.empty() && !HoldsNoCase(registryIds, id)) {
+        if (ReadIniText(ini, section, key.c_str(), id) && !id.empty() && !HoldsNoCase(taken, id)) {
             ok = AppendName(list, id);
         }
     }
