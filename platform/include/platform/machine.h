@@ -20,6 +20,10 @@
 //   [PrintNotification]  (read by the stand-in print-notification library VAVOVad)
 //              Capability [none: printers cannot notify], Value [none: no settings known]: flag
 //              words, bit 0 job completion and bit 1 job errors, decimal or "0x" hexadecimal
+//   [UiControl NAME]  (read by each copy "NAME.so" of the stand-in UI-control plug-in GrynUiCtrl)
+//              Controls [0: flag word, bit 0 copy guard, bit 1 watermark], Version [256: the
+//              interface version served], Open [1; 0 refuses connections], Log [0; 1 logs the
+//              calls to "uictrl-NAME.log" in the machine root]
 #pragma once
 
 #include "platform/wintypes.h"
