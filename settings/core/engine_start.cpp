@@ -17,6 +17,9 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
+#include "settings/store/module_font_subst.h"
+#include "settings/store/module_locks.h"
+#include "settings/store/module_text_checks.h"
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
@@ -53,6 +56,10 @@ void EngineProcessAttach() {
     // user-code load keeps to this library's gate.
     InstallUserSettingsSeams();
     InstallUserCodeSeams();
+    // The feature modules plug into their rows of the module table.
+    InstallFontSubstModule();
+    InstallLockModule();
+    InstallTextCheckModule();
 }
 
 void EngineProcessDetach() {
