@@ -79,10 +79,10 @@ struct LockWalk {
     SettingsContext* context;
     bool quality;
     bool lockOn;
-    u16string key;      // K
-    u16string lockKey;  // K + "Lock"
-    u16string value;    // decimal text of the field's current value
-    std::int32_t code;  // the current value (the resolution code for vdmDstResolutionBoth)
+    u16string key;     // K
+    u16string lockKey; // K + "Lock"
+    u16string value;   // decimal text of the field's current value
+    std::int32_t code; // the current value (the resolution code for vdmDstResolutionBoth)
     bool resolutionBoth;
     int failed = 0;
 };
@@ -244,8 +244,8 @@ bool StartWalk(SettingsContext* context, std::uint16_t field, int lockOn, bool q
 
 } // namespace
 
-int SyncPresetsLockKey(SettingsContext* context, std::uint16_t field, int lockOn, int setCount, LPCWSTR iniPath,
-                       int* rewriteFailed) {
+int SyncPresetsLockKey(SettingsContext* context, std::uint16_t field, int lockOn, int setCount,
+                       LPCWSTR iniPath, int* rewriteFailed) {
     LockWalk walk{};
     if (!StartWalk(context, field, lockOn, false, iniPath, &walk)) {
         return 1;

@@ -128,7 +128,8 @@ int WriteLockValuesToQualitySets(SettingsContext* context) {
     int failed = 0;
     // Sets that keep their resolution as one code are walked by it; when a set has no code, the
     // horizontal and vertical resolutions are walked on their own.
-    if (SyncQualitySetsLockKey(context, kFieldDstResolutionBoth, lockOn, count, iniPath.c_str(), &failed) == 0) {
+    if (SyncQualitySetsLockKey(context, kFieldDstResolutionBoth, lockOn, count, iniPath.c_str(), &failed) ==
+        0) {
         SyncQualitySetsLockKey(context, kFieldDstResolutionW, lockOn, count, iniPath.c_str(), &failed);
         SyncQualitySetsLockKey(context, kFieldDstResolutionH, lockOn, count, iniPath.c_str(), &failed);
     }

@@ -60,8 +60,8 @@ int WriteLockValuesToQualitySets(SettingsContext* context);
 // value in place (the Lock key is written before K is changed and deleted only after K got its
 // text back) and sets *rewriteFailed (when given) to 1.
 // The presets answer 1, or 0 when a rewrite failed. Null arguments: 1 (presets) and nothing done.
-int SyncPresetsLockKey(SettingsContext* context, std::uint16_t field, int lockOn, int setCount, LPCWSTR iniPath,
-                       int* rewriteFailed = nullptr);
+int SyncPresetsLockKey(SettingsContext* context, std::uint16_t field, int lockOn, int setCount,
+                       LPCWSTR iniPath, int* rewriteFailed = nullptr);
 // The quality sets answer 1 when every set was walked, and 0 when the walk of vdmDstResolutionBoth
 // stopped at a set without its key. For vdmDstResolutionBoth the resolution keys follow K: when K
 // takes a resolution code, vdmDstResolutionW and vdmDstResolutionH take its horizontal and

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr std::uint16_t kFieldCopies = 12;                 // dmCopies
-constexpr std::uint16_t kFieldSeparationSheetCycle = 411;  // vdmSeparationSheetCycle
-constexpr std::uint16_t kFieldUiCtrlCopyGuard = 541;       // vdmFunc2SelectUICtrlCopyGuard
-constexpr std::uint16_t kFieldUiCtrlWaterMark = 542;       // vdmFunc2SelectUICtrlWaterMark
+constexpr std::uint16_t kFieldCopies = 12;                // dmCopies
+constexpr std::uint16_t kFieldSeparationSheetCycle = 411; // vdmSeparationSheetCycle
+constexpr std::uint16_t kFieldUiCtrlCopyGuard = 541;      // vdmFunc2SelectUICtrlCopyGuard
+constexpr std::uint16_t kFieldUiCtrlWaterMark = 542;      // vdmFunc2SelectUICtrlWaterMark
 constexpr std::array<std::int16_t, 3> kCopyGuardControls = {2928, 2929, 2974};
 constexpr std::array<std::int16_t, 7> kWaterMarkControls = {2088, 2089, 2090, 2091, 2092, 2406, 2407};
 
@@ -41,13 +41,12 @@ void AnswerRefusedValue(SettingsContext* context, ResolutionEventRecord* record)
     const auto id = static_cast<std::uint16_t>(d->id);
     const std::int32_t option = GetNodeDefaultValue(id, context);
     const bool mapped = d->side && d->side->valueMap && (GetNodeType(id, context) & 1) != 0;
-    record->value = mapped ? static_cast<std::int32_t>(
-                                 MapOptionToValue(context, d, static_cast<std::uint64_t>(option)))
-                           : option;
+    record->value =
+        mapped ? static_cast<std::int32_t>(MapOptionToValue(context, d, static_cast<std::uint64_t>(option)))
+               : option;
 }
 
-template <std::size_t N>
-bool IsOneOf(const std::array<std::int16_t, N>& ids, std::int16_t id) {
+template <std::size_t N> bool IsOneOf(const std::array<std::int16_t, N>& ids, std::int16_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
