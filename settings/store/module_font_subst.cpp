@@ -14,7 +14,7 @@ std::int32_t HandleFontSubstEvent(SettingsContext* context, std::int32_t event, 
     }
     // Without the driver's font list (work field 706 0), and on the page of the user's TrueType
     // fonts, the substitution table cannot be edited.
-    if (GetWorkField706(context) == 0 || record->page == kPageUserTrueTypeFonts) {
+    if (GetWorkField706(context) == 0 || (record->page && record->page->pageId == kPageUserTrueTypeFonts)) {
         SetControlStateBits(record->control, kControlAccessMask, kControlDisabled);
         record->answer = 1;
     }

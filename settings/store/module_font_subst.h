@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/pages.h"
 #include "settings/store/module_control_state.h"
 
 #include <cstdint>
@@ -11,13 +12,13 @@
 constexpr std::int32_t kEventControlAccess = 3;
 struct ControlAccessEventRecord {
     ModuleControlState* control; // the control asked about; null for none
-    std::int32_t page;           // id of the page that shows it; 0 when no page is current
+    const PageRecord* page;      // the page that shows it; null when no page is current
     std::int32_t answer;         // 1 when a module disabled the control
 };
 
 // The dialog control of the font substitution table and the page of the user TrueType fonts.
 constexpr std::int16_t kControlFontSubstTable = 2384;
-constexpr std::int32_t kPageUserTrueTypeFonts = 4004; // VPD_IDD_DIALOG_USER_TTF
+constexpr std::int16_t kPageUserTrueTypeFonts = 4004; // VPD_IDD_DIALOG_USER_TTF
 
 // OnEvent of the module. Event 3 for control 2384 only: when work field 706 reads 0 or the page
 // is 4004, the control's access bits become 01 (disabled) and the record's answer 1; the event is

@@ -22,7 +22,7 @@ constexpr std::array<std::int16_t, 7> kWaterMarkControls = {2088, 2089, 2090, 20
 std::int32_t DeviceInfoNotKnown(SettingsContext*, std::uint64_t) {
     return 0;
 }
-void NoRememberedFields(SettingsContext*, std::int32_t) {}
+void NoRememberedFields(SettingsContext*, const PageRecord*) {}
 
 constexpr TextCheckLinks kMissingLinks{DeviceInfoNotKnown, NoRememberedFields, NoRememberedFields};
 
@@ -52,7 +52,7 @@ template <std::size_t N> bool IsOneOf(const std::array<std::int16_t, N>& ids, st
 
 // Event 66: the controls of the edit page that a UI-control plug-in replaces are put out of use.
 void MarkReplacedControl(SettingsContext* context, PageRefreshEventRecord* record) {
-    if (!record || record->page == 0 || !record->control || record->page != kPageEdit) {
+    if (!record || !record->page || !record->control || record->page->pageId != kPageEdit) {
         return;
     }
     const std::int16_t id = record->control->controlId;
@@ -62,8 +62,8 @@ void MarkReplacedControl(SettingsContext* context, PageRefreshEventRecord* recor
     }
 }
 
-std::int32_t PageOf(void* argument) {
-    return argument ? static_cast<SubDialogEventRecord*>(argument)->page : 0;
+const PageRecord* PageOf(void* argument) {
+    return argument ? static_cast<SubDialogEventRecord*>(argument)->page : nullptr;
 }
 
 } // namespace

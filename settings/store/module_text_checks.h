@@ -7,6 +7,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/pages.h"
 #include "settings/store/module_control_state.h"
 
 #include <cstdint>
@@ -34,11 +35,11 @@ struct DeviceInfoEventRecord {
 };
 // Events 34 and 35: a page's sub-dialog was cancelled (34) or accepted (35).
 struct SubDialogEventRecord {
-    std::int32_t page; // page id; 0 when no page is current
+    const PageRecord* page; // null when no page is current
 };
 // Event 66: a control of a page being refreshed.
 struct PageRefreshEventRecord {
-    std::int32_t page;           // page id; 0 when no page is current
+    const PageRecord* page;      // null when no page is current
     ModuleControlState* control; // null for none
 };
 // Event 67: a public devmode about to be handed out.
@@ -47,7 +48,7 @@ struct DevmodeEventRecord {
 };
 
 // The page of the edit settings and the controls a UI-control plug-in replaces there.
-constexpr std::int32_t kPageEdit = 1003; // VPD_IDD_EDIT
+constexpr std::int16_t kPageEdit = 1003; // VPD_IDD_EDIT
 
 // OnCommand of the module: 901 runs CopyCopiesToSeparationSheetCycle and answers 1; 0 otherwise.
 std::int32_t RunTextCheckCommand(SettingsContext* context, std::uint16_t command, void* data);
@@ -76,8 +77,8 @@ std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, 
 // colour-profile module's restore and clear of its remembered values do nothing.
 struct TextCheckLinks {
     std::int32_t (*obtainDeviceInfo)(SettingsContext* context, std::uint64_t code);
-    void (*restoreRememberedCmmFields)(SettingsContext* context, std::int32_t page);
-    void (*clearRememberedCmmFields)(SettingsContext* context, std::int32_t page);
+    void (*restoreRememberedCmmFields)(SettingsContext* context, const PageRecord* page);
+    void (*clearRememberedCmmFields)(SettingsContext* context, const PageRecord* page);
 };
 // The links of this library image; never null. Written at engine start-up (not locked).
 TextCheckLinks& GetTextCheckLinks();

@@ -37,12 +37,14 @@ TEST_F(FontSubstModuleTest, TheSubstitutionTableIsDisabledWithoutTheDriversFonts
         SCOPED_TRACE(testing::Message() << k.control << " " << k.work706 << " " << k.page);
         SetWorkField706(c, k.work706);
         ModuleControlState control{k.control, 0xFF};
-        ControlAccessEventRecord record{&control, k.page, 0};
+        PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
+        ControlAccessEventRecord record{&control, k.page ? &page : nullptr, 0};
         EXPECT_EQ(SendFeatureEvent(c, kEventControlAccess, &record), k.answered);
         EXPECT_EQ(record.answer, k.answer);
         EXPECT_EQ(control.state, k.state);
     }
-    ControlAccessEventRecord noControl{nullptr, 4004, 0};
+    PageRecord fonts{4004, "fonts", nullptr, 0};
+    ControlAccessEventRecord noControl{nullptr, &fonts, 0};
     EXPECT_EQ(SendFeatureEvent(c, kEventControlAccess, &noControl), 0);
     EXPECT_EQ(SendFeatureEvent(c, kEventControlAccess, nullptr), 0);
 }

@@ -92,11 +92,13 @@ TEST_F(TextCheckModuleTest, ThePluginControlsOfTheEditPageGoOutOfUse) {
         SetItemValue(context, 541, k.copyGuard);
         SetItemValue(context, 542, k.waterMark);
         ModuleControlState control{k.control, 0xFF};
-        PageRefreshEventRecord record{k.page, &control};
+        PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
+        PageRefreshEventRecord record{k.page ? &page : nullptr, &control};
         EXPECT_EQ(SendFeatureEvent(context, kEventPageRefresh, &record), 1);
         EXPECT_EQ(control.state, k.state);
     }
-    PageRefreshEventRecord noControl{1003, nullptr};
+    PageRecord edit{1003, "edit", nullptr, 0};
+    PageRefreshEventRecord noControl{&edit, nullptr};
     EXPECT_EQ(SendFeatureEvent(context, kEventPageRefresh, &noControl), 1);
 }
 
@@ -118,7 +120,8 @@ TEST_F(TextCheckModuleTest, TheDeviceQueryAndTheSubDialogEventsGoThroughTheLinks
     DeviceInfoEventRecord query{42, 9};
     EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 0);
-    SubDialogEventRecord page{1021};
+    PageRecord quality{1021, "quality", nullptr, 0};
+    SubDialogEventRecord page{&quality};
     EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &page), 1);
     EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, &page), 1);
 
@@ -128,8 +131,12 @@ TEST_F(TextCheckModuleTest, TheDeviceQueryAndTheSubDialogEventsGoThroughTheLinks
         g_calls.push_back(static_cast<std::int64_t>(code));
         return std::int32_t{1};
     };
-    links.restoreRememberedCmmFields = [](SettingsContext*, std::int32_t p) { g_calls.push_back(-p); };
-    links.clearRememberedCmmFields = [](SettingsContext*, std::int32_t p) { g_calls.push_back(p); };
+    links.restoreRememberedCmmFields = [](SettingsContext*, const PageRecord* p) {
+        g_calls.push_back(p ? -p->pageId : -1);
+    };
+    links.clearRememberedCmmFields = [](SettingsContext*, const PageRecord* p) {
+        g_calls.push_back(p ? p->pageId : 0);
+    };
     EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 1);
     EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &page), 1);
