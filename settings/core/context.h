@@ -161,6 +161,11 @@ struct UiState {
     FreeSizeRecord freeSizes[kFreeSizeRecords]; // user sizes 0-9, custom paper and print size
     // Cached field readers: descriptors of the context's dictionary, null until first read.
     FieldDescriptor* readerSlots[kFieldReaderSlots];
+    // Colour-profile module: the colour-matching values (vdmColorMatchingMode, wdmColorMatching-
+    // Text, -Line, -Image) remembered when a profile was deleted, and which of them hold one
+    // (bit n for byte n).
+    std::uint8_t cmmRemembered[4];
+    std::uint8_t cmmRememberedFlags;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -17,8 +17,10 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/lock_data.h"
+#include "settings/store/module_color_profiles.h"
 #include "settings/store/module_font_subst.h"
 #include "settings/store/module_locks.h"
+#include "settings/store/module_stamps.h"
 #include "settings/store/module_text_checks.h"
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
@@ -32,6 +34,8 @@ void EngineProcessAttach() {
     InstallRuleEvalSeams();
     InstallComputedFieldSeams();
     InstallFeatureModuleSeams();
+    InstallStampModule();
+    InstallColorProfileModule();
     InstallChangePropagationSeams();
     InstallPaperGeometrySeams();
     // The allowed values of the driver API's variables (the sort types among them).

@@ -18,7 +18,12 @@ struct PageRecord {
     const char* name;
     ControlRecord* controls;
     std::int16_t controlCount;
+    std::uint16_t flags; // page flags of the user-interface library's page table (kPageFlag...)
 };
+
+// Page flag of the user quality sub-dialogs, whose cancelling puts back the colour-matching
+// values that a profile deletion changed.
+constexpr std::uint16_t kPageFlagUserQuality = 0x20;
 
 // A context's pages: count and array.
 struct PageVector {

@@ -6,6 +6,7 @@
 #include "settings/core/public_devmode.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/module_color_profiles.h"
 
 #include <algorithm>
 #include <array>
@@ -22,9 +23,7 @@ constexpr std::array<std::int16_t, 7> kWaterMarkControls = {2088, 2089, 2090, 20
 std::int32_t DeviceInfoNotKnown(SettingsContext*, std::uint64_t) {
     return 0;
 }
-void NoRememberedFields(SettingsContext*, const PageRecord*) {}
-
-constexpr TextCheckLinks kMissingLinks{DeviceInfoNotKnown, NoRememberedFields, NoRememberedFields};
+constexpr TextCheckLinks kMissingLinks{DeviceInfoNotKnown};
 
 void PutAnswer(void* argument, std::int32_t answer) {
     if (argument) {
@@ -63,7 +62,7 @@ void MarkReplacedControl(SettingsContext* context, PageRefreshEventRecord* recor
 }
 
 const PageRecord* PageOf(void* argument) {
-    return argument ? static_cast<SubDialogEventRecord*>(argument)->page : nullptr;
+    return argument ? static_cast<PageEventRecord*>(argument)->page : nullptr;
 }
 
 } // namespace
@@ -116,10 +115,10 @@ std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, 
         AnswerRefusedValue(context, static_cast<ResolutionEventRecord*>(argument));
         return 1;
     case kEventSubDialogCancelled:
-        GetTextCheckLinks().restoreRememberedCmmFields(context, PageOf(argument));
+        RestoreRememberedCmmFields(context, PageOf(argument));
         return 1;
     case kEventSubDialogAccepted:
-        GetTextCheckLinks().clearRememberedCmmFields(context, PageOf(argument));
+        ClearRememberedCmmFields(context, PageOf(argument));
         return 1;
     case kEventPageRefresh:
         MarkReplacedControl(context, static_cast<PageRefreshEventRecord*>(argument));

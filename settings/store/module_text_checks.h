@@ -33,10 +33,8 @@ struct DeviceInfoEventRecord {
     std::uint64_t code;  // the query code, handed to the device query
     std::int32_t answer; // the device query's result
 };
-// Events 34 and 35: a page's sub-dialog was cancelled (34) or accepted (35).
-struct SubDialogEventRecord {
-    const PageRecord* page; // null when no page is current
-};
+// Events 34 and 35 (a page's sub-dialog cancelled or accepted) have the record PageEventRecord
+// of the colour-profile module (settings/store/module_color_profiles.h).
 // Event 66: a control of a page being refreshed.
 struct PageRefreshEventRecord {
     const PageRecord* page;      // null when no page is current
@@ -62,8 +60,8 @@ void CopyCopiesToSeparationSheetCycle(SettingsContext* context);
 //  32: answer := the default of the field's UI entry (GetNodeDefaultValue), turned into a stored
 //      value (MapOptionToValue) when the field has a value map and the entry's type has bit 0; a
 //      record without field is left alone;
-//  34, 35: the colour-profile module's restore (34) or clear (35) of its remembered values for
-//      the page (TextCheckLinks);
+//  34, 35: the colour-profile module's RestoreRememberedCmmFields (34) or
+//      ClearRememberedCmmFields (35) for the record's page (null without record);
 //  66: on page 1003 with a control: when vdmFunc2SelectUICtrlCopyGuard is set, controls 2928,
 //      2929, 2974, and when vdmFunc2SelectUICtrlWaterMark is set, controls 2088-2092, 2406, 2407
 //      get their use bits 01 (out of use);
@@ -72,13 +70,11 @@ void CopyCopiesToSeparationSheetCycle(SettingsContext* context);
 // null context: 0.
 std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
 
-// Operations of other modules that this module calls, each with the answer it gives while the
-// module is not there. The device query answers 0 (device information not known); the
-// colour-profile module's restore and clear of its remembered values do nothing.
+// Operations of other parts that this module calls, each with the answer it gives while the part
+// is not there: the device query (ObtainDeviceInfo with the query code) answers 0, device
+// information not known.
 struct TextCheckLinks {
     std::int32_t (*obtainDeviceInfo)(SettingsContext* context, std::uint64_t code);
-    void (*restoreRememberedCmmFields)(SettingsContext* context, const PageRecord* page);
-    void (*clearRememberedCmmFields)(SettingsContext* context, const PageRecord* page);
 };
 // The links of this library image; never null. Written at engine start-up (not locked).
 TextCheckLinks& GetTextCheckLinks();

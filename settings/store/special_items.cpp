@@ -119,16 +119,22 @@ std::int32_t AddChapter(SettingsContext* context, std::int32_t* record) {
 } // namespace
 
 void SetSpecialItemHandlers(const SpecialItemHandlers* handlers) {
-    const SpecialItemHandlers& h = handlers ? *handlers : kWithoutModules;
-    g_handlers.cmmCount = h.cmmCount ? h.cmmCount : kWithoutModules.cmmCount;
-    g_handlers.loadCmmProfile = h.loadCmmProfile ? h.loadCmmProfile : kWithoutModules.loadCmmProfile;
-    g_handlers.addChapterPages = h.addChapterPages ? h.addChapterPages : kWithoutModules.addChapterPages;
-    g_handlers.deleteChapterEntry =
-        h.deleteChapterEntry ? h.deleteChapterEntry : kWithoutModules.deleteChapterEntry;
-    g_handlers.clearChapterTable =
-        h.clearChapterTable ? h.clearChapterTable : kWithoutModules.clearChapterTable;
-    g_handlers.compareChapterTables =
-        h.compareChapterTables ? h.compareChapterTables : kWithoutModules.compareChapterTables;
+    if (!handlers) {
+        g_handlers = kWithoutModules;
+        return;
+    }
+    // Each module plugs in its own members; a null member leaves the row as it is.
+    auto plug = [](auto& member, auto given) {
+        if (given) {
+            member = given;
+        }
+    };
+    plug(g_handlers.cmmCount, handlers->cmmCount);
+    plug(g_handlers.loadCmmProfile, handlers->loadCmmProfile);
+    plug(g_handlers.addChapterPages, handlers->addChapterPages);
+    plug(g_handlers.deleteChapterEntry, handlers->deleteChapterEntry);
+    plug(g_handlers.clearChapterTable, handlers->clearChapterTable);
+    plug(g_handlers.compareChapterTables, handlers->compareChapterTables);
 }
 
 std::int32_t QuerySpecialItem(SettingsContext* context, std::int32_t operation, void* record) {

@@ -48,8 +48,10 @@ struct SpecialItemHandlers {
                                          const ChapterEntry* second);
 };
 
-// Plugs a module's operations in; a null member (or a null argument for all of them) puts back the
-// answer without the module. Not locked: called at process attach.
+// Plugs a module's operations in: each non-null member replaces its operation, a null member leaves
+// the operation as it is (so the colour-profile and chapter modules plug in independently). A null
+// argument puts back the answers without the modules for all of them. Not locked: called at
+// process attach.
 void SetSpecialItemHandlers(const SpecialItemHandlers* handlers);
 
 // Carries out operation 0-6 on the record. Answers 1 when the operation was carried out; 0 for a

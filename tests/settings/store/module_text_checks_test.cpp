@@ -8,6 +8,7 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/public_devmode.h"
 #include "settings/core/setting_rules.h"
+#include "settings/store/module_color_profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -112,37 +113,52 @@ TEST_F(TextCheckModuleTest, AHandedOutDevmodeSaysItHasAPaperSize) {
     EXPECT_EQ(SendFeatureEvent(context, kEventDevmodePaperSize, &none), 1);
 }
 
-// What the links saw.
-std::vector<std::int64_t> g_calls;
+// What the device query link saw.
+std::vector<std::uint64_t> g_codes;
 
-TEST_F(TextCheckModuleTest, TheDeviceQueryAndTheSubDialogEventsGoThroughTheLinks) {
+TEST_F(TextCheckModuleTest, TheDeviceQueryGoesThroughItsLink) {
     // Until the device query is there its answer is "not known".
     DeviceInfoEventRecord query{42, 9};
     EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 0);
-    PageRecord quality{1021, "quality", nullptr, 0};
-    SubDialogEventRecord page{&quality};
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &page), 1);
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, &page), 1);
-
-    g_calls.clear();
-    TextCheckLinks& links = GetTextCheckLinks();
-    links.obtainDeviceInfo = [](SettingsContext*, std::uint64_t code) {
-        g_calls.push_back(static_cast<std::int64_t>(code));
+    g_codes.clear();
+    GetTextCheckLinks().obtainDeviceInfo = [](SettingsContext*, std::uint64_t code) {
+        g_codes.push_back(code);
         return std::int32_t{1};
-    };
-    links.restoreRememberedCmmFields = [](SettingsContext*, const PageRecord* p) {
-        g_calls.push_back(p ? -p->pageId : -1);
-    };
-    links.clearRememberedCmmFields = [](SettingsContext*, const PageRecord* p) {
-        g_calls.push_back(p ? p->pageId : 0);
     };
     EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 1);
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &page), 1);
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, &page), 1);
+    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, nullptr), 1);
+    EXPECT_EQ(g_codes, std::vector<std::uint64_t>{42});
+}
+
+TEST_F(TextCheckModuleTest, SubDialogEventsReachTheRememberedColourMatchingValues) {
+    constexpr std::uint16_t kColorMatchingMode = 133;
+    UiState* work = context->work;
+    work->cmmRemembered[0] = 3;
+    work->cmmRememberedFlags = 1;
+    SetItemValue(context, kColorMatchingMode, 5);
+
+    // Cancelling a page without the user-quality flag restores nothing.
+    PageRecord edit{1003, "edit", nullptr, 0};
+    PageEventRecord record{&edit};
+    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &record), 1);
+    EXPECT_EQ(GetItemValue(context, kColorMatchingMode), 5u);
+    EXPECT_EQ(work->cmmRememberedFlags, 1);
+
+    // Cancelling a user quality sub-dialog writes the remembered value back; the acceptance it
+    // sends forgets it.
+    PageRecord quality{1021, "quality", nullptr, 0, kPageFlagUserQuality};
+    record.page = &quality;
+    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &record), 1);
+    EXPECT_EQ(GetItemValue(context, kColorMatchingMode), 3u);
+    EXPECT_EQ(work->cmmRememberedFlags, 0);
+
+    work->cmmRememberedFlags = 1;
     EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, nullptr), 1);
-    EXPECT_EQ(g_calls, (std::vector<std::int64_t>{42, -1021, 1021, 0}));
+    EXPECT_EQ(work->cmmRememberedFlags, 1);
+    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, &record), 1);
+    EXPECT_EQ(work->cmmRememberedFlags, 0);
 }
 
 } // namespace
