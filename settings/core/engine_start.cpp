@@ -21,8 +21,11 @@
 #include "settings/store/lock_data.h"
 #include "settings/store/module_chapters.h"
 #include "settings/store/module_color_profiles.h"
+#include "settings/store/module_font_subst.h"
+#include "settings/store/module_locks.h"
 #include "settings/store/module_stamps.h"
 #include "settings/store/module_custom_paper.h"
+#include "settings/store/module_text_checks.h"
 #include "settings/store/named_lists.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/stored_settings_seams.h"
@@ -67,6 +70,15 @@ void EngineProcessAttach() {
     InstallUserCodeSeams();
     // Job credentials are exchanged with the job-credential library of the driver folder.
     InstallJobCredentialSeams();
+    // The feature modules plug into their rows of the module table.
+    InstallFontSubstModule();
+    InstallLockModule();
+    InstallTextCheckModule();
+    // Event 17 asks for a device query of the context's own settings; the code the sender passes
+    // names no image of ours, so it is not taken as one.
+    GetTextCheckLinks().obtainDeviceInfo = [](SettingsContext* context, std::uint64_t) -> std::int32_t {
+        return context ? ObtainDeviceInfo(context, context->image) : 0;
+    };
 }
 
 void EngineProcessDetach() {
