@@ -157,8 +157,8 @@ const DeviceCodeRow* GetTrayPaperCodeMap();
 const DeviceCodeRow* GetTrayMediaCodeMap();
 const DeviceCodeRow* GetTrayLockCodeMap();
 const DeviceCodeRow* GetTrayBinCodeMap();
-// Override maps of the same six kinds (6 rows and a zero row each), consulted first when their
-// first row is not zero.
+// Override maps of the same six kinds (6 rows and a zero row each), used in place of the regular
+// maps when their first row is not zero.
 const DeviceCodeRow* GetTrayFieldCodeMapOverride();
 const DeviceCodeRow* GetTrayOrientCodeMapOverride();
 const DeviceCodeRow* GetTrayPaperCodeMapOverride();

@@ -43,11 +43,13 @@ FamilyMaps MapsOf(TrayFamily family) {
     return {nullptr, nullptr};
 }
 
-// The override map first unless it is empty, then the regular one.
+// The override map stands for the whole regular map unless it is empty: the two describe the
+// trays of different model kinds (the regular map puts device codes 4 and 12 on the same tray
+// slot, for one), so a code the override map does not bear names no tray of this driver.
 bool LookupWithOverride(const DeviceCodeRow* overrideMap, const DeviceCodeRow* regular, std::int32_t code,
                         std::int32_t* value) {
-    if (overrideMap && !IsZeroRow(overrideMap) && LookupDeviceCode(overrideMap, code, value)) {
-        return true;
+    if (overrideMap && !IsZeroRow(overrideMap)) {
+        return LookupDeviceCode(overrideMap, code, value);
     }
     return LookupDeviceCode(regular, code, value);
 }

@@ -91,8 +91,8 @@ int ProbeBidiLibrary(SettingsContext* context, std::uint32_t flags);
 // vdmChapterDefTray1; nothing when a batch-install settings file is registered for the printer
 // or for null.
 void CopyDeviceDefaultTrays(SettingsContext* context);
-// The driver tray value (dmDefaultSource) of a device tray code: the bin override map (which is
-// not empty) first, then the bin map; 0 when no row bears the code.
+// The driver tray value (dmDefaultSource) of a device tray code: looked up in the bin override map
+// when it is not empty (it is not), else in the bin map; 0 when that map bears no row of the code.
 std::int32_t MapTrayCode(std::int32_t deviceTrayCode);
 // Among the non-zero codes, the one earliest in the default-tray priority (3, 4, 5, 6, 7, 8, 9,
 // 11, 2, 1, 10, 12, 51, 52, 53, 54, 60, 61, 101); the first in the array on a tie; 0 when none is

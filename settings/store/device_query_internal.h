@@ -41,8 +41,9 @@ enum class TrayFamily { kPresent, kOrient, kPaper, kMedia, kLock };
 // The value of the first row of the map (ended by a zero row) that bears the code into *value;
 // false (nothing written) when no row does or for null.
 bool LookupDeviceCode(const DeviceCodeRow* map, std::int32_t code, std::int32_t* value);
-// The field of the family that stands for the tray of a device tray code: the family's override
-// map first (it is not empty), then its regular map; 0 when neither bears the code.
+// The field of the family that stands for the tray of a device tray code: looked up in the
+// family's override map when it is not empty (it is not), else in its regular map; 0 when that
+// map bears no row of the code.
 std::uint16_t TrayFieldOfCode(TrayFamily family, std::int32_t code);
 // The paper size value of a device paper code and whether it was found only in the map of the
 // other orientation (*rotated 1). Values 2048 and 2049 (no paper) and unknown codes give 0.

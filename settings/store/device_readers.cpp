@@ -201,10 +201,12 @@ void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
             roles->flags |= static_cast<BYTE>(target.second);
         }
     }
+    // The mask fields hold 16 tray slots; a separator tray of a higher slot (the manual feed is
+    // slot 27) is still found, so its flag is judged on the whole mask.
     for (std::size_t k = 0; k < roles->chapterMasks.size(); ++k) {
         SetItemValue(context, static_cast<std::uint16_t>(kChapterSepField + k),
                      roles->chapterMasks[k] & 0xFFFF);
-        if (roles->chapterMasks[k] & 0xFFFF) {
+        if (roles->chapterMasks[k] != 0) {
             roles->flags |= static_cast<BYTE>(kBidiFuncChapter1 << k);
         }
     }

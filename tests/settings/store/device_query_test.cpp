@@ -9,6 +9,8 @@
 #include "settings/core/image.h"
 #include "settings/store/device_info.h"
 #include "settings/store/feature_modules.h"
+#include "settings/store/module_chapters.h"
+#include "settings/store/module_text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,17 @@ constexpr std::uint16_t kOther = 10274;
 constexpr std::uint16_t kCoverDefTray = 10276;
 constexpr std::uint16_t kMPDefTray = 10277;
 constexpr std::uint16_t kReverseCoverDefTray = 10288;
+constexpr std::uint16_t kChapterDefTray1 = 10278;
+constexpr std::uint16_t kChapterDefTray2 = 10279;
+constexpr std::uint16_t kChapterDefTray3 = 10280;
+constexpr std::uint16_t kTrayChapterSep1 = 10285;
+constexpr std::uint16_t kTrayChapterSep2 = 10286;
+constexpr std::uint16_t kTrayChapterSep3 = 10287;
+constexpr std::uint16_t kTrayField27 = 10138;
+constexpr std::uint16_t kTrayField28 = 10139;
+constexpr std::uint16_t kTrayOrient27 = 10170;
+constexpr std::uint16_t kTray28PaperManual = 10202;
+constexpr std::uint16_t kTrayLock27 = 10266;
 
 // A device of the example model: three trays (A4 with the cover and lock bits; Letter fed the
 // other way with plain paper 2 and the multi-purpose bit; Letter with no medium and the cover and
@@ -147,6 +160,58 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
     EXPECT_EQ(GetItemValue(c, 127), 1u); // vdmBackCoverInputTray
     EXPECT_EQ(GetItemValue(c, 123), 3u); // vdmMPInputTray
     EXPECT_EQ(GetItemValue(c, 408), 2u); // vdmReverseCoverInputTray
+}
+
+// The engine's own modules answer the query's events: the text checks want the full trays (21),
+// the chapter module judges separator trays (8), takes their default trays (9) and resets the
+// others to the tray of device code 3 (10). Trays: A4 with the cover bit; Letter with the
+// multi-purpose bit; Legal with no medium, separator kind 1 and the reverse-cover bit; the manual
+// feed (slot 27), locked, with Letter fed the other way and separator kinds 2 and 3; and device
+// code 2, a tray of the regular map that the override map of this driver does not know.
+TEST_F(DeviceQueryTest, FeatureModulesTakeTheSeparatorAndDefaultTrays) {
+    InstallTextCheckModule();
+    Device("model tallix Pro Q710\n"
+           "tray 3 9 1 0x4\n"
+           "tray 4 23 3 0x8\n"
+           "tray 5 21 0 0x220\n"
+           "tray 1 22 1 0xC1\n"
+           "tray 2 9 1 0\n"
+           "memory 262144\n");
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    SetItemValue(c, kTrayField28, 1); // cleared by the query; device code 2 does not set it
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+
+    const std::pair<std::uint16_t, std::uint64_t> expected[] = {
+        {kTrayField0, 1},
+        {kTrayField1, 1},
+        {kTrayField2, 1},
+        {kTrayField27, 1},
+        {kTrayField28, 0},
+        {kTray1Paper, 9},
+        {kTray2Paper, 1},
+        {kTray3Paper, 5},
+        {kTray28PaperManual, 1},
+        {kTrayOrient27, 1},
+        {kTray3Media, 1},
+        {kTrayLock27, 1},
+        {kCoverDefTray, 1},        // device code 3
+        {kMPDefTray, 3},           // device code 4
+        {kReverseCoverDefTray, 2}, // device code 5
+        {kChapterDefTray1, 2},     // the Legal tray, kind 1
+        {kChapterDefTray2, 4},     // the manual feed: its first kind is 2
+        {kChapterDefTray3, 1},     // no tray of kind 3 first: the tray of device code 3
+        {kTrayChapterSep1, 1u << 2},
+        {kTrayChapterSep2, 0}, // slot 27 lies beyond the 16 slots of the mask field
+        {kTrayChapterSep3, 0},
+    };
+    for (const auto& [id, value] : expected) {
+        EXPECT_EQ(GetItemValue(c, id), value) << "field " << id;
+    }
+    // Kinds 2 and 3 are found on the manual feed although their masks cannot hold its slot.
+    EXPECT_EQ(GetWorkField722(c), kBidiFuncCover | kBidiFuncMultiPurpose | kBidiFuncReverseCover |
+                                      kBidiFuncChapter1 | kBidiFuncChapter2 | kBidiFuncChapter3);
+    EXPECT_EQ(Value(u"BidiFunc").bytes, gryn::test::Le(0x5F, 1));
 }
 
 TEST_F(DeviceQueryTest, PlainUsersQueryLandsInTheCommonIniAndAnAdministratorPromotesIt) {
@@ -302,9 +367,12 @@ TEST_F(DeviceQueryTest, TwoThreadsQueryAtOnce) {
 
 TEST(DeviceCodesTest, TraysDefaultsAndErrors) {
     EXPECT_EQ(MapTrayCode(3), 1);
-    EXPECT_EQ(MapTrayCode(7), 261); // the override map first
-    EXPECT_EQ(MapTrayCode(101), 286);
-    EXPECT_EQ(MapTrayCode(999), 0);
+    EXPECT_EQ(MapTrayCode(1), 4);
+    EXPECT_EQ(MapTrayCode(7), 261); // the override map, not the regular map's 11
+    // The override map stands for the whole regular map: its other codes name no tray.
+    for (const std::int32_t code : {2, 8, 9, 11, 12, 70, 101, 999}) {
+        EXPECT_EQ(MapTrayCode(code), 0) << code;
+    }
     const std::int32_t coverTrays[] = {0, 5, 3};
     EXPECT_EQ(SelectDefaultTrayCode(coverTrays, 3), 3);
     const std::int32_t unlisted[] = {99, 0};
