@@ -195,6 +195,11 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
         return;
     }
     UiState* work = context->work;
+    // A context leaves for good: a job-credential connection it still holds (opened by a request
+    // that no close request followed) is closed and its library freed while the context is whole.
+    if (work) {
+        GetCoreSeams().releaseJobCredentials(context);
+    }
     FreeSavedFontTables(context);
     if (work) {
         FreeGlobal(work->savedImage);

@@ -62,8 +62,9 @@ SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* rese
 void DestroyContext(SettingsContext* context);
 // Parks the context (types 0 and 4) or destroys it; a context pushed out of a full cache is
 // destroyed. Types 0, 4 and 5 free the font buffers of the destroyed context's image. A context
-// without an image, or whose job-binder word (field 704) has bit 0 set, is never parked. Null is
-// ignored.
+// without an image, or whose job-binder word (field 704) has bit 0 set, is never parked. A parked
+// context keeps a job-credential connection and library it holds; a destroyed one (here, when
+// pushed out, flushed or aged out) has them closed and freed. Null is ignored.
 void DestroyContextEx(SettingsContext* context, std::uint16_t type);
 // Parks the context in the cache of the type: null when it took a free slot, the context it pushed
 // out of a full cache (the oldest), or the context itself when it is not parked (types other than

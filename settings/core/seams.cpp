@@ -70,6 +70,8 @@ int NoDeviceQueryRefresh(SettingsContext*) {
 
 void NoHelpLanguage(SettingsContext*) {}
 
+void NoJobCredentialBinding(SettingsContext*) {}
+
 int NoPresetSlots(SettingsContext*, LPCWSTR, int) {
     return 0;
 }
@@ -119,6 +121,7 @@ CoreSeams& GetCoreSeams() {
         .refreshAfterDeviceQuery = NoDeviceQueryRefresh,
         .freeFontBuffers = FreeImageFontBlocks,
         .copyHelpLanguageCode = NoHelpLanguage,
+        .releaseJobCredentials = NoJobCredentialBinding,
         // Field value validators and field default table: the core's value
         // checks; language ids and unit conversions not known.
         .canSetFieldValue = CanSetFieldValueCore,

@@ -59,6 +59,10 @@ struct CoreSeams {
     int (*freeFontBuffers)(SettingsContext* context);
     // Gives a new context the language code of the printer's help file; the core does nothing.
     void (*copyHelpLanguageCode)(SettingsContext* context);
+    // Closes the job-credential connection and frees the job-credential library that the
+    // context's binding still holds, for a context destroyed for good (never for one parked for
+    // reuse, which keeps them for its next user); the core binds no library and does nothing.
+    void (*releaseJobCredentials)(SettingsContext* context);
 
     // Seams of the field value validators and the field default table.
     // The full check of a value against the field's UI entry (null: none): 1 allowed, 0 not

@@ -117,6 +117,14 @@ std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint
     return IsModelSwitchOn() == 1 ? DispatchJobCredentialRequest(context, kJcWriteCycle, mask) : 0;
 }
 
+void ReleaseJobCredentialBinding(SettingsContext* context) {
+    JobCredentialBinding* binding = BindingOf(context);
+    if (binding && (binding->connection || binding->module)) {
+        CloseAndUnload(context, binding);
+    }
+}
+
 void InstallJobCredentialSeams() {
     GetCoreSeams().dispatchJobCredentialRequest = DispatchSeam;
+    GetCoreSeams().releaseJobCredentials = ReleaseJobCredentialBinding;
 }

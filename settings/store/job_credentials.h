@@ -102,6 +102,11 @@ DWORD JobCredentialQuery(JobCredentialInterface* table, JobCredentialConnection 
 // AllocPrinterInfo of the printer at the level (the caller frees it with FreeGlobal).
 void* AllocPrinterInfoForPlugin(HANDLE printer, DWORD level);
 
-// Installs DispatchJobCredentialRequest behind the core's dispatchJobCredentialRequest seam. Run
-// at process attach.
+// For a context destroyed for good: closes the connection and frees the library that its binding
+// still holds (the steps of the close requests), leaving neither in the binding. Nothing for a null
+// context, one without a work area or an empty binding.
+void ReleaseJobCredentialBinding(SettingsContext* context);
+
+// Installs DispatchJobCredentialRequest behind the core's dispatchJobCredentialRequest seam and
+// ReleaseJobCredentialBinding behind its releaseJobCredentials seam. Run at process attach.
 void InstallJobCredentialSeams();

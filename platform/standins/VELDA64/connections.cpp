@@ -58,4 +58,9 @@ bool CloseConnection(HANDLE handle) {
     return Table().erase(reinterpret_cast<std::uintptr_t>(handle)) == 1;
 }
 
+DWORD OpenConnectionCount() {
+    std::lock_guard<std::mutex> hold(TableLock());
+    return static_cast<DWORD>(Table().size());
+}
+
 } // namespace velda

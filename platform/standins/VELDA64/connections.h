@@ -23,5 +23,7 @@ bool FindConnection(HANDLE handle, Connection* out);
 bool ChangeConnectionMode(HANDLE handle, DWORD set, DWORD clear);
 // Ends the connection; false for a handle that is not open.
 bool CloseConnection(HANDLE handle);
+// How many connections are open in the process.
+DWORD OpenConnectionCount();
 
 } // namespace velda

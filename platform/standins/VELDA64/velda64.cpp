@@ -1,6 +1,7 @@
 // Stand-in of the job-credential library: serves the interface table of one version (517 unless
 // the machine settings say otherwise) and keeps each user's job credentials in the memory of the
 // process, never in a file.
+#include "connections.h"
 #include "operations.h"
 #include "test_switches.h"
 
@@ -56,4 +57,9 @@ extern "C" __attribute__((visibility("default"))) DWORD JCDisposeInterface(JobCr
     }
     delete table;
     return 0;
+}
+
+// For tests: how many connections Open made that Close has not ended yet, in the whole process.
+extern "C" __attribute__((visibility("default"))) DWORD VeldaOpenConnectionCount() {
+    return velda::OpenConnectionCount();
 }

@@ -370,6 +370,90 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
     EXPECT_EQ(ReadJobCredentialItem(printer, kJcItemUserCode, kJobCredentialKindText, buffer), 0);
 }
 
+// How a context holding an open connection leaves: destroyed at once, or parked and then let go
+// by the caches or the engine.
+enum class Leaving { Destroyed, ReleasedUnparked, Flushed, AgedOut, PushedOut, EngineDetached };
+
+TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLibrary) {
+    // A fixed clock: a parked context ages out only when the test says so.
+    machine.Set("Clock", "TickCount", "1000");
+    const auto create = [&] { return CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr); };
+    const auto loaded = [] { return GetModuleHandleW(kJobCredentialLibraryName) != nullptr; };
+    // The stand-in's count of open connections (its state outlives a load, the library is never
+    // unmapped).
+    const std::u16string libraryPath = machine.DriverFolder() + kJobCredentialLibraryName;
+    const auto openConnections = [&] {
+        HMODULE module = LoadLibraryW(libraryPath.c_str());
+        const auto count = reinterpret_cast<DWORD (*)()>(GetProcAddress(module, "VeldaOpenConnectionCount"));
+        const DWORD answer = count ? count() : 0xFFFFFFFF;
+        FreeLibrary(module);
+        return answer;
+    };
+    ASSERT_EQ(openConnections(), 0u);
+
+    // A parked context keeps its connection for its next user, whose close request ends it.
+    SettingsContext* c = create();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 0);
+    DestroyContext(c);
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(openConnections(), 1u);
+    SettingsContext* again = create();
+    ASSERT_EQ(again, c) << "the parked context is handed out again";
+    EXPECT_NE(again->work->jobCredentials.connection, nullptr);
+    EXPECT_EQ(DispatchJobCredentialRequest(again, kJcClose, 0), 0);
+    EXPECT_EQ(openConnections(), 0u);
+    DestroyContextEx(again, kReleaseDestroy);
+
+    const std::pair<Leaving, const char*> cases[] = {
+        {Leaving::Destroyed, "destroyed at once"},  {Leaving::ReleasedUnparked, "released unparked"},
+        {Leaving::Flushed, "parked, flushed"},      {Leaving::AgedOut, "parked, aged out"},
+        {Leaving::PushedOut, "parked, pushed out"}, {Leaving::EngineDetached, "parked, engine detached"},
+    };
+    for (const auto& [leaving, name] : cases) {
+        SCOPED_TRACE(name);
+        // Two more contexts to fill the cache with, made before c is parked so as not to take it.
+        SettingsContext* others[2] = {};
+        if (leaving == Leaving::PushedOut) {
+            others[0] = create();
+            others[1] = create();
+        }
+        c = create();
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 0);
+        ASSERT_TRUE(loaded());
+        ASSERT_EQ(openConnections(), 1u);
+        SettingsContext* created = nullptr;
+        if (leaving == Leaving::Destroyed || leaving == Leaving::ReleasedUnparked) {
+            DestroyContextEx(c, leaving == Leaving::Destroyed ? kReleaseDestroy : 1);
+        } else {
+            DestroyContext(c);
+            EXPECT_EQ(openConnections(), 1u) << "parked";
+        }
+        if (leaving == Leaving::Flushed) {
+            EXPECT_EQ(FlushContextCaches(1), 1);
+        } else if (leaving == Leaving::AgedOut) {
+            gryn::machine::AdvanceTickCount(kContextMaxAgeMs + 1);
+            created = create();
+        } else if (leaving == Leaving::PushedOut) {
+            for (SettingsContext* other : others) {
+                gryn::machine::AdvanceTickCount(1);
+                DestroyContext(other);
+            }
+            others[0] = others[1] = nullptr;
+        } else if (leaving == Leaving::EngineDetached) {
+            EngineProcessDetach();
+            EngineProcessAttach();
+        }
+        EXPECT_EQ(openConnections(), 0u);
+        EXPECT_FALSE(loaded());
+        for (SettingsContext* left : {others[0], others[1], created}) {
+            DestroyContextEx(left, kReleaseDestroy);
+        }
+        FlushContextCaches(1);
+    }
+}
+
 // Every file of the machine, whole.
 std::vector<std::string> MachineFiles(const std::string& root) {
     std::vector<std::string> contents;
