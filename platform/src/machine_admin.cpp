@@ -134,6 +134,10 @@ std::string HostPath(const std::u16string& windowsPath) {
     return m.error == ERROR_INVALID_NAME ? std::string() : m.host;
 }
 
+std::string Utf8(std::u16string_view text) {
+    return gryn::platform::ToUtf8(text);
+}
+
 void SetTickCount(DWORD ticks) {
     SetTicks(ticks);
 }

@@ -81,39 +81,6 @@ int GiveDefault(LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity) {
     return static_cast<int>(text.size());
 }
 
-// How a whole-file read ended.
-enum class ReadOutcome { kRead, kMissing, kFailed };
-
-// Reads the whole file into a new zero-terminated block; a missing file or folder is kMissing
-// (nothing created), every other failure kFailed.
-ReadOutcome ReadWholeText(LPCWSTR path, char** text, std::uint32_t* length) {
-    *text = nullptr;
-    *length = 0;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadOutcome::kMissing
-                                                                                : ReadOutcome::kFailed;
-    }
-    DWORD high = 0;
-    const DWORD size = GetFileSize(file, &high);
-    char* block = nullptr;
-    bool read = false;
-    if (high == 0 && size != INVALID_FILE_SIZE && size <= kIniTextMaxBytes) {
-        block = static_cast<char*>(AllocZeroed(size + 1));
-        DWORD done = 0;
-        read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
-    }
-    CloseHandle(file);
-    if (!read) {
-        FreeGlobal(block);
-        return ReadOutcome::kFailed;
-    }
-    *text = block;
-    *length = size;
-    return ReadOutcome::kRead;
-}
-
 bool WriteAll(HANDLE file, const char* bytes, std::size_t length) {
     if (length == 0) {
         return true;
@@ -159,6 +126,34 @@ void NoteError(SettingsContext* context, DWORD error) {
 
 } // namespace
 
+ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length) {
+    *text = nullptr;
+    *length = 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadOutcome::kMissing
+                                                                                : ReadOutcome::kFailed;
+    }
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    char* block = nullptr;
+    bool read = false;
+    if (high == 0 && size != INVALID_FILE_SIZE && size <= maxBytes) {
+        block = static_cast<char*>(AllocZeroed(size + 1));
+        DWORD done = 0;
+        read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
+    }
+    CloseHandle(file);
+    if (!read) {
+        FreeGlobal(block);
+        return ReadOutcome::kFailed;
+    }
+    *text = block;
+    *length = size;
+    return ReadOutcome::kRead;
+}
+
 // --- Reading.
 
 char* LoadIniText(LPCWSTR path, int largeOnly) {
@@ -174,7 +169,7 @@ char* ReadFileAsText(int largeOnly, LPCWSTR path) {
     }
     char* text = nullptr;
     std::uint32_t length = 0;
-    switch (ReadWholeText(path, &text, &length)) {
+    switch (ReadWholeText(path, kIniTextMaxBytes, &text, &length)) {
     case ReadOutcome::kMissing:
         return largeOnly ? nullptr : static_cast<char*>(AllocZeroed(1));
     case ReadOutcome::kFailed:
@@ -381,7 +376,7 @@ int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, c
     }
     char* old = nullptr;
     std::uint32_t oldLength = 0;
-    if (ReadWholeText(file, &old, &oldLength) == ReadOutcome::kFailed) {
+    if (ReadWholeText(file, kIniTextMaxBytes, &old, &oldLength) == ReadOutcome::kFailed) {
         return 0;
     }
     std::size_t sectionLength = 0;

@@ -99,6 +99,13 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value);
 int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
                       std::uint32_t length);
 
+// How a whole-file read ended.
+enum class ReadOutcome { kRead, kMissing, kFailed };
+// Reads the whole file into a new zero-terminated block (FreeGlobal) with its length; a missing file
+// or folder is kMissing (nothing created), a file above maxBytes or any other failure kFailed. The
+// outputs are null and 0 unless kRead.
+ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length);
+
 // The decimal number of a text as the stored-settings readers take it: blanks, an optional sign,
 // then digits up to the first other character, as a 32-bit word: unsigned values up to 4294967295
 // come back whole, negative ones in two's complement down to -2147483648; larger magnitudes are

@@ -1,5 +1,6 @@
 // The checked loader of a settings file's text and the small helpers the settings-file code shares.
 #include "settings/store/settings_file_internal.h"
+#include "settings/store/ini_text.h"
 #include "settings/store/settings_file_items.h"
 
 #include "platform/winbase.h"
@@ -23,29 +24,16 @@ bool IsAllowedByte(unsigned char c) {
 // Opens and reads the whole file into a new zero-terminated block, refusing a file above the
 // limit before reading it. A missing file or folder gives an empty text.
 char* ReadBounded(LPCWSTR path, std::uint32_t* length) {
-    *length = 0;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return missing ? static_cast<char*>(AllocZeroed(1)) : nullptr;
+    char* text = nullptr;
+    switch (ReadWholeText(path, kSettingsFileMaxBytes, &text, length)) {
+    case ReadOutcome::kRead:
+        return text;
+    case ReadOutcome::kMissing:
+        return static_cast<char*>(AllocZeroed(1));
+    case ReadOutcome::kFailed:
+        break;
     }
-    DWORD high = 0;
-    const DWORD size = GetFileSize(file, &high);
-    char* block = nullptr;
-    bool read = false;
-    if (high == 0 && size != INVALID_FILE_SIZE && size <= kSettingsFileMaxBytes) {
-        block = static_cast<char*>(AllocZeroed(size + 1));
-        DWORD done = 0;
-        read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
-    }
-    CloseHandle(file);
-    if (!read) {
-        FreeGlobal(block);
-        return nullptr;
-    }
-    *length = size;
-    return block;
+    return nullptr;
 }
 
 // The checks of a section body up to the next section header: bytes, line lengths and lines.

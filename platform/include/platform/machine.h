@@ -29,6 +29,7 @@
 #include "platform/wintypes.h"
 
 #include <string>
+#include <string_view>
 
 #define PLATFORM_EXPORT __attribute__((visibility("default")))
 
@@ -56,6 +57,8 @@ PLATFORM_EXPORT bool SetSetting(const std::string& section, const std::string& k
 // Maps a Windows-form path to the host path it names (the folders found without regard to
 // case; a missing last part keeps its spelling). Empty for a path outside the machine.
 PLATFORM_EXPORT std::string HostPath(const std::u16string& windowsPath);
+// UTF-8 of a UTF-16 text (lone surrogates become U+FFFD), for tools that print machine texts.
+PLATFORM_EXPORT std::string Utf8(std::u16string_view text);
 // The tick count of a fixed clock moves only through these (no effect on the host's clock).
 PLATFORM_EXPORT void SetTickCount(DWORD ticks);
 PLATFORM_EXPORT void AdvanceTickCount(DWORD ms);
