@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// The model capability (a mask for HasModelCapability) that, with the driver's feature bit 12,
+// turns custom media on: the custom media rules and names, their stored items and the device's
+// custom media answers.
+constexpr std::uint32_t kCustomMediaCapability = 1;
+
 // 1 when the bit is set in the driver's feature mask (bits 7, 11 and 23), else 0; 0 for a bit
 // beyond the mask's 64 bits.
 int FeatureBit(std::uint32_t bit);

@@ -46,11 +46,10 @@ constexpr std::uint32_t kPageCustomSize = 1041;
 // The size-range formats of the length (the others are of the width).
 constexpr std::uint32_t kRangeLengthFirst = 13273;
 constexpr std::uint32_t kRangeLengthLast = 13274;
-// Bytes of a user size's name, of a custom media name in the ANSI code page, and the capability
-// bit and feature bit that turn the custom media names on.
+// Bytes of a user size's name, of a custom media name in the ANSI code page, and the feature bit
+// that turns the custom media names on with the model's capability.
 constexpr std::size_t kUserSizeNameBytes = 64;
 constexpr std::size_t kCustomMediaBytes = 256;
-constexpr std::uint32_t kCustomMediaCapability = 1;
 constexpr std::uint32_t kCustomMediaFeatureBit = 12;
 
 bool InchUnit(const SettingsContext* context) {

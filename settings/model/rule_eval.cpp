@@ -2,6 +2,7 @@
 #include "settings/model/rule_eval.h"
 
 #include "settings/core/environment.h"
+#include "settings/core/feature_bits.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/name_tables.h"
@@ -47,8 +48,9 @@ std::int32_t FieldCellValue(SettingsContext* context, std::uint16_t fieldId, boo
         return JudgePreviewPrint(context, fieldId);
     }
     if (IsTextCode(FieldTypeCode(d))) {
-        // The length in characters of the field's text.
-        std::size_t units = FieldSize(d) / sizeof(WCHAR) + 1;
+        // The length in characters of the field's text, read into as many UTF-16 units as the
+        // field has bytes: an 8-bit text has up to one character a byte.
+        const std::size_t units = FieldSize(d);
         std::vector<WCHAR> text(units, 0);
         if (!GetFieldText(context, d, text.data(), units)) {
             return 0;
@@ -104,7 +106,8 @@ const CustomMediaSlot* FindCustomMediaSlot(std::uint16_t optionValue) {
 
 bool CustomMediaApplies(SettingsContext* context) {
     CoreSeams& seams = GetCoreSeams();
-    return HasModelFeature(5) && seams.featureBit(context, 12) && seams.hasModelCapability(context, 1);
+    return HasModelFeature(5) && seams.featureBit(context, 12) &&
+           seams.hasModelCapability(context, static_cast<int>(kCustomMediaCapability));
 }
 
 // The disabled Judge of the option that a custom media slot's base media type stands for.

@@ -111,12 +111,11 @@ int RememberDeviceQueryResults(SettingsContext* context) {
     }
     HANDLE printer = context->printer;
     // Writes a user may not make fail here without effect; the test below tells where it ended.
-    const int items = SavePersistentSettings(printer, context, kArea2, kPersistPrinterSection);
     const int flag = SetBidiFlagData(printer, 1);
     const int func = SetBidiFuncData(printer, GetWorkField722(context));
     if (RestoreBidiFlag(context)) {
         ClearBidiIniSection(context);
-        return items && flag && func ? 1 : 0;
+        return flag && func ? 1 : 0;
     }
     if (GetWorkField714(context) == 1) {
         return 0;

@@ -43,10 +43,11 @@ int RefreshAfterDeviceQuery(SettingsContext* context);
 // to printer data with "BidiFlag" 1 and "BidiFunc", and the section is removed once every write
 // succeeded (a section that could not be read is removed as well). Nothing for a null context.
 void RefreshDeviceInformation(SettingsContext* context);
-// What a successful device query leaves behind: the printer-section items of area 2 saved to
-// printer data, "BidiFlag" := 1 and "BidiFunc" := work field 722; then, when printer data proved
-// writable (RestoreBidiFlag), the printer's section of the common INI is removed, else, unless
-// the printer is a client connection (work field 714 = 1), the device information is saved there
+// What a successful device query leaves behind: "BidiFlag" := 1 and "BidiFunc" := work field 722
+// in printer data (the device items of area 2 are stored by the full query's reader itself, a
+// versions-only query stores none); then, when printer data proved writable (RestoreBidiFlag),
+// the printer's section of the common INI is removed, else, unless the printer is a client
+// connection (work field 714 = 1), the device information is saved there
 // (SaveDeviceInfoToCommonIni). 1 when the information was kept in one of the two places; 0 when
 // neither took it, and for a null context.
 int RememberDeviceQueryResults(SettingsContext* context);

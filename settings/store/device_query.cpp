@@ -12,6 +12,7 @@
 #include "settings/core/image.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
+#include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/store/default_presets.h"
 #include "settings/store/device_info.h"
@@ -118,7 +119,7 @@ bool IsModelAccepted(SettingsContext* context, const std::u16string& device, LPC
 
 DWORD QueryMode(SettingsContext* context, std::uint32_t flags) {
     DWORD mode = (flags & kQueryVersionsOnly) ? kQueryModeVersions : kQueryModeFull;
-    if (HasModelFeature(5) && FeatureBit(11) && FeatureBit(12) && HasModelCapability(context, 2)) {
+    if (AsksForCustomMedia(context)) {
         mode += kQueryModeCustomMedia;
     }
     return mode;
@@ -185,6 +186,17 @@ void EmptyVersionFields(SettingsContext* context) {
 }
 
 } // namespace
+
+int AsksForCustomMedia(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    CoreSeams& seams = GetCoreSeams();
+    return HasModelFeature(5) && seams.featureBit(context, 11) && seams.featureBit(context, 12) &&
+                   seams.hasModelCapability(context, static_cast<int>(kCustomMediaCapability))
+               ? 1
+               : 0;
+}
 
 int IsModelBidiCapable(SettingsContext* context) {
     return ReadBidiSupportFlag(context, kBidiSupportKey);

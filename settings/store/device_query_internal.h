@@ -18,11 +18,19 @@ struct BidiSession {
     SettingsContext* context;
 };
 
+// 1 when the query also asks for the device's custom media: the model has feature 5, the driver's
+// feature bits 11 and 12 are set and the model has the custom media capability (the last two asked
+// through the core's featureBit and hasModelCapability seams); 0 otherwise or for null.
+int AsksForCustomMedia(SettingsContext* context);
+
 // Largest schema or item the query takes from the library; a larger size fails the reader.
 constexpr std::uint32_t kMaxDeviceAnswerBytes = 64 * 1024;
 
 // The readers: 1 on success (an empty schema too), 0 when a buffer could not be had (no memory,
 // or the library asked for more than kMaxDeviceAnswerBytes). Null arguments answer 0.
+// ReadDeviceInfo puts area 2 back as it was when a reader fails, and on success stores the
+// printer-section items of area 2 in printer data. ReadDeviceChannelItems asks the texts (items 2
+// and 259) only when the memory kind (item 258) was not answered with zero bytes.
 int ReadDeviceInfo(BidiSession* session);
 int ReadDeviceVersionInfo(BidiSession* session);
 int ReadDeviceTrays(BidiSession* session);

@@ -14,6 +14,7 @@
 #include "settings/core/static_tables.h"
 #include "settings/store/custom_media.h"
 #include "settings/store/default_presets.h"
+#include "settings/store/persistent_settings.h"
 
 #include <algorithm>
 #include <array>
@@ -398,10 +399,14 @@ int ReadDeviceChannelItems(BidiSession* s) {
         RecordBidiError(s->context);
         return 1;
     }
+    // A memory kind answered without data ends the channel's items: the texts are not asked.
     DWORD kind = 0;
     DWORD got = 0;
     if (s->table->getItem(s->query, kBidiChannelKind, kItemMemoryType, &kind, sizeof kind, &got)) {
         SetItemValue(s->context, kMemoryTypeField, got == 0 || kind != 2 ? 1 : 0);
+        if (got == 0) {
+            return 1;
+        }
     }
     ReadTextItem(s, kItemEmulationVersion, kEmulationVersionField,
                  TextFieldSize(s->context, kEmulationVersionField));
@@ -452,7 +457,7 @@ int ReadDeviceInfo(BidiSession* s) {
         }
     }
     int ok = ReadDeviceTrays(s) && ReadDeviceOptions(s) && ReadDeviceMemory(s) && ReadDeviceSystemVersion(s);
-    if (ok && HasModelFeature(5) && FeatureBit(11) && FeatureBit(12) && HasModelCapability(context, 2)) {
+    if (ok && AsksForCustomMedia(context)) {
         ok = ReadDeviceCustomMedia(s);
     }
     if (!ok) {
@@ -463,7 +468,10 @@ int ReadDeviceInfo(BidiSession* s) {
         SetWorkField722(context, flagsBefore);
         return 0;
     }
+    // The device items of area 2 go to printer data; a user who may not write there keeps them
+    // in the common INI once the query's results are remembered.
     SendFeatureEvent(context, kEventDeviceInformationRead, nullptr);
     ReadDeviceChannelItems(s);
+    SavePersistentSettings(context->printer, context, kArea2, kPersistPrinterSection);
     return 1;
 }

@@ -1,6 +1,7 @@
 // Filters of settings fields that the stored-settings and settings-file code share.
 #include "settings/store/item_filters.h"
 
+#include "settings/core/feature_bits.h"
 #include "settings/core/seams.h"
 #include "settings/core/image.h"
 #include "settings/core/static_tables.h"
@@ -11,7 +12,6 @@ namespace {
 // Field group of the printer-section ids that are not device items.
 constexpr int kNotPrinterSectionGroup = 5;
 constexpr int kCustomMediaFeatureBit = 12;
-constexpr int kCustomMediaCapability = 1;
 } // namespace
 
 int IsCustomMediaActive(const SettingsContext* context) {
@@ -22,7 +22,7 @@ int IsCustomMediaActive(const SettingsContext* context) {
     CoreSeams& seams = GetCoreSeams();
     auto* asked = const_cast<SettingsContext*>(context);
     return seams.featureBit(asked, kCustomMediaFeatureBit) &&
-                   seams.hasModelCapability(asked, kCustomMediaCapability)
+                   seams.hasModelCapability(asked, static_cast<int>(kCustomMediaCapability))
                ? 1
                : 0;
 }

@@ -61,6 +61,27 @@ inline std::int32_t RecordCommand(SettingsContext*, std::uint16_t command, void*
     return 0;
 }
 
+// What an operation does to one dmFields bit. A test runs it from a start with the bit and from one
+// without, so that a bit set, a bit cleared and a bit left as it was each show.
+enum class BitAfter { kSet, kCleared, kUnchanged };
+
+// Whether the bit is set afterwards, from a start that had it or not.
+inline bool BitExpected(BitAfter after, bool before) {
+    switch (after) {
+    case BitAfter::kSet:
+        return true;
+    case BitAfter::kCleared:
+        return false;
+    case BitAfter::kUnchanged:
+        return before;
+    }
+    return before;
+}
+
+// The two starts of dmFields: none of the bits and all of them.
+constexpr std::uint32_t kNoFields = 0;
+constexpr std::uint32_t kAllFields = 0xFFFFFFFF;
+
 // A context of the test printer. A test that gives a model text installs it as the printer's
 // data file before the context is created.
 class PublicDevmodeContext : public ::testing::Test {

@@ -12,11 +12,31 @@
 
 namespace {
 
+using gryn::test::BitAfter;
+using gryn::test::BitExpected;
+using gryn::test::kAllFields;
+using gryn::test::kNoFields;
 using gryn::test::PublicDevmodeContext;
 using gryn::test::Sent;
 using namespace pubdm;
 
 constexpr std::uint32_t kDefaultFields = 0x7F03;
+
+// What every merge does to the destination's dmFields: dmYResolution follows the print quality and
+// its bit is set; DM_SCALE is cleared, and so is DM_COLLATE on the example model (it offers no sort
+// types).
+constexpr std::uint32_t kMergeSets = DM_YRESOLUTION;
+constexpr std::uint32_t kMergeClears = DM_SCALE | DM_COLLATE;
+
+// The page-size test of a merged print quality applies the current paper, which names it in
+// dmFields (a destination holding a user-defined extent keeps its bits).
+constexpr std::uint32_t kPageTestSets = DM_PAPERSIZE;
+
+// The destination's dmFields after a merge from start that sets and clears the given bits besides
+// what every merge does; every other bit stays as it was.
+std::uint32_t FieldsAfter(std::uint32_t start, std::uint32_t set, std::uint32_t cleared) {
+    return (start & ~(cleared | kMergeClears)) | set | kMergeSets;
+}
 
 // The members the merge takes, with the incoming values of the tests (all valid on the example
 // model) and those of a new context.
@@ -97,56 +117,75 @@ class PublicDevmodeMergeTest : public PublicDevmodeContext {
 };
 
 // Each bit alone in the source's dmFields: the members it takes, the repairs that follow and the
-// destination's dmFields. dmYResolution always follows dmPrintQuality, DM_SCALE and DM_COLLATE
-// end cleared (the example model offers no sort types).
+// bits it sets and clears in the destination's dmFields, from a destination that holds none of the
+// bits and from one that holds all of them (besides the bits a case needs held or absent).
+// dmYResolution always follows dmPrintQuality.
 TEST_F(PublicDevmodeMergeTest, EachBitAloneTakesItsMember) {
     struct Case {
         const char* what;
         std::uint32_t bit;
         std::map<std::size_t, std::int32_t> changed;
-        std::uint32_t fieldsAfter;
+        std::uint32_t set;
+        std::uint32_t cleared;
+        std::uint32_t held = 0;   // in the destination's dmFields from either start
+        std::uint32_t absent = 0; // not in it from either start
     } const kCases[] = {
         {"orientation: A4 turned",
          DM_ORIENTATION,
          {{kOrientation, 2}, {kPaperLength, 2100}, {kPaperWidth, 2970}},
-         kDefaultFields},
+         DM_ORIENTATION,
+         0,
+         DM_PAPERSIZE},
+        {"orientation without a paper size in the destination: no extent",
+         DM_ORIENTATION,
+         {{kOrientation, 2}},
+         DM_ORIENTATION,
+         0,
+         0,
+         DM_PAPERSIZE},
         {"paper size: A3 with its extent",
          DM_PAPERSIZE,
          {{kPaperSize, 8}, {kPaperLength, 4200}, {kPaperWidth, 2970}},
-         kDefaultFields},
-        {"paper length alone: taken raw", DM_PAPERLENGTH, {{kPaperLength, 3000}}, kDefaultFields},
-        {"paper width alone: taken raw", DM_PAPERWIDTH, {{kPaperWidth, 2000}}, kDefaultFields},
-        {"scale: taken, bit cleared", DM_SCALE, {{kScale, 50}}, kDefaultFields},
-        {"copies", DM_COPIES, {{kCopies, 5}}, kDefaultFields},
-        {"default source", DM_DEFAULTSOURCE, {{kDefaultSource, 3}}, kDefaultFields},
+         DM_PAPERSIZE,
+         DM_PAPERLENGTH | DM_PAPERWIDTH},
+        {"paper length alone: taken raw", DM_PAPERLENGTH, {{kPaperLength, 3000}}, 0, 0},
+        {"paper width alone: taken raw", DM_PAPERWIDTH, {{kPaperWidth, 2000}}, 0, 0},
+        {"scale: taken, bit cleared", DM_SCALE, {{kScale, 50}}, 0, 0},
+        {"copies", DM_COPIES, {{kCopies, 5}}, DM_COPIES, 0},
+        {"default source", DM_DEFAULTSOURCE, {{kDefaultSource, 3}}, DM_DEFAULTSOURCE, 0},
         {"print quality and dmYResolution",
          DM_PRINTQUALITY,
          {{kPrintQuality, 1200}, {kYResolution, 1200}},
-         kDefaultFields},
-        {"colour", DM_COLOR, {{kColor, 1}}, kDefaultFields},
-        {"duplex", DM_DUPLEX, {{kDuplex, 2}}, kDefaultFields},
-        {"dmYResolution alone: back to the print quality", DM_YRESOLUTION, {}, kDefaultFields},
-        {"TrueType option", DM_TTOPTION, {{kTTOption, 2}}, kDefaultFields},
-        {"collate: not offered", DM_COLLATE, {}, kDefaultFields},
-        {"form name", DM_FORMNAME, {}, kDefaultFields | DM_FORMNAME},
-        {"ICM method", DM_ICMMETHOD, {{kICMMethod, 2}}, kDefaultFields | DM_ICMMETHOD},
-        {"ICM intent", DM_ICMINTENT, {{kICMIntent, 2}}, kDefaultFields | DM_ICMINTENT},
-        {"media type: no bit", DM_MEDIATYPE, {{kMediaType, 2}}, kDefaultFields},
-        {"dither type", DM_DITHERTYPE, {{kDitherType, 2}}, kDefaultFields | DM_DITHERTYPE},
+         DM_PRINTQUALITY | kPageTestSets,
+         0},
+        {"colour", DM_COLOR, {{kColor, 1}}, DM_COLOR, 0},
+        {"duplex", DM_DUPLEX, {{kDuplex, 2}}, DM_DUPLEX, 0},
+        {"dmYResolution alone: back to the print quality", DM_YRESOLUTION, {}, 0, 0},
+        {"TrueType option", DM_TTOPTION, {{kTTOption, 2}}, DM_TTOPTION, 0},
+        {"collate: not offered", DM_COLLATE, {}, 0, 0},
+        {"form name", DM_FORMNAME, {}, DM_FORMNAME, 0},
+        {"ICM method", DM_ICMMETHOD, {{kICMMethod, 2}}, DM_ICMMETHOD, 0},
+        {"ICM intent", DM_ICMINTENT, {{kICMIntent, 2}}, DM_ICMINTENT, 0},
+        {"media type: no bit", DM_MEDIATYPE, {{kMediaType, 2}}, 0, 0},
+        {"dither type", DM_DITHERTYPE, {{kDitherType, 2}}, DM_DITHERTYPE, 0},
     };
     const SettingsImage pristine = *Image();
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        *Image() = pristine;
-        MergePublic(c.bit);
-        ExpectMembers(pristine, c.changed);
-        EXPECT_EQ(Fields(), c.fieldsAfter);
-        EXPECT_EQ(FormName(), c.bit == DM_FORMNAME ? u"Letter" : u"A4");
+        for (std::uint32_t from : {kNoFields, kAllFields}) {
+            SCOPED_TRACE(testing::Message() << c.what << " from 0x" << std::hex << from);
+            const std::uint32_t start = (from | c.held) & ~c.absent;
+            *Image() = pristine;
+            SetFields(start);
+            MergePublic(c.bit);
+            ExpectMembers(pristine, c.changed);
+            EXPECT_EQ(Fields(), FieldsAfter(start, c.set, c.cleared));
+            EXPECT_EQ(FormName(), c.bit == DM_FORMNAME ? u"Letter" : u"A4");
+        }
     }
 }
 
 // A refused value gives the model's default where the model describes the member, else the
-// driver record's; which bits end set.
+// driver record's; which bits end set, cleared or as they were.
 TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
     struct Case {
         const char* what;
@@ -154,32 +193,48 @@ TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
         std::size_t at;
         std::int32_t value;
         std::map<std::size_t, std::int32_t> changed;
-        std::uint32_t fieldsAfter;
+        std::uint32_t set;
+        std::uint32_t cleared;
     } const kCases[] = {
-        {"orientation 3: the model's", DM_ORIENTATION, kOrientation, 3, {}, kDefaultFields},
-        {"default source 2: the model's", DM_DEFAULTSOURCE, kDefaultSource, 2, {}, kDefaultFields},
-        {"paper 66: the model's", DM_PAPERSIZE, kPaperSize, 66, {}, kDefaultFields},
-        {"scale 0: 100", DM_SCALE, kScale, 0, {}, kDefaultFields},
-        {"scale 1001: 100", DM_SCALE, kScale, 1001, {}, kDefaultFields},
-        {"copies 1000: 1", DM_COPIES, kCopies, 1000, {}, kDefaultFields},
-        {"copies 0: 1", DM_COPIES, kCopies, 0, {}, kDefaultFields},
-        {"copies 999", DM_COPIES, kCopies, 999, {{kCopies, 999}}, kDefaultFields},
-        {"print quality -2: the model's", DM_PRINTQUALITY, kPrintQuality, -2, {}, kDefaultFields},
-        {"colour 3: the built-in 1", DM_COLOR, kColor, 3, {{kColor, 1}}, kDefaultFields},
-        {"duplex 9: the built-in 1", DM_DUPLEX, kDuplex, 9, {}, kDefaultFields},
-        {"TrueType 9: the built-in 3, bit as it was", DM_TTOPTION, kTTOption, 9, {}, kDefaultFields},
-        {"ICM method 9: the built-in 1, no bit", DM_ICMMETHOD, kICMMethod, 9, {}, kDefaultFields},
-        {"ICM intent 3: the built-in 1, no bit", DM_ICMINTENT, kICMIntent, 3, {}, kDefaultFields},
-        {"media type 99: the built-in 1", DM_MEDIATYPE, kMediaType, 99, {}, kDefaultFields},
-        {"dither type 5: the built-in 1, no bit", DM_DITHERTYPE, kDitherType, 5, {}, kDefaultFields},
+        {"orientation 3: the model's", DM_ORIENTATION, kOrientation, 3, {}, DM_ORIENTATION, 0},
+        {"default source 2: the model's", DM_DEFAULTSOURCE, kDefaultSource, 2, {}, DM_DEFAULTSOURCE, 0},
+        {"paper 66: the model's",
+         DM_PAPERSIZE,
+         kPaperSize,
+         66,
+         {},
+         DM_PAPERSIZE,
+         DM_PAPERLENGTH | DM_PAPERWIDTH},
+        {"scale 0: 100", DM_SCALE, kScale, 0, {}, 0, 0},
+        {"scale 1001: 100", DM_SCALE, kScale, 1001, {}, 0, 0},
+        {"copies 1000: 1", DM_COPIES, kCopies, 1000, {}, DM_COPIES, 0},
+        {"copies 0: 1", DM_COPIES, kCopies, 0, {}, DM_COPIES, 0},
+        {"copies 999", DM_COPIES, kCopies, 999, {{kCopies, 999}}, DM_COPIES, 0},
+        {"print quality -2: the model's",
+         DM_PRINTQUALITY,
+         kPrintQuality,
+         -2,
+         {},
+         DM_PRINTQUALITY | kPageTestSets,
+         0},
+        {"colour 3: the built-in 1", DM_COLOR, kColor, 3, {{kColor, 1}}, DM_COLOR, 0},
+        {"duplex 9: the built-in 1", DM_DUPLEX, kDuplex, 9, {}, DM_DUPLEX, 0},
+        {"TrueType 9: the built-in 3, bit as it was", DM_TTOPTION, kTTOption, 9, {}, 0, 0},
+        {"ICM method 9: the built-in 1, no bit", DM_ICMMETHOD, kICMMethod, 9, {}, 0, 0},
+        {"ICM intent 3: the built-in 1, no bit", DM_ICMINTENT, kICMIntent, 3, {}, 0, 0},
+        {"media type 99: the built-in 1", DM_MEDIATYPE, kMediaType, 99, {}, 0, 0},
+        {"dither type 5: the built-in 1, no bit", DM_DITHERTYPE, kDitherType, 5, {}, 0, 0},
     };
     const SettingsImage pristine = *Image();
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        *Image() = pristine;
-        MergePublic(c.bit, {{c.at, c.value}});
-        ExpectMembers(pristine, c.changed);
-        EXPECT_EQ(Fields(), c.fieldsAfter);
+        for (std::uint32_t start : {kNoFields, kAllFields}) {
+            SCOPED_TRACE(testing::Message() << c.what << " from 0x" << std::hex << start);
+            *Image() = pristine;
+            SetFields(start);
+            MergePublic(c.bit, {{c.at, c.value}});
+            ExpectMembers(pristine, c.changed);
+            EXPECT_EQ(Fields(), FieldsAfter(start, c.set, c.cleared));
+        }
     }
 }
 
@@ -189,35 +244,39 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
         std::uint64_t paperSizeBit;
         std::uint64_t shortOver;
         std::int16_t paper;
-        std::uint32_t fieldsAfter;
+        std::uint32_t set;
+        std::uint32_t cleared;
         bool event44;
     } const kCases[] = {
-        {"a user-defined size", 0, 0, 256, (kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE,
-         true},
-        {"with vdmHidden2Func24", 1, 0, 256, kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH, true},
-        {"while the user size is oversized: the paper-size path", 0, 1, 256, kDefaultFields, false},
+        {"a user-defined size", 0, 0, 256, DM_PAPERLENGTH | DM_PAPERWIDTH, DM_PAPERSIZE, true},
+        {"with vdmHidden2Func24", 1, 0, 256, DM_PAPERLENGTH | DM_PAPERWIDTH | DM_PAPERSIZE, 0, true},
+        {"while the user size is oversized: the paper-size path", 0, 1, 256, DM_PAPERSIZE,
+         DM_PAPERLENGTH | DM_PAPERWIDTH, false},
     };
     const SettingsImage pristine = *Image();
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        *Image() = pristine;
-        Sent() = {};
-        SetItemValue(context, 471, c.paperSizeBit);
-        SetItemValue(context, 85, c.shortOver);
-        SetItemValue(context, 340, 0);
-        SetItemValue(context, 341, 0);
-        MergePublic(DM_PAPERSIZE, {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
-        EXPECT_EQ(Member(kPaperSize), c.paper);
-        EXPECT_EQ(Fields(), c.fieldsAfter);
-        if (c.event44) {
-            EXPECT_EQ(Member(kPaperLength), 2970);
-            EXPECT_EQ(Member(kPaperWidth), 2100);
-            EXPECT_EQ(Sent().userPaperDevmodes, std::vector<SettingsImage*>{Image()});
-            EXPECT_EQ(GetItemValue(context, 341), UnitsToDotsEven(1, 2970, 1200));
-            EXPECT_EQ(GetItemValue(context, 340), UnitsToDotsEven(1, 2100, 1200));
-        } else {
-            EXPECT_TRUE(Sent().userPaperDevmodes.empty());
-            EXPECT_EQ(GetItemValue(context, 341), 0u);
+        for (std::uint32_t start : {kNoFields, kAllFields}) {
+            SCOPED_TRACE(testing::Message() << c.what << " from 0x" << std::hex << start);
+            *Image() = pristine;
+            SetFields(start);
+            Sent() = {};
+            SetItemValue(context, 471, c.paperSizeBit);
+            SetItemValue(context, 85, c.shortOver);
+            SetItemValue(context, 340, 0);
+            SetItemValue(context, 341, 0);
+            MergePublic(DM_PAPERSIZE, {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
+            EXPECT_EQ(Member(kPaperSize), c.paper);
+            EXPECT_EQ(Fields(), FieldsAfter(start, c.set, c.cleared));
+            if (c.event44) {
+                EXPECT_EQ(Member(kPaperLength), 2970);
+                EXPECT_EQ(Member(kPaperWidth), 2100);
+                EXPECT_EQ(Sent().userPaperDevmodes, std::vector<SettingsImage*>{Image()});
+                EXPECT_EQ(GetItemValue(context, 341), UnitsToDotsEven(1, 2970, 1200));
+                EXPECT_EQ(GetItemValue(context, 340), UnitsToDotsEven(1, 2100, 1200));
+            } else {
+                EXPECT_TRUE(Sent().userPaperDevmodes.empty());
+                EXPECT_EQ(GetItemValue(context, 341), 0u);
+            }
         }
     }
 }
@@ -234,11 +293,12 @@ int UserSizeRecord(SettingsContext*, int index, std::int32_t* width, std::int32_
 TEST_F(PublicDevmodeMergeTest, UserSizeIdTakesTheExtentOfItsRecord) {
     GetCoreSeams().userSizeExtent = UserSizeRecord;
     g_extentIndexes.clear();
+    SetFields(kNoFields);
     MergePublic(DM_PAPERSIZE, {{kPaperSize, 386}});
     EXPECT_EQ(Member(kPaperSize), 386);
     EXPECT_EQ(Member(kPaperLength), static_cast<std::int16_t>(DotsToUnits(1, 14000, 1200)));
     EXPECT_EQ(Member(kPaperWidth), static_cast<std::int16_t>(DotsToUnits(1, 10000, 1200)));
-    EXPECT_EQ(Fields(), kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH);
+    EXPECT_EQ(Fields(), FieldsAfter(kNoFields, DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 0));
     // The record of the paper id: 386 is user size 2.
     EXPECT_EQ(g_extentIndexes, std::vector<int>{2});
 }
@@ -250,27 +310,31 @@ TEST_F(PublicDevmodeMergeTest, FormNameOnlyWithoutPaperAndOrientation) {
         std::u16string destination;
         std::u16string incoming;
         std::u16string expected;
-        bool bit;
+        BitAfter bit;
     } const kCases[] = {
-        {"taken", DM_FORMNAME, u"A4", u"Letter", u"Letter", true},
-        {"not with the orientation", DM_FORMNAME | DM_ORIENTATION, u"A4", u"Letter", u"A4", true},
-        {"not with the paper size", DM_FORMNAME | DM_PAPERSIZE, u"A4", u"Letter", u"A4", true},
-        {"not into an empty name", DM_FORMNAME, u"", u"Letter", u"", false},
-        {"an empty name empties it", DM_FORMNAME, u"A4", u"", u"", false},
+        {"taken", DM_FORMNAME, u"A4", u"Letter", u"Letter", BitAfter::kSet},
+        {"not with the orientation", DM_FORMNAME | DM_ORIENTATION, u"A4", u"Letter", u"A4",
+         BitAfter::kUnchanged},
+        {"not with the paper size", DM_FORMNAME | DM_PAPERSIZE, u"A4", u"Letter", u"A4",
+         BitAfter::kUnchanged},
+        {"not into an empty name", DM_FORMNAME, u"", u"Letter", u"", BitAfter::kCleared},
+        {"an empty name empties it", DM_FORMNAME, u"A4", u"", u"", BitAfter::kCleared},
         {"an unterminated name is cut", DM_FORMNAME, u"A4", std::u16string(32, u'X'),
-         std::u16string(31, u'X'), true},
+         std::u16string(31, u'X'), BitAfter::kSet},
     };
     const SettingsImage pristine = *Image();
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        *Image() = pristine;
-        PutFormName(Image(), c.destination);
-        SetFields(Fields() | DM_FORMNAME);
-        PrepareSource(c.fields);
-        PutFormName(source, c.incoming);
-        MergePublicDevmode(Image(), source, context);
-        EXPECT_EQ(FormName(), c.expected);
-        EXPECT_EQ((Fields() & DM_FORMNAME) != 0, c.bit);
+        for (std::uint32_t start : {kNoFields, kAllFields}) {
+            SCOPED_TRACE(testing::Message() << c.what << " from 0x" << std::hex << start);
+            *Image() = pristine;
+            PutFormName(Image(), c.destination);
+            SetFields(start);
+            PrepareSource(c.fields);
+            PutFormName(source, c.incoming);
+            MergePublicDevmode(Image(), source, context);
+            EXPECT_EQ(FormName(), c.expected);
+            EXPECT_EQ((Fields() & DM_FORMNAME) != 0, BitExpected(c.bit, (start & DM_FORMNAME) != 0));
+        }
     }
 }
 
@@ -297,6 +361,7 @@ TEST_F(PublicDevmodeMergeTest, CollationWhenTheModelOffersSortTypes) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.fields + c.incoming * 10 + c.sortSwitch);
         SetItemValue(context, 61, c.sortSwitch);
+        SetFields(kNoFields);
         MergePublic(c.fields, {{kCollate, c.incoming}});
         EXPECT_EQ(Member(kCollate), c.expected);
         EXPECT_TRUE(Fields() & DM_COLLATE);
@@ -314,6 +379,7 @@ TEST_F(PublicDevmodeMergeTest, RefusedPrintQualityGoesToTheModules) {
 
     Sent() = {};
     Sent().resolutionAnswer = 1200;
+    SetFields(kNoFields);
     MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 300}});
     EXPECT_EQ(Sent().refusedResolutionValues, std::vector<std::int32_t>{300});
     EXPECT_EQ(Member(kPrintQuality), 1200);
@@ -380,6 +446,7 @@ TEST_F(PublicDevmodeNumericOrientation, RepairedOrientationIsKept) {
     SetShort(source, kOrientation, 7);
     SetDword(source, kFields, DM_ORIENTATION);
     SetMember(kOrientation, 1);
+    SetFields(kNoFields);
     MergePublicDevmode(Image(), source, context);
     EXPECT_EQ(Member(kOrientation), 2) << "the model's default";
     EXPECT_TRUE(Fields() & DM_ORIENTATION);
@@ -431,6 +498,7 @@ TEST_F(PublicDevmodeResolutionCodes, PrintQualityAsAResolutionCode) {
         Sent().resolutionAnswer = c.answer;
         SetItemValue(context, 176, c.userMacro);
         SetItemValue(context, 152, c.currentCode);
+        SetFields(kNoFields);
         auto* source = static_cast<SettingsImage*>(std::malloc(sizeof(SettingsImage)));
         *source = *Image();
         SetShort(source, kPrintQuality, c.quality);

@@ -10,6 +10,10 @@
 
 namespace {
 
+using gryn::test::BitAfter;
+using gryn::test::BitExpected;
+using gryn::test::kAllFields;
+using gryn::test::kNoFields;
 using gryn::test::PublicDevmodeContext;
 using gryn::test::Sent;
 using namespace pubdm;
@@ -49,6 +53,9 @@ int SortTypes(SettingsContext*, std::uint16_t, std::uint32_t capacity, std::uint
 class PublicDevmodeSyncTest : public PublicDevmodeContext {
   protected:
     void Sync() { SyncPublicDevmode(Image(), 1, context); }
+    // No model describes dmFields: the synchronisation starts it again from the driver record's
+    // default, which a test sets to show what each member does to its bit.
+    void SetDefaultFields(std::uint32_t fields) { context->driverRecord->slot[kSlotFields] = fields; }
 };
 
 TEST_F(PublicDevmodeSyncTest, NewContextOnTheExampleModel) {
@@ -83,7 +90,8 @@ TEST_F(PublicDevmodeSyncTest, NewContextOnTheExampleModel) {
 }
 
 // Each member that the model does not accept takes the driver record's default. dmFields starts
-// again from its default (no model describes it), then each member sets or clears its bit.
+// again from its default (no model describes it), then each member sets its bit, clears it or
+// leaves it: shown from a default dmFields without any bit and from one with all of them.
 TEST_F(PublicDevmodeSyncTest, MembersTheModelRefusesTakeTheBuiltInDefault) {
     Open();
     struct Case {
@@ -92,36 +100,40 @@ TEST_F(PublicDevmodeSyncTest, MembersTheModelRefusesTakeTheBuiltInDefault) {
         std::int32_t value;
         std::int32_t expected;
         std::uint32_t bit;
-        bool bitSet;
+        BitAfter after;
     } const kCases[] = {
-        {"orientation 3", kOrientation, 3, 1, DM_ORIENTATION, true},
-        {"orientation 2", kOrientation, 2, 2, DM_ORIENTATION, true},
-        {"paper 200", kPaperSize, 200, 9, DM_PAPERSIZE, true},
-        {"paper 300 (a driver's own size)", kPaperSize, 300, 300, DM_PAPERSIZE, true},
-        {"paper length (not described)", kPaperLength, 2970, 0, DM_PAPERLENGTH, false},
-        {"scale 0", kScale, 0, 100, DM_SCALE, false},
-        {"copies 1000", kCopies, 1000, 1, DM_COPIES, true},
-        {"copies 0", kCopies, 0, 1, DM_COPIES, true},
-        {"copies 999", kCopies, 999, 999, DM_COPIES, true},
-        {"default source 16", kDefaultSource, 16, 7, DM_DEFAULTSOURCE, true},
-        {"default source 260", kDefaultSource, 260, 260, DM_DEFAULTSOURCE, true},
-        {"print quality 0", kPrintQuality, 0, 600, DM_PRINTQUALITY, true},
-        {"print quality -2 (a constant)", kPrintQuality, -2, -2, DM_PRINTQUALITY, true},
-        {"colour 0", kColor, 0, 1, DM_COLOR, true},
-        {"colour 2", kColor, 2, 2, DM_COLOR, true},
-        {"duplex 2 (not described)", kDuplex, 2, 1, DM_DUPLEX, true},
-        {"dmYResolution follows the print quality", kYResolution, 300, 600, DM_YRESOLUTION, true},
-        {"TrueType option 0", kTTOption, 0, 3, DM_TTOPTION, true},
+        {"orientation 3", kOrientation, 3, 1, DM_ORIENTATION, BitAfter::kSet},
+        {"orientation 2", kOrientation, 2, 2, DM_ORIENTATION, BitAfter::kSet},
+        {"paper 200", kPaperSize, 200, 9, DM_PAPERSIZE, BitAfter::kSet},
+        {"paper 300 (a driver's own size)", kPaperSize, 300, 300, DM_PAPERSIZE, BitAfter::kSet},
+        {"paper length (not described)", kPaperLength, 2970, 0, DM_PAPERLENGTH, BitAfter::kCleared},
+        {"scale 0", kScale, 0, 100, DM_SCALE, BitAfter::kUnchanged},
+        {"copies 1000", kCopies, 1000, 1, DM_COPIES, BitAfter::kSet},
+        {"copies 0", kCopies, 0, 1, DM_COPIES, BitAfter::kSet},
+        {"copies 999", kCopies, 999, 999, DM_COPIES, BitAfter::kSet},
+        {"default source 16", kDefaultSource, 16, 7, DM_DEFAULTSOURCE, BitAfter::kSet},
+        {"default source 260", kDefaultSource, 260, 260, DM_DEFAULTSOURCE, BitAfter::kSet},
+        {"print quality 0", kPrintQuality, 0, 600, DM_PRINTQUALITY, BitAfter::kSet},
+        {"print quality -2 (a constant)", kPrintQuality, -2, -2, DM_PRINTQUALITY, BitAfter::kSet},
+        {"colour 0: the default, bit as it was", kColor, 0, 1, DM_COLOR, BitAfter::kUnchanged},
+        {"colour 2", kColor, 2, 2, DM_COLOR, BitAfter::kSet},
+        {"duplex 2 (not described)", kDuplex, 2, 1, DM_DUPLEX, BitAfter::kSet},
+        {"dmYResolution follows the print quality, bit as it was", kYResolution, 300, 600, DM_YRESOLUTION,
+         BitAfter::kUnchanged},
+        {"TrueType option 0", kTTOption, 0, 3, DM_TTOPTION, BitAfter::kSet},
     };
     const SettingsImage pristine = *Image();
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        *Image() = pristine;
-        SetFields(0xFFFFFFFF);
-        SetMember(c.at, c.value);
-        Sync();
-        EXPECT_EQ(Member(c.at), c.expected);
-        EXPECT_EQ((Fields() & c.bit) != 0, c.bitSet);
+        for (std::uint32_t defaults : {kNoFields, kAllFields}) {
+            SCOPED_TRACE(testing::Message() << c.what << " from 0x" << std::hex << defaults);
+            *Image() = pristine;
+            SetDefaultFields(defaults);
+            SetFields(~defaults);
+            SetMember(c.at, c.value);
+            Sync();
+            EXPECT_EQ(Member(c.at), c.expected);
+            EXPECT_EQ((Fields() & c.bit) != 0, BitExpected(c.after, (defaults & c.bit) != 0));
+        }
     }
 }
 
@@ -152,20 +164,25 @@ TEST_F(PublicDevmodeSyncTest, HeaderWordsFormNameAndWhatIsAlwaysKept) {
 TEST_F(PublicDevmodeSyncTest, CollationFollowsTheSortTypesOfTheModel) {
     GetCoreSeams().itemListValues = SortTypes;
     Open();
+    // The default dmFields decides whether DM_COLLATE is already set when the member is reached.
     struct Case {
         bool offered;
+        std::uint32_t defaults;
         std::int16_t before;
         std::uint64_t sortSwitch;
         std::int16_t expected;
         bool bitAfter;
     } const kCases[] = {
-        {false, 1, 1, 0, false},
-        {true, 0, 1, 1, true},
-        {true, 1, 0, 0, true},
+        {false, kAllFields, 1, 1, 0, false},
+        {true, kNoFields, 0, 1, 1, true},
+        {true, kNoFields, 1, 0, 0, true},
+        {true, kAllFields, 0, 1, 0, true}, // already set: kept
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.offered * 100 + c.before * 10 + c.sortSwitch);
+        SCOPED_TRACE(testing::Message() << c.offered << " 0x" << std::hex << c.defaults << " " << c.before
+                                        << " " << c.sortSwitch);
         g_sortTypesOffered = c.offered;
+        SetDefaultFields(c.defaults);
         SetItemValue(context, 61, c.sortSwitch);
         SetMember(kCollate, c.before);
         Sync();
@@ -178,41 +195,45 @@ TEST_F(PublicDevmodeSyncTest, CollationFollowsTheSortTypesOfTheModel) {
 // A model that describes the paper extent and dmYResolution as Numeric entries and no colour.
 TEST_F(PublicDevmodeSyncTest, NumericEntriesOfASmallModel) {
     Open(kSmallModel);
-    struct Case {
-        const char* what;
-        std::int16_t length, width;
-        std::int16_t expectedLength;
-        std::uint32_t lengthBit;
-    } const kCases[] = {
-        {"length 0 keeps the default's bit", 0, 2100, 0, 0},
-        {"length with a width", 2970, 2100, 2970, DM_PAPERLENGTH},
-        {"length without a width", 2970, 0, 2970, 0},
-        {"negative length", -5, 2100, 0, 0},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        SetMember(kPaperLength, c.length);
-        SetMember(kPaperWidth, c.width);
+    for (std::uint32_t defaults : {kNoFields, kAllFields}) {
+        SCOPED_TRACE(testing::Message() << "default dmFields 0x" << std::hex << defaults);
+        SetDefaultFields(defaults);
+        struct Case {
+            const char* what;
+            std::int16_t length, width;
+            std::int16_t expectedLength;
+            BitAfter lengthBit;
+        } const kCases[] = {
+            {"length 0 keeps the default's bit", 0, 2100, 0, BitAfter::kUnchanged},
+            {"length with a width", 2970, 2100, 2970, BitAfter::kSet},
+            {"length without a width", 2970, 0, 2970, BitAfter::kCleared},
+            {"negative length", -5, 2100, 0, BitAfter::kCleared},
+        };
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.what);
+            SetMember(kPaperLength, c.length);
+            SetMember(kPaperWidth, c.width);
+            Sync();
+            EXPECT_EQ(Member(kPaperLength), c.expectedLength);
+            EXPECT_EQ((Fields() & DM_PAPERLENGTH) != 0,
+                      BitExpected(c.lengthBit, (defaults & DM_PAPERLENGTH) != 0));
+        }
+        // No colour entry: the default 1, the bit as the default dmFields has it.
+        SetMember(kColor, 2);
         Sync();
-        EXPECT_EQ(Member(kPaperLength), c.expectedLength);
-        EXPECT_EQ(Fields() & DM_PAPERLENGTH, c.lengthBit);
+        EXPECT_EQ(Member(kColor), 1);
+        EXPECT_EQ(Fields() & DM_COLOR, defaults & DM_COLOR);
+        // dmYResolution inside its range stands with its bit; outside it takes the built-in 600
+        // (the print quality has no entry to follow) and its bit stays as it was.
+        SetMember(kYResolution, 300);
+        Sync();
+        EXPECT_EQ(Member(kYResolution), 300);
+        EXPECT_TRUE(Fields() & DM_YRESOLUTION);
+        SetMember(kYResolution, 2400);
+        Sync();
+        EXPECT_EQ(Member(kYResolution), 600);
+        EXPECT_EQ(Fields() & DM_YRESOLUTION, defaults & DM_YRESOLUTION);
     }
-    // No colour entry: the default 1, the bit as the default dmFields has it.
-    SetMember(kColor, 2);
-    Sync();
-    EXPECT_EQ(Member(kColor), 1);
-    EXPECT_EQ(Fields() & DM_COLOR, kDefaultFields & DM_COLOR);
-    // dmYResolution inside its range stands with its bit; outside it takes the built-in 600 (the
-    // print quality has no entry to follow).
-    SetFields(0);
-    SetMember(kYResolution, 300);
-    Sync();
-    EXPECT_EQ(Member(kYResolution), 300);
-    EXPECT_TRUE(Fields() & DM_YRESOLUTION);
-    SetFields(0);
-    SetMember(kYResolution, 2400);
-    Sync();
-    EXPECT_EQ(Member(kYResolution), 600);
     // Copies by the model's range.
     SetMember(kCopies, 100);
     Sync();

@@ -2,6 +2,7 @@
 #include "../core/context_shell.h"
 #include "machine_fixture.h"
 
+#include "settings/core/feature_bits.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/seams.h"
 #include "settings/model/model_image.h"
@@ -117,6 +118,11 @@ int Yes(SettingsContext*, int) {
     return 1;
 }
 
+// The model capability test on the context's own capability word.
+int ModelCapability(SettingsContext* context, int mask) {
+    return HasModelCapability(context, static_cast<std::uint32_t>(mask));
+}
+
 } // namespace
 
 TEST(RuleEvalTest, ProgramsFollowTheOperatorTable) {
@@ -158,6 +164,35 @@ TEST(RuleEvalTest, ProgramsFollowTheOperatorTable) {
     EXPECT_EQ(c.work->evalDepth, 1);
     EXPECT_EQ(EvalStackPop(c.get()), 42);
     EXPECT_EQ(EvaluateRuleProgram(nullptr, c.get()), 0);
+}
+
+// A text field's cell is the length of its text, read whole whatever the field's width: 8-bit
+// texts of 9, 17 and 65 bytes and the 64-byte UTF-16 device and form names, empty, short and as
+// full as a stored text can be.
+TEST(RuleEvalTest, TextFieldCellsAreTheWholeTextsLength) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    EvalContext c(hand);
+    struct {
+        const char* name;
+        std::uint16_t field;
+        std::size_t full; // the longest text the field keeps
+    } const kFields[] = {
+        {"vdmJOBPassword", 207, 8}, {"vdmOwnerName", 204, 16}, {"vdmMergeFileName", 205, 64},
+        {"dmDeviceName", 1, 31},    {"dmFormName", 20, 31},
+    };
+    for (const auto& f : kFields) {
+        for (std::size_t length : {std::size_t{0}, std::size_t{3}, f.full}) {
+            SCOPED_TRACE(testing::Message() << f.name << " " << length);
+            std::u16string text;
+            for (std::size_t i = 0; i < length; ++i) {
+                text.push_back(static_cast<char16_t>(u'1' + i % 9));
+            }
+            ASSERT_NE(SetFieldText(c.get(), FindField(c.get(), f.field), text.c_str()), nullptr);
+            const std::vector<JudgeCell> cell = {F(static_cast<std::int16_t>(f.field)), Op(kOpEnd)};
+            EXPECT_EQ(EvaluateRuleProgram(cell.data(), c.get()), static_cast<std::int32_t>(length));
+        }
+    }
 }
 
 TEST(RuleEvalTest, NodesFromSlotsAndTheList) {
@@ -274,8 +309,12 @@ TEST(RuleEvalTest, CustomMediaSlotsBeyondTheDefinedOnes) {
     // Without custom media in force the Judge decides.
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
     GetCoreSeams().featureBit = Yes;
-    GetCoreSeams().hasModelCapability = Yes;
+    GetCoreSeams().hasModelCapability = ModelCapability;
     SetItemValue(c.get(), 1495, 2);
+    // A model whose capability word holds another bit has no custom media either.
+    c.work->modelCapability = 2;
+    EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
+    c.work->modelCapability = kCustomMediaCapability;
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 1);
     SetItemValue(c.get(), 1495, 3);
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);

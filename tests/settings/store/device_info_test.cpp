@@ -206,8 +206,9 @@ TEST_F(DeviceInfoTest, TheDevmodeMergeReloadsTheDevmodeAreaFromTheIni) {
     EXPECT_EQ(GetItemValue(c, kChapterMax), 77u);
 }
 
-// What a device query leaves in a context: tray 1 with A3 on recycled paper, tray 3 present, 512
-// MB, a system version, tray 2 as the cover tray, and the result flags 0x41.
+// What a full device query leaves in a context: tray 1 with A3 on recycled paper, tray 3 present,
+// 512 MB, a system version, tray 2 as the cover tray, and the result flags 0x41; its reader has
+// stored the device items in printer data where the user may write there.
 void SimulateQuery(SettingsContext* c) {
     SetItemValue(c, kTray1Paper, 8);
     SetItemValue(c, kTray1Media, 260);
@@ -216,6 +217,7 @@ void SimulateQuery(SettingsContext* c) {
     SetItemValue(c, kCoverDefTray, 3);
     SetFieldText(c, FindField(c, kSystemVersion), u"SV 1.02");
     SetWorkField722(c, 0x41);
+    SavePersistentSettings(c->printer, c, kArea2, kPersistPrinterSection);
 }
 
 void ExpectQueryResults(SettingsContext* c) {

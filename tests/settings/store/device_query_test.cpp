@@ -6,7 +6,9 @@
 
 #include "platform/winbase.h"
 #include "settings/core/driver_api_block.h"
+#include "settings/core/feature_bits.h"
 #include "settings/core/image.h"
+#include "settings/core/seams.h"
 #include "settings/store/device_info.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/module_chapters.h"
@@ -58,6 +60,12 @@ constexpr std::uint16_t kTrayField28 = 10139;
 constexpr std::uint16_t kTrayOrient27 = 10170;
 constexpr std::uint16_t kTray28PaperManual = 10202;
 constexpr std::uint16_t kTrayLock27 = 10266;
+constexpr std::uint16_t kCustomMediaDataNum = 1495;
+constexpr std::uint16_t kCustomMedia1Quota = 1496;
+constexpr std::uint16_t kCustomMedia2Quota = 1497;
+constexpr std::uint16_t kCustomMedia1Name = 1512;
+constexpr std::uint16_t kCustomMedia2Name = 1513;
+constexpr std::uint16_t kCustomMedia1CharSet = 1528;
 
 // A device of the example model: three trays (A4 with the cover and lock bits; Letter fed the
 // other way with plain paper 2 and the multi-purpose bit; Letter with no medium and the cover and
@@ -295,6 +303,7 @@ TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
                          std::string(100, 'O') +
                          "\n"
                          "memory 999999\n"
+                         "memorytype 7\n"
                          "count 1 100000\n"
                          "count 20 100000\n"
                          "count 2 -5\n"
@@ -312,12 +321,104 @@ TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
     EXPECT_EQ(Text(c, kSystemVersion), std::string(15, 'S'));
     EXPECT_EQ(Text(c, kEmulationVersion), ""); // control characters: not taken
     EXPECT_EQ(Text(c, kOther), std::string(32, 'O'));
+    EXPECT_EQ(GetItemValue(c, kMemoryType), 1u);       // an unknown memory kind
     EXPECT_EQ(GetItemValue(c, kMemory), memoryBefore); // a size the model does not offer
     EXPECT_EQ(GetItemValue(c, kDuplexOption), 0u);     // a negative count delivers nothing
     EXPECT_EQ(GetItemValue(c, kTrayField0), 1u);
     EXPECT_EQ(GetItemValue(c, kTray1Paper), 0u); // an unknown paper code
     EXPECT_EQ(GetItemValue(c, kTray1Media), 1u); // an unknown medium: plain paper
     EXPECT_EQ(GetItemValue(c, kTrayLock0), 1u);
+}
+
+// The channel's items: the memory kind decides vdmMemoryType; answered with no data it also ends
+// the channel, so the emulation version and the other text are not asked.
+TEST_F(DeviceQueryTest, TheMemoryKindAndTheChannelTexts) {
+    const std::string base = "model tallix Pro Q710\n"
+                             "tray 3 9 1 0x5\n"
+                             "emulation EMU 3.4\n"
+                             "other OTHER-X\n";
+    struct Case {
+        const char* name;
+        std::string device;
+        std::uint64_t memoryType;
+        bool textsRead;
+    } const kCases[] = {
+        {"kind 2", base + "memorytype 2\n", 0, true},
+        {"kind 1", base + "memorytype 1\n", 1, true},
+        {"kind 7", base + "memorytype 7\n", 1, true},
+        {"no data", base, 1, false},
+        {"the item fails: kind as it was", base + "memorytype 2\nfail item258 5\n", 9, true},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.name);
+        Device(k.device);
+        SettingsContext* c = Create(0);
+        ASSERT_NE(c, nullptr);
+        SetItemValue(c, kMemoryType, 9);
+        SetFieldText(c, FindField(c, kEmulationVersion), u"E0");
+        SetFieldText(c, FindField(c, kOther), u"O0");
+        ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+        EXPECT_EQ(GetItemValue(c, kMemoryType), k.memoryType);
+        EXPECT_EQ(Text(c, kEmulationVersion), k.textsRead ? "EMU 3.4" : "E0");
+        EXPECT_EQ(Text(c, kOther), k.textsRead ? "OTHER-X" : "O0");
+    }
+}
+
+// A query of the versions alone reads the two version texts and remembers its success, but stores
+// none of the device items of area 2.
+TEST_F(DeviceQueryTest, AVersionsOnlyQueryStoresNoDeviceItems) {
+    Device(kDevice);
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(Value(u"RAM").found);
+    SetItemValue(c, kMemory, 512); // not the model's default: a save writes it
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryVersionsOnly), 1);
+    EXPECT_EQ(Text(c, kSystemVersion), "SYS 1.02");
+    EXPECT_EQ(Text(c, kEmulationVersion), "EMU 3.4");
+    EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
+    EXPECT_FALSE(Value(u"RAM").found);
+    // The full query stores them.
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+    EXPECT_EQ(Value(u"RAM").bytes, gryn::test::Le(512, 4));
+}
+
+// The driver's feature bits with bit 12 turned on, which custom media need besides bit 11.
+int FeatureBitsWithCustomMedia(SettingsContext*, int bit) {
+    return bit == 12 || (bit >= 0 && FeatureBit(static_cast<std::uint32_t>(bit)));
+}
+
+// The device's custom media are read only for a model whose capability word holds the custom media
+// capability; a word with only another bit leaves them as they were.
+TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
+    const CoreSeams saved = GetCoreSeams();
+    GetCoreSeams().featureBit = FeatureBitsWithCustomMedia;
+    Device(std::string(kDevice) + "media 3 128 Heavy A\nmedia 999 0 Coated B\n");
+    struct Case {
+        std::uint64_t word;
+        bool read;
+    } const kCases[] = {
+        {0, false},
+        {2, false},
+        {kCustomMediaCapability, true},
+        {kCustomMediaCapability | 2, true},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.word);
+        SettingsContext* c = Create(0);
+        ASSERT_NE(c, nullptr);
+        c->work->modelCapability = k.word;
+        SetItemValue(c, kCustomMediaDataNum, 5);
+        ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+        EXPECT_EQ(GetItemValue(c, kCustomMediaDataNum), k.read ? 2u : 5u);
+        EXPECT_EQ(Text(c, kCustomMedia1Name), k.read ? "Heavy A" : "");
+        EXPECT_EQ(Text(c, kCustomMedia2Name), k.read ? "Coated B" : "");
+        if (k.read) {
+            EXPECT_EQ(GetItemValue(c, kCustomMedia1Quota), 2u);
+            EXPECT_EQ(GetItemValue(c, kCustomMedia1CharSet), 128u);
+            EXPECT_EQ(GetItemValue(c, kCustomMedia2Quota), 1u); // a code no map knows: plain paper
+        }
+    }
+    GetCoreSeams() = saved;
 }
 
 TEST_F(DeviceQueryTest, ModelInisDecideWhichDevicesAreAsked) {
