@@ -1,4 +1,5 @@
-// Parsing and compiling model descriptions: the bundled model and a generated large one.
+// Parsing and compiling model descriptions: the bundled model, a generated large one and chains
+// of Judges each naming the one before.
 #include "settings/model/desc_reader.h"
 
 #include <benchmark/benchmark.h>
@@ -51,5 +52,18 @@ void BM_ParseLargeModel(benchmark::State& state) {
     Parse(state, text);
 }
 BENCHMARK(BM_ParseLargeModel);
+
+// A chain of state.range(0) Judges, each naming the one before: the time grows linearly with
+// the chain's length (the complexity reported should be O(N)).
+void BM_ParseJudgeChain(benchmark::State& state) {
+    std::string text = "*Judge 1=J1: VPD_vdmBiDirect == 1\n";
+    for (std::int64_t k = 2; k <= state.range(0); ++k) {
+        text +=
+            "*Judge " + std::to_string(k) + "=J" + std::to_string(k) + ": J" + std::to_string(k - 1) + "\n";
+    }
+    Parse(state, text);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseJudgeChain)->RangeMultiplier(2)->Range(2500, 20000)->Complexity();
 
 } // namespace

@@ -25,7 +25,7 @@ HANDLE OpenFailed(DWORD error) {
 int OpenHost(const std::string& host, DWORD disposition, int flags, mode_t createMode, bool& existed) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (disposition != CREATE_NEW) {
-            int fd = ::open(host.c_str(), flags);
+            int fd = ::open(host.c_str(), flags | O_NONBLOCK); // see PrepareExisting
             if (fd >= 0) {
                 existed = true;
                 return fd;
@@ -58,14 +58,23 @@ int OpenHost(const std::string& host, DWORD disposition, int flags, mode_t creat
 }
 
 // Checks an existing file just opened against what the caller asked, and truncates it when
-// the disposition says so. Answers 0 or the error to report.
+// the disposition says so. Answers 0 or the error to report. Only a regular file is a file
+// here: a folder, and anything the host keeps in a file's place that Windows has not (a named
+// pipe, a device, a socket), is refused with ERROR_ACCESS_DENIED. The descriptor was opened
+// without blocking, so that a named pipe with no writer is refused at once instead of holding
+// the caller (and whatever lock it holds) until one comes; a regular file gets its blocking
+// mode back.
 DWORD PrepareExisting(int fd, DWORD disposition, bool write, DWORD flagsAndAttributes) {
     FileInfo info;
     if (!StatDescriptor(fd, info)) {
         return ErrorFromErrno(errno);
     }
-    if (info.isDir) {
+    if (!S_ISREG(info.mode)) {
         return ERROR_ACCESS_DENIED;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        return ErrorFromErrno(errno);
     }
     bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (info.readOnly && (write || truncate)) {

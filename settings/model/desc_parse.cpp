@@ -162,7 +162,7 @@ DescParseContext* ParseSource(DescByteSource* source, const DescParseOptions* op
         } else if (result == kDescSyntax) {
             Warn(parse, statement->line, statement->keyword.bytes, "syntax error");
         }
-        if (parse->outOfMemory) {
+        if (parse->outOfMemory || parse->tooLarge) {
             result = kDescNoMemory;
         }
     } while (result == kDescOk || result == kDescSyntax);
@@ -216,6 +216,7 @@ void DescFreeParse(DescParseContext* parse) {
     FreeGlobal(parse->openKeyword);
     FreeCommandStrings(parse->commandStrings);
     FreeJudgeRecords(parse->judges);
+    FreeGlobal(parse->judgeSlots);
     FreeRuleLists(parse->itemLists);
     FreeRuleLists(parse->actionLists);
     FreeRuleLists(parse->transactLists);

@@ -10,7 +10,7 @@
 
 // --- Layout of the block.
 //
-// The block is the 15952-byte header, the body (rule, UI and string sections) and a 32-byte
+// The block is the 15952-byte header, the body (rule, UI and string sections) and a 40-byte
 // stamp at its very end; the header's total size counts all three. Every piece of the body (a
 // record, a string, an array, a Judge program) starts on an 8-byte boundary and takes a
 // multiple of 8 bytes, so that every record of a relocated block is naturally aligned.
@@ -34,18 +34,23 @@ constexpr int kMaxImageBlockDepth = 1024;
 
 // The stamp closes every block and every cache file. It says which data file the block was
 // compiled from (its size, last-write time and a hash of its bytes), so that a cache file is
-// used only for the very file it was made from, and which layout the block has.
+// used only for the very file it was made from, which layout the block has, and, last, a
+// checksum of every byte of the block before it (header, body and the rest of the stamp), so
+// that a cache file changed or damaged anywhere is refused before any of its words is read.
 struct ModelImageStamp {
-    std::uint32_t magic;        // kModelImageMagic
-    std::uint32_t format;       // kModelImageFormat
-    std::uint64_t dataFileSize; // bytes of the data file
-    std::uint64_t dataFileTime; // its last-write time (FILETIME as one number)
-    std::uint64_t dataFileHash; // DataHash of its bytes
+    std::uint32_t magic;         // kModelImageMagic
+    std::uint32_t format;        // kModelImageFormat
+    std::uint64_t dataFileSize;  // bytes of the data file
+    std::uint64_t dataFileTime;  // its last-write time (FILETIME as one number)
+    std::uint64_t dataFileHash;  // HashDataBytes of its bytes
+    std::uint64_t imageChecksum; // ImageChecksum of the block; 0 until the block is sealed
 };
-static_assert(sizeof(ModelImageStamp) == 32);
+static_assert(sizeof(ModelImageStamp) == 40);
+static_assert(offsetof(ModelImageStamp, imageChecksum) == sizeof(ModelImageStamp) - 8);
 constexpr std::uint32_t kModelImageMagic = 0x434D5247; // "GRMC"
 // Raised whenever the layout of the block changes; an older cache file is then rebuilt.
-constexpr std::uint32_t kModelImageFormat = 1;
+// 2: the stamp grew by the image checksum, and the data file's hash became XXH3-64.
+constexpr std::uint32_t kModelImageFormat = 2;
 
 // What the stamp records of a data file.
 struct DataFileFacts {
@@ -54,21 +59,19 @@ struct DataFileFacts {
     std::uint64_t hash;
 };
 
-// The stamp of a block of that total size (the last 32 bytes); null when the size has no room
+// The stamp of a block of that total size (the last 40 bytes); null when the size has no room
 // for a header and a stamp.
 ModelImageStamp* ImageStampOf(ModelDescription* block, std::uint32_t totalSize);
-// A 64-bit hash of a data file's bytes (not cryptographic: it tells a replaced data file from
-// the old one), fed in pieces: every piece but the last a multiple of 8 bytes.
-struct DataHash {
-    std::uint64_t state;
-    std::uint64_t length;
-    std::uint64_t tail; // the bytes of a last piece that did not fill a word
-};
-void DataHashStart(DataHash* hash);
-void DataHashAdd(DataHash* hash, const void* bytes, std::size_t size);
-std::uint64_t DataHashEnd(const DataHash* hash);
-// The hash of bytes in one piece.
+// The 64-bit hash of a data file's bytes: XXH3-64 without a seed (not cryptographic: it tells a
+// replaced data file from the old one).
 std::uint64_t HashDataBytes(const void* bytes, std::size_t size);
+// The checksum of a block of size bytes: XXH3-64 of all its bytes but the last 8 (the stamp's
+// imageChecksum); 0 for null or a size below 8.
+std::uint64_t ImageChecksum(const void* block, std::size_t size);
+// Sets the stamp's checksum of an unrelocated block whose total size is in its header, after
+// every other byte is final (the cache writer writes only sealed blocks). 1, or 0 when the
+// block is null or too small for a stamp.
+int SealModelImage(ModelDescription* block);
 
 // --- Building (image_writer.cpp).
 
@@ -143,12 +146,15 @@ constexpr std::size_t kCachePathChars = 264;
 // file, and its model is parsed by every process (and listed as any other).
 int CacheFilePath(LPCWSTR dataPath, WCHAR* buffer);
 // A new block (free with FreeGlobal) holding the cache file of the data file, or null: both
-// files must open, the cache must not be older than the data file, its size must exceed the
-// header, equal the header's total and stay within kMaxModelImageSize, and its stamp must name
+// files must open as regular files (anything else, a named pipe among them, is refused without
+// waiting on it), the cache must not be older than the data file, its size must exceed the
+// header and stay within kMaxModelImageSize, its checksum must match its bytes (checked before
+// anything else of it is read), its size must equal the header's total, and its stamp must name
 // the data file as it is now (size, last-write time, hash). Nothing is deleted here.
 ModelDescription* LoadCacheFile(LPCWSTR dataPath);
-// Writes the unrelocated block as the cache file of the data file: into a new file beside it,
-// then renamed over it, so that readers see the old file or the whole new one. 1 when written.
+// Writes the unrelocated, sealed block as the cache file of the data file: into a new file
+// beside it, then renamed over it, so that readers see the old file or the whole new one. 1 when
+// written.
 int WriteCacheFile(const ModelDescription* block, LPCWSTR dataPath);
 // Deletes the cache file of the data file; 1 when it was deleted.
 int DeleteCacheFile(LPCWSTR dataPath);

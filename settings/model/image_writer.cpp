@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
+// The parse's total of Judge cells refuses only descriptions whose programs no block could hold.
+static_assert(std::uint64_t{kMaxJudgeCellsTotal} * sizeof(JudgeCell) >= kMaxModelImageSize);
+
 namespace {
 
 // --- Room rules: every piece starts on an 8-byte boundary and takes a multiple of 8 bytes.

@@ -43,17 +43,24 @@ int OperatorOperands(std::int16_t code) {
     return 0;
 }
 
-// The program being built: cells that grow by doubling up to kMaxRuleCells.
+// The program being built: cells that grow by doubling up to kMaxRuleCells, and never past the
+// cells the parse has left of kMaxJudgeCellsTotal (budget).
 struct ProgramBuilder {
     JudgeCell* cells = nullptr;
     std::uint32_t count = 0;
     std::uint32_t room = 0;
+    std::uint64_t budget = kMaxJudgeCellsTotal;
     bool tooLong = false;
+    bool overBudget = false;
     bool noMemory = false;
 
     bool Reserve(std::uint32_t more) {
         if (more > kMaxRuleCells - count) {
             tooLong = true;
+            return false;
+        }
+        if (count + more > budget) {
+            overBudget = true;
             return false;
         }
         std::uint32_t needed = count + more;
@@ -125,6 +132,60 @@ bool AddWord(DescParseContext* parse, ProgramBuilder& out, const char* word) {
     return out.Append(judge->program, judge->byteLength / sizeof(JudgeCell) - 1);
 }
 
+// --- The parse's Judge records: appended at the end of the list, and indexed by number.
+
+constexpr std::uint32_t kFirstJudgeSlots = 64;
+
+std::uint32_t JudgeSlotOf(const DescParseContext* parse, std::int32_t number) {
+    return (static_cast<std::uint32_t>(number) * 0x9E3779B1u) & (parse->judgeSlotCount - 1);
+}
+
+// Puts a record into the index unless a record of its number is there; the index has a free slot.
+void IndexJudge(DescParseContext* parse, JudgeRecord* judge) {
+    std::uint32_t slot = JudgeSlotOf(parse, judge->number);
+    while (parse->judgeSlots[slot]) {
+        if (parse->judgeSlots[slot]->number == judge->number) {
+            return;
+        }
+        slot = (slot + 1) & (parse->judgeSlotCount - 1);
+    }
+    parse->judgeSlots[slot] = judge;
+    ++parse->judgeIndexed;
+}
+
+// Rebuilds the index over the whole list, in order, with at least twice the slots that the
+// indexed records and one more need; when there is no memory for it the index is dropped and
+// lookups walk the list.
+void GrowJudgeIndex(DescParseContext* parse) {
+    std::uint32_t slots = parse->judgeSlotCount ? parse->judgeSlotCount : kFirstJudgeSlots;
+    while (slots / 2 < parse->judgeIndexed + 1) {
+        slots *= 2;
+    }
+    FreeGlobal(parse->judgeSlots);
+    parse->judgeSlots = static_cast<JudgeRecord**>(AllocZeroed(slots * sizeof(JudgeRecord*)));
+    parse->judgeSlotCount = parse->judgeSlots ? slots : 0;
+    parse->judgeIndexed = 0;
+    for (JudgeRecord* judge = parse->judgeSlots ? parse->judges : nullptr; judge; judge = judge->next) {
+        IndexJudge(parse, judge);
+    }
+}
+
+// Appends a record to the parse's list, counts its cells and indexes it.
+void AppendJudge(DescParseContext* parse, JudgeRecord* record) {
+    JudgeRecord** tail = parse->lastJudge ? &parse->lastJudge->next : &parse->judges;
+    while (*tail) {
+        tail = &(*tail)->next;
+    }
+    *tail = record;
+    parse->lastJudge = record;
+    parse->judgeCells += record->byteLength / sizeof(JudgeCell);
+    if (parse->judgeSlots && parse->judgeIndexed + 1 <= parse->judgeSlotCount / 2) {
+        IndexJudge(parse, record);
+        return;
+    }
+    GrowJudgeIndex(parse);
+}
+
 } // namespace
 
 JudgeCell* CompileJudge(DescParseContext* parse, TextBuffer* value) {
@@ -138,6 +199,9 @@ JudgeCell* CompileJudge(DescParseContext* parse, TextBuffer* value) {
     int depth = 0;
     pending[0] = kNonePending;
     ProgramBuilder out;
+    if (parse) {
+        out.budget = parse->judgeCells < kMaxJudgeCellsTotal ? kMaxJudgeCellsTotal - parse->judgeCells : 0;
+    }
     char token[kRuleTokenBytes];
     bool ok = true;
     bool finished = false;
@@ -181,6 +245,9 @@ JudgeCell* CompileJudge(DescParseContext* parse, TextBuffer* value) {
     ok = ok && depth == 0 && out.Add(kCellOperator, kOpEnd);
     if (out.noMemory && parse) {
         parse->outOfMemory = true;
+    }
+    if (out.overBudget && parse) {
+        parse->tooLarge = true;
     }
     if (!ok) {
         FreeGlobal(out.cells);
@@ -238,6 +305,15 @@ JudgeRecord* FindJudgeByNumber(DescParseContext* parse, std::int32_t number) {
     if (!parse) {
         return nullptr;
     }
+    if (parse->judgeSlots) {
+        for (std::uint32_t slot = JudgeSlotOf(parse, number);;
+             slot = (slot + 1) & (parse->judgeSlotCount - 1)) {
+            JudgeRecord* judge = parse->judgeSlots[slot];
+            if (!judge || judge->number == number) {
+                return judge;
+            }
+        }
+    }
     for (JudgeRecord* judge = parse->judges; judge; judge = judge->next) {
         if (judge->number == number) {
             return judge;
@@ -269,10 +345,6 @@ int OnJudge(DescParseContext* parse, DescStatement* statement) {
     record->number = number;
     record->program = program;
     record->byteLength = RuleProgramBytes(program);
-    JudgeRecord** tail = &parse->judges;
-    while (*tail) {
-        tail = &(*tail)->next;
-    }
-    *tail = record;
+    AppendJudge(parse, record);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "settings/core/environment.h"
 
 #include <cstring>
+#include <xxhash.h>
 
 namespace {
 
@@ -66,6 +67,9 @@ void CloseOpened(OpenedFile* opened) {
     *opened = OpenedFile{};
 }
 
+// Opens a file with its facts. The platform opens only regular files and never waits on what
+// stands in a file's place (a named pipe is refused at once), so no load holds the machine's
+// mutex while it waits.
 bool OpenForReading(LPCWSTR path, OpenedFile* opened) {
     *opened = OpenedFile{};
     opened->file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -84,27 +88,25 @@ bool OpenForReading(LPCWSTR path, OpenedFile* opened) {
     return true;
 }
 
-// The hash of an opened file's bytes, read in pieces from its start.
+// The hash of an opened file's bytes (HashDataBytes), read in pieces from its start.
 bool HashOpenedFile(const OpenedFile* opened, std::uint64_t* result) {
     constexpr std::uint32_t kPiece = 64 * 1024;
     if (SetFilePointer(opened->file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
         return false;
     }
     auto* piece = static_cast<BYTE*>(AllocZeroed(kPiece));
-    if (!piece) {
-        return false;
-    }
-    DataHash hash;
-    DataHashStart(&hash);
-    bool ok = true;
+    XXH3_state_t* hash = piece ? XXH3_createState() : nullptr;
+    bool ok = hash && XXH3_64bits_reset(hash) == XXH_OK;
     for (std::uint64_t left = opened->size; ok && left > 0;) {
         std::uint32_t part = left < kPiece ? static_cast<std::uint32_t>(left) : kPiece;
-        ok = ReadExactly(opened->file, piece, part);
-        DataHashAdd(&hash, piece, part);
+        ok = ReadExactly(opened->file, piece, part) && XXH3_64bits_update(hash, piece, part) == XXH_OK;
         left -= part;
     }
+    if (ok) {
+        *result = XXH3_64bits_digest(hash);
+    }
+    XXH3_freeState(hash);
     FreeGlobal(piece);
-    *result = DataHashEnd(&hash);
     return ok;
 }
 
@@ -119,7 +121,15 @@ bool StampMatches(ModelDescription* block, std::uint32_t size, const OpenedFile*
     return HashOpenedFile(data, &hash) && stamp->dataFileHash == hash;
 }
 
-constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
+// Whether the last word of the bytes is the checksum of all before it.
+bool ChecksumMatches(const void* bytes, std::uint32_t size) {
+    std::uint64_t stored = 0;
+    if (size < sizeof stored) {
+        return false;
+    }
+    std::memcpy(&stored, static_cast<const BYTE*>(bytes) + size - sizeof stored, sizeof stored);
+    return ImageChecksum(bytes, size) == stored;
+}
 
 } // namespace
 
@@ -158,14 +168,15 @@ ModelDescription* LoadCacheFile(LPCWSTR dataPath) {
         return nullptr;
     }
     ModelDescription* block = nullptr;
-    // Not older than the data file, larger than a header, and the whole block its header
-    // announces: the file is read straight into the new block.
+    // Not older than the data file and larger than a header: the file is read straight into the
+    // new block. Its checksum is checked first, before any word of it is taken for a size or an
+    // offset; then it must be the whole block its header announces, made from this data file.
     if (OpenForReading(cachePath, &cache) && cache.writeTime >= data.writeTime &&
         cache.size > kModelHeaderSize && cache.size <= kMaxModelImageSize) {
         auto size = static_cast<std::uint32_t>(cache.size);
         block = static_cast<ModelDescription*>(AllocZeroed(size));
-        if (block && (!ReadExactly(cache.file, block, size) || block->header.totalSize != size ||
-                      !StampMatches(block, size, &data))) {
+        if (block && (!ReadExactly(cache.file, block, size) || !ChecksumMatches(block, size) ||
+                      block->header.totalSize != size || !StampMatches(block, size, &data))) {
             FreeGlobal(block);
             block = nullptr;
         }
@@ -212,36 +223,22 @@ int DeleteCacheFile(LPCWSTR dataPath) {
     return CacheFilePath(dataPath, cachePath) && DeleteFileW(cachePath) ? 1 : 0;
 }
 
-void DataHashStart(DataHash* hash) {
-    *hash = DataHash{0x6A09E667F3BCC908ULL, 0, 0};
-}
-
-void DataHashAdd(DataHash* hash, const void* bytes, std::size_t size) {
-    // Eight bytes at a time through a multiply-xorshift mix; a part word is kept for the end.
-    const auto* p = static_cast<const BYTE*>(bytes);
-    std::size_t i = 0;
-    for (; p && i + 8 <= size; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p + i, 8);
-        hash->state = (hash->state ^ word) * kHashMultiplier;
-        hash->state ^= hash->state >> 29;
-    }
-    if (p && i < size) {
-        hash->tail = 0;
-        std::memcpy(&hash->tail, p + i, size - i);
-    }
-    hash->length += size;
-}
-
-std::uint64_t DataHashEnd(const DataHash* hash) {
-    std::uint64_t state = (hash->state ^ hash->tail) * kHashMultiplier;
-    state = (state ^ hash->length) * kHashMultiplier;
-    return state ^ (state >> 32);
-}
-
 std::uint64_t HashDataBytes(const void* bytes, std::size_t size) {
-    DataHash hash;
-    DataHashStart(&hash);
-    DataHashAdd(&hash, bytes, size);
-    return DataHashEnd(&hash);
+    return XXH3_64bits(size ? bytes : "", size);
+}
+
+std::uint64_t ImageChecksum(const void* block, std::size_t size) {
+    if (!block || size < sizeof(std::uint64_t)) {
+        return 0;
+    }
+    return XXH3_64bits(block, size - sizeof(std::uint64_t));
+}
+
+int SealModelImage(ModelDescription* block) {
+    ModelImageStamp* stamp = block ? ImageStampOf(block, block->header.totalSize) : nullptr;
+    if (!stamp) {
+        return 0;
+    }
+    stamp->imageChecksum = ImageChecksum(block, block->header.totalSize);
+    return 1;
 }

@@ -326,4 +326,17 @@ struct DescParseContext {
     // Set when memory ran out while a record was built: the parse fails rather than giving a
     // model with parts silently missing.
     bool outOfMemory;
+    // Set when the description passed a limit of the whole (kMaxJudgeCellsTotal): the parse
+    // fails, as no compiled block could hold it.
+    bool tooLarge;
+    // Not part of the compiled model: the last Judge record (for appending), an index of the
+    // Judge records by number (the first record of each number, open addressing in a power of
+    // two of slots kept at most half full; null when memory ran out for it: lookups then walk the
+    // list) and the cells of all their programs, so that Judges naming Judges read in time linear
+    // in the description.
+    JudgeRecord* lastJudge;
+    JudgeRecord** judgeSlots;
+    std::uint32_t judgeSlotCount;
+    std::uint32_t judgeIndexed;
+    std::uint64_t judgeCells;
 };

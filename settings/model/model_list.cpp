@@ -171,6 +171,7 @@ ModelDescription* BuildModelFromFile(SettingsContext* context, LPCWSTR dataPath,
     stamp->dataFileSize = data.facts.size;
     stamp->dataFileTime = data.facts.writeTime;
     stamp->dataFileHash = data.facts.hash;
+    SealModelImage(block);
     bool written = mayWrite &&
                    EqualsNoCase(BoundedText(block->header.fileVersion, 16), DriverVersion(context)) &&
                    WriteCacheFile(block, dataPath);

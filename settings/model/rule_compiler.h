@@ -50,11 +50,19 @@ int NextRuleToken(TextBuffer* value, char* text, std::size_t capacity);
 constexpr int kMaxJudgeGroups = 128;
 constexpr int kMaxRuleStackValues = 128;
 constexpr std::uint32_t kMaxRuleCells = 65536;
+// Cells of all the Judge programs of one description together. A Judge that names another copies
+// its program, so a chain of Judges each naming the one before, or many naming one long program,
+// grows with the square of the statements; a Judge that would pass this total fails the whole
+// parse (parse->tooLarge), before its cells are copied. The compiled block could not hold more
+// anyway (it is at most 64 MiB), so no description that compiles is refused by it, and reading
+// any description takes work and memory bounded by its length and this total.
+constexpr std::uint32_t kMaxJudgeCellsTotal = 16u * 1024 * 1024;
 
 // Compiles a Judge expression from the value's cursor into a new program (free with FreeGlobal),
 // or null: a word that names nothing, an unmatched or unclosed parenthesis, nesting or length
-// beyond the limits, or no memory (then parse->outOfMemory is set). A null parse resolves no Judge
-// names.
+// beyond the limits, no memory (then parse->outOfMemory is set) or a program that would take the
+// parse's Judge programs past kMaxJudgeCellsTotal (then parse->tooLarge is set). A null parse
+// resolves no Judge names.
 JudgeCell* CompileJudge(DescParseContext* parse, TextBuffer* value);
 // 1 when the program keeps its stack below 128 values, uses only known operators and ends, within
 // maxCells cells, with exactly one value; 0 otherwise and for null.

@@ -3,24 +3,78 @@
 #include "settings/model/rule_internal.h"
 
 #include <cstring>
+#include <xxhash.h>
 
 namespace {
 
 struct RuleName {
     RuleName* next;
+    RuleName* sameBucket; // the next indexed name of its bucket
     char* name;
     std::int16_t number;
 };
 
 constexpr int kRuleNameLists = 6;
 
-// One list per kind, with its last entry so that declarations append in constant time. Parses
-// never overlap in a process (they run under the global mutex), so the lists need no lock.
+// One list per kind, with its last entry so that declarations append in constant time, and an
+// index over it: chained buckets (a power of two of them) that hold the first declaration of
+// each name, so that a lookup answers what a walk of the list from its start would, without the
+// walk. The index is rebuilt twice as large when the names outnumber its buckets; when no
+// memory is left for it, a larger list keeps the smaller index, and a list without one is
+// walked. Parses never overlap in a process (they run under the global mutex), so the lists
+// need no lock.
 struct RuleNameList {
     RuleName* first;
     RuleName* last;
+    std::uint32_t count;
+    RuleName** buckets;
+    std::uint32_t bucketCount;
 };
 RuleNameList g_names[kRuleNameLists];
+
+constexpr std::uint32_t kFirstBuckets = 64;
+constexpr std::uint32_t kMostBuckets = 1u << 20;
+
+RuleName** BucketOf(const RuleNameList& list, const char* name) {
+    std::uint64_t hash = XXH3_64bits(name, std::strlen(name));
+    return &list.buckets[hash & (list.bucketCount - 1)];
+}
+
+RuleName* FindIndexed(const RuleNameList& list, const char* name) {
+    for (RuleName* entry = *BucketOf(list, name); entry; entry = entry->sameBucket) {
+        if (std::strcmp(entry->name, name) == 0) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Indexes an entry of the list unless an earlier declaration of its name is indexed.
+void IndexName(RuleNameList& list, RuleName* entry) {
+    if (FindIndexed(list, entry->name)) {
+        return;
+    }
+    RuleName** bucket = BucketOf(list, entry->name);
+    entry->sameBucket = *bucket;
+    *bucket = entry;
+}
+
+// Replaces the index by one of bucketCount buckets over the whole list, in declaration order;
+// false (the old index kept) when there is no memory for it.
+bool RebuildIndex(RuleNameList& list, std::uint32_t bucketCount) {
+    auto** buckets = static_cast<RuleName**>(AllocZeroed(bucketCount * sizeof(RuleName*)));
+    if (!buckets) {
+        return false;
+    }
+    FreeGlobal(list.buckets);
+    list.buckets = buckets;
+    list.bucketCount = bucketCount;
+    for (RuleName* entry = list.first; entry; entry = entry->next) {
+        entry->sameBucket = nullptr;
+        IndexName(list, entry);
+    }
+    return true;
+}
 
 struct ReferencePrefix {
     const char* prefix;
@@ -70,6 +124,7 @@ void RuleNamesFree() {
             FreeGlobal(entry);
             entry = next;
         }
+        FreeGlobal(list.buckets);
         list = {};
     }
 }
@@ -96,6 +151,13 @@ int RuleNameAdd(const char* name, std::int16_t number, int kind) {
         list.first = entry;
     }
     list.last = entry;
+    ++list.count;
+    bool grow = list.count > list.bucketCount && list.bucketCount < kMostBuckets;
+    if (!grow || !RebuildIndex(list, list.bucketCount ? 2 * list.bucketCount : kFirstBuckets)) {
+        if (list.buckets) {
+            IndexName(list, entry);
+        }
+    }
     return 0;
 }
 
@@ -103,7 +165,12 @@ std::int16_t RuleNameLookup(const char* name, int kind) {
     if (!name || kind < 0 || kind >= kRuleNameLists) {
         return 0;
     }
-    for (const RuleName* entry = g_names[kind].first; entry; entry = entry->next) {
+    const RuleNameList& list = g_names[kind];
+    if (list.buckets) {
+        const RuleName* entry = FindIndexed(list, name);
+        return entry ? entry->number : 0;
+    }
+    for (const RuleName* entry = list.first; entry; entry = entry->next) {
         if (std::strcmp(entry->name, name) == 0) {
             return entry->number;
         }

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -166,6 +167,37 @@ TEST_F(FileTest, CreateFileRefusesFoldersMissingPathsAndBadArguments) {
         EXPECT_EQ(GetLastError(), row.error);
     }
     EXPECT_EQ(ReadAll(file), "hello");
+}
+
+// A named pipe in a file's place, with nobody at its other end, is refused at once for every
+// access and disposition, and stays as it was. An open that waited for a writer would never
+// return: the alarm ends such a run.
+TEST_F(FileTest, CreateFileRefusesNamedPipesWithoutWaiting) {
+    const std::u16string pipe = u"C:\\Data\\pipe.bin";
+    std::string host = machine.Host(pipe);
+    ASSERT_EQ(::mkfifo(host.c_str(), 0666), 0);
+    const struct {
+        DWORD access;
+        DWORD disposition;
+    } kOpens[] = {
+        {GENERIC_READ, OPEN_EXISTING}, {GENERIC_READ, OPEN_ALWAYS},    {GENERIC_WRITE, OPEN_EXISTING},
+        {kReadWrite, OPEN_ALWAYS},     {GENERIC_WRITE, CREATE_ALWAYS}, {GENERIC_WRITE, TRUNCATE_EXISTING},
+        {GENERIC_READ, CREATE_NEW},
+    };
+    ::alarm(60);
+    for (const auto& open : kOpens) {
+        SCOPED_TRACE(testing::Message() << "row " << (&open - kOpens));
+        HANDLE h = Open(pipe, open.access, open.disposition);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), open.disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+        }
+    }
+    ::alarm(0);
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(FileTest, ReadAndWriteAreCheckedAgainstTheHandlesAccess) {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,14 @@ void SetFileTimeOf(LPCWSTR path, std::uint64_t value) {
 }
 
 constexpr std::uint64_t kOneDay = 24ull * 3600 * 10000000;
+
+// The bytes of a cache file with its checksum made to match them again, so that a change of
+// them meets the checks behind the checksum.
+std::string Resealed(std::string bytes) {
+    gryn::test::SetWordAt(bytes.data(), static_cast<std::uint32_t>(bytes.size() - 8),
+                          ImageChecksum(bytes.data(), bytes.size()));
+    return bytes;
+}
 
 class ModelCache : public ::testing::Test {
   public:
@@ -169,7 +180,7 @@ TEST_F(ModelCache, RejectedCacheIsRebuilt) {
          [](ModelCache& t) {
              std::string bytes = t.CacheBytes();
              gryn::test::SetWordAt(bytes.data(), offsetof(ModelDescHeader, entries), bytes.size() + 8);
-             t.WriteCache(bytes);
+             t.WriteCache(Resealed(bytes));
          },
          true},
         {"an option list pointing into another record",
@@ -178,7 +189,7 @@ TEST_F(ModelCache, RejectedCacheIsRebuilt) {
              std::uint64_t entry = gryn::test::WordAt(bytes.data(), offsetof(ModelDescHeader, entries));
              gryn::test::SetWordAt(bytes.data(),
                                    static_cast<std::uint32_t>(entry + offsetof(UiEntry, options)), entry + 8);
-             t.WriteCache(bytes);
+             t.WriteCache(Resealed(bytes));
          },
          true},
         {"total one byte more than the file",
@@ -186,7 +197,7 @@ TEST_F(ModelCache, RejectedCacheIsRebuilt) {
              std::string bytes = t.CacheBytes();
              std::uint32_t total = static_cast<std::uint32_t>(bytes.size() + 1);
              std::memcpy(bytes.data() + offsetof(ModelDescHeader, totalSize), &total, 4);
-             t.WriteCache(bytes);
+             t.WriteCache(Resealed(bytes));
          },
          true},
         {"exactly a header", [](ModelCache& t) { t.WriteCache(t.CacheBytes().substr(0, kModelHeaderSize)); },
@@ -195,8 +206,8 @@ TEST_F(ModelCache, RejectedCacheIsRebuilt) {
         {"stamp of another format",
          [](ModelCache& t) {
              std::string bytes = t.CacheBytes();
-             bytes[bytes.size() - sizeof(ModelImageStamp) + 4] ^= 1;
-             t.WriteCache(bytes);
+             bytes[bytes.size() - sizeof(ModelImageStamp) + offsetof(ModelImageStamp, format)] ^= 1;
+             t.WriteCache(Resealed(bytes));
          },
          true},
     };
@@ -232,6 +243,82 @@ TEST_F(ModelCache, TruncatedCacheNeverLoads) {
         EXPECT_EQ(CacheBytes(), full);
     }
     EXPECT_EQ(LoadAfresh(), 0u);
+}
+
+// Each byte of a small model's cache file changed in turn (all its bits flipped): the cache
+// reader refuses the file, its checksum checked before any of its offsets is followed. What a
+// load does with a refused cache does not depend on the byte: for one byte in every 256 and for
+// each byte of the stamp, a whole load shows it, parsing the description again and writing the
+// cache back as a fresh compile makes it.
+TEST_F(ModelCache, EveryChangedByteOfTheCacheIsRefusedAndRebuilt) {
+    ASSERT_TRUE(machine.WriteHostFile(HostData(), kSmallModel));
+    ASSERT_EQ(LoadAfresh(), 1u);
+    const std::string fresh = CacheBytes();
+    ASSERT_GT(fresh.size(), kModelHeaderSize + sizeof(ModelImageStamp));
+    const std::string host = HostCache();
+    ContextShell shell(printer);
+    std::vector<std::size_t> taken;    // the cache reader gave a block
+    std::vector<std::size_t> notFresh; // a whole load took the file or left another cache
+    for (std::size_t at = 0; at < fresh.size(); ++at) {
+        std::string damaged = fresh;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+        ASSERT_TRUE(machine.WriteHostFile(host, damaged));
+        gryn::test::BlockPtr block(LoadCacheFile(dataPath.c_str()));
+        if (block) {
+            taken.push_back(at);
+        }
+        if (at % 256 != 0 && at < fresh.size() - sizeof(ModelImageStamp)) {
+            continue;
+        }
+        FreeModelList();
+        std::uint32_t before = ModelParseCountForTests();
+        ModelDescription* model = LoadModel(shell.get());
+        if (!model || ModelParseCountForTests() != before + 1 || EntryCount(model) != 1 ||
+            ReadBinaryFile(host) != fresh) {
+            notFresh.push_back(at);
+        }
+    }
+    auto show = [](const std::vector<std::size_t>& offsets) {
+        std::string text = std::to_string(offsets.size()) + " bytes:";
+        for (std::size_t i = 0; i < offsets.size() && i < 20; ++i) {
+            text += " " + std::to_string(offsets[i]);
+        }
+        return text;
+    };
+    EXPECT_TRUE(taken.empty()) << "of " << fresh.size() << ", taken by the reader: " << show(taken);
+    EXPECT_TRUE(notFresh.empty()) << "of " << fresh.size() << ", not rebuilt: " << show(notFresh);
+}
+
+// A named pipe in place of the cache file or of the data file, with nobody at its other end, is
+// refused at once: the load never waits on it holding the machine's mutex. A pipe cache is
+// replaced by a rebuilt file that the next process reads; a pipe data file gives no model. Each
+// load runs in a child that an alarm ends, as a load waiting on the pipe would never return.
+TEST_F(ModelCache, NamedPipeInPlaceOfAFileIsRefusedWithoutWaiting) {
+    ASSERT_TRUE(machine.WriteHostFile(HostData(), kSmallModel));
+    constexpr int kNoModel = 10, kFromCache = 11, kParsed = 12;
+    auto load = [&] {
+        gryn::test::Child child([&](gryn::test::Child&) {
+            ::alarm(60);
+            FreeModelList();
+            HANDLE own = machine.Open();
+            ContextShell shell(own);
+            std::uint32_t before = ModelParseCountForTests();
+            ModelDescription* model = LoadModel(shell.get());
+            std::uint32_t parses = ModelParseCountForTests() - before;
+            ClosePrinter(own);
+            return !model ? kNoModel : parses == 0 ? kFromCache : kParsed;
+        });
+        return child.Join();
+    };
+    ASSERT_EQ(::mkfifo(HostCache().c_str(), 0666), 0);
+    EXPECT_EQ(load(), kParsed);
+    EXPECT_TRUE(fs::is_regular_file(HostCache()));
+    EXPECT_EQ(load(), kFromCache);
+
+    ASSERT_TRUE(fs::remove(HostData()));
+    ASSERT_EQ(::mkfifo(HostData().c_str(), 0666), 0);
+    EXPECT_EQ(load(), kNoModel);
+    EXPECT_TRUE(fs::is_fifo(HostData()));
 }
 
 TEST_F(ModelCache, ForeignFileVersionDeletesTheCacheAndWritesNone) {

@@ -284,6 +284,29 @@ TEST_F(JudgeTest, CopiedJudgesStopAtTheProgramLengthLimit) {
     EXPECT_FALSE(parse_->outOfMemory);
 }
 
+TEST_F(JudgeTest, CopiesPastTheTotalOfAllProgramsFailTheParseBeforeCopying) {
+    // Judges 1..16 double their program up to kMaxRuleCells; each Judge naming Judge 16 then adds
+    // kMaxRuleCells cells, as many as fit in what the first 16 left of the total.
+    EXPECT_EQ(Run(OnJudge, "1=J1", kEntryA), 1);
+    std::uint64_t cells = 2;
+    for (int k = 2; k <= 16; ++k) {
+        std::string previous = "J" + std::to_string(k - 1);
+        ASSERT_EQ(Run(OnJudge, std::to_string(k) + "=J" + std::to_string(k), previous + " && " + previous),
+                  1);
+        cells += std::uint64_t{1} << k;
+    }
+    const std::uint64_t fitting = (kMaxJudgeCellsTotal - cells) / kMaxRuleCells;
+    std::uint64_t accepted = 0;
+    for (int k = 17; k < 17 + 300 && !parse_->tooLarge; ++k) {
+        accepted += Run(OnJudge, std::to_string(k), "J16");
+    }
+    EXPECT_EQ(accepted, fitting);
+    EXPECT_TRUE(parse_->tooLarge);
+    EXPECT_EQ(parse_->judgeCells, cells + fitting * kMaxRuleCells);
+    EXPECT_EQ(FindJudgeByNumber(parse_, static_cast<std::int32_t>(17 + fitting)), nullptr);
+    EXPECT_FALSE(parse_->outOfMemory);
+}
+
 TEST(RuleProgramValidation, BadCellsAndMissingEnds) {
     const JudgeCell kGroupEnd[] = {{1, 1}, {4, 0}, {3, 10}};
     const JudgeCell kNotWithoutValue[] = {{3, 5}, {2, 1}, {3, 10}};
