@@ -5,7 +5,9 @@
 //   drives/c/...          drive C: ("C:\Windows\system32" is drives/c/Windows/system32)
 //   unc/SERVER/SHARE/...  paths of the form \\SERVER\SHARE\...
 //   registry/             the registry hives (HKLM.hive, users/NAME.hive for HKCU)
-//   objects/              named kernel objects (mutexes)
+//   objects/              named kernel objects (mutexes), the store-write lock, and while a
+//                         batch of stored-file writes is put in place, its journal
+//                         (objects/store-journal, see platform/store_batch.h)
 // The printers of the spooler live in the HKLM hive, under
 // SYSTEM\CurrentControlSet\Control\Print\Printers.
 //
