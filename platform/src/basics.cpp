@@ -4,6 +4,8 @@
 #include "handles.h"
 #include "wide.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -145,6 +147,27 @@ PLATFORM_API HANDLE GetCurrentProcess() {
 
 PLATFORM_API HANDLE GetCurrentThread() {
     return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
+}
+
+namespace {
+// An opened process: the id it was opened for.
+struct ProcessObject : KernelObject {
+    explicit ProcessObject(DWORD id) : KernelObject(ObjectKind::Process), pid(id) {}
+    const DWORD pid;
+};
+} // namespace
+
+PLATFORM_API HANDLE OpenProcess(DWORD /*dwDesiredAccess*/, BOOL /*bInheritHandle*/, DWORD dwProcessId) {
+    const auto pid = static_cast<pid_t>(dwProcessId);
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HANDLE h = InsertHandle(std::make_shared<ProcessObject>(dwProcessId));
+    if (!h) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return h;
 }
 
 PLATFORM_API BOOL CloseHandle(HANDLE hObject) {

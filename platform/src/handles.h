@@ -1,5 +1,5 @@
 // The handle table of the process: kernel objects (files, mappings, searches, mutexes,
-// tokens, printers) behind HANDLE values.
+// tokens, printers, processes) behind HANDLE values.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -8,7 +8,7 @@
 
 namespace gryn::platform {
 
-enum class ObjectKind { File, Mapping, Find, Mutex, Token, Printer };
+enum class ObjectKind { File, Mapping, Find, Mutex, Token, Printer, Process };
 
 struct KernelObject {
     explicit KernelObject(ObjectKind k) : kind(k) {}

@@ -6,6 +6,7 @@
 #include "path_map.h"
 #include "profile_text.h"
 #include "store_file.h"
+#include "store_unit.h"
 #include "wide.h"
 
 #include <cerrno>
@@ -58,6 +59,15 @@ struct LoadedProfile {
 LoadedProfile LoadProfile(LPCWSTR fileName) {
     LoadedProfile loaded;
     MappedPath path = MapPath(ProfileWindowsPath(fileName));
+    if (!path.error) {
+        SettleStores(path.host);
+    }
+    // The calling thread reads back what its open batch wrote.
+    StoreBatch* batch = path.error ? nullptr : CurrentStoreBatch();
+    if (PendingFile* pending = batch ? batch->Find(path.host) : nullptr; pending && pending->profile) {
+        loaded.text = *pending->profile;
+        return loaded;
+    }
     if (path.error || !path.exists) {
         loaded.error = path.error ? path.error : ERROR_FILE_NOT_FOUND;
         return loaded;
@@ -160,6 +170,39 @@ bool IsReadOnlyFile(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+// An edit of the calling thread's batch: applied to the batch's copy of the file's text, which
+// starts from the file's content (the batch holds the store-write lock from its first edit on).
+BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
+                        const std::function<bool(ProfileText&)>& edit) {
+    bool fresh = false;
+    DWORD error = ERROR_SUCCESS;
+    PendingFile* pending = batch.Touch(host, &fresh, &error);
+    if (!pending) {
+        SetLastError(error);
+        return FALSE;
+    }
+    if (fresh) {
+        SettleStores(host);
+        std::optional<std::string> bytes = ReadWholeFile(host);
+        if (!bytes && errno != ENOENT) {
+            SetLastError(ErrorOfErrno(errno, ERROR_READ_FAULT));
+            batch.Drop(host);
+            return FALSE;
+        }
+        pending->profile = ProfileText::Parse(bytes.value_or(""), 0);
+    }
+    ProfileText text = *pending->profile;
+    if (!edit(text)) {
+        return TRUE;
+    }
+    if (IsReadOnlyFile(host)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    pending->profile = std::move(text);
+    return TRUE;
+}
+
 // One locked read-modify-write of a profile file. A missing file starts empty and is created
 // only when the edit changes something; its folder must exist.
 BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit) {
@@ -168,11 +211,16 @@ BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& e
         SetLastError(path.error);
         return FALSE;
     }
+    if (StoreBatch* batch = CurrentStoreBatch()) {
+        return EditPendingProfile(*batch, path.host, edit);
+    }
+    StoreWriteLock writeLock;
     StoreLock lock(path.host);
-    if (!lock.Held()) {
+    if (!writeLock.Held() || !lock.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    SettleStores(path.host);
     std::optional<std::string> bytes = ReadWholeFile(path.host);
     if (!bytes && errno != ENOENT) {
         SetLastError(ErrorOfErrno(errno, ERROR_READ_FAULT));

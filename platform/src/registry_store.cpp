@@ -3,6 +3,7 @@
 
 #include "machine_state.h"
 #include "store_file.h"
+#include "store_unit.h"
 #include "wide.h"
 
 #include <cerrno>
@@ -180,12 +181,10 @@ std::string HiveFile(HiveId id) {
     return "";
 }
 
-std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
-    *error = ERROR_SUCCESS;
-    if (file.empty()) {
-        *error = ERROR_CANTOPEN;
-        return nullptr;
-    }
+namespace {
+
+// The hive as its file holds it, through the cache.
+std::shared_ptr<const Hive> ReadHiveFile(const std::string& file, DWORD* error) {
     std::lock_guard<std::mutex> guard(g_cacheLock);
     auto it = Cache().find(file);
     struct stat st {};
@@ -219,17 +218,64 @@ std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
     return it->second.hive;
 }
 
+// An edit of the calling thread's batch: applied to the batch's copy of the hive, which starts
+// from the file's content (the batch holds the store-write lock from its first edit on).
+DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::function<DWORD(Hive&)>& edit) {
+    bool fresh = false;
+    DWORD rc = ERROR_SUCCESS;
+    PendingFile* pending = batch.Touch(file, &fresh, &rc);
+    if (!pending) {
+        return rc;
+    }
+    if (fresh) {
+        SettleStores(file);
+        pending->hive = ReadHiveFile(file, &rc);
+        if (!pending->hive) {
+            batch.Drop(file);
+            return rc;
+        }
+    }
+    Hive changed = *pending->hive;
+    rc = edit(changed);
+    if (rc == ERROR_SUCCESS) {
+        pending->hive = std::make_shared<const Hive>(std::move(changed));
+    }
+    return rc;
+}
+
+} // namespace
+
+std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
+    *error = ERROR_SUCCESS;
+    if (file.empty()) {
+        *error = ERROR_CANTOPEN;
+        return nullptr;
+    }
+    SettleStores(file);
+    if (StoreBatch* batch = CurrentStoreBatch()) {
+        if (PendingFile* pending = batch->Find(file); pending && pending->hive) {
+            return pending->hive;
+        }
+    }
+    return ReadHiveFile(file, error);
+}
+
 DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit) {
     if (file.empty()) {
         return ERROR_CANTOPEN;
     }
     MakeDirs(file.substr(0, file.rfind('/')));
+    if (StoreBatch* batch = CurrentStoreBatch()) {
+        return EditPendingHive(*batch, file, edit);
+    }
+    StoreWriteLock writeLock;
     StoreLock lock(file);
-    if (!lock.Held()) {
+    if (!writeLock.Held() || !lock.Held()) {
         return ERROR_CANTWRITE;
     }
     DWORD rc = ERROR_SUCCESS;
-    std::shared_ptr<const Hive> current = ReadHive(file, &rc);
+    SettleStores(file);
+    std::shared_ptr<const Hive> current = ReadHiveFile(file, &rc);
     if (!current) {
         return rc;
     }

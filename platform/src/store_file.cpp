@@ -3,10 +3,17 @@
 
 #include "machine_state.h"
 
+#include "platform/machine.h"
+
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,12 +84,14 @@ bool AtomicWriteFile(const std::string& hostPath, std::string_view bytes) {
         errno = e;
         return false;
     }
+    CountStoreStep();
     if (::rename(tmp.c_str(), hostPath.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         errno = e;
         return false;
     }
+    CountStoreStep();
     return true;
 }
 
@@ -103,6 +112,118 @@ bool MakeDirs(const std::string& hostPath) {
     struct stat st {};
     return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool IsProcessGone(long pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
+// The process id in a name of the form ".gryn-<word>-<pid>-<n>", or 0 for any other name.
+long TempOwnerOf(const std::string& name) {
+    constexpr std::string_view kPrefix = ".gryn-";
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0) {
+        return 0;
+    }
+    // The word: lower-case letters; then two decimal numbers, each after a '-'.
+    size_t at = kPrefix.size();
+    size_t word = at;
+    while (at < name.size() && name[at] >= 'a' && name[at] <= 'z') {
+        ++at;
+    }
+    long numbers[2] = {0, 0};
+    for (long& number : numbers) {
+        if (at == word || at >= name.size() || name[at] != '-') {
+            return 0;
+        }
+        size_t digits = ++at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - digits < 10) {
+            number = number * 10 + (name[at] - '0');
+            ++at;
+        }
+        if (at == digits) {
+            return 0;
+        }
+    }
+    return at == name.size() ? numbers[0] : 0;
+}
+
+std::mutex g_sweptLock;
+std::set<std::string>& SweptFolders() {
+    static auto* swept = new std::set<std::string>();
+    return *swept;
+}
+
+} // namespace
+
+void RemoveDeadWritersTemps(const std::string& hostPathInFolder) {
+    size_t slash = hostPathInFolder.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return;
+    }
+    const std::string folder = hostPathInFolder.substr(0, slash);
+    {
+        std::lock_guard<std::mutex> guard(g_sweptLock);
+        if (!SweptFolders().insert(folder).second) {
+            return;
+        }
+    }
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) {
+        return;
+    }
+    const long self = static_cast<long>(::getpid());
+    while (dirent* entry = ::readdir(d)) {
+        const long owner = TempOwnerOf(entry->d_name);
+        if (owner != 0 && owner != self && IsProcessGone(owner)) {
+            ::unlinkat(::dirfd(d), entry->d_name, 0);
+        }
+    }
+    ::closedir(d);
+}
+
+namespace {
+std::atomic<unsigned long> g_storeSteps{0};
+std::atomic<unsigned long> g_killAtStep{0};
+std::once_flag g_killFromEnvironment;
+
+void TakeKillFromEnvironment() {
+    std::call_once(g_killFromEnvironment, [] {
+        const char* text = std::getenv("GRYN_KILL_AT_STORE_STEP");
+        g_killAtStep.store(text ? std::strtoul(text, nullptr, 10) : 0);
+    });
+}
+} // namespace
+
+void CountStoreStep() {
+    TakeKillFromEnvironment();
+    const unsigned long step = g_storeSteps.fetch_add(1) + 1;
+    if (step == g_killAtStep.load()) {
+        ::kill(::getpid(), SIGKILL);
+    }
+}
+
+} // namespace gryn::platform
+
+namespace gryn::machine {
+
+void SetStoreStepKill(unsigned long step) {
+    platform::TakeKillFromEnvironment();
+    platform::g_storeSteps.store(0);
+    platform::g_killAtStep.store(step);
+}
+
+} // namespace gryn::machine
+
+namespace gryn::platform {
 
 namespace {
 std::string LockFileOf(const std::string& hostPath) {

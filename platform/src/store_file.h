@@ -32,4 +32,21 @@ class StoreLock {
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& hostPath);
 
+// Flushes a folder's entries, so that renames in it survive a crash of the machine.
+void SyncFolder(const std::string& folder);
+
+// Removes the temporary files that processes which have ended left in the folder of a stored
+// file: names of the platform's own form ".gryn-<word>-<pid>-<n>" whose process no longer
+// exists. Files of live processes, and every other name, stay. Each folder is looked at once per
+// process (the first time a store in it is used), so a process started after a crash cleans up.
+void RemoveDeadWritersTemps(const std::string& hostPathInFolder);
+// True when no process of that id exists any more.
+bool IsProcessGone(long pid);
+
+// Counts one step of a stored-file write (a temporary file written, a rename, a journal
+// removed). A test control: when the step count reaches the number set by SetStoreStepKill, or
+// else by the environment variable GRYN_KILL_AT_STORE_STEP, the process kills itself with
+// SIGKILL, as a crash at that moment would.
+void CountStoreStep();
+
 } // namespace gryn::platform

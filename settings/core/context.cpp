@@ -15,8 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+// The recalculation kind of AfterDevmodeMerge that follows a change of settings.
+constexpr int kAfterChangeKind = 2;
 
 std::atomic<int> g_failStep{0};
 std::atomic<int> g_liveContexts{0};
@@ -79,6 +83,20 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::u
     return true;
 }
 
+// Stored settings that break the model's rules (left by an older crash, or edited by hand) are
+// brought back within them as a change would be: the model's transact rules of every field run,
+// and when they moved anything the public members follow, as after a change on a sheet. Where a
+// rule ties a choice to an installed option, the model's own action decides what gives way.
+void BringStoredSettingsWithinRules(SettingsContext* context) {
+    CoreSeams& seams = GetCoreSeams();
+    const std::uint32_t bytes = GetSettingsImageSize();
+    std::vector<BYTE> before(ImageBytes(context->image), ImageBytes(context->image) + bytes);
+    seams.refreshAllFieldNodes(context);
+    if (std::memcmp(before.data(), ImageBytes(context->image), bytes) != 0) {
+        seams.afterDevmodeMerge(context->image, context, kAfterChangeKind);
+    }
+}
+
 // Steps 9 and 10 for modes 0-3: the model, the evaluation stack and the default image with the
 // stored settings. False when one of them is missing.
 bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
@@ -96,6 +114,7 @@ bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
     }
     if (mode == 0 || (flags & kCreateReloadStored)) {
         GetCoreSeams().refreshAfterDeviceQuery(context);
+        BringStoredSettingsWithinRules(context);
     }
     CopySavedFontTables(context);
     return true;

@@ -2,6 +2,7 @@
 // printer facts of a context, and the operating-system, terminal-server and administrator tests.
 #include "settings/core/environment.h"
 
+#include "platform/store_batch.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "platform/winsec.h"
@@ -155,6 +156,24 @@ void LeaveGlobalMutex(const SettingsContext* context) {
     if (handle) {
         ReleaseMutex(handle);
     }
+}
+
+StoredSettingsUnit::StoredSettingsUnit(const SettingsContext* context) : context_(context) {
+    EnterGlobalMutex(context_);
+    GrynBeginStoreBatch();
+}
+
+StoredSettingsUnit::~StoredSettingsUnit() {
+    End(true);
+}
+
+bool StoredSettingsUnit::End(bool commit) {
+    if (!ended_) {
+        ended_ = true;
+        written_ = GrynEndStoreBatch(commit ? TRUE : FALSE) != FALSE;
+        LeaveGlobalMutex(context_);
+    }
+    return written_;
 }
 
 void* AllocZeroed(std::uint32_t bytes) {

@@ -25,6 +25,28 @@ void LeaveLibraryLock(int which);
 void EnterGlobalMutex(const SettingsContext* context);
 // Releases the global mutex under the same test.
 void LeaveGlobalMutex(const SettingsContext* context);
+// One unit of stored-settings output: holds the global mutex (under the test of
+// EnterGlobalMutex) and gathers the thread's printer-data, registry and settings-INI writes into
+// a store batch of the platform, which reaches the stores as one unit when the outermost unit
+// ends, so that a crash leaves the old settings or the new ones, never a mix. Units nest; an
+// inner unit ended with false abandons the whole batch.
+class StoredSettingsUnit {
+  public:
+    explicit StoredSettingsUnit(const SettingsContext* context);
+    // Ends the unit with commit true when End was not called.
+    ~StoredSettingsUnit();
+    StoredSettingsUnit(const StoredSettingsUnit&) = delete;
+    StoredSettingsUnit& operator=(const StoredSettingsUnit&) = delete;
+    // Ends the unit (writing it when it is the outermost and commit is true), then releases the
+    // mutex. False when the writes were abandoned or could not be written; a second call
+    // answers the first one's result.
+    bool End(bool commit);
+
+  private:
+    const SettingsContext* context_;
+    bool ended_ = false;
+    bool written_ = false;
+};
 // Opens or creates the global mutex (not owned): everyone may wait on it and release it,
 // administrators and the system have full control. Null on failure.
 HANDLE CreateGlobalMutex();

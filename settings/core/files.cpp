@@ -7,6 +7,7 @@
 #include "settings/core/text_util.h"
 
 #include <string>
+#include <string_view>
 
 int FileExists(LPCWSTR path) {
     if (!path) {
@@ -27,6 +28,68 @@ int DeleteFileForce(LPCWSTR path) {
     }
     DeleteFileW(path);
     return 1;
+}
+
+namespace {
+
+// The process id of a temporary name after its prefix ("<pid>-<tid>.tmp"), or 0 when the rest
+// is not of that form.
+DWORD TemporaryOwner(std::u16string_view rest) {
+    DWORD numbers[2] = {0, 0};
+    std::size_t at = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t digits = at;
+        while (at < rest.size() && rest[at] >= u'0' && rest[at] <= u'9' && at - digits < 10) {
+            numbers[i] = numbers[i] * 10 + static_cast<DWORD>(rest[at] - u'0');
+            ++at;
+        }
+        if (at == digits || at >= rest.size() || rest[at] != (i == 0 ? u'-' : u'.')) {
+            return 0;
+        }
+        ++at;
+    }
+    return EqualsNoCase(rest.substr(at), u"tmp") ? numbers[0] : 0;
+}
+
+} // namespace
+
+int RemoveEndedProcessTemporaries(LPCWSTR prefix) {
+    if (!prefix) {
+        return 0;
+    }
+    const std::u16string_view start = WView(prefix);
+    const std::u16string_view name = WView(FileNameOf(prefix));
+    const std::u16string folder(start.substr(0, start.size() - name.size()));
+    const std::u16string pattern = std::u16string(start) + u"*.tmp";
+    if (name.empty() || pattern.size() >= kPathChars) {
+        return 0;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    int removed = 0;
+    do {
+        const std::u16string_view file(found.cFileName);
+        const DWORD owner =
+            EqualsNoCase(file.substr(0, name.size()), name) ? TemporaryOwner(file.substr(name.size())) : 0;
+        if (owner == 0 || owner == GetCurrentProcessId()) {
+            continue;
+        }
+        // A process that cannot be opened because no process has its id has ended.
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
+        if (process) {
+            CloseHandle(process);
+            continue;
+        }
+        if (GetLastError() == ERROR_INVALID_PARAMETER &&
+            DeleteFileW((folder + std::u16string(file)).c_str())) {
+            ++removed;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return removed;
 }
 
 int CopyFileNormal(LPCWSTR source, LPCWSTR target, BOOL failIfExists) {

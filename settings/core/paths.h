@@ -92,6 +92,11 @@ int UserProfileDir(LPWSTR buffer, std::size_t size, HANDLE printer);
 int FileExists(LPCWSTR path);
 // Clears the attributes (0 when that fails), then deletes; 1 whatever the deletion gives.
 int DeleteFileForce(LPCWSTR path);
+// Deletes the temporary files that ended processes left behind: the files named
+// "<prefix><process id>-<thread id>.tmp" (the prefix is a path whose last part begins the
+// name) whose process no longer exists. Files of live processes and every other name stay.
+// Answers the number deleted (0 for a null or overlong prefix).
+int RemoveEndedProcessTemporaries(LPCWSTR prefix);
 // CopyFileW, then the target's attributes set to normal, then archive; 1 when all succeed.
 int CopyFileNormal(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
 // Mode 0: 1 when both last-write times are equal; mode 1: 1 when the second file's is the

@@ -158,6 +158,9 @@ ModelDescription* LoadCacheFile(LPCWSTR dataPath);
 int WriteCacheFile(const ModelDescription* block, LPCWSTR dataPath);
 // Deletes the cache file of the data file; 1 when it was deleted.
 int DeleteCacheFile(LPCWSTR dataPath);
+// Deletes the temporary files of cache writes ("<cache file>.<pid>-<thread>.tmp") that ended
+// processes left beside the cache file; answers how many.
+int RemoveCacheTemporaries(LPCWSTR dataPath);
 
 // --- The loaded-model list (model_list.cpp).
 

@@ -5,6 +5,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
+#include "settings/core/paths.h"
 
 #include <cstring>
 #include <xxhash.h>
@@ -221,6 +222,18 @@ int WriteCacheFile(const ModelDescription* block, LPCWSTR dataPath) {
 int DeleteCacheFile(LPCWSTR dataPath) {
     WCHAR cachePath[kCachePathChars];
     return CacheFilePath(dataPath, cachePath) && DeleteFileW(cachePath) ? 1 : 0;
+}
+
+int RemoveCacheTemporaries(LPCWSTR dataPath) {
+    // The names WriteCacheFile gives its temporary files begin with the cache path and a '.'.
+    WCHAR prefix[kCachePathChars + 1];
+    if (!CacheFilePath(dataPath, prefix)) {
+        return 0;
+    }
+    std::size_t length = Length(prefix);
+    prefix[length++] = u'.';
+    prefix[length] = 0;
+    return RemoveEndedProcessTemporaries(prefix);
 }
 
 std::uint64_t HashDataBytes(const void* bytes, std::size_t size) {

@@ -85,6 +85,9 @@ ModelDescription* LoadListedModel(SettingsContext* context) {
         FreeGlobal(path);
         return listed;
     }
+    // The first load of the model in this process clears what writers of the cache that died
+    // left behind.
+    RemoveCacheTemporaries(path);
     ModelDescription* model = nullptr;
     int mayWrite = 1;
     if (ModelDescription* block = LoadCacheFile(path)) {

@@ -310,7 +310,8 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     if (!HasDictionaryAndImage(context)) {
         return 0;
     }
-    EnterGlobalMutex(context);
+    // The walk, and the chapter fields' walk after it, reach the stores as one unit.
+    StoredSettingsUnit unit(context);
     const std::u16string iniPath = IniPathCopy(context);
     const IniSectionSnapshot snapshot(PrinterNameOf(context), iniPath.c_str());
     SaveWalk w{printer, context, area, flags, flags & ~kPersistNoCompare, iniPath, &snapshot};
@@ -328,19 +329,22 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     }
     StoredAreaEvent done{area, static_cast<std::int32_t>(w.mode)};
     SendFeatureEvent(context, kEventStoredSettingsSaved, &done);
-    LeaveGlobalMutex(context);
     // The chapter fields, stored under their own names.
     if (area == kArea3 && w.mode == 0 &&
         !SavePersistentSettings(printer, context, kArea3, kPersistModuleRows)) {
         w.ok = false;
     }
-    return w.ok ? 1 : 0;
+    return unit.End(true) && w.ok ? 1 : 0;
 }
 
 int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context) {
+    if (!HasDictionaryAndImage(context)) {
+        return 0;
+    }
+    StoredSettingsUnit unit(context);
     const int area3 = SavePersistentSettings(printer, context, kArea3, 0);
     const int area1 = SavePersistentSettings(printer, context, kAreaDevmode, 0);
-    return area3 && area1 ? 1 : 0;
+    return unit.End(true) && area3 && area1 ? 1 : 0;
 }
 
 int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* row, int storeClass,

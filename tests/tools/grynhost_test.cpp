@@ -3,10 +3,13 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,9 +18,11 @@ struct HostRun {
     std::string out;
 };
 
-// Runs the host; its error output joins the output when asked for, else it is dropped.
-HostRun RunHost(const std::string& arguments, bool withErrors = false) {
-    std::string command = std::string(GRYN_HOST) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+// Runs the host; its error output joins the output when asked for, else it is dropped. The
+// environment assignments, when given, go to the host's process only.
+HostRun RunHost(const std::string& arguments, bool withErrors = false, const std::string& environment = "") {
+    std::string command = (environment.empty() ? "" : environment + " ") + std::string(GRYN_HOST) + " " +
+                          arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -188,6 +193,145 @@ TEST(HostSettingsTest, SetItemsAreCheckedSavedAndSeenByTheNextProcess) {
     EXPECT_EQ(CurrentOf(after.out, "VPD_OptionDuplex"), CurrentOf(before.out, "VPD_OptionDuplex"));
     EXPECT_EQ(CurrentOf(after.out, "VPD_Tray2PaperSize"), CurrentOf(before.out, "VPD_Tray2PaperSize"));
     EXPECT_NE(ReadFile(dir + "/drives/c/_gryn/PRNDV170.ini").find("\nPrnMethod=2"), std::string::npos);
+}
+
+namespace {
+
+// Proof printing keeps the job on the printer's hard disk: the model's rules refuse it without
+// one. True when a listing shows a held print type without the hard disk.
+bool BreaksTheHardDiskRule(const std::string& listing) {
+    const std::string type = CurrentOf(listing, "VPD_IDC_PRESET_CHOICE_PRINTTYPE");
+    return CurrentOf(listing, "VPD_OptionHDD") == "0" && type != "IDS_PRINTTYPE_NORMAL";
+}
+
+// The files of a machine folder that a writer leaves only while it works: the platform's
+// temporary files, the journal of a unit of stored settings, the cache writer's temporary files.
+std::vector<std::string> LeftWorkFiles(const std::string& root) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".gryn-", 0) == 0 || name == "store-journal" || entry.path().extension() == ".tmp") {
+            left.push_back(entry.path().string());
+        }
+    }
+    return left;
+}
+
+} // namespace
+
+TEST(HostSettingsTest, ConcurrentChangesLeaveOneWritersWholeSettingsWithinTheRules) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    // Each writer of a round turns one item of its own over (printer data or devmode), and sets
+    // its own number of copies. Half the writers also take the hard disk out (the rules then
+    // turn proof printing off), half put it in and choose proof printing.
+    const std::vector<std::string> ownItems = {"VPD_Tray1Lock",
+                                               "VPD_Tray2Lock",
+                                               "VPD_ManualLock",
+                                               "VPD_Tray2Orient",
+                                               "VPD_ManualOrient",
+                                               "VPD_PrintMethodTime",
+                                               "VPD_IDC_FINISH_CHOICE_SORT",
+                                               "VPD_IDC_EDIT_CHOICE_NUP_LINE"};
+    const int writers = static_cast<int>(ownItems.size());
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string value = std::to_string((round + 1) % 2);
+        std::vector<HostRun> runs(writers);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w) {
+            const std::string change =
+                " --set " + ownItems[w] + "=" + value +
+                " --set dmCopies=" + std::to_string(round * writers + w + 1) +
+                (w % 2 ? " --set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF"
+                       : " --set VPD_OptionHDD=0");
+            threads.emplace_back([&runs, w, command = machine + change] { runs[w] = RunHost(command); });
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        // Each change was made on the settings the ones before it stored: no change is lost,
+        // each listing is within the rules, and what is stored is the whole set of exactly one
+        // writer, the last.
+        SCOPED_TRACE("round " + std::to_string(round));
+        const HostRun stored = RunHost(machine);
+        ASSERT_EQ(stored.status, 0);
+        int matches = 0;
+        for (int w = 0; w < writers; ++w) {
+            ASSERT_EQ(runs[w].status, 0) << runs[w].out;
+            EXPECT_FALSE(BreaksTheHardDiskRule(runs[w].out)) << runs[w].out;
+            EXPECT_EQ(CurrentOf(stored.out, ownItems[w]), value)
+                << "the change of writer " << w << " was lost";
+            matches += runs[w].out == stored.out ? 1 : 0;
+        }
+        EXPECT_EQ(matches, 1) << "stored:\n" << stored.out;
+        EXPECT_FALSE(BreaksTheHardDiskRule(stored.out));
+    }
+    EXPECT_EQ(LeftWorkFiles(dir), std::vector<std::string>());
+}
+
+TEST(HostSettingsTest, AChangeKilledAtAnyStepLeavesTheOldSettingsOrTheNewAndNoWorkFiles) {
+    gryn::test::TempMachine scratch;
+    const std::string pristine = scratch.Root() + "/pristine";
+    ASSERT_EQ(RunHost("install --machine " + pristine).status, 0);
+    const std::string printer = " --printer \"GRYN Demo\"";
+    const std::string change =
+        " --set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF"
+        " --set dmPaperSize=IDS_PAPERSIZE_A3";
+    const HostRun before = RunHost("settings --machine " + pristine + printer);
+    ASSERT_EQ(before.status, 0);
+    // The change is killed at each step of its stored-file writes in turn (a fresh copy of the
+    // machine each time), until it runs to its end. The next start sees the old settings or the
+    // new ones, whole, and clears what the killed writer left.
+    std::string after;
+    std::vector<std::string> changed; // what the next start showed when it was not the old
+    int kills = 0;
+    for (int step = 1; step <= 40 && after.empty(); ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        const std::string dir = scratch.Root() + "/step" + std::to_string(step);
+        std::filesystem::copy(pristine, dir, std::filesystem::copy_options::recursive);
+        const HostRun run = RunHost("settings --machine " + dir + printer + change, false,
+                                    "GRYN_KILL_AT_STORE_STEP=" + std::to_string(step));
+        const HostRun next = RunHost("settings --machine " + dir + printer);
+        ASSERT_EQ(next.status, 0);
+        if (run.status == 0) {
+            after = run.out;
+        } else {
+            ++kills;
+        }
+        if (next.out != before.out) {
+            changed.push_back(next.out);
+        }
+        EXPECT_EQ(LeftWorkFiles(dir), std::vector<std::string>());
+    }
+    ASSERT_FALSE(after.empty()) << "the change never ran to its end";
+    EXPECT_GT(kills, 2);
+    for (const std::string& listing : changed) {
+        EXPECT_TRUE(listing == after) << FirstDifference(after, listing);
+    }
+    // Killed after its unit was committed, the change is finished by the next start.
+    EXPECT_GT(changed.size(), 1u);
+}
+
+TEST(HostSettingsTest, StoredSettingsThatBreakTheRulesAreBroughtBackAsAChangeWouldBe) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    // Proof printing edited into the settings INI by hand, without the hard disk it needs.
+    const std::string ini = dir + "/drives/c/_gryn/PRNDV170.ini";
+    ASSERT_TRUE(scratch.WriteHostFile(ini, "[GRYN Demo]\r\nPrnMethod=2\r\n" + ReadFile(ini)));
+    // Loaded, the model's rule gives way as on a change of the hard disk: the print type falls
+    // back to normal printing, the installed options stay as stored.
+    const HostRun loaded = RunHost(machine);
+    ASSERT_EQ(loaded.status, 0);
+    EXPECT_EQ(CurrentOf(loaded.out, "VPD_IDC_PRESET_CHOICE_PRINTTYPE"), "IDS_PRINTTYPE_NORMAL");
+    EXPECT_EQ(CurrentOf(loaded.out, "VPD_OptionHDD"), "0");
+    // The next change stores the settings brought back.
+    ASSERT_EQ(RunHost(machine + " --set dmCopies=2").status, 0);
+    EXPECT_NE(ReadFile(ini).find("\nPrnMethod=0"), std::string::npos) << ReadFile(ini);
 }
 
 TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {

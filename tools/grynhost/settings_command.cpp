@@ -228,8 +228,10 @@ bool SetItems(SettingsContext* context, const std::vector<std::string>& assignme
 
 // Saves the context's settings as the printer's stored settings: the stored fields in printer
 // data and the settings INI, and the devmode as the printer's default devmode (the spooler's
-// part, which the host plays).
+// part, which the host plays). The three stores change as one unit: all of it or, when a part
+// fails, none of it.
 bool SaveStoredSettings(HANDLE printer, SettingsContext* context, const std::u16string& printerName) {
+    StoredSettingsUnit unit(context);
     // Area 2 (installed options, trays) is stored whole, not only where it differs from the
     // settings the context started with: a context that takes the stored default devmode builds
     // no defaults for it and relies on printer data holding every value.
@@ -243,7 +245,8 @@ bool SaveStoredSettings(HANDLE printer, SettingsContext* context, const std::u16
     ClearSecretPlaces(context, reinterpret_cast<SettingsImage*>(copy.data()));
     std::string devmode(reinterpret_cast<const char*>(copy.data()), GetDevmodeSize());
     std::fill(copy.begin(), copy.end(), BYTE{0});
-    return saved != 0 && gryn::machine::SetPrinterDefaultDevmode(printerName, devmode);
+    const bool stored = saved != 0 && gryn::machine::SetPrinterDefaultDevmode(printerName, devmode);
+    return unit.End(stored) && stored;
 }
 
 // What a settings-file result means.
@@ -389,12 +392,20 @@ int SettingsCommand(std::vector<std::string> args) {
         return Fail("settings: no printer \"" + printer + "\" on the machine");
     }
     // The host runs the engine as a library's process does: started before the first context.
-    // The context is the printing-defaults sheet's, with the stored settings reloaded.
+    // The context is the printing-defaults sheet's, with the stored settings reloaded. A change
+    // holds the global mutex from that load to the last write of its save, so that changes of
+    // other processes come before or after it, never in between.
     EngineProcessAttach();
+    if (options.changes()) {
+        EnterGlobalMutex(nullptr);
+    }
     SettingsContext* context = CreateContextEx(handle, handle, nullptr, 0, kKindUserInterface, 0, nullptr);
     const int status = context && context->model ? RunSettings(handle, context, name, options)
                                                  : Fail("settings: the printer's model cannot be loaded");
     DestroyContextEx(context, kReleaseDestroy);
+    if (options.changes()) {
+        LeaveGlobalMutex(nullptr);
+    }
     EngineProcessDetach();
     ClosePrinter(handle);
     return status;

@@ -5,7 +5,9 @@
 //   drives/c/...          drive C: ("C:\Windows\system32" is drives/c/Windows/system32)
 //   unc/SERVER/SHARE/...  paths of the form \\SERVER\SHARE\...
 //   registry/             the registry hives (HKLM.hive, users/NAME.hive for HKCU)
-//   objects/              named kernel objects (mutexes)
+//   objects/              named kernel objects (mutexes), the store-write lock, and while a
+//                         batch of stored-file writes is put in place, its journal
+//                         (objects/store-journal, see platform/store_batch.h)
 // The printers of the spooler live in the HKLM hive, under
 // SYSTEM\CurrentControlSet\Control\Print\Printers.
 //
@@ -62,6 +64,11 @@ PLATFORM_EXPORT std::string Utf8(std::u16string_view text);
 // The tick count of a fixed clock moves only through these (no effect on the host's clock).
 PLATFORM_EXPORT void SetTickCount(DWORD ticks);
 PLATFORM_EXPORT void AdvanceTickCount(DWORD ms);
+// A test control for crashes: the process kills itself with SIGKILL at the given step of its
+// stored-file writes, counted from this call (each temporary file written, each rename into
+// place, a journal removed; 0 turns it off). A process started with the environment variable
+// GRYN_KILL_AT_STORE_STEP=N does the same at its Nth step.
+PLATFORM_EXPORT void SetStoreStepKill(unsigned long step);
 
 // A printer to install: the driver files are named by file name and live in the driver
 // folder of the machine ("C:\Windows\system32\spool\drivers\x64\3").

@@ -63,5 +63,10 @@ PLATFORM_API DWORD GetCurrentProcessId();
 PLATFORM_API DWORD GetCurrentThreadId();
 PLATFORM_API HANDLE GetCurrentProcess();
 PLATFORM_API HANDLE GetCurrentThread();
-// Closes a handle of any kind (file, mapping, find, mutex, token).
+// Closes a handle of any kind (file, mapping, find, mutex, token, process).
 PLATFORM_API BOOL CloseHandle(HANDLE hObject);
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+// Opens a process of the machine's host by its id. A handle (closed with CloseHandle) while
+// the process exists; null with ERROR_INVALID_PARAMETER when no process has the id (it ended)
+// or the id is 0. The access asked for is not checked.
+PLATFORM_API HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);

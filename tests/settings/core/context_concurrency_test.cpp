@@ -6,10 +6,13 @@
 #include "machine_fixture.h"
 
 #include "platform/machine.h"
+#include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/context_internal.h"
 #include "settings/core/engine_start.h"
+#include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/store/persistent_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,67 @@ TEST(ContextConcurrency, ThreadsNeverShareAContextAndEverythingIsFreed) {
     EXPECT_LT(tally.reused.load(), tally.created.load()) << "no context was ever built";
     EngineProcessDetach();
     EXPECT_EQ(LiveContextCount(), 0) << "contexts left behind";
+}
+
+// Threads of one process that save stored settings at once: each save reaches printer data and
+// the settings INI as one unit under the store-write lock, so the two texts stored together are
+// always those of one thread's save.
+TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1"); // printer data is written by administrators
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr)); // the settings INI's folder
+    constexpr std::uint16_t kTray1Name = 1453;     // printer data "Tray1"
+    constexpr std::uint16_t kOverlayPath = 953;    // settings INI "OverlayDataPath"
+    constexpr int kSavers = 4;
+    constexpr int kSaves = 4;
+    EngineProcessAttach();
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kSavers; ++t) {
+        threads.emplace_back([&machine, &failed, t] {
+            HANDLE h = nullptr;
+            if (!OpenPrinterW(machine.Printer().name.c_str(), &h, nullptr)) {
+                failed.fetch_add(1);
+                return;
+            }
+            for (int i = 0; i < kSaves; ++i) {
+                SettingsContext* c = CreateContextEx(h, h, nullptr, 0, kKindDuz, 0, nullptr);
+                if (!c) {
+                    failed.fetch_add(1);
+                    continue;
+                }
+                const std::u16string mark = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + t)) + u"-" +
+                                            std::u16string(1, static_cast<char16_t>(u'0' + i));
+                SetFieldText(c, FindField(c, kTray1Name), mark.c_str());
+                SetFieldText(c, FindField(c, kOverlayPath), mark.c_str());
+                StoredSettingsUnit unit(c);
+                const bool saved = SavePersistentSettings(h, c, kArea2, kPersistNoCompare) &&
+                                   SavePersistentSettingsAll(h, c);
+                if (!unit.End(true) || !saved) {
+                    failed.fetch_add(1);
+                }
+                DestroyContextEx(c, kReleaseDestroy);
+            }
+            ClosePrinter(h);
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failed.load(), 0);
+    HANDLE h = machine.Open();
+    SettingsContext* c = CreateContextEx(h, h, nullptr, 0, kKindDuz, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    WCHAR tray[64] = {};
+    WCHAR overlay[600] = {};
+    GetFieldText(c, FindField(c, kTray1Name), tray, 64);
+    GetFieldText(c, FindField(c, kOverlayPath), overlay, 600);
+    EXPECT_EQ(std::u16string(tray).substr(0, 1), u"T");
+    EXPECT_EQ(std::u16string(tray), std::u16string(overlay));
+    DestroyContextEx(c, kReleaseDestroy);
+    ClosePrinter(h);
+    EngineProcessDetach();
+    EXPECT_EQ(LiveContextCount(), 0);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -491,6 +492,38 @@ TEST_F(ModelCache, FailedWriteLeavesNoTemporaryFile) {
         EXPECT_NE(file.path().extension(), ".tmp") << file.path();
     }
     ASSERT_TRUE(SetFileAttributesW(cachePath.c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+TEST_F(ModelCache, TemporaryFilesOfEndedWritersGoAtTheFirstLoad) {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    // What a writer killed half-way leaves beside the cache, and names that are not its own.
+    const std::string folder = fs::path(HostCache()).parent_path().string() + "/";
+    const std::string gone = std::to_string(ended);
+    const struct {
+        std::string name;
+        bool stays;
+    } kFiles[] = {
+        {"PRNDV171.BCS." + gone + "-" + gone + ".tmp", false},
+        {"prndv171.bcs." + gone + "-7.TMP", false},
+        {"PRNDV171.BCS." + std::to_string(::getpid()) + "-7.tmp", true},
+        {"PRNDV171.BCS." + std::to_string(::getppid()) + "-7.tmp", true},
+        {"PRNDV171.BCS." + gone + ".tmp", true},
+        {"PRNDV171.BCS.x" + gone + "-7.tmp", true},
+        {"PRNDV172.BCS." + gone + "-7.tmp", true},
+    };
+    for (const auto& file : kFiles) {
+        ASSERT_TRUE(machine.WriteHostFile(folder + file.name, "x"));
+    }
+    EXPECT_EQ(LoadAfresh(), 1u);
+    for (const auto& file : kFiles) {
+        EXPECT_EQ(fs::exists(folder + file.name), file.stays) << file.name;
+    }
+    EXPECT_TRUE(CacheExists());
 }
 
 TEST(ModelCachePath, LastDotOfTheWholePathTakesTheExtension) {

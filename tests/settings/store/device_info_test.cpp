@@ -148,7 +148,9 @@ TEST_F(DeviceInfoTest, NewContextsReloadInMode0OrOnRequest) {
     {
         SettingsContext* c = Create(2);
         ASSERT_NE(c, nullptr);
+        // Proof printing, with the hard disk it needs installed.
         ASSERT_TRUE(IniWriteString(kSection, u"PrnMethod", u"2", IniPath(c).c_str()));
+        PutValue(u"HDD", REG_BINARY, Le(1, 4));
         PutValue(u"Logging", REG_DWORD, Le(9, 4));
     }
     struct Case {

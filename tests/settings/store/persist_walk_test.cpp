@@ -22,6 +22,7 @@ using PersistWalkTest = StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
 constexpr std::uint16_t kPrnMethod = 209;
+constexpr std::uint16_t kHardDisk = 10070; // vdmOutputOptionTypeHDD
 constexpr std::uint16_t kOverlayPath = 953;
 constexpr std::uint16_t kChapterMax = 994;
 constexpr std::uint16_t kChapterUseTray4 = 1005;
@@ -45,7 +46,9 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
         if (!c) {
             return 2;
         }
+        // Proof printing, with the hard disk it needs installed.
         SetItemValue(c, kPrnMethod, 2);
+        SetItemValue(c, kHardDisk, 1);
         SetItemValue(c, kLogging, 0x01020304);
         SetFieldText(c, FindField(c, kTray1Name), u"Bin A");
         const int all = SavePersistentSettingsAll(printer, c);
