@@ -119,6 +119,38 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     EXPECT_NE(RunHost("install").status, 0);
 }
 
+// Only the user who creates a machine becomes its administrator: a plain user of an existing
+// machine cannot install a printer on it (nor make himself administrator by trying), and the
+// machine is left exactly as it was.
+TEST(HostSettingsTest, InstallOnAnExistingMachineTakesAnAdministrator) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    // The machine's code page and its user are the machine's own; the user is now a plain one.
+    const std::string plain = ReadFile(dir + "/machine.ini");
+    std::string changed = plain;
+    const std::size_t at = changed.find("Administrator=1");
+    ASSERT_NE(at, std::string::npos) << changed;
+    changed.replace(at, 15, "Administrator=0");
+    changed.replace(changed.find("AnsiCodePage=1252"), 17, "AnsiCodePage=932");
+    ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
+    const std::string printers = ReadFile(dir + "/registry/HKLM.hive");
+
+    HostRun refused = RunHost("install --machine " + dir + " --printer \"GRYN Other\"", true);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("only an administrator of the machine"), std::string::npos) << refused.out;
+    EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
+    EXPECT_EQ(ReadFile(dir + "/registry/HKLM.hive"), printers);
+    EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+
+    // An administrator installs another printer; the machine's settings stay its own.
+    changed.replace(changed.find("Administrator=0"), 15, "Administrator=1");
+    ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
+    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
+    EXPECT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+}
+
 namespace {
 
 // The current option of an item in a settings listing ("" when the item is not listed).
