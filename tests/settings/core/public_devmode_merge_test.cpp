@@ -165,7 +165,7 @@ TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
         {"copies 0: 1", DM_COPIES, kCopies, 0, {}, kDefaultFields},
         {"copies 999", DM_COPIES, kCopies, 999, {{kCopies, 999}}, kDefaultFields},
         {"print quality -2: the model's", DM_PRINTQUALITY, kPrintQuality, -2, {}, kDefaultFields},
-        {"colour 3: the built-in 1", DM_COLOR, kColor, 3, {{kColor, 1}}, kDefaultFields},
+        {"colour 3: the model's", DM_COLOR, kColor, 3, {}, kDefaultFields},
         {"duplex 9: the built-in 1", DM_DUPLEX, kDuplex, 9, {}, kDefaultFields},
         {"TrueType 9: the built-in 3, bit as it was", DM_TTOPTION, kTTOption, 9, {}, kDefaultFields},
         {"ICM method 9: the built-in 1, no bit", DM_ICMMETHOD, kICMMethod, 9, {}, kDefaultFields},
