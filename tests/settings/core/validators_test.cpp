@@ -5,6 +5,7 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
+#include "settings/core/devmode.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/seams.h"
 #include "settings/core/validators.h"
@@ -297,6 +298,21 @@ TEST_F(ValidatorsOnExampleModelTest, PublicMembersOfferedWithoutTheRules) {
     EXPECT_EQ(IsPublicMemberOffered(8, 9, f.get()), 1);
     EXPECT_EQ(IsPublicMemberOffered(8, 119, f.get()), 0);
     EXPECT_EQ(IsPublicMemberOffered(7, static_cast<std::uint32_t>(-1), f.get()), 0);
+}
+
+// The example model offers the pictures of both sheet orientations: the N-up, duplex, staple and
+// punch types reset to their defaults (portrait pictures) in landscape hold a value the model
+// offers there too.
+TEST_F(ValidatorsOnExampleModelTest, PictureItemsAreOfferedInBothOrientations) {
+    for (std::uint64_t orientation : {1, 2}) {
+        SetItemValue(context_, kOrientation, orientation);
+        for (std::uint16_t field : {92, 94, 121, 120}) {
+            ASSERT_EQ(ItemResetDefault(context_, FindField(context_, field)), 1);
+            EXPECT_EQ(IsFieldValueOffered(field, static_cast<std::uint32_t>(Value(field)), context_),
+                      kFieldValueAllowed)
+                << field << " in orientation " << orientation << ": " << Value(field);
+        }
+    }
 }
 
 TEST(ValidatorsTest, MemberValidatorsFallBackWithoutAModel) {
