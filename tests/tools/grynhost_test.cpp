@@ -2,11 +2,13 @@
 #include "machine_fixture.h"
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -248,11 +250,19 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
                                       "[KESMO tallix Pro Q710 GRYN]\r\nVstVersion=322\r\nVstMachine=151\r\n"
                                       "VstLanguage=1\r\ndmCopies=9\r\n"));
     ASSERT_TRUE(scratch.WriteHostFile(binary, ReadFile(file) + std::string("\x01\x02\x7f", 3)));
+    // A file of this driver that holds its header and nothing else, or lines that name no setting.
+    const std::string headerOnly = scratch.Root() + "/header.vst";
+    const std::string noSettings = scratch.Root() + "/nosettings.vst";
+    const std::string header = ReadFile(file).substr(0, ReadFile(file).find("dmDeviceName="));
+    ASSERT_TRUE(scratch.WriteHostFile(headerOnly, header));
+    ASSERT_TRUE(scratch.WriteHostFile(noSettings, header + "NoSuchSetting=1\r\n"));
     const struct {
         std::string file;
         const char* message;
     } kRefused[] = {{foreign, "was not restored: result 1 ("},
                     {binary, "was not restored: result 2 ("},
+                    {headerOnly, "was not restored: result 2 ("},
+                    {noSettings, "was not restored: result 2 ("},
                     {scratch.Root() + "/missing.vst", "cannot read"}};
     for (const auto& r : kRefused) {
         HostRun refused = RunHost(other + " --restore-file " + r.file, true);
@@ -272,6 +282,88 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
 
     EXPECT_NE(RunHost(demo + " --save-file " + scratch.Root() + "/no/such/folder/x.vst").status, 0);
     EXPECT_NE(RunHost(demo + " --save-file").status, 0);
+}
+
+namespace {
+
+// The pick items of a listing (those with a field) whose current value is a number, not one of
+// the item's options.
+std::vector<std::string> RawPickItems(const std::string& listing) {
+    std::vector<std::string> raw;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> columns;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t')) {
+            columns.push_back(cell);
+        }
+        if (columns.size() == 6 && columns[1] != "-" &&
+            (columns[2].rfind("Pick", 0) == 0 || columns[2] == "FontTbl") &&
+            columns[3].find_first_not_of("-0123456789") == std::string::npos) {
+            raw.push_back(columns[0] + "=" + columns[3]);
+        }
+    }
+    return raw;
+}
+
+} // namespace
+
+// The N-up, duplex, staple and punch types show the pictures of the sheet's orientation, whatever
+// road changed the orientation: no item is stored or listed with a value that is none of its
+// options.
+TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    const std::pair<const char*, const char*> kLandscape[] = {
+        {"VPD_IDC_EDIT_CHOICE_NUP_TYPE", "IDB_E_LAY_2A_L"},
+        {"VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE", "IDB_E_DUP_L_L"},
+        {"VPD_IDC_FINISH_CHOICE_STAPLE_TYPE", "IDB_E_STP_1SL_L"},
+        {"VPD_IDC_FINISH_CHOICE_PUNCH_TYPE", "IDB_E_PUN_L_L"},
+    };
+
+    // The orientation alone.
+    HostRun landscape = RunHost(machine + " --set dmOrientation=2");
+    ASSERT_EQ(landscape.status, 0) << landscape.out;
+    EXPECT_EQ(RawPickItems(landscape.out), std::vector<std::string>{});
+    for (const auto& [item, picture] : kLandscape) {
+        EXPECT_EQ(CurrentOf(landscape.out, item), picture) << item;
+    }
+    EXPECT_EQ(RunHost(machine).out, landscape.out);
+
+    // A settings file of a landscape document with portrait layouts and option numbers stored as
+    // values: the same pictures.
+    const std::string file = scratch.Root() + "/landscape.vst";
+    HostRun saved = RunHost(machine + " --save-file " + file);
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    std::string text = ReadFile(file);
+    for (const char* line : {"vdmNUPType=", "vdmDuplexType=", "vdmStapleType=", "vdmPunchType="}) {
+        const std::size_t at = text.find(std::string("\r\n") + line);
+        ASSERT_NE(at, std::string::npos) << line;
+        const std::size_t value = at + 2 + std::strlen(line);
+        text.replace(value, text.find("\r\n", value) - value,
+                     line[3] == 'N'   ? "2"
+                     : line[3] == 'D' ? "22"
+                     : line[3] == 'S' ? "213"
+                                      : "251");
+    }
+    ASSERT_TRUE(scratch.WriteHostFile(file, text));
+    HostRun restored = RunHost(machine + " --restore-file " + file);
+    ASSERT_EQ(restored.status, 0) << restored.out;
+    EXPECT_EQ(RawPickItems(restored.out), std::vector<std::string>{});
+    for (const auto& [item, picture] : kLandscape) {
+        EXPECT_EQ(CurrentOf(restored.out, item), picture) << item;
+    }
+
+    // Back to portrait: the portrait pictures of the same layouts.
+    HostRun portrait = RunHost(machine + " --set dmOrientation=1");
+    ASSERT_EQ(portrait.status, 0) << portrait.out;
+    EXPECT_EQ(RawPickItems(portrait.out), std::vector<std::string>{});
+    EXPECT_EQ(CurrentOf(portrait.out, "VPD_IDC_EDIT_CHOICE_NUP_TYPE"), "IDB_E_LAY_2A_P");
+    EXPECT_EQ(CurrentOf(portrait.out, "VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE"), "IDB_E_DUP_L_P");
 }
 
 // The capabilities of the example model as the host prints them, against the committed answers.
