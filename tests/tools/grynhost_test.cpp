@@ -2,12 +2,16 @@
 #include "machine_fixture.h"
 
 #include <array>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
+
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -17,9 +21,11 @@ struct HostRun {
     std::string out;
 };
 
-// Runs the host; its error output joins the output when asked for, else it is dropped.
-HostRun RunHost(const std::string& arguments, bool withErrors = false) {
-    std::string command = std::string(GRYN_HOST) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+// Runs the host (with the environment assignments given); its error output joins the output when
+// asked for, else it is dropped.
+HostRun RunHost(const std::string& arguments, bool withErrors = false, const std::string& environment = {}) {
+    std::string command = (environment.empty() ? "" : environment + " ") + std::string(GRYN_HOST) + " " +
+                          arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -365,6 +371,71 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
     EXPECT_EQ(CurrentOf(portrait.out, "VPD_IDC_EDIT_CHOICE_NUP_TYPE"), "IDB_E_LAY_2A_P");
     EXPECT_EQ(CurrentOf(portrait.out, "VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE"), "IDB_E_DUP_L_P");
 }
+
+#ifdef GRYN_HOST_TEST_HOOKS
+namespace {
+
+// The files of a folder (none when it is missing).
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        files.push_back(entry.path().filename().string());
+    }
+    return files;
+}
+
+// Whether a run ended by the signal (the shell may end with 128 + the signal instead).
+bool EndedBy(int status, int signal) {
+    return (WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
+           (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
+}
+
+} // namespace
+
+// A restore ended at the point where the engine's way to the file is ready leaves no copy of the
+// file in the machine's temporary folder: a file inside the machine is read where it is and never
+// copied; the private copy of a file elsewhere (a password in it here) goes with a host ended by
+// a signal it can catch, and, when the host was killed outright, at the next start on the machine.
+TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    const std::string temp = dir + "/drives/c/Windows/Temp";
+    const std::string outside = scratch.Root() + "/secret.vst";
+    ASSERT_EQ(RunHost(machine + " --save-file " + outside).status, 0);
+    ASSERT_TRUE(scratch.WriteHostFile(outside, ReadFile(outside) + "vdmJOBPassword=TopSecret1\r\n"));
+    const std::string inside = dir + "/drives/c/Users/user/secret.vst";
+    ASSERT_TRUE(scratch.WriteHostFile(inside, ReadFile(outside)));
+    const std::string before = RunHost(machine).out;
+    auto killedAt = [&](const std::string& point, const std::string& file) {
+        return RunHost(machine + " --restore-file " + file, false, "GRYNHOST_TEST_KILL_AT=" + point).status;
+    };
+
+    // Killed outright with the copy made: the copy is there, password and all, until the next start.
+    EXPECT_TRUE(EndedBy(killedAt("ready", outside), SIGKILL));
+    const std::vector<std::string> left = FilesIn(temp);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(ReadFile(temp + "/" + left[0]).find("TopSecret1"), std::string::npos);
+    EXPECT_EQ(RunHost(machine).out, before) << "nothing was restored";
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+
+    // Ended by the terminate signal: the copy goes with the host.
+    EXPECT_TRUE(EndedBy(killedAt("ready/term", outside), SIGTERM));
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+
+    // A file inside the machine is never copied.
+    EXPECT_TRUE(EndedBy(killedAt("ready", inside), SIGKILL));
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+
+    // Restores and saves that end well leave nothing either, and save where the file is.
+    ASSERT_EQ(RunHost(machine + " --restore-file " + outside).status, 0);
+    ASSERT_EQ(RunHost(machine + " --restore-file " + inside + " --save-file " + inside).status, 0);
+    EXPECT_EQ(ReadFile(inside).find("TopSecret1"), std::string::npos) << "the section was rewritten";
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+}
+#endif
 
 // The capabilities of the example model as the host prints them, against the committed answers.
 TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {
