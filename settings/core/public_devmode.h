@@ -97,7 +97,8 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
 void AfterDevmodeMerge(SettingsImage* image, SettingsContext* context, int kind);
 // The recalculation after a merge (kind 2), a stored devmode taken (kind 1) or a paper change
 // (kinds 3 and 4): the N-up, duplex, staple and punch types that the sheet's orientation shows no
-// picture for take the same layout for it (CarryToActiveSegment), else their model default;
+// picture for take the same layout for it (CarryToActiveSegment) when the model offers that, else
+// their model default;
 // destination resolution, input and output paper, the environment work bytes,
 // the model code (kinds 1, 3, 4), wdmUIStart 0, feature event 53 and vdmExtOutputEMFSpool 1.
 void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind);

@@ -11,6 +11,7 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/public_devmode_internal.h"
 #include "settings/core/setting_rules.h"
+#include "settings/core/validators.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 
@@ -243,7 +244,8 @@ void PutHeaderText(BYTE* at, std::size_t size, LPCWSTR text) {
 
 // The N-up, duplex, staple and punch types show a picture for the sheet's orientation. A stored
 // value that the orientation has no picture for (the orientation changed after the value was set)
-// takes the same layout for this orientation, else the model's default; the N-up and duplex types
+// takes the same layout for this orientation when the model offers it, else the model's default;
+// the N-up and duplex types
 // go first, since the sheet's orientation depends on them.
 void FollowSheetOrientation(SettingsContext* context) {
     for (std::uint16_t id : kSheetPictureFields) {
@@ -256,7 +258,8 @@ void FollowSheetOrientation(SettingsContext* context) {
             continue;
         }
         const std::uint64_t carried = CarryToActiveSegment(context, d, value);
-        if (carried != value && IsValueMapped(context, d, carried)) {
+        if (carried != value && IsValueMapped(context, d, carried) &&
+            IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) == kFieldValueAllowed) {
             SetFieldValue(context, d, carried);
         } else {
             ItemResetDefault(context, d);
