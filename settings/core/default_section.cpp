@@ -6,6 +6,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
+#include "settings/core/public_devmode.h"
 #include "settings/core/validators.h"
 #include "settings/store/lock_data.h"
 #include "settings/store/settings_file_items.h"
@@ -183,6 +184,8 @@ int RefreshDefaultDevmode(SettingsContext* context) {
             RevalidateRange(context, range.first, range.last);
         }
     }
+    // The public members of either source are stored text and blocks that anyone may have edited.
+    RepairPublicMembers(image, context);
     std::memcpy(defaults->bytes, image->bytes, ImageSize());
     SaveLockDefaultData(context->printer, context);
     SaveDefaultSection(context);

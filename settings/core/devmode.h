@@ -68,8 +68,9 @@ enum class SpoolerDevmodeLayout { kImageLayout, kOwnLayout };
 // Takes the printer's default devmode from the spooler over the image's devmode when it lies
 // whole inside the spooler's answer, has the expected dmSize, dmDriverExtra and dmDriverVersion
 // (all non-zero, a devmode of the driver's layout), the signature, and passes
-// DevmodeMatchesTemplate; the image keeps its own area bases. Answers 1 when taken, else 0
-// (nothing changed).
+// DevmodeMatchesTemplate; the image keeps its own area bases, and the public members of the
+// devmode taken are repaired (RepairPublicMembers). Answers 1 when taken, else 0 (nothing
+// changed).
 int LoadSpoolerDevmode(SettingsContext* context,
                        SpoolerDevmodeLayout layout = SpoolerDevmodeLayout::kImageLayout);
 // SetFieldOption of the field with its model default (GetNodeDefaultValue). 0 for a null

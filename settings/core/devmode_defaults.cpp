@@ -6,6 +6,7 @@
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/public_devmode.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/rule_eval.h"
@@ -301,9 +302,11 @@ int LoadSpoolerDevmode(SettingsContext* context, SpoolerDevmodeLayout layout) {
     std::size_t available = 0;
     const BYTE* devmode = SpoolerDevmode(info, GlobalSize(info), &available);
     if (devmode && IsTakeableDevmode(devmode, available, expected)) {
-        // The devmode, but not its area bases: the image's areas stay where they are.
+        // The devmode, but not its area bases: the image's areas stay where they are. Its public
+        // members are anyone's to write and are taken only where the driver offers them.
         std::memcpy(image->bytes, devmode, GetDevmodeSize());
         DevmodeStampSizes(image);
+        RepairPublicMembers(image, context);
         taken = 1;
     }
     FreeGlobal(info);

@@ -10,6 +10,7 @@
 #include "settings/core/validators.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/public_devmode.h"
 #include "settings/core/seams.h"
 #include "settings/model/rule_eval.h"
 
@@ -263,6 +264,9 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
         }
     }
     seams.mergePublicDevmode(image, t, context);
+    // The members that dmFields did not name came with the context's own settings, which a
+    // settings file just read may have given any value.
+    RepairPublicMembers(image, context);
     SetWorkField717(context, seams.isCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
     SetWorkField705(context, seams.isCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
     if (!(flags & kMergeNoStoredReload) && (flags & kMergeReloadGroup)) {

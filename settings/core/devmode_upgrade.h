@@ -63,7 +63,8 @@ int RunConversionSteps(std::uint32_t from, std::uint32_t to, SettingsContext* co
 // Reconciles the default section, the locked default data and the default image: loads the
 // default section into the current image, or, when the section is absent, takes the locked
 // default data (LoadLockDefaultData) into the default image, copies it over the current image and
-// revalidates the fields 35-696, 10001-10434 and 1453-1543. The result becomes the default image
+// revalidates the fields 35-696, 10001-10434 and 1453-1543; either way its public members are
+// repaired (RepairPublicMembers). The result becomes the default image
 // and is written back as the locked default data and the default section. The current image, the
 // change states of the fields, the context's modified word and its printer-name slot are as
 // before afterwards. 0 when memory is short or the context has no dictionary, image or default

@@ -185,11 +185,20 @@ BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
 
 // Value maps: the option of a stored value (the value itself when unmapped or hidden), whether a
 // value has an option other than hidden in the active segment, and the stored value of an option
-// (the option itself when unmapped).
+// (the option itself when unmapped). The N-up, duplex, punch and staple types have a second
+// segment for the landscape sheet: an option that only the other segment holds (a picture of the
+// other orientation) gives its value carried to the active orientation (CarryToActiveSegment).
 std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
 int IsValueMapped(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
 std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
                                std::uint64_t option);
+// A stored value of the N-up, duplex, punch or staple type that the active segment does not hold,
+// as the value of the same layout for the sheet's orientation: a 2-up N-up layout becomes 1 in
+// portrait and 3 in landscape, a booklet duplex type its counterpart of field groups 9-12 (18, 19
+// to 17 and 21, 22 to 20 in landscape; 17 to 19 and 20 to 22 in portrait). Any other value, and
+// every value of another field, is answered as it is.
+std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDescriptor* d,
+                                   std::uint64_t value);
 std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
 int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
 

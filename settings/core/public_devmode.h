@@ -62,6 +62,21 @@ void SyncPublicDevmodeAll(SettingsImage* image, SettingsContext* context);
 // vdmVcomCaps. Nothing without an image or driver record.
 void StampHeaderStrings(SettingsContext* context);
 
+// --- Public members taken from outside.
+
+// Brings every public member of the image back to a value the driver can take, whatever road the
+// devmode came by (the printer's default devmode, a merged devmode, a settings file, the default
+// section): a member that IsPublicMemberOffered refuses, dmScale and dmCopies outside their ranges
+// (the built-in ones, or those of the field's Numeric entry), a negative dmPaperLength or
+// dmPaperWidth take the model's default where the model describes the field, else the built-in
+// one, except that a refused dmPrintQuality takes the destination resolution stored with it
+// (vdmDstResolutionW) when that is offered; a user paper size (384-393, 256, 448) stays;
+// dmYResolution takes dmPrintQuality when that was repaired or when the model does not offer it; a dmCollate
+// other than 0 or 1 follows the sort setting; dmDeviceName and dmFormName are terminated inside their 32
+// characters. The rules are not asked: members that a rule disables stay (the merge's own checks refuse
+// those). Nothing for a null image or context or a context without driver record or dictionary.
+void RepairPublicMembers(SettingsImage* image, SettingsContext* context);
+
 // --- Merge of a converted incoming devmode (the source) into the context's image.
 
 // Takes over the public members that the source's dmFields names, each checked by its validator
@@ -81,7 +96,10 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
 // RecalcAfterMerge, then the public dmDuplex and dmMediaType from the private settings.
 void AfterDevmodeMerge(SettingsImage* image, SettingsContext* context, int kind);
 // The recalculation after a merge (kind 2), a stored devmode taken (kind 1) or a paper change
-// (kinds 3 and 4): destination resolution, input and output paper, the environment work bytes,
+// (kinds 3 and 4): the N-up, duplex, staple and punch types that the sheet's orientation shows no
+// picture for take the same layout for it (CarryToActiveSegment) when the model offers that, else
+// their model default;
+// destination resolution, input and output paper, the environment work bytes,
 // the model code (kinds 1, 3, 4), wdmUIStart 0, feature event 53 and vdmExtOutputEMFSpool 1.
 void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind);
 // ItemFixupWalk of the image in a mode (1 defaulting, 2 validation).

@@ -295,30 +295,32 @@ void TakeInRange(Merge& m, std::uint32_t bit, std::size_t at, std::uint16_t fiel
     SetShort(m.dst, at, value < minimum || value > maximum ? SlotShort(m.context, slot) : value);
 }
 
-// A member with a plain validator: its bit, place, built-in default and validator (16-bit
+// A member with a plain validator: its bit, field, place, built-in default and validator (16-bit
 // members take the value as signed, 32-bit ones as unsigned).
 template <typename Value> struct CheckedMember {
     std::uint32_t bit;
+    std::uint16_t field;
     std::size_t at;
     int slot;
     int (*valid)(Value, SettingsContext*);
 };
 constexpr CheckedMember<std::int16_t> kDuplexAndColor[] = {
-    {DM_DUPLEX, kDuplex, kSlotDuplex, IsDuplexValid},
-    {DM_COLOR, kColor, kSlotColor, IsColorValid},
+    {DM_DUPLEX, 16, kDuplex, kSlotDuplex, IsDuplexValid},
+    {DM_COLOR, 15, kColor, kSlotColor, IsColorValid},
 };
-constexpr CheckedMember<std::int16_t> kTTOptionMember = {DM_TTOPTION, kTTOption, kSlotTTOption,
+constexpr CheckedMember<std::int16_t> kTTOptionMember = {DM_TTOPTION, 18, kTTOption, kSlotTTOption,
                                                          IsTTOptionValid};
 constexpr CheckedMember<std::uint32_t> kColorMatchingMembers[] = {
-    {DM_ICMMETHOD, kICMMethod, kSlotICMMethod, IsICMMethodValid},
-    {DM_ICMINTENT, kICMIntent, kSlotICMIntent, IsICMIntentValid},
-    {DM_DITHERTYPE, kDitherType, kSlotDitherType, IsDitherTypeValid},
+    {DM_ICMMETHOD, 27, kICMMethod, kSlotICMMethod, IsICMMethodValid},
+    {DM_ICMINTENT, 28, kICMIntent, kSlotICMIntent, IsICMIntentValid},
+    {DM_DITHERTYPE, 30, kDitherType, kSlotDitherType, IsDitherTypeValid},
 };
-constexpr CheckedMember<std::uint32_t> kMediaTypeMember = {DM_MEDIATYPE, kMediaType, kSlotMediaType,
+constexpr CheckedMember<std::uint32_t> kMediaTypeMember = {DM_MEDIATYPE, 29, kMediaType, kSlotMediaType,
                                                            IsMediaTypeValid};
 
-// When the source names the member: its value when the validator accepts it, else the built-in
-// default. Answers whether the source's value was taken.
+// When the source names the member: its value when the validator accepts it, else the model's
+// default where the model describes the member, else the built-in one. Answers whether the
+// source's value was taken.
 template <typename Value> bool TakeIfValid(Merge& m, const CheckedMember<Value>& member) {
     if (!(m.fields & member.bit)) {
         return false;
@@ -327,6 +329,10 @@ template <typename Value> bool TakeIfValid(Merge& m, const CheckedMember<Value>&
     const Value value =
         kDword ? static_cast<Value>(Dword(m.src, member.at)) : static_cast<Value>(Short(m.src, member.at));
     const bool ok = member.valid(value, m.context) != 0;
+    if (!ok && GetFieldNode(member.field, m.context)) {
+        ResetToModelDefault(m.context, member.field);
+        return false;
+    }
     const auto taken = ok ? static_cast<std::uint32_t>(value)
                           : static_cast<std::uint32_t>(DriverSlot(m.context, member.slot));
     if constexpr (kDword) {

@@ -4,12 +4,14 @@
 #include "settings/core/public_devmode.h"
 
 #include "platform/wincodepage.h"
+#include "settings/core/devmode.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_defaults.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/public_devmode_internal.h"
 #include "settings/core/setting_rules.h"
+#include "settings/core/validators.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 
@@ -31,6 +33,8 @@ constexpr std::uint16_t kFieldEmfSpool = 193;
 constexpr std::uint16_t kFieldUiStart = 989;
 constexpr std::uint16_t kFieldPaperSize = 8;
 constexpr int kEventRecalculated = 53;
+// The N-up, duplex, staple and punch types, whose pictures follow the sheet's orientation.
+constexpr std::uint16_t kSheetPictureFields[] = {92, 94, 121, 120};
 
 // The private header texts (offsets in the private part) and their sizes.
 constexpr std::size_t kPrivIniFileName = 8;
@@ -238,6 +242,31 @@ void PutHeaderText(BYTE* at, std::size_t size, LPCWSTR text) {
     }
 }
 
+// The N-up, duplex, staple and punch types show a picture for the sheet's orientation. A stored
+// value that the orientation has no picture for (the orientation changed after the value was set)
+// takes the same layout for this orientation when the model offers it, else the model's default;
+// the N-up and duplex types
+// go first, since the sheet's orientation depends on them.
+void FollowSheetOrientation(SettingsContext* context) {
+    for (std::uint16_t id : kSheetPictureFields) {
+        FieldDescriptor* d = FindField(context, id);
+        if (!d || !GetFieldNode(id, context)) {
+            continue;
+        }
+        const std::uint64_t value = GetFieldValue(context, d);
+        if (IsValueMapped(context, d, value)) {
+            continue;
+        }
+        const std::uint64_t carried = CarryToActiveSegment(context, d, value);
+        if (carried != value && IsValueMapped(context, d, carried) &&
+            IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) == kFieldValueAllowed) {
+            SetFieldValue(context, d, carried);
+        } else {
+            ItemResetDefault(context, d);
+        }
+    }
+}
+
 } // namespace
 
 namespace pubdm {
@@ -319,6 +348,7 @@ void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind) 
         return;
     }
     ImageScope scope(context, image);
+    FollowSheetOrientation(context);
     RecalcDstResolution(image, context);
     ApplyPaperSize(Short(image, kPaperSize), kFieldPaperSize, context, image);
     ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),

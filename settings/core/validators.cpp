@@ -124,6 +124,38 @@ int MemberAnswer(int answer, bool builtIn) {
     return 0;
 }
 
+// The built-in ranges of the member validators, for a value of the member as its validator reads
+// it (16-bit members as signed numbers). True for a field without one.
+bool IsInBuiltInMemberRange(std::uint16_t fieldId, std::uint32_t value) {
+    const auto small = static_cast<std::int16_t>(value);
+    const auto listed = [&](std::uint16_t id) {
+        return IsValueInFieldEnumeration(id, static_cast<std::int32_t>(value)) != 0;
+    };
+    switch (fieldId) {
+    case kDmDefaultSource:
+        return IsDefaultSourceBuiltIn(small) != 0;
+    case kDmOrientation:
+    case kDmColor:
+        return small == 1 || small == 2;
+    case kDmPrintQuality:
+        return IsValueInFieldEnumeration(kDmPrintQuality, small) != 0;
+    case kDmDuplex:
+        return small >= 1 && small <= 3;
+    case kDmTTOption:
+        return small >= 1 && small <= 4;
+    case kDmICMMethod:
+        return (value >= 1 && value <= 4) || listed(kDmICMMethod);
+    case kDmICMIntent:
+        return value == 1 || value == 2 || listed(kDmICMIntent);
+    case kDmMediaType:
+        return (value >= 1 && value <= 3) || listed(kDmMediaType);
+    case kDmDitherType:
+        return (value >= 1 && value <= 4) || value == 10 || listed(kDmDitherType);
+    default:
+        return true;
+    }
+}
+
 int UserSizeRowOf(const SettingsContext* context, std::uint16_t fieldId) {
     if (!context) {
         return -1;
@@ -309,16 +341,49 @@ void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std:
     }
 }
 
+int IsFieldValueOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+    FieldDescriptor* d = nullptr;
+    UiEntry* entry = nullptr;
+    if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
+        return head;
+    }
+    const int type = UiTypeOf(entry);
+    if (type == kUiBoolean) {
+        return IsBinaryValue(value);
+    }
+    if (type == kUiNumeric) {
+        return IsValueInNodeRange(entry->options, value);
+    }
+    if (!IsPickType(type)) {
+        return kFieldValueAllowed;
+    }
+    std::uint64_t option = 0;
+    if (!MapPickValue(context, d, value, &option)) {
+        return kFieldValueRefused;
+    }
+    if (!entry->options) {
+        return option == 0 ? kFieldValueRefused : kFieldValueAllowed;
+    }
+    return IsValueInValueList(entry->options, value) ? kFieldValueAllowed : kFieldValueRefused;
+}
+
+int IsPublicMemberOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+    const int answer = IsFieldValueOffered(fieldId, value, context);
+    const bool builtIn = fieldId == kDmPaperSize ? IsPaperSizeBuiltIn(static_cast<std::int16_t>(value)) != 0
+                                                 : IsInBuiltInMemberRange(fieldId, value);
+    return MemberAnswer(answer, builtIn);
+}
+
 // --- Member validators.
 
 int IsDefaultSourceValid(std::int16_t value, SettingsContext* context) {
     const int answer = IsFieldValueInRange(kDmDefaultSource, Widen(value), context);
-    return MemberAnswer(answer, IsDefaultSourceBuiltIn(value) != 0);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmDefaultSource, Widen(value)));
 }
 
 int IsOrientationValid(std::int16_t value, SettingsContext* context) {
     const int answer = CheckFieldValueRangeEx(kDmOrientation, Widen(value), context);
-    return MemberAnswer(answer, value == 1 || value == 2);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmOrientation, Widen(value)));
 }
 
 int IsPaperSizeInModel(std::int16_t value, SettingsContext* context) {
@@ -327,46 +392,42 @@ int IsPaperSizeInModel(std::int16_t value, SettingsContext* context) {
 
 int IsPrintQualityValid(std::int16_t value, SettingsContext* context) {
     const int answer = IsFieldValueInRange(kDmPrintQuality, Widen(value), context);
-    return MemberAnswer(answer, IsValueInFieldEnumeration(kDmPrintQuality, value) != 0);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmPrintQuality, Widen(value)));
 }
 
 int IsDuplexValid(std::int16_t value, SettingsContext* context) {
     const int answer = IsFieldValueInRange(kDmDuplex, Widen(value), context);
-    return MemberAnswer(answer, value >= 1 && value <= 3);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmDuplex, Widen(value)));
 }
 
 int IsColorValid(std::int16_t value, SettingsContext* context) {
     const int answer = IsFieldValueInRange(kDmColor, Widen(value), context);
-    return MemberAnswer(answer, value == 1 || value == 2);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmColor, Widen(value)));
 }
 
 int IsTTOptionValid(std::int16_t value, SettingsContext* context) {
     const int answer = IsFieldValueInRange(kDmTTOption, Widen(value), context);
-    return MemberAnswer(answer, value >= 1 && value <= 4);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmTTOption, Widen(value)));
 }
 
 int IsICMMethodValid(std::uint32_t value, SettingsContext* context) {
-    const bool builtIn = (value >= 1 && value <= 4) ||
-                         IsValueInFieldEnumeration(kDmICMMethod, static_cast<std::int32_t>(value));
-    return MemberAnswer(IsFieldValueInRange(kDmICMMethod, value, context), builtIn);
+    return MemberAnswer(IsFieldValueInRange(kDmICMMethod, value, context),
+                        IsInBuiltInMemberRange(kDmICMMethod, value));
 }
 
 int IsICMIntentValid(std::uint32_t value, SettingsContext* context) {
-    const bool builtIn =
-        value == 1 || value == 2 || IsValueInFieldEnumeration(kDmICMIntent, static_cast<std::int32_t>(value));
-    return MemberAnswer(IsFieldValueInRange(kDmICMIntent, value, context), builtIn);
+    return MemberAnswer(IsFieldValueInRange(kDmICMIntent, value, context),
+                        IsInBuiltInMemberRange(kDmICMIntent, value));
 }
 
 int IsMediaTypeValid(std::uint32_t value, SettingsContext* context) {
-    const bool builtIn = (value >= 1 && value <= 3) ||
-                         IsValueInFieldEnumeration(kDmMediaType, static_cast<std::int32_t>(value));
-    return MemberAnswer(IsFieldValueInRange(kDmMediaType, value, context), builtIn);
+    return MemberAnswer(IsFieldValueInRange(kDmMediaType, value, context),
+                        IsInBuiltInMemberRange(kDmMediaType, value));
 }
 
 int IsDitherTypeValid(std::uint32_t value, SettingsContext* context) {
-    const bool builtIn = (value >= 1 && value <= 4) || value == 10 ||
-                         IsValueInFieldEnumeration(kDmDitherType, static_cast<std::int32_t>(value));
-    return MemberAnswer(IsFieldValueInRange(kDmDitherType, value, context), builtIn);
+    return MemberAnswer(IsFieldValueInRange(kDmDitherType, value, context),
+                        IsInBuiltInMemberRange(kDmDitherType, value));
 }
 
 // --- Built-in ranges.

@@ -57,6 +57,17 @@ int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsC
 void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
                               std::uint32_t value);
 
+// Whether the model offers the value for the field at all: among the entry's options (through the
+// field's value map) or inside its range, 0 or 1 for a Boolean entry. The rules are not asked, so
+// the answer does not depend on other settings (which may not be loaded yet). Answers as the
+// field validators: 1, 0, or 2 and 3 when the model does not describe the field.
+int IsFieldValueOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+// Whether the value of a public devmode member (field ids 1-34; 16-bit members as signed numbers)
+// is one the driver can take: IsFieldValueOffered, and, where the model does not describe the
+// member, the built-in range of its member validator (dmPaperSize: IsPaperSizeBuiltIn). 1 or 0;
+// 1 for a member without a validator.
+int IsPublicMemberOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+
 // --- Member validators of the public devmode (value, context): 1 valid, 0 not. The model decides
 // when it describes the member; otherwise the built-in range does.
 

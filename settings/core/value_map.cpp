@@ -4,6 +4,7 @@
 
 #include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
+#include "settings/model/change_propagation.h"
 
 namespace {
 
@@ -22,23 +23,81 @@ const FieldValueMapRow* MapOf(const FieldDescriptor* d) {
     return d && d->side ? d->side->valueMap : nullptr;
 }
 
-// The segment in use: the second one of N-up and duplex while the orientation is landscape (2),
-// of punch and staple while the sheet is landscape; the first otherwise.
-const FieldValueMapRow* ActiveSegment(const SettingsContext* context, const FieldDescriptor* d,
-                                      const FieldValueMapRow* map) {
-    bool second = false;
+bool HasSheetSegments(const FieldDescriptor* d) {
+    return d->id == kNupTypeField || d->id == kDuplexTypeField || d->id == kPunchTypeField ||
+           d->id == kStapleTypeField;
+}
+
+// Whether the second segment is in use: for N-up and duplex while the orientation is landscape
+// (2), for punch and staple while the sheet is landscape.
+bool UsesSecondSegment(const SettingsContext* context, const FieldDescriptor* d) {
     if (d->id == kNupTypeField || d->id == kDuplexTypeField) {
-        second = GetItemValue(context, kOrientationField) == 2;
-    } else if (d->id == kPunchTypeField || d->id == kStapleTypeField) {
-        second = context && GetCoreSeams().isSheetLandscape(Mutable(context)) == 1;
+        return GetItemValue(context, kOrientationField) == 2;
     }
-    if (!second) {
-        return map;
+    if (d->id == kPunchTypeField || d->id == kStapleTypeField) {
+        return context && GetCoreSeams().isSheetLandscape(Mutable(context)) == 1;
     }
+    return false;
+}
+
+const FieldValueMapRow* SecondSegmentOf(const FieldValueMapRow* map) {
     while (map->option != 0) {
         ++map;
     }
     return map + 1;
+}
+
+// The segment in use, and the other one of the fields whose pictures follow the sheet.
+const FieldValueMapRow* ActiveSegment(const SettingsContext* context, const FieldDescriptor* d,
+                                      const FieldValueMapRow* map) {
+    return UsesSecondSegment(context, d) ? SecondSegmentOf(map) : map;
+}
+const FieldValueMapRow* OtherSegment(const SettingsContext* context, const FieldDescriptor* d,
+                                     const FieldValueMapRow* map) {
+    return UsesSecondSegment(context, d) ? map : SecondSegmentOf(map);
+}
+
+// Field groups of the booklet duplex types that have a counterpart binding on the same edge in
+// the other orientation: the portrait types 18, 19 (group 9) and 21, 22 (group 10) stand for the
+// landscape types 17 and 20; the landscape types 17 (group 11) and 20 (group 12) for the portrait
+// types 19 and 22.
+struct DuplexCounterpart {
+    int group;
+    bool landscape;
+    std::uint64_t type;
+};
+constexpr DuplexCounterpart kDuplexCounterparts[] = {
+    {9, true, 17}, {10, true, 20}, {11, false, 19}, {12, false, 22}};
+// The 2-up N-up layouts of a portrait and of a landscape document.
+constexpr std::uint64_t kTwoUpPortrait = 1;
+constexpr std::uint64_t kTwoUpLandscape = 3;
+constexpr std::uint32_t kTwoUpKind = 1;
+
+// A stored value of the other orientation's pictures as the value of the same layout among the
+// active ones: a 2-up layout becomes the 2-up layout of the orientation, a booklet type its
+// counterpart; any other value stays (the other layouts have the same values in both).
+std::uint64_t CarryValue(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value) {
+    const bool landscape = UsesSecondSegment(context, d);
+    if (d->id == kNupTypeField && MapNupKind(static_cast<std::uint32_t>(value)) == kTwoUpKind) {
+        return landscape ? kTwoUpLandscape : kTwoUpPortrait;
+    }
+    if (d->id == kDuplexTypeField) {
+        for (const DuplexCounterpart& c : kDuplexCounterparts) {
+            if (c.landscape == landscape && IsFieldInGroup(c.group, static_cast<int>(value))) {
+                return c.type;
+            }
+        }
+    }
+    return value;
+}
+
+const FieldValueMapRow* RowOfOption(const FieldValueMapRow* segment, std::uint64_t option) {
+    for (const FieldValueMapRow* row = segment; row->option != 0; ++row) {
+        if (row->option == static_cast<std::uint16_t>(option)) {
+            return row;
+        }
+    }
+    return nullptr;
 }
 
 // The first row of the segment for the stored value whose option is not hidden; null for none.
@@ -124,12 +183,26 @@ std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescri
             }
         }
     }
-    for (const FieldValueMapRow* row = segment; row->option != 0; ++row) {
-        if (row->option == static_cast<std::uint16_t>(option)) {
-            return row->value;
+    if (const FieldValueMapRow* row = RowOfOption(segment, option)) {
+        return row->value;
+    }
+    // A picture of the other sheet orientation (the model's default is one in landscape) stands
+    // for its layout: never for its own option number, which is no stored value.
+    if (HasSheetSegments(d)) {
+        if (const FieldValueMapRow* row = RowOfOption(OtherSegment(context, d, map), option)) {
+            return CarryValue(context, d, row->value);
         }
     }
     return option;
+}
+
+std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDescriptor* d,
+                                   std::uint64_t value) {
+    const FieldValueMapRow* map = MapOf(d);
+    if (!map || !HasSheetSegments(d) || RowOfValue(ActiveSegment(context, d, map), value)) {
+        return value;
+    }
+    return CarryValue(context, d, value);
 }
 
 std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d) {

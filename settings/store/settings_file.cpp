@@ -330,6 +330,11 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     int answer = SettingsFileItems(printer, path, readFlags, context);
     const std::int32_t result = GetPresetLoadFlag(context);
     const bool fieldsRead = result == kSettingsFileReadOk;
+    // A file's public members are text anyone may have written: those the driver does not offer
+    // fall back before anything is derived from them.
+    if (fieldsRead) {
+        RepairPublicMembers(context->image, context);
+    }
     const int vsd =
         fieldsRead ? SettingsFileVsdItems(path, readFlags, context, kFirstVsdField, kLastVsdField) : 1;
     if (answer == 1 && !vsd) {

@@ -36,12 +36,14 @@ constexpr std::uint64_t kBytesPerChar = 4;
 constexpr std::uint64_t kLineRoom = 16;
 constexpr std::uint64_t kHeaderRoom = 256;
 
-// What the flags make of one loop.
+// What the flags make of one loop; a plain restore reads a settings file proper (flags holding
+// nothing but kSettingsFileRead and kSettingsFileNoPlainRules).
 struct LoopKind {
     std::uint32_t flags;
     bool read;
     bool plainRead;
     bool plainWrite;
+    bool plainRestore;
 };
 
 bool Has(std::uint32_t flags, std::uint32_t bits) {
@@ -157,10 +159,10 @@ void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path) {
     SendFeatureEvent(context, kEventSettingsFileDone, &done);
 }
 
-// The selected fields from the section body with one cursor; 1 when every one was found. Without
-// the section no field is found.
+// The selected fields from the section body with one cursor; 1 when every one was found, and the
+// count of those found. Without the section no field is found.
 int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const std::u16string& section,
-             const char* body, std::uint32_t* cursor) {
+             const char* body, std::uint32_t* cursor, int* foundRows) {
     int answer = 1;
     ForEachRow(context, kind, [&](FieldDescriptor* row) {
         int found = 0;
@@ -170,6 +172,7 @@ int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const
         }
         if (found) {
             MarkSettingsFileRowChanged(context, row);
+            ++*foundRows;
         } else {
             answer = 0;
         }
@@ -200,8 +203,25 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
         SetPresetLoadFlag(context, kSettingsFileLockedDiffer);
         return 0;
     }
+    // A settings file proper that holds none of its settings (its header alone, or only lines that
+    // name no setting) is no settings file: it is refused and leaves the context as it was, the
+    // conversion steps and the preset number included.
+    KeptSettings* kept = nullptr;
+    if (kind.plainRestore) {
+        kept = KeepSettings(context);
+        if (!kept) {
+            return 0;
+        }
+    }
     ConvertSettingsFileVersion(version, context);
-    const int answer = ReadRows(context, kind, path, section, body, &cursor);
+    int found = 0;
+    const int answer = ReadRows(context, kind, path, section, body, &cursor, &found);
+    if (kept && found == 0) {
+        PutBackSettings(context, kept);
+        SetPresetLoadFlag(context, kSettingsFileUnreadable);
+        return 0;
+    }
+    FreeGlobal(kept);
     SendLoopDone(context, kind.flags, path);
     return answer;
 }
@@ -261,7 +281,8 @@ int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setting
     if (read == Has(flags, kSettingsFileWrite)) {
         return 0;
     }
-    const LoopKind kind{flags, read, flags == kSettingsFileRead, flags == kSettingsFileWrite};
+    const bool plainRestore = read && (flags & ~(kSettingsFileRead | kSettingsFileNoPlainRules)) == 0;
+    const LoopKind kind{flags, read, flags == kSettingsFileRead, flags == kSettingsFileWrite, plainRestore};
     const std::u16string section = LoopSection(context, kind);
     return read ? ReadItems(kind, path, context, section) : WriteItems(printer, kind, path, context, section);
 }

@@ -84,7 +84,10 @@ inline constexpr char16_t kVsdSectionName[] = u"GRYNVsdSection";
 // kSettingsFileUnreadable, answer 0), tests the header (a mismatch: result
 // kSettingsFileHeaderMismatch, answer 1, no field touched), and while any setting lock is on
 // refuses a file whose locked settings differ (result kSettingsFileLockedDiffer, answer 0, the
-// context as before); then each found field is stored and marked changed. A write builds the
+// context as before); then each found field is stored and marked changed. A read of a settings
+// file proper (flags holding nothing but kSettingsFileRead and kSettingsFileNoPlainRules) that
+// finds none of its fields is refused: result kSettingsFileUnreadable, answer 0, the context as
+// before (no conversion step, no event). A write builds the
 // section in a buffer that grows as needed and puts it at the top of the file in one atomic
 // rewrite (the other sections follow unchanged); a text holding a line break is left out of the
 // file. Answers 1 when every selected field was found (read) or written (write), else 0; 0 also

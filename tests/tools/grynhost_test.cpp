@@ -2,7 +2,9 @@
 #include "machine_fixture.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -122,6 +126,38 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"No Such Printer\"").status, 0);
     EXPECT_NE(RunHost("settings --machine " + scratch.Root() + "/nothing --printer x").status, 0);
     EXPECT_NE(RunHost("install").status, 0);
+}
+
+// Only the user who creates a machine becomes its administrator: a plain user of an existing
+// machine cannot install a printer on it (nor make himself administrator by trying), and the
+// machine is left exactly as it was.
+TEST(HostSettingsTest, InstallOnAnExistingMachineTakesAnAdministrator) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    // The machine's code page and its user are the machine's own; the user is now a plain one.
+    const std::string plain = ReadFile(dir + "/machine.ini");
+    std::string changed = plain;
+    const std::size_t at = changed.find("Administrator=1");
+    ASSERT_NE(at, std::string::npos) << changed;
+    changed.replace(at, 15, "Administrator=0");
+    changed.replace(changed.find("AnsiCodePage=1252"), 17, "AnsiCodePage=932");
+    ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
+    const std::string printers = ReadFile(dir + "/registry/HKLM.hive");
+
+    HostRun refused = RunHost("install --machine " + dir + " --printer \"GRYN Other\"", true);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("only an administrator of the machine"), std::string::npos) << refused.out;
+    EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
+    EXPECT_EQ(ReadFile(dir + "/registry/HKLM.hive"), printers);
+    EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+
+    // An administrator installs another printer; the machine's settings stay its own.
+    changed.replace(changed.find("Administrator=0"), 15, "Administrator=1");
+    ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
+    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
+    EXPECT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"").status, 0);
 }
 
 namespace {
@@ -360,11 +396,19 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
                                       "[KESMO tallix Pro Q710 GRYN]\r\nVstVersion=322\r\nVstMachine=151\r\n"
                                       "VstLanguage=1\r\ndmCopies=9\r\n"));
     ASSERT_TRUE(scratch.WriteHostFile(binary, ReadFile(file) + std::string("\x01\x02\x7f", 3)));
+    // A file of this driver that holds its header and nothing else, or lines that name no setting.
+    const std::string headerOnly = scratch.Root() + "/header.vst";
+    const std::string noSettings = scratch.Root() + "/nosettings.vst";
+    const std::string header = ReadFile(file).substr(0, ReadFile(file).find("dmDeviceName="));
+    ASSERT_TRUE(scratch.WriteHostFile(headerOnly, header));
+    ASSERT_TRUE(scratch.WriteHostFile(noSettings, header + "NoSuchSetting=1\r\n"));
     const struct {
         std::string file;
         const char* message;
     } kRefused[] = {{foreign, "was not restored: result 1 ("},
                     {binary, "was not restored: result 2 ("},
+                    {headerOnly, "was not restored: result 2 ("},
+                    {noSettings, "was not restored: result 2 ("},
                     {scratch.Root() + "/missing.vst", "cannot read"}};
     for (const auto& r : kRefused) {
         HostRun refused = RunHost(other + " --restore-file " + r.file, true);
@@ -385,6 +429,153 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
     EXPECT_NE(RunHost(demo + " --save-file " + scratch.Root() + "/no/such/folder/x.vst").status, 0);
     EXPECT_NE(RunHost(demo + " --save-file").status, 0);
 }
+
+namespace {
+
+// The pick items of a listing (those with a field) whose current value is a number, not one of
+// the item's options.
+std::vector<std::string> RawPickItems(const std::string& listing) {
+    std::vector<std::string> raw;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> columns;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t')) {
+            columns.push_back(cell);
+        }
+        if (columns.size() == 6 && columns[1] != "-" &&
+            (columns[2].rfind("Pick", 0) == 0 || columns[2] == "FontTbl") &&
+            columns[3].find_first_not_of("-0123456789") == std::string::npos) {
+            raw.push_back(columns[0] + "=" + columns[3]);
+        }
+    }
+    return raw;
+}
+
+} // namespace
+
+// The N-up, duplex, staple and punch types show the pictures of the sheet's orientation, whatever
+// road changed the orientation: no item is stored or listed with a value that is none of its
+// options.
+TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    const std::pair<const char*, const char*> kLandscape[] = {
+        {"VPD_IDC_EDIT_CHOICE_NUP_TYPE", "IDB_E_LAY_2A_L"},
+        {"VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE", "IDB_E_DUP_L_L"},
+        {"VPD_IDC_FINISH_CHOICE_STAPLE_TYPE", "IDB_E_STP_1SL_L"},
+        {"VPD_IDC_FINISH_CHOICE_PUNCH_TYPE", "IDB_E_PUN_L_L"},
+    };
+
+    // The orientation alone.
+    HostRun landscape = RunHost(machine + " --set dmOrientation=2");
+    ASSERT_EQ(landscape.status, 0) << landscape.out;
+    EXPECT_EQ(RawPickItems(landscape.out), std::vector<std::string>{});
+    for (const auto& [item, picture] : kLandscape) {
+        EXPECT_EQ(CurrentOf(landscape.out, item), picture) << item;
+    }
+    EXPECT_EQ(RunHost(machine).out, landscape.out);
+
+    // A settings file of a landscape document with portrait layouts and option numbers stored as
+    // values: the same pictures.
+    const std::string file = scratch.Root() + "/landscape.vst";
+    HostRun saved = RunHost(machine + " --save-file " + file);
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    std::string text = ReadFile(file);
+    for (const char* line : {"vdmNUPType=", "vdmDuplexType=", "vdmStapleType=", "vdmPunchType="}) {
+        const std::size_t at = text.find(std::string("\r\n") + line);
+        ASSERT_NE(at, std::string::npos) << line;
+        const std::size_t value = at + 2 + std::strlen(line);
+        text.replace(value, text.find("\r\n", value) - value,
+                     line[3] == 'N'   ? "2"
+                     : line[3] == 'D' ? "22"
+                     : line[3] == 'S' ? "213"
+                                      : "251");
+    }
+    ASSERT_TRUE(scratch.WriteHostFile(file, text));
+    HostRun restored = RunHost(machine + " --restore-file " + file);
+    ASSERT_EQ(restored.status, 0) << restored.out;
+    EXPECT_EQ(RawPickItems(restored.out), std::vector<std::string>{});
+    for (const auto& [item, picture] : kLandscape) {
+        EXPECT_EQ(CurrentOf(restored.out, item), picture) << item;
+    }
+
+    // Back to portrait: the portrait pictures of the same layouts.
+    HostRun portrait = RunHost(machine + " --set dmOrientation=1");
+    ASSERT_EQ(portrait.status, 0) << portrait.out;
+    EXPECT_EQ(RawPickItems(portrait.out), std::vector<std::string>{});
+    EXPECT_EQ(CurrentOf(portrait.out, "VPD_IDC_EDIT_CHOICE_NUP_TYPE"), "IDB_E_LAY_2A_P");
+    EXPECT_EQ(CurrentOf(portrait.out, "VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE"), "IDB_E_DUP_L_P");
+}
+
+#ifdef GRYN_HOST_TEST_HOOKS
+namespace {
+
+// The files of a folder (none when it is missing).
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        files.push_back(entry.path().filename().string());
+    }
+    return files;
+}
+
+// Whether a run ended by the signal (the shell may end with 128 + the signal instead).
+bool EndedBy(int status, int signal) {
+    return (WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
+           (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
+}
+
+} // namespace
+
+// A restore ended at the point where the engine's way to the file is ready leaves no copy of the
+// file in the machine's temporary folder: a file inside the machine is read where it is and never
+// copied; the private copy of a file elsewhere (a password in it here) goes with a host ended by
+// a signal it can catch, and, when the host was killed outright, at the next start on the machine.
+TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
+    gryn::test::TempMachine scratch;
+    std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    const std::string temp = dir + "/drives/c/Windows/Temp";
+    const std::string outside = scratch.Root() + "/secret.vst";
+    ASSERT_EQ(RunHost(machine + " --save-file " + outside).status, 0);
+    ASSERT_TRUE(scratch.WriteHostFile(outside, ReadFile(outside) + "vdmJOBPassword=TopSecret1\r\n"));
+    const std::string inside = dir + "/drives/c/Users/user/secret.vst";
+    ASSERT_TRUE(scratch.WriteHostFile(inside, ReadFile(outside)));
+    const std::string before = RunHost(machine).out;
+    auto killedAt = [&](const std::string& point, const std::string& file) {
+        return RunHost(machine + " --restore-file " + file, false, "GRYNHOST_TEST_KILL_AT=" + point).status;
+    };
+
+    // Killed outright with the copy made: the copy is there, password and all, until the next start.
+    EXPECT_TRUE(EndedBy(killedAt("ready", outside), SIGKILL));
+    const std::vector<std::string> left = FilesIn(temp);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(ReadFile(temp + "/" + left[0]).find("TopSecret1"), std::string::npos);
+    EXPECT_EQ(RunHost(machine).out, before) << "nothing was restored";
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+
+    // Ended by the terminate signal: the copy goes with the host.
+    EXPECT_TRUE(EndedBy(killedAt("ready/term", outside), SIGTERM));
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+
+    // A file inside the machine is never copied.
+    EXPECT_TRUE(EndedBy(killedAt("ready", inside), SIGKILL));
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+
+    // Restores and saves that end well leave nothing either, and save where the file is.
+    ASSERT_EQ(RunHost(machine + " --restore-file " + outside).status, 0);
+    ASSERT_EQ(RunHost(machine + " --restore-file " + inside + " --save-file " + inside).status, 0);
+    EXPECT_EQ(ReadFile(inside).find("TopSecret1"), std::string::npos) << "the section was rewritten";
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+}
+#endif
 
 // The capabilities of the example model as the host prints them, against the committed answers.
 TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {

@@ -6,6 +6,7 @@
 #include "settings_command.h"
 
 #include "platform/machine.h"
+#include "settings/core/environment.h"
 #include "settings/model/desc_reader.h"
 #include "settings/model/model_dump.h"
 
@@ -25,16 +26,21 @@ const char kUsage[] =
     "commands:\n"
     "  install --machine DIR [--printer NAME]\n"
     "                                 create a machine with a printer (default \"GRYN Demo\") on the\n"
-    "                                 bundled example model; the installing user is its administrator\n"
+    "                                 bundled example model; the user who creates the machine is its\n"
+    "                                 administrator, and only an administrator may install a printer\n"
+    "                                 on an existing machine\n"
     "  settings --machine DIR --printer NAME [--restore-file F] [--set ITEM=OPTION ...]\n"
     "           [--save-file F]       list the printer's settings; --restore-file first restores the\n"
     "                                 settings file F, --set then sets items (by model item or field\n"
     "                                 name, option by name or number) through the model's rules, and\n"
     "                                 both are saved as the printer's stored settings; --save-file\n"
     "                                 writes the settings into the settings file F (its other\n"
-    "                                 sections are kept). F is a path of this computer; the file\n"
-    "                                 passes through C:\\Windows\\Temp of the machine. A file that is\n"
-    "                                 not restored or written is reported with its result code\n"
+    "                                 sections are kept). F is a path of this computer; a file\n"
+    "                                 outside the machine passes through a private copy in\n"
+    "                                 C:\\Windows\\Temp of the machine, removed when the program\n"
+    "                                 ends (after a kill, at the next start on the machine). A\n"
+    "                                 file that is not restored or written is reported with its\n"
+    "                                 result code\n"
     "  query --machine DIR --printer NAME\n"
     "                                 ask the printer's device (through the bidirectional library)\n"
     "                                 for its trays, options, memory and versions, and print what\n"
@@ -103,7 +109,18 @@ int Install(std::vector<std::string> args) {
     if (!args.empty()) {
         return Fail("install: unexpected argument " + args[0]);
     }
-    if (!gryn::machine::Create(fs::absolute(dir).string()) || !host::UseMachine(dir)) {
+    // A new machine makes its creator its administrator; on an existing machine only an
+    // administrator may install, and the machine's settings stay as they are.
+    const bool existing = fs::exists(fs::path(dir) / "machine.ini");
+    if (existing) {
+        if (!host::UseMachine(dir)) {
+            return Fail("install: cannot use the machine in " + dir);
+        }
+        if (!IsAdministrator()) {
+            return Fail("install: only an administrator of the machine in " + dir +
+                        " may install a printer on it");
+        }
+    } else if (!gryn::machine::Create(fs::absolute(dir).string()) || !host::UseMachine(dir)) {
         return Fail("install: cannot create a machine in " + dir);
     }
     std::u16string driverFolder = gryn::machine::DriverFolder();
@@ -142,9 +159,10 @@ int Install(std::vector<std::string> args) {
     // The shared data folder of the driver's settings files, as the driver's installation makes it.
     std::error_code ec;
     fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"), ec);
-    // Installing a printer takes an administrator; the machine's user is that administrator.
+    // Installing a printer takes an administrator; the user who created the machine is that
+    // administrator.
     if (!gryn::machine::InstallPrinter(setup) ||
-        !gryn::machine::SetSetting("Identity", "Administrator", "1")) {
+        (!existing && !gryn::machine::SetSetting("Identity", "Administrator", "1"))) {
         return Fail("install: cannot install the printer");
     }
     std::cout << "installed printer \"" << printer << "\" on " << Narrow(kDriverName) << " in " << dir

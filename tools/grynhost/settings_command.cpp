@@ -4,6 +4,7 @@
 #include "settings_command.h"
 
 #include "host_util.h"
+#include "settings_file_access.h"
 
 #include "platform/machine.h"
 #include "platform/winspool.h"
@@ -21,15 +22,12 @@
 #include "settings/store/persistent_settings.h"
 #include "settings/store/settings_file.h"
 
-#include <unistd.h>
-
 #include <strings.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -263,51 +261,15 @@ std::string ResultText(std::int32_t result) {
     }
 }
 
-// A settings file passes through a temporary file of the machine: the engine reads and writes
-// Windows paths of the machine only. The file is removed when the object goes.
-class MachineTempFile {
-  public:
-    MachineTempFile()
-        : windows_(u"C:\\Windows\\Temp\\grynhost-" + host::Wide(std::to_string(::getpid())) + u".vst"),
-          host_(gryn::machine::HostPath(windows_)) {
-        std::error_code ec;
-        fs::create_directories(fs::path(host_).parent_path(), ec);
-        fs::remove(host_, ec);
-    }
-    ~MachineTempFile() {
-        std::error_code ec;
-        fs::remove(host_, ec);
-    }
-    MachineTempFile(const MachineTempFile&) = delete;
-    MachineTempFile& operator=(const MachineTempFile&) = delete;
-    LPCWSTR windows() const { return windows_.c_str(); }
-    // Copies a host file in (false when it cannot be read) or out (false when it cannot be written).
-    bool CopyIn(const std::string& from) const { return Copy(from, host_); }
-    bool CopyOut(const std::string& to) const { return Copy(host_, to); }
-
-  private:
-    static bool Copy(const std::string& from, const std::string& to) {
-        std::ifstream in(from, std::ios::binary);
-        if (!in) {
-            return false;
-        }
-        std::ofstream out(to, std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-        return static_cast<bool>(out.flush());
-    }
-    std::u16string windows_;
-    std::string host_;
-};
-
 // Restores the settings file at the host path into the context; false (with the result on
 // stderr) when the file was not read.
 bool RestoreFile(HANDLE printer, SettingsContext* context, const std::string& file) {
-    const MachineTempFile temp;
-    if (!temp.CopyIn(file)) {
+    SettingsFileAccess access;
+    if (!access.Open(file, false)) {
         Fail("settings: cannot read " + file);
         return false;
     }
-    SettingsFileRestore(printer, temp.windows(), kSettingsFileRead, context);
+    SettingsFileRestore(printer, access.windows(), kSettingsFileRead, context);
     const std::int32_t result = GetPresetLoadFlag(context);
     if (result != kSettingsFileReadOk) {
         Fail("settings: " + file + " was not restored: result " + std::to_string(result) + " (" +
@@ -320,18 +282,18 @@ bool RestoreFile(HANDLE printer, SettingsContext* context, const std::string& fi
 // Writes the context's settings into the settings file at the host path (its other sections are
 // kept); false (with the result on stderr) when it was not written.
 bool SaveFile(HANDLE printer, SettingsContext* context, const std::string& file) {
-    const MachineTempFile temp;
-    if (fs::exists(file) && !temp.CopyIn(file)) {
+    SettingsFileAccess access;
+    if (!access.Open(file, true)) {
         Fail("settings: cannot read " + file);
         return false;
     }
-    if (!SettingsFileSave(printer, temp.windows(), kSettingsFileWrite, context)) {
+    if (!SettingsFileSave(printer, access.windows(), kSettingsFileWrite, context)) {
         const std::int32_t result = GetPresetLoadFlag(context);
         Fail("settings: the settings file could not be written: result " + std::to_string(result) + " (" +
              ResultText(result) + ")");
         return false;
     }
-    if (!temp.CopyOut(file)) {
+    if (!access.Finish()) {
         Fail("settings: cannot write " + file);
         return false;
     }

@@ -253,6 +253,27 @@ TEST_F(DefaultSectionTest, RefreshTakesTheSectionIntoTheDefaultImage) {
     EXPECT_EQ(Value(kLockDefaultDataValue).bytes, stored.bytes);
 }
 
+// Public members that neither source offers (a section anyone may edit, locked default data of
+// another driver) take their defaults in the default image.
+TEST_F(DefaultSectionTest, RefreshGivesRefusedPublicMembersTheirDefaults) {
+    const std::uint64_t language = Item(169);
+    PutIni(kSectionHeader + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=" + std::to_string(language) +
+           "\r\nvdmMachineID=1\r\ndmOrientation=32767\r\ndmColor=3\r\ndmCopies=5\r\n");
+    ASSERT_EQ(RefreshDefaultDevmode(context), 1);
+    EXPECT_EQ(GetItemValueDefault(context, 7), 1u);
+    EXPECT_EQ(GetItemValueDefault(context, 15), 2u);
+    EXPECT_EQ(GetItemValueDefault(context, kCopies), 5u);
+
+    SettingsImage locked = *context->image;
+    BYTE* orientation = FieldAddressIn(&locked, FindField(context, 7));
+    orientation[0] = 0xFF;
+    orientation[1] = 0xFF;
+    PutIni("");
+    PutValue(kLockDefaultDataValue, REG_BINARY, Bytes(locked.bytes, locked.bytes + sizeof locked.bytes));
+    ASSERT_EQ(RefreshDefaultDevmode(context), 1);
+    EXPECT_EQ(GetItemValueDefault(context, 7), 1u);
+}
+
 TEST_F(DefaultSectionTest, MissingPartsAnswerZero) {
     EXPECT_EQ(LoadDefaultSection(nullptr), 0);
     EXPECT_EQ(SaveDefaultSection(nullptr), 0);

@@ -457,7 +457,7 @@ TEST(ValueMaps, SecondSegmentsByOrientationAndSheet) {
     // N-up: value 3 has an option only in the second segment; 97 has one in each.
     EXPECT_EQ(MapValueToOption(f.get(), nup, 97), 6261u);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 3), 3u);
-    EXPECT_EQ(MapOptionToValue(f.get(), nup, 6287), 6287u);
+    EXPECT_EQ(MapOptionToValue(f.get(), nup, 6287), 97u) << "the landscape picture of layout 97";
     ASSERT_EQ(SetItemValue(f.get(), 7, 2), 1);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 97), 6287u);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 3), 6291u);
@@ -473,6 +473,69 @@ TEST(ValueMaps, SecondSegmentsByOrientationAndSheet) {
     EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6403u);
     EXPECT_EQ(MapOptionToValue(f.get(), punch, 6402), 2u);
     EXPECT_EQ(MapValueToOption(f.get(), f.Field(121), 50), 6902u);
+}
+
+int sheetLandscape = 0;
+int SheetAsSet(SettingsContext*) {
+    return sheetLandscape;
+}
+
+// The pictures of the other sheet orientation (the model's defaults are portrait pictures) give the
+// same layout for the sheet's orientation, never their own option numbers: every option of either
+// segment of the four fields stores a value that the active segment shows.
+TEST(ValueMaps, PicturesOfTheOtherOrientationGiveTheirLayout) {
+    SeamsOverride seams;
+    GetCoreSeams().isSheetLandscape = SheetAsSet;
+    FieldContext f;
+    struct Case {
+        std::uint16_t field;
+        bool landscape;
+        std::uint64_t option;
+        std::uint64_t value;
+    } const kCases[] = {
+        {92, true, 6245, 3},                          // 2-up A portrait: the landscape 2-up layout
+        {92, true, 6246, 3},                          // 2-up B portrait: the same
+        {92, true, 6249, 33},                         // 4-up A portrait: the same layout
+        {92, false, 6291, 1},                         // 2-up landscape: the portrait 2-up A
+        {94, true, 6327, 3},                          // left binding
+        {94, true, 6330, 20},                         // booklet A left: the landscape booklet on that edge
+        {94, true, 6333, 17},                         // booklet B right
+        {94, false, 6344, 22},                        // landscape booklet A: the portrait booklet A left
+        {94, false, 6345, 19},                        // landscape booklet B
+        {121, true, 6357, 34},                        // staple slanted left
+        {121, false, 6378, 33}, {120, true, 6395, 3}, // punch left
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.field) + " option " + std::to_string(c.option));
+        SetItemValue(f.get(), 7, c.landscape ? 2 : 1);
+        sheetLandscape = c.landscape ? 1 : 0;
+        EXPECT_EQ(MapOptionToValue(f.get(), f.Field(c.field), c.option), c.value);
+        ASSERT_EQ(SetItemOption(f.get(), c.field, c.option), 1);
+        EXPECT_EQ(GetItemValue(f.get(), c.field), c.value);
+        EXPECT_EQ(IsValueMapped(f.get(), f.Field(c.field), c.value), 1);
+    }
+    for (std::uint16_t field : {92, 94, 120, 121}) {
+        const FieldValueMapRow* map = f.Field(field)->side->valueMap;
+        for (int landscape = 0; landscape < 2; ++landscape) {
+            SetItemValue(f.get(), 7, landscape ? 2 : 1);
+            sheetLandscape = landscape;
+            // Both segments, each ended by a row of option 0.
+            const FieldValueMapRow* row = map;
+            for (int segment = 0; segment < 2; ++segment, ++row) {
+                for (; row->option != 0; ++row) {
+                    const std::uint64_t value = MapOptionToValue(f.get(), f.Field(field), row->option);
+                    EXPECT_EQ(IsValueMapped(f.get(), f.Field(field), value), 1)
+                        << field << " option " << row->option << (landscape ? " landscape" : " portrait");
+                }
+            }
+        }
+    }
+    // What the active segment holds stays; another field's value is not carried.
+    SetItemValue(f.get(), 7, 2);
+    EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(92), 3), 3u);
+    EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(92), 2), 3u);
+    EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(94), 19), 17u);
+    EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(91), 2), 2u);
 }
 
 int Yes(SettingsContext*, std::uint16_t) {

@@ -217,7 +217,7 @@ TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
          {},
          DM_PRINTQUALITY | kPageTestSets,
          0},
-        {"colour 3: the built-in 1", DM_COLOR, kColor, 3, {{kColor, 1}}, DM_COLOR, 0},
+        {"colour 3: the model's", DM_COLOR, kColor, 3, {}, DM_COLOR, 0},
         {"duplex 9: the built-in 1", DM_DUPLEX, kDuplex, 9, {}, DM_DUPLEX, 0},
         {"TrueType 9: the built-in 3, bit as it was", DM_TTOPTION, kTTOption, 9, {}, 0, 0},
         {"ICM method 9: the built-in 1, no bit", DM_ICMMETHOD, kICMMethod, 9, {}, 0, 0},

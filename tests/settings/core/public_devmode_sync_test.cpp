@@ -279,6 +279,34 @@ TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeByKind) {
     }
 }
 
+// After the orientation changed, the N-up and duplex types that the new orientation shows no
+// picture for take the same layout where the model offers it, else the model's default; values
+// the orientation shows stay.
+TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeCarriesThePictureTypesToTheOrientation) {
+    Open();
+    struct Case {
+        std::uint64_t orientation;
+        std::uint64_t nupBefore;
+        std::uint64_t nupAfter;
+        std::uint64_t duplexBefore;
+        std::uint64_t duplexAfter;
+    } const kCases[] = {
+        {2, 1, 3, 3, 3},   // 2-up A to the landscape 2-up; left binding stays
+        {2, 2, 3, 22, 3},  // 2-up B likewise; a booklet the model does not offer: its default
+        {2, 33, 33, 1, 1}, // layouts of both orientations stay
+        {1, 3, 1, 2, 2},   // the landscape 2-up back to the portrait one
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.orientation) + " " + std::to_string(c.nupBefore));
+        SetItemValue(context, 7, c.orientation);
+        SetItemValue(context, 92, c.nupBefore);
+        SetItemValue(context, 94, c.duplexBefore);
+        RecalcAfterMerge(Image(), context, 2);
+        EXPECT_EQ(GetItemValue(context, 92), c.nupAfter);
+        EXPECT_EQ(GetItemValue(context, 94), c.duplexAfter);
+    }
+}
+
 TEST_F(PublicDevmodeSyncTest, AfterMergeDerivesTheMediaTypeAndWorksOnAnotherImage) {
     Open();
     SettingsImage* own = Image();

@@ -5,6 +5,7 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
+#include "settings/core/devmode.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/seams.h"
 #include "settings/core/validators.h"
@@ -271,6 +272,47 @@ TEST_F(ValidatorsOnExampleModelTest, MemberValidatorsAskTheModelFirst) {
     EXPECT_EQ(IsDuplexValid(3, context_), 1);
     EXPECT_EQ(IsDuplexValid(4, context_), 0);
     EXPECT_EQ(IsMediaTypeValid(260, context_), 1);
+}
+
+// The offer of the model, without its rules: a postcard that a rule disables is offered, a paper
+// the model does not list is not; members the model does not describe take the built-in ranges
+// (for the paper: IsPaperSizeBuiltIn).
+TEST_F(ValidatorsOnExampleModelTest, PublicMembersOfferedWithoutTheRules) {
+    SetItemValue(context_, kOptionManualTray, 0);
+    const std::pair<std::uint16_t, std::int16_t> offered[] = {{8, 43}, {8, 9}, {13, 4}, {7, 2}, {16, 3}};
+    const std::pair<std::uint16_t, std::int16_t> refused[] = {{8, 66}, {8, 0},  {13, 2},
+                                                              {7, 3},  {16, 4}, {14, 300}};
+    for (const auto& [field, value] : offered) {
+        EXPECT_EQ(IsPublicMemberOffered(field, static_cast<std::uint32_t>(value), context_), 1)
+            << field << "=" << value;
+    }
+    for (const auto& [field, value] : refused) {
+        EXPECT_EQ(IsPublicMemberOffered(field, static_cast<std::uint32_t>(value), context_), 0)
+            << field << "=" << value;
+    }
+    EXPECT_EQ(IsFieldValueOffered(8, 43, context_), kFieldValueAllowed);
+    EXPECT_EQ(IsFieldValueInRange(8, 43, context_), kFieldValueRefused);
+    EXPECT_EQ(IsFieldValueOffered(16, 3, context_), kFieldNotInVocabulary);
+
+    FieldContext f;
+    EXPECT_EQ(IsPublicMemberOffered(8, 9, f.get()), 1);
+    EXPECT_EQ(IsPublicMemberOffered(8, 119, f.get()), 0);
+    EXPECT_EQ(IsPublicMemberOffered(7, static_cast<std::uint32_t>(-1), f.get()), 0);
+}
+
+// The example model offers the pictures of both sheet orientations: the N-up, duplex, staple and
+// punch types reset to their defaults (portrait pictures) in landscape hold a value the model
+// offers there too.
+TEST_F(ValidatorsOnExampleModelTest, PictureItemsAreOfferedInBothOrientations) {
+    for (std::uint64_t orientation : {1, 2}) {
+        SetItemValue(context_, kOrientation, orientation);
+        for (std::uint16_t field : {92, 94, 121, 120}) {
+            ASSERT_EQ(ItemResetDefault(context_, FindField(context_, field)), 1);
+            EXPECT_EQ(IsFieldValueOffered(field, static_cast<std::uint32_t>(Value(field)), context_),
+                      kFieldValueAllowed)
+                << field << " in orientation " << orientation << ": " << Value(field);
+        }
+    }
 }
 
 TEST(ValidatorsTest, MemberValidatorsFallBackWithoutAModel) {
