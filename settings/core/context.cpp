@@ -2,6 +2,7 @@
 #include "settings/core/context_api.h"
 
 #include "settings/core/context_internal.h"
+#include "settings/core/context_steps.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
@@ -9,13 +10,25 @@
 #include "settings/core/name_tables.h"
 #include "settings/core/paths.h"
 #include "settings/core/seams.h"
-#include "settings/model/model_image.h"
-#include "settings/model/rule_eval.h"
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <cstring>
 #include <vector>
+
+namespace {
+// The steps of the layers above the core (RegisterContextSteps).
+ContextSteps g_contextSteps{};
+} // namespace
+
+void RegisterContextSteps(const ContextSteps& steps) {
+    g_contextSteps = steps;
+}
+
+const ContextSteps& GetContextSteps() {
+    return g_contextSteps;
+}
 
 namespace {
 
@@ -101,11 +114,13 @@ void BringStoredSettingsWithinRules(SettingsContext* context) {
 // stored settings. False when one of them is missing.
 bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
     const std::uint16_t mode = flags & kCreateModeMask;
-    context->model = LoadModel(context);
+    const ContextSteps& steps = GetContextSteps();
+    assert(steps.loadModel && steps.allocEvalStack && "the engine registers the context steps at start-up");
+    context->model = steps.loadModel(context);
     if (!context->model) {
         return false;
     }
-    if (ContextStepFails() || AllocEvalStack(context) != 0) {
+    if (ContextStepFails() || steps.allocEvalStack(context) != 0) {
         return false;
     }
     context->image = ContextStepFails() ? nullptr : GetCoreSeams().devmodeBuildDefault(context, mode);
@@ -231,7 +246,7 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
     }
     ResDllFree(context);
     if (context->model) {
-        FreeEvalStack(context);
+        GetContextSteps().freeEvalStack(context);
     }
     // The shared tables and the model belong to the library and the process.
     DestroyFieldDictionary(context->dictionary);

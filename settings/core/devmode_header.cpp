@@ -1,5 +1,6 @@
 // The private devmode's header: stamping it and the identity tests of a devmode.
 #include "settings/core/devmode.h"
+#include "settings/core/devmode_steps.h"
 
 #include <cstring>
 
@@ -106,4 +107,17 @@ std::uint32_t DevmodePrivateOffset(const BYTE* devmode, std::size_t bufferBytes)
         return 0;
     }
     return dmSize;
+}
+
+namespace {
+// The devmode family's steps that the lower layers call (RegisterDevmodeSteps).
+DevmodeSteps g_devmodeSteps{};
+} // namespace
+
+void RegisterDevmodeSteps(const DevmodeSteps& steps) {
+    g_devmodeSteps = steps;
+}
+
+const DevmodeSteps& GetDevmodeSteps() {
+    return g_devmodeSteps;
 }

@@ -3,8 +3,6 @@
 #include "settings/core/devmode_seams.h"
 
 #include "settings/core/devmode.h"
-#include "settings/core/field_defaults.h"
-#include "settings/core/validators.h"
 #include "settings/core/image.h"
 
 #include <algorithm>
@@ -61,16 +59,6 @@ void StampPublicHeaderOnly(SettingsImage* image, int, SettingsContext* context) 
              record ? static_cast<std::uint32_t>(record->slot[kDrvDriverVersion]) : 0);
     WriteU16(image->bytes + offsetof(DEVMODEW, dmSize), GetPublicDevmodeSize());
     WriteU16(image->bytes + offsetof(DEVMODEW, dmDriverExtra), GetPrivateDevmodeSize());
-}
-
-void FixupWalkDefaulting(SettingsImage* image, SettingsContext* context) {
-    ItemFixupWalk(image, context, 1);
-}
-
-void FixupWalkValidating(SettingsImage* destination, SettingsImage* source, SettingsContext* context) {
-    if (destination && source) {
-        ItemFixupWalk(destination, context, 2);
-    }
 }
 
 void NoPublicMerge(SettingsImage*, SettingsImage*, SettingsContext*) {}

@@ -20,10 +20,6 @@ int ConvertOwnLayoutOnly(const DEVMODEW* source, DEVMODEW* destination);
 // dmDriverVersion from the driver record (slots 0 and 1), dmSize and dmDriverExtra the public
 // and private sizes of this platform.
 void StampPublicHeaderOnly(SettingsImage* image, int mode, SettingsContext* context);
-// The field default table in defaulting mode (1) and in validation mode (2): the part of the
-// public devmode passes that the engine has.
-void FixupWalkDefaulting(SettingsImage* image, SettingsContext* context);
-void FixupWalkValidating(SettingsImage* destination, SettingsImage* source, SettingsContext* context);
 // The public members are not merged.
 void NoPublicMerge(SettingsImage* destination, SettingsImage* source, SettingsContext* context);
 // No recalculation.

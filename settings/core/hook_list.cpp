@@ -9,6 +9,10 @@
 
 namespace {
 
+// The registered feature-module table (RegisterFeatureModuleTable).
+const FeatureModule* g_moduleRows = nullptr;
+std::int32_t g_moduleCount = 0;
+
 HookList* HookListOf(const SettingsContext* context) {
     return context && context->work ? context->work->hookList : nullptr;
 }
@@ -22,11 +26,11 @@ void* NewModuleData(std::uint64_t size) {
     return AllocForContext(static_cast<std::uint32_t>(size));
 }
 
-// Fills an empty list with the library's table; the list stays without rows when the table is
-// missing or memory is short.
+// Fills an empty list with the registered table; the list stays without rows when no table is
+// registered or memory is short.
 void CopyModuleTable(HookList* list) {
     std::int32_t count = 0;
-    const FeatureModule* table = GetFeatureModules(&count);
+    const FeatureModule* table = GetRegisteredFeatureModules(&count);
     if (!table || count <= 0) {
         return;
     }
@@ -46,6 +50,18 @@ void CopyModuleTable(HookList* list) {
 }
 
 } // namespace
+
+void RegisterFeatureModuleTable(const FeatureModule* rows, std::int32_t count) {
+    g_moduleRows = rows;
+    g_moduleCount = rows ? count : 0;
+}
+
+const FeatureModule* GetRegisteredFeatureModules(std::int32_t* count) {
+    if (count) {
+        *count = g_moduleCount;
+    }
+    return g_moduleRows;
+}
 
 void BuildHookList(SettingsContext* context) {
     if (!context || !context->work) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/core/context.h"
-#include "settings/store/feature_modules.h"
+#include "settings/core/feature_module.h"
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ constexpr std::int32_t kFeatureEventUndoPushed = 26;   // PushUndo saved the cur
 constexpr std::int32_t kFeatureEventUndoRestored = 27; // PopUndo restored a saved image
 
 // Builds the context's hook list: clears the work area's chapter table reference and its
-// limits flag and forgets the preset slots, then copies the library's table (GetFeatureModules)
+// limits flag and forgets the preset slots, then copies the registered table (GetRegisteredFeatureModules)
 // into the context, gives every row with a data size above 0 a new zero-filled block of that
 // size, and sends kFeatureEventAttached. A list the context already has is freed first. Short of
 // memory the context has no hook list, or one without rows, or a row whose data is null. Nothing

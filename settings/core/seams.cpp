@@ -5,7 +5,6 @@
 #include "settings/core/environment.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/image.h"
-#include "settings/core/validators.h"
 
 #include <algorithm>
 
@@ -122,19 +121,19 @@ CoreSeams& GetCoreSeams() {
         .freeFontBuffers = FreeImageFontBlocks,
         .copyHelpLanguageCode = NoHelpLanguage,
         .releaseJobCredentials = NoJobCredentialBinding,
-        // Field value validators and field default table: the core's value
-        // checks; language ids and unit conversions not known.
-        .canSetFieldValue = CanSetFieldValueCore,
-        .checkFieldValueRange = CheckFieldValueRangeCore,
+        // Field value checks: the model's, installed at start-up; language ids and unit
+        // conversions not known.
+        .canSetFieldValue = nullptr,
+        .checkFieldValueRange = nullptr,
         .isKnownLanguageId = [](std::uint32_t) { return 0; },
         .unitsToDotsEven = [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::int32_t{0}; },
         .presetSlots = NoPresetSlots,
         // The private devmode's seams (devmode_seams.h).
         .convertDevmodeVersion = ConvertOwnLayoutOnly,
         .syncPublicDevmode = StampPublicHeaderOnly,
-        .syncPublicDevmodeAll = FixupWalkDefaulting,
+        .syncPublicDevmodeAll = nullptr,
         .mergePublicDevmode = NoPublicMerge,
-        .mergePublicDevmodeExtra = FixupWalkValidating,
+        .mergePublicDevmodeExtra = nullptr,
         .recalcAfterMerge = NoRecalcAfterMerge,
         .afterDevmodeMerge = NoRecalcAfterMerge,
         .compareDevmodeVersions = VersionsNotComparable,

@@ -7,9 +7,6 @@
 #include "settings/core/paths.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
-#include "settings/model/rule_eval.h"
-#include "settings/store/persistent_settings.h"
-#include "settings/store/stored_settings_seams.h"
 
 #include <algorithm>
 #include <iterator>
@@ -37,8 +34,6 @@ static_assert(std::size(kTrayFields) == kTrayFieldCount);
 
 constexpr std::uint16_t kFieldChapterMax = 994;
 constexpr std::uint16_t kFieldChapterTrayMax = 995;
-constexpr int kStoredArea3 = 3;
-constexpr std::uint32_t kSaveMode2 = 2;
 // The bits of the driver's feature mask that these predicates read.
 constexpr int kFeatureLatin1Input = 2;
 constexpr int kFeatureBit15 = 15;
@@ -61,10 +56,6 @@ int TrayLockedSeam(SettingsContext* context, std::uint16_t) {
 
 int SettingLockedSeam(SettingsContext* context, std::uint16_t lockField) {
     return IsLockBitOn(context, lockField);
-}
-
-int DefaultLockedSeam(SettingsContext* context) {
-    return IsDefaultLocked(context);
 }
 
 } // namespace
@@ -113,30 +104,6 @@ const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId) {
     return nullptr;
 }
 
-UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId) {
-    const FieldDescriptor* d = FindField(context, fieldId);
-    if (!d || d->modelKey == 0) {
-        return nullptr;
-    }
-    return FindNodeByKey(static_cast<std::int16_t>(d->modelKey), context);
-}
-
-UiOption* NextOptionIfList(const UiEntry* node, const UiOption* option) {
-    if (!node || !option) {
-        return nullptr;
-    }
-    const int kind = node->typeWord & 0xFF;
-    return kind == kUiPickOne || kind == kUiPickMany ? option->next : nullptr;
-}
-
-int IsItemDisabled(SettingsContext* context, std::uint16_t fieldId) {
-    if (fieldId == 0) {
-        return 0;
-    }
-    const UiEntry* node = NodeOfItemDirect(context, fieldId);
-    return node && IsOptionDisabled(node, 0, context) ? 1 : 0;
-}
-
 int SetItemUnlessFlag(int, std::uint16_t fieldId, std::uint64_t value, SettingsContext* context) {
     return SetItemValue(context, fieldId, value);
 }
@@ -160,17 +127,9 @@ std::int32_t SendFeatureEvent12(SettingsContext* context) {
     return answer;
 }
 
-int SaveClass3Settings(SettingsContext* context) {
-    if (!context) {
-        return 0;
-    }
-    return SavePersistentSettings(context->printer, context, kStoredArea3, kSaveMode2);
-}
-
 void InstallSettingPredicateSeams() {
     CoreSeams& seams = GetCoreSeams();
     seams.isTrayField = TrayFieldSeam;
     seams.isTrayLocked = TrayLockedSeam;
     seams.isSettingLocked = SettingLockedSeam;
-    GetStoredSettingsSeams().isDefaultLocked = DefaultLockedSeam;
 }

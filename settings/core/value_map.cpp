@@ -4,7 +4,6 @@
 
 #include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
-#include "settings/model/change_propagation.h"
 
 namespace {
 
@@ -150,6 +149,18 @@ std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor*
     return option;
 }
 
+// One row of the N-up kind table: the codes of a kind.
+struct NupKindRow {
+    std::uint32_t kind;
+    std::uint32_t codes[4];
+    int count;
+};
+constexpr NupKindRow kNupKinds[] = {
+    {1, {1, 2, 3}, 3},          {2, {33, 34, 37, 38}, 4},      {3, {65, 66, 69, 70}, 4},
+    {4, {97, 98, 101, 102}, 4}, {9, {32769, 32770, 32771}, 3}, {10, {161, 162, 163, 164}, 4},
+    {11, {129, 130}, 2},
+};
+
 } // namespace
 
 std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d,
@@ -226,4 +237,15 @@ std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, Fi
 
 int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option) {
     return SetFieldOption(context, FindField(context, id), option);
+}
+
+std::uint32_t MapNupKind(std::uint32_t nupType) {
+    for (const NupKindRow& row : kNupKinds) {
+        for (int i = 0; i < row.count; ++i) {
+            if (row.codes[i] == nupType) {
+                return row.kind;
+            }
+        }
+    }
+    return 0;
 }

@@ -12,7 +12,7 @@
 #include "settings/core/text_util.h"
 #include "settings/core/units.h"
 #include "settings/core/value_text_internal.h"
-#include "settings/store/custom_size_limits.h"
+#include "settings/core/custom_size_limits.h"
 
 #include <algorithm>
 #include <string>

@@ -306,3 +306,36 @@ int ItemListOptionNames(SettingsContext* context, std::uint16_t key, std::uint32
 void InstallAllowedValueSeams() {
     GetCoreSeams().itemListValues = ItemListValues;
 }
+
+namespace {
+constexpr std::uint16_t kSortTypeField = 119;
+// A variable lists a handful of values; a count beyond any list is treated as no memory.
+constexpr std::uint32_t kMaxSortListValues = 4096;
+} // namespace
+
+int HasSortTypeOptions(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    const auto listValues = GetCoreSeams().itemListValues;
+    std::uint32_t count = 0;
+    if (listValues(context, kSortTypeField, 0, nullptr, &count) < 0 || count == 0) {
+        return 0;
+    }
+    // A variable lists a handful of values; a count beyond any list is treated as no memory.
+    if (count > kMaxSortListValues) {
+        return 0;
+    }
+    auto* values =
+        static_cast<std::uint32_t*>(AllocZeroed(static_cast<std::uint32_t>(count * sizeof(std::uint32_t))));
+    if (!values) {
+        return 0;
+    }
+    const std::uint32_t capacity = count;
+    int answer = 0;
+    if (listValues(context, kSortTypeField, capacity, values, &count) == 0 && count != 0 && count <= capacity) {
+        answer = count == 1 && values[0] == 0 ? 0 : 1;
+    }
+    FreeGlobal(values);
+    return answer;
+}

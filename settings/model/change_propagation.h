@@ -54,8 +54,6 @@ int IsValueInValueList(const UiOption* list, std::uint32_t value);
 int IsBinaryValue(std::uint32_t value);
 // 1 when minimum <= value <= maximum (signed 32-bit); 0 for a null range.
 int IsValueInNodeRange(const NumericValueRecord* range, std::int32_t value);
-// The N-up kind (vdmNUPPOSTKind) of an N-up type code (vdmNUPType); 0 for codes of no kind.
-std::uint32_t MapNupKind(std::uint32_t nupType);
 
 // --- Dependent updates. The image is the settings image whose public members are read and
 // written (normally the context's own); fields named by id are the context's.
@@ -85,8 +83,6 @@ void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context);
 void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context);
 // 1 when the model offers sort types (collation).
 int IsCollateSupported(SettingsContext* context);
-// Loads the quality set that the user macro selects; does nothing unless a macro 32-39 is in use.
-void ApplyUserMacroSelection(SettingsContext* context);
 // Runs the transact rules of every field's UI entry; answers the dictionary's row count.
 int RefreshAllFieldNodes(SettingsContext* context);
 // Runs the transact rules of one field's entry; 0 when the field or its entry is missing.

@@ -8,13 +8,12 @@
 #include "settings/core/setting_rules.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/units.h"
-#include "settings/core/validators.h"
+#include "settings/model/value_checks.h"
 #include "settings/model/change_propagation.h"
+#include "settings/model/allowed_values.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
-#include "settings/store/named_list_keys.h"
-#include "settings/store/named_lists.h"
 
 #include <algorithm>
 
@@ -32,8 +31,6 @@ constexpr std::uint16_t kMediaType = 54;
 constexpr std::uint16_t kFuncSelectDuplex = 58;
 constexpr std::uint16_t kFreeShortOver = 85;
 constexpr std::uint16_t kDuplexType = 94;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kUserPrintMacro = 179;
 constexpr std::uint16_t kDstPaperLengthMm = 596;
 constexpr std::uint16_t kDstPaperWidthMm = 597;
 constexpr std::uint16_t kFreeSizeWidth = 916;
@@ -50,11 +47,6 @@ constexpr std::int16_t kDuplexVertical = 2;
 constexpr std::int16_t kDuplexHorizontal = 3;
 // The field group of the duplex types that bind on the short edge of a portrait sheet.
 constexpr int kShortEdgeDuplexGroup = 0;
-
-// The user macros that select a quality set, and the settings-file flags of their restore.
-constexpr std::uint32_t kFirstQualityMacro = 32;
-constexpr std::uint32_t kLastQualityMacro = 39;
-constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
 
 enum class Mode { kPlain, kWithDefaults };
 
@@ -375,32 +367,6 @@ void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context) {
 
 int IsCollateSupported(SettingsContext* context) {
     return HasSortTypeOptions(context);
-}
-
-void ApplyUserMacroSelection(SettingsContext* context) {
-    if (!context || !context->work || GetItemValue(context, kUseUserMacro) != 1) {
-        return;
-    }
-    const auto macro = static_cast<std::uint32_t>(GetItemValue(context, kUserPrintMacro));
-    if (macro < kFirstQualityMacro || macro > kLastQualityMacro) {
-        return;
-    }
-    WCHAR key[kQualityKeyChars] = {};
-    QualityKey(key, static_cast<int>(macro - kFirstQualityMacro));
-    auto* path = static_cast<LPWSTR>(AllocZeroed(static_cast<std::uint32_t>(kPathChars * sizeof(WCHAR))));
-    if (!path) {
-        return;
-    }
-    // A quality set without a file has nothing to restore; one whose file lies outside the list's
-    // folder is skipped whole, name and all.
-    const int found = ReadListFilePath(context, key, path);
-    if (found == kListPathUsable) {
-        GetCoreSeams().settingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
-    }
-    FreeGlobal(path);
-    if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {
-        GetCoreSeams().loadQualityName(context, key);
-    }
 }
 
 int RefreshAllFieldNodes(SettingsContext* context) {

@@ -3,10 +3,12 @@
 #include "settings/model/paper_geometry.h"
 
 #include "settings/core/field_dictionary.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/pages.h"
 #include "settings/core/seams.h"
 #include "settings/core/settings_snapshot.h"
 #include "settings/core/units.h"
-#include "settings/core/validators.h"
+#include "settings/model/value_checks.h"
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
 
@@ -290,4 +292,27 @@ void InstallPaperGeometrySeams() {
         return FindPaperEntry(context, static_cast<std::int16_t>(width), static_cast<std::int16_t>(length),
                               tolerance);
     };
+}
+
+int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
+                   std::int32_t* maximum) {
+    if (!context || !control || !minimum || !maximum) {
+        return 0;
+    }
+    // The limits of the tray and orientation that the shown custom-size page edits.
+    CustomSizeLimitsEvent page{control, 0, 0, 0};
+    SendFeatureEvent(context, kFeatureEventCustomSizeLimits, &page);
+    if (page.found != 0) {
+        *maximum = ToDisplayUnit(context, 0, ToInt32Length(page.maximum));
+        *minimum = ToDisplayUnit(context, 0, ToInt32Length(page.minimum));
+        return 1;
+    }
+    // Else the value range of the control's Numeric node.
+    const UiEntry* node = FindNodeByKey(control->entryId, context);
+    if (!node || (node->typeWord & 0xFF) != kUiNumeric || !node->options) {
+        return 0;
+    }
+    const auto* range = static_cast<const NumericValueRecord*>(node->options);
+    RoundLimitsInwards(context, range->minimum, range->maximum, minimum, maximum);
+    return 1;
 }

@@ -57,3 +57,12 @@ std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::i
 
 // Installs FindPaperEntry behind the core's findPaperEntry seam (engine start-up).
 void InstallPaperGeometrySeams();
+
+struct ControlRecord;
+// The size limits that a custom-size control allows, in the display unit: the limits the custom
+// paper size module gives for the control (kFeatureEventCustomSizeLimits) converted as they are;
+// else the minimum and maximum of the Numeric node of the control's model entry, rounded inwards
+// as UserSizeLimits does. Answers 1 when both outputs were written; 0 (outputs unchanged) when
+// neither applies or for a null argument.
+int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
+                   std::int32_t* maximum);

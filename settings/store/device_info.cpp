@@ -12,8 +12,8 @@
 #include "settings/core/text_util.h"
 #include "settings/store/device_items.h"
 #include "settings/store/persistent_settings.h"
-#include "settings/store/printer_data.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
 #include "settings/store/stored_settings_seams.h"
 
 #include <string>

@@ -15,8 +15,8 @@
 #include "settings/model/model_desc.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/custom_media.h"
-#include "settings/store/printer_data.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
 #include "settings/store/stored_settings_seams.h"
 #include "settings/store/user_information.h"
 

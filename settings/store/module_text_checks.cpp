@@ -3,7 +3,7 @@
 #include "settings/store/module_text_checks.h"
 
 #include "settings/core/field_dictionary.h"
-#include "settings/core/public_devmode.h"
+#include "settings/core/feature_module.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/module_color_profiles.h"

@@ -17,7 +17,7 @@ constexpr std::uint16_t kCommandCopyCopiesToSeparationCycle = 901;
 
 // Events of the module and their records. The answer slots of events 21, 30 and 54 are a 32-bit
 // integer at the start of the sender's slot (the senders give zero-filled slots of 32 or 64 bits);
-// event 32 has the record ResolutionEventRecord (settings/core/public_devmode.h).
+// event 32 has the record ResolutionEventRecord (settings/engine/public_devmode.h).
 constexpr std::int32_t kEventDeviceInfoQuery = 17;
 constexpr std::int32_t kEventDeviceQueryAnswer = 21;
 constexpr std::int32_t kEventAllResolutions = 30;

@@ -110,6 +110,10 @@ int LoadQualityByKey(SettingsContext* context, LPCWSTR key);
 int LoadQualityByIndex(SettingsContext* context, int n);
 // wdmUserSetName := the text of the key + "Name" (at most 260 characters, cut to the field).
 void LoadQualityName(SettingsContext* context, LPCWSTR key);
+// Loads the quality set that the user macro selects (vdmUserPrintMacro 32-39 while vdmUseUserMacro
+// is 1): restores its file when the list names a usable one, and takes its name when the merge
+// keeps disabled values; does nothing for a null context or when no such macro is in use.
+void ApplyUserMacroSelection(SettingsContext* context);
 // Saves the current settings into the set's file (kListModeQuality); a path that is empty or
 // outside the list's folder is never written. 1 when written.
 int SaveQualityByKey(SettingsContext* context, LPCWSTR key);

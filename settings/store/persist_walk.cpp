@@ -418,3 +418,10 @@ int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LP
 int CheckPrinterSectionItem(const FieldDescriptor* row) {
     return IsPrinterSectionItem(row);
 }
+
+int SaveClass3Settings(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    return SavePersistentSettings(context->printer, context, 3, 2);
+}

@@ -10,14 +10,14 @@
 #include "settings/core/image.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
-#include "settings/core/public_devmode.h"
+#include "settings/core/devmode_steps.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_predicates.h"
-#include "settings/core/validators.h"
+#include "settings/core/value_predicates.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/item_filters.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -222,7 +222,7 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
     if (adjustMode) {
         SetItemValue(context, kSfFieldAdjustMode, 0);
     }
-    DevmodeMerge(context, nullptr, 0, kRestoreMergeFlags);
+    GetDevmodeSteps().merge(context, nullptr, 0, kRestoreMergeFlags);
     if (adjustMode) {
         SetItemValue(context, kSfFieldAdjustMode, 1);
     }
@@ -257,7 +257,7 @@ void LoadSelectedListEntries(SettingsContext* context) {
         GetCoreSeams().loadQualityByIndex(context, macro);
     }
     SendFeatureEvent12(context);
-    AfterDevmodeMerge(GetSettingsImage(context), context, 0);
+    GetDevmodeSteps().afterMerge(GetSettingsImage(context), context, 0);
 }
 
 // The save of SettingsFileWrite into the section of the given name (null: the one the printer-name
@@ -333,7 +333,7 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     // A file's public members are text anyone may have written: those the driver does not offer
     // fall back before anything is derived from them.
     if (fieldsRead) {
-        RepairPublicMembers(context->image, context);
+        GetDevmodeSteps().repairPublicMembers(context->image, context);
     }
     const int vsd =
         fieldsRead ? SettingsFileVsdItems(path, readFlags, context, kFirstVsdField, kLastVsdField) : 1;

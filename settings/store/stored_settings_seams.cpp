@@ -5,8 +5,8 @@
 #include "settings/core/seams.h"
 #include "settings/store/device_info.h"
 #include "settings/store/printer_fonts.h"
-#include "settings/store/printer_data.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
 
 namespace {
 
@@ -40,7 +40,6 @@ StoredSettingsSeams& GetStoredSettingsSeams() {
 
 void InstallStoredSettingsSeams() {
     CoreSeams& seams = GetCoreSeams();
-    seams.loadPrinterDefaultDevmode = LoadPrinterDefaultDevmode;
     seams.isCompanionFunctionInstalled = IsCompanionFunctionInstalled;
     seams.loadPersistentSettingsClass = LoadPersistentSettingsClass;
     seams.refreshAfterDeviceQuery = RefreshAfterDeviceQuery;

@@ -9,7 +9,7 @@
 #include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/context_internal.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persistent_settings.h"

@@ -13,7 +13,7 @@
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
 #include "settings/core/seams.h"

@@ -5,6 +5,7 @@
 
 #include "platform/winfile.h"
 #include "platform/winspool.h"
+#include "settings/model/item_nodes.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
 #include "settings/core/seams.h"

@@ -1,6 +1,8 @@
 // Display units and device lengths, user size limits and the sort-type predicate.
 #include "context_shell.h"
 
+#include "settings/model/paper_geometry.h"
+#include "settings/model/allowed_values.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/pages.h"
 #include "settings/core/seams.h"

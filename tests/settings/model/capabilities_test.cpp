@@ -4,7 +4,7 @@
 #include "propagation_test_support.h"
 
 #include "platform/winfile.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"

@@ -2,7 +2,7 @@
 // the guards of the function switches, the pass-through values and the N-up adjustment.
 #include "propagation_test_support.h"
 
-#include "settings/core/validators.h"
+#include "settings/engine/validators.h"
 #include "settings/model/rule_eval.h"
 
 #include <string>

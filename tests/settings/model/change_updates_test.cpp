@@ -3,6 +3,7 @@
 // media type, the user macro's quality set and the transact refresh.
 #include "propagation_test_support.h"
 
+#include "settings/store/named_lists.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/public_members.h"
@@ -424,9 +425,6 @@ TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
         QualityCalls::Get().restored.push_back(Narrow(path) + " " + std::to_string(flags));
         return 1;
     };
-    GetCoreSeams().loadQualityName = [](SettingsContext*, LPCWSTR key) {
-        QualityCalls::Get().names.push_back(Narrow(key));
-    };
     // The printer's section of the settings INI names the quality set's file.
     const std::u16string iniPath = IniPathOf(context_);
     ASSERT_TRUE(machine_.WriteHostFile(machine_.Host(iniPath),
@@ -460,7 +458,7 @@ TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
         context_->work->mergeFlags = c.mergeFlags;
         ApplyUserMacroSelection(context_);
         EXPECT_EQ(QualityCalls::Get().restored, c.restored);
-        EXPECT_EQ(QualityCalls::Get().names, c.names);
+        // The set's name is taken by the store's quality list (QualityListTest).
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/devmode.h"
+#include "settings/engine/devmode_family.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/seams.h"

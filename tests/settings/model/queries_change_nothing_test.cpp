@@ -7,10 +7,10 @@
 #include "propagation_test_support.h"
 #include "settings_state_support.h"
 
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/pjl_tables.h"
-#include "settings/core/public_devmode.h"
+#include "settings/engine/public_devmode.h"
 #include "settings/core/units.h"
 #include "settings/model/allowed_values.h"
 #include "settings/model/capabilities.h"

@@ -5,7 +5,7 @@
 
 #include "store_fixture.h"
 
-#include "settings/core/devmode.h"
+#include "settings/engine/devmode_family.h"
 #include "settings/core/image.h"
 #include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"

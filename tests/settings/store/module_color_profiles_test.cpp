@@ -2,6 +2,7 @@
 // deleted through the built-in functions, deletion whatever dialog controls exist, the list's
 // limits, the fields the adjustment selects, the repair from the current quality set, the values
 // remembered for a cancelled sub-dialog, the computed rule fields and the module's events.
+#include "settings/store/feature_modules.h"
 #include "settings/store/module_color_profiles.h"
 
 #include "child_process.h"

@@ -6,7 +6,7 @@
 #include "store_fixture.h"
 
 #include "settings/core/hook_list.h"
-#include "settings/core/public_devmode.h"
+#include "settings/engine/public_devmode.h"
 #include "settings/core/setting_rules.h"
 #include "settings/store/module_color_profiles.h"
 

@@ -4,7 +4,7 @@
 
 #include "named_lists_fixture.h"
 
-#include "settings/model/change_propagation.h"
+#include "settings/store/named_lists.h"
 
 #include <gtest/gtest.h>
 
