@@ -1,6 +1,7 @@
 // What the creation and destruction of a context ask of the layers above the core: the compiled
-// model of the context's printer, the rule evaluator's stack and what the core reads of the model. The engine registers the steps
-// once at start-up; a test that runs the core alone registers its own through the same call.
+// model of the context's printer, the rule evaluator's stack and what the core reads of the model. The engine
+// registers the steps once at start-up; a test that runs the core alone registers its own through the same
+// call.
 #pragma once
 
 #include "settings/core/context.h"

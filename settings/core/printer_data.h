@@ -14,4 +14,3 @@ int SetPrinterDataTyped(HANDLE printer, const void* data, DWORD size, DWORD valu
 // the text is always terminated inside the buffer. 0 for a null buffer or context, a size below
 // one character, or a failed read (the buffer then holds an empty text when it has room); else 1.
 int GetHelpFileName(LPWSTR buffer, DWORD size, SettingsContext* context);
-

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-
 // Number of tray-valued fields.
 constexpr int kTrayFieldCount = 34;
 // 1 for the 34 fields that hold a tray value (dmDefaultSource, the input trays of covers,

@@ -190,4 +190,3 @@ std::uint32_t GetCustomFuncBit(const SettingsContext* context, std::uint16_t fie
     }
     return static_cast<std::uint32_t>(GetItemValue(context, fieldId));
 }
-

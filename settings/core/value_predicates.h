@@ -45,4 +45,3 @@ bool HasValueMap(const FieldDescriptor* d);
 // option number (0 without a map).
 bool MapPickValue(const SettingsContext* context, const FieldDescriptor* d, std::uint32_t& value,
                   std::uint64_t* mapped);
-

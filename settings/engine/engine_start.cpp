@@ -42,7 +42,8 @@ namespace {
 // The policy record of this library image (EngineDllMain); the engine's own steps until attach.
 EnginePolicy g_policy{};
 
-// What the core and the store ask of the model and of the devmode family, wired once.
+} // namespace
+
 void RegisterLayerSteps() {
     RegisterContextSteps(ContextSteps{
         .loadModel = [](SettingsContext* context) -> const ModelDescription* { return LoadModel(context); },
@@ -61,8 +62,6 @@ void RegisterLayerSteps() {
     const FeatureModule* rows = GetFeatureModules(&count);
     RegisterFeatureModuleTable(rows, count);
 }
-
-} // namespace
 
 const EnginePolicy& GetEnginePolicy() {
     return g_policy;
@@ -87,7 +86,9 @@ void EngineProcessAttach() {
     InstallAllowedValueSeams();
     InstallStoredSettingsSeams();
     InstallSettingPredicateSeams();
-    GetStoredSettingsSeams().isDefaultLocked = [](SettingsContext* context) { return IsDefaultLocked(context); };
+    GetStoredSettingsSeams().isDefaultLocked = [](SettingsContext* context) {
+        return IsDefaultLocked(context);
+    };
     // The context's default image is built from the model's and the built-in defaults.
     InstallDevmodeSeams();
     GetCoreSeams().loadPrinterDefaultDevmode = LoadPrinterDefaultDevmode;

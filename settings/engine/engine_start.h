@@ -11,4 +11,9 @@ void EngineProcessAttach();
 // library locks and closes the global mutex.
 void EngineProcessDetach();
 
+// Fills the registries through which the lower layers call up (context steps, devmode steps,
+// feature-module table) with the engine's own steps. Part of EngineProcessAttach; a test that runs
+// a lower layer without starting the engine calls it alone.
+void RegisterLayerSteps();
+
 // EngineDllMain and the per-library policy are in the face (engine.h).

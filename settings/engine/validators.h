@@ -51,4 +51,3 @@ int IsICMMethodValid(std::uint32_t value, SettingsContext* context);
 int IsICMIntentValid(std::uint32_t value, SettingsContext* context);
 int IsMediaTypeValid(std::uint32_t value, SettingsContext* context);
 int IsDitherTypeValid(std::uint32_t value, SettingsContext* context);
-

@@ -333,7 +333,8 @@ int HasSortTypeOptions(SettingsContext* context) {
     }
     const std::uint32_t capacity = count;
     int answer = 0;
-    if (listValues(context, kSortTypeField, capacity, values, &count) == 0 && count != 0 && count <= capacity) {
+    if (listValues(context, kSortTypeField, capacity, values, &count) == 0 && count != 0 &&
+        count <= capacity) {
         answer = count == 1 && values[0] == 0 ? 0 : 1;
     }
     FreeGlobal(values);

@@ -46,7 +46,8 @@ int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint3
                            SettingsContext* context);
 // The plain check with the field's own entry, without hide rules and special cases: 1 allowed, 0
 // refused (also when a rule disables the option).
-int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
+                         SettingsContext* context);
 // 1 when an option of the list has the low 16 bits of value as its value; 0 for none or an empty
 // list.
 int IsValueInValueList(const UiOption* list, std::uint32_t value);
@@ -67,7 +68,8 @@ int ApplyPaperSizeWithDefaults(std::int16_t paper, std::uint16_t fieldId, Settin
                                SettingsImage* image);
 // The output paper size of field fieldId (46): the destination geometry fields; 1024 follows the
 // input paper. 1 when geometry was written, else 0.
-int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context, SettingsImage* image);
+int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+                         SettingsImage* image);
 int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
                                      SettingsImage* image);
 // dmPrintQuality to dmYResolution and the destination resolutions, with the balance macro.
