@@ -12,6 +12,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/engine/public_devmode_internal.h"
+#include "settings/store/persistent_settings.h"
 #include "settings/store/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,13 @@ class PublicDevmodeCheckTest : public ::testing::Test {
         // duplex settings that go with them.
         SettingsContext* fresh = Create(0);
         ASSERT_NE(fresh, nullptr);
+        // The printer's installed options (the duplex unit among them) stored whole in printer
+        // data, as they are stored with every default devmode the driver stores: a context that
+        // takes the default devmode builds no defaults for them but reads them from there, and
+        // brings its settings within the model's rules by them (without them, no duplex unit).
+        machine.Set("Identity", "Administrator", "1");
+        EXPECT_EQ(SavePersistentSettings(printer, fresh, kArea2, kPersistNoCompare), 1);
+        machine.Set("Identity", "Administrator", "0");
         for (const Member& m : kMembers) {
             defaults.push_back(Short(fresh->image, m.at));
             Write16(fresh->image->bytes + m.at, static_cast<std::uint16_t>(m.own));
