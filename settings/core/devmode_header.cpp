@@ -2,6 +2,7 @@
 #include "settings/core/devmode.h"
 #include "settings/core/devmode_steps.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -119,5 +120,8 @@ void RegisterDevmodeSteps(const DevmodeSteps& steps) {
 }
 
 const DevmodeSteps& GetDevmodeSteps() {
+    assert(g_devmodeSteps.merge && g_devmodeSteps.repairPublicMembers && g_devmodeSteps.afterMerge &&
+           g_devmodeSteps.compareVersionNumbers && g_devmodeSteps.runConversionSteps &&
+           "the engine registers the devmode steps at start-up");
     return g_devmodeSteps;
 }

@@ -1,6 +1,7 @@
 // The row of the feature-module table (the modules that take part in the work of a settings
-// context) and the registry through which the core's hook lists reach the table, which the store
-// keeps (settings/store/feature_modules.h) and the engine registers at start-up.
+// context) and the registry through which the core's hook lists reach the table and the rule
+// evaluator the modules' computed fields; the store keeps both (settings/store/feature_modules.h,
+// judge_hook_fields.h) and the engine registers them at start-up.
 #pragma once
 
 #include "settings/core/context.h"
@@ -65,10 +66,23 @@ struct ResolutionEventRecord {
     std::int32_t value;
 };
 
-// The table that every new hook list copies: rows in table order and their count. The rows stay
-// the registrant's; registering replaces the table for the hook lists built afterwards. Not
+// What the core and the model ask of the store's feature modules.
+struct FeatureModuleTable {
+    // The table that every new hook list copies: rows in table order and their count. The rows
+    // stay the registrant's.
+    const FeatureModule* rows;
+    std::int32_t count;
+    // ComputeJudgeHookUcf (settings/store/judge_hook_fields.h): the value of a computed rule field
+    // that belongs to the modules (wdmJudgeHookUcf00-915, ids 1260-1419; 0 for another id).
+    std::int32_t (*computeField)(SettingsContext* context, std::uint16_t fieldId);
+};
+
+// Registers the table (copied; the rows are not); hook lists built afterwards copy its rows. Not
 // locked: called at process attach, before any context is built.
-void RegisterFeatureModuleTable(const FeatureModule* rows, std::int32_t count);
-// The registered table; *count (when given) receives its row count, 0 (and null rows) before a
-// table is registered.
+void RegisterFeatureModuleTable(const FeatureModuleTable& table);
+// The registered rows; *count (when given) receives their count, 0 (and null rows) before a table
+// is registered.
 const FeatureModule* GetRegisteredFeatureModules(std::int32_t* count);
+// The value of a computed rule field of the modules (FeatureModuleTable::computeField). Asking
+// before a table is registered is a programming error.
+std::int32_t ComputeFeatureModuleField(SettingsContext* context, std::uint16_t fieldId);

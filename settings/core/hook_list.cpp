@@ -3,15 +3,14 @@
 
 #include "settings/core/context_internal.h"
 #include "settings/core/environment.h"
-#include "settings/core/seams.h"
 
+#include <cassert>
 #include <limits>
 
 namespace {
 
 // The registered feature-module table (RegisterFeatureModuleTable).
-const FeatureModule* g_moduleRows = nullptr;
-std::int32_t g_moduleCount = 0;
+FeatureModuleTable g_moduleTable{};
 
 HookList* HookListOf(const SettingsContext* context) {
     return context && context->work ? context->work->hookList : nullptr;
@@ -51,16 +50,35 @@ void CopyModuleTable(HookList* list) {
 
 } // namespace
 
-void RegisterFeatureModuleTable(const FeatureModule* rows, std::int32_t count) {
-    g_moduleRows = rows;
-    g_moduleCount = rows ? count : 0;
+void RegisterFeatureModuleTable(const FeatureModuleTable& table) {
+    g_moduleTable = table;
+    if (!table.rows) {
+        g_moduleTable.count = 0;
+    }
 }
 
 const FeatureModule* GetRegisteredFeatureModules(std::int32_t* count) {
     if (count) {
-        *count = g_moduleCount;
+        *count = g_moduleTable.count;
     }
-    return g_moduleRows;
+    return g_moduleTable.rows;
+}
+
+std::int32_t ComputeFeatureModuleField(SettingsContext* context, std::uint16_t fieldId) {
+    assert(g_moduleTable.computeField && "the engine registers the feature-module table at start-up");
+    return g_moduleTable.computeField(context, fieldId);
+}
+
+void ClearPresetSlots(SettingsContext* context, bool freeBlocks) {
+    if (!context || !context->work) {
+        return;
+    }
+    for (PresetSlot& slot : context->work->presetSlots) {
+        if (freeBlocks) {
+            FreeGlobal(slot.block);
+        }
+        slot = PresetSlot{};
+    }
 }
 
 void BuildHookList(SettingsContext* context) {
@@ -73,7 +91,7 @@ void BuildHookList(SettingsContext* context) {
     UiState* work = context->work;
     work->chapterTable = nullptr;
     work->chapterLimitsLoaded = 0;
-    GetCoreSeams().presetSlots(context, nullptr, kPresetSlotsForget);
+    ClearPresetSlots(context, false);
     auto* list = static_cast<HookList*>(AllocForContext(sizeof(HookList)));
     if (!list) {
         return;
@@ -90,7 +108,7 @@ void FreeHookList(SettingsContext* context) {
     UiState* work = context->work;
     FreeGlobal(work->chapterTable);
     work->chapterTable = nullptr;
-    GetCoreSeams().presetSlots(context, nullptr, kPresetSlotsFree);
+    ClearPresetSlots(context, true);
     HookList* list = work->hookList;
     if (!list) {
         return;

@@ -1,12 +1,11 @@
 // Shared setting predicates: tray fields, typed characters, UI node queries, chapter limits and
-// feature-module notifications, and the installation of the predicates into the seams.
+// feature-module notifications.
 #include "settings/core/setting_predicates.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
-#include "settings/core/setting_locks.h"
+#include "settings/core/feature_bits.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,27 +34,14 @@ static_assert(std::size(kTrayFields) == kTrayFieldCount);
 constexpr std::uint16_t kFieldChapterMax = 994;
 constexpr std::uint16_t kFieldChapterTrayMax = 995;
 // The bits of the driver's feature mask that these predicates read.
-constexpr int kFeatureLatin1Input = 2;
-constexpr int kFeatureBit15 = 15;
+constexpr std::uint32_t kFeatureLatin1Input = 2;
+constexpr std::uint32_t kFeatureBit15 = 15;
 
 // A chapter limit of the settings INI; 0 for a number that does not fit the 16-bit field (the
 // profile functions give a negative number as its 32-bit pattern).
 std::uint64_t ReadChapterLimit(LPCWSTR section, LPCWSTR key, LPCWSTR iniPath) {
     const UINT value = IniReadInt(section, key, 0, iniPath);
     return value > 0xFFFF ? 0 : value;
-}
-
-// The seams' forms of the predicates.
-int TrayFieldSeam(SettingsContext*, std::uint16_t fieldId) {
-    return IsTrayField(fieldId);
-}
-
-int TrayLockedSeam(SettingsContext* context, std::uint16_t) {
-    return IsTrayLocked(context);
-}
-
-int SettingLockedSeam(SettingsContext* context, std::uint16_t lockField) {
-    return IsLockBitOn(context, lockField);
 }
 
 } // namespace
@@ -78,7 +64,7 @@ int IsAllowedInputChar(WCHAR character, int kind) {
     if (character == kInputBackspace) {
         return 1;
     }
-    const bool latin1 = GetCoreSeams().featureBit(nullptr, kFeatureLatin1Input) != 0;
+    const bool latin1 = FeatureBit(kFeatureLatin1Input) != 0;
     const WCHAR last = latin1 ? 0xFF : 0x7E;
     if (character < 0x20 || character > last) {
         return 0;
@@ -90,7 +76,7 @@ int IsAllowedInputChar(WCHAR character, int kind) {
 }
 
 int FeatureBit15() {
-    return GetCoreSeams().featureBit(nullptr, kFeatureBit15) != 0 ? 1 : 0;
+    return FeatureBit(kFeatureBit15) != 0 ? 1 : 0;
 }
 
 const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId) {
@@ -125,11 +111,4 @@ std::int32_t SendFeatureEvent12(SettingsContext* context) {
     std::int32_t answer = 1;
     SendFeatureEvent(context, kFeatureEventChapterLimits, &answer);
     return answer;
-}
-
-void InstallSettingPredicateSeams() {
-    CoreSeams& seams = GetCoreSeams();
-    seams.isTrayField = TrayFieldSeam;
-    seams.isTrayLocked = TrayLockedSeam;
-    seams.isSettingLocked = SettingLockedSeam;
 }

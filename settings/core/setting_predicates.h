@@ -1,7 +1,6 @@
 // Small questions and steps on settings that many parts share: the tray-valued fields, the
 // characters a user may type into a text setting, the UI node of a setting, the chapter limits
-// of the settings INI, the notifications to the feature modules, and the installation of these
-// and the lock tests into the seams that wait for them.
+// of the settings INI and the notifications to the feature modules.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -47,6 +46,3 @@ constexpr std::int32_t kFeatureEventChapterLimits = 12;
 // Sends kFeatureEventChapterLimits with the answer word preset to 1 and answers the word as the
 // modules leave it (1 when no module answers).
 std::int32_t SendFeatureEvent12(SettingsContext* context);
-// Installs the tray-field set and the lock tests into the core's seams (isTrayField,
-// isTrayLocked, isSettingLocked). Run at process attach.
-void InstallSettingPredicateSeams();

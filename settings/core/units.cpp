@@ -5,7 +5,6 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/pages.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_rules.h"
 
 #include <limits>

@@ -2,7 +2,9 @@
 // segments of the orientation-dependent fields and the paper aliases of tray fields.
 #include "settings/core/field_dictionary.h"
 
-#include "settings/core/seams.h"
+#include "settings/core/field_readers.h"
+#include "settings/core/setting_locks.h"
+#include "settings/core/setting_predicates.h"
 #include "settings/core/static_tables.h"
 
 namespace {
@@ -13,10 +15,6 @@ constexpr std::uint16_t kDuplexTypeField = 94;
 constexpr std::uint16_t kPunchTypeField = 120;
 constexpr std::uint16_t kStapleTypeField = 121;
 constexpr std::uint16_t kLockSmallPaperTrayField = 10417;
-
-SettingsContext* Mutable(const SettingsContext* context) {
-    return const_cast<SettingsContext*>(context);
-}
 
 const FieldValueMapRow* MapOf(const FieldDescriptor* d) {
     return d && d->side ? d->side->valueMap : nullptr;
@@ -34,7 +32,7 @@ bool UsesSecondSegment(const SettingsContext* context, const FieldDescriptor* d)
         return GetItemValue(context, kOrientationField) == 2;
     }
     if (d->id == kPunchTypeField || d->id == kStapleTypeField) {
-        return context && GetCoreSeams().isSheetLandscape(Mutable(context)) == 1;
+        return IsSheetLandscape(context) == 1;
     }
     return false;
 }
@@ -120,7 +118,7 @@ const PaperAlias* AliasesFor(const SettingsContext* context, const FieldDescript
     if (!context || !table || IsEndRow(table)) {
         return nullptr;
     }
-    return GetCoreSeams().isTrayField(Mutable(context), static_cast<std::uint16_t>(d->id)) ? table : nullptr;
+    return IsTrayField(static_cast<std::uint16_t>(d->id)) ? table : nullptr;
 }
 
 bool IsTrayLockField(std::uint64_t id) {
@@ -138,8 +136,7 @@ std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor*
         if (row->paper != option || row->conditionField == 0) {
             continue;
         }
-        if (IsTrayLockField(d->id) &&
-            GetCoreSeams().isTrayLocked(Mutable(context), static_cast<std::uint16_t>(d->id))) {
+        if (IsTrayLockField(d->id) && IsTrayLocked(context)) {
             return GetItemValue(context, kLockSmallPaperTrayField) != 0 ? row->substitute : option;
         }
         if (GetItemValue(context, row->conditionField) != 0) {

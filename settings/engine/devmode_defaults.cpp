@@ -7,7 +7,9 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/engine/public_devmode.h"
-#include "settings/core/seams.h"
+#include "settings/core/locale.h"
+#include "settings/core/paths.h"
+#include "settings/core/setting_locks.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/rule_eval.h"
 
@@ -60,7 +62,7 @@ constexpr LockedField kLockedFields[] = {
 bool IsLockedField(SettingsContext* context, std::uint16_t id) {
     for (const LockedField& locked : kLockedFields) {
         if (locked.field == id) {
-            return GetCoreSeams().isSettingLocked(context, locked.lockBit) != 0;
+            return IsLockBitOn(context, locked.lockBit) != 0;
         }
     }
     return false;
@@ -83,14 +85,14 @@ void HalveWideNames(SettingsContext* context) {
 }
 
 void SetLanguageIds(SettingsContext* context) {
-    const std::uint16_t language = GetCoreSeams().getHelpLanguageId(context);
+    const std::uint16_t language = GetHelpLanguageId(context);
     SetItemValue(context, kFieldLanguageId, language);
     SetItemValue(context, kFieldDspLanguageId, language);
 }
 
 void SetDefaultFontNames(SettingsContext* context) {
     WCHAR name[kFontNameChars] = {};
-    GetCoreSeams().defaultFontName(context, name, kFontNameChars);
+    DefaultFontName(context, name, kFontNameChars);
     name[kFontNameChars - 1] = 0;
     SetFieldText(context, FindField(context, kFieldHfFontName), name);
     SetFieldText(context, FindField(context, kFieldCopyProtectFontName), name);
@@ -174,13 +176,12 @@ SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode)
     }
     SettingsImage* previous = context->image;
     context->image = image;
-    CoreSeams& seams = GetCoreSeams();
     // A stored default devmode is not even copied in mode 3, which builds from the defaults.
-    if (mode != kModeNoStoredDevmode && seams.loadPrinterDefaultDevmode(context)) {
+    if (mode != kModeNoStoredDevmode && LoadPrinterDefaultDevmode(context)) {
         DevmodeStampSizes(image);
         ApplyWorkAreaDefaults(context);
         if (mode == 1) {
-            seams.recalcAfterMerge(image, context, 1);
+            RecalcAfterMerge(image, context, 1);
         }
     } else {
         // Whatever a stored devmode that was not taken left behind goes: bytes that no field
@@ -198,11 +199,10 @@ void DevmodeInitDefaults(SettingsContext* context) {
     if (!image) {
         return;
     }
-    CoreSeams& seams = GetCoreSeams();
     DevmodeApplyItemDefaults(context);
     SetDriverVersionText(context);
-    seams.syncPublicDevmode(image, 1, context);
-    seams.syncPublicDevmodeAll(image, context);
+    SyncPublicDevmode(image, 1, context);
+    SyncPublicDevmodeAll(image, context);
     ContextDeriveFlags(context);
     SetLanguageIds(context);
 }
@@ -319,10 +319,6 @@ int ItemResetDefault(SettingsContext* context, FieldDescriptor* descriptor) {
     }
     return SetFieldOption(context, descriptor,
                           ModelDefaultOption(context, static_cast<std::uint16_t>(descriptor->id)));
-}
-
-void InstallDevmodeSeams() {
-    GetCoreSeams().devmodeBuildDefault = DevmodeBuildDefault;
 }
 
 int CopyPrinterDefaultDevmode(SettingsContext* context) {

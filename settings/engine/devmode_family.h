@@ -73,6 +73,3 @@ int LoadPrinterDefaultDevmode(SettingsContext* context);
 // copies is short (then only the kept flags and wdmCtrlWorkPrompt are set).
 int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
                  std::uint32_t flags);
-
-// Installs DevmodeBuildDefault into the core's seams (engine start-up).
-void InstallDevmodeSeams();

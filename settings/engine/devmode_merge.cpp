@@ -11,7 +11,15 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/engine/public_devmode.h"
-#include "settings/core/seams.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/registry_access.h"
+#include "settings/core/setting_locks.h"
+#include "settings/engine/devmode_upgrade.h"
+#include "settings/model/change_propagation.h"
+#include "settings/store/device_info.h"
+#include "settings/store/lock_data.h"
+#include "settings/store/named_lists.h"
+#include "settings/store/user_code.h"
 #include "settings/model/rule_eval.h"
 
 #include <algorithm>
@@ -136,7 +144,7 @@ Standing Classify(const SettingsImage* t) {
     if (!DevmodeIsSameModel(t)) {
         return Standing::Foreign;
     }
-    switch (GetCoreSeams().compareDevmodeVersions(t)) {
+    switch (CompareDevmodeVersions(t)) {
     case 0:
         return Standing::Current;
     case 1:
@@ -157,7 +165,7 @@ bool UpgradeIntoT(SettingsContext* context, SettingsImage* t) {
     }
     std::memcpy(image->bytes, t->bytes, GetDevmodeSize());
     DevmodeStampSizes(image);
-    GetCoreSeams().upgradeDevmode(t, context);
+    UpgradeDevmode(t, context);
     std::memcpy(t->bytes, image->bytes, GetDevmodeSize());
     std::memcpy(image->bytes, aside->bytes, GetDevmodeSize());
     FreeGlobal(aside);
@@ -185,8 +193,7 @@ bool ConvertIncoming(SettingsContext* context, const DEVMODEW* incoming, std::si
     if (!copy) {
         return !noMemory;
     }
-    GetCoreSeams().convertDevmodeVersion(reinterpret_cast<const DEVMODEW*>(copy),
-                                         reinterpret_cast<DEVMODEW*>(t->bytes));
+    ConvertDevmodeVersion(reinterpret_cast<const DEVMODEW*>(copy), reinterpret_cast<DEVMODEW*>(t->bytes));
     FreeGlobal(copy);
     switch (Classify(t)) {
     case Standing::Current:
@@ -228,7 +235,7 @@ void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept
         SetWorkByte(image, kKeptWorkBytes[i], kept.workBytes[i]);
     }
     SetDevmodeFrontFunc(image, kept.frontFunc);
-    kept.keepLockPrnMethod = GetCoreSeams().isSettingLocked(context, kLockBitPrintType) &&
+    kept.keepLockPrnMethod = IsLockBitOn(context, kLockBitPrintType) &&
                              GetItemValue(context, kFieldPreviewFlag) == 0 &&
                              !(flags & kMergeKeepPrintTypeLock);
     kept.keepJobNotify = (flags & kMergeKeepJobNotify) != 0;
@@ -253,27 +260,26 @@ void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
 // public pass, the locks again, the merge event and the node refresh.
 void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
                     std::uint32_t flags) {
-    CoreSeams& seams = GetCoreSeams();
     if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
-        seams.loadLockData(context->printer, context);
+        LoadLockData(context->printer, context);
         if (IsRemotePrinter(context)) {
             std::uint64_t answer = 0;
-            seams.sendFeatureEvent(context, kEventRemoteLockData, &answer);
+            SendFeatureEvent(context, kEventRemoteLockData, &answer);
             answer = 0;
-            seams.sendFeatureEvent(context, kEventRemoteLockDataDone, &answer);
+            SendFeatureEvent(context, kEventRemoteLockDataDone, &answer);
         }
     }
-    seams.mergePublicDevmode(image, t, context);
+    MergePublicDevmode(image, t, context);
     // The members that dmFields did not name came with the context's own settings, which a
     // settings file just read may have given any value.
     RepairPublicMembers(image, context);
-    SetWorkField717(context, seams.isCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
-    SetWorkField705(context, seams.isCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
+    SetWorkField717(context, IsCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
+    SetWorkField705(context, IsCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
     if (!(flags & kMergeNoStoredReload) && (flags & kMergeReloadGroup)) {
-        seams.loadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
+        LoadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
     }
-    seams.userCodeLoad(context);
-    seams.mergePublicDevmodeExtra(image, t, context);
+    UserCodeLoad(context);
+    MergePublicDevmodeExtra(image, t, context);
     // The second pass ends in the field default table, which gives the print type and the job
     // notification fields (not described by the model) their built-in defaults; the values the
     // merge kept stay.
@@ -281,33 +287,32 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     // The public members (tray, colour, duplex, media, quality) and the reloaded stored settings
     // came over the administrator's locked values: they are applied once more, so that they win.
     if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
-        seams.loadLockData(context->printer, context);
+        LoadLockData(context->printer, context);
     }
     std::uint64_t argument = flags;
-    seams.sendFeatureEvent(context, kEventDevmodeMerged, &argument);
+    SendFeatureEvent(context, kEventDevmodeMerged, &argument);
     SetItemValue(context, kFieldEmfSpool, 1);
     SetItemValue(context, kFieldUiStart, 0);
     if (flags & kMergeRefreshGroup) {
-        seams.refreshAllFieldNodes(context);
+        RefreshAllFieldNodes(context);
     }
 }
 
 // Step 19: the recalculation after the merge, or the user size of the paper and the output paper.
 void FinishMerge(SettingsContext* context, SettingsImage* image) {
-    CoreSeams& seams = GetCoreSeams();
     if (context->work->mergeFlags & (kMergeAfterMerge | kMergeWorkPrompt)) {
-        seams.afterDevmodeMerge(image, context, kAfterMergeKind);
+        AfterDevmodeMerge(image, context, kAfterMergeKind);
         return;
     }
     const auto paper = static_cast<std::int16_t>(GetItemValue(context, kFieldPaperSize));
     if (IsFormIndexKnown(paper, context)) {
-        seams.loadAllUserSizes(context);
-        const int index = seams.mapPaperIdBack(paper, context);
-        seams.userSizeFromCustom(context, paper, index);
-        seams.srcUserSizeToItems(context, index);
+        LoadAllUserSizes(context);
+        const int index = MapPaperIdBack(paper, context);
+        UserSizeFromCustom(context, paper, index);
+        SrcUserSizeToItems(context, index);
     }
-    seams.applyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),
-                               kFieldOutPaperSize, context, image);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),
+                         kFieldOutPaperSize, context, image);
 }
 
 } // namespace

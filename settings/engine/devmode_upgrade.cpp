@@ -5,7 +5,6 @@
 #include "settings/core/devmode.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
-#include "settings/core/seams.h"
 #include "settings/model/rule_eval.h"
 
 namespace {
@@ -103,10 +102,4 @@ int RunConversionSteps(std::uint32_t from, std::uint32_t to, SettingsContext* co
         }
     }
     return 1;
-}
-
-void InstallDevmodeUpgradeSeams() {
-    CoreSeams& seams = GetCoreSeams();
-    seams.compareDevmodeVersions = CompareDevmodeVersions;
-    seams.upgradeDevmode = UpgradeDevmode;
 }

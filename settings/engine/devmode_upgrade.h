@@ -86,6 +86,3 @@ int LoadDefaultSection(SettingsContext* context);
 // reported); 0 when the section name does not fit a name slot, or for a context without a work
 // area or dictionary (nothing written).
 int SaveDefaultSection(SettingsContext* context);
-
-// Installs CompareDevmodeVersions and UpgradeDevmode into the core's seams (engine start-up).
-void InstallDevmodeUpgradeSeams();

@@ -12,7 +12,8 @@ void EngineProcessAttach();
 void EngineProcessDetach();
 
 // Fills the registries through which the lower layers call up (context steps, devmode steps,
-// feature-module table) with the engine's own steps. Part of EngineProcessAttach; a test that runs
+// feature-module table, user paper size steps) and the driver's feature mask with the engine's
+// own steps. Part of EngineProcessAttach; a test that runs
 // a lower layer without starting the engine calls it alone.
 void RegisterLayerSteps();
 

@@ -1,11 +1,13 @@
 // The field default table, its fix-up handlers and the fix-up walk.
 #include "settings/engine/field_defaults.h"
 
-#include "settings/core/seams.h"
+#include "settings/core/locale.h"
 #include "settings/core/static_tables.h"
+#include "settings/core/units.h"
 #include "settings/engine/validators.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -184,8 +186,9 @@ int FixupMarginLimit(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std
                      std::int32_t mode, SettingsContext* context) {
     if (Validating(mode)) {
         const auto dpi = static_cast<std::uint32_t>(GetItemValue(context, kDstResolutionW));
-        const auto limit = static_cast<std::uint32_t>(
-            GetCoreSeams().unitsToDotsEven(kUnitTenthMm, kMarginLimitTenthMm, dpi));
+        // The limit is taken as a signed 32-bit count, as a field value is compared with it.
+        const std::uint32_t limit = std::min<std::uint32_t>(
+            UnitsToDotsEven(kUnitTenthMm, kMarginLimitTenthMm, dpi), static_cast<std::uint32_t>(INT32_MAX));
         if (value <= limit) {
             return 1;
         }
@@ -249,7 +252,7 @@ int FixupInsertTray(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std:
 
 int FixupLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
                   SettingsContext* context) {
-    if (Validating(mode) && GetCoreSeams().isKnownLanguageId(value)) {
+    if (Validating(mode) && IsKnownLanguageId(value)) {
         return 1;
     }
     return Write(context, d, DriverSlot(context, kSlotLanguage));
@@ -257,7 +260,7 @@ int FixupLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::u
 
 int FixupDisplayLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t,
                          std::int32_t mode, SettingsContext* context) {
-    if (Validating(mode) && GetCoreSeams().isKnownLanguageId(value)) {
+    if (Validating(mode) && IsKnownLanguageId(value)) {
         return 1;
     }
     return Write(context, d, DriverSlot(context, kSlotDisplayLanguage));

@@ -117,7 +117,3 @@ std::uint16_t GetDstResolutionH(const SettingsContext* context);
 int SetDstResolutionH(SettingsContext* context, std::uint16_t value);
 
 // The records of the feature events the merge sends are in core/feature_module.h.
-
-// Installs the conversion, synchronisation and merge passes into the core's seams (engine
-// start-up).
-void InstallPublicDevmodeSeams();

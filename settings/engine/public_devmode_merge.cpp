@@ -7,7 +7,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/engine/public_devmode_internal.h"
-#include "settings/core/seams.h"
+#include "settings/core/feature_bits.h"
 #include "settings/core/setting_rules.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/undo_stack.h"
@@ -16,6 +16,7 @@
 #include "settings/model/change_propagation.h"
 #include "settings/store/named_lists.h"
 #include "settings/model/paper_geometry.h"
+#include "settings/model/resolution_limit.h"
 #include "settings/model/rule_eval.h"
 
 #include <cstring>
@@ -63,7 +64,7 @@ constexpr std::uint32_t kMergeOutputFromUserSize = 0x20000;
 // taken from a user size.
 constexpr int kEventRepairColorProfiles = 36;
 constexpr std::uint16_t kCommandCmmGetData = 124;
-constexpr int kFeatureOutputFromUserSize = 4;
+constexpr std::uint32_t kFeatureOutputFromUserSize = 4;
 // The output paper that follows the input paper; the user size ids.
 constexpr std::int32_t kOutPaperSameAsInput = 1024;
 constexpr std::int16_t kFirstUserSizeId = 384;
@@ -190,17 +191,16 @@ bool TakeUserDefinedSize(Merge& m) {
 // A paper size: a user size id with the size of its record, a paper of the model with its
 // extent, else the default paper.
 void TakePaperSize(Merge& m) {
-    CoreSeams& seams = GetCoreSeams();
     const std::int16_t paper = Short(m.src, kPaperSize);
     const std::uint32_t sizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
     if (IsFormIndexKnown(paper, m.context)) {
         if (!m.shortOver) {
-            seams.loadAllUserSizes(m.context);
-            const int index = seams.mapPaperIdBack(paper, m.context);
-            seams.userSizeFromCustom(m.context, paper, index);
+            LoadAllUserSizes(m.context);
+            const int index = MapPaperIdBack(paper, m.context);
+            UserSizeFromCustom(m.context, paper, index);
             std::int32_t width = 0;
             std::int32_t length = 0;
-            if (seams.userSizeExtent(m.context, index, &width, &length)) {
+            if (UserSizeExtent(m.context, index, &width, &length)) {
                 SetShort(m.dst, kPaperLength,
                          static_cast<std::int32_t>(DotsToUnits(kUnitSelectTenthMm, length, kUserSizeDpi)));
                 SetShort(m.dst, kPaperWidth,
@@ -362,7 +362,6 @@ void MergeCollate(Merge& m) {
 // the user macro's code when it has that dpi, else the first code of that dpi that the model
 // allows; the dpi itself when no code is allowed.
 std::int32_t ResolutionCodeFor(std::int16_t quality, SettingsContext* context) {
-    CoreSeams& seams = GetCoreSeams();
     const auto current = static_cast<std::int16_t>(GetItemValue(context, kFieldDstResolutionBoth));
     const ResolutionEntry* entry = FindResolutionEntry(current);
     if (GetItemValue(context, kFieldUseUserMacro) == 1 && entry && entry->xDpi == quality) {
@@ -371,8 +370,7 @@ std::int32_t ResolutionCodeFor(std::int16_t quality, SettingsContext* context) {
     int code = ResolutionCodeOfDpi(quality);
     FieldDescriptor* both = FindField(context, kFieldDstResolutionBoth);
     for (int tried = 0; code != 0 && tried < kMaxResolutionCodes; ++tried) {
-        if (seams.checkFieldValueRange(context, both, kFieldDstResolutionBoth,
-                                       static_cast<std::uint32_t>(code))) {
+        if (CheckFieldValueRange(both, kFieldDstResolutionBoth, static_cast<std::uint32_t>(code), context)) {
             return code;
         }
         code = NextResolutionCodeOfDpi(quality, static_cast<std::int16_t>(code));
@@ -389,7 +387,7 @@ void CheckResolution(SettingsImage* dst, SettingsContext* context) {
     const std::uint16_t tested = byCode ? kFieldDstResolutionBoth : kFieldDstResolutionW;
     std::int32_t code = byCode ? ResolutionCodeFor(quality, context) : quality;
     FieldDescriptor* d = FindField(context, tested);
-    if (GetCoreSeams().checkFieldValueRange(context, d, tested, static_cast<std::uint32_t>(code))) {
+    if (CheckFieldValueRange(d, tested, static_cast<std::uint32_t>(code), context)) {
         return;
     }
     ResolutionEventRecord record{dst, d, code};
@@ -418,7 +416,7 @@ void ApplyUserMacroResolution(SettingsImage* dst, SettingsContext* context) {
     }
     const std::int16_t remembered = Short(dst, kPrintQuality);
     PushUndo(context);
-    GetCoreSeams().loadQualityByIndex(context, macro - 32);
+    LoadQualityByIndex(context, macro - 32);
     const auto resolution = static_cast<std::int32_t>(GetItemValue(context, kFieldDstResolutionW));
     PopUndo(context, 1);
     if (resolution != remembered) {
@@ -445,7 +443,7 @@ void MergePrintQualityInScope(SettingsImage* dst, const SettingsImage* src, Sett
     CheckResolution(dst, context);
     ApplyUserMacroResolution(dst, context);
     if (!(MergeFlags(context) & kMergeNoStoredReload)) {
-        const std::int32_t limited = GetCoreSeams().printQualityForPageSize(context);
+        const std::int32_t limited = PrintQualityForPageSize(context);
         if (limited != 0) {
             SetItemValue(context, kFieldPrintQuality, static_cast<std::uint16_t>(limited));
         }
@@ -502,9 +500,7 @@ bool NamesUserSize(const SettingsImage* src, std::uint32_t common) {
 // With the driver feature of the output paper from a user size (not set in this driver): a job
 // on a user size with the same output paper prints on the model paper of that size, at 100%.
 void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, SettingsContext* context) {
-    CoreSeams& seams = GetCoreSeams();
-    if (!seams.featureBit(context, kFeatureOutputFromUserSize) ||
-        !(MergeFlags(context) & kMergeOutputFromUserSize) ||
+    if (!FeatureBit(kFeatureOutputFromUserSize) || !(MergeFlags(context) & kMergeOutputFromUserSize) ||
         GetItemValue(context, kFieldHidden2Func15) != 1 || !NamesUserSize(src, common) ||
         GetItemValue(context, kFieldOutPaperSize) != kOutPaperSameAsInput ||
         GetItemValue(context, kFieldFuncSelectNup) != 0) {
@@ -519,7 +515,7 @@ void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, Set
     std::int32_t length = Short(src, kPaperLength);
     const std::int16_t paper = Short(src, kPaperSize);
     if (paper >= kFirstUserSizeId && paper <= kLastUserSizeId) {
-        seams.loadUserSize(context, paper - kFirstUserSizeId);
+        LoadUserSize(context, paper - kFirstUserSizeId);
         width = static_cast<std::int32_t>(DotsToUnits(
             kUnitSelectTenthMm, static_cast<std::uint32_t>(GetItemOption(context, kFieldFreeSizeWidth)),
             kUserSizeDpi));
@@ -527,7 +523,8 @@ void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, Set
             kUnitSelectTenthMm, static_cast<std::uint32_t>(GetItemOption(context, kFieldFreeSizeLength)),
             kUserSizeDpi));
     }
-    const std::int32_t found = seams.findPaperEntry(context, width, length, 1);
+    const std::int32_t found =
+        FindPaperEntry(context, static_cast<std::int16_t>(width), static_cast<std::int16_t>(length), 1);
     if (found == 0) {
         return;
     }
@@ -631,7 +628,7 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
             static_cast<std::uint32_t>(static_cast<std::int16_t>(Dword(destination, kMediaType) & 0xFFFF)));
     }
     // The modules' share: stamp, quality set of the user macro, colour profiles, chapters.
-    GetCoreSeams().selectStampIfValid(context);
+    SelectStampIfValid(context);
     ApplyUserMacroSelection(context);
     SendFeatureEvent(context, kEventRepairColorProfiles, nullptr);
     SendFeatureEvent13(context);
@@ -649,15 +646,4 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
     }
     SetItemValue(context, kFieldUiStart, 0);
     RunItemFixups(destination, context, 2);
-}
-
-void InstallPublicDevmodeSeams() {
-    CoreSeams& seams = GetCoreSeams();
-    seams.convertDevmodeVersion = ConvertDevmodeVersion;
-    seams.syncPublicDevmode = SyncPublicDevmode;
-    seams.syncPublicDevmodeAll = SyncPublicDevmodeAll;
-    seams.mergePublicDevmode = MergePublicDevmode;
-    seams.mergePublicDevmodeExtra = MergePublicDevmodeExtra;
-    seams.recalcAfterMerge = RecalcAfterMerge;
-    seams.afterDevmodeMerge = AfterDevmodeMerge;
 }

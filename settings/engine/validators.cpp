@@ -2,9 +2,9 @@
 // with their built-in fallback ranges.
 #include "settings/engine/validators.h"
 
-#include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/engine/devmode_family.h"
+#include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 
 namespace {
@@ -107,7 +107,7 @@ int CheckFieldValueEx(std::uint16_t fieldId, std::uint32_t value, SettingsContex
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
         return head;
     }
-    const int r = GetCoreSeams().canSetFieldValue(context, d, fieldId, value, entry);
+    const int r = CanSetFieldValue(d, fieldId, value, context, entry);
     if (r == kCanSetAllowed || r == kCanSetHidden) {
         return kFieldValueAllowed;
     }
@@ -131,7 +131,7 @@ int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsC
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
         return head;
     }
-    const int r = GetCoreSeams().checkFieldValueRange(context, d, fieldId, value);
+    const int r = CheckFieldValueRange(d, fieldId, value, context);
     if (r == kCanSetAllowed || r == kCanSetHidden) {
         return kFieldValueAllowed;
     }

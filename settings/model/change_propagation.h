@@ -72,6 +72,11 @@ int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsCont
                          SettingsImage* image);
 int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
                                      SettingsImage* image);
+// Recalculation after a paper change: kind 1 applies the input and output papers with their
+// defaults (a locale output paper 1025-1028 as the locale paper) and the zoom, kind 3 loads the user
+// size of dmPaperSize, kind 4 that of vdmOutPaperSize (papers 384-393; GetUserSizeSteps); nothing
+// for a null context or another kind.
+void RecalcAfterPaperChange(SettingsContext* context, int kind);
 // dmPrintQuality to dmYResolution and the destination resolutions, with the balance macro.
 void RecalcResolution(SettingsImage* image, SettingsContext* context);
 // vdmDstResolutionW to vdmDstResolutionH, dmPrintQuality and dmYResolution.
@@ -92,6 +97,3 @@ std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId);
 // Feature events 11 and 13 without argument.
 void SendFeatureEvent11(SettingsContext* context);
 void SendFeatureEvent13(SettingsContext* context);
-
-// Installs the checks and updates into the core's seams (engine start-up).
-void InstallChangePropagationSeams();

@@ -27,3 +27,12 @@ int IsItemDisabled(SettingsContext* context, std::uint16_t fieldId) {
     const UiEntry* node = NodeOfItemDirect(context, fieldId);
     return node && IsOptionDisabled(node, 0, context) ? 1 : 0;
 }
+
+int IsFieldPresent(SettingsContext* context, std::uint16_t fieldId) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    if (!node) {
+        return 0;
+    }
+    const int type = node->typeWord & ~(kUiIdentity | kUiTypeUnknown);
+    return type != kHiddenNodeType ? 1 : 0;
+}

@@ -55,9 +55,6 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
 // are passed over. 0 when nothing matches, and for a context without a model or paper entry.
 std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::int16_t length, int tolerant);
 
-// Installs FindPaperEntry behind the core's findPaperEntry seam (engine start-up).
-void InstallPaperGeometrySeams();
-
 struct ControlRecord;
 // The size limits that a custom-size control allows, in the display unit: the limits the custom
 // paper size module gives for the control (kFeatureEventCustomSizeLimits) converted as they are;

@@ -2,7 +2,7 @@
 // rules allow it.
 #include "settings/model/value_checks.h"
 
-#include "settings/core/seams.h"
+#include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 
 namespace {
@@ -19,10 +19,6 @@ bool IsPickType(int type) {
 
 int UiTypeOf(const UiEntry* entry) {
     return entry ? (entry->typeWord & ~(kUiIdentity | kUiTypeUnknown)) : 0;
-}
-
-int IsBinaryValue(std::uint32_t value) {
-    return value <= 1 ? 1 : 0;
 }
 
 int IsValueInNodeRange(const void* record, std::uint32_t value) {
@@ -120,7 +116,7 @@ int IsFieldValueAllowed(std::uint16_t fieldId, std::uint32_t value, SettingsCont
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
         return head;
     }
-    const int r = GetCoreSeams().canSetFieldValue(context, d, fieldId, value, entry);
+    const int r = CanSetFieldValue(d, fieldId, value, context, entry);
     return r == kCanSetAllowed || r == kCanSetHidden ? kFieldValueAllowed : kFieldValueRefused;
 }
 
@@ -130,7 +126,7 @@ int IsFieldValueInRange(std::uint16_t fieldId, std::uint32_t value, SettingsCont
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
         return head;
     }
-    const int r = GetCoreSeams().checkFieldValueRange(context, d, fieldId, value);
+    const int r = CheckFieldValueRange(d, fieldId, value, context);
     return r == kCanSetAllowed || r == kCanSetHidden ? kFieldValueAllowed : kFieldValueRefused;
 }
 

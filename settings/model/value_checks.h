@@ -16,7 +16,7 @@ constexpr int kFieldValueAllowed = 1;    // allowed (or, for a repairing form, r
 constexpr int kFieldNotInVocabulary = 2; // no such field, or its model key is 0
 constexpr int kFieldNoEntry = 3;         // no UI entry, or an entry whose type word is TypeUnknown
 
-// Answers of the full value check (the canSetFieldValue seam).
+// Answers of the full value check (CanSetFieldValue of change_propagation.h).
 constexpr int kCanSetRefused = 0;
 constexpr int kCanSetAllowed = 1;
 constexpr int kCanSetDisabled = 4;

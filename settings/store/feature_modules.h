@@ -37,7 +37,3 @@ std::int32_t IgnoreModuleEvent2(SettingsContext* context, std::int32_t event, vo
 std::int64_t IgnoreModuleMessage(SettingsContext* context, const PageRecord* page,
                                  const ControlRecord* control, std::uint32_t message, std::uint64_t wparam,
                                  std::int64_t lparam, void* data);
-
-// Installs the hook list, the feature-module broadcasts, the feature mask, the model capability
-// test and the modules' computed rule fields into the core's seams. Run at process attach.
-void InstallFeatureModuleSeams();

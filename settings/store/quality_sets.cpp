@@ -4,12 +4,12 @@
 
 #include "settings/core/devmode.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/core/seams.h"
 #include "settings/core/environment.h"
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
 #include "settings/store/named_list_keys.h"
 #include "settings/store/named_lists_internal.h"
+#include "settings/store/settings_file.h"
 
 #include <string>
 
@@ -119,7 +119,7 @@ void ApplyUserMacroSelection(SettingsContext* context) {
     // folder is skipped whole, name and all.
     const int found = ReadListFilePath(context, key, path);
     if (found == kListPathUsable) {
-        GetCoreSeams().settingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
+        SettingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
     }
     FreeGlobal(path);
     if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {

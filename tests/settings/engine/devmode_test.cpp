@@ -16,20 +16,22 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/setting_locks.h"
+#include "settings/store/feature_modules.h"
 #include "settings/model/rule_eval.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using gryn::test::PrinterMachine;
-using gryn::test::SeamsOverride;
 using Bytes = std::vector<BYTE>;
 
 // Two reserved bytes of the private part that no field covers: what a merge copies there shows
@@ -65,86 +67,31 @@ void PutLe(BYTE* at, int bytes, std::uint32_t value) {
     }
 }
 
-// What replaced seams saw, in order.
-std::vector<std::string> g_calls;
-CoreSeams g_core;
-void Note(const std::string& call) {
-    g_calls.push_back(call);
-}
-
-int RecordConvert(const DEVMODEW* source, DEVMODEW* destination) {
-    Note("convert");
-    return g_core.convertDevmodeVersion(source, destination);
-}
-void RecordMergePublic(SettingsImage*, SettingsImage*, SettingsContext*) {
-    Note("mergePublic");
-}
-void RecordMergeExtra(SettingsImage*, SettingsImage*, SettingsContext*) {
-    Note("mergeExtra");
-}
-int RecordCompanion(int which, SettingsContext*) {
-    Note("companion " + std::to_string(which));
-    return which == 8 ? 1 : 0;
-}
-int RecordStored(HANDLE, SettingsContext*, int area, int mode) {
-    Note("stored " + std::to_string(area) + " " + std::to_string(mode));
-    return 1;
-}
-int RecordLockData(HANDLE, SettingsContext*) {
-    Note("lockData");
-    return 1;
-}
-int RecordUserCode(SettingsContext*) {
-    Note("userCode");
-    return 1;
-}
-int RecordRefresh(SettingsContext*) {
-    Note("refresh");
+// What the feature modules were sent during a merge, in order: events (event 18 with its area and
+// mode, event 52 with its flags) and commands.
+std::vector<std::string> g_sent;
+std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
+    std::string entry = "event " + std::to_string(event);
+    if (event == 18 && argument) {
+        const auto* area = static_cast<const std::int32_t*>(argument);
+        entry += " " + std::to_string(area[0]) + " " + std::to_string(area[1]);
+    }
+    if (event == 52 && argument) {
+        entry += " " + std::to_string(*static_cast<const std::uint64_t*>(argument));
+    }
+    g_sent.push_back(entry);
     return 0;
 }
-void RecordAfter(SettingsImage*, SettingsContext*, int kind) {
-    Note("after " + std::to_string(kind));
-}
-void RecordRecalc(SettingsImage*, SettingsContext*, int kind) {
-    Note("recalc " + std::to_string(kind));
-}
-int RecordOutputPaper(std::int32_t, std::uint16_t field, SettingsContext*, SettingsImage*) {
-    Note("outputPaper " + std::to_string(field));
+std::int32_t RecordCommand(SettingsContext*, std::uint16_t command, void*) {
+    g_sent.push_back("command " + std::to_string(command));
     return 0;
-}
-int RecordEvent(SettingsContext*, int event, std::uint64_t* answer) {
-    Note("event " + std::to_string(event) + (event == 52 ? " " + std::to_string(*answer) : ""));
-    return 0;
-}
-int RecordAllUserSizes(SettingsContext*) {
-    Note("loadAllUserSizes");
-    return 1;
-}
-int RecordMapBack(std::int32_t paper, SettingsContext*) {
-    Note("mapBack " + std::to_string(paper));
-    return paper - 384;
-}
-int RecordFromCustom(SettingsContext*, std::int32_t paper, int index) {
-    Note("fromCustom " + std::to_string(paper) + " " + std::to_string(index));
-    return 1;
-}
-int RecordSrcToItems(SettingsContext*, int index) {
-    Note("srcToItems " + std::to_string(index));
-    return 1;
-}
-
-// The lock of the print type as a test sets it.
-int g_printTypeLocked = 0;
-int PrintTypeLock(SettingsContext*, std::uint16_t lockField) {
-    return lockField == 10424 ? g_printTypeLocked : 0;
 }
 
 class DevmodeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         EngineProcessAttach();
-        g_core = GetCoreSeams();
-        g_calls.clear();
+        g_sent.clear();
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         context = Create(1);
@@ -152,7 +99,7 @@ class DevmodeTest : public ::testing::Test {
         ASSERT_NE(context->image, nullptr);
     }
     void TearDown() override {
-        GetCoreSeams() = g_core;
+        ResetFeatureModuleHandlers();
         FailContextAllocation(0);
         DestroyContextEx(context, kReleaseDestroy);
         EngineProcessDetach();
@@ -174,24 +121,11 @@ class DevmodeTest : public ::testing::Test {
                             devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()),
                             devmode.size(), flags);
     }
-    // The merge recorded step by step.
+    // The context's feature modules with a recorder in the first row, which sees every event and
+    // command of the merge first and lets the others answer.
     void RecordSteps() {
-        CoreSeams& s = GetCoreSeams();
-        s.convertDevmodeVersion = RecordConvert;
-        s.mergePublicDevmode = RecordMergePublic;
-        s.mergePublicDevmodeExtra = RecordMergeExtra;
-        s.isCompanionFunctionInstalled = RecordCompanion;
-        s.loadPersistentSettingsClass = RecordStored;
-        s.loadLockData = RecordLockData;
-        s.userCodeLoad = RecordUserCode;
-        s.refreshAllFieldNodes = RecordRefresh;
-        s.afterDevmodeMerge = RecordAfter;
-        s.applyOutputPaperSize = RecordOutputPaper;
-        s.sendFeatureEvent = RecordEvent;
-        s.loadAllUserSizes = RecordAllUserSizes;
-        s.mapPaperIdBack = RecordMapBack;
-        s.userSizeFromCustom = RecordFromCustom;
-        s.srcUserSizeToItems = RecordSrcToItems;
+        SetFeatureModuleHandlers(kModulePresets, RecordCommand, nullptr, RecordEvent);
+        BuildHookList(context);
     }
     // The context's own header: layout words, signature, identity and area bases.
     void ExpectOwnHeader() {
@@ -425,15 +359,7 @@ TEST_F(DevmodeTest, IncomingDevmodesAreTakenOrRefused) {
     ExpectOwnHeader();
 }
 
-// A conversion that copies the incoming devmode's private part as it is, area bases included.
-int ConvertCarelessly(const DEVMODEW* source, DEVMODEW* destination) {
-    std::memcpy(reinterpret_cast<BYTE*>(destination) + 220, reinterpret_cast<const BYTE*>(source) + 220,
-                1016);
-    return 1016;
-}
-
 TEST_F(DevmodeTest, AreaBasesNeverComeFromTheIncomingDevmode) {
-    GetCoreSeams().convertDevmodeVersion = ConvertCarelessly;
     Bytes incoming = OwnDevmode();
     for (int i = 0; i < 3; ++i) {
         PutLe(incoming.data() + kAreaBasesAt + 2 * i, 2, 0xFFF0 - i);
@@ -443,17 +369,7 @@ TEST_F(DevmodeTest, AreaBasesNeverComeFromTheIncomingDevmode) {
     ExpectOwnHeader();
 }
 
-// A conversion that trusts the header words of both devmodes: the private part up to the smaller
-// dmDriverExtra behind each dmSize.
-int ConvertBySizes(const DEVMODEW* source, DEVMODEW* destination) {
-    const std::size_t extra = std::min(source->dmDriverExtra, destination->dmDriverExtra);
-    std::memcpy(reinterpret_cast<BYTE*>(destination) + destination->dmSize,
-                reinterpret_cast<const BYTE*>(source) + source->dmSize, extra);
-    return static_cast<int>(extra);
-}
-
 TEST_F(DevmodeTest, ImageWithBrokenHeaderWordsTakesNothing) {
-    GetCoreSeams().convertDevmodeVersion = ConvertBySizes;
     Bytes incoming = OwnDevmode();
     incoming.resize(220 + 0x7000, 0xEE);
     PutLe(incoming.data() + kDmDriverExtraAt, 2, 0x7000);
@@ -462,9 +378,9 @@ TEST_F(DevmodeTest, ImageWithBrokenHeaderWordsTakesNothing) {
     EXPECT_EQ(Image()[kMarkerAt], 0);
     EXPECT_EQ(ImageAreaBase(context->image, 2), 1236u);
     EXPECT_EQ(ImageAreaBase(context->image, 3), 6500u);
-    // With its own words the image takes the private part the conversion copied.
+    // With its own words the image takes the private part of a devmode of its layout.
     SetItemValue(context, 5, 1016);
-    ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+    ASSERT_EQ(Merge(OwnDevmode(), kMergeDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
     ExpectOwnHeader();
 }
@@ -537,6 +453,13 @@ TEST_F(DevmodeTest, ShortMemoryAnswers0AndLeavesTheImage) {
     EXPECT_EQ(DevmodeMerge(nullptr, nullptr, 0, kMergeDevmode), 0);
 }
 
+// The steps of a merge, by what they send the feature modules: the lock data (command 312, before
+// and after the public passes, with events 60 and 59 for a remote printer), the stored settings of
+// area 1 (event 18), the user sizes loaded inside an undo frame (events 26 and 27) with the public
+// size of a user size (event 45), the second public pass (events 36 and 13, command 124), the
+// merge's own event 52 with its flags and the recalculation after the merge (event 53). The node
+// refresh shows in the print quality that toner saving brings from 1200 to 600 dpi, the companion
+// tools in the work bytes 705 (preview, installed) and 717 (job binder, not installed).
 TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
     struct Case {
         const char* what;
@@ -545,86 +468,91 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
         bool remote;
         std::int16_t paper;
         std::vector<std::string> expected;
+        bool refreshed;
     } const kCases[] = {
         {"merge only",
          kMergeDevmode,
          true,
          false,
          9,
-         {"convert", "mergePublic", "companion 2", "companion 8", "userCode", "mergeExtra", "event 52 8",
-          "outputPaper 46"}},
+         {"event 36", "event 13", "command 124", "event 52 8"},
+         false},
         {"work prompt: locks before and after the public passes, stored settings, refresh, after-merge",
          kMergeDevmode | kMergeWorkPrompt,
          true,
          false,
          9,
-         {"convert", "lockData", "mergePublic", "companion 2", "companion 8", "stored 1 0", "userCode",
-          "mergeExtra", "lockData", "event 52 12", "refresh", "after 2"}},
+         {"command 312", "event 18 1 0", "event 36", "event 13", "command 124", "command 312", "event 52 12",
+          "event 53"},
+         true},
         {"remote printer: events 60 and 59 after the lock data",
          kMergeDevmode | kMergeWorkPrompt,
          false,
          true,
          9,
-         {"lockData", "event 60", "event 59", "mergePublic", "companion 2", "companion 8", "stored 1 0",
-          "userCode", "mergeExtra", "lockData", "event 52 12", "refresh", "after 2"}},
+         {"command 312", "event 60", "event 59", "event 18 1 0", "event 36", "event 13", "command 124",
+          "command 312", "event 52 12", "event 53"},
+         true},
         {"no stored reload",
          kMergeDevmode | kMergeWorkPrompt | kMergeNoStoredReload,
          false,
          false,
          9,
-         {"lockData", "mergePublic", "companion 2", "companion 8", "userCode", "mergeExtra", "lockData",
-          "event 52 268435468", "refresh", "after 2"}},
+         {"command 312", "event 36", "event 13", "command 124", "command 312", "event 52 268435468",
+          "event 53"},
+         true},
         {"image-form job bit of both groups, user size paper",
          kMergeDevmodeAlso | kMergeImageFormJob,
          false,
          false,
          386,
-         {"lockData", "mergePublic", "companion 2", "companion 8", "stored 1 0", "userCode", "mergeExtra",
-          "lockData", "event 52 33685504", "refresh", "loadAllUserSizes", "mapBack 386", "fromCustom 386 2",
-          "srcToItems 2", "outputPaper 46"}},
+         {"command 312", "event 26", "event 27", "event 18 1 0", "event 36", "event 13", "command 124",
+          "event 45", "command 312", "event 52 33685504"},
+         true},
         {"refresh group only, after-merge bit",
          kMergeDevmode | 0x1000000 | kMergeAfterMerge,
          false,
          false,
          9,
-         {"mergePublic", "companion 2", "companion 8", "userCode", "mergeExtra", "event 52 1090519048",
-          "refresh", "after 2"}},
+         {"event 36", "event 13", "command 124", "event 52 1090519048", "event 53"},
+         true},
     };
+    // The preview companion is installed on the machine, the job binder is not.
+    machine.Set("Identity", "Administrator", "1");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\ToolBlend\\Preview", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD version = 1;
+    EXPECT_EQ(RegSetValueExW(key, u"VERSION", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
+                             sizeof version),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    machine.Set("Identity", "Administrator", "0");
     RecordSteps();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        g_calls.clear();
         context->work->remotePrinter = c.remote ? 1 : 2;
         SetItemValue(context, 8, static_cast<std::uint16_t>(c.paper));
+        // Toner saving at 1200 dpi: the print quality's transact gives 600 dpi.
+        SetItemValue(context, 68, 1);
+        SetItemValue(context, 14, 1200);
+        g_sent.clear();
         EXPECT_EQ(Merge(c.withDevmode ? OwnDevmode() : Bytes{}, c.flags), 1);
-        EXPECT_EQ(g_calls, c.expected);
-        // The preview companion answered 1, the job binder 0.
+        // The rows of the settings files read on the way (events 6 and 24) are left out.
+        std::vector<std::string> steps;
+        std::copy_if(g_sent.begin(), g_sent.end(), std::back_inserter(steps),
+                     [](const std::string& e) { return e != "event 6" && e != "event 24"; });
+        EXPECT_EQ(steps, c.expected);
+        EXPECT_EQ(GetItemValue(context, 14), c.refreshed ? 600u : 1200u);
         EXPECT_EQ(GetWorkByte(context->image, 705), 1);
         EXPECT_EQ(GetWorkByte(context->image, 717), 0);
     }
 }
 
-// The upgrade runs with the older devmode in the context's image (with the context's area bases)
-// and its result is what the merge takes.
-int g_sawMarker = -1;
-std::uint32_t g_sawArea3 = 0;
-int CompareOlderAt315(const SettingsImage* devmode) {
-    return GetDevmodeVersionKey(devmode) == 315 ? 1 : 2;
-}
-int UpgradeInTheImage(SettingsImage* devmode, SettingsContext* context) {
-    Note("upgrade");
-    EXPECT_NE(devmode, context->image);
-    g_sawMarker = context->image->bytes[kMarkerAt];
-    g_sawArea3 = ImageAreaBase(context->image, 3);
-    PutLe(context->image->bytes + kVersionKeyAt, 4, 322);
-    context->image->bytes[kSecondMarkerAt] = 0x77;
-    return 1;
-}
-
+// An older devmode of this driver (version 315, which the comparison finds older) is upgraded in
+// the context's image (with the context's area bases) and its result is what the merge takes.
 TEST_F(DevmodeTest, OlderDevmodeIsUpgradedInTheImageThenTaken) {
-    CoreSeams& s = GetCoreSeams();
-    s.compareDevmodeVersions = CompareOlderAt315;
-    s.upgradeDevmode = UpgradeInTheImage;
     Bytes incoming = OwnDevmode();
     PutLe(incoming.data() + kVersionKeyAt, 4, 315);
     for (int i = 0; i < 3; ++i) {
@@ -632,11 +560,7 @@ TEST_F(DevmodeTest, OlderDevmodeIsUpgradedInTheImageThenTaken) {
     }
     const SettingsImage before = *context->image;
     ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"upgrade"});
-    EXPECT_EQ(g_sawMarker, kMarker);
-    EXPECT_EQ(g_sawArea3, 6500u);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
-    EXPECT_EQ(Image()[kSecondMarkerAt], 0x77);
     EXPECT_EQ(GetDevmodeVersionKey(context->image), 322u);
     ExpectOwnHeader();
     // Areas 2 and 3 are the context's: the upgrade's image was put back.
@@ -644,10 +568,8 @@ TEST_F(DevmodeTest, OlderDevmodeIsUpgradedInTheImageThenTaken) {
 
     // Short memory for the image's copy: nothing is taken.
     *context->image = before;
-    g_calls.clear();
     FailContextAllocation(3);
     EXPECT_EQ(Merge(incoming, kMergeDevmode), 0);
-    EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(Image()[kMarkerAt], 0);
     ExpectOwnHeader();
 }
@@ -670,12 +592,11 @@ TEST_F(DevmodeTest, PrintTypeLockAndJobNotificationsAreKeptWhenTheFlagsSaySo) {
     };
     // With the public passes: the kept values outlast the validation walk of the second one,
     // which gives these fields (unknown to the model) their built-in defaults.
-    GetCoreSeams().isSettingLocked = PrintTypeLock;
     const SettingsImage pristine = *context->image;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         *context->image = pristine;
-        g_printTypeLocked = c.locked;
+        SetItemValue(context, kLockBitPrintType, static_cast<std::uint64_t>(c.locked));
         SetDevmodeLockPrnMethod(context->image, 2);
         SetDevmodeJobCompleteSelect(context->image, 1);
         SetDevmodeJobErrSelect(context->image, 2);
@@ -752,43 +673,25 @@ TEST_F(DevmodeTest, SpoolerDefaultDevmodeIsTakenOnlyWhenItIsOurs) {
     DestroyContextEx(other, kReleaseDestroy);
 }
 
-// The stored default devmode of the stored-settings code replaces the defaults unless the mode
-// is 3; it keeps the image's area bases and gets the work-area defaults.
-int TakeStoredDevmode(SettingsContext* context) {
-    Note("stored default");
-    BYTE* b = context->image->bytes;
-    PutLe(b + kDmSizeAt, 2, 220);
-    PutLe(b + kDmDriverExtraAt, 2, 1016);
-    std::memcpy(b + kSignatureAt, "GRYN", 4);
+// The printer's stored default devmode (the spooler's, when it is this driver's current one)
+// replaces the defaults in modes 0-2, and is taken after the defaults are built in mode 3; it
+// keeps the image's area bases and the work-area defaults.
+TEST_F(DevmodeTest, StoredDefaultDevmodeIsTakenInEveryMode) {
+    Bytes stored = OwnDevmode();
     for (int i = 0; i < 3; ++i) {
-        PutLe(b + kAreaBasesAt + 2 * i, 2, 0xFFF0);
+        PutLe(stored.data() + kAreaBasesAt + 2 * i, 2, 0xFFF0);
     }
-    b[kMarkerAt] = kMarker;
-    return 1;
-}
-
-TEST_F(DevmodeTest, StoredDefaultDevmodeReplacesTheDefaultsUnlessMode3) {
-    CoreSeams& s = GetCoreSeams();
-    s.loadPrinterDefaultDevmode = TakeStoredDevmode;
-    s.recalcAfterMerge = RecordRecalc;
+    SetStoredDevmode(stored);
     struct Case {
         std::uint16_t mode;
-        std::vector<std::string> calls;
         BYTE marker;
-    } const kCases[] = {
-        {0, {"stored default"}, kMarker},
-        {1, {"stored default", "recalc 1"}, kMarker},
-        {2, {"stored default"}, kMarker},
-        {3, {}, 0},
-    };
+    } const kCases[] = {{0, kMarker}, {1, kMarker}, {2, kMarker}, {3, kMarker}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.mode);
-        g_calls.clear();
         SettingsImage* previous = context->image;
         SettingsImage* built = DevmodeBuildDefault(context, c.mode);
         ASSERT_NE(built, nullptr);
         EXPECT_EQ(context->image, previous);
-        EXPECT_EQ(g_calls, c.calls);
         EXPECT_EQ(built->bytes[kMarkerAt], c.marker);
         EXPECT_EQ(ImageAreaBase(built, 2), 1236u);
         EXPECT_EQ(ImageAreaBase(built, 3), 6500u);

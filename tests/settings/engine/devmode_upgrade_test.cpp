@@ -13,7 +13,6 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/name_tables.h"
-#include "settings/core/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,6 @@
 namespace {
 
 using gryn::test::PrinterMachine;
-using gryn::test::SeamsOverride;
 using Bytes = std::vector<BYTE>;
 
 // Devmode offsets of the header words (the private header at 220 + its offset).
@@ -48,18 +46,13 @@ constexpr std::uint16_t kUserId = 202;
 // paper, and plain paper.
 constexpr std::uint32_t kMediaSpecial = 258;
 constexpr std::uint32_t kMediaPlain = 1;
-// A computed rule field that the conversion rules read on every step: the test's answer for it
-// records the step.
-constexpr std::uint16_t kStepProbeField = 723;
-
-// Conversion rules of the test's model: every step asks the probe; special paper, which older
-// versions allowed everywhere, becomes plain paper.
+// Conversion rules of the test's model: special paper, which older versions allowed everywhere,
+// becomes plain paper. Whether a conversion step ran shows in the media type and in the step field
+// (wdmConvertVersion), which holds the last step run.
 constexpr char kConversionRules[] = R"(
-*Judge 90=ConvertProbe: VPD_Fin2250PortSet == 1
 *Judge 91=ConvertSpecialMedia: VPD_IDC_PRESET_CHOICE_MEDIATYPE == IDS_MEDIATYPE_SPECIAL
 *Action 30=ConvertMediaPlain: {VPD_IDC_PRESET_CHOICE_MEDIATYPE IDS_MEDIATYPE_NORMAL}
 *Transact 30=ConvertSteps: {
-    {ConvertProbe SetPunchOff}
     {ConvertSpecialMedia ConvertMediaPlain}
 }
 *Exclusive: {VPD_ConvertDevmode NULL NULL NULL NULL ConvertSteps NULL NULL}
@@ -78,37 +71,9 @@ std::string BundledModelText() {
     return s.str();
 }
 
-// The steps the probe saw (the value of wdmConvertVersion each time), and whether it ends the
-// conversion after the first step as a rule that writes the target would.
-std::vector<std::uint32_t> g_steps;
-bool g_endAfterFirstStep = false;
-
-std::int32_t ProbeStep(SettingsContext* context, std::uint16_t fieldId) {
-    if (fieldId == kStepProbeField) {
-        g_steps.push_back(static_cast<std::uint32_t>(GetItemValue(context, kFieldConvertVersion)));
-        if (g_endAfterFirstStep) {
-            SetItemValue(context, kFieldConvertVersion, 322);
-        }
-    }
-    return 0;
-}
-
-std::vector<std::uint32_t> Steps(std::uint32_t first, std::uint32_t last) {
-    std::vector<std::uint32_t> steps;
-    for (std::uint32_t v = first; v <= last; ++v) {
-        steps.push_back(v);
-    }
-    return steps;
-}
-
 class DevmodeUpgradeTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EngineProcessAttach();
-        GetCoreSeams().callBuiltInFunction = ProbeStep;
-        g_steps.clear();
-        g_endAfterFirstStep = false;
-    }
+    void SetUp() override { EngineProcessAttach(); }
     void TearDown() override {
         if (context) {
             DestroyContextEx(context, kReleaseDestroy);
@@ -128,7 +93,11 @@ class DevmodeUpgradeTest : public ::testing::Test {
         context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->image, nullptr);
-        g_steps.clear();
+    }
+    // Special paper and the step field at 0: what a conversion step changes.
+    void BeforeSteps() {
+        SetItemValue(context, kMediaType, kMediaSpecial);
+        SetItemValue(context, kFieldConvertVersion, 0);
     }
 
     BYTE* Place(SettingsImage* image, std::uint16_t id) {
@@ -226,33 +195,24 @@ TEST(CompareDevmodeVersionsTest, DamagedPrivatePartsCannotBeCompared) {
     EXPECT_EQ(CompareDevmodeVersions(nullptr), -1);
 }
 
+// One step per version from the older one up to the current one: the step field is left at the
+// last step run; no step runs unless the first version is older within the same major version.
 TEST_F(DevmodeUpgradeTest, ConversionRunsOneStepPerVersion) {
     Open();
     struct Case {
         std::uint32_t from;
         std::uint32_t to;
-        bool endAfterFirst;
-        std::vector<std::uint32_t> steps;
+        std::uint32_t lastStep; // 0: none ran
     } const kCases[] = {
-        {320, 322, false, {321, 322}},
-        {315, 322, false, Steps(316, 322)},
-        {300, 322, false, Steps(301, 322)},
-        {320, 322, true, {321}},
-        {322, 322, false, {}},
-        {330, 322, false, {}},
-        {222, 322, false, {}},
-        {0xFFFFFFFF, 322, false, {}},
+        {320, 322, 322}, {315, 322, 322}, {300, 322, 322}, {320, 321, 321},
+        {322, 322, 0},   {330, 322, 0},   {222, 322, 0},   {0xFFFFFFFF, 322, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
-        g_steps.clear();
-        g_endAfterFirstStep = c.endAfterFirst;
-        SetItemValue(context, kFieldConvertVersion, 0);
+        BeforeSteps();
         EXPECT_EQ(RunConversionSteps(c.from, c.to, context), 1);
-        EXPECT_EQ(g_steps, c.steps);
-        // The step field is left at the last step run.
-        const std::uint32_t last = c.endAfterFirst ? 322 : (c.steps.empty() ? 0 : c.steps.back());
-        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), last);
+        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), c.lastStep);
+        EXPECT_EQ(GetItemValue(context, kMediaType), c.lastStep ? kMediaPlain : kMediaSpecial);
     }
     EXPECT_EQ(RunConversionSteps(320, 322, nullptr), 0);
 }
@@ -260,8 +220,9 @@ TEST_F(DevmodeUpgradeTest, ConversionRunsOneStepPerVersion) {
 TEST_F(DevmodeUpgradeTest, ModelWithoutConversionRulesConvertsNothing) {
     Open(false);
     // The entry is in the name table, but the model gives it no rules: the steps change nothing.
+    BeforeSteps();
     EXPECT_EQ(RunConversionSteps(320, 322, context), 1);
-    EXPECT_TRUE(g_steps.empty());
+    EXPECT_EQ(GetItemValue(context, kMediaType), kMediaSpecial);
     // The devmode's key is still raised.
     SettingsImage older = *context->image;
     PutLe(older.bytes + kVersionKeyAt, 4, 320);
@@ -284,16 +245,17 @@ TEST(RunConversionStepsTest, NoConversionEntryInTheNameTable) {
 
 TEST_F(DevmodeUpgradeTest, OnlyAnOlderDevmodeIsUpgraded) {
     Open();
+    BeforeSteps();
     const SettingsImage current = *context->image;
     EXPECT_EQ(UpgradeDevmode(context->image, context), 0);
-    EXPECT_TRUE(g_steps.empty());
     EXPECT_EQ(std::memcmp(context->image->bytes, current.bytes, kDevmodeSize), 0);
     EXPECT_EQ(UpgradeDevmode(nullptr, context), 0);
 
     // The devmode may be the context's own image.
     PutLe(context->image->bytes + kVersionKeyAt, 4, 320);
     EXPECT_EQ(UpgradeDevmode(context->image, context), 1);
-    EXPECT_EQ(g_steps, (std::vector<std::uint32_t>{321, 322}));
+    EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), 322u);
+    EXPECT_EQ(GetItemValue(context, kMediaType), kMediaPlain);
     EXPECT_EQ(GetDevmodeVersionKey(context->image), 322u);
 }
 
@@ -310,10 +272,10 @@ TEST_F(DevmodeUpgradeTest, OlderDevmodesAreConvertedAndTheirSettingsTaken) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.version) + (c.legacyPublic ? " behind a 188-byte public part" : ""));
         *context->image = pristine;
-        g_steps.clear();
+        SetItemValue(context, kFieldConvertVersion, 0);
         const Bytes devmode = OlderDevmode(c.version, c.legacyPublic);
         ASSERT_EQ(Merge(devmode), 1);
-        EXPECT_EQ(g_steps, Steps(c.version + 1, 322));
+        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), 322u) << "the steps ran up to 322";
         // Converted by the rules: special paper became plain paper.
         EXPECT_EQ(GetItemValue(context, kMediaType), kMediaPlain);
         // Carried over as they were.
@@ -361,34 +323,16 @@ TEST_F(DevmodeUpgradeTest, DamagedOrForeignDevmodesGiveOnlyTheirPublicPart) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         *context->image = pristine;
-        g_steps.clear();
+        SetItemValue(context, kFieldConvertVersion, 0);
         Bytes devmode = OlderDevmode(315);
         c.damage(devmode);
         EXPECT_EQ(Merge(devmode), 1);
-        EXPECT_TRUE(g_steps.empty());
+        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), 0u) << "no conversion step ran";
         EXPECT_EQ(UserId(), "BOB");
         EXPECT_EQ(GetItemValue(context, kScaleH), scale);
         EXPECT_EQ(GetItemValue(context, kMediaType), media);
         ExpectCurrentHeader();
     }
-}
-
-// An upgrade that leaves the devmode short of this driver's version is refused: the merge takes
-// the public part only.
-int UpgradeLeavesTheKey(SettingsImage*, SettingsContext*) {
-    return 1;
-}
-
-TEST_F(DevmodeUpgradeTest, DevmodeTheUpgradeDidNotBringUpToDateIsRefused) {
-    Open();
-    SeamsOverride keep;
-    GetCoreSeams().upgradeDevmode = UpgradeLeavesTheKey;
-    std::memcpy(Place(context->image, kUserId), "BOB", 4);
-    const std::uint64_t media = GetItemValue(context, kMediaType);
-    ASSERT_EQ(Merge(OlderDevmode(315)), 1);
-    EXPECT_EQ(UserId(), "BOB");
-    EXPECT_EQ(GetItemValue(context, kMediaType), media);
-    ExpectCurrentHeader();
 }
 
 } // namespace

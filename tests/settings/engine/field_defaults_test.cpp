@@ -8,7 +8,6 @@
 #include "settings/engine/field_defaults.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include <vector>
 
 using gryn::test::FieldContext;
-using gryn::test::SeamsOverride;
 using gryn::test::TempMachine;
 
 namespace {
@@ -63,16 +61,6 @@ HandlerRun RunHandler(SettingsContext* c, std::uint16_t id, std::uint32_t value,
     const int result =
         entry->handler(id, static_cast<std::uint32_t>(GetFieldValue(c, d)), d, entry->defaultValue, mode, c);
     return {result, GetFieldValue(c, d), (d->flags & kFieldChanged) != 0};
-}
-
-std::vector<std::uint32_t> g_unitsArgs;
-std::int32_t RecordUnitsToDots(std::uint32_t unit, std::uint32_t length, std::uint32_t dpi) {
-    g_unitsArgs = {unit, length, dpi};
-    return 1181; // 50 mm at 600 dpi
-}
-
-int KnowsLanguageSeven(std::uint32_t id) {
-    return id == 7 ? 1 : 0;
 }
 
 constexpr std::uint32_t kMinus(std::int32_t v) {
@@ -210,7 +198,6 @@ TEST(FieldDefaultsTest, HandlersKeepOrWrite) {
     TempMachine machine;
     FieldContext f;
     SettingsContext* c = f.get();
-    SeamsOverride seams;
     struct Case {
         const char* what;
         std::uint16_t id;
@@ -265,8 +252,8 @@ TEST(FieldDefaultsTest, HandlersKeepOrWrite) {
         {"display unit listed kept", 171, 1, 2, 1, 1},
         {"display unit from the driver record", 171, 5, 2, 0, 0},
         {"extended print area 2 kept", 173, 2, 2, 1, 2},
-        {"unknown language: the driver record's default", 169, 7, 2, 0, 0},
-        {"unknown display language", 170, 7, 2, 0, 0},
+        {"unknown language: the driver record's default", 169, 25, 2, 0, 0},
+        {"unknown display language", 170, 25, 2, 0, 0},
         {"locale id kept in every mode", 172, 3, 1, 1, 3},
         {"watermark id: nothing", 118, 7, 1, 0, 7},
     };
@@ -280,11 +267,10 @@ TEST(FieldDefaultsTest, HandlersKeepOrWrite) {
     }
 }
 
-TEST(FieldDefaultsTest, HandlersReadTheContextsDriverRecordAndSeams) {
+TEST(FieldDefaultsTest, HandlersReadTheContextsDriverRecordAndLanguageTable) {
     TempMachine machine;
     FieldContext f;
     SettingsContext* c = f.get();
-    SeamsOverride seams;
     f.record.slot[36] = 151;
     f.record.slot[40] = 3;
     f.record.slot[41] = 4;
@@ -298,15 +284,14 @@ TEST(FieldDefaultsTest, HandlersReadTheContextsDriverRecordAndSeams) {
     EXPECT_EQ(RunHandler(c, 233, 0, 2).after, 17u);
     EXPECT_EQ(RunHandler(c, 171, 5, 2).after, 1u);
     EXPECT_EQ(RunHandler(c, 173, 5, 2).after, 2u);
-    EXPECT_EQ(RunHandler(c, 169, 7, 2).after, 3u);
-    EXPECT_EQ(RunHandler(c, 170, 7, 2).after, 4u);
-
-    // A known language id is kept in validation mode only.
-    GetCoreSeams().isKnownLanguageId = KnowsLanguageSeven;
+    // A language id the language table does not hold (25) takes the default; a known one (7) is
+    // kept in validation mode only.
+    EXPECT_EQ(RunHandler(c, 169, 25, 2).after, 3u);
+    EXPECT_EQ(RunHandler(c, 170, 25, 2).after, 4u);
     EXPECT_EQ(RunHandler(c, 169, 7, 2).result, 1);
     EXPECT_EQ(RunHandler(c, 170, 7, 2).after, 7u);
     EXPECT_EQ(RunHandler(c, 170, 7, 1).after, 4u);
-    EXPECT_EQ(RunHandler(c, 169, 8, 2).after, 3u);
+    EXPECT_EQ(RunHandler(c, 169, 19, 2).after, 3u);
 }
 
 TEST(FieldDefaultsTest, DestinationResolutionFollowsThePrintQuality) {
@@ -332,15 +317,17 @@ TEST(FieldDefaultsTest, MarginLimitIsFiftyMillimetresAtTheDestinationResolution)
     TempMachine machine;
     FieldContext f;
     SettingsContext* c = f.get();
-    SeamsOverride seams;
-    // Without the unit conversion only 0 passes.
+    // Without a destination resolution the limit is 0 dots: only 0 passes.
+    SetItemValue(c, 38, 0);
     EXPECT_EQ(RunHandler(c, 98, 0, 2).result, 1);
     EXPECT_EQ(RunHandler(c, 98, 1, 2).after, 0u);
 
-    GetCoreSeams().unitsToDotsEven = RecordUnitsToDots;
+    // 50 mm at 1200 dpi is 2362 dots, at 600 dpi 1181.
+    SetItemValue(c, 38, 1200);
+    EXPECT_EQ(RunHandler(c, 98, 2362, 2).result, 1);
+    EXPECT_EQ(RunHandler(c, 98, 2363, 2).after, 0u);
     SetItemValue(c, 38, 600);
     EXPECT_EQ(RunHandler(c, 98, 1181, 2).result, 1);
-    EXPECT_EQ(g_unitsArgs, (std::vector<std::uint32_t>{1, 500, 600}));
     EXPECT_EQ(RunHandler(c, 99, 1181, 2).result, 1);
     EXPECT_EQ(RunHandler(c, 98, 1182, 2).after, 0u);
     EXPECT_EQ(RunHandler(c, 98, kMinus(-1), 2).after, 0u);
@@ -422,6 +409,9 @@ TEST_F(FixupWalkTest, DefaultingWritesTheBuiltInDefaults) {
 }
 
 TEST_F(FixupWalkTest, AGivenImageIsWalkedInPlaceOfTheContexts) {
+    // Two fields of the built-in defaults, emptied in the context's image and its copy.
+    Set(233, 0);
+    Set(693, 0);
     const std::uint32_t size = GetSettingsImageSize();
     auto* other = static_cast<SettingsImage*>(std::malloc(size));
     ASSERT_NE(other, nullptr);

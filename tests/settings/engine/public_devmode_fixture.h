@@ -12,7 +12,6 @@
 #include "settings/core/hook_list.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/engine/public_devmode_internal.h"
-#include "settings/core/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +138,6 @@ class PublicDevmodeContext : public ::testing::Test {
         }
     }
 
-    SeamsOverride seams;
     PrinterMachine machine;
     HANDLE printer = nullptr;
     SettingsContext* context = nullptr;

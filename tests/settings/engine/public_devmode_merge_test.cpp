@@ -3,10 +3,16 @@
 // pass into the private settings, and whole merges of older application devmodes.
 #include "public_devmode_fixture.h"
 
+#include "platform/winfile.h"
+#include "settings/core/paths.h"
 #include "settings/engine/devmode_family.h"
 #include "settings/core/units.h"
+#include "settings/store/named_lists.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <cstring>
 #include <map>
 
@@ -77,7 +83,7 @@ class PublicDevmodeMergeTest : public PublicDevmodeContext {
   protected:
     void SetUp() override {
         PublicDevmodeContext::SetUp();
-        Open();
+        Open(ModelText());
         source = static_cast<SettingsImage*>(std::malloc(sizeof(SettingsImage)));
     }
     void TearDown() override {
@@ -113,7 +119,36 @@ class PublicDevmodeMergeTest : public PublicDevmodeContext {
         }
     }
 
+    // The model of the printer; empty for the example model.
+    virtual std::string ModelText() { return {}; }
+
     SettingsImage* source = nullptr;
+};
+
+// The example model whose duplex types include the booklets (22, 21, 19 and 18 pictured on a
+// portrait document, 20 and 17 on a landscape one), so that the validation at the end of a merge
+// keeps them.
+class PublicDevmodeBookletMergeTest : public PublicDevmodeMergeTest {
+  protected:
+    std::string ModelText() override {
+        std::ifstream in(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::string text = bytes.str();
+        const auto insertAfter = [&text](const std::string& line, const std::string& added) {
+            const std::size_t at = text.find(line);
+            EXPECT_NE(at, std::string::npos) << line;
+            text.insert(text.find("\r\n", at) + 2, added);
+        };
+        const std::string option = "*VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE ";
+        insertAfter(option + "IDB_E_DUP_T_P:", option + "IDB_E_BOO_AL_P: \"BOOKLET\"\r\n" + option +
+                                                   "IDB_E_BOO_AR_P: \"BOOKLET\"\r\n" + option +
+                                                   "IDB_E_BOO_BL_P: \"BOOKLET\"\r\n" + option +
+                                                   "IDB_E_BOO_BR_P: \"BOOKLET\"\r\n");
+        insertAfter(option + "IDB_E_DUP_T_L:",
+                    option + "IDB_E_BOO_AT_L: \"BOOKLET\"\r\n" + option + "IDB_E_BOO_BT_L: \"BOOKLET\"\r\n");
+        return text;
+    }
 };
 
 // Each bit alone in the source's dmFields: the members it takes, the repairs that follow and the
@@ -281,26 +316,21 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
     }
 }
 
-// A user size id takes the extent of its record in 0.1 mm.
-std::vector<int> g_extentIndexes;
-int UserSizeRecord(SettingsContext*, int index, std::int32_t* width, std::int32_t* length) {
-    g_extentIndexes.push_back(index);
-    *width = 10000;
-    *length = 14000;
-    return 1;
-}
-
+// A user size id takes the extent of its record in 0.1 mm: the record of the size stored in the
+// printer's settings INI.
 TEST_F(PublicDevmodeMergeTest, UserSizeIdTakesTheExtentOfItsRecord) {
-    GetCoreSeams().userSizeExtent = UserSizeRecord;
-    g_extentIndexes.clear();
+    // 386 is user size 3 (record 2), stored as 10000 x 14000 dots.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+    SetItemValue(context, 916, 10000);
+    SetItemValue(context, 917, 14000);
+    ASSERT_EQ(SaveUserSize(context, 2), 1);
+    ClearChangeFlags(context, kChangeUserSizesLoaded);
     SetFields(kNoFields);
     MergePublic(DM_PAPERSIZE, {{kPaperSize, 386}});
     EXPECT_EQ(Member(kPaperSize), 386);
     EXPECT_EQ(Member(kPaperLength), static_cast<std::int16_t>(DotsToUnits(1, 14000, 1200)));
     EXPECT_EQ(Member(kPaperWidth), static_cast<std::int16_t>(DotsToUnits(1, 10000, 1200)));
     EXPECT_EQ(Fields(), FieldsAfter(kNoFields, DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 0));
-    // The record of the paper id: 386 is user size 2.
-    EXPECT_EQ(g_extentIndexes, std::vector<int>{2});
 }
 
 TEST_F(PublicDevmodeMergeTest, FormNameOnlyWithoutPaperAndOrientation) {
@@ -338,18 +368,9 @@ TEST_F(PublicDevmodeMergeTest, FormNameOnlyWithoutPaperAndOrientation) {
     }
 }
 
-int OfferSortTypes(SettingsContext*, std::uint16_t, std::uint32_t capacity, std::uint32_t* buffer,
-                   std::uint32_t* count) {
-    *count = 2;
-    if (buffer && capacity >= 2) {
-        buffer[0] = 1;
-        buffer[1] = 2;
-    }
-    return 0;
-}
-
 TEST_F(PublicDevmodeMergeTest, CollationWhenTheModelOffersSortTypes) {
-    GetCoreSeams().itemListValues = OfferSortTypes;
+    // The hard disk makes the example model offer sort types.
+    SetItemValue(context, 10070, 1);
     struct Case {
         std::uint32_t fields;
         std::int32_t incoming;
@@ -388,41 +409,43 @@ TEST_F(PublicDevmodeMergeTest, RefusedPrintQualityGoesToTheModules) {
 }
 
 // The quality set of the user macro and the page-size limit decide the print quality last.
-int g_qualityIndex = -1;
-void LoadQualitySet(SettingsContext* context, int index) {
-    g_qualityIndex = index;
-    SetItemValue(context, 38, 1200);
-    SetItemValue(context, 54, 3);
-}
-std::int32_t LimitTo600(SettingsContext*) {
-    return 600;
-}
-
 TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
-    GetCoreSeams().loadQualityByIndex = LoadQualitySet;
+    // Macro 33 selects quality set 1, whose file sets 1200 dpi and the thick media type.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+    const std::u16string ini = IniPathOf(context);
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(ini),
+                                      "[GRYN Test Printer]\r\nQualityList1=C:\\_gryn\\fine.vst\r\n"));
+    ASSERT_TRUE(
+        machine.WriteHostFile(machine.Host(u"C:\\_gryn\\fine.vst"),
+                              "[GRYN Test Printer]\r\nVstVersion=322\r\nVstMachine=150\r\nVstLanguage=" +
+                                  std::to_string(GetItemValue(context, 169)) +
+                                  "\r\nVstOSKind=0\r\nvdmDstResolutionW=1200\r\nvdmMediaType=264\r\n"));
     SetItemValue(context, 176, 1);
     SetItemValue(context, 179, 33);
     const std::uint64_t media = GetItemValue(context, 54);
     struct Case {
         std::uint32_t flags;
-        int index;
-        std::int16_t quality;
+        std::int16_t quality; // 1200 when the quality set was loaded
     } const kCases[] = {
-        {kMergeDevmode, -1, 600},
-        {kMergeDevmodeAlso, -1, 600},
-        {kMergeDevmodeAlso | kMergeWorkPrompt, 1, 1200},
+        {kMergeDevmode, 600},
+        {kMergeDevmodeAlso, 600},
+        {kMergeDevmodeAlso | kMergeWorkPrompt, 1200},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.flags);
-        g_qualityIndex = -1;
         context->work->mergeFlags = c.flags;
         MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 600}});
-        EXPECT_EQ(g_qualityIndex, c.index);
         EXPECT_EQ(Member(kPrintQuality), c.quality);
         // The quality set was loaded inside an undo frame: only the resolution stays.
         EXPECT_EQ(GetItemValue(context, 54), media);
     }
-    GetCoreSeams().printQualityForPageSize = LimitTo600;
+    // A3 zoomed to 200 % at 1200 dpi in load-share mode 16 is past the page-size limit of 1200
+    // dpi: 600 dpi is forced.
+    for (auto [field, value] :
+         {std::pair{8, 8}, {46, 1024}, {227, 16}, {56, 0}, {55, 1}, {87, 1}, {89, 200}}) {
+        SetItemValue(context, static_cast<std::uint16_t>(field), static_cast<std::uint64_t>(value));
+    }
+    SetItemValue(context, 176, 0);
     context->work->mergeFlags = kMergeDevmode;
     MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 1200}});
     EXPECT_EQ(Member(kPrintQuality), 600);
@@ -457,43 +480,32 @@ TEST_F(PublicDevmodeNumericOrientation, RepairedOrientationIsKept) {
 // of vdmDstResolutionBoth, the first code of its dpi that the model allows.
 class PublicDevmodeResolutionCodes : public PublicDevmodeContext {};
 
-std::vector<std::int32_t> g_codesAsked;
-CoreSeams g_saved;
-int AllowCodes17And18(SettingsContext* context, FieldDescriptor* d, std::uint16_t field,
-                      std::uint32_t value) {
-    if (field != 152) {
-        return g_saved.checkFieldValueRange(context, d, field, value);
-    }
-    g_codesAsked.push_back(static_cast<std::int32_t>(value));
-    return value == 17 || value == 18 ? 1 : 0;
-}
-
+// A Numeric destination resolution: dmPrintQuality is tested as a resolution code of
+// vdmDstResolutionBoth, which no model entry describes, so that every code of the dpi passes; a
+// print quality the model's resolutions refuse goes to the modules first.
 TEST_F(PublicDevmodeResolutionCodes, PrintQualityAsAResolutionCode) {
     Open("*FileVersion: 6.62\n"
          "*OpenUI *VPD_IDC_USER_QUALITY_CHOICE_RESOLUTION: Numeric\n"
          "*NumericValue: 1 \"1 600 300 1200\"\n"
          "*CloseUI: *VPD_IDC_USER_QUALITY_CHOICE_RESOLUTION\n");
-    g_saved = GetCoreSeams();
-    GetCoreSeams().checkFieldValueRange = AllowCodes17And18;
     struct Case {
         const char* what;
         std::int16_t quality;
         std::uint64_t userMacro, currentCode;
         std::int32_t answer;
-        std::vector<std::int32_t> asked;
-        std::vector<std::int32_t> refused;
+        std::vector<std::int32_t> refused; // offered to the modules as the destination resolution
         std::int16_t expected;
     } const kCases[] = {
-        {"600: the second code of 600 dpi", 600, 0, 0, 0, {3, 17, 17}, {}, 600},
-        {"600 with the user macro's code", 600, 1, 18, 0, {18}, {}, 600},
-        {"1200: no code allowed, no answer", 1200, 0, 0, 0, {4, 37, 1200}, {1200}, 1200},
-        {"1200: the modules answer code 17", 1200, 0, 0, 17, {4, 37, 1200}, {1200}, 600},
+        {"600: a code of 600 dpi", 600, 0, 0, 17, {}, 600},
+        {"600 with the user macro's code", 600, 1, 18, 17, {}, 600},
+        {"1200: a code of 1200 dpi", 1200, 0, 0, 17, {}, 1200},
+        {"500: refused, no answer", 500, 0, 0, 0, {500}, 500},
+        {"500: refused, the modules answer 600", 500, 0, 0, 600, {500}, 600},
     };
     const SettingsImage pristine = *Image();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         *Image() = pristine;
-        g_codesAsked.clear();
         Sent() = {};
         Sent().resolutionAnswer = c.answer;
         SetItemValue(context, 176, c.userMacro);
@@ -504,10 +516,9 @@ TEST_F(PublicDevmodeResolutionCodes, PrintQualityAsAResolutionCode) {
         SetShort(source, kPrintQuality, c.quality);
         MergePrintQuality(Image(), source, context);
         std::free(source);
-        EXPECT_EQ(g_codesAsked, c.asked);
         EXPECT_EQ(Sent().refusedResolutionValues, c.refused);
         if (!c.refused.empty()) {
-            EXPECT_EQ(Sent().refusedResolutionFields, std::vector<std::uint16_t>{152});
+            EXPECT_EQ(Sent().refusedResolutionFields, std::vector<std::uint16_t>{38});
         }
         EXPECT_EQ(Member(kPrintQuality), c.expected);
         EXPECT_TRUE(Fields() & DM_PRINTQUALITY);
@@ -516,13 +527,10 @@ TEST_F(PublicDevmodeResolutionCodes, PrintQualityAsAResolutionCode) {
 
 // --- The second pass.
 
-int AllowEverything(SettingsContext*, FieldDescriptor*, std::uint16_t, std::uint32_t, UiEntry*) {
-    return 1;
-}
-
-TEST_F(PublicDevmodeMergeTest, DuplexCarriedIntoThePrivateSettings) {
-    // The model's duplex types are 1 and 3: the walk at the end would repair the others.
-    GetCoreSeams().canSetFieldValue = AllowEverything;
+// A booklet type of the other orientation's pictures that the carry leaves (22 on a landscape
+// document) is no option of the active pictures: the validation at the end gives the model's
+// default (3).
+TEST_F(PublicDevmodeBookletMergeTest, DuplexCarriedIntoThePrivateSettings) {
     struct Case {
         std::int16_t duplex, orientation;
         std::uint64_t switchBefore, typeBefore, customFunc0;
@@ -531,7 +539,7 @@ TEST_F(PublicDevmodeMergeTest, DuplexCarriedIntoThePrivateSettings) {
         {1, 1, 1, 3, 0, 0, 3},   {1, 1, 1, 3, 1, 1, 3}, {2, 2, 0, 3, 0, 1, 1},   {2, 1, 0, 1, 0, 1, 3},
         {3, 1, 0, 3, 0, 1, 1},   {3, 2, 0, 1, 0, 1, 3}, {2, 2, 1, 17, 0, 1, 17}, {2, 2, 1, 18, 0, 1, 17},
         {2, 2, 1, 21, 0, 1, 20}, {2, 2, 1, 3, 0, 1, 1}, {2, 1, 1, 19, 0, 1, 19}, {2, 1, 1, 17, 0, 1, 19},
-        {2, 1, 1, 20, 0, 1, 22}, {2, 1, 1, 1, 0, 1, 3}, {3, 2, 1, 22, 0, 1, 22},
+        {2, 1, 1, 20, 0, 1, 22}, {2, 1, 1, 1, 0, 1, 3}, {3, 2, 1, 22, 0, 1, 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.duplex << " " << c.orientation << " " << c.switchBefore << " "
@@ -555,8 +563,7 @@ TEST_F(PublicDevmodeMergeTest, DuplexCarriedIntoThePrivateSettings) {
 }
 
 TEST_F(PublicDevmodeMergeTest, SecondPassModulesWorkBytesAndValidation) {
-    GetCoreSeams().canSetFieldValue = AllowEverything;
-    SetDword(Image(), kMediaType, 0x10003);
+    SetDword(Image(), kMediaType, 0x10002);
     SetFields(kDefaultFields | DM_MEDIATYPE);
     SetItemValue(context, 989, 1);
     SetItemValue(context, 689, 1);
@@ -565,7 +572,7 @@ TEST_F(PublicDevmodeMergeTest, SecondPassModulesWorkBytesAndValidation) {
     SetFieldText(context, FindField(context, 10274), empty);
     PrepareSource(kDefaultFields | DM_MEDIATYPE);
     MergePublicDevmodeExtra(Image(), source, context);
-    EXPECT_EQ(GetItemValue(context, 54), 3u) << "the low 16 bits of dmMediaType";
+    EXPECT_EQ(GetItemValue(context, 54), 2u) << "the low 16 bits of dmMediaType";
     EXPECT_EQ(Sent().events, (std::vector<int>{36, 13}));
     EXPECT_EQ(Sent().commands, std::vector<int>{124});
     EXPECT_EQ(GetItemValue(context, 989), 0u);
@@ -581,49 +588,32 @@ TEST_F(PublicDevmodeMergeTest, SecondPassModulesWorkBytesAndValidation) {
     EXPECT_TRUE(Sent().events.empty());
 }
 
-// With the driver feature of the output paper from a user size (this driver does not set it).
-int g_featureBit4 = 0;
-int FeatureBits(SettingsContext*, int bit) {
-    return bit == 4 ? g_featureBit4 : 0;
-}
-std::vector<std::int32_t> g_paperAsked;
-std::int32_t FindA4(SettingsContext*, std::int32_t width, std::int32_t length, int tolerance) {
-    g_paperAsked = {width, length, tolerance};
-    return 9;
-}
-int LoadUserSizeRow(SettingsContext* context, int index) {
-    SetItemOption(context, 916, 4724 + index);
-    SetItemOption(context, 917, 7000);
-    return 1;
-}
-
+// With the driver feature of the output paper from a user size (this driver does not set it): the
+// model paper of the size is taken as the output paper, the size of the source's own paper length
+// and width (A4) or that of the stored user size (A5).
 TEST_F(PublicDevmodeMergeTest, OutputPaperFromAUserSizeWithTheDriverFeature) {
-    CoreSeams& s = GetCoreSeams();
-    s.canSetFieldValue = AllowEverything;
-    s.featureBit = FeatureBits;
-    s.findPaperEntry = FindA4;
-    s.loadUserSize = LoadUserSizeRow;
+    // User size 4 (387, record 3) stored in the printer's settings INI as A5: 148 x 210 mm.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+    SetItemValue(context, 916, 6992);
+    SetItemValue(context, 917, 9921);
+    ASSERT_EQ(SaveUserSize(context, 3), 1);
     struct Case {
         int feature;
         std::int16_t paper;
         std::uint32_t fields;
-        std::vector<std::int32_t> asked;
+        std::uint64_t outPaper; // 1024 (same as the input) when nothing is taken
     } const kCases[] = {
-        {0, 256, kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH, {}},
-        {1, 256, kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH, {2100, 2970, 1}},
-        {1,
-         387,
-         kDefaultFields,
-         {static_cast<std::int32_t>(DotsToUnits(1, 4727, 1200)),
-          static_cast<std::int32_t>(DotsToUnits(1, 7000, 1200)), 1}},
-        {1, 9, kDefaultFields, {}},
+        {0, 256, kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH, 1024},
+        {1, 256, kDefaultFields | DM_PAPERLENGTH | DM_PAPERWIDTH, 9},
+        {1, 387, kDefaultFields, 11},
+        {1, 9, kDefaultFields, 1024},
     };
     const SettingsImage pristine = *Image();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.feature * 1000 + c.paper);
         *Image() = pristine;
-        g_featureBit4 = c.feature;
-        g_paperAsked.clear();
+        const gryn::test::FeatureMaskScope mask(gryn::test::DriverMaskWith(
+            c.feature ? std::initializer_list<std::uint32_t>{4} : std::initializer_list<std::uint32_t>{}));
         context->work->mergeFlags = kMergeDevmode | 0x20000;
         SetItemValue(context, 462, 1);
         SetItemValue(context, 46, 1024);
@@ -632,9 +622,8 @@ TEST_F(PublicDevmodeMergeTest, OutputPaperFromAUserSizeWithTheDriverFeature) {
         SetFields(c.fields);
         PrepareSource(c.fields, {{kPaperSize, c.paper}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
         MergePublicDevmodeExtra(Image(), source, context);
-        EXPECT_EQ(g_paperAsked, c.asked);
-        const bool taken = !c.asked.empty();
-        EXPECT_EQ(GetItemValue(context, 46), taken ? 9u : 1024u);
+        const bool taken = c.outPaper != 1024;
+        EXPECT_EQ(GetItemValue(context, 46), c.outPaper);
         if (taken) {
             for (auto [field, value] : {std::pair{173, 2}, {55, 1}, {87, 1}, {89, 100}, {90, 100}}) {
                 EXPECT_EQ(GetItemValue(context, static_cast<std::uint16_t>(field)),

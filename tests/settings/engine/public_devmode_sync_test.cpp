@@ -38,18 +38,6 @@ const char kSmallModel[] = "*FileVersion: 6.62\n"
                            "*NumericValue: 1 \"1 1 1 99\"\n"
                            "*CloseUI: *VPD_IDC_PRESET_EDIT_COPIES\n";
 
-// The sort types the allowed-value lists answer: none, or 1 and 2.
-bool g_sortTypesOffered = false;
-int SortTypes(SettingsContext*, std::uint16_t, std::uint32_t capacity, std::uint32_t* buffer,
-              std::uint32_t* count) {
-    *count = g_sortTypesOffered ? 2 : 0;
-    if (buffer && capacity >= 2) {
-        buffer[0] = 1;
-        buffer[1] = 2;
-    }
-    return 0;
-}
-
 class PublicDevmodeSyncTest : public PublicDevmodeContext {
   protected:
     void Sync() { SyncPublicDevmode(Image(), 1, context); }
@@ -162,7 +150,6 @@ TEST_F(PublicDevmodeSyncTest, HeaderWordsFormNameAndWhatIsAlwaysKept) {
 }
 
 TEST_F(PublicDevmodeSyncTest, CollationFollowsTheSortTypesOfTheModel) {
-    GetCoreSeams().itemListValues = SortTypes;
     Open();
     // The default dmFields decides whether DM_COLLATE is already set when the member is reached.
     struct Case {
@@ -181,7 +168,8 @@ TEST_F(PublicDevmodeSyncTest, CollationFollowsTheSortTypesOfTheModel) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.offered << " 0x" << std::hex << c.defaults << " " << c.before
                                         << " " << c.sortSwitch);
-        g_sortTypesOffered = c.offered;
+        // The hard disk makes the example model offer sort types.
+        SetItemValue(context, 10070, c.offered ? 1 : 0);
         SetDefaultFields(c.defaults);
         SetItemValue(context, 61, c.sortSwitch);
         SetMember(kCollate, c.before);
@@ -189,7 +177,6 @@ TEST_F(PublicDevmodeSyncTest, CollationFollowsTheSortTypesOfTheModel) {
         EXPECT_EQ(Member(kCollate), c.expected);
         EXPECT_EQ((Fields() & DM_COLLATE) != 0, c.bitAfter);
     }
-    g_sortTypesOffered = false;
 }
 
 // A model that describes the paper extent and dmYResolution as Numeric entries and no colour.

@@ -7,7 +7,7 @@
 #include "settings/core/context_api.h"
 #include "settings/engine/devmode_family.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/core/seams.h"
+#include "settings/model/change_propagation.h"
 #include "settings/engine/validators.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -384,10 +384,8 @@ TEST(ValidatorsTest, TypeWordsOfHandBuiltEntries) {
     // Hidden: allowed by the full check and by the range check; disabled and hidden: refused.
     EXPECT_EQ(IsFieldValueAllowed(kPrintQuality, 1200, c), 1);
     EXPECT_EQ(IsFieldValueInRange(kPrintQuality, 1200, c), 1);
-    EXPECT_EQ(GetCoreSeams().canSetFieldValue(c, FindField(c, kPrintQuality), kPrintQuality, 1200, quality),
-              5);
-    EXPECT_EQ(GetCoreSeams().canSetFieldValue(c, FindField(c, kPrintQuality), kPrintQuality, 300, quality),
-              4);
+    EXPECT_EQ(CanSetFieldValue(FindField(c, kPrintQuality), kPrintQuality, 1200, c, quality), 5);
+    EXPECT_EQ(CanSetFieldValue(FindField(c, kPrintQuality), kPrintQuality, 300, c, quality), 4);
     EXPECT_EQ(IsFieldValueAllowed(kPrintQuality, 300, c), 0);
     EXPECT_EQ(IsFieldValueInRange(kPrintQuality, 300, c), 0);
     // A missing entry accepts any value.

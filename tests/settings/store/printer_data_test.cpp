@@ -8,7 +8,6 @@
 #include "platform/winreg.h"
 #include "settings/core/devmode.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 
 #include <gtest/gtest.h>
 

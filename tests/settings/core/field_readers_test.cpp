@@ -1,10 +1,10 @@
 // The cached field readers: which field each reader reads, the slot filled at the first read and
 // used afterwards, values written in between, the tray-5 readers by model kind, and the finisher
 // option groups.
-#include "../core/context_shell.h"
+#include "context_shell.h"
 
 #include "settings/core/field_dictionary.h"
-#include "settings/model/field_readers.h"
+#include "settings/core/field_readers.h"
 
 #include <gtest/gtest.h>
 

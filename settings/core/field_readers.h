@@ -1,5 +1,6 @@
 // Cached readers of the settings that the computed rule fields read again and again, the
-// finisher option groups built on them, and the model kind numbers of the driver record.
+// finisher option groups and the sheet orientation built on them, and the model kind numbers of
+// the driver record.
 //
 // A reader finds its field once per settings context and keeps the descriptor in its own slot of
 // the context's work area (UiState::readerSlots); every later read is one typed read through that
@@ -161,3 +162,10 @@ int HasFinType14Finisher(const SettingsContext* context);
 int HasFin1000Finisher(const SettingsContext* context);
 int HasFinBF11Finisher(const SettingsContext* context);
 int HasFinTalonFinisher(const SettingsContext* context);
+
+// --- The sheet orientation (computed rule field 819, and the picture segments of the value maps).
+
+// 1 when the printed sheet is landscape: for 2-up layouts (N-up types 1-18) and booklets (duplex
+// types from 17) when the document is portrait, otherwise when the document is not portrait;
+// 0 else and for a null context.
+int IsSheetLandscape(const SettingsContext* context);

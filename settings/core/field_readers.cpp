@@ -1,5 +1,6 @@
-// Cached field readers of the computed rule fields and the finisher option groups.
-#include "settings/model/field_readers.h"
+// Cached field readers of the computed rule fields, the finisher option groups and the sheet
+// orientation.
+#include "settings/core/field_readers.h"
 
 #include "settings/core/field_dictionary.h"
 
@@ -8,6 +9,13 @@
 #include <initializer_list>
 
 namespace {
+
+// dmOrientation of a portrait document; the N-up types of the 2-up layouts and the first booklet
+// duplex type, which print a portrait document on a landscape sheet.
+constexpr std::uint64_t kPortraitDocument = 1;
+constexpr std::uint64_t kFirstTwoUpType = 1;
+constexpr std::uint64_t kLastTwoUpType = 18;
+constexpr std::uint64_t kFirstBookletType = 17;
 
 constexpr int kDriverSlotModelKind = 36;
 constexpr int kDriverSlotMachineSubKind = 37;
@@ -192,4 +200,21 @@ int HasFinBF11Finisher(const SettingsContext* context) {
 
 int HasFinTalonFinisher(const SettingsContext* context) {
     return AnySet(context, {kReadOptType15});
+}
+
+int IsSheetLandscape(const SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    const bool portraitDocument = ReadCachedField(context, kReadOrientation) == kPortraitDocument;
+    const std::uint64_t nupType = ReadCachedField(context, kReadNupType);
+    if (ReadCachedField(context, kReadFuncNup) == 1 && nupType >= kFirstTwoUpType &&
+        nupType <= kLastTwoUpType) {
+        return portraitDocument ? 1 : 0;
+    }
+    if (ReadCachedField(context, kReadFuncDuplex) == 1 &&
+        ReadCachedField(context, kReadDuplexType) >= kFirstBookletType) {
+        return portraitDocument ? 1 : 0;
+    }
+    return portraitDocument ? 0 : 1;
 }
