@@ -168,8 +168,10 @@ EngineSetResult EngineSetItem(EngineContext* context, const EngineItem* item, st
 // printer's data (installed options and trays whole) and in the settings INI, and the devmode as
 // the printer's default devmode, which every user of the printer may read and is therefore stored
 // without the passwords and user codes of the context (the context keeps them). All of it is
-// stored, or, when a part fails, none of it: false then. The caller checks that the user may
-// write the printer's stored settings (EngineIsAdministrator).
+// stored, or, when a part fails, none of it: false then (also for a null context). In a context
+// opened for a change (forChange) the load of the settings and this store are one change under
+// the global mutex. The caller checks that the user may write the printer's stored settings
+// (EngineIsAdministrator).
 bool EngineStoreAsPrinterDefaults(EngineContext* context);
 
 // The results of a settings-file restore or save; any other number is a Windows error code of the
