@@ -146,7 +146,7 @@ bool EngineFindOption(const EngineContext* context, const EngineItem* item, std:
 // What a set answers: the answer of the model's rule check, and the refusals before it. The
 // numbers are the check's own.
 enum class EngineSetResult : int {
-    NotSettable = -1, // the item's field holds a text or is missing: it is not set by an option
+    NotSettable = -1, // the item's field holds a text or is missing (or a null argument): no option sets it
     NotOffered = 0,   // the option is not among the item's options or outside its range
     Set = 1,          // allowed, set and carried
     Disabled = 4,     // a rule disables the item or the option
