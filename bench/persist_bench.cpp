@@ -7,7 +7,7 @@
 #include "settings/core/context_api.h"
 #include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/store/persistent_settings.h"
+#include "settings/store/persist/persistent_settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
 #include "settings/engine/engine_start.h"
-#include "settings/store/settings_file.h"
+#include "settings/store/settings_files/settings_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include "settings/core/context_api.h"
 #include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/store/custom_media.h"
-#include "settings/store/device_items.h"
-#include "settings/store/device_query_internal.h"
+#include "settings/store/device/custom_media.h"
+#include "settings/store/device/device_items.h"
+#include "settings/store/device/device_query_internal.h"
 
 #include <algorithm>
 #include <cstddef>

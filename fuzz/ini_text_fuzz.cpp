@@ -2,7 +2,7 @@
 // an INI file. Every section header found is searched for by name, and every key line of its body
 // is read back in file order with one cursor, then once more from the top, so that the wrap of the
 // search and the cut of values at the capacity run on hostile text.
-#include "settings/store/ini_text.h"
+#include "settings/store/persist/ini_text.h"
 
 #include <cstddef>
 #include <cstdint>

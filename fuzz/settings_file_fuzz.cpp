@@ -10,7 +10,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/setting_locks.h"
-#include "settings/store/settings_file.h"
+#include "settings/store/settings_files/settings_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,10 +15,10 @@
 #include "settings/core/font_blocks.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_locks.h"
-#include "settings/store/custom_media.h"
-#include "settings/store/device_info.h"
-#include "settings/store/lock_data.h"
-#include "settings/store/printer_fonts.h"
+#include "settings/store/device/custom_media.h"
+#include "settings/store/device/device_info.h"
+#include "settings/store/persist/lock_data.h"
+#include "settings/store/device/printer_fonts.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -12,9 +12,9 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
-#include "settings/store/default_presets.h"
-#include "settings/store/named_lists.h"
-#include "settings/store/user_settings.h"
+#include "settings/store/user/default_presets.h"
+#include "settings/store/named_lists/named_lists.h"
+#include "settings/store/user/user_settings.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,8 +8,8 @@
 #include "settings/core/paths.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/engine/validators.h"
-#include "settings/store/lock_data.h"
-#include "settings/store/settings_file_items.h"
+#include "settings/store/persist/lock_data.h"
+#include "settings/store/settings_files/settings_file_items.h"
 
 #include <algorithm>
 #include <cstring>

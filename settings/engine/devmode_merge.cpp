@@ -16,10 +16,10 @@
 #include "settings/core/setting_locks.h"
 #include "settings/engine/devmode_upgrade.h"
 #include "settings/model/change_propagation.h"
-#include "settings/store/device_info.h"
-#include "settings/store/lock_data.h"
-#include "settings/store/named_lists.h"
-#include "settings/store/user_code.h"
+#include "settings/store/device/device_info.h"
+#include "settings/store/persist/lock_data.h"
+#include "settings/store/named_lists/named_lists.h"
+#include "settings/store/user/user_code.h"
 #include "settings/model/rule_eval.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/store/device_info.h"
-#include "settings/store/device_items.h"
-#include "settings/store/device_query.h"
+#include "settings/store/device/device_info.h"
+#include "settings/store/device/device_items.h"
+#include "settings/store/device/device_query.h"
 
 namespace {
 

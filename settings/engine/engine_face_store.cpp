@@ -7,9 +7,9 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/store/item_filters.h"
-#include "settings/store/persistent_settings.h"
-#include "settings/store/settings_file.h"
+#include "settings/store/persist/item_filters.h"
+#include "settings/store/persist/persistent_settings.h"
+#include "settings/store/settings_files/settings_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "settings/core/units.h"
 #include "settings/engine/validators.h"
 #include "settings/model/change_propagation.h"
-#include "settings/store/named_lists.h"
+#include "settings/store/named_lists/named_lists.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/resolution_limit.h"
 #include "settings/model/rule_eval.h"

@@ -8,7 +8,7 @@
 //   Open      0 makes every connection fail [1]
 //   Log       1 appends one line per call to "uictrl-<name>.log" in the machine root [0]
 #include "platform/machine.h"
-#include "settings/store/ui_control_interface.h"
+#include "contracts/ui_control_interface.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // The operations of the stand-in's interface table (version 517 of job_credential_api.h).
 #pragma once
 
-#include "settings/store/job_credential_api.h"
+#include "contracts/job_credential_api.h"
 
 namespace velda {
 

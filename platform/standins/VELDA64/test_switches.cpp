@@ -2,7 +2,7 @@
 #include "test_switches.h"
 
 #include "platform/machine.h"
-#include "settings/store/job_credential_api.h"
+#include "contracts/job_credential_api.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "operations.h"
 #include "test_switches.h"
 
-#include "settings/store/job_credential_api.h"
+#include "contracts/job_credential_api.h"
 
 #include <mutex>
 #include <new>

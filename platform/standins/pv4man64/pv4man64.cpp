@@ -21,7 +21,7 @@
 // buffer arrive cut without their terminator.
 #include "platform/machine.h"
 #include "platform/winbase.h"
-#include "settings/store/bidi_api.h"
+#include "contracts/bidi_api.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "settings/engine/engine_start.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/store/persistent_settings.h"
+#include "settings/store/persist/persistent_settings.h"
 
 #include <gtest/gtest.h>
 

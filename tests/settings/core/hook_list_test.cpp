@@ -6,7 +6,7 @@
 
 #include "settings/core/context_internal.h"
 #include "settings/core/feature_bits.h"
-#include "settings/store/feature_modules.h"
+#include "settings/store/modules/feature_modules.h"
 
 #include <gtest/gtest.h>
 

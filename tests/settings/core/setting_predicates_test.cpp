@@ -11,7 +11,7 @@
 #include "settings/core/setting_predicates.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
-#include "settings/store/feature_modules.h"
+#include "settings/store/modules/feature_modules.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "settings/core/pages.h"
 #include "settings/core/units.h"
 #include "settings/model/model_image.h"
-#include "settings/store/feature_modules.h"
+#include "settings/store/modules/feature_modules.h"
 
 #include <gtest/gtest.h>
 

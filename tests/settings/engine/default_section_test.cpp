@@ -8,8 +8,8 @@
 #include "platform/winreg.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/store/lock_data.h"
-#include "settings/store/settings_file_items.h"
+#include "settings/store/persist/lock_data.h"
+#include "settings/store/settings_files/settings_file_items.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "settings/core/image.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/setting_locks.h"
-#include "settings/store/feature_modules.h"
+#include "settings/store/modules/feature_modules.h"
 #include "settings/model/rule_eval.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/engine/public_devmode_internal.h"
-#include "settings/store/persistent_settings.h"
-#include "settings/store/settings_file.h"
+#include "settings/store/persist/persistent_settings.h"
+#include "settings/store/settings_files/settings_file.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "settings/core/paths.h"
 #include "settings/engine/devmode_family.h"
 #include "settings/core/units.h"
-#include "settings/store/named_lists.h"
+#include "settings/store/named_lists/named_lists.h"
 
 #include <cstdlib>
 #include <fstream>

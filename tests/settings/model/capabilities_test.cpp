@@ -10,7 +10,7 @@
 #include "settings/core/image.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model_image.h"
-#include "settings/store/named_lists.h"
+#include "settings/store/named_lists/named_lists.h"
 
 #include <cstdlib>
 #include <cstring>

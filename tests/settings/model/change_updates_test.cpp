@@ -3,7 +3,7 @@
 // media type, the user macro's quality set and the transact refresh.
 #include "propagation_test_support.h"
 
-#include "settings/store/named_lists.h"
+#include "settings/store/named_lists/named_lists.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/public_members.h"

@@ -18,7 +18,7 @@
 #include "settings/model/model_image.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/rule_eval.h"
-#include "settings/store/named_lists.h"
+#include "settings/store/named_lists/named_lists.h"
 
 #include "platform/winfile.h"
 

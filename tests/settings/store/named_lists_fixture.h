@@ -6,8 +6,8 @@
 #include "store_fixture.h"
 
 #include "settings/core/field_dictionary.h"
-#include "settings/store/named_lists.h"
-#include "settings/store/named_lists_internal.h"
+#include "settings/store/named_lists/named_lists.h"
+#include "settings/store/named_lists/named_lists_internal.h"
 
 #include <gtest/gtest.h>
 

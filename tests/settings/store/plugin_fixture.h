@@ -5,7 +5,7 @@
 #include "store_fixture.h"
 
 #include "platform/winreg.h"
-#include "settings/store/plugin_registry.h"
+#include "settings/store/plugins/plugin_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "store_fixture.h"
 
-#include "settings/store/settings_file.h"
+#include "settings/store/settings_files/settings_file.h"
 
 #include <filesystem>
 #include <map>

@@ -7,7 +7,7 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
-#include "settings/store/named_lists.h"
+#include "settings/store/named_lists/named_lists.h"
 
 #include <gtest/gtest.h>
 

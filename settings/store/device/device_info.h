@@ -1,0 +1,139 @@
+// The device information of a printer: the results of a device query kept in printer data (for a
+// user who may write it) or in the printer's section of the common INI "PRNCM171.ini" (for one who
+// may not), moved back into printer data by the next context of a user who may; the reloads of
+// the stored settings into a context; and the terminal-server status service.
+//
+// Printer data: "BidiFlag" (4 bytes, bit 0: device information obtained), "BidiFunc" (1 byte, the
+// query result flags of work field 722), "PresetRefresh" (4 bytes), "DscomConnection" (read only).
+// The common INI, section = the printer's name: "BidiFlag" ("1"/"0"), "BidiFunc" (decimal),
+// "BidiExFlag" ("1"/"0"), and the device items (device_items.h) under their field names after a
+// header ("VstVersion", "VstMachine", "VstLanguage", "VstOSKind") as the settings files write it.
+// Every user may write that file: what is read from it is checked item by item (device_items.h).
+#pragma once
+
+#include "platform/wintypes.h"
+#include "settings/core/context.h"
+#include "settings/store/persist/service_block.h"
+
+#include <cstddef>
+
+// Kinds of ReloadPersistentSettings.
+constexpr int kReloadAll = -1;       // every area, then the printer's font lists
+constexpr int kReloadAreas3And1 = 1; // area 3, then area 1
+constexpr int kReloadArea2 = 2;      // area 2, then the printer's font lists
+
+// Bits of work field 722 (the query result flags) that a device query sets.
+constexpr std::uint32_t kBidiFuncKnownBits = 0x5F;
+
+// --- Reloads.
+
+// Reloads the stored settings of the kind (above; any other kind: nothing) in mode 0 without a
+// service block. Answers 1.
+int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context);
+// LoadPersistentSettings of one area (kPersistAllAreas for all) in a mode, without a service
+// block; its answer.
+int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, int mode);
+// A new context's stored settings: ReloadPersistentSettings of everything for the context's
+// printer, then RefreshDeviceInformation. Answers 1; 1 and nothing done for a null context.
+int RefreshAfterDeviceQuery(SettingsContext* context);
+// The device information remembered in the common INI, for a context that is not a client
+// connection (work field 714 not 1) and whose printer's section holds a set "BidiFlag": the
+// device items and the result flags are read into the context (ReloadBidiSettings, checked item by
+// item). When the user may write printer data (MayWritePrinterData), the device items are written
+// to printer data with "BidiFlag" 1 and "BidiFunc", and the section is removed once every write
+// succeeded (a section that could not be read is removed as well). Nothing for a null context.
+void RefreshDeviceInformation(SettingsContext* context);
+// What a successful device query leaves behind: "BidiFlag" := 1 and "BidiFunc" := work field 722
+// in printer data (the device items of area 2 are stored by the full query's reader itself, a
+// versions-only query stores none); then, when printer data proved writable (RestoreBidiFlag),
+// the printer's section of the common INI is removed, else, unless the printer is a client
+// connection (work field 714 = 1), the device information is saved there
+// (SaveDeviceInfoToCommonIni). 1 when the information was kept in one of the two places; 0 when
+// neither took it, and for a null context.
+int RememberDeviceQueryResults(SettingsContext* context);
+// Frees the font blocks that the current image's vdmDeviceFont, vdmOptionFont and vdmFontTable
+// refer to and clears those places; 1, also for a context without an image.
+int FreeFontBuffers(SettingsContext* context);
+
+// --- The flags in printer data.
+
+// "BidiFlag" into *value; 1 when read, 0 otherwise (also for null arguments).
+int GetBidiFlagData(HANDLE printer, DWORD* value);
+// Writes "BidiFlag" (4 bytes) / "BidiFunc" (the value's low byte); 1 when written.
+int SetBidiFlagData(HANDLE printer, DWORD value);
+int SetBidiFuncData(HANDLE printer, DWORD value);
+// 1 when "BidiFlag" reads and has bit 0 set.
+int IsDeviceInfoObtained(HANDLE printer);
+// 1 when "BidiFlag" of the context's printer could be read and written back unchanged: the test
+// that the caller may write the printer's data. 0 otherwise and for null.
+int RestoreBidiFlag(SettingsContext* context);
+// RestoreBidiFlag; or, for a printer whose data holds no "BidiFlag" yet, 1 when "BidiFlag" 0 (no
+// device information) could be written. 0 otherwise and for null.
+int MayWritePrinterData(SettingsContext* context);
+
+// --- The common INI. Each answers 0 without effect for a null context and when the path of
+// "PRNCM171.ini" in the shared folder does not fit in 260 characters.
+
+// The path of the common INI into the buffer of size characters; 1 when it holds one, else 0
+// (the buffer then empty when it has room).
+int CommonIniPath(SettingsContext* context, LPWSTR buffer, std::size_t size);
+// 1 when the printer's section holds "BidiFlag" (read with default 7: not 7) / a non-zero one.
+int HasBidiFlagInIni(SettingsContext* context);
+int IsBidiFlagSet(SettingsContext* context);
+// Write "BidiFlag" "1"/"0", "BidiFunc" as the decimal of the value's low 8 bits, "BidiExFlag"
+// "1"/"0"; 1 when written.
+int WriteBidiFlagToIni(SettingsContext* context, int flag);
+int SaveBidiFuncToIni(SettingsContext* context, DWORD value);
+int SaveBidiExFlag(SettingsContext* context, int flag);
+// Work field 722 := "BidiFunc" of the printer's section (of the given INI), when it is a number
+// of the flags a query sets (kBidiFuncKnownBits); else 0. 1 when the INI path could be had.
+int LoadBidiFuncFromIni(SettingsContext* context);
+int LoadBidiFuncFrom(SettingsContext* context, LPCWSTR iniPath);
+// Writes the context's device items into the printer's section (which moves to the top of the file
+// and loses its other keys), then "BidiFlag" "1", "BidiFunc" from work field 722 and "BidiExFlag"
+// "1". 1 when every write succeeded.
+int SaveDeviceInfoToCommonIni(SettingsContext* context);
+// Reads the device items of the printer's section of the INI into the context: only when the
+// section's header holds this driver's machine (150), the context's vdmLanguageID and a version of
+// the current hundred; then each item whose key is present with a value in its range (others keep
+// their value, and nothing but device items is read). Then LoadBidiFuncFrom. 1 when the section
+// was read, 0 when the file, the section or a matching header is missing (nothing changed).
+int ReloadBidiSettings(SettingsContext* context);
+int ReloadBidiSettingsFrom(SettingsContext* context, LPCWSTR iniPath);
+// Removes the printer's whole section; 1 when removed (or already absent).
+int ClearBidiIniSection(SettingsContext* context);
+
+// --- Other printers' device information and the status service.
+
+// Copies the device information of printer sourceName in the INI sourceIni to the context's own
+// printer: without a "BidiFlag" there, the context printer's section of the common INI is removed;
+// else the source's device items are read (as ReloadBidiSettingsFrom, under the source's name),
+// saved into the context printer's section (SaveDeviceInfoToCommonIni), and "PresetRefresh" := 1
+// is written to printer data and to the printer's section of the settings INI. 1, or 0 (nothing
+// done) for a null argument or a source name that does not fit in 260 characters.
+int PresetRefresh(LPCWSTR sourceIni, LPCWSTR sourceName, SettingsContext* context);
+// PresetRefresh with the user-interface library's record: its printer name must be terminated
+// within the record; 0 otherwise.
+int PresetRefreshFromSource(LPCWSTR sourceIni, const PresetRefreshSource* source, SettingsContext* context);
+// 0 when the process is not on a terminal server or the status service is not enabled; 1 when
+// the printer is served through the service (printer data "DscomConnection" reads 1); else 2.
+int GetStatusServiceState(SettingsContext* context);
+// 1 when the service of the active feature bit (bit 7: "VMBIDI_FLG" and "ZIVUVIRA.dll", tried
+// first; bit 0: "DSCOM_FLG" and "DSCOMSV.dll") is switched on in HKLM "Software\KESMO\Common
+// Printer Driver" (the 4-byte value reads 1) and its library is in the system directory.
+int IsStatusServiceEnabled(SettingsContext* context);
+// The service library's path (system directory, "\", its name) into the buffer of size
+// characters; 1 when it holds one, 0 when no service bit is active or the path does not fit.
+int GetStatusServiceDllPath(LPWSTR buffer, std::size_t size, SettingsContext* context);
+// "DscomConnection" of the context's printer into *value; 1 when read.
+int ReadDscomConnection(SettingsContext* context, DWORD* value);
+
+// Fetches the value of the server's "PrinterDriverData" key through the service block and keeps a
+// local copy in the printer's data: the key and value names go as 8-bit text (at most 260 bytes)
+// into the block's scratch areas, the service answers the size, then the bytes. When the size is
+// the expected size the value is written to printer data with the given type (a refused local
+// write does not fail the fetch), copied into the buffer (expectedSize bytes), and type and size
+// are handed back: answer 1. Any other size, a failed service call, a null block, entry point,
+// name or buffer, a name that does not convert, or no memory: 0, nothing kept.
+int CopyPrinterDataValue(HANDLE printer, LPCWSTR valueName, DWORD* typeOut, BYTE* buffer, DWORD expectedSize,
+                         DWORD* sizeOut, DWORD type, CommonDriverApi* block);

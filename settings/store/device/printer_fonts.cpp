@@ -1,0 +1,464 @@
+// The printer's font lists in printer data, loaded into and saved from the context's font items.
+#include "settings/store/device/printer_fonts.h"
+
+#include "platform/winspool.h"
+#include "settings/core/environment.h"
+#include "settings/core/font_blocks.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// One of the two font lists: its printer data values, its items and the model's list.
+struct FontListKind {
+    LPCWSTR countName;
+    LPCWSTR listName;
+    std::uint16_t countId;
+    std::uint16_t tableId;
+    DeviceFontEntry* (*modelList)(const SettingsContext*, std::int32_t*);
+};
+const FontListKind kDeviceFonts{u"DeviceFontNum", u"DeviceFont", kFieldDeviceFontCount, kFieldDeviceFont,
+                                GetModelDeviceFonts};
+const FontListKind kOptionFonts{u"OptionFontNum", u"OptionFont", kFieldOptionFontCount, kFieldOptionFont,
+                                GetModelCartridgeFonts};
+
+constexpr WCHAR kTableCountName[] = u"FontTableNum";
+constexpr WCHAR kLastTableCountName[] = u"LastFontTableNum";
+constexpr WCHAR kDefaultTableCountName[] = u"DefFontTableNum";
+constexpr DWORD kCountBytes = 2;
+
+// The font-table places an image may hold handles in.
+constexpr std::uint16_t kTablePlaces[] = {kFieldFontTable, kFieldDeviceFont, kFieldOptionFont,
+                                          kFieldInstOptionFont};
+
+enum class CountRead { kRead, kMissing, kRefused };
+
+// The 2-byte count value. Missing only when the value does not exist; a value of another size or
+// a count outside 0 ... kMaxFontRows is refused.
+CountRead ReadFontCount(HANDLE printer, LPCWSTR name, std::int32_t* count) {
+    std::int16_t value = 0;
+    DWORD type = 0;
+    DWORD needed = 0;
+    const DWORD rc =
+        GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), kCountBytes, &needed);
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        return CountRead::kMissing;
+    }
+    if (rc != ERROR_SUCCESS || needed != kCountBytes || value < 0 || value > kMaxFontRows) {
+        return CountRead::kRefused;
+    }
+    *count = value;
+    return CountRead::kRead;
+}
+
+int WriteFontCount(HANDLE printer, LPCWSTR name, std::int32_t count) {
+    const auto value = static_cast<std::int16_t>(count);
+    return SetPrinterDataBinary(printer, &value, kCountBytes, name);
+}
+
+// True when another image of the context, or the pending font table, holds the handle: its block
+// must then outlive the current image's reference.
+bool IsSharedHandle(const SettingsContext* context, std::uint32_t handle) {
+    const UiState* work = context->work;
+    if (work->pendingFontTable == handle) {
+        return true;
+    }
+    SettingsImage* others[] = {work->savedImage, work->defaultImage, work->undoImages[0], work->undoImages[1],
+                               work->undoImages[2]};
+    for (SettingsImage* image : others) {
+        for (std::uint16_t place : kTablePlaces) {
+            if (image && static_cast<std::uint32_t>(ReadImageNumber(context, image, place)) == handle) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Gives the current image's items a new count and block; the block they held before is freed
+// unless another image still refers to it.
+void ReplaceItems(SettingsContext* context, std::uint16_t countId, std::uint16_t tableId, std::int32_t count,
+                  std::uint32_t handle) {
+    const auto old = static_cast<std::uint32_t>(ReadImageNumber(context, context->image, tableId));
+    if (old != 0 && old != handle && !IsSharedHandle(context, old)) {
+        FreeFontBlock(context, old);
+    }
+    WriteImageNumber(context, context->image, countId, static_cast<std::uint32_t>(count));
+    WriteImageNumber(context, context->image, tableId, handle);
+}
+
+// The rows an image's items hold: the count and the block, checked against each other. False for
+// a count outside 0 ... kMaxFontRows or a block shorter than count rows of rowSize bytes.
+bool ItemRows(const SettingsContext* context, SettingsImage* image, std::uint16_t countId,
+              std::uint16_t tableId, std::uint32_t rowSize, const void** rows, std::int32_t* count) {
+    const std::int64_t n = ReadImageNumber(context, image, countId);
+    std::uint32_t size = 0;
+    *rows =
+        FindFontBlock(context, static_cast<std::uint32_t>(ReadImageNumber(context, image, tableId)), &size);
+    *count = static_cast<std::int32_t>(n);
+    return n >= 0 && n <= kMaxFontRows && (!*rows || static_cast<std::uint64_t>(n) * rowSize <= size);
+}
+
+// True when the context was created in mode 0 and its saved image holds the same rows.
+bool SavedImageHolds(const SettingsContext* context, std::uint16_t countId, std::uint16_t tableId,
+                     std::uint32_t rowSize, const void* rows, std::int32_t count) {
+    if (!context->work || context->work->mode != 0 || !context->work->savedImage) {
+        return false;
+    }
+    const void* saved = nullptr;
+    std::int32_t savedCount = 0;
+    if (!ItemRows(context, context->work->savedImage, countId, tableId, rowSize, &saved, &savedCount) ||
+        savedCount != count) {
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(count) * rowSize;
+    return bytes == 0 || (saved && rows && std::memcmp(saved, rows, bytes) == 0);
+}
+
+void TerminateDeviceFontNames(DeviceFontEntry* rows, std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        TerminateFontName(rows[i].name);
+    }
+}
+
+// A new block holding a copy of the rows; 0 when memory is short.
+std::uint32_t StoreRows(SettingsContext* context, const void* rows, std::int32_t count,
+                        std::uint32_t rowSize) {
+    return StoreFontBlock(context, rows, static_cast<std::uint32_t>(count) * rowSize);
+}
+
+// Writes the count and list values of a font list; 1 when both writes succeeded.
+int WriteFontList(HANDLE printer, const FontListKind& kind, const DeviceFontEntry* rows, std::int32_t count) {
+    if (!WriteFontCount(printer, kind.countName, count)) {
+        return 0;
+    }
+    return SetPrinterDataBinary(printer, rows, static_cast<DWORD>(count) * kDeviceFontRowSize, kind.listName);
+}
+
+int SaveFontList(HANDLE printer, SettingsContext* context, const FontListKind& kind, std::uint32_t flags) {
+    if (!context || !context->work) {
+        return 0;
+    }
+    DeviceFontEntry* modelRows = nullptr;
+    const void* rows = nullptr;
+    std::int32_t count = 0;
+    bool usable = true;
+    if (flags & kFontSaveModelList) {
+        modelRows = kind.modelList(context, &count);
+        rows = modelRows;
+    } else {
+        usable = context->image && ItemRows(context, context->image, kind.countId, kind.tableId,
+                                            kDeviceFontRowSize, &rows, &count);
+    }
+    int answer = 0;
+    if (usable && rows && count > 0 && count <= kMaxFontRows) {
+        const bool unchanged =
+            (flags & kFontSaveIfChanged) &&
+            SavedImageHolds(context, kind.countId, kind.tableId, kDeviceFontRowSize, rows, count);
+        answer =
+            unchanged ? 1 : WriteFontList(printer, kind, static_cast<const DeviceFontEntry*>(rows), count);
+    }
+    FreeGlobal(modelRows);
+    return answer;
+}
+
+// The model's list for a printer whose data has none: written to printer data, or, where the user
+// may not write it, taken into the items as it is. kRead when the values were written (the caller
+// reads them back); else the answer of the load.
+CountRead InstallModelFontList(HANDLE printer, SettingsContext* context, const FontListKind& kind,
+                               int* answer) {
+    std::int32_t count = 0;
+    DeviceFontEntry* rows = kind.modelList(context, &count);
+    *answer = 1;
+    CountRead next = CountRead::kMissing;
+    if (!rows || count <= 0 || count > kMaxFontRows) {
+        ReplaceItems(context, kind.countId, kind.tableId, 0, 0);
+    } else if (WriteFontList(printer, kind, rows, count)) {
+        next = CountRead::kRead;
+    } else {
+        const std::uint32_t handle = StoreRows(context, rows, count, kDeviceFontRowSize);
+        ReplaceItems(context, kind.countId, kind.tableId, handle ? count : 0, handle);
+        *answer = handle ? 1 : 0;
+    }
+    FreeGlobal(rows);
+    return next;
+}
+
+// The stored list of count rows into a new block; 0 when the list value is missing, does not hold
+// exactly count rows, cannot be read, or memory is short.
+std::uint32_t ReadFontListBlock(HANDLE printer, SettingsContext* context, const FontListKind& kind,
+                                std::int32_t count, bool* sizeMismatch) {
+    const DWORD bytes = static_cast<DWORD>(count) * kDeviceFontRowSize;
+    DWORD type = 0;
+    DWORD needed = 0;
+    const DWORD rc = GetPrinterDataW(printer, kind.listName, &type, nullptr, 0, &needed);
+    if (rc != ERROR_MORE_DATA && rc != ERROR_SUCCESS) {
+        return 0;
+    }
+    if (needed != bytes) {
+        *sizeMismatch = true;
+        return 0;
+    }
+    const std::uint32_t handle = StoreFontBlock(context, nullptr, bytes);
+    auto* rows = static_cast<DeviceFontEntry*>(FindFontBlock(context, handle));
+    if (!rows || !GetPrinterDataValue(printer, rows, bytes, kind.listName)) {
+        FreeFontBlock(context, handle);
+        return 0;
+    }
+    TerminateDeviceFontNames(rows, count);
+    return handle;
+}
+
+int LoadFontList(HANDLE printer, SettingsContext* context, const FontListKind& kind) {
+    if (!context || !context->work || !context->image) {
+        return 0;
+    }
+    std::int32_t count = 0;
+    CountRead read = ReadFontCount(printer, kind.countName, &count);
+    if (read == CountRead::kMissing) {
+        int answer = 0;
+        if (InstallModelFontList(printer, context, kind, &answer) != CountRead::kRead) {
+            return answer;
+        }
+        read = ReadFontCount(printer, kind.countName, &count);
+    }
+    if (read == CountRead::kRefused) {
+        return 0;
+    }
+    bool sizeMismatch = false;
+    const std::uint32_t handle = read == CountRead::kRead && count > 0
+                                     ? ReadFontListBlock(printer, context, kind, count, &sizeMismatch)
+                                     : 0;
+    // A count that the stored list does not bear out is refused like a damaged one.
+    if (sizeMismatch) {
+        return 0;
+    }
+    ReplaceItems(context, kind.countId, kind.tableId, handle ? count : 0, handle);
+    return handle ? 1 : 0;
+}
+
+std::u16string PairValueName(bool trueType, std::uint32_t flags, std::int32_t i) {
+    std::u16string name;
+    if (flags & kFontDefaultTable) {
+        name = trueType ? u"TTFontDefTable" : u"DevFontDefTable";
+    } else {
+        name = trueType ? u"TTFontTable" : u"DevFontTable";
+    }
+    for (char c : std::to_string(i)) {
+        name.push_back(static_cast<char16_t>(c));
+    }
+    return name;
+}
+
+// One 64-byte name of a pair into the place (zero-filled first); the read's error code.
+DWORD ReadPairName(HANDLE printer, const std::u16string& valueName, FontName* name) {
+    std::memset(name, 0, sizeof *name);
+    DWORD type = 0;
+    DWORD needed = 0;
+    return GetPrinterDataW(printer, valueName.c_str(), &type, reinterpret_cast<LPBYTE>(name->text),
+                           sizeof name->text, &needed);
+}
+
+// The model's default table for a printer whose data has none; as InstallModelFontList.
+CountRead InstallModelFontTable(HANDLE printer, SettingsContext* context, int* answer) {
+    std::int32_t count = 0;
+    FontSubstitutionEntry* rows = GetFontList(context, &count);
+    *answer = 1;
+    CountRead next = CountRead::kMissing;
+    if (!rows || count <= 0 || count > kMaxFontRows) {
+        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, 0, 0);
+    } else if (WriteFontCount(printer, kTableCountName, count) &&
+               WriteFontTableEntries(printer, rows, count, 0)) {
+        next = CountRead::kRead;
+    } else {
+        const std::uint32_t handle = StoreRows(context, rows, count, kFontTableRowSize);
+        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, handle ? count : 0, handle);
+        *answer = handle ? 1 : 0;
+    }
+    FreeGlobal(rows);
+    return next;
+}
+
+} // namespace
+
+int LoadDeviceFonts(HANDLE printer, SettingsContext* context) {
+    return LoadFontList(printer, context, kDeviceFonts);
+}
+
+int LoadOptionFonts(HANDLE printer, SettingsContext* context) {
+    return LoadFontList(printer, context, kOptionFonts);
+}
+
+int LoadFontTable(HANDLE printer, SettingsContext* context) {
+    if (!context || !context->work || !context->image) {
+        return 0;
+    }
+    std::int32_t count = 0;
+    CountRead read = ReadFontCount(printer, kTableCountName, &count);
+    if (read == CountRead::kMissing) {
+        int answer = 0;
+        if (InstallModelFontTable(printer, context, &answer) != CountRead::kRead) {
+            return answer;
+        }
+        read = ReadFontCount(printer, kTableCountName, &count);
+    }
+    if (read == CountRead::kRefused) {
+        return 0;
+    }
+    if (read == CountRead::kMissing || count == 0) {
+        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, 0, 0);
+        return read == CountRead::kRead ? 1 : 0;
+    }
+    const std::uint32_t handle =
+        StoreFontBlock(context, nullptr, static_cast<std::uint32_t>(count) * kFontTableRowSize);
+    auto* rows = static_cast<FontSubstitutionEntry*>(FindFontBlock(context, handle));
+    if (!rows || ReadFontTables(printer, rows, count, 0) != 0) {
+        FreeFontBlock(context, handle);
+        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, 0, 0);
+        return 0;
+    }
+    ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, count, handle);
+    return 1;
+}
+
+int LoadPrinterFonts(HANDLE printer, SettingsContext* context) {
+    const int devices = LoadDeviceFonts(printer, context);
+    const int options = LoadOptionFonts(printer, context);
+    const int table = LoadFontTable(printer, context);
+    return devices && options && table ? 1 : 0;
+}
+
+int SaveDeviceFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags) {
+    return SaveFontList(printer, context, kDeviceFonts, flags);
+}
+
+int SaveOptionFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags) {
+    return SaveFontList(printer, context, kOptionFonts, flags);
+}
+
+int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t flags) {
+    if (!context || !context->work) {
+        return 0;
+    }
+    FontSubstitutionEntry* modelRows = nullptr;
+    const void* rows = nullptr;
+    std::int32_t count = 0;
+    if (flags & kFontSaveModelList) {
+        modelRows = GetFontList(context, &count);
+        if (!modelRows) {
+            return 1;
+        }
+        rows = modelRows;
+    } else if (!context->image || !ItemRows(context, context->image, kFieldFontTableCount, kFieldFontTable,
+                                            kFontTableRowSize, &rows, &count)) {
+        return 0;
+    }
+    int answer = 0;
+    const auto* table = static_cast<const FontSubstitutionEntry*>(rows);
+    if (count > kMaxFontRows) {
+        answer = 0;
+    } else if (flags & kFontDefaultTable) {
+        answer = WriteFontCount(printer, kDefaultTableCountName, count) &&
+                 WriteFontTableEntries(printer, table, count, kFontDefaultTable);
+    } else if ((flags & kFontSaveIfChanged) && SavedImageHolds(context, kFieldFontTableCount, kFieldFontTable,
+                                                               kFontTableRowSize, rows, count)) {
+        answer = 1;
+    } else {
+        const int counted = WriteFontCount(printer, kTableCountName, count);
+        answer = WriteFontTableEntries(printer, table, count, 0) && counted;
+    }
+    FreeGlobal(modelRows);
+    return answer;
+}
+
+int WriteFontTableEntries(HANDLE printer, const FontSubstitutionEntry* rows, std::int32_t count,
+                          std::uint32_t flags) {
+    if (!rows || count < 0 || count > kMaxFontRows) {
+        return 0;
+    }
+    int answer = 1;
+    if (count > 0) {
+        const auto bytes = static_cast<std::uint32_t>(count) * sizeof(FontName);
+        auto* trueType = static_cast<FontName*>(AllocZeroed(bytes));
+        auto* printerFonts = trueType ? static_cast<FontName*>(AllocZeroed(bytes)) : nullptr;
+        if (!printerFonts) {
+            FreeGlobal(trueType);
+            return 0;
+        }
+        SplitFontSubstEntries(rows, trueType, printerFonts, count);
+        // Every pair is tried, so that one failed value does not keep the others from their store.
+        for (std::int32_t i = 1; i <= count; ++i) {
+            answer &= SetPrinterDataBinary(printer, trueType[i - 1].text, sizeof(FontName),
+                                           PairValueName(true, flags, i).c_str());
+            answer &= SetPrinterDataBinary(printer, printerFonts[i - 1].text, sizeof(FontName),
+                                           PairValueName(false, flags, i).c_str());
+        }
+        FreeGlobal(trueType);
+        FreeGlobal(printerFonts);
+    }
+    LPCWSTR countName = (flags & kFontDefaultTable) ? kDefaultTableCountName : kLastTableCountName;
+    answer &= WriteFontCount(printer, countName, count);
+    return answer;
+}
+
+DWORD ReadFontTables(HANDLE printer, FontSubstitutionEntry* rows, std::int32_t count, std::uint32_t flags) {
+    if (!rows) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (count < 0 || count > kMaxFontRows) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (count == 0) {
+        return ERROR_SUCCESS;
+    }
+    const auto bytes = static_cast<std::uint32_t>(count) * sizeof(FontName);
+    auto* trueType = static_cast<FontName*>(AllocZeroed(bytes));
+    auto* printerFonts = trueType ? static_cast<FontName*>(AllocZeroed(bytes)) : nullptr;
+    if (!printerFonts) {
+        FreeGlobal(trueType);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    DWORD answer = ERROR_SUCCESS;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        FontName& tt = trueType[i - 1];
+        FontName& dev = printerFonts[i - 1];
+        const DWORD ttRead = ReadPairName(printer, PairValueName(true, flags, i), &tt);
+        const DWORD devRead = ReadPairName(printer, PairValueName(false, flags, i), &dev);
+        if (ttRead != ERROR_SUCCESS || devRead != ERROR_SUCCESS) {
+            answer = devRead != ERROR_SUCCESS ? devRead : ttRead;
+            std::memset(&tt, 0, sizeof tt);
+            std::memset(&dev, 0, sizeof dev);
+        }
+        TerminateFontName(tt.text);
+        TerminateFontName(dev.text);
+    }
+    JoinFontSubstEntries(rows, trueType, printerFonts, count);
+    FreeGlobal(trueType);
+    FreeGlobal(printerFonts);
+    return answer;
+}
+
+void SplitFontSubstEntries(const FontSubstitutionEntry* rows, FontName* trueTypeNames, FontName* printerNames,
+                           std::int32_t count) {
+    if (!rows || !trueTypeNames || !printerNames) {
+        return;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::memcpy(trueTypeNames[i].text, rows[i].trueTypeName, sizeof(FontName));
+        std::memcpy(printerNames[i].text, rows[i].printerFontName, sizeof(FontName));
+    }
+}
+
+void JoinFontSubstEntries(FontSubstitutionEntry* rows, const FontName* trueTypeNames,
+                          const FontName* printerNames, std::int32_t count) {
+    if (!rows || !trueTypeNames || !printerNames) {
+        return;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::memcpy(rows[i].trueTypeName, trueTypeNames[i].text, sizeof(FontName));
+        std::memcpy(rows[i].printerFontName, printerNames[i].text, sizeof(FontName));
+    }
+}

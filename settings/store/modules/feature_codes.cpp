@@ -1,0 +1,60 @@
+// The tables of the commands and events that the engine's feature modules answer.
+#include "settings/store/modules/feature_codes.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr FeatureCommandRun kCommandRuns[] = {
+#include "tables/feature_commands.inc"
+};
+static_assert(std::size(kCommandRuns) == 13);
+
+constexpr FeatureEventRun kEventRuns[] = {
+#include "tables/feature_events.inc"
+};
+static_assert(std::size(kEventRuns) == 20);
+
+template <typename Run> constexpr bool AscendingWithoutOverlap(const Run* runs, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (runs[i].last < runs[i].first || (i > 0 && runs[i].first <= runs[i - 1].last)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(AscendingWithoutOverlap(kCommandRuns, std::size(kCommandRuns)));
+static_assert(AscendingWithoutOverlap(kEventRuns, std::size(kEventRuns)));
+
+template <typename Run, typename Code> const Run* FindRun(const Run* runs, std::size_t count, Code code) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (code >= runs[i].first && code <= runs[i].last) {
+            return &runs[i];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const FeatureCommandRun* GetFeatureCommandRuns(int* count) {
+    if (count) {
+        *count = static_cast<int>(std::size(kCommandRuns));
+    }
+    return kCommandRuns;
+}
+
+const FeatureEventRun* GetFeatureEventRuns(int* count) {
+    if (count) {
+        *count = static_cast<int>(std::size(kEventRuns));
+    }
+    return kEventRuns;
+}
+
+const FeatureCommandRun* FindFeatureCommand(std::uint16_t command) {
+    return FindRun(kCommandRuns, std::size(kCommandRuns), command);
+}
+
+const FeatureEventRun* FindFeatureEvent(std::int32_t event) {
+    return FindRun(kEventRuns, std::size(kEventRuns), event);
+}

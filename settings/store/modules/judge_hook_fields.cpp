@@ -1,0 +1,43 @@
+// The feature modules' computed rule fields.
+#include "settings/store/modules/judge_hook_fields.h"
+
+#include "settings/core/field_dictionary.h"
+
+namespace {
+
+constexpr std::uint16_t kFieldCopies = 12;                // dmCopies
+constexpr std::uint16_t kFieldSeparationSheetCycle = 411; // vdmSeparationSheetCycle
+
+std::int32_t NoColorProfileField(SettingsContext*, std::uint16_t) {
+    return 0;
+}
+
+JudgeFieldHandler g_colorProfileField = NoColorProfileField;
+
+} // namespace
+
+std::int32_t ComputeJudgeHookUcf(SettingsContext* context, std::uint16_t fieldId) {
+    if (!context) {
+        return 0;
+    }
+    if (fieldId >= kFirstColorProfileJudgeField && fieldId <= kLastColorProfileJudgeField) {
+        return g_colorProfileField(context, fieldId);
+    }
+    if (fieldId >= kFirstCopiesJudgeField && fieldId <= kLastCopiesJudgeField) {
+        return ComputeCopiesJudgeField(context, fieldId);
+    }
+    return 0;
+}
+
+std::int32_t ComputeCopiesJudgeField(SettingsContext* context, std::uint16_t fieldId) {
+    if (fieldId != kFirstCopiesJudgeField) {
+        return 0;
+    }
+    const auto copies = static_cast<std::int16_t>(GetItemValue(context, kFieldCopies));
+    const auto cycle = static_cast<std::int16_t>(GetItemValue(context, kFieldSeparationSheetCycle));
+    return copies < cycle ? 1 : 0;
+}
+
+void SetColorProfileJudgeField(JudgeFieldHandler handler) {
+    g_colorProfileField = handler ? handler : NoColorProfileField;
+}

@@ -1,0 +1,43 @@
+// Internals of the chapter module shared by its files: the fields it reads and writes, and the
+// context's table with the number of rows it may use.
+#pragma once
+
+#include "settings/store/modules/module_chapters.h"
+
+#include <cstdint>
+
+// The chapter fields.
+constexpr std::uint16_t kFieldChapterMax = 994;     // rows the table can hold (N)
+constexpr std::uint16_t kFieldChapterTrayMax = 995; // distinct trays of the kind-0 entries (L)
+constexpr std::uint16_t kFieldChapterNum = 996;     // rows in use
+constexpr std::uint16_t kFieldChapterTrayNum = 1000;
+constexpr std::uint16_t kFieldChapterKind = 1002; // the entry being edited: defaults of new entries
+constexpr std::uint16_t kFieldChapterTray = 1003;
+constexpr std::uint16_t kFieldChapterPrint = 1004;
+constexpr std::uint16_t kFirstChapterFieldId = 996;
+constexpr std::uint16_t kLastChapterFieldId = 1009;
+// wdmChapterUseTray1 ... wdmChapterUseTray8: the use-tray slots 1-8 in slot order.
+constexpr int kChapterUseTraySlots = 8;
+constexpr std::uint16_t kChapterUseTrayFields[kChapterUseTraySlots] = {997,  998,  999,  1005,
+                                                                       1006, 1007, 1008, 1009};
+
+// Pages a row can hold.
+constexpr std::int32_t kChapterFirstPage = 1;
+constexpr std::int32_t kChapterLastPage = 32767;
+
+// The context's table: rows[0 .. limit - 1] may be in use, rows[limit] is the empty row after them.
+struct ChapterTable {
+    ChapterEntry* rows;
+    std::int32_t limit;
+};
+
+// The table of the context, made or made larger to wdmChapterMax + 1 rows (see GetChapterEntry);
+// false when the context has no hook list with the module's block, or no table could be made.
+bool OpenChapterTable(SettingsContext* context, ChapterTable* table);
+// wdmChapterNum bounded by the table's limit.
+std::int32_t ChapterRowsInUse(SettingsContext* context, const ChapterTable& table);
+// The last page of a range text of at most kChapterRangeChars characters: the decimal number after
+// its first '-', or the whole text read as a number; the entry's own page for an empty text.
+std::int32_t ChapterRangeEnd(const WCHAR* text, std::int32_t page);
+// Sets a field only when its value differs, so an unchanged field is not marked as changed.
+void SetChapterField(SettingsContext* context, std::uint16_t fieldId, std::int64_t value);

@@ -1,0 +1,128 @@
+// The quality-set list of the settings INI: loading and saving a set's settings file, its
+// per-user copy and its name.
+#include "settings/store/named_lists/named_lists.h"
+
+#include "settings/core/devmode.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/environment.h"
+#include "settings/core/paths.h"
+#include "settings/core/text_util.h"
+#include "settings/store/named_lists/named_list_keys.h"
+#include "settings/store/named_lists/named_lists_internal.h"
+#include "settings/store/settings_files/settings_file.h"
+
+#include <string>
+
+namespace {
+constexpr std::uint16_t kUseUserMacro = 176;
+constexpr std::uint16_t kUserPrintMacro = 179;
+// The user macros that select a quality set, and how its file is restored.
+constexpr std::uint32_t kFirstQualityMacro = 32;
+constexpr std::uint32_t kLastQualityMacro = 39;
+constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
+} // namespace
+
+int QualityCount(SettingsContext* context) {
+    return ReadListCount(context, nullptr, u"QualityCount");
+}
+
+void LoadQualityName(SettingsContext* context, LPCWSTR key) {
+    if (!context || !context->work || !key) {
+        return;
+    }
+    const std::u16string iniPath(WView(IniPathOf(context)));
+    const std::u16string section(WView(IniSectionOf(context)));
+    FieldDescriptor* d = FindField(context, kFieldUserSetName);
+    if (iniPath.empty() || section.empty() || !d) {
+        return;
+    }
+    const std::u16string nameKey = std::u16string(WView(key)) + u"Name";
+    WCHAR name[kPathChars + 1] = {};
+    IniReadString(section.c_str(), nameKey.c_str(), u"", name, static_cast<DWORD>(kPathChars + 1),
+                  iniPath.c_str());
+    SetFieldText(context, d, name);
+}
+
+int LoadQualityByKey(SettingsContext* context, LPCWSTR key) {
+    WCHAR path[kPathChars] = {};
+    if (ReadListFilePath(context, key, path) != kListPathUsable) {
+        return 0;
+    }
+    const int restored = RestoreListFile(context, path, kListModeQuality);
+    LoadQualityName(context, key);
+    return restored;
+}
+
+int LoadQualityByIndex(SettingsContext* context, int n) {
+    if (n < 0) {
+        return 0;
+    }
+    WCHAR key[kListKeyChars] = {};
+    return LoadQualityByKey(context, QualityKey(key, n));
+}
+
+int SaveQualityByKey(SettingsContext* context, LPCWSTR key) {
+    WCHAR path[kPathChars] = {};
+    if (ReadListFilePath(context, key, path) != kListPathUsable) {
+        return 0;
+    }
+    return SaveListFile(context, path, kListModeQuality);
+}
+
+int SaveQualityByIndex(SettingsContext* context, int n) {
+    if (n < 0) {
+        return 0;
+    }
+    WCHAR key[kListKeyChars] = {};
+    return SaveQualityByKey(context, QualityKey(key, n));
+}
+
+int LoadQualityFileByKey(SettingsContext* context, LPCWSTR key) {
+    WCHAR path[kPathChars] = {};
+    if (ReadListFilePath(context, key, path) != kListPathUsable) {
+        return 0;
+    }
+    // The per-user copy: the set's file name with "vsq" in the user-settings folder.
+    WCHAR userCopy[kPathChars] = {};
+    WCHAR quality[kPathChars] = {};
+    int restored = 0;
+    if (VsrPathOf(userCopy, path, kPathChars, context) && ToVsqName(quality, kPathChars, userCopy)) {
+        restored = RestoreListFile(context, quality, kListModeQualityCopy);
+    }
+    LoadQualityName(context, key);
+    return restored;
+}
+
+int LoadQualityFile(SettingsContext* context, int n) {
+    if (n < 0) {
+        return 0;
+    }
+    WCHAR key[kListKeyChars] = {};
+    return LoadQualityFileByKey(context, QualityKey(key, n));
+}
+
+void ApplyUserMacroSelection(SettingsContext* context) {
+    if (!context || !context->work || GetItemValue(context, kUseUserMacro) != 1) {
+        return;
+    }
+    const auto macro = static_cast<std::uint32_t>(GetItemValue(context, kUserPrintMacro));
+    if (macro < kFirstQualityMacro || macro > kLastQualityMacro) {
+        return;
+    }
+    WCHAR key[kQualityKeyChars] = {};
+    QualityKey(key, static_cast<int>(macro - kFirstQualityMacro));
+    auto* path = static_cast<LPWSTR>(AllocZeroed(static_cast<std::uint32_t>(kPathChars * sizeof(WCHAR))));
+    if (!path) {
+        return;
+    }
+    // A quality set without a file has nothing to restore; one whose file lies outside the list's
+    // folder is skipped whole, name and all.
+    const int found = ReadListFilePath(context, key, path);
+    if (found == kListPathUsable) {
+        SettingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
+    }
+    FreeGlobal(path);
+    if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {
+        LoadQualityName(context, key);
+    }
+}

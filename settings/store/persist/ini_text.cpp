@@ -1,0 +1,406 @@
+// The private editor of 8-bit INI text: reading a file whole, the section and key search with a
+// cursor, building lines in an output buffer and the atomic rewrite of one section.
+#include "settings/store/persist/ini_text.h"
+
+#include "platform/winbase.h"
+#include "platform/wincodepage.h"
+#include "platform/winfile.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/paths.h"
+#include "settings/core/text_util.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Characters of GetIniTextInt's read buffer.
+constexpr std::uint16_t kIntChars = 11;
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsLineBreak(char16_t c) {
+    return c == u'\r' || c == u'\n';
+}
+
+bool HasLineBreak(std::u16string_view text) {
+    for (char16_t c : text) {
+        if (IsLineBreak(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A UTF-16 name as 8-bit text within kIniNameBytes; false when it does not convert.
+bool NameToAnsi(LPCWSTR name, char (&out)[kIniNameBytes]) {
+    out[0] = 0;
+    return name && WideToAnsi(out, name, kIniNameBytes) >= 0;
+}
+
+// A UTF-16 text as 8-bit text of any length; false when it does not convert.
+bool TextToAnsi(std::u16string_view text, std::string& out) {
+    out.clear();
+    if (text.empty()) {
+        return true;
+    }
+    // Room for the widest code page; a text that still does not fit is refused by the conversion.
+    out.resize(text.size() * 4 + 1);
+    const std::u16string copy(text);
+    const int n = WideToAnsi(out.data(), copy.c_str(), static_cast<int>(out.size()));
+    if (n < 0) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+// Appends bytes at the buffer's offset when they fit in front of the terminating zero byte.
+int AppendLine(IniTextBuffer* output, const std::string& line) {
+    if (output->offset >= output->capacity || line.size() >= output->capacity - output->offset) {
+        return 0;
+    }
+    std::memcpy(output->bytes + output->offset, line.data(), line.size());
+    output->offset += static_cast<std::uint32_t>(line.size());
+    output->bytes[output->offset] = 0;
+    return 1;
+}
+
+// The default of GetIniTextString: the destination zero-filled, then at most capacity - 1
+// characters of the fallback; its length.
+int GiveDefault(LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity) {
+    std::memset(destination, 0, capacity * sizeof(WCHAR));
+    std::u16string_view text = WView(fallback);
+    if (text.size() > static_cast<std::size_t>(capacity - 1)) {
+        text = text.substr(0, capacity - 1);
+    }
+    std::memcpy(destination, text.data(), text.size() * sizeof(WCHAR));
+    return static_cast<int>(text.size());
+}
+
+bool WriteAll(HANDLE file, const char* bytes, std::size_t length) {
+    if (length == 0) {
+        return true;
+    }
+    DWORD written = 0;
+    return WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) && written == length;
+}
+
+// A temporary file name in the folder of the file; empty when it does not fit a path.
+std::u16string TemporaryNameBeside(LPCWSTR file) {
+    std::u16string path(WView(file));
+    const std::size_t slash = path.find_last_of(u"\\/");
+    std::u16string folder = slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+    std::string tag =
+        "~gryn" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) + ".tmp";
+    std::u16string name = folder + std::u16string(tag.begin(), tag.end());
+    return name.size() < kPathChars ? name : std::u16string();
+}
+
+// Writes the new section, then the old text around the old section, into the temporary file.
+bool WriteRewrite(HANDLE file, const char* text, std::uint32_t length, const char* old,
+                  std::uint32_t oldLength, const char* section, std::size_t sectionLength) {
+    bool ok = WriteAll(file, text, length);
+    // The new section must end its last line, or the next header would join it.
+    if (ok && length > 0 && text[length - 1] != '\n' && oldLength > sectionLength) {
+        ok = WriteAll(file, "\r\n", 2);
+    }
+    if (!section) {
+        return ok && WriteAll(file, old, oldLength);
+    }
+    const std::size_t before = static_cast<std::size_t>(section - old);
+    const std::size_t after = before + sectionLength;
+    ok = ok && WriteAll(file, old, before);
+    return ok && (after >= oldLength || WriteAll(file, old + after, oldLength - after));
+}
+
+// Puts a failed step's error into the context's preset-load flag.
+void NoteError(SettingsContext* context, DWORD error) {
+    if (context && context->work) {
+        SetPresetLoadFlag(context, static_cast<std::int32_t>(error));
+    }
+}
+
+} // namespace
+
+ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length) {
+    *text = nullptr;
+    *length = 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadOutcome::kMissing
+                                                                                : ReadOutcome::kFailed;
+    }
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    char* block = nullptr;
+    bool read = false;
+    if (high == 0 && size != INVALID_FILE_SIZE && size <= maxBytes) {
+        block = static_cast<char*>(AllocZeroed(size + 1));
+        DWORD done = 0;
+        read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
+    }
+    CloseHandle(file);
+    if (!read) {
+        FreeGlobal(block);
+        return ReadOutcome::kFailed;
+    }
+    *text = block;
+    *length = size;
+    return ReadOutcome::kRead;
+}
+
+// --- Reading.
+
+char* LoadIniText(LPCWSTR path, int largeOnly) {
+    if (!path || path[0] == 0 || path[1] != u':') {
+        return nullptr;
+    }
+    return ReadFileAsText(largeOnly, path);
+}
+
+char* ReadFileAsText(int largeOnly, LPCWSTR path) {
+    if (!path || path[0] == 0) {
+        return nullptr;
+    }
+    char* text = nullptr;
+    std::uint32_t length = 0;
+    switch (ReadWholeText(path, kIniTextMaxBytes, &text, &length)) {
+    case ReadOutcome::kMissing:
+        return largeOnly ? nullptr : static_cast<char*>(AllocZeroed(1));
+    case ReadOutcome::kFailed:
+        return nullptr;
+    case ReadOutcome::kRead:
+        break;
+    }
+    if (largeOnly && length < kIniTextLargeBytes) {
+        FreeGlobal(text);
+        return nullptr;
+    }
+    return text;
+}
+
+int FreeIniText(char* text) {
+    FreeGlobal(text);
+    return 1;
+}
+
+int MatchIniTextSection(const char* p, const char* name) {
+    if (!p || !name) {
+        return 0;
+    }
+    for (; *name; ++p, ++name) {
+        if (*p == 0 || UpperAscii(*p) != UpperAscii(*name)) {
+            return 0;
+        }
+    }
+    return *p == ']' ? 1 : 0;
+}
+
+const char* MatchIniTextKey(const char* p, const char* key) {
+    if (!p || !key) {
+        return nullptr;
+    }
+    for (; *key; ++p, ++key) {
+        if (*p == 0 || UpperAscii(*p) != UpperAscii(*key)) {
+            return nullptr;
+        }
+    }
+    return *p == '=' ? p + 1 : nullptr;
+}
+
+int CopyIniTextValue(const char* p, char* destination, std::uint32_t capacity) {
+    if (!p || !destination || capacity == 0) {
+        return 0;
+    }
+    std::uint32_t n = 0;
+    while (p[n] && p[n] != '\r' && p[n] != '\n' && n + 1 < capacity) {
+        // A double-byte character is copied whole or not at all.
+        if (IsDBCSLeadByte(static_cast<BYTE>(p[n])) && p[n + 1] && p[n + 1] != '\r' && p[n + 1] != '\n') {
+            if (n + 2 >= capacity) {
+                break;
+            }
+            destination[n] = p[n];
+            ++n;
+        }
+        destination[n] = p[n];
+        ++n;
+    }
+    destination[n] = 0;
+    return static_cast<int>(n);
+}
+
+const char* NextIniTextLine(const char* p) {
+    if (!p) {
+        return nullptr;
+    }
+    while (*p && *p != '\n') {
+        ++p;
+    }
+    return *p == '\n' ? p + 1 : p;
+}
+
+const char* FindIniTextSection(LPCWSTR section, const char* text) {
+    char name[kIniNameBytes];
+    if (!text || !NameToAnsi(section, name)) {
+        return nullptr;
+    }
+    for (const char* line = text; *line; line = NextIniTextLine(line)) {
+        if (line[0] == '[' && MatchIniTextSection(line + 1, name)) {
+            return NextIniTextLine(line);
+        }
+    }
+    return nullptr;
+}
+
+int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
+                     const char* body, std::uint32_t* cursor) {
+    if (!destination || capacity == 0) {
+        return 0;
+    }
+    if (!body) {
+        if (cursor) {
+            *cursor = 0;
+        }
+        return GiveDefault(fallback, destination, capacity);
+    }
+    char name[kIniNameBytes];
+    if (!cursor || !NameToAnsi(key, name)) {
+        return GiveDefault(fallback, destination, capacity);
+    }
+    // From the cursor to the section's end, then from the body's start back to the cursor.
+    const char* start = body + *cursor;
+    const char* line = start;
+    bool secondPass = false;
+    for (;;) {
+        if (*line == '[' || *line == 0) {
+            if (secondPass) {
+                *cursor = 0;
+                return GiveDefault(fallback, destination, capacity);
+            }
+            secondPass = true;
+            line = body;
+        }
+        if (secondPass && line == start) {
+            return GiveDefault(fallback, destination, capacity);
+        }
+        if (const char* value = MatchIniTextKey(line, name)) {
+            std::string bytes(capacity, '\0');
+            const int n = CopyIniTextValue(value, bytes.data(), capacity);
+            std::memset(destination, 0, capacity * sizeof(WCHAR));
+            AnsiToWide(destination, bytes.c_str(), capacity);
+            *cursor = static_cast<std::uint32_t>(NextIniTextLine(value) - body);
+            return n;
+        }
+        line = NextIniTextLine(line);
+    }
+}
+
+std::int32_t GetIniTextInt(LPCWSTR key, std::int32_t fallback, const char* body, std::uint32_t* cursor) {
+    WCHAR text[kIntChars] = {};
+    GetIniTextString(key, u"", text, kIntChars, body, cursor);
+    return text[0] ? static_cast<std::int32_t>(ParseIniDecimal(text)) : fallback;
+}
+
+std::uint32_t ParseIniDecimal(LPCWSTR text) {
+    if (!text) {
+        return 0;
+    }
+    while (*text == u' ' || *text == u'\t') {
+        ++text;
+    }
+    const bool negative = *text == u'-';
+    if (*text == u'-' || *text == u'+') {
+        ++text;
+    }
+    const std::uint64_t limit = negative ? 0x80000000u : 0xFFFFFFFFu;
+    std::uint64_t value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text) {
+        value = value * 10 + static_cast<std::uint64_t>(*text - u'0');
+        if (value > limit) {
+            value = limit;
+        }
+    }
+    return static_cast<std::uint32_t>(negative ? 0 - value : value);
+}
+
+// --- Writing.
+
+int InsertIniTextKey(IniTextBuffer* output, LPCWSTR section) {
+    if (!output || !output->bytes || !section) {
+        return 0;
+    }
+    std::u16string_view name = WView(section);
+    if (name.empty()) {
+        return 1;
+    }
+    std::string bytes;
+    if (HasLineBreak(name) || name.find(u']') != std::u16string_view::npos || !TextToAnsi(name, bytes) ||
+        bytes.size() >= kIniNameBytes) {
+        return 0;
+    }
+    return AppendLine(output, "[" + bytes + "]\r\n");
+}
+
+int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
+    if (!output || !output->bytes || !key || !value) {
+        return 0;
+    }
+    std::u16string_view name = WView(key);
+    if (name.empty()) {
+        return 1;
+    }
+    std::u16string_view text = WView(value);
+    // A line break would end the line early and make the rest a key or section of its own.
+    if (HasLineBreak(name) || HasLineBreak(text) || name.front() == u'[' ||
+        name.find(u'=') != std::u16string_view::npos) {
+        return 0;
+    }
+    std::string keyBytes;
+    std::string valueBytes;
+    if (!TextToAnsi(name, keyBytes) || keyBytes.size() >= kIniNameBytes || !TextToAnsi(text, valueBytes)) {
+        return 0;
+    }
+    return AppendLine(output, keyBytes + "=" + valueBytes + "\r\n");
+}
+
+int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
+                      std::uint32_t length) {
+    char name[kIniNameBytes];
+    if (!file || file[0] == 0 || !section || !text || !NameToAnsi(section, name)) {
+        return 0;
+    }
+    char* old = nullptr;
+    std::uint32_t oldLength = 0;
+    if (ReadWholeText(file, kIniTextMaxBytes, &old, &oldLength) == ReadOutcome::kFailed) {
+        return 0;
+    }
+    std::size_t sectionLength = 0;
+    const char* found = old ? FindIniSection(name, old, oldLength, &sectionLength) : nullptr;
+    const std::u16string temporary = TemporaryNameBeside(file);
+    HANDLE out = temporary.empty() ? INVALID_HANDLE_VALUE
+                                   : CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                 CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        NoteError(context, temporary.empty() ? ERROR_FILENAME_EXCED_RANGE : GetLastError());
+        FreeGlobal(old);
+        return 0;
+    }
+    bool ok = WriteRewrite(out, text, length, old ? old : "", oldLength, found, sectionLength);
+    ok = FlushFileBuffers(out) && ok;
+    CloseHandle(out);
+    FreeGlobal(old);
+    // Only a whole new file replaces the old one.
+    if (ok && !MoveFileExW(temporary.c_str(), file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        NoteError(context, GetLastError());
+        ok = false;
+    }
+    if (!ok) {
+        DeleteFileW(temporary.c_str());
+    }
+    return ok ? 1 : 0;
+}

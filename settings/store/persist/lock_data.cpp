@@ -1,0 +1,218 @@
+// The administrator's lock data in printer data: the locked default settings image, the locked
+// values of single settings, and the form of a locked resolution.
+#include "settings/store/persist/lock_data.h"
+
+#include "settings/store/persist/item_filters.h"
+
+#include "settings/core/devmode.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/image.h"
+#include "settings/core/setting_locks.h"
+#include "settings/core/static_tables.h"
+#include "settings/model/model_desc.h"
+#include "settings/model/rule_eval.h"
+#include "settings/store/device/custom_media.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
+#include "settings/store/user/user_information.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint16_t kFieldDstResolutionW = 38;
+constexpr std::uint16_t kFieldDstResolutionH = 39;
+constexpr std::uint16_t kFieldDstResolutionBoth = 152;
+constexpr std::uint16_t kFieldLockDstResolutionBoth = 10434;
+// The command that makes the setting-lock module fill the lock-information fields.
+constexpr std::uint16_t kInitLockInfoCommand = 312;
+// The font-table places: handles into the context's table of font blocks.
+constexpr std::uint16_t kFontTablePlaces[] = {10005, 10007, 10009, 10011};
+
+// One stored locked value and the fields it sets (a second field 0: none).
+struct LockedValue {
+    const WCHAR* valueName;
+    std::uint16_t fields[2];
+};
+// One lock: its test, the function switch it turns on first (0: none) and its values.
+struct LockStep {
+    int (*isLocked)(const SettingsContext*);
+    std::uint16_t functionSwitch;
+    LockedValue values[2];
+};
+constexpr LockStep kLockSteps[] = {
+    {IsTrayLocked, 0, {{u"LockTrayData", {13, 0}}, {}}},
+    {IsMediaLocked, 0, {{u"LockMediaData", {54, 0}}, {}}},
+    {IsPrintTypeLocked, 0, {{u"LockPrnMethodData", {209, 689}}, {}}},
+    {IsColorLocked, 0, {{u"LockColorData", {15, 0}}, {}}},
+    {IsNupKindLocked, 56, {{u"LockNUPPOSTKindData", {91, 0}}, {u"LockNUPTypeData", {92, 0}}}},
+    {IsDuplexLocked, 58, {{u"LockDuplexTypeData", {94, 0}}, {}}},
+};
+constexpr std::size_t kLockValueBytes = 4;
+
+// Bytes of a settings image in this build: the platform's size within the block.
+std::uint32_t ImageSizeOfBuild() {
+    return std::min<std::uint32_t>(GetSettingsImageSize(), sizeof(SettingsImage));
+}
+
+void ClearFontTablePlaces(SettingsContext* context, SettingsImage* image) {
+    for (std::uint16_t id : kFontTablePlaces) {
+        const FieldDescriptor* d = FindField(context, id);
+        if (BYTE* place = d ? FieldAddressIn(image, d) : nullptr) {
+            std::memset(place, 0, FieldSize(d));
+        }
+    }
+}
+
+// Copies the secret fields' places from one image into another (null source: zero-fills them).
+void CopySecretPlaces(SettingsContext* context, SettingsImage* destination, SettingsImage* source) {
+    // Printer data is readable by every user of the printer: the passwords, authentication
+    // secrets and user codes are never stored in it.
+    for (std::uint16_t id : SecretItemIds()) {
+        const FieldDescriptor* d = FindField(context, id);
+        BYTE* to = d ? FieldAddressIn(destination, d) : nullptr;
+        const BYTE* from = d && source ? FieldAddressIn(source, d) : nullptr;
+        if (!to) {
+            continue;
+        }
+        if (from) {
+            std::memcpy(to, from, FieldSize(d));
+        } else {
+            std::memset(to, 0, FieldSize(d));
+        }
+    }
+}
+
+// A stored locked value: exactly four bytes, an unsigned little-endian number.
+bool ReadLockValue(HANDLE printer, LPCWSTR valueName, std::uint32_t* value) {
+    BYTE bytes[kLockValueBytes] = {};
+    DWORD stored = 0;
+    if (!GetPrinterDataSized(printer, bytes, sizeof bytes, valueName, &stored) || stored != sizeof bytes) {
+        return false;
+    }
+    *value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return true;
+}
+
+// One lock whose bit is on: its values are all read before any is set.
+bool ApplyLockStep(HANDLE printer, SettingsContext* context, const LockStep& step) {
+    std::uint32_t read[2] = {};
+    for (std::size_t i = 0; i < 2 && step.values[i].valueName; ++i) {
+        if (!ReadLockValue(printer, step.values[i].valueName, &read[i])) {
+            return false;
+        }
+    }
+    if (step.functionSwitch != 0) {
+        SetItemValue(context, step.functionSwitch, 1);
+    }
+    for (std::size_t i = 0; i < 2 && step.values[i].valueName; ++i) {
+        for (std::uint16_t field : step.values[i].fields) {
+            if (field != 0) {
+                SetItemValue(context, field, read[i]);
+            }
+        }
+    }
+    return true;
+}
+
+// The locked resolution: the code of vdmLockDstResolutionBoth in the form the model takes it.
+bool ApplyLockedResolution(SettingsContext* context) {
+    const std::uint64_t code = GetItemValue(context, kFieldLockDstResolutionBoth);
+    const int form = GetLockedResolution(context);
+    if (form < 0) {
+        return false;
+    }
+    if (form == 1) {
+        SetItemValue(context, kFieldDstResolutionBoth, code);
+    }
+    const ResolutionEntry* row = FindResolutionEntry(static_cast<std::int16_t>(code & 0xFFFF));
+    if (!row) {
+        return false;
+    }
+    SetItemValue(context, kFieldDstResolutionW, static_cast<std::uint16_t>(row->xDpi));
+    SetItemValue(context, kFieldDstResolutionH, static_cast<std::uint16_t>(row->yDpi));
+    return true;
+}
+
+} // namespace
+
+int IsLockDataSecret(std::uint16_t id) {
+    return IsNotSecretItem(id) ? 0 : 1;
+}
+
+int LoadLockDefaultData(HANDLE printer, SettingsContext* context) {
+    SettingsImage* image = context && context->work ? context->work->defaultImage : nullptr;
+    if (!image) {
+        return 0;
+    }
+    const std::uint32_t size = ImageSizeOfBuild();
+    // Read into a copy, so that a failed read leaves the default image as it was.
+    auto* read = static_cast<SettingsImage*>(AllocZeroed(sizeof(SettingsImage)));
+    if (!read) {
+        return 0;
+    }
+    std::memcpy(read->bytes, image->bytes, size);
+    const int ok = GetPrinterDataValue(printer, read->bytes, size, kLockDefaultDataValue);
+    if (ok) {
+        DevmodeStampSizes(read);
+        ClearFontTablePlaces(context, read);
+        CopySecretPlaces(context, read, image);
+        std::memcpy(image->bytes, read->bytes, size);
+    }
+    FreeGlobal(read);
+    return ok ? 1 : 0;
+}
+
+int SaveLockDefaultData(HANDLE printer, SettingsContext* context) {
+    SettingsImage* image = context && context->work ? context->work->defaultImage : nullptr;
+    if (!image) {
+        return 0;
+    }
+    auto* stored = static_cast<SettingsImage*>(AllocZeroed(sizeof(SettingsImage)));
+    if (!stored) {
+        return 0;
+    }
+    const std::uint32_t size = ImageSizeOfBuild();
+    std::memcpy(stored->bytes, image->bytes, size);
+    CopySecretPlaces(context, stored, nullptr);
+    const int ok = SetPrinterDataBinary(printer, stored->bytes, size, kLockDefaultDataValue);
+    FreeGlobal(stored);
+    return ok;
+}
+
+int GetLockedResolution(SettingsContext* context) {
+    if (!context || !GetFieldNode(kFieldDstResolutionW, context)) {
+        return -1;
+    }
+    switch (GetNodeType(kFieldDstResolutionW, context)) {
+    case kUiPickOne:
+        return GetNodeValueCount(kFieldDstResolutionW, context) > 0 &&
+                       GetNodeValues(kFieldDstResolutionW, context, nullptr)
+                   ? 0
+                   : -1;
+    case kUiNumeric:
+        return GetItemValue(context, kFieldDstResolutionW) != 0 ? 1 : -1;
+    default:
+        return -1;
+    }
+}
+
+int LoadLockData(HANDLE printer, SettingsContext* context) {
+    if (!context || !context->work || !context->image) {
+        return 0;
+    }
+    for (const LockStep& step : kLockSteps) {
+        if (step.isLocked(context) && !ApplyLockStep(printer, context, step)) {
+            return 0;
+        }
+    }
+    if (IsResolutionLocked(context) && !ApplyLockedResolution(context)) {
+        return 0;
+    }
+    SendFeatureCommand(context, kInitLockInfoCommand);
+    return 1;
+}

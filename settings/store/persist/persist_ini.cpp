@@ -1,0 +1,238 @@
+// One persistent field in the settings INI: its key line read into the image and written from it,
+// through the profile functions or the private INI text editor.
+#include "settings/store/persist/persist_internal.h"
+#include "settings/store/persist/persistent_settings.h"
+
+#include "settings/core/paths.h"
+#include "settings/core/static_tables.h"
+#include "settings/core/text_util.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Characters of the read buffer of a number.
+constexpr DWORD kNumberChars = 16;
+// Extra '*' characters of the default that tells a blank stored text from a missing key.
+constexpr std::uint32_t kBlankMarkChars = 9;
+
+// The single keys of the job actions, read once when the group value is missing.
+struct ActionKey {
+    std::uint16_t id;
+    const WCHAR* key;
+};
+constexpr ActionKey kActionKeys[] = {
+    {211, u"ACT_SECUREPRINT"},    {212, u"ACT_PROOFPRINT"},  {213, u"ACT_LOCALSTORAGEPRINT"},
+    {215, u"ACT_FILEMERGEPRINT"}, {216, u"ACT_REMOTEPRINT"}, {217, u"ACT_FORMOVERLAY"},
+};
+
+// Where a value is read from: a section body of INI text with its cursor, a snapshot of the
+// context's section, or else the file through the profile functions.
+struct IniSource {
+    LPCWSTR section;
+    LPCWSTR path;
+    const char* body;
+    std::uint32_t* cursor;
+    const IniSectionSnapshot* snapshot;
+};
+
+// A snapshot's value, or the fallback, cut to chars - 1 characters as the profile functions cut.
+DWORD ReadSnapshotValue(const IniSectionSnapshot& snapshot, LPCWSTR key, LPCWSTR fallback, LPWSTR out,
+                        DWORD chars) {
+    std::u16string value;
+    if (!snapshot.Find(key, &value)) {
+        value = std::u16string(WView(fallback));
+    }
+    const std::size_t n = std::min<std::size_t>(value.size(), chars - 1);
+    value.copy(out, n);
+    out[n] = 0;
+    return static_cast<DWORD>(n);
+}
+
+// One value of the INI from its source.
+DWORD ReadIniValue(const IniSource& source, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD chars) {
+    if (source.body) {
+        const auto capacity = static_cast<std::uint16_t>(std::min<DWORD>(chars, 0xFFFF));
+        return static_cast<DWORD>(GetIniTextString(key, fallback, out, capacity, source.body, source.cursor));
+    }
+    if (source.snapshot) {
+        return ReadSnapshotValue(*source.snapshot, key, fallback, out, chars);
+    }
+    return IniReadString(source.section, key, fallback, out, chars, source.path);
+}
+
+// A number read as text, narrowed by the type code (or, for the other codes, by the field size).
+std::uint32_t NarrowNumber(std::uint32_t code, std::uint32_t size, std::uint32_t value) {
+    switch (code) {
+    case kTypeSigned8:
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(value)));
+    case kTypeSigned16:
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(value)));
+    case kTypeUnsigned8:
+        return value & 0xFF;
+    case kTypeUnsigned16:
+        return value & 0xFFFF;
+    case kTypeUnsigned32:
+    case kTypeUnsigned32B:
+        return value;
+    default:
+        break;
+    }
+    switch (size) {
+    case 1:
+        return value & 0xFF;
+    case 2:
+        return value & 0xFFFF;
+    case 4:
+        return value;
+    default:
+        return 0;
+    }
+}
+
+// The decimal text of a number as its type code writes it.
+std::u16string FormatNumber(std::uint32_t code, std::uint32_t value) {
+    char text[kNumberChars] = {};
+    if (code == kTypeUnsigned8 || code == kTypeUnsigned16 || code == kTypeUnsigned32B) {
+        std::snprintf(text, sizeof text, "%" PRIu32, value);
+    } else {
+        std::snprintf(text, sizeof text, "%" PRId32, static_cast<std::int32_t>(value));
+    }
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+bool HasLineBreak(std::u16string_view text) {
+    return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
+    const std::uint32_t size = FieldSize(row);
+    // The fields whose text may be blank read with a default that no stored text equals, so an
+    // empty value can be told from a missing key.
+    const bool blankAllowed = IsBlankAllowedField(static_cast<int>(row->id)) != 0;
+    const std::u16string fallback =
+        blankAllowed ? std::u16string(size + kBlankMarkChars, u'*') : std::u16string();
+    const DWORD chars = size + 1 + (blankAllowed ? kBlankMarkChars : 0);
+    std::u16string buffer(chars, u'\0');
+    const DWORD n = ReadIniValue(source, row->key, fallback.c_str(), buffer.data(), chars);
+    const std::u16string_view text = WView(buffer.c_str());
+    const bool present = blankAllowed ? (n == 0 || text != fallback) : (n >= 1 && !text.empty());
+    if (!present) {
+        return 0;
+    }
+    buffer.resize(std::min<std::size_t>(text.size(), size));
+    SetFieldText(context, row, buffer.c_str());
+    return 1;
+}
+
+int ReadNumberField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
+    WCHAR buffer[kNumberChars] = {};
+    const DWORD n = ReadIniValue(source, row->key, u"", buffer, kNumberChars);
+    if (n < 1 || buffer[0] == 0) {
+        return 0;
+    }
+    const std::uint32_t value = NarrowNumber(FieldTypeCode(row), FieldSize(row), ParseIniDecimal(buffer));
+    SetFieldValue(context, row, value);
+    return 1;
+}
+
+} // namespace
+
+LPCWSTR OwnMemberKey(const FieldDescriptor* member, LPCWSTR groupName) {
+    if (!member) {
+        return nullptr;
+    }
+    if (WView(groupName) == kActionGroupName) {
+        for (const ActionKey& action : kActionKeys) {
+            if (action.id == member->id) {
+                return action.key;
+            }
+        }
+        return nullptr;
+    }
+    return member->key && WView(member->key) != WView(groupName) ? member->key : nullptr;
+}
+
+bool IsLocalIniPath(LPCWSTR path) {
+    return path && path[0] != 0 && path[1] == u':';
+}
+
+LPCWSTR RowIniSection(SettingsContext* context, const FieldDescriptor* row) {
+    return row->section ? row->section : PrinterNameOf(context);
+}
+
+std::u16string IniPathCopy(SettingsContext* context) {
+    return std::u16string(WView(IniPathOf(context)));
+}
+
+int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
+                         std::uint32_t* cursor, const IniSectionSnapshot* snapshot) {
+    if (!context || !row) {
+        return 0;
+    }
+    if (!IsLocalIniPath(iniPath) || !row->key) {
+        return 1;
+    }
+    const std::u16string section(WView(RowIniSection(context, row)));
+    // The snapshot holds the context's own section only.
+    const IniSource source{section.c_str(), iniPath, iniText, cursor, row->section ? nullptr : snapshot};
+    const std::uint32_t code = FieldTypeCode(row);
+    if (IsTextType(code)) {
+        return ReadTextField(context, row, source);
+    }
+    // Raw byte fields have no INI form.
+    if (IsBytesType(code)) {
+        return 0;
+    }
+    return ReadNumberField(context, row, source);
+}
+
+int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
+                     std::uint32_t* cursor) {
+    return ReadFieldFromIniWith(context, row, iniPath, iniText, cursor, nullptr);
+}
+
+int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                        IniTextBuffer* output, const IniSectionSnapshot* snapshot) {
+    if (!context || !row) {
+        return 0;
+    }
+    if (!IsLocalIniPath(iniPath) || !row->key) {
+        return 1;
+    }
+    const std::uint32_t code = FieldTypeCode(row);
+    if (!FieldAddress(context, row) || (IsBytesType(code) && !IsTextType(code))) {
+        return 1;
+    }
+    std::u16string value;
+    if (IsTextType(code)) {
+        std::u16string buffer(FieldSize(row) + 1, u'\0');
+        GetFieldText(context, row, buffer.data(), buffer.size());
+        value = std::u16string(WView(buffer.c_str()));
+        // A line break would end the key line early and make the rest a key or a section of its
+        // own; such a text is not written at all.
+        if (HasLineBreak(value)) {
+            return 0;
+        }
+    } else {
+        value = FormatNumber(code, static_cast<std::uint32_t>(GetFieldValue(context, row)));
+    }
+    if (output) {
+        return ReplaceIniTextKey(output, row->key, value.c_str());
+    }
+    // A key that already holds the value is not written again (each write rewrites the file).
+    std::u16string stored;
+    if (snapshot && !row->section && snapshot->Find(row->key, &stored) && stored == value) {
+        return 1;
+    }
+    const std::u16string section(WView(RowIniSection(context, row)));
+    return IniWriteString(section.c_str(), row->key, value.c_str(), iniPath) ? 1 : 0;
+}
+
+int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                    IniTextBuffer* output) {
+    return WriteFieldToIniWith(printer, context, row, iniPath, output, nullptr);
+}

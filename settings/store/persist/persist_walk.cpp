@@ -1,0 +1,429 @@
+// The walks of the persistent settings over the field dictionary (load and save of an area), the
+// grouped values and the store of one field.
+#include "settings/store/persist/persist_internal.h"
+#include "settings/store/persist/persistent_settings.h"
+
+#include "settings/core/context_api.h"
+#include "settings/core/environment.h"
+#include "settings/core/feature_bits.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/paths.h"
+#include "settings/core/setting_locks.h"
+#include "settings/core/static_tables.h"
+#include "settings/store/device/custom_media.h"
+#include "settings/store/modules/feature_modules.h"
+#include "settings/store/persist/item_filters.h"
+#include "settings/store/persist/lock_data.h"
+#include "settings/store/user/user_information.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Dictionary positions the load walk passes over: the public devmode fields, and the private
+// header and work bytes 697-722.
+constexpr int kFirstLoadPosition = 34;
+constexpr int kFirstSkippedPosition = 696;
+constexpr int kLastSkippedPosition = 721;
+
+constexpr std::uint16_t kFirstSpecialId = 1169; // wdmSpecial1-16
+constexpr std::uint16_t kLastSpecialId = 1184;
+constexpr std::uint16_t kFirstSpecialFuncId = 1185; // wdmSpecial1Func0 ... wdmSpecial2Func7
+constexpr std::uint16_t kLastSpecialFuncId = 1200;
+constexpr std::uint16_t kFirstLockInfoId = 1201; // wdmLock000Info-015Info
+constexpr std::uint16_t kLastLockInfoId = 1216;
+constexpr std::uint16_t kFirstCustomFuncId = 1462; // wdmCustomFunc0-31
+constexpr std::uint16_t kLastCustomFuncId = 1493;
+constexpr std::uint16_t kFirstChapterId = 996; // the chapter module's own stored fields
+constexpr std::uint16_t kLastChapterId = 1009;
+constexpr std::uint16_t kLogCodeUseId = 10002;
+constexpr std::uint16_t kLogCodeOtherId = 10003;
+// The command that makes the setting-lock module fill the lock-information fields.
+constexpr std::uint16_t kInitLockInfoCommand = 312;
+// Field group of the font tables, which are stored by their own code.
+constexpr int kFontTableGroup = 2;
+// Storage class argument of LoadFieldRange that reads printer data.
+constexpr int kGroupInPrinterData = 2;
+constexpr int kGroupInIni = 1;
+
+// The grouped values of printer data.
+struct StoredGroup {
+    std::uint16_t first;
+    std::uint16_t last;
+    std::uint32_t typeCode;
+    const WCHAR* name;
+};
+constexpr StoredGroup kLockGroups[] = {
+    {10386, 10417, kTypeUnsigned32B, u"vdmLockInfo"},
+    {10418, 10425, kTypeUnsigned8, u"vdmLock000InfoBit"},
+    {10426, 10433, kTypeUnsigned8, u"vdmLock001InfoBit"},
+};
+
+const StoredGroup* LockGroupOf(std::uint16_t id) {
+    for (const StoredGroup& group : kLockGroups) {
+        if (id >= group.first && id <= group.last) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+bool InRange(std::uint64_t id, std::uint16_t first, std::uint16_t last) {
+    return id >= first && id <= last;
+}
+
+// Whether the chapter module is plugged into the context's hook list (else the library's table).
+bool ChapterModulePlugged(const SettingsContext* context) {
+    const HookList* list = context->work->hookList;
+    const FeatureModule* rows =
+        list && list->rows && list->count > kModuleChapters ? list->rows : GetFeatureModules(nullptr);
+    return rows[kModuleChapters].OnEvent && rows[kModuleChapters].OnEvent != IgnoreModuleEvent;
+}
+
+// Mode 2 of the walks: a row that a feature module keeps is skipped (true); every other row is
+// stored in the settings INI under its field name from then on. While the chapter module is not
+// plugged in, the rows it would keep (all but its own 996-1009) are kept as it would keep them.
+bool ModuleKeepsRow(SettingsContext* context, std::int32_t event, std::uint32_t mode, FieldDescriptor* row) {
+    StoredFieldEvent record{static_cast<std::int32_t>(mode), row, 0};
+    SendFeatureEvent(context, event, &record);
+    if (record.answer == 1 ||
+        (!ChapterModulePlugged(context) && !InRange(row->id, kFirstChapterId, kLastChapterId))) {
+        return true;
+    }
+    row->storageClass = kStoredIni;
+    row->key = row->side ? row->side->name : nullptr;
+    return false;
+}
+
+// Settings INI values are loaded unless the context is of creation mode 1 or of a kind that
+// keeps the defaults.
+bool MayLoadIni(const SettingsContext* context) {
+    constexpr std::uint32_t kKeepDefaultsKinds =
+        kKindDeviceCaps | kKindDocumentProperties | kKindRenderingRequest;
+    return context->work->mode != 1 && (context->work->kind & kKeepDefaultsKinds) == 0;
+}
+
+struct LoadWalk {
+    HANDLE printer;
+    SettingsContext* context;
+    int area;
+    std::uint32_t mode;
+    CommonDriverApi* block;
+    std::u16string iniPath;
+    bool mayLoadIni;
+    const IniSectionSnapshot* snapshot;
+    FieldDescriptor* actionRow = nullptr;
+    std::uint32_t specials = 0;
+    bool readUserInformation = false;
+};
+
+// A row of area 0 or 2 stored in printer data: the lock groups, or the field's own value.
+void LoadPrinterDataRow(LoadWalk& w, FieldDescriptor* row) {
+    const auto id = static_cast<std::uint16_t>(row->id);
+    if (const StoredGroup* group = LockGroupOf(id)) {
+        if (id == group->first) {
+            LoadFieldRange(w.printer, w.context, row, kGroupInPrinterData, group->typeCode, group->name,
+                           group->first, group->last);
+        }
+        return;
+    }
+    ReadFieldFromPrinterData(w.printer, w.context, row, w.mode, w.block);
+}
+
+void LoadRow(LoadWalk& w, FieldDescriptor* row) {
+    if (w.mode == kPersistModuleRows && ModuleKeepsRow(w.context, kEventLoadStoredField, w.mode, row)) {
+        return;
+    }
+    const std::uint32_t area = FieldAreaOf(row);
+    if (w.area != kPersistAllAreas && area != static_cast<std::uint32_t>(w.area)) {
+        return;
+    }
+    const auto id = static_cast<std::uint16_t>(row->id);
+    if (InRange(id, kFirstSpecialId, kLastSpecialId)) {
+        // The switches that the driver's feature mask turns on come from the user information file.
+        if (area == kArea3 && FeatureBit(w.specials)) {
+            w.readUserInformation = true;
+        }
+        ++w.specials;
+        return;
+    }
+    if (InRange(id, kFirstLockInfoId, kLastLockInfoId)) {
+        if (id == kFirstLockInfoId) {
+            SendFeatureCommand(w.context, kInitLockInfoCommand);
+        }
+        return;
+    }
+    if (InRange(id, kFirstSpecialFuncId, kLastSpecialFuncId)) {
+        SetFieldValue(w.context, row, static_cast<std::uint64_t>(FeatureBit(id - kFirstSpecialFuncId)));
+        return;
+    }
+    if (area == kAreaDevmode || area == kArea3) {
+        if (row->storageClass != kStoredIni || !w.mayLoadIni) {
+            return;
+        }
+        if (InRange(id, kFieldActionFirst, kFieldActionLast)) {
+            w.actionRow = id == kFieldActionFirst ? row : w.actionRow;
+            return;
+        }
+        ReadFieldFromIniWith(w.context, row, w.iniPath.c_str(), nullptr, nullptr, w.snapshot);
+        return;
+    }
+    // With custom media active its rows are read as one block in printer data at the first of
+    // them; the rows themselves carry no key of their own.
+    if (InRange(id, kFirstCustomMediaId, kLastCustomMediaId) && IsCustomMediaActive(w.context)) {
+        if (id == kFirstCustomMediaId) {
+            LoadCustomMedia(w.printer, w.context);
+        }
+        return;
+    }
+    if (row->storageClass == kStoredPrinterData) {
+        LoadPrinterDataRow(w, row);
+    } else if (row->storageClass == kStoredIni && w.mayLoadIni) {
+        ReadFieldFromIniWith(w.context, row, w.iniPath.c_str(), nullptr, nullptr, w.snapshot);
+    }
+}
+
+// The steps after the load walk: the action group, the chapter event, the locked defaults and the
+// user information file.
+void FinishLoad(LoadWalk& w) {
+    if (w.actionRow) {
+        LoadFieldRange(w.printer, w.context, w.actionRow, kGroupInIni, kActionGroupType, kActionGroupName,
+                       kFieldActionFirst, kFieldActionLast);
+    }
+    StoredAreaEvent done{w.area, static_cast<std::int32_t>(w.mode)};
+    SendFeatureEvent(w.context, kEventStoredSettingsLoaded, &done);
+    if (IsDefaultLocked(w.context)) {
+        LoadLockDefaultData(w.printer, w.context);
+    }
+    if (w.readUserInformation) {
+        LoadUserInformationFile(w.context);
+        LoadDriverSettingsFlag(w.context);
+    }
+}
+
+struct SaveWalk {
+    HANDLE printer;
+    SettingsContext* context;
+    int area;
+    std::uint32_t flags;
+    std::uint32_t mode;
+    std::u16string iniPath;
+    const IniSectionSnapshot* snapshot;
+    FieldDescriptor* actionRow = nullptr;
+    bool ok = true;
+};
+
+// True when the row's value equals the saved image's.
+bool EqualsSavedImage(const SettingsContext* context, const FieldDescriptor* row) {
+    if (IsBitType(FieldTypeCode(row))) {
+        return GetFieldValueSaved(context, row) == GetFieldValue(context, row);
+    }
+    const BYTE* saved = FieldAddressSaved(context, row);
+    const BYTE* current = FieldAddress(context, row);
+    return saved && current && std::memcmp(saved, current, FieldSize(row)) == 0;
+}
+
+// The filters of the save mode (steps before the area test).
+bool SaveModeSkips(SaveWalk& w, FieldDescriptor* row) {
+    if ((w.mode & kPersistCustomFunctions) && !InRange(row->id, kFirstCustomFuncId, kLastCustomFuncId)) {
+        return true;
+    }
+    if (w.mode & kPersistPrinterSection) {
+        if (!CheckPrinterSectionItem(row) && !IsCustomMediaItem(w.context, row)) {
+            return true;
+        }
+        // With custom media active its printer data rows are stored as one block.
+        if (IsCustomMediaItem(w.context, row) && row->storageClass != kStoredIni) {
+            return true;
+        }
+    }
+    return w.mode == kPersistModuleRows && ModuleKeepsRow(w.context, kEventSaveStoredField, w.mode, row);
+}
+
+void SaveRow(SaveWalk& w, FieldDescriptor* row) {
+    if (SaveModeSkips(w, row)) {
+        return;
+    }
+    const auto id = static_cast<std::uint16_t>(row->id);
+    if (FieldAreaOf(row) != static_cast<std::uint32_t>(w.area) || IsFieldInGroup(kFontTableGroup, id)) {
+        return;
+    }
+    if (const StoredGroup* group = LockGroupOf(id)) {
+        if (id == group->first && !SaveFieldRange(w.printer, w.context, row, group->typeCode, group->name)) {
+            w.ok = false;
+        }
+        return;
+    }
+    // The user-code switches of a printer on a print server that keeps no log code stay as they are.
+    if ((id == kLogCodeUseId || id == kLogCodeOtherId) && IsRemotePrinter(w.context) &&
+        GetItemValue(w.context, kFieldServerLogCode) == 0) {
+        return;
+    }
+    // Only what changed since the image was saved goes to printer data.
+    if (w.context->work->mode == 0 && w.area == kArea2 && w.context->work->savedImage &&
+        !(w.flags & kPersistNoCompare) && EqualsSavedImage(w.context, row)) {
+        return;
+    }
+    if (InRange(id, kFieldActionFirst, kFieldActionLast)) {
+        w.actionRow = id == kFieldActionFirst ? row : w.actionRow;
+        return;
+    }
+    // Printer data and the settings INI are readable by every user of the printer: passwords,
+    // authentication secrets and user codes are never stored there in the clear.
+    if (!IsNotSecretItem(id)) {
+        return;
+    }
+    if (!StoreField(w.printer, w.context, row, w.iniPath.c_str(), w.snapshot)) {
+        w.ok = false;
+    }
+}
+
+bool HasDictionaryAndImage(const SettingsContext* context) {
+    return context && context->work && context->dictionary && context->dictionary->rows && context->image;
+}
+
+} // namespace
+
+int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t mode,
+                           CommonDriverApi* block) {
+    if (!HasDictionaryAndImage(context)) {
+        return 0;
+    }
+    EnterGlobalMutex(context);
+    const std::u16string iniPath = IniPathCopy(context);
+    const bool mayLoadIni = MayLoadIni(context);
+    // The settings INI is read once for the walk.
+    const IniSectionSnapshot snapshot(mayLoadIni ? PrinterNameOf(context) : nullptr, iniPath.c_str());
+    LoadWalk w{printer, context, area, mode, block, iniPath, mayLoadIni, &snapshot};
+    const int count = context->dictionary->count;
+    for (int position = kFirstLoadPosition; position < count; ++position) {
+        if (position >= kFirstSkippedPosition && position <= kLastSkippedPosition) {
+            continue;
+        }
+        LoadRow(w, &context->dictionary->rows[position]);
+    }
+    FinishLoad(w);
+    LeaveGlobalMutex(context);
+    return 1;
+}
+
+int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags) {
+    if (!HasDictionaryAndImage(context)) {
+        return 0;
+    }
+    // The walk, and the chapter fields' walk after it, reach the stores as one unit.
+    StoredSettingsUnit unit(context);
+    const std::u16string iniPath = IniPathCopy(context);
+    const IniSectionSnapshot snapshot(PrinterNameOf(context), iniPath.c_str());
+    SaveWalk w{printer, context, area, flags, flags & ~kPersistNoCompare, iniPath, &snapshot};
+    const int count = context->dictionary->count;
+    for (int position = 0; position < count; ++position) {
+        SaveRow(w, &context->dictionary->rows[position]);
+    }
+    if (w.actionRow) {
+        RowKeyScope group(w.actionRow, kActionGroupName, kActionGroupType);
+        w.ok = StoreField(printer, context, w.actionRow, iniPath.c_str(), &snapshot) && w.ok;
+    }
+    if (IsCustomMediaActive(context) && (w.mode & kPersistPrinterSection) &&
+        !SaveCustomMedia(printer, context)) {
+        w.ok = false;
+    }
+    StoredAreaEvent done{area, static_cast<std::int32_t>(w.mode)};
+    SendFeatureEvent(context, kEventStoredSettingsSaved, &done);
+    // The chapter fields, stored under their own names.
+    if (area == kArea3 && w.mode == 0 &&
+        !SavePersistentSettings(printer, context, kArea3, kPersistModuleRows)) {
+        w.ok = false;
+    }
+    return unit.End(true) && w.ok ? 1 : 0;
+}
+
+int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context) {
+    if (!HasDictionaryAndImage(context)) {
+        return 0;
+    }
+    StoredSettingsUnit unit(context);
+    const int area3 = SavePersistentSettings(printer, context, kArea3, 0);
+    const int area1 = SavePersistentSettings(printer, context, kAreaDevmode, 0);
+    return unit.End(true) && area3 && area1 ? 1 : 0;
+}
+
+int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* row, int storeClass,
+                   std::uint32_t typeCode, LPCWSTR groupName, std::uint16_t firstId, std::uint16_t lastId) {
+    if (!context || !row) {
+        return 0;
+    }
+    const std::u16string iniPath = IniPathCopy(context);
+    const bool inIni = storeClass == 1 || storeClass == 3;
+    auto read = [&](FieldDescriptor* r) {
+        return inIni ? ReadFieldFromIni(context, r, iniPath.c_str(), nullptr, nullptr)
+                     : ReadFieldFromPrinterData(printer, context, r, 0, nullptr);
+    };
+    int found = 0;
+    {
+        RowKeyScope group(row, groupName, typeCode);
+        found = read(row);
+    }
+    if (found) {
+        return 1;
+    }
+    // The group value is missing: take the single values that exist and store the group at once.
+    for (std::uint32_t id = firstId; id <= lastId; ++id) {
+        FieldDescriptor* member = FindField(context, static_cast<std::uint16_t>(id));
+        LPCWSTR own = OwnMemberKey(member, groupName);
+        if (own) {
+            RowKeyScope single(member, own);
+            read(member);
+        }
+    }
+    RowKeyScope group(row, groupName, typeCode);
+    LoadField(printer, context, row, iniPath.c_str());
+    return 1;
+}
+
+int SaveFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* row, std::uint32_t typeCode,
+                   LPCWSTR groupName) {
+    if (!context || !row) {
+        return 0;
+    }
+    const std::u16string iniPath = IniPathCopy(context);
+    RowKeyScope group(row, groupName, typeCode);
+    return LoadField(printer, context, row, iniPath.c_str());
+}
+
+int StoreField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+               const IniSectionSnapshot* snapshot) {
+    if (!context || !row) {
+        return 0;
+    }
+    const std::u16string path = iniPath ? std::u16string(iniPath) : IniPathCopy(context);
+    const std::uint32_t area = FieldAreaOf(row);
+    if (area == kAreaDevmode || area == kArea3) {
+        return row->storageClass == kStoredIni
+                   ? WriteFieldToIniWith(printer, context, row, path.c_str(), nullptr, snapshot)
+                   : 1;
+    }
+    if (row->storageClass == kStoredPrinterData) {
+        return WriteFieldToPrinterData(printer, context, row);
+    }
+    if (row->storageClass == kStoredIni) {
+        return WriteFieldToIniWith(printer, context, row, path.c_str(), nullptr, snapshot);
+    }
+    return 1;
+}
+
+int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath) {
+    return StoreField(printer, context, row, iniPath, nullptr);
+}
+
+int CheckPrinterSectionItem(const FieldDescriptor* row) {
+    return IsPrinterSectionItem(row);
+}
+
+int SaveClass3Settings(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    return SavePersistentSettings(context->printer, context, 3, 2);
+}

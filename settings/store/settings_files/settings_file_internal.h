@@ -1,0 +1,153 @@
+// Private helpers of the settings-file code: the checked loader of a file's text, a row keyed for
+// one call, the printer-name slot held by another name, and small shared steps.
+#pragma once
+
+#include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/store/persist/ini_text.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Field ids the settings-file code treats on its own.
+constexpr std::uint16_t kSfFieldFields = 6;            // dmFields
+constexpr std::uint16_t kSfFieldIcmMethod = 27;        // dmICMMethod
+constexpr std::uint16_t kSfFieldIcmIntent = 28;        // dmICMIntent
+constexpr std::uint16_t kSfFieldUiModeChange = 36;     // vdmUIModeChange
+constexpr std::uint16_t kSfFieldPresetNo = 37;         // vdmPresetNo
+constexpr std::uint16_t kSfFieldWmId = 118;            // vdmWmID
+constexpr std::uint16_t kSfFieldAdjustMode = 128;      // vdmAdjustMode
+constexpr std::uint16_t kSfFieldColorMatching = 130;   // vdmColorMatching
+constexpr std::uint16_t kSfFieldIcmType = 131;         // vdmICMType
+constexpr std::uint16_t kSfFieldIcmIntentPriv = 132;   // vdmICMIntent
+constexpr std::uint16_t kSfFieldLanguageId = 169;      // vdmLanguageID
+constexpr std::uint16_t kSfFieldHidden2Func21 = 468;   // vdmHidden2Func21
+constexpr std::uint16_t kSfFieldOsKind = 707;          // VPD_vdmOSKind
+constexpr std::uint16_t kSfFieldFreeSizeName = 915;    // wdmFreeSizeName ... wdmFreeSizeOrient
+constexpr std::uint16_t kSfFieldSrcFreeSizeName = 920; // wdmSrcFreeSizeName ... wdmSrcFreeSizeOrient
+constexpr int kSfFreeSizeFields = 5;
+constexpr std::uint16_t kSfFieldSpecialFirst = 1169; // wdmSpecial1
+constexpr std::uint16_t kSfFieldSpecialLast = 1184;  // wdmSpecial16
+constexpr std::uint16_t kSfFieldAuthMode = 10354;    // vdmPrnFuncAuthenticationMode
+constexpr std::uint16_t kSfFieldAuthSecureMode = 10355;
+constexpr std::uint16_t kSfFieldLockInfo = 10386; // vdmLockInfoLockInfo
+constexpr std::uint16_t kSfFirstStampOnly = 1022; // wdmWmLinePitch
+constexpr std::uint16_t kSfLastStampOnly = 1032;  // wdmWmSecretPattern
+
+// Slots of the driver record: the current version key, the model kind, the settings-file version.
+constexpr int kSfSlotVersionKey = 35;
+constexpr int kSfSlotMachine = 36;
+constexpr int kSfSlotFileVersion = 58;
+
+// The settings of a context kept around a step that must leave them as they were: the image, each
+// row's change state, the modified word and the change-flag word, in one block.
+struct KeptSettings;
+// Keeps the context's settings; null when memory is short or for a context without image, work
+// area or dictionary. The block is the caller's until PutBackSettings.
+KeptSettings* KeepSettings(SettingsContext* context);
+// Puts the kept settings back into the context and frees the block; nothing for null.
+void PutBackSettings(SettingsContext* context, KeptSettings* kept);
+
+// The field's name (its settings-file key); null for a row without one.
+inline LPCWSTR SettingsFileKeyOf(const FieldDescriptor* row) {
+    return row && row->side ? row->side->name : nullptr;
+}
+
+// A number slot of the context's driver record (the template's when the context has none).
+std::uint32_t SettingsFileDriverSlot(const SettingsContext* context, int slot);
+// The decimal text of a number.
+std::u16string SettingsFileDecimal(std::int64_t value);
+// Marks the row changed and the context modified, as a typed write does.
+void MarkSettingsFileRowChanged(SettingsContext* context, FieldDescriptor* row);
+// True for a text field whose text holds CR or LF: its key line would end early and the rest
+// become a key or a section of its own, so such a text is left out of a file.
+bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row);
+
+// The text of a settings file, checked as untrusted input before any key is looked for: the file
+// at most kSettingsFileMaxBytes bytes without a zero byte, and the section that is read at most
+// kSettingsFileMaxSectionLines lines of at most kSettingsFileMaxLineBytes bytes each, without a
+// control character other than TAB, CR and LF. A missing file gives an empty text (no section).
+class SettingsFileText {
+  public:
+    // Reads the file at a drive path ("X:..."); ok() is false when it cannot be read or fails the
+    // checks of the whole file (nothing is kept then).
+    explicit SettingsFileText(LPCWSTR path);
+    ~SettingsFileText();
+    SettingsFileText(const SettingsFileText&) = delete;
+    SettingsFileText& operator=(const SettingsFileText&) = delete;
+
+    bool ok() const { return text_ != nullptr; }
+    // The body of the section (FindIniTextSection); null when not ok or there is no such section,
+    // and null with *damaged set (when given) for a section that fails the checks.
+    const char* Section(LPCWSTR name, bool* damaged = nullptr) const;
+    // True when every section of the text (and the text before the first one) passes the checks
+    // that Section applies to the section it finds; false when not ok.
+    bool AllSectionsAcceptable() const;
+
+  private:
+    char* text_ = nullptr;
+};
+
+// Gives the row a section and a key for the time of one read or write.
+class RowKeyedAs {
+  public:
+    RowKeyedAs(FieldDescriptor* row, LPCWSTR section, LPCWSTR key)
+        : row_(row), section_(row->section), key_(row->key) {
+        row->section = section;
+        row->key = key;
+    }
+    ~RowKeyedAs() {
+        row_->section = section_;
+        row_->key = key_;
+    }
+    RowKeyedAs(const RowKeyedAs&) = delete;
+    RowKeyedAs& operator=(const RowKeyedAs&) = delete;
+
+  private:
+    FieldDescriptor* row_;
+    const WCHAR* section_;
+    const WCHAR* key_;
+};
+
+// Puts another name into the context's printer-name slot for the life of the object (the
+// settings-file loop works on the section that the slot names) and the slot's previous text back
+// afterwards. A name that does not fit the slot leaves the slot alone (fits() is false).
+class PrinterNameSlotHolds {
+  public:
+    PrinterNameSlotHolds(SettingsContext* context, std::u16string_view name);
+    ~PrinterNameSlotHolds();
+    PrinterNameSlotHolds(const PrinterNameSlotHolds&) = delete;
+    PrinterNameSlotHolds& operator=(const PrinterNameSlotHolds&) = delete;
+    bool fits() const { return held_; }
+
+  private:
+    WCHAR* slot_;
+    WCHAR kept_[kNameChars];
+    bool held_ = false;
+};
+
+// The output block of a section: starts at kSettingsFileBufferBytes and grows as its lines need,
+// never beyond kSettingsFileMaxBytes (what a reader takes as a settings file). Lines are appended
+// through get() after Reserve made room for them.
+class SettingsFileSectionBuffer {
+  public:
+    SettingsFileSectionBuffer();
+    ~SettingsFileSectionBuffer();
+    SettingsFileSectionBuffer(const SettingsFileSectionBuffer&) = delete;
+    SettingsFileSectionBuffer& operator=(const SettingsFileSectionBuffer&) = delete;
+
+    // The buffer; its bytes are null when the first block could not be had.
+    IniTextBuffer* get() { return &out_; }
+    // Makes room for more bytes and the terminator behind the offset; false (nothing changed) when
+    // the block cannot grow that far or memory is short.
+    bool Reserve(std::uint64_t more);
+
+  private:
+    IniTextBuffer out_;
+};
+
+// A section's new text as key writes of the profile functions would leave it: the header line; the
+// old lines, where the first line of each written key keeps its place and takes the new value; the
+// written keys the section did not hold, in their order, before its trailing blank lines.
+std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written);

@@ -1,0 +1,288 @@
+// The settings-file item loop: the section a kind of file uses, the fields it selects, and the
+// read of a checked file or the write of the section through a growing buffer.
+#include "settings/store/settings_files/settings_file_items.h"
+
+#include "settings/store/settings_files/settings_file_header_internal.h"
+#include "settings/store/settings_files/settings_file_internal.h"
+
+#include "platform/winfile.h"
+#include "settings/core/environment.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/locale.h"
+#include "settings/core/paths.h"
+#include "settings/core/setting_locks.h"
+#include "settings/store/persist/item_filters.h"
+#include "settings/store/persist/persistent_settings.h"
+#include "settings/core/registry_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The rows the loop visits: positions 0-1248 of the dictionary without 696-913 (ids 1-696 and
+// 915-1249); a printer-section loop visits every row.
+constexpr int kLoopRows = 1249;
+constexpr int kSkippedFirst = 696;
+constexpr int kSkippedLast = 913;
+constexpr std::uint32_t kPresetNone = 255;
+// The set-membership bits of a row's flags word.
+constexpr std::uint64_t kLayoutBits = 0xC;
+constexpr std::uint64_t kQualityBits = 0x30;
+constexpr std::uint64_t kWatermarkBits = 0xC0;
+// Bytes a UTF-16 character may take in the system's code page, and room per line beyond it.
+constexpr std::uint64_t kBytesPerChar = 4;
+constexpr std::uint64_t kLineRoom = 16;
+constexpr std::uint64_t kHeaderRoom = 256;
+
+// What the flags make of one loop; a plain restore reads a settings file proper (flags holding
+// nothing but kSettingsFileRead and kSettingsFileNoPlainRules).
+struct LoopKind {
+    std::uint32_t flags;
+    bool read;
+    bool plainRead;
+    bool plainWrite;
+    bool plainRestore;
+};
+
+bool Has(std::uint32_t flags, std::uint32_t bits) {
+    return (flags & bits) != 0;
+}
+
+bool IsStampOnly(std::uint64_t id) {
+    return id >= kSfFirstStampOnly && id <= kSfLastStampOnly;
+}
+
+// The section of the loop, brackets turned into commas.
+std::u16string LoopSection(SettingsContext* context, const LoopKind& kind) {
+    const std::uint32_t f = kind.flags;
+    std::u16string name;
+    if (kind.read && (Has(f, kSettingsFileLanguageRead) || Has(f, kSettingsFileLanguage))) {
+        name = LanguageCodeOf(context);
+    } else if (!Has(f, kSettingsFileLanguageRead) && Has(f, kSettingsFileVsdSection)) {
+        name = kVsdSectionName;
+    } else {
+        name = PrinterNameOf(context);
+    }
+    EscapeIniBrackets(name.data());
+    return name;
+}
+
+// The set filters of presets, quality sets and stamps, and the stamp-only fields of a write.
+bool PassesSetFilters(const LoopKind& kind, const FieldDescriptor* row) {
+    const std::uint32_t f = kind.flags;
+    const bool layoutWrite = Has(f, kSettingsFileDriverSection | kSettingsFileLanguageRead);
+    if (Has(f, kSettingsFilePreset) && (kind.read || layoutWrite) && !(row->flags & kLayoutBits)) {
+        return false;
+    }
+    if (Has(f, kSettingsFileQuality) && !(row->flags & kQualityBits)) {
+        return false;
+    }
+    if (Has(f, kSettingsFileStamp) && !(row->flags & kWatermarkBits)) {
+        return false;
+    }
+    if (!kind.read && !Has(f, kSettingsFileStamp) && IsStampOnly(row->id)) {
+        return false;
+    }
+    return !Has(f, kSettingsFileLanguage) || IsNotGroup3Item(row);
+}
+
+// Whether the row takes part in the loop, the filters in the order the kinds rely on.
+bool TakesPart(SettingsContext* context, const LoopKind& kind, FieldDescriptor* row) {
+    const std::uint32_t f = kind.flags;
+    const auto id = static_cast<std::uint16_t>(row->id);
+    if (!PassesSetFilters(kind, row)) {
+        return false;
+    }
+    SettingsFileRowEvent claim{row, 0};
+    if (SendFeatureEvent(context, kEventSettingsFileRow, &claim) != 0 || claim.answer != 0) {
+        return false;
+    }
+    if ((Has(f, kSettingsFileArea3) && FieldAreaOf(row) != kArea3) ||
+        (Has(f, kSettingsFilePrinterSection) && !IsPrinterSectionItem(row) &&
+         !IsCustomMediaItem(context, row))) {
+        return false;
+    }
+    if (kind.plainRead && !(IsSettingsFileItem(row) && IsNotJobCompleteSupportItem(row))) {
+        return false;
+    }
+    if ((Has(f, kSettingsFileVsdSection) && !(row->flags & kLayoutBits)) || !IsNotAuthenticationItem(row) ||
+        (Has(f, kSettingsFileLanguage) && !IsNotJobCompleteItem(row)) || !IsNotLockInfoItem(id)) {
+        return false;
+    }
+    if (kind.plainWrite && !IsNotPasswordItem(row)) {
+        return false;
+    }
+    // No kind of file carries a password or a user code.
+    return IsNotSecretItem(id) && SettingsFileKeyOf(row) != nullptr;
+}
+
+// The stamp kind makes the stamp's own fields members of the watermark set for the rest of the
+// context's life.
+void PromoteStampFields(SettingsContext* context) {
+    for (std::uint16_t id = kSfFirstStampOnly; id <= kSfLastStampOnly; ++id) {
+        if (FieldDescriptor* row = FindField(context, id)) {
+            row->flags = (row->flags & ~kWatermarkBits) | 0x40;
+        }
+    }
+}
+
+// Calls visit for every row of the loop that takes part, in dictionary order.
+template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKind& kind, Visit visit) {
+    if (Has(kind.flags, kSettingsFileStamp)) {
+        PromoteStampFields(context);
+    }
+    if (Has(kind.flags, kSettingsFileUserSize | kSettingsFileSrcUserSize)) {
+        const std::uint16_t first =
+            Has(kind.flags, kSettingsFileSrcUserSize) ? kSfFieldSrcFreeSizeName : kSfFieldFreeSizeName;
+        for (int i = 0; i < kSfFreeSizeFields; ++i) {
+            FieldDescriptor* row = FindField(context, static_cast<std::uint16_t>(first + i));
+            if (row && TakesPart(context, kind, row)) {
+                visit(row);
+            }
+        }
+        return;
+    }
+    const int count = context->dictionary->count;
+    const int rows = Has(kind.flags, kSettingsFilePrinterSection) ? count : std::min(count, kLoopRows);
+    for (int i = 0; i < rows; ++i) {
+        FieldDescriptor* row = &context->dictionary->rows[i];
+        if ((i < kSkippedFirst || i > kSkippedLast) && TakesPart(context, kind, row)) {
+            visit(row);
+        }
+    }
+}
+
+void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path) {
+    SettingsFileDoneEvent done{flags, path};
+    SendFeatureEvent(context, kEventSettingsFileDone, &done);
+}
+
+// The selected fields from the section body with one cursor; 1 when every one was found, and the
+// count of those found. Without the section no field is found.
+int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const std::u16string& section,
+             const char* body, std::uint32_t* cursor, int* foundRows) {
+    int answer = 1;
+    ForEachRow(context, kind, [&](FieldDescriptor* row) {
+        int found = 0;
+        if (body) {
+            RowKeyedAs keyed(row, section.c_str(), SettingsFileKeyOf(row));
+            found = ReadFieldFromIni(context, row, path, body, cursor);
+        }
+        if (found) {
+            MarkSettingsFileRowChanged(context, row);
+            ++*foundRows;
+        } else {
+            answer = 0;
+        }
+        if (kind.plainRead && row->id == kSfFieldPresetNo) {
+            SetItemValue(context, kSfFieldPresetNo, kPresetNone);
+        }
+    });
+    return answer;
+}
+
+int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section) {
+    const SettingsFileText file(path);
+    bool damaged = false;
+    const char* body = file.Section(section.c_str(), &damaged);
+    if (!file.ok() || damaged) {
+        SetPresetLoadFlag(context, kSettingsFileUnreadable);
+        return 0;
+    }
+    std::uint32_t cursor = 0;
+    std::uint32_t version = 0;
+    if (!TestSettingsFileHeader(path, section.c_str(), kind.flags, context, body, &cursor, 1, &version)) {
+        SetPresetLoadFlag(context, kSettingsFileHeaderMismatch);
+        return 1;
+    }
+    // The lock check comes before the conversion, so a refused file leaves the context as it was.
+    if (kind.plainRead && IsAnyLockBitSet(context) &&
+        !SettingsFileCheckKeyItems(context, path, section.c_str())) {
+        SetPresetLoadFlag(context, kSettingsFileLockedDiffer);
+        return 0;
+    }
+    // A settings file proper that holds none of its settings (its header alone, or only lines that
+    // name no setting) is no settings file: it is refused and leaves the context as it was, the
+    // conversion steps and the preset number included.
+    KeptSettings* kept = nullptr;
+    if (kind.plainRestore) {
+        kept = KeepSettings(context);
+        if (!kept) {
+            return 0;
+        }
+    }
+    ConvertSettingsFileVersion(version, context);
+    int found = 0;
+    const int answer = ReadRows(context, kind, path, section, body, &cursor, &found);
+    if (kept && found == 0) {
+        PutBackSettings(context, kept);
+        SetPresetLoadFlag(context, kSettingsFileUnreadable);
+        return 0;
+    }
+    FreeGlobal(kept);
+    SendLoopDone(context, kind.flags, path);
+    return answer;
+}
+
+// The selected fields into the output buffer; 1 when every one was written. A text with a line
+// break is left out.
+int WriteRows(HANDLE printer, SettingsContext* context, const LoopKind& kind, LPCWSTR path,
+              const std::u16string& section, SettingsFileSectionBuffer& output) {
+    int answer = 1;
+    ForEachRow(context, kind, [&](FieldDescriptor* row) {
+        const LPCWSTR key = SettingsFileKeyOf(row);
+        if (HoldsLineBreak(context, row)) {
+            return;
+        }
+        const std::uint64_t room =
+            (std::char_traits<char16_t>::length(key) + FieldSize(row)) * kBytesPerChar + kLineRoom;
+        RowKeyedAs keyed(row, section.c_str(), key);
+        if (!output.Reserve(room) || !WriteFieldToIni(printer, context, row, path, output.get())) {
+            answer = 0;
+        }
+    });
+    return answer;
+}
+
+int WriteItems(HANDLE printer, const LoopKind& kind, LPCWSTR path, SettingsContext* context,
+               const std::u16string& section) {
+    SettingsFileSectionBuffer output;
+    if (!output.Reserve((section.size() + kLineRoom) * kBytesPerChar + kHeaderRoom) ||
+        !InsertIniTextKey(output.get(), section.c_str())) {
+        return 0;
+    }
+    int answer = SettingsFileCheckHeader(path, section.c_str(), kind.flags, context, nullptr, output.get(),
+                                         nullptr, 1);
+    answer &= WriteRows(printer, context, kind, path, section, output);
+    if (kind.plainWrite) {
+        TransferPrinterSectionFile(path, kSettingsFileLanguage, context);
+    }
+    // The profile functions keep no cache of the file; the section goes in with one rewrite.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+    IniTextBuffer* text = output.get();
+    answer &= WriteIniTextValue(context, path, section.c_str(), text->bytes, text->offset);
+    SendLoopDone(context, kind.flags, path);
+    return answer;
+}
+
+} // namespace
+
+int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    if (!context || !context->work || !context->dictionary || !context->dictionary->rows) {
+        return 0;
+    }
+    SetPresetLoadFlag(context, kSettingsFileReadOk);
+    if (!path || path[0] == 0 || path[1] != u':') {
+        return 0;
+    }
+    const bool read = Has(flags, kSettingsFileRead);
+    if (read == Has(flags, kSettingsFileWrite)) {
+        return 0;
+    }
+    const bool plainRestore = read && (flags & ~(kSettingsFileRead | kSettingsFileNoPlainRules)) == 0;
+    const LoopKind kind{flags, read, flags == kSettingsFileRead, flags == kSettingsFileWrite, plainRestore};
+    const std::u16string section = LoopSection(context, kind);
+    return read ? ReadItems(kind, path, context, section) : WriteItems(printer, kind, path, context, section);
+}

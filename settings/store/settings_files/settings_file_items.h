@@ -1,0 +1,167 @@
+// Settings files: the fields of a context read from or written to one INI section under a small
+// header that names the driver version, the model kind and the language, and ranges of fields
+// moved through the profile functions.
+//
+// One flags word chooses the kind of file: the section, the header and the fields that take part
+// (the kSettingsFile... bits below). A settings file is untrusted input: its text is checked
+// whole (size, bytes, line lengths, lines of a section) before any key is looked for, and a file
+// that fails a check is refused as unreadable. Passwords and user codes (IsNotSecretItem) are never
+// written into a settings file nor taken from one.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/store/persist/ini_text.h"
+
+#include <cstdint>
+
+// Flags of the item loop (combinations are bit sums).
+constexpr std::uint32_t kSettingsFileRead = 0x1;              // read the fields from the file
+constexpr std::uint32_t kSettingsFileWrite = 0x2;             // write the fields to the file
+constexpr std::uint32_t kSettingsFilePreset = 0x4;            // layout-set fields (see the loop)
+constexpr std::uint32_t kSettingsFileLanguage = 0x8;          // language section; ranges: no log codes
+constexpr std::uint32_t kSettingsFileQuality = 0x10;          // quality-set fields
+constexpr std::uint32_t kSettingsFileStamp = 0x20;            // watermark-set fields, version header
+constexpr std::uint32_t kSettingsFileUserSize = 0x80;         // fields 915-919, version header
+constexpr std::uint32_t kSettingsFilePrinterSection = 0x100;  // printer-section and custom media
+constexpr std::uint32_t kSettingsFileSrcUserSize = 0x200;     // fields 920-924, no header
+constexpr std::uint32_t kSettingsFileVsdSection = 0x800;      // section "GRYNVsdSection", layout set
+constexpr std::uint32_t kSettingsFileArea3 = 0x1000;          // only rows of area 3
+constexpr std::uint32_t kSettingsFileLanguageRead = 0x2000;   // reads: language section, no header test
+constexpr std::uint32_t kSettingsFileNoPlainRules = 0x8000;   // general filters only
+constexpr std::uint32_t kSettingsFileLanguageSave = 0x10000;  // save: section named by the language code
+constexpr std::uint32_t kSettingsFileDriverSection = 0x20000; // restore: the driver-name section
+
+// Settings-file results, kept as the context's preset-load flag until the next settings-file
+// operation (after a failed rewrite by a save: the Windows error code of the failed step).
+constexpr std::int32_t kSettingsFileReadOk = 0;
+constexpr std::int32_t kSettingsFileHeaderMismatch = 1;
+constexpr std::int32_t kSettingsFileUnreadable = 2;
+constexpr std::int32_t kSettingsFileLockedDiffer = 3;
+
+// Limits of a settings file's text: a larger file, a longer line or a section of more lines is
+// not a settings file of this driver and is refused as unreadable.
+constexpr std::uint32_t kSettingsFileMaxBytes = 4u << 20;
+constexpr std::uint32_t kSettingsFileMaxLineBytes = 4096;
+constexpr std::uint32_t kSettingsFileMaxSectionLines = 8192;
+// The first size of the output buffer of a section; it grows as the lines need.
+constexpr std::uint32_t kSettingsFileBufferBytes = 32768;
+
+// The feature event sent for every candidate row (a module that keeps the row itself answers 1
+// and the row is left out), and the one sent at the end of the loop.
+constexpr std::int32_t kEventSettingsFileRow = 6;
+constexpr std::int32_t kEventSettingsFileDone = 24;
+struct SettingsFileRowEvent {
+    FieldDescriptor* row;
+    std::int32_t answer;
+};
+struct SettingsFileDoneEvent {
+    std::uint32_t flags;
+    LPCWSTR path;
+};
+
+// The printer-section transfer file in the shared folder (or the system directory) and its section.
+inline constexpr char16_t kPrinterSectionFileName[] = u"PRNCM172.txt";
+inline constexpr char16_t kPrinterSectionName[] = u"GRYNPrnSection";
+// The section of the kSettingsFileVsdSection kind.
+inline constexpr char16_t kVsdSectionName[] = u"GRYNVsdSection";
+
+// --- The item loop.
+
+// Reads (kSettingsFileRead) or writes (kSettingsFileWrite) the fields that the flags select in one
+// section of the file at path, a drive path ("X:..."). The section: with kSettingsFileLanguageRead
+// or kSettingsFileLanguage a read uses the context's language code; with kSettingsFileVsdSection
+// "GRYNVsdSection"; otherwise the context's printer-name slot (brackets turned into commas).
+// The fields: positions 0-1248 of the dictionary without 696-913 (every row with
+// kSettingsFilePrinterSection; the five free-size fields with kSettingsFileUserSize or
+// kSettingsFileSrcUserSize), filtered by the flags; never the authentication and lock information
+// fields, the rows a feature module claims (event 6), nor the secrets (IsNotSecretItem). A plain
+// read (flags exactly 1) takes the document settings (IsSettingsFileItem) without 562 and 563
+// and leaves vdmPresetNo at 255; a plain write (flags exactly 2) all but the passwords and stored
+// file names, and then writes the printer-section transfer file.
+// A read loads and checks the file once (an unreadable or damaged file: result
+// kSettingsFileUnreadable, answer 0), tests the header (a mismatch: result
+// kSettingsFileHeaderMismatch, answer 1, no field touched), and while any setting lock is on
+// refuses a file whose locked settings differ (result kSettingsFileLockedDiffer, answer 0, the
+// context as before); then each found field is stored and marked changed. A read of a settings
+// file proper (flags holding nothing but kSettingsFileRead and kSettingsFileNoPlainRules) that
+// finds none of its fields is refused: result kSettingsFileUnreadable, answer 0, the context as
+// before (no conversion step, no event). A write builds the
+// section in a buffer that grows as needed and puts it at the top of the file in one atomic
+// rewrite (the other sections follow unchanged); a text holding a line break is left out of the
+// file. Answers 1 when every selected field was found (read) or written (write), else 0; 0 also
+// for a path without a drive, flags with both or neither of read and write, no memory, or a
+// context without dictionary or work area. The result is the context's preset-load flag.
+int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+
+// --- The header.
+
+// Writes (a write) or tests (a read) the header of the section. Stamps and user sizes have the
+// version alone; source user sizes and language sections none; a read with
+// kSettingsFileLanguageRead is not tested (and writes nothing). A read takes the keys from the
+// section body with the cursor, else (no body) from the file through the profile functions; it
+// answers 0 only for a mismatch: a missing key, "VstMachine" other than the model kind (slot 36
+// of the driver record), "VstLanguage" other than vdmLanguageID, or a "VstVersion" outside the
+// hundred of the settings-file version (slot 58; exactly that version with sameHundred 0). A
+// version of 300 or more that is an older minor version of the current key runs
+// RunConversionSteps to it. A write appends to the output buffer (or, without one, writes with
+// the profile functions) and answers 1 (0 when a line was not written).
+int SettingsFileCheckHeader(LPCWSTR path, LPCWSTR section, std::uint32_t flags, SettingsContext* context,
+                            const char* body, IniTextBuffer* output, std::uint32_t* cursor, int sameHundred);
+// Appends the header lines to the output buffer, or without one writes them into the section of
+// the file: "VstVersion" and, unless versionOnly, "VstMachine", "VstLanguage", "VstOSKind". 1 when
+// every line was written, else 0 (also for a null context).
+int SettingsFileWriteHeader(LPCWSTR path, IniTextBuffer* output, SettingsContext* context, LPCWSTR section,
+                            int versionOnly);
+// 1 when the low 16 bits of the two versions divided by 100 are equal.
+int IsSameVersionHundred(std::uint32_t a, std::uint32_t b);
+// The integer "VstOSKind" of the printer-name section of the file; 0xFFFF when absent, for a
+// file that fails the checks of a settings file, or for null arguments.
+std::uint32_t GetSettingsFileOsKind(LPCWSTR path, SettingsContext* context);
+
+// --- The lock check of a plain read.
+
+// 1 when every key setting of the file's section that a setting lock binds (tray, media, N-up
+// kind, print method, duplex, colour, resolution) equals the context's value (stops at the first
+// that does not: 0); settings that no lock binds pass.
+int SettingsFileCheckKeyItems(SettingsContext* context, LPCWSTR path, LPCWSTR section);
+// One key setting: 1 when no lock binds it; else 1 when the file's value (an empty or missing
+// key fails) equals the field's value, or, for vdmNUPPOSTKind (91) while every N-up kind is
+// locked, is 1-4. vdmDstResolutionBoth (152) is bound only while the resolution is locked and
+// numeric (GetLockedResolution 1); a resolution form that does not apply (-1) fails at once.
+int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR section, LPCWSTR key,
+                             std::uint16_t id);
+
+// --- Ranges of fields through the profile functions' form.
+
+// Reads (without kSettingsFileWrite) or writes (with it) every named field from first to last id
+// under its name in the section of the file, as key reads and writes of the profile functions
+// would (a written key already in the section takes the new value in its place, a new one is
+// appended); the file is read once (checked as a settings file) and, for a write, rewritten once
+// atomically. With kSettingsFileLanguage the log-code fields 10001-10003 are left out; the secrets
+// (IsNotSecretItem) always. The font-table fields 10004-10011, whose places hold handles of the
+// context, are never taken from a file (a read leaves them as they were) and are written as 0;
+// vdmLockInfoLockInfo (10386) is written as 1 when any lock bit is set, else 0. 1 when every
+// field was found or written, else 0 (also for a null argument, an unreadable or damaged file, or
+// a file without the section: nothing read).
+int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+                          std::uint16_t first, std::uint16_t last);
+// The lock and authentication lines of a plain settings file, in the section the item loop would
+// choose. Flags exactly 2: writes vdmPrnFuncAuthenticationMode (10354),
+// vdmPrnFuncAuthenticationSecureMode (10355), vdmLockInfoLockInfo (10386, as whether any lock bit
+// is set) and the lock bits 10418-10434 that lie between first and last, with one rewrite of the
+// file. Flags exactly 1: reads only 10354 and 10355, and only when the caller may write the
+// printer's data (RestoreBidiFlag). Other flags: nothing. 1 when every read or write succeeded
+// (or nothing was to be done); 0 for a path without a drive or a null context.
+int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context, std::uint16_t first,
+                         std::uint16_t last);
+// The printer-section fields 10001-10434 and then 1453-1543 through SettingsFileItemRange in
+// section "GRYNPrnSection" of the file (a read with kSettingsFileLanguage: the language-code
+// section). 1 when both ranges succeeded, else 0.
+int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+// With kSettingsFileLanguage the file is "PRNCM172.txt" in the shared folder or the system
+// directory (the path argument is ignored); then TransferPrinterSectionItems with
+// kSettingsFileWrite set. The log codes 10001-10003 and the user code never go into it. 1, or 0
+// when the file's path cannot be built or a field was not written.
+int TransferPrinterSectionFile(LPCWSTR path, std::uint32_t flags, SettingsContext* context);

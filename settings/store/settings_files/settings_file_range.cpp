@@ -1,0 +1,254 @@
+// Ranges of fields moved as key lines of one section with one read or one rewrite of the file: the
+// printer-section ranges, the lock and authentication lines of a plain settings file and the
+// printer-section transfer file.
+#include "settings/store/settings_files/settings_file_internal.h"
+#include "settings/store/settings_files/settings_file_items.h"
+
+#include "platform/winfile.h"
+#include "settings/core/environment.h"
+#include "settings/core/locale.h"
+#include "settings/core/paths.h"
+#include "settings/core/setting_locks.h"
+#include "settings/store/device/device_info.h"
+#include "settings/store/persist/item_filters.h"
+#include "settings/store/persist/persistent_settings.h"
+#include "settings/core/registry_access.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The log codes, the font-table fields (handles of the context among them) and the lock bits.
+constexpr std::uint16_t kFirstLogCode = 10001;
+constexpr std::uint16_t kLastLogCode = 10003;
+constexpr std::uint16_t kFirstFontItem = 10004;
+constexpr std::uint16_t kLastFontItem = 10011;
+constexpr int kFontItems = kLastFontItem - kFirstFontItem + 1;
+constexpr std::uint16_t kFirstPrinterSectionField = 10001;
+constexpr std::uint16_t kLastPrinterSectionField = 10434;
+constexpr std::uint16_t kFirstArea2Stored = 1453;
+constexpr std::uint16_t kLastArea2Stored = 1543;
+// Bytes a UTF-16 character may take in the system's code page, and room per line beyond it.
+constexpr std::uint64_t kBytesPerChar = 4;
+constexpr std::uint64_t kLineRoom = 16;
+
+// Which ids of a range take part.
+using RangeFilter = bool (*)(std::uint16_t id);
+
+bool AnyId(std::uint16_t) {
+    return true;
+}
+
+// The lines of a plain settings file beyond its fields: the authentication modes, the lock
+// information word and the lock bits.
+bool IsVsdLine(std::uint16_t id) {
+    return id == kSfFieldAuthMode || id == kSfFieldAuthSecureMode || (id != 0 && IsLockGroupItem(id));
+}
+
+bool IsAuthenticationMode(std::uint16_t id) {
+    return id == kSfFieldAuthMode || id == kSfFieldAuthSecureMode;
+}
+
+// The context's values of the font-table fields, kept around a range.
+struct FontItems {
+    BYTE bytes[kFontItems][sizeof(std::uint32_t)];
+};
+
+FontItems KeepFontItems(SettingsContext* context, bool clear) {
+    FontItems kept{};
+    for (int i = 0; i < kFontItems; ++i) {
+        const FieldDescriptor* d = FindField(context, static_cast<std::uint16_t>(kFirstFontItem + i));
+        BYTE* place = d ? FieldAddress(context, d) : nullptr;
+        if (place && FieldSize(d) <= sizeof kept.bytes[i]) {
+            std::memcpy(kept.bytes[i], place, FieldSize(d));
+            if (clear) {
+                std::memset(place, 0, FieldSize(d));
+            }
+        }
+    }
+    return kept;
+}
+
+void PutBackFontItems(SettingsContext* context, const FontItems& kept) {
+    for (int i = 0; i < kFontItems; ++i) {
+        const FieldDescriptor* d = FindField(context, static_cast<std::uint16_t>(kFirstFontItem + i));
+        BYTE* place = d ? FieldAddress(context, d) : nullptr;
+        if (place && FieldSize(d) <= sizeof kept.bytes[i]) {
+            std::memcpy(place, kept.bytes[i], FieldSize(d));
+        }
+    }
+}
+
+// Where the fields of a range go or come from: the section's body in the file's text with one
+// cursor (a read), or the output block of its new lines (a write).
+struct RangeIo {
+    LPCWSTR path;
+    LPCWSTR section;
+    const char* body;
+    std::uint32_t cursor;
+    std::string* output;
+};
+
+// One line into the output: the field written through a one-line buffer of its own size.
+int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
+    const std::uint64_t room =
+        (std::char_traits<char16_t>::length(SettingsFileKeyOf(row)) + FieldSize(row)) * kBytesPerChar +
+        kLineRoom;
+    std::string line(room, '\0');
+    IniTextBuffer buffer{line.data(), static_cast<std::uint32_t>(room), 0};
+    if (!WriteFieldToIni(nullptr, context, row, io.path, &buffer)) {
+        return 0;
+    }
+    io.output->append(line.data(), buffer.offset);
+    return 1;
+}
+
+// One field of a range, read or written under its name.
+int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
+    RowKeyedAs keyed(row, io.section, SettingsFileKeyOf(row));
+    if (!io.output) {
+        return io.body ? ReadFieldFromIni(context, row, io.path, io.body, &io.cursor) : 0;
+    }
+    // A text with a line break is left out of the file.
+    if (HoldsLineBreak(context, row)) {
+        return 1;
+    }
+    BYTE* place = FieldAddress(context, row);
+    if (row->id != kSfFieldLockInfo || !place || FieldSize(row) > sizeof(std::uint32_t)) {
+        return AppendField(context, row, io);
+    }
+    // The lock information word is written as whether any lock is on; the field, its change
+    // state and the context's modified word are as before afterwards.
+    BYTE saved[sizeof(std::uint32_t)] = {};
+    std::memcpy(saved, place, FieldSize(row));
+    const std::uint64_t rowFlags = row->flags;
+    const std::uint32_t modified = context->work->modified;
+    SetFieldValue(context, row, IsAnyLockBitSet(context) ? 1 : 0);
+    const int written = AppendField(context, row, io);
+    std::memcpy(place, saved, FieldSize(row));
+    row->flags = rowFlags;
+    context->work->modified = modified;
+    return written;
+}
+
+// Every named field of the range that the filter takes, through the io; 1 when every one was
+// read or written.
+int RangeFields(SettingsContext* context, std::uint32_t flags, std::uint16_t first, std::uint16_t last,
+                RangeFilter filter, RangeIo& io) {
+    int answer = 1;
+    for (std::uint32_t n = first; n <= last; ++n) {
+        const auto id = static_cast<std::uint16_t>(n);
+        // The log codes stay out of a language range and the secrets out of every range; the font
+        // items are written (as 0) but never read.
+        if (((flags & kSettingsFileLanguage) && id >= kFirstLogCode && id <= kLastLogCode) ||
+            !IsNotSecretItem(id) || !filter(id) ||
+            (!io.output && id >= kFirstFontItem && id <= kLastFontItem)) {
+            continue;
+        }
+        FieldDescriptor* row = FindField(context, id);
+        if (row && SettingsFileKeyOf(row) && !RangeField(context, row, io)) {
+            answer = 0;
+        }
+    }
+    return answer;
+}
+
+int ReadRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
+              std::uint16_t first, std::uint16_t last, RangeFilter filter) {
+    const SettingsFileText file(path);
+    bool damaged = false;
+    RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr};
+    return file.ok() && !damaged ? RangeFields(context, flags, first, last, filter, io) : 0;
+}
+
+int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
+               std::uint16_t first, std::uint16_t last, RangeFilter filter) {
+    std::string lines;
+    RangeIo io{path, section.c_str(), nullptr, 0, &lines};
+    // A field that was not written keeps what the section held; the others are written.
+    int answer = RangeFields(context, flags, first, last, filter, io);
+    char header[kIniNameBytes + 8] = {};
+    IniTextBuffer headerLine{header, sizeof header, 0};
+    if (!InsertIniTextKey(&headerLine, section.c_str())) {
+        return 0;
+    }
+    // The section is read and rewritten once, whatever the number of keys. A damaged file keeps
+    // none of its old lines of the section.
+    const SettingsFileText file(path);
+    const std::string merged = MergeSettingsFileSection(std::string_view(header, headerLine.offset),
+                                                        file.Section(section.c_str()), lines.c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+    answer &= WriteIniTextValue(nullptr, path, section.c_str(), merged.data(),
+                                static_cast<std::uint32_t>(merged.size()));
+    return answer;
+}
+
+// A range read or written with the font items kept.
+int MoveRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+              std::uint16_t first, std::uint16_t last, RangeFilter filter) {
+    if (!path || path[0] == 0 || path[1] != u':' || !context || !context->work || !context->dictionary ||
+        !section) {
+        return 0;
+    }
+    // The section name as the profile functions normalise it.
+    std::u16string name(section);
+    EscapeIniBrackets(name.data());
+    const bool write = (flags & kSettingsFileWrite) != 0;
+    const FontItems kept = KeepFontItems(context, write);
+    const int answer = write ? WriteRange(context, flags, path, name, first, last, filter)
+                             : ReadRange(context, flags, path, name, first, last, filter);
+    PutBackFontItems(context, kept);
+    return answer;
+}
+
+} // namespace
+
+int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+                          std::uint16_t first, std::uint16_t last) {
+    return MoveRange(path, flags, context, section, first, last, AnyId);
+}
+
+int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context, std::uint16_t first,
+                         std::uint16_t last) {
+    if (!path || path[0] == 0 || path[1] != u':' || !context || !context->work) {
+        return 0;
+    }
+    if (flags != kSettingsFileRead && flags != kSettingsFileWrite) {
+        return 1;
+    }
+    if (flags == kSettingsFileRead && !RestoreBidiFlag(context)) {
+        return 1;
+    }
+    std::u16string section(PrinterNameOf(context));
+    EscapeIniBrackets(section.data());
+    const RangeFilter filter = flags == kSettingsFileRead ? IsAuthenticationMode : IsVsdLine;
+    return MoveRange(path, flags, context, section.c_str(), first, last, filter);
+}
+
+int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    if (!context || !context->work) {
+        return 0;
+    }
+    std::u16string section(kPrinterSectionName);
+    if ((flags & kSettingsFileLanguage) && !(flags & kSettingsFileWrite)) {
+        section = LanguageCodeOf(context);
+    }
+    int answer = SettingsFileItemRange(path, flags, context, section.c_str(), kFirstPrinterSectionField,
+                                       kLastPrinterSectionField);
+    answer &=
+        SettingsFileItemRange(path, flags, context, section.c_str(), kFirstArea2Stored, kLastArea2Stored);
+    return answer;
+}
+
+int TransferPrinterSectionFile(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    WCHAR shared[kPathChars] = {};
+    if (flags & kSettingsFileLanguage) {
+        JoinSharedDir(context, shared, kPathChars, kPrinterSectionFileName);
+        path = shared;
+    }
+    if (!context || !path || path[0] == 0) {
+        return 0;
+    }
+    return TransferPrinterSectionItems(path, flags | kSettingsFileWrite, context);
+}

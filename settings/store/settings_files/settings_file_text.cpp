@@ -1,0 +1,278 @@
+// The checked loader of a settings file's text and the small helpers the settings-file code shares.
+#include "settings/store/settings_files/settings_file_internal.h"
+#include "settings/store/persist/ini_text.h"
+#include "settings/store/settings_files/settings_file_items.h"
+
+#include "platform/winbase.h"
+#include "platform/winfile.h"
+#include "settings/core/environment.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+bool IsAllowedByte(unsigned char c) {
+    return c >= 0x20 || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Opens and reads the whole file into a new zero-terminated block, refusing a file above the
+// limit before reading it. A missing file or folder gives an empty text.
+char* ReadBounded(LPCWSTR path, std::uint32_t* length) {
+    char* text = nullptr;
+    switch (ReadWholeText(path, kSettingsFileMaxBytes, &text, length)) {
+    case ReadOutcome::kRead:
+        return text;
+    case ReadOutcome::kMissing:
+        return static_cast<char*>(AllocZeroed(1));
+    case ReadOutcome::kFailed:
+        break;
+    }
+    return nullptr;
+}
+
+// The checks of a section body up to the next section header: bytes, line lengths and lines.
+bool IsAcceptableSection(const char* body) {
+    std::uint32_t lineBytes = 0;
+    std::uint32_t lines = 0;
+    bool lineStart = true;
+    for (const char* p = body; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (lineStart && c == '[') {
+            break;
+        }
+        if (!IsAllowedByte(c)) {
+            return false;
+        }
+        if (lineStart && ++lines > kSettingsFileMaxSectionLines) {
+            return false;
+        }
+        lineStart = c == '\n';
+        lineBytes = lineStart ? 0 : lineBytes + (c == '\r' ? 0 : 1);
+        if (lineBytes > kSettingsFileMaxLineBytes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The key of an 8-bit key line, up to its '=' without surrounding blanks; empty for a line
+// without one or a comment.
+std::string_view LineKey(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || line.front() == ';') {
+        return {};
+    }
+    return TrimBlanks(line.substr(0, equals));
+}
+
+// A key folded to lower case, for matching keys without regard to ASCII case.
+std::string FoldedKey(std::string_view key) {
+    std::string folded(key);
+    for (char& c : folded) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return folded;
+}
+
+// The lines of a text up to the next section header (or its end), without their line ends.
+std::vector<std::string_view> SectionLines(const char* body) {
+    std::vector<std::string_view> lines;
+    for (const char* p = body; p && *p && *p != '[';) {
+        const char* next = NextIniTextLine(p);
+        std::string_view line(p, static_cast<std::size_t>(next - p));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        p = next;
+    }
+    return lines;
+}
+
+} // namespace
+
+SettingsFileText::SettingsFileText(LPCWSTR path) {
+    if (!path || path[0] == 0 || path[1] != u':') {
+        return;
+    }
+    std::uint32_t length = 0;
+    char* text = ReadBounded(path, &length);
+    // A zero byte inside the file ends the text early: not a text file.
+    if (text && std::strlen(text) == length) {
+        text_ = text;
+        return;
+    }
+    FreeGlobal(text);
+}
+
+SettingsFileText::~SettingsFileText() {
+    FreeGlobal(text_);
+}
+
+const char* SettingsFileText::Section(LPCWSTR name, bool* damaged) const {
+    const char* body = text_ ? FindIniTextSection(name, text_) : nullptr;
+    const bool refused = body && !IsAcceptableSection(body);
+    if (damaged) {
+        *damaged = refused;
+    }
+    return refused ? nullptr : body;
+}
+
+bool SettingsFileText::AllSectionsAcceptable() const {
+    if (!text_) {
+        return false;
+    }
+    // The text before the first header, then the body after each header line, up to the next one.
+    for (const char* p = text_; *p;) {
+        if (!IsAcceptableSection(p)) {
+            return false;
+        }
+        while (*p && *p != '[') {
+            p = NextIniTextLine(p);
+        }
+        if (!*p) {
+            break;
+        }
+        const char* header = p;
+        p = NextIniTextLine(p);
+        for (const char* c = header; c < p; ++c) {
+            if (!IsAllowedByte(static_cast<unsigned char>(*c))) {
+                return false;
+            }
+        }
+        if (p - header > static_cast<std::ptrdiff_t>(kSettingsFileMaxLineBytes) + 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t SettingsFileDriverSlot(const SettingsContext* context, int slot) {
+    const DriverRecord* record =
+        context && context->driverRecord ? context->driverRecord : GetTemplateDriverRecord();
+    return static_cast<std::uint32_t>(record->slot[slot]);
+}
+
+std::u16string SettingsFileDecimal(std::int64_t value) {
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+void MarkSettingsFileRowChanged(SettingsContext* context, FieldDescriptor* row) {
+    row->flags = (row->flags & ~kFieldChangeMask) | kFieldChanged;
+    context->work->modified = 1;
+}
+
+bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row) {
+    if (!IsTextType(FieldTypeCode(row))) {
+        return false;
+    }
+    std::u16string text(FieldSize(row) + 1, u'\0');
+    GetFieldText(context, row, text.data(), text.size());
+    return text.find_first_of(u"\r\n") != std::u16string::npos;
+}
+
+PrinterNameSlotHolds::PrinterNameSlotHolds(SettingsContext* context, std::u16string_view name)
+    : slot_(context->work->printerName) {
+    std::copy_n(slot_, kNameChars, kept_);
+    if (name.size() < kNameChars) {
+        std::fill_n(slot_, kNameChars, u'\0');
+        name.copy(slot_, kNameChars - 1);
+        held_ = true;
+    }
+}
+
+PrinterNameSlotHolds::~PrinterNameSlotHolds() {
+    std::copy_n(kept_, kNameChars, slot_);
+}
+
+SettingsFileSectionBuffer::SettingsFileSectionBuffer()
+    : out_{static_cast<char*>(AllocZeroed(kSettingsFileBufferBytes)), kSettingsFileBufferBytes, 0} {
+    if (!out_.bytes) {
+        out_.capacity = 0;
+    }
+}
+
+SettingsFileSectionBuffer::~SettingsFileSectionBuffer() {
+    FreeGlobal(out_.bytes);
+}
+
+bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
+    if (!out_.bytes) {
+        return false;
+    }
+    const std::uint64_t needed = std::uint64_t{out_.offset} + more + 1;
+    if (needed <= out_.capacity) {
+        return true;
+    }
+    if (needed > kSettingsFileMaxBytes) {
+        return false;
+    }
+    const std::uint64_t doubled = std::max<std::uint64_t>(needed, 2ull * out_.capacity);
+    const auto capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(doubled, kSettingsFileMaxBytes));
+    char* bytes = static_cast<char*>(AllocZeroed(capacity));
+    if (!bytes) {
+        return false;
+    }
+    std::memcpy(bytes, out_.bytes, out_.offset + 1);
+    FreeGlobal(out_.bytes);
+    out_.bytes = bytes;
+    out_.capacity = capacity;
+    return true;
+}
+
+std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {
+    const std::vector<std::string_view> news = SectionLines(written);
+    std::unordered_map<std::string, std::size_t> byKey;
+    for (std::size_t i = news.size(); i-- > 0;) {
+        byKey[FoldedKey(LineKey(news[i]))] = i;
+    }
+    std::vector<bool> used(news.size(), false);
+    std::vector<std::string> lines;
+    for (std::string_view line : SectionLines(oldBody)) {
+        const std::string_view key = LineKey(line);
+        const auto found = key.empty() ? byKey.end() : byKey.find(FoldedKey(key));
+        if (found == byKey.end() || used[found->second]) {
+            lines.emplace_back(line);
+            continue;
+        }
+        const std::string_view fresh = news[found->second];
+        used[found->second] = true;
+        lines.push_back(std::string(key) + "=" + std::string(fresh.substr(fresh.find('=') + 1)));
+    }
+    std::size_t at = lines.size();
+    while (at > 0 && TrimBlanks(lines[at - 1]).empty()) {
+        --at;
+    }
+    for (std::size_t i = 0; i < news.size(); ++i) {
+        if (!used[i]) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at++), std::string(news[i]));
+        }
+    }
+    std::string text(header);
+    for (const std::string& line : lines) {
+        text.append(line).append("\r\n");
+    }
+    return text;
+}

@@ -1,0 +1,169 @@
+// The text-entry check module on the example model: the copy count carried into the separation
+// cycle, the engine's general questions answered, the controls a UI-control plug-in replaces,
+// the devmode's paper size flag, and the links to the device query and the colour-profile module.
+#include "settings/store/modules/module_text_checks.h"
+
+#include "store_fixture.h"
+
+#include "settings/core/hook_list.h"
+#include "settings/engine/public_devmode.h"
+#include "settings/core/setting_rules.h"
+#include "settings/store/modules/module_color_profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr std::uint16_t kCopies = 12;
+constexpr std::uint16_t kSeparationCycle = 411;
+
+class TextCheckModuleTest : public gryn::test::StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        context = Create(2);
+        ASSERT_NE(context, nullptr);
+    }
+    SettingsContext* context = nullptr;
+};
+
+TEST_F(TextCheckModuleTest, PositiveCopiesBecomeTheSeparationCycle) {
+    for (auto [copies, cycle] : {std::pair{3, 3}, {0, 5}, {-2, 5}, {0xFFFF, 5}, {99, 99}}) {
+        SetItemValue(context, kSeparationCycle, 5);
+        SetItemValue(context, kCopies, static_cast<std::uint32_t>(copies));
+        EXPECT_EQ(SendFeatureCommand(context, kCommandCopyCopiesToSeparationCycle), 1) << copies;
+        EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(context, kSeparationCycle)), cycle) << copies;
+    }
+    EXPECT_EQ(SendFeatureCommand(context, 900), 0);
+}
+
+TEST_F(TextCheckModuleTest, TheEnginesGeneralQuestionsAreAnswered) {
+    // The locale paper (event 54) is the small size: A4 in a metric locale.
+    SetItemValue(context, 242, 0);
+    SetItemValue(context, 365, 0);
+    EXPECT_EQ(LocalePaper(context), 9);
+    for (auto [event, answer] : {std::pair{21, 1}, {54, 1}, {30, 0}}) {
+        std::uint64_t slot = 5;
+        EXPECT_EQ(SendFeatureEvent(context, event, &slot), 1) << event;
+        EXPECT_EQ(slot & 0xFFFFFFFF, static_cast<std::uint64_t>(answer)) << event;
+        EXPECT_EQ(SendFeatureEvent(context, event, nullptr), 1) << event;
+    }
+    for (std::int32_t event : {18, 31, 33, 65, 68}) {
+        std::uint64_t slot = 5;
+        EXPECT_EQ(SendFeatureEvent(context, event, &slot), 0) << event;
+        EXPECT_EQ(slot, 5u);
+    }
+}
+
+TEST_F(TextCheckModuleTest, ARefusedValueTakesTheDefaultOfItsEntry) {
+    // The defaults of the example model's entries are options, which the entries with a value map
+    // store as values: dmPaperSize's option 41 is A4 (9), vdmDstResolutionW's option 86 is 600 dpi.
+    // A field without entry answers 0.
+    for (auto [id, value] : {std::pair<std::uint16_t, std::int32_t>{8, 9}, {38, 600}, {1260, 0}}) {
+        ResolutionEventRecord record{nullptr, FindField(context, id), -7};
+        ASSERT_NE(record.field, nullptr);
+        EXPECT_EQ(SendFeatureEvent(context, kEventResolutionRefused, &record), 1) << id;
+        EXPECT_EQ(record.value, value) << id;
+    }
+    ResolutionEventRecord none{nullptr, nullptr, -7};
+    EXPECT_EQ(SendFeatureEvent(context, kEventResolutionRefused, &none), 1);
+    EXPECT_EQ(none.value, -7);
+}
+
+TEST_F(TextCheckModuleTest, ThePluginControlsOfTheEditPageGoOutOfUse) {
+    struct Case {
+        std::uint64_t copyGuard;
+        std::uint64_t waterMark;
+        std::int32_t page;
+        std::int16_t control;
+        std::uint16_t state;
+    } const kCases[] = {
+        {1, 0, 1003, 2928, 0xFD}, {1, 0, 1003, 2974, 0xFD}, {1, 0, 1003, 2088, 0xFF},
+        {0, 1, 1003, 2407, 0xFD}, {0, 1, 1003, 2092, 0xFD}, {0, 1, 1003, 2929, 0xFF},
+        {1, 1, 1002, 2928, 0xFF}, {1, 1, 0, 2928, 0xFF},    {0, 0, 1003, 2928, 0xFF},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(testing::Message() << k.copyGuard << k.waterMark << " " << k.page << " " << k.control);
+        SetItemValue(context, 541, k.copyGuard);
+        SetItemValue(context, 542, k.waterMark);
+        ModuleControlState control{k.control, 0xFF};
+        PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
+        PageRefreshEventRecord record{k.page ? &page : nullptr, &control};
+        EXPECT_EQ(SendFeatureEvent(context, kEventPageRefresh, &record), 1);
+        EXPECT_EQ(control.state, k.state);
+    }
+    PageRecord edit{1003, "edit", nullptr, 0};
+    PageRefreshEventRecord noControl{&edit, nullptr};
+    EXPECT_EQ(SendFeatureEvent(context, kEventPageRefresh, &noControl), 1);
+}
+
+TEST_F(TextCheckModuleTest, AHandedOutDevmodeSaysItHasAPaperSize) {
+    DEVMODEW devmode{};
+    devmode.dmFields = 0x1;
+    DevmodeEventRecord record{&devmode};
+    EXPECT_EQ(SendFeatureEvent(context, kEventDevmodePaperSize, &record), 1);
+    EXPECT_EQ(devmode.dmFields, 0x1u | DM_PAPERSIZE);
+    DevmodeEventRecord none{nullptr};
+    EXPECT_EQ(SendFeatureEvent(context, kEventDevmodePaperSize, &none), 1);
+}
+
+TEST_F(TextCheckModuleTest, TheDeviceQueryEventOfAPrinterWithoutBidiKnowsNothing) {
+    DeviceInfoEventRecord query{42, 9};
+    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
+    EXPECT_EQ(query.answer, 0);
+    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, nullptr), 1);
+}
+
+// The device query of event 17 asks the device for the context's own settings.
+class TextCheckDeviceQueryTest : public gryn::test::StoreTest {
+  protected:
+    void SetUp() override {
+        InstallBidiPrinter();
+        StoreTest::SetUp();
+    }
+};
+
+TEST_F(TextCheckDeviceQueryTest, TheDeviceQueryEventQueriesTheDevice) {
+    constexpr std::uint16_t kMemory = 10012;
+    BidiDevice("model tallix Pro Q710\ntray 3 9 1 0x5\nmemory 524288\n");
+    SettingsContext* context = Create(2);
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(GetItemValue(context, kMemory), 512u);
+    DeviceInfoEventRecord query{42, 9};
+    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
+    EXPECT_EQ(query.answer, 1);
+    EXPECT_EQ(GetItemValue(context, kMemory), 512u);
+}
+
+TEST_F(TextCheckModuleTest, SubDialogEventsReachTheRememberedColourMatchingValues) {
+    constexpr std::uint16_t kColorMatchingMode = 133;
+    UiState* work = context->work;
+    work->cmmRemembered[0] = 3;
+    work->cmmRememberedFlags = 1;
+    SetItemValue(context, kColorMatchingMode, 5);
+
+    // Cancelling a page without the user-quality flag restores nothing.
+    PageRecord edit{1003, "edit", nullptr, 0};
+    PageEventRecord record{&edit};
+    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &record), 1);
+    EXPECT_EQ(GetItemValue(context, kColorMatchingMode), 5u);
+    EXPECT_EQ(work->cmmRememberedFlags, 1);
+
+    // Cancelling a user quality sub-dialog writes the remembered value back; the acceptance it
+    // sends forgets it.
+    PageRecord quality{1021, "quality", nullptr, 0, kPageFlagUserQuality};
+    record.page = &quality;
+    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &record), 1);
+    EXPECT_EQ(GetItemValue(context, kColorMatchingMode), 3u);
+    EXPECT_EQ(work->cmmRememberedFlags, 0);
+
+    work->cmmRememberedFlags = 1;
+    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, nullptr), 1);
+    EXPECT_EQ(work->cmmRememberedFlags, 1);
+    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, &record), 1);
+    EXPECT_EQ(work->cmmRememberedFlags, 0);
+}
+
+} // namespace

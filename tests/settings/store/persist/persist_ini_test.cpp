@@ -1,0 +1,198 @@
+// One persistent field in the settings INI: the line each kind of field writes, how read values
+// are narrowed, texts with line breaks, blank texts, the INI text source and the path rules.
+#include "settings/store/persist/persistent_settings.h"
+
+#include "store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gryn::test::StoreTest;
+using PersistIniTest = StoreTest;
+
+constexpr WCHAR kSection[] = u"GRYN Test Printer";
+constexpr std::uint16_t kPrnMethod = 209;
+constexpr std::uint16_t kFrontFunc = 348;
+constexpr std::uint16_t kOverlayPath = 953;
+constexpr std::uint16_t kChapterMax = 994;
+constexpr std::uint16_t kChapterUseTray1 = 997;
+constexpr std::uint16_t kCopyProtectChar = 524;
+
+std::u16string Text(SettingsContext* c, std::uint16_t id) {
+    WCHAR text[600] = {};
+    GetFieldText(c, FindField(c, id), text, 600);
+    return text;
+}
+
+bool HasLine(const std::string& ini, const std::string& line) {
+    return ini.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+TEST_F(PersistIniTest, NumbersAreWrittenInDecimalAndReadBackWhole) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    struct Case {
+        std::uint16_t id;
+        std::uint32_t value;
+        const char* line;
+    } const kCases[] = {
+        {kPrnMethod, 200, "PrnMethod=200"},                      // unsigned 8-bit
+        {kChapterMax, 65535, "ChapterMax=65535"},                // unsigned 16-bit
+        {kChapterUseTray1, 0xFFFFFFFE, "wdmChapterUseTray1=-2"}, // signed 16-bit
+        {kFrontFunc, 0x80000001, "FrontFunc=2147483649"},        // unsigned 32-bit, bit 31 set
+        {kFrontFunc, 0xFFFFFFFF, "FrontFunc=4294967295"},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.line);
+        FieldDescriptor* d = FindField(c, k.id);
+        SetFieldValue(c, d, k.value);
+        EXPECT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), nullptr), 1);
+        EXPECT_TRUE(HasLine(IniBytes(c), k.line)) << IniBytes(c);
+        SetFieldValue(c, d, 0);
+        EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
+        EXPECT_EQ(GetFieldValue(c, d), k.value);
+    }
+}
+
+TEST_F(PersistIniTest, ReadValuesAreNarrowedByTheFieldsType) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    struct Case {
+        std::uint16_t id;
+        const char16_t* key;
+        const char16_t* text;
+        std::uint32_t value;
+    } const kCases[] = {
+        {kPrnMethod, u"PrnMethod", u"300", 44},
+        {kChapterMax, u"ChapterMax", u"70000", 4464},
+        {kChapterUseTray1, u"wdmChapterUseTray1", u"40000", 0xFFFF9C40},
+        {kFrontFunc, u"FrontFunc", u"-1", 0xFFFFFFFF},
+        {kPrnMethod, u"PrnMethod", u"12abc", 12},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(gryn::test::Utf8(k.text));
+        ASSERT_TRUE(IniWriteString(kSection, k.key, k.text, ini.c_str()));
+        FieldDescriptor* d = FindField(c, k.id);
+        EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
+        EXPECT_EQ(GetFieldValue(c, d), k.value);
+    }
+    // An empty or missing value leaves the field as it was.
+    ASSERT_TRUE(IniWriteString(kSection, u"PrnMethod", u"", ini.c_str()));
+    SetItemValue(c, kPrnMethod, 3);
+    EXPECT_EQ(ReadFieldFromIni(c, FindField(c, kPrnMethod), ini.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(GetItemValue(c, kPrnMethod), 3u);
+}
+
+TEST_F(PersistIniTest, ATextWithALineBreakIsRefusedAndTheStoredLineKeepsItsValue) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    FieldDescriptor* d = FindField(c, kOverlayPath);
+    SetFieldText(c, d, u"C:\\forms\\a.ovl");
+    ASSERT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), nullptr), 1);
+    for (const char16_t* bad : {u"C:\\x\r\n[Evil]", u"C:\\x\nPrnMethod=9", u"C:\\x\rtail"}) {
+        SCOPED_TRACE(gryn::test::Utf8(bad));
+        SetFieldText(c, d, bad);
+        EXPECT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), nullptr), 0);
+        std::vector<char> block(1024, 0);
+        IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
+        EXPECT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), &out), 0);
+        EXPECT_EQ(out.offset, 0u);
+    }
+    const std::string bytes = IniBytes(c);
+    EXPECT_TRUE(HasLine(bytes, "OverlayDataPath=C:\\forms\\a.ovl")) << bytes;
+    EXPECT_EQ(bytes.find("Evil"), std::string::npos);
+    EXPECT_EQ(bytes.find("PrnMethod=9"), std::string::npos);
+    // Read back, the stored value is the old one.
+    SetFieldText(c, d, u"");
+    EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(Text(c, kOverlayPath), u"C:\\forms\\a.ovl");
+}
+
+TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    FieldDescriptor* overlay = FindField(c, kOverlayPath);
+    FieldDescriptor* protect = FindField(c, kCopyProtectChar);
+    // The copy-protect text is stored by settings files under its name; give it that key here.
+    protect->key = u"vdmCopyProtectChar";
+    for (FieldDescriptor* d : {overlay, protect}) {
+        SetFieldText(c, d, u"old");
+    }
+    // Absent: both keep their texts.
+    EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(Text(c, kCopyProtectChar), u"old");
+    // Empty: only the blank-allowed field takes it.
+    ASSERT_TRUE(IniWriteString(kSection, u"OverlayDataPath", u"", ini.c_str()));
+    ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", u"", ini.c_str()));
+    EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(Text(c, kOverlayPath), u"old");
+    EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(Text(c, kCopyProtectChar), u"");
+    // A text longer than the field is cut to it.
+    const std::u16string longText(100, u'q');
+    ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", longText.c_str(), ini.c_str()));
+    EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(Text(c, kCopyProtectChar), std::u16string(FieldSize(protect) - 1, u'q'));
+    protect->key = nullptr;
+}
+
+TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    const std::vector<std::uint16_t> ids = {kPrnMethod, kFrontFunc, kOverlayPath, kChapterUseTray1};
+    SetItemValue(c, kPrnMethod, 4);
+    SetItemValue(c, kFrontFunc, 0xF0000000);
+    SetFieldText(c, FindField(c, kOverlayPath), u"D:\\ovl");
+    SetItemValue(c, kChapterUseTray1, 0xFFFFFFFF);
+    std::vector<char> block(4096, 0);
+    IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
+    ASSERT_EQ(InsertIniTextKey(&out, u"Settings"), 1);
+    for (std::uint16_t id : ids) {
+        EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, id), ini.c_str(), &out), 1);
+    }
+    EXPECT_EQ(std::string(block.data()), "[Settings]\r\nPrnMethod=4\r\nFrontFunc=4026531840\r\n"
+                                         "OverlayDataPath=D:\\ovl\r\nwdmChapterUseTray1=-1\r\n");
+    SettingsContext* d = Create(2);
+    ASSERT_NE(d, nullptr);
+    const char* body = FindIniTextSection(u"settings", block.data());
+    ASSERT_NE(body, nullptr);
+    std::uint32_t cursor = 0;
+    for (std::uint16_t id : ids) {
+        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), ini.c_str(), body, &cursor), 1) << id;
+    }
+    EXPECT_EQ(GetItemValue(d, kPrnMethod), 4u);
+    EXPECT_EQ(GetItemValue(d, kFrontFunc), 0xF0000000u);
+    EXPECT_EQ(Text(d, kOverlayPath), u"D:\\ovl");
+    EXPECT_EQ(GetItemValue(d, kChapterUseTray1), 0xFFFFFFFFu);
+}
+
+TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    FieldDescriptor* d = FindField(c, kPrnMethod);
+    SetFieldValue(c, d, 5);
+    for (LPCWSTR path :
+         {static_cast<LPCWSTR>(nullptr), u"", u"\\\\server\\share\\PRNDV170.ini", u"PRNDV170.ini"}) {
+        EXPECT_EQ(WriteFieldToIni(printer, c, d, path, nullptr), 1);
+        EXPECT_EQ(ReadFieldFromIni(c, d, path, nullptr, nullptr), 1);
+    }
+    EXPECT_EQ(GetFieldValue(c, d), 5u);
+    EXPECT_EQ(IniBytes(c), "");
+    // A row without a key: nothing to do.
+    EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, kCopyProtectChar), IniPath(c).c_str(), nullptr), 1);
+    EXPECT_EQ(IniBytes(c), "");
+    EXPECT_EQ(WriteFieldToIni(printer, c, nullptr, IniPath(c).c_str(), nullptr), 0);
+    EXPECT_EQ(ReadFieldFromIni(nullptr, d, IniPath(c).c_str(), nullptr, nullptr), 0);
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+// The load and save walks of the persistent settings on the example model: settings that cross
+// processes, refused saves, the grouped values, the area, mode and kind filters, the comparison
+// with the saved image and the rows the feature modules leave to the settings INI.
+#include "settings/store/persist/persistent_settings.h"
+
+#include "store_fixture.h"
+
+#include "child_process.h"
+#include "settings/store/modules/feature_modules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using gryn::test::Bytes;
+using gryn::test::Le;
+using gryn::test::StoreTest;
+using PersistWalkTest = StoreTest;
+
+constexpr WCHAR kSection[] = u"GRYN Test Printer";
+constexpr std::uint16_t kPrnMethod = 209;
+constexpr std::uint16_t kHardDisk = 10070; // vdmOutputOptionTypeHDD
+constexpr std::uint16_t kOverlayPath = 953;
+constexpr std::uint16_t kChapterMax = 994;
+constexpr std::uint16_t kChapterUseTray4 = 1005;
+constexpr std::uint16_t kTray1Name = 1453;
+constexpr std::uint16_t kTray1Paper = 10175;
+constexpr std::uint16_t kLogging = 10275;
+
+std::u16string Text(SettingsContext* c, std::uint16_t id) {
+    WCHAR text[600] = {};
+    GetFieldText(c, FindField(c, id), text, 600);
+    return text;
+}
+
+bool HasLine(const std::string& ini, const std::string& line) {
+    return ini.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
+    gryn::test::Child child([&](gryn::test::Child&) {
+        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+        if (!c) {
+            return 2;
+        }
+        // Proof printing, with the hard disk it needs installed.
+        SetItemValue(c, kPrnMethod, 2);
+        SetItemValue(c, kHardDisk, 1);
+        SetItemValue(c, kLogging, 0x01020304);
+        SetFieldText(c, FindField(c, kTray1Name), u"Bin A");
+        const int all = SavePersistentSettingsAll(printer, c);
+        const int area2 = SavePersistentSettings(printer, c, kArea2, 0);
+        DestroyContextEx(c, kReleaseDestroy);
+        return all && area2 ? 0 : 3;
+    });
+    ASSERT_EQ(child.Join(), 0);
+
+    // What the other process stored: one INI line, and printer data of the field's width.
+    const std::string ini = HostBytes(u"C:\\_gryn\\PRNDV170.ini");
+    EXPECT_EQ(ini.rfind("[GRYN Test Printer]\r\n", 0), 0u) << ini;
+    EXPECT_TRUE(HasLine(ini, "PrnMethod=2")) << ini;
+    const gryn::test::StoredValue logging = Value(u"Logging");
+    EXPECT_EQ(logging.type, REG_DWORD);
+    EXPECT_EQ(logging.bytes, (Bytes{0x04, 0x03, 0x02, 0x01}));
+    const gryn::test::StoredValue tray = Value(u"Tray1");
+    EXPECT_EQ(tray.type, REG_BINARY);
+    Bytes name(17, 0);
+    std::memcpy(name.data(), "Bin A", 5);
+    EXPECT_EQ(tray.bytes, name);
+
+    // A new context of this process reads them.
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(GetItemValue(c, kPrnMethod), 2u);
+    EXPECT_EQ(GetItemValue(c, kLogging), 0x01020304u);
+    EXPECT_EQ(Text(c, kTray1Name), u"Bin A");
+}
+
+TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAndFails) {
+    SettingsContext* admin = Create(0);
+    ASSERT_NE(admin, nullptr);
+    SetItemValue(admin, kLogging, 5);
+    SetItemValue(admin, kTray1Paper, 9);
+    ASSERT_EQ(SavePersistentSettings(printer, admin, kArea2, kPersistNoCompare), 1);
+
+    AsAdministrator(false);
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(GetItemValue(c, kLogging), 5u);
+    SetItemValue(c, kLogging, 6);
+    SetItemValue(c, kTray1Paper, 11);
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, 0), 0);
+    EXPECT_EQ(Value(u"Logging").bytes, Le(5, 4));
+    EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(9, 2));
+}
+
+TEST_F(PersistWalkTest, AFailedWriteFailsTheSaveButTheWalkGoesOn) {
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    SetFieldText(c, FindField(c, kOverlayPath), u"C:\\ovl");
+    SetItemValue(c, kChapterMax, 4);
+    ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
+    // A path with a line break would make a section of its own: it is refused, the rows after
+    // it are still written, and the save reports the failure.
+    SetFieldText(c, FindField(c, kOverlayPath), u"C:\\x\r\n[Evil]\r\nPrnMethod=9");
+    SetItemValue(c, kChapterMax, 7);
+    SetItemValue(c, kPrnMethod, 3);
+    EXPECT_EQ(SavePersistentSettingsAll(printer, c), 0);
+    const std::string ini = IniBytes(c);
+    EXPECT_TRUE(HasLine(ini, "OverlayDataPath=C:\\ovl")) << ini;
+    EXPECT_TRUE(HasLine(ini, "ChapterMax=7")) << ini;
+    EXPECT_TRUE(HasLine(ini, "PrnMethod=3")) << ini;
+    EXPECT_EQ(ini.find("Evil"), std::string::npos) << ini;
+}
+
+TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    ASSERT_TRUE(IniWriteString(kSection, u"ACT_SECUREPRINT", u"1", ini.c_str()));
+    ASSERT_TRUE(IniWriteString(kSection, u"ACT_PROOFPRINT", u"1", ini.c_str()));
+    ASSERT_TRUE(IniWriteString(kSection, u"ACT_REMOTEPRINT", u"0", ini.c_str()));
+    auto clearActions = [&] {
+        for (std::uint16_t id = 211; id <= 226; ++id) {
+            SetItemValue(c, id, 0);
+        }
+    };
+    clearActions();
+    const FieldDescriptor before = *FindField(c, 211);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
+    EXPECT_EQ(GetItemValue(c, 211), 1u);
+    EXPECT_EQ(GetItemValue(c, 212), 1u);
+    EXPECT_EQ(GetItemValue(c, 216), 0u);
+    EXPECT_TRUE(HasLine(IniBytes(c), "vdmAction=3")) << IniBytes(c);
+    const FieldDescriptor* after = FindField(c, 211);
+    EXPECT_EQ(after->key, before.key);
+    EXPECT_EQ(after->typeWord, before.typeWord);
+
+    // From then on the group value counts and the single keys are ignored.
+    ASSERT_TRUE(IniWriteString(kSection, u"ACT_SECUREPRINT", u"0", ini.c_str()));
+    ASSERT_TRUE(IniWriteString(kSection, u"vdmAction", u"5", ini.c_str()));
+    clearActions();
+    EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
+    EXPECT_EQ(GetItemValue(c, 211), 1u);
+    EXPECT_EQ(GetItemValue(c, 212), 0u);
+    EXPECT_EQ(GetItemValue(c, 213), 1u);
+    EXPECT_EQ(FindField(c, 211)->typeWord, before.typeWord);
+}
+
+TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
+    ASSERT_FALSE(Value(u"vdmLockInfo").found);
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    auto word = [&](std::uint16_t first, std::uint16_t last) {
+        std::uint32_t w = 0;
+        for (std::uint16_t id = first; id <= last; ++id) {
+            w |= static_cast<std::uint32_t>(GetItemValue(c, id)) << (id - first);
+        }
+        return w;
+    };
+    struct Case {
+        LPCWSTR name;
+        std::uint16_t first;
+        std::uint16_t last;
+        std::size_t width;
+    } const kCases[] = {{u"vdmLockInfo", 10386, 10417, 4},
+                        {u"vdmLock000InfoBit", 10418, 10425, 1},
+                        {u"vdmLock001InfoBit", 10426, 10433, 1}};
+    for (const Case& k : kCases) {
+        const gryn::test::StoredValue v = Value(k.name);
+        EXPECT_EQ(v.type, REG_BINARY) << gryn::test::Utf8(k.name);
+        EXPECT_EQ(v.bytes, Le(word(k.first, k.last), k.width)) << gryn::test::Utf8(k.name);
+    }
+    // A stored group value gives its bits to the fields.
+    PutValue(u"vdmLockInfo", REG_BINARY, Le(0x80000001, 4));
+    PutValue(u"vdmLock000InfoBit", REG_BINARY, {0x06});
+    SettingsContext* d = Create(0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(GetItemValue(d, 10386), 1u);
+    EXPECT_EQ(GetItemValue(d, 10387), 0u);
+    EXPECT_EQ(GetItemValue(d, 10417), 1u);
+    EXPECT_EQ(GetItemValue(d, 10418), 0u);
+    EXPECT_EQ(GetItemValue(d, 10419), 1u);
+    EXPECT_EQ(GetItemValue(d, 10420), 1u);
+}
+
+TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
+    {
+        SettingsContext* c = Create(2);
+        ASSERT_NE(c, nullptr);
+        const std::u16string ini = IniPath(c);
+        ASSERT_TRUE(IniWriteString(kSection, u"PrnMethod", u"2", ini.c_str()));
+        ASSERT_TRUE(IniWriteString(kSection, u"ChapterMax", u"5", ini.c_str()));
+        PutValue(u"Logging", REG_DWORD, Le(9, 4));
+    }
+    struct Case {
+        std::uint16_t flags;
+        std::uint32_t kind;
+        int area;
+        bool devmodeIni;
+        bool area3Ini;
+        bool printerData;
+    } const kCases[] = {
+        {2, kKindDuz, kAreaDevmode, true, false, false},
+        {2, kKindDuz, kArea3, false, true, false},
+        {2, kKindDuz, kArea2, false, false, true},
+        {2, kKindDuz, kPersistAllAreas, true, true, true},
+        {1, kKindDuz, kPersistAllAreas, false, false, true},
+        {2, kKindDeviceCaps, kPersistAllAreas, false, false, true},
+        {2, kKindDocumentProperties, kPersistAllAreas, false, false, true},
+        {2, kKindRendering, kPersistAllAreas, true, true, true},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << k.flags << " kind " << std::hex << k.kind << " area " << k.area);
+        SettingsContext* c = Create(k.flags, k.kind);
+        ASSERT_NE(c, nullptr);
+        SetItemValue(c, kPrnMethod, 7);
+        SetItemValue(c, kChapterMax, 77);
+        SetItemValue(c, kLogging, 99);
+        EXPECT_EQ(LoadPersistentSettings(printer, c, k.area, 0, nullptr), 1);
+        EXPECT_EQ(GetItemValue(c, kPrnMethod), k.devmodeIni ? 2u : 7u);
+        EXPECT_EQ(GetItemValue(c, kChapterMax), k.area3Ini ? 5u : 77u);
+        EXPECT_EQ(GetItemValue(c, kLogging), k.printerData ? 9u : 99u);
+    }
+}
+
+TEST_F(PersistWalkTest, AnArea2SaveWritesOnlyWhatChangedSinceTheSavedImage) {
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    const auto paper = static_cast<std::uint32_t>(GetItemValue(c, kTray1Paper) + 1);
+    SetItemValue(c, kTray1Paper, paper);
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, 0), 1);
+    EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(paper, 2));
+    EXPECT_FALSE(Value(u"Tray2Paper").found);
+    EXPECT_FALSE(Value(u"Logging").found);
+
+    // The printer-section save leaves the post-tray names and the log switches out.
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistPrinterSection | kPersistNoCompare), 1);
+    EXPECT_TRUE(Value(u"Tray2Paper").found);
+    EXPECT_TRUE(Value(u"Logging").found);
+    EXPECT_FALSE(Value(u"Tray1").found);
+    EXPECT_FALSE(Value(u"ServerUse").found);
+    EXPECT_FALSE(Value(u"UserCodeUse").found);
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    EXPECT_EQ(Value(u"Tray1").bytes.size(), 17u);
+    EXPECT_EQ(Value(u"ServerUse").bytes.size(), 1u);
+}
+
+TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    // Blanks, quotes, a second part of the section, and a key of another section.
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(IniPath(c)), "[GRYN Test Printer]\r\n"
+                                                                "  PrnMethod = \"3\"  \r\n"
+                                                                "OverlayDataPath= C:\\ovl \r\n"
+                                                                "[Other]\r\nChapterMax=9\r\n"
+                                                                "[gryn test printer]\r\nChapterMax=6\r\n"));
+    SetItemValue(c, kChapterMax, 1);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, kPersistAllAreas, 0, nullptr), 1);
+    EXPECT_EQ(GetItemValue(c, kPrnMethod), 3u);
+    EXPECT_EQ(Text(c, kOverlayPath), u"C:\\ovl");
+    EXPECT_EQ(GetItemValue(c, kChapterMax), 6u);
+    // The same as the single reads through the profile functions.
+    SettingsContext* d = Create(2);
+    ASSERT_NE(d, nullptr);
+    for (std::uint16_t id : {kPrnMethod, kOverlayPath, kChapterMax}) {
+        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), IniPath(d).c_str(), nullptr, nullptr), 1) << id;
+    }
+    EXPECT_EQ(GetItemValue(d, kPrnMethod), 3u);
+    EXPECT_EQ(Text(d, kOverlayPath), u"C:\\ovl");
+    EXPECT_EQ(GetItemValue(d, kChapterMax), 6u);
+}
+
+TEST_F(PersistWalkTest, ValuesThatAreStoredAlreadyAreNotWrittenAgain) {
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
+    ASSERT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    // Neither store may be written now; saving the same values needs no write.
+    ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_READONLY));
+    AsAdministrator(false);
+    EXPECT_EQ(SavePersistentSettingsAll(printer, c), 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    SetItemValue(c, kPrnMethod, GetItemValue(c, kPrnMethod) + 1);
+    EXPECT_EQ(SavePersistentSettingsAll(printer, c), 0);
+    SetItemValue(c, kLogging, GetItemValue(c, kLogging) + 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 0);
+    ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+std::int32_t KeepEveryRow(SettingsContext*, std::int32_t event, void* argument, void*) {
+    if (event == kEventSaveStoredField || event == kEventLoadStoredField) {
+        static_cast<StoredFieldEvent*>(argument)->answer = 1;
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(PersistWalkTest, OnlyTheRowsNoModuleKeepsMoveToTheIniUnderTheirNames) {
+    SettingsContext* c = Create(0);
+    ASSERT_NE(c, nullptr);
+    SetItemValue(c, kChapterUseTray4, 3);
+    EXPECT_EQ(SavePersistentSettingsAll(printer, c), 1);
+    const std::string ini = IniBytes(c);
+    EXPECT_TRUE(HasLine(ini, "wdmChapterUseTray4=3")) << ini;
+    EXPECT_EQ(ini.find("wdmSpecial1="), std::string::npos) << ini;
+    // The rows of the other stores keep them.
+    const FieldDescriptor* logging = FindField(c, kLogging);
+    EXPECT_EQ(logging->storageClass, kStoredPrinterData);
+    EXPECT_EQ(std::u16string(logging->key), u"Logging");
+    EXPECT_EQ(FindField(c, kChapterUseTray4)->storageClass, kStoredIni);
+
+    // A chapter module that keeps every row leaves nothing to the walk.
+    struct Reset {
+        ~Reset() { ResetFeatureModuleHandlers(); }
+    } reset;
+    SetFeatureModuleHandlers(kModuleChapters, nullptr, nullptr, KeepEveryRow);
+    SettingsContext* d = Create(0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(SavePersistentSettings(printer, d, kArea3, kPersistModuleRows), 1);
+    EXPECT_EQ(FindField(d, kChapterUseTray4)->storageClass, kNotStored);
+    EXPECT_EQ(FindField(d, kChapterUseTray4)->key, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+// Settings files of the plain kinds: the header test and the conversion of older files, the lock
+// check, unreadable files, and ranges of fields merged into a section.
+#include "settings/store/settings_files/settings_file_items.h"
+
+#include "store_fixture.h"
+
+#include "settings/engine/devmode_upgrade.h"
+#include "platform/winfile.h"
+#include "settings/store/persist/item_filters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gryn::test::StoreTest;
+
+constexpr std::uint16_t kDefaultSource = 13;
+constexpr std::uint16_t kScaleH = 89;
+constexpr std::uint16_t kNupPostKind = 91;
+constexpr std::uint16_t kPresetNo = 37;
+constexpr std::uint16_t kLanguageId = 169;
+constexpr std::uint16_t kLockBitTray = 10419;
+constexpr std::uint16_t kLockBitNupKind = 10421;
+constexpr std::uint16_t kLockBitNupKindAll = 10422;
+constexpr std::uint16_t kPrinterMemory = 10012;
+constexpr std::uint16_t kFontTable = 10005;
+constexpr std::uint16_t kLockInfo = 10386;
+
+const std::u16string kFile = u"C:\\_gryn\\user.vst";
+
+class SettingsFileItemsTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        context = Create(1);
+        ASSERT_NE(context, nullptr);
+    }
+
+    void Put(const std::u16string& path, const std::string& text) {
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(path), text));
+    }
+    // A plain settings file of the test printer: its header with the version and the lines.
+    std::string File(const std::string& version, const std::string& lines) {
+        return "[GRYN Test Printer]\r\nVstVersion=" + version +
+               "\r\nVstMachine=150\r\nVstLanguage=" + std::to_string(GetItemValue(context, kLanguageId)) +
+               "\r\n" + lines;
+    }
+    int Read() { return SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, context); }
+
+    SettingsContext* context = nullptr;
+};
+
+TEST_F(SettingsFileItemsTest, HeaderDecidesWhetherTheFieldsAreRead) {
+    const std::string language = std::to_string(GetItemValue(context, kLanguageId));
+    struct Case {
+        const char* what;
+        std::string header;
+        std::int32_t result;
+        std::uint32_t convertedTo;
+    } const kCases[] = {
+        {"this version", "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=" + language, kSettingsFileReadOk,
+         0},
+        {"an older version", "VstVersion=310\r\nVstMachine=150\r\nVstLanguage=" + language,
+         kSettingsFileReadOk, 322},
+        {"a newer minor version", "VstVersion=399\r\nVstMachine=150\r\nVstLanguage=" + language,
+         kSettingsFileReadOk, 0},
+        {"version 299", "VstVersion=299\r\nVstMachine=150\r\nVstLanguage=" + language,
+         kSettingsFileHeaderMismatch, 0},
+        {"version 400", "VstVersion=400\r\nVstMachine=150\r\nVstLanguage=" + language,
+         kSettingsFileHeaderMismatch, 0},
+        {"no machine", "VstVersion=322\r\nVstLanguage=" + language, kSettingsFileHeaderMismatch, 0},
+        {"another machine", "VstVersion=322\r\nVstMachine=151\r\nVstLanguage=" + language,
+         kSettingsFileHeaderMismatch, 0},
+        {"no language", "VstVersion=322\r\nVstMachine=150", kSettingsFileHeaderMismatch, 0},
+        {"another language", "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=9999",
+         kSettingsFileHeaderMismatch, 0},
+        {"no version", "VstMachine=150\r\nVstLanguage=" + language, kSettingsFileHeaderMismatch, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetItemValue(context, kScaleH, 100);
+        SetItemValue(context, kFieldConvertVersion, 0);
+        Put(kFile, "[GRYN Test Printer]\r\n" + c.header + "\r\nvdmScaleH=150\r\n");
+        EXPECT_EQ(Read(), c.result == kSettingsFileReadOk ? 0 : 1) << "a plain file lacks most fields";
+        EXPECT_EQ(GetPresetLoadFlag(context), c.result);
+        EXPECT_EQ(GetItemValue(context, kScaleH), c.result == kSettingsFileReadOk ? 150u : 100u);
+        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), c.convertedTo);
+    }
+}
+
+TEST_F(SettingsFileItemsTest, WrittenFileReadsBack) {
+    SetItemValue(context, kScaleH, 175);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
+    SetItemValue(context, kScaleH, 100);
+    SetItemValue(context, kPresetNo, 3);
+    // A plain write leaves out a few fields that a plain read takes (vdmDiskSpace and the stamp's
+    // own fields): the read answers 0, with result 0, and takes every other field.
+    EXPECT_EQ(Read(), 0);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    EXPECT_EQ(GetItemValue(context, kScaleH), 175u);
+    EXPECT_EQ(GetItemValue(context, kPresetNo), 255u);
+    EXPECT_EQ(FindField(context, kScaleH)->flags & kFieldChangeMask, kFieldChanged);
+}
+
+TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
+    SetItemValue(context, kDefaultSource, 7);
+    SetItemValue(context, kScaleH, 100);
+    struct Case {
+        const char* what;
+        std::uint16_t lockBit;
+        std::string lines;
+        std::int32_t result;
+    } const kCases[] = {
+        {"no lock", 0, "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
+        {"tray locked, same tray", kLockBitTray, "dmDefaultSource=7\r\nvdmScaleH=150\r\n",
+         kSettingsFileReadOk},
+        {"tray locked, another tray", kLockBitTray, "dmDefaultSource=2\r\nvdmScaleH=150\r\n",
+         kSettingsFileLockedDiffer},
+        {"tray locked, no tray", kLockBitTray, "vdmScaleH=150\r\n", kSettingsFileLockedDiffer},
+        {"every N-up kind locked, kind 3", kLockBitNupKindAll,
+         "vdmNUPPOSTKind=3\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
+        {"every N-up kind locked, kind 5", kLockBitNupKindAll,
+         "vdmNUPPOSTKind=5\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint16_t bit = kLockBitTray; bit <= kLockBitNupKindAll; ++bit) {
+            SetItemValue(context, bit, 0);
+        }
+        if (c.lockBit == kLockBitNupKindAll) {
+            SetItemValue(context, kLockBitNupKind, 1);
+            SetItemValue(context, 56, 0);
+        }
+        if (c.lockBit) {
+            SetItemValue(context, c.lockBit, 1);
+        }
+        SetItemValue(context, kScaleH, 100);
+        SetItemValue(context, kDefaultSource, 7);
+        Put(kFile, File("322", c.lines));
+        const int answer = Read();
+        EXPECT_EQ(GetPresetLoadFlag(context), c.result);
+        if (c.result == kSettingsFileLockedDiffer) {
+            EXPECT_EQ(answer, 0);
+            EXPECT_EQ(GetItemValue(context, kScaleH), 100u) << "no field is read";
+        } else {
+            EXPECT_EQ(GetItemValue(context, kScaleH), 150u);
+        }
+    }
+}
+
+TEST_F(SettingsFileItemsTest, UnreadableFilesAndOtherKindsReadNothing) {
+    SetItemValue(context, kScaleH, 100);
+    EXPECT_EQ(SettingsFileItems(printer, u"user.vst", kSettingsFileRead, context), 0);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    // A folder cannot be read as a file.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn\\folder.vst", nullptr));
+    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\folder.vst", kSettingsFileRead, context), 0);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileUnreadable);
+    // A missing file has no header.
+    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\missing.vst", kSettingsFileRead, context), 1);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileHeaderMismatch);
+    // Flags with neither or both of read and write do nothing.
+    Put(kFile, File("322", "vdmScaleH=150\r\n"));
+    for (std::uint32_t flags : {0x3u, 0x4u, 0u}) {
+        EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), flags, context), 0) << flags;
+    }
+    EXPECT_EQ(GetItemValue(context, kScaleH), 100u);
+    EXPECT_EQ(HostBytes(kFile), File("322", "vdmScaleH=150\r\n"));
+    EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, nullptr), 0);
+}
+
+TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
+    Put(kFile, "[First]\r\na=1\r\n[Mine,1,]\r\n; note\r\nVDMPRINTERMEMORY =1\r\nother=x\r\n\r\n");
+    SetItemValue(context, kPrinterMemory, 512);
+    SetItemValue(context, kFontTable, 0x0101);
+    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, kLockInfo, 0);
+    ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", 10004, 10012), 1);
+    // The section's own lines stay in place, the written key takes its value there, the new keys
+    // follow before the blank line; the other section is kept.
+    const std::string text = HostBytes(kFile);
+    EXPECT_EQ(text.rfind("[Mine,1,]\r\n; note\r\nVDMPRINTERMEMORY=512\r\nother=x\r\nvdmFontTableNum=0\r\n"
+                         "vdmFontTable=0\r\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("vdmInstOptionFont=0\r\n\r\n[First]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[First]\r\na=1\r\n"), std::string::npos);
+    EXPECT_EQ(GetItemValue(context, kFontTable), 0x0101u) << "written as 0, kept in the context";
+    // The lock information word is written as whether a lock is on, and stays as it was.
+    ASSERT_EQ(
+        SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", kLockInfo, kLockInfo),
+        1);
+    EXPECT_NE(HostBytes(kFile).find("vdmLockInfoLockInfo=1\r\n"), std::string::npos);
+    EXPECT_EQ(GetItemValue(context, kLockInfo), 0u);
+
+    // A read never takes the font handles.
+    Put(kFile, "[Mine,1,]\r\nvdmFontTable=4660\r\nvdmInstOptionFont=4660\r\nvdmPrinterMemory=64\r\n");
+    EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Mine[1]", 10004, 10012), 1);
+    EXPECT_EQ(GetItemValue(context, kFontTable), 0x0101u);
+    EXPECT_EQ(GetItemValue(context, 10011), 0u);
+    EXPECT_EQ(GetItemValue(context, kPrinterMemory), 64u);
+    // No section: nothing read.
+    EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Other", 10012, 10012), 0);
+    EXPECT_EQ(GetItemValue(context, kPrinterMemory), 64u);
+}
+
+// The keys of a section of a file, in order ("[name]" for a section header).
+std::vector<std::string> Keys(const std::string& text) {
+    std::vector<std::string> keys;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = text.substr(at, end - at);
+        keys.push_back(line.empty() || line[0] == '[' ? line : line.substr(0, line.find('=')));
+        at = end + 2;
+    }
+    return keys;
+}
+
+bool Holds(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Each kind of file: its header and a sample of the fields it takes and leaves.
+TEST_F(SettingsFileItemsTest, KindsChooseTheirHeaderAndFields) {
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        std::string section;
+        std::vector<std::string> header;
+        std::vector<std::string> taken;
+        std::vector<std::string> left;
+    } const kCases[] = {
+        {"stamp",
+         kSettingsFileWrite | kSettingsFileStamp,
+         "[GRYN Test Printer]",
+         {"VstVersion"},
+         {"vdmWmKind", "wdmWmChar", "wdmWmLinePitch", "wdmWmSecretPattern"},
+         {"vdmScaleH", "VstMachine"}},
+        {"user size",
+         kSettingsFileWrite | kSettingsFileUserSize,
+         "[GRYN Test Printer]",
+         {"VstVersion"},
+         {"wdmFreeSizeName", "wdmFreeSizeWidth", "wdmFreeSizeLength", "wdmFreeSizeTray", "wdmFreeSizeOrient"},
+         {"wdmSrcFreeSizeName", "vdmScaleH"}},
+        {"source user size",
+         kSettingsFileWrite | kSettingsFileSrcUserSize,
+         "[GRYN Test Printer]",
+         {},
+         {"wdmSrcFreeSizeName", "wdmSrcFreeSizeOrient"},
+         {"VstVersion", "wdmFreeSizeName"}},
+        {"quality set",
+         kSettingsFileWrite | kSettingsFileQuality,
+         "[GRYN Test Printer]",
+         {"VstVersion", "VstMachine", "VstLanguage", "VstOSKind"},
+         {"wdmQualityFuncText0"},
+         {"vdmScaleH", "wdmWmLinePitch"}},
+        {"vsd section",
+         kSettingsFileWrite | kSettingsFileVsdSection,
+         "[GRYNVsdSection]",
+         {"VstVersion", "VstMachine", "VstLanguage", "VstOSKind"},
+         {"vdmScaleH"},
+         {"wdmWmLinePitch"}},
+        {"language section",
+         kSettingsFileWrite | kSettingsFileLanguage,
+         "[GRYN Test Printer]",
+         {},
+         {"vdmScaleH"},
+         {"VstVersion", "dmDeviceName", "vdmFunc2SelectJobComplete", "vdmSupportFunc2SelectJobComplete",
+          "wdmWmLinePitch"}},
+        {"printer section",
+         kSettingsFileWrite | kSettingsFilePrinterSection,
+         "[GRYN Test Printer]",
+         {"VstVersion", "VstMachine", "VstLanguage", "VstOSKind"},
+         {"vdmPrinterMemory"},
+         {"vdmScaleH", "vdmServerLogCode", "vdmPrnFuncAuthenticationMode"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(kFile.c_str());
+        ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), c.flags, context), 1);
+        const std::vector<std::string> keys = Keys(HostBytes(kFile));
+        ASSERT_GT(keys.size(), c.header.size());
+        EXPECT_EQ(keys[0], c.section);
+        EXPECT_EQ(std::vector<std::string>(keys.begin() + 1, keys.begin() + 1 + c.header.size()), c.header);
+        for (const std::string& key : c.taken) {
+            EXPECT_TRUE(Holds(keys, key)) << key;
+        }
+        for (const std::string& key : c.left) {
+            EXPECT_FALSE(Holds(keys, key)) << key;
+        }
+    }
+}
+
+TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
+    SetItemValue(context, 1022, 33);
+    SetFieldText(context, FindField(context, 915), u"Postcard wide");
+    SetItemValue(context, 916, 7000);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite | kSettingsFileStamp, context), 1);
+    ASSERT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst", kSettingsFileWrite | kSettingsFileUserSize,
+                                context),
+              1);
+    SetItemValue(context, 1022, 0);
+    SetFieldText(context, FindField(context, 915), u"");
+    SetItemValue(context, 916, 0);
+    // Empty texts of the file count as absent: the answers tell that, the results are 0.
+    SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileStamp, context);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst", kSettingsFileRead | kSettingsFileUserSize,
+                                context),
+              1);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    EXPECT_EQ(GetItemValue(context, 1022), 33u);
+    EXPECT_EQ(GetItemValue(context, 916), 7000u);
+    WCHAR name[64] = {};
+    GetFieldText(context, FindField(context, 915), name, 64);
+    EXPECT_EQ(std::u16string(name), u"Postcard wide");
+}
+
+TEST_F(SettingsFileItemsTest, LanguageSectionIsReadWithoutHeader) {
+    SetItemValue(context, kScaleH, 100);
+    Put(kFile, "[GRYN Test Printer]\r\nvdmScaleH=120\r\n[us]\r\nvdmScaleH=130\r\n");
+    SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileLanguage, context);
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    EXPECT_EQ(GetItemValue(context, kScaleH), 130u);
+}
+
+TEST_F(SettingsFileItemsTest, WrittenSectionMovesToTheTop) {
+    Put(kFile, "[A]\r\na=1\r\n[GRYN Test Printer]\r\nold=1\r\n[B]\r\nb=2\r\n");
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite | kSettingsFileStamp, context), 1);
+    const std::string text = HostBytes(kFile);
+    EXPECT_EQ(text.rfind("[GRYN Test Printer]\r\nVstVersion=322\r\n", 0), 0u);
+    EXPECT_EQ(text.find("old=1"), std::string::npos);
+    const std::size_t a = text.find("[A]\r\na=1\r\n");
+    const std::size_t b = text.find("[B]\r\nb=2\r\n");
+    EXPECT_NE(a, std::string::npos);
+    EXPECT_NE(b, std::string::npos);
+    EXPECT_LT(a, b);
+}
+
+// Every text at its full length is written whole and reads back.
+TEST_F(SettingsFileItemsTest, FullTextsAreWrittenWhole) {
+    std::vector<std::pair<std::uint16_t, std::u16string>> texts;
+    for (int i = 0; i < 1249; ++i) {
+        FieldDescriptor* row = &context->dictionary->rows[i];
+        const auto id = static_cast<std::uint16_t>(row->id);
+        if (!IsTextType(FieldTypeCode(row)) || IsWideTextType(FieldTypeCode(row)) || !row->side ||
+            !row->side->name || !IsSettingsFileItem(row) || !IsNotSecretItem(id) ||
+            (id >= 697 && id <= 914)) {
+            continue;
+        }
+        std::u16string text(FieldSize(row) - 1, static_cast<char16_t>(u'a' + texts.size() % 26));
+        SetFieldText(context, row, text.c_str());
+        texts.emplace_back(id, text);
+    }
+    ASSERT_GT(texts.size(), 20u);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
+    for (const auto& [id, value] : texts) {
+        SetFieldText(context, FindField(context, id), u"");
+    }
+    Read();
+    EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+    for (const auto& [id, value] : texts) {
+        WCHAR back[600] = {};
+        GetFieldText(context, FindField(context, id), back, 600);
+        EXPECT_EQ(std::u16string(back), value) << id;
+    }
+}
+
+} // namespace

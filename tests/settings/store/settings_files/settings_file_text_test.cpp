@@ -1,0 +1,100 @@
+// The checked text of a settings file (hostile files refused, a damaged section told from a
+// missing one, other sections not in the way) and the growing output block of a section.
+#include "settings/store/settings_files/settings_file_internal.h"
+#include "settings/store/settings_files/settings_file_items.h"
+
+#include "store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using gryn::test::StoreTest;
+using namespace std::string_literals;
+
+const std::u16string kFile = u"C:\\_gryn\\user.vst";
+
+class SettingsFileTextTest : public StoreTest {
+  protected:
+    void Put(const std::string& text) { ASSERT_TRUE(machine.WriteHostFile(machine.Host(kFile), text)); }
+};
+
+std::string Lines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += "k" + std::to_string(i) + "=1\r\n";
+    }
+    return lines;
+}
+
+TEST_F(SettingsFileTextTest, FilesAndSectionsAreCheckedBeforeUse) {
+    const std::string fine = "[S]\r\nkey=value \xe9\t1\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool ok;
+        bool section;
+        bool damaged;
+    } const kCases[] = {
+        {"a plain section", fine, true, true, false},
+        {"as many lines as allowed", "[S]\r\n" + Lines(kSettingsFileMaxSectionLines), true, true, false},
+        {"one line too many", "[S]\r\n" + Lines(kSettingsFileMaxSectionLines + 1), true, false, true},
+        {"the longest line", "[S]\r\nk=" + std::string(kSettingsFileMaxLineBytes - 2, 'x') + "\r\n", true,
+         true, false},
+        {"a line too long", "[S]\r\nk=" + std::string(kSettingsFileMaxLineBytes, 'x') + "\r\n", true, false,
+         true},
+        {"a control byte", "[S]\r\nk=a\x7f\x01\r\n", true, false, true},
+        {"an escape sequence", "[S]\r\nk=\x1b[2J\r\n", true, false, true},
+        {"a zero byte anywhere", "[S]\r\nk=1\r\n[T]\r\nk=\0\r\n"s, false, false, false},
+        {"too large", "[S]\r\nk=1\r\n[T]\r\n" + std::string(kSettingsFileMaxBytes, ';'), false, false, false},
+        {"a damaged other section", "[T]\r\nk=\x01\r\n" + std::string(9000, '\n') + fine, true, true, false},
+        {"no such section", "[T]\r\nk=1\r\n", true, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Put(c.text);
+        const SettingsFileText file(kFile.c_str());
+        EXPECT_EQ(file.ok(), c.ok);
+        bool damaged = !c.damaged;
+        const char* body = file.Section(u"S", &damaged);
+        EXPECT_EQ(body != nullptr, c.section);
+        EXPECT_EQ(damaged, c.damaged);
+    }
+}
+
+TEST_F(SettingsFileTextTest, MissingFileIsEmptyAndPathsNeedADrive) {
+    const SettingsFileText missing(u"C:\\_gryn\\none.vst");
+    EXPECT_TRUE(missing.ok());
+    EXPECT_EQ(missing.Section(u"S"), nullptr);
+    Put("[S]\r\nk=1\r\n");
+    EXPECT_FALSE(SettingsFileText(u"user.vst").ok());
+    EXPECT_FALSE(SettingsFileText(nullptr).ok());
+    // A folder cannot be read as a file.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn\\folder.vst", nullptr));
+    EXPECT_FALSE(SettingsFileText(u"C:\\_gryn\\folder.vst").ok());
+}
+
+TEST(SettingsFileSectionBufferTest, GrowsAsLinesNeedAndStopsAtTheFileLimit) {
+    SettingsFileSectionBuffer buffer;
+    ASSERT_NE(buffer.get()->bytes, nullptr);
+    EXPECT_EQ(buffer.get()->capacity, kSettingsFileBufferBytes);
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::u16string key = u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+        const std::u16string value(30, u'v');
+        ASSERT_TRUE(buffer.Reserve(64));
+        ASSERT_EQ(ReplaceIniTextKey(buffer.get(), key.c_str(), value.c_str()), 1) << i;
+        expected +=
+            "key" + std::string(1, static_cast<char>('A' + i % 26)) + "=" + std::string(30, 'v') + "\r\n";
+    }
+    ASSERT_GT(expected.size(), std::size_t{kSettingsFileBufferBytes} * 3);
+    EXPECT_EQ(std::string(buffer.get()->bytes, buffer.get()->offset), expected);
+    EXPECT_EQ(buffer.get()->bytes[buffer.get()->offset], 0);
+    const std::uint32_t offset = buffer.get()->offset;
+    EXPECT_FALSE(buffer.Reserve(kSettingsFileMaxBytes));
+    EXPECT_EQ(buffer.get()->offset, offset);
+}
+
+} // namespace
