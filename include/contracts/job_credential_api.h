@@ -61,10 +61,10 @@ struct JobCredentialInterface {
     DWORD (*close)(JobCredentialConnection connection);
     // Reads an item of a kind into the buffer of size bytes (null with size 0 for a size query);
     // *needed receives the bytes the value takes. kJobCredentialMoreData when it does not fit.
-    DWORD (*getItem)
+    DWORD(*getItem)
     (JobCredentialConnection connection, DWORD item, DWORD kind, void* buffer, DWORD size, DWORD* needed);
     // Stores an item of a kind from size bytes of data.
-    DWORD (*setItem)
+    DWORD(*setItem)
     (JobCredentialConnection connection, DWORD item, DWORD kind, const void* data, DWORD size);
     void* unused4;
     void* unused5;
@@ -72,7 +72,7 @@ struct JobCredentialInterface {
     DWORD (*control)(JobCredentialConnection connection, DWORD first, DWORD second);
     // Answers a query code into the buffer of size bytes; the driver passes 1 and 4 as the
     // kind and element size, and a 32-bit word as the buffer.
-    DWORD (*query)
+    DWORD(*query)
     (JobCredentialConnection connection, DWORD code, DWORD kind, DWORD elementSize, void* buffer, DWORD size,
      DWORD* needed);
     // *state receives the item's state word (kJobCredentialItemReadable).

@@ -8,8 +8,8 @@
 namespace {
 
 class LayerStepsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { RegisterLayerSteps(); }
+  public:
+    void SetUp() override { RegisterLayerSteps(); }
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerStepsEnvironment);

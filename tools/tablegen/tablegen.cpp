@@ -268,8 +268,9 @@ int main(int argc, char** argv) {
         }
         std::vector<std::string> cells = Split(text, '\t');
         if (cells.size() != columns.size()) {
-            Fail(file, line, "row has " + std::to_string(cells.size()) + " cells, expected " +
-                                 std::to_string(columns.size()));
+            Fail(file, line,
+                 "row has " + std::to_string(cells.size()) + " cells, expected " +
+                     std::to_string(columns.size()));
         }
         out << "{";
         for (size_t i = 0; i < cells.size(); ++i) {

@@ -30,9 +30,10 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 PLATFORM_API LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
 PLATFORM_API LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                                    PHKEY phkResult);
-PLATFORM_API LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
-                                     REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes,
-                                     PHKEY phkResult, LPDWORD lpdwDisposition);
+PLATFORM_API LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
+                                     DWORD dwOptions, REGSAM samDesired,
+                                     LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                                     LPDWORD lpdwDisposition);
 PLATFORM_API LSTATUS RegCloseKey(HKEY hKey);
 // Two-call protocol: lpData null answers the size in *lpcbData; a buffer too small answers
 // ERROR_MORE_DATA with the size needed.
