@@ -129,6 +129,10 @@ TEST(RuleEvalTest, ProgramsFollowTheOperatorTable) {
     } cases[] = {
         {{C(3), C(5), Op(kOpGreater), Op(kOpEnd)}, 0},
         {{C(5), C(3), Op(kOpGreater), Op(kOpEnd)}, 1},
+        {{C(5), C(5), Op(kOpGreater), Op(kOpEnd)}, 0},
+        {{C(3), C(5), Op(kOpLess), Op(kOpEnd)}, 1},
+        {{C(5), C(3), Op(kOpLess), Op(kOpEnd)}, 0},
+        {{C(5), C(5), Op(kOpLess), Op(kOpEnd)}, 0},
         {{C(5), C(5), Op(kOpGreaterEqual), Op(kOpEnd)}, 1},
         {{C(4), C(5), Op(kOpLessEqual), Op(kOpEnd)}, 1},
         {{C(0), Op(kOpNot), Op(kOpEnd)}, 1},
