@@ -27,8 +27,25 @@ constexpr std::uint16_t kPreviewJudgeField = 1420;
 constexpr std::uint16_t kLockMedia = 10420;
 constexpr std::uint16_t kCustomMediaDataNum = 1495;
 
+// The blocks of computed rule fields, answered by code rather than read from the image: the
+// built-in functions (kFirstComputedField-kLastComputedField), the feature modules' judge hooks
+// wdmJudgeHookUcf00-915 and the core's judge hooks wdmJudgeHookCore00-031 (of which only the
+// preview-print judge, the first, answers).
+constexpr std::uint16_t kFirstModuleJudgeField = 1260;
+constexpr std::uint16_t kLastModuleJudgeField = 1419;
+constexpr std::uint16_t kFirstCoreJudgeField = kPreviewJudgeField;
+constexpr std::uint16_t kLastCoreJudgeField = 1451;
+
+// The raw-byte type codes that a rule reads as a text (its length), beside the text types.
+constexpr std::uint32_t kFirstRawTextCode = 13;
+constexpr std::uint32_t kLastRawTextCode = 15;
+
+// The most cells a program runs: a compiled program ends with its end cell well before, so the
+// bound only stops a damaged one.
+constexpr int kMaxProgramCells = 65536;
+
 bool IsTextCode(std::uint32_t code) {
-    return code == 7 || code == 8 || code == 10 || code == 11 || (code >= 13 && code <= 15);
+    return IsTextType(code) || (code >= kFirstRawTextCode && code <= kLastRawTextCode);
 }
 
 // The value a field cell pushes.
@@ -38,13 +55,13 @@ std::int32_t FieldCellValue(SettingsContext* context, std::uint16_t fieldId, boo
     if (!d) {
         return 0;
     }
-    if (fieldId >= 723 && fieldId <= 914) {
+    if (fieldId >= kFirstComputedField && fieldId <= kLastComputedField) {
         return CallBuiltInFunction(context, fieldId);
     }
-    if (fieldId >= 1260 && fieldId <= 1419) {
+    if (fieldId >= kFirstModuleJudgeField && fieldId <= kLastModuleJudgeField) {
         return ComputeFeatureModuleField(context, fieldId);
     }
-    if (fieldId >= 1420 && fieldId <= 1451) {
+    if (fieldId >= kFirstCoreJudgeField && fieldId <= kLastCoreJudgeField) {
         return JudgePreviewPrint(context, fieldId);
     }
     if (IsTextCode(FieldTypeCode(d))) {
@@ -171,8 +188,7 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
     bool cached = false;
     std::uint16_t cachedField = 0;
     std::int32_t cachedValue = 0;
-    // A compiled program ends with its end cell; the bound only guards a damaged one.
-    for (int i = 0; i < 65536; ++i) {
+    for (int i = 0; i < kMaxProgramCells; ++i) {
         const JudgeCell& cell = program[i];
         if (cell.kind == kCellField) {
             auto field = static_cast<std::uint16_t>(cell.value);
