@@ -64,7 +64,8 @@ BYTE* GetSettingsArea3(const SettingsContext* context);
 // --- The work bytes 705-722 at the end of the private devmode (devmode offsets 1218-1235). They
 // are written directly (low 8 bits of the value): no change state, no flags. The context forms
 // work on the context's current image and do nothing (read 0) without one; the Devmode forms
-// work on a given image (null: nothing, 0).
+// work on a given image (null: nothing, 0). Each accessor is named after the field id of its byte
+// (SetWorkField707 writes field 707).
 
 constexpr std::uint32_t kWorkBytesOffset = 1218;
 BYTE GetWorkByte(const SettingsImage* image, int field);

@@ -54,7 +54,8 @@ constexpr int kSymbolTable1Count = 2992;
 constexpr int kSymbolTable2Count = 1288;
 constexpr std::int16_t kMessageCount = 42;
 
-// The library's static tables; never null, valid for the life of the process.
+// The library's static tables; never null, valid for the life of the process. The symbols are one
+// list kept as two tables, the first 2992 rows and the rest; a lookup searches 1, then 2.
 const ModelEntryTable* GetModelEntryTable();
 const SymbolTable* GetSymbolTable1();
 const SymbolTable* GetSymbolTable2();

@@ -35,7 +35,7 @@ constexpr std::uint16_t kFieldChapterMax = 994;
 constexpr std::uint16_t kFieldChapterTrayMax = 995;
 // The bits of the driver's feature mask that these predicates read.
 constexpr std::uint32_t kFeatureLatin1Input = 2;
-constexpr std::uint32_t kFeatureBit15 = 15;
+constexpr std::uint32_t kFeatureSpecialFunction16 = 15;
 
 // A chapter limit of the settings INI; 0 for a number that does not fit the 16-bit field (the
 // profile functions give a negative number as its 32-bit pattern).
@@ -76,7 +76,7 @@ int IsAllowedInputChar(WCHAR character, int kind) {
 }
 
 int FeatureBit15() {
-    return FeatureBit(kFeatureBit15) != 0 ? 1 : 0;
+    return FeatureBit(kFeatureSpecialFunction16) != 0 ? 1 : 0;
 }
 
 const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId) {

@@ -27,7 +27,10 @@ constexpr WCHAR kInputBackspace = 0x08;
 // backspace, a name refusing the double quote and, in the ASCII form, the colon. 0 for any
 // other character and for an unknown kind.
 int IsAllowedInputChar(WCHAR character, int kind);
-// 1 when bit 15 of the driver's feature mask is set, else 0.
+// 1 when bit 15 of the driver's feature mask is set, else 0. Bit 15 is the feature bit of the
+// user's special function 16: it lets the user information file's switch 16 (wdmSpecial16) be
+// read, and the stored-settings load copies it into wdmSpecial2Func7 (1200). It is off in this
+// driver's mask.
 int FeatureBit15();
 // The row of the field-option link table whose field is the id; null when none. Library data.
 const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId);

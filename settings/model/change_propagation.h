@@ -94,6 +94,9 @@ int IsCollateSupported(SettingsContext* context);
 int RefreshAllFieldNodes(SettingsContext* context);
 // Runs the transact rules of one field's entry; 0 when the field or its entry is missing.
 std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId);
-// Feature events 11 and 13 without argument.
+// Feature event 11 without argument: the chapter module lets the rules replace the chapter trays
+// and print values they no longer allow (ValidateChapterTrays).
 void SendFeatureEvent11(SettingsContext* context);
+// Feature event 13 without argument: while chapters are on, the chapter module loads its limits
+// once (feature event 12, SendFeatureEvent12).
 void SendFeatureEvent13(SettingsContext* context);

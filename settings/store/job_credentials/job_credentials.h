@@ -76,10 +76,12 @@ DWORD JobCredentialItemToField(SettingsContext* context, DWORD item);
 // when memory is short (nothing sent). The buffers that carried a credential are wiped.
 DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32_t mode);
 
-// The read cycle (0x30040) and the write cycle (0x30080) of the masked items.
+// The read cycle (0x30040) of the masked items.
 std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t mask);
+// The write cycle (0x30080) of the masked items.
 std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t mask);
-// The same cycles of the driver API, run when the model switch is on (IsModelSwitchOn); else 0.
+// The same cycles of the driver API (read, then with the 2 write), run when the model switch is
+// on (IsModelSwitchOn); else 0.
 std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, std::uint64_t mask);
 std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint64_t mask);
 

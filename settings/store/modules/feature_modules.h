@@ -29,7 +29,9 @@ int SetFeatureModuleHandlers(int row, FeatureCommandHandler onCommand, FeatureMe
 void ResetFeatureModuleHandlers();
 
 // The do-nothing handlers: each ignores its arguments and answers 0, so a broadcast walks on.
-// The table names them per row as the modules' own tables do.
+// The forms with a 2 are the same handlers under a second name, the one the table gives a row
+// whose module keeps that handler empty for good (the custom paper size's commands, the option
+// icons' and the settings summary's events); every other row starts with the first forms.
 std::int32_t IgnoreModuleCommand(SettingsContext* context, std::uint16_t command, void* data);
 std::int32_t IgnoreModuleCommand2(SettingsContext* context, std::uint16_t command, void* data);
 std::int32_t IgnoreModuleEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
