@@ -1,5 +1,5 @@
-// The settings context, its work area and the driver's constant record, as far as the engine
-// uses them so far.
+// The settings context, its work area and the driver's constant record, with the members the
+// engine uses.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -59,7 +59,8 @@ const DriverRecord* GetTemplateDriverRecord();
 // The UTF-16 text of a text slot; an empty text for a null record or slot.
 LPCWSTR DriverRecordText(const DriverRecord* record, int slot);
 
-// Types built by later parts of the engine; a context refers to them only.
+// Types defined in other headers (the core's dictionary, pages, name tables and image, the model
+// layer's compiled model); a context holds pointers to them only.
 struct FieldDictionary;
 struct FieldDescriptor;
 struct PageVector;

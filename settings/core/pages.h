@@ -33,7 +33,8 @@ struct PageVector {
     PageRecord* pages;
 };
 
-// The library's template pages (empty until the user-interface sheets give the page table).
+// The library's template pages, which a new context copies: empty, as the engine's libraries keep
+// no page table of their own.
 const PageVector* GetTemplatePages();
 
 // The page of the context with that id; null when none.

@@ -121,7 +121,7 @@ constexpr std::size_t kRequiredCommandKeyCount = 4;
 constexpr std::size_t kCommandValueMapCount = 1;
 constexpr std::size_t kWaterMarkListRowCount = 18;
 
-// The PJL variable table (48 rows). The context is not used yet.
+// The PJL variable table (48 rows), the same for every context (the context is not used).
 const PjlVariableTable* GetPjlVariables(const SettingsContext* context);
 // 48.
 int GetExtendedPjlVariableCount();

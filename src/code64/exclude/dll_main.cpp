@@ -3,7 +3,7 @@
 #include "settings/engine/engine.h"
 
 namespace {
-// The library's variants of engine steps: none yet, the engine's own steps throughout.
+// The library's variants of engine steps: none, the engine's own steps throughout.
 constexpr EnginePolicy kPolicy{.library = "PRNDV140"};
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "settings/engine/engine.h"
 
 namespace {
-// The library's variants of engine steps: none yet, the engine's own steps throughout.
+// The library's variants of engine steps: none, the engine's own steps throughout.
 constexpr EnginePolicy kPolicy{.library = "PRNDV130"};
 // The library keeps its module handle from process attach on.
 HINSTANCE g_module = nullptr;

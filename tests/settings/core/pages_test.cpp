@@ -22,7 +22,7 @@ TEST(PageLookupTest, PagesAndControls) {
     EXPECT_EQ(FindPageById(c, 4003), nullptr);
     EXPECT_EQ(FindPageByName(c, "Layout"), &pages[1]);
     EXPECT_EQ(FindPageByName(c, "layout"), nullptr);
-    EXPECT_EQ(FindPageByName(nullptr, "Layout"), nullptr); // the template has no pages yet
+    EXPECT_EQ(FindPageByName(nullptr, "Layout"), nullptr); // the template has no pages
     EXPECT_EQ(GetPageControl(&pages[0], 2), &basic[2]);
     EXPECT_EQ(GetPageControl(&pages[0], 3), nullptr);
     EXPECT_EQ(GetPageControl(&pages[0], -1), nullptr);

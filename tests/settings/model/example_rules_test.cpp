@@ -8,10 +8,7 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
-#include "settings/core/field_readers.h"
-#include "settings/model/finisher_papers.h"
 #include "settings/model/rule_eval.h"
-#include "settings/model/tray_papers.h"
 
 #include <string>
 #include <utility>
@@ -48,8 +45,9 @@ TEST(ExampleModelRulesTest, FinisherPaperListsAndCoverTrayDecide) {
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    // New contexts take the model's defaults, which fill the trays.
-    // Finisher with punch and the bypass installed; the trays as the model fills them (tray 1 A4
+    // The finisher and cover rules read computed fields, which the engine's built-in functions
+    // answer from the finisher paper lists and the tray lookups. Finisher with punch and the
+    // bypass installed; the trays as the model's defaults fill them in a new context (tray 1 A4
     // long edge first, tray 2 A3, the bypass A4 short edge first).
     const std::vector<std::pair<std::uint16_t, const char*>> base = {
         {10021, "1"}, {10058, "1"}, {10077, "0"}, {8, "IDS_PAPERSIZE_A4"}, {62, "0"}, {63, "0"}, {65, "0"}};

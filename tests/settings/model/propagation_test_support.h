@@ -1,5 +1,6 @@
-// Test support for the change checks and updates: a context of the test printer on the example
-// model, the user paper sizes it loads, symbol lookups and hand-made UI entries.
+// Test support for the model layer's tests on the example model (change checks and updates,
+// capabilities, paper geometry, tray and finisher papers, ...): a context of the test printer,
+// the user paper sizes it loads, symbol lookups and hand-made UI entries.
 #pragma once
 
 #include "../core/context_shell.h"

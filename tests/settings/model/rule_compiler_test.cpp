@@ -482,7 +482,7 @@ TEST_F(RuleListTest, AlertActionKeysAndUnknownPagesAndControls) {
     EXPECT_EQ(records[0]->key, static_cast<std::uint64_t>(EntryOf(kEntryA)));
     EXPECT_EQ(records[0]->transactList, 6u);
     EXPECT_EQ(records[0]->pageId, 0);
-    EXPECT_EQ(records[0]->controlId, 0); // no page table yet: no control
+    EXPECT_EQ(records[0]->controlId, 0); // the library keeps no page table: no control
     EXPECT_EQ(records[1]->key, 0u);
     EXPECT_EQ(records[1]->transactList, kRefTransact | 3);
 }
