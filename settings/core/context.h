@@ -113,7 +113,7 @@ constexpr int kPresetSlotCount = 16;
 // Slots of the cached field readers of the computed rule fields (field_readers.h).
 constexpr int kFieldReaderSlots = 86;
 
-// The job-credential library bound to a context (settings/store/job_credentials.h): all zero
+// The job-credential library bound to a context (settings/store/job_credentials/job_credentials.h): all zero
 // while no library is loaded; the connection is open between the library's Open and Close.
 struct JobCredentialInterface;
 struct JobCredentialBinding {

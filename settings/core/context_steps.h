@@ -24,15 +24,15 @@ struct ContextSteps {
     // 0-3, a new block of at least GetSettingsImageSize() bytes that the context owns; null when
     // memory is short.
     SettingsImage* (*buildDefaultImage)(SettingsContext* context, std::uint16_t mode);
-    // RefreshAfterDeviceQuery (store/device_info.h): the stored settings and the remembered
+    // RefreshAfterDeviceQuery (store/device/device_info.h): the stored settings and the remembered
     // device-query results reloaded into a new context.
     int (*reloadStoredSettings)(SettingsContext* context);
     // RefreshAllFieldNodes (model/change_propagation.h): the transact rules of every field's node
     // run, which brings the settings within the model's rules.
     int (*refreshAllFieldNodes)(SettingsContext* context);
-    // ReleaseJobCredentialBinding (store/job_credentials.h): the job-credential connection and
-    // library that a context destroyed for good still holds, closed and freed (never for a context
-    // parked for reuse).
+    // ReleaseJobCredentialBinding (store/job_credentials/job_credentials.h): the job-credential
+    // connection and library that a context destroyed for good still holds, closed and freed
+    // (never for a context parked for reuse).
     void (*releaseJobCredentials)(SettingsContext* context);
 };
 

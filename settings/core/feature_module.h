@@ -1,6 +1,6 @@
 // The row of the feature-module table (the modules that take part in the work of a settings
 // context) and the registry through which the core's hook lists reach the table and the rule
-// evaluator the modules' computed fields; the store keeps both (settings/store/feature_modules.h,
+// evaluator the modules' computed fields; the store keeps both (settings/store/modules/feature_modules.h,
 // judge_hook_fields.h) and the engine registers them at start-up.
 #pragma once
 
@@ -72,7 +72,7 @@ struct FeatureModuleTable {
     // stay the registrant's.
     const FeatureModule* rows;
     std::int32_t count;
-    // ComputeJudgeHookUcf (settings/store/judge_hook_fields.h): the value of a computed rule field
+    // ComputeJudgeHookUcf (settings/store/modules/judge_hook_fields.h): the value of a computed rule field
     // that belongs to the modules (wdmJudgeHookUcf00-915, ids 1260-1419; 0 for another id).
     std::int32_t (*computeField)(SettingsContext* context, std::uint16_t fieldId);
 };

@@ -30,9 +30,9 @@ void BuildHookList(SettingsContext* context);
 // and the list. Nothing for a null context or one without a work area.
 void FreeHookList(SettingsContext* context);
 
-// Sets every preset slot of the work area (the presets module's snapshots, settings/store/
-// named_lists.h) to none; with freeBlocks each slot's snapshot is freed first. Nothing for a null
-// context or one without a work area.
+// Sets every preset slot of the work area (the presets module's snapshots,
+// settings/store/named_lists/named_lists.h) to none; with freeBlocks each slot's snapshot is freed
+// first. Nothing for a null context or one without a work area.
 void ClearPresetSlots(SettingsContext* context, bool freeBlocks);
 
 // Calls OnCommand of each row in table order, skipping rows without one, until one answers

@@ -2,7 +2,7 @@
 // custom paper size and the custom print size), their paper ids, and the moves between a row, the
 // free-size fields (915-919 edited, 920-924 source) and the fields of the ten sizes. Where the
 // rows come from (the "FreeSize%d%s" sections of the settings INI) is the store's named lists
-// (settings/store/named_lists.h).
+// (settings/store/named_lists/named_lists.h).
 #pragma once
 
 #include "settings/core/context.h"

@@ -1,5 +1,5 @@
 // What the model asks of the store about the user paper sizes: the sizes are kept as sections of
-// the printer's settings INI, which the store's named lists read (settings/store/named_lists.h),
+// the printer's settings INI, which the store's named lists read (settings/store/named_lists/named_lists.h),
 // while the paper geometry, the capabilities and the change propagation of the model use them.
 // The engine registers the steps once at start-up; a test that runs the model without the engine
 // registers its own through the same call.

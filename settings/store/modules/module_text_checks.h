@@ -34,7 +34,7 @@ struct DeviceInfoEventRecord {
     std::int32_t answer; // the device query's result
 };
 // Events 34 and 35 (a page's sub-dialog cancelled or accepted) have the record PageEventRecord
-// of the colour-profile module (settings/store/module_color_profiles.h).
+// of the colour-profile module (settings/store/modules/module_color_profiles.h).
 // Event 66: a control of a page being refreshed.
 struct PageRefreshEventRecord {
     const PageRecord* page;      // null when no page is current
