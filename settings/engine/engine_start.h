@@ -4,8 +4,9 @@
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
 
-// Process attach: clears the context caches, creates the two library locks and clears the
-// global mutex handle. Runs once per library image.
+// Process attach: clears the context caches, creates the two library locks, clears the global
+// mutex handle, fills the registries of the lower layers (RegisterLayerSteps) and plugs the
+// engine's feature modules into their rows of the module table. Runs once per library image.
 void EngineProcessAttach();
 // Process detach: frees the compiled models, destroys every parked context, deletes the
 // library locks and closes the global mutex.
@@ -13,8 +14,8 @@ void EngineProcessDetach();
 
 // Fills the registries through which the lower layers call up (context steps, devmode steps,
 // feature-module table, user paper size steps) and the driver's feature mask with the engine's
-// own steps. Part of EngineProcessAttach; a test that runs
-// a lower layer without starting the engine calls it alone.
+// own steps. Part of EngineProcessAttach; a test that runs a lower layer without starting the
+// engine calls it alone.
 void RegisterLayerSteps();
 
 // EngineDllMain and the per-library policy are in the face (engine.h).
