@@ -548,7 +548,8 @@ TEST_F(ModelImage, ItemSlotsLieAtTheirFixedOffsets) {
                   {1543, 15856}, {0, 0},      {1544, 0},     {10000, 0},    {10435, 0}};
     std::int16_t key = 100;
     for (const auto& c : kCases) {
-        AddEntry(parse.get(), key++, c.item, kUiNumeric);
+        // A Numeric entry, or a String one on a field of text.
+        AddEntry(parse.get(), key++, c.item, ItemKindSuitsField(kUiNumeric, c.item) ? kUiNumeric : kUiString);
     }
     BlockPtr block = BuildBlock(std::move(parse));
     ASSERT_NE(block, nullptr);
