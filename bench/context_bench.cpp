@@ -3,7 +3,7 @@
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/model/rule_eval.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/store/settings_file.h"
 
 #include <benchmark/benchmark.h>

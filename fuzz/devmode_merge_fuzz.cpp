@@ -6,8 +6,8 @@
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/devmode.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/devmode_family.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/image.h"
 
 #include <cstddef>

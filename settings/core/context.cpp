@@ -2,20 +2,35 @@
 #include "settings/core/context_api.h"
 
 #include "settings/core/context_internal.h"
+#include "settings/core/context_steps.h"
+#include "settings/core/devmode_steps.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/image.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
-#include "settings/model/model_image.h"
-#include "settings/model/rule_eval.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/locale.h"
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <cstring>
 #include <vector>
+
+namespace {
+// The steps of the layers above the core (RegisterContextSteps).
+ContextSteps g_contextSteps{};
+} // namespace
+
+void RegisterContextSteps(const ContextSteps& steps) {
+    g_contextSteps = steps;
+}
+
+const ContextSteps& GetContextSteps() {
+    return g_contextSteps;
+}
 
 namespace {
 
@@ -76,10 +91,10 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::u
     }
     const ModelRow* row = FindModelByName(context, work->driverName);
     work->modelCapability = row ? row->capability : 0;
-    GetCoreSeams().copyHelpLanguageCode(context);
+    CopyHelpLanguageCode(context);
     work->savedImage = AllocImage();
     work->defaultImage = AllocImage();
-    GetCoreSeams().buildHookList(context);
+    BuildHookList(context);
     return true;
 }
 
@@ -88,12 +103,11 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::u
 // and when they moved anything the public members follow, as after a change on a sheet. Where a
 // rule ties a choice to an installed option, the model's own action decides what gives way.
 void BringStoredSettingsWithinRules(SettingsContext* context) {
-    CoreSeams& seams = GetCoreSeams();
     const std::uint32_t bytes = GetSettingsImageSize();
     std::vector<BYTE> before(ImageBytes(context->image), ImageBytes(context->image) + bytes);
-    seams.refreshAllFieldNodes(context);
+    GetContextSteps().refreshAllFieldNodes(context);
     if (std::memcmp(before.data(), ImageBytes(context->image), bytes) != 0) {
-        seams.afterDevmodeMerge(context->image, context, kAfterChangeKind);
+        GetDevmodeSteps().afterMerge(context->image, context, kAfterChangeKind);
     }
 }
 
@@ -101,19 +115,22 @@ void BringStoredSettingsWithinRules(SettingsContext* context) {
 // stored settings. False when one of them is missing.
 bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
     const std::uint16_t mode = flags & kCreateModeMask;
-    context->model = LoadModel(context);
+    const ContextSteps& steps = GetContextSteps();
+    assert(steps.loadModel && steps.allocEvalStack && steps.buildDefaultImage && steps.reloadStoredSettings &&
+           steps.refreshAllFieldNodes && "the engine registers the context steps at start-up");
+    context->model = steps.loadModel(context);
     if (!context->model) {
         return false;
     }
-    if (ContextStepFails() || AllocEvalStack(context) != 0) {
+    if (ContextStepFails() || steps.allocEvalStack(context) != 0) {
         return false;
     }
-    context->image = ContextStepFails() ? nullptr : GetCoreSeams().devmodeBuildDefault(context, mode);
+    context->image = ContextStepFails() ? nullptr : steps.buildDefaultImage(context, mode);
     if (!context->image) {
         return false;
     }
     if (mode == 0 || (flags & kCreateReloadStored)) {
-        GetCoreSeams().refreshAfterDeviceQuery(context);
+        steps.reloadStoredSettings(context);
         BringStoredSettingsWithinRules(context);
     }
     CopySavedFontTables(context);
@@ -217,7 +234,9 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
     // A context leaves for good: a job-credential connection it still holds (opened by a request
     // that no close request followed) is closed and its library freed while the context is whole.
     if (work) {
-        GetCoreSeams().releaseJobCredentials(context);
+        assert(GetContextSteps().releaseJobCredentials &&
+               "the engine registers the context steps at start-up");
+        GetContextSteps().releaseJobCredentials(context);
     }
     FreeSavedFontTables(context);
     if (work) {
@@ -227,11 +246,11 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
         work->defaultImage = nullptr;
     }
     if (freeFontBuffers) {
-        GetCoreSeams().freeFontBuffers(context);
+        FreeImageFontBlocks(context);
     }
     ResDllFree(context);
     if (context->model) {
-        FreeEvalStack(context);
+        GetContextSteps().freeEvalStack(context);
     }
     // The shared tables and the model belong to the library and the process.
     DestroyFieldDictionary(context->dictionary);
@@ -250,7 +269,7 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
         // Every font block still held goes with the context, whether or not an image refers to
         // it any longer (destruction without freeing the font buffers included).
         FreeAllFontBlocks(context);
-        GetCoreSeams().freeHookList(context);
+        FreeHookList(context);
         FreeGlobal(work);
         context->work = nullptr;
     }

@@ -1,6 +1,8 @@
 // The private devmode's header: stamping it and the identity tests of a devmode.
 #include "settings/core/devmode.h"
+#include "settings/core/devmode_steps.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -106,4 +108,20 @@ std::uint32_t DevmodePrivateOffset(const BYTE* devmode, std::size_t bufferBytes)
         return 0;
     }
     return dmSize;
+}
+
+namespace {
+// The devmode family's steps that the lower layers call (RegisterDevmodeSteps).
+DevmodeSteps g_devmodeSteps{};
+} // namespace
+
+void RegisterDevmodeSteps(const DevmodeSteps& steps) {
+    g_devmodeSteps = steps;
+}
+
+const DevmodeSteps& GetDevmodeSteps() {
+    assert(g_devmodeSteps.merge && g_devmodeSteps.repairPublicMembers && g_devmodeSteps.afterMerge &&
+           g_devmodeSteps.compareVersionNumbers && g_devmodeSteps.runConversionSteps &&
+           "the engine registers the devmode steps at start-up");
+    return g_devmodeSteps;
 }

@@ -189,6 +189,8 @@ BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
 // segment for the landscape sheet: an option that only the other segment holds (a picture of the
 // other orientation) gives its value carried to the active orientation (CarryToActiveSegment).
 std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
+// The N-up kind (vdmNUPPOSTKind) of an N-up type code (vdmNUPType); 0 for codes of no kind.
+std::uint32_t MapNupKind(std::uint32_t nupType);
 int IsValueMapped(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
 std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
                                std::uint64_t option);

@@ -1,7 +1,7 @@
 // Texts of fields: reading into and storing from UTF-16, with the ANSI code page for 8-bit fields.
 #include "settings/core/field_dictionary.h"
 
-#include "settings/core/seams.h"
+#include "settings/core/resource_strings.h"
 
 #include "platform/wincodepage.h"
 
@@ -132,7 +132,7 @@ int SetItemOptionOrText(SettingsContext* context, std::uint16_t id, std::uint64_
     // The option is the string id of a resource text, loaded decorated into the work buffer.
     LPWSTR text = context->work->text;
     text[0] = 0;
-    GetCoreSeams().loadResourceString(context, static_cast<std::uint32_t>(option), text, kUiTextChars);
+    ResLoadString(context, static_cast<std::uint32_t>(option), text, kUiTextChars, 1);
     text[kUiTextChars - 1] = 0;
     return SetFieldText(context, d, text) ? 1 : 0;
 }

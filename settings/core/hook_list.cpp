@@ -3,11 +3,14 @@
 
 #include "settings/core/context_internal.h"
 #include "settings/core/environment.h"
-#include "settings/core/seams.h"
 
+#include <cassert>
 #include <limits>
 
 namespace {
+
+// The registered feature-module table (RegisterFeatureModuleTable).
+FeatureModuleTable g_moduleTable{};
 
 HookList* HookListOf(const SettingsContext* context) {
     return context && context->work ? context->work->hookList : nullptr;
@@ -22,11 +25,11 @@ void* NewModuleData(std::uint64_t size) {
     return AllocForContext(static_cast<std::uint32_t>(size));
 }
 
-// Fills an empty list with the library's table; the list stays without rows when the table is
-// missing or memory is short.
+// Fills an empty list with the registered table; the list stays without rows when no table is
+// registered or memory is short.
 void CopyModuleTable(HookList* list) {
     std::int32_t count = 0;
-    const FeatureModule* table = GetFeatureModules(&count);
+    const FeatureModule* table = GetRegisteredFeatureModules(&count);
     if (!table || count <= 0) {
         return;
     }
@@ -47,6 +50,37 @@ void CopyModuleTable(HookList* list) {
 
 } // namespace
 
+void RegisterFeatureModuleTable(const FeatureModuleTable& table) {
+    g_moduleTable = table;
+    if (!table.rows) {
+        g_moduleTable.count = 0;
+    }
+}
+
+const FeatureModule* GetRegisteredFeatureModules(std::int32_t* count) {
+    if (count) {
+        *count = g_moduleTable.count;
+    }
+    return g_moduleTable.rows;
+}
+
+std::int32_t ComputeFeatureModuleField(SettingsContext* context, std::uint16_t fieldId) {
+    assert(g_moduleTable.computeField && "the engine registers the feature-module table at start-up");
+    return g_moduleTable.computeField(context, fieldId);
+}
+
+void ClearPresetSlots(SettingsContext* context, bool freeBlocks) {
+    if (!context || !context->work) {
+        return;
+    }
+    for (PresetSlot& slot : context->work->presetSlots) {
+        if (freeBlocks) {
+            FreeGlobal(slot.block);
+        }
+        slot = PresetSlot{};
+    }
+}
+
 void BuildHookList(SettingsContext* context) {
     if (!context || !context->work) {
         return;
@@ -57,7 +91,7 @@ void BuildHookList(SettingsContext* context) {
     UiState* work = context->work;
     work->chapterTable = nullptr;
     work->chapterLimitsLoaded = 0;
-    GetCoreSeams().presetSlots(context, nullptr, kPresetSlotsForget);
+    ClearPresetSlots(context, false);
     auto* list = static_cast<HookList*>(AllocForContext(sizeof(HookList)));
     if (!list) {
         return;
@@ -74,7 +108,7 @@ void FreeHookList(SettingsContext* context) {
     UiState* work = context->work;
     FreeGlobal(work->chapterTable);
     work->chapterTable = nullptr;
-    GetCoreSeams().presetSlots(context, nullptr, kPresetSlotsFree);
+    ClearPresetSlots(context, true);
     HookList* list = work->hookList;
     if (!list) {
         return;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/core/context.h"
-#include "settings/store/feature_modules.h"
+#include "settings/core/feature_module.h"
 
 #include <cstdint>
 
@@ -19,16 +19,21 @@ constexpr std::int32_t kFeatureEventUndoPushed = 26;   // PushUndo saved the cur
 constexpr std::int32_t kFeatureEventUndoRestored = 27; // PopUndo restored a saved image
 
 // Builds the context's hook list: clears the work area's chapter table reference and its
-// limits flag and forgets the preset slots, then copies the library's table (GetFeatureModules)
+// limits flag and forgets the preset slots, then copies the registered table (GetRegisteredFeatureModules)
 // into the context, gives every row with a data size above 0 a new zero-filled block of that
 // size, and sends kFeatureEventAttached. A list the context already has is freed first. Short of
 // memory the context has no hook list, or one without rows, or a row whose data is null. Nothing
 // for a null context or one without a work area. The context owns the list (FreeHookList).
 void BuildHookList(SettingsContext* context);
-// Frees the work area's chapter table and the preset slots; then, when the context has a hook
-// list, sends kFeatureEventDetaching and frees every row's data block, the rows and the list.
-// Nothing for a null context or one without a work area.
+// Frees the work area's chapter table and the preset slots (ClearPresetSlots); then, when the
+// context has a hook list, sends kFeatureEventDetaching and frees every row's data block, the rows
+// and the list. Nothing for a null context or one without a work area.
 void FreeHookList(SettingsContext* context);
+
+// Sets every preset slot of the work area (the presets module's snapshots, settings/store/
+// named_lists.h) to none; with freeBlocks each slot's snapshot is freed first. Nothing for a null
+// context or one without a work area.
+void ClearPresetSlots(SettingsContext* context, bool freeBlocks);
 
 // Calls OnCommand of each row in table order, skipping rows without one, until one answers
 // non-zero; answers that answer, or 0 when no row answered or the context has no hook list.

@@ -4,8 +4,9 @@
 
 #include "settings/core/locale.h"
 #include "settings/core/text_util.h"
-#include "settings/model/model_image.h"
+#include "settings/core/context_steps.h"
 
+#include <cassert>
 #include <algorithm>
 #include <string>
 
@@ -22,7 +23,9 @@ std::u16string_view UiResourceLibraryName(const SettingsContext* context) {
     if (!context->model) {
         return {};
     }
-    const std::u16string_view name = WView(context->model->header.uiResDllName);
+    const ContextSteps& steps = GetContextSteps();
+    assert(steps.uiResourceLibraryName && "the engine registers the context steps at start-up");
+    const std::u16string_view name = WView(steps.uiResourceLibraryName(context));
     if (name.find_first_of(u"\\/:") != std::u16string_view::npos) {
         return {};
     }

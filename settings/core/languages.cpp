@@ -6,7 +6,7 @@
 #include "settings/core/paths.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/text_util.h"
-#include "settings/store/printer_data.h"
+#include "settings/core/printer_data.h"
 
 #include <string_view>
 

@@ -95,7 +95,3 @@ LPCWSTR ReadModelsKey(SettingsContext* context);
 // 3 East European, ... 13 Hangul and Johab); 0 when the code page has no character set or the set
 // is not one the engine knows.
 int CharsetOfCodePage();
-
-// Installs the language operations behind the core's seams (language of the help file, known
-// language ids, the default font name).
-void InstallLocaleSeams();

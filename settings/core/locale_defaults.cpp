@@ -1,11 +1,10 @@
-// The locale's paper and unit defaults from the user's country code, the "Models" key of the
-// model INI, and the installation of the language operations behind the core's seams.
+// The locale's paper and unit defaults from the user's country code and the "Models" key of the
+// model INI.
 #include "settings/core/locale.h"
 
 #include "platform/winlocale.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 
 namespace {
 
@@ -54,12 +53,4 @@ LPCWSTR ReadModelsKey(SettingsContext* context) {
     IniReadString(u"Models", DriverNameOf(context), u"", slot, kModelsValueChars, ModelIniPathOf(context));
     slot[kModelsValueChars - 1] = 0;
     return slot[0] ? slot : nullptr;
-}
-
-void InstallLocaleSeams() {
-    CoreSeams& seams = GetCoreSeams();
-    seams.copyHelpLanguageCode = [](SettingsContext* context) { CopyHelpLanguageCode(context); };
-    seams.getHelpLanguageId = GetHelpLanguageId;
-    seams.isKnownLanguageId = IsKnownLanguageId;
-    seams.defaultFontName = DefaultFontName;
 }

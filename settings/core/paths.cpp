@@ -18,7 +18,7 @@
 #include "platform/winsec.h"
 #include "settings/core/environment.h"
 #include "settings/core/text_util.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <string>
 

@@ -1,9 +1,7 @@
-// Strings of the context's UI resource library, decorated on request, and their installation
-// behind the core's seam.
+// Strings of the context's UI resource library, decorated on request.
 #include "settings/core/resource_strings.h"
 
 #include "platform/winresource.h"
-#include "settings/core/seams.h"
 
 #include <climits>
 
@@ -23,11 +21,4 @@ int ResLoadString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffe
         DecorateString(context, stringId, buffer, capacity);
     }
     return static_cast<int>(std::char_traits<char16_t>::length(buffer));
-}
-
-void InstallResourceStringSeams() {
-    GetCoreSeams().loadResourceString = [](SettingsContext* context, std::uint32_t stringId, LPWSTR buffer,
-                                           std::size_t capacity) {
-        return ResLoadString(context, stringId, buffer, capacity, 1);
-    };
 }

@@ -97,6 +97,3 @@ int FillTextPlaceholders(LPWSTR buffer, std::size_t capacity, std::u16string_vie
 // the file position at its start, and the caller closes it. 0 otherwise (nothing stored, no file
 // left open), also for a null path or output.
 int BitmapFileCheck(LPCWSTR path, HANDLE* file);
-
-// Installs the resource strings behind the core's loadResourceString seam (decorated).
-void InstallResourceStringSeams();

@@ -1,15 +1,11 @@
 // Shared setting predicates: tray fields, typed characters, UI node queries, chapter limits and
-// feature-module notifications, and the installation of the predicates into the seams.
+// feature-module notifications.
 #include "settings/core/setting_predicates.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
-#include "settings/core/setting_locks.h"
-#include "settings/model/rule_eval.h"
-#include "settings/store/persistent_settings.h"
-#include "settings/store/stored_settings_seams.h"
+#include "settings/core/feature_bits.h"
 
 #include <algorithm>
 #include <iterator>
@@ -37,34 +33,15 @@ static_assert(std::size(kTrayFields) == kTrayFieldCount);
 
 constexpr std::uint16_t kFieldChapterMax = 994;
 constexpr std::uint16_t kFieldChapterTrayMax = 995;
-constexpr int kStoredArea3 = 3;
-constexpr std::uint32_t kSaveMode2 = 2;
 // The bits of the driver's feature mask that these predicates read.
-constexpr int kFeatureLatin1Input = 2;
-constexpr int kFeatureBit15 = 15;
+constexpr std::uint32_t kFeatureLatin1Input = 2;
+constexpr std::uint32_t kFeatureBit15 = 15;
 
 // A chapter limit of the settings INI; 0 for a number that does not fit the 16-bit field (the
 // profile functions give a negative number as its 32-bit pattern).
 std::uint64_t ReadChapterLimit(LPCWSTR section, LPCWSTR key, LPCWSTR iniPath) {
     const UINT value = IniReadInt(section, key, 0, iniPath);
     return value > 0xFFFF ? 0 : value;
-}
-
-// The seams' forms of the predicates.
-int TrayFieldSeam(SettingsContext*, std::uint16_t fieldId) {
-    return IsTrayField(fieldId);
-}
-
-int TrayLockedSeam(SettingsContext* context, std::uint16_t) {
-    return IsTrayLocked(context);
-}
-
-int SettingLockedSeam(SettingsContext* context, std::uint16_t lockField) {
-    return IsLockBitOn(context, lockField);
-}
-
-int DefaultLockedSeam(SettingsContext* context) {
-    return IsDefaultLocked(context);
 }
 
 } // namespace
@@ -87,7 +64,7 @@ int IsAllowedInputChar(WCHAR character, int kind) {
     if (character == kInputBackspace) {
         return 1;
     }
-    const bool latin1 = GetCoreSeams().featureBit(nullptr, kFeatureLatin1Input) != 0;
+    const bool latin1 = FeatureBit(kFeatureLatin1Input) != 0;
     const WCHAR last = latin1 ? 0xFF : 0x7E;
     if (character < 0x20 || character > last) {
         return 0;
@@ -99,7 +76,7 @@ int IsAllowedInputChar(WCHAR character, int kind) {
 }
 
 int FeatureBit15() {
-    return GetCoreSeams().featureBit(nullptr, kFeatureBit15) != 0 ? 1 : 0;
+    return FeatureBit(kFeatureBit15) != 0 ? 1 : 0;
 }
 
 const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId) {
@@ -111,30 +88,6 @@ const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId) {
         }
     }
     return nullptr;
-}
-
-UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId) {
-    const FieldDescriptor* d = FindField(context, fieldId);
-    if (!d || d->modelKey == 0) {
-        return nullptr;
-    }
-    return FindNodeByKey(static_cast<std::int16_t>(d->modelKey), context);
-}
-
-UiOption* NextOptionIfList(const UiEntry* node, const UiOption* option) {
-    if (!node || !option) {
-        return nullptr;
-    }
-    const int kind = node->typeWord & 0xFF;
-    return kind == kUiPickOne || kind == kUiPickMany ? option->next : nullptr;
-}
-
-int IsItemDisabled(SettingsContext* context, std::uint16_t fieldId) {
-    if (fieldId == 0) {
-        return 0;
-    }
-    const UiEntry* node = NodeOfItemDirect(context, fieldId);
-    return node && IsOptionDisabled(node, 0, context) ? 1 : 0;
 }
 
 int SetItemUnlessFlag(int, std::uint16_t fieldId, std::uint64_t value, SettingsContext* context) {
@@ -158,19 +111,4 @@ std::int32_t SendFeatureEvent12(SettingsContext* context) {
     std::int32_t answer = 1;
     SendFeatureEvent(context, kFeatureEventChapterLimits, &answer);
     return answer;
-}
-
-int SaveClass3Settings(SettingsContext* context) {
-    if (!context) {
-        return 0;
-    }
-    return SavePersistentSettings(context->printer, context, kStoredArea3, kSaveMode2);
-}
-
-void InstallSettingPredicateSeams() {
-    CoreSeams& seams = GetCoreSeams();
-    seams.isTrayField = TrayFieldSeam;
-    seams.isTrayLocked = TrayLockedSeam;
-    seams.isSettingLocked = SettingLockedSeam;
-    GetStoredSettingsSeams().isDefaultLocked = DefaultLockedSeam;
 }

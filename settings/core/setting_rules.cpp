@@ -4,7 +4,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
+#include "settings/core/hook_list.h"
 #include "settings/core/static_tables.h"
 
 #include <cstdlib>
@@ -14,15 +14,9 @@ namespace {
 
 // Field ids used here.
 constexpr std::uint16_t kDmPaperSize = 8;
-constexpr std::uint16_t kSrcPaperLengthDot = 40;
-constexpr std::uint16_t kSrcPaperWidthDot = 41;
 constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kDstPaperLengthDot = 47;
-constexpr std::uint16_t kDstPaperWidthDot = 48;
 constexpr std::uint16_t kFuncSelectScale = 55;
 constexpr std::uint16_t kScaleType = 87;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kScaleV = 90;
 constexpr std::uint16_t kDspUnit = 171;
 constexpr std::uint16_t kLocaleId = 172;
 constexpr std::uint16_t kUseUserMacro = 176;
@@ -37,8 +31,6 @@ constexpr std::uint16_t kOther = 10274;
 
 constexpr std::int32_t kSameAsInput = 1024;
 constexpr std::int32_t kLocaleListSeparator = 1027;
-constexpr std::int32_t kFirstUserSize = 384;
-constexpr std::int32_t kLastUserSize = 393;
 
 std::int32_t Value(const SettingsContext* context, std::uint16_t id) {
     return static_cast<std::int32_t>(GetItemValue(context, id));
@@ -46,10 +38,6 @@ std::int32_t Value(const SettingsContext* context, std::uint16_t id) {
 
 bool IsLocaleOutputPaper(std::int32_t size) {
     return size >= 1025 && size <= 1028;
-}
-
-bool ScalesToPaper(const SettingsContext* context) {
-    return Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) == 2;
 }
 
 } // namespace
@@ -94,7 +82,7 @@ int UseInchPaper(const SettingsContext* context) {
 std::int32_t LocalePaper(SettingsContext* context) {
     int inch = UseInchPaper(context);
     std::uint64_t answer = 0;
-    bool answered = context && GetCoreSeams().sendFeatureEvent(context, kEventLocalePaperSmall, &answer) != 0;
+    bool answered = context && SendFeatureEvent(context, kEventLocalePaperSmall, &answer) != 0;
     // Without an answering module the small size (Letter or A4) is taken.
     bool small = answered ? answer == 1 : true;
     if (inch) {
@@ -163,41 +151,6 @@ std::int32_t ResolveOutputPaper(SettingsContext* context) {
     return out;
 }
 
-void RecalcAfterPaperChange(SettingsContext* context, int kind) {
-    if (!context) {
-        return;
-    }
-    CoreSeams& seams = GetCoreSeams();
-    if (kind == 1) {
-        std::int32_t out = Value(context, kOutPaperSize);
-        seams.applyPaperSizeWithDefaults(context, kDmPaperSize, Value(context, kDmPaperSize));
-        seams.applyOutputPaperSizeWithDefaults(context, kOutPaperSize,
-                                               IsLocaleOutputPaper(out) ? LocalePaper(context) : out);
-        if (IsLocaleOutputPaper(out) || ScalesToPaper(context)) {
-            // The zoom in percent: destination over source paper, the smaller of width and length.
-            auto option = [&](std::uint16_t id) {
-                return static_cast<std::int32_t>(GetItemOption(context, id));
-            };
-            std::int32_t byWidth = MulDivSigned(option(kDstPaperWidthDot), 100, option(kSrcPaperWidthDot));
-            std::int32_t byLength = MulDivSigned(option(kDstPaperLengthDot), 100, option(kSrcPaperLengthDot));
-            std::int32_t zoom = byWidth < byLength ? byWidth : byLength;
-            SetItemOption(context, kScaleH, static_cast<std::uint32_t>(zoom));
-            SetItemOption(context, kScaleV, static_cast<std::uint32_t>(zoom));
-        } else if (out == kSameAsInput &&
-                   !(Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) != 2)) {
-            SetItemOption(context, kScaleH, 100);
-            SetItemOption(context, kScaleV, 100);
-        }
-        return;
-    }
-    if (kind == 3 || kind == 4) {
-        std::int32_t size = Value(context, kind == 3 ? kDmPaperSize : kOutPaperSize);
-        if (size >= kFirstUserSize && size <= kLastUserSize) {
-            seams.loadUserSize(context, size - kFirstUserSize);
-        }
-    }
-}
-
 void SetBalanceMacroByResolution(std::int32_t resolution, SettingsContext* context) {
     if (!context || Value(context, kUseUserMacro) != 0) {
         return;
@@ -240,9 +193,4 @@ void SetAuthCharsets(SettingsContext* context, std::uint32_t flags) {
     if (flags & 2) {
         SetCharsetItem(context, 614);
     }
-}
-
-int IsFieldPresent(SettingsContext* context, std::uint16_t fieldId) {
-    int type = GetCoreSeams().fieldNodeType(context, fieldId);
-    return type >= 0 && type != kHiddenNodeType ? 1 : 0;
 }

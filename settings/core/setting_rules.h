@@ -1,5 +1,5 @@
-// Small settings rules on top of typed access: units, locale paper, the output paper, the
-// recalculation after a paper change, and a few model switches.
+// Small settings rules on top of typed access: units, locale paper, the output paper and a few
+// model switches.
 #pragma once
 
 #include "settings/core/context.h"
@@ -24,9 +24,6 @@ std::int32_t LocalePaper(SettingsContext* context);
 int OutputSizeDiffers(SettingsContext* context);
 // The effective output paper size.
 std::int32_t ResolveOutputPaper(SettingsContext* context);
-// Recalculation after a paper change: kind 1 applies the papers and the zoom, kind 3 loads the
-// user size of dmPaperSize, kind 4 that of vdmOutPaperSize; nothing for a null context or another kind.
-void RecalcAfterPaperChange(SettingsContext* context, int kind);
 // 1 when the paper size is in the half of the locale paper list that LocalePaper selects.
 int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper);
 // Unless vdmUseUserMacro (176) is non-zero: vdmBalanceMacro (178) := 17 for 200-600 dpi, else 18.
@@ -41,8 +38,6 @@ void OnInstalledOption(std::uint16_t fieldId, std::uint32_t deviceValue, void* c
 int SetCharsetItem(SettingsContext* context, std::uint16_t fieldId);
 // flags bit 0: SetCharsetItem of vdmAuthUserNameCharSet (613); bit 1: of vdmAuthPasswordCharSet (614).
 void SetAuthCharsets(SettingsContext* context, std::uint32_t flags);
-// 1 when the field has a UI node of the model whose type is not hidden (8192).
-int IsFieldPresent(SettingsContext* context, std::uint16_t fieldId);
 
 // The feature event that asks the modules whether the locale paper is the small size.
 constexpr int kEventLocalePaperSmall = 54;

@@ -5,15 +5,12 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/pages.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_rules.h"
-#include "settings/model/rule_eval.h"
 
 #include <limits>
 
 namespace {
 
-constexpr std::uint16_t kSortType = 119;
 constexpr std::uint16_t kFreeSizeWidth = 916;
 constexpr std::uint16_t kFreeSizeLength = 917;
 constexpr std::uint16_t kFirstCustomFunc = 1462;
@@ -27,8 +24,6 @@ constexpr int kDrvMaxFreeLength = 62;
 
 // The conversions step by at most a few units; this bounds their loops on any input.
 constexpr int kMaxAdjustSteps = 64;
-// More allowed values than any PJL variable lists.
-constexpr std::uint32_t kMaxListValues = 4096;
 
 // a * b / c without overflow of the product; 0 for c = 0; saturated to 32 bits.
 std::uint64_t MulDivWide(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
@@ -61,6 +56,8 @@ bool SelectsAnyUnit(std::uint32_t unit) {
     return (unit & (kUnitSelectTenthMm | kUnitSelectHundredthInch)) != 0;
 }
 
+} // namespace
+
 // A 64-bit length as a signed 32-bit one for the display conversions: saturated, negative to 0.
 std::int32_t ToInt32Length(std::int64_t value) {
     if (value < 0) {
@@ -78,8 +75,6 @@ void RoundLimitsInwards(SettingsContext* context, std::int32_t low, std::int32_t
     u = ToDisplayUnit(context, 0, low);
     *minimum = FromDisplayUnit(context, 0, u) < low ? u + 1 : u;
 }
-
-} // namespace
 
 std::uint32_t InchToMm(std::uint32_t a) {
     // The smallest r with r * 100 / 254 >= a is a * 254 / 100 rounded up.
@@ -188,59 +183,9 @@ int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t
     return 1;
 }
 
-int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
-                   std::int32_t* maximum) {
-    if (!context || !control || !minimum || !maximum) {
-        return 0;
-    }
-    // The limits of the tray and orientation that the shown custom-size page edits.
-    CustomSizeLimitsEvent page{control, 0, 0, 0};
-    SendFeatureEvent(context, kFeatureEventCustomSizeLimits, &page);
-    if (page.found != 0) {
-        *maximum = ToDisplayUnit(context, 0, ToInt32Length(page.maximum));
-        *minimum = ToDisplayUnit(context, 0, ToInt32Length(page.minimum));
-        return 1;
-    }
-    // Else the value range of the control's Numeric node.
-    const UiEntry* node = FindNodeByKey(control->entryId, context);
-    if (!node || (node->typeWord & 0xFF) != kUiNumeric || !node->options) {
-        return 0;
-    }
-    const auto* range = static_cast<const NumericValueRecord*>(node->options);
-    RoundLimitsInwards(context, range->minimum, range->maximum, minimum, maximum);
-    return 1;
-}
-
 std::uint32_t GetCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId) {
     if (fieldId < kFirstCustomFunc || fieldId > kLastCustomFunc) {
         return 0;
     }
     return static_cast<std::uint32_t>(GetItemValue(context, fieldId));
-}
-
-int HasSortTypeOptions(SettingsContext* context) {
-    if (!context) {
-        return 0;
-    }
-    const auto listValues = GetCoreSeams().itemListValues;
-    std::uint32_t count = 0;
-    if (listValues(context, kSortType, 0, nullptr, &count) < 0 || count == 0) {
-        return 0;
-    }
-    // A variable lists a handful of values; a count beyond any list is treated as no memory.
-    if (count > kMaxListValues) {
-        return 0;
-    }
-    auto* values =
-        static_cast<std::uint32_t*>(AllocZeroed(static_cast<std::uint32_t>(count * sizeof(std::uint32_t))));
-    if (!values) {
-        return 0;
-    }
-    const std::uint32_t capacity = count;
-    int answer = 0;
-    if (listValues(context, kSortType, capacity, values, &count) == 0 && count != 0 && count <= capacity) {
-        answer = count == 1 && values[0] == 0 ? 0 : 1;
-    }
-    FreeGlobal(values);
-    return answer;
 }

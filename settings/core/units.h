@@ -67,16 +67,13 @@ struct CustomSizeLimitsEvent {
     std::int64_t found;
 };
 static_assert(sizeof(CustomSizeLimitsEvent) == 32);
-// The size limits that a custom-size control allows, in the display unit: the limits the custom
-// paper size module gives for the control (kFeatureEventCustomSizeLimits) converted as they are;
-// else the minimum and maximum of the Numeric node of the control's model entry, rounded inwards
-// as UserSizeLimits does. Answers 1 when both outputs were written; 0 (outputs unchanged) when
-// neither applies or for a null argument.
-int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
-                   std::int32_t* maximum);
+
+// A 64-bit length as a signed 32-bit one for the display conversions: saturated, negative to 0.
+std::int32_t ToInt32Length(std::int64_t value);
+// The display-unit limits of a range of 1200-dpi dots, rounded inwards: the maximum down and the
+// minimum up, so that neither shows a size beyond its limit.
+void RoundLimitsInwards(SettingsContext* context, std::int32_t low, std::int32_t high, std::int32_t* minimum,
+                        std::int32_t* maximum);
 
 // The value of a custom-function field wdmCustomFunc0-31 (1462-1493); 0 for any other id.
 std::uint32_t GetCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId);
-// 1 when the allowed values of vdmSortType (119) are not empty and not exactly the single value
-// 0 (the model offers collation); 0 otherwise, also when memory is short.
-int HasSortTypeOptions(SettingsContext* context);

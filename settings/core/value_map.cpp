@@ -2,9 +2,10 @@
 // segments of the orientation-dependent fields and the paper aliases of tray fields.
 #include "settings/core/field_dictionary.h"
 
-#include "settings/core/seams.h"
+#include "settings/core/field_readers.h"
+#include "settings/core/setting_locks.h"
+#include "settings/core/setting_predicates.h"
 #include "settings/core/static_tables.h"
-#include "settings/model/change_propagation.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ constexpr std::uint16_t kDuplexTypeField = 94;
 constexpr std::uint16_t kPunchTypeField = 120;
 constexpr std::uint16_t kStapleTypeField = 121;
 constexpr std::uint16_t kLockSmallPaperTrayField = 10417;
-
-SettingsContext* Mutable(const SettingsContext* context) {
-    return const_cast<SettingsContext*>(context);
-}
 
 const FieldValueMapRow* MapOf(const FieldDescriptor* d) {
     return d && d->side ? d->side->valueMap : nullptr;
@@ -35,7 +32,7 @@ bool UsesSecondSegment(const SettingsContext* context, const FieldDescriptor* d)
         return GetItemValue(context, kOrientationField) == 2;
     }
     if (d->id == kPunchTypeField || d->id == kStapleTypeField) {
-        return context && GetCoreSeams().isSheetLandscape(Mutable(context)) == 1;
+        return IsSheetLandscape(context) == 1;
     }
     return false;
 }
@@ -121,7 +118,7 @@ const PaperAlias* AliasesFor(const SettingsContext* context, const FieldDescript
     if (!context || !table || IsEndRow(table)) {
         return nullptr;
     }
-    return GetCoreSeams().isTrayField(Mutable(context), static_cast<std::uint16_t>(d->id)) ? table : nullptr;
+    return IsTrayField(static_cast<std::uint16_t>(d->id)) ? table : nullptr;
 }
 
 bool IsTrayLockField(std::uint64_t id) {
@@ -139,8 +136,7 @@ std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor*
         if (row->paper != option || row->conditionField == 0) {
             continue;
         }
-        if (IsTrayLockField(d->id) &&
-            GetCoreSeams().isTrayLocked(Mutable(context), static_cast<std::uint16_t>(d->id))) {
+        if (IsTrayLockField(d->id) && IsTrayLocked(context)) {
             return GetItemValue(context, kLockSmallPaperTrayField) != 0 ? row->substitute : option;
         }
         if (GetItemValue(context, row->conditionField) != 0) {
@@ -149,6 +145,18 @@ std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor*
     }
     return option;
 }
+
+// One row of the N-up kind table: the codes of a kind.
+struct NupKindRow {
+    std::uint32_t kind;
+    std::uint32_t codes[4];
+    int count;
+};
+constexpr NupKindRow kNupKinds[] = {
+    {1, {1, 2, 3}, 3},          {2, {33, 34, 37, 38}, 4},      {3, {65, 66, 69, 70}, 4},
+    {4, {97, 98, 101, 102}, 4}, {9, {32769, 32770, 32771}, 3}, {10, {161, 162, 163, 164}, 4},
+    {11, {129, 130}, 2},
+};
 
 } // namespace
 
@@ -226,4 +234,15 @@ std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, Fi
 
 int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option) {
     return SetFieldOption(context, FindField(context, id), option);
+}
+
+std::uint32_t MapNupKind(std::uint32_t nupType) {
+    for (const NupKindRow& row : kNupKinds) {
+        for (int i = 0; i < row.count; ++i) {
+            if (row.codes[i] == nupType) {
+                return row.kind;
+            }
+        }
+    }
+    return 0;
 }

@@ -8,11 +8,11 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
+#include "settings/core/user_size_records.h"
 #include "settings/core/text_util.h"
 #include "settings/core/units.h"
 #include "settings/core/value_text_internal.h"
-#include "settings/store/custom_size_limits.h"
+#include "settings/core/custom_size_limits.h"
 
 #include <algorithm>
 #include <string>
@@ -79,7 +79,7 @@ std::int32_t Clamp(std::int32_t value, std::int32_t minimum, std::int32_t maximu
 // limits of its tray and orientation. Without the record the text stays as loaded.
 std::u16string UserSizeText(SettingsContext* context, std::uint16_t sizeNumber, std::u16string text) {
     FreeSizeRecord record{};
-    if (!GetCoreSeams().getUserSizeRecord(context, sizeNumber - 1, &record)) {
+    if (!GetUserSizeRecord(context, sizeNumber - 1, &record)) {
         return text;
     }
     std::int32_t width = record.width;

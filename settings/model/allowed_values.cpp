@@ -4,11 +4,11 @@
 
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
 #include "settings/core/settings_snapshot.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/change_propagation.h"
+#include "settings/model/resolution_limit.h"
 #include "settings/model/cond_chains.h"
 #include "settings/model/public_members.h"
 
@@ -133,7 +133,7 @@ int SettingsRecompute(SettingsContext* context) {
     if (!context || !context->image) {
         return 0;
     }
-    const auto quality = static_cast<std::uint16_t>(GetCoreSeams().printQualityForPageSize(context));
+    const auto quality = static_cast<std::uint16_t>(PrintQualityForPageSize(context));
     if (quality != 0) {
         SetItemValue(context, kPrintQuality, quality);
     }
@@ -303,6 +303,35 @@ int ItemListOptionNames(SettingsContext* context, std::uint16_t key, std::uint32
     return answer;
 }
 
-void InstallAllowedValueSeams() {
-    GetCoreSeams().itemListValues = ItemListValues;
+namespace {
+constexpr std::uint16_t kSortTypeField = 119;
+// A variable lists a handful of values; a count beyond any list is treated as no memory.
+constexpr std::uint32_t kMaxSortListValues = 4096;
+} // namespace
+
+int HasSortTypeOptions(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    std::uint32_t count = 0;
+    if (ItemListValues(context, kSortTypeField, 0, nullptr, &count) < 0 || count == 0) {
+        return 0;
+    }
+    // A variable lists a handful of values; a count beyond any list is treated as no memory.
+    if (count > kMaxSortListValues) {
+        return 0;
+    }
+    auto* values =
+        static_cast<std::uint32_t*>(AllocZeroed(static_cast<std::uint32_t>(count * sizeof(std::uint32_t))));
+    if (!values) {
+        return 0;
+    }
+    const std::uint32_t capacity = count;
+    int answer = 0;
+    if (ItemListValues(context, kSortTypeField, capacity, values, &count) == 0 && count != 0 &&
+        count <= capacity) {
+        answer = count == 1 && values[0] == 0 ? 0 : 1;
+    }
+    FreeGlobal(values);
+    return answer;
 }

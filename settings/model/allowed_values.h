@@ -69,5 +69,6 @@ int ItemListValues(SettingsContext* context, std::uint16_t key, std::uint32_t ca
 int ItemListOptionNames(SettingsContext* context, std::uint16_t key, std::uint32_t capacity, char* buffer,
                         std::uint32_t* size);
 
-// Installs ItemListValues into the core's itemListValues seam (engine start-up).
-void InstallAllowedValueSeams();
+// 1 when the allowed values of vdmSortType (119) are not empty and not exactly the single value
+// 0 (the model offers collation); 0 otherwise, also when memory is short.
+int HasSortTypeOptions(SettingsContext* context);

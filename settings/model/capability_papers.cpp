@@ -6,9 +6,10 @@
 #include "settings/core/paths.h"
 #include "settings/core/resource_strings.h"
 #include "settings/core/settings_snapshot.h"
-#include "settings/core/seams.h"
+#include "settings/core/user_size_records.h"
 #include "settings/core/units.h"
 #include "settings/model/rule_eval.h"
+#include "settings/model/user_size_steps.h"
 
 #include <cstring>
 #include <functional>
@@ -109,7 +110,7 @@ std::u16string ResourceText(SettingsContext* context, std::uint32_t stringId, in
 // The user's name of user size record k; empty when it has none or it does not convert.
 std::u16string UserSizeName(SettingsContext* context, int k) {
     FreeSizeRecord record{};
-    if (!GetCoreSeams().getUserSizeRecord(context, k, &record)) {
+    if (!GetUserSizeRecord(context, k, &record)) {
         return {};
     }
     const std::size_t length = strnlen(record.name, sizeof record.name);
@@ -127,13 +128,12 @@ std::int32_t DotsToTenthMm(std::int32_t dots) {
 }
 
 // The size of user size or custom size code from its record, filled from the custom size first.
-PaperExtent UserSizeExtent(SettingsContext* context, std::int32_t code) {
-    CoreSeams& seams = GetCoreSeams();
-    const int k = seams.mapPaperIdBack(code, context);
-    seams.userSizeFromCustom(context, code, k);
+PaperExtent ExtentOfUserSizeCode(SettingsContext* context, std::int32_t code) {
+    const int k = MapPaperIdBack(code, context);
+    UserSizeFromCustom(context, code, k);
     std::int32_t width = 0;
     std::int32_t length = 0;
-    seams.userSizeExtent(context, k, &width, &length);
+    UserSizeExtent(context, k, &width, &length);
     return {DotsToTenthMm(width), DotsToTenthMm(length)};
 }
 
@@ -187,15 +187,15 @@ std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t 
     if (!SelectPaperEntry(context, fieldId, &walk)) {
         return kCapsFailed;
     }
-    GetCoreSeams().loadAllUserSizes(context);
+    GetUserSizeSteps().loadAllUserSizes(context);
     std::vector<std::u16string> names;
     WalkOptions(context, walk, [&](const UiOption& option) {
         std::u16string name;
         const SymbolRow* row = OptionSymbol(context, walk.entry->itemId, option);
         const auto code = row ? static_cast<std::int32_t>(static_cast<std::uint16_t>(row->storedValue)) : 0;
         if (slots && IsUserSize(code)) {
-            const int k = GetCoreSeams().mapPaperIdBack(code, context);
-            GetCoreSeams().userSizeFromCustom(context, code, k);
+            const int k = MapPaperIdBack(code, context);
+            UserSizeFromCustom(context, code, k);
             name = UserSizeName(context, k);
             // A user size the user has not named keeps its plain resource name ("User Size n").
             if (name.empty()) {
@@ -217,13 +217,13 @@ std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, st
     if (!SelectPaperEntry(context, fieldId, &walk)) {
         return kCapsFailed;
     }
-    GetCoreSeams().loadAllUserSizes(context);
+    GetUserSizeSteps().loadAllUserSizes(context);
     std::vector<PaperExtent> sizes;
     WalkOptions(context, walk, [&](const UiOption& option) {
         const SymbolRow* row = OptionSymbol(context, walk.entry->itemId, option);
         const auto code = row ? static_cast<std::int32_t>(static_cast<std::uint16_t>(row->storedValue)) : 0;
         if (row && (IsUserSize(code) || code == kCustomPaperSize)) {
-            sizes.push_back(UserSizeExtent(context, code));
+            sizes.push_back(ExtentOfUserSizeCode(context, code));
         } else {
             sizes.push_back(ModelPaperExtent(context, walk, option));
         }

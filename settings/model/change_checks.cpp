@@ -1,7 +1,7 @@
 // The checks a change of a setting goes through: a value against the field's UI entry, its rules,
 // the guards of the function switches, the colour-matching pass-through values and the N-up kind.
 #include "settings/core/field_dictionary.h"
-#include "settings/core/validators.h"
+#include "settings/model/value_checks.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 
@@ -48,18 +48,6 @@ constexpr std::uint32_t kNupKind10Portrait = 161;
 constexpr std::uint32_t kNupKind10Landscape = 163;
 constexpr std::uint32_t kNupKind11Portrait = 129;
 constexpr std::uint32_t kNupKind11Landscape = 130;
-
-// One row of the N-up kind table: the codes of a kind.
-struct NupKindRow {
-    std::uint32_t kind;
-    std::uint32_t codes[4];
-    int count;
-};
-constexpr NupKindRow kNupKinds[] = {
-    {1, {1, 2, 3}, 3},          {2, {33, 34, 37, 38}, 4},      {3, {65, 66, 69, 70}, 4},
-    {4, {97, 98, 101, 102}, 4}, {9, {32769, 32770, 32771}, 3}, {10, {161, 162, 163, 164}, 4},
-    {11, {129, 130}, 2},
-};
 
 int UiTypeOf(const UiEntry* entry) {
     return entry ? (entry->typeWord & ~(kUiIdentity | kUiTypeUnknown)) : 0;
@@ -206,17 +194,6 @@ int IsBinaryValue(std::uint32_t value) {
 
 int IsValueInNodeRange(const NumericValueRecord* range, std::int32_t value) {
     return range && range->minimum <= value && value <= range->maximum ? 1 : 0;
-}
-
-std::uint32_t MapNupKind(std::uint32_t nupType) {
-    for (const NupKindRow& row : kNupKinds) {
-        for (int i = 0; i < row.count; ++i) {
-            if (row.codes[i] == nupType) {
-                return row.kind;
-            }
-        }
-    }
-    return 0;
 }
 
 int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context,

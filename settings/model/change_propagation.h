@@ -46,7 +46,8 @@ int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint3
                            SettingsContext* context);
 // The plain check with the field's own entry, without hide rules and special cases: 1 allowed, 0
 // refused (also when a rule disables the option).
-int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
+                         SettingsContext* context);
 // 1 when an option of the list has the low 16 bits of value as its value; 0 for none or an empty
 // list.
 int IsValueInValueList(const UiOption* list, std::uint32_t value);
@@ -54,8 +55,6 @@ int IsValueInValueList(const UiOption* list, std::uint32_t value);
 int IsBinaryValue(std::uint32_t value);
 // 1 when minimum <= value <= maximum (signed 32-bit); 0 for a null range.
 int IsValueInNodeRange(const NumericValueRecord* range, std::int32_t value);
-// The N-up kind (vdmNUPPOSTKind) of an N-up type code (vdmNUPType); 0 for codes of no kind.
-std::uint32_t MapNupKind(std::uint32_t nupType);
 
 // --- Dependent updates. The image is the settings image whose public members are read and
 // written (normally the context's own); fields named by id are the context's.
@@ -69,9 +68,15 @@ int ApplyPaperSizeWithDefaults(std::int16_t paper, std::uint16_t fieldId, Settin
                                SettingsImage* image);
 // The output paper size of field fieldId (46): the destination geometry fields; 1024 follows the
 // input paper. 1 when geometry was written, else 0.
-int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context, SettingsImage* image);
+int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+                         SettingsImage* image);
 int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
                                      SettingsImage* image);
+// Recalculation after a paper change: kind 1 applies the input and output papers with their
+// defaults (a locale output paper 1025-1028 as the locale paper) and the zoom, kind 3 loads the user
+// size of dmPaperSize, kind 4 that of vdmOutPaperSize (papers 384-393; GetUserSizeSteps); nothing
+// for a null context or another kind.
+void RecalcAfterPaperChange(SettingsContext* context, int kind);
 // dmPrintQuality to dmYResolution and the destination resolutions, with the balance macro.
 void RecalcResolution(SettingsImage* image, SettingsContext* context);
 // vdmDstResolutionW to vdmDstResolutionH, dmPrintQuality and dmYResolution.
@@ -85,8 +90,6 @@ void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context);
 void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context);
 // 1 when the model offers sort types (collation).
 int IsCollateSupported(SettingsContext* context);
-// Loads the quality set that the user macro selects; does nothing unless a macro 32-39 is in use.
-void ApplyUserMacroSelection(SettingsContext* context);
 // Runs the transact rules of every field's UI entry; answers the dictionary's row count.
 int RefreshAllFieldNodes(SettingsContext* context);
 // Runs the transact rules of one field's entry; 0 when the field or its entry is missing.
@@ -94,6 +97,3 @@ std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId);
 // Feature events 11 and 13 without argument.
 void SendFeatureEvent11(SettingsContext* context);
 void SendFeatureEvent13(SettingsContext* context);
-
-// Installs the checks and updates into the core's seams (engine start-up).
-void InstallChangePropagationSeams();

@@ -4,17 +4,17 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_rules.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/units.h"
-#include "settings/core/validators.h"
+#include "settings/core/user_size_records.h"
+#include "settings/model/value_checks.h"
 #include "settings/model/change_propagation.h"
+#include "settings/model/allowed_values.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
-#include "settings/store/named_list_keys.h"
-#include "settings/store/named_lists.h"
+#include "settings/model/user_size_steps.h"
 
 #include <algorithm>
 
@@ -28,12 +28,15 @@ constexpr std::uint16_t kDstResolutionW = 38;
 constexpr std::uint16_t kDstResolutionH = 39;
 constexpr std::uint16_t kSrcGeometry = 40; // 40-45: length, width, printable length, width, x, y
 constexpr std::uint16_t kDstGeometry = 47; // 47-52: the same for the output paper
+constexpr std::uint16_t kOutPaperSize = 46;
+constexpr std::uint16_t kFuncSelectScale = 55;
+constexpr std::uint16_t kScaleType = 87;
+constexpr std::uint16_t kScaleH = 89;
+constexpr std::uint16_t kScaleV = 90;
 constexpr std::uint16_t kMediaType = 54;
 constexpr std::uint16_t kFuncSelectDuplex = 58;
 constexpr std::uint16_t kFreeShortOver = 85;
 constexpr std::uint16_t kDuplexType = 94;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kUserPrintMacro = 179;
 constexpr std::uint16_t kDstPaperLengthMm = 596;
 constexpr std::uint16_t kDstPaperWidthMm = 597;
 constexpr std::uint16_t kFreeSizeWidth = 916;
@@ -41,6 +44,11 @@ constexpr std::uint16_t kFreeSizeLength = 917;
 constexpr std::uint16_t kCustomFunc0 = 1462;
 
 constexpr std::int32_t kSameAsInputPaper = 1024;
+// The output papers that stand for the locale paper, and the paper ids of user sizes 1-10.
+constexpr std::int32_t kFirstLocaleOutputPaper = 1025;
+constexpr std::int32_t kLastLocaleOutputPaper = 1028;
+constexpr std::int32_t kFirstUserSizePaper = 384;
+constexpr std::int32_t kLastUserSizePaper = 393;
 constexpr std::uint32_t kCustomPaperSize = 256;
 constexpr std::int16_t kLandscape = 2;
 
@@ -51,11 +59,6 @@ constexpr std::int16_t kDuplexHorizontal = 3;
 // The field group of the duplex types that bind on the short edge of a portrait sheet.
 constexpr int kShortEdgeDuplexGroup = 0;
 
-// The user macros that select a quality set, and the settings-file flags of their restore.
-constexpr std::uint32_t kFirstQualityMacro = 32;
-constexpr std::uint32_t kLastQualityMacro = 39;
-constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
-
 enum class Mode { kPlain, kWithDefaults };
 
 // A paper as the 32-bit value its field compares with.
@@ -65,6 +68,15 @@ std::uint32_t Widen(std::int32_t value) {
 
 std::int32_t Value32(const SettingsContext* context, std::uint16_t fieldId) {
     return static_cast<std::int32_t>(GetItemValue(context, fieldId));
+}
+
+bool IsLocaleOutputPaper(std::int32_t paper) {
+    return paper >= kFirstLocaleOutputPaper && paper <= kLastLocaleOutputPaper;
+}
+
+// The zoom fits the output paper (vdmFuncSelectScale on with scale type 2).
+bool ScalesToPaper(const SettingsContext* context) {
+    return Value32(context, kFuncSelectScale) != 0 && Value32(context, kScaleType) == 2;
 }
 
 void SetValue32(SettingsContext* context, std::uint16_t fieldId, std::int32_t value) {
@@ -125,7 +137,7 @@ std::int32_t ClampToUserSizeLimits(SettingsContext* context, std::uint16_t limit
 // The width and length of user size record k in 1200-dpi dots (0 when no record is known).
 PaperExtent UserSizeOf(SettingsContext* context, int k) {
     PaperExtent size{0, 0};
-    GetCoreSeams().userSizeExtent(context, k, &size.width, &size.length);
+    UserSizeExtent(context, k, &size.width, &size.length);
     return size;
 }
 
@@ -150,12 +162,11 @@ void WriteUserSizeMembers(SettingsContext* context, SettingsImage* image, const 
 // with the oversize test and the public paper members.
 void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsImage* image, Mode mode,
                         const PaperRect& margins) {
-    CoreSeams& seams = GetCoreSeams();
-    seams.loadAllUserSizes(context);
+    GetUserSizeSteps().loadAllUserSizes(context);
     const std::int32_t resolution = Value32(context, kDstResolutionW);
-    const int k = seams.mapPaperIdBack(paper, context);
-    seams.userSizeFromCustom(context, paper, k);
-    seams.srcUserSizeToItems(context, k);
+    const int k = MapPaperIdBack(paper, context);
+    UserSizeFromCustom(context, paper, k);
+    SrcUserSizeToItems(context, k);
     PaperExtent size = UserSizeOf(context, k);
     size.width = ClampToUserSizeLimits(context, kFreeSizeWidth, size.width);
     size.length = ClampToUserSizeLimits(context, kFreeSizeLength, size.length);
@@ -218,11 +229,10 @@ int UpdateForPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContex
 // resolutions; no oversize test and no public member.
 void ApplyUserSizeOutput(std::int16_t paper, SettingsContext* context, const SettingsImage* image, Mode mode,
                          const PaperRect& margins) {
-    CoreSeams& seams = GetCoreSeams();
-    seams.loadAllUserSizes(context);
-    const int k = seams.mapPaperIdBack(paper, context);
-    seams.userSizeFromCustom(context, paper, k);
-    seams.userSizeToItems(context, k);
+    GetUserSizeSteps().loadAllUserSizes(context);
+    const int k = MapPaperIdBack(paper, context);
+    UserSizeFromCustom(context, paper, k);
+    UserSizeToItems(context, k);
     const std::int32_t resolutionW = Value32(context, kDstResolutionW);
     const std::int32_t resolutionH = Value32(context, kDstResolutionH);
     PaperExtent size = UserSizeOf(context, k);
@@ -293,6 +303,42 @@ int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsCont
 int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
                                      SettingsImage* image) {
     return UpdateDstPaperSize(paper, fieldId, context, image, Mode::kWithDefaults);
+}
+
+void RecalcAfterPaperChange(SettingsContext* context, int kind) {
+    if (!context) {
+        return;
+    }
+    if (kind == 1) {
+        const std::int32_t out = Value32(context, kOutPaperSize);
+        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(Value32(context, kPaperSize)), kPaperSize,
+                                   context, context->image);
+        ApplyOutputPaperSizeWithDefaults(IsLocaleOutputPaper(out) ? LocalePaper(context) : out, kOutPaperSize,
+                                         context, context->image);
+        if (IsLocaleOutputPaper(out) || ScalesToPaper(context)) {
+            // The zoom in percent: destination over source paper, the smaller of width and length.
+            auto option = [&](std::uint16_t id) {
+                return static_cast<std::int32_t>(GetItemOption(context, id));
+            };
+            const std::int32_t byWidth =
+                MulDivSigned(option(kDstGeometry + 1), 100, option(kSrcGeometry + 1));
+            const std::int32_t byLength = MulDivSigned(option(kDstGeometry), 100, option(kSrcGeometry));
+            const std::int32_t zoom = byWidth < byLength ? byWidth : byLength;
+            SetItemOption(context, kScaleH, static_cast<std::uint32_t>(zoom));
+            SetItemOption(context, kScaleV, static_cast<std::uint32_t>(zoom));
+        } else if (out == kSameAsInputPaper &&
+                   !(Value32(context, kFuncSelectScale) != 0 && Value32(context, kScaleType) != 2)) {
+            SetItemOption(context, kScaleH, 100);
+            SetItemOption(context, kScaleV, 100);
+        }
+        return;
+    }
+    if (kind == 3 || kind == 4) {
+        const std::int32_t size = Value32(context, kind == 3 ? kPaperSize : kOutPaperSize);
+        if (size >= kFirstUserSizePaper && size <= kLastUserSizePaper) {
+            GetUserSizeSteps().loadUserSize(context, size - kFirstUserSizePaper);
+        }
+    }
 }
 
 void RecalcResolution(SettingsImage* image, SettingsContext* context) {
@@ -375,32 +421,6 @@ void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context) {
 
 int IsCollateSupported(SettingsContext* context) {
     return HasSortTypeOptions(context);
-}
-
-void ApplyUserMacroSelection(SettingsContext* context) {
-    if (!context || !context->work || GetItemValue(context, kUseUserMacro) != 1) {
-        return;
-    }
-    const auto macro = static_cast<std::uint32_t>(GetItemValue(context, kUserPrintMacro));
-    if (macro < kFirstQualityMacro || macro > kLastQualityMacro) {
-        return;
-    }
-    WCHAR key[kQualityKeyChars] = {};
-    QualityKey(key, static_cast<int>(macro - kFirstQualityMacro));
-    auto* path = static_cast<LPWSTR>(AllocZeroed(static_cast<std::uint32_t>(kPathChars * sizeof(WCHAR))));
-    if (!path) {
-        return;
-    }
-    // A quality set without a file has nothing to restore; one whose file lies outside the list's
-    // folder is skipped whole, name and all.
-    const int found = ReadListFilePath(context, key, path);
-    if (found == kListPathUsable) {
-        GetCoreSeams().settingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
-    }
-    FreeGlobal(path);
-    if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {
-        GetCoreSeams().loadQualityName(context, key);
-    }
 }
 
 int RefreshAllFieldNodes(SettingsContext* context) {

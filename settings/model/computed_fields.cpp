@@ -1,8 +1,7 @@
-// The computed rule fields: the dispatch by field id, the sheet orientation, the tray and paper
-// judgements, and the installation into the core's seams.
+// The computed rule fields: the dispatch by field id and the tray and paper judgements.
 #include "settings/model/computed_fields.h"
 
-#include "settings/core/seams.h"
+#include "settings/core/field_readers.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/computed_internal.h"
 #include "settings/model/feed_orientation.h"
@@ -10,13 +9,6 @@
 #include "settings/model/tray_papers.h"
 
 namespace {
-
-// dmOrientation of a portrait document.
-constexpr std::uint64_t kPortraitDocument = 1;
-// N-up types of the 2-up layouts, and the first booklet duplex type.
-constexpr std::uint64_t kFirstTwoUpType = 1;
-constexpr std::uint64_t kLastTwoUpType = 18;
-constexpr std::uint64_t kFirstBookletType = 17;
 
 // Tray fields of the inserts (fields 836-840).
 constexpr std::uint16_t kCoverInputTray = 125;
@@ -127,23 +119,6 @@ std::int32_t PaperFieldValue(SettingsContext* context, std::uint16_t fieldId) {
 
 } // namespace
 
-int IsSheetLandscape(SettingsContext* context) {
-    if (!context) {
-        return 0;
-    }
-    const bool portraitDocument = ReadCachedField(context, kReadOrientation) == kPortraitDocument;
-    const std::uint64_t nupType = ReadCachedField(context, kReadNupType);
-    if (ReadCachedField(context, kReadFuncNup) == 1 && nupType >= kFirstTwoUpType &&
-        nupType <= kLastTwoUpType) {
-        return portraitDocument ? 1 : 0;
-    }
-    if (ReadCachedField(context, kReadFuncDuplex) == 1 &&
-        ReadCachedField(context, kReadDuplexType) >= kFirstBookletType) {
-        return portraitDocument ? 1 : 0;
-    }
-    return portraitDocument ? 0 : 1;
-}
-
 PaperInputs ReadPaperInputs(SettingsContext* context) {
     PaperInputs in{};
     in.paper = ResolveOutputPaper(context);
@@ -163,11 +138,4 @@ std::int32_t CallBuiltInFunction(SettingsContext* context, std::uint16_t fieldId
         return FinisherFieldValue(context, fieldId);
     }
     return PaperFieldValue(context, fieldId);
-}
-
-void InstallComputedFieldSeams() {
-    CoreSeams& seams = GetCoreSeams();
-    seams.callBuiltInFunction = CallBuiltInFunction;
-    seams.isSheetLandscape = IsSheetLandscape;
-    InstallResolutionLimitSeams();
 }

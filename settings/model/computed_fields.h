@@ -12,17 +12,10 @@ constexpr std::uint16_t kFirstComputedField = 723;
 constexpr std::uint16_t kLastComputedField = 914;
 constexpr std::uint16_t kFieldResolutionOverCheck = 835; // VPD_ResolutionOverCheck
 
-// The value of the computed field: finisher judgements (723-817), the sheet orientation (819),
-// tray paper matches (820-833), the forced feed orientation (827, 828), the page-size check of
-// the resolution (835), the insert-tray papers (836-840), the output paper (841) and its size
-// classes (842-846). 0 for every other id, and for a null context. A question only: the settings
-// are as they were afterwards (field 835 tries the resolution on a copy it puts back).
+// The value of the computed field: finisher judgements (723-817), the sheet orientation (819,
+// IsSheetLandscape of core/field_readers.h), tray paper matches (820-833), the forced feed
+// orientation (827, 828), the page-size check of the resolution (835), the insert-tray papers
+// (836-840), the output paper (841) and its size classes (842-846). 0 for every other id, and for
+// a null context. A question only: the settings are as they were afterwards (field 835 tries the
+// resolution on a copy it puts back).
 std::int32_t CallBuiltInFunction(SettingsContext* context, std::uint16_t fieldId);
-// 1 when the printed sheet is landscape: for 2-up layouts (N-up types 1-18) and booklets (duplex
-// types from 17) when the document is portrait, otherwise when the document is not portrait;
-// 0 else and for a null context.
-int IsSheetLandscape(SettingsContext* context);
-
-// Installs the computed fields, the sheet orientation and the page-size limit of the resolution
-// into the core's seams (engine start-up).
-void InstallComputedFieldSeams();

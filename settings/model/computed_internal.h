@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/core/context.h"
-#include "settings/model/field_readers.h"
+#include "settings/core/field_readers.h"
 #include "settings/model/finisher_papers.h"
 
 #include <cstdint>

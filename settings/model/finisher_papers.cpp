@@ -1,7 +1,7 @@
 // The paper lists of the finisher families and their lookups.
 #include "settings/model/finisher_papers.h"
 
-#include "settings/model/field_readers.h"
+#include "settings/core/field_readers.h"
 
 #include <array>
 #include <cstddef>

@@ -3,12 +3,15 @@
 #include "settings/model/paper_geometry.h"
 
 #include "settings/core/field_dictionary.h"
-#include "settings/core/seams.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/pages.h"
+#include "settings/core/user_size_records.h"
 #include "settings/core/settings_snapshot.h"
 #include "settings/core/units.h"
-#include "settings/core/validators.h"
+#include "settings/model/value_checks.h"
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
+#include "settings/model/user_size_steps.h"
 
 namespace {
 
@@ -111,7 +114,7 @@ bool LoadedUserSize(SettingsContext* context, int k, PaperExtent* extent) {
     if (!scope.Kept()) {
         return false;
     }
-    GetCoreSeams().loadUserSize(context, k);
+    GetUserSizeSteps().loadUserSize(context, k);
     *extent = ConvertedExtent(static_cast<std::int32_t>(GetItemValue(context, kFreeSizeWidth)),
                               static_cast<std::int32_t>(GetItemValue(context, kFreeSizeLength)));
     return true;
@@ -119,11 +122,10 @@ bool LoadedUserSize(SettingsContext* context, int k, PaperExtent* extent) {
 
 // User size record k after the custom size of paperId was copied into it.
 PaperExtent CustomUserSize(SettingsContext* context, std::int16_t paperId, int k) {
-    CoreSeams& seams = GetCoreSeams();
-    seams.userSizeFromCustom(context, paperId, k);
+    UserSizeFromCustom(context, paperId, k);
     std::int32_t width = 0;
     std::int32_t length = 0;
-    seams.userSizeExtent(context, k, &width, &length);
+    UserSizeExtent(context, k, &width, &length);
     return ConvertedExtent(width, length);
 }
 
@@ -233,11 +235,11 @@ int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, s
     if (!context || !extent) {
         return 0;
     }
-    const int k = GetCoreSeams().mapPaperIdBack(paperId, context);
+    const int k = MapPaperIdBack(paperId, context);
     const SettingsImage* image = context->image;
     const auto current = static_cast<std::int16_t>(GetItemValue(context, kPaperSize));
     if ((ReadMember32(image, kMemberFields) & kDmFieldPaperSize) && current != kCustomPaperSize) {
-        GetCoreSeams().userSizeFromCustom(context, paperId, k);
+        UserSizeFromCustom(context, paperId, k);
         PaperExtent loaded{};
         if (!LoadedUserSize(context, k, &loaded)) {
             return 0;
@@ -255,7 +257,7 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
     if (!context || !extent) {
         return 0;
     }
-    const int k = GetCoreSeams().mapPaperIdBack(paperId, context);
+    const int k = MapPaperIdBack(paperId, context);
     if (paperId == kCustomPrintSize) {
         *extent = CustomUserSize(context, paperId, k);
         return 1;
@@ -284,10 +286,25 @@ std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::i
     return 0;
 }
 
-void InstallPaperGeometrySeams() {
-    GetCoreSeams().findPaperEntry = [](SettingsContext* context, std::int32_t width, std::int32_t length,
-                                       int tolerance) {
-        return FindPaperEntry(context, static_cast<std::int16_t>(width), static_cast<std::int16_t>(length),
-                              tolerance);
-    };
+int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
+                   std::int32_t* maximum) {
+    if (!context || !control || !minimum || !maximum) {
+        return 0;
+    }
+    // The limits of the tray and orientation that the shown custom-size page edits.
+    CustomSizeLimitsEvent page{control, 0, 0, 0};
+    SendFeatureEvent(context, kFeatureEventCustomSizeLimits, &page);
+    if (page.found != 0) {
+        *maximum = ToDisplayUnit(context, 0, ToInt32Length(page.maximum));
+        *minimum = ToDisplayUnit(context, 0, ToInt32Length(page.minimum));
+        return 1;
+    }
+    // Else the value range of the control's Numeric node.
+    const UiEntry* node = FindNodeByKey(control->entryId, context);
+    if (!node || (node->typeWord & 0xFF) != kUiNumeric || !node->options) {
+        return 0;
+    }
+    const auto* range = static_cast<const NumericValueRecord*>(node->options);
+    RoundLimitsInwards(context, range->minimum, range->maximum, minimum, maximum);
+    return 1;
 }

@@ -55,5 +55,11 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
 // are passed over. 0 when nothing matches, and for a context without a model or paper entry.
 std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::int16_t length, int tolerant);
 
-// Installs FindPaperEntry behind the core's findPaperEntry seam (engine start-up).
-void InstallPaperGeometrySeams();
+struct ControlRecord;
+// The size limits that a custom-size control allows, in the display unit: the limits the custom
+// paper size module gives for the control (kFeatureEventCustomSizeLimits) converted as they are;
+// else the minimum and maximum of the Numeric node of the control's model entry, rounded inwards
+// as UserSizeLimits does. Answers 1 when both outputs were written; 0 (outputs unchanged) when
+// neither applies or for a null argument.
+int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
+                   std::int32_t* maximum);

@@ -4,7 +4,6 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
 #include "settings/core/settings_snapshot.h"
 #include "settings/core/static_tables.h"
@@ -178,8 +177,4 @@ int IsScaledPaperWithinLimit(SettingsContext* context) {
         }
     }
     return w <= kPageLimitDots && l <= kPageLimitDots ? 1 : 0;
-}
-
-void InstallResolutionLimitSeams() {
-    GetCoreSeams().printQualityForPageSize = PrintQualityForPageSize;
 }

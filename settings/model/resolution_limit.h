@@ -28,7 +28,7 @@ constexpr int kResolutionTestAtMost = 1;
 // settings). 0 for a null context or one without settings.
 std::uint16_t ResolutionForPageSize(SettingsContext* context, int which, int test);
 // ResolutionForPageSize with dmPrintQuality and the equality test; callers write a non-zero
-// answer into dmPrintQuality. Installed as the core's printQualityForPageSize seam.
+// answer into dmPrintQuality (the devmode merge and the recomputation of derived settings).
 std::int32_t PrintQualityForPageSize(SettingsContext* context);
 // ResolutionForPageSize with vdmDstResolutionW and the at-most test, asked as a question: the
 // settings are put back as they were found (image, change states, modified word and change
@@ -45,6 +45,3 @@ int IsSrcPaperWithinWideLimit(SettingsContext* context);
 // types above 0x8000) is below kPageLimitDots + 1 both ways; else 0. The products are taken
 // without overflow.
 int IsScaledPaperWithinLimit(SettingsContext* context);
-
-// Installs PrintQualityForPageSize into the core's seams (engine start-up).
-void InstallResolutionLimitSeams();

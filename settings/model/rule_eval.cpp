@@ -7,8 +7,9 @@
 #include "settings/core/image.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/pages.h"
-#include "settings/core/seams.h"
+#include "settings/core/feature_module.h"
 #include "settings/core/static_tables.h"
+#include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/model_readers.h"
 
@@ -37,12 +38,11 @@ std::int32_t FieldCellValue(SettingsContext* context, std::uint16_t fieldId, boo
     if (!d) {
         return 0;
     }
-    CoreSeams& seams = GetCoreSeams();
     if (fieldId >= 723 && fieldId <= 914) {
-        return seams.callBuiltInFunction(context, fieldId);
+        return CallBuiltInFunction(context, fieldId);
     }
     if (fieldId >= 1260 && fieldId <= 1419) {
-        return seams.computeJudgeHookUcf(context, fieldId);
+        return ComputeFeatureModuleField(context, fieldId);
     }
     if (fieldId >= 1420 && fieldId <= 1451) {
         return JudgePreviewPrint(context, fieldId);
@@ -105,9 +105,7 @@ const CustomMediaSlot* FindCustomMediaSlot(std::uint16_t optionValue) {
 }
 
 bool CustomMediaApplies(SettingsContext* context) {
-    CoreSeams& seams = GetCoreSeams();
-    return HasModelFeature(5) && seams.featureBit(context, 12) &&
-           seams.hasModelCapability(context, static_cast<int>(kCustomMediaCapability));
+    return HasModelFeature(5) && FeatureBit(12) && HasModelCapability(context, kCustomMediaCapability);
 }
 
 // The disabled Judge of the option that a custom media slot's base media type stands for.
@@ -539,23 +537,4 @@ std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context) {
         return 0;
     }
     return RunTransactList(ListOf<TransactRecord>(node->rules->transactList), context);
-}
-
-std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t argument) {
-    return GetCoreSeams().dispatchJobCredentialRequest(context, 0x30040, argument);
-}
-
-std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t argument) {
-    return GetCoreSeams().dispatchJobCredentialRequest(context, 0x30080, argument);
-}
-
-namespace {
-int NodeTypeSeam(SettingsContext* context, std::uint16_t fieldId) {
-    const UiEntry* node = GetFieldNode(fieldId, context);
-    return node ? (node->typeWord & ~(kUiIdentity | kUiTypeUnknown)) : -1;
-}
-} // namespace
-
-void InstallRuleEvalSeams() {
-    GetCoreSeams().fieldNodeType = NodeTypeSeam;
 }

@@ -80,9 +80,3 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
 // 1 only for field 1420 when preview printing applies (front-function bit 0x100, no API use, no
 // job-binder pass-through, preview print and the companion viewer installed); else 0.
 std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId);
-// The job-credential requests of the read (0x30040) and write (0x30080) cycles.
-std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t argument);
-std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t argument);
-
-// Installs the node and rule answers into the core's seams (the field's node type).
-void InstallRuleEvalSeams();

@@ -3,7 +3,7 @@
 #include "settings/model/tray_papers.h"
 
 #include "settings/core/field_dictionary.h"
-#include "settings/model/field_readers.h"
+#include "settings/core/field_readers.h"
 
 #include <array>
 #include <cstddef>

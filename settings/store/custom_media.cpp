@@ -3,8 +3,8 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/static_tables.h"
-#include "settings/store/printer_data.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,9 +12,9 @@
 #include "settings/core/text_util.h"
 #include "settings/store/device_items.h"
 #include "settings/store/persistent_settings.h"
-#include "settings/store/printer_data.h"
-#include "settings/store/registry_access.h"
-#include "settings/store/stored_settings_seams.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
+#include "settings/store/printer_fonts.h"
 
 #include <string>
 
@@ -61,11 +61,10 @@ int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int ar
 }
 
 int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context) {
-    StoredSettingsSeams& seams = GetStoredSettingsSeams();
     switch (kind) {
     case kReloadAll:
         LoadPersistentSettingsClass(printer, context, kPersistAllAreas, 0);
-        seams.loadPrinterFonts(printer, context);
+        LoadPrinterFonts(printer, context);
         break;
     case kReloadAreas3And1:
         LoadPersistentSettingsClass(printer, context, kArea3, 0);
@@ -73,7 +72,7 @@ int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context)
         break;
     case kReloadArea2:
         LoadPersistentSettingsClass(printer, context, kArea2, 0);
-        seams.loadPrinterFonts(printer, context);
+        LoadPrinterFonts(printer, context);
         break;
     default:
         break;
@@ -86,7 +85,7 @@ int RefreshAfterDeviceQuery(SettingsContext* context) {
         return 1;
     }
     ReloadPersistentSettings(context->printer, kReloadAll, context);
-    GetStoredSettingsSeams().refreshDeviceInformation(context);
+    RefreshDeviceInformation(context);
     return 1;
 }
 

@@ -12,7 +12,7 @@
 #include "settings/store/ini_text.h"
 #include "settings/store/persist_internal.h"
 #include "settings/store/persistent_settings.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <string>
 #include <vector>

@@ -12,7 +12,6 @@
 #include "settings/core/image.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/store/default_presets.h"
 #include "settings/store/device_info.h"
@@ -191,9 +190,8 @@ int AsksForCustomMedia(SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    CoreSeams& seams = GetCoreSeams();
-    return HasModelFeature(5) && seams.featureBit(context, 11) && seams.featureBit(context, 12) &&
-                   seams.hasModelCapability(context, static_cast<int>(kCustomMediaCapability))
+    return HasModelFeature(5) && FeatureBit(11) && FeatureBit(12) &&
+                   HasModelCapability(context, kCustomMediaCapability)
                ? 1
                : 0;
 }

@@ -19,8 +19,8 @@ struct BidiSession {
 };
 
 // 1 when the query also asks for the device's custom media: the model has feature 5, the driver's
-// feature bits 11 and 12 are set and the model has the custom media capability (the last two asked
-// through the core's featureBit and hasModelCapability seams); 0 otherwise or for null.
+// feature bits 11 and 12 are set and the model has the custom media capability (FeatureBit and
+// HasModelCapability of core/feature_bits.h); 0 otherwise or for null.
 int AsksForCustomMedia(SettingsContext* context);
 
 // Largest schema or item the query takes from the library; a larger size fails the reader.

@@ -9,48 +9,9 @@
 #pragma once
 
 #include "settings/core/context.h"
-#include "settings/core/pages.h"
+#include "settings/core/feature_module.h"
 
 #include <cstdint>
-
-// A command: a built-in function id of the rule language (a BUILT_IN_FUNC_ symbol value, or a
-// lock key 10000-11976). Answers non-zero when the module handled it, which ends the broadcast.
-using FeatureCommandHandler = std::int32_t (*)(SettingsContext* context, std::uint16_t command, void* data);
-// A window message of a page (control null) or of one of its controls; non-zero when handled.
-// Only the user-interface library's modules handle messages.
-using FeatureMessageHandler = std::int64_t (*)(SettingsContext* context, const PageRecord* page,
-                                               const ControlRecord* control, std::uint32_t message,
-                                               std::uint64_t wparam, std::int64_t lparam, void* data);
-// An event with its record (filled by the sender; the answering module writes its answer into
-// it), or null for the events without one. Non-zero ends the broadcast.
-using FeatureEventHandler = std::int32_t (*)(SettingsContext* context, std::int32_t event, void* argument,
-                                             void* data);
-
-// One row of the table. In the library's table data is null; in a context's hook list it is the
-// module's private block (dataSize zero-filled bytes, null for a size of 0 or when memory was
-// short). A null handler is skipped by the broadcasts.
-struct FeatureModule {
-    std::uint64_t dataSize;
-    void* data;
-    FeatureCommandHandler OnCommand;
-    FeatureMessageHandler OnMessage;
-    FeatureEventHandler OnEvent;
-};
-
-// The rows of the table, in the order every library keeps them.
-enum FeatureModuleRow : int {
-    kModulePresets = 0,
-    kModuleStamps = 1,
-    kModuleColorProfiles = 2,
-    kModuleCustomPaper = 3,
-    kModuleChapters = 4,
-    kModuleOptionIcons = 5,
-    kModuleFontSubst = 6,
-    kModuleSummary = 7,
-    kModuleLocks = 8,
-    kModuleTextChecks = 9,
-    kFeatureModuleCount = 10
-};
 
 // The library's table; *count (when given) receives kFeatureModuleCount. Never null; the rows
 // belong to the library and change only through SetFeatureModuleHandlers.
@@ -76,7 +37,3 @@ std::int32_t IgnoreModuleEvent2(SettingsContext* context, std::int32_t event, vo
 std::int64_t IgnoreModuleMessage(SettingsContext* context, const PageRecord* page,
                                  const ControlRecord* control, std::uint32_t message, std::uint64_t wparam,
                                  std::int64_t lparam, void* data);
-
-// Installs the hook list, the feature-module broadcasts, the feature mask, the model capability
-// test and the modules' computed rule fields into the core's seams. Run at process attach.
-void InstallFeatureModuleSeams();

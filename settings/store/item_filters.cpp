@@ -2,7 +2,6 @@
 #include "settings/store/item_filters.h"
 
 #include "settings/core/feature_bits.h"
-#include "settings/core/seams.h"
 #include "settings/core/image.h"
 #include "settings/core/static_tables.h"
 
@@ -11,20 +10,14 @@
 namespace {
 // Field group of the printer-section ids that are not device items.
 constexpr int kNotPrinterSectionGroup = 5;
-constexpr int kCustomMediaFeatureBit = 12;
+constexpr std::uint32_t kCustomMediaFeatureBit = 12;
 } // namespace
 
 int IsCustomMediaActive(const SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    // Through the core's seams, which answer the driver's feature mask and the model's capability.
-    CoreSeams& seams = GetCoreSeams();
-    auto* asked = const_cast<SettingsContext*>(context);
-    return seams.featureBit(asked, kCustomMediaFeatureBit) &&
-                   seams.hasModelCapability(asked, static_cast<int>(kCustomMediaCapability))
-               ? 1
-               : 0;
+    return FeatureBit(kCustomMediaFeatureBit) && HasModelCapability(context, kCustomMediaCapability) ? 1 : 0;
 }
 
 int IsPrinterSectionItem(const FieldDescriptor* row) {

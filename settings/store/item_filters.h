@@ -14,8 +14,8 @@ constexpr std::uint16_t kFirstCustomMediaId = 1495;
 constexpr std::uint16_t kLastCustomMediaId = 1543;
 
 // 1 when custom media is active: feature bit 12 of the driver's mask and capability 1 of the
-// context's model, asked through the core's featureBit and hasModelCapability seams (never with
-// this driver's mask); 0 otherwise or for null.
+// context's model (FeatureBit and HasModelCapability; never with this driver's mask); 0 otherwise
+// or for null.
 int IsCustomMediaActive(const SettingsContext* context);
 // 1 for the printer-section fields: ids 10001-10434 outside field group 5 (10001-10011, 10354,
 // 10355); 0 otherwise or for null.

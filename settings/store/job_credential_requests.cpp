@@ -1,7 +1,6 @@
 // The requests of the job-credential exchange: loading and opening, reading and sending the
 // masked items, closing and unloading, as one request code says.
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/store/job_credentials.h"
 #include "settings/store/job_credentials_internal.h"
@@ -63,10 +62,6 @@ std::int32_t RunCycle(SettingsContext* context, JobCredentialBinding* binding, s
     return static_cast<std::int32_t>(opened);
 }
 
-std::int32_t DispatchSeam(SettingsContext* context, std::uint32_t request, std::uint64_t mask) {
-    return DispatchJobCredentialRequest(context, request, mask);
-}
-
 } // namespace
 
 std::int32_t DispatchJobCredentialRequest(SettingsContext* context, std::uint32_t request,
@@ -109,6 +104,14 @@ std::int32_t DispatchJobCredentialRequest(SettingsContext* context, std::uint32_
     }
 }
 
+std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t mask) {
+    return DispatchJobCredentialRequest(context, kJcReadCycle, mask);
+}
+
+std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t mask) {
+    return DispatchJobCredentialRequest(context, kJcWriteCycle, mask);
+}
+
 std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, std::uint64_t mask) {
     return IsModelSwitchOn() == 1 ? DispatchJobCredentialRequest(context, kJcReadCycle, mask) : 0;
 }
@@ -122,9 +125,4 @@ void ReleaseJobCredentialBinding(SettingsContext* context) {
     if (binding && (binding->connection || binding->module)) {
         CloseAndUnload(context, binding);
     }
-}
-
-void InstallJobCredentialSeams() {
-    GetCoreSeams().dispatchJobCredentialRequest = DispatchSeam;
-    GetCoreSeams().releaseJobCredentials = ReleaseJobCredentialBinding;
 }

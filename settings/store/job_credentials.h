@@ -76,8 +76,10 @@ DWORD JobCredentialItemToField(SettingsContext* context, DWORD item);
 // when memory is short (nothing sent). The buffers that carried a credential are wiped.
 DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32_t mode);
 
-// The read cycle (0x30040) and the write cycle (0x30080) of the driver API, run when the model
-// switch is on (IsModelSwitchOn); else 0.
+// The read cycle (0x30040) and the write cycle (0x30080) of the masked items.
+std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t mask);
+std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t mask);
+// The same cycles of the driver API, run when the model switch is on (IsModelSwitchOn); else 0.
 std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, std::uint64_t mask);
 std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint64_t mask);
 
@@ -104,9 +106,6 @@ void* AllocPrinterInfoForPlugin(HANDLE printer, DWORD level);
 
 // For a context destroyed for good: closes the connection and frees the library that its binding
 // still holds (the steps of the close requests), leaving neither in the binding. Nothing for a null
-// context, one without a work area or an empty binding.
+// context, one without a work area or an empty binding. The context's destruction reaches it
+// through the context steps (settings/core/context_steps.h).
 void ReleaseJobCredentialBinding(SettingsContext* context);
-
-// Installs DispatchJobCredentialRequest behind the core's dispatchJobCredentialRequest seam and
-// ReleaseJobCredentialBinding behind its releaseJobCredentials seam. Run at process attach.
-void InstallJobCredentialSeams();

@@ -9,15 +9,13 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/model_desc.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/custom_media.h"
-#include "settings/store/printer_data.h"
-#include "settings/store/registry_access.h"
-#include "settings/store/stored_settings_seams.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
 #include "settings/store/user_information.h"
 
 #include <algorithm>
@@ -217,14 +215,4 @@ int LoadLockData(HANDLE printer, SettingsContext* context) {
     }
     SendFeatureCommand(context, kInitLockInfoCommand);
     return 1;
-}
-
-void InstallLockDataSeams() {
-    GetCoreSeams().loadLockData = LoadLockData;
-    StoredSettingsSeams& stored = GetStoredSettingsSeams();
-    stored.loadLockDefaultData = LoadLockDefaultData;
-    stored.loadUserInformationFile = LoadUserInformationFile;
-    stored.loadDriverSettingsFlag = LoadDriverSettingsFlag;
-    stored.loadCustomMedia = LoadCustomMedia;
-    stored.saveCustomMedia = SaveCustomMedia;
 }

@@ -46,8 +46,3 @@ int GetLockedResolution(SettingsContext* context);
 // (the locks applied before it stay, a lock with two values is applied only when both were read).
 // 1 when every lock on was applied; 0 also for a null context.
 int LoadLockData(HANDLE printer, SettingsContext* context);
-
-// Installs the operations of the user information, lock and custom media data behind their seams
-// (engine start-up): LoadLockDefaultData, LoadLockData, the user information file and the
-// per-user registry switch, and the custom media list.
-void InstallLockDataSeams();

@@ -6,6 +6,7 @@
 #include "settings/core/setting_predicates.h"
 #include "settings/model/change_propagation.h"
 #include "settings/store/device_info.h"
+#include "settings/store/device_query.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/persistent_settings.h"
 #include "settings/store/settings_file_items.h"
@@ -27,13 +28,6 @@ constexpr std::uint16_t kFieldFuncSelectChapter = 69; // vdmFuncSelectChapter
 constexpr std::uint16_t kFieldChapterDefTray[3] = {10278, 10279, 10280};
 // The device's tray code whose tray the default chapter trays take back on a new query.
 constexpr std::int32_t kResetDeviceTrayCode = 3;
-
-// Until the device query plugs its tray map in, no device tray code is known (0, as the map
-// answers for a code it does not hold).
-std::int32_t TrayOfUnknownDevice(std::int32_t) {
-    return 0;
-}
-ChapterTrayMapper g_trayOfDeviceCode = TrayOfUnknownDevice;
 
 // Attribute bits of a device tray that make it a chapter-separator source of kind 1, 2, 3, and the
 // query result flags that say such a default tray was found.
@@ -257,7 +251,7 @@ void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, st
 }
 
 void ResetChapterDefaultTrays(SettingsContext* context) {
-    const std::int32_t tray = g_trayOfDeviceCode(kResetDeviceTrayCode);
+    const std::int32_t tray = MapTrayCode(kResetDeviceTrayCode);
     for (std::uint16_t field : kFieldChapterDefTray) {
         SetItemValue(context, field, static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray)));
     }
@@ -301,10 +295,6 @@ std::int32_t HandleChapterEvent(SettingsContext* context, std::int32_t event, vo
     default:
         return OnTrayEvent(context, event, argument);
     }
-}
-
-void SetChapterTrayMapper(ChapterTrayMapper mapper) {
-    g_trayOfDeviceCode = mapper ? mapper : TrayOfUnknownDevice;
 }
 
 void InstallChapterModule() {

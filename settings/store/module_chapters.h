@@ -136,14 +136,9 @@ std::int32_t ChapterTrayFlag(std::uint32_t trayFlags, std::int32_t kind);
 // sets 0x04, 0x08 or 0x10 in the result flags (when given); nothing without any of them.
 void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, std::int32_t tray,
                            std::uint8_t* resultFlags);
-// The three default chapter trays take the tray of the device's tray code 3 (through the tray
-// mapper below; 0 while no mapper is plugged in).
+// The three default chapter trays take the tray of the device's tray code 3 (the device query's
+// tray map, MapTrayCode).
 void ResetChapterDefaultTrays(SettingsContext* context);
-// Turns a device tray code into a driver tray value; 0 for a code it does not know.
-using ChapterTrayMapper = std::int32_t (*)(std::int32_t deviceCode);
-// Plugs in the device query's tray map (MapTrayCode); null puts back the answer without a device
-// query, which knows no code (0). Not locked: called at process attach.
-void SetChapterTrayMapper(ChapterTrayMapper mapper);
 // Writes the value of the source cover media-type field (404, 405, 406, 407 or 409) into the other
 // four; answers 1 (0 with nothing written for another field).
 std::int32_t CopyCoverMediaType(SettingsContext* context, std::uint16_t sourceField);

@@ -10,7 +10,7 @@
 #include "settings/core/resource_strings.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/undo_stack.h"
-#include "settings/core/validators.h"
+#include "settings/core/value_predicates.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/judge_hook_fields.h"
 #include "settings/store/named_lists.h"

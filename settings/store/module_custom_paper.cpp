@@ -3,14 +3,15 @@
 #include "settings/store/module_custom_paper.h"
 
 #include "settings/core/field_dictionary.h"
-#include "settings/core/public_devmode.h"
+#include "settings/core/feature_module.h"
 #include "settings/core/setting_rules.h"
 #include "settings/core/units.h"
+#include "settings/model/paper_geometry.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_desc.h"
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
-#include "settings/store/custom_size_limits.h"
+#include "settings/core/custom_size_limits.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/named_lists.h"
 

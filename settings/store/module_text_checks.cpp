@@ -3,8 +3,9 @@
 #include "settings/store/module_text_checks.h"
 
 #include "settings/core/field_dictionary.h"
-#include "settings/core/public_devmode.h"
+#include "settings/core/feature_module.h"
 #include "settings/model/rule_eval.h"
+#include "settings/store/device_query.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/module_color_profiles.h"
 
@@ -19,11 +20,6 @@ constexpr std::uint16_t kFieldUiCtrlCopyGuard = 541;      // vdmFunc2SelectUICtr
 constexpr std::uint16_t kFieldUiCtrlWaterMark = 542;      // vdmFunc2SelectUICtrlWaterMark
 constexpr std::array<std::int16_t, 3> kCopyGuardControls = {2928, 2929, 2974};
 constexpr std::array<std::int16_t, 7> kWaterMarkControls = {2088, 2089, 2090, 2091, 2092, 2406, 2407};
-
-std::int32_t DeviceInfoNotKnown(SettingsContext*, std::uint64_t) {
-    return 0;
-}
-constexpr TextCheckLinks kMissingLinks{DeviceInfoNotKnown};
 
 void PutAnswer(void* argument, std::int32_t answer) {
     if (argument) {
@@ -67,15 +63,6 @@ const PageRecord* PageOf(void* argument) {
 
 } // namespace
 
-TextCheckLinks& GetTextCheckLinks() {
-    static TextCheckLinks links = kMissingLinks;
-    return links;
-}
-
-void ResetTextCheckLinks() {
-    GetTextCheckLinks() = kMissingLinks;
-}
-
 void CopyCopiesToSeparationSheetCycle(SettingsContext* context) {
     if (!context) {
         return;
@@ -101,7 +88,7 @@ std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, 
     switch (event) {
     case kEventDeviceInfoQuery:
         if (auto* record = static_cast<DeviceInfoEventRecord*>(argument)) {
-            record->answer = GetTextCheckLinks().obtainDeviceInfo(context, record->code);
+            record->answer = ObtainDeviceInfo(context, context->image);
         }
         return 1;
     case kEventDeviceQueryAnswer:

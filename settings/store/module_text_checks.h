@@ -17,7 +17,7 @@ constexpr std::uint16_t kCommandCopyCopiesToSeparationCycle = 901;
 
 // Events of the module and their records. The answer slots of events 21, 30 and 54 are a 32-bit
 // integer at the start of the sender's slot (the senders give zero-filled slots of 32 or 64 bits);
-// event 32 has the record ResolutionEventRecord (settings/core/public_devmode.h).
+// event 32 has the record ResolutionEventRecord (settings/engine/public_devmode.h).
 constexpr std::int32_t kEventDeviceInfoQuery = 17;
 constexpr std::int32_t kEventDeviceQueryAnswer = 21;
 constexpr std::int32_t kEventAllResolutions = 30;
@@ -30,7 +30,7 @@ constexpr std::int32_t kEventDevmodePaperSize = 67;
 
 // Event 17: the user-interface library asks for the device information.
 struct DeviceInfoEventRecord {
-    std::uint64_t code;  // the query code, handed to the device query
+    std::uint64_t code;  // the query code of the sender (not read)
     std::int32_t answer; // the device query's result
 };
 // Events 34 and 35 (a page's sub-dialog cancelled or accepted) have the record PageEventRecord
@@ -54,7 +54,8 @@ std::int32_t RunTextCheckCommand(SettingsContext* context, std::uint16_t command
 // Nothing for a null context.
 void CopyCopiesToSeparationSheetCycle(SettingsContext* context);
 // OnEvent of the module:
-//  17: answer := the device query's result (TextCheckLinks::obtainDeviceInfo with the code);
+//  17: answer := the device query's result for the context's own settings (ObtainDeviceInfo; the
+//      code the sender passes names no image of ours, so it is not taken as one);
 //  21, 54: answer := 1 (54: the locale paper is the small size, Letter or A4);
 //  30: answer := 0;
 //  32: answer := the default of the field's UI entry (GetNodeDefaultValue), turned into a stored
@@ -69,17 +70,6 @@ void CopyCopiesToSeparationSheetCycle(SettingsContext* context);
 // each answers 1 (also with a null record, which then changes nothing). Every other event, and a
 // null context: 0.
 std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
-
-// Operations of other parts that this module calls, each with the answer it gives while the part
-// is not there: the device query (ObtainDeviceInfo with the query code) answers 0, device
-// information not known.
-struct TextCheckLinks {
-    std::int32_t (*obtainDeviceInfo)(SettingsContext* context, std::uint64_t code);
-};
-// The links of this library image; never null. Written at engine start-up (not locked).
-TextCheckLinks& GetTextCheckLinks();
-// Puts the answers of the missing modules back into every link.
-void ResetTextCheckLinks();
 
 // Plugs the module into its row of the feature-module table (engine start-up).
 void InstallTextCheckModule();

@@ -5,9 +5,9 @@
 #include "platform/wincodepage.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 #include "settings/core/text_util.h"
 #include "settings/store/named_lists.h"
+#include "settings/store/settings_file.h"
 
 #include <string>
 
@@ -41,7 +41,7 @@ int RestoreListFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags)
     // The entry counts as read when the settings-file result says its section was read (a key it
     // lacks leaves that field alone); a restore that never starts leaves the file unreadable.
     SetPresetLoadFlag(context, kListResultUnreadable);
-    GetCoreSeams().settingsFileRestore(context->printer, path, flags, context);
+    SettingsFileRestore(context->printer, path, flags, context);
     return GetPresetLoadFlag(context) == 0 ? 1 : 0;
 }
 
@@ -49,7 +49,7 @@ int SaveListFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags) {
     if (!context || !path) {
         return 0;
     }
-    return GetCoreSeams().settingsFileSave(context->printer, path, flags, context);
+    return SettingsFileSave(context->printer, path, flags, context);
 }
 
 int RestoreListSection(SettingsContext* context, LPCWSTR section, std::uint32_t flags) {
@@ -107,23 +107,4 @@ int WriteListText(SettingsContext* context, LPCWSTR key, LPCWSTR text) {
         value.push_back(in[0] == u'\r' || in[0] == u'\n' ? u' ' : in[0]);
     }
     return IniWriteString(section.c_str(), key, value.c_str(), iniPath.c_str()) ? 1 : 0;
-}
-
-void ToAnsiText(char* destination, std::size_t capacity, LPCWSTR text, std::size_t maxUnits) {
-    if (!destination || capacity == 0) {
-        return;
-    }
-    for (std::size_t i = 0; i < capacity; ++i) {
-        destination[i] = 0;
-    }
-    std::u16string_view source = WView(text).substr(0, maxUnits);
-    // A pair of units is never cut in two.
-    if (!source.empty() && source.size() == maxUnits && source.back() >= 0xD800 && source.back() <= 0xDBFF) {
-        source.remove_suffix(1);
-    }
-    ULONG written = 0;
-    if (capacity > 1 && !source.empty()) {
-        RtlUnicodeToMultiByteN(destination, static_cast<ULONG>(capacity - 1), &written, source.data(),
-                               static_cast<ULONG>(source.size() * sizeof(WCHAR)));
-    }
 }

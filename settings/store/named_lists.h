@@ -1,5 +1,5 @@
 // The named lists of the per-printer settings INI: presets with their in-memory snapshots,
-// quality sets, stamps and user paper sizes with the work area's FreeSizeRecord rows.
+// quality sets, stamps and user paper sizes.
 //
 // Presets and quality sets are counted lists of settings files named in the printer section
 // ("Count", "PresetList%d" with "Name" and "Comment"; "QualityCount", "QualityList%d" with
@@ -16,6 +16,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/user_size_records.h"
 #include "settings/store/named_list_keys.h"
 #include "settings/store/settings_file_items.h"
 
@@ -29,15 +30,14 @@ constexpr std::uint32_t kListModeStamp = kSettingsFileStamp;
 constexpr std::uint32_t kListModeUserSize = kSettingsFileUserSize;
 static_assert(kListModePreset == 0x8004 && kListModeQualityCopy == 0x2010);
 
-// Operations of PresetSlots besides kPresetSlotsForget (0) and kPresetSlotsFree (3) of seams.h.
+// Operations of PresetSlots.
+constexpr int kPresetSlotsForget = 0;
 constexpr int kPresetSlotsUnpack = 1;
 constexpr int kPresetSlotsPack = 2;
+constexpr int kPresetSlotsFree = 3;
 
 // The stamp number that has its own section without counting in "StampCount".
 constexpr int kStampOwnSection = 256;
-// User paper sizes: ten sizes; twelve records with the custom paper and print size.
-constexpr int kUserSizeCount = 10;
-constexpr int kUserSizeIdCount = kUserSizeCount + 2;
 
 // --- List files.
 
@@ -110,6 +110,10 @@ int LoadQualityByKey(SettingsContext* context, LPCWSTR key);
 int LoadQualityByIndex(SettingsContext* context, int n);
 // wdmUserSetName := the text of the key + "Name" (at most 260 characters, cut to the field).
 void LoadQualityName(SettingsContext* context, LPCWSTR key);
+// Loads the quality set that the user macro selects (vdmUserPrintMacro 32-39 while vdmUseUserMacro
+// is 1): restores its file when the list names a usable one, and takes its name when the merge
+// keeps disabled values; does nothing for a null context or when no such macro is in use.
+void ApplyUserMacroSelection(SettingsContext* context);
 // Saves the current settings into the set's file (kListModeQuality); a path that is empty or
 // outside the list's folder is never written. 1 when written.
 int SaveQualityByKey(SettingsContext* context, LPCWSTR key);
@@ -138,13 +142,9 @@ int SelectStampIfValid(SettingsContext* context);
 
 // --- User paper sizes.
 
-// 10 and 12; 1 for the paper ids 384-393.
-int UserSizeCount(const SettingsContext* context);
-int UserSizeIdCount(const SettingsContext* context);
-int IsUserSizeId(std::int32_t paper);
-// The ten rows of four field ids (width, length, tray, orientation of user sizes 1-10, ids
-// 1118-1157), ended by a zero row. Static.
-const std::uint16_t (*UserSizeFieldTable())[4];
+// The records themselves and their moves to and from the fields are the core's
+// (settings/core/user_size_records.h).
+
 // Clears fields 915-919, reads section UserSizeKey(n) in kListModeUserSize and copies the size's
 // width, length, tray and orientation into the fields of user size n + 1. 1 when read; 0 for n
 // outside 0-9 (nothing done).
@@ -160,27 +160,3 @@ int LoadSrcUserSize(SettingsContext* context, int n);
 // kChangeUserSizesLoaded), leaving the settings as they were apart from the ten sizes' fields.
 // Answers 1 (also when they were loaded before); 0 for a null context.
 int LoadAllUserSizes(SettingsContext* context);
-// Record n (0-11) to fields 915-919 / 920-924, and back. 0 for n outside 0-11 or a context
-// without a work area (nothing changes); else 1.
-int UserSizeToItems(SettingsContext* context, int n);
-int SrcUserSizeToItems(SettingsContext* context, int n);
-int ItemsToUserSize(SettingsContext* context, int n);
-int SrcItemsToUserSize(SettingsContext* context, int n);
-// Record n's width, length, tray and orientation to the fields of user size n + 1; 0 for n
-// outside 0-9.
-int ApplyUserSize(SettingsContext* context, int n);
-// Fills record index (0-11) from the custom paper size (paper 256, fields 340-343, string 752) or
-// the custom print size (paper 448, fields 344-347, string 753). 0 for other papers or indexes.
-int UserSizeFromCustom(SettingsContext* context, std::int32_t paper, int index);
-// The paper id of record index among the first count of the twelve pairs {0, 384} ... {9, 393},
-// {10, 256}, {11, 448}; 0 when count is below the index or none matches.
-std::int32_t MapPaperIdForward(int index, int count, const SettingsContext* context);
-// The record index of the paper id among the twelve pairs; 0 when none.
-int MapPaperIdBack(std::int32_t paper, const SettingsContext* context);
-// Copies record index (0-11) into the caller's record: 1, or 0 (record untouched) otherwise.
-int GetUserSizeRecord(SettingsContext* context, int index, FreeSizeRecord* record);
-// The width and length of record index (0-11): 1, or 0 with both outputs untouched.
-int UserSizeExtent(SettingsContext* context, int index, std::int32_t* width, std::int32_t* length);
-
-// Installs the named-list operations into the core's seams (engine start-up).
-void InstallNamedListSeams();

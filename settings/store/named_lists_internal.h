@@ -1,10 +1,10 @@
 // Internals of the named lists shared by their source files: the settings-file calls on list
-// files and list sections, the counters of the settings INI and the text conversions of the
-// FreeSizeRecord rows.
+// files and list sections and the counters of the settings INI.
 #pragma once
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/user_size_records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,6 @@
 constexpr std::uint16_t kFieldSelectWaterMark = 60;
 constexpr std::uint16_t kFieldWmKind = 117;
 constexpr std::uint16_t kFieldWmId = 118;
-constexpr std::uint16_t kFieldFreeSizeName = 915;
-constexpr std::uint16_t kFieldSrcFreeSizeName = 920;
 constexpr std::uint16_t kFieldUserSetName = 927;
 
 // Settings-file result of a file that cannot be read.
@@ -40,7 +38,3 @@ int WriteListNumber(SettingsContext* context, LPCWSTR section, LPCWSTR key, std:
 // Writes the text under the key of the printer section with every CR, LF or CR LF turned into one
 // blank, so that the value stays on its line. Null writes an empty value. 1, or 0 on failure.
 int WriteListText(SettingsContext* context, LPCWSTR key, LPCWSTR text);
-
-// Converts at most maxUnits UTF-16 units of the text into the 8-bit destination of capacity bytes
-// (zero-filled first; at most capacity - 1 bytes, never half a character). Null text: empty.
-void ToAnsiText(char* destination, std::size_t capacity, LPCWSTR text, std::size_t maxUnits);

@@ -5,7 +5,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/text_util.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 namespace {
 // Characters of the first read of a section, and the most a section may hold.

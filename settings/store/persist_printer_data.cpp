@@ -5,7 +5,7 @@
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/store/device_info.h"
-#include "settings/store/printer_data.h"
+#include "settings/core/printer_data.h"
 
 #include <cstring>
 

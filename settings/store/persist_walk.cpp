@@ -8,10 +8,13 @@
 #include "settings/core/feature_bits.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
+#include "settings/core/setting_locks.h"
 #include "settings/core/static_tables.h"
+#include "settings/store/custom_media.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/item_filters.h"
-#include "settings/store/stored_settings_seams.h"
+#include "settings/store/lock_data.h"
+#include "settings/store/user_information.h"
 
 #include <cstring>
 #include <string>
@@ -170,7 +173,7 @@ void LoadRow(LoadWalk& w, FieldDescriptor* row) {
     // them; the rows themselves carry no key of their own.
     if (InRange(id, kFirstCustomMediaId, kLastCustomMediaId) && IsCustomMediaActive(w.context)) {
         if (id == kFirstCustomMediaId) {
-            GetStoredSettingsSeams().loadCustomMedia(w.printer, w.context);
+            LoadCustomMedia(w.printer, w.context);
         }
         return;
     }
@@ -190,13 +193,12 @@ void FinishLoad(LoadWalk& w) {
     }
     StoredAreaEvent done{w.area, static_cast<std::int32_t>(w.mode)};
     SendFeatureEvent(w.context, kEventStoredSettingsLoaded, &done);
-    StoredSettingsSeams& seams = GetStoredSettingsSeams();
-    if (seams.isDefaultLocked(w.context)) {
-        seams.loadLockDefaultData(w.printer, w.context);
+    if (IsDefaultLocked(w.context)) {
+        LoadLockDefaultData(w.printer, w.context);
     }
     if (w.readUserInformation) {
-        seams.loadUserInformationFile(w.context);
-        seams.loadDriverSettingsFlag(w.context);
+        LoadUserInformationFile(w.context);
+        LoadDriverSettingsFlag(w.context);
     }
 }
 
@@ -324,7 +326,7 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
         w.ok = StoreField(printer, context, w.actionRow, iniPath.c_str(), &snapshot) && w.ok;
     }
     if (IsCustomMediaActive(context) && (w.mode & kPersistPrinterSection) &&
-        !GetStoredSettingsSeams().saveCustomMedia(printer, context)) {
+        !SaveCustomMedia(printer, context)) {
         w.ok = false;
     }
     StoredAreaEvent done{area, static_cast<std::int32_t>(w.mode)};
@@ -417,4 +419,11 @@ int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LP
 
 int CheckPrinterSectionItem(const FieldDescriptor* row) {
     return IsPrinterSectionItem(row);
+}
+
+int SaveClass3Settings(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    return SavePersistentSettings(context->printer, context, 3, 2);
 }

@@ -117,3 +117,7 @@ int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* r
                     IniTextBuffer* output);
 // IsPrinterSectionItem of the row.
 int CheckPrinterSectionItem(const FieldDescriptor* row);
+
+// Saves the stored settings of area 3 of the context's printer in mode 2
+// (SavePersistentSettings); its answer, 0 for a null context.
+int SaveClass3Settings(SettingsContext* context);

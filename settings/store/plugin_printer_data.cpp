@@ -1,7 +1,7 @@
 // The plug-ins a printer names in its printer data: "PluginIDCount" and "PluginID<n>".
 #include "settings/store/plugin_registry.h"
 
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/core/seams.h"
+#include "settings/core/hook_list.h"
 #include "settings/core/text_util.h"
 
 #include <cstring>
@@ -142,12 +142,7 @@ int PresetSlots(SettingsContext* context, LPCWSTR key, int operation) {
     }
     PresetSlot* slots = context->work->presetSlots;
     if (operation == kPresetSlotsForget || operation == kPresetSlotsFree) {
-        for (int i = 0; i < kPresetSlotCount; ++i) {
-            if (operation == kPresetSlotsFree) {
-                FreeSlot(slots[i]);
-            }
-            slots[i] = PresetSlot{};
-        }
+        ClearPresetSlots(context, operation == kPresetSlotsFree);
         return 0;
     }
     const int index = SlotOfKey(key);

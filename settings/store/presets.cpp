@@ -4,7 +4,6 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 #include "settings/model/change_propagation.h"
 #include "settings/store/named_lists_internal.h"
 

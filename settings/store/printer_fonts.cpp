@@ -4,8 +4,8 @@
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/core/font_blocks.h"
-#include "settings/store/printer_data.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/registry_access.h"
 
 #include <cstring>
 #include <string>

@@ -2,12 +2,25 @@
 // per-user copy and its name.
 #include "settings/store/named_lists.h"
 
+#include "settings/core/devmode.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/environment.h"
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
+#include "settings/store/named_list_keys.h"
 #include "settings/store/named_lists_internal.h"
+#include "settings/store/settings_file.h"
 
 #include <string>
+
+namespace {
+constexpr std::uint16_t kUseUserMacro = 176;
+constexpr std::uint16_t kUserPrintMacro = 179;
+// The user macros that select a quality set, and how its file is restored.
+constexpr std::uint32_t kFirstQualityMacro = 32;
+constexpr std::uint32_t kLastQualityMacro = 39;
+constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
+} // namespace
 
 int QualityCount(SettingsContext* context) {
     return ReadListCount(context, nullptr, u"QualityCount");
@@ -86,4 +99,30 @@ int LoadQualityFile(SettingsContext* context, int n) {
     }
     WCHAR key[kListKeyChars] = {};
     return LoadQualityFileByKey(context, QualityKey(key, n));
+}
+
+void ApplyUserMacroSelection(SettingsContext* context) {
+    if (!context || !context->work || GetItemValue(context, kUseUserMacro) != 1) {
+        return;
+    }
+    const auto macro = static_cast<std::uint32_t>(GetItemValue(context, kUserPrintMacro));
+    if (macro < kFirstQualityMacro || macro > kLastQualityMacro) {
+        return;
+    }
+    WCHAR key[kQualityKeyChars] = {};
+    QualityKey(key, static_cast<int>(macro - kFirstQualityMacro));
+    auto* path = static_cast<LPWSTR>(AllocZeroed(static_cast<std::uint32_t>(kPathChars * sizeof(WCHAR))));
+    if (!path) {
+        return;
+    }
+    // A quality set without a file has nothing to restore; one whose file lies outside the list's
+    // folder is skipped whole, name and all.
+    const int found = ReadListFilePath(context, key, path);
+    if (found == kListPathUsable) {
+        SettingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
+    }
+    FreeGlobal(path);
+    if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {
+        LoadQualityName(context, key);
+    }
 }

@@ -10,14 +10,15 @@
 #include "settings/core/image.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
-#include "settings/core/public_devmode.h"
-#include "settings/core/seams.h"
+#include "settings/core/devmode_steps.h"
 #include "settings/core/setting_predicates.h"
-#include "settings/core/validators.h"
+#include "settings/core/value_predicates.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/item_filters.h"
-#include "settings/store/registry_access.h"
+#include "settings/store/named_lists.h"
+#include "settings/store/user_settings.h"
+#include "settings/core/registry_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,15 +98,6 @@ constexpr std::uint32_t kFirstCustomMediaType = 1025;
 constexpr std::uint32_t kLastCustomMediaType = 1040;
 constexpr int kSpecialWords = kSfFieldSpecialLast - kSfFieldSpecialFirst + 1;
 
-int NoStampCount(SettingsContext*) {
-    return -1;
-}
-void NoListEntry(SettingsContext*, int) {}
-int NoUserSettingsPath(LPWSTR, LPCWSTR, std::size_t, SettingsContext*) {
-    return 0;
-}
-void NoMerge(LPCWSTR, LPCWSTR, std::uint32_t, SettingsContext*) {}
-
 bool HasOnly(std::uint32_t flags, std::uint32_t bits) {
     return (flags & ~bits) == 0;
 }
@@ -162,23 +154,22 @@ PlainKept KeepPlain(const SettingsContext* context) {
 
 // The named-list entries that the restored settings select are stored into their lists.
 void StoreSelectedListEntries(SettingsContext* context) {
-    const SettingsFileSeams& seams = GetSettingsFileSeams();
     if (const int out = GetOutputPaperSizeIndex(context); out != -1) {
-        seams.saveUserSize(context, out);
-        seams.itemsToUserSize(context, out);
+        SaveUserSize(context, out);
+        ItemsToUserSize(context, out);
     }
     if (const int in = GetPaperSizeIndex(context); in != -1) {
-        seams.srcItemsToUserSize(context, in);
-        GetCoreSeams().userSizeToItems(context, in);
-        seams.saveUserSize(context, in);
+        SrcItemsToUserSize(context, in);
+        UserSizeToItems(context, in);
+        SaveUserSize(context, in);
     }
-    const int stamps = seams.stampCount(context);
+    const int stamps = StampCount(context);
     if (int stamp = GetWatermarkIdIfSelected(context); stamp != -1 && stamps >= 0) {
         if (stamp >= stamps) {
             stamp = stamps;
             SetItemValue(context, kSfFieldWmId, static_cast<std::uint64_t>(stamp));
         }
-        seams.saveStamp(context, stamp);
+        SaveStamp(context, stamp);
     }
 }
 
@@ -209,7 +200,7 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
     StoreSelectedListEntries(context);
     ApplyOsKind(context, kept.osKind);
     if (const int macro = GetUserMacroIndex(context); macro != -1) {
-        GetSettingsFileSeams().saveQualityByIndex(context, macro);
+        SaveQualityByIndex(context, macro);
     }
     SetItemValue(context, kSfFieldPresetNo, kPresetNone);
     // The UI mode and the adjust mode stay out of the locale defaults and the merge.
@@ -222,7 +213,7 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
     if (adjustMode) {
         SetItemValue(context, kSfFieldAdjustMode, 0);
     }
-    DevmodeMerge(context, nullptr, 0, kRestoreMergeFlags);
+    GetDevmodeSteps().merge(context, nullptr, 0, kRestoreMergeFlags);
     if (adjustMode) {
         SetItemValue(context, kSfFieldAdjustMode, 1);
     }
@@ -234,30 +225,28 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
 
 // A quality set of another file kind is merged into the user's copy of the set.
 void MergeIntoUserCopy(LPCWSTR path, SettingsContext* context) {
-    const SettingsFileSeams& seams = GetSettingsFileSeams();
     WCHAR copy[kPathChars] = {};
-    if (seams.userSettingsPath(copy, path, kPathChars, context) && copy[0] != 0) {
-        seams.mergeUserSettingsFile(copy, path, kQualityMergeMode, context);
+    if (UserSettingsPath(copy, path, kPathChars, context) && copy[0] != 0) {
+        MergeUserSettingsFile(copy, path, kQualityMergeMode, context);
     }
 }
 
 // Loads the named-list entries that the settings point to, so that the file holds their values.
 void LoadSelectedListEntries(SettingsContext* context) {
-    const SettingsFileSeams& seams = GetSettingsFileSeams();
     if (const int in = GetPaperSizeIndex(context); in != -1) {
-        seams.loadSrcUserSize(context, in);
+        LoadSrcUserSize(context, in);
     }
     if (const int out = GetOutputPaperSizeIndex(context); out != -1) {
-        GetCoreSeams().loadUserSize(context, out);
+        LoadUserSize(context, out);
     }
     if (const int stamp = GetWatermarkIdIfSelected(context); stamp != -1) {
-        seams.loadStamp(context, stamp);
+        LoadStamp(context, stamp);
     }
     if (const int macro = GetUserMacroIndex(context); macro != -1) {
-        GetCoreSeams().loadQualityByIndex(context, macro);
+        LoadQualityByIndex(context, macro);
     }
     SendFeatureEvent12(context);
-    AfterDevmodeMerge(GetSettingsImage(context), context, 0);
+    GetDevmodeSteps().afterMerge(GetSettingsImage(context), context, 0);
 }
 
 // The save of SettingsFileWrite into the section of the given name (null: the one the printer-name
@@ -296,22 +285,6 @@ int WriteSection(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsCont
 
 } // namespace
 
-SettingsFileSeams& GetSettingsFileSeams() {
-    static SettingsFileSeams seams{
-        .stampCount = NoStampCount,
-        .loadStamp = NoListEntry,
-        .saveStamp = NoListEntry,
-        .loadSrcUserSize = NoListEntry,
-        .saveUserSize = NoListEntry,
-        .itemsToUserSize = NoListEntry,
-        .srcItemsToUserSize = NoListEntry,
-        .saveQualityByIndex = NoListEntry,
-        .userSettingsPath = NoUserSettingsPath,
-        .mergeUserSettingsFile = NoMerge,
-    };
-    return seams;
-}
-
 int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
     if (!IsUsable(context)) {
         return 0;
@@ -333,7 +306,7 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     // A file's public members are text anyone may have written: those the driver does not offer
     // fall back before anything is derived from them.
     if (fieldsRead) {
-        RepairPublicMembers(context->image, context);
+        GetDevmodeSteps().repairPublicMembers(context->image, context);
     }
     const int vsd =
         fieldsRead ? SettingsFileVsdItems(path, readFlags, context, kFirstVsdField, kLastVsdField) : 1;
@@ -409,8 +382,4 @@ void RestoreCustomMediaTypes(SettingsContext* context, const CustomMediaTypesKep
             SetItemValue(context, kMediaTypeFields[i], kept->values[i]);
         }
     }
-}
-
-void InstallSettingsFileSeams() {
-    GetCoreSeams().settingsFileRestore = SettingsFileRestore;
 }

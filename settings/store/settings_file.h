@@ -4,8 +4,7 @@
 //
 // The named lists (presets, quality sets, stamps, user paper sizes), the per-user copies of
 // user-settings files and the device information call these with their own flags (the
-// kSettingsFile... bits of settings_file_items.h); the operations of those parts that a restore or
-// a save calls in turn come through GetSettingsFileSeams().
+// kSettingsFile... bits of settings_file_items.h), and a restore or a save calls theirs in turn.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -68,33 +67,3 @@ struct CustomMediaTypesKept {
 int SubstituteCustomMediaTypes(SettingsContext* context, CustomMediaTypesKept* kept);
 // Gives the substituted fields their kept values. Nothing for a null argument.
 void RestoreCustomMediaTypes(SettingsContext* context, const CustomMediaTypesKept* kept);
-
-// Operations of later parts that a restore or a save calls. Each starts with the answer given
-// while its part is missing; the part installs its own at start-up.
-struct SettingsFileSeams {
-    // Named lists: the number of stamps ("StampCount"; -1 not known, which skips the stamp steps),
-    // a stamp read into or saved from the settings, a user paper size section read into the
-    // source fields 920-924 or saved from the fields 915-919, the fields 915-919 or 920-924
-    // copied into a user size record, and a quality set saved from the settings. Not known: -1,
-    // and nothing done.
-    int (*stampCount)(SettingsContext* context);
-    void (*loadStamp)(SettingsContext* context, int index);
-    void (*saveStamp)(SettingsContext* context, int index);
-    void (*loadSrcUserSize)(SettingsContext* context, int index);
-    void (*saveUserSize)(SettingsContext* context, int index);
-    void (*itemsToUserSize)(SettingsContext* context, int index);
-    void (*srcItemsToUserSize)(SettingsContext* context, int index);
-    void (*saveQualityByIndex)(SettingsContext* context, int index);
-    // User-settings files: the per-user path of a settings file (1 when written into the
-    // destination of size characters) and the merge of a source file into a target file in a
-    // mode. Not known: 0, and nothing merged.
-    int (*userSettingsPath)(LPWSTR destination, LPCWSTR file, std::size_t size, SettingsContext* context);
-    void (*mergeUserSettingsFile)(LPCWSTR target, LPCWSTR source, std::uint32_t mode,
-                                  SettingsContext* context);
-};
-
-// The seams of this library image; later parts replace their own entries at start-up.
-SettingsFileSeams& GetSettingsFileSeams();
-
-// Installs SettingsFileRestore behind the core's settingsFileRestore seam. Run at process attach.
-void InstallSettingsFileSeams();

@@ -4,11 +4,11 @@
 #include "settings/store/settings_file_internal.h"
 #include "settings/store/settings_file_items.h"
 
-#include "settings/core/devmode_upgrade.h"
+#include "settings/core/devmode_steps.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_locks.h"
 #include "settings/store/lock_data.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <algorithm>
 #include <iterator>
@@ -89,8 +89,8 @@ int TestSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t flags, S
 void ConvertSettingsFileVersion(std::uint32_t version, SettingsContext* context) {
     const std::uint32_t current = SettingsFileDriverSlot(context, kSfSlotVersionKey);
     if (context && version >= kFirstConvertibleVersion && current >= kFirstConvertibleVersion &&
-        CompareVersionNumbers(version, current) == kVersionOlder) {
-        RunConversionSteps(version, current, context);
+        GetDevmodeSteps().compareVersionNumbers(version, current) == kVersionOlder) {
+        GetDevmodeSteps().runConversionSteps(version, current, context);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "settings/core/setting_locks.h"
 #include "settings/store/item_filters.h"
 #include "settings/store/persistent_settings.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <algorithm>
 #include <cstring>

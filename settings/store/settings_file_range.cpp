@@ -12,7 +12,7 @@
 #include "settings/store/device_info.h"
 #include "settings/store/item_filters.h"
 #include "settings/store/persistent_settings.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <cstring>
 #include <string>

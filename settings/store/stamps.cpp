@@ -4,7 +4,6 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
-#include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/store/named_lists_internal.h"
 

@@ -6,7 +6,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/feature_bits.h"
 #include "settings/core/paths.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <cstring>
 

@@ -6,7 +6,6 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/text_util.h"
 
@@ -83,8 +82,4 @@ int LoadUserCodeUnlessServer(SettingsContext* context) {
 
 int UserCodeLoad(SettingsContext* context) {
     return IsUserCodeIniEnabled() == 1 ? LoadUserCodeUnlessServer(context) : 1;
-}
-
-void InstallUserCodeSeams() {
-    GetCoreSeams().userCodeLoad = UserCodeLoad;
 }

@@ -25,6 +25,3 @@ int LoadUserCodeUnlessServer(SettingsContext* context);
 // The user-code load of the devmode merge: LoadUserCodeUnlessServer when this library reads the
 // user-code INI (IsUserCodeIniEnabled); else 1 without loading.
 int UserCodeLoad(SettingsContext* context);
-
-// Installs UserCodeLoad behind the core's userCodeLoad seam. Run at process attach.
-void InstallUserCodeSeams();

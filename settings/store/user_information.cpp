@@ -5,7 +5,7 @@
 #include "platform/winreg.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
+#include "settings/core/feature_bits.h"
 #include "settings/core/text_util.h"
 
 #include <string>
@@ -16,7 +16,7 @@ constexpr std::uint16_t kFirstSpecialId = 1169; // wdmSpecial1
 constexpr std::uint16_t kFieldSpecial2 = 1170;
 constexpr int kSwitchCount = 16;
 // The feature bit of the per-user registry switch.
-constexpr int kFeatureDriverSettings = 1;
+constexpr std::uint32_t kFeatureDriverSettings = 1;
 constexpr WCHAR kUserInfoFileKey[] = u"UserInfomationFile";
 constexpr WCHAR kCommonSection[] = u"Common";
 constexpr WCHAR kSectionNameKey[] = u"SectionName";
@@ -86,13 +86,12 @@ void LoadUserInformationFile(SettingsContext* context) {
     if (!context || !context->work) {
         return;
     }
-    CoreSeams& seams = GetCoreSeams();
     SwitchSource source;
     bool looked = false;
     bool found = false;
     for (int n = 1; n <= kSwitchCount; ++n) {
         std::uint32_t value = 0;
-        if (seams.featureBit(context, n - 1)) {
+        if (FeatureBit(static_cast<std::uint32_t>(n - 1))) {
             if (!looked) {
                 looked = true;
                 found = FindUserInfoFile(context, source) && FindSwitchSection(context, source);
@@ -136,7 +135,7 @@ int ReadDriverSettingsEnabled(std::uint32_t* value) {
 }
 
 void LoadDriverSettingsFlag(SettingsContext* context) {
-    if (!context || !context->work || !GetCoreSeams().featureBit(context, kFeatureDriverSettings)) {
+    if (!context || !context->work || !FeatureBit(kFeatureDriverSettings)) {
         return;
     }
     std::uint32_t value = 0;

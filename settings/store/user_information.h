@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Sets wdmSpecial1 ... wdmSpecial16 (1169-1184). Switch n is read only when bit n - 1 of the
-// driver's feature mask is set (the core's featureBit seam); every other switch becomes 0. The
+// driver's feature mask is set (FeatureBit); every other switch becomes 0. The
 // file is named by "UserInfomationFile" in the printer's section of the model INI (a drive path or
 // one beginning with "%SYSTEMDRIVE%" or "%SYSTEMROOT%", at most 259 characters); its section
 // "Common" key "SectionName" names the section of the switches: "User" (the current user's name),

@@ -96,7 +96,3 @@ int UserSettingsPath(LPWSTR destination, LPCWSTR file, std::size_t size, Setting
 // The source with its extension replaced by "vsd" (ReplaceExtension); 0 when it does not fit in
 // size characters or for null.
 int ToVsdName(LPWSTR destination, LPCWSTR source, std::size_t size);
-
-// Installs the per-user path and the merge behind the settings-file seams that a quality-set
-// restore calls. Run at process attach.
-void InstallUserSettingsSeams();

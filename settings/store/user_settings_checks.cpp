@@ -10,7 +10,7 @@
 #include "settings/core/text_util.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/ini_text.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <string>
 

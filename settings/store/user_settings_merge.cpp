@@ -151,12 +151,3 @@ int UserSettingsPath(LPWSTR destination, LPCWSTR file, std::size_t size, Setting
 int ToVsdName(LPWSTR destination, LPCWSTR source, std::size_t size) {
     return ReplaceExtension(destination, size, source, u"vsd");
 }
-
-void InstallUserSettingsSeams() {
-    SettingsFileSeams& files = GetSettingsFileSeams();
-    files.userSettingsPath = UserSettingsPath;
-    files.mergeUserSettingsFile = [](LPCWSTR target, LPCWSTR source, std::uint32_t mode,
-                                     SettingsContext* context) {
-        MergeUserSettingsFile(target, source, mode, context);
-    };
-}

@@ -1,59 +1,19 @@
-// The user paper sizes: ten sections "FreeSize%d%s" of the settings INI, the work area's twelve
-// FreeSizeRecord rows (the ten sizes, the custom paper size and the custom print size), and the
-// moves between those rows, the free-size fields and the fields of the ten sizes.
+// The user paper sizes in the settings INI: ten sections "FreeSize%d%s", read into and written
+// from the free-size fields and the work area's records (settings/core/user_size_records.h).
 #include "settings/store/named_lists.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
-#include "settings/core/resource_strings.h"
 #include "settings/core/undo_stack.h"
+#include "settings/core/user_size_records.h"
 #include "settings/store/named_lists_internal.h"
 
 #include <cstring>
 
 namespace {
 
-// Width, length, tray and orientation of user sizes 1-10, then the end row.
-constexpr std::uint16_t kUserSizeFields[kUserSizeCount + 1][4] = {{1118, 1119, 1120, 1121},
-                                                                  {1122, 1123, 1124, 1125},
-                                                                  {1126, 1127, 1128, 1129},
-                                                                  {1130, 1131, 1132, 1133},
-                                                                  {1134, 1135, 1136, 1137},
-                                                                  {1138, 1139, 1140, 1141},
-                                                                  {1142, 1143, 1144, 1145},
-                                                                  {1146, 1147, 1148, 1149},
-                                                                  {1150, 1151, 1152, 1153},
-                                                                  {1154, 1155, 1156, 1157},
-                                                                  {0, 0, 0, 0}};
-
-// Record index and paper id of each record.
-struct PaperPair {
-    int index;
-    std::int32_t paper;
-};
-constexpr PaperPair kPaperPairs[kUserSizeIdCount] = {{0, 384}, {1, 385}, {2, 386},  {3, 387},
-                                                     {4, 388}, {5, 389}, {6, 390},  {7, 391},
-                                                     {8, 392}, {9, 393}, {10, 256}, {11, 448}};
-
-// The custom sizes that fill a record: paper id, label string and the four fields.
-struct CustomSize {
-    std::int32_t paper;
-    std::uint32_t stringId;
-    std::uint16_t fields[4];
-};
-constexpr CustomSize kCustomSizes[] = {{256, 752, {340, 341, 342, 343}}, {448, 753, {344, 345, 346, 347}}};
-
-// String of the display name of user size n: kUserSizeNameString + n.
-constexpr std::uint32_t kUserSizeNameString = 109;
-// Characters of a display or user name in a record (64 bytes with the terminator).
-constexpr std::size_t kRecordNameUnits = 63;
-constexpr std::size_t kCustomNameUnits = 31;
-// The width of a text read out of a field or the resource library on its way into a record.
+// The width of a text read out of a field on its way into another.
 constexpr std::size_t kTextUnits = 260;
-
-bool IsRecordIndex(const SettingsContext* context, int n) {
-    return context && context->work && n >= 0 && n < kUserSizeIdCount;
-}
 
 bool IsUserSizeIndex(const SettingsContext* context, int n) {
     return context && context->work && n >= 0 && n < kUserSizeCount;
@@ -64,35 +24,6 @@ void ClearFreeSizeFields(SettingsContext* context, std::uint16_t base) {
     for (std::uint16_t id = base; id < base + 5; ++id) {
         SetItemValue(context, id, 0);
     }
-}
-
-void RecordToFields(SettingsContext* context, int n, std::uint16_t base) {
-    const FreeSizeRecord& record = context->work->freeSizes[n];
-    char name[sizeof record.name + 1] = {};
-    std::memcpy(name, record.name, sizeof record.name);
-    WCHAR wide[sizeof name] = {};
-    AnsiToWide(wide, name, static_cast<int>(sizeof name));
-    if (FieldDescriptor* d = FindField(context, base)) {
-        SetFieldText(context, d, wide);
-    }
-    SetItemOption(context, base + 1, static_cast<std::uint32_t>(record.width));
-    SetItemOption(context, base + 2, static_cast<std::uint32_t>(record.length));
-    SetItemValue(context, base + 3, static_cast<std::uint32_t>(record.tray));
-    SetItemValue(context, base + 4, static_cast<std::uint32_t>(record.orientation));
-}
-
-void FieldsToRecord(SettingsContext* context, int n, std::uint16_t base) {
-    FreeSizeRecord& record = context->work->freeSizes[n];
-    record.width = static_cast<std::int32_t>(GetItemOption(context, base + 1));
-    record.length = static_cast<std::int32_t>(GetItemOption(context, base + 2));
-    record.tray = static_cast<std::int16_t>(GetItemValue(context, base + 3));
-    record.orientation = static_cast<std::int16_t>(GetItemValue(context, base + 4));
-    WCHAR text[kTextUnits] = {};
-    GetFieldText(context, FindField(context, base), text, kTextUnits);
-    ToAnsiText(record.name, sizeof record.name, text, kRecordNameUnits);
-    ResLoadString(context, kUserSizeNameString + static_cast<std::uint32_t>(n), text, kTextUnits, 1);
-    ToAnsiText(record.displayName, sizeof record.displayName, text, kRecordNameUnits);
-    ToAnsiText(record.secondDisplayName, sizeof record.secondDisplayName, text, kRecordNameUnits);
 }
 
 // The places and change states of the five edited-size fields.
@@ -128,27 +59,11 @@ void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
 // The edited size's width, length, tray and orientation into the fields of user size n + 1.
 void CopyUserSizeToListFields(SettingsContext* context, int n) {
     for (int k = 0; k < 4; ++k) {
-        SetItemValue(context, kUserSizeFields[n][k], GetItemValue(context, kFieldFreeSizeName + 1 + k));
+        SetItemValue(context, UserSizeFieldTable()[n][k], GetItemValue(context, kFieldFreeSizeName + 1 + k));
     }
 }
 
 } // namespace
-
-int UserSizeCount(const SettingsContext*) {
-    return kUserSizeCount;
-}
-
-int UserSizeIdCount(const SettingsContext* context) {
-    return UserSizeCount(context) + 2;
-}
-
-int IsUserSizeId(std::int32_t paper) {
-    return paper >= 384 && paper <= 393 ? 1 : 0;
-}
-
-const std::uint16_t (*UserSizeFieldTable())[4] {
-    return kUserSizeFields;
-}
 
 int LoadUserSize(SettingsContext* context, int n) {
     if (!IsUserSizeIndex(context, n)) {
@@ -213,105 +128,5 @@ int LoadAllUserSizes(SettingsContext* context) {
         ApplyUserSize(context, n);
     }
     RaiseChangeFlags(context, kChangeUserSizesLoaded);
-    return 1;
-}
-
-int UserSizeToItems(SettingsContext* context, int n) {
-    if (!IsRecordIndex(context, n)) {
-        return 0;
-    }
-    RecordToFields(context, n, kFieldFreeSizeName);
-    return 1;
-}
-
-int SrcUserSizeToItems(SettingsContext* context, int n) {
-    if (!IsRecordIndex(context, n)) {
-        return 0;
-    }
-    RecordToFields(context, n, kFieldSrcFreeSizeName);
-    return 1;
-}
-
-int ItemsToUserSize(SettingsContext* context, int n) {
-    if (!IsRecordIndex(context, n)) {
-        return 0;
-    }
-    FieldsToRecord(context, n, kFieldFreeSizeName);
-    return 1;
-}
-
-int SrcItemsToUserSize(SettingsContext* context, int n) {
-    if (!IsRecordIndex(context, n)) {
-        return 0;
-    }
-    FieldsToRecord(context, n, kFieldSrcFreeSizeName);
-    return 1;
-}
-
-int ApplyUserSize(SettingsContext* context, int n) {
-    if (!IsUserSizeIndex(context, n)) {
-        return 0;
-    }
-    const FreeSizeRecord& record = context->work->freeSizes[n];
-    SetItemValue(context, kUserSizeFields[n][0], static_cast<std::uint32_t>(record.width));
-    SetItemValue(context, kUserSizeFields[n][1], static_cast<std::uint32_t>(record.length));
-    SetItemValue(context, kUserSizeFields[n][2], static_cast<std::uint32_t>(record.tray));
-    SetItemValue(context, kUserSizeFields[n][3], static_cast<std::uint32_t>(record.orientation));
-    return 1;
-}
-
-int UserSizeFromCustom(SettingsContext* context, std::int32_t paper, int index) {
-    if (!IsRecordIndex(context, index)) {
-        return 0;
-    }
-    for (const CustomSize& custom : kCustomSizes) {
-        if (custom.paper != paper) {
-            continue;
-        }
-        FreeSizeRecord& record = context->work->freeSizes[index];
-        WCHAR text[kTextUnits] = {};
-        ResLoadString(context, custom.stringId, text, kTextUnits, 1);
-        ToAnsiText(record.displayName, sizeof record.displayName, text, kCustomNameUnits);
-        record.width = static_cast<std::int32_t>(GetItemOption(context, custom.fields[0]));
-        record.length = static_cast<std::int32_t>(GetItemOption(context, custom.fields[1]));
-        record.tray = static_cast<std::int16_t>(GetItemValue(context, custom.fields[2]));
-        record.orientation = static_cast<std::int16_t>(GetItemValue(context, custom.fields[3]));
-        return 1;
-    }
-    return 0;
-}
-
-std::int32_t MapPaperIdForward(int index, int count, const SettingsContext*) {
-    for (int i = 0; i < count && i < kUserSizeIdCount; ++i) {
-        if (kPaperPairs[i].index == index) {
-            return kPaperPairs[i].paper;
-        }
-    }
-    return 0;
-}
-
-int MapPaperIdBack(std::int32_t paper, const SettingsContext*) {
-    for (const PaperPair& pair : kPaperPairs) {
-        if (pair.paper == paper) {
-            return pair.index;
-        }
-    }
-    return 0;
-}
-
-int GetUserSizeRecord(SettingsContext* context, int index, FreeSizeRecord* record) {
-    if (!IsRecordIndex(context, index) || !record) {
-        return 0;
-    }
-    *record = context->work->freeSizes[index];
-    return 1;
-}
-
-int UserSizeExtent(SettingsContext* context, int index, std::int32_t* width, std::int32_t* length) {
-    if (!IsRecordIndex(context, index) || !width || !length) {
-        return 0;
-    }
-    *width = context->work->freeSizes[index].width;
-    *length = context->work->freeSizes[index].length;
     return 1;
 }

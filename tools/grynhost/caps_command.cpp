@@ -4,10 +4,7 @@
 
 #include "host_util.h"
 
-#include "platform/winspool.h"
-#include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
-#include "settings/model/capabilities.h"
+#include "settings/engine/engine.h"
 
 #include <filesystem>
 #include <iostream>
@@ -20,146 +17,80 @@ using host::Fail;
 
 namespace {
 
-// Prints the capability's rows; false when the model cannot answer it.
-using CapsPrinter = bool (*)(SettingsContext* context, std::ostream& out);
+// Prints the rows of a capability's answer.
+using CapsPrinter = void (*)(const EngineCapabilityAnswer& answer, std::ostream& out);
 
-std::string Extent(std::int32_t width, std::int32_t length) {
-    return std::to_string(width) + " x " + std::to_string(length) + " (0.1 mm)";
+std::string Extent(const EnginePair& size) {
+    return std::to_string(size.first) + " x " + std::to_string(size.second) + " (0.1 mm)";
 }
 
-// The names of a name list, one slot of slotChars characters each.
-bool PrintNames(std::ostream& out, std::int32_t count, const std::vector<WCHAR>& slots,
-                std::size_t slotChars) {
-    if (count < 0) {
-        return false;
+void Numbers(const EngineCapabilityAnswer& answer, std::ostream& out) {
+    for (std::int32_t number : answer.numbers) {
+        out << number << "\n";
     }
-    for (std::int32_t i = 0; i < count; ++i) {
-        out << host::Utf8(slots.data() + static_cast<std::size_t>(i) * slotChars) << "\n";
+}
+
+void Names(const EngineCapabilityAnswer& answer, std::ostream& out) {
+    for (const std::u16string& name : answer.names) {
+        out << host::Utf8(name.c_str()) << "\n";
     }
-    return true;
 }
 
-bool Papers(SettingsContext* context, std::ostream& out) {
-    const std::int32_t n = ListPaperSizes(context, nullptr, 0, 8);
-    std::vector<std::uint16_t> papers(n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n <= 0 || ListPaperSizes(context, papers.data(), n, 8) != n) {
-        return false;
+void Extents(const EngineCapabilityAnswer& answer, std::ostream& out) {
+    for (const EnginePair& size : answer.pairs) {
+        out << Extent(size) << "\n";
     }
-    for (std::uint16_t paper : papers) {
-        out << paper << "\n";
+}
+
+void Resolutions(const EngineCapabilityAnswer& answer, std::ostream& out) {
+    for (const EnginePair& pair : answer.pairs) {
+        out << pair.first << " x " << pair.second << " dpi\n";
     }
-    return true;
 }
 
-bool PaperNames(SettingsContext* context, std::ostream& out) {
-    const std::int32_t n = ListPaperNames(context, nullptr, kPaperNameChars, 0, 8);
-    std::vector<WCHAR> slots(n > 0 ? static_cast<std::size_t>(n) * kPaperNameChars : 0);
-    return n > 0 && PrintNames(out, ListPaperNames(context, slots.data(), kPaperNameChars, n, 8), slots,
-                               kPaperNameChars);
-}
-
-bool PaperSizes(SettingsContext* context, std::ostream& out) {
-    const std::int32_t n = ListPaperExtents(context, nullptr, 0, 8);
-    std::vector<PaperExtent> sizes(n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n <= 0 || ListPaperExtents(context, sizes.data(), n, 8) != n) {
-        return false;
+void Orientation(const EngineCapabilityAnswer& answer, std::ostream& out) {
+    for (std::int32_t angle : answer.numbers) {
+        out << angle << " degrees\n";
     }
-    for (const PaperExtent& size : sizes) {
-        out << Extent(size.width, size.length) << "\n";
+}
+
+void Duplex(const EngineCapabilityAnswer& answer, std::ostream& out) {
+    for (std::int32_t installed : answer.numbers) {
+        out << (installed ? "yes" : "no") << "\n";
     }
-    return true;
 }
 
-bool Bins(SettingsContext* context, std::ostream& out) {
-    const std::int32_t n = ListTrayBins(context, nullptr, 0);
-    std::vector<std::uint16_t> bins(n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n <= 0 || ListTrayBins(context, bins.data(), n) != n) {
-        return false;
+void Scale(const EngineCapabilityAnswer& answer, std::ostream& out) {
+    if (answer.pairs.size() != 2) {
+        return;
     }
-    for (std::uint16_t bin : bins) {
-        out << bin << "\n";
-    }
-    return true;
-}
-
-bool BinNames(SettingsContext* context, std::ostream& out) {
-    const std::int32_t n = ListTrayNames(context, nullptr, kBinNameChars, 0);
-    std::vector<WCHAR> slots(n > 0 ? static_cast<std::size_t>(n) * kBinNameChars : 0);
-    return n >= 0 &&
-           PrintNames(out, ListTrayNames(context, slots.data(), kBinNameChars, n), slots, kBinNameChars);
-}
-
-bool Resolutions(SettingsContext* context, std::ostream& out) {
-    const std::int32_t n = BuildResolutionList(context, nullptr, 0, kResolutionPairForm);
-    std::vector<ResolutionPair> pairs(n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n <= 0 || BuildResolutionList(context, pairs.data(), n, kResolutionPairForm) != n) {
-        return false;
-    }
-    for (const ResolutionPair& pair : pairs) {
-        out << pair.x << " x " << pair.y << " dpi\n";
-    }
-    return true;
-}
-
-bool Copies(SettingsContext* context, std::ostream& out) {
-    out << GetMaxCopies(context) << "\n";
-    return true;
-}
-
-bool MinExtent(SettingsContext* context, std::ostream& out) {
-    ExtentLimit limit{};
-    GetPaperExtentLimit(context, &limit, kExtentLimitMinimum);
-    out << Extent(limit.width, limit.length) << "\n";
-    return true;
-}
-
-bool MaxExtent(SettingsContext* context, std::ostream& out) {
-    ExtentLimit limit{};
-    GetPaperExtentLimit(context, &limit, kExtentLimitMaximum);
-    out << Extent(limit.width, limit.length) << "\n";
-    return true;
-}
-
-bool Orientation(SettingsContext* context, std::ostream& out) {
-    out << GetLandscapeAngle(context) << " degrees\n";
-    return true;
-}
-
-bool Duplex(SettingsContext* context, std::ostream& out) {
-    out << (HasDuplexUnit(context) ? "yes" : "no") << "\n";
-    return true;
-}
-
-bool Scale(SettingsContext* context, std::ostream& out) {
-    ScalePair minimum{};
-    ScalePair maximum{};
-    if (!GetScaleRange(context, &minimum, &maximum)) {
-        return false;
-    }
-    out << "horizontal " << minimum.horizontal << " to " << maximum.horizontal << " %\n";
-    out << "vertical " << minimum.vertical << " to " << maximum.vertical << " %\n";
-    return true;
+    const EnginePair& minimum = answer.pairs[0];
+    const EnginePair& maximum = answer.pairs[1];
+    out << "horizontal " << minimum.first << " to " << maximum.first << " %\n";
+    out << "vertical " << minimum.second << " to " << maximum.second << " %\n";
 }
 
 struct CapsRow {
     const char* name;
+    EngineCapability capability;
     CapsPrinter print;
     const char* what;
 };
 
 constexpr CapsRow kCaps[] = {
-    {"papers", Papers, "paper size codes (DMPAPER) of the papers the rules allow now"},
-    {"papernames", PaperNames, "their names"},
-    {"papersize", PaperSizes, "their width x length"},
-    {"bins", Bins, "tray codes (DMBIN) of the trays the rules allow now"},
-    {"binnames", BinNames, "their names"},
-    {"enumresolutions", Resolutions, "resolutions"},
-    {"copies", Copies, "largest number of copies"},
-    {"minextent", MinExtent, "smallest custom paper size"},
-    {"maxextent", MaxExtent, "largest custom paper size"},
-    {"orientation", Orientation, "rotation of landscape pages"},
-    {"duplex", Duplex, "whether a duplex unit is installed"},
-    {"scale", Scale, "scale ranges"},
+    {"papers", EngineCapability::Papers, Numbers,
+     "paper size codes (DMPAPER) of the papers the rules allow now"},
+    {"papernames", EngineCapability::PaperNames, Names, "their names"},
+    {"papersize", EngineCapability::PaperSizes, Extents, "their width x length"},
+    {"bins", EngineCapability::Bins, Numbers, "tray codes (DMBIN) of the trays the rules allow now"},
+    {"binnames", EngineCapability::BinNames, Names, "their names"},
+    {"enumresolutions", EngineCapability::Resolutions, Resolutions, "resolutions"},
+    {"copies", EngineCapability::Copies, Numbers, "largest number of copies"},
+    {"minextent", EngineCapability::MinExtent, Extents, "smallest custom paper size"},
+    {"maxextent", EngineCapability::MaxExtent, Extents, "largest custom paper size"},
+    {"orientation", EngineCapability::Orientation, Orientation, "rotation of landscape pages"},
+    {"duplex", EngineCapability::Duplex, Duplex, "whether a duplex unit is installed"},
+    {"scale", EngineCapability::Scale, Scale, "scale ranges"},
 };
 
 const CapsRow* FindCaps(const std::string& name) {
@@ -171,28 +102,28 @@ const CapsRow* FindCaps(const std::string& name) {
     return nullptr;
 }
 
-// Opens the printer, attaches the engine as a library's process does, and prints the answer of
-// a device-capabilities context (the printer's stored settings loaded).
+// Starts the engine as a library's process does, and prints the answer of a device-capabilities
+// context of the printer (its stored settings loaded).
 int RunCaps(const std::string& printer, const CapsRow& caps) {
-    const std::u16string name = host::Wide(printer);
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
-        return Fail("caps: no printer \"" + printer + "\" on the machine");
+    host::EngineRun engine;
+    EngineOpenResult opened = EngineOpenResult::Opened;
+    EngineContext* context =
+        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DeviceCaps}, &opened);
+    if (!context) {
+        return Fail(opened == EngineOpenResult::NoPrinter
+                        ? "caps: no printer \"" + printer + "\" on the machine"
+                        : std::string("caps: the printer's model cannot be loaded"));
     }
-    EngineProcessAttach();
-    SettingsContext* context = CreateContextEx(handle, handle, nullptr, 0, kKindDeviceCaps, 0, nullptr);
-    int status = 0;
-    if (!context || !context->model) {
-        status = Fail("caps: the printer's model cannot be loaded");
-    } else {
-        std::ostringstream out;
-        status = caps.print(context, out) ? 0 : Fail(std::string("caps: the model gives no ") + caps.name);
-        std::cout << out.str();
+    EngineCapabilityAnswer answer;
+    const bool answered = EngineGetCapability(context, caps.capability, &answer);
+    EngineReleaseContext(context);
+    if (!answered) {
+        return Fail(std::string("caps: the model gives no ") + caps.name);
     }
-    DestroyContextEx(context, kReleaseDestroy);
-    EngineProcessDetach();
-    ClosePrinter(handle);
-    return status;
+    std::ostringstream out;
+    caps.print(answer, out);
+    std::cout << out.str();
+    return 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/engine/engine.h"
 
 #include <filesystem>
 #include <string>
@@ -26,5 +27,15 @@ std::string Utf8(const WCHAR* text);
 std::filesystem::path LibraryFolder();
 // Names the machine root for the platform (GRYN_MACHINE) and reloads its settings.
 bool UseMachine(const std::string& dir);
+
+// The engine started as a library's process starts it (before its first context) for the life of
+// the object, and shut down after.
+class EngineRun {
+  public:
+    EngineRun() { EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, nullptr); }
+    ~EngineRun() { EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr); }
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
+};
 
 } // namespace host

@@ -3,14 +3,7 @@
 
 #include "host_util.h"
 
-#include "platform/winspool.h"
-#include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
-#include "settings/core/field_dictionary.h"
-#include "settings/core/image.h"
-#include "settings/store/device_info.h"
-#include "settings/store/device_items.h"
-#include "settings/store/device_query.h"
+#include "settings/engine/engine.h"
 
 #include <filesystem>
 #include <iostream>
@@ -22,67 +15,52 @@ using host::Fail;
 
 namespace {
 
-// Where the outcome of the query was kept: printer data, or the common INI for a user who may not
-// write printer data.
-std::string StoredWhere(SettingsContext* context) {
-    DWORD flag = 0;
-    if (GetBidiFlagData(context->printer, &flag) && flag == 1 && !HasBidiFlagInIni(context)) {
+const char* StoreName(EngineQueryStore store) {
+    switch (store) {
+    case EngineQueryStore::PrinterData:
         return "printer data";
+    case EngineQueryStore::CommonIni:
+        return "the common INI";
+    case EngineQueryStore::Nowhere:
+        return "nowhere";
     }
-    return HasBidiFlagInIni(context) ? "the common INI" : "nowhere";
+    return "nowhere";
 }
 
-// Every device item of the context that is not zero or empty, by field name.
-void PrintDeviceItems(SettingsContext* context, std::ostream& out) {
-    const FieldDictionary* dictionary = context->dictionary;
-    for (int i = 0; dictionary && i < dictionary->count; ++i) {
-        const FieldDescriptor* row = &dictionary->rows[i];
-        const LPCWSTR name = FieldKeyName(context, static_cast<std::uint16_t>(row->id));
-        if (!IsDeviceItem(row) || !name) {
-            continue;
-        }
-        const std::uint64_t value = GetFieldValue(context, row);
-        if (IsDeviceTextItem(row)) {
-            const char* text = reinterpret_cast<const char*>(value);
-            if (text && *text) {
-                out << host::Narrow(name) << "=" << text << "\n";
-            }
-        } else if (static_cast<std::int32_t>(value) != 0) {
-            out << host::Narrow(name) << "=" << static_cast<std::int32_t>(value) << "\n";
-        }
-    }
-}
-
+// Starts the engine as a library's process does and runs the query of a driver-API context of the
+// printer; prints what it stored.
 int RunQuery(const std::string& printer) {
-    const std::u16string name = host::Wide(printer);
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
-        return Fail("query: no printer \"" + printer + "\" on the machine");
+    host::EngineRun engine;
+    EngineOpenResult opened = EngineOpenResult::Opened;
+    EngineContext* context =
+        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DriverApi}, &opened);
+    if (!context) {
+        return Fail(opened == EngineOpenResult::NoPrinter
+                        ? "query: no printer \"" + printer + "\" on the machine"
+                        : std::string("query: the printer's model cannot be loaded"));
     }
-    EngineProcessAttach();
-    SettingsContext* context = CreateContextEx(handle, handle, nullptr, 0, kKindDriverApi, 0, nullptr);
-    int status = 0;
-    if (!context || !context->model) {
-        status = Fail("query: the printer's model cannot be loaded");
-    } else if (!ObtainDeviceInfoQuiet(context) || GetWorkField710(context) != 1) {
-        status = Fail("query: the device of \"" + printer + "\" did not answer");
-    } else {
-        std::ostringstream out;
-        out << "device query of \"" << printer << "\": stored in " << StoredWhere(context) << "\n";
-        DWORD flag = 0;
-        if (HasBidiFlagInIni(context)) {
-            out << "BidiFlag=" << IsBidiFlagSet(context) << "\n";
-        } else if (GetBidiFlagData(context->printer, &flag)) {
-            out << "BidiFlag=" << flag << "\n";
+    EngineDeviceReport report;
+    const bool answered = EngineQueryDevice(context, &report);
+    EngineReleaseContext(context);
+    if (!answered) {
+        return Fail("query: the device of \"" + printer + "\" did not answer");
+    }
+    std::ostringstream out;
+    out << "device query of \"" << printer << "\": stored in " << StoreName(report.store) << "\n";
+    if (report.hasBidiFlag) {
+        out << "BidiFlag=" << report.bidiFlag << "\n";
+    }
+    out << "BidiFunc=" << report.bidiFunctions << "\n";
+    for (const EngineDeviceItem& item : report.items) {
+        out << host::Narrow(item.name.c_str()) << "=";
+        if (item.isText) {
+            out << item.text << "\n";
+        } else {
+            out << item.number << "\n";
         }
-        out << "BidiFunc=" << static_cast<int>(GetWorkField722(context)) << "\n";
-        PrintDeviceItems(context, out);
-        std::cout << out.str();
     }
-    DestroyContextEx(context, kReleaseDestroy);
-    EngineProcessDetach();
-    ClosePrinter(handle);
-    return status;
+    std::cout << out.str();
+    return 0;
 }
 
 } // namespace

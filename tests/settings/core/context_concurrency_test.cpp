@@ -9,7 +9,7 @@
 #include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/context_internal.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persistent_settings.h"
@@ -158,10 +158,10 @@ TEST(ContextConcurrency, ThreadsNeverShareAContextAndEverythingIsFreed) {
 // always those of one thread's save.
 TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
     PrinterMachine machine;
-    machine.Set("Identity", "Administrator", "1"); // printer data is written by administrators
+    machine.Set("Identity", "Administrator", "1");        // printer data is written by administrators
     ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr)); // the settings INI's folder
-    constexpr std::uint16_t kTray1Name = 1453;     // printer data "Tray1"
-    constexpr std::uint16_t kOverlayPath = 953;    // settings INI "OverlayDataPath"
+    constexpr std::uint16_t kTray1Name = 1453;            // printer data "Tray1"
+    constexpr std::uint16_t kOverlayPath = 953;           // settings INI "OverlayDataPath"
     constexpr int kSavers = 4;
     constexpr int kSaves = 4;
     EngineProcessAttach();

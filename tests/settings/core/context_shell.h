@@ -3,12 +3,13 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/feature_bits.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace gryn::test {
 
@@ -60,20 +61,30 @@ struct ContextShell {
     DriverRecord record{};
 };
 
+// The driver's feature mask with further bits set, for the tests of features this driver leaves
+// off; or without any bit (bits empty, none true).
+inline FeatureMask DriverMaskWith(std::initializer_list<std::uint32_t> bits, bool driverBits = true) {
+    FeatureMask mask = driverBits ? kDriverFeatureMask : FeatureMask{};
+    for (std::uint32_t bit : bits) {
+        mask.words[bit / 32] |= 1u << (bit % 32);
+    }
+    return mask;
+}
+
+// Registers a feature mask for the life of the object, as the engine registers the driver's, and
+// the driver's own mask again afterwards.
+struct FeatureMaskScope {
+    explicit FeatureMaskScope(const FeatureMask& mask) { RegisterFeatureMask(mask); }
+    ~FeatureMaskScope() { RegisterFeatureMask(kDriverFeatureMask); }
+    FeatureMaskScope(const FeatureMaskScope&) = delete;
+    FeatureMaskScope& operator=(const FeatureMaskScope&) = delete;
+};
+
 // A context with its dictionary and images, for tests of typed access.
 struct FieldContext : ContextShell {
     explicit FieldContext(bool withSavedAndDefault = true) : ContextShell(nullptr) {
         WithImages(withSavedAndDefault);
     }
-};
-
-// Replaces the core seams for the life of the object and puts them back afterwards.
-struct SeamsOverride {
-    SeamsOverride() : saved(GetCoreSeams()) {}
-    ~SeamsOverride() { GetCoreSeams() = saved; }
-    SeamsOverride(const SeamsOverride&) = delete;
-    SeamsOverride& operator=(const SeamsOverride&) = delete;
-    CoreSeams saved;
 };
 
 } // namespace gryn::test

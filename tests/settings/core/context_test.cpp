@@ -7,10 +7,11 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_internal.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
+#include "settings/core/hook_list.h"
 #include "settings/core/image.h"
 #include "settings/core/name_tables.h"
 
@@ -102,8 +103,23 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     EXPECT_NE(c->model, nullptr);
     ASSERT_NE(c->image, nullptr);
     EXPECT_EQ(ImageAreaBase(c->image, 2), GetDevmodeSize());
-    // The saved image is a copy of the current one.
-    EXPECT_EQ(std::memcmp(w->savedImage->bytes, c->image->bytes, GetSettingsImageSize()), 0);
+    // The saved image is a copy of the current one, but for the handles of its font tables (the
+    // printer's stored font lists), which name its own copies of the tables.
+    std::vector<BYTE> saved(w->savedImage->bytes, w->savedImage->bytes + GetSettingsImageSize());
+    std::vector<BYTE> current(c->image->bytes, c->image->bytes + GetSettingsImageSize());
+    for (std::uint16_t id : {kFieldDeviceFont, kFieldOptionFont, kFieldFontTable}) {
+        const std::int64_t savedHandle = ReadImageNumber(c, w->savedImage, id);
+        const std::int64_t currentHandle = ReadImageNumber(c, c->image, id);
+        EXPECT_EQ(savedHandle != 0, currentHandle != 0) << id;
+        if (currentHandle != 0) {
+            EXPECT_NE(savedHandle, currentHandle) << id;
+        }
+        const auto offset =
+            static_cast<std::size_t>(FieldAddressIn(c->image, FindField(c, id)) - c->image->bytes);
+        std::memset(saved.data() + offset, 0, FieldSize(FindField(c, id)));
+        std::memset(current.data() + offset, 0, FieldSize(FindField(c, id)));
+    }
+    EXPECT_TRUE(saved == current);
     DestroyContextEx(c, kReleaseDestroy);
 
     SettingsContext* d = Create(kKindDuz);
@@ -374,8 +390,9 @@ TEST_F(ContextTest, ModelThatCannotBeLoadedGivesNoContext) {
 }
 
 TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
-    // Every allocation step of a creation fails in turn. The undo, saved and default images may
-    // be missing (the context is built without them); any other failure answers null.
+    // Every allocation step of a creation fails in turn. The undo, saved and default images and
+    // the hook list's parts (the list, its rows, a module's block) may be missing (the context is
+    // built without them); any other failure answers null.
     int nulls = 0;
     int tolerated = 0;
     int step = 1;
@@ -398,6 +415,11 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
         for (SettingsImage* undo : w->undoImages) {
             missing += undo ? 0 : 1;
         }
+        const HookList* list = w->hookList;
+        missing += list && list->rows ? 0 : 1;
+        for (std::int32_t row = 0; list && list->rows && row < list->count; ++row) {
+            missing += list->rows[row].dataSize > 0 && !list->rows[row].data ? 1 : 0;
+        }
         EXPECT_EQ(missing, 1) << "step " << step;
         EXPECT_NE(c->image, nullptr);
         // Without a saved image the font tables are not copied.
@@ -405,7 +427,7 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
         DestroyContextEx(c, kReleaseDestroy);
         EXPECT_EQ(LiveContextCount(), 0) << "step " << step;
     }
-    EXPECT_EQ(tolerated, 5);
+    EXPECT_EQ(tolerated, 8);
     EXPECT_GE(nulls, 7) << "context, dictionary, pages, driver record, work area, stack, image";
 }
 
@@ -442,8 +464,10 @@ TEST_F(ContextTest, ProcessDetachDestroysEveryParkedContext) {
     EngineProcessAttach();
 }
 
+// Contexts in mode 1 (the model's defaults without the printer's stored font lists), whose images
+// hold no font tables of their own.
 TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
-    SettingsContext* c = Create(kKindDuz);
+    SettingsContext* c = Create(kKindDuz, 1);
     ASSERT_NE(c, nullptr);
     // Device fonts: 2 rows; option fonts: a count without a table; font table: 3 rows counted
     // but only one in its block.
@@ -529,7 +553,7 @@ TEST_F(ContextTest, FontBlockHandles) {
 }
 
 TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
-    SettingsContext* c = Create(kKindDuz);
+    SettingsContext* c = Create(kKindDuz, 1);
     ASSERT_NE(c, nullptr);
     for (std::uint16_t id : {kFieldDeviceFont, kFieldOptionFont, kFieldFontTable}) {
         WriteImageNumber(c, c->image, id, StoreFontBlock(c, nullptr, 68));

@@ -5,6 +5,10 @@
 #include "context_shell.h"
 #include "machine_fixture.h"
 
+#include "platform/winmodule.h"
+#include "settings/core/field_readers.h"
+#include "settings/core/setting_predicates.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +18,7 @@
 namespace {
 
 using gryn::test::FieldContext;
-using gryn::test::SeamsOverride;
+using gryn::test::PrinterMachine;
 using gryn::test::TempMachine;
 using Bytes = std::vector<BYTE>;
 
@@ -390,25 +394,22 @@ TEST(FieldText, BuffersFieldsAndArgumentsThatDoNotFit) {
     EXPECT_EQ(f.work->modified, 1u);
 }
 
-int LoadTestString(SettingsContext*, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity) {
-    std::u16string text = u"<?>";
-    text[1] = static_cast<char16_t>(u'0' + stringId % 10);
-    std::size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(buffer, text.data(), n * sizeof(WCHAR));
-    buffer[n] = 0;
-    return static_cast<int>(n);
-}
-
 TEST(FieldText, OptionOrTextLoadsTheStringOfTextFields) {
-    TempMachine machine;
-    SeamsOverride seams;
-    GetCoreSeams().loadResourceString = LoadTestString;
+    // The strings of the machine's English UI resource library: 2 "Tray 1", 41 "A4".
+    PrinterMachine machine;
     FieldContext f;
-    ASSERT_EQ(SetItemOptionOrText(f.get(), 698, 1234), 1);
+    f.context.resourceModule = LoadLibraryW((machine.DriverFolder() + u"PRNUI1us.so").c_str());
+    ASSERT_NE(f.context.resourceModule, nullptr);
+    ASSERT_EQ(SetItemOptionOrText(f.get(), 698, 41), 1);
     WCHAR buffer[20];
     GetFieldText(f.get(), f.Field(698), buffer, 20);
-    EXPECT_EQ(std::u16string(buffer), u"<4>");
-    EXPECT_EQ(std::u16string(f.work->text), u"<4>");
+    EXPECT_EQ(std::u16string(buffer), u"A4");
+    EXPECT_EQ(std::u16string(f.work->text), u"A4");
+    ASSERT_EQ(SetItemOptionOrText(f.get(), 698, 2), 1);
+    GetFieldText(f.get(), f.Field(698), buffer, 20);
+    EXPECT_EQ(std::u16string(buffer), u"Tray 1");
+    FreeLibrary(f.context.resourceModule);
+    f.context.resourceModule = nullptr;
     // Other fields take the option.
     ASSERT_EQ(SetItemOptionOrText(f.get(), 7, 2027), 1);
     EXPECT_EQ(GetItemValue(f.get(), 7), 2u);
@@ -445,12 +446,7 @@ TEST(ValueMaps, OneSegmentAndNoMap) {
     EXPECT_EQ(IsValueMapped(f.get(), nullptr, 1), 0);
 }
 
-int SheetLandscape(SettingsContext*) {
-    return 1;
-}
-
 TEST(ValueMaps, SecondSegmentsByOrientationAndSheet) {
-    SeamsOverride seams;
     FieldContext f;
     FieldDescriptor* nup = f.Field(92);
     FieldDescriptor* punch = f.Field(120);
@@ -467,25 +463,21 @@ TEST(ValueMaps, SecondSegmentsByOrientationAndSheet) {
     EXPECT_EQ(GetItemValue(f.get(), 92), 3u);
     EXPECT_EQ(MapValueToOption(f.get(), f.Field(94), 3), 6341u);
 
-    // Punch: the sheet decides, not the orientation.
+    // Punch: the sheet decides, not the orientation. The landscape document printed 2-up (layout 3
+    // above) lies on a portrait sheet; printed one page per sheet, on a landscape one.
+    ASSERT_EQ(SetItemValue(f.get(), 56, 1), 1); // vdmFuncSelectNup
     EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6396u);
-    GetCoreSeams().isSheetLandscape = SheetLandscape;
+    ASSERT_EQ(SetItemValue(f.get(), 56, 0), 1);
     EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6403u);
     EXPECT_EQ(MapOptionToValue(f.get(), punch, 6402), 2u);
     EXPECT_EQ(MapValueToOption(f.get(), f.Field(121), 50), 6902u);
 }
 
-int sheetLandscape = 0;
-int SheetAsSet(SettingsContext*) {
-    return sheetLandscape;
-}
-
 // The pictures of the other sheet orientation (the model's defaults are portrait pictures) give the
 // same layout for the sheet's orientation, never their own option numbers: every option of either
-// segment of the four fields stores a value that the active segment shows.
+// segment of the four fields stores a value that the active segment shows. One page per sheet
+// and no booklet: the sheet lies as the document.
 TEST(ValueMaps, PicturesOfTheOtherOrientationGiveTheirLayout) {
-    SeamsOverride seams;
-    GetCoreSeams().isSheetLandscape = SheetAsSet;
     FieldContext f;
     struct Case {
         std::uint16_t field;
@@ -508,7 +500,7 @@ TEST(ValueMaps, PicturesOfTheOtherOrientationGiveTheirLayout) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.field) + " option " + std::to_string(c.option));
         SetItemValue(f.get(), 7, c.landscape ? 2 : 1);
-        sheetLandscape = c.landscape ? 1 : 0;
+        ASSERT_EQ(IsSheetLandscape(f.get()), c.landscape ? 1 : 0);
         EXPECT_EQ(MapOptionToValue(f.get(), f.Field(c.field), c.option), c.value);
         ASSERT_EQ(SetItemOption(f.get(), c.field, c.option), 1);
         EXPECT_EQ(GetItemValue(f.get(), c.field), c.value);
@@ -518,7 +510,6 @@ TEST(ValueMaps, PicturesOfTheOtherOrientationGiveTheirLayout) {
         const FieldValueMapRow* map = f.Field(field)->side->valueMap;
         for (int landscape = 0; landscape < 2; ++landscape) {
             SetItemValue(f.get(), 7, landscape ? 2 : 1);
-            sheetLandscape = landscape;
             // Both segments, each ended by a row of option 0.
             const FieldValueMapRow* row = map;
             for (int segment = 0; segment < 2; ++segment, ++row) {
@@ -538,10 +529,6 @@ TEST(ValueMaps, PicturesOfTheOtherOrientationGiveTheirLayout) {
     EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(91), 2), 2u);
 }
 
-int Yes(SettingsContext*, std::uint16_t) {
-    return 1;
-}
-
 TEST(ValueMaps, HiddenOptionsAndPaperAliases) {
     FieldContext f;
     // A map of this test: value 2 is hidden; value 3 has a hidden row before its option.
@@ -557,10 +544,9 @@ TEST(ValueMaps, HiddenOptionsAndPaperAliases) {
     ASSERT_EQ(SetItemValue(f.get(), 35, 2), 1);
     EXPECT_EQ(GetItemOption(f.get(), 35), 2u);
 
-    // The paper alias table is empty as built: tray fields map as the others.
-    SeamsOverride seams;
-    GetCoreSeams().isTrayField = Yes;
-    GetCoreSeams().isTrayLocked = Yes;
+    // The paper alias table is empty as built: tray fields map as the others, the locked tray too.
+    ASSERT_EQ(IsTrayField(13), 1);
+    ASSERT_EQ(SetItemValue(f.get(), 10419, 1), 1); // vdmLock000InfoBitTray
     EXPECT_EQ(MapValueToOption(f.get(), f.Field(13), 256), 6u);
     EXPECT_EQ(MapOptionToValue(f.get(), f.Field(13), 6), 256u);
 }

@@ -17,7 +17,6 @@
 namespace {
 
 using gryn::test::FieldContext;
-using gryn::test::SeamsOverride;
 
 // What the recording handlers saw: (row, event or command), and whether the row's private block
 // was there when the event came.
@@ -28,7 +27,6 @@ struct Call {
     bool operator==(const Call&) const = default;
 };
 std::vector<Call> g_calls;
-std::vector<int> g_presetOperations;
 
 template <int Row> std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void*, void* data) {
     if (data) {
@@ -43,12 +41,6 @@ template <int Row> std::int32_t RecordCommand(SettingsContext*, std::uint16_t co
     return 0;
 }
 
-int RecordPresetSlots(SettingsContext*, LPCWSTR key, int operation) {
-    EXPECT_EQ(key, nullptr);
-    g_presetOperations.push_back(operation);
-    return 0;
-}
-
 template <int... Rows> void PlugRecorders(std::integer_sequence<int, Rows...>) {
     (SetFeatureModuleHandlers(Rows, RecordCommand<Rows>, nullptr, RecordEvent<Rows>), ...);
 }
@@ -57,12 +49,9 @@ template <int... Rows> void PlugRecorders(std::integer_sequence<int, Rows...>) {
 struct RecordingModules {
     RecordingModules() {
         g_calls.clear();
-        g_presetOperations.clear();
         PlugRecorders(std::make_integer_sequence<int, kFeatureModuleCount>{});
-        GetCoreSeams().presetSlots = RecordPresetSlots;
     }
     ~RecordingModules() { ResetFeatureModuleHandlers(); }
-    SeamsOverride seams;
 };
 
 std::vector<Call> EachRow(std::int32_t code, int chapterRowData = -1) {
@@ -80,6 +69,8 @@ TEST(HookListTest, BuildCopiesTheTableWithPrivateBlocksAndAnnouncesIt) {
     ChapterEntry* leftOver = reinterpret_cast<ChapterEntry*>(&f); // never freed by the build
     f.work->chapterTable = leftOver;
     f.work->chapterLimitsLoaded = 1;
+    // A work area's preset slot is forgotten, not freed (it is not the build's to free).
+    f.work->presetSlots[3] = PresetSlot{leftOver, 8};
 
     BuildHookList(c);
     HookList* list = f.work->hookList;
@@ -98,7 +89,8 @@ TEST(HookListTest, BuildCopiesTheTableWithPrivateBlocksAndAnnouncesIt) {
     }
     EXPECT_EQ(f.work->chapterTable, nullptr);
     EXPECT_EQ(f.work->chapterLimitsLoaded, 0u);
-    EXPECT_EQ(g_presetOperations, std::vector<int>{kPresetSlotsForget});
+    EXPECT_EQ(f.work->presetSlots[3].block, nullptr);
+    EXPECT_EQ(f.work->presetSlots[3].size, 0u);
     // Event 1 once, to every row in order, each row with its block.
     EXPECT_EQ(g_calls, EachRow(kFeatureEventAttached, kModuleChapters));
 
@@ -107,14 +99,16 @@ TEST(HookListTest, BuildCopiesTheTableWithPrivateBlocksAndAnnouncesIt) {
     EXPECT_EQ(SendFeatureCommand(c, 250), 0);
     EXPECT_EQ(g_calls, EachRow(250));
 
-    // Freeing: the chapter table goes (the leak check sees it), then event 2 while the blocks
-    // still exist.
+    // Freeing: the chapter table and the preset snapshots go (the leak check sees it), then event
+    // 2 while the blocks still exist.
     f.work->chapterTable = static_cast<ChapterEntry*>(AllocForContext(64));
+    f.work->presetSlots[kPresetSlotCount - 1] = PresetSlot{AllocForContext(16), 16};
     g_calls.clear();
     FreeHookList(c);
     EXPECT_EQ(f.work->hookList, nullptr);
     EXPECT_EQ(f.work->chapterTable, nullptr);
-    EXPECT_EQ(g_presetOperations, (std::vector<int>{kPresetSlotsForget, kPresetSlotsFree}));
+    EXPECT_EQ(f.work->presetSlots[kPresetSlotCount - 1].block, nullptr);
+    EXPECT_EQ(f.work->presetSlots[kPresetSlotCount - 1].size, 0u);
     EXPECT_EQ(g_calls, EachRow(kFeatureEventDetaching, kModuleChapters));
     // A second free has no list to announce.
     g_calls.clear();
@@ -259,6 +253,16 @@ TEST(FeatureBitsTest, FeatureMaskHasBits7_11And23) {
         EXPECT_EQ(FeatureBit(bit), bit == 7 || bit == 11 || bit == 23 ? 1 : 0) << bit;
     }
     EXPECT_EQ(FeatureBit(0xFFFFFFFF), 0);
+}
+
+TEST(FeatureBitsTest, TheRegisteredMaskIsRead) {
+    RegisterFeatureMask(FeatureMask{{0x1000, 0x20}});
+    for (std::uint32_t bit = 0; bit < 64; ++bit) {
+        EXPECT_EQ(FeatureBit(bit), bit == 12 || bit == 37 ? 1 : 0) << bit;
+    }
+    RegisterFeatureMask(kDriverFeatureMask);
+    EXPECT_EQ(FeatureBit(12), 0);
+    EXPECT_EQ(FeatureBit(23), 1);
 }
 
 TEST(FeatureBitsTest, ModelCapabilityAnswersAnyBitOfTheMask) {

@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
 #include "settings/model/model_image.h"

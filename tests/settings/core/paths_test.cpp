@@ -8,7 +8,7 @@
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/core/paths.h"
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include <string>
 

@@ -13,10 +13,9 @@
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
-#include "settings/core/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -41,30 +40,22 @@ constexpr std::uint16_t kPostTray1Name = 1453;
 constexpr std::int32_t kA4Width = 9920;
 constexpr std::int32_t kA4Length = 14030;
 
-// The user paper size record the value texts read, as a test sets it.
-FreeSizeRecord g_userSize{};
-int TestUserSize(SettingsContext*, int index, FreeSizeRecord* record) {
-    if (index != 0) {
-        return 0;
-    }
-    *record = g_userSize;
-    return 1;
-}
-void SetUserSize(const char* name, std::int32_t width, std::int32_t length) {
-    g_userSize = FreeSizeRecord{};
-    std::strncpy(g_userSize.name, name, sizeof g_userSize.name);
-    g_userSize.width = width;
-    g_userSize.length = length;
-    g_userSize.tray = 4;
-    g_userSize.orientation = 1;
+// User paper size 1 in the context's record (as a load of the user sizes leaves it): the name,
+// the size, tray 4 and portrait.
+void SetUserSize(SettingsContext* context, const char* name, std::int32_t width, std::int32_t length) {
+    FreeSizeRecord& record = context->work->freeSizes[0];
+    record = FreeSizeRecord{};
+    std::strncpy(record.name, name, sizeof record.name);
+    record.width = width;
+    record.length = length;
+    record.tray = 4;
+    record.orientation = 1;
 }
 
 class ResourceStringsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         EngineProcessAttach();
-        saved = GetCoreSeams();
-        GetCoreSeams().getUserSizeRecord = TestUserSize;
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
     }
@@ -72,7 +63,6 @@ class ResourceStringsTest : public ::testing::Test {
         for (SettingsContext* c : contexts) {
             DestroyContextEx(c, kReleaseDestroy);
         }
-        GetCoreSeams() = saved;
         EngineProcessDetach();
         ClosePrinter(printer);
         gryn::machine::ClearProcessIdentity();
@@ -113,7 +103,6 @@ class ResourceStringsTest : public ::testing::Test {
     PrinterMachine machine;
     HANDLE printer = nullptr;
     std::vector<SettingsContext*> contexts;
-    CoreSeams saved{};
 };
 
 TEST_F(ResourceStringsTest, EachLanguageLoadsItsOwnLibraryFromTheDriverFolder) {
@@ -131,7 +120,7 @@ TEST_F(ResourceStringsTest, EachLanguageLoadsItsOwnLibraryFromTheDriverFolder) {
     EXPECT_EQ(Load(german, 41), u"A4");
     EXPECT_NE(ResDllLoad(german), ResDllLoad(english));
     // The engine's own road to a text: a text field set by string id takes the decorated text.
-    EXPECT_EQ(GetCoreSeams().loadResourceString(german, 3, german->work->text, kUiTextChars), 6);
+    ASSERT_EQ(SetItemOptionOrText(german, kPostTray1Name, 3), 1);
     EXPECT_EQ(std::u16string(german->work->text), u"Fach 2");
 }
 
@@ -139,14 +128,14 @@ TEST_F(ResourceStringsTest, SizesReadWithADecimalCommaInTheDecimalCommaLanguage)
     SettingsContext* german = Create(u"PRNDV1gm.chm");
     ASSERT_NE(german, nullptr);
     ASSERT_EQ(IsListedLanguage(german), 1);
-    SetUserSize("A", kA4Width, kA4Length);
+    SetUserSize(german, "A", kA4Width, kA4Length);
     EXPECT_EQ(Load(german, 109), u"A(210,0 x 297,0 mm)");
     EXPECT_EQ(Load(german, 752), u"Benutzerdefiniertes Papierformat(210,0 x 297,0 mm)");
     // The name before the '(' keeps its dots; a size outside its tray's limits is clamped.
-    SetUserSize("A.4 quer", 10, 99999);
+    SetUserSize(german, "A.4 quer", 10, 99999);
     EXPECT_EQ(Load(german, 109), u"A.4 quer(100,1 x 593,8 mm)");
     SetItemValue(german, kDspUnit, 1);
-    SetUserSize("A", kA4Width, kA4Length);
+    SetUserSize(german, "A", kA4Width, kA4Length);
     EXPECT_EQ(Load(german, 109), u"A(8,27 x 11,70 Zoll)");
     EXPECT_EQ(Load(german, 109, 0), u"Benutzerformat 1") << "undecorated";
 }
@@ -154,7 +143,7 @@ TEST_F(ResourceStringsTest, SizesReadWithADecimalCommaInTheDecimalCommaLanguage)
 TEST_F(ResourceStringsTest, SizesReadWithADecimalPointInEnglish) {
     SettingsContext* english = Create(u"PRNDV1us.chm");
     ASSERT_NE(english, nullptr);
-    SetUserSize("A", kA4Width, kA4Length);
+    SetUserSize(english, "A", kA4Width, kA4Length);
     EXPECT_EQ(Load(english, 109), u"A(210.0 x 297.0 mm)");
     EXPECT_EQ(Load(english, 13379), u"Paper Size(210.0 x 297.0 mm)");
     SetItemValue(english, kDspUnit, 1);
@@ -164,11 +153,10 @@ TEST_F(ResourceStringsTest, SizesReadWithADecimalPointInEnglish) {
     EXPECT_EQ(Load(english, 153, 0), u" mm");
     SetItemValue(english, kDspUnit, 0);
     EXPECT_EQ(Load(english, 154), u" mm");
-    // Texts without a decoration row are returned as loaded; a user size without a record too.
+    // Texts without a decoration row are returned as loaded; a user size that holds nothing (its
+    // record empty) shows an empty name and size.
     EXPECT_EQ(Load(english, 48), u"Letter");
-    g_userSize = FreeSizeRecord{};
-    GetCoreSeams().getUserSizeRecord = [](SettingsContext*, int, FreeSizeRecord*) { return 0; };
-    EXPECT_EQ(Load(english, 110), u"User Size 2");
+    EXPECT_EQ(Load(english, 110), u"(0.0 x 0.0 mm)");
 }
 
 TEST_F(ResourceStringsTest, SizeRangesFollowThePageBeingShown) {

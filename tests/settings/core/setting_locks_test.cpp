@@ -1,10 +1,7 @@
-// The setting-lock tests and their installation into the seams that wait for them.
+// The setting-lock tests.
 #include "context_shell.h"
 
-#include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
-#include "settings/core/setting_predicates.h"
-#include "settings/store/stored_settings_seams.h"
 
 #include <gtest/gtest.h>
 
@@ -66,20 +63,20 @@ TEST(SettingLocksTest, AnyLockBitCoversTheUnnamedBitsAndNothingBeyond) {
     EXPECT_EQ(IsLockBitOn(context, 10434), 0);
 }
 
-TEST(SettingLocksTest, InstalledBehindTheSeamsThatAskForLocks) {
+// The questions that other parts ask about locks, in the form they ask them: the tray lock of a
+// tray field (the value maps), the lock of a setting by its lock-bit field (the devmode merge and
+// the default devmode) and the default lock (the stored-settings walk).
+TEST(SettingLocksTest, AnswerTheQuestionsOfThePartsThatAskForLocks) {
     FieldContext shell;
     SettingsContext* context = shell.get();
-    gryn::test::SeamsOverride core;
-    StoredSettingsSeams stored = GetStoredSettingsSeams();
-    InstallSettingPredicateSeams();
-    CoreSeams& seams = GetCoreSeams();
-    SetItemValue(context, 10419, 1); // tray
-    SetItemValue(context, 10424, 1); // print type
-    EXPECT_EQ(seams.isTrayLocked(context, 13), 1);
-    EXPECT_EQ(seams.isSettingLocked(context, 10424), 1);
-    EXPECT_EQ(seams.isSettingLocked(context, 10426), 0);
-    EXPECT_EQ(GetStoredSettingsSeams().isDefaultLocked(context), 0);
-    SetItemValue(context, 10418, 1);
-    EXPECT_EQ(GetStoredSettingsSeams().isDefaultLocked(context), 1);
-    GetStoredSettingsSeams() = stored;
+    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, kLockBitPrintType, 1);
+    EXPECT_EQ(IsTrayLocked(context), 1);
+    EXPECT_EQ(IsLockBitOn(context, kLockBitPrintType), 1);
+    EXPECT_EQ(IsLockBitOn(context, kLockBitColor), 0);
+    EXPECT_EQ(IsDefaultLocked(context), 0);
+    SetItemValue(context, kLockBitDefault, 1);
+    EXPECT_EQ(IsDefaultLocked(context), 1);
+    SetItemValue(context, kLockBitTray, 0);
+    EXPECT_EQ(IsTrayLocked(context), 0);
 }

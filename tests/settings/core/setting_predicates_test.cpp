@@ -5,9 +5,9 @@
 
 #include "platform/winfile.h"
 #include "platform/winspool.h"
+#include "settings/model/item_nodes.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_predicates.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -52,26 +52,9 @@ TEST(TrayFieldsTest, ExactlyTheThirtyFourTrayFields) {
     EXPECT_EQ(IsTrayField(1004), 0); // wdmChapterUseTrayNum sits between the chapter trays
     EXPECT_EQ(IsTrayField(1005), 1);
     EXPECT_EQ(IsTrayField(1121), 0);
-    // The value maps ask through the seam.
-    gryn::test::SeamsOverride seams;
-    InstallSettingPredicateSeams();
-    EXPECT_EQ(GetCoreSeams().isTrayField(shell.get(), 10288), 1);
-    EXPECT_EQ(GetCoreSeams().isTrayField(shell.get(), 14), 0);
 }
-
-namespace {
-
-int g_featureBit2 = 0;
-
-int FeatureMaskWithBit2(SettingsContext*, int bit) {
-    return bit == 2 ? g_featureBit2 : 0;
-}
-
-} // namespace
 
 TEST(InputCharTest, NamesAndTextsInBothFeatureForms) {
-    gryn::test::SeamsOverride seams;
-    GetCoreSeams().featureBit = FeatureMaskWithBit2;
     const struct {
         WCHAR character;
         int kind;
@@ -111,7 +94,9 @@ TEST(InputCharTest, NamesAndTextsInBothFeatureForms) {
         {0x08, 3, 1, 0},
     };
     for (const auto& c : cases) {
-        g_featureBit2 = c.bit2;
+        // This driver's mask leaves bit 2 off.
+        const gryn::test::FeatureMaskScope mask(gryn::test::DriverMaskWith(
+            c.bit2 ? std::initializer_list<std::uint32_t>{2} : std::initializer_list<std::uint32_t>{}));
         EXPECT_EQ(IsAllowedInputChar(c.character, c.kind), c.expected)
             << "character 0x" << std::hex << static_cast<int>(c.character) << " kind " << c.kind << " bit 2 "
             << c.bit2;

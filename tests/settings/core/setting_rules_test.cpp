@@ -1,13 +1,15 @@
-// Small settings rules: units, locale paper, output paper, recalculation, balance macro, model code.
+// Small settings rules: units, locale paper, output paper, balance macro, model code, charsets.
 #include "context_shell.h"
 #include "machine_fixture.h"
 
 #include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/core/seams.h"
+#include "settings/core/feature_module.h"
+#include "settings/core/hook_list.h"
 #include "settings/core/setting_rules.h"
 #include "settings/core/static_tables.h"
+#include "settings/engine/engine_start.h"
 
 #include <cstring>
 #include <vector>
@@ -18,20 +20,30 @@ using gryn::test::TempMachine;
 
 namespace {
 
+// A feature module that answers the locale paper question (event 54) with g_eventAnswer.
 std::uint64_t g_eventAnswer = 0;
-int AnswerEvent(SettingsContext*, int event, std::uint64_t* answer) {
+std::int32_t AnswerLocalePaper(SettingsContext*, std::int32_t event, void* argument, void*) {
     if (event != kEventLocalePaperSmall) {
         return 0;
     }
-    *answer = g_eventAnswer;
+    *static_cast<std::uint64_t*>(argument) = g_eventAnswer;
     return 1;
 }
+const FeatureModule kAnsweringModule[] = {{0, nullptr, nullptr, nullptr, AnswerLocalePaper}};
 
-std::vector<int> g_loadedSizes;
-int RecordUserSize(SettingsContext*, int index) {
-    g_loadedSizes.push_back(index);
-    return 1;
-}
+// Gives the context a hook list of the answering module (answering) or of no module, registered
+// as the engine registers the store's table; the engine's table is registered again afterwards.
+struct ModuleScope {
+    ModuleScope(SettingsContext* context, bool answering) : context(context) {
+        RegisterFeatureModuleTable(FeatureModuleTable{answering ? kAnsweringModule : nullptr, 1, nullptr});
+        BuildHookList(context);
+    }
+    ~ModuleScope() {
+        FreeHookList(context);
+        RegisterLayerSteps();
+    }
+    SettingsContext* context;
+};
 
 } // namespace
 
@@ -60,16 +72,12 @@ TEST(SettingRulesTest, UnitsAndLocalePaper) {
         {0, 0, 0, 1, true, 9}, {0, 0, 0, 0, true, 8}, {1, 1, 0, 1, true, 1},  {1, 1, 0, 2, true, 3},
         {1, 1, 1, 1, true, 9}, {0, 1, 1, 0, true, 3}, {1, 1, 0, 0, false, 1}, {0, 0, 0, 0, false, 9},
     };
-    auto& seam = GetCoreSeams().sendFeatureEvent;
     for (const auto& k : cases) {
         SetItemValue(c, 242, k.driverType);
         SetItemValue(c, 172, k.locale);
         SetItemValue(c, 365, k.hidden16);
         g_eventAnswer = k.answer;
-        gryn::test::SeamsOverride keep;
-        if (k.answered) {
-            seam = &AnswerEvent;
-        }
+        const ModuleScope modules(c, k.answered);
         EXPECT_EQ(LocalePaper(c), k.paper) << k.driverType << k.locale << k.hidden16 << k.answer;
     }
 }
@@ -79,8 +87,7 @@ TEST(SettingRulesTest, ResolveOutputPaper) {
     ContextShell shell(nullptr);
     shell.WithImages();
     SettingsContext* c = shell.get();
-    gryn::test::SeamsOverride keep;
-    GetCoreSeams().sendFeatureEvent = &AnswerEvent;
+    const ModuleScope modules(c, true);
     g_eventAnswer = 1;
     SetItemValue(c, 242, 1);
     SetItemValue(c, 172, 1); // inch locale
@@ -93,38 +100,6 @@ TEST(SettingRulesTest, ResolveOutputPaper) {
     EXPECT_EQ(ResolveOutputPaper(c), 13);
     EXPECT_EQ(OutputSizeDiffers(c), 0);
     EXPECT_EQ(IsPaperInLocaleList(c, 9), 0);
-}
-
-TEST(SettingRulesTest, RecalcAfterPaperChange) {
-    TempMachine machine;
-    ContextShell shell(nullptr);
-    shell.WithImages();
-    SettingsContext* c = shell.get();
-    gryn::test::SeamsOverride keep;
-    GetCoreSeams().loadUserSize = &RecordUserSize;
-    g_loadedSizes.clear();
-    SetItemValue(c, 8, 386);
-    RecalcAfterPaperChange(c, 3);
-    SetItemValue(c, 46, 393);
-    RecalcAfterPaperChange(c, 4);
-    SetItemValue(c, 8, 9);
-    RecalcAfterPaperChange(c, 3);
-    RecalcAfterPaperChange(c, 2);
-    RecalcAfterPaperChange(nullptr, 3);
-    EXPECT_EQ(g_loadedSizes, (std::vector<int>{2, 9}));
-
-    // Kind 1 with a locale output paper: the zoom is destination over source in percent.
-    SetItemValue(c, 46, 1025);
-    SetItemValue(c, 41, 4000); // source width
-    SetItemValue(c, 40, 6000); // source length
-    SetItemValue(c, 48, 3000); // destination width
-    SetItemValue(c, 47, 4200); // destination length
-    RecalcAfterPaperChange(c, 1);
-    EXPECT_EQ(GetItemValue(c, 89), 70u);
-    EXPECT_EQ(GetItemValue(c, 90), 70u);
-    SetItemValue(c, 46, 1024);
-    RecalcAfterPaperChange(c, 1);
-    EXPECT_EQ(GetItemValue(c, 89), 100u);
 }
 
 TEST(SettingRulesTest, BalanceMacroAndModelCode) {
@@ -170,13 +145,7 @@ TEST(SettingRulesTest, DriverIdFromModelIni) {
     ClosePrinter(printer);
 }
 
-namespace {
-int NodeTypeOf(SettingsContext*, std::uint16_t fieldId) {
-    return fieldId == 8 ? 1 : fieldId == 9 ? kHiddenNodeType : -1;
-}
-} // namespace
-
-TEST(SettingRulesTest, CharsetsAndPresentFields) {
+TEST(SettingRulesTest, Charsets) {
     TempMachine machine;
     gryn::test::FieldContext f;
     struct {
@@ -193,11 +162,4 @@ TEST(SettingRulesTest, CharsetsAndPresentFields) {
         SetAuthCharsets(f.get(), 3);
         EXPECT_EQ(GetItemValue(f.get(), 613), k.charset) << k.codePage;
     }
-
-    EXPECT_EQ(IsFieldPresent(f.get(), 8), 0); // no model nodes in this build of the core
-    gryn::test::SeamsOverride keep;
-    GetCoreSeams().fieldNodeType = &NodeTypeOf;
-    EXPECT_EQ(IsFieldPresent(f.get(), 8), 1);
-    EXPECT_EQ(IsFieldPresent(f.get(), 9), 0);
-    EXPECT_EQ(IsFieldPresent(f.get(), 10), 0);
 }

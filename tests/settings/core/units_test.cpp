@@ -1,9 +1,10 @@
 // Display units and device lengths, user size limits and the sort-type predicate.
 #include "context_shell.h"
 
+#include "settings/model/paper_geometry.h"
+#include "settings/model/allowed_values.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/pages.h"
-#include "settings/core/seams.h"
 #include "settings/core/units.h"
 #include "settings/model/model_image.h"
 #include "settings/store/feature_modules.h"
@@ -254,39 +255,4 @@ TEST(UnitsTest, CustomFuncBitOnlyForTheCustomFunctionFields) {
     EXPECT_EQ(GetCustomFuncBit(context, 1463), 0u);
     EXPECT_EQ(GetCustomFuncBit(context, 1493), 1u);
     EXPECT_EQ(GetCustomFuncBit(context, 1494), 0u);
-}
-
-namespace {
-
-std::vector<std::uint32_t> g_sortValues;
-
-int SortValues(SettingsContext*, std::uint16_t key, std::uint32_t capacity, std::uint32_t* buffer,
-               std::uint32_t* count) {
-    EXPECT_EQ(key, 119);
-    *count = static_cast<std::uint32_t>(g_sortValues.size());
-    if (!buffer || capacity < g_sortValues.size()) {
-        return g_sortValues.empty() ? 0 : 1;
-    }
-    for (std::size_t i = 0; i < g_sortValues.size(); ++i) {
-        buffer[i] = g_sortValues[i];
-    }
-    return 0;
-}
-
-} // namespace
-
-TEST(UnitsTest, SortTypeOptionsNeedAValueOtherThanNone) {
-    gryn::test::FieldContext shell;
-    gryn::test::SeamsOverride seams;
-    EXPECT_EQ(HasSortTypeOptions(shell.get()), 0) << "no values known";
-    GetCoreSeams().itemListValues = SortValues;
-    const struct {
-        std::vector<std::uint32_t> values;
-        int expected;
-    } cases[] = {{{}, 0}, {{0}, 0}, {{1}, 1}, {{0, 1}, 1}, {{4, 6}, 1}};
-    for (const auto& c : cases) {
-        g_sortValues = c.values;
-        EXPECT_EQ(HasSortTypeOptions(shell.get()), c.expected) << c.values.size();
-    }
-    EXPECT_EQ(HasSortTypeOptions(nullptr), 0);
 }

@@ -65,11 +65,6 @@ const Values kAllNupTypes = {1, 2, 3, 33, 37, 34, 38, 65, 69, 66, 70, 97, 101, 9
 
 class AllowedValuesTest : public ExampleContextTest {
   protected:
-    void SetUp() override {
-        ExampleContextTest::SetUp();
-        InstallAllowedValueSeams();
-    }
-
     // Applies the settings and answers what they replaced.
     Settings Apply(const Settings& settings) {
         Settings previous;
@@ -280,8 +275,12 @@ TEST_F(AllowedValuesTest, VariablesAreFoundByKeyAndAccess) {
     EXPECT_EQ(GetLockRules()[3].key, 0) << "the all-kinds N-up lock has no variable";
 }
 
-// The core's sort-type question and the collation support follow the allowed sort types.
+// The sort-type question and the collation support follow the allowed sort types: a value other
+// than OFF is needed.
 TEST_F(AllowedValuesTest, SortTypesAnswerTheCore) {
+    gryn::test::FieldContext withoutModel;
+    EXPECT_EQ(HasSortTypeOptions(withoutModel.get()), 0) << "no values known";
+    EXPECT_EQ(HasSortTypeOptions(nullptr), 0);
     EXPECT_EQ(HasSortTypeOptions(context_), 0) << "only OFF";
     EXPECT_EQ(IsCollateSupported(context_), 0);
     Set(kOptionHdd, 1);

@@ -4,7 +4,7 @@
 #include "propagation_test_support.h"
 
 #include "platform/winfile.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
@@ -46,26 +46,11 @@ std::vector<std::string> SlotTexts(const std::vector<WCHAR>& slots, std::size_t 
     return texts;
 }
 
-// User size names that the getUserSizeRecord seam of a test answers with (index 0-11).
-std::vector<std::string>& UserSizeNames() {
-    static std::vector<std::string> names(12);
-    return names;
-}
-
 class CapabilitiesTest : public ExampleContextTest {
   protected:
     void SetUp() override {
         ExampleContextTest::SetUp();
         UserSizeRecords::Install();
-        UserSizeNames().assign(12, "");
-        GetCoreSeams().getUserSizeRecord = [](SettingsContext*, int index, FreeSizeRecord* record) {
-            *record = FreeSizeRecord{};
-            const std::string& name = UserSizeNames()[static_cast<std::size_t>(index)];
-            std::memcpy(record->name, name.data(), std::min(name.size(), sizeof record->name - 1));
-            record->width = UserSizeRecords::Get().rows[index].width;
-            record->length = UserSizeRecords::Get().rows[index].length;
-            return 1;
-        };
     }
 
     std::vector<std::uint16_t> Papers(std::uint16_t field) {
@@ -117,8 +102,8 @@ std::int32_t AnswerEvent(SettingsContext*, std::int32_t event, void* argument, v
 
 TEST_F(CapabilitiesTest, PapersOfTheExampleModelAsATable) {
     UserSizeRecords::Get().rows[0] = {9921, 14031}; // 210 x 297 mm at 1200 dpi
-    UserSizeRecords::Get().rows[10] = {4724, 4724};
-    UserSizeNames()[0] = "Invoice";
+    UserSizeRecords::SetCustomSize(context_, 256, {4724, 4724});
+    UserSizeRecords::Get().names[0] = "Invoice";
     struct Row {
         std::uint16_t code;
         const char* name;
@@ -198,11 +183,12 @@ TEST_F(CapabilitiesTest, TraysOfTheExampleModelAsATable) {
     // A feature module that asks for every tray gets the disabled ones too.
     FeatureModule module{0, nullptr, nullptr, nullptr, AnswerEvent};
     HookList hooks{&module, 1};
+    HookList* own = context_->work->hookList;
     context_->work->hookList = &hooks;
     g_answeredEvent = 33;
     EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{7, 1, 3, 4}));
     EXPECT_EQ(BinNames().size(), 4u);
-    context_->work->hookList = nullptr;
+    context_->work->hookList = own;
 }
 
 TEST_F(CapabilitiesTest, ResolutionsOfTheExampleModel) {
@@ -269,7 +255,7 @@ TEST_F(CapabilitiesTest, NumbersAndRangesOfTheExampleModel) {
 
 TEST_F(CapabilitiesTest, NameSlotsAreBoundedAndTerminated) {
     // A user's name of 63 characters into paper name slots of 8 characters.
-    UserSizeNames()[0] = std::string(63, 'N');
+    UserSizeRecords::Get().names[0] = std::string(63, 'N');
     const std::int32_t count = ListPaperNames(context_, nullptr, 8, 0, kPaperSize);
     ASSERT_EQ(count, 24);
     std::vector<WCHAR> slots(static_cast<std::size_t>(count) * 8 + 8, kUnwritten);
@@ -317,14 +303,16 @@ TEST_F(CapabilitiesTest, AnOutputTooSmallForTheListReceivesNothing) {
 // change states and flags are as they were afterwards, even when loading the user sizes brought
 // stored sizes into the settings.
 TEST_F(CapabilitiesTest, NoQueryChangesTheSettings) {
-    GetCoreSeams().loadAllUserSizes = [](SettingsContext* context) {
-        if (!(ChangeFlags(context) & kChangeUserSizesLoaded)) {
-            SetItemValue(context, 1118, 9921); // the stored user size 1 into its fields
-            SetItemValue(context, 1119, 14031);
-            RaiseChangeFlags(context, kChangeUserSizesLoaded);
-        }
-        return 1;
-    };
+    RegisterUserSizeSteps(UserSizeSteps{.loadUserSize = GetUserSizeSteps().loadUserSize,
+                                        .loadAllUserSizes = [](SettingsContext* context) {
+                                            if (!(ChangeFlags(context) & kChangeUserSizesLoaded)) {
+                                                // the stored user size 1 into its fields
+                                                SetItemValue(context, 1118, 9921);
+                                                SetItemValue(context, 1119, 14031);
+                                                RaiseChangeFlags(context, kChangeUserSizesLoaded);
+                                            }
+                                            return 1;
+                                        }});
     SetOption(FieldOf("VPD_IDC_PRESET_CHOICE_MEDIATYPE"), "IDS_MEDIATYPE_THICK"); // a pending change
     const std::vector<BYTE> before(context_->image->bytes, context_->image->bytes + GetSettingsImageSize());
     const std::uint32_t flags = ChangeFlags(context_);
@@ -370,7 +358,7 @@ TEST_F(CapabilitiesTest, NoQueryChangesTheSettings) {
     }
     EXPECT_EQ(SlotTexts(names, kBinNameChars, 1)[0], "Bypass Tray") << "thick paper takes the bypass tray";
     // Loading the user sizes alone does change the settings: that is what the queries put back.
-    GetCoreSeams().loadAllUserSizes(context_);
+    GetUserSizeSteps().loadAllUserSizes(context_);
     EXPECT_FALSE(std::memcmp(context_->image->bytes, before.data(), before.size()) == 0);
 }
 

@@ -2,7 +2,7 @@
 // the guards of the function switches, the pass-through values and the N-up adjustment.
 #include "propagation_test_support.h"
 
-#include "settings/core/validators.h"
+#include "settings/engine/validators.h"
 #include "settings/model/rule_eval.h"
 
 #include <string>
@@ -38,6 +38,7 @@ constexpr std::uint16_t kOptionFinisher = 10058;
 constexpr std::uint32_t kA3 = 8;
 constexpr std::uint32_t kA4 = 9;
 constexpr std::uint32_t kA5 = 11;
+constexpr std::uint32_t kB5 = 13; // small, but the finisher staples it
 constexpr std::uint32_t kPostcard = 43;
 constexpr std::uint32_t kStapleRightSlant = 33; // hidden on long papers
 constexpr std::uint32_t kStapleLeftTwo = 67;    // disabled on small papers
@@ -91,7 +92,7 @@ TEST_F(ChangeChecksTest, AnswersOfTheExampleModel) {
     }
 }
 
-TEST_F(ChangeChecksTest, ValidatorsReachTheFullCheckThroughTheSeam) {
+TEST_F(ChangeChecksTest, ValidatorsAskTheFullCheck) {
     // A value only a rule hides is allowed; a disabled one is refused.
     Set(kTonerSaveMode, 1);
     EXPECT_EQ(IsFieldValueAllowed(kPrintQuality, 1200, context_), kFieldValueAllowed);
@@ -113,9 +114,10 @@ TEST_F(ChangeChecksTest, DetailOfAFunctionSwitchAnswersFourOrOne) {
         int expected;
     };
     const Case cases[] = {
-        {"disabled option while the switch is on and usable", kA5, 1, 1, kStapleLeftTwo, 4},
-        {"disabled option while the switch is off", kA5, 0, 1, kStapleLeftTwo, 1},
-        {"disabled option while the switch itself is disabled", kA5, 1, 0, kStapleLeftTwo, 1},
+        {"disabled option while the switch is on and usable", kB5, 1, 1, kStapleLeftTwo, 4},
+        {"disabled option while the switch is off", kB5, 0, 1, kStapleLeftTwo, 1},
+        {"disabled option while the switch itself is disabled", kB5, 1, 0, kStapleLeftTwo, 1},
+        {"disabled option on a paper the finisher does not staple", kA5, 1, 1, kStapleLeftTwo, 1},
         {"option allowed on this paper", kA4, 1, 1, kStapleLeftTwo, 1},
         {"hidden option while the switch is on", kA3, 1, 1, kStapleRightSlant, 1},
         {"staple type the value map does not know", kA4, 1, 1, 99, 0},

@@ -3,6 +3,7 @@
 // media type, the user macro's quality set and the transact refresh.
 #include "propagation_test_support.h"
 
+#include "settings/store/named_lists.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/public_members.h"
@@ -40,7 +41,9 @@ constexpr std::uint16_t kUserPrintMacro = 179;
 constexpr std::uint16_t kDstPaperLengthMm = 596;
 constexpr std::uint16_t kDstPaperWidthMm = 597;
 constexpr std::uint16_t kCustomFunc0 = 1462;
+constexpr std::uint16_t kColorBalanceBText = 985; // a setting of the quality sets
 constexpr std::uint16_t kOptionManualTray = 10021;
+constexpr std::uint16_t kOptionHdd = 10070;
 
 constexpr std::int32_t kA3 = 8;
 constexpr std::int32_t kA4 = 9;
@@ -213,7 +216,10 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
         EXPECT_EQ(Member16(kMemberPaperWidth), 2117);
         EXPECT_EQ(Fields(), 0x7F00u | kAllPaperBits);
         EXPECT_EQ(Value(kFreeShortOver), 0u);
-        EXPECT_EQ(records.calls, (std::vector<std::string>{"loadAll", "fromCustom 384 0", "srcToItems 0"}));
+        EXPECT_EQ(records.calls, std::vector<std::string>{"loadAll"});
+        // The record of the size is in the source free-size fields.
+        EXPECT_EQ(GetItemOption(context_, 921), 10000u);
+        EXPECT_EQ(GetItemOption(context_, 922), 14000u);
     }
 }
 
@@ -266,8 +272,10 @@ TEST_F(ChangeUpdatesTest, UserSizeOutputAtTheDestinationResolutions) {
     EXPECT_EQ(Read(47), (Geometry{14000, 5000, 13800, 4800, 100, 100}));
     EXPECT_EQ(Value(kDstPaperLengthMm), 2964u);
     EXPECT_EQ(Value(kDstPaperWidthMm), 2117u);
-    EXPECT_EQ(records.calls,
-              (std::vector<std::string>{"load 2", "loadAll", "fromCustom 386 2", "toItems 2"}));
+    EXPECT_EQ(records.calls, (std::vector<std::string>{"load 2", "loadAll"}));
+    // The record of the size is in the free-size fields.
+    EXPECT_EQ(GetItemOption(context_, 916), 10000u);
+    EXPECT_EQ(GetItemOption(context_, 917), 14000u);
     // Landscape with the defaults turns the sheet.
     Set(kOrientation, 2);
     ASSERT_EQ(ApplyOutputPaperSizeWithDefaults(386, kOutPaperSize, context_, Image()), 1);
@@ -304,8 +312,8 @@ TEST_F(ChangeUpdatesTest, ResolutionChangeCarriesToItsDependants) {
     EXPECT_EQ(Value(kYResolution), 600u);
 }
 
-// The recalculation after a paper change reaches the paper updates through the core's seams and
-// scales the page from the geometry they write.
+// The recalculation after a paper change applies the papers and scales the page from the geometry
+// they write.
 TEST_F(ChangeUpdatesTest, ScaleFollowsThePaperGeometry) {
     struct Case {
         const char* what;
@@ -331,6 +339,47 @@ TEST_F(ChangeUpdatesTest, ScaleFollowsThePaperGeometry) {
         EXPECT_EQ(Value(kScaleH), c.scale);
         EXPECT_EQ(Value(kScaleV), c.scale);
     }
+}
+
+// Kinds 3 and 4 load the user size of the input or of the output paper (through the user size
+// steps); kind 1 with a locale output paper scales the page by the geometry, here on a context
+// without a model, whose paper updates write no geometry.
+TEST(RecalcAfterPaperChangeTest, LoadsUserSizesAndScales) {
+    gryn::test::TempMachine machine;
+    gryn::test::ContextShell shell(nullptr);
+    shell.WithImages();
+    SettingsContext* c = shell.get();
+    static std::vector<int> loaded;
+    loaded.clear();
+    RegisterUserSizeSteps(UserSizeSteps{.loadUserSize =
+                                            [](SettingsContext*, int index) {
+                                                loaded.push_back(index);
+                                                return 1;
+                                            },
+                                        .loadAllUserSizes = [](SettingsContext*) { return 1; }});
+    SetItemValue(c, kPaperSize, 386);
+    RecalcAfterPaperChange(c, 3);
+    SetItemValue(c, kOutPaperSize, 393);
+    RecalcAfterPaperChange(c, 4);
+    SetItemValue(c, kPaperSize, 9);
+    RecalcAfterPaperChange(c, 3);
+    RecalcAfterPaperChange(c, 2);
+    RecalcAfterPaperChange(nullptr, 3);
+    EXPECT_EQ(loaded, (std::vector<int>{2, 9}));
+
+    // Kind 1 with a locale output paper: the zoom is destination over source in percent.
+    SetItemValue(c, kOutPaperSize, 1025);
+    SetItemValue(c, 41, 4000); // source width
+    SetItemValue(c, 40, 6000); // source length
+    SetItemValue(c, 48, 3000); // destination width
+    SetItemValue(c, 47, 4200); // destination length
+    RecalcAfterPaperChange(c, 1);
+    EXPECT_EQ(GetItemValue(c, kScaleH), 70u);
+    EXPECT_EQ(GetItemValue(c, kScaleV), 70u);
+    SetItemValue(c, kOutPaperSize, 1024);
+    RecalcAfterPaperChange(c, 1);
+    EXPECT_EQ(GetItemValue(c, kScaleH), 100u);
+    RegisterLayerSteps();
 }
 
 TEST_F(ChangeUpdatesTest, CustomSizeGeometryFromThePublicMembers) {
@@ -383,84 +432,46 @@ TEST_F(ChangeUpdatesTest, MediaTypeAndCollation) {
     Set(kMediaType, 260);
     CopyMediaTypeToPublic(Image(), context_);
     EXPECT_EQ(ReadMember32(Image(), kMemberMediaType), 260u);
-    EXPECT_EQ(IsCollateSupported(context_), 0) << "no allowed sort types known";
-    GetCoreSeams().itemListValues = [](SettingsContext*, std::uint16_t, std::uint32_t capacity,
-                                       std::uint32_t* buffer, std::uint32_t* count) {
-        *count = 2;
-        if (!buffer || capacity < 2) {
-            return 1;
-        }
-        buffer[0] = 1;
-        buffer[1] = 4;
-        return 0;
-    };
+    EXPECT_EQ(IsCollateSupported(context_), 0) << "no sort type but OFF";
+    Set(kOptionHdd, 1); // the hard disk offers the sort types
     EXPECT_EQ(IsCollateSupported(context_), 1);
 }
 
-namespace {
-
-struct QualityCalls {
-    std::vector<std::string> restored;
-    std::vector<std::string> names;
-    static QualityCalls& Get() {
-        static QualityCalls calls;
-        return calls;
-    }
-};
-
-std::string Narrow(LPCWSTR text) {
-    std::string out;
-    for (; text && *text; ++text) {
-        out.push_back(static_cast<char>(*text));
-    }
-    return out;
-}
-
-} // namespace
-
+// A user macro of the quality sets restores its set's settings file (QualityList2 for macro 34).
 TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
-    QualityCalls::Get() = {};
-    GetCoreSeams().settingsFileRestore = [](HANDLE, LPCWSTR path, std::uint32_t flags, SettingsContext*) {
-        QualityCalls::Get().restored.push_back(Narrow(path) + " " + std::to_string(flags));
-        return 1;
-    };
-    GetCoreSeams().loadQualityName = [](SettingsContext*, LPCWSTR key) {
-        QualityCalls::Get().names.push_back(Narrow(key));
-    };
-    // The printer's section of the settings INI names the quality set's file.
+    // The printer's section of the settings INI names the quality set's file, which sets one
+    // setting of the quality sets.
     const std::u16string iniPath = IniPathOf(context_);
     ASSERT_TRUE(machine_.WriteHostFile(machine_.Host(iniPath),
                                        "[GRYN Test Printer]\r\nQualityList2=C:\\_gryn\\Fine.vsr\r\n"));
+    ASSERT_TRUE(machine_.WriteHostFile(
+        machine_.Host(u"C:\\_gryn\\Fine.vsr"),
+        "[GRYN Test Printer]\r\nVstVersion=322\r\nVstMachine=150\r\nVstLanguage=" +
+            std::to_string(Value(169)) + "\r\nVstOSKind=0\r\nwdmColorBalanceBText=3\r\n"));
     struct Case {
         const char* what;
         std::uint64_t useMacro;
         std::uint64_t macro;
         std::uint32_t mergeFlags;
-        std::vector<std::string> restored;
-        std::vector<std::string> names;
+        std::uint64_t restored; // the quality setting afterwards
     };
     const Case cases[] = {
-        {"macro 34 selects quality set 2", 1, 34, 0, {"C:\\_gryn\\Fine.vsr 4112"}, {}},
-        {"and its name with merge flag 0x80000",
-         1,
-         34,
-         0x80000,
-         {"C:\\_gryn\\Fine.vsr 4112"},
-         {"QualityList2"}},
-        {"a set without a file restores nothing", 1, 35, 0x80000, {}, {"QualityList3"}},
-        {"macro 160 is no quality set", 1, 160, 0x80000, {}, {}},
-        {"macro 40 is no quality set", 1, 40, 0x80000, {}, {}},
-        {"user macros off", 0, 34, 0x80000, {}, {}},
+        {"macro 34 selects quality set 2", 1, 34, 0, 3},
+        {"and with merge flag 0x80000", 1, 34, 0x80000, 3},
+        {"a set without a file restores nothing", 1, 35, 0x80000, 0},
+        {"macro 160 is no quality set", 1, 160, 0x80000, 0},
+        {"macro 40 is no quality set", 1, 40, 0x80000, 0},
+        {"user macros off", 0, 34, 0x80000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QualityCalls::Get() = {};
+        Set(kColorBalanceBText, 0);
         Set(kUseUserMacro, c.useMacro);
         Set(kUserPrintMacro, c.macro);
         context_->work->mergeFlags = c.mergeFlags;
         ApplyUserMacroSelection(context_);
-        EXPECT_EQ(QualityCalls::Get().restored, c.restored);
-        EXPECT_EQ(QualityCalls::Get().names, c.names);
+        EXPECT_EQ(Value(kColorBalanceBText), c.restored);
+        // The set's name is taken by the store's quality list (QualityListTest).
     }
 }
 

@@ -2,6 +2,7 @@
 // of each family, the tray and paper matches, the insert-tray papers and the paper classes.
 #include "computed_test_support.h"
 
+#include "settings/core/field_readers.h"
 #include "settings/model/rule_eval.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // Test support for the computed rule fields: a context of the test printer on the example model
-// with the computed fields, the checks and the updates installed, and settings written by field
-// id.
+// and settings written by field id.
 #pragma once
 
 #include "../core/context_shell.h"
@@ -8,10 +7,9 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/devmode.h"
+#include "settings/engine/devmode_family.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/computed_fields.h"
 #include "settings_state_support.h"
@@ -120,13 +118,10 @@ constexpr std::uint64_t kBinAuto = 7;
 } // namespace code
 
 // A context of the test printer on the example model (mode 1: the model's defaults, no stored
-// settings) with the computed fields and the change propagation installed.
+// settings).
 class ComputedFieldsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        InstallDevmodeSeams();
-        InstallChangePropagationSeams();
-        InstallComputedFieldSeams();
         printer_ = machine_.Open();
         ASSERT_NE(printer_, nullptr);
         context_ = CreateContextEx(printer_, printer_, nullptr, 1, kKindDuz, 0, nullptr);
@@ -158,7 +153,6 @@ class ComputedFieldsTest : public ::testing::Test {
     std::uint64_t Value(std::uint16_t field) const { return GetItemValue(context_, field); }
 
     PrinterMachine machine_;
-    SeamsOverride seams_;
     HANDLE printer_ = nullptr;
     SettingsContext* context_ = nullptr;
     std::vector<BYTE> base_; // the image of the new context

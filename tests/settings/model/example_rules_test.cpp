@@ -5,11 +5,10 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/devmode.h"
+#include "settings/engine/devmode_family.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
-#include "settings/core/seams.h"
-#include "settings/model/field_readers.h"
+#include "settings/core/field_readers.h"
 #include "settings/model/finisher_papers.h"
 #include "settings/model/rule_eval.h"
 #include "settings/model/tray_papers.h"
@@ -24,11 +23,6 @@ std::uint16_t Symbol(const char* name) {
     const SymbolRow* row = FindSymbolByName(nullptr, name);
     EXPECT_NE(row, nullptr) << name;
     return row ? static_cast<std::uint16_t>(row->value) : 0;
-}
-
-// The finisher's computed support fields answer "supported" (they are computed by a later part).
-std::int32_t FinisherSupports(SettingsContext*, std::uint16_t) {
-    return 1;
 }
 
 struct Case {
@@ -48,38 +42,13 @@ std::uint16_t OptionValue(const char* text) {
     return Symbol(text);
 }
 
-// Stand-in of the computed fields that the finisher and cover rules test, answered from the
-// finisher paper lists and the tray lookups: the Fin2250 support sizes of the paper and the cover
-// tray's paper held by the source tray; every other computed field answers "supported".
-std::int32_t ListBasedFields(SettingsContext* context, std::uint16_t field) {
-    const auto paper = static_cast<std::int16_t>(GetItemValue(context, 8));
-    switch (field) {
-    case 725:
-        return IsFinisherPaper(context, FinisherFamily::kFin2250, paper, 0);
-    case 728:
-        return IsFinisherPaper(context, FinisherFamily::kFin2250, paper, 1);
-    case 836: {
-        std::int16_t coverPaper = -1;
-        std::int32_t coverOrientation = -1;
-        GetTrayPaper(context, static_cast<std::uint32_t>(ReadCachedField(context, kReadCoverInputTray)),
-                     &coverPaper, &coverOrientation);
-        return SourceTrayMatchesPaperNoAuto(context, coverPaper, coverOrientation);
-    }
-    default:
-        return 1;
-    }
-}
-
 } // namespace
 
 TEST(ExampleModelRulesTest, FinisherPaperListsAndCoverTrayDecide) {
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    gryn::test::SeamsOverride seams;
     // New contexts take the model's defaults, which fill the trays.
-    InstallDevmodeSeams();
-    GetCoreSeams().callBuiltInFunction = ListBasedFields;
     // Finisher with punch and the bypass installed; the trays as the model fills them (tray 1 A4
     // long edge first, tray 2 A3, the bypass A4 short edge first).
     const std::vector<std::pair<std::uint16_t, const char*>> base = {
@@ -145,8 +114,6 @@ TEST(ExampleModelRulesTest, DisableHideAndAlert) {
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    gryn::test::SeamsOverride seams;
-    GetCoreSeams().callBuiltInFunction = FinisherSupports;
 
     // A typical office set-up: duplex unit, manual tray and finisher with punch installed, A4 on
     // plain paper, one page per sheet.

@@ -2,7 +2,7 @@
 // without the extra sizes, the short-edge punch lists and the long papers.
 #include "propagation_test_support.h"
 
-#include "settings/model/field_readers.h"
+#include "settings/core/field_readers.h"
 #include "settings/model/finisher_papers.h"
 
 #include <vector>

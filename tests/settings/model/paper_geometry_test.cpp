@@ -143,8 +143,8 @@ TEST_F(PaperGeometryTest, ExtentsOfUserSizes) {
     UserSizeRecords& records = UserSizeRecords::Get();
     records.rows[0] = {10000, 14000};
     records.rows[1] = {4724, 14000};
-    records.rows[10] = {4724, 14000};
-    records.rows[11] = {10000, 14000};
+    UserSizeRecords::SetCustomSize(context_, 256, {4724, 14000});
+    UserSizeRecords::SetCustomSize(context_, 448, {10000, 14000});
     struct Case {
         const char* what;
         std::int32_t paper;
@@ -153,22 +153,15 @@ TEST_F(PaperGeometryTest, ExtentsOfUserSizes) {
         std::uint64_t freeShortOver;
         std::int16_t orientation;
         PaperExtent expected;
-        std::vector<std::string> calls;
+        std::vector<std::string> calls; // the user sizes loaded
     };
     // The devmode's own length and width: 1234 and 2345 (0.1 mm).
     const Case cases[] = {
-        {"current user size, loaded", 384, 1024, 0x2, 0, 1, {2117, 2964}, {"fromCustom 384 0", "load 0"}},
-        {"current user size, loaded, landscape",
-         384,
-         1024,
-         0x2,
-         0,
-         2,
-         {2964, 2117},
-         {"fromCustom 384 0", "load 0"}},
-        {"current custom paper, oversized", 256, 1024, 0x2, 1, 2, {2964, 1000}, {"fromCustom 256 10"}},
+        {"current user size, loaded", 384, 1024, 0x2, 0, 1, {2117, 2964}, {"load 0"}},
+        {"current user size, loaded, landscape", 384, 1024, 0x2, 0, 2, {2964, 2117}, {"load 0"}},
+        {"current custom paper, oversized", 256, 1024, 0x2, 1, 2, {2964, 1000}, {}},
         {"current user size from the devmode", 384, 1024, 0, 0, 2, {2345, 1234}, {}},
-        {"output custom print size", 9, 448, 0x2, 0, 2, {2117, 2964}, {"fromCustom 448 11"}},
+        {"output custom print size", 9, 448, 0x2, 0, 2, {2117, 2964}, {}},
         {"output user size", 9, 385, 0x2, 0, 2, {1000, 2964}, {"load 1"}},
     };
     for (const Case& c : cases) {
@@ -258,10 +251,6 @@ TEST_F(PaperGeometryTest, PapersMatchedBySize) {
         EXPECT_EQ(FindPaperEntry(context_, c.width, c.length, c.tolerant), c.paper);
     }
     EXPECT_EQ(FindPaperEntry(nullptr, 2100, 2970, 1), 0);
-    // The engine's start-up puts the match behind the core's seam.
-    InstallPaperGeometrySeams();
-    EXPECT_EQ(GetCoreSeams().findPaperEntry(context_, 2970, 2100, 1), 9);
-    EXPECT_EQ(GetCoreSeams().findPaperEntry(context_, 2118, 2970, 0), 0);
 }
 
 TEST_F(PaperGeometryTest, ResourceLibraryNameAndListLengths) {

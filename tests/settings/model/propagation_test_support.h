@@ -1,5 +1,5 @@
 // Test support for the change checks and updates: a context of the test printer on the example
-// model with the change propagation installed, symbol lookups and hand-made UI entries.
+// model, the user paper sizes it loads, symbol lookups and hand-made UI entries.
 #pragma once
 
 #include "../core/context_shell.h"
@@ -7,17 +7,19 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/devmode.h"
+#include "settings/engine/devmode_family.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
-#include "settings/core/seams.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_desc.h"
 #include "settings/model/paper_geometry.h"
+#include "settings/model/user_size_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <ostream>
@@ -47,20 +49,11 @@ inline std::uint16_t Symbol(const char* name) {
     return row ? static_cast<std::uint16_t>(row->value) : 0;
 }
 
-// The finisher's computed support fields answer "supported" (they are computed by a later part).
-inline std::int32_t FinisherSupports(SettingsContext*, std::uint16_t) {
-    return 1;
-}
-
 // A fresh machine with the test printer and a context of it (mode 1: model and default image, no
-// stored settings) with the model's defaults, and the checks and updates installed into the core's seams for
-// the test.
+// stored settings) with the model's defaults.
 class ExampleContextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        InstallDevmodeSeams();
-        InstallChangePropagationSeams();
-        GetCoreSeams().callBuiltInFunction = FinisherSupports;
         printer_ = machine_.Open();
         ASSERT_NE(printer_, nullptr);
         context_ = CreateContextEx(printer_, printer_, nullptr, 1, kKindDuz, 0, nullptr);
@@ -72,6 +65,8 @@ class ExampleContextTest : public ::testing::Test {
         if (printer_) {
             ClosePrinter(printer_);
         }
+        // The engine's own steps again, for a step a test registered.
+        RegisterLayerSteps();
     }
 
     std::uint64_t Value(std::uint16_t field) const { return GetItemValue(context_, field); }
@@ -81,7 +76,6 @@ class ExampleContextTest : public ::testing::Test {
     }
 
     PrinterMachine machine_;
-    SeamsOverride seams_;
     HANDLE printer_ = nullptr;
     SettingsContext* context_ = nullptr;
 };
@@ -91,54 +85,50 @@ struct PaperSizeDots {
     std::int32_t length;
 };
 
-// The twelve user paper size records (1200-dpi dots) that the user-size seams of a test answer
-// from: 0-9 the user sizes 384-393, 10 the custom paper size 256, 11 the custom print size 448.
+// The user paper sizes 384-393 of a test (1200-dpi dots), loaded into the context's records by
+// load steps registered as the engine registers the store's (RegisterUserSizeSteps). The custom
+// paper and print sizes (records 10 and 11) come from their fields, as in the engine
+// (SetCustomSize).
 struct UserSizeRecords {
-    PaperSizeDots rows[12] = {};
-    std::vector<std::string> calls; // the seams called, in order
+    PaperSizeDots rows[10] = {};
+    std::string names[10];          // the user's names of the sizes
+    std::vector<std::string> calls; // the load steps called, in order
 
     static UserSizeRecords& Get() {
         static UserSizeRecords records;
         return records;
     }
-    // Installs the user-size seams over the test's seams and clears the records.
+    // Registers the load steps and clears the sizes.
     static void Install() {
         Get() = UserSizeRecords{};
-        CoreSeams& seams = GetCoreSeams();
-        seams.loadAllUserSizes = [](SettingsContext*) {
-            Get().calls.push_back("loadAll");
-            return 1;
-        };
-        seams.mapPaperIdBack = [](std::int32_t paper, SettingsContext*) {
-            if (paper >= 384 && paper <= 393) {
-                return paper - 384;
-            }
-            return paper == 256 ? 10 : paper == 448 ? 11 : 0;
-        };
-        seams.userSizeFromCustom = [](SettingsContext*, std::int32_t paper, int index) {
-            Get().calls.push_back("fromCustom " + std::to_string(paper) + " " + std::to_string(index));
-            return 1;
-        };
-        seams.srcUserSizeToItems = [](SettingsContext*, int index) {
-            Get().calls.push_back("srcToItems " + std::to_string(index));
-            return 1;
-        };
-        seams.userSizeToItems = [](SettingsContext*, int index) {
-            Get().calls.push_back("toItems " + std::to_string(index));
-            return 1;
-        };
-        seams.userSizeExtent = [](SettingsContext*, int index, std::int32_t* width, std::int32_t* length) {
-            *width = Get().rows[index].width;
-            *length = Get().rows[index].length;
-            return 1;
-        };
-        // Loading a user size puts it into the free-size width and length.
-        seams.loadUserSize = [](SettingsContext* context, int index) {
-            Get().calls.push_back("load " + std::to_string(index));
-            SetItemValue(context, 916, static_cast<std::uint32_t>(Get().rows[index].width));
-            SetItemValue(context, 917, static_cast<std::uint32_t>(Get().rows[index].length));
-            return 1;
-        };
+        RegisterUserSizeSteps(UserSizeSteps{
+            // Loading a user size puts it into the free-size width and length.
+            .loadUserSize =
+                [](SettingsContext* context, int index) {
+                    Get().calls.push_back("load " + std::to_string(index));
+                    SetItemValue(context, 916, static_cast<std::uint32_t>(Get().rows[index].width));
+                    SetItemValue(context, 917, static_cast<std::uint32_t>(Get().rows[index].length));
+                    return 1;
+                },
+            .loadAllUserSizes =
+                [](SettingsContext* context) {
+                    Get().calls.push_back("loadAll");
+                    for (int k = 0; k < 10; ++k) {
+                        FreeSizeRecord& record = context->work->freeSizes[k];
+                        record.width = Get().rows[k].width;
+                        record.length = Get().rows[k].length;
+                        std::memset(record.name, 0, sizeof record.name);
+                        Get().names[k].copy(record.name, sizeof record.name - 1);
+                    }
+                    return 1;
+                }});
+    }
+    // The custom paper size (paper 256, record 10) or print size (448, record 11) in the fields
+    // the record is filled from.
+    static void SetCustomSize(SettingsContext* context, std::int32_t paper, PaperSizeDots size) {
+        const std::uint16_t first = paper == 256 ? 340 : 344;
+        SetItemOption(context, first, static_cast<std::uint32_t>(size.width));
+        SetItemOption(context, first + 1, static_cast<std::uint32_t>(size.length));
     }
 };
 

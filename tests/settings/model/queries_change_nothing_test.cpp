@@ -7,13 +7,14 @@
 #include "propagation_test_support.h"
 #include "settings_state_support.h"
 
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/pjl_tables.h"
-#include "settings/core/public_devmode.h"
+#include "settings/engine/public_devmode.h"
 #include "settings/core/units.h"
 #include "settings/model/allowed_values.h"
 #include "settings/model/capabilities.h"
+#include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/rule_eval.h"
@@ -33,7 +34,6 @@ using gryn::test::CaptureSettingsState;
 using gryn::test::ClearChangeMarks;
 using gryn::test::DescribeStateChange;
 using gryn::test::PrinterMachine;
-using gryn::test::SeamsOverride;
 using gryn::test::SettingsState;
 using gryn::test::Symbol;
 
@@ -143,7 +143,6 @@ class QueriesChangeNothingTest : public ::testing::Test {
     std::vector<std::uint32_t> CheckedValues(const UiEntry* e, FieldDescriptor* d);
 
     PrinterMachine machine_;
-    SeamsOverride seams_;
     HANDLE printer_ = nullptr;
     SettingsContext* context_ = nullptr;
     std::vector<std::string> changes_;
@@ -151,8 +150,7 @@ class QueriesChangeNothingTest : public ::testing::Test {
 
 void QueriesChangeNothingTest::ComputedFields() {
     for (std::uint16_t field = kFirstComputedField; field <= kLastComputedField; ++field) {
-        Expect("computed field " + std::to_string(field),
-               [&] { GetCoreSeams().callBuiltInFunction(context_, field); });
+        Expect("computed field " + std::to_string(field), [&] { CallBuiltInFunction(context_, field); });
     }
 }
 

@@ -189,7 +189,6 @@ TEST_F(ComputedFieldsTest, PrintQualityForPageSizeAppliesTheLockForItsCallers) {
     Reset(With(ZoomedA3At1200(16), {{kLockBitResolution, 1}, {kLockDstResolutionBoth, 0}}));
     PrintQualityForPageSize(context_);
     EXPECT_EQ(static_cast<std::int16_t>(Value(kPrintQuality)), 1200);
-    EXPECT_EQ(GetCoreSeams().printQualityForPageSize, &PrintQualityForPageSize);
 }
 
 TEST_F(ComputedFieldsTest, ResolutionCheckIsAQuestion) {

@@ -4,7 +4,9 @@
 
 #include "settings/core/feature_bits.h"
 #include "settings/core/field_dictionary.h"
-#include "settings/core/seams.h"
+#include "settings/core/feature_module.h"
+#include "settings/engine/engine_start.h"
+#include "settings/model/item_nodes.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 using gryn::test::FieldContext;
-using gryn::test::SeamsOverride;
 
 namespace {
 
@@ -108,19 +109,12 @@ struct EvalContext : FieldContext {
     ~EvalContext() { FreeEvalStack(&context); }
 };
 
-int g_builtInCalls = 0;
-std::int32_t CountingBuiltIn(SettingsContext*, std::uint16_t) {
-    ++g_builtInCalls;
+// The feature modules' computed fields, counting how often they are asked (registered through the
+// feature-module table as the engine registers the store's).
+int g_moduleFieldCalls = 0;
+std::int32_t CountingModuleField(SettingsContext*, std::uint16_t) {
+    ++g_moduleFieldCalls;
     return 0;
-}
-
-int Yes(SettingsContext*, int) {
-    return 1;
-}
-
-// The model capability test on the context's own capability word.
-int ModelCapability(SettingsContext* context, int mask) {
-    return HasModelCapability(context, static_cast<std::uint32_t>(mask));
 }
 
 } // namespace
@@ -225,10 +219,10 @@ TEST(RuleEvalTest, NodesFromSlotsAndTheList) {
     EXPECT_EQ(index, 1);
     EXPECT_EQ(FindNodeByKey(102, c.get()), control);
     EXPECT_EQ(FindNode(999, c.get()), nullptr);
-    // The core's field-presence question now reaches the model.
-    InstallRuleEvalSeams();
-    EXPECT_EQ(GetCoreSeams().fieldNodeType(c.get(), 8), kUiPickPage);
-    EXPECT_EQ(GetCoreSeams().fieldNodeType(c.get(), 13), -1);
+    // A field is present with a node that is not hidden.
+    EXPECT_EQ(IsFieldPresent(c.get(), 8), 1);
+    EXPECT_EQ(IsFieldPresent(c.get(), 12), 1);
+    EXPECT_EQ(IsFieldPresent(c.get(), 13), 0);
 }
 
 TEST(RuleEvalTest, DisabledHiddenAndUsableNodes) {
@@ -264,8 +258,8 @@ TEST(RuleEvalTest, TransactsAlertsAndSharedJudges) {
     HandModel hand;
     UiEntry* e = hand.Entry(300, 94, kUiPickOne);
     ExclusiveRecord* x = hand.Rules(e);
-    // Two Transacts share one false Judge (a computed field counts its evaluations).
-    std::uint64_t never = hand.Program({F(723), C(1), Op(kOpEqual), Op(kOpEnd)});
+    // Two Transacts share one false Judge (a computed field of the modules counts its evaluations).
+    std::uint64_t never = hand.Program({F(1260), C(1), Op(kOpEqual), Op(kOpEnd)});
     std::uint64_t always = hand.Program({C(1), Op(kOpEnd)});
     auto& setDuplex = hand.actions.emplace_back(ActionRecord{nullptr, 16, 0, 2, 0});
     auto& openPage = hand.actions.emplace_back(ActionRecord{nullptr, 4005, 1, 0, 0});
@@ -281,18 +275,18 @@ TEST(RuleEvalTest, TransactsAlertsAndSharedJudges) {
     auto& alert1 = hand.alerts.emplace_back(AlertRecord{&alert2, never, 344, 48, 0, 0, 0});
     x->alertList = reinterpret_cast<std::uint64_t>(&alert1);
     EvalContext c(hand);
-    SeamsOverride seams;
-    GetCoreSeams().callBuiltInFunction = CountingBuiltIn;
-    g_builtInCalls = 0;
+    RegisterFeatureModuleTable(FeatureModuleTable{nullptr, 0, CountingModuleField});
+    g_moduleFieldCalls = 0;
 
     EXPECT_EQ(RunNodeTransacts(e, c.get()), 4005);
-    EXPECT_EQ(g_builtInCalls, 1);
+    EXPECT_EQ(g_moduleFieldCalls, 1);
     EXPECT_EQ(GetItemValue(c.get(), 16), 2u);
     EXPECT_EQ(GetItemValue(c.get(), 12), 0u); // the page action ended the run
     EXPECT_EQ(RunItemTransacts(300, c.get()), 4005);
     EXPECT_EQ(RunItemTransacts(301, c.get()), 0);
     EXPECT_EQ(FirstMatchingRule(e, c.get()), 363);
     EXPECT_EQ(FirstAlertMessage(nullptr, c.get()), 0);
+    RegisterLayerSteps();
 }
 
 TEST(RuleEvalTest, CustomMediaSlotsBeyondTheDefinedOnes) {
@@ -305,11 +299,10 @@ TEST(RuleEvalTest, CustomMediaSlotsBeyondTheDefinedOnes) {
     ItemRecord* item = hand.Item(x, static_cast<std::int16_t>(slot3));
     item->disabledJudge = hand.Program({C(0), Op(kOpEnd)});
     EvalContext c(hand);
-    SeamsOverride seams;
-    // Without custom media in force the Judge decides.
+    // Without custom media in force (this driver's feature mask) the Judge decides.
+    c.work->modelCapability = kCustomMediaCapability;
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
-    GetCoreSeams().featureBit = Yes;
-    GetCoreSeams().hasModelCapability = ModelCapability;
+    const gryn::test::FeatureMaskScope mask(gryn::test::DriverMaskWith({12}));
     SetItemValue(c.get(), 1495, 2);
     // A model whose capability word holds another bit has no custom media either.
     c.work->modelCapability = 2;

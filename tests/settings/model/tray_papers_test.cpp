@@ -3,7 +3,7 @@
 // machines' paper classes and tray lists, and the bypass tests of the inserts.
 #include "propagation_test_support.h"
 
-#include "settings/model/field_readers.h"
+#include "settings/core/field_readers.h"
 #include "settings/model/tray_papers.h"
 
 #include <cstdlib>

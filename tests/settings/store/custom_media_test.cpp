@@ -1,4 +1,5 @@
-// The custom media list in printer data, with custom media turned on through the feature seams:
+// The custom media list in printer data, with custom media turned on (driver feature bit 12 in the
+// registered feature mask, model capability 1 in the context):
 // reset, the stored layout, the round trip through the stored-settings walks, and hostile counts,
 // sizes and names.
 #include "settings/store/custom_media.h"
@@ -6,10 +7,9 @@
 #include "store_fixture.h"
 
 #include "settings/core/feature_bits.h"
-#include "settings/core/seams.h"
+#include "../core/context_shell.h"
 #include "settings/store/item_filters.h"
 #include "settings/store/persistent_settings.h"
-#include "settings/store/stored_settings_seams.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +29,23 @@ constexpr std::uint16_t kFirstName = 1512;
 constexpr std::uint16_t kFirstCharSet = 1528;
 constexpr std::size_t kRecord = 268;
 
-// Custom media needs feature bit 12 and model capability 1; the test turns both on.
-bool g_customMedia = true;
-int FeatureBitWithCustomMedia(SettingsContext*, int bit) {
-    return (g_customMedia && bit == 12) || (bit >= 0 && FeatureBit(static_cast<std::uint32_t>(bit)));
-}
-int WithCapability(SettingsContext*, int mask) {
-    return g_customMedia && (mask & 1) ? 1 : 0;
-}
-
+// Custom media needs feature bit 12 and model capability 1; the test turns both on, as a driver
+// with the feature and a model with the capability have them.
 class CustomMediaTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        g_customMedia = true;
-        GetCoreSeams().featureBit = FeatureBitWithCustomMedia;
-        GetCoreSeams().hasModelCapability = WithCapability;
+        RegisterFeatureMask(gryn::test::DriverMaskWith({12}));
         context = NewContext();
+    }
+    void TearDown() override {
+        RegisterFeatureMask(kDriverFeatureMask);
+        StoreTest::TearDown();
     }
     SettingsContext* NewContext() {
         SettingsContext* c = Create(1);
         EXPECT_NE(c, nullptr);
+        c->work->modelCapability = kCustomMediaCapability;
         SetItemValue(c, kMaxNum, 16);
         return c;
     }
@@ -114,8 +110,6 @@ TEST_F(CustomMediaTest, ResetKeepsTheCountAtTheMaximum) {
 
 TEST_F(CustomMediaTest, SavedThroughThePrinterSectionAndLoadedIntoAnotherContext) {
     ASSERT_EQ(IsCustomMediaActive(context), 1);
-    EXPECT_EQ(GetStoredSettingsSeams().loadCustomMedia, &LoadCustomMedia);
-    EXPECT_EQ(GetStoredSettingsSeams().saveCustomMedia, &SaveCustomMedia);
     ResetCustomMedia(context);
     SetSlot(context, 1, 21, 0, "Heavy 1");
     SetSlot(context, 2, 22, 128, "\x83\x65\x83\x58\x83\x67");
@@ -213,7 +207,7 @@ TEST_F(CustomMediaTest, SavedCountNeverExceedsTheStoredSlots) {
 }
 
 TEST_F(CustomMediaTest, InactiveWithTheDriversOwnMask) {
-    g_customMedia = false;
+    RegisterFeatureMask(kDriverFeatureMask);
     ASSERT_EQ(IsCustomMediaActive(context), 0);
     SetSlot(context, 1, 21, 0, "Heavy 1");
     SetItemValue(context, kDataNum, 1);

@@ -1,5 +1,5 @@
 // The custom paper size limits of a tray and orientation, rounded to the display unit.
-#include "settings/store/custom_size_limits.h"
+#include "settings/core/custom_size_limits.h"
 
 #include "store_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "store_fixture.h"
 
-#include "settings/core/devmode.h"
+#include "settings/engine/devmode_family.h"
 #include "settings/core/image.h"
 #include "settings/store/persistent_settings.h"
 

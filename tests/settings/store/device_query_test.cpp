@@ -8,7 +8,7 @@
 #include "settings/core/driver_api_block.h"
 #include "settings/core/feature_bits.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
+#include "../core/context_shell.h"
 #include "settings/store/device_info.h"
 #include "settings/store/feature_modules.h"
 #include "settings/store/module_chapters.h"
@@ -94,17 +94,7 @@ std::int32_t WantFullTrays(SettingsContext*, std::int32_t event, void* argument,
 class DeviceQueryTest : public StoreTest {
   protected:
     void SetUp() override {
-        // The test printer with bidirectional support switched on.
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = machine.Printer().name;
-        setup.driverName = machine.Printer().driverName;
-        setup.attributes = 0x40 | 0x800;
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.configFile = u"PRNDV130.DLL";
-        setup.dataFile = machine.Printer().dataFile;
-        setup.helpFile = u"PRNDV1us.chm";
-        ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
-        ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
+        InstallBidiPrinter();
         StoreTest::SetUp();
         SetFeatureModuleHandlers(kModuleTextChecks, nullptr, nullptr, WantFullTrays);
     }
@@ -113,9 +103,7 @@ class DeviceQueryTest : public StoreTest {
         ResetFeatureModuleHandlers();
     }
 
-    void Device(const std::string& text) {
-        ASSERT_TRUE(machine.WriteHostFile(machine.Root() + "/pv4man64.txt", text));
-    }
+    void Device(const std::string& text) { BidiDevice(text); }
     static std::string Text(SettingsContext* c, std::uint16_t id) {
         return reinterpret_cast<const char*>(GetItemValue(c, id));
     }
@@ -382,16 +370,11 @@ TEST_F(DeviceQueryTest, AVersionsOnlyQueryStoresNoDeviceItems) {
     EXPECT_EQ(Value(u"RAM").bytes, gryn::test::Le(512, 4));
 }
 
-// The driver's feature bits with bit 12 turned on, which custom media need besides bit 11.
-int FeatureBitsWithCustomMedia(SettingsContext*, int bit) {
-    return bit == 12 || (bit >= 0 && FeatureBit(static_cast<std::uint32_t>(bit)));
-}
-
 // The device's custom media are read only for a model whose capability word holds the custom media
 // capability; a word with only another bit leaves them as they were.
 TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
-    const CoreSeams saved = GetCoreSeams();
-    GetCoreSeams().featureBit = FeatureBitsWithCustomMedia;
+    // The driver's feature bits with bit 12 turned on, which custom media need besides bit 11.
+    const gryn::test::FeatureMaskScope mask(gryn::test::DriverMaskWith({12}));
     Device(std::string(kDevice) + "media 3 128 Heavy A\nmedia 999 0 Coated B\n");
     struct Case {
         std::uint64_t word;
@@ -418,7 +401,6 @@ TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
             EXPECT_EQ(GetItemValue(c, kCustomMedia2Quota), 1u); // a code no map knows: plain paper
         }
     }
-    GetCoreSeams() = saved;
 }
 
 TEST_F(DeviceQueryTest, ModelInisDecideWhichDevicesAreAsked) {

@@ -1,6 +1,6 @@
 // The feature-module table: its rows, what a row answers while its module is not plugged in,
 // plugging a module in, the tables of the commands and events the modules answer, the modules'
-// computed rule fields, and the seams that give every new context its modules.
+// computed rule fields, and the registry that gives every new context its modules.
 #include "settings/store/feature_modules.h"
 
 #include "../core/context_shell.h"
@@ -9,10 +9,12 @@
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
 #include "settings/core/context_internal.h"
+#include "settings/core/feature_module.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/setting_rules.h"
 #include "settings/store/feature_codes.h"
+#include "settings/model/rule_eval.h"
 #include "settings/store/judge_hook_fields.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,6 @@
 namespace {
 
 using gryn::test::FieldContext;
-using gryn::test::SeamsOverride;
 using ByteList = std::vector<BYTE>;
 
 // Puts the library's table back after a test that plugs modules in.
@@ -288,13 +289,15 @@ std::int32_t AnswerLocalePaper(SettingsContext*, std::int32_t event, void* argum
     return 1;
 }
 
-TEST(FeatureModuleSeamsTest, EveryNewContextGetsItsModulesThroughTheSeams) {
-    SeamsOverride seams;
+// The engine registers the store's table and the modules' fields for the lower layers.
+TEST(FeatureModuleRegistryTest, EveryNewContextGetsItsModulesThroughTheRegistry) {
     TableGuard guard;
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    InstallFeatureModuleSeams();
+    std::int32_t registered = 0;
+    EXPECT_EQ(GetRegisteredFeatureModules(&registered), GetFeatureModules(nullptr));
+    EXPECT_EQ(registered, kFeatureModuleCount);
     SetFeatureModuleHandlers(kModuleTextChecks, nullptr, nullptr, AnswerLocalePaper);
 
     SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
@@ -304,23 +307,18 @@ TEST(FeatureModuleSeamsTest, EveryNewContextGetsItsModulesThroughTheSeams) {
     ASSERT_EQ(list->count, kFeatureModuleCount);
     EXPECT_NE(list->rows[kModuleChapters].data, nullptr);
 
-    // The core reaches the modules, the feature mask and the capability word through its seams.
-    CoreSeams& core = GetCoreSeams();
+    // The core reaches the modules through the hook list, the rules their computed fields.
     SetItemValue(c, 242, 0); // a metric locale: A4 when small, A3 otherwise
     SetItemValue(c, 365, 0);
     g_localeAnswer = 1;
     EXPECT_EQ(LocalePaper(c), 9);
     g_localeAnswer = 2;
     EXPECT_EQ(LocalePaper(c), 8);
-    EXPECT_EQ(core.featureBit(c, 23), 1);
-    EXPECT_EQ(core.featureBit(c, 12), 0);
-    EXPECT_EQ(core.featureBit(c, -1), 0);
-    c->work->modelCapability = 2;
-    EXPECT_EQ(core.hasModelCapability(c, 1), 0);
-    EXPECT_EQ(core.hasModelCapability(c, 3), 1);
     SetItemValue(c, 12, 2);
     SetItemValue(c, 411, 3);
-    EXPECT_EQ(core.computeJudgeHookUcf(c, 1404), 1);
+    EXPECT_EQ(ComputeFeatureModuleField(c, 1404), 1);
+    const JudgeCell program[] = {{kCellField, 1404}, {kCellOperator, kOpEnd}};
+    EXPECT_EQ(EvaluateRuleProgram(program, c), 1);
 
     // Destruction frees the list with the blocks (the leak check sees anything left).
     DestroyContextEx(c, kReleaseDestroy);

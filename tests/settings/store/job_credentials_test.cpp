@@ -7,7 +7,6 @@
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/item_filters.h"
 #include "settings/store/job_credentials.h"
@@ -363,8 +362,7 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
             << std::hex << request;
         EXPECT_TRUE(BindingIsEmpty(c));
     }
-    EXPECT_EQ(GetCoreSeams().dispatchJobCredentialRequest(c, kJcReadCycle, 1),
-              static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(RunJobCredentialExchange(c, 1), static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND));
     EXPECT_EQ(Text(c, kUserCode), u"KEEP");
     char16_t buffer[9] = {};
     EXPECT_EQ(ReadJobCredentialItem(printer, kJcItemUserCode, kJobCredentialKindText, buffer), 0);

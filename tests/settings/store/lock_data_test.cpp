@@ -5,11 +5,10 @@
 
 #include "store_fixture.h"
 
-#include "settings/core/devmode.h"
+#include "settings/engine/devmode_family.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 #include "settings/core/setting_locks.h"
-#include "settings/store/stored_settings_seams.h"
+#include "settings/store/persistent_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +61,13 @@ TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     for (std::uint16_t id : kFontTablePlaces) {
         EXPECT_EQ(GetItemValueDefault(context, id), 0u) << id;
     }
-    // The persistent-settings walk reaches it through its seam.
-    EXPECT_EQ(GetStoredSettingsSeams().loadLockDefaultData, &LoadLockDefaultData);
+    // A load of stored settings takes it while the default lock is on, and only then.
+    for (const int locked : {0, 1}) {
+        std::memset(Defaults()->bytes, 0, sizeof(SettingsImage));
+        SetItemValue(context, kLockBitDefault, static_cast<std::uint64_t>(locked));
+        ASSERT_EQ(LoadPersistentSettings(printer, context, kArea3, 0, nullptr), 1);
+        EXPECT_EQ(GetItemValueDefault(context, kScaleH), locked ? 150u : 0u) << locked;
+    }
 }
 
 TEST_F(LockDataTest, ValuesOfAnotherSize) {
@@ -263,7 +267,6 @@ TEST_F(LockValuesTest, LockedValuesWinOverTheMergedDevmode) {
     for (const LockCase& c : LockCases()) {
         SetItemValue(context, c.lockBit, 1);
     }
-    EXPECT_EQ(GetCoreSeams().loadLockData, &LoadLockData);
     // A job's devmode that names another tray, colour, media and no duplex; the values
     // are the model's own, so that the merge takes them while nothing is locked.
     SetItemValue(context, 13, 4);

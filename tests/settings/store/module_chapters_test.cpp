@@ -370,10 +370,6 @@ TEST_F(ChapterTest, CompareLooksAtTheEntriesInUseWithoutTheirRangeTexts) {
     EXPECT_EQ(compare.result, 0);
 }
 
-std::int32_t TrayOfCode(std::int32_t code) {
-    return code == 3 ? 261 : 0;
-}
-
 TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
@@ -409,18 +405,13 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     EXPECT_EQ(SendFeatureEvent(c, 9, &tray), 1);
     EXPECT_EQ(found, 0x09);
 
-    // Event 10: the tray of device code 3: none without a map, else the map's answer (the engine
-    // plugs in the device query's map at start-up).
-    SetChapterTrayMapper(nullptr);
-    EXPECT_EQ(SendFeatureEvent(c, 10, nullptr), 1);
+    // Event 10: the tray of device code 3 by the device query's tray map: tray 1.
     for (std::uint16_t field : kDefTray) {
-        EXPECT_EQ(Field(c, field), 0);
+        SetItemValue(c, field, 77);
     }
-    SetChapterTrayMapper(TrayOfCode);
     EXPECT_EQ(SendFeatureEvent(c, 10, nullptr), 1);
-    SetChapterTrayMapper(MapTrayCode);
     for (std::uint16_t field : kDefTray) {
-        EXPECT_EQ(Field(c, field), 261);
+        EXPECT_EQ(Field(c, field), 1);
     }
 
     // Built-ins 303-307 copy one cover media type into the other four.

@@ -2,6 +2,7 @@
 // deleted through the built-in functions, deletion whatever dialog controls exist, the list's
 // limits, the fields the adjustment selects, the repair from the current quality set, the values
 // remembered for a cancelled sub-dialog, the computed rule fields and the module's events.
+#include "settings/store/feature_modules.h"
 #include "settings/store/module_color_profiles.h"
 
 #include "child_process.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-using gryn::test::ListFileCall;
 using gryn::test::NamedListTest;
 
 // The dialog controls as the user-interface library's page table gives them: each control's model
@@ -282,14 +282,10 @@ class ColorProfileQualityTest : public ColorProfileTest {
         WriteIni(ThreeProfiles("[GRYN Test Printer]\r\nQualityCount=1\r\n"
                                "QualityList0=C:\\_gryn\\user0005.vst\r\n"));
         // The per-user copy of the set holds 5, 6, 7, 8 in the four fields (and other settings).
-        OnCall() = [](SettingsContext* c, const ListFileCall& call) {
-            if (call.op == "restore") {
-                for (int i = 0; i < 4; ++i) {
-                    SetItemValue(c, kCmm[i], static_cast<std::uint32_t>(5 + i));
-                }
-                SetItemValue(c, kCopies, 44);
-            }
-        };
+        ASSERT_TRUE(
+            machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0005.vsq"),
+                                  "[us]\r\nvdmColorMatchingMode=5\r\nwdmColorMatchingText=6\r\n"
+                                  "wdmColorMatchingLine=7\r\nwdmColorMatchingImage=8\r\ndmCopies=44\r\n"));
         SetItemValue(context, kUseUserMacro, 1);
         SetItemValue(context, kUserPrintMacro, 32); // quality set 0
         SetItemValue(context, kCopies, 2);
@@ -307,18 +303,14 @@ TEST_F(ColorProfileQualityTest, PointersToGoneProfilesTakeTheQualitySetsValues) 
     EXPECT_EQ(SendFeatureEvent(context, kEventCmmRepair, nullptr), 1);
     EXPECT_EQ(CmmValues(), (std::vector<std::uint64_t>{202, 6, 199, 8}));
     EXPECT_EQ(Value(kCopies), 2u) << "the quality set's other settings are rolled back";
-    EXPECT_EQ(Calls(), (std::vector<ListFileCall>{{"restore", "GRYN Test Printer", "C:\\_gryn\\user0005.vsq",
-                                                   kListModeQualityCopy}}));
 
     // Every pointer valid, or no user quality set: the set is not read.
-    Calls().clear();
     SetItemValue(context, kCmm[1], 200);
     SetItemValue(context, kCmm[3], 0);
     EXPECT_EQ(SendFeatureEvent(context, kEventCmmRepair, nullptr), 1);
     SetItemValue(context, kCmm[1], 240);
     SetItemValue(context, kUseUserMacro, 0);
     EXPECT_EQ(SendFeatureEvent(context, kEventCmmRepair, nullptr), 1);
-    EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(CmmValues(), (std::vector<std::uint64_t>{202, 240, 199, 0}));
 }
 
@@ -349,14 +341,13 @@ TEST_F(ColorProfileQualityTest, CancellingAUserQualityPageRestoresTheValueADelet
     EXPECT_EQ(SendFeatureCommand(c, kCommandCmmDelete), 1);
     EXPECT_EQ(GetItemValue(c, kCmm[1]), 6u);
 
-    Calls().clear();
     RestoreRememberedCmmFields(c, quality.QualityPage());
     EXPECT_EQ(GetItemValue(c, kCmm[1]), 6u) << "the remembered pointer is gone, so it is repaired again";
     EXPECT_EQ(g_pageEvents, (std::vector<std::pair<std::int32_t, const PageRecord*>>{
                                 {kEventPageAccepted, quality.QualityPage()}}));
-    // The repair read the set, then the current set was saved.
-    ASSERT_EQ(Calls().size(), 2u);
-    EXPECT_EQ(Calls()[1].op, "save");
+    // The repair read the set, then the current set was saved into the set's file.
+    EXPECT_NE(HostBytes(u"C:\\_gryn\\user0005.vst").find("\r\nwdmColorMatchingText=6\r\n"), std::string::npos)
+        << HostBytes(u"C:\\_gryn\\user0005.vst");
 
     // A remembered value that still points at a profile is written back as it was.
     SetItemValue(c, kCmm[1], 201);

@@ -1,6 +1,7 @@
 // The custom paper size module: the clamp of a custom size to the limits of its tray and
 // orientation, the limits answered for the custom-size dialogs' controls, and the moves of the
 // lengths between the dialogs, the inch fields and the public devmode.
+#include "settings/model/paper_geometry.h"
 #include "settings/store/module_custom_paper.h"
 
 #include "store_fixture.h"
@@ -11,7 +12,7 @@
 #include "settings/model/model_desc.h"
 #include "settings/model/public_members.h"
 #include "settings/core/name_tables.h"
-#include "settings/core/public_devmode.h"
+#include "settings/engine/public_devmode.h"
 #include "settings/store/named_lists.h"
 
 #include <gtest/gtest.h>

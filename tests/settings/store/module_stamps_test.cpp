@@ -13,12 +13,12 @@
 
 namespace {
 
-using gryn::test::ListFileCall;
 using gryn::test::NamedListTest;
 using StampModuleTest = NamedListTest;
 
 constexpr std::uint16_t kSelectWaterMark = 60;
 constexpr std::uint16_t kWmId = 118;
+constexpr std::uint16_t kWmChar = 929;
 
 TEST_F(StampModuleTest, TheSelectedStampIsSavedOnlyWhenOnAndListed) {
     WriteIni("[us]\r\nStampCount=3\r\n");
@@ -36,15 +36,18 @@ TEST_F(StampModuleTest, TheSelectedStampIsSavedOnlyWhenOnAndListed) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        Calls().clear();
+        // The stamp's text tells which case wrote its section.
+        const std::string text = "CASE" + std::to_string(&k - kCases);
+        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar),
+                               std::u16string(text.begin(), text.end()).c_str()),
+                  nullptr);
         SetItemOption(context, kSelectWaterMark, k.watermark);
         SetItemOption(context, kWmId, k.stamp);
         EXPECT_EQ(SendFeatureCommand(context, kCommandStampWriteFile), 1);
-        const std::vector<ListFileCall> expected =
-            k.saved ? std::vector<ListFileCall>{{"save", "Stamp" + std::to_string(k.stamp) + "us",
-                                                 "C:\\_gryn\\PRNDV170.ini", kListModeStamp}}
-                    : std::vector<ListFileCall>{};
-        EXPECT_EQ(Calls(), expected);
+        const std::string section = "Stamp" + std::to_string(k.stamp) + "us";
+        const std::u16string stored =
+            IniValue(u"wdmWmChar", std::u16string(section.begin(), section.end()).c_str());
+        EXPECT_EQ(stored, k.saved ? std::u16string(text.begin(), text.end()) : u"");
         EXPECT_EQ(Option(kWmId), k.stamp);
     }
     EXPECT_EQ(StampCount(context), 3) << "saving a listed stamp keeps the count";

@@ -6,7 +6,7 @@
 #include "store_fixture.h"
 
 #include "settings/core/hook_list.h"
-#include "settings/core/public_devmode.h"
+#include "settings/engine/public_devmode.h"
 #include "settings/core/setting_rules.h"
 #include "settings/store/module_color_profiles.h"
 
@@ -25,10 +25,6 @@ class TextCheckModuleTest : public gryn::test::StoreTest {
         StoreTest::SetUp();
         context = Create(2);
         ASSERT_NE(context, nullptr);
-    }
-    void TearDown() override {
-        ResetTextCheckLinks();
-        StoreTest::TearDown();
     }
     SettingsContext* context = nullptr;
 };
@@ -113,23 +109,32 @@ TEST_F(TextCheckModuleTest, AHandedOutDevmodeSaysItHasAPaperSize) {
     EXPECT_EQ(SendFeatureEvent(context, kEventDevmodePaperSize, &none), 1);
 }
 
-// What the device query link saw.
-std::vector<std::uint64_t> g_codes;
-
-TEST_F(TextCheckModuleTest, TheDeviceQueryGoesThroughItsLink) {
-    // Until the device query is there its answer is "not known".
+TEST_F(TextCheckModuleTest, TheDeviceQueryEventOfAPrinterWithoutBidiKnowsNothing) {
     DeviceInfoEventRecord query{42, 9};
     EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 0);
-    g_codes.clear();
-    GetTextCheckLinks().obtainDeviceInfo = [](SettingsContext*, std::uint64_t code) {
-        g_codes.push_back(code);
-        return std::int32_t{1};
-    };
+    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, nullptr), 1);
+}
+
+// The device query of event 17 asks the device for the context's own settings.
+class TextCheckDeviceQueryTest : public gryn::test::StoreTest {
+  protected:
+    void SetUp() override {
+        InstallBidiPrinter();
+        StoreTest::SetUp();
+    }
+};
+
+TEST_F(TextCheckDeviceQueryTest, TheDeviceQueryEventQueriesTheDevice) {
+    constexpr std::uint16_t kMemory = 10012;
+    BidiDevice("model tallix Pro Q710\ntray 3 9 1 0x5\nmemory 524288\n");
+    SettingsContext* context = Create(2);
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(GetItemValue(context, kMemory), 512u);
+    DeviceInfoEventRecord query{42, 9};
     EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 1);
-    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, nullptr), 1);
-    EXPECT_EQ(g_codes, std::vector<std::uint64_t>{42});
+    EXPECT_EQ(GetItemValue(context, kMemory), 512u);
 }
 
 TEST_F(TextCheckModuleTest, SubDialogEventsReachTheRememberedColourMatchingValues) {

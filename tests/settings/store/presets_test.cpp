@@ -14,19 +14,32 @@
 
 namespace {
 
-using gryn::test::ListFileCall;
 using gryn::test::NamedListTest;
-using PresetsTest = NamedListTest;
 
 constexpr std::uint16_t kSelectWaterMark = 60;
 constexpr std::uint16_t kWmKind = 117;
 constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kDuplex = 16; // dmDuplex, what the stand-in restore changes
+constexpr std::uint16_t kCopies = 12; // dmCopies, what the presets of the tests set
+constexpr std::uint16_t kWmChar = 929;
 
-const std::string kSection = "GRYN Test Printer";
+class PresetsTest : public NamedListTest {
+  protected:
+    // A preset file that sets dmCopies to 3.
+    void WritePreset(const std::u16string& path) { SaveListFileWith(path, kListModePreset, kCopies, 3); }
+};
 
-ListFileCall PresetRestore(const std::string& path) {
-    return {"restore", kSection, path, kListModePreset};
+// The text of a settings file with each key's line set to its value (appended when missing).
+std::string WithKeys(std::string text, const std::vector<std::pair<std::string, std::string>>& keys) {
+    for (const auto& [key, value] : keys) {
+        const std::size_t at = text.find("\r\n" + key + "=");
+        if (at == std::string::npos) {
+            text += key + "=" + value + "\r\n";
+            continue;
+        }
+        const std::size_t end = text.find("\r\n", at + 2);
+        text.replace(at + 2, end - at - 2, key + "=" + value);
+    }
+    return text;
 }
 
 bool HasLine(const std::string& text, const std::string& line) {
@@ -47,11 +60,15 @@ TEST_F(PresetsTest, EntriesAreAppendedSelectedCountedAndReset) {
     EXPECT_EQ(PresetCount(context), 4);
 
     // Selecting a preset restores its file; there are sixteen keys and no more.
+    WritePreset(u"C:\\_gryn\\user0003.vst");
+    SetItemValue(context, kCopies, 1);
     EXPECT_EQ(LoadPresetByIndex(context, 3), 1);
+    EXPECT_EQ(Value(kCopies), 3u);
+    EXPECT_EQ(GetPresetLoadFlag(context), 0);
+    SetItemValue(context, kCopies, 1);
     EXPECT_EQ(LoadPresetByIndex(context, 16), 0);
     EXPECT_EQ(LoadPresetByIndex(context, -1), 0);
-    EXPECT_EQ(Calls(), std::vector<ListFileCall>{PresetRestore("C:\\_gryn\\user0003.vst")});
-    EXPECT_EQ(GetPresetLoadFlag(context), 0);
+    EXPECT_EQ(Value(kCopies), 1u);
 
     // A reset empties the count; the entries' keys stay.
     EXPECT_EQ(ResetIniListCount(context), 1);
@@ -94,12 +111,13 @@ TEST_F(PresetsTest, PlantedFileNamesAreSkippedWhileTheOthersLoad) {
              "PresetList4=C:\\_gryn\\user0004.vst\r\n");
     const std::string planted = machine.Host(u"C:\\Windows\\evil.vst");
     ASSERT_TRUE(machine.WriteHostFile(planted, "[x]\r\nkeep=1\r\n"));
-    // A preset that is restored changes the duplex setting.
-    OnCall() = [](SettingsContext* c, const ListFileCall&) { SetItemValue(c, kDuplex, 7); };
+    // A preset that is restored changes the copies.
+    WritePreset(u"C:\\_gryn\\user0000.vst");
+    WritePreset(u"C:\\_gryn\\user0004.vst");
     const std::uint32_t imageSize = GetSettingsImageSize();
     for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n);
-        SetItemValue(context, kDuplex, 1);
+        SetItemValue(context, kCopies, 1);
         const std::vector<BYTE> before(context->image->bytes, context->image->bytes + imageSize);
         const bool good = n == 0 || n == 4;
         EXPECT_EQ(LoadPresetByIndex(context, n), good ? 1 : 0);
@@ -108,26 +126,26 @@ TEST_F(PresetsTest, PlantedFileNamesAreSkippedWhileTheOthersLoad) {
             EXPECT_EQ(std::memcmp(before.data(), context->image->bytes, imageSize), 0);
             EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 0) << "no snapshot";
         } else {
-            EXPECT_EQ(Value(kDuplex), 7u);
+            EXPECT_EQ(Value(kCopies), 3u);
         }
     }
-    EXPECT_EQ(Calls(), (std::vector<ListFileCall>{PresetRestore("C:\\_gryn\\user0000.vst"),
-                                                  PresetRestore("C:\\_gryn\\user0004.vst")}));
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n");
 }
 
 TEST_F(PresetsTest, AnEmptyEntryLoadsTheFirstPresetButNeverAPlantedOne) {
     WriteIni("[GRYN Test Printer]\r\nCount=2\r\nPresetList0=C:\\_gryn\\user0000.vst\r\nPresetList1=\r\n");
+    WritePreset(u"C:\\_gryn\\user0000.vst");
+    SetItemValue(context, kCopies, 1);
     EXPECT_EQ(LoadPreset(context, u"PresetList1"), 1);
-    EXPECT_EQ(Calls(), std::vector<ListFileCall>{PresetRestore("C:\\_gryn\\user0000.vst")});
+    EXPECT_EQ(Value(kCopies), 3u) << "the first preset's file";
     // The snapshot belongs to the key asked for.
     EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 1);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 0);
 
-    Calls().clear();
+    SetItemValue(context, kCopies, 1);
     WriteIni("[GRYN Test Printer]\r\nPresetList0=\\\\server\\share\\evil.vst\r\n");
     EXPECT_EQ(LoadPreset(context, u"PresetList1"), 0);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Value(kCopies), 1u);
 }
 
 TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
@@ -145,28 +163,30 @@ TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
         {"another kind keeps the stamp unloaded", 1, 4, 1, 1, false},
     };
     WriteIni("[GRYN Test Printer]\r\nPresetList0=C:\\_gryn\\user0000.vst\r\n[us]\r\nStampCount=3\r\n");
+    // The stamps of the list, each with its own text.
+    for (int n = 0; n < 4; ++n) {
+        const std::u16string text = u"STAMP" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), text.c_str()), nullptr);
+        ASSERT_EQ(SaveListSection(context, (u"Stamp" + text.substr(5) + u"us").c_str(), kListModeStamp), 1);
+    }
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        Calls().clear();
-        static const Case* current;
-        current = &k;
         // The preset's file turns the watermark on with its stamp and kind.
-        OnCall() = [](SettingsContext* c, const ListFileCall& call) {
-            if (call.flags == kListModePreset) {
-                SetItemOption(c, kSelectWaterMark, 1);
-                SetItemOption(c, kWmKind, current->kind);
-                SetItemOption(c, kWmId, current->stamp);
-            }
-        };
+        ASSERT_EQ(SaveListFile(context, u"C:\\_gryn\\user0000.vst", kListModePreset), 1);
+        const std::string file =
+            WithKeys(HostBytes(u"C:\\_gryn\\user0000.vst"), {{"vdmFuncSelectWaterMark", "1"},
+                                                             {"vdmWmKind", std::to_string(k.kind)},
+                                                             {"vdmWmID", std::to_string(k.stamp)}});
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0000.vst"), file));
+        SetItemOption(context, kSelectWaterMark, 0);
+        SetItemOption(context, kWmId, 9);
+        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"MINE"), nullptr);
+
         EXPECT_EQ(LoadPresetByIndex(context, 0), 1);
         EXPECT_EQ(Option(kSelectWaterMark), k.watermark);
         EXPECT_EQ(Option(kWmId), k.stampAfter);
-        std::vector<ListFileCall> expected{PresetRestore("C:\\_gryn\\user0000.vst")};
-        if (k.stampLoaded) {
-            expected.push_back({"restore", "Stamp" + std::to_string(k.stamp) + "us",
-                                "C:\\_gryn\\PRNDV170.ini", kListModeStamp});
-        }
-        EXPECT_EQ(Calls(), expected);
+        const std::u16string loaded = u"STAMP" + std::u16string(1, static_cast<char16_t>(u'0' + k.stamp));
+        EXPECT_EQ(Text(kWmChar), k.stampLoaded ? loaded : u"MINE");
         EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
     }
 }

@@ -1,13 +1,13 @@
 // Printer data writes, the help file name, and the printer's default devmode that a new context
 // starts from when it is of the driver's own layout.
-#include "settings/store/printer_data.h"
+#include "settings/engine/devmode_family.h"
+#include "settings/core/printer_data.h"
 
 #include "store_fixture.h"
 
 #include "platform/winreg.h"
 #include "settings/core/devmode.h"
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 
 #include <gtest/gtest.h>
 

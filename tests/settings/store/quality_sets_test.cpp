@@ -4,7 +4,7 @@
 
 #include "named_lists_fixture.h"
 
-#include "settings/model/change_propagation.h"
+#include "settings/store/named_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,14 @@
 
 namespace {
 
-using gryn::test::ListFileCall;
 using gryn::test::NamedListTest;
 using QualitySetsTest = NamedListTest;
 
 constexpr std::uint16_t kUserSetName = 927;
 constexpr std::uint16_t kUseUserMacro = 176;
 constexpr std::uint16_t kUserPrintMacro = 179;
-constexpr std::uint32_t kMacroRestoreMode = 0x1010;
 constexpr std::uint32_t kMergeKeepDisabledValue = 0x80000;
-
-const std::string kSection = "GRYN Test Printer";
+constexpr std::uint16_t kColorBalanceBText = 985; // a setting of the quality sets
 
 class QualityListTest : public QualitySetsTest {
   protected:
@@ -34,33 +31,38 @@ class QualityListTest : public QualitySetsTest {
                  "QualityList1=C:\\_gryn\\..\\Windows\\evil.vst\r\nQualityList1Name=Planted\r\n"
                  "QualityList2=\\\\server\\share\\evil.vst\r\nQualityList2Name=Remote\r\n");
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n"));
+        // Set 0's file sets the colour balance to 3.
+        SaveListFileWith(u"C:\\_gryn\\user0005.vst", kListModeQuality, kColorBalanceBText, 3);
     }
 };
 
 TEST_F(QualityListTest, ASetIsLoadedAndSavedByItsKeyWithItsName) {
     EXPECT_EQ(QualityCount(context), 3);
     EXPECT_EQ(LoadQualityByIndex(context, 0), 1);
+    EXPECT_EQ(Value(kColorBalanceBText), 3u);
     EXPECT_EQ(Text(kUserSetName), u"Fine");
+    SetItemValue(context, kColorBalanceBText, 4);
     EXPECT_EQ(SaveQualityByIndex(context, 0), 1);
+    EXPECT_NE(HostBytes(u"C:\\_gryn\\user0005.vst").find("\r\nwdmColorBalanceBText=4\r\n"),
+              std::string::npos);
+    // The per-user copy in the user-settings folder, read from its language section.
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0005.vsq"),
+                                      "[us]\r\nwdmColorBalanceBText=5\r\n"));
     EXPECT_EQ(LoadQualityFile(context, 0), 1);
-    EXPECT_EQ(Calls(), (std::vector<ListFileCall>{
-                           {"restore", kSection, "C:\\_gryn\\user0005.vst", kListModeQuality},
-                           {"save", kSection, "C:\\_gryn\\user0005.vst", kListModeQuality},
-                           // The per-user copy in the user-settings folder.
-                           {"restore", kSection, "C:\\_gryn\\user0005.vsq", kListModeQualityCopy},
-                       }));
+    EXPECT_EQ(Value(kColorBalanceBText), 5u);
     EXPECT_EQ(LoadQualityByIndex(context, -1), 0);
 }
 
 TEST_F(QualityListTest, PlantedFilesAreNeverRestoredNorWritten) {
     SetFieldText(context, FindField(context, kUserSetName), u"Before");
+    SetItemValue(context, kColorBalanceBText, 1);
     for (int n : {1, 2, 7}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(LoadQualityByIndex(context, n), 0);
         EXPECT_EQ(SaveQualityByIndex(context, n), 0);
         EXPECT_EQ(LoadQualityFile(context, n), 0);
     }
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Value(kColorBalanceBText), 1u);
     EXPECT_EQ(Text(kUserSetName), u"Before");
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n");
 }
@@ -70,31 +72,23 @@ TEST_F(QualityListTest, TheUserMacroChoosesASetOfTheList) {
         const char* what;
         std::uint64_t macro;
         std::uint32_t mergeFlags;
-        std::vector<ListFileCall> calls;
+        std::uint64_t restored; // the colour balance afterwards: 3 when set 0's file was restored
         std::u16string name;
     } const kCases[] = {
-        {"macro 32 restores set 0",
-         32,
-         0,
-         {{"restore", kSection, "C:\\_gryn\\user0005.vst", kMacroRestoreMode}},
-         u""},
-        {"and names it under merge flag 0x80000",
-         32,
-         kMergeKeepDisabledValue,
-         {{"restore", kSection, "C:\\_gryn\\user0005.vst", kMacroRestoreMode}},
-         u"Fine"},
-        {"macro 33 names a planted file: skipped, name and all", 33, kMergeKeepDisabledValue, {}, u""},
-        {"macro 34 names a server share: skipped", 34, 0, {}, u""},
+        {"macro 32 restores set 0", 32, 0, 3, u""},
+        {"and names it under merge flag 0x80000", 32, kMergeKeepDisabledValue, 3, u"Fine"},
+        {"macro 33 names a planted file: skipped, name and all", 33, kMergeKeepDisabledValue, 0, u""},
+        {"macro 34 names a server share: skipped", 34, 0, 0, u""},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        Calls().clear();
+        SetItemValue(context, kColorBalanceBText, 0);
         SetFieldText(context, FindField(context, kUserSetName), u"");
         SetItemValue(context, kUseUserMacro, 1);
         SetItemValue(context, kUserPrintMacro, k.macro);
         context->work->mergeFlags = k.mergeFlags;
         ApplyUserMacroSelection(context);
-        EXPECT_EQ(Calls(), k.calls);
+        EXPECT_EQ(Value(kColorBalanceBText), k.restored);
         EXPECT_EQ(Text(kUserSetName), k.name);
     }
 }

@@ -1,5 +1,5 @@
 // The companion-tool test on the maker's registry keys.
-#include "settings/store/registry_access.h"
+#include "settings/core/registry_access.h"
 
 #include "machine_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "store_fixture.h"
 
-#include "settings/core/devmode_upgrade.h"
+#include "settings/engine/devmode_upgrade.h"
 #include "platform/winfile.h"
 #include "settings/store/item_filters.h"
 

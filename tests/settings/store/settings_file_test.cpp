@@ -7,6 +7,7 @@
 #include "settings/core/image.h"
 #include "settings/core/setting_locks.h"
 #include "settings/store/item_filters.h"
+#include "settings/store/named_lists.h"
 #include "settings/store/persistent_settings.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,7 @@ std::vector<BYTE> ImageOf(const SettingsContext* c) {
 
 class SettingsFileRestoreTest : public SettingsFileTest {
   protected:
-    void SetUp() override {
-        SettingsFileTest::SetUp();
-        seams = GetSettingsFileSeams();
-    }
     void TearDown() override {
-        GetSettingsFileSeams() = seams;
         if (second) {
             ClosePrinter(second);
         }
@@ -74,7 +70,6 @@ class SettingsFileRestoreTest : public SettingsFileTest {
         return c;
     }
 
-    SettingsFileSeams seams{};
     HANDLE second = nullptr;
 };
 
@@ -263,40 +258,36 @@ TEST_F(SettingsFileRestoreTest, PlainRestoreKeepsSpecialWordsAndResetsThePreset)
     EXPECT_EQ(Item(kPresetNo), 255u);
 }
 
-// The stamp the restored settings select is stored into the printer's stamp list; a number beyond
-// the list becomes the next free one.
+// The stamp the restored settings select is stored into the printer's stamp list (a section of
+// its settings INI); a number beyond the list becomes the next free one.
 TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
-    static std::vector<int> saved;
-    static std::string section;
-    saved.clear();
-    GetSettingsFileSeams().stampCount = [](SettingsContext*) { return 2; };
-    GetSettingsFileSeams().saveStamp = [](SettingsContext* c, int n) {
-        saved.push_back(n);
-        section = gryn::test::Utf8(PrinterNameOf(c));
-    };
+    const std::u16string ini = IniPath(context);
+    ASSERT_TRUE(IniWriteString(u"us", u"StampCount", u"2", ini.c_str()));
     const struct {
         int wmId;
         std::uint64_t expected;
-    } kCases[] = {{1, 1}, {5, 2}};
+        const char* text;
+    } kCases[] = {{1, 1, "FIRST"}, {5, 2, "NEXT"}};
     for (const auto& c : kCases) {
-        Put(kSettingsFile,
-            PlainFile("vdmFuncSelectWaterMark=1\r\nvdmWmID=" + std::to_string(c.wmId) + "\r\n"));
+        Put(kSettingsFile, PlainFile("vdmFuncSelectWaterMark=1\r\nvdmWmID=" + std::to_string(c.wmId) +
+                                     "\r\nwdmWmChar=" + c.text + "\r\n"));
         Restore(kSettingsFileRead);
         EXPECT_EQ(Item(kWmId), c.expected);
     }
-    EXPECT_EQ(saved, (std::vector<int>{1, 2}));
-    EXPECT_EQ(section, "GRYN Test Printer") << "the lists are the printer's, not the file's section";
+    WCHAR text[64] = {};
+    IniReadString(u"Stamp1us", u"wdmWmChar", u"", text, 64, ini.c_str());
+    EXPECT_EQ(gryn::test::Utf8(text), "FIRST");
+    IniReadString(u"Stamp2us", u"wdmWmChar", u"", text, 64, ini.c_str());
+    EXPECT_EQ(gryn::test::Utf8(text), "NEXT");
+    EXPECT_EQ(IniReadInt(u"us", u"StampCount", 0, ini.c_str()), 3u);
+    EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
 
-// A save writes the selected stamp's full values into the file and leaves the settings as they
-// were.
+// A save writes the selected stamp's full values, as the printer's stamp list holds them, into
+// the file and leaves the settings as they were.
 TEST_F(SettingsFileRestoreTest, SaveWritesTheSelectedStampAndLeavesTheSettings) {
-    // The stamp is the printer's: the stamp with the printer's name as section.
-    GetSettingsFileSeams().loadStamp = [](SettingsContext* c, int n) {
-        const std::u16string text = std::u16string(PrinterNameOf(c)).substr(0, 4) + u"STAMP" +
-                                    std::u16string(1, static_cast<char16_t>(u'0' + n));
-        SetFieldText(c, FindField(c, kWmChar), text.c_str());
-    };
+    SetText(kWmChar, u"GRYNSTAMP2");
+    ASSERT_EQ(SaveStamp(context, 2), 1);
     SetItemValue(context, kWatermarkOn, 1);
     SetItemValue(context, kWmId, 2);
     SetText(kWmChar, u"MINE");
@@ -311,23 +302,17 @@ TEST_F(SettingsFileRestoreTest, SaveWritesTheSelectedStampAndLeavesTheSettings) 
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
 
+// A quality set of another file kind is merged into the user's copy of the set ("vsq" beside it).
 TEST_F(SettingsFileRestoreTest, QualitySetOfAnotherKindMergesIntoTheUserCopy) {
-    static std::u16string merged;
-    static std::uint32_t mode = 0;
-    GetSettingsFileSeams().userSettingsPath = [](LPWSTR destination, LPCWSTR, std::size_t, SettingsContext*) {
-        std::u16string(u"C:\\_gryn\\user.vsq").copy(destination, 17);
-        return 1;
-    };
-    GetSettingsFileSeams().mergeUserSettingsFile = [](LPCWSTR target, LPCWSTR source, std::uint32_t m,
-                                                      SettingsContext*) {
-        merged = std::u16string(target) + u"<" + std::u16string(source);
-        mode = m;
-    };
-    Put(kSettingsFile, "[GRYN Test Printer]\r\nVstVersion=222\r\nvdmScaleH=150\r\n");
+    // The merge takes the set's settings from the file's language section.
+    Put(kSettingsFile,
+        "[GRYN Test Printer]\r\nVstVersion=222\r\nvdmScaleH=150\r\n[us]\r\nwdmColorBalanceBText=3\r\n");
     EXPECT_EQ(Restore(kSettingsFileQuality), 1);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileHeaderMismatch);
-    EXPECT_EQ(gryn::test::Utf8(merged), "C:\\_gryn\\user.vsq<C:\\_gryn\\user.vst");
-    EXPECT_EQ(mode, kSettingsFileQuality);
+    const std::string copy = HostBytes(u"C:\\_gryn\\user.vsq");
+    EXPECT_EQ(copy.rfind("[GRYN Test Printer]\r\nVstVersion=322\r\n", 0), 0u) << copy;
+    EXPECT_NE(copy.find("\r\nwdmColorBalanceBText=3\r\n"), std::string::npos) << copy;
+    EXPECT_NE(Item(kScaleH), 150u);
 }
 
 TEST_F(SettingsFileRestoreTest, FailedWritesAreReported) {

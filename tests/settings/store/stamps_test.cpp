@@ -11,17 +11,17 @@
 
 namespace {
 
-using gryn::test::ListFileCall;
 using gryn::test::NamedListTest;
 using StampsTest = NamedListTest;
 
 constexpr std::uint16_t kSelectWaterMark = 60;
 constexpr std::uint16_t kWmKind = 117;
 constexpr std::uint16_t kWmId = 118;
-const std::string kIni = "C:\\_gryn\\PRNDV170.ini";
+constexpr std::uint16_t kWmChar = 929;
 
-ListFileCall StampCall(const char* op, int n) {
-    return {op, "Stamp" + std::to_string(n) + "us", kIni, kListModeStamp};
+std::u16string Digits(int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
@@ -32,11 +32,14 @@ TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
     } const kCases[] = {{5, 6}, {kStampOwnSection, 6}, {1, 6}, {6, 7}};
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.stamp);
-        Calls().clear();
+        // The stamp's section holds the settings of the save.
+        const std::u16string text = u"TEXT" + std::u16string(1, static_cast<char16_t>(u'A' + k.stamp % 26));
+        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), text.c_str()), nullptr);
         EXPECT_EQ(SaveStamp(context, k.stamp), 1);
         EXPECT_EQ(StampCount(context), k.count);
         EXPECT_EQ(Option(kWmId), static_cast<std::uint64_t>(k.stamp));
-        EXPECT_EQ(Calls(), std::vector<ListFileCall>{StampCall("save", k.stamp)});
+        const std::u16string section = u"Stamp" + Digits(k.stamp) + u"us";
+        EXPECT_EQ(IniValue(u"wdmWmChar", section.c_str()), text);
         EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
     }
     EXPECT_EQ(SaveStamp(context, -1), 0);
@@ -46,13 +49,18 @@ TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
 
 TEST_F(StampsTest, ALoadedStampBecomesTheSelectedOne) {
     EXPECT_EQ(StampCount(context), 0);
+    ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"THIRD"), nullptr);
+    ASSERT_EQ(SaveListSection(context, u"Stamp3us", kListModeStamp), 1);
+    ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"MINE"), nullptr);
     EXPECT_EQ(LoadStamp(context, 3), 1);
     EXPECT_EQ(Option(kWmId), 3u);
+    EXPECT_EQ(Text(kWmChar), u"THIRD");
     EXPECT_EQ(LoadStamp(context, -1), 0);
-    EXPECT_EQ(Calls(), std::vector<ListFileCall>{StampCall("restore", 3)});
 }
 
 TEST_F(StampsTest, AMergeSelectsTheStampOnlyWithTheWatermarkOnAndAKnownKind) {
+    ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"SECOND"), nullptr);
+    ASSERT_EQ(SaveListSection(context, u"Stamp2us", kListModeStamp), 1);
     struct Case {
         const char* what;
         std::uint64_t watermark;
@@ -66,16 +74,12 @@ TEST_F(StampsTest, AMergeSelectsTheStampOnlyWithTheWatermarkOnAndAKnownKind) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        Calls().clear();
+        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"MINE"), nullptr);
         SetItemOption(context, kSelectWaterMark, k.watermark);
         SetItemOption(context, kWmKind, k.kind);
         SetItemOption(context, kWmId, 2);
         EXPECT_EQ(SelectStampIfValid(context), k.answer);
-        EXPECT_EQ(Calls().size(), static_cast<std::size_t>(k.answer));
-        // The merge reaches it through the core's seam.
-        Calls().clear();
-        GetCoreSeams().selectStampIfValid(context);
-        EXPECT_EQ(Calls().size(), static_cast<std::size_t>(k.answer));
+        EXPECT_EQ(Text(kWmChar), k.answer ? u"SECOND" : u"MINE");
     }
 }
 

@@ -9,7 +9,7 @@
 #include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
@@ -93,6 +93,26 @@ class StoreTest : public ::testing::Test {
         std::ostringstream out;
         out << in.rdbuf();
         return out.str();
+    }
+
+    // Installs the test printer again with bidirectional support switched on and puts the device
+    // stand-in pv4man64 into its driver folder; it answers as the machine's pv4man64.txt says
+    // (BidiDevice). Run before StoreTest::SetUp opens the printer.
+    void InstallBidiPrinter() {
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = machine.Printer().name;
+        setup.driverName = machine.Printer().driverName;
+        setup.attributes = 0x40 | 0x800;
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.configFile = u"PRNDV130.DLL";
+        setup.dataFile = machine.Printer().dataFile;
+        setup.helpFile = u"PRNDV1us.chm";
+        ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
+        ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
+    }
+    // What the device stand-in answers (the lines of pv4man64.txt).
+    void BidiDevice(const std::string& text) {
+        ASSERT_TRUE(machine.WriteHostFile(machine.Root() + "/pv4man64.txt", text));
     }
 
     PrinterMachine machine;

@@ -4,7 +4,6 @@
 #include "user_settings_fixture.h"
 
 #include "settings/core/image.h"
-#include "settings/core/seams.h"
 #include "settings/store/settings_file.h"
 #include "settings/store/user_code.h"
 
@@ -68,7 +67,6 @@ TEST_F(UserCodeTest, MissingFileIsCreatedWithEmptyValues) {
 TEST_F(UserCodeTest, MergeGateLoadsNothingInThisDriver) {
     // The devmode merge's load is switched off: it answers 1 and reads or creates nothing.
     EXPECT_EQ(UserCodeLoad(context), 1);
-    EXPECT_EQ(GetCoreSeams().userCodeLoad(context), 1);
     EXPECT_FALSE(Exists(kCommonIni));
     // A local printer loads through the server check.
     Put(kCommonIni, "[GRYN Test Printer]\r\nUserCode=1\r\nUserCodeString=1234\r\n");

@@ -6,9 +6,7 @@
 
 #include "platform/winreg.h"
 #include "settings/core/feature_bits.h"
-#include "settings/core/seams.h"
 #include "settings/store/persistent_settings.h"
-#include "settings/store/stored_settings_seams.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +21,9 @@ using gryn::test::StoreTest;
 constexpr std::uint16_t kFirstSpecial = 1169;
 constexpr WCHAR kInfoFile[] = u"C:\\_gryn\\UserInfo.ini";
 
-// The feature mask of the test: the driver's own, or every bit.
-bool g_allBits = false;
-int TestFeatureBit(SettingsContext*, int bit) {
-    return g_allBits || (bit >= 0 && FeatureBit(static_cast<std::uint32_t>(bit)));
+// The feature masks of the test: the driver's own, or every bit.
+void AllFeatureBits(bool all) {
+    RegisterFeatureMask(all ? FeatureMask{{0xFFFFFFFF, 0xFFFFFFFF}} : kDriverFeatureMask);
 }
 
 std::u16string Number(int n) {
@@ -39,10 +36,12 @@ std::u16string Number(int n) {
 
 class UserInformationTest : public StoreTest {
   protected:
+    void TearDown() override {
+        AllFeatureBits(false);
+        StoreTest::TearDown();
+    }
     void SetUp() override {
         StoreTest::SetUp();
-        g_allBits = false;
-        GetCoreSeams().featureBit = TestFeatureBit;
         context = Create(1);
         ASSERT_NE(context, nullptr);
         modelIni = ModelIniPathOf(context);
@@ -98,12 +97,12 @@ TEST_F(UserInformationTest, SwitchesOfTheChosenSectionAsTheFeatureMaskAllows) {
             EXPECT_EQ(Switch(n), n == 8 || n == 12 ? static_cast<std::uint64_t>(c.base + n) : 0u) << n;
         }
         // Every bit: all sixteen, the two-digit keys too.
-        g_allBits = true;
+        AllFeatureBits(true);
         LoadUserInformationFile(context);
         for (int n = 1; n <= 16; ++n) {
             EXPECT_EQ(Switch(n), static_cast<std::uint64_t>(c.base + n)) << n;
         }
-        g_allBits = false;
+        AllFeatureBits(false);
     }
 }
 
@@ -125,7 +124,7 @@ TEST_F(UserInformationTest, AFileOrSectionThatCannotBeFoundClearsTheSwitches) {
         {"a section name with more after it", kInfoFile, u"Printers"},
         {"a huge section name", kInfoFile, hugeKind.c_str()},
     };
-    g_allBits = true;
+    AllFeatureBits(true);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         Point(c.path, c.kind);
@@ -151,8 +150,6 @@ TEST_F(UserInformationTest, HostileValuesAreReadBounded) {
 }
 
 TEST_F(UserInformationTest, TheStoredSettingsLoadReadsTheFile) {
-    EXPECT_EQ(GetStoredSettingsSeams().loadUserInformationFile, &LoadUserInformationFile);
-    EXPECT_EQ(GetStoredSettingsSeams().loadDriverSettingsFlag, &LoadDriverSettingsFlag);
     Point(kInfoFile, u"Printer");
     PresetSwitches(7);
     ASSERT_EQ(LoadPersistentSettings(printer, context, kArea3, 0, nullptr), 1);
@@ -205,7 +202,7 @@ TEST_F(DriverSettingsFlagTest, EnabledMapsToTheSecondSwitch) {
     SetItemValue(context, 1170, 7);
     LoadDriverSettingsFlag(context);
     EXPECT_EQ(GetItemValue(context, 1170), 7u);
-    g_allBits = true;
+    AllFeatureBits(true);
     LoadDriverSettingsFlag(context);
     EXPECT_EQ(GetItemValue(context, 1170), 2u);
     PutEnabled(Le(3, 2));

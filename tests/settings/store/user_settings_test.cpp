@@ -362,7 +362,7 @@ TEST_F(MergeTest, RefusedMergesWriteNothing) {
 
 TEST_F(MergeTest, QualitySetOfAnotherKindIsMergedIntoTheUsersCopy) {
     // A quality set whose file has no header of this driver: the restore merges it into the user's
-    // copy ("vsq" in the shared folder) through the settings-file seams.
+    // copy ("vsq" in the shared folder).
     const std::u16string set = kSharedFolder + u"quality1.vst";
     Put(set, SourceFile(Line("vdmBrightness", "5")));
     EXPECT_EQ(SettingsFileRestore(printer, set.c_str(), kSettingsFileQuality, context), 1);

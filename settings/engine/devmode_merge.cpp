@@ -1,0 +1,350 @@
+// The merge of an incoming devmode into a settings context.
+//
+// The incoming devmode is untrusted: it is first copied into a block of the engine holding only
+// what lies inside the caller's buffer, and its private part is taken only at checked places;
+// the context's area bases never come from it.
+#include "settings/engine/devmode_family.h"
+
+#include "settings/core/context_internal.h"
+#include "settings/engine/field_defaults.h"
+#include "settings/engine/validators.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/engine/public_devmode.h"
+#include "settings/core/hook_list.h"
+#include "settings/core/registry_access.h"
+#include "settings/core/setting_locks.h"
+#include "settings/engine/devmode_upgrade.h"
+#include "settings/model/change_propagation.h"
+#include "settings/store/device_info.h"
+#include "settings/store/lock_data.h"
+#include "settings/store/named_lists.h"
+#include "settings/store/user_code.h"
+#include "settings/model/rule_eval.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint16_t kFieldPaperSize = 8;
+constexpr std::uint16_t kFieldOutPaperSize = 46;
+constexpr std::uint16_t kFieldFuncSelectScale = 55;
+constexpr std::uint16_t kFieldQualityTextBitmap = 166;
+constexpr std::uint16_t kFieldEmfSpool = 193;
+constexpr std::uint16_t kFieldA4Fit = 383;
+constexpr std::uint16_t kFieldHidden2Func7 = 454;
+constexpr std::uint16_t kFieldPreviewFlag = 561;
+constexpr std::uint16_t kFieldUiStart = 989;
+constexpr std::uint16_t kFieldWorkPrompt = 1010;
+constexpr std::uint16_t kFieldImageFormJob = 1159;
+constexpr std::uint16_t kFieldCustomFunc1 = 1463;
+constexpr std::uint16_t kLockBitPrintType = 10424;
+// vdmOutPaperSize: the same paper as the input.
+constexpr std::uint32_t kOutPaperSameAsInput = 1024;
+// Feature events of the merge: the lock data of a remote printer, and the merge done.
+constexpr int kEventRemoteLockData = 60;
+constexpr int kEventRemoteLockDataDone = 59;
+constexpr int kEventDevmodeMerged = 52;
+// Companion tools and the stored-settings area of the devmode.
+constexpr int kCompanionJobBinder = 2;
+constexpr int kCompanionPreview = 8;
+constexpr int kStoredAreaDevmode = 1;
+constexpr int kAfterMergeKind = 2;
+
+// The context's work bytes that a merge keeps (they describe the environment, not the job).
+constexpr int kKeptWorkBytes[] = {706, 707, 708, 709, 710, 711, 714, 718, 720, 721, 722};
+constexpr std::size_t kKeptWorkByteCount = sizeof kKeptWorkBytes / sizeof kKeptWorkBytes[0];
+
+// What the context keeps of its own private part across a merge, and which of its locked
+// values the merge puts back.
+struct KeptState {
+    BYTE workBytes[kKeptWorkByteCount];
+    BYTE lockPrnMethod;
+    std::uint32_t frontFunc;
+    std::uint32_t supportFunc2;
+    bool keepLockPrnMethod;
+    bool keepJobNotify;
+};
+
+// How an incoming devmode, converted, stands to the context: this model and version (its private
+// part is taken), an older version of this model (upgraded, then taken), or another model or an
+// unknown version (only its public part is used).
+enum class Standing { Current, Older, Foreign };
+
+std::uint16_t HeaderWord(const BYTE* devmode, std::size_t offset) {
+    return static_cast<std::uint16_t>(devmode[offset] | (devmode[offset + 1] << 8));
+}
+
+void SetHeaderWord(BYTE* devmode, std::size_t offset, std::uint16_t value) {
+    devmode[offset] = static_cast<BYTE>(value & 0xFF);
+    devmode[offset + 1] = static_cast<BYTE>(value >> 8);
+}
+
+// A new whole image block holding a copy of the image's devmode; null when memory is short.
+SettingsImage* CopyDevmode(const SettingsImage* image) {
+    auto* copy = static_cast<SettingsImage*>(AllocForContext(sizeof(SettingsImage)));
+    if (copy) {
+        std::memcpy(copy->bytes, image->bytes, GetDevmodeSize());
+    }
+    return copy;
+}
+
+// The incoming devmode as far as it lies inside its buffer, in a new block of at least a whole
+// DEVMODEW: null when its public part does not (nothing of it is taken); a private part that does
+// not fit is left out (dmDriverExtra 0). *noMemory tells a failed allocation from a refusal.
+BYTE* CopyIncoming(const DEVMODEW* incoming, std::size_t bufferBytes, bool* noMemory) {
+    *noMemory = false;
+    const auto* source = reinterpret_cast<const BYTE*>(incoming);
+    if (!source || bufferBytes < kDevmodeHeaderBytes) {
+        return nullptr;
+    }
+    const std::size_t size = HeaderWord(source, offsetof(DEVMODEW, dmSize));
+    std::size_t extra = HeaderWord(source, offsetof(DEVMODEW, dmDriverExtra));
+    if (size < kDevmodeHeaderBytes || size > bufferBytes) {
+        return nullptr;
+    }
+    if (size + extra > bufferBytes) {
+        extra = 0;
+    }
+    const std::size_t block = std::max(size + extra, sizeof(DEVMODEW));
+    auto* copy = static_cast<BYTE*>(AllocForContext(static_cast<std::uint32_t>(block)));
+    if (!copy) {
+        *noMemory = true;
+        return nullptr;
+    }
+    std::memcpy(copy, source, size + extra);
+    SetHeaderWord(copy, offsetof(DEVMODEW, dmDriverExtra), static_cast<std::uint16_t>(extra));
+    return copy;
+}
+
+// Copies the private part of one devmode over that of another, each at its own dmSize; nothing
+// when either dmSize leaves no room for it inside the devmode. The destination keeps its area
+// bases when it is the context's image (restamp).
+void CopyPrivatePart(SettingsImage* destination, const SettingsImage* source, bool restamp) {
+    const std::uint32_t from = DevmodePrivateOffset(source->bytes, GetDevmodeSize());
+    const std::uint32_t to = DevmodePrivateOffset(destination->bytes, GetDevmodeSize());
+    if (from == 0 || to == 0) {
+        return;
+    }
+    std::memmove(destination->bytes + to, source->bytes + from, GetPrivateDevmodeSize());
+    if (restamp) {
+        DevmodeStampSizes(destination);
+    }
+}
+
+Standing Classify(const SettingsImage* t) {
+    if (!DevmodeHasSignature(t)) {
+        return Standing::Foreign;
+    }
+    if (DevmodeMatchesTemplate(t)) {
+        return Standing::Current;
+    }
+    if (!DevmodeIsSameModel(t)) {
+        return Standing::Foreign;
+    }
+    switch (CompareDevmodeVersions(t)) {
+    case 0:
+        return Standing::Current;
+    case 1:
+        return Standing::Older;
+    default:
+        return Standing::Foreign;
+    }
+}
+
+// Runs the upgrade of an older devmode T in the context's image and takes the result back into
+// T; the image is as before afterwards. When the upgraded T is not this model's current devmode,
+// T takes the context's private part instead. False when memory for the image's copy is short.
+bool UpgradeIntoT(SettingsContext* context, SettingsImage* t) {
+    SettingsImage* image = context->image;
+    SettingsImage* aside = CopyDevmode(image);
+    if (!aside) {
+        return false;
+    }
+    std::memcpy(image->bytes, t->bytes, GetDevmodeSize());
+    DevmodeStampSizes(image);
+    UpgradeDevmode(t, context);
+    std::memcpy(t->bytes, image->bytes, GetDevmodeSize());
+    std::memcpy(image->bytes, aside->bytes, GetDevmodeSize());
+    FreeGlobal(aside);
+    // A devmode that the upgrade did not make this model's current one gives only its public part.
+    if (!DevmodeMatchesTemplate(t)) {
+        CopyPrivatePart(t, image, false);
+    }
+    return true;
+}
+
+// Step 4: T becomes the incoming devmode in the current layout, with the private part that the
+// merge may take. False when memory is short (the image is unchanged).
+bool ConvertIncoming(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
+                     SettingsImage* t) {
+    SettingsImage* image = context->image;
+    // An image whose own header words do not describe a devmode inside the devmode area takes
+    // nothing (a conversion copies up to them).
+    const std::size_t extra = HeaderWord(image->bytes, offsetof(DEVMODEW, dmDriverExtra));
+    const std::uint32_t own = DevmodePrivateOffset(image->bytes, GetDevmodeSize());
+    if (own == 0 || own + extra > GetDevmodeSize()) {
+        return true;
+    }
+    bool noMemory = false;
+    BYTE* copy = CopyIncoming(incoming, incomingBytes, &noMemory);
+    if (!copy) {
+        return !noMemory;
+    }
+    ConvertDevmodeVersion(reinterpret_cast<const DEVMODEW*>(copy), reinterpret_cast<DEVMODEW*>(t->bytes));
+    FreeGlobal(copy);
+    switch (Classify(t)) {
+    case Standing::Current:
+        return true;
+    case Standing::Older:
+        return UpgradeIntoT(context, t);
+    case Standing::Foreign:
+        CopyPrivatePart(t, image, false);
+        return true;
+    }
+    return true;
+}
+
+KeptState RememberKept(const SettingsImage* image) {
+    KeptState kept{};
+    for (std::size_t i = 0; i < kKeptWorkByteCount; ++i) {
+        kept.workBytes[i] = GetWorkByte(image, kKeptWorkBytes[i]);
+    }
+    kept.lockPrnMethod = GetDevmodeLockPrnMethod(image);
+    kept.frontFunc = GetDevmodeFrontFunc(image);
+    kept.supportFunc2 = GetDevmodeSupportFunc2(image);
+    return kept;
+}
+
+// The print type under its setting lock and the printer's job notifications, as the merge decided
+// to keep them.
+void PutBackLockedValues(SettingsImage* image, const KeptState& kept) {
+    if (kept.keepLockPrnMethod) {
+        SetDevmodeLockPrnMethod(image, kept.lockPrnMethod);
+    }
+    if (kept.keepJobNotify) {
+        SetDevmodeJobCompleteSelect(image, kept.supportFunc2);
+        SetDevmodeJobErrSelect(image, kept.supportFunc2);
+    }
+}
+
+void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept, std::uint32_t flags) {
+    for (std::size_t i = 0; i < kKeptWorkByteCount; ++i) {
+        SetWorkByte(image, kKeptWorkBytes[i], kept.workBytes[i]);
+    }
+    SetDevmodeFrontFunc(image, kept.frontFunc);
+    kept.keepLockPrnMethod = IsLockBitOn(context, kLockBitPrintType) &&
+                             GetItemValue(context, kFieldPreviewFlag) == 0 &&
+                             !(flags & kMergeKeepPrintTypeLock);
+    kept.keepJobNotify = (flags & kMergeKeepJobNotify) != 0;
+    PutBackLockedValues(image, kept);
+}
+
+// Steps 8 and 9: model switches and the image-form job.
+void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
+    SetItemValue(context, kFieldQualityTextBitmap,
+                 GetNodeDefaultValue(kFieldQualityTextBitmap, context) != 0 ? 1 : 0);
+    if (GetNodeDefaultValue(kFieldCustomFunc1, context) != 0) {
+        SetItemValue(context, kFieldHidden2Func7, 1);
+    }
+    if ((flags & kMergeImageFormJob) && GetItemValue(context, kFieldImageFormJob) != 0) {
+        SetItemValue(context, kFieldFuncSelectScale, 0);
+        SetItemValue(context, kFieldOutPaperSize, kOutPaperSameAsInput);
+        SetItemValue(context, kFieldA4Fit, 0);
+    }
+}
+
+// Steps 10 to 18: locks, the public members, companions, stored settings, user code, the second
+// public pass, the locks again, the merge event and the node refresh.
+void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
+                    std::uint32_t flags) {
+    if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
+        LoadLockData(context->printer, context);
+        if (IsRemotePrinter(context)) {
+            std::uint64_t answer = 0;
+            SendFeatureEvent(context, kEventRemoteLockData, &answer);
+            answer = 0;
+            SendFeatureEvent(context, kEventRemoteLockDataDone, &answer);
+        }
+    }
+    MergePublicDevmode(image, t, context);
+    // The members that dmFields did not name came with the context's own settings, which a
+    // settings file just read may have given any value.
+    RepairPublicMembers(image, context);
+    SetWorkField717(context, IsCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
+    SetWorkField705(context, IsCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
+    if (!(flags & kMergeNoStoredReload) && (flags & kMergeReloadGroup)) {
+        LoadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
+    }
+    UserCodeLoad(context);
+    MergePublicDevmodeExtra(image, t, context);
+    // The second pass ends in the field default table, which gives the print type and the job
+    // notification fields (not described by the model) their built-in defaults; the values the
+    // merge kept stay.
+    PutBackLockedValues(image, kept);
+    // The public members (tray, colour, duplex, media, quality) and the reloaded stored settings
+    // came over the administrator's locked values: they are applied once more, so that they win.
+    if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
+        LoadLockData(context->printer, context);
+    }
+    std::uint64_t argument = flags;
+    SendFeatureEvent(context, kEventDevmodeMerged, &argument);
+    SetItemValue(context, kFieldEmfSpool, 1);
+    SetItemValue(context, kFieldUiStart, 0);
+    if (flags & kMergeRefreshGroup) {
+        RefreshAllFieldNodes(context);
+    }
+}
+
+// Step 19: the recalculation after the merge, or the user size of the paper and the output paper.
+void FinishMerge(SettingsContext* context, SettingsImage* image) {
+    if (context->work->mergeFlags & (kMergeAfterMerge | kMergeWorkPrompt)) {
+        AfterDevmodeMerge(image, context, kAfterMergeKind);
+        return;
+    }
+    const auto paper = static_cast<std::int16_t>(GetItemValue(context, kFieldPaperSize));
+    if (IsFormIndexKnown(paper, context)) {
+        LoadAllUserSizes(context);
+        const int index = MapPaperIdBack(paper, context);
+        UserSizeFromCustom(context, paper, index);
+        SrcUserSizeToItems(context, index);
+    }
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),
+                         kFieldOutPaperSize, context, image);
+}
+
+} // namespace
+
+int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
+                 std::uint32_t flags) {
+    if (!context || !context->work || !context->image) {
+        return 0;
+    }
+    if (!(flags & (kMergeDevmode | kMergeDevmodeAlso))) {
+        return 1;
+    }
+    context->work->mergeFlags = flags;
+    if (!(flags & kMergeNoStoredReload)) {
+        SetItemValue(context, kFieldWorkPrompt, (flags & kMergeWorkPrompt) ? 1 : 0);
+    }
+    SettingsImage* image = context->image;
+    SettingsImage* t = CopyDevmode(image);
+    if (!t) {
+        return 0;
+    }
+    if (incoming && !ConvertIncoming(context, incoming, incomingBytes, t)) {
+        FreeGlobal(t);
+        return 0;
+    }
+    // The private part of T, around what the context keeps of its own.
+    KeptState kept = RememberKept(image);
+    CopyPrivatePart(image, t, true);
+    PutBackKept(context, image, kept, flags);
+    ApplyModelSwitches(context, flags);
+    RunMergePasses(context, image, t, kept, flags);
+    FinishMerge(context, image);
+    FreeGlobal(t);
+    return 1;
+}

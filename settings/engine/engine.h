@@ -1,0 +1,265 @@
+// The settings engine's public face: what the libraries and the host use of the engine. Nothing
+// else of the engine is visible to them (the build gives them only this header).
+//
+// A caller starts the engine (EngineDllMain), opens a context for a printer, reads the items of the
+// printer's model with their options, defaults and rule states, sets items through the model's
+// rules, stores the settings as the printer's defaults or in a settings file, asks for the
+// printer's capabilities or queries its device, and releases the context. Contexts and items are
+// opaque handles; every text and list handed out is the caller's own copy.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// --- Start-up and the per-library policy.
+
+// What a library hands the engine at attach: its own variants of engine steps. The rendering and
+// the user-interface libraries have their own forms of some steps; a null entry keeps the
+// engine's own step. The record is copied at attach. The engine reads a variant where it calls
+// the step; a variant of a step that a lower layer calls is handed down at start-up through that
+// layer's registry, so the lower layer calls it as it calls its own step, without a lookup.
+struct EnginePolicy {
+    // The library's name ("PRNDV100", ...), for what the engine reports about it; null for none.
+    const char* library;
+};
+
+// The body of each library's DllMain: process attach keeps the module handle in *keepModule
+// (when given), keeps the library's policy (null: the engine's own steps throughout) and starts
+// the engine; process detach shuts it down; thread attach and detach do nothing. Always TRUE.
+// A program that uses the engine without being a library (the host) calls it with a null module
+// at its start and its end.
+BOOL EngineDllMain(HINSTANCE module, DWORD reason, HINSTANCE* keepModule, const EnginePolicy* policy);
+// The policy this library image attached with (all entries null before attach).
+const EnginePolicy& GetEnginePolicy();
+
+// 1 when the user of the process (or of the thread it impersonates) is an administrator of the
+// machine, as the engine tests it before it writes a printer's stored settings; else 0.
+int EngineIsAdministrator();
+
+// --- Contexts.
+
+// A settings context of one printer for one use: the printer's model with the settings the use
+// starts from. Opaque; made by EngineOpenContext or EngineCreateContext, given back with
+// EngineReleaseContext.
+struct EngineContext;
+
+// What the context is for; each use starts from the printer's stored settings.
+enum class EngineUse {
+    UserInterface, // the printing-defaults sheet
+    DeviceCaps,    // the device-capability calls
+    DriverApi,     // the driver's API for other programs (device queries among them)
+};
+
+struct EngineContextOptions {
+    EngineUse use = EngineUse::UserInterface;
+    // The context serves a change of the printer's stored settings: the global mutex (which
+    // serialises stored-settings input and output of every process) is held from before the
+    // stored settings are loaded until the context is released, so that the changes of other
+    // processes come before or after this one, never in between.
+    bool forChange = false;
+};
+
+// Why a context could not be had.
+enum class EngineOpenResult {
+    Opened,    // the context is there
+    NoPrinter, // no printer of that name, or none behind the handle
+    NoModel,   // the printer's model cannot be loaded, or memory is short
+};
+
+// A context for the printer of that name; the printer is opened here and closed at release.
+// Null (with the reason in *result when given) when the printer cannot be opened or the context
+// cannot be built; nothing is held then (no printer handle, no mutex).
+EngineContext* EngineOpenContext(LPCWSTR printerName, const EngineContextOptions& options,
+                                 EngineOpenResult* result = nullptr);
+// The same for a printer handle of the caller's, which stays open and the caller's to close (after
+// the release). A null handle answers NoPrinter.
+EngineContext* EngineCreateContext(HANDLE printer, const EngineContextOptions& options,
+                                   EngineOpenResult* result = nullptr);
+// Destroys the context, leaves the global mutex it holds and closes the printer it opened. Null is
+// ignored.
+void EngineReleaseContext(EngineContext* context);
+
+// --- Items of the model, their options, defaults and rule states.
+
+// An item of a context's model: an entry of the model that stands for a setting of its own (no
+// alias; bound to a field). Opaque; valid while the context lives.
+struct EngineItem;
+
+// The first item of the context's model, in the model's order, and the one after an item; null
+// at the end and for a null argument.
+const EngineItem* EngineFirstItem(const EngineContext* context);
+const EngineItem* EngineNextItem(const EngineContext* context, const EngineItem* item);
+
+// The UI type of an item.
+enum class EngineItemType { PickOne, PickMany, Boolean, Numeric, String, PickPage, PickSlot, FontTbl, Other };
+
+// An item as the context shows it now.
+struct EngineItemState {
+    std::string name;     // the model's item name ("?" when the name table lacks it)
+    std::u16string field; // the name of the item's field (empty when the field has none)
+    EngineItemType type = EngineItemType::Other;
+    std::uint16_t typeWord = 0; // the model's type word (for a type of no EngineItemType)
+    // The options of Boolean, Numeric and String items are their values; the other items have a
+    // list of named options (EngineItemOptions).
+    bool valuesAreOptions = false;
+    std::int64_t current = 0;       // the current option (for the items that are values, the value)
+    std::int64_t defaultOption = 0; // the model's default option (or value)
+    bool isText = false;            // the field holds a text: text is its current value
+    std::u16string text;
+    bool disabled = false; // a rule disables the item as a whole
+    bool hidden = false;   // a rule hides the item as a whole
+};
+
+// Fills *state for the item; false (state untouched) for a null argument.
+bool EngineDescribeItem(EngineContext* context, const EngineItem* item, EngineItemState* state);
+
+// An option of an item's list.
+struct EngineOption {
+    std::int64_t option; // the option number
+    std::string name;    // its symbol's name, or the number in decimal when it has none
+};
+// The listed options of the item in the model's order; empty for the items whose options are
+// their values and for a null argument.
+std::vector<EngineOption> EngineItemOptions(const EngineContext* context, const EngineItem* item);
+// The name of an option of the item as EngineOption has it: the symbol's name, else the number in
+// decimal. The number for a null item.
+std::string EngineOptionName(const EngineItem* item, std::int64_t option);
+
+// --- Find.
+
+// The item named by its model item name or by its field name, without regard to case; null when
+// the model has none (or for a null context).
+const EngineItem* EngineFindItem(const EngineContext* context, std::string_view name);
+// The option number that the text names for the item: a decimal number (for any item), or the
+// name of one of the item's listed options without regard to case. False (*option untouched) when
+// the text names no option.
+bool EngineFindOption(const EngineContext* context, const EngineItem* item, std::string_view text,
+                      std::int64_t* option);
+
+// --- Set through the rules.
+
+// What a set answers: the answer of the model's rule check, and the refusals before it. The
+// numbers are the check's own.
+enum class EngineSetResult : int {
+    NotSettable = -1, // the item's field holds a text or is missing (or a null argument): no option sets it
+    NotOffered = 0,   // the option is not among the item's options or outside its range
+    Set = 1,          // allowed, set and carried
+    Disabled = 4,     // a rule disables the item or the option
+    Hidden = 5,       // a rule hides the item or the option
+};
+
+// Sets the item to the option as the printing-defaults sheet does: refused when a rule disables or
+// hides the item as a whole (a control of the sheet that takes no value), else checked against the
+// model's rules with the current settings; an allowed option is stored (as the field's value that
+// the option maps to) and everything the change carries follows: the settings derived from the
+// changed field (paper geometry from the paper and output paper sizes, the resolutions from the
+// print quality and the destination resolution), the model's transact rules of every item, and the
+// public devmode members that follow the private settings. A refused option changes nothing.
+EngineSetResult EngineSetItem(EngineContext* context, const EngineItem* item, std::int64_t option);
+
+// --- Store.
+
+// Stores the context's settings as the printer's defaults, as one unit: the stored fields in the
+// printer's data (installed options and trays whole) and in the settings INI, and the devmode as
+// the printer's default devmode, which every user of the printer may read and is therefore stored
+// without the passwords and user codes of the context (the context keeps them). All of it is
+// stored, or, when a part fails, none of it: false then (also for a null context). In a context
+// opened for a change (forChange) the load of the settings and this store are one change under
+// the global mutex. The caller checks that the user may write the printer's stored settings
+// (EngineIsAdministrator).
+bool EngineStoreAsPrinterDefaults(EngineContext* context);
+
+// The results of a settings-file restore or save; any other number is a Windows error code of the
+// file's rewrite.
+constexpr std::int32_t kEngineFileOk = 0;
+constexpr std::int32_t kEngineFileOtherKind =
+    1; // written for another driver, model kind, language or version
+constexpr std::int32_t kEngineFileUnreadable = 2;   // cannot be read, or is no settings file
+constexpr std::int32_t kEngineFileLockedDiffer = 3; // its locked settings differ from the printer's
+
+// Restores the settings file at the Windows path (of the machine) into the context, the section of
+// the printer's driver; the settings that depend on the restored ones are derived again. Answers
+// the result (kEngineFileOk when restored); a file that is not restored leaves the context's
+// settings as they were.
+std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path);
+// Writes the context's settings into the settings file at the Windows path, in the section of the
+// printer's driver (the file's other sections are kept). True when written; else false with the
+// result in *result (when given).
+bool EngineSaveSettingsFile(EngineContext* context, LPCWSTR path, std::int32_t* result = nullptr);
+
+// --- Capabilities.
+
+// The device capabilities of the printer's model, as the device-capability calls answer them.
+enum class EngineCapability {
+    Papers,      // paper size codes (DMPAPER) of the papers the rules allow now
+    PaperNames,  // their names
+    PaperSizes,  // their width and length
+    Bins,        // tray codes (DMBIN) of the trays the rules allow now
+    BinNames,    // their names
+    Resolutions, // the resolutions
+    Copies,      // the largest number of copies
+    MinExtent,   // the smallest custom paper size
+    MaxExtent,   // the largest custom paper size
+    Orientation, // the rotation of landscape pages
+    Duplex,      // whether a duplex unit is installed
+    Scale,       // the scale ranges
+};
+
+struct EnginePair {
+    std::int32_t first;
+    std::int32_t second;
+};
+// What a capability answers, in one of the lists.
+struct EngineCapabilityAnswer {
+    // Papers, Bins: the codes; Copies: the number; Orientation: degrees; Duplex: 1 or 0.
+    std::vector<std::int32_t> numbers;
+    // PaperNames, BinNames: the names.
+    std::vector<std::u16string> names;
+    // PaperSizes, MinExtent, MaxExtent: width and length in 0.1 mm; Resolutions: x and y in dots
+    // per inch; Scale: the smallest then the largest percentages, horizontal and vertical.
+    std::vector<EnginePair> pairs;
+};
+// Fills *answer (emptied first) with the capability; false when the model cannot answer it (no
+// papers, trays or resolutions listed, no scale range) or for a null argument.
+bool EngineGetCapability(EngineContext* context, EngineCapability capability, EngineCapabilityAnswer* answer);
+
+// --- Device query.
+
+// Where a device query's outcome was stored.
+enum class EngineQueryStore {
+    PrinterData, // the printer's data
+    CommonIni,   // the common INI, for a user who may not write printer data
+    Nowhere,
+};
+// A device item that the query stored: a text or a number.
+struct EngineDeviceItem {
+    std::u16string name;
+    bool isText = false;
+    std::string text; // the text as the device gave it
+    std::int32_t number = 0;
+};
+// What a device query stored.
+struct EngineDeviceReport {
+    EngineQueryStore store = EngineQueryStore::Nowhere;
+    bool hasBidiFlag = false; // whether a bidirectional flag is stored
+    std::uint32_t bidiFlag = 0;
+    std::int32_t bidiFunctions = 0;
+    std::vector<EngineDeviceItem> items; // the device items that are not zero or empty
+};
+// Queries the printer's device through the bidirectional library (without messages to the user)
+// and stores its trays, options, memory and versions; fills *report with what was stored. False
+// when the device did not answer (or for a null argument).
+bool EngineQueryDevice(EngineContext* context, EngineDeviceReport* report);
+
+// --- Model descriptions.
+
+// Reads a model description from the bytes and writes what was understood into *text as a stable
+// text form (header, items with their options and values, commands, fonts, rules); with warnings,
+// the statements dropped with their lines follow. False (text untouched) when the bytes are not a
+// readable model description.
+bool EngineDumpModel(const char* bytes, std::size_t size, bool warnings, std::string* text);

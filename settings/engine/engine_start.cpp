@@ -1,0 +1,106 @@
+// Start-up and shut-down of the settings engine.
+#include "settings/engine/engine_start.h"
+
+#include "settings/core/context_api.h"
+#include "settings/core/context_steps.h"
+#include "settings/core/devmode_steps.h"
+#include "settings/core/environment.h"
+#include "settings/core/feature_bits.h"
+#include "settings/core/feature_module.h"
+#include "settings/engine/devmode_family.h"
+#include "settings/engine/devmode_upgrade.h"
+#include "settings/engine/public_devmode.h"
+#include "settings/model/change_propagation.h"
+#include "settings/model/model_image.h"
+#include "settings/model/rule_eval.h"
+#include "settings/model/user_size_steps.h"
+#include "settings/store/device_info.h"
+#include "settings/store/feature_modules.h"
+#include "settings/store/job_credentials.h"
+#include "settings/store/judge_hook_fields.h"
+#include "settings/store/module_chapters.h"
+#include "settings/store/module_color_profiles.h"
+#include "settings/store/module_custom_paper.h"
+#include "settings/store/module_font_subst.h"
+#include "settings/store/module_locks.h"
+#include "settings/store/module_stamps.h"
+#include "settings/store/module_text_checks.h"
+#include "settings/store/named_lists.h"
+
+namespace {
+
+// The policy record of this library image (EngineDllMain); the engine's own steps until attach.
+EnginePolicy g_policy{};
+
+} // namespace
+
+void RegisterLayerSteps() {
+    RegisterContextSteps(ContextSteps{
+        .loadModel = [](SettingsContext* context) -> const ModelDescription* { return LoadModel(context); },
+        .allocEvalStack = AllocEvalStack,
+        .freeEvalStack = FreeEvalStack,
+        .uiResourceLibraryName = [](const SettingsContext* context) -> LPCWSTR {
+            return context->model->header.uiResDllName;
+        },
+        .buildDefaultImage = DevmodeBuildDefault,
+        .reloadStoredSettings = RefreshAfterDeviceQuery,
+        .refreshAllFieldNodes = RefreshAllFieldNodes,
+        .releaseJobCredentials = ReleaseJobCredentialBinding});
+    RegisterDevmodeSteps(DevmodeSteps{.merge = DevmodeMerge,
+                                      .repairPublicMembers = RepairPublicMembers,
+                                      .afterMerge = AfterDevmodeMerge,
+                                      .compareVersionNumbers = CompareVersionNumbers,
+                                      .runConversionSteps = RunConversionSteps});
+    // The hook lists copy the store's feature-module table; the rules read the modules' fields.
+    std::int32_t count = 0;
+    const FeatureModule* rows = GetFeatureModules(&count);
+    RegisterFeatureModuleTable(
+        FeatureModuleTable{.rows = rows, .count = count, .computeField = ComputeJudgeHookUcf});
+    // The model's paper geometry, capabilities and change propagation load the user paper sizes
+    // that the store's named lists keep.
+    RegisterUserSizeSteps(UserSizeSteps{.loadUserSize = LoadUserSize, .loadAllUserSizes = LoadAllUserSizes});
+    RegisterFeatureMask(kDriverFeatureMask);
+}
+
+const EnginePolicy& GetEnginePolicy() {
+    return g_policy;
+}
+
+void EngineProcessAttach() {
+    InitLibraryLocks();
+    RegisterLayerSteps();
+    // The feature modules plug into their rows of the module table.
+    InstallChapterModule();
+    InstallStampModule();
+    InstallColorProfileModule();
+    InstallCustomPaperModule();
+    InstallFontSubstModule();
+    InstallLockModule();
+    InstallTextCheckModule();
+}
+
+void EngineProcessDetach() {
+    // The models first, then every parked context (which never frees a model), then the locks
+    // the caches used.
+    FreeModelList();
+    FlushContextCaches(1);
+    FreeLibraryLocks();
+}
+
+BOOL EngineDllMain(HINSTANCE module, DWORD reason, HINSTANCE* keepModule, const EnginePolicy* policy) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        if (keepModule) {
+            *keepModule = module;
+        }
+        g_policy = policy ? *policy : EnginePolicy{};
+        EngineProcessAttach();
+        break;
+    case DLL_PROCESS_DETACH:
+        EngineProcessDetach();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,277 @@
+// The field default table, its fix-up handlers and the fix-up walk.
+#include "settings/engine/field_defaults.h"
+
+#include "settings/core/locale.h"
+#include "settings/core/static_tables.h"
+#include "settings/core/units.h"
+#include "settings/engine/validators.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+constexpr FieldDefaultEntry kFieldDefaults[] = {
+#include "tables/field_defaults.inc"
+};
+static_assert(std::size(kFieldDefaults) == kFieldDefaultCount);
+
+constexpr bool AscendingIds() {
+    for (std::size_t i = 1; i < std::size(kFieldDefaults); ++i) {
+        if (kFieldDefaults[i].fieldId <= kFieldDefaults[i - 1].fieldId) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(AscendingIds());
+
+// Built-in ranges of FixupKeepInRange.
+struct FixupRange {
+    std::uint16_t field;
+    std::int32_t low;
+    std::int32_t high;
+    std::uint8_t isSigned;
+    const char* name;
+};
+constexpr FixupRange kFixupRanges[] = {
+#include "tables/field_fixup_ranges.inc"
+};
+static_assert(std::size(kFixupRanges) == 14);
+
+// Field ids used here.
+constexpr std::uint16_t kDmPrintQuality = 14;
+constexpr std::uint16_t kDstResolutionW = 38;
+constexpr std::uint16_t kDstResolutionH = 39;
+constexpr std::uint16_t kDspUnit = 171;
+constexpr std::uint16_t kExtPrintArea = 173;
+constexpr std::uint16_t kGrynVer = 233;
+
+// Slots of the driver record read by the handlers.
+constexpr int kSlotModelKind = 36;
+constexpr int kSlotDstResolutionW = 38;
+constexpr int kSlotDstResolutionH = 39;
+constexpr int kSlotLanguage = 40;
+constexpr int kSlotDisplayLanguage = 41;
+constexpr int kSlotDisplayUnit = 42;
+constexpr int kSlotExtPrintArea = 44;
+constexpr int kSlotCommandVersion = 45;
+
+// The margin limit: 50 mm in units of 0.1 mm.
+constexpr std::uint32_t kUnitTenthMm = 1;
+constexpr std::uint32_t kMarginLimitTenthMm = 500;
+
+// A number slot of the context's driver record; the template's when the context has none.
+std::uint32_t DriverSlot(const SettingsContext* context, int slot) {
+    const DriverRecord* record =
+        context && context->driverRecord ? context->driverRecord : GetTemplateDriverRecord();
+    return static_cast<std::uint32_t>(record->slot[slot]);
+}
+
+int Write(SettingsContext* context, FieldDescriptor* d, std::uint32_t value) {
+    SetFieldValue(context, d, value);
+    return 0;
+}
+
+bool Validating(std::int32_t mode) {
+    return mode == kFixupValidation;
+}
+
+const FixupRange* RangeOf(std::uint16_t fieldId) {
+    for (const FixupRange& r : kFixupRanges) {
+        if (r.field == fieldId) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+bool InRange(const FixupRange* r, std::uint32_t value) {
+    if (!r) {
+        return false;
+    }
+    if (r->isSigned) {
+        const auto v = static_cast<std::int32_t>(value);
+        return r->low <= v && v <= r->high;
+    }
+    return static_cast<std::uint32_t>(r->low) <= value && value <= static_cast<std::uint32_t>(r->high);
+}
+
+bool IsListed(std::uint16_t fieldId, std::uint32_t value) {
+    return IsValueInFieldEnumeration(fieldId, static_cast<std::int32_t>(value)) != 0;
+}
+
+} // namespace
+
+const FieldDefaultEntry* GetFieldDefaultTable() {
+    return kFieldDefaults;
+}
+
+const FieldDefaultEntry* FindFieldDefault(std::uint16_t fieldId) {
+    const auto* end = std::end(kFieldDefaults);
+    const auto* row =
+        std::lower_bound(std::begin(kFieldDefaults), end, fieldId,
+                         [](const FieldDefaultEntry& e, std::uint16_t id) { return e.fieldId < id; });
+    return row != end && row->fieldId == fieldId ? row : nullptr;
+}
+
+int IsTemplateModelId(std::uint32_t value) {
+    return value == static_cast<std::uint32_t>(GetTemplateDriverRecord()->slot[kSlotModelKind]) ? 1 : 0;
+}
+
+void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t mode) {
+    if (!context) {
+        return;
+    }
+    SettingsImage* own = context->image;
+    if (image) {
+        context->image = image;
+    }
+    for (const FieldDefaultEntry& entry : kFieldDefaults) {
+        const auto id = static_cast<std::uint16_t>(entry.fieldId);
+        FieldDescriptor* d = FindField(context, id);
+        const auto value = static_cast<std::uint32_t>(GetFieldValue(context, d));
+        if (CheckFieldValueEx(id, value, context) == kFieldNotInVocabulary && entry.handler) {
+            entry.handler(id, value, d, entry.defaultValue, mode, context);
+        }
+    }
+    context->image = own;
+}
+
+// --- Handlers.
+
+int FixupSetDefault(std::uint16_t, std::uint32_t, FieldDescriptor* d, std::uint32_t defaultValue,
+                    std::int32_t, SettingsContext* context) {
+    return Write(context, d, defaultValue);
+}
+
+int FixupSetSwitchDefault(std::uint16_t fieldId, std::uint32_t, FieldDescriptor* d,
+                          std::uint32_t defaultValue, std::int32_t, SettingsContext* context) {
+    return Write(context, d, fieldId == kGrynVer ? DriverSlot(context, kSlotCommandVersion) : defaultValue);
+}
+
+int FixupKeepEnumerated(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
+                        std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode) && IsListed(fieldId, value)) {
+        return 1;
+    }
+    return Write(context, d, defaultValue);
+}
+
+int FixupKeepEnumeratedDriverDefault(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
+                                     std::uint32_t defaultValue, std::int32_t mode,
+                                     SettingsContext* context) {
+    if (Validating(mode) && IsListed(fieldId, value)) {
+        return 1;
+    }
+    std::uint32_t written = defaultValue;
+    if (fieldId == kDspUnit) {
+        written = DriverSlot(context, kSlotDisplayUnit);
+    } else if (fieldId == kExtPrintArea) {
+        written = DriverSlot(context, kSlotExtPrintArea);
+    }
+    return Write(context, d, written);
+}
+
+int FixupKeepInRange(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
+                     std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode) && InRange(RangeOf(fieldId), value)) {
+        return 1;
+    }
+    return Write(context, d, defaultValue);
+}
+
+int FixupMarginLimit(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                     std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode)) {
+        const auto dpi = static_cast<std::uint32_t>(GetItemValue(context, kDstResolutionW));
+        // The limit is taken as a signed 32-bit count, as a field value is compared with it.
+        const std::uint32_t limit = std::min<std::uint32_t>(
+            UnitsToDotsEven(kUnitTenthMm, kMarginLimitTenthMm, dpi), static_cast<std::uint32_t>(INT32_MAX));
+        if (value <= limit) {
+            return 1;
+        }
+    }
+    return Write(context, d, defaultValue);
+}
+
+int FixupMachineId(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
+                   SettingsContext* context) {
+    if (Validating(mode) && IsTemplateModelId(value)) {
+        return 1;
+    }
+    return Write(context, d, DriverSlot(context, kSlotModelKind));
+}
+
+int FixupPresetNo(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                  std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode) && (value <= 127 || (value & 0xFF) == 0xFF)) {
+        return 1;
+    }
+    return Write(context, d, defaultValue);
+}
+
+int FixupDstResolution(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t,
+                       std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode) && IsListed(fieldId, value)) {
+        return 1;
+    }
+    const auto quality = static_cast<std::int16_t>(GetItemValue(context, kDmPrintQuality));
+    if (IsPrintQualityValid(quality, context)) {
+        return Write(context, d, static_cast<std::uint32_t>(static_cast<std::int32_t>(quality)));
+    }
+    const int slot = fieldId == kDstResolutionH ? kSlotDstResolutionH : kSlotDstResolutionW;
+    return Write(context, d, DriverSlot(context, slot));
+}
+
+int FixupOutPaperSize(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                      std::int32_t mode, SettingsContext* context) {
+    const auto paper = static_cast<std::int16_t>(value);
+    if (Validating(mode) && (IsPaperSizeBuiltIn(paper) || IsUserPaperSize(paper))) {
+        return 1;
+    }
+    return Write(context, d, defaultValue);
+}
+
+int FixupOutputTray(std::uint16_t, std::uint32_t, FieldDescriptor* d, std::uint32_t defaultValue,
+                    std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode)) {
+        return 1;
+    }
+    return Write(context, d, defaultValue);
+}
+
+int FixupInsertTray(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                    std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode) && IsDefaultSourceBuiltIn(static_cast<std::int16_t>(value))) {
+        return 1;
+    }
+    return Write(context, d, defaultValue);
+}
+
+int FixupLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
+                  SettingsContext* context) {
+    if (Validating(mode) && IsKnownLanguageId(value)) {
+        return 1;
+    }
+    return Write(context, d, DriverSlot(context, kSlotLanguage));
+}
+
+int FixupDisplayLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t,
+                         std::int32_t mode, SettingsContext* context) {
+    if (Validating(mode) && IsKnownLanguageId(value)) {
+        return 1;
+    }
+    return Write(context, d, DriverSlot(context, kSlotDisplayLanguage));
+}
+
+int FixupKeepValue(std::uint16_t, std::uint32_t, FieldDescriptor*, std::uint32_t, std::int32_t,
+                   SettingsContext*) {
+    return 1;
+}
+
+int FixupNothing(std::uint16_t, std::uint32_t, FieldDescriptor*, std::uint32_t, std::int32_t,
+                 SettingsContext*) {
+    return 0;
+}

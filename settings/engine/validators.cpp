@@ -1,0 +1,227 @@
+// The repairing forms of the field validators and the validators of the public devmode members
+// with their built-in fallback ranges.
+#include "settings/engine/validators.h"
+
+#include "settings/core/static_tables.h"
+#include "settings/engine/devmode_family.h"
+#include "settings/model/change_propagation.h"
+#include "settings/model/rule_eval.h"
+
+namespace {
+
+// Field ids used here.
+constexpr std::uint16_t kDmOrientation = 7;
+constexpr std::uint16_t kDmPaperSize = 8;
+constexpr std::uint16_t kDmDefaultSource = 13;
+constexpr std::uint16_t kDmPrintQuality = 14;
+constexpr std::uint16_t kDmColor = 15;
+constexpr std::uint16_t kDmDuplex = 16;
+constexpr std::uint16_t kDmTTOption = 18;
+constexpr std::uint16_t kDmICMMethod = 27;
+constexpr std::uint16_t kDmICMIntent = 28;
+constexpr std::uint16_t kDmMediaType = 29;
+constexpr std::uint16_t kDmDitherType = 30;
+constexpr std::uint16_t kPresetNo = 37;
+constexpr std::uint16_t kOutPaperSize = 46;
+constexpr std::uint16_t kFuncSelectWaterMark = 60;
+constexpr std::uint16_t kScaleH = 89;
+constexpr std::uint16_t kScaleV = 90;
+constexpr std::uint16_t kWmId = 118;
+constexpr std::uint16_t kUseUserMacro = 176;
+constexpr std::uint16_t kUserPrintMacro = 179;
+
+constexpr std::uint32_t kPresetNone = 255;
+
+std::uint32_t MergeFlags(const SettingsContext* context) {
+    return context && context->work ? context->work->mergeFlags : 0;
+}
+
+std::uint32_t Widen(std::int16_t value) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+}
+
+// vdmPresetNo: a model code stands for a preset number; a number beyond the presets that is not
+// "none" (low byte 0xFF) sets option 0.
+void RepairPresetNo(SettingsContext* context, std::uint32_t value) {
+    std::uint32_t preset = value;
+    if (value >= kPresetCodeBase && value <= kPresetCodeBase + 15u) {
+        preset = value - kPresetCodeBase;
+    } else if (value == kPresetCodeBase - 1u) {
+        preset = kPresetNone;
+    }
+    if (preset <= 127 || (preset & 0xFF) == 0xFF) {
+        return;
+    }
+    SetItemOption(context, kPresetNo, 0);
+}
+
+// A member validator: 1 when the model allows the value, the built-in test when the model does
+// not describe the member, else 0.
+int MemberAnswer(int answer, bool builtIn) {
+    if (answer == kFieldValueAllowed) {
+        return 1;
+    }
+    if (answer == kFieldNotInVocabulary || answer == kFieldNoEntry) {
+        return builtIn ? 1 : 0;
+    }
+    return 0;
+}
+
+// The built-in ranges of the member validators, for a value of the member as its validator reads
+// it (16-bit members as signed numbers). True for a field without one.
+bool IsInBuiltInMemberRange(std::uint16_t fieldId, std::uint32_t value) {
+    const auto small = static_cast<std::int16_t>(value);
+    const auto listed = [&](std::uint16_t id) {
+        return IsValueInFieldEnumeration(id, static_cast<std::int32_t>(value)) != 0;
+    };
+    switch (fieldId) {
+    case kDmDefaultSource:
+        return IsDefaultSourceBuiltIn(small) != 0;
+    case kDmOrientation:
+    case kDmColor:
+        return small == 1 || small == 2;
+    case kDmPrintQuality:
+        return IsValueInFieldEnumeration(kDmPrintQuality, small) != 0;
+    case kDmDuplex:
+        return small >= 1 && small <= 3;
+    case kDmTTOption:
+        return small >= 1 && small <= 4;
+    case kDmICMMethod:
+        return (value >= 1 && value <= 4) || listed(kDmICMMethod);
+    case kDmICMIntent:
+        return value == 1 || value == 2 || listed(kDmICMIntent);
+    case kDmMediaType:
+        return (value >= 1 && value <= 3) || listed(kDmMediaType);
+    case kDmDitherType:
+        return (value >= 1 && value <= 4) || value == 10 || listed(kDmDitherType);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+int CheckFieldValueEx(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+    FieldDescriptor* d = nullptr;
+    UiEntry* entry = nullptr;
+    if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
+        return head;
+    }
+    const int r = CanSetFieldValue(d, fieldId, value, context, entry);
+    if (r == kCanSetAllowed || r == kCanSetHidden) {
+        return kFieldValueAllowed;
+    }
+    // Repair, first matching case.
+    const std::uint32_t flags = MergeFlags(context);
+    if (fieldId == kPresetNo) {
+        RepairPresetNo(context, value);
+    } else if (r == kCanSetDisabled && (flags & kMergeKeepDisabledValue)) {
+        // The disabled value stays.
+    } else if (flags & kMergeClampScale) {
+        ClampScaleOrResetDefault(context, d, fieldId, value);
+    } else {
+        ItemResetDefault(context, d);
+    }
+    return kFieldValueAllowed;
+}
+
+int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+    FieldDescriptor* d = nullptr;
+    UiEntry* entry = nullptr;
+    if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
+        return head;
+    }
+    const int r = CheckFieldValueRange(d, fieldId, value, context);
+    if (r == kCanSetAllowed || r == kCanSetHidden) {
+        return kFieldValueAllowed;
+    }
+    // Repair, first matching case; the merge flags play no part.
+    if (HasValueMap(d) && (entry->typeWord & 0x3) != 0) {
+        return IsValueMapped(context, d, value) ? kFieldValueAllowed : kFieldValueRefused;
+    }
+    if (fieldId == kPresetNo) {
+        RepairPresetNo(context, value);
+    } else {
+        ItemResetDefault(context, d);
+    }
+    return kFieldValueAllowed;
+}
+
+void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
+                              std::uint32_t value) {
+    if (!d) {
+        return;
+    }
+    const auto* range = fieldId == kScaleH || fieldId == kScaleV
+                            ? static_cast<const NumericValueRecord*>(GetNodeValues(fieldId, context, nullptr))
+                            : nullptr;
+    if (!range || GetNodeType(fieldId, context) != kUiNumeric) {
+        ItemResetDefault(context, d);
+        return;
+    }
+    const auto v = static_cast<std::int32_t>(value);
+    if (v < range->minimum) {
+        SetFieldOption(context, d, static_cast<std::uint32_t>(range->minimum));
+    } else if (v > range->maximum) {
+        SetFieldOption(context, d, static_cast<std::uint32_t>(range->maximum));
+    } else {
+        ItemResetDefault(context, d);
+    }
+}
+
+int IsPublicMemberOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+    const int answer = IsFieldValueOffered(fieldId, value, context);
+    const bool builtIn = fieldId == kDmPaperSize ? IsPaperSizeBuiltIn(static_cast<std::int16_t>(value)) != 0
+                                                 : IsInBuiltInMemberRange(fieldId, value);
+    return MemberAnswer(answer, builtIn);
+}
+
+int IsDefaultSourceValid(std::int16_t value, SettingsContext* context) {
+    const int answer = IsFieldValueInRange(kDmDefaultSource, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmDefaultSource, Widen(value)));
+}
+
+int IsOrientationValid(std::int16_t value, SettingsContext* context) {
+    const int answer = CheckFieldValueRangeEx(kDmOrientation, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmOrientation, Widen(value)));
+}
+
+int IsPrintQualityValid(std::int16_t value, SettingsContext* context) {
+    const int answer = IsFieldValueInRange(kDmPrintQuality, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmPrintQuality, Widen(value)));
+}
+
+int IsDuplexValid(std::int16_t value, SettingsContext* context) {
+    const int answer = IsFieldValueInRange(kDmDuplex, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmDuplex, Widen(value)));
+}
+
+int IsColorValid(std::int16_t value, SettingsContext* context) {
+    const int answer = IsFieldValueInRange(kDmColor, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmColor, Widen(value)));
+}
+
+int IsTTOptionValid(std::int16_t value, SettingsContext* context) {
+    const int answer = IsFieldValueInRange(kDmTTOption, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmTTOption, Widen(value)));
+}
+
+int IsICMMethodValid(std::uint32_t value, SettingsContext* context) {
+    return MemberAnswer(IsFieldValueInRange(kDmICMMethod, value, context),
+                        IsInBuiltInMemberRange(kDmICMMethod, value));
+}
+
+int IsICMIntentValid(std::uint32_t value, SettingsContext* context) {
+    return MemberAnswer(IsFieldValueInRange(kDmICMIntent, value, context),
+                        IsInBuiltInMemberRange(kDmICMIntent, value));
+}
+
+int IsMediaTypeValid(std::uint32_t value, SettingsContext* context) {
+    return MemberAnswer(IsFieldValueInRange(kDmMediaType, value, context),
+                        IsInBuiltInMemberRange(kDmMediaType, value));
+}
+
+int IsDitherTypeValid(std::uint32_t value, SettingsContext* context) {
+    return MemberAnswer(IsFieldValueInRange(kDmDitherType, value, context),
+                        IsInBuiltInMemberRange(kDmDitherType, value));
+}

@@ -1,0 +1,359 @@
+// The engine's public face on the test printer of the example model: find, set through the rules
+// with what a change carries, and store as the printer's defaults.
+#include "machine_fixture.h"
+
+#include "platform/winbase.h"
+#include "platform/winfile.h"
+#include "platform/winspool.h"
+#include "platform/winsync.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
+#include "settings/engine/engine.h"
+#include "settings/engine/engine_face_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uint16_t kPaperLength = 9;     // dmPaperLength
+constexpr std::uint16_t kPaperWidth = 10;     // dmPaperWidth
+constexpr std::uint16_t kPrintQuality = 14;   // dmPrintQuality
+constexpr std::uint16_t kDuplex = 16;         // dmDuplex
+constexpr std::uint16_t kYResolution = 17;    // dmYResolution
+constexpr std::uint16_t kDstResolutionH = 39; // vdmDstResolutionH
+constexpr std::uint16_t kSrcPaperLength = 40; // vdmSrcPaperLengthDot
+constexpr std::uint16_t kUserCode = 203;      // vdmUserCode
+constexpr std::uint16_t kJobPassword = 207;   // vdmJOBPassword
+
+class EngineFaceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        machine.Set("Identity", "Administrator", "1");
+        // The shared data folder of the settings INI, as the driver's installation makes it.
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+        EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, nullptr);
+    }
+    void TearDown() override {
+        for (EngineContext* context : opened) {
+            EngineReleaseContext(context);
+        }
+        EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr);
+    }
+
+    EngineContext* Open(bool forChange = false) {
+        EngineOpenResult result = EngineOpenResult::NoModel;
+        EngineContext* context =
+            EngineOpenContext(machine.Printer().name.c_str(),
+                              EngineContextOptions{EngineUse::UserInterface, forChange}, &result);
+        EXPECT_EQ(result, EngineOpenResult::Opened);
+        if (context) {
+            opened.push_back(context);
+        }
+        return context;
+    }
+    void Release(EngineContext* context) {
+        std::erase(opened, context);
+        EngineReleaseContext(context);
+    }
+
+    // Sets ITEM=OPTION as a caller of the face does: find, option, set.
+    static EngineSetResult Set(EngineContext* context, const std::string& item, const std::string& option) {
+        const EngineItem* found = EngineFindItem(context, item);
+        std::int64_t number = 0;
+        if (!found || !EngineFindOption(context, found, option, &number)) {
+            ADD_FAILURE() << item << "=" << option << " names no item and option";
+            return EngineSetResult::NotSettable;
+        }
+        return EngineSetItem(context, found, number);
+    }
+    // The current option of an item by its name, as the listing shows it.
+    static std::string Current(EngineContext* context, const std::string& item) {
+        const EngineItem* found = EngineFindItem(context, item);
+        EngineItemState state;
+        if (!EngineDescribeItem(context, found, &state)) {
+            return "<no item>";
+        }
+        return state.valuesAreOptions ? std::to_string(state.current)
+                                      : EngineOptionName(found, state.current);
+    }
+    static std::int64_t Field(EngineContext* context, std::uint16_t id) {
+        return static_cast<std::int32_t>(GetItemValue(SettingsOf(context), id));
+    }
+    static std::vector<BYTE> ImageCopy(EngineContext* context) {
+        const BYTE* bytes = ImageBytes(GetSettingsImage(SettingsOf(context)));
+        return std::vector<BYTE>(bytes, bytes + GetSettingsImageSize());
+    }
+
+    gryn::test::PrinterMachine machine;
+    std::vector<EngineContext*> opened;
+};
+
+TEST_F(EngineFaceTest, FindsItemsByModelOrFieldNameAndOptionsByNameOrNumber) {
+    EngineContext* context = Open();
+    ASSERT_NE(context, nullptr);
+    const EngineItem* paper = EngineFindItem(context, "VPD_IDC_PRESET_CHOICE_PAPERSIZE");
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(EngineFindItem(context, "dmPaperSize"), paper);
+    EXPECT_EQ(EngineFindItem(context, "DMPAPERSIZE"), paper);
+    EXPECT_EQ(EngineFindItem(context, "vpd_idc_preset_choice_papersize"), paper);
+    for (const char* missing : {"VPD_NoSuchItem", "", "dmPaperSiz", "dmPaperSizes"}) {
+        EXPECT_EQ(EngineFindItem(context, missing), nullptr) << missing;
+    }
+
+    // The A3 option by its name in any case, by its number, and its name back from the number.
+    std::int64_t a3 = -1;
+    for (const EngineOption& option : EngineItemOptions(context, paper)) {
+        if (option.name == "IDS_PAPERSIZE_A3") {
+            a3 = option.option;
+        }
+    }
+    ASSERT_NE(a3, -1);
+    EXPECT_EQ(EngineOptionName(paper, a3), "IDS_PAPERSIZE_A3");
+    const struct {
+        const char* text;
+        bool found;
+        std::int64_t option;
+    } kOptions[] = {
+        {"IDS_PAPERSIZE_A3", true, a3},
+        {"ids_papersize_a3", true, a3},
+        {"8", true, 8},
+        {"-1", true, -1},
+        {"IDS_MEDIATYPE_THICK", false, 0},
+        {"", false, 0},
+        {"8x", false, 0},
+        {"IDS_PAPERSIZE_A3 ", false, 0},
+    };
+    for (const auto& c : kOptions) {
+        std::int64_t option = 12345;
+        EXPECT_EQ(EngineFindOption(context, paper, c.text, &option), c.found) << c.text;
+        EXPECT_EQ(option, c.found ? c.option : 12345) << c.text;
+    }
+    // The items whose options are their values have no names to find: only numbers.
+    const EngineItem* copies = EngineFindItem(context, "dmCopies");
+    ASSERT_NE(copies, nullptr);
+    EXPECT_TRUE(EngineItemOptions(context, copies).empty());
+    std::int64_t option = 0;
+    EXPECT_TRUE(EngineFindOption(context, copies, "3", &option));
+    EXPECT_EQ(option, 3);
+    EXPECT_FALSE(EngineFindOption(context, copies, "IDS_PAPERSIZE_A3", &option));
+}
+
+TEST_F(EngineFaceTest, ItemsAreListedWithTheirDefaultsAndRuleStates) {
+    EngineContext* context = Open();
+    ASSERT_NE(context, nullptr);
+    int items = 0;
+    for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
+        EngineItemState state;
+        ASSERT_TRUE(EngineDescribeItem(context, item, &state));
+        // Every item is found again by each of its names.
+        EXPECT_EQ(EngineFindItem(context, state.name), item) << state.name;
+        ++items;
+    }
+    EXPECT_GT(items, 40);
+
+    EngineItemState state;
+    ASSERT_TRUE(EngineDescribeItem(context, EngineFindItem(context, "dmPaperSize"), &state));
+    EXPECT_EQ(state.name, "VPD_IDC_PRESET_CHOICE_PAPERSIZE");
+    EXPECT_EQ(state.field, u"dmPaperSize");
+    EXPECT_EQ(state.type, EngineItemType::PickPage);
+    EXPECT_FALSE(state.valuesAreOptions);
+    EXPECT_EQ(EngineOptionName(EngineFindItem(context, "dmPaperSize"), state.defaultOption),
+              "IDS_PAPERSIZE_A4");
+    EXPECT_FALSE(state.disabled || state.hidden);
+    // Without the finisher a rule disables stapling; the vertical scale is hidden.
+    ASSERT_TRUE(EngineDescribeItem(context, EngineFindItem(context, "VPD_IDC_FINISH_CHOICE_STAPLE"), &state));
+    EXPECT_TRUE(state.disabled);
+    EXPECT_EQ(state.type, EngineItemType::Boolean);
+    ASSERT_TRUE(EngineDescribeItem(context, EngineFindItem(context, "VPD_IDC_PRESET_EDIT_SCALE_V"), &state));
+    EXPECT_TRUE(state.hidden);
+}
+
+TEST_F(EngineFaceTest, ASetAnswersTheChecksResultAndARefusedOneChangesNothing) {
+    EngineContext* context = Open();
+    ASSERT_NE(context, nullptr);
+    const struct {
+        const char* item;
+        const char* option;
+        EngineSetResult answer;
+    } kCases[] = {
+        {"VPD_IDC_FINISH_CHOICE_STAPLE", "1", EngineSetResult::Disabled}, // no finisher installed
+        {"VPD_IDC_PRESET_EDIT_SCALE_V", "50", EngineSetResult::Hidden},
+        {"dmPrintQuality", "300", EngineSetResult::NotOffered},
+        {"dmCopies", "100000", EngineSetResult::NotOffered},
+        {"VPD_OptionHDD", "2", EngineSetResult::NotOffered},
+        {"dmDeviceName", "1", EngineSetResult::NotSettable}, // a text
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.item) + "=" + c.option);
+        const std::vector<BYTE> before = ImageCopy(context);
+        EXPECT_EQ(Set(context, c.item, c.option), c.answer);
+        EXPECT_TRUE(ImageCopy(context) == before);
+    }
+    EXPECT_EQ(Set(context, "dmCopies", "3"), EngineSetResult::Set);
+    EXPECT_EQ(Current(context, "dmCopies"), "3");
+    EXPECT_EQ(EngineSetItem(context, nullptr, 1), EngineSetResult::NotSettable);
+    EXPECT_EQ(EngineSetItem(nullptr, EngineFindItem(context, "dmCopies"), 1), EngineSetResult::NotSettable);
+}
+
+TEST_F(EngineFaceTest, AChangeCarriesToWhatDependsOnIt) {
+    EngineContext* context = Open();
+    ASSERT_NE(context, nullptr);
+    // The paper: its public size in 0.1 mm and its length in dots.
+    const std::int64_t dotsBefore = Field(context, kSrcPaperLength);
+    ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
+    EXPECT_EQ(Field(context, kPaperLength), 4200);
+    EXPECT_EQ(Field(context, kPaperWidth), 2970);
+    EXPECT_GT(Field(context, kSrcPaperLength), dotsBefore);
+
+    // The destination resolution carries to the other resolutions, and the print quality to them.
+    ASSERT_EQ(Set(context, "vdmDstResolutionW", "IDS_RESOLUTION_1200"), EngineSetResult::Set);
+    EXPECT_EQ(Field(context, kDstResolutionH), 1200);
+    EXPECT_EQ(Field(context, kPrintQuality), 1200);
+    EXPECT_EQ(Field(context, kYResolution), 1200);
+    ASSERT_EQ(Set(context, "dmPrintQuality", "DMRESO_600DPI"), EngineSetResult::Set);
+    EXPECT_EQ(Field(context, kDstResolutionH), 600);
+    EXPECT_EQ(Field(context, kYResolution), 600);
+
+    // The model's transact rules: proof printing goes with the hard disk it needs.
+    ASSERT_EQ(Set(context, "VPD_OptionHDD", "1"), EngineSetResult::Set);
+    ASSERT_EQ(Set(context, "VPD_IDC_PRESET_CHOICE_PRINTTYPE", "IDS_PRINTTYPE_PROOF"), EngineSetResult::Set);
+    ASSERT_EQ(Set(context, "VPD_OptionHDD", "0"), EngineSetResult::Set);
+    EXPECT_EQ(Current(context, "VPD_IDC_PRESET_CHOICE_PRINTTYPE"), "IDS_PRINTTYPE_NORMAL");
+
+    // The public members that follow the private settings: duplex, and the layout pictures of the
+    // orientation.
+    ASSERT_EQ(Field(context, kDuplex), 1);
+    ASSERT_EQ(Set(context, "VPD_IDC_EDIT_CHOICE_DUPLEX", "1"), EngineSetResult::Set);
+    EXPECT_NE(Field(context, kDuplex), 1);
+    ASSERT_EQ(Set(context, "dmOrientation", "2"), EngineSetResult::Set);
+    EXPECT_EQ(Current(context, "VPD_IDC_EDIT_CHOICE_NUP_TYPE"), "IDB_E_LAY_2A_L");
+}
+
+namespace {
+
+// Whether another thread can take the global mutex now.
+bool GlobalMutexIsFree() {
+    bool free = false;
+    std::thread([&free] {
+        HANDLE mutex = CreateGlobalMutex();
+        const DWORD wait = mutex ? WaitForSingleObject(mutex, 0) : WAIT_FAILED;
+        free = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        if (free) {
+            ReleaseMutex(mutex);
+        }
+        if (mutex) {
+            CloseHandle(mutex);
+        }
+    }).join();
+    return free;
+}
+
+} // namespace
+
+TEST_F(EngineFaceTest, AContextForAChangeHoldsTheGlobalMutexUntilItIsReleased) {
+    EngineContext* looking = Open(false);
+    ASSERT_NE(looking, nullptr);
+    EXPECT_TRUE(GlobalMutexIsFree());
+    EngineContext* changing = Open(true);
+    ASSERT_NE(changing, nullptr);
+    EXPECT_FALSE(GlobalMutexIsFree());
+    Release(changing);
+    EXPECT_TRUE(GlobalMutexIsFree());
+
+    // A context that cannot be had holds nothing.
+    EngineOpenResult result = EngineOpenResult::Opened;
+    EXPECT_EQ(
+        EngineOpenContext(u"No Such Printer", EngineContextOptions{EngineUse::UserInterface, true}, &result),
+        nullptr);
+    EXPECT_EQ(result, EngineOpenResult::NoPrinter);
+    EXPECT_EQ(EngineCreateContext(nullptr, EngineContextOptions{}, &result), nullptr);
+    EXPECT_EQ(result, EngineOpenResult::NoPrinter);
+    EXPECT_TRUE(GlobalMutexIsFree());
+}
+
+namespace {
+
+// The printer's default devmode as the spooler answers it; empty for none.
+std::vector<BYTE> DefaultDevmode(const std::u16string& printerName) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
+        return {};
+    }
+    std::vector<BYTE> bytes;
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    if (info && info->pDevMode) {
+        const auto* devmode = reinterpret_cast<const BYTE*>(info->pDevMode);
+        bytes.assign(devmode, devmode + info->pDevMode->dmSize + info->pDevMode->dmDriverExtra);
+    }
+    FreeGlobal(info);
+    ClosePrinter(printer);
+    return bytes;
+}
+
+// The bytes of a field's place in a devmode of the context's layout.
+std::vector<BYTE> PlaceIn(EngineContext* context, std::vector<BYTE> devmode, std::uint16_t id) {
+    devmode.resize(GetSettingsImageSize());
+    const FieldDescriptor* d = FindField(SettingsOf(context), id);
+    const BYTE* place = FieldAddressIn(reinterpret_cast<SettingsImage*>(devmode.data()), d);
+    return place ? std::vector<BYTE>(place, place + FieldSize(d)) : std::vector<BYTE>();
+}
+
+bool AllZero(const std::vector<BYTE>& bytes) {
+    return !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [](BYTE b) { return b == 0; });
+}
+
+} // namespace
+
+TEST_F(EngineFaceTest, StoredAsPrinterDefaultsWithoutTheSecretsAndSeenByTheNextContext) {
+    EngineContext* context = Open(true);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
+    ASSERT_EQ(Set(context, "VPD_OptionHDD", "1"), EngineSetResult::Set);
+    SettingsContext* settings = SettingsOf(context);
+    ASSERT_NE(SetFieldText(settings, FindField(settings, kJobPassword), u"PW9137"), nullptr);
+    ASSERT_NE(SetFieldText(settings, FindField(settings, kUserCode), u"UC4711"), nullptr);
+    ASSERT_TRUE(EngineStoreAsPrinterDefaults(context));
+
+    // The default devmode holds the settings without the secrets; the context keeps them.
+    const std::vector<BYTE> stored = DefaultDevmode(machine.Printer().name);
+    ASSERT_EQ(stored.size(), GetDevmodeSize());
+    EXPECT_TRUE(AllZero(PlaceIn(context, stored, kJobPassword)));
+    EXPECT_TRUE(AllZero(PlaceIn(context, stored, kUserCode)));
+    EXPECT_FALSE(AllZero(PlaceIn(context, ImageCopy(context), kJobPassword)));
+    EXPECT_EQ(PlaceIn(context, stored, kPaperLength), PlaceIn(context, ImageCopy(context), kPaperLength));
+    Release(context);
+
+    // The next context starts from them: the devmode's paper, printer data's hard disk.
+    EngineContext* next = Open();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(Current(next, "dmPaperSize"), "IDS_PAPERSIZE_A3");
+    EXPECT_EQ(Current(next, "VPD_OptionHDD"), "1");
+}
+
+// The installed options reach printer data before the settings INI is written; when the INI cannot
+// be written (its folder is gone), neither they nor the default devmode are stored.
+TEST_F(EngineFaceTest, AStoreThatFailsStoresNothing) {
+    EngineContext* context = Open(true);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
+    ASSERT_EQ(Set(context, "VPD_OptionHDD", "1"), EngineSetResult::Set);
+    const std::vector<BYTE> before = DefaultDevmode(machine.Printer().name);
+    std::filesystem::remove_all(machine.Host(u"C:\\_gryn"));
+    EXPECT_FALSE(EngineStoreAsPrinterDefaults(context));
+    EXPECT_EQ(DefaultDevmode(machine.Printer().name), before);
+    Release(context);
+    EngineContext* next = Open();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(Current(next, "dmPaperSize"), "IDS_PAPERSIZE_A4");
+    EXPECT_EQ(Current(next, "VPD_OptionHDD"), "0");
+}
+
+} // namespace
