@@ -4,6 +4,8 @@
 #include "bench_models.h"
 
 #include "platform/machine.h"
+#include "platform/winbase.h"
+#include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/context.h"
 #include "settings/core/environment.h"
@@ -165,7 +167,8 @@ void BM_LoadModelFromCacheFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadModelFromCacheFile)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
 
-// The cache file's block relocated alone (a copy of it each time), without reading the files.
+// The cache file's block relocated alone (a fresh copy of it each time, made outside the timing),
+// without reading the files.
 void BM_RelocateCacheBlock(benchmark::State& state) {
     auto i = static_cast<std::size_t>(state.range(0));
     if (!MakeCacheFile(state, i)) {
@@ -179,7 +182,9 @@ void BM_RelocateCacheBlock(benchmark::State& state) {
     std::uint32_t size = block->header.totalSize;
     auto* copy = static_cast<ModelDescription*>(AllocZeroed(size));
     for (auto _ : state) {
+        state.PauseTiming();
         std::memcpy(copy, block, size);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(DescRelocate(copy, size));
     }
     FreeGlobal(copy);
@@ -188,6 +193,101 @@ void BM_RelocateCacheBlock(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
 }
 BENCHMARK(BM_RelocateCacheBlock)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
+
+// --- The parts of the cached load, to show what bounds it on a machine.
+
+// Opening a file through the platform (its path mapped to the machine's folders) with the facts
+// the cache check takes: size and last-write time. The cached load opens two files.
+void BM_OpenFileWithFacts(benchmark::State& state) {
+    BenchPrinters& p = Printers();
+    if (!p.Ready()) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    for (auto _ : state) {
+        HANDLE file =
+            CreateFileW(p.DataPath(0), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME written{};
+        LARGE_INTEGER size{};
+        benchmark::DoNotOptimize(GetFileTime(file, nullptr, nullptr, &written) && GetFileSizeEx(file, &size));
+        CloseHandle(file);
+    }
+}
+BENCHMARK(BM_OpenFileWithFacts)->Unit(benchmark::kMicrosecond);
+
+// A whole file read through an open handle into memory of the process, as the cache file is.
+void ReadWhole(benchmark::State& state, LPCWSTR path, bool hash) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER size{};
+    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) {
+        state.SkipWithError("no file");
+        return;
+    }
+    // The data file is hashed in pieces as the cache check reads it; the cache file is read whole.
+    const std::size_t piece = hash ? 64 * 1024 : static_cast<std::size_t>(size.QuadPart);
+    std::string buffer(piece, '\0');
+    for (auto _ : state) {
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+        std::uint64_t sum = 0;
+        for (std::int64_t left = size.QuadPart; left > 0;) {
+            DWORD part = static_cast<DWORD>(left < static_cast<std::int64_t>(piece) ? left : piece);
+            DWORD got = 0;
+            if (!ReadFile(file, buffer.data(), part, &got, nullptr) || got == 0) {
+                state.SkipWithError("short read");
+                break;
+            }
+            sum += hash ? HashDataBytes(buffer.data(), got) : got;
+            left -= got;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    CloseHandle(file);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size.QuadPart);
+}
+
+void BM_ReadCacheFile(benchmark::State& state) {
+    auto i = static_cast<std::size_t>(state.range(0));
+    if (!MakeCacheFile(state, i)) {
+        return;
+    }
+    WCHAR cachePath[kCachePathChars];
+    CacheFilePath(Printers().DataPath(i), cachePath);
+    ReadWhole(state, cachePath, false);
+    state.SetLabel(kBenchModels[i].label);
+}
+BENCHMARK(BM_ReadCacheFile)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadAndHashDataFile(benchmark::State& state) {
+    auto i = static_cast<std::size_t>(state.range(0));
+    if (!Printers().Ready()) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    ReadWhole(state, Printers().DataPath(i), true);
+    state.SetLabel(kBenchModels[i].label);
+}
+BENCHMARK(BM_ReadAndHashDataFile)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
+
+// The checksum of a block in memory (XXH3 over it, checked before any of its words is read).
+void BM_ImageChecksum(benchmark::State& state) {
+    auto i = static_cast<std::size_t>(state.range(0));
+    if (!MakeCacheFile(state, i)) {
+        return;
+    }
+    ModelDescription* block = LoadCacheFile(Printers().DataPath(i));
+    if (!block) {
+        state.SkipWithError("no cache file");
+        return;
+    }
+    std::uint32_t size = block->header.totalSize;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ImageChecksum(block, size));
+    }
+    FreeGlobal(block);
+    state.SetLabel(kBenchModels[i].label);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_ImageChecksum)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
 
 // Parsing and compiling from the data file: reading it, the parse, the block built and
 // relocated (no cache written).
@@ -209,6 +309,38 @@ void BM_ParseAndCompileFromFile(benchmark::State& state) {
     gryn::bench::ReportModelBytes(state, i);
 }
 BENCHMARK(BM_ParseAndCompileFromFile)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
+
+// Every model parsed and compiled from its data file in turn, round after round: the fastest
+// round's time per byte of each size.
+void BM_ParseAndCompileEverySizeInTurn(benchmark::State& state) {
+    BenchPrinters& p = Printers();
+    if (!p.Ready()) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    gryn::bench::RunInterleaved(state, [&p](std::size_t i) {
+        ModelDescription* model = BuildModelFromFile(p.Context(i), p.DataPath(i), 0);
+        FreeGlobal(model);
+        return model != nullptr;
+    });
+}
+BENCHMARK(BM_ParseAndCompileEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The cached load of every model in turn, round after round: the fastest round's time per byte of
+// each size.
+void BM_CachedLoadEverySizeInTurn(benchmark::State& state) {
+    for (std::size_t i = 0; i < kBenchModels.size(); ++i) {
+        if (!MakeCacheFile(state, i)) {
+            return;
+        }
+    }
+    gryn::bench::RunInterleaved(state, [](std::size_t i) {
+        ModelDescription* model = CachedLoad(i);
+        FreeGlobal(model);
+        return model != nullptr;
+    });
+}
+BENCHMARK(BM_CachedLoadEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The bundled model compiled with its cache file written (a new file, flushed and renamed over
 // the old one).

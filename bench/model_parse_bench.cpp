@@ -32,6 +32,18 @@ void BM_Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
 
+// Every model parsed in turn, round after round: the fastest round's time per byte of each size
+// (flat when the parse is linear).
+void BM_ParseEverySizeInTurn(benchmark::State& state) {
+    gryn::bench::RunInterleaved(state, [](std::size_t i) {
+        const std::string& text = BenchModelText(i);
+        DescParseContext* parse = DescParseBuffer(text.data(), text.size());
+        DescFreeParse(parse);
+        return parse != nullptr;
+    });
+}
+BENCHMARK(BM_ParseEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
+
 // A chain of state.range(0) Judges, each naming the one before: the time grows linearly with
 // the chain's length (the complexity reported should be O(N)).
 void BM_ParseJudgeChain(benchmark::State& state) {

@@ -80,8 +80,25 @@ bool DescFillBlock(DescByteSource* source);
 // The facts of a hashed file source whose every byte was read without a failure; false
 // otherwise (a buffer, a source not hashed, bytes left or a failed read).
 bool DescSourceFacts(const DescByteSource* source, DescFileFacts* facts);
-// 0 with the next byte, 1 when none is left.
-int DescReadByte(DescByteSource* source, BYTE* out);
+// 0 with the next byte, 1 when none is left (inline: the reader asks for most bytes through it).
+inline int DescReadByte(DescByteSource* source, BYTE* out) {
+    if (!source || (source->position == source->end && !DescFillBlock(source))) {
+        return 1;
+    }
+    BYTE c = *source->position++;
+    // Lines are counted at LF, and at a CR that no LF follows: here at the CR, and not again at
+    // the LF after it.
+    if (c == '\n') {
+        source->line += source->afterCR ? 0 : 1;
+    } else if (c == '\r') {
+        ++source->line;
+    }
+    source->afterCR = c == '\r';
+    if (out) {
+        *out = c;
+    }
+    return 0;
+}
 
 // --- Text buffers and statements.
 

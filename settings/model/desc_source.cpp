@@ -175,22 +175,3 @@ bool DescSourceFacts(const DescByteSource* source, DescFileFacts* facts) {
     facts->hash = XXH3_64bits_digest(static_cast<XXH3_state_t*>(source->hash));
     return true;
 }
-
-int DescReadByte(DescByteSource* source, BYTE* out) {
-    if (!source || (source->position == source->end && !DescFillBlock(source))) {
-        return 1;
-    }
-    BYTE c = *source->position++;
-    // Lines are counted at LF, and at a CR that no LF follows: here at the CR, and not again at
-    // the LF after it.
-    if (c == '\n') {
-        source->line += source->afterCR ? 0 : 1;
-    } else if (c == '\r') {
-        ++source->line;
-    }
-    source->afterCR = c == '\r';
-    if (out) {
-        *out = c;
-    }
-    return 0;
-}

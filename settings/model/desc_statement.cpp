@@ -6,6 +6,9 @@
 #include "settings/core/environment.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -92,6 +95,35 @@ int AppendRun(Reader* r, TextBuffer* buffer, const BYTE* bytes, std::size_t n) {
     return kDescOk;
 }
 
+// The end of the run of plain value characters from `at`: sixteen bytes at a time where the
+// processor has SSE2 (a byte of 128 and above, a quote, a parenthesis, a brace, a "%" or a line
+// end stops the run).
+const BYTE* PlainRunEnd(const BYTE* at, const BYTE* end) {
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i stops[] = {_mm_set1_epi8('"'),  _mm_set1_epi8('('), _mm_set1_epi8(')'),
+                             _mm_set1_epi8('{'),  _mm_set1_epi8('}'), _mm_set1_epi8('%'),
+                             _mm_set1_epi8('\n'), _mm_set1_epi8('\r')};
+    while (end - at >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i stop = _mm_and_si128(bytes, high);
+        stop = _mm_cmpeq_epi8(stop, high);
+        for (const __m128i& c : stops) {
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(bytes, c));
+        }
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        if (mask != 0) {
+            return at + __builtin_ctz(mask);
+        }
+        at += 16;
+    }
+#endif
+    while (at != end && IsKind(*at, kKindPlain)) {
+        ++at;
+    }
+    return at;
+}
+
 // After the current character: takes the run of characters of the kind that follows it in the
 // source (none of them a line end), appended to the buffer when one is given, and leaves the
 // next character unread. kDescOk or kDescNoMemory.
@@ -100,8 +132,12 @@ int TakeRun(Reader* r, TextBuffer* buffer, std::uint8_t kind) {
     for (;;) {
         const BYTE* from = s->position;
         const BYTE* at = from;
-        while (at != s->end && IsKind(*at, kind)) {
-            ++at;
+        if (kind == kKindPlain) {
+            at = PlainRunEnd(at, s->end);
+        } else {
+            while (at != s->end && IsKind(*at, kind)) {
+                ++at;
+            }
         }
         if (at != from) {
             s->position = at;

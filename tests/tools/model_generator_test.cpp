@@ -5,7 +5,7 @@
 #include "settings/core/environment.h"
 #include "settings/model/desc_reader.h"
 #include "settings/model/image_internal.h"
-#include "tools/modelgen/model_generator.h"
+#include "model_generator.h"
 
 #include <gtest/gtest.h>
 

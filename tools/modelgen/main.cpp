@@ -1,5 +1,5 @@
 // grynmodelgen BYTES: writes a generated model description of at least BYTES bytes to stdout.
-#include "tools/modelgen/model_generator.h"
+#include "model_generator.h"
 
 #include <cstdio>
 #include <cstdlib>

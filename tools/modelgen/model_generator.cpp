@@ -1,6 +1,6 @@
 // Generated model descriptions: a fixed part (fonts, papers, trays) and feature groups of items,
 // rules and commands named from the static tables, until the description has the size asked for.
-#include "tools/modelgen/model_generator.h"
+#include "model_generator.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"

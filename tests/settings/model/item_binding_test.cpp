@@ -6,7 +6,7 @@
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/core/engine_start.h"
+#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/model/image_internal.h"
 

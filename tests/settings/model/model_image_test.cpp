@@ -916,6 +916,23 @@ TEST_F(ModelImage, CyclesAndCrossedFormsAreRefused) {
     BlockPtr other = CopyBlock(good.get(), total);
     ImageStampOf(other.get(), total)->format = kModelImageFormat + 1;
     EXPECT_FALSE(DescRelocate(other.get(), total));
+    // Region ends that do not fall where the writer's pieces end, or out of order.
+    const struct {
+        const char* name;
+        int region;
+        std::int64_t shift;
+    } kRegionCases[] = {{"Judge programs end a word early", kRegionJudges, -8},
+                        {"Item records end a record late", kRegionItems, 40},
+                        {"Exclusive records end a word late", kRegionExclusives, 8},
+                        {"UI section ends a word early", kRegionUi, -8},
+                        {"command texts end a word late", kRegionTexts, 8},
+                        {"an end past the stamp", kRegionTexts, total}};
+    for (const auto& c : kRegionCases) {
+        BlockPtr damaged = CopyBlock(good.get(), total);
+        std::uint32_t& end = ImageStampOf(damaged.get(), total)->regionEnds[c.region];
+        end = static_cast<std::uint32_t>(end + c.shift);
+        EXPECT_FALSE(DescRelocate(damaged.get(), total)) << c.name;
+    }
 }
 
 } // namespace
