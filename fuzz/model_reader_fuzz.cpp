@@ -3,6 +3,7 @@
 // the model is given to a printer (made once per process) whose context is then created and has
 // every item of the model set through the rules, as a user would set them one after the other.
 #include "platform/machine.h"
+#include "platform/winmodule.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
 #include "settings/engine/engine_start.h"
@@ -46,6 +47,19 @@ struct FuzzMachine {
         std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
         fs::create_directories(driver);
         fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
+        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV172.ini", driver + "/PRNDV172.ini");
+        // The UI resource libraries: a context loads its library once; a missing one would be
+        // looked for again at every text the defaults take from it. They stay loaded for the
+        // process, so that a context's freeing them does not unload them (and their coverage
+        // counters, which the fuzzer goes on clearing, with them).
+        for (const char* library : {"PRNUI1us", "PRNUI1gm", "PRNCM150"}) {
+            fs::copy_file(std::string(GRYN_LIB_DIR) + "/" + library + ".so", driver + "/" + library + ".so");
+            std::u16string path = gryn::machine::DriverFolder();
+            for (const char* c = library; *c; ++c) {
+                path += static_cast<char16_t>(*c);
+            }
+            libraries.push_back(LoadLibraryW((path + u".DLL").c_str()));
+        }
         gryn::machine::PrinterSetup setup;
         setup.printerName = u"Fuzz Printer";
         setup.driverName = u"KESMO tallix Pro Q710 GRYN";
@@ -53,6 +67,11 @@ struct FuzzMachine {
         setup.dataFile = u"PRNDV171.GRD";
         gryn::machine::InstallPrinter(setup);
         OpenPrinterW(u"Fuzz Printer", &printer, nullptr);
+        for (HMODULE library : libraries) {
+            if (!library) {
+                std::abort();
+            }
+        }
         EngineProcessAttach();
         dataPath = printer ? GetDriverDataFile(printer) : nullptr;
     }
@@ -61,12 +80,18 @@ struct FuzzMachine {
         FreeGlobal(dataPath);
         EngineProcessDetach();
         ClosePrinter(printer);
+        for (HMODULE library : libraries) {
+            if (library) {
+                FreeLibrary(library);
+            }
+        }
         std::error_code ec;
         fs::remove_all(root, ec);
     }
     std::string root;
     HANDLE printer = nullptr;
     LPWSTR dataPath = nullptr;
+    std::vector<HMODULE> libraries;
 };
 
 FuzzMachine& Machine() {
