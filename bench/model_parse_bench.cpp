@@ -1,32 +1,17 @@
-// Parsing and compiling model descriptions: the bundled model, a generated large one and chains
-// of Judges each naming the one before.
+// Reading model descriptions: the bundled model and generated ones of about 60 KB to 1 MB parsed
+// from memory (the time per byte should stay flat across the sizes), and chains of Judges each
+// naming the one before.
+#include "bench_models.h"
+
 #include "settings/model/desc_reader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-std::string BundledModel() {
-    std::ifstream in(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// About 1 MB of statements: the bundled model's statements repeated, as a large family
-// description would repeat items, papers and rules.
-std::string LargeModel() {
-    std::string one = BundledModel();
-    std::string out;
-    while (out.size() < (1u << 20)) {
-        out += one;
-    }
-    return out;
-}
+using gryn::bench::BenchModelText;
 
 void Parse(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
@@ -37,21 +22,27 @@ void Parse(benchmark::State& state, const std::string& text) {
         }
         DescFreeParse(parse);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(text.size()));
 }
 
-void BM_ParseBundledModel(benchmark::State& state) {
-    static const std::string text = BundledModel();
-    Parse(state, text);
+// The statements read, routed and freed; no block built.
+void BM_Parse(benchmark::State& state) {
+    auto index = static_cast<std::size_t>(state.range(0));
+    Parse(state, BenchModelText(index));
+    gryn::bench::ReportModelBytes(state, index);
 }
-BENCHMARK(BM_ParseBundledModel);
+BENCHMARK(BM_Parse)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
 
-void BM_ParseLargeModel(benchmark::State& state) {
-    static const std::string text = LargeModel();
-    Parse(state, text);
+// Every model parsed in turn, round after round: the fastest round's time per byte of each size
+// (flat when the parse is linear).
+void BM_ParseEverySizeInTurn(benchmark::State& state) {
+    gryn::bench::RunInterleaved(state, [](std::size_t i) {
+        const std::string& text = BenchModelText(i);
+        DescParseContext* parse = DescParseBuffer(text.data(), text.size());
+        DescFreeParse(parse);
+        return parse != nullptr;
+    });
 }
-BENCHMARK(BM_ParseLargeModel);
+BENCHMARK(BM_ParseEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // A chain of state.range(0) Judges, each naming the one before: the time grows linearly with
 // the chain's length (the complexity reported should be O(N)).
@@ -62,6 +53,8 @@ void BM_ParseJudgeChain(benchmark::State& state) {
             "*Judge " + std::to_string(k) + "=J" + std::to_string(k) + ": J" + std::to_string(k - 1) + "\n";
     }
     Parse(state, text);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ParseJudgeChain)->RangeMultiplier(2)->Range(2500, 20000)->Complexity();

@@ -2,6 +2,7 @@
 // of command groups: nested blocks of Command, ElseIf, Else and Type lines.
 #include "settings/core/environment.h"
 #include "settings/core/name_tables.h"
+#include "settings/model/desc_internal.h"
 #include "settings/model/rule_internal.h"
 #include "settings/model/statement_handlers.h"
 
@@ -408,11 +409,7 @@ int OnCommandString(DescParseContext* parse, DescStatement* statement) {
     record->number = ParseDecimal(BufferText(&statement->qualifier1));
     record->length = static_cast<std::int32_t>(length);
     record->text = text;
-    CommandStringRecord** tail = &parse->commandStrings;
-    while (*tail) {
-        tail = &(*tail)->next;
-    }
-    *tail = record;
+    DescAppendRecord(&parse->commandStrings, &parse->lastCommandString, record);
     return 1;
 }
 
@@ -442,17 +439,20 @@ int OnOptionCommand(DescParseContext* parse, DescStatement* statement) {
     pair->prefix = prefix;
     pair->suffix = suffix;
 
-    // Alternative entries copy their item's option command: the old pair is freed only when no
-    // other entry still holds it.
+    // Alternative entries copy their item's option command: the old pair is kept until the parse
+    // is freed, and freed then unless an entry still holds it. Without memory to keep it, it is
+    // freed now when no entry holds it.
     OptionCommandPair* old = entry->optionCommand;
     entry->optionCommand = pair;
-    bool shared = false;
-    for (const UiEntry* other = parse->header ? parse->header->entries : nullptr; other && old;
-         other = other->next) {
-        shared = shared || other->optionCommand == old;
-    }
-    if (!shared) {
-        FreeOptionCommand(old);
+    if (old && !DescRetirePair(parse, old)) {
+        bool shared = false;
+        for (const UiEntry* other = parse->header ? parse->header->entries : nullptr; other && !shared;
+             other = other->next) {
+            shared = other->optionCommand == old;
+        }
+        if (!shared) {
+            FreeOptionCommand(old);
+        }
     }
     return 1;
 }

@@ -26,6 +26,11 @@ enum class UiRecordKind { None, OptionList, Boolean, Numeric, String };
 // length, page values), tray options (papers) and font-table options (name pairs).
 enum class UiOptionLayout { Pick, Page, Slot, Font };
 
+// Whether an item of the type word may bind the field: a field of text only a String item, a
+// field of numbers or bits only an item of another kind, a field of raw bytes none. An id that
+// names no field binds nothing and suits every item.
+bool ItemKindSuitsField(std::uint16_t typeWord, std::uint16_t fieldId);
+
 // The UI type of a type word: the type word without the Identity and TypeUnknown flags.
 std::uint16_t UiTypeOf(std::uint16_t typeWord);
 UiRecordKind UiRecordKindOf(std::uint16_t typeWord);
@@ -35,6 +40,80 @@ UiOptionLayout UiOptionLayoutOf(std::uint16_t typeWord);
 // Appends the option at the end of the list unless an option with its value is there already:
 // true when appended, false when the caller keeps (and frees) the option.
 bool AppendUiOption(void** list, UiOption* option);
+
+// --- The parse's index (desc_index.cpp).
+//
+// One open-addressing table of the parse, kept at most half full, that finds in constant time
+// what the statements would otherwise walk a list for: the first entry of a key, of a key and
+// alias key, and of an item id; an option of a list by its value, with its position; the last
+// option of a list with the list's length; the last page-value record of a paper option with
+// their number. Lists are known by their first element. Every lookup first takes in what was
+// appended to a list beside the index (records that tests put together by hand), so answers are
+// always those of a walk from the list's start.
+enum class DescIndexKind : std::uint8_t {
+    FirstEntry = 1,
+    AliasEntry,
+    ItemEntry,
+    OptionValue,
+    OptionTail,
+    PageTail
+};
+struct DescIndexSlot {
+    std::uint64_t key;
+    std::uint32_t extra;
+    DescIndexKind kind; // 0 for a free slot
+    std::uint32_t number;
+    void* item;
+};
+// The item under a key, with its number; null when there is none.
+void* DescIndexFind(const DescParseContext* parse, DescIndexKind kind, std::uint64_t key, std::uint32_t extra,
+                    std::uint32_t* number = nullptr);
+// Puts an item under a key (replacing what was there, or only when nothing was: firstWins).
+// False when memory ran out (parse->outOfMemory is then set).
+bool DescIndexPut(DescParseContext* parse, DescIndexKind kind, std::uint64_t key, std::uint32_t extra,
+                  void* item, std::uint32_t number, bool firstWins = false);
+void DescIndexFree(DescParseContext* parse);
+
+// Takes the entries appended after the last indexed one into the index (as first of their
+// keys where they are); false when memory ran out.
+bool DescSyncEntries(DescParseContext* parse);
+// Appends a new entry at the end of the entry list and indexes it; false when memory ran out
+// (the entry is then not in the list).
+bool DescAppendEntry(DescParseContext* parse, UiEntry* entry);
+// Appends an option to a list as AppendUiOption does, through the index: true when appended,
+// false for a duplicate value or when memory ran out (then parse->outOfMemory is set; the
+// caller keeps the option either way).
+bool DescAppendOption(DescParseContext* parse, void** list, UiOption* option);
+// The option of the list with the value, with its position; and the number of options of a
+// list. Null / 0 when there is none (or memory ran out).
+UiOption* DescFindOption(DescParseContext* parse, void* list, std::uint64_t value,
+                         std::uint32_t* position = nullptr);
+std::uint32_t DescOptionCount(DescParseContext* parse, void* list);
+// The number of page-value records of a paper option; and appends one unless it has
+// kMaxPageValues: true when appended, false when it is full or memory ran out.
+std::uint32_t DescPageValueCount(DescParseContext* parse, UiOption* option);
+bool DescAppendPageValue(DescParseContext* parse, UiOption* option, PageValueRecord* record);
+// The first entry of the item, or null.
+UiEntry* FindParsedItemEntry(DescParseContext* parse, std::uint16_t itemId);
+// Keeps a replaced option command until the parse is freed; false when memory ran out (the
+// pair is then freed at once when no entry holds it).
+bool DescRetirePair(DescParseContext* parse, OptionCommandPair* pair);
+// Appends a record at the end of a chain whose last record the parse keeps in *last (records
+// appended beside it are passed over first).
+template <class Record> void DescAppendRecord(Record** head, Record** last, Record* record) {
+    Record* tail = *last ? *last : *head;
+    record->next = nullptr;
+    if (!tail) {
+        *head = record;
+        *last = record;
+        return;
+    }
+    while (tail->next) {
+        tail = tail->next;
+    }
+    tail->next = record;
+    *last = record;
+}
 // Frees an option list, or a value record, of an entry of that type word. Null is ignored.
 void FreeUiOptions(void* options, std::uint16_t typeWord);
 void FreeUiOption(UiOption* option, UiOptionLayout layout);
@@ -54,7 +133,7 @@ std::int32_t LookupNameValue(const NameValueRow* rows, const char* word);
 UiEntry* OpenFirstEntry(DescParseContext* parse);
 UiEntry* OpenAliasEntry(DescParseContext* parse);
 // The option of an entry named by a symbol name, or null (no symbol, no option).
-UiOption* FindOptionByName(UiEntry* entry, const char* name);
+UiOption* FindOptionByName(DescParseContext* parse, UiEntry* entry, const char* name);
 
 // Cursor helpers over a value buffer (the cursor is value->length; the text ends at its NUL).
 // Moves past blanks and line ends (or blanks only) and answers the character there.

@@ -107,14 +107,76 @@ bool CommandHeldEarlier(const UiEntry* first, const UiEntry* entry) {
     return false;
 }
 
-// Frees the entry list: each shared option list, value record and option command once.
-void FreeEntries(UiEntry* first) {
+// The blocks already freed while a parse is freed: an open-addressing set of addresses, so that a
+// block that several entries share is freed once however many entries there are.
+class FreedSet {
+  public:
+    explicit FreedSet(std::uint32_t expected) {
+        std::uint32_t capacity = 16;
+        while (capacity < 2 * expected && capacity < (1u << 28)) {
+            capacity *= 2;
+        }
+        slots_ = static_cast<const void**>(AllocZeroed(capacity * static_cast<std::uint32_t>(sizeof(void*))));
+        mask_ = slots_ ? capacity - 1 : 0;
+    }
+    ~FreedSet() { FreeGlobal(slots_); }
+    FreedSet(const FreedSet&) = delete;
+    FreedSet& operator=(const FreedSet&) = delete;
+
+    bool Ready() const { return slots_ != nullptr; }
+    // Adds the address: true when it was not there yet.
+    bool Add(const void* p) {
+        auto h = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(p) >> 3) * 0x9E3779B1u);
+        for (std::uint32_t i = h & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i] == p) {
+                return false;
+            }
+            if (!slots_[i]) {
+                slots_[i] = p;
+                return true;
+            }
+        }
+    }
+
+  private:
+    const void** slots_ = nullptr;
+    std::uint32_t mask_ = 0;
+};
+
+// Frees the entry list, each shared option list, value record and option command once (with
+// the first entry that holds it), and the option commands that statements replaced unless an
+// entry holds them. Without memory for the set of freed blocks the list is searched instead.
+void FreeEntries(UiEntry* first, OptionCommandPair* const* retired, std::uint32_t retiredCount) {
+    std::uint32_t count = 0;
+    for (const UiEntry* entry = first; entry; entry = entry->next) {
+        ++count;
+    }
+    FreedSet freed(2 * count + retiredCount);
     for (UiEntry* entry = first; entry; entry = entry->next) {
-        if (entry->options && !OptionsHeldEarlier(first, entry)) {
+        if (entry->options &&
+            (freed.Ready() ? freed.Add(entry->options) : !OptionsHeldEarlier(first, entry))) {
             FreeUiOptions(entry->options, entry->typeWord);
         }
-        if (entry->optionCommand && !CommandHeldEarlier(first, entry)) {
+        if (entry->optionCommand &&
+            (freed.Ready() ? freed.Add(entry->optionCommand) : !CommandHeldEarlier(first, entry))) {
             FreeOptionCommand(entry->optionCommand);
+        }
+    }
+    for (std::uint32_t i = 0; i < retiredCount; ++i) {
+        OptionCommandPair* pair = retired[i];
+        bool held = false;
+        if (freed.Ready()) {
+            held = !freed.Add(pair);
+        } else {
+            for (std::uint32_t j = 0; j < i && !held; ++j) {
+                held = retired[j] == pair;
+            }
+            for (const UiEntry* entry = first; entry && !held; entry = entry->next) {
+                held = entry->optionCommand == pair;
+            }
+        }
+        if (!held) {
+            FreeOptionCommand(pair);
         }
     }
     for (UiEntry* entry = first; entry;) {
@@ -124,11 +186,11 @@ void FreeEntries(UiEntry* first) {
     }
 }
 
-void FreeHeader(ModelDescHeader* header, ExclusiveRecord* parseExclusives) {
+void FreeHeader(ModelDescHeader* header, const DescParseContext* parse) {
     if (!header) {
         return;
     }
-    FreeEntries(header->entries);
+    FreeEntries(header->entries, parse->retiredPairs, parse->retiredCount);
     FreeGlobal(header->uiResDllName);
     FreeGlobal(header->duzDepDllName);
     for (CommandBlock* group : header->commandGroups) {
@@ -136,7 +198,7 @@ void FreeHeader(ModelDescHeader* header, ExclusiveRecord* parseExclusives) {
     }
     FreeFontIdList(header->deviceFonts, header->deviceFontCount);
     FreeFontIdList(header->fontCartridges, header->fontCartridgeCount);
-    if (header->exclusives != parseExclusives) {
+    if (header->exclusives != parse->exclusives) {
         FreeExclusiveRecords(header->exclusives);
     }
     FreeGlobal(header);
@@ -167,6 +229,10 @@ DescParseContext* ParseSource(DescByteSource* source, const DescParseOptions* op
         }
     } while (result == kDescOk || result == kDescSyntax);
     RuleNamesFree();
+    // A read that failed part way leaves a text that is not the file's.
+    if (source->failed || (options && options->facts && !DescSourceFacts(source, options->facts))) {
+        result = kDescSyntax;
+    }
     DescCloseSource(source);
     DescFreeStatement(statement);
     parse->warnings = nullptr;
@@ -212,7 +278,9 @@ void DescFreeParse(DescParseContext* parse) {
     if (!parse) {
         return;
     }
-    FreeHeader(parse->header, parse->exclusives);
+    FreeHeader(parse->header, parse);
+    FreeGlobal(parse->retiredPairs);
+    DescIndexFree(parse);
     FreeGlobal(parse->openKeyword);
     FreeCommandStrings(parse->commandStrings);
     FreeJudgeRecords(parse->judges);
@@ -247,11 +315,13 @@ int DescDispatchStatement(DescParseContext* parse, DescStatement* statement) {
 }
 
 DescParseContext* DescParseFile(LPCWSTR path, const DescParseOptions* options) {
-    return ParseSource(DescOpenSource(path), options);
+    return ParseSource(DescOpenSource(path, options && options->facts), options);
 }
 
 DescParseContext* DescParseBuffer(const void* bytes, std::size_t size, const DescParseOptions* options) {
-    return ParseSource(DescOpenBuffer(bytes, size), options);
+    // A buffer has no file facts.
+    DescParseOptions bufferOptions{options ? options->warnings : nullptr, nullptr};
+    return ParseSource(DescOpenBuffer(bytes, size), &bufferOptions);
 }
 
 int DescReadFileVersion(LPCWSTR path, WCHAR* buffer) {
@@ -282,6 +352,10 @@ int OnFileVersion(DescParseContext* parse, DescStatement* statement) {
     }
     std::memset(parse->header->fileVersion, 0, sizeof parse->header->fileVersion);
     ReadFileVersionValue(statement->value.bytes, parse->header->fileVersion);
+    if (!parse->fileVersionSeen) {
+        std::memcpy(parse->firstFileVersion, parse->header->fileVersion, sizeof parse->firstFileVersion);
+        parse->fileVersionSeen = true;
+    }
     return 1;
 }
 

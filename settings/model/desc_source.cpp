@@ -1,11 +1,13 @@
 // The bytes of a model description: the driver's data file, its read-only mapping, and the byte
-// source that the statement reader takes its characters from.
+// source that the statement reader takes its characters from (a file read in blocks, hashed as it
+// is read when asked, or a caller's buffer).
 #include "settings/model/desc_reader.h"
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
+#include "settings/model/xxh3.h"
 
 #include <cstring>
 
@@ -59,39 +61,71 @@ int MapFileReadOnly(LPCWSTR path, const BYTE** view, const BYTE** position, std:
     return 1;
 }
 
-DescByteSource* DescOpenSource(LPCWSTR path) {
-    const BYTE* view = nullptr;
-    const BYTE* position = nullptr;
-    std::size_t size = 0;
-    if (!MapFileReadOnly(path, &view, &position, &size)) {
-        return nullptr;
-    }
+namespace {
+
+DescByteSource* NewSource() {
     auto* source = static_cast<DescByteSource*>(AllocZeroed(sizeof(DescByteSource)));
-    if (!source) {
-        UnmapViewOfFile(view);
+    if (source) {
+        source->file = INVALID_HANDLE_VALUE;
+        source->line = 1;
+    }
+    return source;
+}
+
+std::uint64_t TimeValue(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+} // namespace
+
+DescByteSource* DescOpenSource(LPCWSTR path, bool hashBytes) {
+    if (!path) {
         return nullptr;
     }
-    source->base = view;
-    source->position = position;
-    source->left = size;
-    source->mapped = true;
-    source->line = 1;
-    return source;
+    // The platform opens only regular files and never waits on what stands in a file's place.
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    // Files of 4 GiB or more are refused, and so is an empty file (as a mapping would refuse it).
+    FILETIME written{};
+    LARGE_INTEGER size{};
+    DescByteSource* source = nullptr;
+    if (GetFileTime(file, nullptr, nullptr, &written) && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+        size.QuadPart <= 0xFFFFFFFFLL) {
+        source = NewSource();
+    }
+    if (source) {
+        source->file = file;
+        source->left = static_cast<std::uint64_t>(size.QuadPart);
+        source->facts.size = source->left;
+        source->facts.writeTime = TimeValue(written);
+        source->block = static_cast<BYTE*>(AllocZeroed(kDescSourceBlock));
+        XXH3_state_t* hash = hashBytes && source->block ? XXH3_createState() : nullptr;
+        if (hash && XXH3_64bits_reset(hash) == XXH_OK) {
+            source->hash = hash;
+        } else if (hash) {
+            XXH3_freeState(hash);
+        }
+        if (!source->block || (hashBytes && !source->hash)) {
+            DescCloseSource(source);
+            return nullptr;
+        }
+        return source;
+    }
+    CloseHandle(file);
+    return nullptr;
 }
 
 DescByteSource* DescOpenBuffer(const void* bytes, std::size_t size) {
     if (!bytes && size != 0) {
         return nullptr;
     }
-    auto* source = static_cast<DescByteSource*>(AllocZeroed(sizeof(DescByteSource)));
-    if (!source) {
-        return nullptr;
+    DescByteSource* source = NewSource();
+    if (source) {
+        source->position = static_cast<const BYTE*>(bytes);
+        source->end = source->position + size;
     }
-    source->base = static_cast<const BYTE*>(bytes);
-    source->position = source->base;
-    source->left = size;
-    source->mapped = false;
-    source->line = 1;
     return source;
 }
 
@@ -99,24 +133,45 @@ void DescCloseSource(DescByteSource* source) {
     if (!source) {
         return;
     }
-    if (source->mapped && source->base) {
-        UnmapViewOfFile(source->base);
+    if (source->file != INVALID_HANDLE_VALUE) {
+        CloseHandle(source->file);
     }
+    if (source->hash) {
+        XXH3_freeState(static_cast<XXH3_state_t*>(source->hash));
+    }
+    FreeGlobal(source->block);
     FreeGlobal(source);
 }
 
-int DescReadByte(DescByteSource* source, BYTE* out) {
-    if (!source || source->left == 0) {
-        return 1;
+bool DescFillBlock(DescByteSource* source) {
+    if (!source || source->position != source->end || source->file == INVALID_HANDLE_VALUE ||
+        source->left == 0 || source->failed) {
+        return source && source->position != source->end;
     }
-    BYTE c = *source->position++;
-    --source->left;
-    // Lines are counted at LF, and at a CR that no LF follows.
-    if (c == '\n' || (c == '\r' && (source->left == 0 || *source->position != '\n'))) {
-        ++source->line;
+    auto want = static_cast<DWORD>(source->left < kDescSourceBlock ? source->left : kDescSourceBlock);
+    DWORD got = 0;
+    if (!ReadFile(source->file, source->block, want, &got, nullptr) || got == 0) {
+        // A file that shrank or cannot be read: what was taken is not the file.
+        source->failed = true;
+        return false;
     }
-    if (out) {
-        *out = c;
+    if (source->hash &&
+        XXH3_64bits_update(static_cast<XXH3_state_t*>(source->hash), source->block, got) != XXH_OK) {
+        source->failed = true;
+        return false;
     }
-    return 0;
+    source->left -= got;
+    source->position = source->block;
+    source->end = source->block + got;
+    return true;
+}
+
+bool DescSourceFacts(const DescByteSource* source, DescFileFacts* facts) {
+    if (!source || !facts || !source->hash || source->failed || source->left != 0 ||
+        source->position != source->end) {
+        return false;
+    }
+    *facts = source->facts;
+    facts->hash = XXH3_64bits_digest(static_cast<XXH3_state_t*>(source->hash));
+    return true;
 }

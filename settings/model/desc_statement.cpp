@@ -6,10 +6,38 @@
 #include "settings/core/environment.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr std::uint32_t kBufferStep = 1024;
+
+// Character kinds of the reader, one table for the bytes: keyword and qualifier characters, and
+// the plain characters of a value that carry no structure (neither a quote, a parenthesis, a
+// brace, a "%", a line end nor a byte of 128 and above, which may lead a double-byte character),
+// so that runs of them are copied whole.
+constexpr std::uint8_t kKindKeyword = 1, kKindQualifier = 2, kKindPlain = 4;
+
+struct CharKinds {
+    std::uint8_t kinds[256] = {};
+    constexpr CharKinds() {
+        for (int c = 0; c < 256; ++c) {
+            bool keyword = (c >= 47 && c <= 57) || (c >= 64 && c <= 122);
+            bool qualifier = c >= 33 && c <= 126 && c != '/' && c != ':';
+            bool plain = c < 128 && c != '"' && c != '(' && c != ')' && c != '{' && c != '}' && c != '%' &&
+                         c != '\n' && c != '\r';
+            kinds[c] = static_cast<std::uint8_t>((keyword ? kKindKeyword : 0) |
+                                                 (qualifier ? kKindQualifier : 0) | (plain ? kKindPlain : 0));
+        }
+    }
+};
+constexpr CharKinds kCharKinds;
+
+bool IsKind(BYTE c, std::uint8_t kind) {
+    return (kCharKinds.kinds[c] & kind) != 0;
+}
 
 // The reader's state for one statement: the source, the current character, and whether a
 // buffer overflowed its limit (the text is then read on without being stored).
@@ -24,45 +52,139 @@ int Next(Reader* r) {
     return DescReadByte(r->source, &r->current) == 0 ? kDescOk : kDescEnd;
 }
 
+// Makes room for at least one more character: kDescOk, kDescNoMemory, or kDescEnd when the
+// buffer is at its limit (the overflow is then noted).
+int Room(Reader* r, TextBuffer* buffer) {
+    if (buffer->length < buffer->capacity) {
+        return kDescOk;
+    }
+    if (buffer->capacity >= kMaxStatementText) {
+        r->overflow = true;
+        return kDescEnd;
+    }
+    return TextBufferGrow(buffer) == 0 ? kDescOk : kDescNoMemory;
+}
+
 // Appends a character, growing the buffer; past kMaxStatementText the character is dropped and
 // the overflow noted. kDescOk or kDescNoMemory.
 int Append(Reader* r, TextBuffer* buffer, BYTE c) {
-    if (buffer->length >= buffer->capacity) {
-        if (buffer->capacity >= kMaxStatementText) {
-            r->overflow = true;
-            return kDescOk;
-        }
-        if (TextBufferGrow(buffer) != 0) {
-            return kDescNoMemory;
-        }
+    int result = Room(r, buffer);
+    if (result != kDescOk) {
+        return result == kDescEnd ? kDescOk : result;
     }
-    return TextBufferPush(buffer, static_cast<char>(c)) == 0 ? kDescOk : kDescNoMemory;
+    buffer->bytes[buffer->length++] = static_cast<char>(c);
+    buffer->bytes[buffer->length] = 0;
+    return kDescOk;
 }
 
-using ClassTest = bool (*)(int);
-
-// ReadClassRun: appends the run of characters of the class that starts at the current character.
-// kDescSyntax when the current character is not of the class, kDescEnd when the bytes end inside
-// the run, kDescNoMemory; else kDescOk with the character after the run current.
-int ReadClassRun(Reader* r, TextBuffer* buffer, ClassTest inClass) {
-    if (!inClass(r->current)) {
-        return kDescSyntax;
-    }
-    while (inClass(r->current)) {
-        int result = Append(r, buffer, r->current);
+// Appends n bytes as Append would one by one. kDescOk or kDescNoMemory.
+int AppendRun(Reader* r, TextBuffer* buffer, const BYTE* bytes, std::size_t n) {
+    while (n > 0) {
+        int result = Room(r, buffer);
         if (result != kDescOk) {
-            return result;
+            return result == kDescEnd ? kDescOk : result;
         }
-        if (Next(r) != kDescOk) {
-            return kDescEnd;
-        }
+        std::size_t part = buffer->capacity - buffer->length;
+        part = part < n ? part : n;
+        std::memcpy(buffer->bytes + buffer->length, bytes, part);
+        buffer->length += static_cast<std::uint32_t>(part);
+        buffer->bytes[buffer->length] = 0;
+        bytes += part;
+        n -= part;
     }
     return kDescOk;
 }
 
+// The end of the run of plain value characters from `at`: sixteen bytes at a time where the
+// processor has SSE2 (a byte of 128 and above, a quote, a parenthesis, a brace, a "%" or a line
+// end stops the run).
+const BYTE* PlainRunEnd(const BYTE* at, const BYTE* end) {
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i stops[] = {_mm_set1_epi8('"'),  _mm_set1_epi8('('), _mm_set1_epi8(')'),
+                             _mm_set1_epi8('{'),  _mm_set1_epi8('}'), _mm_set1_epi8('%'),
+                             _mm_set1_epi8('\n'), _mm_set1_epi8('\r')};
+    while (end - at >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i stop = _mm_and_si128(bytes, high);
+        stop = _mm_cmpeq_epi8(stop, high);
+        for (const __m128i& c : stops) {
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(bytes, c));
+        }
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        if (mask != 0) {
+            return at + __builtin_ctz(mask);
+        }
+        at += 16;
+    }
+#endif
+    while (at != end && IsKind(*at, kKindPlain)) {
+        ++at;
+    }
+    return at;
+}
+
+// After the current character: takes the run of characters of the kind that follows it in the
+// source (none of them a line end), appended to the buffer when one is given, and leaves the
+// next character unread. kDescOk or kDescNoMemory.
+int TakeRun(Reader* r, TextBuffer* buffer, std::uint8_t kind) {
+    DescByteSource* s = r->source;
+    for (;;) {
+        const BYTE* from = s->position;
+        const BYTE* at = from;
+        if (kind == kKindPlain) {
+            at = PlainRunEnd(at, s->end);
+        } else {
+            while (at != s->end && IsKind(*at, kind)) {
+                ++at;
+            }
+        }
+        if (at != from) {
+            s->position = at;
+            s->afterCR = false;
+            if (buffer) {
+                int result = AppendRun(r, buffer, from, static_cast<std::size_t>(at - from));
+                if (result != kDescOk) {
+                    return result;
+                }
+            }
+        }
+        if (at != s->end || !DescFillBlock(s)) {
+            return kDescOk;
+        }
+    }
+}
+
+// ReadClassRun: appends the run of characters of the kind that starts at the current character.
+// kDescSyntax when the current character is not of the kind, kDescEnd when the bytes end inside
+// the run, kDescNoMemory; else kDescOk with the character after the run current.
+int ReadClassRun(Reader* r, TextBuffer* buffer, std::uint8_t kind) {
+    if (!IsKind(r->current, kind)) {
+        return kDescSyntax;
+    }
+    int result = Append(r, buffer, r->current);
+    if (result == kDescOk) {
+        result = TakeRun(r, buffer, kind);
+    }
+    if (result != kDescOk) {
+        return result;
+    }
+    return Next(r);
+}
+
 // SkipLine: passes over the rest of the line, its line end included. kDescOk or kDescEnd.
 int SkipLine(Reader* r) {
+    DescByteSource* s = r->source;
     while (!IsLineEndChar(r->current)) {
+        // The characters up to the line end, a block at a time.
+        const BYTE* at = s->position;
+        while (at != s->end && *at != '\n' && *at != '\r') {
+            ++at;
+        }
+        if (at != s->position) {
+            s->position = at;
+            s->afterCR = false;
+        }
         if (Next(r) != kDescOk) {
             return kDescEnd;
         }
@@ -87,7 +209,7 @@ int ReadKeyword(Reader* r, DescStatement* statement) {
                 return kDescEnd;
             }
             if (r->current != '%') {
-                return ReadClassRun(r, &statement->keyword, IsKeywordChar);
+                return ReadClassRun(r, &statement->keyword, kKindKeyword);
             }
         }
         if (SkipLine(r) != kDescOk) {
@@ -159,8 +281,28 @@ int Nest(Nesting* n, BYTE c) {
     return kDescOk;
 }
 
+// After a "%" inside quotes or a double-byte lead byte (the current character, appended): takes
+// the character after it as it stands (both bytes of a double-byte one after a "%").
+int ReadLiteral(Reader* r, TextBuffer* value, bool percent) {
+    if (Next(r) != kDescOk) {
+        return kDescEnd;
+    }
+    if (percent && IsLineEndChar(r->current)) {
+        return kDescSyntax;
+    }
+    int result = Append(r, value, r->current);
+    if (result != kDescOk || !percent || !IsLeadByte(r->current)) {
+        return result;
+    }
+    if (Next(r) != kDescOk) {
+        return kDescEnd;
+    }
+    return Append(r, value, r->current);
+}
+
 // ReadValue: from the first non-blank character after the colon up to the line end that no
-// quote, brace or parenthesis holds open (consumed, not stored).
+// quote, brace or parenthesis holds open (consumed, not stored). Runs of plain characters are
+// copied whole; the others go through the nesting rules one by one.
 int ReadValue(Reader* r, TextBuffer* value) {
     if (SkipBlanks(r) != kDescOk) {
         return kDescEnd;
@@ -178,27 +320,13 @@ int ReadValue(Reader* r, TextBuffer* value) {
         if ((result = Append(r, value, c)) != kDescOk) {
             return result;
         }
-        // A "%" inside quotes takes the next character as it stands (both bytes of a double-byte
-        // one), and a double-byte lead byte the byte after it.
         bool literal = nesting.quoted && c == '%';
         if (literal || IsLeadByte(c)) {
-            if (Next(r) != kDescOk) {
-                return kDescEnd;
-            }
-            if (literal && IsLineEndChar(r->current)) {
-                return kDescSyntax;
-            }
-            if ((result = Append(r, value, r->current)) != kDescOk) {
+            if ((result = ReadLiteral(r, value, literal)) != kDescOk) {
                 return result;
             }
-            if (literal && IsLeadByte(r->current)) {
-                if (Next(r) != kDescOk) {
-                    return kDescEnd;
-                }
-                if ((result = Append(r, value, r->current)) != kDescOk) {
-                    return result;
-                }
-            }
+        } else if (IsKind(c, kKindPlain) && (result = TakeRun(r, value, kKindPlain)) != kDescOk) {
+            return result;
         }
         if (Next(r) != kDescOk) {
             return kDescEnd;
@@ -212,7 +340,7 @@ int ReadQualifier(Reader* r, TextBuffer* qualifier) {
     if (SkipBlanks(r) != kDescOk) {
         return kDescEnd;
     }
-    return r->current == ':' ? kDescOk : ReadClassRun(r, qualifier, IsQualifierChar);
+    return r->current == ':' ? kDescOk : ReadClassRun(r, qualifier, kKindQualifier);
 }
 
 // Steps 4 to 6 of ReadStatement, after the keyword: up to two qualifiers, the colon, the value.
@@ -247,6 +375,7 @@ int TextBufferInit(TextBuffer* buffer, std::uint32_t capacity) {
     }
     buffer->bytes = static_cast<char*>(AllocZeroed(capacity + 1));
     buffer->capacity = buffer->bytes ? capacity : 0;
+    buffer->allocated = buffer->bytes ? capacity + 1 : 0;
     buffer->length = 0;
     return buffer->bytes ? 0 : kDescNoMemory;
 }
@@ -263,7 +392,15 @@ int TextBufferGrow(TextBuffer* buffer) {
         return kDescNoMemory;
     }
     std::uint32_t capacity = buffer->capacity + kBufferStep;
-    auto* bytes = static_cast<char*>(AllocZeroed(capacity + 1));
+    if (buffer->bytes && capacity + 1 <= buffer->allocated) {
+        buffer->capacity = capacity;
+        return 0;
+    }
+    // The room doubles (up to what the largest capacity needs), so that a value of n bytes is
+    // copied about log n times, not n / 1024 times.
+    std::uint32_t room = buffer->allocated * 2 > capacity + 1 ? buffer->allocated * 2 : capacity + 1;
+    room = room < kMaxStatementText + kBufferStep + 1 ? room : kMaxStatementText + kBufferStep + 1;
+    auto* bytes = static_cast<char*>(AllocZeroed(room));
     if (!bytes) {
         return kDescNoMemory;
     }
@@ -273,6 +410,7 @@ int TextBufferGrow(TextBuffer* buffer) {
     FreeGlobal(buffer->bytes);
     buffer->bytes = bytes;
     buffer->capacity = capacity;
+    buffer->allocated = room;
     return 0;
 }
 
@@ -291,6 +429,7 @@ void TextBufferFree(TextBuffer* buffer) {
         buffer->bytes = nullptr;
         buffer->capacity = 0;
         buffer->length = 0;
+        buffer->allocated = 0;
     }
 }
 

@@ -7,29 +7,6 @@
 
 #include <cstring>
 
-// --- Character classes.
-
-bool IsBlankChar(int c) {
-    return c == '\t' || c == ' ';
-}
-
-bool IsLineEndChar(int c) {
-    return c == '\n' || c == '\r';
-}
-
-bool IsKeywordChar(int c) {
-    return (c >= 47 && c <= 57) || (c >= 64 && c <= 122);
-}
-
-bool IsQualifierChar(int c) {
-    return c >= 33 && c <= 126 && c != '/' && c != ':';
-}
-
-bool IsWordDelimiter(int c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || (c >= 34 && c <= 42) || c == 44 || c == 46 ||
-           c == 47 || (c >= 58 && c <= 63) || (c >= 123 && c <= 125);
-}
-
 namespace {
 
 bool IsDigitChar(int c) {

@@ -7,10 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // --- Layout of the block.
 //
-// The block is the 15952-byte header, the body (rule, UI and string sections) and a 40-byte
+// The block is the 15952-byte header, the body (rule, UI and string sections) and an 80-byte
 // stamp at its very end; the header's total size counts all three. Every piece of the body (a
 // record, a string, an array, a Judge program) starts on an 8-byte boundary and takes a
 // multiple of 8 bytes, so that every record of a relocated block is naturally aligned.
@@ -32,32 +33,50 @@ constexpr std::uint32_t kMaxModelImageSize = 1u << 26;
 // never builds more than kMaxCommandNesting).
 constexpr int kMaxImageBlockDepth = 1024;
 
+// The regions of the body, in the order the writers fill them: the Judge programs, the records
+// of each rule-list kind, the Exclusive records (the rule section), the UI section, the command
+// texts, and the rest of the string section (library names, command groups, font lists). Each
+// holds only pieces of its own kinds, back to back, so that a reference is checked by where it
+// leads and the block is checked and relocated in one pass with no table beside it.
+enum ImageRegion : int {
+    kRegionJudges = 0,
+    kRegionItems,
+    kRegionActions,
+    kRegionTransacts,
+    kRegionAlertActions,
+    kRegionAlerts,
+    kRegionExclusives,
+    kRegionUi,
+    kRegionTexts,
+    kRegionRest,
+    kImageRegionCount
+};
+// The stamp keeps the end of every region but the last (which ends at the stamp).
+constexpr int kImageRegionEnds = kImageRegionCount - 1;
+
 // The stamp closes every block and every cache file. It says which data file the block was
 // compiled from (its size, last-write time and a hash of its bytes), so that a cache file is
-// used only for the very file it was made from, which layout the block has, and, last, a
-// checksum of every byte of the block before it (header, body and the rest of the stamp), so
-// that a cache file changed or damaged anywhere is refused before any of its words is read.
+// used only for the very file it was made from, which layout the block has and where its
+// regions end, and, last, a checksum of every byte of the block before it (header, body and the
+// rest of the stamp), so that a cache file changed or damaged anywhere is refused before any of
+// its words is read.
 struct ModelImageStamp {
-    std::uint32_t magic;         // kModelImageMagic
-    std::uint32_t format;        // kModelImageFormat
-    std::uint64_t dataFileSize;  // bytes of the data file
-    std::uint64_t dataFileTime;  // its last-write time (FILETIME as one number)
-    std::uint64_t dataFileHash;  // HashDataBytes of its bytes
-    std::uint64_t imageChecksum; // ImageChecksum of the block; 0 until the block is sealed
+    std::uint32_t magic;                        // kModelImageMagic
+    std::uint32_t format;                       // kModelImageFormat
+    std::uint32_t regionEnds[kImageRegionEnds]; // block offsets, ascending
+    std::uint32_t reserved;                     // 0
+    std::uint64_t dataFileSize;                 // bytes of the data file
+    std::uint64_t dataFileTime;                 // its last-write time (FILETIME as one number)
+    std::uint64_t dataFileHash;                 // HashDataBytes of its bytes
+    std::uint64_t imageChecksum;                // ImageChecksum of the block; 0 until the block is sealed
 };
-static_assert(sizeof(ModelImageStamp) == 40);
+static_assert(sizeof(ModelImageStamp) == 80);
 static_assert(offsetof(ModelImageStamp, imageChecksum) == sizeof(ModelImageStamp) - 8);
 constexpr std::uint32_t kModelImageMagic = 0x434D5247; // "GRMC"
 // Raised whenever the layout of the block changes; an older cache file is then rebuilt.
 // 2: the stamp grew by the image checksum, and the data file's hash became XXH3-64.
-constexpr std::uint32_t kModelImageFormat = 2;
-
-// What the stamp records of a data file.
-struct DataFileFacts {
-    std::uint64_t size;
-    std::uint64_t writeTime;
-    std::uint64_t hash;
-};
+// 3: the stamp grew by the ends of the body's regions.
+constexpr std::uint32_t kModelImageFormat = 3;
 
 // The stamp of a block of that total size (the last 40 bytes); null when the size has no room
 // for a header and a stamp.
@@ -95,6 +114,7 @@ struct DescFlattenState {
     std::uint32_t exclusiveCount;
     DescIdOffset* texts;
     std::uint32_t textCount;
+    std::uint32_t regionEnds[kImageRegionEnds]; // set as the writers go (DescFlattenAll stamps them)
     bool failed; // a temporary allocation failed or a write would have left the body
 };
 
@@ -117,8 +137,9 @@ std::uint32_t DescFlattenStrings(ModelDescription* block, std::uint32_t offset, 
                                  DescFlattenState* state);
 // Frees the lookups of a state (not the state itself).
 void DescFreeFlattenState(DescFlattenState* state);
-// Runs the three writers, then fills the header's version, counts and the stamp's format (the
-// data-file facts stay 0), and frees the parse in every case. 1, or 0 when writing failed.
+// Runs the three writers, then fills the header's version, counts and the stamp's format and
+// region ends (the data-file facts stay 0), and frees the parse in every case. 1, or 0 when
+// writing failed.
 int DescFlattenAll(ModelDescription* block, DescParseContext* parse);
 // A new block (free with FreeGlobal) built from the parse, not relocated; the parse is freed in
 // every case. Null when it cannot be allocated or written.
@@ -126,15 +147,16 @@ ModelDescription* DescBuildModel(DescParseContext* parse);
 
 // --- Checking and relocating (image_reader.cpp).
 
-// 1 when the block of blockSize bytes is a well-formed, unrelocated image: the header's total
-// equals blockSize, the stamp's magic and format are ours, and every reference reachable from
-// the header leads, with the form its field expects, to a piece of the right kind wholly inside
-// the body that overlaps no other piece; list links run one way, so that every walk ends. 0
-// otherwise and for null. The block is not changed.
-int DescCheckImage(const ModelDescription* block, std::uint32_t blockSize);
-// DescCheckImage, then every reference becomes an address in one pass. 1 when relocated; 0
-// when the check failed, the block then unchanged.
+// Checks and relocates the block of blockSize bytes in one pass: the header's total equals
+// blockSize, the stamp's magic and format are ours and its regions are in order, every region
+// is filled exactly by pieces of its kinds laid out as the writers lay them, every item suits its
+// field, and every reference leads, with the form its field expects, to a piece of the right
+// kind (list links run one way, so that every walk ends); each reference becomes an address as
+// its piece is checked. 1 when relocated; 0 when a check failed, the block then unchanged (the
+// addresses made before the failure are turned back into offsets).
 int DescRelocate(ModelDescription* block, std::uint32_t blockSize);
+// Whether DescRelocate would accept the block (checked on a copy); the block is not changed.
+int DescCheckImage(const ModelDescription* block, std::uint32_t blockSize);
 
 // --- The cache file (model_cache.cpp).
 
@@ -170,9 +192,16 @@ ModelDescription* FindLoadedModel(LPCWSTR dataPath);
 // Appends a model under the path (copied); the list owns the model from then on. 1, or 0 for a
 // null model or path or when the node cannot be allocated (the caller still owns the model).
 int AddLoadedModel(ModelDescription* model, LPCWSTR dataPath);
-// Parses the data file, builds the block, writes the cache when mayWrite is set and the block's
-// FileVersion equals the driver version text of the context, then relocates the block. The
-// relocated model (the caller's to free or list), or null.
+// The cached load of a data file: the cache file (LoadCacheFile) when its FileVersion equals the
+// driver version text and it relocates; the relocated model (the caller's), or null. A cache of
+// another version or one that does not relocate is deleted. *mayWrite (when given) tells
+// whether a model built instead may be written as the cache: 0 after a cache of another
+// version, else 1.
+ModelDescription* LoadCachedModel(LPCWSTR dataPath, std::u16string_view driverVersion, int* mayWrite);
+// Parses the data file (reading it once, hashing it as it is read), builds the block, writes the
+// cache when mayWrite is set, the block's FileVersion equals the driver version text of the
+// context and the file's first FileVersion statement says the same, then relocates the block.
+// The relocated model (the caller's to free or list), or null.
 ModelDescription* BuildModelFromFile(SettingsContext* context, LPCWSTR dataPath, int mayWrite);
 // How many times this process has parsed a data file to build a model (for tests).
 std::uint32_t ModelParseCountForTests();

@@ -896,15 +896,24 @@ std::uint32_t DescImageSize(const DescParseContext* parse) {
 
 std::uint32_t DescFlattenRules(ModelDescription* block, std::uint32_t offset, const DescParseContext* parse,
                                DescFlattenState* state) {
-    if (!block || !parse || !state || RuleSectionEmpty(parse)) {
+    if (!block || !parse || !state) {
+        return offset;
+    }
+    if (RuleSectionEmpty(parse)) {
+        for (int region = kRegionJudges; region <= kRegionExclusives; ++region) {
+            state->regionEnds[region] = offset;
+        }
         return offset;
     }
     BindState(state, block);
     WriteJudges(state, &offset, parse);
+    state->regionEnds[kRegionJudges] = offset;
     for (int kind = 0; kind < kRuleListKinds; ++kind) {
         WriteRuleLists(state, &offset, parse, kind);
+        state->regionEnds[kRegionItems + kind] = offset;
     }
     WriteExclusives(state, &offset, parse);
+    state->regionEnds[kRegionExclusives] = offset;
     return offset;
 }
 
@@ -926,6 +935,7 @@ std::uint32_t DescFlattenUi(ModelDescription* block, std::uint32_t offset, const
     SetWord(state, offsetof(ModelDescHeader, entries), next);
     FreeGlobal(rows);
     FreeGlobal(order);
+    state->regionEnds[kRegionUi] = offset;
     return offset;
 }
 
@@ -937,6 +947,7 @@ std::uint32_t DescFlattenStrings(ModelDescription* block, std::uint32_t offset, 
     BindState(state, block);
     const ModelDescHeader* header = parse->header;
     WriteCommandTexts(state, &offset, parse);
+    state->regionEnds[kRegionTexts] = offset;
     SetWord(state, offsetof(ModelDescHeader, uiResDllName), AppendWide(state, &offset, header->uiResDllName));
     SetWord(state, offsetof(ModelDescHeader, duzDepDllName),
             AppendWide(state, &offset, header->duzDepDllName));
@@ -975,6 +986,8 @@ int DescFlattenAll(ModelDescription* block, DescParseContext* parse) {
     offset = DescFlattenUi(block, offset, parse, &state);
     DescFlattenStrings(block, offset, parse, &state);
     bool ok = !state.failed;
+    std::uint32_t regionEnds[kImageRegionEnds];
+    std::memcpy(regionEnds, state.regionEnds, sizeof regionEnds);
     DescFreeFlattenState(&state);
 
     // The header's own words: the version (at most 14 characters), the font counts and the stamp.
@@ -988,6 +1001,7 @@ int DescFlattenAll(ModelDescription* block, DescParseContext* parse) {
     if (ModelImageStamp* stamp = ImageStampOf(block, header.totalSize)) {
         stamp->magic = kModelImageMagic;
         stamp->format = kModelImageFormat;
+        std::memcpy(stamp->regionEnds, regionEnds, sizeof regionEnds);
     } else {
         ok = false;
     }

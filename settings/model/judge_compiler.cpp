@@ -15,7 +15,7 @@ struct RuleOperator {
     std::uint8_t operands;
 };
 
-const RuleOperator kRuleOperators[] = {
+constexpr RuleOperator kRuleOperators[] = {
 #include "tables/rule_operators.inc"
 };
 static_assert(sizeof kRuleOperators / sizeof kRuleOperators[0] == 9);
@@ -33,14 +33,31 @@ std::int16_t OperatorCode(const char* text) {
     return kNoOperator;
 }
 
-// The values an operator code takes from the stack; 0 for a code that is not an operator.
-int OperatorOperands(std::int16_t code) {
-    for (const RuleOperator& row : kRuleOperators) {
-        if (row.code == code) {
-            return row.operands;
+// The values each operator code takes from the stack (0 for a code that is not an operator),
+// from the table of operators, for the codes a cell can hold that are small enough to index.
+constexpr int kOperandCodes = 64;
+struct OperandTable {
+    std::uint8_t operands[kOperandCodes] = {};
+    constexpr OperandTable() {
+        for (const RuleOperator& row : kRuleOperators) {
+            if (row.code > 0 && row.code < kOperandCodes) {
+                operands[row.code] = row.operands;
+            }
         }
     }
-    return 0;
+};
+constexpr OperandTable kOperandTable;
+static_assert([] {
+    for (const RuleOperator& row : kRuleOperators) {
+        if (row.code <= 0 || row.code >= kOperandCodes || row.code == kOpEnd) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+int OperatorOperands(std::int16_t code) {
+    return code > 0 && code < kOperandCodes ? kOperandTable.operands[code] : 0;
 }
 
 // The program being built: cells that grow by doubling up to kMaxRuleCells, and never past the
@@ -256,7 +273,7 @@ JudgeCell* CompileJudge(DescParseContext* parse, TextBuffer* value) {
     return out.cells;
 }
 
-int ValidateRuleProgram(const JudgeCell* program, std::uint32_t maxCells) {
+int ValidateRuleProgram(const JudgeCell* program, std::uint32_t maxCells, std::uint32_t* bytes) {
     if (!program) {
         return 0;
     }
@@ -273,6 +290,9 @@ int ValidateRuleProgram(const JudgeCell* program, std::uint32_t maxCells) {
             return 0;
         }
         if (cell.value == kOpEnd) {
+            if (values == 1 && bytes) {
+                *bytes = (i + 1) * static_cast<std::uint32_t>(sizeof(JudgeCell));
+            }
             return values == 1 ? 1 : 0;
         }
         int operands = OperatorOperands(cell.value);

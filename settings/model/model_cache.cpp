@@ -8,7 +8,7 @@
 #include "settings/core/paths.h"
 
 #include <cstring>
-#include <xxhash.h>
+#include "settings/model/xxh3.h"
 
 namespace {
 

@@ -307,6 +307,8 @@ struct DescWarning {
     std::string reason;  // "syntax error", "not accepted", "unknown keyword"
 };
 
+struct DescIndexSlot;
+
 struct DescParseContext {
     ModelDescHeader* header;
     char* openKeyword;
@@ -339,4 +341,25 @@ struct DescParseContext {
     std::uint32_t judgeSlotCount;
     std::uint32_t judgeIndexed;
     std::uint64_t judgeCells;
+    // Not part of the compiled model, kept so that no statement's work grows with what came
+    // before it: the last UI entry the index holds and the number of entries; the index of the
+    // entries, options and list ends (desc_index.cpp); the last record of each rule-list kind
+    // (Item, Action, Transact, AlertAction, Alert), of the Exclusive records and of the command
+    // strings; and the option commands that OptionCommand statements replaced (an alternative
+    // entry may still hold one: they are freed with the parse when no entry does).
+    UiEntry* lastEntry;
+    std::uint32_t entryCount;
+    DescIndexSlot* indexSlots;
+    std::uint32_t indexCapacity;
+    std::uint32_t indexCount;
+    RuleList* lastLists[5];
+    ExclusiveRecord* lastExclusive;
+    CommandStringRecord* lastCommandString;
+    OptionCommandPair** retiredPairs;
+    std::uint32_t retiredCount;
+    std::uint32_t retiredCapacity;
+    // Not part of the compiled model: the value of the first FileVersion statement (the header
+    // keeps the last), as DescReadFileVersion reads the file's version; all zero when none.
+    WCHAR firstFileVersion[16];
+    bool fileVersionSeen;
 };

@@ -41,40 +41,6 @@ std::u16string_view DriverVersion(const SettingsContext* context) {
     return WView(DriverRecordText(context->driverRecord, kDrvVersionText));
 }
 
-// The data file mapped with its facts, for one parse: the hash and the parse read the same bytes.
-struct MappedDataFile {
-    const BYTE* view = nullptr;
-    std::size_t size = 0;
-    DataFileFacts facts{};
-};
-
-bool MapForParse(LPCWSTR path, MappedDataFile* data) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    FILETIME written{};
-    LARGE_INTEGER size{};
-    bool ok = GetFileTime(file, nullptr, nullptr, &written) && GetFileSizeEx(file, &size) &&
-              size.QuadPart > 0 && size.QuadPart <= 0xFFFFFFFFLL;
-    HANDLE section = ok ? CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
-    CloseHandle(file);
-    if (!section) {
-        return false;
-    }
-    data->view = static_cast<const BYTE*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0));
-    CloseHandle(section);
-    if (!data->view) {
-        return false;
-    }
-    data->size = static_cast<std::size_t>(size.QuadPart);
-    data->facts.size = data->size;
-    data->facts.writeTime =
-        (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
-    data->facts.hash = HashDataBytes(data->view, data->size);
-    return true;
-}
-
 // The model of the context's data file; the list's lock is held.
 ModelDescription* LoadListedModel(SettingsContext* context) {
     LPWSTR path = GetDriverDataFile(context->printer);
@@ -88,23 +54,8 @@ ModelDescription* LoadListedModel(SettingsContext* context) {
     // The first load of the model in this process clears what writers of the cache that died
     // left behind.
     RemoveCacheTemporaries(path);
-    ModelDescription* model = nullptr;
     int mayWrite = 1;
-    if (ModelDescription* block = LoadCacheFile(path)) {
-        // The cache serves only a description of the driver's own version, and only one of the
-        // data file's version; a cache that fails its check is rebuilt.
-        WCHAR version[16] = {};
-        DescReadFileVersion(path, version);
-        std::u16string_view fileVersion = BoundedText(version, 15);
-        mayWrite = EqualsNoCase(fileVersion, DriverVersion(context)) ? 1 : 0;
-        if (mayWrite && EqualsNoCase(BoundedText(block->header.fileVersion, 16), fileVersion) &&
-            DescRelocate(block, block->header.totalSize)) {
-            model = block;
-        } else {
-            FreeGlobal(block);
-            DeleteCacheFile(path);
-        }
-    }
+    ModelDescription* model = LoadCachedModel(path, DriverVersion(context), &mayWrite);
     if (!model) {
         model = BuildModelFromFile(context, path, mayWrite);
     }
@@ -117,6 +68,31 @@ ModelDescription* LoadListedModel(SettingsContext* context) {
 }
 
 } // namespace
+
+ModelDescription* LoadCachedModel(LPCWSTR dataPath, std::u16string_view driverVersion, int* mayWrite) {
+    if (mayWrite) {
+        *mayWrite = 1;
+    }
+    ModelDescription* block = dataPath ? LoadCacheFile(dataPath) : nullptr;
+    if (!block) {
+        return nullptr;
+    }
+    // The cache serves only a description of the driver's own version. Its stamp proves it was
+    // made from the data file as it is now, and a cache is written only when the file's version
+    // (its first FileVersion statement) is the block's: the block's version is the file's, so the
+    // file is not read again for it. A cache of another version, or one that fails its check, is
+    // deleted; a model rebuilt for another version is not written.
+    bool driversOwn = EqualsNoCase(BoundedText(block->header.fileVersion, 16), driverVersion);
+    if (mayWrite) {
+        *mayWrite = driversOwn ? 1 : 0;
+    }
+    if (driversOwn && DescRelocate(block, block->header.totalSize)) {
+        return block;
+    }
+    FreeGlobal(block);
+    DeleteCacheFile(dataPath);
+    return nullptr;
+}
 
 ModelDescription* FindLoadedModel(LPCWSTR dataPath) {
     if (!dataPath) {
@@ -158,24 +134,30 @@ ModelDescription* BuildModelFromFile(SettingsContext* context, LPCWSTR dataPath,
     if (!context || !dataPath) {
         return nullptr;
     }
-    MappedDataFile data;
-    if (!MapForParse(dataPath, &data)) {
+    // One read of the data file: the parse takes its bytes block by block and hashes them as it
+    // goes, so the stamp names exactly the bytes the model was made from.
+    DescFileFacts facts{};
+    DescParseOptions options{nullptr, &facts};
+    g_parseCount.fetch_add(1);
+    DescParseContext* parse = DescParseFile(dataPath, &options);
+    if (!parse) {
         return nullptr;
     }
-    g_parseCount.fetch_add(1);
-    DescParseContext* parse = DescParseBuffer(data.view, data.size);
-    UnmapViewOfFile(data.view);
-    ModelDescription* block = parse ? DescBuildModel(parse) : nullptr;
+    // A cache holds the version of its data file: a description whose FileVersion statements
+    // disagree (the block keeps the last, the file's version is the first) is not cached.
+    bool oneVersion =
+        EqualsNoCase(BoundedText(parse->firstFileVersion, 15), BoundedText(parse->header->fileVersion, 16));
+    ModelDescription* block = DescBuildModel(parse);
     if (!block) {
         return nullptr;
     }
     std::uint32_t total = block->header.totalSize;
     ModelImageStamp* stamp = ImageStampOf(block, total);
-    stamp->dataFileSize = data.facts.size;
-    stamp->dataFileTime = data.facts.writeTime;
-    stamp->dataFileHash = data.facts.hash;
+    stamp->dataFileSize = facts.size;
+    stamp->dataFileTime = facts.writeTime;
+    stamp->dataFileHash = facts.hash;
     SealModelImage(block);
-    bool written = mayWrite &&
+    bool written = mayWrite && oneVersion &&
                    EqualsNoCase(BoundedText(block->header.fileVersion, 16), DriverVersion(context)) &&
                    WriteCacheFile(block, dataPath);
     if (!DescRelocate(block, total)) {

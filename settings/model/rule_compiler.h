@@ -65,8 +65,10 @@ constexpr std::uint32_t kMaxJudgeCellsTotal = 16u * 1024 * 1024;
 // resolves no Judge names.
 JudgeCell* CompileJudge(DescParseContext* parse, TextBuffer* value);
 // 1 when the program keeps its stack below 128 values, uses only known operators and ends, within
-// maxCells cells, with exactly one value; 0 otherwise and for null.
-int ValidateRuleProgram(const JudgeCell* program, std::uint32_t maxCells = kMaxRuleCells);
+// maxCells cells, with exactly one value (then *bytes, when given, receives RuleProgramBytes); 0
+// otherwise and for null.
+int ValidateRuleProgram(const JudgeCell* program, std::uint32_t maxCells = kMaxRuleCells,
+                        std::uint32_t* bytes = nullptr);
 // Bytes up to and including the end cell; 0 for null or when no end cell comes within maxCells.
 std::uint32_t RuleProgramBytes(const JudgeCell* program, std::uint32_t maxCells = kMaxRuleCells);
 // The first Judge record whose number the name declares / with that number.

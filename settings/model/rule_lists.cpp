@@ -3,6 +3,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/pages.h"
+#include "settings/model/desc_internal.h"
 #include "settings/model/rule_internal.h"
 #include "settings/model/statement_handlers.h"
 
@@ -223,7 +224,7 @@ bool ReadRecords(DescParseContext* parse, TextBuffer* value, const RecordShape& 
 
 // A list statement: number and name, then a RuleList of records appended to *lists.
 int ReadRuleList(DescParseContext* parse, DescStatement* statement, int kind, RuleList** lists,
-                 const RecordShape& shape) {
+                 RuleList** last, const RecordShape& shape) {
     if (!parse || !statement) {
         return 0;
     }
@@ -238,10 +239,7 @@ int ReadRuleList(DescParseContext* parse, DescStatement* statement, int kind, Ru
         return 0;
     }
     list->number = number;
-    while (*lists) {
-        lists = &(*lists)->next;
-    }
-    *lists = list;
+    DescAppendRecord(lists, last, list);
     return 1;
 }
 
@@ -249,28 +247,32 @@ int ReadRuleList(DescParseContext* parse, DescStatement* statement, int kind, Ru
 
 int OnItem(DescParseContext* parse, DescStatement* statement) {
     static constexpr RecordShape kShape{sizeof(ItemRecord), 4, ReadItemField};
-    return ReadRuleList(parse, statement, kNamesItem, parse ? &parse->itemLists : nullptr, kShape);
+    return ReadRuleList(parse, statement, kNamesItem, parse ? &parse->itemLists : nullptr,
+                        parse ? &parse->lastLists[0] : nullptr, kShape);
 }
 
 int OnAction(DescParseContext* parse, DescStatement* statement) {
     static constexpr RecordShape kShape{sizeof(ActionRecord), 2, ReadActionField};
-    return ReadRuleList(parse, statement, kNamesAction, parse ? &parse->actionLists : nullptr, kShape);
+    return ReadRuleList(parse, statement, kNamesAction, parse ? &parse->actionLists : nullptr,
+                        parse ? &parse->lastLists[1] : nullptr, kShape);
 }
 
 int OnTransact(DescParseContext* parse, DescStatement* statement) {
     static constexpr RecordShape kShape{sizeof(TransactRecord), 2, ReadTransactField};
-    return ReadRuleList(parse, statement, kNamesTransact, parse ? &parse->transactLists : nullptr, kShape);
+    return ReadRuleList(parse, statement, kNamesTransact, parse ? &parse->transactLists : nullptr,
+                        parse ? &parse->lastLists[2] : nullptr, kShape);
 }
 
 int OnAlertAction(DescParseContext* parse, DescStatement* statement) {
     static constexpr RecordShape kShape{sizeof(AlertActionRecord), 4, ReadAlertActionField};
     return ReadRuleList(parse, statement, kNamesAlertAction, parse ? &parse->alertActionLists : nullptr,
-                        kShape);
+                        parse ? &parse->lastLists[3] : nullptr, kShape);
 }
 
 int OnAlert(DescParseContext* parse, DescStatement* statement) {
     static constexpr RecordShape kShape{sizeof(AlertRecord), 6, ReadAlertField};
-    return ReadRuleList(parse, statement, kNamesAlert, parse ? &parse->alertLists : nullptr, kShape);
+    return ReadRuleList(parse, statement, kNamesAlert, parse ? &parse->alertLists : nullptr,
+                        parse ? &parse->lastLists[4] : nullptr, kShape);
 }
 
 int OnExclusive(DescParseContext* parse, DescStatement* statement) {
@@ -280,15 +282,20 @@ int OnExclusive(DescParseContext* parse, DescStatement* statement) {
     }
     // The records go straight to the end of the parse's Exclusive list, after those of earlier
     // statements. Without memory the list is released whole.
-    ExclusiveRecord** last = &parse->exclusives;
-    while (*last) {
-        last = &(*last)->next;
+    ExclusiveRecord* tail = parse->lastExclusive ? parse->lastExclusive : parse->exclusives;
+    while (tail && tail->next) {
+        tail = tail->next;
     }
-    if (!ReadRecords(parse, &statement->value, kShape, last)) {
+    ExclusiveRecord** link = tail ? &tail->next : &parse->exclusives;
+    if (!ReadRecords(parse, &statement->value, kShape, link)) {
         FreeExclusiveRecords(parse->exclusives);
         parse->exclusives = nullptr;
+        parse->lastExclusive = nullptr;
         parse->outOfMemory = true;
         return 0;
     }
+    for (tail = *link ? *link : tail; tail && tail->next; tail = tail->next) {
+    }
+    parse->lastExclusive = tail;
     return 1;
 }

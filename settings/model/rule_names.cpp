@@ -3,7 +3,7 @@
 #include "settings/model/rule_internal.h"
 
 #include <cstring>
-#include <xxhash.h>
+#include "settings/model/xxh3.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ std::uint32_t RuleParseRef(const char* word) {
         return 0;
     }
     for (const ReferencePrefix& row : kReferencePrefixes) {
-        if (std::strncmp(word, row.prefix, std::strlen(row.prefix)) == 0) {
+        if (word[0] == row.prefix[0] && std::strncmp(word, row.prefix, std::strlen(row.prefix)) == 0) {
             // The tag keeps the upper half; only the low 16 bits of the number count.
             return row.tag | (static_cast<std::uint32_t>(ParseDecimal(word)) & 0xFFFFu);
         }

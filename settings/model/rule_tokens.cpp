@@ -1,18 +1,31 @@
 // Tokens of the rule language: numbers, words, brackets and operators read off a statement value.
 #include "settings/model/rule_internal.h"
 
+#include <cstring>
+
 namespace {
 
-bool IsDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
+// Character kinds of the tokenizer, one table for the bytes.
+constexpr std::uint8_t kDigit = 1, kWordChar = 2, kBracket = 4, kOperatorChar = 8, kSpace = 16;
 
-bool IsOperatorChar(unsigned char c) {
-    return c == '=' || c == '!' || c == '&' || c == '|' || c == '>' || c == '<';
-}
+struct TokenKinds {
+    std::uint8_t kinds[256] = {};
+    constexpr TokenKinds() {
+        for (int c = 0; c < 256; ++c) {
+            std::uint8_t k = 0;
+            k |= c >= '0' && c <= '9' ? kDigit : 0;
+            k |= (c >= 47 && c <= 57) || (c >= 64 && c <= 122) ? kWordChar : 0;
+            k |= c == '(' || c == ')' || c == '{' || c == '}' ? kBracket : 0;
+            k |= c == '=' || c == '!' || c == '&' || c == '|' || c == '>' || c == '<' ? kOperatorChar : 0;
+            k |= c == ' ' || c == '\t' || c == '\n' || c == '\r' ? kSpace : 0;
+            kinds[c] = k;
+        }
+    }
+};
+constexpr TokenKinds kTokenKinds;
 
-bool IsBracket(unsigned char c) {
-    return c == '(' || c == ')' || c == '{' || c == '}';
+bool Is(char c, std::uint8_t kind) {
+    return (kTokenKinds.kinds[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
 } // namespace
@@ -25,58 +38,52 @@ int NextRuleToken(TextBuffer* value, char* text, std::size_t capacity) {
         return kTokenOther;
     }
     // The text ends at its NUL, and never beyond the buffer's capacity.
-    std::uint32_t position = value->length < value->capacity ? value->length : value->capacity;
-    auto at = [&](std::uint32_t i) { return static_cast<unsigned char>(value->bytes[i]); };
-    auto more = [&](std::uint32_t i) { return i < value->capacity && value->bytes[i] != 0; };
+    char* bytes = value->bytes;
+    char* const end = bytes + value->capacity;
+    char* at = bytes + (value->length < value->capacity ? value->length : value->capacity);
 
     // Blanks and line ends (also those of tokens already taken) are passed over.
-    while (more(position) && (IsBlankChar(at(position)) || IsLineEndChar(at(position)))) {
-        ++position;
+    while (at != end && *at != 0 && Is(*at, kSpace)) {
+        ++at;
     }
-    if (!more(position)) {
-        value->length = position;
+    if (at == end || *at == 0) {
+        value->length = static_cast<std::uint32_t>(at - bytes);
         return kTokenOther;
     }
 
     // The token's extent and kind.
-    std::uint32_t start = position;
+    char* const start = at;
     int kind = kTokenOther;
-    unsigned char first = at(position);
-    while (IsDigit(first) && more(position) && IsDigit(at(position))) {
-        ++position;
+    while (at != end && Is(*at, kDigit)) {
+        ++at;
     }
-    if (position > start && !(more(position) && IsKeywordChar(at(position)))) {
+    if (at != start && !(at != end && *at != 0 && Is(*at, kWordChar))) {
         kind = kTokenNumber; // digits not followed by a keyword character
-    } else if (IsKeywordChar(first)) {
-        position = start;
+    } else if (Is(*start, kWordChar)) {
         kind = kTokenWord;
-        while (more(position) && IsKeywordChar(at(position))) {
-            ++position;
+        while (at != end && Is(*at, kWordChar)) {
+            ++at;
         }
-    } else if (IsBracket(first)) {
+    } else if (Is(*start, kBracket)) {
         kind = kTokenBracket;
-        ++position;
-    } else if (IsOperatorChar(first)) {
+        at = start + 1;
+    } else if (Is(*start, kOperatorChar)) {
         kind = kTokenOperator;
-        while (more(position) && IsOperatorChar(at(position))) {
-            ++position;
+        while (at != end && Is(*at, kOperatorChar)) {
+            ++at;
         }
     } else {
-        kind = kTokenOther;
-        ++position;
+        at = start + 1;
     }
 
     // The token's text, cut to the caller's buffer; its characters become blanks in the value.
+    auto length = static_cast<std::size_t>(at - start);
     if (text && capacity > 0) {
-        std::size_t copied = 0;
-        for (std::uint32_t i = start; i < position && copied + 1 < capacity; ++i) {
-            text[copied++] = value->bytes[i];
-        }
+        std::size_t copied = length < capacity - 1 ? length : capacity - 1;
+        std::memcpy(text, start, copied);
         text[copied] = 0;
     }
-    for (std::uint32_t i = start; i < position; ++i) {
-        value->bytes[i] = ' ';
-    }
-    value->length = position;
+    std::memset(start, ' ', length);
+    value->length = static_cast<std::uint32_t>(at - bytes);
     return kind;
 }

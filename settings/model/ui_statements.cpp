@@ -5,6 +5,7 @@
 #include "settings/model/statement_handlers.h"
 
 #include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
 
 #include <cstring>
@@ -97,8 +98,10 @@ bool AddOption(DescParseContext* parse, UiEntry* entry, const SymbolRow* symbol,
         parse->outOfMemory = true;
         return false;
     }
-    if (!AppendUiOption(&entry->options, option)) {
+    if (!DescAppendOption(parse, &entry->options, option)) {
+        // A value the list has already (or no memory left for the index).
         FreeUiOption(option, UiOptionLayoutOf(entry->typeWord));
+        return !parse->outOfMemory;
     }
     return true;
 }
@@ -212,16 +215,11 @@ int ReadOptionLine(DescParseContext* parse, UiEntry* entry, DescStatement* state
 }
 
 // The index of the first option with the value (low 16 bits), and the number of options.
-int OptionIndexOf(const UiEntry* entry, std::uint16_t value, int* count) {
-    int index = -1;
-    int n = 0;
-    for (auto* option = static_cast<const UiOption*>(entry->options); option; option = option->next, ++n) {
-        if (index < 0 && static_cast<std::uint16_t>(option->value) == value) {
-            index = n;
-        }
-    }
-    *count = n;
-    return index;
+int OptionIndexOf(DescParseContext* parse, const UiEntry* entry, std::uint16_t value, int* count) {
+    std::uint32_t position = 0;
+    bool found = DescFindOption(parse, entry->options, value, &position) != nullptr;
+    *count = static_cast<int>(DescOptionCount(parse, entry->options));
+    return found ? static_cast<int>(position) : -1;
 }
 
 } // namespace
@@ -276,6 +274,26 @@ std::uint32_t UiOptionSize(std::uint16_t uiType) {
     default:
         return kUiOptionPickSize;
     }
+}
+
+bool ItemKindSuitsField(std::uint16_t typeWord, std::uint16_t fieldId) {
+    int row = -1;
+    if (fieldId >= 1 && fieldId <= kLastLowFieldId) {
+        row = fieldId - 1;
+    } else if (fieldId >= kFirstHighFieldId && fieldId <= kLastHighFieldId) {
+        row = kLastLowFieldId + (fieldId - kFirstHighFieldId);
+    }
+    const StaticFieldDescriptor* field = row >= 0 ? &GetStaticFieldTable()[row] : nullptr;
+    if (!field || field->id != fieldId) {
+        return true; // no field: nothing is written for the item
+    }
+    auto code = static_cast<std::uint32_t>((field->typeWord >> 24) & 0x3F);
+    std::uint16_t type = UiTypeOf(typeWord);
+    if (IsTextType(code)) {
+        return type == kUiString;
+    }
+    bool number = (code >= kTypeSigned8 && code <= kTypeUnsigned32B) || IsBitType(code);
+    return number && (type & kUiString) == 0;
 }
 
 bool AppendUiOption(void** list, UiOption* option) {
@@ -365,30 +383,6 @@ void FreeUiOptions(void* options, std::uint16_t typeWord) {
 
 // --- Lookups.
 
-UiEntry* FindUiEntry(DescParseContext* parse, std::int16_t key) {
-    if (!parse || !parse->header) {
-        return nullptr;
-    }
-    for (UiEntry* entry = parse->header->entries; entry; entry = entry->next) {
-        if (entry->key == key) {
-            return entry;
-        }
-    }
-    return nullptr;
-}
-
-UiEntry* FindUiEntryAlias(DescParseContext* parse, std::int16_t key, std::int16_t aliasKey) {
-    if (!parse || !parse->header) {
-        return nullptr;
-    }
-    for (UiEntry* entry = parse->header->entries; entry; entry = entry->next) {
-        if (entry->key == key && entry->aliasKey == aliasKey) {
-            return entry;
-        }
-    }
-    return nullptr;
-}
-
 UiOption* FindUiOption(std::uint64_t value, UiOption* options) {
     for (UiOption* option = options; option; option = option->next) {
         if (option->value == value) {
@@ -407,12 +401,12 @@ UiEntry* OpenAliasEntry(DescParseContext* parse) {
                                        : nullptr;
 }
 
-UiOption* FindOptionByName(UiEntry* entry, const char* name) {
+UiOption* FindOptionByName(DescParseContext* parse, UiEntry* entry, const char* name) {
     if (!entry || UiRecordKindOf(entry->typeWord) != UiRecordKind::OptionList) {
         return nullptr;
     }
     const SymbolRow* symbol = FindSymbolByName(nullptr, name);
-    return symbol ? FindUiOption(symbol->value & 0xFFFF, static_cast<UiOption*>(entry->options)) : nullptr;
+    return symbol ? DescFindOption(parse, entry->options, symbol->value & 0xFFFF) : nullptr;
 }
 
 // --- Statement handlers.
@@ -426,12 +420,7 @@ int OnOpenUI(DescParseContext* parse, DescStatement* statement) {
     if (!modelEntry) {
         return 0;
     }
-    int count = 0;
-    UiEntry** tail = &parse->header->entries;
-    for (; *tail; tail = &(*tail)->next) {
-        ++count;
-    }
-    if (count >= kMaxUiEntries) {
+    if (!DescSyncEntries(parse) || parse->entryCount >= static_cast<std::uint32_t>(kMaxUiEntries)) {
         return 0;
     }
     auto* entry = static_cast<UiEntry*>(AllocZeroed(sizeof(UiEntry)));
@@ -442,7 +431,8 @@ int OnOpenUI(DescParseContext* parse, DescStatement* statement) {
         return 0;
     }
     UiEntry* first = FindUiEntry(parse, modelEntry->entryId);
-    if (statement->qualifier2.bytes[0] != 0 && first) {
+    bool alternative = statement->qualifier2.bytes[0] != 0 && first;
+    if (alternative) {
         // An alternative entry: a copy of the first entry of the item, sharing its lists.
         *entry = *first;
         entry->next = nullptr;
@@ -457,14 +447,23 @@ int OnOpenUI(DescParseContext* parse, DescStatement* statement) {
             entry->defaultValue = target->defaultValue;
             entry->options = target->options;
         }
-        if (UiEntry** slot = HeaderItemSlot(parse->header, entry->itemId)) {
-            *slot = entry;
-        }
+    }
+    // An item whose kind does not suit its field (a list of options on a text field) is not
+    // accepted: the engine would write its option numbers into the text, or a text into a number.
+    // An alternative entry has its item's kind and field, which were accepted.
+    if (!ItemKindSuitsField(entry->typeWord, entry->itemId) || !DescAppendEntry(parse, entry)) {
+        FreeGlobal(keyword);
+        FreeGlobal(entry);
+        return 0;
+    }
+    // An item's entry (not an alternative one) takes the item's slot.
+    UiEntry** slot = alternative ? nullptr : HeaderItemSlot(parse->header, entry->itemId);
+    if (slot) {
+        *slot = entry;
     }
     parse->openKeyword = keyword;
     parse->openKey = entry->key;
     parse->openAliasKey = entry->aliasKey;
-    *tail = entry;
     return 1;
 }
 
@@ -476,7 +475,7 @@ int OnCloseUI(DescParseContext* parse, DescStatement* statement) {
     UiEntry* entry = OpenAliasEntry(parse);
     if (entry && (entry->typeWord & 1) != 0) {
         int count = 0;
-        int index = OptionIndexOf(entry, static_cast<std::uint16_t>(entry->defaultValue), &count);
+        int index = OptionIndexOf(parse, entry, static_cast<std::uint16_t>(entry->defaultValue), &count);
         if (index >= 0) {
             entry->defaultValue = static_cast<std::int16_t>(index);
         } else if (entry->aliasKey == 0 || entry->defaultValue < 0 || entry->defaultValue >= count) {

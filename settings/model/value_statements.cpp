@@ -44,7 +44,7 @@ UiOption* OptionOfLayout(DescParseContext* parse, DescStatement* statement, UiOp
         return nullptr;
     }
     *accepted = 1;
-    return FindOptionByName(entry, statement->qualifier2.bytes);
+    return FindOptionByName(parse, entry, statement->qualifier2.bytes);
 }
 
 // The open block's first entry when it has a record of that kind (created zeroed when missing,
@@ -423,12 +423,7 @@ int OnPageValue(DescParseContext* parse, DescStatement* statement) {
     if (!option) {
         return accepted;
     }
-    int count = 0;
-    auto** tail = reinterpret_cast<PageValueRecord**>(&option->list1);
-    for (; *tail; tail = &(*tail)->next) {
-        ++count;
-    }
-    if (count >= kMaxPageValues) {
+    if (DescPageValueCount(parse, option) >= static_cast<std::uint32_t>(kMaxPageValues)) {
         return 0;
     }
     auto* record = static_cast<PageValueRecord*>(AllocZeroed(sizeof(PageValueRecord)));
@@ -440,7 +435,10 @@ int OnPageValue(DescParseContext* parse, DescStatement* statement) {
         FreeGlobal(record);
         return 1;
     }
-    *tail = record;
+    if (!DescAppendPageValue(parse, option, record)) {
+        FreeGlobal(record);
+        return 0;
+    }
     return 1;
 }
 
@@ -527,8 +525,7 @@ std::int32_t GetParsedItemDefault(DescParseContext* parse, std::uint16_t itemId)
     if (UiEntry** slot = HeaderItemSlot(parse->header, itemId)) {
         entry = *slot;
     } else {
-        for (entry = parse->header->entries; entry && entry->itemId != itemId; entry = entry->next) {
-        }
+        entry = FindParsedItemEntry(parse, itemId);
     }
     if (!entry || !entry->options) {
         return 0;

@@ -7,6 +7,8 @@
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/model/desc_reader.h"
+#include "settings/model/image_internal.h"
+#include "settings/model/model_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,42 @@ TEST_F(DescReader, ParsesFilesAndReadsTheirVersion) {
     EXPECT_EQ(DescReadFileVersion(u"C:\\models\\missing.grd", version), 1);
     EXPECT_EQ(DescReadFileVersion(u"C:\\models\\empty.grd", version), 1);
     EXPECT_EQ(std::u16string(version), std::u16string(14, u'#'));
+}
+
+// A file is read in blocks: a line end split between two blocks, a quoted value and a keyword that
+// run across a block's end, read as the same bytes in one buffer are; the facts of the file are
+// its size and the hash of its bytes.
+TEST_F(DescReader, FileReadInBlocksParsesAsItsBytes) {
+    std::string text = "*FileVersion: 6.62\r\n";
+    // A CR as the last byte of the first block and its LF as the first of the second.
+    text += "*%" + std::string(kDescSourceBlock - 1 - text.size() - 2, 'x') + "\r\n";
+    ASSERT_EQ(text[kDescSourceBlock - 1], '\r');
+    // A quoted value over two lines across the second block's end.
+    std::string value = "*CommandString 5: \"";
+    text += "*%" + std::string(2 * kDescSourceBlock - 10 - text.size() - value.size() - 4, 'y') + "\r\n";
+    text += value + "abcdefghij\r\nklmnop\"\r\n";
+    ASSERT_LT(text.find("abcdefghij"), 2 * kDescSourceBlock);
+    ASSERT_GT(text.find("klmnop"), 2 * kDescSourceBlock);
+    // A keyword across the third block's end, then statements whose lines the warnings tell.
+    text += "*%" + std::string(3 * kDescSourceBlock - 4 - text.size() - 4, 'z') + "\r\n";
+    text += "*UIResDLLName: \"PRNUI1us.DLL\"\r\n*Bad q1 q2 q3: 1\n\r*OpenUI *VPD_NoSuchEntry: PickOne\r\n";
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\models\\blocks.grd"), text));
+
+    std::vector<DescWarning> fileWarnings;
+    DescFileFacts facts{};
+    DescParseOptions fileOptions{&fileWarnings, &facts};
+    gryn::test::ParsePtr fromFile(DescParseFile(u"C:\\models\\blocks.grd", &fileOptions));
+    ASSERT_NE(fromFile, nullptr);
+    std::vector<DescWarning> bufferWarnings;
+    gryn::test::ParsePtr fromBuffer = ParseText(text, &bufferWarnings);
+    ASSERT_NE(fromBuffer, nullptr);
+    EXPECT_EQ(DumpParsedModel(fromFile.get(), &fileWarnings),
+              DumpParsedModel(fromBuffer.get(), &bufferWarnings));
+    EXPECT_EQ(gryn::test::DescribeWarnings(fileWarnings), "8:Bad:syntax error; 10:OpenUI:not accepted");
+    EXPECT_EQ(std::u16string(fromFile->header->uiResDllName), u"PRNUI1us.DLL");
+    EXPECT_EQ(facts.size, text.size());
+    EXPECT_EQ(facts.hash, HashDataBytes(text.data(), text.size()));
+    EXPECT_NE(facts.writeTime, 0u);
 }
 
 TEST_F(DescReader, FileVersionKeepsRawTextInTheCodePage) {

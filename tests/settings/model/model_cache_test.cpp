@@ -348,6 +348,27 @@ TEST_F(ModelCache, FileVersionMatchesWithoutRegardToCase) {
     EXPECT_EQ(LoadAfresh(nullptr, shell.get()), 0u);
 }
 
+// The cached load takes the data file's version from the block, so a cache is written only when
+// the file's version (its first FileVersion statement) is the block's (its last): a description
+// whose statements disagree is parsed by every load, whichever of them is the driver's version.
+TEST_F(ModelCache, DescriptionWhoseFileVersionsDisagreeIsNeverCached) {
+    std::string body = kSmallModel;
+    body.erase(0, body.find('\n') + 1); // its own FileVersion statement
+    for (const char* versions :
+         {"*FileVersion: 1.00\n*FileVersion: 6.62\n", "*FileVersion: 6.62\n*FileVersion: 1.00\n"}) {
+        ASSERT_TRUE(machine.WriteHostFile(HostData(), versions + body));
+        fs::remove(HostCache());
+        EXPECT_EQ(LoadAfresh(), 1u) << versions;
+        EXPECT_FALSE(CacheExists()) << versions;
+        EXPECT_EQ(LoadAfresh(), 1u) << versions;
+    }
+    // Statements that agree are cached.
+    ASSERT_TRUE(machine.WriteHostFile(HostData(), "*FileVersion: 6.62\n*FileVersion: 6.62\n" + body));
+    EXPECT_EQ(LoadAfresh(), 1u);
+    EXPECT_TRUE(CacheExists());
+    EXPECT_EQ(LoadAfresh(), 0u);
+}
+
 TEST_F(ModelCache, NoDataFileGivesNoModel) {
     ContextShell shell(nullptr);
     EXPECT_EQ(LoadModel(shell.get()), nullptr);

@@ -548,7 +548,8 @@ TEST_F(ModelImage, ItemSlotsLieAtTheirFixedOffsets) {
                   {1543, 15856}, {0, 0},      {1544, 0},     {10000, 0},    {10435, 0}};
     std::int16_t key = 100;
     for (const auto& c : kCases) {
-        AddEntry(parse.get(), key++, c.item, kUiNumeric);
+        // A Numeric entry, or a String one on a field of text.
+        AddEntry(parse.get(), key++, c.item, ItemKindSuitsField(kUiNumeric, c.item) ? kUiNumeric : kUiString);
     }
     BlockPtr block = BuildBlock(std::move(parse));
     ASSERT_NE(block, nullptr);
@@ -915,6 +916,23 @@ TEST_F(ModelImage, CyclesAndCrossedFormsAreRefused) {
     BlockPtr other = CopyBlock(good.get(), total);
     ImageStampOf(other.get(), total)->format = kModelImageFormat + 1;
     EXPECT_FALSE(DescRelocate(other.get(), total));
+    // Region ends that do not fall where the writer's pieces end, or out of order.
+    const struct {
+        const char* name;
+        int region;
+        std::int64_t shift;
+    } kRegionCases[] = {{"Judge programs end a word early", kRegionJudges, -8},
+                        {"Item records end a record late", kRegionItems, 40},
+                        {"Exclusive records end a word late", kRegionExclusives, 8},
+                        {"UI section ends a word early", kRegionUi, -8},
+                        {"command texts end a word late", kRegionTexts, 8},
+                        {"an end past the stamp", kRegionTexts, total}};
+    for (const auto& c : kRegionCases) {
+        BlockPtr damaged = CopyBlock(good.get(), total);
+        std::uint32_t& end = ImageStampOf(damaged.get(), total)->regionEnds[c.region];
+        end = static_cast<std::uint32_t>(end + c.shift);
+        EXPECT_FALSE(DescRelocate(damaged.get(), total)) << c.name;
+    }
 }
 
 } // namespace

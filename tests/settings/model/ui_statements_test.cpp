@@ -159,7 +159,9 @@ TEST_F(UiStatements, UiTypes) {
         {"Identity|PickOne", 0x1000, 0},
     };
     for (const TypeCase& c : cases) {
-        auto parse = ParseText(std::string("*OpenUI *VPD_vdmBiDirect: ") + c.value + "\n");
+        // A String item needs a text field; the other kinds a field of numbers.
+        std::string item = c.typeWord == kUiString ? "VPD_HFFontName" : "VPD_vdmBiDirect";
+        auto parse = ParseText("*OpenUI *" + item + ": " + c.value + "\n");
         ASSERT_NE(parse, nullptr) << c.value;
         ASSERT_NE(parse->header->entries, nullptr) << c.value;
         EXPECT_EQ(parse->header->entries->typeWord, c.typeWord) << c.value;
