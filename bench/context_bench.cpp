@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
+#include "settings/engine/engine.h"
 #include "settings/engine/engine_start.h"
 #include "settings/model/rule_eval.h"
 
@@ -118,4 +119,36 @@ void BM_SpoolerPrinterInfo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpoolerPrinterInfo)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace {
+// One change by name through the engine's face: find the item and the option by name, then set
+// it through the rules with everything the change carries (alternating between two orientations
+// so that every set is a change).
+void BM_FaceSetItemByName(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    EngineContext* context = EngineCreateContext(printer, EngineContextOptions{});
+    const EngineItem* item = context ? EngineFindItem(context, "dmOrientation") : nullptr;
+    std::int64_t options[2] = {};
+    if (!item || !EngineFindOption(context, item, "1", &options[0]) ||
+        !EngineFindOption(context, item, "2", &options[1])) {
+        state.SkipWithError("no orientation item");
+        EngineReleaseContext(context);
+        return;
+    }
+    if (EngineSetItem(context, item, options[1]) != EngineSetResult::Set ||
+        EngineSetItem(context, item, options[0]) != EngineSetResult::Set) {
+        state.SkipWithError("the orientation cannot be set");
+        EngineReleaseContext(context);
+        return;
+    }
+    int turn = 1;
+    for (auto _ : state) {
+        const EngineItem* found = EngineFindItem(context, "dmOrientation");
+        benchmark::DoNotOptimize(EngineSetItem(context, found, options[turn]));
+        turn ^= 1;
+    }
+    EngineReleaseContext(context);
+}
+BENCHMARK(BM_FaceSetItemByName)->Unit(benchmark::kMicrosecond);
 } // namespace
