@@ -318,14 +318,14 @@ TEST(PrinterFactsTest, PrinterInformationFollowsTheSpoolerAndIsACopyOfItsOwn) {
     DEVMODEW devmode{};
     devmode.dmSize = sizeof(DEVMODEW);
     devmode.dmSpecVersion = 0x401;
-    devmode.dmOrientation = 2;
+    devmode.dmFields = 0x1234;
     ASSERT_TRUE(gryn::machine::SetPrinterDefaultDevmode(
         machine.Printer().name, std::string(reinterpret_cast<const char*>(&devmode), sizeof devmode)));
     auto* changed = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
     ASSERT_NE(changed, nullptr);
     ASSERT_NE(changed->pDevMode, nullptr);
     EXPECT_TRUE(inside(changed, changed->pDevMode));
-    EXPECT_EQ(changed->pDevMode->dmOrientation, 2);
+    EXPECT_EQ(changed->pDevMode->dmFields, 0x1234u);
     FreeGlobal(changed);
 
     // A closed handle has no information.
