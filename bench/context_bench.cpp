@@ -9,8 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+// The generated models where the generator is built and linked (its folder is then on the
+// include path).
 #if __has_include("tools/modelgen/model_generator.h")
 #include "tools/modelgen/model_generator.h"
+#define GRYN_BENCH_GENERATED_MODELS 1
+#elif __has_include("model_generator.h")
+#include "model_generator.h"
 #define GRYN_BENCH_GENERATED_MODELS 1
 #endif
 
@@ -193,7 +198,7 @@ const EngineItem* ChangeableItem(EngineContext* context, std::string* name, std:
     auto settable = [&](const EngineItem* item) {
         EngineItemState itemState;
         if (!item || !EngineDescribeItem(context, item, &itemState) || itemState.isText ||
-            itemState.type != EngineItemType::PickOne) {
+            itemState.valuesAreOptions) {
             return false;
         }
         const std::vector<EngineOption> listed = EngineItemOptions(context, item);
@@ -232,6 +237,7 @@ void BM_FaceSetItemByName(benchmark::State& state) {
         EngineReleaseContext(context);
         return;
     }
+    state.SetLabel(std::string(kBenchModels[state.range(0)].label) + " " + name);
     int turn = 1;
     for (auto _ : state) {
         const EngineItem* found = EngineFindItem(context, name);

@@ -55,6 +55,9 @@ void InitLibraryLocks() {
 }
 
 void FreeLibraryLocks() {
+    // The kept printer information goes with the library (a library image that is unloaded
+    // leaves no block behind).
+    ForgetPrinterTexts();
     std::lock_guard<std::mutex> guard(g_lockCreation);
     for (int i = 0; i < 2; ++i) {
         if (g_lockCreated[i] == 1) {

@@ -68,7 +68,7 @@ enum class PrinterText { DriverFolder };
 bool FindPrinterText(HANDLE printer, PrinterText what, std::u16string* text);
 // Keeps the text fetched after the count was read as `count`.
 void KeepPrinterText(HANDLE printer, PrinterText what, ULONGLONG count, std::u16string text);
-// Forgets every kept text and block (the engine's start-up).
+// Forgets every kept text and block (the engine's start-up and detach).
 void ForgetPrinterTexts();
 // Frees an engine block; null is ignored.
 void FreeGlobal(void* block);

@@ -16,12 +16,10 @@ struct ModelSteps {
     std::unique_ptr<std::vector<FieldNodeStep>> steps;
 };
 
-// Models stay loaded until process detach, so their few indexes live in one list.
+// Models stay loaded until FreeModelList, so their few indexes live in one list, made at the
+// first ask and freed with the models (a library image that is unloaded leaves nothing behind).
 std::mutex g_indexLock;
-std::vector<ModelSteps>& Indexes() {
-    static auto* indexes = new std::vector<ModelSteps>();
-    return *indexes;
-}
+std::vector<ModelSteps>* g_indexes = nullptr;
 
 // The fields whose entry GetFieldNode chooses with the current settings.
 bool IsSettingsDependentNode(std::uint16_t field) {
@@ -62,7 +60,13 @@ const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context) {
         return nullptr;
     }
     std::lock_guard<std::mutex> guard(g_indexLock);
-    for (const ModelSteps& row : Indexes()) {
+    if (!g_indexes) {
+        g_indexes = new (std::nothrow) std::vector<ModelSteps>();
+        if (!g_indexes) {
+            return nullptr;
+        }
+    }
+    for (const ModelSteps& row : *g_indexes) {
         if (row.model == context->model) {
             return row.steps.get();
         }
@@ -72,11 +76,12 @@ const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context) {
         return nullptr;
     }
     const std::vector<FieldNodeStep>* answer = steps.get();
-    Indexes().push_back({context->model, std::move(steps)});
+    g_indexes->push_back({context->model, std::move(steps)});
     return answer;
 }
 
 void FreeFieldNodeIndexes() {
     std::lock_guard<std::mutex> guard(g_indexLock);
-    Indexes().clear();
+    delete g_indexes;
+    g_indexes = nullptr;
 }
