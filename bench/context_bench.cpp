@@ -3,15 +3,29 @@
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
+#include "settings/engine/engine.h"
 #include "settings/engine/engine_start.h"
 #include "settings/model/rule_eval.h"
 
 #include <benchmark/benchmark.h>
 
+// The generated models where the generator is built and linked (its folder is then on the
+// include path).
+#if __has_include("tools/modelgen/model_generator.h")
+#include "tools/modelgen/model_generator.h"
+#define GRYN_BENCH_GENERATED_MODELS 1
+#elif __has_include("model_generator.h")
+#include "model_generator.h"
+#define GRYN_BENCH_GENERATED_MODELS 1
+#endif
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +33,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary machine with one printer on the bundled model, made once for the process.
+// The models of the benchmarks: the bundled one and, where the model generator is built,
+// generated descriptions of about 60 KB, 170 KB, 420 KB and 1 MB. A benchmark over them takes the
+// model's index as its argument.
+struct BenchModel {
+    const char* label;
+    std::size_t bytes; // size asked of the generator; 0 for the bundled model
+};
+constexpr BenchModel kBenchModels[] = {
+    {"bundled", 0}, {"gen60K", 60000}, {"gen170K", 170000}, {"gen420K", 420000}, {"gen1M", 1000000}};
+#ifdef GRYN_BENCH_GENERATED_MODELS
+constexpr std::size_t kBenchModelCount = std::size(kBenchModels);
+#else
+constexpr std::size_t kBenchModelCount = 1;
+#endif
+
+// A temporary machine with one printer per model, made once for the process.
 struct BenchMachine {
     BenchMachine() {
         std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
@@ -29,28 +58,53 @@ struct BenchMachine {
         gryn::machine::Reload();
         std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
         fs::create_directories(driver);
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Bench Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
-        OpenPrinterW(u"Bench Printer", &printer, nullptr);
+        for (std::size_t i = 0; i < kBenchModelCount; ++i) {
+            const std::string file =
+                i == 0 ? "PRNDV171.GRD" : std::string("GEN") + std::to_string(i) + ".GRD";
+            if (i == 0) {
+                fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/" + file);
+            }
+#ifdef GRYN_BENCH_GENERATED_MODELS
+            if (i != 0) {
+                std::ofstream(driver + "/" + file, std::ios::binary)
+                    << gryn::modelgen::GenerateModelDescription(kBenchModels[i].bytes);
+            }
+#endif
+            gryn::machine::PrinterSetup setup;
+            setup.printerName = i == 0 ? u"Bench Printer" : u"Bench Printer " + std::u16string(1, u'0' + i);
+            setup.driverName = u"KESMO tallix Pro Q710 GRYN";
+            setup.driverFile = u"PRNDV100.DLL";
+            setup.dataFile = std::u16string(file.begin(), file.end());
+            gryn::machine::InstallPrinter(setup);
+            OpenPrinterW(setup.printerName.c_str(), &printers[i], nullptr);
+        }
+        printer = printers[0];
         EngineProcessAttach();
+        // The first context of a model writes the model's cache file into the driver folder.
+        for (HANDLE h : printers) {
+            if (h) {
+                DestroyContextEx(CreateContextEx(h, h, nullptr, 1, kKindDuz, 0, nullptr), kReleaseDestroy);
+            }
+        }
         // The registry store compares a hive written within the last two seconds byte by byte on
-        // every read (so two writes within one clock tick are never mistaken for one); let the
-        // freshly installed machine settle first, as a real one has.
+        // every read (so two writes within one clock tick are never mistaken for one), and a
+        // library is remembered as missing only from a folder that has not changed for two
+        // seconds; let the freshly installed machine settle first, as a real one has.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     }
     ~BenchMachine() {
         EngineProcessDetach();
-        ClosePrinter(printer);
+        for (HANDLE h : printers) {
+            if (h) {
+                ClosePrinter(h);
+            }
+        }
         std::error_code ec;
         fs::remove_all(root, ec);
     }
     std::string root;
     HANDLE printer = nullptr;
+    HANDLE printers[std::size(kBenchModels)] = {};
 };
 
 BenchMachine& Machine() {
@@ -58,8 +112,24 @@ BenchMachine& Machine() {
     return machine;
 }
 
+// One run per model; the fastest repetition is reported too ("_min"), the figure least disturbed
+// by other work on a shared machine.
+void ModelArgs(benchmark::internal::Benchmark* b) {
+    for (std::size_t i = 0; i < kBenchModelCount; ++i) {
+        b->Arg(static_cast<std::int64_t>(i));
+    }
+    b->ComputeStatistics("min",
+                         [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+HANDLE ModelPrinter(benchmark::State& state) {
+    const auto index = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(kBenchModels[index].label);
+    return Machine().printers[index];
+}
+
 void BM_CreateContextFromLoadedModel(benchmark::State& state) {
-    HANDLE printer = Machine().printer;
+    HANDLE printer = ModelPrinter(state);
     DestroyContextEx(CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr), kReleaseDestroy);
     for (auto _ : state) {
         SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
@@ -70,10 +140,10 @@ void BM_CreateContextFromLoadedModel(benchmark::State& state) {
         DestroyContextEx(context, kReleaseDestroy);
     }
 }
-BENCHMARK(BM_CreateContextFromLoadedModel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateContextFromLoadedModel)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond);
 
 void BM_TakeParkedContext(benchmark::State& state) {
-    HANDLE printer = Machine().printer;
+    HANDLE printer = ModelPrinter(state);
     SettingsContext* context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
     for (auto _ : state) {
         DestroyContextEx(context, kReleasePark);
@@ -85,7 +155,7 @@ void BM_TakeParkedContext(benchmark::State& state) {
     }
     DestroyContextEx(context, kReleaseDestroy);
 }
-BENCHMARK(BM_TakeParkedContext)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TakeParkedContext)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond);
 
 void BM_EvaluateItemRules(benchmark::State& state) {
     HANDLE printer = Machine().printer;
@@ -118,4 +188,63 @@ void BM_SpoolerPrinterInfo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpoolerPrinterInfo)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace {
+// An item of the context's model with two options that the rules let set one after the other:
+// the orientation on the bundled model, else the first such item in the model's order. Its name
+// into *name and the options into options.
+const EngineItem* ChangeableItem(EngineContext* context, std::string* name, std::int64_t options[2]) {
+    auto settable = [&](const EngineItem* item) {
+        EngineItemState itemState;
+        if (!item || !EngineDescribeItem(context, item, &itemState) || itemState.isText ||
+            itemState.valuesAreOptions) {
+            return false;
+        }
+        const std::vector<EngineOption> listed = EngineItemOptions(context, item);
+        for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+            options[0] = listed[i].option;
+            options[1] = listed[i + 1].option;
+            if (EngineSetItem(context, item, options[1]) == EngineSetResult::Set &&
+                EngineSetItem(context, item, options[0]) == EngineSetResult::Set) {
+                *name = itemState.name;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (const EngineItem* item = EngineFindItem(context, "dmOrientation"); settable(item)) {
+        return item;
+    }
+    for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
+        if (settable(item)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+// One change by name through the engine's face: find the item by its name, then set it through
+// the rules with everything the change carries (alternating between two options so that every set
+// is a change).
+void BM_FaceSetItemByName(benchmark::State& state) {
+    HANDLE printer = ModelPrinter(state);
+    EngineContext* context = EngineCreateContext(printer, EngineContextOptions{});
+    std::string name;
+    std::int64_t options[2] = {};
+    if (!context || !ChangeableItem(context, &name, options)) {
+        state.SkipWithError("no item to change");
+        EngineReleaseContext(context);
+        return;
+    }
+    state.SetLabel(std::string(kBenchModels[state.range(0)].label) + " " + name);
+    int turn = 1;
+    for (auto _ : state) {
+        const EngineItem* found = EngineFindItem(context, name);
+        benchmark::DoNotOptimize(EngineSetItem(context, found, options[turn]));
+        turn ^= 1;
+    }
+    EngineReleaseContext(context);
+}
+BENCHMARK(BM_FaceSetItemByName)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond);
 } // namespace

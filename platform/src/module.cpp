@@ -10,8 +10,10 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <list>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <ctime>
 #include <vector>
 
 using namespace gryn::platform;
@@ -48,6 +50,96 @@ std::u16string SharedObjectName(std::u16string name) {
         }
     }
     return name + u".so";
+}
+
+// What identifies one state of a folder's list of names: a file added, removed or renamed in it
+// changes its modification and change times.
+struct FolderStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FolderStamp& o) const {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// A folder changed within this many seconds may change again inside the file system's timestamp
+// resolution without its stamp moving, so its stamp is not trusted.
+constexpr time_t kRacyFolderSeconds = 2;
+
+// The folder's stamp; false when it is not a folder or changed too recently to be trusted.
+bool StampFolder(const std::string& host, FolderStamp& stamp) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec <= kRacyFolderSeconds) {
+        return false;
+    }
+    stamp = FolderStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+// Libraries asked for by a path that were not there: a UI resource library of a language the
+// driver does not ship is asked for again at every string. The answer is remembered per path
+// (with the machine root) as long as the folder's stamp stays the same, so the next ask costs one
+// stat of the folder instead of resolving the path part by part; a library copied into the
+// folder later changes the stamp and is found.
+struct AbsentLibrary {
+    std::string hostFolder;
+    FolderStamp stamp;
+};
+std::mutex g_absentLock;
+std::map<std::u16string, AbsentLibrary>& AbsentLibraries() {
+    static auto* absent = new std::map<std::u16string, AbsentLibrary>();
+    return *absent;
+}
+
+std::u16string AbsentKey(const std::u16string& folder, const std::u16string& soName) {
+    std::u16string key = FromUtf8(Machine()->root) + u'|' + folder + u'\\' + soName;
+    for (char16_t& c : key) {
+        if (c >= u'a' && c <= u'z') {
+            c = static_cast<char16_t>(c - (u'a' - u'A'));
+        }
+    }
+    return key;
+}
+
+bool IsKnownAbsent(const std::u16string& key) {
+    std::lock_guard<std::mutex> guard(g_absentLock);
+    auto it = AbsentLibraries().find(key);
+    if (it == AbsentLibraries().end()) {
+        return false;
+    }
+    FolderStamp now;
+    if (StampFolder(it->second.hostFolder, now) && now == it->second.stamp) {
+        return true;
+    }
+    AbsentLibraries().erase(it);
+    return false;
+}
+
+// The folder's host path and stamp, taken before the folder is searched so that a library added
+// while it is searched changes the stamp that is remembered. False for a folder that does not
+// exist: it has no stamp that would tell when it appears, so nothing is remembered.
+bool StampWindowsFolder(const std::u16string& folder, AbsentLibrary& entry) {
+    MappedPath mapped = MapPath(folder);
+    if (mapped.error != 0 || !mapped.exists) {
+        return false;
+    }
+    entry.hostFolder = mapped.host;
+    return StampFolder(mapped.host, entry.stamp);
+}
+
+void RememberAbsent(const std::u16string& key, AbsentLibrary entry) {
+    std::lock_guard<std::mutex> guard(g_absentLock);
+    AbsentLibraries().insert_or_assign(key, std::move(entry));
 }
 
 // The host path of the library in a Windows folder, or empty.
@@ -162,8 +254,19 @@ PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR lpLibFileNam
     std::u16string soName = SharedObjectName(file);
     bool hasFolder = name.find_first_of(u"\\/") != std::u16string::npos;
     if (hasFolder) {
-        std::string host = FindInFolder(folder.empty() ? u"\\" : folder, soName);
+        const std::u16string dir = folder.empty() ? u"\\" : folder;
+        const std::u16string key = AbsentKey(dir, soName);
+        if (IsKnownAbsent(key)) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        AbsentLibrary entry;
+        const bool stamped = StampWindowsFolder(dir, entry);
+        std::string host = FindInFolder(dir, soName);
         if (host.empty()) {
+            if (stamped) {
+                RememberAbsent(key, std::move(entry));
+            }
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }

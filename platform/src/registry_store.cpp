@@ -6,6 +6,9 @@
 #include "store_unit.h"
 #include "wide.h"
 
+#include "platform/winspool.h"
+
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -64,6 +67,9 @@ struct CacheEntry {
 };
 
 std::mutex g_cacheLock;
+
+// The changes of the hives this process has made or seen (GrynSpoolerChangeCount).
+std::atomic<std::uint64_t> g_hiveChanges{0};
 std::map<std::string, CacheEntry>& Cache() {
     static auto* cache = new std::map<std::string, CacheEntry>();
     return *cache;
@@ -212,6 +218,7 @@ std::shared_ptr<const Hive> ReadHiveFile(const std::string& file, DWORD* error) 
                 entry.error = ERROR_BADDB;
             }
             it = Cache().insert_or_assign(file, std::move(entry)).first;
+            g_hiveChanges.fetch_add(1);
         }
     }
     *error = it->second.error;
@@ -239,6 +246,7 @@ DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::fun
     rc = edit(changed);
     if (rc == ERROR_SUCCESS) {
         pending->hive = std::make_shared<const Hive>(std::move(changed));
+        g_hiveChanges.fetch_add(1);
     }
     return rc;
 }
@@ -285,6 +293,9 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
         return rc;
     }
     std::string text = changed.Serialize();
+    // Counted before the file is written: a reader that fetched before this moment holds an
+    // older count, whatever the write does.
+    NoteHiveChange();
     if (text.size() > kMaxHiveBytes || !AtomicWriteFile(file, text)) {
         return ERROR_CANTWRITE;
     }
@@ -298,7 +309,17 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
         std::lock_guard<std::mutex> guard(g_cacheLock);
         Cache().insert_or_assign(file, std::move(entry));
     }
+    NoteHiveChange();
     return ERROR_SUCCESS;
 }
 
+void NoteHiveChange() {
+    g_hiveChanges.fetch_add(1);
+}
+
 } // namespace gryn::platform
+
+PLATFORM_API ULONGLONG GrynSpoolerChangeCount() {
+    // Another machine (Reload) counts as a change as well.
+    return gryn::platform::g_hiveChanges.load() + gryn::platform::MachineGeneration();
+}

@@ -30,4 +30,7 @@ std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error);
 // (a damaged file is left as it is) and ERROR_CANTWRITE when the file cannot be written.
 DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit);
 
+// Moves the count of GrynSpoolerChangeCount: a hive is about to change or changed.
+void NoteHiveChange();
+
 } // namespace gryn::platform

@@ -158,6 +158,8 @@ PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // What callers kept of the printer's answers no longer holds for the closed handle.
+    NoteHiveChange();
     return TRUE;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/winbase.h"
 
 #include "machine_state.h"
+#include "registry_store.h"
 #include "store_unit.h"
 
 #include <cerrno>
@@ -345,6 +346,9 @@ BOOL EndBatchLevel(BOOL commit) {
             continue;
         }
         entries.push_back({host.substr(root.size() + 1), std::move(bytes)});
+    }
+    if (!entries.empty()) {
+        NoteHiveChange();
     }
     if (!entries.empty() && !WriteUnit(root, entries)) {
         SetLastError(ERROR_CANTWRITE);

@@ -24,15 +24,9 @@ void FillPrinterFacts(SettingsContext* context) {
 // The driver directory of a printer with its trailing backslash; the fall-back under the
 // system directory when the driver information cannot be read.
 std::u16string DriverDirText(HANDLE printer) {
-    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
-    if (info) {
-        std::u16string_view path = WView(info->pDriverPath);
-        std::size_t cut = path.rfind(u'\\');
-        std::u16string dir = cut == std::u16string_view::npos ? u"" : std::u16string(path.substr(0, cut + 1));
-        FreeGlobal(info);
-        if (!dir.empty()) {
-            return dir;
-        }
+    std::u16string dir;
+    if (DriverFileFolder(printer, &dir) && !dir.empty()) {
+        return dir;
     }
     WCHAR system[kPathChars] = {};
     if (!SystemDirOf(system, kPathChars)) {
@@ -46,6 +40,24 @@ bool HasDrive(std::u16string_view path) {
 }
 
 } // namespace
+
+bool DriverFileFolder(HANDLE printer, std::u16string* dir) {
+    dir->clear();
+    if (FindPrinterText(printer, PrinterText::DriverFolder, dir)) {
+        return true;
+    }
+    const ULONGLONG count = GrynSpoolerChangeCount();
+    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
+    if (!info) {
+        return false;
+    }
+    std::u16string_view path = WView(info->pDriverPath);
+    std::size_t cut = path.rfind(u'\\');
+    *dir = cut == std::u16string_view::npos ? u"" : std::u16string(path.substr(0, cut + 1));
+    FreeGlobal(info);
+    KeepPrinterText(printer, PrinterText::DriverFolder, count, *dir);
+    return true;
+}
 
 LPCWSTR PrinterNameOf(SettingsContext* context) {
     if (!context || !context->work) {

@@ -47,6 +47,7 @@ void CopyIntoSlot(WCHAR* slot, std::size_t chars, LPCWSTR text) {
 
 void InitLibraryLocks() {
     ResetContextCaches();
+    ForgetPrinterTexts();
     for (int i = 0; i < 2; ++i) {
         g_lockCreated[i] = InitializeCriticalSectionAndSpinCount(&g_locks[i], kSpinCount) ? 1 : 0;
     }
@@ -54,6 +55,9 @@ void InitLibraryLocks() {
 }
 
 void FreeLibraryLocks() {
+    // The kept printer information goes with the library (a library image that is unloaded
+    // leaves no block behind).
+    ForgetPrinterTexts();
     std::lock_guard<std::mutex> guard(g_lockCreation);
     for (int i = 0; i < 2; ++i) {
         if (g_lockCreated[i] == 1) {
@@ -206,10 +210,145 @@ template <class Call> void* AllocBySizeQuery(Call call) {
 }
 } // namespace
 
-void* AllocPrinterInfo(HANDLE printer, DWORD level) {
-    return AllocBySizeQuery([&](LPBYTE buf, DWORD size, LPDWORD needed) {
-        return GetPrinterW(printer, level, buf, size, needed) != 0;
+namespace {
+
+struct KeptPrinterText {
+    HANDLE printer = nullptr;
+    PrinterText what = PrinterText::DriverFolder;
+    ULONGLONG count = 0;
+    std::u16string text;
+};
+
+// A few handles are in use at a time; the oldest row gives way to a new one.
+constexpr std::size_t kKeptPrinterTexts = 8;
+std::mutex g_keptLock;
+KeptPrinterText g_kept[kKeptPrinterTexts];
+std::size_t g_keptNext = 0;
+
+} // namespace
+
+bool FindPrinterText(HANDLE printer, PrinterText what, std::u16string* text) {
+    if (!printer || !text) {
+        return false;
+    }
+    const ULONGLONG now = GrynSpoolerChangeCount();
+    std::lock_guard<std::mutex> guard(g_keptLock);
+    for (const KeptPrinterText& row : g_kept) {
+        if (row.printer == printer && row.what == what && row.count == now) {
+            *text = row.text;
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeepPrinterText(HANDLE printer, PrinterText what, ULONGLONG count, std::u16string text) {
+    if (!printer) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(g_keptLock);
+    KeptPrinterText* slot = nullptr;
+    for (KeptPrinterText& row : g_kept) {
+        if (row.printer == printer && row.what == what) {
+            slot = &row;
+        }
+    }
+    if (!slot) {
+        slot = &g_kept[g_keptNext];
+        g_keptNext = (g_keptNext + 1) % kKeptPrinterTexts;
+    }
+    *slot = KeptPrinterText{printer, what, count, std::move(text)};
+}
+
+namespace {
+
+// The last level-2 information fetched: every creation of a context asks for it (to find a parked
+// context by the printer's name and to fill the context's printer facts), so it is kept, with the
+// spooler's change count read before it was fetched, and handed out as copies.
+struct KeptPrinterInfo {
+    HANDLE printer = nullptr;
+    ULONGLONG count = 0;
+    PRINTER_INFO_2W* block = nullptr;
+    std::size_t size = 0;
+};
+std::mutex g_infoLock;
+KeptPrinterInfo g_keptInfo;
+
+// A copy of a level-2 block whose texts and devmode point into the copy.
+PRINTER_INFO_2W* CopyPrinterInfo(const PRINTER_INFO_2W* from, std::size_t size) {
+    auto* copy = static_cast<PRINTER_INFO_2W*>(AllocZeroed(static_cast<std::uint32_t>(size)));
+    if (!copy) {
+        return nullptr;
+    }
+    std::memcpy(copy, from, size);
+    const auto* oldBase = reinterpret_cast<const BYTE*>(from);
+    auto* newBase = reinterpret_cast<BYTE*>(copy);
+    auto move = [&](auto*& member) {
+        const auto* at = reinterpret_cast<const BYTE*>(member);
+        if (at >= oldBase && at < oldBase + size) {
+            member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(newBase + (at - oldBase));
+        }
+    };
+    move(copy->pServerName);
+    move(copy->pPrinterName);
+    move(copy->pShareName);
+    move(copy->pPortName);
+    move(copy->pDriverName);
+    move(copy->pComment);
+    move(copy->pLocation);
+    move(copy->pDevMode);
+    move(copy->pSepFile);
+    move(copy->pPrintProcessor);
+    move(copy->pDatatype);
+    move(copy->pParameters);
+    move(copy->pSecurityDescriptor);
+    return copy;
+}
+
+void* FetchPrinterInfo(HANDLE printer, DWORD level, DWORD* size) {
+    return AllocBySizeQuery([&](LPBYTE buf, DWORD bytes, LPDWORD needed) {
+        const bool ok = GetPrinterW(printer, level, buf, bytes, needed) != 0;
+        if (ok && size) {
+            *size = bytes;
+        }
+        return ok;
     });
+}
+
+} // namespace
+
+void* AllocPrinterInfo(HANDLE printer, DWORD level) {
+    if (level != 2 || !printer) {
+        return FetchPrinterInfo(printer, level, nullptr);
+    }
+    const ULONGLONG count = GrynSpoolerChangeCount();
+    {
+        std::lock_guard<std::mutex> guard(g_infoLock);
+        if (g_keptInfo.block && g_keptInfo.printer == printer && g_keptInfo.count == count) {
+            return CopyPrinterInfo(g_keptInfo.block, g_keptInfo.size);
+        }
+    }
+    DWORD size = 0;
+    auto* info = static_cast<PRINTER_INFO_2W*>(FetchPrinterInfo(printer, level, &size));
+    PRINTER_INFO_2W* kept = info && size >= sizeof(PRINTER_INFO_2W) ? CopyPrinterInfo(info, size) : nullptr;
+    if (kept) {
+        std::lock_guard<std::mutex> guard(g_infoLock);
+        FreeGlobal(g_keptInfo.block);
+        g_keptInfo = KeptPrinterInfo{printer, count, kept, size};
+    }
+    return info;
+}
+
+void ForgetPrinterTexts() {
+    {
+        std::lock_guard<std::mutex> guard(g_keptLock);
+        for (KeptPrinterText& row : g_kept) {
+            row = KeptPrinterText{};
+        }
+    }
+    std::lock_guard<std::mutex> guard(g_infoLock);
+    FreeGlobal(g_keptInfo.block);
+    g_keptInfo = KeptPrinterInfo{};
 }
 
 void* AllocPrinterDriverInfo(HANDLE printer, DWORD level) {

@@ -6,6 +6,8 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 
+#include <string>
+
 // Name of the mutex that serialises model loading and stored-settings input and output
 // across all processes and sessions.
 inline constexpr const WCHAR* kGlobalMutexName = u"Global\\GrynMutexTse";
@@ -55,6 +57,19 @@ HANDLE CreateGlobalMutex();
 // size the spooler asked for; null on any failure. The caller frees it with FreeGlobal.
 void* AllocPrinterInfo(HANDLE printer, DWORD level);
 void* AllocPrinterDriverInfo(HANDLE printer, DWORD level);
+
+// GetPrinterW level 2 (which every creation of a context asks for) hands out copies of the last
+// block fetched while the spooler's change count (GrynSpoolerChangeCount) stays as it was read
+// before the block was fetched. Texts the engine takes from the spooler's answers again and again
+// (the driver folder, for every string of the UI resource library) are kept per handle the same
+// way.
+enum class PrinterText { DriverFolder };
+// The kept text into *text; false when none is kept for the handle or the count moved since.
+bool FindPrinterText(HANDLE printer, PrinterText what, std::u16string* text);
+// Keeps the text fetched after the count was read as `count`.
+void KeepPrinterText(HANDLE printer, PrinterText what, ULONGLONG count, std::u16string text);
+// Forgets every kept text and block (the engine's start-up and detach).
+void ForgetPrinterTexts();
 // Frees an engine block; null is ignored.
 void FreeGlobal(void* block);
 // Zero-filled block of the given size, or null.

@@ -107,15 +107,10 @@ LPWSTR JoinDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR na
     if (NullJoin(buffer, size, name)) {
         return buffer;
     }
-    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
-    if (!info) {
+    std::u16string dir;
+    if (!DriverFileFolder(printer, &dir)) {
         return buffer;
     }
-    std::u16string_view driverPath = WView(info->pDriverPath);
-    std::size_t cut = driverPath.rfind(u'\\');
-    std::u16string dir =
-        cut == std::u16string_view::npos ? u"" : std::u16string(driverPath.substr(0, cut + 1));
-    FreeGlobal(info);
     PutText(buffer, size, dir + Take(name));
     return buffer;
 }

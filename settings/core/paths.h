@@ -139,6 +139,10 @@ LPCWSTR ModelIniPathOf(SettingsContext* context);
 LPCWSTR DriverDirOf(SettingsContext* context);
 // The driver directory of a printer into a caller's kPathChars buffer.
 void DriverDirOfPrinter(HANDLE printer, LPWSTR destination);
+// The folder of the printer's driver file with its trailing backslash, as the spooler's level-3
+// driver information names it (kept while the spooler is unchanged), into *dir; empty when it
+// names no folder. False (*dir empty) when the information cannot be read.
+bool DriverFileFolder(HANDLE printer, std::u16string* dir);
 // DriverDirOf followed by the name; empty when it does not fit.
 LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name);
 // DriverDirOf followed by the model's UI resource library name ("UIResDLLName") whose two

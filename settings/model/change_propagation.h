@@ -90,8 +90,12 @@ void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context);
 void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context);
 // 1 when the model offers sort types (collation).
 int IsCollateSupported(SettingsContext* context);
-// Runs the transact rules of every field's UI entry; answers the dictionary's row count.
+// Runs the transact rules of every field's UI entry, in dictionary order, through the model's
+// index of the entries that have such rules; answers the dictionary's row count.
 int RefreshAllFieldNodes(SettingsContext* context);
+// The same by a walk over every row of the dictionary (the one used for a dictionary that is not
+// the standard one).
+int RefreshFieldNodesOfEveryRow(SettingsContext* context);
 // Runs the transact rules of one field's entry; 0 when the field or its entry is missing.
 std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId);
 // Feature event 11 without argument: the chapter module lets the rules replace the chapter trays

@@ -10,6 +10,7 @@
 #include "settings/core/user_size_records.h"
 #include "settings/model/value_checks.h"
 #include "settings/model/change_propagation.h"
+#include "settings/model/field_node_index.h"
 #include "settings/model/allowed_values.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public_members.h"
@@ -424,6 +425,25 @@ int IsCollateSupported(SettingsContext* context) {
 }
 
 int RefreshAllFieldNodes(SettingsContext* context) {
+    if (!context || !context->dictionary || !context->dictionary->rows) {
+        return 0;
+    }
+    // The standard dictionary walks the model's index: the rows whose entries have transact rules
+    // (the others run none), in the same order as the walk over every row.
+    const std::vector<FieldNodeStep>* steps =
+        context->dictionary->count == kFieldCount ? GetFieldNodeSteps(context) : nullptr;
+    if (!steps) {
+        return RefreshFieldNodesOfEveryRow(context);
+    }
+    for (const FieldNodeStep& step : *steps) {
+        if (const UiEntry* entry = step.node ? step.node : GetFieldNode(step.field, context)) {
+            RunNodeTransacts(entry, context);
+        }
+    }
+    return context->dictionary->count;
+}
+
+int RefreshFieldNodesOfEveryRow(SettingsContext* context) {
     if (!context || !context->dictionary || !context->dictionary->rows) {
         return 0;
     }

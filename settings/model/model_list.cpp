@@ -1,6 +1,7 @@
 // The process's loaded-model list and LoadModel: a model comes from the list, else from the
 // cache file beside the data file, else from parsing the data file (which writes the cache).
 #include "settings/model/desc_reader.h"
+#include "settings/model/field_node_index.h"
 #include "settings/model/image_internal.h"
 
 #include "platform/winbase.h"
@@ -187,6 +188,7 @@ ModelDescription* LoadModel(SettingsContext* context) {
 
 void FreeModelList() {
     std::lock_guard<std::mutex> guard(g_listLock);
+    FreeFieldNodeIndexes();
     while (g_models) {
         LoadedModelNode* next = g_models->next;
         FreeGlobal(g_models->model);

@@ -4,6 +4,9 @@
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 
+#include <chrono>
+#include <filesystem>
+
 using gryn::test::PrinterMachine;
 using gryn::test::TempMachine;
 
@@ -71,4 +74,23 @@ TEST(ModuleTest, AttachAndDetachRunOncePerLoadCount) {
     EXPECT_TRUE(FreeLibrary(a));
     EXPECT_EQ(GetModuleHandleW(u"PRNDV140.DLL"), nullptr);
     EXPECT_FALSE(FreeLibrary(a));
+}
+
+TEST(ModuleTest, MissingLibraryIsFoundOnceCopiedIntoItsFolder) {
+    // A library missing from a settled folder is remembered as absent; copying it into the folder
+    // changes the folder, and the next load finds it.
+    TempMachine machine;
+    const std::u16string folder = gryn::machine::DriverFolder();
+    const std::string host = gryn::machine::HostPath(folder);
+    std::filesystem::last_write_time(host,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::u16string path = folder + u"PRNCM150.DLL";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    }
+    ASSERT_TRUE(machine.CopyLibrary("PRNCM150.so", folder));
+    HMODULE h = LoadLibraryW(path.c_str());
+    ASSERT_NE(h, nullptr) << GetLastError();
+    EXPECT_TRUE(FreeLibrary(h));
 }

@@ -112,3 +112,10 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
                                      LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);
 PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
                                      LPBYTE pData, DWORD cbData);
+
+// Not of Windows: a count that moves whenever this process changes the registry hives (a write, a
+// write of a store batch, an edit inside the thread's batch), reads a hive that another process
+// changed, closes a printer or loads another machine. An answer of the spooler that a caller kept
+// together with the count it read before asking is still the spooler's answer while the count
+// stays the same.
+PLATFORM_API ULONGLONG GrynSpoolerChangeCount();

@@ -290,3 +290,45 @@ TEST(AdministratorTest, TokenDecidesUnlessTheContextSkipsTheTest) {
     EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
     EXPECT_EQ(GetLastError(), ERROR_NO_TOKEN);
 }
+
+TEST(PrinterFactsTest, PrinterInformationFollowsTheSpoolerAndIsACopyOfItsOwn) {
+    PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    ASSERT_NE(printer, nullptr);
+    // Every answer is a block of its own whose texts and devmode lie inside it.
+    auto inside = [](const PRINTER_INFO_2W* info, const void* at) {
+        const auto* base = reinterpret_cast<const BYTE*>(info);
+        const auto* p = static_cast<const BYTE*>(at);
+        return p > base && p < base + 65536;
+    };
+    auto* first = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    auto* second = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(inside(second, second->pPrinterName));
+    EXPECT_TRUE(inside(second, second->pDriverName));
+    EXPECT_EQ(second->pDevMode, nullptr);
+    second->pPrinterName[0] = u'X';
+    FreeGlobal(second);
+    EXPECT_EQ(std::u16string(first->pPrinterName), machine.Printer().name);
+    FreeGlobal(first);
+
+    // A default devmode stored for the printer is in the next answer.
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof(DEVMODEW);
+    devmode.dmSpecVersion = 0x401;
+    devmode.dmFields = 0x1234;
+    ASSERT_TRUE(gryn::machine::SetPrinterDefaultDevmode(
+        machine.Printer().name, std::string(reinterpret_cast<const char*>(&devmode), sizeof devmode)));
+    auto* changed = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    ASSERT_NE(changed, nullptr);
+    ASSERT_NE(changed->pDevMode, nullptr);
+    EXPECT_TRUE(inside(changed, changed->pDevMode));
+    EXPECT_EQ(changed->pDevMode->dmFields, 0x1234u);
+    FreeGlobal(changed);
+
+    // A closed handle has no information.
+    ClosePrinter(printer);
+    EXPECT_EQ(AllocPrinterInfo(printer, 2), nullptr);
+}

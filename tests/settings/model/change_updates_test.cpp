@@ -2,11 +2,14 @@
 // output paper, user sizes and the oversize limit, resolution fields, scale, public duplex and
 // media type, the user macro's quality set and the transact refresh.
 #include "propagation_test_support.h"
+#include "settings_state_support.h"
 
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_rules.h"
+#include "settings/model/field_node_index.h"
 #include "settings/model/public_members.h"
+#include "settings/model/rule_eval.h"
 
 #include <array>
 #include <string>
@@ -488,6 +491,75 @@ TEST_F(ChangeUpdatesTest, TransactsOfEveryFieldRunAgain) {
     RefreshFieldNode(context_, kPrintQuality);
     EXPECT_EQ(Value(kPrintQuality), 600u);
     EXPECT_EQ(RefreshAllFieldNodes(nullptr), 0);
+}
+
+// The walk through the model's index of entries with transact rules leaves the settings exactly as
+// the walk over every row of the dictionary does, for changes of every field that has such rules
+// and of the settings their rules read.
+TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
+    const std::vector<FieldNodeStep>* steps = GetFieldNodeSteps(context_);
+    ASSERT_NE(steps, nullptr);
+    ASSERT_FALSE(steps->empty());
+    // A change: settings given by value (option 0) or by one of the item's options (option 1).
+    struct Setting {
+        std::uint16_t field;
+        std::uint64_t value;
+        bool option;
+    };
+    std::vector<std::vector<Setting>> changes = {{{68, 1, false}, {kPrintQuality, 1200, false}},
+                                                 {{68, 0, false}, {kPrintQuality, 1200, false}},
+                                                 {{kPaperSize, 9, false}},
+                                                 {{kPaperSize, 256, false}},
+                                                 {{1019, 1, false}, {340, 2000, false}},
+                                                 {{121, 1, false}}};
+    // Every option of every item with transact rules, and a few plain values of the others.
+    for (const FieldNodeStep& step : *steps) {
+        const UiEntry* node = step.node ? step.node : GetFieldNode(step.field, context_);
+        if (node && (node->typeWord & 3) && node->options) {
+            for (const UiOption* o = static_cast<const UiOption*>(node->options); o; o = o->next) {
+                changes.push_back({{step.field, o->value, true}});
+            }
+            continue;
+        }
+        for (std::uint64_t value : {0u, 1u, 2u, 3u, 600u}) {
+            changes.push_back({{step.field, value, false}});
+        }
+    }
+    // Every change starts from the context's settings as created, with no row marked as changed
+    // (so that a row the walk marks shows).
+    gryn::test::ClearChangeMarks(context_);
+    const gryn::test::SettingsState start = gryn::test::CaptureSettingsState(context_);
+    auto restore = [&] {
+        std::memcpy(context_->image->bytes, start.image.data(), start.image.size());
+        for (int i = 0; i < context_->dictionary->count; ++i) {
+            context_->dictionary->rows[i].flags =
+                (context_->dictionary->rows[i].flags & ~kFieldChangeMask) | start.changeStates[i];
+        }
+        context_->work->modified = start.modified;
+        context_->work->changeFlags = start.changeFlags;
+    };
+    auto apply = [&](const std::vector<Setting>& change, bool indexed) {
+        restore();
+        for (const Setting& setting : change) {
+            if (setting.option) {
+                SetItemOption(context_, setting.field, static_cast<std::uint32_t>(setting.value));
+            } else {
+                Set(setting.field, setting.value);
+            }
+        }
+        if (indexed) {
+            RefreshAllFieldNodes(context_);
+        } else {
+            RefreshFieldNodesOfEveryRow(context_);
+        }
+        return gryn::test::CaptureSettingsState(context_);
+    };
+    for (const auto& change : changes) {
+        const gryn::test::SettingsState byIndex = apply(change, true);
+        const gryn::test::SettingsState byRows = apply(change, false);
+        EXPECT_EQ(gryn::test::DescribeStateChange(context_, byRows, byIndex), "")
+            << "change of field " << change.front().field << " to " << change.front().value;
+    }
 }
 
 TEST_F(ChangeUpdatesTest, NullArgumentsChangeNothing) {
