@@ -1,5 +1,7 @@
 // Loading the compiled model of the bundled description: from the process's list, from the cache
 // file beside the data file, and by compiling the description.
+#include "demo_machine.h"
+
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context.h"
@@ -20,24 +22,9 @@ namespace fs = std::filesystem;
 // A temporary machine with one printer on the bundled model, and a bare context for it.
 class BenchPrinter {
   public:
-    BenchPrinter() {
-        std::string pattern = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()) || !gryn::machine::Create(pattern)) {
-            return;
-        }
-        root_ = pattern;
-        ::setenv("GRYN_MACHINE", root_.c_str(), 1);
-        gryn::machine::Reload();
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Bench Printer";
-        setup.driverName = u"Bench Driver";
-        setup.dataFile = u"PRNDV171.GRD";
-        dataPath_ = gryn::machine::DriverFolder() + setup.dataFile;
-        std::error_code ec;
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", gryn::machine::HostPath(dataPath_),
-                      fs::copy_options::overwrite_existing, ec);
-        if (ec || !gryn::machine::InstallPrinter(setup) ||
-            !OpenPrinterW(setup.printerName.c_str(), &printer_, nullptr)) {
+    BenchPrinter() : demo_(gryn::demo::DemoPrinter{.name = u"Bench Printer", .driverName = u"Bench Driver"}) {
+        dataPath_ = gryn::machine::DriverFolder() + demo_.Printer().dataFile;
+        if (!demo_.Error().empty() || !(printer_ = demo_.Open())) {
             return;
         }
         work_ = static_cast<UiState*>(std::calloc(1, kUiStateSize));
@@ -53,10 +40,6 @@ class BenchPrinter {
             ClosePrinter(printer_);
         }
         std::free(work_);
-        if (!root_.empty()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
     }
     BenchPrinter(const BenchPrinter&) = delete;
     BenchPrinter& operator=(const BenchPrinter&) = delete;
@@ -66,7 +49,7 @@ class BenchPrinter {
     LPCWSTR DataPath() const { return dataPath_.c_str(); }
 
   private:
-    std::string root_;
+    gryn::demo::DemoMachine demo_;
     std::u16string dataPath_;
     HANDLE printer_ = nullptr;
     UiState* work_ = nullptr;

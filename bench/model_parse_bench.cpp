@@ -1,5 +1,7 @@
 // Parsing and compiling model descriptions: the bundled model, a generated large one and chains
 // of Judges each naming the one before.
+#include "demo_machine.h"
+
 #include "settings/model/desc_reader.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +13,7 @@
 namespace {
 
 std::string BundledModel() {
-    std::ifstream in(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", std::ios::binary);
+    std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

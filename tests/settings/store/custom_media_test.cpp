@@ -7,7 +7,7 @@
 #include "store_fixture.h"
 
 #include "settings/core/feature_bits.h"
-#include "../core/context_shell.h"
+#include "../core/context_fixture.h"
 #include "settings/store/item_filters.h"
 #include "settings/store/persistent_settings.h"
 
