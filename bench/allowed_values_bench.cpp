@@ -1,5 +1,7 @@
 // The allowed values of every item of the bundled model: the values and their names, through
 // the two calls a caller makes (the count, then the list), and the trial of one value.
+#include "demo_machine.h"
+
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -25,22 +27,8 @@ namespace {
 
 // A temporary machine with one printer on the bundled model, made once for the process.
 struct BenchMachine {
-    BenchMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
-        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Bench Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
-        OpenPrinterW(u"Bench Printer", &printer, nullptr);
+    BenchMachine() : demo(gryn::demo::DemoPrinter{.name = u"Bench Printer"}) {
+        printer = demo.Open();
         EngineProcessAttach();
         // Let the freshly written registry hive settle, as context_bench does.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -48,10 +36,8 @@ struct BenchMachine {
     ~BenchMachine() {
         EngineProcessDetach();
         ClosePrinter(printer);
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
-    std::string root;
+    gryn::demo::DemoMachine demo;
     HANDLE printer = nullptr;
 };
 

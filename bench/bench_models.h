@@ -3,6 +3,7 @@
 // for. A benchmark over them takes the model's index as its argument (ModelArgs).
 #pragma once
 
+#include "demo_machine.h"
 #include "model_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +45,7 @@ inline const std::string& BenchModelText(std::size_t index) {
     static std::once_flag made;
     std::call_once(made, [] {
         KeepFreedMemory();
-        std::ifstream in(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", std::ios::binary);
+        std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
         std::ostringstream bundled;
         bundled << in.rdbuf();
         texts[0] = bundled.str();

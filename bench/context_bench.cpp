@@ -1,5 +1,7 @@
 // Settings contexts on a printer of the bundled model: create one from a loaded model, take a
 // parked one, and evaluate one item's rules.
+#include "demo_machine.h"
+
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -9,15 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-// The generated models where the generator is built and linked (its folder is then on the
-// include path).
-#if __has_include("tools/modelgen/model_generator.h")
-#include "tools/modelgen/model_generator.h"
-#define GRYN_BENCH_GENERATED_MODELS 1
-#elif __has_include("model_generator.h")
 #include "model_generator.h"
-#define GRYN_BENCH_GENERATED_MODELS 1
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -42,37 +36,20 @@ struct BenchModel {
 };
 constexpr BenchModel kBenchModels[] = {
     {"bundled", 0}, {"gen60K", 60000}, {"gen170K", 170000}, {"gen420K", 420000}, {"gen1M", 1000000}};
-#ifdef GRYN_BENCH_GENERATED_MODELS
 constexpr std::size_t kBenchModelCount = std::size(kBenchModels);
-#else
-constexpr std::size_t kBenchModelCount = 1;
-#endif
 
 // A temporary machine with one printer per model, made once for the process.
 struct BenchMachine {
-    BenchMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
+    BenchMachine() : demo(gryn::demo::DemoPrinter{.name = u"Bench Printer"}) {
+        printers[0] = demo.Open();
         std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        for (std::size_t i = 0; i < kBenchModelCount; ++i) {
-            const std::string file =
-                i == 0 ? "PRNDV171.GRD" : std::string("GEN") + std::to_string(i) + ".GRD";
-            if (i == 0) {
-                fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/" + file);
-            }
-#ifdef GRYN_BENCH_GENERATED_MODELS
-            if (i != 0) {
-                std::ofstream(driver + "/" + file, std::ios::binary)
-                    << gryn::modelgen::GenerateModelDescription(kBenchModels[i].bytes);
-            }
-#endif
+        for (std::size_t i = 1; i < kBenchModelCount; ++i) {
+            const std::string file = std::string("GEN") + std::to_string(i) + ".GRD";
+            std::ofstream(driver + "/" + file, std::ios::binary)
+                << gryn::modelgen::GenerateModelDescription(kBenchModels[i].bytes);
             gryn::machine::PrinterSetup setup;
-            setup.printerName = i == 0 ? u"Bench Printer" : u"Bench Printer " + std::u16string(1, u'0' + i);
-            setup.driverName = u"KESMO tallix Pro Q710 GRYN";
+            setup.printerName = u"Bench Printer " + std::u16string(1, u'0' + i);
+            setup.driverName = gryn::demo::kDriverName;
             setup.driverFile = u"PRNDV100.DLL";
             setup.dataFile = std::u16string(file.begin(), file.end());
             gryn::machine::InstallPrinter(setup);
@@ -99,10 +76,8 @@ struct BenchMachine {
                 ClosePrinter(h);
             }
         }
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
-    std::string root;
+    gryn::demo::DemoMachine demo;
     HANDLE printer = nullptr;
     HANDLE printers[std::size(kBenchModels)] = {};
 };

@@ -2,6 +2,7 @@
 // to 1 MB: from the process's list, from the cache file beside the data file (the cached load:
 // read, stamp check, relocation), and by parsing and compiling the data file.
 #include "bench_models.h"
+#include "demo_machine.h"
 
 #include "platform/machine.h"
 #include "platform/winbase.h"
@@ -31,13 +32,9 @@ using gryn::bench::kBenchModels;
 class BenchPrinters {
   public:
     BenchPrinters() {
-        std::string pattern = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()) || !gryn::machine::Create(pattern)) {
+        if (!machine_.Error().empty()) {
             return;
         }
-        root_ = pattern;
-        ::setenv("GRYN_MACHINE", root_.c_str(), 1);
-        gryn::machine::Reload();
         record_ = *GetTemplateDriverRecord();
         for (std::size_t i = 0; i < kBenchModels.size(); ++i) {
             Slot& slot = slots_[i];
@@ -68,10 +65,6 @@ class BenchPrinters {
             }
             std::free(slot.work);
         }
-        if (!root_.empty()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
     }
     BenchPrinters(const BenchPrinters&) = delete;
     BenchPrinters& operator=(const BenchPrinters&) = delete;
@@ -87,7 +80,7 @@ class BenchPrinters {
         UiState* work = nullptr;
         SettingsContext context{};
     };
-    std::string root_;
+    gryn::demo::TempMachine machine_;
     DriverRecord record_{};
     std::array<Slot, kBenchModels.size()> slots_{};
     bool ready_ = false;

@@ -1,6 +1,8 @@
 // Persistent settings of a context on a printer of the bundled model: loading every area, saving
 // the INI areas, saving area 2 to printer data with and without the saved-image comparison, and a
 // save that rewrites one value in each store.
+#include "demo_machine.h"
+
 #include "platform/machine.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
@@ -24,24 +26,10 @@ namespace {
 // A temporary machine with one printer on the bundled model, run as its administrator, with a
 // context whose settings are all stored once. Made once for the process.
 struct BenchMachine {
-    BenchMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
-        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Bench Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
+    BenchMachine() : demo(gryn::demo::DemoPrinter{.name = u"Bench Printer"}) {
         gryn::machine::SetProcessIdentity(u"admin", true);
         CreateDirectoryW(u"C:\\_gryn", nullptr);
-        OpenPrinterW(u"Bench Printer", &printer, nullptr);
+        printer = demo.Open();
         EngineProcessAttach();
         // The registry store compares a hive written within the last two seconds byte by byte on
         // every read; let the freshly installed machine settle first, as a real one has.
@@ -56,10 +44,8 @@ struct BenchMachine {
         EngineProcessDetach();
         ClosePrinter(printer);
         gryn::machine::ClearProcessIdentity();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
-    std::string root;
+    gryn::demo::DemoMachine demo;
     HANDLE printer = nullptr;
     SettingsContext* context = nullptr;
 };

@@ -1,6 +1,8 @@
 // Settings files of a context on a printer of the bundled model: a plain save (one section built in
 // memory and one rewrite, plus the lock lines and the transfer file), the item loop's read of that
 // file (one pass with a cursor), and a plain restore with the settings derived again.
+#include "demo_machine.h"
+
 #include "platform/machine.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
@@ -27,24 +29,10 @@ constexpr char16_t kItemsFile[] = u"C:\\_gryn\\items.vst";
 // A temporary machine with one printer on the bundled model, run as its administrator, with a
 // context and a plain settings file saved from it. Made once for the process.
 struct BenchMachine {
-    BenchMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
-        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Bench Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
+    BenchMachine() : demo(gryn::demo::DemoPrinter{.name = u"Bench Printer"}) {
         gryn::machine::SetProcessIdentity(u"admin", true);
         CreateDirectoryW(u"C:\\_gryn", nullptr);
-        OpenPrinterW(u"Bench Printer", &printer, nullptr);
+        printer = demo.Open();
         EngineProcessAttach();
         // The registry store compares a hive written within the last two seconds byte by byte on
         // every read; let the freshly installed machine settle first, as a real one has.
@@ -58,10 +46,8 @@ struct BenchMachine {
         EngineProcessDetach();
         ClosePrinter(printer);
         gryn::machine::ClearProcessIdentity();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
-    std::string root;
+    gryn::demo::DemoMachine demo;
     HANDLE printer = nullptr;
     SettingsContext* context = nullptr;
 };

@@ -4,10 +4,8 @@
 // success word) it answers, then as many bytes as the size says (fewer when the input ends). The
 // readers run on one settings context; afterwards every text device item must be terminated and
 // the custom media count must stay within its slots.
-#include "platform/machine.h"
-#include "platform/winspool.h"
-#include "settings/core/context_api.h"
-#include "settings/engine/engine_start.h"
+#include "fuzz_context.h"
+
 #include "settings/core/field_dictionary.h"
 #include "settings/store/device/custom_media.h"
 #include "settings/store/device/device_items.h"
@@ -16,51 +14,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct FuzzMachine {
-    FuzzMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-fuzz-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
-        gryn::machine::SetProcessIdentity(u"fuzz", true);
-        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Fuzz Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
-        OpenPrinterW(u"Fuzz Printer", &printer, nullptr);
-        EngineProcessAttach();
-        context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
-    }
-    ~FuzzMachine() {
-        DestroyContextEx(context, kReleaseDestroy);
-        EngineProcessDetach();
-        ClosePrinter(printer);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
-    HANDLE printer = nullptr;
-    SettingsContext* context = nullptr;
-};
-
-FuzzMachine& Machine() {
-    static FuzzMachine machine;
-    return machine;
+// The demo printer and a context of it (mode 0), run as the machine's administrator, for the
+// process.
+gryn::fuzz::FuzzContext& Fuzz() {
+    static gryn::fuzz::FuzzContext fuzz({.administrator = true, .createFlags = 0});
+    return fuzz;
 }
 
 // The input being answered from.
@@ -152,18 +114,21 @@ void CheckTexts(SettingsContext* c) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzMachine& m = Machine();
-    if (!m.context) {
+    gryn::fuzz::FuzzContext& fuzz = Fuzz();
+    SettingsContext* context = fuzz.Context();
+    if (!context) {
         return 0;
     }
+    // What a query stores (printer data) stays in memory and goes with the input.
+    const gryn::fuzz::DroppedStoreWrites dropped;
     g_data = data;
     g_size = size;
     g_hasPending = false;
-    BidiSession session{&kTable, nullptr, nullptr, m.context};
+    BidiSession session{&kTable, nullptr, nullptr, context};
     ReadDeviceInfo(&session);
     ReadDeviceCustomMedia(&session);
-    CheckTexts(m.context);
-    if (GetItemValue(m.context, 1495) > kCustomMediaSlotCount) {
+    CheckTexts(context);
+    if (GetItemValue(context, 1495) > kCustomMediaSlotCount) {
         __builtin_trap();
     }
     return 0;

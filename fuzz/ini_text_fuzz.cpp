@@ -11,9 +11,11 @@
 
 namespace {
 
-// Lines and keys looked at per input, to keep one run short.
-constexpr int kMaxSections = 16;
-constexpr int kMaxKeys = 64;
+// Lines and keys looked at per input, to keep one run short: every lookup of a key that is not
+// next after the cursor scans the section, so the work grows with sections times keys times the
+// text's size.
+constexpr int kMaxSections = 8;
+constexpr int kMaxKeys = 16;
 constexpr std::size_t kMaxNameBytes = 40;
 
 // The bytes of a name as UTF-16 (one unit per byte).

@@ -1,12 +1,12 @@
 // Seeds for the compiled-model fuzzer: each description named on the command line compiled into
 // a block, written unrelocated into the output folder as <name>.img.
-#include "platform/machine.h"
+#include "demo_machine.h"
+
 #include "settings/core/environment.h"
 #include "settings/model/desc_reader.h"
 #include "settings/model/image_internal.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,13 +19,11 @@ int main(int argc, char** argv) {
     }
     // Parsing converts texts with the machine's code page: a throw-away machine provides it.
     namespace fs = std::filesystem;
-    std::string root = (fs::temp_directory_path() / "gryn-seed-XXXXXX").string();
-    if (!::mkdtemp(root.data()) || !gryn::machine::Create(root)) {
-        std::fprintf(stderr, "model_image_seed: cannot make a machine\n");
+    const gryn::demo::TempMachine machine;
+    if (!machine.Error().empty()) {
+        std::fprintf(stderr, "model_image_seed: %s\n", machine.Error().c_str());
         return 1;
     }
-    ::setenv("GRYN_MACHINE", root.c_str(), 1);
-    gryn::machine::Reload();
     int failures = 0;
     for (int i = 2; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
@@ -42,7 +40,5 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(block), block->header.totalSize);
         FreeGlobal(block);
     }
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return failures ? 1 : 0;
 }

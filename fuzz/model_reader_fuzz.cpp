@@ -2,6 +2,8 @@
 // bytes are parsed as a description; a parse that succeeds is dumped, compiled and relocated, and
 // the model is given to a printer (made once per process) whose context is then created and has
 // every item of the model set through the rules, as a user would set them one after the other.
+#include "demo_machine.h"
+
 #include "platform/machine.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
@@ -38,35 +40,23 @@ constexpr int kMostOptions = 64;
 // takes the place of the printer's in the process's list of loaded models, so that contexts are
 // made of it without its being written as a file.
 struct FuzzMachine {
-    FuzzMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-fuzz-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
+    FuzzMachine() : machine(DemoPrinterWithoutLibraries()) {
         std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV172.ini", driver + "/PRNDV172.ini");
         // The UI resource libraries: a context loads its library once; a missing one would be
         // looked for again at every text the defaults take from it. They stay loaded for the
         // process, so that a context's freeing them does not unload them (and their coverage
         // counters, which the fuzzer goes on clearing, with them).
         for (const char* library : {"PRNUI1us", "PRNUI1gm", "PRNCM150"}) {
-            fs::copy_file(std::string(GRYN_LIB_DIR) + "/" + library + ".so", driver + "/" + library + ".so");
+            std::error_code ec;
+            fs::copy_file(gryn::demo::LibraryFolder() / (std::string(library) + ".so"),
+                          driver + "/" + library + ".so", ec);
             std::u16string path = gryn::machine::DriverFolder();
             for (const char* c = library; *c; ++c) {
                 path += static_cast<char16_t>(*c);
             }
             libraries.push_back(LoadLibraryW((path + u".DLL").c_str()));
         }
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Fuzz Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
-        OpenPrinterW(u"Fuzz Printer", &printer, nullptr);
+        printer = machine.Open();
         for (HMODULE library : libraries) {
             if (!library) {
                 std::abort();
@@ -85,10 +75,15 @@ struct FuzzMachine {
                 FreeLibrary(library);
             }
         }
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
-    std::string root;
+    // The demo printer without the stand-in libraries the engine loads and unloads itself (they
+    // would take their coverage counters with them); the UI resource libraries are kept above.
+    static gryn::demo::DemoPrinter DemoPrinterWithoutLibraries() {
+        gryn::demo::DemoPrinter demo{.name = u"Fuzz Printer"};
+        demo.standInLibraries = false;
+        return demo;
+    }
+    gryn::demo::DemoMachine machine;
     HANDLE printer = nullptr;
     LPWSTR dataPath = nullptr;
     std::vector<HMODULE> libraries;

@@ -7,10 +7,10 @@
 // bytes) and "CustomMediaData"; 4 the rest is the lock values, each a length byte and its bytes,
 // loaded with every lock on. After each read the font items must agree with their blocks, every
 // loaded name and text must be terminated, and the custom media count must stay within its slots.
+#include "fuzz_context.h"
+
 #include "platform/machine.h"
 #include "platform/winspool.h"
-#include "settings/core/context_api.h"
-#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/paths.h"
@@ -23,57 +23,27 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct FuzzMachine {
-    FuzzMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-fuzz-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
-        gryn::machine::SetProcessIdentity(u"fuzz", true);
-        std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"));
-        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", driver + "/PRNDV171.GRD");
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Fuzz Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
-        OpenPrinterW(u"Fuzz Printer", &printer, nullptr);
-        EngineProcessAttach();
-        context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+// The demo printer and a context of it (mode 0), run as the machine's administrator, for the
+// process; the host path of the printer's common INI.
+struct StoredDeviceDataFuzz {
+    StoredDeviceDataFuzz() {
         WCHAR path[kPathChars] = {};
-        if (context && CommonIniPath(context, path, kPathChars)) {
+        if (fuzz.Ready() && CommonIniPath(fuzz.Context(), path, kPathChars)) {
             commonIni = gryn::machine::HostPath(path);
         }
     }
-    ~FuzzMachine() {
-        DestroyContextEx(context, kReleaseDestroy);
-        EngineProcessDetach();
-        ClosePrinter(printer);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
+    gryn::fuzz::FuzzContext fuzz{{.administrator = true, .sharedDataFolder = true, .createFlags = 0}};
     std::string commonIni;
-    HANDLE printer = nullptr;
-    SettingsContext* context = nullptr;
 };
 
-FuzzMachine& Machine() {
-    static FuzzMachine machine;
-    return machine;
+StoredDeviceDataFuzz& Fuzz() {
+    static StoredDeviceDataFuzz fuzz;
+    return fuzz;
 }
 
 void Put(HANDLE printer, LPCWSTR name, const std::uint8_t* data, std::size_t size) {
@@ -151,16 +121,20 @@ void FuzzLockValues(HANDLE printer, SettingsContext* c, const std::uint8_t* data
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzMachine& machine = Machine();
-    SettingsContext* c = machine.context;
-    if (!c || !c->image || size == 0) {
+    StoredDeviceDataFuzz& fuzz = Fuzz();
+    if (!fuzz.fuzz.Ready() || size == 0) {
         return 0;
     }
+    SettingsContext* c = fuzz.fuzz.Context();
+    const HANDLE printer = fuzz.fuzz.Printer();
+    // The printer data an input writes stays in memory and goes with it. The context keeps what
+    // the last input loaded: each load replaces the blocks the image names.
+    const gryn::fuzz::DroppedStoreWrites dropped;
     const std::uint8_t* rest = data + 1;
     const std::size_t restSize = size - 1;
     switch (data[0] % 5) {
     case 0: {
-        std::ofstream(machine.commonIni, std::ios::binary | std::ios::trunc)
+        std::ofstream(fuzz.commonIni, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(rest), static_cast<std::streamsize>(restSize));
         ReloadBidiSettings(c);
         for (std::uint16_t id : {10271, 10272, 10274}) {
@@ -173,30 +147,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 1:
-        Put(machine.printer, u"DeviceFontNum", rest, restSize < 2 ? restSize : 2);
+        Put(printer, u"DeviceFontNum", rest, restSize < 2 ? restSize : 2);
         if (restSize > 2) {
-            Put(machine.printer, u"DeviceFont", rest + 2, restSize - 2);
+            Put(printer, u"DeviceFont", rest + 2, restSize - 2);
         }
-        LoadDeviceFonts(machine.printer, c);
+        LoadDeviceFonts(printer, c);
         break;
     case 3:
-        FuzzCustomMedia(machine.printer, c, rest, restSize);
+        FuzzCustomMedia(printer, c, rest, restSize);
         break;
     case 4:
-        FuzzLockValues(machine.printer, c, rest, restSize);
+        FuzzLockValues(printer, c, rest, restSize);
         break;
     default: {
-        Put(machine.printer, u"FontTableNum", rest, restSize < 2 ? restSize : 2);
+        Put(printer, u"FontTableNum", rest, restSize < 2 ? restSize : 2);
         std::size_t at = 2;
         // Names in turn: the TrueType name of pair 1, its printer font name, then pair 2, ...
         for (int i = 0; at < restSize && i < 16; ++i) {
             const std::size_t n = restSize - at < 64 ? restSize - at : 64;
             const std::u16string name = std::u16string(i % 2 ? u"DevFontTable" : u"TTFontTable") +
                                         static_cast<char16_t>(u'1' + i / 2);
-            Put(machine.printer, name.c_str(), rest + at, n);
+            Put(printer, name.c_str(), rest + at, n);
             at += n;
         }
-        LoadFontTable(machine.printer, c);
+        LoadFontTable(printer, c);
         break;
     }
     }

@@ -5,10 +5,9 @@
 // bundled model with the condition item of users' files appended; the context is made once per
 // process and its image put back before each input. A merge must leave the settings as they were,
 // and the preset list never grows beyond 16 entries.
+#include "fuzz_context.h"
+
 #include "platform/machine.h"
-#include "platform/winspool.h"
-#include "settings/core/context_api.h"
-#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
@@ -19,15 +18,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,65 +31,45 @@ constexpr char16_t kList[] = u"C:\\_gryn\\fuzzlist.ini";
 constexpr std::uint16_t kTintBlockUi = 540;
 constexpr std::uint16_t kFontTables[] = {10005, 10007, 10009, 10011};
 
-std::string HostText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+// The item whose options the "condition" rules of users' settings files name (as the tests'
+// fixture models/condition_option.grd appends it): each option is disabled while an option of the
+// printer is missing.
+constexpr char kConditionItem[] = R"(
+*OpenUI *VPD_ConditionOption: PickOne
+*DefaultVPD_ConditionOption: IDS_PAPERSIZE_A3
+*VPD_ConditionOption IDS_PAPERSIZE_A3: ""
+*VPD_ConditionOption IDS_PAPERSIZE_A4: ""
+*VPD_ConditionOption IDS_PAPERSIZE_A5: ""
+*CloseUI: *VPD_ConditionOption
+*Item 30=ConditionChoices: {
+    {IDS_PAPERSIZE_A3 HddMissing NULL NULL}
+    {IDS_PAPERSIZE_A4 DuplexUnitMissing NULL NULL}
+    {IDS_PAPERSIZE_A5 FinisherMissing NULL NULL}
 }
+*Exclusive: {VPD_ConditionOption NULL NULL ConditionChoices NULL NULL NULL NULL}
+)";
 
-// A temporary machine with one printer on the bundled model (with the condition item) and a
-// context of it, for the process; two package files the fuzzed lists may name.
-struct FuzzMachine {
-    FuzzMachine() {
-        std::string tmpl = (fs::temp_directory_path() / "gryn-fuzz-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        gryn::machine::Create(root);
-        ::setenv("GRYN_MACHINE", root.c_str(), 1);
-        gryn::machine::Reload();
-        const std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
-        fs::create_directories(driver);
-        std::ofstream(driver + "/PRNDV171.GRD", std::ios::binary)
-            << HostText(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD")
-            << HostText(std::string(GRYN_FIXTURE_DIR) + "/models/condition_option.grd");
-        std::ofstream(driver + "/user0001.vsd", std::ios::binary) << "[us]\r\nsetname=One\r\ndmCopies=2\r\n";
-        std::ofstream(driver + "/user0002.vsd", std::ios::binary)
-            << "[us]\r\nsetname=Two\r\n[condition]\r\nConditionOption0_0=IDS_PAPERSIZE_A3\r\n";
-        fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"));
-        file = gryn::machine::HostPath(kFile);
-        list = gryn::machine::HostPath(kList);
-        gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Fuzz Printer";
-        setup.driverName = u"KESMO tallix Pro Q710 GRYN";
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.dataFile = u"PRNDV171.GRD";
-        gryn::machine::InstallPrinter(setup);
-        OpenPrinterW(u"Fuzz Printer", &printer, nullptr);
-        EngineProcessAttach();
-        context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
-        if (context && context->image) {
-            pristine = *context->image;
-            IniWriteString(u"Fuzz Printer", u"DefaultVst", kList, IniPathOf(context));
+// The demo printer with the condition item and a context of it, for the process; two package
+// files the fuzzed lists may name, and the host paths of the fuzzed files.
+struct UserSettingsFuzz {
+    UserSettingsFuzz() {
+        if (fuzz.Ready()) {
+            IniWriteString(u"Fuzz Printer", u"DefaultVst", kList, IniPathOf(fuzz.Context()));
         }
     }
-    ~FuzzMachine() {
-        DestroyContextEx(context, kReleaseDestroy);
-        EngineProcessDetach();
-        ClosePrinter(printer);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
-    std::string file;
-    std::string list;
-    HANDLE printer = nullptr;
-    SettingsContext* context = nullptr;
-    SettingsImage pristine{};
+    gryn::fuzz::FuzzContext fuzz{
+        {.printer = {.name = u"Fuzz Printer", .modelAppendix = kConditionItem},
+         .sharedDataFolder = true,
+         .driverFiles = {{"user0001.vsd", "[us]\r\nsetname=One\r\ndmCopies=2\r\n"},
+                         {"user0002.vsd",
+                          "[us]\r\nsetname=Two\r\n[condition]\r\nConditionOption0_0=IDS_PAPERSIZE_A3\r\n"}}}};
+    std::string file = gryn::machine::HostPath(kFile);
+    std::string list = gryn::machine::HostPath(kList);
 };
 
-FuzzMachine& Machine() {
-    static FuzzMachine machine;
-    return machine;
+UserSettingsFuzz& Fuzz() {
+    static UserSettingsFuzz fuzz;
+    return fuzz;
 }
 
 // The image without the font-table places, which an undo frame hands back as other handles.
@@ -143,15 +117,15 @@ void FuzzDefaultList(SettingsContext* context, std::uint8_t use) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzMachine& machine = Machine();
-    SettingsContext* context = machine.context;
-    if (!context || !context->image || size < 1) {
+    UserSettingsFuzz& fuzz = Fuzz();
+    if (!fuzz.fuzz.Ready() || size < 1) {
         return 0;
     }
-    *context->image = machine.pristine;
+    SettingsContext* context = fuzz.fuzz.Context();
+    fuzz.fuzz.Reset();
     const bool listInput = (data[0] & 0x80) != 0;
     {
-        std::ofstream out(listInput ? machine.list : machine.file, std::ios::binary | std::ios::trunc);
+        std::ofstream out(listInput ? fuzz.list : fuzz.file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     // Condition lines on their own, as the evaluator reads them.

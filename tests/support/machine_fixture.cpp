@@ -3,7 +3,6 @@
 
 #include "platform/winspool.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -33,26 +32,8 @@ std::string BuiltLibraryDir() {
 }
 
 TempMachine::TempMachine() {
-    std::string tmpl = (fs::temp_directory_path() / "gryn-machine-XXXXXX").string();
-    char* made = ::mkdtemp(tmpl.data());
-    if (!made) {
-        ADD_FAILURE() << "cannot make a temporary machine folder";
-        return;
-    }
-    root_ = made;
-    if (!gryn::machine::Create(root_)) {
-        ADD_FAILURE() << "cannot create the machine in " << root_;
-    }
-    ::setenv("GRYN_MACHINE", root_.c_str(), 1);
-    gryn::machine::Reload();
-}
-
-TempMachine::~TempMachine() {
-    ::unsetenv("GRYN_MACHINE");
-    gryn::machine::Reload();
-    std::error_code ec;
-    if (!root_.empty() && std::getenv("GRYN_KEEP_MACHINE") == nullptr) {
-        fs::remove_all(root_, ec);
+    if (!Error().empty()) {
+        ADD_FAILURE() << Error();
     }
 }
 
@@ -85,28 +66,12 @@ bool TempMachine::WriteHostFile(const std::string& hostPath, const std::string& 
 }
 
 PrinterMachine::PrinterMachine(TestPrinter printer) : printer_(std::move(printer)) {
-    gryn::machine::PrinterSetup setup;
-    setup.printerName = printer_.name;
-    setup.driverName = printer_.driverName;
-    setup.driverFile = u"PRNDV100.DLL";
-    setup.configFile = u"PRNDV130.DLL";
-    setup.dataFile = printer_.dataFile;
-    setup.helpFile = u"PRNDV1us.chm";
-    EXPECT_TRUE(gryn::machine::InstallPrinter(setup)) << "cannot install the test printer";
-    std::u16string driverFolder = gryn::machine::DriverFolder();
-    EXPECT_TRUE(CopyLibrary("PRNCM150.so", driverFolder));
-    EXPECT_TRUE(CopyLibrary("PRNUI1us.so", driverFolder));
-    EXPECT_TRUE(CopyLibrary("PRNUI1gm.so", driverFolder));
-    EXPECT_TRUE(CopyLibrary("UserEnv.so", u"C:\\Windows\\system32"));
-    EXPECT_TRUE(CopyLibrary("VAVOVad.so", u"C:\\Windows\\system32"));
-    // The bundled example model is the printer's data file, with its model INI beside it.
-    std::error_code ec;
-    fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD", Host(driverFolder + printer_.dataFile),
-                  fs::copy_options::overwrite_existing, ec);
-    EXPECT_FALSE(ec) << "cannot install the example model";
-    fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV172.ini", Host(driverFolder + u"PRNDV172.ini"),
-                  fs::copy_options::overwrite_existing, ec);
-    EXPECT_FALSE(ec) << "cannot install the model INI";
+    const fs::path data = gryn::demo::FindDataFolder();
+    if (data.empty()) {
+        ADD_FAILURE() << "cannot find the bundled model beside the test program";
+        return;
+    }
+    EXPECT_EQ(gryn::demo::InstallDemoPrinter(printer_, data, BuiltLibraryDir()), "");
 }
 
 HANDLE PrinterMachine::Open() const {

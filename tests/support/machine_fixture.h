@@ -1,6 +1,8 @@
 // Test helper: a fresh machine root per test, optionally with one printer installed.
 #pragma once
 
+#include "demo_machine.h"
+
 #include "platform/machine.h"
 #include "platform/wintypes.h"
 
@@ -11,14 +13,10 @@ namespace gryn::test {
 
 // A fresh machine in a new temporary folder, named by GRYN_MACHINE while the object lives.
 // The folder is removed afterwards.
-class TempMachine {
+class TempMachine : public gryn::demo::TempMachine {
   public:
     TempMachine();
-    ~TempMachine();
-    TempMachine(const TempMachine&) = delete;
-    TempMachine& operator=(const TempMachine&) = delete;
 
-    const std::string& Root() const { return root_; }
     // The host path of a Windows path of this machine.
     std::string Host(const std::u16string& windowsPath) const;
     // Changes a machine setting (and reloads).
@@ -27,19 +25,12 @@ class TempMachine {
     bool CopyLibrary(const std::string& soName, const std::u16string& windowsFolder);
     // Writes a host file (parents made) from bytes.
     bool WriteHostFile(const std::string& hostPath, const std::string& bytes);
-
-  private:
-    std::string root_;
 };
 
 // The printer every test machine gets by default.
-struct TestPrinter {
-    std::u16string name = u"GRYN Test Printer";
-    std::u16string driverName = u"KESMO tallix Pro Q710 GRYN";
-    std::u16string dataFile = u"PRNDV171.GRD";
-};
+using TestPrinter = gryn::demo::DemoPrinter;
 
-// A fresh machine with one printer installed: driver folder
+// A fresh machine with one demo printer installed (gryn::demo::InstallDemoPrinter): driver folder
 // "C:\Windows\system32\spool\drivers\x64\3\" holding the bundled example model as the data
 // file, its model INI and the stand-in libraries (the UI resource libraries PRNUI1us and
 // PRNUI1gm among them); "UserEnv" and "VAVOVad" in the system folder. The test runs as a plain

@@ -24,9 +24,11 @@ struct HostRun {
 
 // Runs the host; its error output joins the output when asked for, else it is dropped. The
 // environment assignments, when given, go to the host's process only.
-HostRun RunHost(const std::string& arguments, bool withErrors = false, const std::string& environment = "") {
-    std::string command = (environment.empty() ? "" : environment + " ") + std::string(GRYN_HOST) + " " +
-                          arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+// The program may be another copy of the host.
+HostRun RunHost(const std::string& arguments, bool withErrors = false, const std::string& environment = "",
+                const std::string& program = GRYN_HOST) {
+    std::string command = (environment.empty() ? "" : environment + " ") + program + " " + arguments +
+                          (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -131,6 +133,67 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
 // Only the user who creates a machine becomes its administrator: a plain user of an existing
 // machine cannot install a printer on it (nor make himself administrator by trying), and the
 // machine is left exactly as it was.
+// A copy of the built host in another folder, its libraries in the lib folder beside its bin
+// folder, finds the bundled model and the demo device in its share folder, beside itself or in the
+// folder named by --data, and says so when none holds them. Each place gets a marked copy of the
+// model so that the test sees which one was installed.
+TEST(HostInstallTest, ACopiedHostFindsItsModelInItsShareFolderBesideItselfOrByOption) {
+    namespace fs = std::filesystem;
+    gryn::test::TempMachine scratch;
+    const fs::path app = fs::path(scratch.Root()) / "app";
+    fs::create_directories(app / "bin");
+    fs::create_directories(app / "lib");
+    fs::copy_file(GRYN_HOST, app / "bin" / "grynhost");
+    for (const fs::directory_entry& library : fs::directory_iterator(gryn::test::BuiltLibraryDir())) {
+        fs::create_symlink(library.path(), app / "lib" / library.path().filename());
+    }
+    const std::string host = (app / "bin" / "grynhost").string();
+    const std::string model = ReadFile(std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD");
+    ASSERT_FALSE(model.empty());
+    auto stage = [&](const fs::path& folder, const std::string& mark) {
+        ASSERT_TRUE(scratch.WriteHostFile((folder / "PRNDV171.GRD").string(), model + "*% " + mark + "\n"));
+        fs::copy_file(std::string(GRYN_MODELS_DIR) + "/PRNDV172.ini", folder / "PRNDV172.ini");
+        fs::copy_file(std::string(GRYN_DEMO_DEVICE), folder / "pv4man64.txt");
+    };
+    auto installedModel = [&](const std::string& machine) {
+        return ReadFile(machine + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV171.GRD");
+    };
+
+    // Nothing beside the copy: a clear failure, and no machine made.
+    HostRun none = RunHost("install --machine " + scratch.Root() + "/m0", true, "", host);
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.out.find("cannot find the bundled model PRNDV171.GRD"), std::string::npos) << none.out;
+    EXPECT_FALSE(fs::exists(scratch.Root() + "/m0"));
+
+    const struct {
+        const char* folder; // of the staged files, under the scratch root
+        const char* option; // "--data" names the folder
+        const char* mark;
+    } places[] = {{"app/share/gryn", "", "share"}, {"app/bin", "", "beside"}, {"data", "--data", "option"}};
+    int n = 0;
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.mark);
+        fs::create_directories(fs::path(scratch.Root()) / place.folder);
+        stage(fs::path(scratch.Root()) / place.folder, place.mark);
+        const std::string machine = scratch.Root() + "/m" + std::to_string(++n);
+        const std::string option =
+            *place.option ? std::string(" --data ") + scratch.Root() + "/" + place.folder : "";
+        HostRun install = RunHost("install --machine " + machine + option, true, "", host);
+        ASSERT_EQ(install.status, 0) << install.out;
+        EXPECT_EQ(installedModel(machine), model + "*% " + place.mark + "\n");
+        EXPECT_TRUE(fs::exists(machine + "/pv4man64.txt"));
+        HostRun settings =
+            RunHost("settings --machine " + machine + " --printer \"GRYN Demo\"", true, "", host);
+        EXPECT_EQ(settings.status, 0) << settings.out;
+    }
+
+    // A folder named by --data that lacks the model is refused, though others hold it.
+    HostRun wrong =
+        RunHost("install --machine " + scratch.Root() + "/m9 --data " + scratch.Root(), true, "", host);
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_NE(wrong.out.find("does not hold the bundled model"), std::string::npos) << wrong.out;
+}
+
 TEST(HostSettingsTest, InstallOnAnExistingMachineTakesAnAdministrator) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";

@@ -1,7 +1,7 @@
 // Process environment: library locks, the global mutex across processes, printer facts and the
 // operating-system, terminal-server and administrator tests.
 #include "child_process.h"
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"

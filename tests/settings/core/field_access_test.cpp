@@ -2,7 +2,7 @@
 // value maps and the change flags.
 #include "settings/core/field_dictionary.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winmodule.h"

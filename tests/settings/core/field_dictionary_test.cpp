@@ -1,7 +1,7 @@
 // Field dictionary: the invariants of the static table, its run-time copies and the lookups.
 #include "settings/core/field_dictionary.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "settings/core/name_tables.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The cached field readers: which field each reader reads, the slot filled at the first read and
 // used afterwards, values written in between, the tray-5 readers by model kind, and the finisher
 // option groups.
-#include "context_shell.h"
+#include "context_fixture.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/field_readers.h"

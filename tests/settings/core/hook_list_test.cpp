@@ -2,7 +2,7 @@
 // commands and events in table order, running short of memory, and the two bit tests.
 #include "settings/core/hook_list.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 
 #include "settings/core/context_internal.h"
 #include "settings/core/feature_bits.h"

@@ -1,5 +1,5 @@
 // The settings image: sizes, areas, work bytes and private words.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/core/field_dictionary.h"

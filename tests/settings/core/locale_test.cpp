@@ -3,7 +3,7 @@
 // font name.
 #include "settings/core/locale.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/machine.h"

@@ -1,5 +1,5 @@
 // Lookups of property pages and their controls.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/core/name_tables.h"

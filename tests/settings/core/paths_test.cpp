@@ -1,5 +1,5 @@
 // Paths: directory joins, path forms, data folders and the names bound to a context.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"

@@ -1,6 +1,6 @@
 // The print-notification capability read through the stand-in library VAVOVad of the system
 // folder, which answers from the machine settings.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

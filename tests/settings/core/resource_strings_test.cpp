@@ -4,7 +4,7 @@
 // number and bitmap helpers.
 #include "settings/core/resource_strings.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/machine.h"

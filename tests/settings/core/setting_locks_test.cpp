@@ -1,5 +1,5 @@
 // The setting-lock tests.
-#include "context_shell.h"
+#include "context_fixture.h"
 
 #include "settings/core/setting_locks.h"
 

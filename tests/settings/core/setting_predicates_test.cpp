@@ -1,6 +1,6 @@
 // Shared setting predicates: the tray-field set, typed characters, UI node queries, the chapter
 // limits of the settings INI and the chapter-limits notification.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winfile.h"

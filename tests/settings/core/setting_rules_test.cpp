@@ -1,5 +1,5 @@
 // Small settings rules: units, locale paper, output paper, balance macro, model code, charsets.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winfile.h"

@@ -2,7 +2,7 @@
 // hands the image, its scope, and the contexts it cannot keep or put back.
 #include "settings/core/settings_snapshot.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 
 #include "settings/core/font_blocks.h"
 #include "settings/core/undo_stack.h"

@@ -2,7 +2,7 @@
 // sends, the font blocks its levels own) and the snapshots of the field dictionary.
 #include "settings/core/undo_stack.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

@@ -1,5 +1,5 @@
 // Display units and device lengths, user size limits and the sort-type predicate.
-#include "context_shell.h"
+#include "context_fixture.h"
 
 #include "settings/model/paper_geometry.h"
 #include "settings/model/allowed_values.h"

@@ -3,7 +3,7 @@
 // the order of its steps.
 #include "settings/engine/devmode_family.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winreg.h"

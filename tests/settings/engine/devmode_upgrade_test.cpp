@@ -3,7 +3,7 @@
 // devmodes refused without harm.
 #include "settings/engine/devmode_upgrade.h"
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

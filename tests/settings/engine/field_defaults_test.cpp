@@ -1,6 +1,6 @@
 // The field default table, its handlers (called directly, as the fix-up walk calls them) and the
 // fix-up walk over the bundled example model.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

@@ -1,7 +1,7 @@
 // Hostile public members of a devmode, whatever road the devmode comes by: the printer's default
 // devmode taken into a new context, a caller's devmode merged, a settings file restored, the
 // default section read. Each refused member falls back to its default; the others stay.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winreg.h"

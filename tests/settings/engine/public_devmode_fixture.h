@@ -3,7 +3,7 @@
 // module that records the events and commands the engine sends it.
 #pragma once
 
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/core/context_api.h"

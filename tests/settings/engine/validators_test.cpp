@@ -1,6 +1,6 @@
 // Field value validators, their repairs, the member validators and the paper-size predicates, on
 // the bundled example model, on hand-built entries and on a context without a model.
-#include "context_shell.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

@@ -1,8 +1,8 @@
 // The allowed values and value names of the driver API's variables on the example model: offer
 // conditions, lock rules, the N-up kind lock, the caller's buffers, the sort types the core asks
 // about, and the trial of a value, which leaves the whole settings state as it found it.
-#include "propagation_test_support.h"
-#include "settings_state_support.h"
+#include "propagation_fixture.h"
+#include "settings_state_fixture.h"
 
 #include "settings/core/setting_locks.h"
 #include "settings/core/units.h"

@@ -1,7 +1,7 @@
 // Capabilities in the device-capability formats: the example model's papers, trays and
 // resolutions as tables, the number and range answers, bounded name slots and outputs, and
 // queries that leave the settings as they found them.
-#include "propagation_test_support.h"
+#include "propagation_fixture.h"
 
 #include "platform/winfile.h"
 #include "settings/engine/engine_start.h"

@@ -1,6 +1,6 @@
 // The change checks on the example model and on hand-made entries: option lists, ranges, rules,
 // the guards of the function switches, the pass-through values and the N-up adjustment.
-#include "propagation_test_support.h"
+#include "propagation_fixture.h"
 
 #include "settings/engine/validators.h"
 #include "settings/model/rule_eval.h"

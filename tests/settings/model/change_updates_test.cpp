@@ -1,8 +1,8 @@
 // The settings a change carries along, on the example model: paper geometry of the input and
 // output paper, user sizes and the oversize limit, resolution fields, scale, public duplex and
 // media type, the user macro's quality set and the transact refresh.
-#include "propagation_test_support.h"
-#include "settings_state_support.h"
+#include "propagation_fixture.h"
+#include "settings_state_fixture.h"
 
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/core/paths.h"

@@ -1,6 +1,6 @@
 // The command statements and the command language: command strings, option commands, and the
 // blocks of command groups with their Command, ElseIf, Else and Type lines.
-#include "rule_test_support.h"
+#include "rule_fixture.h"
 
 #include "settings/core/environment.h"
 

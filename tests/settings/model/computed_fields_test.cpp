@@ -1,6 +1,6 @@
 // The computed rule fields on the example model: the sheet orientation, the finisher judgements
 // of each family, the tray and paper matches, the insert-tray papers and the paper classes.
-#include "computed_test_support.h"
+#include "computed_fixture.h"
 
 #include "settings/core/field_readers.h"
 #include "settings/model/rule_eval.h"

@@ -1,7 +1,7 @@
 // The computed rule fields as the example model's rules use them: every field is a question that
 // leaves the settings as it found them, and the finisher's paper fields decide whether stapling
 // and punching are offered.
-#include "computed_test_support.h"
+#include "computed_fixture.h"
 
 #include "settings/model/rule_eval.h"
 

@@ -1,6 +1,6 @@
 // Condition chains on the example model: AND-groups, alternatives and clauses, the mapped form
 // that tests the support fields in place of the installed options, and the driver's own chains.
-#include "propagation_test_support.h"
+#include "propagation_fixture.h"
 
 #include "settings/core/pjl_tables.h"
 #include "settings/model/cond_chains.h"

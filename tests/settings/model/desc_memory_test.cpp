@@ -1,6 +1,6 @@
 // Memory of a parse: every allocation failing in turn gives no model and leaks nothing, every
 // record kind the context can hold is freed once, and hostile texts never crash the reader.
-#include "desc_test_util.h"
+#include "desc_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"

@@ -1,6 +1,6 @@
 // The statement reader: statement syntax, value nesting, buffer growth and limits, double-byte
 // code pages, the value readers and DecodeQuoted, files and FileVersion.
-#include "desc_test_util.h"
+#include "desc_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"

@@ -1,6 +1,6 @@
 // The feed orientation the installed finisher needs, on the example model, and the two computed
 // fields that ask it.
-#include "computed_test_support.h"
+#include "computed_fixture.h"
 
 #include "settings/model/feed_orientation.h"
 

@@ -1,6 +1,6 @@
 // The finisher families' paper lists on the example model: staple and punch papers with and
 // without the extra sizes, the short-edge punch lists and the long papers.
-#include "propagation_test_support.h"
+#include "propagation_fixture.h"
 
 #include "settings/core/field_readers.h"
 #include "settings/model/finisher_papers.h"

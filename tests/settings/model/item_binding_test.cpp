@@ -1,7 +1,7 @@
 // Items bound to fields of another type: the reader drops them with a warning, a compiled block
 // that carries one is refused, and contexts of a model that had one are made as of any other.
-#include "desc_test_util.h"
-#include "image_test_util.h"
+#include "desc_fixture.h"
+#include "image_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

@@ -1,6 +1,6 @@
 // Hostile descriptions: truncated, random and oversized inputs never crash the reader or the
 // compilers; they give a failed parse or drop the statements they break.
-#include "desc_test_util.h"
+#include "desc_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/model/desc_reader.h"

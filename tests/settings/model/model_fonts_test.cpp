@@ -2,7 +2,7 @@
 // headers for long names, flagged FontTbl entries and empty lists.
 #include "settings/model/model_fonts.h"
 
-#include "propagation_test_support.h"
+#include "propagation_fixture.h"
 
 #include "settings/core/environment.h"
 #include "settings/model/model_image.h"

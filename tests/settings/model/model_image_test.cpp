@@ -1,6 +1,6 @@
 // The compiled model block: layout of the header and sections, alias entries, shared rule lists,
 // font lists, the bundled model read back through the block, and damaged blocks refused.
-#include "image_test_util.h"
+#include "image_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/core/name_tables.h"

@@ -1,6 +1,6 @@
 // Paper geometry of the example model: printable areas by resolution and orientation, the
 // extents of the current paper, the output paper and the user sizes, and the paper matched by size.
-#include "propagation_test_support.h"
+#include "propagation_fixture.h"
 
 #include "settings/model/model_image.h"
 #include "settings/model/model_readers.h"

@@ -4,8 +4,8 @@
 // it, with every row's flags, the modified word and the change flags. The one deliberate write of
 // a check, the N-up adjustment of CanSetFieldValue for vdmNUPType, is tested on its own: it
 // writes vdmNUPPOSTKind and vdmNUPType and nothing else.
-#include "propagation_test_support.h"
-#include "settings_state_support.h"
+#include "propagation_fixture.h"
+#include "settings_state_fixture.h"
 
 #include "settings/engine/engine_start.h"
 #include "settings/core/name_tables.h"

@@ -1,7 +1,7 @@
 // The page-size limit of resolutions above 600 dpi on the example model: the page tests, the
 // resolution to force, the administrator's resolution lock, and field 835 as a question that
 // leaves the settings as it found them.
-#include "computed_test_support.h"
+#include "computed_fixture.h"
 
 #include "settings/model/resolution_limit.h"
 #include "settings/model/rule_eval.h"

@@ -1,6 +1,6 @@
 // The rule language: tokens, rule references and names, the Judge compiler and validator, and the
 // list and Exclusive statements.
-#include "rule_test_support.h"
+#include "rule_fixture.h"
 
 #include "settings/core/environment.h"
 

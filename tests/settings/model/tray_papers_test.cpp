@@ -1,7 +1,7 @@
 // Tray paper lookups on the example model: the trays' papers and orientations as the model sets
 // them, automatic selection with locks, the bypass forms, the tray-5 settings by model kind, the
 // machines' paper classes and tray lists, and the bypass tests of the inserts.
-#include "propagation_test_support.h"
+#include "propagation_fixture.h"
 
 #include "settings/core/field_readers.h"
 #include "settings/model/tray_papers.h"

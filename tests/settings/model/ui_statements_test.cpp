@@ -1,6 +1,6 @@
 // UI item statements: OpenUI and UI types, option and Default lines of the open block, IDList,
 // CloseUI defaults, alternative and Identity entries, routing and warnings.
-#include "desc_test_util.h"
+#include "desc_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/model/desc_reader.h"

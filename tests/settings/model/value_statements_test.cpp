@@ -1,6 +1,6 @@
 // Value statements of UI items (NumericValue, StringValue, PageValue, PageMMValue, SlotPaper,
 // TTFS) and the model's font lists (DeviceFonts, FontCartridge).
-#include "desc_test_util.h"
+#include "desc_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/model/desc_reader.h"

@@ -7,7 +7,7 @@
 #include "store_fixture.h"
 
 #include "settings/core/feature_bits.h"
-#include "../core/context_shell.h"
+#include "../core/context_fixture.h"
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/persistent_settings.h"
 

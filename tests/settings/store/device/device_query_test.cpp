@@ -8,7 +8,7 @@
 #include "settings/core/driver_api_block.h"
 #include "settings/core/feature_bits.h"
 #include "settings/core/image.h"
-#include "../core/context_shell.h"
+#include "../core/context_fixture.h"
 #include "settings/store/device/device_info.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/modules/module_chapters.h"

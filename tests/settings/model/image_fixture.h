@@ -2,7 +2,7 @@
 // block, and the bundled model's text.
 #pragma once
 
-#include "desc_test_util.h"
+#include "desc_fixture.h"
 
 #include "settings/core/environment.h"
 #include "settings/model/image_internal.h"

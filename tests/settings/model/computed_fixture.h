@@ -2,7 +2,7 @@
 // and settings written by field id.
 #pragma once
 
-#include "../core/context_shell.h"
+#include "../core/context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"
@@ -12,7 +12,7 @@
 #include "settings/core/image.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/computed_fields.h"
-#include "settings_state_support.h"
+#include "settings_state_fixture.h"
 
 #include <gtest/gtest.h>
 

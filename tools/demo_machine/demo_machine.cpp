@@ -1,0 +1,171 @@
+// The demo machine: a machine root with one printer on the bundled example model.
+#include "demo_machine.h"
+
+#include "platform/machine.h"
+#include "platform/winspool.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace gryn::demo {
+
+namespace {
+
+// Copies a host file into a Windows folder of the machine in use (the folder made as needed).
+bool CopyInto(const fs::path& source, const std::u16string& windowsFolder, const std::string& name) {
+    const std::string folder = gryn::machine::HostPath(windowsFolder);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::copy_file(source, fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool HoldsModel(const fs::path& folder) {
+    std::error_code ec;
+    return !folder.empty() && fs::is_regular_file(folder / kModelFile, ec);
+}
+
+} // namespace
+
+fs::path ProgramFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path();
+}
+
+fs::path LibraryFolder() {
+    return ProgramFolder().parent_path() / "lib";
+}
+
+fs::path FindDataFolder(const fs::path& given) {
+    if (!given.empty()) {
+        return HoldsModel(given) ? given : fs::path();
+    }
+    const fs::path program = ProgramFolder();
+    if (program.empty()) {
+        return {};
+    }
+    for (const fs::path& folder : {program, program.parent_path() / "share" / "gryn"}) {
+        if (HoldsModel(folder)) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataFolder,
+                               const fs::path& libraryFolder) {
+    const std::u16string driverFolder = gryn::machine::DriverFolder();
+    const std::u16string systemFolder = u"C:\\Windows\\system32";
+    // The libraries the engine loads from the driver and system folders.
+    std::vector<std::pair<const char*, std::u16string>> libraries;
+    if (printer.standInLibraries || printer.wholeDriver) {
+        libraries = {{"PRNCM150.so", driverFolder},
+                     {"PRNUI1us.so", driverFolder},
+                     {"PRNUI1gm.so", driverFolder},
+                     {"UserEnv.so", systemFolder},
+                     {"VAVOVad.so", systemFolder}};
+    }
+    if (printer.wholeDriver) {
+        for (const char* file : {"PRNDV100.so", "PRNDV130.so", "PRNDV140.so", "pv4man64.so"}) {
+            libraries.emplace_back(file, driverFolder);
+        }
+    }
+    for (const auto& [file, folder] : libraries) {
+        if (!CopyInto(libraryFolder / file, folder, file)) {
+            return "cannot copy " + (libraryFolder / file).string();
+        }
+    }
+    // The bundled model is the printer's data file (with what the caller appends), its model INI
+    // beside it.
+    const std::string dataPath = gryn::machine::HostPath(driverFolder + printer.dataFile);
+    if (!CopyInto(dataFolder / kModelFile, driverFolder, gryn::machine::Utf8(printer.dataFile)) ||
+        !CopyInto(dataFolder / kModelIniFile, driverFolder, kModelIniFile)) {
+        return "cannot copy the model files from " + dataFolder.string();
+    }
+    if (!printer.modelAppendix.empty()) {
+        std::ofstream out(dataPath, std::ios::binary | std::ios::app);
+        if (!(out << printer.modelAppendix)) {
+            return "cannot append to " + dataPath;
+        }
+    }
+    gryn::machine::PrinterSetup setup;
+    setup.printerName = printer.name;
+    setup.driverName = printer.driverName;
+    setup.driverFile = u"PRNDV100.DLL";
+    setup.configFile = u"PRNDV130.DLL";
+    setup.dataFile = printer.dataFile;
+    setup.helpFile = u"PRNDV1us.chm";
+    if (printer.wholeDriver) {
+        // The bidirectional library's stand-in plays the device file of the machine root; one
+        // already there stays.
+        std::error_code ec;
+        fs::copy_file(dataFolder / kDeviceFile, fs::path(gryn::machine::Root()) / kDeviceFile,
+                      fs::copy_options::skip_existing, ec);
+        if (ec) {
+            return "cannot install the bidirectional library's device from " + dataFolder.string();
+        }
+        setup.attributes = 0x40 | 0x800; // local, bidirectional
+        setup.dependentFiles = std::u16string(u"PRNDV140.DLL") + u'\0' + u"PRNCM150.DLL" + u'\0' +
+                               u"PRNUI1us.DLL" + u'\0' + u"PRNUI1gm.DLL" + u'\0' + u"PRNDV172.ini";
+        // The shared data folder of the driver's settings files, as the driver's installation
+        // makes it.
+        fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"), ec);
+    }
+    if (!gryn::machine::InstallPrinter(setup)) {
+        return "cannot install the printer";
+    }
+    return {};
+}
+
+TempMachine::TempMachine(const fs::path& parent) {
+    std::string pattern =
+        ((parent.empty() ? fs::temp_directory_path() : parent) / "gryn-machine-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        Fail("cannot make a temporary machine folder");
+        return;
+    }
+    root_ = pattern;
+    if (!gryn::machine::Create(root_)) {
+        Fail("cannot create the machine in " + root_);
+    }
+    ::setenv("GRYN_MACHINE", root_.c_str(), 1);
+    gryn::machine::Reload();
+}
+
+TempMachine::~TempMachine() {
+    ::unsetenv("GRYN_MACHINE");
+    gryn::machine::Reload();
+    std::error_code ec;
+    if (!root_.empty() && std::getenv("GRYN_KEEP_MACHINE") == nullptr) {
+        fs::remove_all(root_, ec);
+    }
+}
+
+DemoMachine::DemoMachine(DemoPrinter printer, const fs::path& parent)
+    : TempMachine(parent), printer_(std::move(printer)) {
+    if (!Error().empty()) {
+        return;
+    }
+    const fs::path data = FindDataFolder();
+    if (data.empty()) {
+        Fail("cannot find the bundled model beside " + ProgramFolder().string());
+        return;
+    }
+    const std::string error = InstallDemoPrinter(printer_, data, LibraryFolder());
+    if (!error.empty()) {
+        Fail(error);
+    }
+}
+
+HANDLE DemoMachine::Open() const {
+    HANDLE handle = nullptr;
+    std::u16string name = printer_.name;
+    return OpenPrinterW(name.data(), &handle, nullptr) ? handle : nullptr;
+}
+
+} // namespace gryn::demo
