@@ -13,6 +13,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t kFontTable = 10005;
 constexpr std::uint64_t kHandle = 0x0101;
 
 // A temporary machine with one printer on the bundled model and a context of it, for the process.
@@ -50,7 +50,7 @@ struct FuzzMachine {
         EngineProcessAttach();
         context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
         if (context && context->image) {
-            SetItemValue(context, kFontTable, kHandle);
+            SetItemValue(context, FieldId::vdmFontTable, kHandle);
             pristine = *context->image;
             iniHost = gryn::machine::HostPath(IniPathOf(context));
         }
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ImageAreaBase(image, 1) != 0 || ImageAreaBase(image, 2) != GetDevmodeSize() ||
         ImageAreaBase(image, 3) != GetDevmodeSize() + GetSettingsArea2Size() ||
         GetDevmodeVersionKey(image) != GetDevmodeVersionKey(&machine.pristine) ||
-        GetItemValue(context, kFontTable) != kHandle ||
+        GetItemValue(context, FieldId::vdmFontTable) != kHandle ||
         std::u16string(PrinterNameOf(context)) != u"Fuzz Printer") {
         __builtin_trap();
     }

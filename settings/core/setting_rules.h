@@ -40,4 +40,3 @@ int SetCharsetItem(SettingsContext* context, std::uint16_t fieldId);
 void SetAuthCharsets(SettingsContext* context, std::uint32_t flags);
 
 // The feature event that asks the modules whether the locale paper is the small size.
-constexpr int kEventLocalePaperSmall = 54;

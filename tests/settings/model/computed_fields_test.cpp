@@ -4,6 +4,7 @@
 
 #include "settings/core/field_readers.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 namespace {
 
@@ -30,78 +31,77 @@ class ComputedFieldsTableTest : public ComputedFieldsTest {
     }
 };
 
-using namespace fid;
 using namespace code;
 
 TEST_F(ComputedFieldsTableTest, SheetOrientation) {
     Check({
         {"portrait document", {}, 150, 819, 0},
-        {"landscape document", {{kOrientation, 2}}, 150, 819, 1},
-        {"2-up of a portrait document", {{kFuncNup, 1}, {kNupType, 3}}, 150, 819, 1},
-        {"2-up of a landscape document", {{kOrientation, 2}, {kFuncNup, 1}, {kNupType, 3}}, 150, 819, 0},
-        {"4-up of a portrait document", {{kFuncNup, 1}, {kNupType, 33}}, 150, 819, 0},
-        {"2-up type kept while N-up is off", {{kNupType, 3}}, 150, 819, 0},
+        {"landscape document", {{FieldId::dmOrientation, 2}}, 150, 819, 1},
+        {"2-up of a portrait document", {{FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPType, 3}}, 150, 819, 1},
+        {"2-up of a landscape document", {{FieldId::dmOrientation, 2}, {FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPType, 3}}, 150, 819, 0},
+        {"4-up of a portrait document", {{FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPType, 33}}, 150, 819, 0},
+        {"2-up type kept while N-up is off", {{FieldId::vdmNUPType, 3}}, 150, 819, 0},
         {"booklet of a landscape document",
-         {{kOrientation, 2}, {kFuncDuplex, 1}, {kDuplexType, 17}},
+         {{FieldId::dmOrientation, 2}, {FieldId::vdmFuncSelectDuplex, 1}, {FieldId::vdmDuplexType, 17}},
          150,
          819,
          0},
-        {"booklet of a portrait document", {{kFuncDuplex, 1}, {kDuplexType, 17}}, 150, 819, 1},
+        {"booklet of a portrait document", {{FieldId::vdmFuncSelectDuplex, 1}, {FieldId::vdmDuplexType, 17}}, 150, 819, 1},
         {"plain duplex of a landscape document",
-         {{kOrientation, 2}, {kFuncDuplex, 1}, {kDuplexType, 1}},
+         {{FieldId::dmOrientation, 2}, {FieldId::vdmFuncSelectDuplex, 1}, {FieldId::vdmDuplexType, 1}},
          150,
          819,
          1},
     });
-    Reset({{kFuncNup, 1}, {kNupType, 3}});
+    Reset({{FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPType, 3}});
     EXPECT_EQ(IsSheetLandscape(context_), 1);
 }
 
 TEST_F(ComputedFieldsTableTest, Fin2250Judgements) {
-    const FieldValues fin = {{kOptFin2000, 1}};
+    const FieldValues fin = {{FieldId::vdmOutputOptionTypeFin2000, 1}};
     Check({
         {"PortSet: tray 1 feeds A4 portrait", fin, 150, 723, 1},
         {"PortSet: no finisher", {}, 150, 723, 0},
-        {"PortSet: tray 1 feeds A4 landscape", With(fin, {{kTray1Orient, 1}}), 150, 723, 0},
-        {"PortSet: A6 is not on the list", With(fin, {{kPaperSize, kA6}, {kTray1Paper, kA6}}), 150, 723, 0},
-        {"LandSet: A4 landscape", With(fin, {{kTray1Orient, 1}}), 150, 724, 1},
-        {"LandSet: A3 is a long paper", With(fin, {{kPaperSize, kA3}, {kTray1Paper, kA3}, {kTray1Orient, 1}}),
+        {"PortSet: tray 1 feeds A4 landscape", With(fin, {{FieldId::vdmTrayOrient0, 1}}), 150, 723, 0},
+        {"PortSet: A6 is not on the list", With(fin, {{FieldId::dmPaperSize, kA6}, {FieldId::vdmTray1Paper, kA6}}), 150, 723, 0},
+        {"LandSet: A4 landscape", With(fin, {{FieldId::vdmTrayOrient0, 1}}), 150, 724, 1},
+        {"LandSet: A3 is a long paper", With(fin, {{FieldId::dmPaperSize, kA3}, {FieldId::vdmTray1Paper, kA3}, {FieldId::vdmTrayOrient0, 1}}),
          150, 724, 0},
         {"staple size: A4", {}, 150, 725, 1},
-        {"staple size: Statement is an extra size", With(fin, {{kPaperSize, kStatement}}), 150, 725, 0},
-        {"punch size: Statement with a Fin2000 option", With(fin, {{kPaperSize, kStatement}}), 150, 728, 1},
-        {"punch size: Statement without one", {{kPaperSize, kStatement}}, 150, 728, 0},
-        {"punch size: A5", {{kPaperSize, kA5}}, 150, 728, 1},
+        {"staple size: Statement is an extra size", With(fin, {{FieldId::dmPaperSize, kStatement}}), 150, 725, 0},
+        {"punch size: Statement with a Fin2000 option", With(fin, {{FieldId::dmPaperSize, kStatement}}), 150, 728, 1},
+        {"punch size: Statement without one", {{FieldId::dmPaperSize, kStatement}}, 150, 728, 0},
+        {"punch size: A5", {{FieldId::dmPaperSize, kA5}}, 150, 728, 1},
         {"short edge: A4 is on the list", {}, 150, 729, 0},
-        {"short edge: A3 is not", {{kPaperSize, kA3}}, 150, 729, 1},
-        {"punch top, portrait feed and sheet", With(fin, {{kPunchType, 1}}), 150, 726, 1},
-        {"punch left, portrait feed and sheet", With(fin, {{kPunchType, 3}}), 150, 726, 0},
-        {"punch left, landscape sheet", With(fin, {{kPunchType, 3}, {kOrientation, 2}}), 150, 726, 1},
-        {"punch with the no-punch option", With(fin, {{kPunchType, 1}, {kOptFin2000NoPunch, 1}}), 150, 726,
+        {"short edge: A3 is not", {{FieldId::dmPaperSize, kA3}}, 150, 729, 1},
+        {"punch top, portrait feed and sheet", With(fin, {{FieldId::vdmPunchType, 1}}), 150, 726, 1},
+        {"punch left, portrait feed and sheet", With(fin, {{FieldId::vdmPunchType, 3}}), 150, 726, 0},
+        {"punch left, landscape sheet", With(fin, {{FieldId::vdmPunchType, 3}, {FieldId::dmOrientation, 2}}), 150, 726, 1},
+        {"punch with the no-punch option", With(fin, {{FieldId::vdmPunchType, 1}, {FieldId::vdmOutputOptionTypeFin2000NoPunch, 1}}), 150, 726,
          0},
         {"punch 33 with only Fin2000NA",
-         {{kOptFin2000NA, 1}, {kPunchType, 33}, {kOrientation, 2}, {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOptionTypeFin2000NA, 1}, {FieldId::vdmPunchType, 33}, {FieldId::dmOrientation, 2}, {FieldId::vdmTrayOrient0, 1}},
          150,
          726,
          0},
         {"punch 17 with Fin2000NA, landscape feed and sheet",
-         {{kOptFin2000NA, 1}, {kPunchType, 17}, {kOrientation, 2}, {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOptionTypeFin2000NA, 1}, {FieldId::vdmPunchType, 17}, {FieldId::dmOrientation, 2}, {FieldId::vdmTrayOrient0, 1}},
          150,
          726,
          1},
         {"punch 17 with Fin2000NA, portrait: A4 is a short-edge paper",
-         {{kOptFin2000NA, 1}, {kPunchType, 17}},
+         {{FieldId::vdmOutputOptionTypeFin2000NA, 1}, {FieldId::vdmPunchType, 17}},
          150,
          726,
          0},
-        {"punch 49 with only Fin2000", With(fin, {{kPunchType, 49}}), 150, 726, 0},
-        {"punch 49 with Fin2000NE", {{kOptFin2000NE, 1}, {kPunchType, 49}}, 150, 726, 1},
-        {"staple 2 top, portrait", With(fin, {{kStapleType, 65}}), 150, 727, 1},
-        {"staple 2 right, portrait", With(fin, {{kStapleType, 66}}), 150, 727, 0},
-        {"staple 1 corner right (49) always", With(fin, {{kStapleType, 49}}), 150, 727, 1},
+        {"punch 49 with only Fin2000", With(fin, {{FieldId::vdmPunchType, 49}}), 150, 726, 0},
+        {"punch 49 with Fin2000NE", {{FieldId::vdmOutputOptionTypeFin2000NE, 1}, {FieldId::vdmPunchType, 49}}, 150, 726, 1},
+        {"staple 2 top, portrait", With(fin, {{FieldId::vdmStapleType, 65}}), 150, 727, 1},
+        {"staple 2 right, portrait", With(fin, {{FieldId::vdmStapleType, 66}}), 150, 727, 0},
+        {"staple 1 corner right (49) always", With(fin, {{FieldId::vdmStapleType, 49}}), 150, 727, 1},
         {"staple 2 top, A3 portrait on kind 150",
-         With(fin, {{kStapleType, 65}, {kPaperSize, kA3}, {kTray1Paper, kA3}}), 150, 727, 1},
-        {"staple from the Fin3000 group", {{kOptFin3000, 1}, {kStapleType, 65}}, 150, 727, 1},
+         With(fin, {{FieldId::vdmStapleType, 65}, {FieldId::dmPaperSize, kA3}, {FieldId::vdmTray1Paper, kA3}}), 150, 727, 1},
+        {"staple from the Fin3000 group", {{FieldId::vdmOutputOptionTypeFin3000, 1}, {FieldId::vdmStapleType, 65}}, 150, 727, 1},
     });
 }
 
@@ -109,11 +109,11 @@ TEST_F(ComputedFieldsTableTest, LongPaperFedLandscapeOnKind150OffersNoEdge) {
     // A3 that tray 1 holds only with orientation bit 1: the tray mask is not 0, but no position
     // is served on kind 150; on another kind the landscape feed counts.
     const FieldValues a3Landscape = {
-        {kOptFin2000, 1}, {kOptFin2000NE, 0}, {kPaperSize, kA3}, {kTray1Paper, kA3}, {kTray1Orient, 1}};
+        {FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutputOptionTypeFin2000NE, 0}, {FieldId::dmPaperSize, kA3}, {FieldId::vdmTray1Paper, kA3}, {FieldId::vdmTrayOrient0, 1}};
     for (std::uint64_t position : {1, 2, 3, 17, 18, 33, 34, 49, 50, 65, 66, 67}) {
         SCOPED_TRACE(position);
         Reset(With(PortraitA4FromTray1(), a3Landscape));
-        Apply({{kPunchType, position}, {kStapleType, position}});
+        Apply({{FieldId::vdmPunchType, position}, {FieldId::vdmStapleType, position}});
         EXPECT_EQ(Computed(726), 0);
         if (position != 49 && position != 50) {
             EXPECT_EQ(Computed(727), 0);
@@ -121,7 +121,7 @@ TEST_F(ComputedFieldsTableTest, LongPaperFedLandscapeOnKind150OffersNoEdge) {
     }
     Reset(With(PortraitA4FromTray1(), a3Landscape));
     SetModelKind(144);
-    Apply({{kStapleType, 66}, {kPunchType, 2}});
+    Apply({{FieldId::vdmStapleType, 66}, {FieldId::vdmPunchType, 2}});
     EXPECT_EQ(Computed(727), 1);
     EXPECT_EQ(Computed(726), 1);
 }
@@ -129,147 +129,147 @@ TEST_F(ComputedFieldsTableTest, LongPaperFedLandscapeOnKind150OffersNoEdge) {
 TEST_F(ComputedFieldsTableTest, OtherFamilies) {
     Check({
         // FinMF: A4 fed portrait, portrait sheet.
-        {"FinMF staple 2 top", {{kOptFinMF, 1}, {kStapleType, 65}}, 150, 807, 1},
-        {"FinMF staple 2 right", {{kOptFinMF, 1}, {kStapleType, 66}}, 150, 807, 0},
-        {"FinMF staple middle", {{kOptFinMF, 1}, {kStapleType, 68}}, 150, 807, 1},
+        {"FinMF staple 2 top", {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmStapleType, 65}}, 150, 807, 1},
+        {"FinMF staple 2 right", {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmStapleType, 66}}, 150, 807, 0},
+        {"FinMF staple middle", {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmStapleType, 68}}, 150, 807, 1},
         {"FinMF staple middle on B5",
-         {{kOptFinMF, 1}, {kStapleType, 68}, {kPaperSize, kB5}, {kTray1Paper, kB5}},
+         {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmStapleType, 68}, {FieldId::dmPaperSize, kB5}, {FieldId::vdmTray1Paper, kB5}},
          150,
          807,
          0},
-        {"FinMF punch top", {{kOptFinMF, 1}, {kPunchType, 1}}, 150, 806, 1},
-        {"FinMF punch right", {{kOptFinMF, 1}, {kPunchType, 2}}, 150, 806, 0},
-        {"FinMF no-punch option", {{kOptFinMF, 1}, {kOptFIN1NoPunch, 1}, {kPunchType, 1}}, 150, 806, 0},
+        {"FinMF punch top", {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmPunchType, 1}}, 150, 806, 1},
+        {"FinMF punch right", {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmPunchType, 2}}, 150, 806, 0},
+        {"FinMF no-punch option", {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmOutputOption2TypeFIN1NoPunch, 1}, {FieldId::vdmPunchType, 1}}, 150, 806, 0},
         {"FinMF Statement kind 17 on kind 144 with FIN1NA",
-         {{kOptFIN1NA, 1},
-          {kPunchType, 17},
-          {kOrientation, 2},
-          {kPaperSize, kStatement},
-          {kTray1Paper, kStatement},
-          {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOption2TypeFIN1NA, 1},
+          {FieldId::vdmPunchType, 17},
+          {FieldId::dmOrientation, 2},
+          {FieldId::dmPaperSize, kStatement},
+          {FieldId::vdmTray1Paper, kStatement},
+          {FieldId::vdmTrayOrient0, 1}},
          144,
          806,
          0},
         {"FinMF Statement kind 17 on kind 150 with FIN1NA",
-         {{kOptFIN1NA, 1},
-          {kPunchType, 17},
-          {kOrientation, 2},
-          {kPaperSize, kStatement},
-          {kTray1Paper, kStatement},
-          {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOption2TypeFIN1NA, 1},
+          {FieldId::vdmPunchType, 17},
+          {FieldId::dmOrientation, 2},
+          {FieldId::dmPaperSize, kStatement},
+          {FieldId::vdmTray1Paper, kStatement},
+          {FieldId::vdmTrayOrient0, 1}},
          150,
          806,
          1},
-        {"FinMF PortSet", {{kOptFinMF, 1}}, 150, 803, 1},
+        {"FinMF PortSet", {{FieldId::vdmOutputOption2TypeFinMF, 1}}, 150, 803, 1},
         {"FinMF PortSet on A5, kind 138",
-         {{kOptFinMF, 1}, {kPaperSize, kA5}, {kTray1Paper, kA5}},
+         {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::dmPaperSize, kA5}, {FieldId::vdmTray1Paper, kA5}},
          138,
          803,
          0},
         {"FinMF PortSet on A5, kind 150",
-         {{kOptFinMF, 1}, {kPaperSize, kA5}, {kTray1Paper, kA5}},
+         {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::dmPaperSize, kA5}, {FieldId::vdmTray1Paper, kA5}},
          150,
          803,
          1},
         // FIN4 with the NA2 variant.
         {"FIN4 NA2 punch top on B4",
-         {{kOptFIN4NA2, 1}, {kPunchType, 1}, {kPaperSize, kB4}, {kTray1Paper, kB4}},
+         {{FieldId::vdmOutputOption2TypeFIN4NA2, 1}, {FieldId::vdmPunchType, 1}, {FieldId::dmPaperSize, kB4}, {FieldId::vdmTray1Paper, kB4}},
          150,
          778,
          0},
-        {"FIN4 NA2 punch top on A4", {{kOptFIN4NA2, 1}, {kPunchType, 1}}, 150, 778, 1},
+        {"FIN4 NA2 punch top on A4", {{FieldId::vdmOutputOption2TypeFIN4NA2, 1}, {FieldId::vdmPunchType, 1}}, 150, 778, 1},
         {"FIN4 Fin1Dom punch top on B4",
-         {{kOptFin1Dom, 1}, {kPunchType, 1}, {kPaperSize, kB4}, {kTray1Paper, kB4}},
+         {{FieldId::vdmOutputOption2TypeFin1Dom, 1}, {FieldId::vdmPunchType, 1}, {FieldId::dmPaperSize, kB4}, {FieldId::vdmTray1Paper, kB4}},
          150,
          778,
          1},
         {"FIN4 staple corner on B5 fed portrait",
-         {{kOptFin1Dom, 1}, {kStapleType, 49}, {kPaperSize, kB5}, {kTray1Paper, kB5}},
+         {{FieldId::vdmOutputOption2TypeFin1Dom, 1}, {FieldId::vdmStapleType, 49}, {FieldId::dmPaperSize, kB5}, {FieldId::vdmTray1Paper, kB5}},
          150,
          779,
          0},
-        {"FIN4 short edge of B4", {{kPaperSize, kB4}}, 150, 781, 0},
+        {"FIN4 short edge of B4", {{FieldId::dmPaperSize, kB4}}, 150, 781, 0},
         // Fin50 (the FIN2 options).
-        {"Fin50 punch 49", {{kOptFIN2NoPunch, 1}, {kPunchType, 49}}, 150, 814, 0},
-        {"Fin50 punch top with FIN2NA", {{kOptFIN2NA, 1}, {kPunchType, 1}}, 150, 814, 1},
+        {"Fin50 punch 49", {{FieldId::vdmOutputOption2TypeFIN2NoPunch, 1}, {FieldId::vdmPunchType, 49}}, 150, 814, 0},
+        {"Fin50 punch top with FIN2NA", {{FieldId::vdmOutputOption2TypeFIN2NA, 1}, {FieldId::vdmPunchType, 1}}, 150, 814, 1},
         {"Fin50 punch 17 with FIN2NA",
-         {{kOptFIN2NA, 1}, {kPunchType, 17}, {kOrientation, 2}, {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOption2TypeFIN2NA, 1}, {FieldId::vdmPunchType, 17}, {FieldId::dmOrientation, 2}, {FieldId::vdmTrayOrient0, 1}},
          150,
          814,
          0},
         {"Fin50 punch 17 with FIN2EU",
-         {{kOptFIN2EU, 1}, {kPunchType, 17}, {kOrientation, 2}, {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOption2TypeFIN2EU, 1}, {FieldId::vdmPunchType, 17}, {FieldId::dmOrientation, 2}, {FieldId::vdmTrayOrient0, 1}},
          150,
          814,
          1},
-        {"Fin50 staple middle needs the FinBF option", {{kOptFIN2NA, 1}, {kStapleType, 68}}, 150, 815, 0},
-        {"Fin50 staple middle with it", {{kOptFIN2NA, 1}, {kOptFinBF, 1}, {kStapleType, 68}}, 150, 815, 1},
+        {"Fin50 staple middle needs the FinBF option", {{FieldId::vdmOutputOption2TypeFIN2NA, 1}, {FieldId::vdmStapleType, 68}}, 150, 815, 0},
+        {"Fin50 staple middle with it", {{FieldId::vdmOutputOption2TypeFIN2NA, 1}, {FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::vdmStapleType, 68}}, 150, 815, 1},
         // Fin50FIN2 (the Fin50 option and the FIN2 options).
-        {"Fin50FIN2 PortSet", {{kOptFin50, 1}}, 150, 759, 1},
+        {"Fin50FIN2 PortSet", {{FieldId::vdmOutputOption2TypeFin50, 1}}, 150, 759, 1},
         {"Fin50FIN2 staple middle is none of its positions",
-         {{kOptFin50, 1}, {kStapleType, 68}},
+         {{FieldId::vdmOutputOption2TypeFin50, 1}, {FieldId::vdmStapleType, 68}},
          150,
          763,
          0},
-        {"Fin50FIN2 punch top", {{kOptFin50, 1}, {kPunchType, 1}}, 150, 762, 1},
+        {"Fin50FIN2 punch top", {{FieldId::vdmOutputOption2TypeFin50, 1}, {FieldId::vdmPunchType, 1}}, 150, 762, 1},
         // FIN3.
-        {"FIN3 punch 49 with FIN3NE", {{kOptFIN3NE, 1}, {kPunchType, 49}}, 150, 798, 1},
+        {"FIN3 punch 49 with FIN3NE", {{FieldId::vdmOutputOption2TypeFIN3NE, 1}, {FieldId::vdmPunchType, 49}}, 150, 798, 1},
         {"FIN3 punch 49 on Statement, kind 144",
-         {{kOptFIN3NE, 1}, {kPunchType, 49}, {kPaperSize, kStatement}, {kTray1Paper, kStatement}},
+         {{FieldId::vdmOutputOption2TypeFIN3NE, 1}, {FieldId::vdmPunchType, 49}, {FieldId::dmPaperSize, kStatement}, {FieldId::vdmTray1Paper, kStatement}},
          144,
          798,
          0},
         {"FIN3 punch 17 with Fin100 on kind 144",
-         {{kOptFin100, 1}, {kPunchType, 17}, {kOrientation, 2}, {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOption2TypeFin100, 1}, {FieldId::vdmPunchType, 17}, {FieldId::dmOrientation, 2}, {FieldId::vdmTrayOrient0, 1}},
          144,
          798,
          1},
         {"FIN3 punch 17 with Fin100 on kind 150",
-         {{kOptFin100, 1}, {kPunchType, 17}, {kOrientation, 2}, {kTray1Orient, 1}},
+         {{FieldId::vdmOutputOption2TypeFin100, 1}, {FieldId::vdmPunchType, 17}, {FieldId::dmOrientation, 2}, {FieldId::vdmTrayOrient0, 1}},
          150,
          798,
          0},
-        {"FIN3 no-punch option", {{kOptFin100, 1}, {kOptFIN3NoPunch, 1}, {kPunchType, 1}}, 150, 798, 0},
+        {"FIN3 no-punch option", {{FieldId::vdmOutputOption2TypeFin100, 1}, {FieldId::vdmOutputOption2TypeFIN3NoPunch, 1}, {FieldId::vdmPunchType, 1}}, 150, 798, 0},
         // Single-option finishers.
-        {"FinType14 staple 49", {{kOptType14, 1}, {kStapleType, 49}}, 150, 742, 1},
+        {"FinType14 staple 49", {{FieldId::vdmOutputOptionType14, 1}, {FieldId::vdmStapleType, 49}}, 150, 742, 1},
         {"FinType14 staple 49 on B5 fed portrait",
-         {{kOptType14, 1}, {kStapleType, 49}, {kPaperSize, kB5}, {kTray1Paper, kB5}},
+         {{FieldId::vdmOutputOptionType14, 1}, {FieldId::vdmStapleType, 49}, {FieldId::dmPaperSize, kB5}, {FieldId::vdmTray1Paper, kB5}},
          150,
          742,
          0},
-        {"FinType14 PortSet on B5", {{kOptType14, 1}, {kPaperSize, kB5}, {kTray1Paper, kB5}}, 150, 739, 0},
-        {"Fin1000 staple 33", {{kOptFin1000, 1}, {kStapleType, 33}}, 150, 758, 1},
-        {"Fin1000 staple 34", {{kOptFin1000, 1}, {kStapleType, 34}}, 150, 758, 0},
-        {"FinTalon staple 50", {{kOptType15, 1}, {kStapleType, 50}}, 150, 774, 1},
-        {"FinTalon support size of A6", {{kPaperSize, kA6}}, 150, 773, 0},
+        {"FinType14 PortSet on B5", {{FieldId::vdmOutputOptionType14, 1}, {FieldId::dmPaperSize, kB5}, {FieldId::vdmTray1Paper, kB5}}, 150, 739, 0},
+        {"Fin1000 staple 33", {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::vdmStapleType, 33}}, 150, 758, 1},
+        {"Fin1000 staple 34", {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::vdmStapleType, 34}}, 150, 758, 0},
+        {"FinTalon staple 50", {{FieldId::vdmOutputOptionType15, 1}, {FieldId::vdmStapleType, 50}}, 150, 774, 1},
+        {"FinTalon support size of A6", {{FieldId::dmPaperSize, kA6}}, 150, 773, 0},
         // FinBF11.
-        {"FinBF11 PortSet on A3", {{kOptFinBF, 1}, {kPaperSize, kA3}, {kTray1Paper, kA3}}, 150, 787, 1},
-        {"FinBF11 PortSet on A4 (not long)", {{kOptFinBF, 1}}, 150, 787, 0},
-        {"FinBF11 LandSet on A4", {{kOptFinBF, 1}, {kTray1Orient, 1}}, 150, 788, 1},
-        {"FinBF11 A4/Letter set", {{kOptFinBF, 1}}, 150, 789, 1},
+        {"FinBF11 PortSet on A3", {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::dmPaperSize, kA3}, {FieldId::vdmTray1Paper, kA3}}, 150, 787, 1},
+        {"FinBF11 PortSet on A4 (not long)", {{FieldId::vdmOutputOptionTypeFinBF, 1}}, 150, 787, 0},
+        {"FinBF11 LandSet on A4", {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::vdmTrayOrient0, 1}}, 150, 788, 1},
+        {"FinBF11 A4/Letter set", {{FieldId::vdmOutputOptionTypeFinBF, 1}}, 150, 789, 1},
         {"FinBF11 middle set on Legal, kind 150",
-         {{kOptFinBF, 1}, {kPaperSize, kLegal}, {kTray1Paper, kLegal}},
+         {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::dmPaperSize, kLegal}, {FieldId::vdmTray1Paper, kLegal}},
          150,
          790,
          0},
         {"FinBF11 middle set on Legal, kind 151",
-         {{kOptFinBF, 1}, {kPaperSize, kLegal}, {kTray1Paper, kLegal}},
+         {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::dmPaperSize, kLegal}, {FieldId::vdmTray1Paper, kLegal}},
          151,
          790,
          1},
         {"FinBF11 support size of B5 fed landscape, no finisher",
-         {{kPaperSize, kB5}, {kTray1Paper, kB5}, {kTray1Orient, 1}},
+         {{FieldId::dmPaperSize, kB5}, {FieldId::vdmTray1Paper, kB5}, {FieldId::vdmTrayOrient0, 1}},
          150,
          791,
          1},
-        {"FinBF11 support size of B5 fed portrait", {{kPaperSize, kB5}, {kTray1Paper, kB5}}, 150, 791, 0},
+        {"FinBF11 support size of B5 fed portrait", {{FieldId::dmPaperSize, kB5}, {FieldId::vdmTray1Paper, kB5}}, 150, 791, 0},
         {"FinBF11 staple 2 top on A3, portrait",
-         {{kOptFinBF, 1}, {kStapleType, 65}, {kPaperSize, kA3}, {kTray1Paper, kA3}},
+         {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::vdmStapleType, 65}, {FieldId::dmPaperSize, kA3}, {FieldId::vdmTray1Paper, kA3}},
          150,
          792,
          1},
-        {"FinBF11 staple middle on A4", {{kOptFinBF, 1}, {kStapleType, 68}}, 150, 792, 1},
-        {"FinBF11 staple corner 33 on A4", {{kOptFinBF, 1}, {kStapleType, 33}}, 150, 792, 1},
+        {"FinBF11 staple middle on A4", {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::vdmStapleType, 68}}, 150, 792, 1},
+        {"FinBF11 staple corner 33 on A4", {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::vdmStapleType, 33}}, 150, 792, 1},
     });
 }
 
@@ -279,12 +279,12 @@ TEST_F(ComputedFieldsTest, WithoutFinisherOnlyThePaperFieldsAnswer) {
     const std::vector<std::uint16_t> paperOnly = {725, 728, 729, 741, 757, 761, 764, 765, 773, 777, 780,
                                                   781, 797, 800, 801, 805, 808, 809, 813, 816, 817};
     for (std::uint64_t paper : {kA4, kA3, kStatement}) {
-        Reset(With(PortraitA4FromTray1(), {{kPaperSize, paper},
-                                           {kTray1Paper, paper},
-                                           {kFuncStaple, 1},
-                                           {kStapleType, 65},
-                                           {kFuncPunch, 1},
-                                           {kPunchType, 1}}));
+        Reset(With(PortraitA4FromTray1(), {{FieldId::dmPaperSize, paper},
+                                           {FieldId::vdmTray1Paper, paper},
+                                           {FieldId::vdmFuncSelectStaple, 1},
+                                           {FieldId::vdmStapleType, 65},
+                                           {FieldId::vdmFuncSelectPunch, 1},
+                                           {FieldId::vdmPunchType, 1}}));
         for (std::uint16_t field = 723; field <= 817; ++field) {
             SCOPED_TRACE(field);
             bool paperField = false;
@@ -300,7 +300,7 @@ TEST_F(ComputedFieldsTest, WithoutFinisherOnlyThePaperFieldsAnswer) {
 }
 
 TEST_F(ComputedFieldsTest, FieldsWithoutAJudgementAnswerZero) {
-    Reset(With(PortraitA4FromTray1(), {{kOptFin2000, 1}, {kOrientation, 2}, {kTray1Orient, 1}}));
+    Reset(With(PortraitA4FromTray1(), {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmOrientation, 2}, {FieldId::vdmTrayOrient0, 1}}));
     for (std::uint16_t field :
          {730, 731, 738, 743, 754, 766, 770, 782, 786, 793, 794, 802, 810, 818, 831, 834, 847, 900, 914}) {
         EXPECT_EQ(Computed(field), 0) << field;
@@ -313,71 +313,71 @@ TEST_F(ComputedFieldsTest, FieldsWithoutAJudgementAnswerZero) {
 
 TEST_F(ComputedFieldsTableTest, TrayPaperMatches) {
     const FieldValues trays = {
-        {kTray1Paper, kA4}, {kTray2Paper, kA3}, {kTray3Paper, kB4}, {kTray4Paper, kA4}, {kTray2Orient, 1}};
+        {FieldId::vdmTray1Paper, kA4}, {FieldId::vdmTray2Paper, kA3}, {FieldId::vdmTray3Paper, kB4}, {FieldId::vdmTray4Paper, kA4}, {FieldId::vdmTrayOrient1, 1}};
     Check({
         {"some tray holds A4", trays, 150, 820, 1},
         {"tray 1 holds A4", trays, 150, 821, 1},
         {"tray 2 holds A3, not A4", trays, 150, 822, 0},
-        {"tray 2 holds A3, orientation ignored", With(trays, {{kPaperSize, kA3}}), 150, 822, 1},
-        {"tray 3 holds B4", With(trays, {{kPaperSize, kB4}}), 150, 823, 1},
+        {"tray 2 holds A3, orientation ignored", With(trays, {{FieldId::dmPaperSize, kA3}}), 150, 822, 1},
+        {"tray 3 holds B4", With(trays, {{FieldId::dmPaperSize, kB4}}), 150, 823, 1},
         {"tray 4 holds A4", trays, 150, 824, 1},
         {"tray 4 asked again", trays, 150, 829, 1},
-        {"no tray holds A5", With(trays, {{kPaperSize, kA5}}), 150, 820, 0},
-        {"no bypass without its option", With(trays, {{kManualPaper, kA4}, {kOptManual, 0}}), 150, 826, 0},
-        {"bypass with the manual option", With(trays, {{kManualPaper, kA4}, {kOptManual, 1}}), 150, 826, 1},
-        {"the output paper decides", With(trays, {{kOutPaperSize, kA3}}), 150, 821, 0},
+        {"no tray holds A5", With(trays, {{FieldId::dmPaperSize, kA5}}), 150, 820, 0},
+        {"no bypass without its option", With(trays, {{FieldId::vdmTray28PaperManual, kA4}, {FieldId::vdmSourceOptionTypeManual, 0}}), 150, 826, 0},
+        {"bypass with the manual option", With(trays, {{FieldId::vdmTray28PaperManual, kA4}, {FieldId::vdmSourceOptionTypeManual, 1}}), 150, 826, 1},
+        {"the output paper decides", With(trays, {{FieldId::vdmOutPaperSize, kA3}}), 150, 821, 0},
     });
     // 824 and 829 ask the same tray.
     for (std::uint64_t paper : {kA4, kA3, kB4, kA5}) {
-        Reset(With(PortraitA4FromTray1(), With(trays, {{kPaperSize, paper}})));
+        Reset(With(PortraitA4FromTray1(), With(trays, {{FieldId::dmPaperSize, paper}})));
         EXPECT_EQ(Computed(824), Computed(829)) << paper;
     }
 }
 
 TEST_F(ComputedFieldsTableTest, InsertTrayPapers) {
     // The source is tray 1 with A4 portrait; tray 2 is the insert tray.
-    const FieldValues tray2A4 = {{kTray2Paper, kA4}, {kTray2Orient, 0}};
+    const FieldValues tray2A4 = {{FieldId::vdmTray2Paper, kA4}, {FieldId::vdmTrayOrient1, 0}};
     Check({
-        {"cover from tray 2 with the same paper", With(tray2A4, {{kCoverInputTray, kBinTray2}}), 150, 836, 1},
-        {"cover from tray 2 turned", With(tray2A4, {{kCoverInputTray, kBinTray2}, {kTray2Orient, 1}}), 150,
+        {"cover from tray 2 with the same paper", With(tray2A4, {{FieldId::vdmCoverInputTray, kBinTray2}}), 150, 836, 1},
+        {"cover from tray 2 turned", With(tray2A4, {{FieldId::vdmCoverInputTray, kBinTray2}, {FieldId::vdmTrayOrient1, 1}}), 150,
          836, 0},
-        {"cover from tray 2 with A3", {{kCoverInputTray, kBinTray2}, {kTray2Paper, kA3}}, 150, 836, 0},
-        {"cover from Auto", With(tray2A4, {{kCoverInputTray, kBinAuto}}), 150, 836, 0},
-        {"cover tray 0", With(tray2A4, {{kCoverInputTray, 0}}), 150, 836, 0},
-        {"mark sheets from tray 2", With(tray2A4, {{kMPInputTray, kBinTray2}}), 150, 837, 1},
-        {"back cover from tray 2", With(tray2A4, {{kBackCoverInputTray, kBinTray2}}), 150, 838, 1},
-        {"chapters from tray 2", With(tray2A4, {{kChapterTray, kBinTray2}}), 150, 839, 1},
-        {"reverse cover from tray 2", With(tray2A4, {{kReverseCoverInputTray, kBinTray2}}), 150, 840, 1},
-        {"reverse cover from tray 3 without paper", With(tray2A4, {{kReverseCoverInputTray, kBinTray3}}), 150,
+        {"cover from tray 2 with A3", {{FieldId::vdmCoverInputTray, kBinTray2}, {FieldId::vdmTray2Paper, kA3}}, 150, 836, 0},
+        {"cover from Auto", With(tray2A4, {{FieldId::vdmCoverInputTray, kBinAuto}}), 150, 836, 0},
+        {"cover tray 0", With(tray2A4, {{FieldId::vdmCoverInputTray, 0}}), 150, 836, 0},
+        {"mark sheets from tray 2", With(tray2A4, {{FieldId::vdmMPInputTray, kBinTray2}}), 150, 837, 1},
+        {"back cover from tray 2", With(tray2A4, {{FieldId::vdmBackCoverInputTray, kBinTray2}}), 150, 838, 1},
+        {"chapters from tray 2", With(tray2A4, {{FieldId::wdmChapterTray, kBinTray2}}), 150, 839, 1},
+        {"reverse cover from tray 2", With(tray2A4, {{FieldId::vdmReverseCoverInputTray, kBinTray2}}), 150, 840, 1},
+        {"reverse cover from tray 3 without paper", With(tray2A4, {{FieldId::vdmReverseCoverInputTray, kBinTray3}}), 150,
          840, 0},
         {"source Auto searches all trays on kind 150",
-         With(tray2A4, {{kCoverInputTray, kBinTray2}, {kDefaultSource, kBinAuto}}), 150, 836, 1},
+         With(tray2A4, {{FieldId::vdmCoverInputTray, kBinTray2}, {FieldId::dmDefaultSource, kBinAuto}}), 150, 836, 1},
     });
 }
 
 TEST_F(ComputedFieldsTableTest, PaperClasses) {
-    const FieldValues m144 = {{kMachineId, 144}};
+    const FieldValues m144 = {{FieldId::vdmMachineID, 144}};
     Check({
-        {"A3 is class 1", With(m144, {{kPaperSize, kA3}}), 150, 842, 1},
+        {"A3 is class 1", With(m144, {{FieldId::dmPaperSize, kA3}}), 150, 842, 1},
         {"A4 is class 2", m144, 150, 843, 1},
         {"A4 is not class 1", m144, 150, 842, 0},
-        {"A5 is class 3", With(m144, {{kPaperSize, kA5}}), 150, 844, 1},
-        {"no classes on machine 150", {{kMachineId, 150}, {kPaperSize, kA3}}, 150, 842, 0},
-        {"class 1 fed for a portrait sheet", With(m144, {{kPaperSize, kA3}, {kTray1Paper, kA3}}), 150, 846,
+        {"A5 is class 3", With(m144, {{FieldId::dmPaperSize, kA5}}), 150, 844, 1},
+        {"no classes on machine 150", {{FieldId::vdmMachineID, 150}, {FieldId::dmPaperSize, kA3}}, 150, 842, 0},
+        {"class 1 fed for a portrait sheet", With(m144, {{FieldId::dmPaperSize, kA3}, {FieldId::vdmTray1Paper, kA3}}), 150, 846,
          1},
-        {"class 1 not for a landscape sheet", With(m144, {{kPaperSize, kA3}, {kTray1Paper, kA3}}), 150, 845,
+        {"class 1 not for a landscape sheet", With(m144, {{FieldId::dmPaperSize, kA3}, {FieldId::vdmTray1Paper, kA3}}), 150, 845,
          0},
         {"class 2 on a turned sheet takes a tray of class 1",
-         With(m144, {{kTray2Paper, kA3}, {kTray2Orient, 0}}), 150, 845, 1},
-        {"class 2 on a turned sheet without a class-1 tray", With(m144, {{kTray2Paper, kA4}}), 150, 845, 0},
+         With(m144, {{FieldId::vdmTray2Paper, kA3}, {FieldId::vdmTrayOrient1, 0}}), 150, 845, 1},
+        {"class 2 on a turned sheet without a class-1 tray", With(m144, {{FieldId::vdmTray2Paper, kA4}}), 150, 845, 0},
         {"class 2 for its own sheet", m144, 150, 846, 1},
-        {"class 3 takes a class-2 tray", With(m144, {{kPaperSize, kA5}}), 150, 846, 1},
-        {"never from the bypass", With(m144, {{kDefaultSource, kBinManual}}), 150, 846, 0},
-        {"nor with a cover from the bypass", With(m144, {{kFuncCover, 1}, {kCoverInputTray, kBinManual}}),
+        {"class 3 takes a class-2 tray", With(m144, {{FieldId::dmPaperSize, kA5}}), 150, 846, 1},
+        {"never from the bypass", With(m144, {{FieldId::dmDefaultSource, kBinManual}}), 150, 846, 0},
+        {"nor with a cover from the bypass", With(m144, {{FieldId::vdmFuncSelectCover, 1}, {FieldId::vdmCoverInputTray, kBinManual}}),
          150, 846, 0},
-        {"a bypass cover that is off does not count", With(m144, {{kCoverInputTray, kBinManual}}), 150, 846,
+        {"a bypass cover that is off does not count", With(m144, {{FieldId::vdmCoverInputTray, kBinManual}}), 150, 846,
          1},
-        {"no class table on machine 150", {{kMachineId, 150}}, 150, 846, 0},
+        {"no class table on machine 150", {{FieldId::vdmMachineID, 150}}, 150, 846, 0},
     });
 }
 

@@ -3,11 +3,11 @@
 #include "computed_test_support.h"
 
 #include "settings/model/feed_orientation.h"
+#include "names/field_dictionary.h"
 
 namespace {
 
 using namespace gryn::test;
-using namespace fid;
 using namespace code;
 
 struct FeedCase {
@@ -18,47 +18,47 @@ struct FeedCase {
 
 TEST_F(ComputedFieldsTest, RequiredFeedOrientation) {
     const FeedCase cases[] = {
-        {"no finisher", {{kFuncStaple, 1}, {kStapleType, 65}}, kFeedNone},
-        {"Fin1000, staple off", {{kOptFin1000, 1}}, kFeedEither},
+        {"no finisher", {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}}, kFeedNone},
+        {"Fin1000, staple off", {{FieldId::vdmOutputOptionTypeFin1000, 1}}, kFeedEither},
         {"Fin1000, staple 33 on a portrait sheet",
-         {{kOptFin1000, 1}, {kFuncStaple, 1}, {kStapleType, 33}},
+         {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 33}},
          kFeedPortrait},
         {"Fin1000, staple 33 on a landscape sheet",
-         {{kOptFin1000, 1}, {kFuncStaple, 1}, {kStapleType, 33}, {kOrientation, 2}},
+         {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 33}, {FieldId::dmOrientation, 2}},
          kFeedLandscape},
-        {"Fin1000, staple 34", {{kOptFin1000, 1}, {kFuncStaple, 1}, {kStapleType, 34}}, kFeedLandscape},
+        {"Fin1000, staple 34", {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 34}}, kFeedLandscape},
         {"Fin1000, staple 68 is none of its positions",
-         {{kOptFin1000, 1}, {kFuncStaple, 1}, {kStapleType, 68}},
+         {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 68}},
          kFeedNone},
-        {"Fin1000, a paper it does not take", {{kOptFin1000, 1}, {kPaperSize, kA6}}, kFeedNone},
-        {"Fin1000 without extras: A5", {{kOptFin1000, 1}, {kPaperSize, kA5}}, kFeedNone},
-        {"Fin2250 with extras: A5", {{kOptFin2000, 1}, {kPaperSize, kA5}}, kFeedEither},
+        {"Fin1000, a paper it does not take", {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::dmPaperSize, kA6}}, kFeedNone},
+        {"Fin1000 without extras: A5", {{FieldId::vdmOutputOptionTypeFin1000, 1}, {FieldId::dmPaperSize, kA5}}, kFeedNone},
+        {"Fin2250 with extras: A5", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA5}}, kFeedEither},
         {"Fin2250, punch top decides before the staple",
-         {{kOptFin2000, 1}, {kFuncPunch, 1}, {kPunchType, 1}, {kFuncStaple, 1}, {kStapleType, 66}},
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 66}},
          kFeedPortrait},
         {"Fin2250, punch left on a landscape sheet",
-         {{kOptFin2000, 1}, {kFuncPunch, 1}, {kPunchType, 3}, {kOrientation, 2}},
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 3}, {FieldId::dmOrientation, 2}},
          kFeedPortrait},
         {"Fin2250, punch with the no-punch option passes to the staple",
-         {{kOptFin2000, 1},
-          {kOptFin2000NoPunch, 1},
-          {kFuncPunch, 1},
-          {kPunchType, 1},
-          {kFuncStaple, 1},
-          {kStapleType, 66}},
+         {{FieldId::vdmOutputOptionTypeFin2000, 1},
+          {FieldId::vdmOutputOptionTypeFin2000NoPunch, 1},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmPunchType, 1},
+          {FieldId::vdmFuncSelectStaple, 1},
+          {FieldId::vdmStapleType, 66}},
          kFeedLandscape},
-        {"Fin2250, staple 49", {{kOptFin2000, 1}, {kFuncStaple, 1}, {kStapleType, 49}}, kFeedEither},
-        {"Fin50, punch 49 is not taken", {{kOptFIN2NA, 1}, {kFuncPunch, 1}, {kPunchType, 49}}, kFeedEither},
-        {"Fin50, punch 1 is", {{kOptFIN2NA, 1}, {kFuncPunch, 1}, {kPunchType, 1}}, kFeedPortrait},
-        {"FinBF11, staple middle", {{kOptFinBF, 1}, {kFuncStaple, 1}, {kStapleType, 68}}, kFeedPortrait},
-        {"FinBF11, staple 33", {{kOptFinBF, 1}, {kFuncStaple, 1}, {kStapleType, 33}}, kFeedEither},
-        {"Fin50FIN2, staple middle", {{kOptFin50, 1}, {kFuncStaple, 1}, {kStapleType, 68}}, kFeedNone},
-        {"FinMF, staple middle", {{kOptFinMF, 1}, {kFuncStaple, 1}, {kStapleType, 68}}, kFeedPortrait},
+        {"Fin2250, staple 49", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 49}}, kFeedEither},
+        {"Fin50, punch 49 is not taken", {{FieldId::vdmOutputOption2TypeFIN2NA, 1}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 49}}, kFeedEither},
+        {"Fin50, punch 1 is", {{FieldId::vdmOutputOption2TypeFIN2NA, 1}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 1}}, kFeedPortrait},
+        {"FinBF11, staple middle", {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 68}}, kFeedPortrait},
+        {"FinBF11, staple 33", {{FieldId::vdmOutputOptionTypeFinBF, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 33}}, kFeedEither},
+        {"Fin50FIN2, staple middle", {{FieldId::vdmOutputOption2TypeFin50, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 68}}, kFeedNone},
+        {"FinMF, staple middle", {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 68}}, kFeedPortrait},
         {"Fin2250 is asked before FinMF",
-         {{kOptFinMF, 1}, {kOptFin2000, 1}, {kFuncStaple, 1}, {kStapleType, 68}},
+         {{FieldId::vdmOutputOption2TypeFinMF, 1}, {FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 68}},
          kFeedNone},
         {"FinType14, staple 50 on a landscape sheet",
-         {{kOptType14, 1}, {kFuncStaple, 1}, {kStapleType, 50}, {kOrientation, 2}},
+         {{FieldId::vdmOutputOptionType14, 1}, {FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 50}, {FieldId::dmOrientation, 2}},
          kFeedPortrait},
     };
     for (const FeedCase& c : cases) {
