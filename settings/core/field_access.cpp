@@ -13,7 +13,6 @@ static_assert(std::endian::native == std::endian::little, "the settings image is
 
 namespace {
 
-
 // End of area 3: the settings image size of this platform (0 until taken).
 std::atomic<std::uint32_t> g_imageSize{0};
 

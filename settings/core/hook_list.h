@@ -13,8 +13,6 @@ struct HookList {
     std::int32_t count;  // rows (0 when the copy could not be made)
 };
 
-// Events that the hook list and the undo stack send themselves.
-
 // Builds the context's hook list: clears the work area's chapter table reference and its
 // limits flag and forgets the preset slots, then copies the registered table (GetRegisteredFeatureModules)
 // into the context, gives every row with a data size above 0 a new zero-filled block of that

@@ -56,11 +56,13 @@ int AskLibrary(SettingsContext* context, const NotificationLibrary& library, int
     if (library.capability(name, &capabilities) != 0) {
         return 0;
     }
-    SetFlagFields(context, FieldId::vdmSupportFunc2SelectJobComplete, FieldId::vdmSupportFunc2SelectJobErr, capabilities);
+    SetFlagFields(context, FieldId::vdmSupportFunc2SelectJobComplete, FieldId::vdmSupportFunc2SelectJobErr,
+                  capabilities);
     if ((mode & kPrintNotifyCapabilitiesOnly) == 0) {
         DWORD settings = 0;
         if (library.value(&settings) == 0) {
-            SetFlagFields(context, FieldId::vdmFunc2SelectJobComplete, FieldId::vdmFunc2SelectJobErr, settings);
+            SetFlagFields(context, FieldId::vdmFunc2SelectJobComplete, FieldId::vdmFunc2SelectJobErr,
+                          settings);
         }
     }
     return 1;
@@ -78,7 +80,8 @@ int ReadPrintNotificationCaps(SettingsContext* context, int mode) {
         FreeLibrary(library.module);
     }
     if (!reported) {
-        SetFlagFields(context, FieldId::vdmSupportFunc2SelectJobComplete, FieldId::vdmSupportFunc2SelectJobErr, 0);
+        SetFlagFields(context, FieldId::vdmSupportFunc2SelectJobComplete,
+                      FieldId::vdmSupportFunc2SelectJobErr, 0);
     }
     return reported;
 }

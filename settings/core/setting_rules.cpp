@@ -14,8 +14,6 @@
 
 namespace {
 
-// Field ids used here.
-
 constexpr std::int32_t kSameAsInput = 1024;
 constexpr std::int32_t kLocaleListSeparator = 1027;
 
@@ -59,7 +57,8 @@ int ReadDriverId(SettingsContext* context) {
 }
 
 int UseInchPaper(const SettingsContext* context) {
-    int inch = Value(context, FieldId::vdmDriverType) != 0 && Value(context, FieldId::vdmLocaleID) != 0 ? 1 : 0;
+    int inch =
+        Value(context, FieldId::vdmDriverType) != 0 && Value(context, FieldId::vdmLocaleID) != 0 ? 1 : 0;
     if (Value(context, FieldId::vdmHiddenFunc16) == 1) {
         inch = !inch;
     }

@@ -10,14 +10,13 @@
 
 namespace {
 
-
 const FieldValueMapRow* MapOf(const FieldDescriptor* d) {
     return d && d->side ? d->side->valueMap : nullptr;
 }
 
 bool HasSheetSegments(const FieldDescriptor* d) {
-    return d->id == FieldId::vdmNUPType || d->id == FieldId::vdmDuplexType || d->id == FieldId::vdmPunchType ||
-           d->id == FieldId::vdmStapleType;
+    return d->id == FieldId::vdmNUPType || d->id == FieldId::vdmDuplexType ||
+           d->id == FieldId::vdmPunchType || d->id == FieldId::vdmStapleType;
 }
 
 // Whether the second segment is in use: for N-up and duplex while the orientation is landscape
@@ -132,7 +131,8 @@ std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor*
             continue;
         }
         if (IsTrayLockField(d->id) && IsTrayLocked(context)) {
-            return GetItemValue(context, FieldId::vdmLockInfoLockSmallPaperTray) != 0 ? row->substitute : option;
+            return GetItemValue(context, FieldId::vdmLockInfoLockSmallPaperTray) != 0 ? row->substitute
+                                                                                      : option;
         }
         if (GetItemValue(context, row->conditionField) != 0) {
             return row->substitute;

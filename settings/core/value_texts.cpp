@@ -98,8 +98,8 @@ std::u16string DimensionsDecoration(SettingsContext* context, const DecorationRo
         const bool paper = row.fieldId == kCustomPaperSizeField;
         const auto width = static_cast<std::int32_t>(
             GetItemOption(context, paper ? FieldId::vdmPaperFreeSizeWidth : FieldId::vdmPrintFreeSizeWidth));
-        const auto length = static_cast<std::int32_t>(
-            GetItemOption(context, paper ? FieldId::vdmPaperFreeSizeLength : FieldId::vdmPrintFreeSizeLength));
+        const auto length = static_cast<std::int32_t>(GetItemOption(
+            context, paper ? FieldId::vdmPaperFreeSizeLength : FieldId::vdmPrintFreeSizeLength));
         text += DimensionsText(context, width, length);
     }
     return text;

@@ -9,8 +9,6 @@
 
 namespace {
 
-// The field whose papers the paper capabilities list.
-
 // The names of a name list, one slot of slotChars characters each (each slot terminated); false
 // for a failed list.
 bool TakeNames(std::int32_t count, const std::vector<WCHAR>& slots, std::size_t slotChars,

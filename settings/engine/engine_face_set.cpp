@@ -10,8 +10,6 @@
 
 namespace {
 
-// The fields whose change carries to the settings derived from them.
-
 // A changed field and what its new value carries to.
 struct ChangeCarry {
     std::uint16_t field;
@@ -34,7 +32,7 @@ constexpr ChangeCarry kChangeCarries[] = {
      [](SettingsContext* context, SettingsImage* image, std::uint64_t) { RecalcResolution(image, context); }},
     // The resolutions that follow the destination resolution.
     {FieldId::vdmDstResolutionW, [](SettingsContext* context, SettingsImage* image,
-                              std::uint64_t) { RecalcDstResolution(image, context); }},
+                                    std::uint64_t) { RecalcDstResolution(image, context); }},
 };
 
 // Carries a changed field to the settings derived from it (nothing for the other fields).

@@ -41,8 +41,6 @@ constexpr FixupRange kFixupRanges[] = {
 };
 static_assert(std::size(kFixupRanges) == 14);
 
-// Field ids used here.
-
 // Slots of the driver record read by the handlers.
 constexpr int kSlotModelKind = 36;
 constexpr int kSlotDstResolutionW = 38;
@@ -143,7 +141,8 @@ int FixupSetDefault(std::uint16_t, std::uint32_t, FieldDescriptor* d, std::uint3
 
 int FixupSetSwitchDefault(std::uint16_t fieldId, std::uint32_t, FieldDescriptor* d,
                           std::uint32_t defaultValue, std::int32_t, SettingsContext* context) {
-    return Write(context, d, fieldId == FieldId::vdmGRYNVer ? DriverSlot(context, kSlotCommandVersion) : defaultValue);
+    return Write(context, d,
+                 fieldId == FieldId::vdmGRYNVer ? DriverSlot(context, kSlotCommandVersion) : defaultValue);
 }
 
 int FixupKeepEnumerated(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,

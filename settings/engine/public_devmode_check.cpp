@@ -14,7 +14,6 @@ using namespace pubdm;
 
 namespace {
 
-
 // A member checked by the offer of its field: its field id, place, width and built-in default.
 struct OfferedMember {
     std::uint16_t field;
@@ -24,9 +23,9 @@ struct OfferedMember {
 };
 constexpr OfferedMember kOfferedMembers[] = {
     {7, kOrientation, false, kSlotOrientation},
-    {FieldId::dmPaperSize, FieldId::dmPaperSize, false, kSlotPaperSize},
+    {FieldId::dmPaperSize, kPaperSize, false, kSlotPaperSize},
     {13, kDefaultSource, false, kSlotDefaultSource},
-    {FieldId::dmPrintQuality, FieldId::dmPrintQuality, false, kSlotPrintQuality},
+    {FieldId::dmPrintQuality, kPrintQuality, false, kSlotPrintQuality},
     {15, kColor, false, kSlotColor},
     {16, kDuplex, false, kSlotDuplex},
     {18, kTTOption, false, kSlotTTOption},
@@ -138,7 +137,8 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context) {
     const std::int16_t collate = Short(image, kCollate);
     if (collate != 0 && collate != 1) {
         SetShort(image, kCollate,
-                 IsCollateSupported(context) && GetItemValue(context, FieldId::vdmFuncSelectSort) != 0 ? 1 : 0);
+                 IsCollateSupported(context) && GetItemValue(context, FieldId::vdmFuncSelectSort) != 0 ? 1
+                                                                                                       : 0);
     }
     for (std::size_t at : kNameMembers) {
         Write16(image->bytes + at + 2 * (kMemberTextChars - 1), 0);

@@ -27,7 +27,6 @@ using namespace pubdm;
 
 namespace {
 
-
 // Merge flags of this pass (the others are in devmode.h).
 constexpr std::uint32_t kMergeUserMacroQuality = kMergeDevmodeAlso | kMergeWorkPrompt;
 constexpr std::uint32_t kMergeOutputFromUserSize = 0x20000;
@@ -146,7 +145,7 @@ bool TakeUserDefinedSize(Merge& m) {
     }
     SetBits(m.dst, sizeBits);
     GetItemValue(m.context, FieldId::vdmHidden2Func24) != 0 ? SetBits(m.dst, DM_PAPERSIZE)
-                                                      : ClearBits(m.dst, DM_PAPERSIZE);
+                                                            : ClearBits(m.dst, DM_PAPERSIZE);
     UserPaperEventRecord record{m.dst};
     SendFeatureEvent(m.context, FeatureEvent::kUserDefinedPaper, &record);
     const auto length = static_cast<std::uint16_t>(Short(m.dst, kPaperLength));
@@ -340,7 +339,8 @@ std::int32_t ResolutionCodeFor(std::int16_t quality, SettingsContext* context) {
     int code = ResolutionCodeOfDpi(quality);
     FieldDescriptor* both = FindField(context, FieldId::vdmDstResolutionBoth);
     for (int tried = 0; code != 0 && tried < kMaxResolutionCodes; ++tried) {
-        if (CheckFieldValueRange(both, FieldId::vdmDstResolutionBoth, static_cast<std::uint32_t>(code), context)) {
+        if (CheckFieldValueRange(both, FieldId::vdmDstResolutionBoth, static_cast<std::uint32_t>(code),
+                                 context)) {
             return code;
         }
         code = NextResolutionCodeOfDpi(quality, static_cast<std::int16_t>(code));
@@ -490,8 +490,8 @@ void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, Set
             kUnitSelectTenthMm, static_cast<std::uint32_t>(GetItemOption(context, FieldId::wdmFreeSizeWidth)),
             kUserSizeDpi));
         length = static_cast<std::int32_t>(DotsToUnits(
-            kUnitSelectTenthMm, static_cast<std::uint32_t>(GetItemOption(context, FieldId::wdmFreeSizeLength)),
-            kUserSizeDpi));
+            kUnitSelectTenthMm,
+            static_cast<std::uint32_t>(GetItemOption(context, FieldId::wdmFreeSizeLength)), kUserSizeDpi));
     }
     const std::int32_t found =
         FindPaperEntry(context, static_cast<std::int16_t>(width), static_cast<std::int16_t>(length), 1);
@@ -513,12 +513,12 @@ void RecalcGeometry(SettingsImage* dst, std::uint32_t common, SettingsContext* c
         !(common & DM_PAPERSIZE)) {
         RecalcPaperGeometry(dst, context);
     } else if (common & DM_PAPERSIZE) {
-        ApplyPaperSize(Short(dst, FieldId::dmPaperSize), FieldId::dmPaperSize, context, dst);
+        ApplyPaperSize(Short(dst, kPaperSize), FieldId::dmPaperSize, context, dst);
     } else if (common & DM_ORIENTATION) {
         if (HoldsUserDefinedSize(dst)) {
             RecalcPaperGeometry(dst, context);
         } else if (Fields(dst) & DM_PAPERSIZE) {
-            ApplyPaperSize(Short(dst, FieldId::dmPaperSize), FieldId::dmPaperSize, context, dst);
+            ApplyPaperSize(Short(dst, kPaperSize), FieldId::dmPaperSize, context, dst);
         }
     }
 }
@@ -536,15 +536,17 @@ void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, Setti
         return;
     }
     ImageScope scope(context, destination);
-    Merge m{destination, source, context, Fields(source), GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1};
+    Merge m{destination, source, context, Fields(source),
+            GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1};
     for (const RawMember& member : kRawMembers) {
         if (m.fields & member.bit) {
             std::memcpy(destination->bytes + member.at, source->bytes + member.at, member.bytes);
         }
     }
-    TakeValidated(m, DM_DEFAULTSOURCE, FieldId::dmDefaultSource, FieldId::dmDefaultSource, kSlotDefaultSource,
+    TakeValidated(m, DM_DEFAULTSOURCE, kDefaultSource, FieldId::dmDefaultSource, kSlotDefaultSource,
                   IsDefaultSourceValid);
-    TakeValidated(m, DM_ORIENTATION, FieldId::dmOrientation, FieldId::dmOrientation, kSlotOrientation, IsOrientationValid);
+    TakeValidated(m, DM_ORIENTATION, kOrientation, FieldId::dmOrientation, kSlotOrientation,
+                  IsOrientationValid);
     MergePaper(m);
     TakeInRange(m, DM_SCALE, kScale, FieldId::dmScale, kSlotScaleMin, kSlotScaleMax, kSlotScale);
     ClearBits(destination, DM_SCALE);

@@ -340,7 +340,7 @@ void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind) 
     ImageScope scope(context, image);
     FollowSheetOrientation(context);
     RecalcDstResolution(image, context);
-    ApplyPaperSize(Short(image, FieldId::dmPaperSize), FieldId::dmPaperSize, context, image);
+    ApplyPaperSize(Short(image, kPaperSize), FieldId::dmPaperSize, context, image);
     ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)),
                          FieldId::vdmOutPaperSize, context, image);
     SetEnvironmentWorkBytes(context);
@@ -361,11 +361,13 @@ std::int16_t GetPrintQualityValue(const SettingsContext* context) {
 }
 
 int SetPrintQualityValue(SettingsContext* context, std::int16_t value) {
-    return SetFieldValue(context, FindField(context, FieldId::dmPrintQuality), static_cast<std::uint16_t>(value));
+    return SetFieldValue(context, FindField(context, FieldId::dmPrintQuality),
+                         static_cast<std::uint16_t>(value));
 }
 
 int SetYResolutionValue(SettingsContext* context, std::int16_t value) {
-    return SetFieldValue(context, FindField(context, FieldId::dmYResolution), static_cast<std::uint16_t>(value));
+    return SetFieldValue(context, FindField(context, FieldId::dmYResolution),
+                         static_cast<std::uint16_t>(value));
 }
 
 std::uint16_t GetDstResolutionW(const SettingsContext* context) {

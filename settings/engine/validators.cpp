@@ -10,8 +10,6 @@
 
 namespace {
 
-// Field ids used here.
-
 constexpr std::uint32_t kPresetNone = 255;
 
 std::uint32_t MergeFlags(const SettingsContext* context) {
@@ -153,8 +151,9 @@ void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std:
 
 int IsPublicMemberOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
     const int answer = IsFieldValueOffered(fieldId, value, context);
-    const bool builtIn = fieldId == FieldId::dmPaperSize ? IsPaperSizeBuiltIn(static_cast<std::int16_t>(value)) != 0
-                                                 : IsInBuiltInMemberRange(fieldId, value);
+    const bool builtIn = fieldId == FieldId::dmPaperSize
+                             ? IsPaperSizeBuiltIn(static_cast<std::int16_t>(value)) != 0
+                             : IsInBuiltInMemberRange(fieldId, value);
     return MemberAnswer(answer, builtIn);
 }
 

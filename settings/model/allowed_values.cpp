@@ -18,8 +18,6 @@
 
 namespace {
 
-// Field ids used here.
-
 // The last field of the devmode (the work bytes end at 722): only these keys are set by a trial.
 constexpr std::uint64_t kLastDevmodeField = 722;
 // The model feature that turns the setting locks on.
@@ -136,9 +134,10 @@ int SettingsRecompute(SettingsContext* context) {
     SettingsImage* image = context->image;
     WriteMember32(image, kMemberFields, ReadMember32(image, kMemberFields) | DM_PRINTQUALITY);
     RecalcResolution(image, context);
-    ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize)), FieldId::dmPaperSize, context, image);
-    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)), FieldId::vdmOutPaperSize,
-                         context, image);
+    ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize)),
+                   FieldId::dmPaperSize, context, image);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)),
+                         FieldId::vdmOutPaperSize, context, image);
     RefreshAllFieldNodes(context);
     return 0;
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Driver record slots: maximum copies, landscape angle, and the user-size bounds in 1200-dpi dots.
 constexpr int kDrvMaxCopies = 5;
 constexpr int kDrvLandscapeAngle = 8;
@@ -160,18 +159,20 @@ int GetScaleRange(SettingsContext* context, ScalePair* minimum, ScalePair* maxim
 
 int GetMarginRange(SettingsContext* context, std::int32_t* minimumOdd, std::int32_t* maximumOdd,
                    std::int32_t* minimumEven, std::int32_t* maximumEven) {
-    return ReadRangePair(context, FieldId::vdmMarginOdd, FieldId::vdmMarginEven, minimumOdd, maximumOdd, minimumEven, maximumEven);
+    return ReadRangePair(context, FieldId::vdmMarginOdd, FieldId::vdmMarginEven, minimumOdd, maximumOdd,
+                         minimumEven, maximumEven);
 }
 
 int GetShiftMarginRange(SettingsContext* context, std::int32_t* minimumX, std::int32_t* maximumX,
                         std::int32_t* minimumY, std::int32_t* maximumY) {
-    return ReadRangePair(context, FieldId::vdmShiftMarginX, FieldId::vdmShiftMarginY, minimumX, maximumX, minimumY, maximumY);
+    return ReadRangePair(context, FieldId::vdmShiftMarginX, FieldId::vdmShiftMarginY, minimumX, maximumX,
+                         minimumY, maximumY);
 }
 
 int GetCreepMarginRange(SettingsContext* context, std::int32_t* minimumInside, std::int32_t* maximumInside,
                         std::int32_t* minimumOutside, std::int32_t* maximumOutside) {
-    return ReadRangePair(context, FieldId::vdmCreepMarginInside, FieldId::vdmCreepMarginOutside, minimumInside, maximumInside,
-                         minimumOutside, maximumOutside);
+    return ReadRangePair(context, FieldId::vdmCreepMarginInside, FieldId::vdmCreepMarginOutside,
+                         minimumInside, maximumInside, minimumOutside, maximumOutside);
 }
 
 int HasDuplexUnit(SettingsContext* context) {

@@ -69,8 +69,8 @@ bool ListDpiOptions(SettingsContext* context, const UiEntry* node, bool all, Res
 bool ListCodeOptions(SettingsContext* context, const UiEntry* node, bool all, ResolutionList* list) {
     std::int32_t previousX = 0;
     for (auto* option = static_cast<const UiOption*>(node->options); option; option = option->next) {
-        const SymbolRow* row =
-            FindSymbolByValue(context, FieldId::vdmDstResolutionBoth, static_cast<std::uint16_t>(option->value));
+        const SymbolRow* row = FindSymbolByValue(context, FieldId::vdmDstResolutionBoth,
+                                                 static_cast<std::uint16_t>(option->value));
         if (!row) {
             return false;
         }
@@ -112,8 +112,9 @@ bool CollectResolutions(SettingsContext* context, ResolutionList* list) {
         list->pairs.push_back({current, current});
         return true;
     }
-    const bool listed = fieldId == FieldId::vdmDstResolutionW ? ListDpiOptions(context, node, all != 0, list)
-                                                   : ListCodeOptions(context, node, all != 0, list);
+    const bool listed = fieldId == FieldId::vdmDstResolutionW
+                            ? ListDpiOptions(context, node, all != 0, list)
+                            : ListCodeOptions(context, node, all != 0, list);
     return listed && !(list->codeForm ? list->codes.empty() : list->pairs.empty());
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Field ids used here.
-
 // Values every check lets through: colour-matching modes handed to the colour system, the colour
 // mode "by the application" and the user macro "none".
 constexpr std::uint32_t kFirstPassThroughMatching = 200;
@@ -77,8 +75,8 @@ std::uint16_t SwitchOfDetail(std::uint16_t fieldId) {
 }
 
 bool IsColorMatchingField(std::uint16_t fieldId) {
-    return fieldId == FieldId::vdmColorMatchingMode || fieldId == FieldId::wdmColorMatchingText || fieldId == FieldId::wdmColorMatchingLine ||
-           fieldId == FieldId::wdmColorMatchingImage;
+    return fieldId == FieldId::vdmColorMatchingMode || fieldId == FieldId::wdmColorMatchingText ||
+           fieldId == FieldId::wdmColorMatchingLine || fieldId == FieldId::wdmColorMatchingImage;
 }
 
 bool IsAdjustedNupKind(std::uint32_t kind) {
@@ -88,7 +86,8 @@ bool IsAdjustedNupKind(std::uint32_t kind) {
 // Brings vdmNUPPOSTKind and vdmNUPType into line with the N-up type code being set (code as
 // given, option its option value), while the N-up switch is usable and on.
 void AdjustNup(SettingsContext* context, const UiEntry* entry, std::uint32_t code, std::uint16_t option) {
-    if (!UsableEntry(FieldId::vdmFuncSelectNup, context) || GetItemValue(context, FieldId::vdmFuncSelectNup) == 0) {
+    if (!UsableEntry(FieldId::vdmFuncSelectNup, context) ||
+        GetItemValue(context, FieldId::vdmFuncSelectNup) == 0) {
         return;
     }
     const auto current = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmNUPPOSTKind));

@@ -23,7 +23,8 @@
 namespace {
 
 // Field ids used here.
-constexpr std::uint16_t kSrcGeometry = FieldId::vdmSrcPaperLengthDot; // 40-45: length, width, printable length, width, x, y
+constexpr std::uint16_t kSrcGeometry =
+    FieldId::vdmSrcPaperLengthDot; // 40-45: length, width, printable length, width, x, y
 constexpr std::uint16_t kDstGeometry = FieldId::vdmDstPaperLengthDot; // 47-52: the same for the output paper
 
 constexpr std::int32_t kSameAsInputPaper = 1024;
@@ -294,10 +295,10 @@ void RecalcAfterPaperChange(SettingsContext* context, int kind) {
     }
     if (kind == 1) {
         const std::int32_t out = Value32(context, FieldId::vdmOutPaperSize);
-        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(Value32(context, FieldId::dmPaperSize)), FieldId::dmPaperSize,
-                                   context, context->image);
-        ApplyOutputPaperSizeWithDefaults(IsLocaleOutputPaper(out) ? LocalePaper(context) : out, FieldId::vdmOutPaperSize,
-                                         context, context->image);
+        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(Value32(context, FieldId::dmPaperSize)),
+                                   FieldId::dmPaperSize, context, context->image);
+        ApplyOutputPaperSizeWithDefaults(IsLocaleOutputPaper(out) ? LocalePaper(context) : out,
+                                         FieldId::vdmOutPaperSize, context, context->image);
         if (IsLocaleOutputPaper(out) || ScalesToPaper(context)) {
             // The zoom in percent: destination over source paper, the smaller of width and length.
             auto option = [&](std::uint16_t id) {
@@ -309,15 +310,16 @@ void RecalcAfterPaperChange(SettingsContext* context, int kind) {
             const std::int32_t zoom = byWidth < byLength ? byWidth : byLength;
             SetItemOption(context, FieldId::vdmScaleH, static_cast<std::uint32_t>(zoom));
             SetItemOption(context, FieldId::vdmScaleV, static_cast<std::uint32_t>(zoom));
-        } else if (out == kSameAsInputPaper &&
-                   !(Value32(context, FieldId::vdmFuncSelectScale) != 0 && Value32(context, FieldId::vdmScaleType) != 2)) {
+        } else if (out == kSameAsInputPaper && !(Value32(context, FieldId::vdmFuncSelectScale) != 0 &&
+                                                 Value32(context, FieldId::vdmScaleType) != 2)) {
             SetItemOption(context, FieldId::vdmScaleH, 100);
             SetItemOption(context, FieldId::vdmScaleV, 100);
         }
         return;
     }
     if (kind == 3 || kind == 4) {
-        const std::int32_t size = Value32(context, kind == 3 ? FieldId::dmPaperSize : FieldId::vdmOutPaperSize);
+        const std::int32_t size =
+            Value32(context, kind == 3 ? FieldId::dmPaperSize : FieldId::vdmOutPaperSize);
         if (size >= kFirstUserSizePaper && size <= kLastUserSizePaper) {
             GetUserSizeSteps().loadUserSize(context, size - kFirstUserSizePaper);
         }
@@ -357,7 +359,8 @@ void RecalcPaperGeometry(SettingsImage* image, SettingsContext* context) {
         return;
     }
     const std::int32_t resolution = std::max<std::int32_t>(ReadMember16(image, kMemberPrintQuality), 0);
-    const std::uint64_t option = MapValueToOption(context, FindField(context, FieldId::dmPaperSize), kCustomPaperSize);
+    const std::uint64_t option =
+        MapValueToOption(context, FindField(context, FieldId::dmPaperSize), kCustomPaperSize);
     PaperRect margins{};
     GetPaperInfo(context, &margins, nullptr, static_cast<std::uint32_t>(option));
     // A negative public length from an outside devmode counts as 0.
@@ -399,7 +402,8 @@ void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context) {
     if (!context || !image) {
         return;
     }
-    WriteMember32(image, kMemberMediaType, static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmMediaType)));
+    WriteMember32(image, kMemberMediaType,
+                  static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmMediaType)));
 }
 
 int IsCollateSupported(SettingsContext* context) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-// Tray fields of the inserts (fields 836-840).
-
 // The tray kind whose paper fields 820-833 compare with the output paper.
 std::uint32_t SameSizeTrayOf(std::uint16_t fieldId) {
     switch (fieldId) {

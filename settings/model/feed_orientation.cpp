@@ -10,8 +10,6 @@
 
 namespace {
 
-// The tray fields of the inserts.
-
 // How a staple position answers: by the edge it needs, or fixed.
 enum class Feed : std::uint8_t {
     kTopEdge,  // landscape sheet 2, else 1

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr std::int16_t kCustomPaperSize = 256;
 constexpr std::int16_t kCustomPrintSize = 448;
 constexpr std::int16_t kLandscape = 2;
@@ -143,7 +142,8 @@ bool IsMatchablePaper(SettingsContext* context, std::uint64_t paper) {
     if (code == kCustomPaperSize || (code >= kFirstUserSize && code <= kLastUserSize)) {
         return false;
     }
-    const int allowed = IsFieldValueAllowed(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(paper), context);
+    const int allowed =
+        IsFieldValueAllowed(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(paper), context);
     return allowed != kFieldValueRefused && allowed != kFieldNotInVocabulary && allowed != kFieldNoEntry;
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-// Field ids read here.
-
 constexpr std::int32_t kSameAsInputPaper = 1024;
 constexpr std::int32_t kScaleToFit = 2;
 constexpr std::int32_t kScaleZoom = 1;
@@ -38,8 +36,8 @@ std::int32_t LockedResolution(SettingsContext* context) {
     if (!HasModelFeature(kResolutionLockFeature) || !IsResolutionLocked(context)) {
         return 0;
     }
-    const ResolutionEntry* entry =
-        FindResolutionEntry(static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmLockDstResolutionBoth)));
+    const ResolutionEntry* entry = FindResolutionEntry(
+        static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmLockDstResolutionBoth)));
     return entry && entry->xDpi > 0 ? entry->xDpi : 0;
 }
 
@@ -56,10 +54,11 @@ void RecalcForResolution(SettingsContext* context, int which, std::uint32_t reme
     if (which == kResolutionOfPrintQuality && (rememberedFields & lengthAndWidth) == lengthAndWidth) {
         RecalcPaperGeometry(image, context);
     } else {
-        ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize)), FieldId::dmPaperSize, context,
-                       image);
+        ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize)),
+                       FieldId::dmPaperSize, context, image);
     }
-    ApplyOutputPaperSize(Value32(context, FieldId::vdmOutPaperSize), FieldId::vdmOutPaperSize, context, image);
+    ApplyOutputPaperSize(Value32(context, FieldId::vdmOutPaperSize), FieldId::vdmOutPaperSize, context,
+                         image);
 }
 
 // 1 when the page at the current resolution stays within the limit of the load-share mode.
@@ -92,7 +91,8 @@ std::uint16_t ResolutionForPageSize(SettingsContext* context, int which, int tes
         return 0;
     }
     const std::uint32_t rememberedFields = ReadMember32(image, kMemberFields);
-    const std::uint16_t chosen = which == kResolutionOfDstResolution ? FieldId::vdmDstResolutionW : FieldId::dmPrintQuality;
+    const std::uint16_t chosen =
+        which == kResolutionOfDstResolution ? FieldId::vdmDstResolutionW : FieldId::dmPrintQuality;
     // A lock puts the locked resolution into the chosen field before anything is recomputed.
     const std::int32_t locked = LockedResolution(context);
     std::int32_t oldValue = 0;
@@ -129,15 +129,23 @@ std::uint16_t DstResolutionForPageSize(SettingsContext* context) {
 }
 
 int IsDstPaperWithinLimit(SettingsContext* context) {
-    return BothAtMost(context, FieldId::vdmDstPaperWidthDot, FieldId::vdmDstPaperLengthDot, kPageLimitDots) ? 1 : 0;
+    return BothAtMost(context, FieldId::vdmDstPaperWidthDot, FieldId::vdmDstPaperLengthDot, kPageLimitDots)
+               ? 1
+               : 0;
 }
 
 int IsDstPaperWithinWideLimit(SettingsContext* context) {
-    return BothAtMost(context, FieldId::vdmDstPaperWidthDot, FieldId::vdmDstPaperLengthDot, kWidePageLimitDots) ? 1 : 0;
+    return BothAtMost(context, FieldId::vdmDstPaperWidthDot, FieldId::vdmDstPaperLengthDot,
+                      kWidePageLimitDots)
+               ? 1
+               : 0;
 }
 
 int IsSrcPaperWithinWideLimit(SettingsContext* context) {
-    return BothAtMost(context, FieldId::vdmSrcPaperWidthDot, FieldId::vdmSrcPaperLengthDot, kWidePageLimitDots) ? 1 : 0;
+    return BothAtMost(context, FieldId::vdmSrcPaperWidthDot, FieldId::vdmSrcPaperLengthDot,
+                      kWidePageLimitDots)
+               ? 1
+               : 0;
 }
 
 int IsScaledPaperWithinLimit(SettingsContext* context) {
@@ -150,7 +158,8 @@ int IsScaledPaperWithinLimit(SettingsContext* context) {
         const std::int64_t v = scaleType == kScaleZoom ? h : Value32(context, FieldId::vdmScaleV);
         w = w * h / 100;
         l = l * v / 100;
-    } else if (Value32(context, FieldId::vdmFuncSelectNup) != 0 && Value32(context, FieldId::vdmNUPPOSTKind) == kPosterKind &&
+    } else if (Value32(context, FieldId::vdmFuncSelectNup) != 0 &&
+               Value32(context, FieldId::vdmNUPPOSTKind) == kPosterKind &&
                Value32(context, FieldId::vdmNUPType) > kPosterBase) {
         const std::int64_t n = Value32(context, FieldId::vdmNUPType) - kPosterBase;
         if (n == 1) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 std::uint32_t Widen(std::int16_t value) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
 }

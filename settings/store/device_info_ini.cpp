@@ -88,7 +88,8 @@ bool HeaderMatches(SettingsContext* context, const char* body, std::uint32_t* cu
     }
     const auto current = static_cast<std::uint16_t>(DriverSlot(context, kVersionSlot));
     return machine == DriverSlot(context, kMachineSlot) &&
-           static_cast<std::uint32_t>(language) == (GetItemValue(context, FieldId::vdmLanguageID) & 0xFFFFFFFF) &&
+           static_cast<std::uint32_t>(language) ==
+               (GetItemValue(context, FieldId::vdmLanguageID) & 0xFFFFFFFF) &&
            static_cast<std::uint16_t>(version) / 100 == current / 100;
 }
 

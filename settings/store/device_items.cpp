@@ -42,7 +42,6 @@ constexpr DeviceItemRows kDeviceItems[] = {
     {10290, 10353, DeviceRange::kFlag},      // installed output options 3 and 4
 };
 
-
 const DeviceItemRows* RowsOf(const FieldDescriptor* row) {
     if (!row) {
         return nullptr;

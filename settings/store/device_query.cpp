@@ -31,7 +31,6 @@ constexpr std::size_t kModelKeyChars = 32;
 // Sections "Models1", "Models2", ... read at most; the list ends at the first missing one.
 constexpr int kMaxModelSections = 256;
 
-
 // The library's table: one block of the process, filled by the initializer at every load. The
 // lock keeps it to one query at a time, from the load of the library to its release.
 BidiApiTable g_table{};

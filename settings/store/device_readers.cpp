@@ -26,7 +26,7 @@
 namespace {
 
 // Fields the readers fill.
-constexpr std::uint16_t kTrayLockBase = FieldId::vdmTrayLock0;          // vdmTrayLock0
+constexpr std::uint16_t kTrayLockBase = FieldId::vdmTrayLock0; // vdmTrayLock0
 // The fields a full query clears before it reads: options (groups 6, 7), trays (group 8).
 constexpr std::array<int, 3> kClearedGroups = {6, 7, 8};
 
@@ -134,8 +134,8 @@ void PutTrayDetails(SettingsContext* context, std::int32_t code, std::int32_t p,
         SetItemValue(context, field, static_cast<std::uint32_t>(rotated));
     }
     std::int32_t media = MediaOfCode(m);
-    if (media != 0 &&
-        !IsValueMapped(context, FindField(context, FieldId::vdmMediaType), static_cast<std::uint64_t>(media))) {
+    if (media != 0 && !IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
+                                     static_cast<std::uint64_t>(media))) {
         media = 0;
     }
     if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kMedia, code)) {
@@ -355,7 +355,8 @@ int ReadDeviceCustomMedia(BidiSession* s) {
     std::size_t at = 0; // the next name within the names schema
     for (std::size_t k = 0; k < n && slot[k].slot != 0; ++k) {
         std::int32_t media = MediaOfCode(codes.At(k));
-        if (!IsValueMapped(context, FindField(context, FieldId::vdmMediaType), static_cast<std::uint64_t>(media))) {
+        if (!IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
+                           static_cast<std::uint64_t>(media))) {
             media = 1;
         }
         SetItemValue(context, static_cast<std::uint16_t>(slot[k].quotaField),

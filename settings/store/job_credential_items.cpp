@@ -158,8 +158,8 @@ void FillText(SettingsContext* context, DWORD item, FieldDescriptor* d, ItemBuff
 // The Windows language identifier of vdmLanguageID: sublanguage << 10 | primary language.
 DWORD WindowsLanguageOf(SettingsContext* context) {
     std::uint16_t sublanguage = 0;
-    const std::uint16_t primary =
-        FindLanguageEntry(static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmLanguageID)), &sublanguage);
+    const std::uint16_t primary = FindLanguageEntry(
+        static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmLanguageID)), &sublanguage);
     return static_cast<DWORD>(sublanguage) << 10 | primary;
 }
 
@@ -167,7 +167,8 @@ DWORD WindowsLanguageOf(SettingsContext* context) {
 // become empty.
 void ClearField(SettingsContext* context, DWORD item, FieldDescriptor* d) {
     if (item == kJcItemTelLine) {
-        SetFieldValue(context, d, static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::vdmTelLine, context)));
+        SetFieldValue(context, d,
+                      static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::vdmTelLine, context)));
         return;
     }
     SetFieldText(context, d, u"");

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 std::int32_t NoColorProfileField(SettingsContext*, std::uint16_t) {
     return 0;
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-// Events of the device query and the change propagation that the module answers.
-
 constexpr std::uint16_t kFieldChapterDefTray[3] = {10278, 10279, 10280};
 // The device's tray code whose tray the default chapter trays take back on a new query.
 constexpr std::int32_t kResetDeviceTrayCode = 3;

@@ -265,7 +265,8 @@ bool OpenChapterTable(SettingsContext* context, ChapterTable* table) {
     if (!work->chapterTable) {
         data->tableRows = 0;
     }
-    const std::uint32_t wanted = static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterMax)) + 1u;
+    const std::uint32_t wanted =
+        static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterMax)) + 1u;
     if (data->tableRows < wanted) {
         auto* rows = static_cast<ChapterEntry*>(
             AllocZeroed(wanted * static_cast<std::uint32_t>(sizeof(ChapterEntry))));

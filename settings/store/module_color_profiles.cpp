@@ -22,12 +22,10 @@
 
 namespace {
 
-
 // The colour-matching fields in the order of the remembered bytes and of the built-in functions
 // 114-117 and 118-121.
 constexpr std::uint16_t kCmmFields[4] = {FieldId::vdmColorMatchingMode, FieldId::wdmColorMatchingText,
                                          FieldId::wdmColorMatchingLine, FieldId::wdmColorMatchingImage};
-
 
 // The remembered byte (0-3) of the field the adjustment selects; -1 for none: vdmAdjustMode 0
 // takes the whole page's field, else vdmAdjustObject 0, 1, 2 text, line art and images.

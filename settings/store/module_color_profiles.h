@@ -20,8 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The colour-matching fields, in the order of the remembered bytes.
-
 // A field value of kCmmValueBase + n points at user profile n. The values are bytes, so at most
 // kCmmProfileLimit profiles can be pointed at; the counts read from the settings INI are bounded
 // by it.

@@ -22,8 +22,6 @@
 
 namespace {
 
-// Field ids used here.
-
 // dmPaperSize of a user-defined size.
 constexpr std::uint64_t kUserDefinedPaper = 256;
 
@@ -296,7 +294,8 @@ void ClampCustomSizeInches(SettingsContext* context) {
     if (!context) {
         return;
     }
-    const auto deviceLength = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmPaperFreeSizeLength));
+    const auto deviceLength =
+        static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmPaperFreeSizeLength));
     const auto deviceWidth = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmPaperFreeSizeWidth));
     std::int32_t length = ToDisplayUnit(context, 0, deviceLength);
     std::int32_t width = ToDisplayUnit(context, 0, deviceWidth);

@@ -15,8 +15,6 @@
 
 struct UiEntry;
 
-// Events of the custom-size controls and of the devmode conversions that the module answers.
-
 // Pages of the custom-size dialogs.
 constexpr std::int16_t kPageUserSizeDialog = 1017;   // VPD_IDD_DIALOG_FREESIZE
 constexpr std::int16_t kPageCustomSizeDialog = 1041; // VPD_IDD_DIALOG_FREESIZE_INPUT

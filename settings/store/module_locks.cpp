@@ -47,7 +47,6 @@ constexpr PresetLock kPresetLocks[] = {
     {15, FieldId::vdmLock001InfoBitColor},      // dmColor
 };
 
-
 // The field of a lock key; 0 when the key has none.
 std::uint16_t LockKeyField(std::uint16_t key) {
     const LockFieldPair* pairs = GetLockFieldPairs();
@@ -127,8 +126,8 @@ int WriteLockValuesToQualitySets(SettingsContext* context) {
     int failed = 0;
     // Sets that keep their resolution as one code are walked by it; when a set has no code, the
     // horizontal and vertical resolutions are walked on their own.
-    if (SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionBoth, lockOn, count, iniPath.c_str(), &failed) ==
-        0) {
+    if (SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionBoth, lockOn, count, iniPath.c_str(),
+                               &failed) == 0) {
         SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionW, lockOn, count, iniPath.c_str(), &failed);
         SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionH, lockOn, count, iniPath.c_str(), &failed);
     }

@@ -49,8 +49,10 @@ void MarkReplacedControl(SettingsContext* context, PageRefreshEventRecord* recor
         return;
     }
     const std::int16_t id = record->control->controlId;
-    if ((GetItemValue(context, FieldId::vdmFunc2SelectUICtrlCopyGuard) != 0 && IsOneOf(kCopyGuardControls, id)) ||
-        (GetItemValue(context, FieldId::vdmFunc2SelectUICtrlWaterMark) != 0 && IsOneOf(kWaterMarkControls, id))) {
+    if ((GetItemValue(context, FieldId::vdmFunc2SelectUICtrlCopyGuard) != 0 &&
+         IsOneOf(kCopyGuardControls, id)) ||
+        (GetItemValue(context, FieldId::vdmFunc2SelectUICtrlWaterMark) != 0 &&
+         IsOneOf(kWaterMarkControls, id))) {
         SetControlStateBits(record->control, kControlUseMask, kControlOutOfUse);
     }
 }

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Field ids of the lists.
-
 // Settings-file result of a file that cannot be read.
 constexpr std::int32_t kListResultUnreadable = 2;
 

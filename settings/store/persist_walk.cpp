@@ -31,7 +31,8 @@ constexpr int kLastSkippedPosition = 721;
 
 constexpr std::uint16_t kFirstSpecialId = FieldId::wdmSpecial1; // wdmSpecial1-16
 constexpr std::uint16_t kLastSpecialId = FieldId::wdmSpecial16;
-constexpr std::uint16_t kFirstSpecialFuncId = FieldId::wdmSpecial1Func0; // wdmSpecial1Func0 ... wdmSpecial2Func7
+constexpr std::uint16_t kFirstSpecialFuncId =
+    FieldId::wdmSpecial1Func0; // wdmSpecial1Func0 ... wdmSpecial2Func7
 constexpr std::uint16_t kLastSpecialFuncId = FieldId::wdmSpecial2Func7;
 constexpr std::uint16_t kFirstLockInfoId = FieldId::wdmLock000Info; // wdmLock000Info-015Info
 constexpr std::uint16_t kLastLockInfoId = FieldId::wdmLock015Info;
@@ -132,7 +133,8 @@ void LoadPrinterDataRow(LoadWalk& w, FieldDescriptor* row) {
 }
 
 void LoadRow(LoadWalk& w, FieldDescriptor* row) {
-    if (w.mode == kPersistModuleRows && ModuleKeepsRow(w.context, FeatureEvent::kLoadStoredField, w.mode, row)) {
+    if (w.mode == kPersistModuleRows &&
+        ModuleKeepsRow(w.context, FeatureEvent::kLoadStoredField, w.mode, row)) {
         return;
     }
     const std::uint32_t area = FieldAreaOf(row);
@@ -238,7 +240,8 @@ bool SaveModeSkips(SaveWalk& w, FieldDescriptor* row) {
             return true;
         }
     }
-    return w.mode == kPersistModuleRows && ModuleKeepsRow(w.context, FeatureEvent::kSaveStoredField, w.mode, row);
+    return w.mode == kPersistModuleRows &&
+           ModuleKeepsRow(w.context, FeatureEvent::kSaveStoredField, w.mode, row);
 }
 
 void SaveRow(SaveWalk& w, FieldDescriptor* row) {

@@ -21,10 +21,10 @@ struct FontListKind {
     std::uint16_t tableId;
     DeviceFontEntry* (*modelList)(const SettingsContext*, std::int32_t*);
 };
-const FontListKind kDeviceFonts{u"DeviceFontNum", u"DeviceFont", FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont,
-                                GetModelDeviceFonts};
-const FontListKind kOptionFonts{u"OptionFontNum", u"OptionFont", FieldId::vdmOptionFontNum, FieldId::vdmOptionFont,
-                                GetModelCartridgeFonts};
+const FontListKind kDeviceFonts{u"DeviceFontNum", u"DeviceFont", FieldId::vdmDeviceFontNum,
+                                FieldId::vdmDeviceFont, GetModelDeviceFonts};
+const FontListKind kOptionFonts{u"OptionFontNum", u"OptionFont", FieldId::vdmOptionFontNum,
+                                FieldId::vdmOptionFont, GetModelCartridgeFonts};
 
 constexpr WCHAR kTableCountName[] = u"FontTableNum";
 constexpr WCHAR kLastTableCountName[] = u"LastFontTableNum";
@@ -32,8 +32,8 @@ constexpr WCHAR kDefaultTableCountName[] = u"DefFontTableNum";
 constexpr DWORD kCountBytes = 2;
 
 // The font-table places an image may hold handles in.
-constexpr std::uint16_t kTablePlaces[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont, FieldId::vdmOptionFont,
-                                          FieldId::vdmInstOptionFont};
+constexpr std::uint16_t kTablePlaces[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont,
+                                          FieldId::vdmOptionFont, FieldId::vdmInstOptionFont};
 
 enum class CountRead { kRead, kMissing, kRefused };
 
@@ -353,8 +353,8 @@ int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t fl
             return 1;
         }
         rows = modelRows;
-    } else if (!context->image || !ItemRows(context, context->image, FieldId::vdmFontTableNum, FieldId::vdmFontTable,
-                                            kFontTableRowSize, &rows, &count)) {
+    } else if (!context->image || !ItemRows(context, context->image, FieldId::vdmFontTableNum,
+                                            FieldId::vdmFontTable, kFontTableRowSize, &rows, &count)) {
         return 0;
     }
     int answer = 0;
@@ -364,8 +364,9 @@ int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t fl
     } else if (flags & kFontDefaultTable) {
         answer = WriteFontCount(printer, kDefaultTableCountName, count) &&
                  WriteFontTableEntries(printer, table, count, kFontDefaultTable);
-    } else if ((flags & kFontSaveIfChanged) && SavedImageHolds(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable,
-                                                               kFontTableRowSize, rows, count)) {
+    } else if ((flags & kFontSaveIfChanged) &&
+               SavedImageHolds(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, kFontTableRowSize,
+                               rows, count)) {
         answer = 1;
     } else {
         const int counted = WriteFontCount(printer, kTableCountName, count);

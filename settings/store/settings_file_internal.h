@@ -12,12 +12,12 @@
 #include <string_view>
 
 // Field ids the settings-file code treats on its own.
-constexpr std::uint16_t kSfFieldOsKind = 707;          // VPD_vdmOSKind
+constexpr std::uint16_t kSfFieldOsKind = 707; // VPD_vdmOSKind
 constexpr int kSfFreeSizeFields = 5;
-constexpr std::uint16_t kSfFieldSpecialFirst = FieldId::wdmSpecial1; // wdmSpecial1
-constexpr std::uint16_t kSfFieldSpecialLast = FieldId::wdmSpecial16;  // wdmSpecial16
-constexpr std::uint16_t kSfFirstStampOnly = FieldId::wdmWmLinePitch; // wdmWmLinePitch
-constexpr std::uint16_t kSfLastStampOnly = FieldId::wdmWmSecretPattern;  // wdmWmSecretPattern
+constexpr std::uint16_t kSfFieldSpecialFirst = FieldId::wdmSpecial1;    // wdmSpecial1
+constexpr std::uint16_t kSfFieldSpecialLast = FieldId::wdmSpecial16;    // wdmSpecial16
+constexpr std::uint16_t kSfFirstStampOnly = FieldId::wdmWmLinePitch;    // wdmWmLinePitch
+constexpr std::uint16_t kSfLastStampOnly = FieldId::wdmWmSecretPattern; // wdmWmSecretPattern
 
 // Slots of the driver record: the current version key, the model kind, the settings-file version.
 constexpr int kSfSlotVersionKey = 35;

@@ -136,8 +136,8 @@ template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKi
         PromoteStampFields(context);
     }
     if (Has(kind.flags, kSettingsFileUserSize | kSettingsFileSrcUserSize)) {
-        const std::uint16_t first =
-            Has(kind.flags, kSettingsFileSrcUserSize) ? FieldId::wdmSrcFreeSizeName : FieldId::wdmFreeSizeName;
+        const std::uint16_t first = Has(kind.flags, kSettingsFileSrcUserSize) ? FieldId::wdmSrcFreeSizeName
+                                                                              : FieldId::wdmFreeSizeName;
         for (int i = 0; i < kSfFreeSizeFields; ++i) {
             FieldDescriptor* row = FindField(context, static_cast<std::uint16_t>(first + i));
             if (row && TakesPart(context, kind, row)) {

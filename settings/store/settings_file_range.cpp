@@ -44,7 +44,8 @@ bool AnyId(std::uint16_t) {
 // The lines of a plain settings file beyond its fields: the authentication modes, the lock
 // information word and the lock bits.
 bool IsVsdLine(std::uint16_t id) {
-    return id == FieldId::vdmPrnFuncAuthenticationMode || id == FieldId::vdmPrnFuncAuthenticationSecureMode || (id != 0 && IsLockGroupItem(id));
+    return id == FieldId::vdmPrnFuncAuthenticationMode || id == FieldId::vdmPrnFuncAuthenticationSecureMode ||
+           (id != 0 && IsLockGroupItem(id));
 }
 
 bool IsAuthenticationMode(std::uint16_t id) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The context's driver directory in the ANSI code page without its trailing backslash; false
 // when it is empty or does not convert.
 bool DriverDirAnsi(SettingsContext* context, char (&directory)[kPathChars]) {

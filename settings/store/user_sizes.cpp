@@ -60,7 +60,8 @@ void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
 // The edited size's width, length, tray and orientation into the fields of user size n + 1.
 void CopyUserSizeToListFields(SettingsContext* context, int n) {
     for (int k = 0; k < 4; ++k) {
-        SetItemValue(context, UserSizeFieldTable()[n][k], GetItemValue(context, FieldId::wdmFreeSizeName + 1 + k));
+        SetItemValue(context, UserSizeFieldTable()[n][k],
+                     GetItemValue(context, FieldId::wdmFreeSizeName + 1 + k));
     }
 }
 
@@ -105,7 +106,8 @@ int LoadSrcUserSize(SettingsContext* context, int n) {
         SetFieldText(context, d, name);
     }
     for (std::uint16_t k = 1; k < kFreeSizeFields; ++k) {
-        SetItemValue(context, FieldId::wdmSrcFreeSizeName + k, GetItemValue(context, FieldId::wdmFreeSizeName + k));
+        SetItemValue(context, FieldId::wdmSrcFreeSizeName + k,
+                     GetItemValue(context, FieldId::wdmFreeSizeName + k));
     }
     PutBackFreeSizeFields(context, kept);
     return answer;

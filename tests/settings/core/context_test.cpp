@@ -503,8 +503,8 @@ TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
     EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmOptionFontNum), 0);
     EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmOptionFont), 0);
     EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmFontTableNum), 3);
-    const auto* table = static_cast<const BYTE*>(
-        FindFontBlock(c, static_cast<std::uint32_t>(ReadImageNumber(c, saved, FieldId::vdmFontTable)), &size));
+    const auto* table = static_cast<const BYTE*>(FindFontBlock(
+        c, static_cast<std::uint32_t>(ReadImageNumber(c, saved, FieldId::vdmFontTable)), &size));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(size, 3 * kFontTableRowSize);
     EXPECT_EQ(table[kFontTableRowSize - 1], 0xAB);

@@ -179,8 +179,9 @@ TEST(HookListTest, BroadcastEndsAtTheFirstNonZeroAnswerAndSkipsRowsWithoutAHandl
         std::uint64_t record = 0;
         for (bool isEvent : {true, false}) {
             g_calls.clear();
-            const std::int32_t answer =
-                isEvent ? SendFeatureEvent(c, FeatureEvent::kLocalePaperSmall, &record) : SendFeatureCommand(c, 312);
+            const std::int32_t answer = isEvent
+                                            ? SendFeatureEvent(c, FeatureEvent::kLocalePaperSmall, &record)
+                                            : SendFeatureCommand(c, 312);
             EXPECT_EQ(answer, k.result);
             std::vector<int> called;
             for (const Call& call : g_calls) {

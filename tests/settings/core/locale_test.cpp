@@ -24,7 +24,6 @@ namespace {
 using gryn::test::PrinterMachine;
 using gryn::test::Utf8;
 
-
 std::u16string S(LPCWSTR text) {
     return text ? std::u16string(text) : u"(null)";
 }

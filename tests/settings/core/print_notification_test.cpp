@@ -19,7 +19,6 @@ using gryn::test::PrinterMachine;
 
 namespace {
 
-
 struct Fields {
     std::uint64_t supportComplete;
     std::uint64_t supportErr;
@@ -52,8 +51,10 @@ class PrintNotificationTest : public ::testing::Test {
         SetItemValue(context(), FieldId::vdmFunc2SelectJobErr, f.err);
     }
     Fields Read() {
-        return {GetItemValue(context(), FieldId::vdmSupportFunc2SelectJobComplete), GetItemValue(context(), FieldId::vdmSupportFunc2SelectJobErr),
-                GetItemValue(context(), FieldId::vdmFunc2SelectJobComplete), GetItemValue(context(), FieldId::vdmFunc2SelectJobErr)};
+        return {GetItemValue(context(), FieldId::vdmSupportFunc2SelectJobComplete),
+                GetItemValue(context(), FieldId::vdmSupportFunc2SelectJobErr),
+                GetItemValue(context(), FieldId::vdmFunc2SelectJobComplete),
+                GetItemValue(context(), FieldId::vdmFunc2SelectJobErr)};
     }
     std::string SystemLibrary() { return machine_.Host(u"C:\\Windows\\system32\\VAVOVad.so"); }
 

@@ -26,11 +26,6 @@ using gryn::test::ContextShell;
 using gryn::test::FieldContext;
 using gryn::test::PrinterMachine;
 
-namespace {
-
-
-} // namespace
-
 TEST(TrayFieldsTest, ExactlyTheThirtyFourTrayFields) {
     int count = 0;
     const std::uint16_t* fields = GetTrayFields(&count);
@@ -142,8 +137,8 @@ TEST(NodeQueriesTest, NodeOfTheFieldsModelKeyAndWhetherRulesDisableIt) {
     ASSERT_NE(key, 0);
     ASSERT_NE(key, static_cast<std::int16_t>(FieldId::vdmFuncSelectDuplex));
     // The item is disabled while the duplex lock is on.
-    const JudgeCell lockProgram[] = {{kCellField, static_cast<std::int16_t>(FieldId::vdmLock000InfoBitDuplex)},
-                                     {kCellOperator, kOpEnd}};
+    const JudgeCell lockProgram[] = {
+        {kCellField, static_cast<std::int16_t>(FieldId::vdmLock000InfoBitDuplex)}, {kCellOperator, kOpEnd}};
     ExclusiveRecord rules{};
     rules.disabledJudge = reinterpret_cast<std::uint64_t>(lockProgram);
     NodeModel nodes;

@@ -18,7 +18,6 @@ namespace {
 using gryn::test::FieldContext;
 using ByteList = std::vector<BYTE>;
 
-
 // A context with its dictionary, images and undo images; every font block goes with it.
 struct SnapshotContext : FieldContext {
     SnapshotContext() {

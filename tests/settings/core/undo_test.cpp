@@ -204,8 +204,8 @@ TEST(UndoTest, AFourthPushDropsTheOldestLevel) {
 TEST(UndoTest, EveryLevelOwnsItsOwnFontTables) {
     UndoContext f;
     SettingsContext* c = f.get();
-    constexpr std::uint16_t kTables[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont, FieldId::vdmOptionFont,
-                                         FieldId::vdmInstOptionFont};
+    constexpr std::uint16_t kTables[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont,
+                                         FieldId::vdmOptionFont, FieldId::vdmInstOptionFont};
     f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xF1);
     f.StoreTable(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 0xD1, 68);
     f.StoreTable(FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, 0x01, 136);

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 struct UnitCase {
     std::uint32_t unit;
     std::uint32_t value;

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 std::string Ansi(const char* text) {
     return std::string(text, strnlen(text, 64));
 }

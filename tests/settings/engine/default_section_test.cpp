@@ -185,8 +185,9 @@ TEST_F(DefaultSectionTest, RefreshWithoutSectionRevalidatesTheLockedDefaults) {
     // The default image is the revalidated locked defaults.
     EXPECT_EQ(GetItemValueDefault(context, FieldId::dmCopies), 3u);
     EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmMediaType), kMediaPlain);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
-                 "LOCK");
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "LOCK");
     // Written back: the section and the locked default data hold the same.
     const std::string ini = IniBytes(context);
     EXPECT_EQ(ini.rfind(kSectionHeader, 0), 0u);
@@ -199,8 +200,9 @@ TEST_F(DefaultSectionTest, RefreshWithoutSectionRevalidatesTheLockedDefaults) {
     // Now the section is there: the next refresh takes it, not the locked data.
     PutValue(kLockDefaultDataValue, REG_BINARY, Bytes(sizeof(SettingsImage), 0));
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
-                 "LOCK");
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "LOCK");
     EXPECT_EQ(std::memcmp(before.bytes, context->image->bytes, sizeof before.bytes), 0);
 }
 
@@ -229,8 +231,9 @@ TEST_F(DefaultSectionTest, RefreshTakesTheSectionIntoTheDefaultImage) {
     const SettingsImage before = *context->image;
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
     EXPECT_EQ(std::memcmp(before.bytes, context->image->bytes, sizeof before.bytes), 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
-                 "SECTION");
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "SECTION");
     EXPECT_EQ(GetItemValueDefault(context, FieldId::dmCopies), 7u);
     // A plain user may not write printer data: the locked default data stay as they were, and
     // the refresh goes on.
@@ -239,8 +242,9 @@ TEST_F(DefaultSectionTest, RefreshTakesTheSectionIntoTheDefaultImage) {
     SetText(FieldId::vdmUserID, u"PLAIN");
     ASSERT_EQ(SaveDefaultSection(context), 1);
     EXPECT_EQ(RefreshDefaultDevmode(context), 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
-                 "PLAIN");
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "PLAIN");
     EXPECT_EQ(Value(kLockDefaultDataValue).bytes, stored.bytes);
 }
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 class EngineFaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -320,7 +319,8 @@ TEST_F(EngineFaceTest, StoredAsPrinterDefaultsWithoutTheSecretsAndSeenByTheNextC
     EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldId::vdmJOBPassword)));
     EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldId::vdmUserCode)));
     EXPECT_FALSE(AllZero(PlaceIn(context, ImageCopy(context), FieldId::vdmJOBPassword)));
-    EXPECT_EQ(PlaceIn(context, stored, FieldId::dmPaperLength), PlaceIn(context, ImageCopy(context), FieldId::dmPaperLength));
+    EXPECT_EQ(PlaceIn(context, stored, FieldId::dmPaperLength),
+              PlaceIn(context, ImageCopy(context), FieldId::dmPaperLength));
     Release(context);
 
     // The next context starts from them: the devmode's paper, printer data's hard disk.

@@ -43,11 +43,11 @@ struct Member {
     std::int16_t own;
 };
 constexpr Member kMembers[] = {
-    {"dmOrientation", "dmOrientation", FieldId::dmOrientation, DM_ORIENTATION, 2},
-    {"dmPaperSize", "dmPaperSize", FieldId::dmPaperSize, DM_PAPERSIZE, 11},
+    {"dmOrientation", "dmOrientation", kOrientation, DM_ORIENTATION, 2},
+    {"dmPaperSize", "dmPaperSize", kPaperSize, DM_PAPERSIZE, 11},
     {"dmCopies", "dmCopies", kCopies, DM_COPIES, 3},
-    {"dmDefaultSource", "dmDefaultSource", FieldId::dmDefaultSource, DM_DEFAULTSOURCE, 1},
-    {"dmPrintQuality", "dmPrintQuality", FieldId::dmPrintQuality, DM_PRINTQUALITY, 1200},
+    {"dmDefaultSource", "dmDefaultSource", kDefaultSource, DM_DEFAULTSOURCE, 1},
+    {"dmPrintQuality", "dmPrintQuality", kPrintQuality, DM_PRINTQUALITY, 1200},
     {"dmColor", "dmColor", kColor, DM_COLOR, 1},
     {"dmDuplex", "dmDuplex", kDuplex, DM_DUPLEX, 3},
     {"dmTTOption", "dmTTOption", kTTOption, DM_TTOPTION, 2},
@@ -136,15 +136,15 @@ class PublicDevmodeCheckTest : public ::testing::Test {
             const std::int16_t value = Short(context->image, kMembers[i].at);
             if (i != h.member) {
                 EXPECT_EQ(value, kMembers[i].own) << kMembers[i].name;
-            } else if (kMembers[i].at == FieldId::dmPrintQuality && value == kMembers[i].own) {
+            } else if (kMembers[i].at == kPrintQuality && value == kMembers[i].own) {
                 EXPECT_EQ(GetItemValue(context, 38), 1200u);
             } else {
                 EXPECT_EQ(value, defaults[i]) << kMembers[i].name;
             }
         }
-        EXPECT_EQ(Short(context->image, kYResolution), Short(context->image, FieldId::dmPrintQuality));
+        EXPECT_EQ(Short(context->image, kYResolution), Short(context->image, kPrintQuality));
         EXPECT_EQ(GetItemValue(context, 38),
-                  static_cast<std::uint64_t>(Short(context->image, FieldId::dmPrintQuality)));
+                  static_cast<std::uint64_t>(Short(context->image, kPrintQuality)));
     }
 
     PrinterMachine machine;

@@ -54,14 +54,14 @@ struct TakenMember {
     std::int32_t incoming;
 };
 constexpr TakenMember kMembers[] = {
-    {"orientation", FieldId::dmOrientation, false, 2},
-    {"paper", FieldId::dmPaperSize, false, 8},
+    {"orientation", kOrientation, false, 2},
+    {"paper", kPaperSize, false, 8},
     {"length", kPaperLength, false, 3000},
     {"width", kPaperWidth, false, 2000},
     {"scale", kScale, false, 50},
     {"copies", kCopies, false, 5},
-    {"source", FieldId::dmDefaultSource, false, 3},
-    {"quality", FieldId::dmPrintQuality, false, 1200},
+    {"source", kDefaultSource, false, 3},
+    {"quality", kPrintQuality, false, 1200},
     {"color", kColor, false, 1},
     {"duplex", kDuplex, false, 2},
     {"yres", kYResolution, false, 300},
@@ -168,30 +168,30 @@ TEST_F(PublicDevmodeMergeTest, EachBitAloneTakesItsMember) {
     } const kCases[] = {
         {"orientation: A4 turned",
          DM_ORIENTATION,
-         {{FieldId::dmOrientation, 2}, {kPaperLength, 2100}, {kPaperWidth, 2970}},
+         {{kOrientation, 2}, {kPaperLength, 2100}, {kPaperWidth, 2970}},
          DM_ORIENTATION,
          0,
          DM_PAPERSIZE},
         {"orientation without a paper size in the destination: no extent",
          DM_ORIENTATION,
-         {{FieldId::dmOrientation, 2}},
+         {{kOrientation, 2}},
          DM_ORIENTATION,
          0,
          0,
          DM_PAPERSIZE},
         {"paper size: A3 with its extent",
          DM_PAPERSIZE,
-         {{FieldId::dmPaperSize, 8}, {kPaperLength, 4200}, {kPaperWidth, 2970}},
+         {{kPaperSize, 8}, {kPaperLength, 4200}, {kPaperWidth, 2970}},
          DM_PAPERSIZE,
          DM_PAPERLENGTH | DM_PAPERWIDTH},
         {"paper length alone: taken raw", DM_PAPERLENGTH, {{kPaperLength, 3000}}, 0, 0},
         {"paper width alone: taken raw", DM_PAPERWIDTH, {{kPaperWidth, 2000}}, 0, 0},
         {"scale: taken, bit cleared", DM_SCALE, {{kScale, 50}}, 0, 0},
         {"copies", DM_COPIES, {{kCopies, 5}}, DM_COPIES, 0},
-        {"default source", DM_DEFAULTSOURCE, {{FieldId::dmDefaultSource, 3}}, DM_DEFAULTSOURCE, 0},
+        {"default source", DM_DEFAULTSOURCE, {{kDefaultSource, 3}}, DM_DEFAULTSOURCE, 0},
         {"print quality and dmYResolution",
          DM_PRINTQUALITY,
-         {{FieldId::dmPrintQuality, 1200}, {kYResolution, 1200}},
+         {{kPrintQuality, 1200}, {kYResolution, 1200}},
          DM_PRINTQUALITY | kPageTestSets,
          0},
         {"colour", DM_COLOR, {{kColor, 1}}, DM_COLOR, 0},
@@ -232,11 +232,17 @@ TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
         std::uint32_t set;
         std::uint32_t cleared;
     } const kCases[] = {
-        {"orientation 3: the model's", DM_ORIENTATION, FieldId::dmOrientation, 3, {}, DM_ORIENTATION, 0},
-        {"default source 2: the model's", DM_DEFAULTSOURCE, FieldId::dmDefaultSource, 2, {}, DM_DEFAULTSOURCE, 0},
+        {"orientation 3: the model's", DM_ORIENTATION, kOrientation, 3, {}, DM_ORIENTATION, 0},
+        {"default source 2: the model's",
+         DM_DEFAULTSOURCE,
+         kDefaultSource,
+         2,
+         {},
+         DM_DEFAULTSOURCE,
+         0},
         {"paper 66: the model's",
          DM_PAPERSIZE,
-         FieldId::dmPaperSize,
+         kPaperSize,
          66,
          {},
          DM_PAPERSIZE,
@@ -248,7 +254,7 @@ TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
         {"copies 999", DM_COPIES, kCopies, 999, {{kCopies, 999}}, DM_COPIES, 0},
         {"print quality -2: the model's",
          DM_PRINTQUALITY,
-         FieldId::dmPrintQuality,
+         kPrintQuality,
          -2,
          {},
          DM_PRINTQUALITY | kPageTestSets,
@@ -300,8 +306,9 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
             SetItemValue(context, 85, c.shortOver);
             SetItemValue(context, 340, 0);
             SetItemValue(context, 341, 0);
-            MergePublic(DM_PAPERSIZE, {{FieldId::dmPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
-            EXPECT_EQ(Member(FieldId::dmPaperSize), c.paper);
+            MergePublic(DM_PAPERSIZE,
+                        {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
+            EXPECT_EQ(Member(kPaperSize), c.paper);
             EXPECT_EQ(Fields(), FieldsAfter(start, c.set, c.cleared));
             if (c.event44) {
                 EXPECT_EQ(Member(kPaperLength), 2970);
@@ -327,8 +334,8 @@ TEST_F(PublicDevmodeMergeTest, UserSizeIdTakesTheExtentOfItsRecord) {
     ASSERT_EQ(SaveUserSize(context, 2), 1);
     ClearChangeFlags(context, kChangeUserSizesLoaded);
     SetFields(kNoFields);
-    MergePublic(DM_PAPERSIZE, {{FieldId::dmPaperSize, 386}});
-    EXPECT_EQ(Member(FieldId::dmPaperSize), 386);
+    MergePublic(DM_PAPERSIZE, {{kPaperSize, 386}});
+    EXPECT_EQ(Member(kPaperSize), 386);
     EXPECT_EQ(Member(kPaperLength), static_cast<std::int16_t>(DotsToUnits(1, 14000, 1200)));
     EXPECT_EQ(Member(kPaperWidth), static_cast<std::int16_t>(DotsToUnits(1, 10000, 1200)));
     EXPECT_EQ(Fields(), FieldsAfter(kNoFields, DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 0));
@@ -392,19 +399,19 @@ TEST_F(PublicDevmodeMergeTest, CollationWhenTheModelOffersSortTypes) {
 
 // A print quality the model refuses goes to the modules with event 32; what they answer is taken.
 TEST_F(PublicDevmodeMergeTest, RefusedPrintQualityGoesToTheModules) {
-    MergePublic(DM_PRINTQUALITY, {{FieldId::dmPrintQuality, 300}});
+    MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 300}});
     // No module answers: the value stays and is offered again after the resolution check.
     EXPECT_EQ(Sent().refusedResolutionFields, (std::vector<std::uint16_t>{38, 38}));
     EXPECT_EQ(Sent().refusedResolutionValues, (std::vector<std::int32_t>{300, 300}));
-    EXPECT_EQ(Member(FieldId::dmPrintQuality), 300);
+    EXPECT_EQ(Member(kPrintQuality), 300);
     EXPECT_EQ(Member(kYResolution), 300);
 
     Sent() = {};
     Sent().resolutionAnswer = 1200;
     SetFields(kNoFields);
-    MergePublic(DM_PRINTQUALITY, {{FieldId::dmPrintQuality, 300}});
+    MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 300}});
     EXPECT_EQ(Sent().refusedResolutionValues, std::vector<std::int32_t>{300});
-    EXPECT_EQ(Member(FieldId::dmPrintQuality), 1200);
+    EXPECT_EQ(Member(kPrintQuality), 1200);
     EXPECT_EQ(Member(kYResolution), 1200);
     EXPECT_TRUE(Fields() & DM_PRINTQUALITY);
 }
@@ -435,8 +442,8 @@ TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.flags);
         context->work->mergeFlags = c.flags;
-        MergePublic(DM_PRINTQUALITY, {{FieldId::dmPrintQuality, 600}});
-        EXPECT_EQ(Member(FieldId::dmPrintQuality), c.quality);
+        MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 600}});
+        EXPECT_EQ(Member(kPrintQuality), c.quality);
         // The quality set was loaded inside an undo frame: only the resolution stays.
         EXPECT_EQ(GetItemValue(context, 54), media);
     }
@@ -448,12 +455,12 @@ TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
     }
     SetItemValue(context, 176, 0);
     context->work->mergeFlags = kMergeDevmode;
-    MergePublic(DM_PRINTQUALITY, {{FieldId::dmPrintQuality, 1200}});
-    EXPECT_EQ(Member(FieldId::dmPrintQuality), 600);
+    MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 1200}});
+    EXPECT_EQ(Member(kPrintQuality), 600);
     EXPECT_EQ(Member(kYResolution), 600);
     context->work->mergeFlags = kMergeDevmode | kMergeNoStoredReload;
-    MergePublic(DM_PRINTQUALITY, {{FieldId::dmPrintQuality, 1200}});
-    EXPECT_EQ(Member(FieldId::dmPrintQuality), 1200);
+    MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 1200}});
+    EXPECT_EQ(Member(kPrintQuality), 1200);
 }
 
 // A model whose orientation entry is Numeric: the validator repairs a refused orientation itself,
@@ -467,12 +474,12 @@ TEST_F(PublicDevmodeNumericOrientation, RepairedOrientationIsKept) {
          "*CloseUI: *VPD_RADIOLIST_1\n");
     auto* source = static_cast<SettingsImage*>(std::malloc(sizeof(SettingsImage)));
     *source = *Image();
-    SetShort(source, FieldId::dmOrientation, 7);
+    SetShort(source, kOrientation, 7);
     SetDword(source, kFields, DM_ORIENTATION);
-    SetMember(FieldId::dmOrientation, 1);
+    SetMember(kOrientation, 1);
     SetFields(kNoFields);
     MergePublicDevmode(Image(), source, context);
-    EXPECT_EQ(Member(FieldId::dmOrientation), 2) << "the model's default";
+    EXPECT_EQ(Member(kOrientation), 2) << "the model's default";
     EXPECT_TRUE(Fields() & DM_ORIENTATION);
     std::free(source);
 }
@@ -514,14 +521,14 @@ TEST_F(PublicDevmodeResolutionCodes, PrintQualityAsAResolutionCode) {
         SetFields(kNoFields);
         auto* source = static_cast<SettingsImage*>(std::malloc(sizeof(SettingsImage)));
         *source = *Image();
-        SetShort(source, FieldId::dmPrintQuality, c.quality);
+        SetShort(source, kPrintQuality, c.quality);
         MergePrintQuality(Image(), source, context);
         std::free(source);
         EXPECT_EQ(Sent().refusedResolutionValues, c.refused);
         if (!c.refused.empty()) {
             EXPECT_EQ(Sent().refusedResolutionFields, std::vector<std::uint16_t>{38});
         }
-        EXPECT_EQ(Member(FieldId::dmPrintQuality), c.expected);
+        EXPECT_EQ(Member(kPrintQuality), c.expected);
         EXPECT_TRUE(Fields() & DM_PRINTQUALITY);
     }
 }
@@ -546,7 +553,7 @@ TEST_F(PublicDevmodeBookletMergeTest, DuplexCarriedIntoThePrivateSettings) {
         SCOPED_TRACE(testing::Message() << c.duplex << " " << c.orientation << " " << c.switchBefore << " "
                                         << c.typeBefore << " " << c.customFunc0);
         SetMember(kDuplex, c.duplex);
-        SetMember(FieldId::dmOrientation, c.orientation);
+        SetMember(kOrientation, c.orientation);
         SetItemValue(context, 58, c.switchBefore);
         SetItemValue(context, 94, c.typeBefore);
         SetItemValue(context, 1462, c.customFunc0);
@@ -621,7 +628,7 @@ TEST_F(PublicDevmodeMergeTest, OutputPaperFromAUserSizeWithTheDriverFeature) {
         SetItemValue(context, 56, 0);
         SetItemValue(context, 58, 0);
         SetFields(c.fields);
-        PrepareSource(c.fields, {{FieldId::dmPaperSize, c.paper}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
+        PrepareSource(c.fields, {{kPaperSize, c.paper}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
         MergePublicDevmodeExtra(Image(), source, context);
         const bool taken = c.outPaper != 1024;
         EXPECT_EQ(GetItemValue(context, 46), c.outPaper);
@@ -657,19 +664,19 @@ TEST_F(PublicDevmodeMergeTest, OlderApplicationDevmodesThroughTheWholeMerge) {
         Write16(devmode.data() + kSize, c.size);
         Write16(devmode.data() + kDriverExtra, c.extra);
         Write32(devmode.data() + kFields, DM_ORIENTATION | DM_COPIES | DM_PAPERSIZE | DM_YRESOLUTION);
-        Write16(devmode.data() + FieldId::dmOrientation, 2);
+        Write16(devmode.data() + kOrientation, 2);
         Write16(devmode.data() + kCopies, 1000);
-        Write16(devmode.data() + FieldId::dmPaperSize, 8);
+        Write16(devmode.data() + kPaperSize, 8);
         Write16(devmode.data() + kYResolution, 300);
         ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
                                kMergeDevmode),
                   1);
-        EXPECT_EQ(Member(FieldId::dmOrientation), 2);
+        EXPECT_EQ(Member(kOrientation), 2);
         EXPECT_EQ(Member(kCopies), 1);
-        EXPECT_EQ(Member(FieldId::dmPaperSize), 8);
+        EXPECT_EQ(Member(kPaperSize), 8);
         EXPECT_EQ(Member(kPaperLength), 2970) << "A3 turned";
         EXPECT_EQ(Member(kPaperWidth), 4200);
-        EXPECT_EQ(Member(kYResolution), Member(FieldId::dmPrintQuality));
+        EXPECT_EQ(Member(kYResolution), Member(kPrintQuality));
         EXPECT_EQ(Member(kSize), 220);
         EXPECT_EQ(Member(kDriverExtra), 1016);
         EXPECT_EQ(Member(kSpecVersion), 0x401);

@@ -54,15 +54,15 @@ TEST_F(PublicDevmodeSyncTest, NewContextOnTheExampleModel) {
     EXPECT_EQ(Member(kSize), 220);
     EXPECT_EQ(Member(kDriverExtra), 1016);
     EXPECT_EQ(Fields(), kDefaultFields);
-    EXPECT_EQ(Member(FieldId::dmOrientation), 1);
-    EXPECT_EQ(Member(FieldId::dmPaperSize), 9);
+    EXPECT_EQ(Member(kOrientation), 1);
+    EXPECT_EQ(Member(kPaperSize), 9);
     // The extent of A4 from the model, by the recalculation that follows the synchronisation.
     EXPECT_EQ(Member(kPaperLength), 2970);
     EXPECT_EQ(Member(kPaperWidth), 2100);
     EXPECT_EQ(Member(kScale), 100);
     EXPECT_EQ(Member(kCopies), 1);
-    EXPECT_EQ(Member(FieldId::dmDefaultSource), 7);
-    EXPECT_EQ(Member(FieldId::dmPrintQuality), 600);
+    EXPECT_EQ(Member(kDefaultSource), 7);
+    EXPECT_EQ(Member(kPrintQuality), 600);
     EXPECT_EQ(Member(kYResolution), 600);
     EXPECT_EQ(Member(kDuplex), 1);
     EXPECT_EQ(Member(kTTOption), 3);
@@ -91,19 +91,19 @@ TEST_F(PublicDevmodeSyncTest, MembersTheModelRefusesTakeTheBuiltInDefault) {
         std::uint32_t bit;
         BitAfter after;
     } const kCases[] = {
-        {"orientation 3", FieldId::dmOrientation, 3, 1, DM_ORIENTATION, BitAfter::kSet},
-        {"orientation 2", FieldId::dmOrientation, 2, 2, DM_ORIENTATION, BitAfter::kSet},
-        {"paper 200", FieldId::dmPaperSize, 200, 9, DM_PAPERSIZE, BitAfter::kSet},
-        {"paper 300 (a driver's own size)", FieldId::dmPaperSize, 300, 300, DM_PAPERSIZE, BitAfter::kSet},
+        {"orientation 3", kOrientation, 3, 1, DM_ORIENTATION, BitAfter::kSet},
+        {"orientation 2", kOrientation, 2, 2, DM_ORIENTATION, BitAfter::kSet},
+        {"paper 200", kPaperSize, 200, 9, DM_PAPERSIZE, BitAfter::kSet},
+        {"paper 300 (a driver's own size)", kPaperSize, 300, 300, DM_PAPERSIZE, BitAfter::kSet},
         {"paper length (not described)", kPaperLength, 2970, 0, DM_PAPERLENGTH, BitAfter::kCleared},
         {"scale 0", kScale, 0, 100, DM_SCALE, BitAfter::kUnchanged},
         {"copies 1000", kCopies, 1000, 1, DM_COPIES, BitAfter::kSet},
         {"copies 0", kCopies, 0, 1, DM_COPIES, BitAfter::kSet},
         {"copies 999", kCopies, 999, 999, DM_COPIES, BitAfter::kSet},
-        {"default source 16", FieldId::dmDefaultSource, 16, 7, DM_DEFAULTSOURCE, BitAfter::kSet},
-        {"default source 260", FieldId::dmDefaultSource, 260, 260, DM_DEFAULTSOURCE, BitAfter::kSet},
-        {"print quality 0", FieldId::dmPrintQuality, 0, 600, DM_PRINTQUALITY, BitAfter::kSet},
-        {"print quality -2 (a constant)", FieldId::dmPrintQuality, -2, -2, DM_PRINTQUALITY, BitAfter::kSet},
+        {"default source 16", kDefaultSource, 16, 7, DM_DEFAULTSOURCE, BitAfter::kSet},
+        {"default source 260", kDefaultSource, 260, 260, DM_DEFAULTSOURCE, BitAfter::kSet},
+        {"print quality 0", kPrintQuality, 0, 600, DM_PRINTQUALITY, BitAfter::kSet},
+        {"print quality -2 (a constant)", kPrintQuality, -2, -2, DM_PRINTQUALITY, BitAfter::kSet},
         {"colour 0: the default, bit as it was", kColor, 0, 1, DM_COLOR, BitAfter::kUnchanged},
         {"colour 2", kColor, 2, 2, DM_COLOR, BitAfter::kSet},
         {"duplex 2 (not described)", kDuplex, 2, 1, DM_DUPLEX, BitAfter::kSet},
@@ -309,7 +309,7 @@ TEST_F(PublicDevmodeSyncTest, AfterMergeDerivesTheMediaTypeAndWorksOnAnotherImag
     AfterDevmodeMerge(target, context, 2);
     EXPECT_EQ(context->image, own);
     EXPECT_EQ(pubdm::Dword(target, kMediaType), 3u);
-    EXPECT_EQ(pubdm::Short(target, FieldId::dmPrintQuality), 1200);
+    EXPECT_EQ(pubdm::Short(target, kPrintQuality), 1200);
     EXPECT_EQ(std::memcmp(before.bytes, own->bytes, sizeof before.bytes), 0);
     std::free(target);
 }

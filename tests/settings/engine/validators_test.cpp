@@ -23,8 +23,6 @@ using gryn::test::TempMachine;
 
 namespace {
 
-// Field ids of the example model's settings used below.
-
 // A context on the bundled example model (models/PRNDV171.GRD).
 class ValidatorsOnExampleModelTest : public ::testing::Test {
   protected:
@@ -148,11 +146,31 @@ TEST_F(ValidatorsOnExampleModelTest, PlainFormsAcrossTheAnswerCodes) {
         {"copies 0 below the range 1-999", {}, FieldId::dmCopies, 0, 0},
         {"Boolean duplex on", {}, 58, 1, 1},
         {"Boolean duplex 2", {}, 58, 2, 0},
-        {"thick paper disabled without the manual tray", {{FieldId::vdmSourceOptionTypeManual, 0}}, FieldId::vdmMediaType, 257, 0},
-        {"thick paper with the manual tray", {{FieldId::vdmSourceOptionTypeManual, 1}}, FieldId::vdmMediaType, 257, 1},
-        {"postcard disabled without the manual tray", {{FieldId::vdmSourceOptionTypeManual, 0}}, FieldId::dmPaperSize, 43, 0},
-        {"postcard with the manual tray", {{FieldId::vdmSourceOptionTypeManual, 1}}, FieldId::dmPaperSize, 43, 1},
-        {"1200 dpi hidden by toner save is not refused", {{FieldId::vdmFuncSelectTonerSave, 1}}, FieldId::dmPrintQuality, 1200, 1},
+        {"thick paper disabled without the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         FieldId::vdmMediaType,
+         257,
+         0},
+        {"thick paper with the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 1}},
+         FieldId::vdmMediaType,
+         257,
+         1},
+        {"postcard disabled without the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         FieldId::dmPaperSize,
+         43,
+         0},
+        {"postcard with the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 1}},
+         FieldId::dmPaperSize,
+         43,
+         1},
+        {"1200 dpi hidden by toner save is not refused",
+         {{FieldId::vdmFuncSelectTonerSave, 1}},
+         FieldId::dmPrintQuality,
+         1200,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -376,12 +394,17 @@ TEST(ValidatorsTest, TypeWordsOfHandBuiltEntries) {
     // Hidden: allowed by the full check and by the range check; disabled and hidden: refused.
     EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPrintQuality, 1200, c), 1);
     EXPECT_EQ(IsFieldValueInRange(FieldId::dmPrintQuality, 1200, c), 1);
-    EXPECT_EQ(CanSetFieldValue(FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 1200, c, quality), 5);
-    EXPECT_EQ(CanSetFieldValue(FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 300, c, quality), 4);
+    EXPECT_EQ(
+        CanSetFieldValue(FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 1200, c, quality),
+        5);
+    EXPECT_EQ(
+        CanSetFieldValue(FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 300, c, quality), 4);
     EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPrintQuality, 300, c), 0);
     EXPECT_EQ(IsFieldValueInRange(FieldId::dmPrintQuality, 300, c), 0);
     // A missing entry accepts any value.
-    EXPECT_EQ(CanSetFieldValueCore(c, FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 7, nullptr), 1);
+    EXPECT_EQ(
+        CanSetFieldValueCore(c, FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 7, nullptr),
+        1);
 
     // A disabled value is reset to the default option (600) unless merge flag 0x80000 keeps it.
     SetItemValue(c, FieldId::dmPrintQuality, 300);

@@ -154,7 +154,8 @@ TEST_F(CapabilitiesTest, RulesDropPapersOfThePaperItemOnly) {
     EXPECT_EQ(PaperNames(FieldId::dmPaperSize).size(), 9u);
     EXPECT_EQ(PaperSizes(FieldId::dmPaperSize).size(), 9u);
     // The output paper lists every option of its own entry, the same paper first.
-    EXPECT_EQ(Papers(FieldId::vdmOutPaperSize), (std::vector<std::uint16_t>{1024, 8, 9, 11, 12, 13, 1, 5, 6, 3}));
+    EXPECT_EQ(Papers(FieldId::vdmOutPaperSize),
+              (std::vector<std::uint16_t>{1024, 8, 9, 11, 12, 13, 1, 5, 6, 3}));
     const std::vector<std::string> names = PaperNames(FieldId::vdmOutPaperSize);
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(names[2], "A4");

@@ -16,8 +16,6 @@ using gryn::test::Symbol;
 
 namespace {
 
-// Field ids the cases name.
-
 // Stored values of the example model's options.
 constexpr std::uint32_t kA3 = 8;
 constexpr std::uint32_t kA4 = 9;
@@ -59,8 +57,18 @@ TEST_F(ChangeChecksTest, AnswersOfTheExampleModel) {
         {"Numeric above the range", {}, FieldId::dmCopies, 1000, 0, 0},
         {"mapped paper in the list", {}, FieldId::dmPaperSize, kA4, 1, 1},
         {"paper the value map does not know", {}, FieldId::dmPaperSize, 20, 0, 0},
-        {"paper disabled by a rule", {{FieldId::vdmSourceOptionTypeManual, 0}}, FieldId::dmPaperSize, kPostcard, 4, 0},
-        {"1200 dpi hidden while toner save is on", {{FieldId::vdmFuncSelectTonerSave, 1}}, FieldId::dmPrintQuality, 1200, 5, 1},
+        {"paper disabled by a rule",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         FieldId::dmPaperSize,
+         kPostcard,
+         4,
+         0},
+        {"1200 dpi hidden while toner save is on",
+         {{FieldId::vdmFuncSelectTonerSave, 1}},
+         FieldId::dmPrintQuality,
+         1200,
+         5,
+         1},
         {"1200 dpi offered", {}, FieldId::dmPrintQuality, 1200, 1, 1},
         {"print quality not offered", {}, FieldId::dmPrintQuality, 300, 0, 0},
     };
@@ -117,7 +125,8 @@ TEST_F(ChangeChecksTest, DetailOfAFunctionSwitchAnswersFourOrOne) {
     const UiEntry* entry = LookupFieldNode(FieldId::vdmStapleType, context_);
     Set(FieldId::dmPaperSize, kA3);
     EXPECT_EQ(IsOptionHidden(entry, Symbol("IDB_E_STP_1SR_P"), context_), 1);
-    EXPECT_EQ(CanSetFieldValueCore(context_, FindField(context_, FieldId::vdmStapleType), FieldId::vdmStapleType, kStapleRightSlant,
+    EXPECT_EQ(CanSetFieldValueCore(context_, FindField(context_, FieldId::vdmStapleType),
+                                   FieldId::vdmStapleType, kStapleRightSlant,
                                    LookupFieldNode(FieldId::vdmStapleType, context_)),
               5)
         << "without the guard the hidden option would answer 5";
@@ -138,7 +147,8 @@ TEST_F(ChangeChecksTest, PassThroughValuesOfColourMatchingColourModeAndUserMacro
         int expected;
     };
     const Case cases[] = {
-        {"matching mode 207 passes although disabled", nullptr, FieldId::vdmColorMatchingMode, 207, matching, 1},
+        {"matching mode 207 passes although disabled", nullptr, FieldId::vdmColorMatchingMode, 207, matching,
+         1},
         {"matching mode 216 follows the rules", nullptr, FieldId::vdmColorMatchingMode, 216, matching, 4},
         {"text matching 207 passes", nullptr, FieldId::wdmColorMatchingText, 207, matching, 1},
         {"another field with 207 follows the rules", nullptr, FieldId::vdmColorMode, 207, matching, 4},

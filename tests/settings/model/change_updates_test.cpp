@@ -20,7 +20,6 @@ using gryn::test::UserSizeRecords;
 
 namespace {
 
-
 constexpr std::int32_t kA3 = 8;
 constexpr std::int32_t kA4 = 9;
 constexpr std::int32_t kA5 = 11;
@@ -93,7 +92,13 @@ TEST_F(ChangeUpdatesTest, PaperChangeCarriesToTheInputGeometry) {
          2794,
          2159},
         {"a paper the model does not have", {}, 20, 0, untouched, 11, 22},
-        {"a paper a rule disables", {{FieldId::vdmSourceOptionTypeManual, 0}}, kPostcard, 0, untouched, 11, 22},
+        {"a paper a rule disables",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         kPostcard,
+         0,
+         untouched,
+         11,
+         22},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,8 +188,9 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
         Set(FieldId::dmOrientation, static_cast<std::uint32_t>(c.orientation));
         Set(FieldId::dmPaperSize, 384);
         WriteMember32(Image(), kMemberFields, 0x7F00);
-        const int applied = c.withDefaults ? ApplyPaperSizeWithDefaults(384, FieldId::dmPaperSize, context_, Image())
-                                           : ApplyPaperSize(384, FieldId::dmPaperSize, context_, Image());
+        const int applied = c.withDefaults
+                                ? ApplyPaperSizeWithDefaults(384, FieldId::dmPaperSize, context_, Image())
+                                : ApplyPaperSize(384, FieldId::dmPaperSize, context_, Image());
         EXPECT_EQ(applied, 1);
         EXPECT_EQ(Read(40), c.geometry);
         // The public members keep the paper's own sides, in 0.1 mm.

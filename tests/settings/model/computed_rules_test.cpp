@@ -11,7 +11,6 @@ namespace {
 using namespace gryn::test;
 using namespace code;
 
-
 TEST_F(ComputedFieldsTest, EveryComputedFieldLeavesTheSettingsAsItFoundThem) {
     const FieldValues states[] = {
         // The defaults of a new context.
@@ -68,8 +67,12 @@ TEST_F(ComputedFieldsTest, EveryComputedFieldLeavesTheSettingsAsItFoundThem) {
 class ExampleStaplingTest : public ComputedFieldsTest {
   protected:
     // The rules of the staple and punch switches as the user-interface sees them.
-    int StapleDisabled() { return IsOptionDisabled(LookupFieldNode(FieldId::vdmFuncSelectStaple, context_), 0, context_); }
-    int PunchDisabled() { return IsOptionDisabled(LookupFieldNode(FieldId::vdmFuncSelectPunch, context_), 0, context_); }
+    int StapleDisabled() {
+        return IsOptionDisabled(LookupFieldNode(FieldId::vdmFuncSelectStaple, context_), 0, context_);
+    }
+    int PunchDisabled() {
+        return IsOptionDisabled(LookupFieldNode(FieldId::vdmFuncSelectPunch, context_), 0, context_);
+    }
 };
 
 TEST_F(ExampleStaplingTest, FinisherAndAPaperItTakesAllowStapling) {
@@ -82,10 +85,22 @@ TEST_F(ExampleStaplingTest, FinisherAndAPaperItTakesAllowStapling) {
         {"finisher on A4", {{FieldId::vdmOutputOptionTypeFin2000, 1}}, 0, 0},
         {"finisher on A3", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA3}}, 0, 0},
         {"no finisher", {{FieldId::vdmOutputOptionTypeFin2000, 0}}, 1, 1},
-        {"finisher on A6, which it does not take", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA6}}, 1, 1},
-        {"finisher on A5: punched, not stapled", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA5}}, 1, 0},
-        {"finisher without its punch unit", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutputOptionTypeFin2000NoPunch, 1}}, 0, 1},
-        {"finisher on A4 printed on A6", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutPaperSize, kA6}}, 1, 1},
+        {"finisher on A6, which it does not take",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA6}},
+         1,
+         1},
+        {"finisher on A5: punched, not stapled",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA5}},
+         1,
+         0},
+        {"finisher without its punch unit",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutputOptionTypeFin2000NoPunch, 1}},
+         0,
+         1},
+        {"finisher on A4 printed on A6",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutPaperSize, kA6}},
+         1,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,20 +122,35 @@ TEST_F(ExampleStaplingTest, StapleAndPunchPositionsAndCoversWarnAsTheTraysFeed) 
         std::uint16_t field;
         bool warns;
     } const cases[] = {
-        {"staple on the right edge", {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 66}}, FieldId::vdmFuncSelectStaple, false},
-        {"staple on the top edge", {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}}, FieldId::vdmFuncSelectStaple, true},
+        {"staple on the right edge",
+         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 66}},
+         FieldId::vdmFuncSelectStaple,
+         false},
+        {"staple on the top edge",
+         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}},
+         FieldId::vdmFuncSelectStaple,
+         true},
         {"staple on the top edge of a landscape sheet",
          {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}, {FieldId::dmOrientation, 2}},
          FieldId::vdmFuncSelectStaple,
          false},
-        {"punch on the left edge", {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 3}}, FieldId::vdmFuncSelectPunch, false},
-        {"punch on the top edge", {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 1}}, FieldId::vdmFuncSelectPunch, true},
+        {"punch on the left edge",
+         {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 3}},
+         FieldId::vdmFuncSelectPunch,
+         false},
+        {"punch on the top edge",
+         {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 1}},
+         FieldId::vdmFuncSelectPunch,
+         true},
         {"covers from tray 1 for a body from tray 1",
          {{FieldId::vdmFuncSelectCover, 1}, {FieldId::vdmCoverInputTray, kBinTray1}},
          FieldId::vdmFuncSelectCover,
          false},
         {"covers from tray 1 for a body from tray 2",
-         {{FieldId::vdmFuncSelectCover, 1}, {FieldId::vdmCoverInputTray, kBinTray1}, {FieldId::dmDefaultSource, kBinTray2}, {FieldId::dmPaperSize, kA3}},
+         {{FieldId::vdmFuncSelectCover, 1},
+          {FieldId::vdmCoverInputTray, kBinTray1},
+          {FieldId::dmDefaultSource, kBinTray2},
+          {FieldId::dmPaperSize, kA3}},
          FieldId::vdmFuncSelectCover,
          true},
     };

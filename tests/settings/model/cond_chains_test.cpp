@@ -15,8 +15,6 @@ using gryn::test::ExampleContextTest;
 
 namespace {
 
-// Fields the chains test (bits of the devmode, so any value is 0 or 1) and their values.
-
 struct Term {
     std::uint16_t field;
     std::uint32_t value;
@@ -48,15 +46,19 @@ class CondChainsTest : public ExampleContextTest {
 
 TEST_F(CondChainsTest, GroupsAlternativesAndClauses) {
     // (A and B) or C, in one clause.
-    const std::vector<Term> aAndBOrC = {
-        {FieldId::vdmFuncSelectSort, 1, kCondSameGroup}, {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup}, {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
+    const std::vector<Term> aAndBOrC = {{FieldId::vdmFuncSelectSort, 1, kCondSameGroup},
+                                        {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup},
+                                        {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
     // A, and B: two clauses.
-    const std::vector<Term> aThenB = {{FieldId::vdmFuncSelectSort, 1, kCondEndClause}, {FieldId::vdmFuncSelectPunch, 1, kCondEndClause}};
+    const std::vector<Term> aThenB = {{FieldId::vdmFuncSelectSort, 1, kCondEndClause},
+                                      {FieldId::vdmFuncSelectPunch, 1, kCondEndClause}};
     // (A or B) and C.
-    const std::vector<Term> aOrBThenC = {
-        {FieldId::vdmFuncSelectSort, 1, kCondNextGroup}, {FieldId::vdmFuncSelectPunch, 1, kCondEndClause}, {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
+    const std::vector<Term> aOrBThenC = {{FieldId::vdmFuncSelectSort, 1, kCondNextGroup},
+                                         {FieldId::vdmFuncSelectPunch, 1, kCondEndClause},
+                                         {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
     // A or B, with the last term ending the chain on a group end.
-    const std::vector<Term> aOrB = {{FieldId::vdmFuncSelectSort, 1, kCondNextGroup}, {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup}};
+    const std::vector<Term> aOrB = {{FieldId::vdmFuncSelectSort, 1, kCondNextGroup},
+                                    {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup}};
     // A number compared as a 32-bit value.
     const std::vector<Term> copies = {{FieldId::dmCopies, 7, kCondEndClause}};
     struct Case {
@@ -66,18 +68,63 @@ TEST_F(CondChainsTest, GroupsAlternativesAndClauses) {
         int expected;
     };
     const Case cases[] = {
-        {"(A and B) or C: A and B", &aAndBOrC, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmFuncSelectStaple, 0}}, 1},
-        {"(A and B) or C: only C", &aAndBOrC, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 0}, {FieldId::vdmFuncSelectStaple, 1}}, 1},
-        {"(A and B) or C: A without B, no C", &aAndBOrC, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 0}, {FieldId::vdmFuncSelectStaple, 0}}, 0},
-        {"(A and B) or C: B without A, but C", &aAndBOrC, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmFuncSelectStaple, 1}}, 1},
-        {"(A and B) or C: none", &aAndBOrC, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 0}, {FieldId::vdmFuncSelectStaple, 0}}, 0},
+        {"(A and B) or C: A and B",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         1},
+        {"(A and B) or C: only C",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A and B) or C: A without B, no C",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         0},
+        {"(A and B) or C: B without A, but C",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A and B) or C: none",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         0},
         {"A, B: both", &aThenB, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 1}}, 1},
         {"A, B: only A", &aThenB, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 0}}, 0},
         {"A, B: only B", &aThenB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}}, 0},
-        {"(A or B), C: B and C", &aOrBThenC, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmFuncSelectStaple, 1}}, 1},
-        {"(A or B), C: A and C", &aOrBThenC, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 0}, {FieldId::vdmFuncSelectStaple, 1}}, 1},
-        {"(A or B), C: A without C", &aOrBThenC, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmFuncSelectStaple, 0}}, 0},
-        {"(A or B), C: only C", &aOrBThenC, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 0}, {FieldId::vdmFuncSelectStaple, 1}}, 0},
+        {"(A or B), C: B and C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A or B), C: A and C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A or B), C: A without C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         0},
+        {"(A or B), C: only C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         0},
         {"A or B: B", &aOrB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}}, 1},
         {"A or B: neither", &aOrB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 0}}, 0},
         {"copies 7", &copies, {{FieldId::dmCopies, 7}}, 1},
@@ -130,8 +177,9 @@ TEST_F(CondChainsTest, MappedTermsTestTheSupportFields) {
     const std::vector<CondTerm> only = Chain({{10500, 1, kCondEndClause}});
     EXPECT_EQ(CondChainEvalMapped(context_, only.data()), 1);
     Set(FieldId::vdmInOptionSupportDuplex, 1);
-    const std::vector<CondTerm> around =
-        Chain({{FieldId::vdmFuncSelectSort, 1, kCondEndClause}, {FieldId::vdmSourceOptionTypeDuplex, 1, kCondEndClause}, {10500, 5, kCondEndClause}});
+    const std::vector<CondTerm> around = Chain({{FieldId::vdmFuncSelectSort, 1, kCondEndClause},
+                                                {FieldId::vdmSourceOptionTypeDuplex, 1, kCondEndClause},
+                                                {10500, 5, kCondEndClause}});
     Set(FieldId::vdmFuncSelectSort, 0);
     EXPECT_EQ(CondChainEvalMapped(context_, around.data()), 1) << "vdmFuncSelectSort is in no range";
     Set(FieldId::vdmInOptionSupportDuplex, 0);
@@ -186,6 +234,10 @@ TEST_F(CondChainsTest, OfferConditionsOfTheDriverTables) {
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(CondChainEval(context_, value->condition), c.expected);
         // Put the example model's installed options back for the next case.
-        Apply({{FieldId::vdmOutputOptionTypeHDD, 0}, {FieldId::vdmOutputOptionTypeFin2000, 0}, {FieldId::vdmSourceOptionTypeManual, 1}, {FieldId::vdmSourceOptionTypeDuplex, 1}, {58, 0}});
+        Apply({{FieldId::vdmOutputOptionTypeHDD, 0},
+               {FieldId::vdmOutputOptionTypeFin2000, 0},
+               {FieldId::vdmSourceOptionTypeManual, 1},
+               {FieldId::vdmSourceOptionTypeDuplex, 1},
+               {58, 0}});
     }
 }

@@ -20,7 +20,6 @@ using gryn::test::UserSizeRecords;
 
 namespace {
 
-
 class PaperGeometryTest : public ExampleContextTest {
   protected:
     void SetUp() override {
@@ -111,7 +110,8 @@ TEST_F(PaperGeometryTest, ExtentsOfTheModelPapers) {
     ASSERT_EQ(GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 4200}));
     Set(FieldId::vdmOutPaperSize, 1024);
-    EXPECT_EQ(GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize), 0) << "1024 is no paper of the model";
+    EXPECT_EQ(GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize), 0)
+        << "1024 is no paper of the model";
 }
 
 TEST_F(PaperGeometryTest, OutputPaperExtentChangesNoSetting) {

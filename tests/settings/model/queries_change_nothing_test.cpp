@@ -72,8 +72,8 @@ class QueriesChangeNothingTest : public ::testing::Test {
     // sheet does, and marks nothing as changed, so that a query that records a change shows.
     void Settle() {
         SettingsImage* image = GetSettingsImage(context_);
-        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(GetItemValue(context_, FieldId::dmPaperSize)), FieldId::dmPaperSize,
-                                   context_, image);
+        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(GetItemValue(context_, FieldId::dmPaperSize)),
+                                   FieldId::dmPaperSize, context_, image);
         SettingsRecompute(context_);
         AfterDevmodeMerge(image, context_, 2);
         SettingsRecompute(context_);
@@ -317,7 +317,8 @@ TEST_F(QueriesChangeNothingTest, FinisherInstalledAndStapling) {
     SetItemOption(context_, FieldId::vdmStapleType, Symbol("IDB_E_STP_2L_P"));
     SetItemOption(context_, FieldId::vdmOutputTrayID, Symbol("IDS_OUTPUT_FINISHERLOWERSHIFT"));
     Settle();
-    ASSERT_EQ(GetItemValue(context_, FieldId::vdmFuncSelectStaple), 1u) << "stapling stays on with the finisher";
+    ASSERT_EQ(GetItemValue(context_, FieldId::vdmFuncSelectStaple), 1u)
+        << "stapling stays on with the finisher";
     AllQueries();
     EXPECT_EQ(Joined(changes_), "");
 }
@@ -371,7 +372,8 @@ TEST_F(QueriesChangeNothingTest, CustomPaperExtentsOfUserSizes) {
     ASSERT_EQ(GetCurrentCustomPaperExtent(context_, &current, kFirstUserSize + 1), 1);
     EXPECT_EQ(current.width, 1270);
     EXPECT_EQ(current.length, 1524);
-    EXPECT_EQ(GetItemValue(context_, FieldId::wdmFreeSizeWidth), 7086u) << "the free-size fields keep user size 1";
+    EXPECT_EQ(GetItemValue(context_, FieldId::wdmFreeSizeWidth), 7086u)
+        << "the free-size fields keep user size 1";
     EXPECT_EQ(GetItemValue(context_, FieldId::wdmFreeSizeLength), 9448u);
 }
 

@@ -78,11 +78,19 @@ TEST_F(ComputedFieldsTest, PageTests) {
          IsScaledPaperWithinLimit,
          1},
         {"zoom 300 %",
-         {{FieldId::vdmSrcPaperWidthDot, 11000}, {FieldId::vdmSrcPaperLengthDot, 9000}, {FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleType, 1}, {FieldId::vdmScaleH, 300}},
+         {{FieldId::vdmSrcPaperWidthDot, 11000},
+          {FieldId::vdmSrcPaperLengthDot, 9000},
+          {FieldId::vdmFuncSelectScale, 1},
+          {FieldId::vdmScaleType, 1},
+          {FieldId::vdmScaleH, 300}},
          IsScaledPaperWithinLimit,
          0},
         {"zoom 200 %",
-         {{FieldId::vdmSrcPaperWidthDot, 11000}, {FieldId::vdmSrcPaperLengthDot, 9000}, {FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleType, 1}, {FieldId::vdmScaleH, 200}},
+         {{FieldId::vdmSrcPaperWidthDot, 11000},
+          {FieldId::vdmSrcPaperLengthDot, 9000},
+          {FieldId::vdmFuncSelectScale, 1},
+          {FieldId::vdmScaleType, 1},
+          {FieldId::vdmScaleH, 200}},
          IsScaledPaperWithinLimit,
          1},
         {"independent scales, 400 % vertically",
@@ -95,7 +103,11 @@ TEST_F(ComputedFieldsTest, PageTests) {
          IsScaledPaperWithinLimit,
          0},
         {"fit to paper is not a zoom",
-         {{FieldId::vdmSrcPaperWidthDot, 11000}, {FieldId::vdmSrcPaperLengthDot, 9000}, {FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleType, 2}, {FieldId::vdmScaleH, 300}},
+         {{FieldId::vdmSrcPaperWidthDot, 11000},
+          {FieldId::vdmSrcPaperLengthDot, 9000},
+          {FieldId::vdmFuncSelectScale, 1},
+          {FieldId::vdmScaleType, 2},
+          {FieldId::vdmScaleH, 300}},
          IsScaledPaperWithinLimit,
          1},
         {"zoom whose product passes 32 bits",
@@ -117,17 +129,15 @@ TEST_F(ComputedFieldsTest, PageTests) {
 
 // A3 at 1200 dpi on tray 1.
 FieldValues A3At1200(std::uint64_t loadShare) {
-    return {{FieldId::dmPaperSize, kA3},
-            {FieldId::vdmOutPaperSize, kSameAsInput},
-            {FieldId::dmPrintQuality, 1200},
-            {FieldId::vdmDstResolutionW, 1200},
-            {FieldId::vdmLoadShare, loadShare},
-            {FieldId::vdmFuncSelectScale, 0},
+    return {{FieldId::dmPaperSize, kA3},        {FieldId::vdmOutPaperSize, kSameAsInput},
+            {FieldId::dmPrintQuality, 1200},    {FieldId::vdmDstResolutionW, 1200},
+            {FieldId::vdmLoadShare, loadShare}, {FieldId::vdmFuncSelectScale, 0},
             {FieldId::vdmFuncSelectNup, 0}};
 }
 // The same zoomed to 200 %: 28062 x 39686 dots, past the limit of the load-share modes 16-18.
 FieldValues ZoomedA3At1200(std::uint64_t loadShare) {
-    return With(A3At1200(loadShare), {{FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleType, 1}, {FieldId::vdmScaleH, 200}});
+    return With(A3At1200(loadShare),
+                {{FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleType, 1}, {FieldId::vdmScaleH, 200}});
 }
 
 struct ForceCase {
@@ -139,21 +149,25 @@ struct ForceCase {
 
 TEST_F(ComputedFieldsTest, ResolutionToForce) {
     const ForceCase cases[] = {
-        {"600 dpi is never tested", With(ZoomedA3At1200(16), {{FieldId::dmPrintQuality, 600}, {FieldId::vdmDstResolutionW, 600}}),
-         0, 0},
+        {"600 dpi is never tested",
+         With(ZoomedA3At1200(16), {{FieldId::dmPrintQuality, 600}, {FieldId::vdmDstResolutionW, 600}}), 0, 0},
         {"A3 at 1200 dpi, load share 0", A3At1200(0), 0, 0},
         {"A3 at 1200 dpi, load share 16", A3At1200(16), 0, 0},
         {"zoomed A3 at 1200 dpi, load share 16", ZoomedA3At1200(16), 600, 600},
         {"zoomed A3 at 1200 dpi, load share 2 tests the plain page", ZoomedA3At1200(2), 0, 0},
         {"a custom paper of 700 mm from the public members at 1200 dpi",
-         With(A3At1200(0),
-              {{FieldId::dmPaperSize, kCustomPaper}, {FieldId::dmPaperLength, 7000}, {FieldId::dmPaperWidth, 3000}, {FieldId::dmFields, 0x0E}}),
+         With(A3At1200(0), {{FieldId::dmPaperSize, kCustomPaper},
+                            {FieldId::dmPaperLength, 7000},
+                            {FieldId::dmPaperWidth, 3000},
+                            {FieldId::dmFields, 0x0E}}),
          600, 0},
         {"locked at 600 dpi",
-         With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}), 0,
-         0},
+         With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
+                                   {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}),
+         0, 0},
         {"locked at 1200 dpi",
-         With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, kResolutionCode1200}}),
+         With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
+                                   {FieldId::vdmLockDstResolutionBoth, kResolutionCode1200}}),
          600, 600},
         {"locked at 1200 dpi from 300 dpi: equality forces, at-most does not",
          With(ZoomedA3At1200(16), {{FieldId::dmPrintQuality, 300},
@@ -162,7 +176,9 @@ TEST_F(ComputedFieldsTest, ResolutionToForce) {
                                    {FieldId::vdmLockDstResolutionBoth, kResolutionCode1200}}),
          600, 0},
         {"a lock without a known resolution is no lock",
-         With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, 0}}), 600, 600},
+         With(ZoomedA3At1200(16),
+              {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, 0}}),
+         600, 600},
     };
     for (const ForceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,13 +193,15 @@ TEST_F(ComputedFieldsTest, ResolutionToForce) {
 TEST_F(ComputedFieldsTest, PrintQualityForPageSizeAppliesTheLockForItsCallers) {
     // The devmode merge and the recomputation write the answer and keep the recomputed fields:
     // the locked resolution and the page at that resolution stay.
-    Reset(With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}));
+    Reset(With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
+                                    {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}));
     EXPECT_EQ(PrintQualityForPageSize(context_), 0);
     EXPECT_EQ(static_cast<std::int16_t>(Value(FieldId::dmPrintQuality)), 600);
     EXPECT_EQ(Value(FieldId::vdmDstResolutionW), 600u);
     EXPECT_EQ(Value(FieldId::vdmSrcPaperLengthDot), 9921u); // A3 at 600 dpi
     // A lock whose resolution code is unknown writes nothing.
-    Reset(With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, 0}}));
+    Reset(With(ZoomedA3At1200(16),
+               {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, 0}}));
     PrintQualityForPageSize(context_);
     EXPECT_EQ(static_cast<std::int16_t>(Value(FieldId::dmPrintQuality)), 1200);
 }
@@ -193,9 +211,12 @@ TEST_F(ComputedFieldsTest, ResolutionCheckIsAQuestion) {
     // in force, on a page past the limit and on stale geometry alike.
     const FieldValues states[] = {
         ZoomedA3At1200(16),
-        With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}),
-        With(A3At1200(0),
-             {{FieldId::dmPaperSize, kCustomPaper}, {FieldId::dmPaperLength, 7000}, {FieldId::dmPaperWidth, 3000}, {FieldId::dmFields, 0x0E}}),
+        With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
+                                  {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}),
+        With(A3At1200(0), {{FieldId::dmPaperSize, kCustomPaper},
+                           {FieldId::dmPaperLength, 7000},
+                           {FieldId::dmPaperWidth, 3000},
+                           {FieldId::dmFields, 0x0E}}),
     };
     for (const FieldValues& state : states) {
         Reset(state);

@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::int32_t kLetter = 1, kA3 = 8, kA4 = 9, kA5 = 11, kB4 = 12, kB5 = 13, kLegal = 5;
 
-// Settings of the trays (area 2) and of the source and inserts.
-
 using Settings = std::vector<std::pair<std::uint16_t, std::uint64_t>>;
 
 class TrayPapersTest : public ExampleContextTest {
@@ -41,9 +39,12 @@ class TrayPapersTest : public ExampleContextTest {
 TEST_F(TrayPapersTest, ModelDefaultsFillTheTrays) {
     // Tray 1 A4 long edge first, tray 2 A3 short edge first, the bypass A4 short edge first.
     const std::pair<std::uint16_t, std::uint64_t> defaults[] = {
-        {FieldId::vdmTray1Paper, kA4},  {FieldId::vdmTrayOrient0, 1},  {FieldId::vdmTray2Paper, kA3}, {FieldId::vdmTrayOrient1, 0},
-        {FieldId::vdmTray28PaperManual, kA4}, {FieldId::vdmTrayOrient27, 0}, {FieldId::vdmTrayLock0, 0},    {FieldId::vdmTrayLock1, 0},
-        {FieldId::vdmTrayLock27, 0},    {FieldId::vdmSourceOptionTypeManual, 1},    {FieldId::dmDefaultSource, 7},       {125, 4},
+        {FieldId::vdmTray1Paper, kA4},        {FieldId::vdmTrayOrient0, 1},
+        {FieldId::vdmTray2Paper, kA3},        {FieldId::vdmTrayOrient1, 0},
+        {FieldId::vdmTray28PaperManual, kA4}, {FieldId::vdmTrayOrient27, 0},
+        {FieldId::vdmTrayLock0, 0},           {FieldId::vdmTrayLock1, 0},
+        {FieldId::vdmTrayLock27, 0},          {FieldId::vdmSourceOptionTypeManual, 1},
+        {FieldId::dmDefaultSource, 7},        {125, 4},
     };
     for (const auto& [field, value] : defaults) {
         EXPECT_EQ(Value(field), value) << field;
@@ -78,7 +79,13 @@ TEST_F(TrayPapersTest, MatchingByTrayKindPaperAndOrientation) {
         {"Auto finds A3 in tray 2", {}, kTrayKindAuto, kA3, 1, 0, 1},
         {"Auto finds no A5", {}, kTrayKindAuto, kA5, 0, 0, 0},
         {"a locked tray is out of Auto", {{FieldId::vdmTrayLock0, 1}}, kTrayKindAuto, kA4, 1, 0, 1},
-        {"a locked tray named directly still counts", {{FieldId::vdmTrayLock0, 1}}, kTrayKindTray1, kA4, 0, 1, 1},
+        {"a locked tray named directly still counts",
+         {{FieldId::vdmTrayLock0, 1}},
+         kTrayKindTray1,
+         kA4,
+         0,
+         1,
+         1},
         {"locked bypass and tray 1 leave Auto without A4",
          {{FieldId::vdmTrayLock0, 1}, {FieldId::vdmTrayLock27, 1}},
          kTrayKindAuto,
@@ -94,23 +101,42 @@ TEST_F(TrayPapersTest, MatchingByTrayKindPaperAndOrientation) {
          0,
          0},
         {"the large-capacity tray with its option",
-         {{FieldId::vdmTray26PaperLCT1, kB5}, {FieldId::vdmTrayOrient25, 1}, {FieldId::vdmSourceOptionTypeLCT1, 1}},
+         {{FieldId::vdmTray26PaperLCT1, kB5},
+          {FieldId::vdmTrayOrient25, 1},
+          {FieldId::vdmSourceOptionTypeLCT1, 1}},
          kTrayKindAuto,
          kB5,
          0,
          1,
          1},
-        {"the large-capacity tray named directly", {{FieldId::vdmTray26PaperLCT1, kB5}}, kTrayKindLargeCapacity, kB5, 1, 0, 1},
-        {"without the bypass option kind 4 has no tray", {{FieldId::vdmSourceOptionTypeManual, 0}}, kTrayKindManual, kA4, 0, 0, 0},
+        {"the large-capacity tray named directly",
+         {{FieldId::vdmTray26PaperLCT1, kB5}},
+         kTrayKindLargeCapacity,
+         kB5,
+         1,
+         0,
+         1},
+        {"without the bypass option kind 4 has no tray",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         kTrayKindManual,
+         kA4,
+         0,
+         0,
+         0},
         {"the multi bypass when only its option is set",
-         {{FieldId::vdmSourceOptionTypeManual, 0}, {FieldId::vdmSourceOptionTypeMulti, 1}, {FieldId::vdmTray29PaperMulti, kLegal}, {FieldId::vdmTrayOrient28, 0}},
+         {{FieldId::vdmSourceOptionTypeManual, 0},
+          {FieldId::vdmSourceOptionTypeMulti, 1},
+          {FieldId::vdmTray29PaperMulti, kLegal},
+          {FieldId::vdmTrayOrient28, 0}},
          kTrayKindManual,
          kLegal,
          1,
          0,
          1},
         {"the multi bypass in Auto",
-         {{FieldId::vdmSourceOptionTypeManual, 0}, {FieldId::vdmSourceOptionTypeMulti, 1}, {FieldId::vdmTray29PaperMulti, kLegal}},
+         {{FieldId::vdmSourceOptionTypeManual, 0},
+          {FieldId::vdmSourceOptionTypeMulti, 1},
+          {FieldId::vdmTray29PaperMulti, kLegal}},
          kTrayKindAuto,
          kLegal,
          1,
@@ -149,7 +175,11 @@ TEST_F(TrayPapersTest, SourceTrayOrientationMask) {
     const Case cases[] = {
         {"Auto ORs tray 1 and the bypass", {}, kA4, 3},
         {"Auto with tray 1 locked and A4 landscape in tray 2",
-         {{FieldId::vdmTrayOrient0, 0}, {FieldId::vdmTrayLock0, 1}, {FieldId::vdmTray2Paper, kA4}, {FieldId::vdmTrayOrient1, 1}, {FieldId::vdmTray28PaperManual, kA3}},
+         {{FieldId::vdmTrayOrient0, 0},
+          {FieldId::vdmTrayLock0, 1},
+          {FieldId::vdmTray2Paper, kA4},
+          {FieldId::vdmTrayOrient1, 1},
+          {FieldId::vdmTray28PaperManual, kA3}},
          kA4,
          2},
         {"tray 1 as the source", {{FieldId::dmDefaultSource, kTrayKindTray1}}, kA4, 2},
@@ -171,7 +201,11 @@ TEST_F(TrayPapersTest, SourceTrayOrientationMask) {
         std::free(saved);
     }
     // With tray 1 locked, Auto does not find A4 portrait, tray 1 named directly does.
-    Apply({{FieldId::vdmTrayOrient0, 0}, {FieldId::vdmTrayLock0, 1}, {FieldId::vdmTray2Paper, kA4}, {FieldId::vdmTrayOrient1, 1}, {FieldId::vdmTray28PaperManual, kA3}});
+    Apply({{FieldId::vdmTrayOrient0, 0},
+           {FieldId::vdmTrayLock0, 1},
+           {FieldId::vdmTray2Paper, kA4},
+           {FieldId::vdmTrayOrient1, 1},
+           {FieldId::vdmTray28PaperManual, kA3}});
     EXPECT_EQ(TrayMatchesPaper(context_, kTrayKindAuto, kA4, 0), 0);
     EXPECT_EQ(TrayMatchesPaper(context_, kTrayKindTray1, kA4, 0), 1);
 }

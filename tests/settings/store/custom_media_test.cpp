@@ -73,7 +73,8 @@ class CustomMediaTest : public StoreTest {
     }
     // Every slot as the reset leaves it.
     static void ExpectReset(SettingsContext* c) {
-        EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMediaDataNum), GetItemValue(c, FieldId::wdmCustomMediaMaxNum));
+        EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMediaDataNum),
+                  GetItemValue(c, FieldId::wdmCustomMediaMaxNum));
         for (int slot = 1; slot <= 16; ++slot) {
             EXPECT_EQ(Type(c, slot), 1u) << slot;
             EXPECT_EQ(CharSet(c, slot), 0u) << slot;

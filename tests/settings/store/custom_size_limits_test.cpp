@@ -10,7 +10,6 @@ namespace {
 
 using CustomSizeLimitsTest = gryn::test::StoreTest;
 
-
 TEST_F(CustomSizeLimitsTest, LimitsOfATrayAndOrientationInTheDisplayUnit) {
     SettingsContext* c = Create(1);
     ASSERT_NE(c, nullptr);

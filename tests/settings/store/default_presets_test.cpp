@@ -29,7 +29,6 @@ using gryn::test::UserSettingsTest;
 using gryn::test::Utf8;
 using namespace std::string_literals;
 
-
 class DefaultPresetTest : public UserSettingsTest {
   protected:
     void SetUp() override {
@@ -182,8 +181,9 @@ TEST_F(DefaultPresetTest, DisableSectionAndTestsDecideWhatIsAdded) {
                                                    "C:\\_gryn\\user0003.vsr | Preset 3"}));
     // With the tests, a file that turns the watermark on while the tint-block UI is on is left out.
     SetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI, 1);
-    Put(DriverFile(Name(3) + u".vsd"),
-        "[" + language + "]\r\nsetname=Preset 3\r\n" + Utf8(FieldKeyName(context, FieldId::vdmFuncSelectWaterMark)) + "=1\r\n");
+    Put(DriverFile(Name(3) + u".vsd"), "[" + language + "]\r\nsetname=Preset 3\r\n" +
+                                           Utf8(FieldKeyName(context, FieldId::vdmFuncSelectWaterMark)) +
+                                           "=1\r\n");
     ResetIniListCount(context);
     ASSERT_EQ(Install(kInstallAddToList | kInstallChecked | kInstallBatch), 1);
     EXPECT_EQ(Presets(), (std::vector<std::string>{"C:\\_gryn\\user0001.vsr | Preset 1"}));
@@ -245,8 +245,9 @@ TEST_F(DefaultPresetTest, RefreshDropsCopiesWhoseRulesNoLongerHold) {
     ASSERT_EQ(Presets().size(), 3u);
     // The copy of default 2 now turns the watermark on, which the tint-block UI refuses.
     SetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI, 1);
-    ASSERT_TRUE(
-        IniWriteString(kPrinterSection.c_str(), FieldKeyName(context, FieldId::vdmFuncSelectWaterMark), u"1", Copy(2).c_str()));
+    ASSERT_TRUE(IniWriteString(kPrinterSection.c_str(),
+                               FieldKeyName(context, FieldId::vdmFuncSelectWaterMark), u"1",
+                               Copy(2).c_str()));
     ASSERT_EQ(PresetRefreshDefaults(context), 1);
     // The entry goes, the others are numbered from 0 again; the default is not added again.
     EXPECT_EQ(Presets(),

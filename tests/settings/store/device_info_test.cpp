@@ -149,7 +149,8 @@ TEST_F(DeviceInfoTest, NewContextsReloadInMode0OrOnRequest) {
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging) == 9u, k.reloaded);
         // A creation of mode 1 loads printer data but not the INI.
-        EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod) == 2u, k.reloaded && (k.flags & kCreateModeMask) != 1);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod) == 2u,
+                  k.reloaded && (k.flags & kCreateModeMask) != 1);
     }
 }
 

@@ -27,7 +27,6 @@ namespace {
 
 using gryn::test::StoreTest;
 
-
 // A device of the example model: three trays (A4 with the cover and lock bits; Letter fed the
 // other way with plain paper 2 and the multi-purpose bit; Letter with no medium and the cover and
 // reverse-cover bits), two options, 512 MB, memory kind 2 and three texts.
@@ -83,13 +82,27 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
     ASSERT_EQ(ObtainDeviceInfoIfNeeded(c, 1), 1);
 
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
-        {FieldId::vdmTrayField0, 1},   {FieldId::vdmTrayField1, 1},   {FieldId::vdmTrayField2, 1},
-        {FieldId::vdmTray1Paper, 9},   {FieldId::vdmTrayOrient0, 0},  {FieldId::vdmTray2Paper, 1},
-        {FieldId::vdmTrayOrient1, 1},  {FieldId::vdmTray3Paper, 1},   {FieldId::vdmTray1Media, 1},
-        {FieldId::vdmTray2Media, 2},   {FieldId::vdmTray3Media, 1},   {FieldId::vdmTrayLock0, 1},
-        {FieldId::vdmTrayLock1, 0},    {FieldId::vdmSourceOptionTypeDuplex, 1}, {FieldId::vdmOutputOptionTypeOutside, 1},
-        {FieldId::vdmSourceOptionTypeManual, 0}, {FieldId::vdmPrinterMemory, 512},     {FieldId::vdmMemoryType, 0},
-        {FieldId::vdmCoverDefTray, 1}, {FieldId::vdmMPDefTray, 3},    {FieldId::vdmReverseCoverDefTray, 2},
+        {FieldId::vdmTrayField0, 1},
+        {FieldId::vdmTrayField1, 1},
+        {FieldId::vdmTrayField2, 1},
+        {FieldId::vdmTray1Paper, 9},
+        {FieldId::vdmTrayOrient0, 0},
+        {FieldId::vdmTray2Paper, 1},
+        {FieldId::vdmTrayOrient1, 1},
+        {FieldId::vdmTray3Paper, 1},
+        {FieldId::vdmTray1Media, 1},
+        {FieldId::vdmTray2Media, 2},
+        {FieldId::vdmTray3Media, 1},
+        {FieldId::vdmTrayLock0, 1},
+        {FieldId::vdmTrayLock1, 0},
+        {FieldId::vdmSourceOptionTypeDuplex, 1},
+        {FieldId::vdmOutputOptionTypeOutside, 1},
+        {FieldId::vdmSourceOptionTypeManual, 0},
+        {FieldId::vdmPrinterMemory, 512},
+        {FieldId::vdmMemoryType, 0},
+        {FieldId::vdmCoverDefTray, 1},
+        {FieldId::vdmMPDefTray, 3},
+        {FieldId::vdmReverseCoverDefTray, 2},
     };
     for (const auto& [id, value] : expected) {
         EXPECT_EQ(GetItemValue(c, id), value) << "field " << id;
@@ -270,9 +283,9 @@ TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
     EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), std::string(15, 'S'));
     EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), ""); // control characters: not taken
     EXPECT_EQ(Text(c, FieldId::vdmOther), std::string(32, 'O'));
-    EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), 1u);       // an unknown memory kind
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), 1u);              // an unknown memory kind
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), memoryBefore); // a size the model does not offer
-    EXPECT_EQ(GetItemValue(c, FieldId::vdmSourceOptionTypeDuplex), 0u);     // a negative count delivers nothing
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmSourceOptionTypeDuplex), 0u);  // a negative count delivers nothing
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField0), 1u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 0u); // an unknown paper code
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Media), 1u); // an unknown medium: plain paper

@@ -28,7 +28,6 @@ namespace {
 
 using gryn::test::StoreTest;
 
-
 // The credential texts of the round trip, by field (and the item mask bit of each).
 struct TextItem {
     std::uint16_t field;
@@ -147,7 +146,8 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     SetWorkField719(reader, 1);
     ASSERT_EQ(RunJobCredentialExchange(reader, 0x1 | 0x4 | 0x1000), 0);
     for (const TextItem& t : kTexts) {
-        const bool masked = t.field == FieldId::vdmUserCode || t.field == FieldId::vdmJOBPassword || t.field == FieldId::wdmAuthenticationPassword;
+        const bool masked = t.field == FieldId::vdmUserCode || t.field == FieldId::vdmJOBPassword ||
+                            t.field == FieldId::wdmAuthenticationPassword;
         EXPECT_EQ(Text(reader, t.field), masked ? t.text : u"") << t.field;
     }
     EXPECT_EQ(GetWorkField716(reader), 0);
@@ -212,7 +212,8 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     EXPECT_EQ(library.GetText(kJcItemTelLine), u"3");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClearAndSendItems, 0x41), 0);
     EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"");
-    EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine), static_cast<std::uint64_t>(GetNodeDefaultValue(FieldId::vdmTelLine, c)));
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine),
+              static_cast<std::uint64_t>(GetNodeDefaultValue(FieldId::vdmTelLine, c)));
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"<none>");
     EXPECT_EQ(library.GetText(kJcItemTelLine), u"0");
     EXPECT_EQ(library.GetText(kJcItemOwnerName), u"Owner Name");

@@ -149,7 +149,10 @@ const std::vector<LockCase>& LockCases() {
     static const std::vector<LockCase> cases = {
         {"tray", FieldId::vdmLock000InfoBitTray, {{u"LockTrayData", 3}}, {{13, 3}}},
         {"media", FieldId::vdmLock000InfoBitMedia, {{u"LockMediaData", 3}}, {{54, 3}}},
-        {"print method", FieldId::vdmLock000InfoBitPrintType, {{u"LockPrnMethodData", 2}}, {{209, 2}, {689, 2}}},
+        {"print method",
+         FieldId::vdmLock000InfoBitPrintType,
+         {{u"LockPrnMethodData", 2}},
+         {{209, 2}, {689, 2}}},
         {"colour", FieldId::vdmLock001InfoBitColor, {{u"LockColorData", 1}}, {{15, 1}}},
         {"N-up",
          FieldId::vdmLock000InfoBitNupKind,

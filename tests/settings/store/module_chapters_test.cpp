@@ -82,7 +82,8 @@ class ChapterTest : public StoreTest {
     static std::int32_t Add(SettingsContext* c, std::vector<std::int32_t> pages, int kind, std::int16_t tray,
                             int print, std::vector<std::u16string> ranges = {}) {
         SetItemValue(c, FieldId::wdmChapterKind, static_cast<std::uint64_t>(kind));
-        SetItemValue(c, FieldId::wdmChapterTray, static_cast<std::uint64_t>(static_cast<std::uint16_t>(tray)));
+        SetItemValue(c, FieldId::wdmChapterTray,
+                     static_cast<std::uint64_t>(static_cast<std::uint16_t>(tray)));
         SetItemValue(c, FieldId::wdmChapterPrint, static_cast<std::uint64_t>(print));
         pages.push_back(0);
         std::vector<std::array<WCHAR, kChapterRangeChars>> texts(pages.size());

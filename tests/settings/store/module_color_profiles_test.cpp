@@ -129,7 +129,8 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
             std::int32_t count[1] = {};
             SetItemValue(c, kCmm[1], 201);
             SendFeatureCommand(c, kCommandCmmGetAll + 1);
-            ok = TextOf(c, FieldId::vdmOwnerName) == u"Office" && TextOf(c, FieldId::wdmWmImage) == u"C:\\icc\\office.icc";
+            ok = TextOf(c, FieldId::vdmOwnerName) == u"Office" &&
+                 TextOf(c, FieldId::wdmWmImage) == u"C:\\icc\\office.icc";
             WCHAR name[kSpecialProfileNameChars] = {};
             SpecialCmmLoadRecord load{0, name};
             ok = ok && QuerySpecialItem(c, kSpecialCmmCount, count) == 1 && count[0] == 2 &&

@@ -105,18 +105,21 @@ TEST_F(CustomPaperTest, ACustomSizeOutsideItsTrayLimitsIsClampedForEachOrientati
         ShowPage(kPageCustomSizeDialog, {{kNoEntry, 2682, 0}, {kNoEntry, 2689, 0}});
         SetItemValue(c, FieldId::vdmDspUnit, k.unit);
         SetItemValue(c, FieldId::wdmInputFreeSizeType, k.inputType);
-        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPaperFreeSizeTray : FieldId::vdmPrintFreeSizeTray, static_cast<std::uint32_t>(k.tray));
+        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPaperFreeSizeTray : FieldId::vdmPrintFreeSizeTray,
+                     static_cast<std::uint32_t>(k.tray));
         SetItemValue(c, k.inputType == 1 ? FieldId::vdmPaperFreeSizeOrient : FieldId::vdmPrintFreeSizeOrient,
                      static_cast<std::uint32_t>(k.orientation));
         // The other size's tray has limits of its own orientation, so the wrong pair shows.
         SetItemValue(c, k.inputType == 1 ? FieldId::vdmPrintFreeSizeTray : FieldId::vdmPaperFreeSizeTray, 4);
-        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPrintFreeSizeOrient : FieldId::vdmPaperFreeSizeOrient, k.orientation == 1 ? 2 : 1);
+        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPrintFreeSizeOrient : FieldId::vdmPaperFreeSizeOrient,
+                     k.orientation == 1 ? 2 : 1);
         SetItemValue(c, FieldId::vdmPaperFreeSizeLength, static_cast<std::uint32_t>(k.length));
         SetItemValue(c, FieldId::vdmPaperFreeSizeWidth, static_cast<std::uint32_t>(k.width));
         ClampCustomSizeInches(c);
         EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), k.wantLength);
         EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), k.wantWidth);
-        EXPECT_EQ(Value(FieldId::vdmPaperFreeSizeLength), static_cast<std::uint64_t>(k.length)) << "the device size stays";
+        EXPECT_EQ(Value(FieldId::vdmPaperFreeSizeLength), static_cast<std::uint64_t>(k.length))
+            << "the device size stays";
     }
 }
 

@@ -17,7 +17,6 @@ namespace {
 using gryn::test::NamedListTest;
 using StampModuleTest = NamedListTest;
 
-
 TEST_F(StampModuleTest, TheSelectedStampIsSavedOnlyWhenOnAndListed) {
     WriteIni("[us]\r\nStampCount=3\r\n");
     struct Case {

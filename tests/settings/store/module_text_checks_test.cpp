@@ -18,7 +18,6 @@
 
 namespace {
 
-
 class TextCheckModuleTest : public gryn::test::StoreTest {
   protected:
     void SetUp() override {
@@ -34,7 +33,8 @@ TEST_F(TextCheckModuleTest, PositiveCopiesBecomeTheSeparationCycle) {
         SetItemValue(context, FieldId::vdmSeparationSheetCycle, 5);
         SetItemValue(context, FieldId::dmCopies, static_cast<std::uint32_t>(copies));
         EXPECT_EQ(SendFeatureCommand(context, kCommandCopyCopiesToSeparationCycle), 1) << copies;
-        EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmSeparationSheetCycle)), cycle) << copies;
+        EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmSeparationSheetCycle)), cycle)
+            << copies;
     }
     EXPECT_EQ(SendFeatureCommand(context, 900), 0);
 }

@@ -46,7 +46,6 @@ class NamedListFilesTest : public StoreTest {
     SettingsContext* context = nullptr;
 };
 
-
 TEST_F(NamedListFilesTest, AStampIsWrittenAsAnIniSectionAndReadBack) {
     SetText(FieldId::wdmWmChar, u"CONFIDENTIAL");
     SetItemValue(context, FieldId::wdmWmNum, 3);

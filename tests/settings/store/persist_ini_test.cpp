@@ -144,7 +144,8 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
-    const std::vector<std::uint16_t> ids = {FieldId::vdmPrnMethod, FieldId::vdmFrontFunc, FieldId::wdmOvlPath, FieldId::wdmChapterUseTray1};
+    const std::vector<std::uint16_t> ids = {FieldId::vdmPrnMethod, FieldId::vdmFrontFunc, FieldId::wdmOvlPath,
+                                            FieldId::wdmChapterUseTray1};
     SetItemValue(c, FieldId::vdmPrnMethod, 4);
     SetItemValue(c, FieldId::vdmFrontFunc, 0xF0000000);
     SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"D:\\ovl");
@@ -184,7 +185,9 @@ TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {
     EXPECT_EQ(GetFieldValue(c, d), 5u);
     EXPECT_EQ(IniBytes(c), "");
     // A row without a key: nothing to do.
-    EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, FieldId::vdmCopyProtectChar), IniPath(c).c_str(), nullptr), 1);
+    EXPECT_EQ(
+        WriteFieldToIni(printer, c, FindField(c, FieldId::vdmCopyProtectChar), IniPath(c).c_str(), nullptr),
+        1);
     EXPECT_EQ(IniBytes(c), "");
     EXPECT_EQ(WriteFieldToIni(printer, c, nullptr, IniPath(c).c_str(), nullptr), 0);
     EXPECT_EQ(ReadFieldFromIni(nullptr, d, IniPath(c).c_str(), nullptr, nullptr), 0);

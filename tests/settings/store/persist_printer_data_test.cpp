@@ -17,7 +17,6 @@ using gryn::test::Le;
 using gryn::test::StoreTest;
 using PersistPrinterDataTest = StoreTest;
 
-
 Bytes Place(SettingsContext* c, std::uint16_t id) {
     const FieldDescriptor* d = FindField(c, id);
     const BYTE* place = FieldAddress(c, d);
@@ -68,8 +67,10 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
     PutValue(u"Tray2", REG_BINARY, Bytes(17, 'X'));
     PutValue(u"Tray1", REG_BINARY, {'A', 'B'});
     SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"YYYYYYYYYYYYYYYY");
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr), 1);
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr), 1);
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
+              1);
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
+              1);
     Bytes expected(17, 0);
     expected[0] = 'A';
     expected[1] = 'B';
@@ -91,9 +92,11 @@ TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
     SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"keep");
     const Bytes before = Place(c, FieldId::wdmPrintPostTray1Name);
     PutValue(u"Tray1", REG_BINARY, Bytes(18, 'Z'));
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr), 0);
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
+              0);
     EXPECT_EQ(Place(c, FieldId::wdmPrintPostTray1Name), before);
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr), 0);
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
+              0);
     // "Logging" is read whatever type it was stored with.
     PutValue(u"Logging", REG_BINARY, Le(42, 4));
     ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, 10275), 0, nullptr), 1);

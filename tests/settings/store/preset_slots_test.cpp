@@ -17,7 +17,6 @@ namespace {
 using gryn::test::NamedListTest;
 using PresetSlotsTest = NamedListTest;
 
-
 constexpr std::uint64_t kSetBits = 0xFC;
 
 void Join(SettingsContext* c, std::uint16_t id, std::uint64_t setBits) {

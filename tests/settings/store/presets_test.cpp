@@ -17,11 +17,12 @@ namespace {
 
 using gryn::test::NamedListTest;
 
-
 class PresetsTest : public NamedListTest {
   protected:
     // A preset file that sets dmCopies to 3.
-    void WritePreset(const std::u16string& path) { SaveListFileWith(path, kListModePreset, FieldId::dmCopies, 3); }
+    void WritePreset(const std::u16string& path) {
+        SaveListFileWith(path, kListModePreset, FieldId::dmCopies, 3);
+    }
 };
 
 // The text of a settings file with each key's line set to its value (appended when missing).

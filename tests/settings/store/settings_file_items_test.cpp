@@ -19,7 +19,6 @@ namespace {
 
 using gryn::test::StoreTest;
 
-
 const std::u16string kFile = u"C:\\_gryn\\user.vst";
 
 class SettingsFileItemsTest : public StoreTest {
@@ -35,9 +34,8 @@ class SettingsFileItemsTest : public StoreTest {
     }
     // A plain settings file of the test printer: its header with the version and the lines.
     std::string File(const std::string& version, const std::string& lines) {
-        return "[GRYN Test Printer]\r\nVstVersion=" + version +
-               "\r\nVstMachine=150\r\nVstLanguage=" + std::to_string(GetItemValue(context, FieldId::vdmLanguageID)) +
-               "\r\n" + lines;
+        return "[GRYN Test Printer]\r\nVstVersion=" + version + "\r\nVstMachine=150\r\nVstLanguage=" +
+               std::to_string(GetItemValue(context, FieldId::vdmLanguageID)) + "\r\n" + lines;
     }
     int Read() { return SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, context); }
 
@@ -108,9 +106,10 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
         {"no lock", 0, "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
         {"tray locked, same tray", FieldId::vdmLock000InfoBitTray, "dmDefaultSource=7\r\nvdmScaleH=150\r\n",
          kSettingsFileReadOk},
-        {"tray locked, another tray", FieldId::vdmLock000InfoBitTray, "dmDefaultSource=2\r\nvdmScaleH=150\r\n",
+        {"tray locked, another tray", FieldId::vdmLock000InfoBitTray,
+         "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
+        {"tray locked, no tray", FieldId::vdmLock000InfoBitTray, "vdmScaleH=150\r\n",
          kSettingsFileLockedDiffer},
-        {"tray locked, no tray", FieldId::vdmLock000InfoBitTray, "vdmScaleH=150\r\n", kSettingsFileLockedDiffer},
         {"every N-up kind locked, kind 3", FieldId::vdmLock000InfoBitNupKindAll,
          "vdmNUPPOSTKind=3\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
         {"every N-up kind locked, kind 5", FieldId::vdmLock000InfoBitNupKindAll,
@@ -118,7 +117,8 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        for (std::uint16_t bit = FieldId::vdmLock000InfoBitTray; bit <= FieldId::vdmLock000InfoBitNupKindAll; ++bit) {
+        for (std::uint16_t bit = FieldId::vdmLock000InfoBitTray; bit <= FieldId::vdmLock000InfoBitNupKindAll;
+             ++bit) {
             SetItemValue(context, bit, 0);
         }
         if (c.lockBit == FieldId::vdmLock000InfoBitNupKindAll) {
@@ -182,9 +182,9 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     EXPECT_NE(text.find("[First]\r\na=1\r\n"), std::string::npos);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmFontTable), 0x0101u) << "written as 0, kept in the context";
     // The lock information word is written as whether a lock is on, and stays as it was.
-    ASSERT_EQ(
-        SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", FieldId::vdmLockInfoLockInfo, FieldId::vdmLockInfoLockInfo),
-        1);
+    ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]",
+                                    FieldId::vdmLockInfoLockInfo, FieldId::vdmLockInfoLockInfo),
+              1);
     EXPECT_NE(HostBytes(kFile).find("vdmLockInfoLockInfo=1\r\n"), std::string::npos);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmLockInfoLockInfo), 0u);
 

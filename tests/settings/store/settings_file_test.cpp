@@ -24,7 +24,6 @@ using gryn::test::kSettingsFile;
 using gryn::test::SettingsFileTest;
 using namespace std::string_literals;
 
-
 const std::u16string kSecondPrinter = u"GRYN Second Printer";
 
 // The bytes of a context's settings image.
@@ -114,8 +113,8 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
         {"another model kind", PlainFile("vdmScaleH=150\r\n", "151"), 0, 1, kSettingsFileHeaderMismatch},
         {"no model kind", kDriverSection + "VstVersion=322\r\nVstLanguage=1\r\nvdmScaleH=150\r\n", 0, 1,
          kSettingsFileHeaderMismatch},
-        {"tray locked, another tray", PlainFile("dmDefaultSource=2\r\nvdmScaleH=150\r\n"), FieldId::vdmLock000InfoBitTray, 0,
-         kSettingsFileLockedDiffer},
+        {"tray locked, another tray", PlainFile("dmDefaultSource=2\r\nvdmScaleH=150\r\n"),
+         FieldId::vdmLock000InfoBitTray, 0, kSettingsFileLockedDiffer},
         {"a section beyond its lines", PlainFile([] {
              std::string lines;
              for (int i = 0; i < 9000; ++i) {

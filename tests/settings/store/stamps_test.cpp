@@ -15,7 +15,6 @@ namespace {
 using gryn::test::NamedListTest;
 using StampsTest = NamedListTest;
 
-
 std::u16string Digits(int n) {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());

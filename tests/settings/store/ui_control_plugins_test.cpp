@@ -20,7 +20,6 @@ namespace {
 using gryn::test::PluginTest;
 using gryn::test::RegistryPlugin;
 
-
 class UiControlPluginTest : public PluginTest {
   protected:
     void SetUp() override {

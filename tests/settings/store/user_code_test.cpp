@@ -18,7 +18,6 @@ using gryn::test::kPrinterSection;
 using gryn::test::kSharedFolder;
 using gryn::test::UserSettingsTest;
 
-
 class UserCodeTest : public UserSettingsTest {
   protected:
     const std::u16string kCommonIni = kSharedFolder + u"PRNCM170.ini";

@@ -25,7 +25,6 @@ using gryn::test::UserSettingsTest;
 using gryn::test::Utf8;
 using namespace std::string_literals;
 
-
 // The condition options of the test model: each is disabled while its printer option is missing.
 constexpr char kA3[] = "IDS_PAPERSIZE_A3"; // without the hard disk
 constexpr char kA4[] = "IDS_PAPERSIZE_A4"; // without the duplex unit

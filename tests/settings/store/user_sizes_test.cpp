@@ -17,7 +17,6 @@ namespace {
 
 using gryn::test::NamedListTest;
 
-
 std::string Ansi(const char* text) {
     return std::string(text, strnlen(text, 64));
 }
@@ -39,7 +38,8 @@ class UserSizesTest : public NamedListTest {
     // from the edited size's fields (which are emptied again).
     void WriteSizeSections() {
         for (int n = 0; n < 10; ++n) {
-            ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), (u"Size " + Digit(n)).c_str()),
+            ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName),
+                                   (u"Size " + Digit(n)).c_str()),
                       nullptr);
             SetItemValue(context, FieldId::wdmFreeSizeWidth, 1000 * (n + 1));
             SetItemValue(context, FieldId::wdmFreeSizeLength, 2000 * (n + 1));
