@@ -11,6 +11,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFontTable = 10005;
 constexpr std::uint64_t kHandle = 0x0101;
 
 // The demo printer and a context of it with a font table, for the process; the host path of the
@@ -27,7 +27,7 @@ constexpr std::uint64_t kHandle = 0x0101;
 struct DefaultSectionFuzz {
     DefaultSectionFuzz() {
         if (fuzz.Ready()) {
-            SetItemValue(fuzz.Context(), kFontTable, kHandle);
+            SetItemValue(fuzz.Context(), FieldId::vdmFontTable, kHandle);
             fuzz.KeepImage();
             iniHost = gryn::machine::HostPath(IniPathOf(fuzz.Context()));
         }
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ImageAreaBase(image, 1) != 0 || ImageAreaBase(image, 2) != GetDevmodeSize() ||
         ImageAreaBase(image, 3) != GetDevmodeSize() + GetSettingsArea2Size() ||
         GetDevmodeVersionKey(image) != GetDevmodeVersionKey(&fuzz.fuzz.Pristine()) ||
-        GetItemValue(context, kFontTable) != kHandle ||
+        GetItemValue(context, FieldId::vdmFontTable) != kHandle ||
         std::u16string(PrinterNameOf(context)) != u"Fuzz Printer") {
         __builtin_trap();
     }

@@ -10,6 +10,7 @@
 #include "settings/core/image.h"
 #include "settings/core/setting_locks.h"
 #include "settings/store/settings_files/settings_file.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsContext* context = fuzz.fuzz.Context();
     fuzz.fuzz.Reset();
     // The high bit of the first byte locks the tray, so that the lock check runs.
-    SetItemValue(context, kLockBitTray, data[0] >> 7);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, data[0] >> 7);
     const SettingsImage before = *context->image;
     const ReadKind& kind = kKinds[(data[0] & 0x7F) % kKindCount];
     {

@@ -19,6 +19,7 @@
 #include "settings/store/device/device_info.h"
 #include "settings/store/persist/lock_data.h"
 #include "settings/store/device/printer_fonts.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -74,17 +75,15 @@ void CheckList(SettingsContext* c, std::uint16_t countId, std::uint16_t tableId,
 
 // The custom media list from printer data: the count within the slots, every name terminated.
 void FuzzCustomMedia(HANDLE printer, SettingsContext* c, const std::uint8_t* data, std::size_t size) {
-    constexpr std::uint16_t kMaxNum = 1494;
-    constexpr std::uint16_t kDataNum = 1495;
-    constexpr std::uint16_t kFirstName = 1512;
+    constexpr std::uint16_t kFirstName = FieldId::wdmCustomMedia1Name;
     if (size < 3) {
         return;
     }
-    SetItemValue(c, kMaxNum, data[0]);
+    SetItemValue(c, FieldId::wdmCustomMediaMaxNum, data[0]);
     Put(printer, kCustomMediaDataNumValue, data + 1, 2);
     Put(printer, kCustomMediaDataValue, data + 3, size - 3);
     LoadCustomMedia(printer, c);
-    if (GetItemValue(c, kDataNum) > CustomMediaSlotCount(c)) {
+    if (GetItemValue(c, FieldId::wdmCustomMediaDataNum) > CustomMediaSlotCount(c)) {
         __builtin_trap();
     }
     for (std::uint16_t id = kFirstName; id < kFirstName + 16; ++id) {
@@ -111,7 +110,7 @@ void FuzzLockValues(HANDLE printer, SettingsContext* c, const std::uint8_t* data
         }
         at += n + 1;
     }
-    for (std::uint16_t bit = kLockBitDefault; bit <= kLockBitLast; ++bit) {
+    for (std::uint16_t bit = FieldId::vdmLock000InfoBitDefault; bit <= kLockBitLast; ++bit) {
         SetItemValue(c, bit, 1);
     }
     SetItemValue(c, 10434, at < size ? data[at] : 0);
@@ -174,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     }
-    CheckList(c, kFieldDeviceFontCount, kFieldDeviceFont, kDeviceFontRowSize);
-    CheckList(c, kFieldFontTableCount, kFieldFontTable, kFontTableRowSize);
+    CheckList(c, FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, kDeviceFontRowSize);
+    CheckList(c, FieldId::vdmFontTableNum, FieldId::vdmFontTable, kFontTableRowSize);
     if (FontBlockCount(c) > kFontBlockRows / 2) {
         __builtin_trap();
     }

@@ -14,6 +14,7 @@
 #include "settings/store/user/default_presets.h"
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/user/user_settings.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,7 +29,6 @@ namespace {
 constexpr char16_t kFile[] = u"C:\\_gryn\\fuzz.vsd";
 constexpr char16_t kCopy[] = u"C:\\_gryn\\fuzz.vsr";
 constexpr char16_t kList[] = u"C:\\_gryn\\fuzzlist.ini";
-constexpr std::uint16_t kTintBlockUi = 540;
 constexpr std::uint16_t kFontTables[] = {10005, 10007, 10009, 10011};
 
 // The item whose options the "condition" rules of users' settings files name (as the tests'
@@ -88,7 +88,7 @@ std::vector<BYTE> ImageWithoutFontTables(SettingsContext* context) {
 void FuzzSettingsFile(SettingsContext* context, std::uint8_t use) {
     WCHAR name[kPresetSetNameChars] = {};
     WCHAR comment[kPresetSetNameChars] = {};
-    SetItemValue(context, kTintBlockUi, use & 1);
+    SetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI, use & 1);
     IsUserSettingsEnabled(kFile, context);
     EvalConditionOptions(kFile, context);
     IsUserSettingsKindOk(kFile, context);

@@ -53,13 +53,11 @@ enum FeatureModuleRow : int {
 // --- Records of the feature events that the public devmode merge sends.
 
 // Event 44 (the custom paper size module): the public devmode that now holds a user-defined size.
-constexpr int kEventUserDefinedPaper = 44;
 struct UserPaperEventRecord {
     SettingsImage* devmode;
 };
 // Event 32 (the text-entry checks): a print quality or resolution value that the model refuses;
 // a module may replace the value in the answer slot, which holds the value on the way in.
-constexpr int kEventResolutionRefused = 32;
 struct ResolutionEventRecord {
     SettingsImage* devmode; // not read by the modules
     FieldDescriptor* field;

@@ -3,6 +3,7 @@
 
 #include "settings/core/field_internal.h"
 #include "settings/core/image.h"
+#include "names/field_dictionary.h"
 
 #include <atomic>
 #include <bit>
@@ -11,10 +12,6 @@
 static_assert(std::endian::native == std::endian::little, "the settings image is little-endian");
 
 namespace {
-
-constexpr std::uint16_t kScaleTypeField = 87;
-constexpr std::uint16_t kScaleHField = 89;
-constexpr std::uint16_t kScaleVField = 90;
 
 // End of area 3: the settings image size of this platform (0 until taken).
 std::atomic<std::uint32_t> g_imageSize{0};
@@ -201,8 +198,8 @@ int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t va
     d->flags = (d->flags & ~kFieldChangeMask) | kFieldChanged;
     context->work->modified = 1;
     // With the scale type 1 (one scale for both directions) the vertical scale follows.
-    if (d->id == kScaleHField && GetItemValue(context, kScaleTypeField) == 1) {
-        SetItemValue(context, kScaleVField, value);
+    if (d->id == FieldId::vdmScaleH && GetItemValue(context, FieldId::vdmScaleType) == 1) {
+        SetItemValue(context, FieldId::vdmScaleV, value);
     }
     return 1;
 }

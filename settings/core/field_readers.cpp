@@ -3,6 +3,7 @@
 #include "settings/core/field_readers.h"
 
 #include "settings/core/field_dictionary.h"
+#include "names/field_dictionary.h"
 
 #include <array>
 #include <atomic>
@@ -20,31 +21,20 @@ constexpr std::uint64_t kFirstBookletType = 17;
 constexpr int kDriverSlotModelKind = 36;
 constexpr int kDriverSlotMachineSubKind = 37;
 
-// The field of every reader in slot order; the tray-5 readers have a second field for the model
-// kinds whose tray 5 is the large-capacity tray.
+// The field of every reader in slot order (data/reader_slots.tsv); the tray-5 readers have a
+// second field for the model kinds whose tray 5 is the large-capacity tray.
 struct ReaderRow {
     std::uint16_t field;
     std::uint16_t fieldOnLctModels; // 0: the same field on every model
 };
 
 constexpr std::array<ReaderRow, kReaderSlotCount> kReaderRows = {{
-    {7, 0},     {13, 0},    {125, 0},       {123, 0},   {63, 0},        {121, 0},   {62, 0},
-    {120, 0},   {56, 0},    {92, 0},        {58, 0},    {94, 0},        {10203, 0}, {10202, 0},
-    {10200, 0}, {10175, 0}, {10176, 0},     {10177, 0}, {10178, 0},     {10204, 0}, {10179, 10200},
-    {10180, 0}, {10171, 0}, {10170, 0},     {10168, 0}, {10143, 0},     {10144, 0}, {10145, 0},
-    {10146, 0}, {10172, 0}, {10147, 10168}, {10148, 0}, {10267, 0},     {10264, 0}, {10239, 0},
-    {10240, 0}, {10241, 0}, {10242, 0},     {10266, 0}, {10243, 10264}, {10244, 0}, {10021, 0},
-    {10022, 0}, {10018, 0}, {10058, 0},     {10074, 0}, {10075, 0},     {10076, 0}, {10077, 0},
-    {10049, 0}, {10059, 0}, {10060, 0},     {10061, 0}, {10050, 0},     {10078, 0}, {10079, 0},
-    {10080, 0}, {10081, 0}, {10082, 0},     {10086, 0}, {10087, 0},     {10088, 0}, {10089, 0},
-    {10090, 0}, {10091, 0}, {10092, 0},     {10093, 0}, {10084, 0},     {10094, 0}, {10095, 0},
-    {10096, 0}, {10097, 0}, {10181, 0},     {10149, 0}, {10245, 0},     {10102, 0}, {10098, 0},
-    {10099, 0}, {10100, 0}, {10101, 0},     {10103, 0}, {10083, 0},     {10090, 0}, {10091, 0},
-    {10092, 0}, {10093, 0},
+#include "tables/reader_slots.inc"
 }};
 static_assert(kReaderSlotCount == kFieldReaderSlots, "one work-area slot per reader");
-static_assert(kReaderRows[kReadTray5Paper].field == 10179 && kReaderRows[kReadTray7Paper].field == 10181);
-static_assert(kReaderRows[kReadOptFIN2NoPunchSecond].field == 10093);
+static_assert(kReaderRows[kReadTray5Paper].field == FieldId::vdmTray5Paper &&
+              kReaderRows[kReadTray7Paper].field == FieldId::vdmTray7Paper);
+static_assert(kReaderRows[kReadOptFIN2NoPunchSecond].field == FieldId::vdmOutputOption2TypeFIN2NoPunch);
 
 // The model kinds whose tray 5 has its own fields; every other kind reads the large-capacity tray.
 bool HasOwnTray5(std::uint32_t modelKind) {

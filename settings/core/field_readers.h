@@ -11,100 +11,13 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/reader_slots.h"
 
 #include <cstdint>
 
-// The readers, one slot each, in the order of their slots in the block. Two readers of one field
-// keep separate slots (the FIN2 options are read by two groups).
-enum ReaderSlot : int {
-    kReadOrientation = 0,      // dmOrientation (7): 1 portrait, 2 landscape
-    kReadDefaultSource,        // dmDefaultSource (13): the source tray kind (DMBIN code)
-    kReadCoverInputTray,       // vdmCoverInputTray (125)
-    kReadMPInputTray,          // vdmMPInputTray (123)
-    kReadFuncStaple,           // vdmFuncSelectStaple (63)
-    kReadStapleType,           // vdmStapleType (121)
-    kReadFuncPunch,            // vdmFuncSelectPunch (62)
-    kReadPunchType,            // vdmPunchType (120)
-    kReadFuncNup,              // vdmFuncSelectNup (56)
-    kReadNupType,              // vdmNUPType (92)
-    kReadFuncDuplex,           // vdmFuncSelectDuplex (58)
-    kReadDuplexType,           // vdmDuplexType (94)
-    kReadMultiPaper,           // vdmTray29PaperMulti (10203)
-    kReadManualPaper,          // vdmTray28PaperManual (10202)
-    kReadLctPaper,             // vdmTray26PaperLCT1 (10200)
-    kReadTray1Paper,           // vdmTray1Paper (10175)
-    kReadTray2Paper,           // vdmTray2Paper (10176)
-    kReadTray3Paper,           // vdmTray3Paper (10177)
-    kReadTray4Paper,           // vdmTray4Paper (10178)
-    kReadCoverFeederPaper,     // vdmTray30PaperExt1 (10204)
-    kReadTray5Paper,           // vdmTray5Paper (10179), or vdmTray26PaperLCT1 by model kind
-    kReadTray6Paper,           // vdmTray6Paper (10180)
-    kReadMultiOrient,          // vdmTrayOrient28 (10171)
-    kReadManualOrient,         // vdmTrayOrient27 (10170)
-    kReadLctOrient,            // vdmTrayOrient25 (10168)
-    kReadTray1Orient,          // vdmTrayOrient0 (10143)
-    kReadTray2Orient,          // vdmTrayOrient1 (10144)
-    kReadTray3Orient,          // vdmTrayOrient2 (10145)
-    kReadTray4Orient,          // vdmTrayOrient3 (10146)
-    kReadCoverFeederOrient,    // vdmTrayOrient29 (10172)
-    kReadTray5Orient,          // vdmTrayOrient4 (10147), or vdmTrayOrient25 by model kind
-    kReadTray6Orient,          // vdmTrayOrient5 (10148)
-    kReadMultiLock,            // vdmTrayLock28 (10267)
-    kReadLctLock,              // vdmTrayLock25 (10264)
-    kReadTray1Lock,            // vdmTrayLock0 (10239)
-    kReadTray2Lock,            // vdmTrayLock1 (10240)
-    kReadTray3Lock,            // vdmTrayLock2 (10241)
-    kReadTray4Lock,            // vdmTrayLock3 (10242)
-    kReadManualLock,           // vdmTrayLock27 (10266)
-    kReadTray5Lock,            // vdmTrayLock4 (10243), or vdmTrayLock25 by model kind
-    kReadTray6Lock,            // vdmTrayLock5 (10244)
-    kReadOptManual,            // vdmSourceOptionTypeManual (10021)
-    kReadOptMulti,             // vdmSourceOptionTypeMulti (10022)
-    kReadOptLct1,              // vdmSourceOptionTypeLCT1 (10018)
-    kReadOptFin2000,           // vdmOutputOptionTypeFin2000 (10058)
-    kReadOptFin2000NA,         // vdmOutputOptionTypeFin2000NA (10074)
-    kReadOptFin2000EU,         // vdmOutputOptionTypeFin2000EU (10075)
-    kReadOptFin2000NE,         // vdmOutputOptionTypeFin2000NE (10076)
-    kReadOptFin2000NoPunch,    // vdmOutputOptionTypeFin2000NoPunch (10077)
-    kReadOptFin1000,           // vdmOutputOptionTypeFin1000 (10049)
-    kReadOptFinBF,             // vdmOutputOptionTypeFinBF (10059)
-    kReadOptType14,            // vdmOutputOptionType14 (10060)
-    kReadOptType15,            // vdmOutputOptionType15 (10061)
-    kReadOptFin3000,           // vdmOutputOptionTypeFin3000 (10050)
-    kReadOptFin3000NA2,        // vdmOutputOption2TypeFin3000NA2 (10078)
-    kReadOptFin3000EU2,        // vdmOutputOption2TypeFin3000EU2 (10079)
-    kReadOptFin3000NA3,        // vdmOutputOption2TypeFin3000NA3 (10080)
-    kReadOptFin3000NoPunch,    // vdmOutputOption2TypeFin3000NoPunch (10081)
-    kReadOptFinMF,             // vdmOutputOption2TypeFinMF (10082)
-    kReadOptFIN1NA,            // vdmOutputOption2TypeFIN1NA (10086)
-    kReadOptFIN1EU,            // vdmOutputOption2TypeFIN1EU (10087)
-    kReadOptFIN1NE,            // vdmOutputOption2TypeFIN1NE (10088)
-    kReadOptFIN1NoPunch,       // vdmOutputOption2TypeFIN1NoPunch (10089)
-    kReadOptFIN2NA,            // vdmOutputOption2TypeFIN2NA (10090), first set (HasFIN2Group)
-    kReadOptFIN2EU,            // vdmOutputOption2TypeFIN2EU (10091), first set
-    kReadOptFIN2NE,            // vdmOutputOption2TypeFIN2NE (10092), first set
-    kReadOptFIN2NoPunch,       // vdmOutputOption2TypeFIN2NoPunch (10093), first set
-    kReadOptFin100,            // vdmOutputOption2TypeFin100 (10084)
-    kReadOptFIN3NA,            // vdmOutputOption2TypeFIN3NA (10094)
-    kReadOptFIN3EU,            // vdmOutputOption2TypeFIN3EU (10095)
-    kReadOptFIN3NE,            // vdmOutputOption2TypeFIN3NE (10096)
-    kReadOptFIN3NoPunch,       // vdmOutputOption2TypeFIN3NoPunch (10097)
-    kReadTray7Paper,           // vdmTray7Paper (10181)
-    kReadTray7Orient,          // vdmTrayOrient6 (10149)
-    kReadTray7Lock,            // vdmTrayLock6 (10245)
-    kReadOptFin1Dom,           // vdmOutputOption2TypeFin1Dom (10102)
-    kReadOptFIN4NA2,           // vdmOutputOption2TypeFIN4NA2 (10098)
-    kReadOptFIN4EU,            // vdmOutputOption2TypeFIN4EU (10099)
-    kReadOptFIN4NE,            // vdmOutputOption2TypeFIN4NE (10100)
-    kReadOptFIN4NoPunch,       // vdmOutputOption2TypeFIN4NoPunch (10101)
-    kReadOptFin2Dom,           // vdmOutputOption2TypeFin2Dom (10103)
-    kReadOptFin50,             // vdmOutputOption2TypeFin50 (10083)
-    kReadOptFIN2NASecond,      // vdmOutputOption2TypeFIN2NA (10090), second set (HasFin50FIN2Group)
-    kReadOptFIN2EUSecond,      // vdmOutputOption2TypeFIN2EU (10091), second set
-    kReadOptFIN2NESecond,      // vdmOutputOption2TypeFIN2NE (10092), second set
-    kReadOptFIN2NoPunchSecond, // vdmOutputOption2TypeFIN2NoPunch (10093), second set
-    kReaderSlotCount
-};
+// The readers, one slot each, in the order of their slots in the block (the enumeration
+// ReaderSlot, generated from data/reader_slots.tsv with each slot's field). Two readers of one
+// field keep separate slots (the FIN2 options are read by two groups).
 
 // --- Model kind numbers of the context's driver record (the template's when the context has
 // none; 0 for a null context).

@@ -6,6 +6,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -40,9 +41,9 @@ struct FontTableFields {
     std::uint32_t rowSize;
 };
 constexpr FontTableFields kSavedFontTables[] = {
-    {kFieldDeviceFontCount, kFieldDeviceFont, kDeviceFontRowSize},
-    {kFieldOptionFontCount, kFieldOptionFont, kDeviceFontRowSize},
-    {kFieldFontTableCount, kFieldFontTable, kFontTableRowSize},
+    {FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, kDeviceFontRowSize},
+    {FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, kDeviceFontRowSize},
+    {FieldId::vdmFontTableNum, FieldId::vdmFontTable, kFontTableRowSize},
 };
 
 // The saved image's copy of one table of the current image; answers its handle (0 for none) and
@@ -227,7 +228,7 @@ int FreeImageFontBlocks(SettingsContext* context) {
     if (!context || !context->image) {
         return 1;
     }
-    for (std::uint16_t id : {kFieldDeviceFont, kFieldOptionFont, kFieldFontTable}) {
+    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         const auto handle = static_cast<std::uint32_t>(ReadImageNumber(context, context->image, id));
         if (handle != 0) {
             FreeFontBlock(context, handle);

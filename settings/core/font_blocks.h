@@ -8,14 +8,6 @@
 #include <cstdint>
 
 // Field ids of the font tables: counts and places.
-constexpr std::uint16_t kFieldFontTableCount = 10004;
-constexpr std::uint16_t kFieldFontTable = 10005;
-constexpr std::uint16_t kFieldDeviceFontCount = 10006;
-constexpr std::uint16_t kFieldDeviceFont = 10007;
-constexpr std::uint16_t kFieldOptionFontCount = 10008;
-constexpr std::uint16_t kFieldOptionFont = 10009;
-constexpr std::uint16_t kFieldInstOptionFontCount = 10010;
-constexpr std::uint16_t kFieldInstOptionFont = 10011;
 // Bytes of a row of the device and option font lists and of the font substitution table.
 constexpr std::uint32_t kDeviceFontRowSize = 68;
 constexpr std::uint32_t kFontTableRowSize = 128;

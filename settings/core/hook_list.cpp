@@ -3,6 +3,7 @@
 
 #include "settings/core/context_internal.h"
 #include "settings/core/environment.h"
+#include "names/feature_event_codes.h"
 
 #include <cassert>
 #include <limits>
@@ -98,7 +99,7 @@ void BuildHookList(SettingsContext* context) {
     }
     work->hookList = list;
     CopyModuleTable(list);
-    SendFeatureEvent(context, kFeatureEventAttached, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kAttached, nullptr);
 }
 
 void FreeHookList(SettingsContext* context) {
@@ -114,7 +115,7 @@ void FreeHookList(SettingsContext* context) {
         return;
     }
     // The modules see the event while every row and data block still exists.
-    SendFeatureEvent(context, kFeatureEventDetaching, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kDetaching, nullptr);
     for (std::int32_t i = 0; list->rows && i < list->count; ++i) {
         FreeGlobal(list->rows[i].data);
     }

@@ -4,6 +4,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/feature_module.h"
+#include "names/feature_event_codes.h"
 
 #include <cstdint>
 
@@ -12,21 +13,15 @@ struct HookList {
     std::int32_t count;  // rows (0 when the copy could not be made)
 };
 
-// Events that the hook list and the undo stack send themselves.
-constexpr std::int32_t kFeatureEventAttached = 1;      // every row of a new hook list exists
-constexpr std::int32_t kFeatureEventDetaching = 2;     // the hook list is about to be freed
-constexpr std::int32_t kFeatureEventUndoPushed = 26;   // PushUndo saved the current image
-constexpr std::int32_t kFeatureEventUndoRestored = 27; // PopUndo restored a saved image
-
 // Builds the context's hook list: clears the work area's chapter table reference and its
 // limits flag and forgets the preset slots, then copies the registered table (GetRegisteredFeatureModules)
 // into the context, gives every row with a data size above 0 a new zero-filled block of that
-// size, and sends kFeatureEventAttached. A list the context already has is freed first. Short of
+// size, and sends FeatureEvent::kAttached. A list the context already has is freed first. Short of
 // memory the context has no hook list, or one without rows, or a row whose data is null. Nothing
 // for a null context or one without a work area. The context owns the list (FreeHookList).
 void BuildHookList(SettingsContext* context);
 // Frees the work area's chapter table and the preset slots (ClearPresetSlots); then, when the
-// context has a hook list, sends kFeatureEventDetaching and frees every row's data block, the rows
+// context has a hook list, sends FeatureEvent::kDetaching and frees every row's data block, the rows
 // and the list. Nothing for a null context or one without a work area.
 void FreeHookList(SettingsContext* context);
 

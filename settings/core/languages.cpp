@@ -7,12 +7,12 @@
 #include "settings/core/static_tables.h"
 #include "settings/core/text_util.h"
 #include "settings/core/printer_data.h"
+#include "names/field_dictionary.h"
 
 #include <string_view>
 
 namespace {
 
-constexpr std::uint16_t kFieldLanguageId = 169; // vdmLanguageID
 constexpr std::uint16_t kTableEnd = 0xFFFF;
 constexpr std::size_t kCodeLength = 2;
 
@@ -107,7 +107,7 @@ int IsListedLanguage(const SettingsContext* context) {
     if (!context || !context->image) {
         return 0;
     }
-    const std::uint64_t id = GetItemValue(context, kFieldLanguageId);
+    const std::uint64_t id = GetItemValue(context, FieldId::vdmLanguageID);
     return id >= kFirstDecimalCommaLanguage && id <= kLastDecimalCommaLanguage ? 1 : 0;
 }
 
@@ -115,7 +115,7 @@ LPCWSTR GetLanguageCodeOfSetting(const SettingsContext* context) {
     if (!context || !context->image) {
         return UsCode();
     }
-    const std::uint64_t id = GetItemValue(context, kFieldLanguageId);
+    const std::uint64_t id = GetItemValue(context, FieldId::vdmLanguageID);
     return id <= 0xFFFF ? LanguageCodeById(static_cast<std::uint16_t>(id)) : UsCode();
 }
 

@@ -5,10 +5,10 @@
 #include "platform/winlocale.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
+#include "names/field_dictionary.h"
 
 namespace {
 
-constexpr std::uint16_t kFieldLocaleId = 172; // vdmLocaleID
 constexpr int kCountryChars = 7;
 
 } // namespace
@@ -41,7 +41,7 @@ int ApplyLocaleDefaults(SettingsContext* context) {
     work->localePaper = letterCountry ? kLocalePaperLetter : kLocalePaperA4;
     work->localeUnit = letterCountry ? kLocaleUnitInch : kLocaleUnitMillimetre;
     work->localeCountry = letterCountry ? static_cast<std::uint32_t>(country) : 0;
-    return SetItemValue(context, kFieldLocaleId, work->localeCountry);
+    return SetItemValue(context, FieldId::vdmLocaleID, work->localeCountry);
 }
 
 LPCWSTR ReadModelsKey(SettingsContext* context) {

@@ -4,13 +4,10 @@
 #include "platform/winmodule.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
+#include "names/field_dictionary.h"
 
 namespace {
 
-constexpr std::uint16_t kFieldJobComplete = 530;        // vdmFunc2SelectJobComplete
-constexpr std::uint16_t kFieldJobErr = 531;             // vdmFunc2SelectJobErr
-constexpr std::uint16_t kFieldSupportJobComplete = 562; // vdmSupportFunc2SelectJobComplete
-constexpr std::uint16_t kFieldSupportJobErr = 563;      // vdmSupportFunc2SelectJobErr
 // The 8-bit printer name handed to the library, with its terminator.
 constexpr int kAnsiNameBytes = 260;
 
@@ -59,11 +56,13 @@ int AskLibrary(SettingsContext* context, const NotificationLibrary& library, int
     if (library.capability(name, &capabilities) != 0) {
         return 0;
     }
-    SetFlagFields(context, kFieldSupportJobComplete, kFieldSupportJobErr, capabilities);
+    SetFlagFields(context, FieldId::vdmSupportFunc2SelectJobComplete, FieldId::vdmSupportFunc2SelectJobErr,
+                  capabilities);
     if ((mode & kPrintNotifyCapabilitiesOnly) == 0) {
         DWORD settings = 0;
         if (library.value(&settings) == 0) {
-            SetFlagFields(context, kFieldJobComplete, kFieldJobErr, settings);
+            SetFlagFields(context, FieldId::vdmFunc2SelectJobComplete, FieldId::vdmFunc2SelectJobErr,
+                          settings);
         }
     }
     return 1;
@@ -81,7 +80,8 @@ int ReadPrintNotificationCaps(SettingsContext* context, int mode) {
         FreeLibrary(library.module);
     }
     if (!reported) {
-        SetFlagFields(context, kFieldSupportJobComplete, kFieldSupportJobErr, 0);
+        SetFlagFields(context, FieldId::vdmSupportFunc2SelectJobComplete,
+                      FieldId::vdmSupportFunc2SelectJobErr, 0);
     }
     return reported;
 }

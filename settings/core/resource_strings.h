@@ -24,7 +24,6 @@ constexpr std::size_t kUnitNameChars = 16;
 // Feature event that asks the feature modules for a value text (decoration kind 4). The record
 // names the string id and the buffer with its capacity in characters; a module that answers
 // writes a terminated text of at most capacity characters with the terminator.
-constexpr std::int32_t kFeatureEventValueText = 16;
 struct ValueTextRequest {
     std::uint64_t stringId;
     LPWSTR buffer;

@@ -2,52 +2,53 @@
 #include "settings/core/setting_locks.h"
 
 #include "settings/core/field_dictionary.h"
+#include "names/field_dictionary.h"
 
 int IsLockBitOn(const SettingsContext* context, std::uint16_t lockField) {
-    if (!context || lockField < kLockBitDefault || lockField > kLockBitLast) {
+    if (!context || lockField < FieldId::vdmLock000InfoBitDefault || lockField > kLockBitLast) {
         return 0;
     }
     return GetItemValue(context, lockField) != 0 ? 1 : 0;
 }
 
 int IsDefaultLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitDefault);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitDefault);
 }
 
 int IsTrayLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitTray);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitTray);
 }
 
 int IsMediaLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitMedia);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitMedia);
 }
 
 int IsNupKindLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitNupKind);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitNupKind);
 }
 
 int IsNupKindAllLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitNupKindAll);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitNupKindAll);
 }
 
 int IsDuplexLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitDuplex);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitDuplex);
 }
 
 int IsPrintTypeLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitPrintType);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitPrintType);
 }
 
 int IsResolutionLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitResolution);
+    return IsLockBitOn(context, FieldId::vdmLock000InfoBitResolution);
 }
 
 int IsColorLocked(const SettingsContext* context) {
-    return IsLockBitOn(context, kLockBitColor);
+    return IsLockBitOn(context, FieldId::vdmLock001InfoBitColor);
 }
 
 int IsAnyLockBitSet(const SettingsContext* context) {
-    for (std::uint16_t id = kLockBitDefault; id <= kLockBitLast; ++id) {
+    for (std::uint16_t id = FieldId::vdmLock000InfoBitDefault; id <= kLockBitLast; ++id) {
         if (IsLockBitOn(context, id)) {
             return 1;
         }

@@ -3,20 +3,12 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
 // The lock-bit fields.
-constexpr std::uint16_t kLockBitDefault = 10418;    // vdmLock000InfoBitDefault
-constexpr std::uint16_t kLockBitTray = 10419;       // vdmLock000InfoBitTray
-constexpr std::uint16_t kLockBitMedia = 10420;      // vdmLock000InfoBitMedia
-constexpr std::uint16_t kLockBitNupKind = 10421;    // vdmLock000InfoBitNupKind
-constexpr std::uint16_t kLockBitNupKindAll = 10422; // vdmLock000InfoBitNupKindAll
-constexpr std::uint16_t kLockBitDuplex = 10423;     // vdmLock000InfoBitDuplex
-constexpr std::uint16_t kLockBitPrintType = 10424;  // vdmLock000InfoBitPrintType
-constexpr std::uint16_t kLockBitResolution = 10425; // vdmLock000InfoBitResolution
-constexpr std::uint16_t kLockBitColor = 10426;      // vdmLock001InfoBitColor
-constexpr std::uint16_t kLockBitLast = 10433;       // vdmLock001InfoBit7
+constexpr std::uint16_t kLockBitLast = FieldId::vdmLock001InfoBit7; // vdmLock001InfoBit7
 
 // Each answers 1 when its lock-bit field is non-zero, else 0; 0 for a null context or one
 // without settings.

@@ -6,6 +6,8 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/paths.h"
 #include "settings/core/feature_bits.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <iterator>
@@ -31,8 +33,6 @@ constexpr std::uint16_t kTrayFields[] = {
 };
 static_assert(std::size(kTrayFields) == kTrayFieldCount);
 
-constexpr std::uint16_t kFieldChapterMax = 994;
-constexpr std::uint16_t kFieldChapterTrayMax = 995;
 // The bits of the driver's feature mask that these predicates read.
 constexpr std::uint32_t kFeatureLatin1Input = 2;
 constexpr std::uint32_t kFeatureSpecialFunction16 = 15;
@@ -102,13 +102,13 @@ void ReadChapterLimits(SettingsContext* context) {
     // the path slot cannot change it.
     std::u16string section(PrinterNameOf(context));
     LPCWSTR iniPath = IniPathOf(context);
-    SetItemValue(context, kFieldChapterMax, ReadChapterLimit(section.c_str(), u"ChapterMax", iniPath));
-    SetItemValue(context, kFieldChapterTrayMax,
+    SetItemValue(context, FieldId::wdmChapterMax, ReadChapterLimit(section.c_str(), u"ChapterMax", iniPath));
+    SetItemValue(context, FieldId::wdmChapterTrayMax,
                  ReadChapterLimit(section.c_str(), u"ChapterTrayMax", iniPath));
 }
 
 std::int32_t SendFeatureEvent12(SettingsContext* context) {
     std::int32_t answer = 1;
-    SendFeatureEvent(context, kFeatureEventChapterLimits, &answer);
+    SendFeatureEvent(context, FeatureEvent::kChapterLimits, &answer);
     return answer;
 }

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/core/static_tables.h"
+#include "names/feature_event_codes.h"
 
 #include <cstdint>
 
@@ -45,7 +46,6 @@ int SetItemUnlessFlag(int mode, std::uint16_t fieldId, std::uint64_t value, Sett
 void ReadChapterLimits(SettingsContext* context);
 // The feature event that asks the chapter module to load its limits once; its record is a 32-bit
 // answer word.
-constexpr std::int32_t kFeatureEventChapterLimits = 12;
-// Sends kFeatureEventChapterLimits with the answer word preset to 1 and answers the word as the
+// Sends FeatureEvent::kChapterLimits with the answer word preset to 1 and answers the word as the
 // modules leave it (1 when no module answers).
 std::int32_t SendFeatureEvent12(SettingsContext* context);

@@ -6,28 +6,13 @@
 #include "settings/core/paths.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/static_tables.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// Field ids used here.
-constexpr std::uint16_t kDmPaperSize = 8;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kFuncSelectScale = 55;
-constexpr std::uint16_t kScaleType = 87;
-constexpr std::uint16_t kDspUnit = 171;
-constexpr std::uint16_t kLocaleId = 172;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kBalanceMacro = 178;
-constexpr std::uint16_t kPrnMethod = 209;
-constexpr std::uint16_t kDriverType = 242;
-constexpr std::uint16_t kFrontFunc = 348;
-constexpr std::uint16_t kHiddenFunc16 = 365;
-constexpr std::uint16_t kExtOutput2A4Fit = 383;
-constexpr std::uint16_t kDriverId = 684;
-constexpr std::uint16_t kOther = 10274;
 
 constexpr std::int32_t kSameAsInput = 1024;
 constexpr std::int32_t kLocaleListSeparator = 1027;
@@ -43,7 +28,7 @@ bool IsLocaleOutputPaper(std::int32_t size) {
 } // namespace
 
 int IsMetricUnit(const SettingsContext* context) {
-    return Value(context, kDspUnit) == 0 ? 1 : 0;
+    return Value(context, FieldId::vdmDspUnit) == 0 ? 1 : 0;
 }
 
 std::int32_t MulDivSigned(std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -68,12 +53,13 @@ int ReadDriverId(SettingsContext* context) {
         return 0;
     }
     UINT id = IniReadInt(DriverNameOf(context), u"DriverID", 0, ModelIniPathOf(context));
-    return SetItemValue(context, kDriverId, id);
+    return SetItemValue(context, FieldId::vdmDriverID, id);
 }
 
 int UseInchPaper(const SettingsContext* context) {
-    int inch = Value(context, kDriverType) != 0 && Value(context, kLocaleId) != 0 ? 1 : 0;
-    if (Value(context, kHiddenFunc16) == 1) {
+    int inch =
+        Value(context, FieldId::vdmDriverType) != 0 && Value(context, FieldId::vdmLocaleID) != 0 ? 1 : 0;
+    if (Value(context, FieldId::vdmHiddenFunc16) == 1) {
         inch = !inch;
     }
     return inch;
@@ -82,7 +68,7 @@ int UseInchPaper(const SettingsContext* context) {
 std::int32_t LocalePaper(SettingsContext* context) {
     int inch = UseInchPaper(context);
     std::uint64_t answer = 0;
-    bool answered = context && SendFeatureEvent(context, kEventLocalePaperSmall, &answer) != 0;
+    bool answered = context && SendFeatureEvent(context, FeatureEvent::kLocalePaperSmall, &answer) != 0;
     // Without an answering module the small size (Letter or A4) is taken.
     bool small = answered ? answer == 1 : true;
     if (inch) {
@@ -118,22 +104,22 @@ int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper) {
 }
 
 int OutputSizeDiffers(SettingsContext* context) {
-    if (!(static_cast<std::uint32_t>(Value(context, kFrontFunc)) & 0x8) ||
-        Value(context, kExtOutput2A4Fit) == 0) {
+    if (!(static_cast<std::uint32_t>(Value(context, FieldId::vdmFrontFunc)) & 0x8) ||
+        Value(context, FieldId::vdmExtOutput2A4Fit) == 0) {
         return 0;
     }
-    std::int32_t out = Value(context, kOutPaperSize);
+    std::int32_t out = Value(context, FieldId::vdmOutPaperSize);
     if (out < kSameAsInput || out > 1028) {
         return 0;
     }
-    std::int32_t method = Value(context, kPrnMethod);
+    std::int32_t method = Value(context, FieldId::vdmPrnMethod);
     if (method == 5 || method == 7) {
         return 0;
     }
-    if (Value(context, kFuncSelectScale) != 0 && Value(context, kScaleType) != 2) {
+    if (Value(context, FieldId::vdmFuncSelectScale) != 0 && Value(context, FieldId::vdmScaleType) != 2) {
         return 0;
     }
-    std::int32_t paper = Value(context, kDmPaperSize);
+    std::int32_t paper = Value(context, FieldId::dmPaperSize);
     if (LocalePaper(context) == paper) {
         return 0;
     }
@@ -141,9 +127,9 @@ int OutputSizeDiffers(SettingsContext* context) {
 }
 
 std::int32_t ResolveOutputPaper(SettingsContext* context) {
-    std::int32_t out = Value(context, kOutPaperSize);
+    std::int32_t out = Value(context, FieldId::vdmOutPaperSize);
     if (out == kSameAsInput) {
-        return OutputSizeDiffers(context) ? LocalePaper(context) : Value(context, kDmPaperSize);
+        return OutputSizeDiffers(context) ? LocalePaper(context) : Value(context, FieldId::dmPaperSize);
     }
     if (IsLocaleOutputPaper(out)) {
         return LocalePaper(context);
@@ -152,20 +138,20 @@ std::int32_t ResolveOutputPaper(SettingsContext* context) {
 }
 
 void SetBalanceMacroByResolution(std::int32_t resolution, SettingsContext* context) {
-    if (!context || Value(context, kUseUserMacro) != 0) {
+    if (!context || Value(context, FieldId::vdmUseUserMacro) != 0) {
         return;
     }
     bool standard = resolution == 200 || resolution == 300 || resolution == 400 || resolution == 600;
-    SetItemValue(context, kBalanceMacro, standard ? 17 : 18);
+    SetItemValue(context, FieldId::vdmBalanceMacro, standard ? 17 : 18);
 }
 
 void SetModelCodeField(SettingsContext* context) {
     FieldDescriptor* other = nullptr;
-    GetItemValue(context, kOther, &other);
+    GetItemValue(context, FieldId::vdmOther, &other);
     if (!context || !other) {
         return;
     }
-    const char* code = ModelCodeString(static_cast<std::uint32_t>(Value(context, kDriverType)));
+    const char* code = ModelCodeString(static_cast<std::uint32_t>(Value(context, FieldId::vdmDriverType)));
     std::uint32_t size = FieldSize(other);
     if (!code || size == 0) {
         return;
@@ -176,7 +162,7 @@ void SetModelCodeField(SettingsContext* context) {
     }
     std::size_t n = std::strlen(code);
     std::memcpy(buffer, code, n < size ? n : size - 1);
-    SetItemValue(context, kOther, reinterpret_cast<std::uint64_t>(buffer));
+    SetItemValue(context, FieldId::vdmOther, reinterpret_cast<std::uint64_t>(buffer));
     std::free(buffer);
 }
 

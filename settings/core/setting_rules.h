@@ -38,6 +38,3 @@ void OnInstalledOption(std::uint16_t fieldId, std::uint32_t deviceValue, void* c
 int SetCharsetItem(SettingsContext* context, std::uint16_t fieldId);
 // flags bit 0: SetCharsetItem of vdmAuthUserNameCharSet (613); bit 1: of vdmAuthPasswordCharSet (614).
 void SetAuthCharsets(SettingsContext* context, std::uint32_t flags);
-
-// The feature event that asks the modules whether the locale paper is the small size.
-constexpr int kEventLocalePaperSmall = 54;

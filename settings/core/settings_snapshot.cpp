@@ -5,6 +5,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/image.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 
@@ -15,10 +16,10 @@ struct FontPlace {
     std::uint16_t countId;
     std::uint16_t handleId;
 };
-constexpr FontPlace kFontPlaces[] = {{kFieldFontTableCount, kFieldFontTable},
-                                     {kFieldDeviceFontCount, kFieldDeviceFont},
-                                     {kFieldOptionFontCount, kFieldOptionFont},
-                                     {kFieldInstOptionFontCount, kFieldInstOptionFont}};
+constexpr FontPlace kFontPlaces[] = {{FieldId::vdmFontTableNum, FieldId::vdmFontTable},
+                                     {FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont},
+                                     {FieldId::vdmOptionFontNum, FieldId::vdmOptionFont},
+                                     {FieldId::vdmInstOptionFontNum, FieldId::vdmInstOptionFont}};
 constexpr std::size_t kFontPlaceCount = sizeof kFontPlaces / sizeof kFontPlaces[0];
 
 // The count and handle of one font-table place.

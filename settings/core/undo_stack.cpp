@@ -5,6 +5,8 @@
 #include "settings/core/font_blocks.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,10 +20,10 @@ struct FontTablePlace {
     std::uint16_t tableId;
 };
 constexpr FontTablePlace kFontTables[] = {
-    {kFieldFontTableCount, kFieldFontTable},
-    {kFieldDeviceFontCount, kFieldDeviceFont},
-    {kFieldOptionFontCount, kFieldOptionFont},
-    {kFieldInstOptionFontCount, kFieldInstOptionFont},
+    {FieldId::vdmFontTableNum, FieldId::vdmFontTable},
+    {FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont},
+    {FieldId::vdmOptionFontNum, FieldId::vdmOptionFont},
+    {FieldId::vdmInstOptionFontNum, FieldId::vdmInstOptionFont},
 };
 
 std::uint32_t HandleAt(const SettingsContext* context, SettingsImage* image, std::uint16_t tableId) {
@@ -106,7 +108,7 @@ void RestoreTopLevel(SettingsContext* context, SettingsImage* top) {
     work->changeFlags = work->undoChangeFlags[0];
     work->modified = 0;
     ClearChangeStates(context);
-    SendFeatureEvent(context, kFeatureEventUndoRestored, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kUndoRestored, nullptr);
 }
 
 } // namespace
@@ -132,7 +134,7 @@ void PushUndo(SettingsContext* context) {
         CopyLevelFontTables(context, reused);
     }
     work->undoDepth = std::min<std::uint32_t>(work->undoDepth + 1, kUndoLevels);
-    SendFeatureEvent(context, kFeatureEventUndoPushed, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kUndoPushed, nullptr);
 }
 
 void PopUndo(SettingsContext* context, int restore) {

@@ -6,15 +6,14 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/pages.h"
 #include "settings/core/setting_rules.h"
+#include "names/field_dictionary.h"
 
 #include <limits>
 
 namespace {
 
-constexpr std::uint16_t kFreeSizeWidth = 916;
-constexpr std::uint16_t kFreeSizeLength = 917;
-constexpr std::uint16_t kFirstCustomFunc = 1462;
-constexpr std::uint16_t kLastCustomFunc = 1493;
+constexpr std::uint16_t kFirstCustomFunc = FieldId::wdmCustomFunc0;
+constexpr std::uint16_t kLastCustomFunc = FieldId::wdmCustomFunc31;
 
 // Driver record slots of the user size limits in 1200-dpi dots.
 constexpr int kDrvMinFreeWidth = 59;
@@ -172,10 +171,10 @@ std::int32_t FromDisplayUnit(SettingsContext* context, std::uint16_t fieldId, st
 int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
                    std::int32_t* maximum) {
     if (!context || !context->driverRecord || !minimum || !maximum ||
-        (fieldId != kFreeSizeWidth && fieldId != kFreeSizeLength)) {
+        (fieldId != FieldId::wdmFreeSizeWidth && fieldId != FieldId::wdmFreeSizeLength)) {
         return 0;
     }
-    const bool width = fieldId == kFreeSizeWidth;
+    const bool width = fieldId == FieldId::wdmFreeSizeWidth;
     const std::uint64_t* slot = context->driverRecord->slot;
     const auto low = static_cast<std::int32_t>(slot[width ? kDrvMinFreeWidth : kDrvMinFreeLength]);
     const auto high = static_cast<std::int32_t>(slot[width ? kDrvMaxFreeWidth : kDrvMaxFreeLength]);

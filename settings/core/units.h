@@ -59,7 +59,6 @@ struct ControlRecord;
 // The feature event that asks the custom paper size module for the 1200-dpi size limits of a
 // control of the page the user-interface library shows; the module sets found to 1 when it
 // filled maximum and minimum.
-constexpr std::int32_t kFeatureEventCustomSizeLimits = 46;
 struct CustomSizeLimitsEvent {
     const ControlRecord* control;
     std::int64_t maximum;

@@ -7,6 +7,7 @@
 #include "settings/core/paths.h"
 #include "settings/core/resource_strings.h"
 #include "settings/core/text_util.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 
@@ -131,7 +132,7 @@ int UserSizeToItems(SettingsContext* context, int n) {
     if (!IsRecordIndex(context, n)) {
         return 0;
     }
-    RecordToFields(context, n, kFieldFreeSizeName);
+    RecordToFields(context, n, FieldId::wdmFreeSizeName);
     return 1;
 }
 
@@ -139,7 +140,7 @@ int SrcUserSizeToItems(SettingsContext* context, int n) {
     if (!IsRecordIndex(context, n)) {
         return 0;
     }
-    RecordToFields(context, n, kFieldSrcFreeSizeName);
+    RecordToFields(context, n, FieldId::wdmSrcFreeSizeName);
     return 1;
 }
 
@@ -147,7 +148,7 @@ int ItemsToUserSize(SettingsContext* context, int n) {
     if (!IsRecordIndex(context, n)) {
         return 0;
     }
-    FieldsToRecord(context, n, kFieldFreeSizeName);
+    FieldsToRecord(context, n, FieldId::wdmFreeSizeName);
     return 1;
 }
 
@@ -155,7 +156,7 @@ int SrcItemsToUserSize(SettingsContext* context, int n) {
     if (!IsRecordIndex(context, n)) {
         return 0;
     }
-    FieldsToRecord(context, n, kFieldSrcFreeSizeName);
+    FieldsToRecord(context, n, FieldId::wdmSrcFreeSizeName);
     return 1;
 }
 

@@ -15,8 +15,6 @@ constexpr int kUserSizeIdCount = kUserSizeCount + 2;
 static_assert(kUserSizeIdCount == kFreeSizeRecords);
 // The first of the five edited-size fields (name, width, length, tray, orientation) and of the
 // five source-size fields.
-constexpr std::uint16_t kFieldFreeSizeName = 915;
-constexpr std::uint16_t kFieldSrcFreeSizeName = 920;
 
 // 10 and 12; 1 for the paper ids 384-393.
 int UserSizeCount(const SettingsContext* context);

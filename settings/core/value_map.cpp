@@ -6,32 +6,26 @@
 #include "settings/core/setting_locks.h"
 #include "settings/core/setting_predicates.h"
 #include "settings/core/static_tables.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-constexpr std::uint16_t kOrientationField = 7;
-constexpr std::uint16_t kNupTypeField = 92;
-constexpr std::uint16_t kDuplexTypeField = 94;
-constexpr std::uint16_t kPunchTypeField = 120;
-constexpr std::uint16_t kStapleTypeField = 121;
-constexpr std::uint16_t kLockSmallPaperTrayField = 10417;
 
 const FieldValueMapRow* MapOf(const FieldDescriptor* d) {
     return d && d->side ? d->side->valueMap : nullptr;
 }
 
 bool HasSheetSegments(const FieldDescriptor* d) {
-    return d->id == kNupTypeField || d->id == kDuplexTypeField || d->id == kPunchTypeField ||
-           d->id == kStapleTypeField;
+    return d->id == FieldId::vdmNUPType || d->id == FieldId::vdmDuplexType ||
+           d->id == FieldId::vdmPunchType || d->id == FieldId::vdmStapleType;
 }
 
 // Whether the second segment is in use: for N-up and duplex while the orientation is landscape
 // (2), for punch and staple while the sheet is landscape.
 bool UsesSecondSegment(const SettingsContext* context, const FieldDescriptor* d) {
-    if (d->id == kNupTypeField || d->id == kDuplexTypeField) {
-        return GetItemValue(context, kOrientationField) == 2;
+    if (d->id == FieldId::vdmNUPType || d->id == FieldId::vdmDuplexType) {
+        return GetItemValue(context, FieldId::dmOrientation) == 2;
     }
-    if (d->id == kPunchTypeField || d->id == kStapleTypeField) {
+    if (d->id == FieldId::vdmPunchType || d->id == FieldId::vdmStapleType) {
         return IsSheetLandscape(context) == 1;
     }
     return false;
@@ -75,10 +69,10 @@ constexpr std::uint32_t kTwoUpKind = 1;
 // counterpart; any other value stays (the other layouts have the same values in both).
 std::uint64_t CarryValue(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value) {
     const bool landscape = UsesSecondSegment(context, d);
-    if (d->id == kNupTypeField && MapNupKind(static_cast<std::uint32_t>(value)) == kTwoUpKind) {
+    if (d->id == FieldId::vdmNUPType && MapNupKind(static_cast<std::uint32_t>(value)) == kTwoUpKind) {
         return landscape ? kTwoUpLandscape : kTwoUpPortrait;
     }
-    if (d->id == kDuplexTypeField) {
+    if (d->id == FieldId::vdmDuplexType) {
         for (const DuplexCounterpart& c : kDuplexCounterparts) {
             if (c.landscape == landscape && IsFieldInGroup(c.group, static_cast<int>(value))) {
                 return c.type;
@@ -137,7 +131,8 @@ std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor*
             continue;
         }
         if (IsTrayLockField(d->id) && IsTrayLocked(context)) {
-            return GetItemValue(context, kLockSmallPaperTrayField) != 0 ? row->substitute : option;
+            return GetItemValue(context, FieldId::vdmLockInfoLockSmallPaperTray) != 0 ? row->substitute
+                                                                                      : option;
         }
         if (GetItemValue(context, row->conditionField) != 0) {
             return row->substitute;

@@ -3,18 +3,12 @@
 #include "settings/core/value_predicates.h"
 
 #include "settings/core/static_tables.h"
+#include "names/field_dictionary.h"
 
 #include <iterator>
 
 namespace {
 
-constexpr std::uint16_t kDmPaperSize = 8;
-constexpr std::uint16_t kDmDefaultSource = 13;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kFuncSelectWaterMark = 60;
-constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kUserPrintMacro = 179;
 constexpr std::int32_t kUserMacroBase = 135;
 
 // The paper ids of the twelve user paper size rows: 0-9 user sizes, 10 custom paper, 11 custom
@@ -64,11 +58,11 @@ bool MapPickValue(const SettingsContext* context, const FieldDescriptor* d, std:
 }
 
 int IsDefaultSourceBuiltIn(std::int16_t value) {
-    return (value >= 1 && value <= 15) || IsValueInFieldEnumeration(kDmDefaultSource, value) ? 1 : 0;
+    return (value >= 1 && value <= 15) || IsValueInFieldEnumeration(FieldId::dmDefaultSource, value) ? 1 : 0;
 }
 
 int IsPaperSizeBuiltIn(std::int16_t value) {
-    return (value >= 1 && value <= 118) || IsValueInFieldEnumeration(kDmPaperSize, value) ? 1 : 0;
+    return (value >= 1 && value <= 118) || IsValueInFieldEnumeration(FieldId::dmPaperSize, value) ? 1 : 0;
 }
 
 int IsPrintQualityConstant(std::int16_t value) {
@@ -97,11 +91,11 @@ int IsFormIndexKnown(std::int16_t value, const SettingsContext* context) {
 }
 
 int GetPaperSizeIndex(const SettingsContext* context) {
-    return UserSizeRowOf(context, kDmPaperSize);
+    return UserSizeRowOf(context, FieldId::dmPaperSize);
 }
 
 int GetOutputPaperSizeIndex(const SettingsContext* context) {
-    return UserSizeRowOf(context, kOutPaperSize);
+    return UserSizeRowOf(context, FieldId::vdmOutPaperSize);
 }
 
 int AlwaysValid(std::uint32_t value) {
@@ -110,15 +104,15 @@ int AlwaysValid(std::uint32_t value) {
 }
 
 int GetWatermarkIdIfSelected(const SettingsContext* context) {
-    if (!context || GetItemValue(context, kFuncSelectWaterMark) == 0) {
+    if (!context || GetItemValue(context, FieldId::vdmFuncSelectWaterMark) == 0) {
         return -1;
     }
-    return static_cast<int>(GetItemValue(context, kWmId));
+    return static_cast<int>(GetItemValue(context, FieldId::vdmWmID));
 }
 
 int GetUserMacroIndex(const SettingsContext* context) {
-    if (!context || GetItemValue(context, kUseUserMacro) != 1) {
+    if (!context || GetItemValue(context, FieldId::vdmUseUserMacro) != 1) {
         return -1;
     }
-    return static_cast<int>(GetItemOption(context, kUserPrintMacro)) - kUserMacroBase;
+    return static_cast<int>(GetItemOption(context, FieldId::vdmUserPrintMacro)) - kUserMacroBase;
 }

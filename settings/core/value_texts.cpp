@@ -13,6 +13,8 @@
 #include "settings/core/units.h"
 #include "settings/core/value_text_internal.h"
 #include "settings/core/custom_size_limits.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <string>
@@ -25,17 +27,6 @@ constexpr DecorationRow kDecorations[] = {
 static_assert(std::size(kDecorations) == kDecorationRowCount + 1);
 
 // Fields the decorations read.
-constexpr std::uint16_t kPaperFreeSizeWidth = 340;
-constexpr std::uint16_t kPaperFreeSizeLength = 341;
-constexpr std::uint16_t kPaperFreeSizeTray = 342;
-constexpr std::uint16_t kPaperFreeSizeOrient = 343;
-constexpr std::uint16_t kPrintFreeSizeWidth = 344;
-constexpr std::uint16_t kPrintFreeSizeLength = 345;
-constexpr std::uint16_t kPrintFreeSizeTray = 346;
-constexpr std::uint16_t kPrintFreeSizeOrient = 347;
-constexpr std::uint16_t kFreeSizeTray = 918;
-constexpr std::uint16_t kFreeSizeOrient = 919;
-constexpr std::uint16_t kInputFreeSizeType = 1019;
 // The user paper sizes of kind 2 (fields 1 to 10 stand for user sizes 1 to 10), and the two
 // custom sizes.
 constexpr std::uint16_t kLastUserSizeField = 10;
@@ -106,9 +97,9 @@ std::u16string DimensionsDecoration(SettingsContext* context, const DecorationRo
     } else {
         const bool paper = row.fieldId == kCustomPaperSizeField;
         const auto width = static_cast<std::int32_t>(
-            GetItemOption(context, paper ? kPaperFreeSizeWidth : kPrintFreeSizeWidth));
-        const auto length = static_cast<std::int32_t>(
-            GetItemOption(context, paper ? kPaperFreeSizeLength : kPrintFreeSizeLength));
+            GetItemOption(context, paper ? FieldId::vdmPaperFreeSizeWidth : FieldId::vdmPrintFreeSizeWidth));
+        const auto length = static_cast<std::int32_t>(GetItemOption(
+            context, paper ? FieldId::vdmPaperFreeSizeLength : FieldId::vdmPrintFreeSizeLength));
         text += DimensionsText(context, width, length);
     }
     return text;
@@ -120,12 +111,12 @@ bool RangeTrayOfPage(SettingsContext* context, std::int32_t* tray, std::int32_t*
     std::uint16_t trayField = 0;
     std::uint16_t orientField = 0;
     if (context->currentPage == kPageUserSize) {
-        trayField = kFreeSizeTray;
-        orientField = kFreeSizeOrient;
+        trayField = FieldId::wdmFreeSizeTray;
+        orientField = FieldId::wdmFreeSizeOrient;
     } else if (context->currentPage == kPageCustomSize) {
-        const bool paper = GetItemValue(context, kInputFreeSizeType) == 1;
-        trayField = paper ? kPaperFreeSizeTray : kPrintFreeSizeTray;
-        orientField = paper ? kPaperFreeSizeOrient : kPrintFreeSizeOrient;
+        const bool paper = GetItemValue(context, FieldId::wdmInputFreeSizeType) == 1;
+        trayField = paper ? FieldId::vdmPaperFreeSizeTray : FieldId::vdmPrintFreeSizeTray;
+        orientField = paper ? FieldId::vdmPaperFreeSizeOrient : FieldId::vdmPrintFreeSizeOrient;
     } else {
         return false;
     }
@@ -246,7 +237,7 @@ void DecorateString(SettingsContext* context, std::uint32_t stringId, LPWSTR buf
         break;
     case kDecorateByModule: {
         ValueTextRequest request{stringId, buffer, capacity};
-        SendFeatureEvent(context, kFeatureEventValueText, &request);
+        SendFeatureEvent(context, FeatureEvent::kValueText, &request);
         buffer[capacity - 1] = 0;
         return;
     }

@@ -10,6 +10,7 @@
 #include "settings/engine/validators.h"
 #include "settings/store/persist/lock_data.h"
 #include "settings/store/settings_files/settings_file_items.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,6 @@
 namespace {
 
 // The field whose key tells that the section is there.
-constexpr std::uint16_t kFieldMachineId = 35;
 // The ranges of the section beyond a settings file's fields, and the private fields revalidated
 // with them.
 struct FieldRange {
@@ -130,7 +130,7 @@ int LoadDefaultSection(SettingsContext* context) {
         return 0;
     }
     const std::u16string section = DefaultSectionName(context);
-    const LPCWSTR key = FieldKeyName(context, kFieldMachineId);
+    const LPCWSTR key = FieldKeyName(context, FieldId::vdmMachineID);
     if (section.empty() || !key) {
         return 0;
     }

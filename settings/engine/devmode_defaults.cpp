@@ -12,6 +12,7 @@
 #include "settings/core/setting_locks.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,20 +22,9 @@
 
 namespace {
 
-constexpr std::uint16_t kFieldDeviceName = 1;
-constexpr std::uint16_t kFieldFormName = 20;
-constexpr std::uint16_t kFieldUiModeChange = 36;
-constexpr std::uint16_t kFieldPresetNo = 37;
-constexpr std::uint16_t kFieldHfFontName = 115;
-constexpr std::uint16_t kFieldLanguageId = 169;
-constexpr std::uint16_t kFieldDspLanguageId = 170;
-constexpr std::uint16_t kFieldCopyProtectFontName = 525;
-constexpr std::uint16_t kFieldCharSet = 686;
-constexpr std::uint16_t kFieldDriverVersion = 1250;
-constexpr std::uint16_t kFieldLogCodeUse = 10002;
 // The font tables of group 2 (counts and places) get no model default.
-constexpr std::uint16_t kFirstFontTableField = 10004;
-constexpr std::uint16_t kLastFontTableField = 10009;
+constexpr std::uint16_t kFirstFontTableField = FieldId::vdmFontTableNum;
+constexpr std::uint16_t kLastFontTableField = FieldId::vdmOptionFont;
 // Model codes of the presets start at this code (preset 0).
 constexpr std::int32_t kPresetCodeBase = 119;
 // Both authentication character sets (SetAuthCharsets).
@@ -76,7 +66,7 @@ std::uint64_t ModelDefaultOption(SettingsContext* context, std::uint16_t id) {
 
 // On Windows 9x the device and form names are 8-bit texts of half the size.
 void HalveWideNames(SettingsContext* context) {
-    for (std::uint16_t id : {kFieldDeviceName, kFieldFormName}) {
+    for (std::uint16_t id : {FieldId::dmDeviceName, FieldId::dmFormName}) {
         FieldDescriptor* d = FindField(context, id);
         if (d && FieldSize(d) == 2 * CCHDEVICENAME) {
             d->typeWord = (d->typeWord & ~std::uint64_t{0xFFFF}) | CCHDEVICENAME;
@@ -86,16 +76,16 @@ void HalveWideNames(SettingsContext* context) {
 
 void SetLanguageIds(SettingsContext* context) {
     const std::uint16_t language = GetHelpLanguageId(context);
-    SetItemValue(context, kFieldLanguageId, language);
-    SetItemValue(context, kFieldDspLanguageId, language);
+    SetItemValue(context, FieldId::vdmLanguageID, language);
+    SetItemValue(context, FieldId::vdmDspLanguageID, language);
 }
 
 void SetDefaultFontNames(SettingsContext* context) {
     WCHAR name[kFontNameChars] = {};
     DefaultFontName(context, name, kFontNameChars);
     name[kFontNameChars - 1] = 0;
-    SetFieldText(context, FindField(context, kFieldHfFontName), name);
-    SetFieldText(context, FindField(context, kFieldCopyProtectFontName), name);
+    SetFieldText(context, FindField(context, FieldId::vdmHFFontName), name);
+    SetFieldText(context, FindField(context, FieldId::vdmCopyProtectFontName), name);
 }
 
 // The spooler's devmode inside its PRINTER_INFO_2 block of blockBytes bytes, and the bytes from
@@ -221,7 +211,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
     for (int i = 0; i < context->dictionary->count; ++i) {
         FieldDescriptor* d = &context->dictionary->rows[i];
         const auto id = static_cast<std::uint16_t>(d->id);
-        if (id == kFieldPresetNo) {
+        if (id == FieldId::vdmPresetNo) {
             const std::int32_t code = GetNodeDefaultValue(id, context);
             SetFieldOption(context, d, static_cast<std::uint32_t>(code - kPresetCodeBase));
             continue;
@@ -235,7 +225,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
     SetDefaultFontNames(context);
     SetAuthCharsets(context, kBothAuthCharsets);
     ReadDriverId(context);
-    SetCharsetItem(context, kFieldCharSet);
+    SetCharsetItem(context, FieldId::vdmCharSet);
 }
 
 void ApplyWorkAreaDefaults(SettingsContext* context) {
@@ -256,7 +246,7 @@ void SetDriverVersionText(SettingsContext* context) {
     if (!context || !context->driverRecord) {
         return;
     }
-    SetFieldText(context, FindField(context, kFieldDriverVersion),
+    SetFieldText(context, FindField(context, FieldId::wdmDriverVersion),
                  DriverRecordText(context->driverRecord, kDrvVersionText));
 }
 
@@ -272,10 +262,10 @@ void ContextDeriveFlags(SettingsContext* context) {
     SetWorkField709(context, 0);
     SetWorkField710(context, 0);
     SetWorkField711(context, 0);
-    SetWorkField712(context, GetItemValue(context, kFieldUiModeChange) != 0 ? 1 : 0);
+    SetWorkField712(context, GetItemValue(context, FieldId::vdmUIModeChange) != 0 ? 1 : 0);
     SetWorkField713(context, IsBidiEnabledOnPrinter(context));
     SetWorkField714(context, IsRemotePrinter(context));
-    SetWorkField715(context, GetItemValue(context, kFieldLogCodeUse) != 0 ? 1 : 0);
+    SetWorkField715(context, GetItemValue(context, FieldId::vdmLogCodeUse) != 0 ? 1 : 0);
     SetWorkField716(context, 0);
     SetWorkField717(context, 0);
     SetWorkField705(context, 0);

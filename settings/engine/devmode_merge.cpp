@@ -21,6 +21,8 @@
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/user/user_code.h"
 #include "settings/model/rule_eval.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,25 +30,9 @@
 
 namespace {
 
-constexpr std::uint16_t kFieldPaperSize = 8;
-constexpr std::uint16_t kFieldOutPaperSize = 46;
-constexpr std::uint16_t kFieldFuncSelectScale = 55;
-constexpr std::uint16_t kFieldQualityTextBitmap = 166;
-constexpr std::uint16_t kFieldEmfSpool = 193;
-constexpr std::uint16_t kFieldA4Fit = 383;
-constexpr std::uint16_t kFieldHidden2Func7 = 454;
-constexpr std::uint16_t kFieldPreviewFlag = 561;
-constexpr std::uint16_t kFieldUiStart = 989;
-constexpr std::uint16_t kFieldWorkPrompt = 1010;
-constexpr std::uint16_t kFieldImageFormJob = 1159;
-constexpr std::uint16_t kFieldCustomFunc1 = 1463;
-constexpr std::uint16_t kLockBitPrintType = 10424;
 // vdmOutPaperSize: the same paper as the input.
 constexpr std::uint32_t kOutPaperSameAsInput = 1024;
 // Feature events of the merge: the lock data of a remote printer, and the merge done.
-constexpr int kEventRemoteLockData = 60;
-constexpr int kEventRemoteLockDataDone = 59;
-constexpr int kEventDevmodeMerged = 52;
 // Companion tools and the stored-settings area of the devmode.
 constexpr int kCompanionJobBinder = 2;
 constexpr int kCompanionPreview = 8;
@@ -235,8 +221,8 @@ void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept
         SetWorkByte(image, kKeptWorkBytes[i], kept.workBytes[i]);
     }
     SetDevmodeFrontFunc(image, kept.frontFunc);
-    kept.keepLockPrnMethod = IsLockBitOn(context, kLockBitPrintType) &&
-                             GetItemValue(context, kFieldPreviewFlag) == 0 &&
+    kept.keepLockPrnMethod = IsLockBitOn(context, FieldId::vdmLock000InfoBitPrintType) &&
+                             GetItemValue(context, FieldId::vdmFunc2SelectPreviewFlag) == 0 &&
                              !(flags & kMergeKeepPrintTypeLock);
     kept.keepJobNotify = (flags & kMergeKeepJobNotify) != 0;
     PutBackLockedValues(image, kept);
@@ -244,15 +230,15 @@ void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept
 
 // Steps 8 and 9: model switches and the image-form job.
 void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
-    SetItemValue(context, kFieldQualityTextBitmap,
-                 GetNodeDefaultValue(kFieldQualityTextBitmap, context) != 0 ? 1 : 0);
-    if (GetNodeDefaultValue(kFieldCustomFunc1, context) != 0) {
-        SetItemValue(context, kFieldHidden2Func7, 1);
+    SetItemValue(context, FieldId::vdmQualityFuncTextBitmapSupport,
+                 GetNodeDefaultValue(FieldId::vdmQualityFuncTextBitmapSupport, context) != 0 ? 1 : 0);
+    if (GetNodeDefaultValue(FieldId::wdmCustomFunc1, context) != 0) {
+        SetItemValue(context, FieldId::vdmHidden2Func7, 1);
     }
-    if ((flags & kMergeImageFormJob) && GetItemValue(context, kFieldImageFormJob) != 0) {
-        SetItemValue(context, kFieldFuncSelectScale, 0);
-        SetItemValue(context, kFieldOutPaperSize, kOutPaperSameAsInput);
-        SetItemValue(context, kFieldA4Fit, 0);
+    if ((flags & kMergeImageFormJob) && GetItemValue(context, FieldId::wdmImageFormJob) != 0) {
+        SetItemValue(context, FieldId::vdmFuncSelectScale, 0);
+        SetItemValue(context, FieldId::vdmOutPaperSize, kOutPaperSameAsInput);
+        SetItemValue(context, FieldId::vdmExtOutput2A4Fit, 0);
     }
 }
 
@@ -264,9 +250,9 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
         LoadLockData(context->printer, context);
         if (IsRemotePrinter(context)) {
             std::uint64_t answer = 0;
-            SendFeatureEvent(context, kEventRemoteLockData, &answer);
+            SendFeatureEvent(context, FeatureEvent::kRemoteLockData, &answer);
             answer = 0;
-            SendFeatureEvent(context, kEventRemoteLockDataDone, &answer);
+            SendFeatureEvent(context, FeatureEvent::kRemoteLockDataDone, &answer);
         }
     }
     MergePublicDevmode(image, t, context);
@@ -290,9 +276,9 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
         LoadLockData(context->printer, context);
     }
     std::uint64_t argument = flags;
-    SendFeatureEvent(context, kEventDevmodeMerged, &argument);
-    SetItemValue(context, kFieldEmfSpool, 1);
-    SetItemValue(context, kFieldUiStart, 0);
+    SendFeatureEvent(context, FeatureEvent::kDevmodeMerged, &argument);
+    SetItemValue(context, FieldId::vdmExtOutputEMFSpool, 1);
+    SetItemValue(context, FieldId::wdmUIStart, 0);
     if (flags & kMergeRefreshGroup) {
         RefreshAllFieldNodes(context);
     }
@@ -304,15 +290,15 @@ void FinishMerge(SettingsContext* context, SettingsImage* image) {
         AfterDevmodeMerge(image, context, kAfterMergeKind);
         return;
     }
-    const auto paper = static_cast<std::int16_t>(GetItemValue(context, kFieldPaperSize));
+    const auto paper = static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize));
     if (IsFormIndexKnown(paper, context)) {
         LoadAllUserSizes(context);
         const int index = MapPaperIdBack(paper, context);
         UserSizeFromCustom(context, paper, index);
         SrcUserSizeToItems(context, index);
     }
-    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),
-                         kFieldOutPaperSize, context, image);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)),
+                         FieldId::vdmOutPaperSize, context, image);
 }
 
 } // namespace
@@ -327,7 +313,7 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     }
     context->work->mergeFlags = flags;
     if (!(flags & kMergeNoStoredReload)) {
-        SetItemValue(context, kFieldWorkPrompt, (flags & kMergeWorkPrompt) ? 1 : 0);
+        SetItemValue(context, FieldId::wdmCtrlWorkPrompt, (flags & kMergeWorkPrompt) ? 1 : 0);
     }
     SettingsImage* image = context->image;
     SettingsImage* t = CopyDevmode(image);

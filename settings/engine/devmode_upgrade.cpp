@@ -6,6 +6,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int RunConversionSteps(std::uint32_t from, std::uint32_t to, SettingsContext* co
         return 0;
     }
     const ModelEntry* entry = ModelEntryByName(context, kConvertDevmodeEntry);
-    FieldDescriptor* step = FindField(context, kFieldConvertVersion);
+    FieldDescriptor* step = FindField(context, FieldId::wdmConvertVersion);
     if (!entry || entry->entryId == 0 || !step) {
         return 0;
     }

@@ -20,7 +20,6 @@
 #include <cstdint>
 
 // wdmConvertVersion: the version step being converted to while the conversion rules run.
-constexpr std::uint16_t kFieldConvertVersion = 1020;
 // The model entry whose Transact rules convert one version step.
 inline constexpr char kConvertDevmodeEntry[] = "VPD_ConvertDevmode";
 // What the default section's name adds to the printer name.

@@ -3,13 +3,11 @@
 #include "settings/engine/engine_face_internal.h"
 
 #include "settings/model/capabilities.h"
+#include "names/field_dictionary.h"
 
 #include <vector>
 
 namespace {
-
-// The field whose papers the paper capabilities list.
-constexpr std::uint16_t kFieldPaperSize = 8; // dmPaperSize
 
 // The names of a name list, one slot of slotChars characters each (each slot terminated); false
 // for a failed list.
@@ -26,9 +24,9 @@ bool TakeNames(std::int32_t count, const std::vector<WCHAR>& slots, std::size_t 
 }
 
 bool Papers(SettingsContext* context, EngineCapabilityAnswer& answer) {
-    const std::int32_t n = ListPaperSizes(context, nullptr, 0, kFieldPaperSize);
+    const std::int32_t n = ListPaperSizes(context, nullptr, 0, FieldId::dmPaperSize);
     std::vector<std::uint16_t> papers(n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n <= 0 || ListPaperSizes(context, papers.data(), n, kFieldPaperSize) != n) {
+    if (n <= 0 || ListPaperSizes(context, papers.data(), n, FieldId::dmPaperSize) != n) {
         return false;
     }
     answer.numbers.assign(papers.begin(), papers.end());
@@ -36,16 +34,16 @@ bool Papers(SettingsContext* context, EngineCapabilityAnswer& answer) {
 }
 
 bool PaperNames(SettingsContext* context, EngineCapabilityAnswer& answer) {
-    const std::int32_t n = ListPaperNames(context, nullptr, kPaperNameChars, 0, kFieldPaperSize);
+    const std::int32_t n = ListPaperNames(context, nullptr, kPaperNameChars, 0, FieldId::dmPaperSize);
     std::vector<WCHAR> slots(n > 0 ? static_cast<std::size_t>(n) * kPaperNameChars : 0);
-    return n > 0 && TakeNames(ListPaperNames(context, slots.data(), kPaperNameChars, n, kFieldPaperSize),
+    return n > 0 && TakeNames(ListPaperNames(context, slots.data(), kPaperNameChars, n, FieldId::dmPaperSize),
                               slots, kPaperNameChars, answer.names);
 }
 
 bool PaperSizes(SettingsContext* context, EngineCapabilityAnswer& answer) {
-    const std::int32_t n = ListPaperExtents(context, nullptr, 0, kFieldPaperSize);
+    const std::int32_t n = ListPaperExtents(context, nullptr, 0, FieldId::dmPaperSize);
     std::vector<PaperExtent> sizes(n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n <= 0 || ListPaperExtents(context, sizes.data(), n, kFieldPaperSize) != n) {
+    if (n <= 0 || ListPaperExtents(context, sizes.data(), n, FieldId::dmPaperSize) != n) {
         return false;
     }
     for (const PaperExtent& size : sizes) {

@@ -6,14 +6,9 @@
 #include "settings/engine/public_devmode.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-// The fields whose change carries to the settings derived from them.
-constexpr std::uint16_t kFieldPaperSize = 8;       // dmPaperSize
-constexpr std::uint16_t kFieldPrintQuality = 14;   // dmPrintQuality
-constexpr std::uint16_t kFieldDstResolutionW = 38; // vdmDstResolutionW
-constexpr std::uint16_t kFieldOutPaperSize = 46;   // vdmOutPaperSize
 
 // A changed field and what its new value carries to.
 struct ChangeCarry {
@@ -23,21 +18,21 @@ struct ChangeCarry {
 
 constexpr ChangeCarry kChangeCarries[] = {
     // The paper's geometry in dots, the public paper members and what the paper decides.
-    {kFieldPaperSize,
+    {FieldId::dmPaperSize,
      [](SettingsContext* context, SettingsImage* image, std::uint64_t value) {
-         ApplyPaperSize(static_cast<std::int16_t>(value), kFieldPaperSize, context, image);
+         ApplyPaperSize(static_cast<std::int16_t>(value), FieldId::dmPaperSize, context, image);
      }},
     // The output paper's geometry and the zoom that fits the paper onto it.
-    {kFieldOutPaperSize,
+    {FieldId::vdmOutPaperSize,
      [](SettingsContext* context, SettingsImage* image, std::uint64_t value) {
-         ApplyOutputPaperSize(static_cast<std::int32_t>(value), kFieldOutPaperSize, context, image);
+         ApplyOutputPaperSize(static_cast<std::int32_t>(value), FieldId::vdmOutPaperSize, context, image);
      }},
     // The resolutions that follow the print quality.
-    {kFieldPrintQuality,
+    {FieldId::dmPrintQuality,
      [](SettingsContext* context, SettingsImage* image, std::uint64_t) { RecalcResolution(image, context); }},
     // The resolutions that follow the destination resolution.
-    {kFieldDstResolutionW, [](SettingsContext* context, SettingsImage* image,
-                              std::uint64_t) { RecalcDstResolution(image, context); }},
+    {FieldId::vdmDstResolutionW, [](SettingsContext* context, SettingsImage* image,
+                                    std::uint64_t) { RecalcDstResolution(image, context); }},
 };
 
 // Carries a changed field to the settings derived from it (nothing for the other fields).

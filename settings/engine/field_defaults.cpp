@@ -5,6 +5,7 @@
 #include "settings/core/static_tables.h"
 #include "settings/core/units.h"
 #include "settings/engine/validators.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,14 +40,6 @@ constexpr FixupRange kFixupRanges[] = {
 #include "tables/field_fixup_ranges.inc"
 };
 static_assert(std::size(kFixupRanges) == 14);
-
-// Field ids used here.
-constexpr std::uint16_t kDmPrintQuality = 14;
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kDstResolutionH = 39;
-constexpr std::uint16_t kDspUnit = 171;
-constexpr std::uint16_t kExtPrintArea = 173;
-constexpr std::uint16_t kGrynVer = 233;
 
 // Slots of the driver record read by the handlers.
 constexpr int kSlotModelKind = 36;
@@ -148,7 +141,8 @@ int FixupSetDefault(std::uint16_t, std::uint32_t, FieldDescriptor* d, std::uint3
 
 int FixupSetSwitchDefault(std::uint16_t fieldId, std::uint32_t, FieldDescriptor* d,
                           std::uint32_t defaultValue, std::int32_t, SettingsContext* context) {
-    return Write(context, d, fieldId == kGrynVer ? DriverSlot(context, kSlotCommandVersion) : defaultValue);
+    return Write(context, d,
+                 fieldId == FieldId::vdmGRYNVer ? DriverSlot(context, kSlotCommandVersion) : defaultValue);
 }
 
 int FixupKeepEnumerated(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
@@ -166,9 +160,9 @@ int FixupKeepEnumeratedDriverDefault(std::uint16_t fieldId, std::uint32_t value,
         return 1;
     }
     std::uint32_t written = defaultValue;
-    if (fieldId == kDspUnit) {
+    if (fieldId == FieldId::vdmDspUnit) {
         written = DriverSlot(context, kSlotDisplayUnit);
-    } else if (fieldId == kExtPrintArea) {
+    } else if (fieldId == FieldId::vdmExtPrintArea) {
         written = DriverSlot(context, kSlotExtPrintArea);
     }
     return Write(context, d, written);
@@ -185,7 +179,7 @@ int FixupKeepInRange(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor
 int FixupMarginLimit(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                      std::int32_t mode, SettingsContext* context) {
     if (Validating(mode)) {
-        const auto dpi = static_cast<std::uint32_t>(GetItemValue(context, kDstResolutionW));
+        const auto dpi = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
         // The limit is taken as a signed 32-bit count, as a field value is compared with it.
         const std::uint32_t limit = std::min<std::uint32_t>(
             UnitsToDotsEven(kUnitTenthMm, kMarginLimitTenthMm, dpi), static_cast<std::uint32_t>(INT32_MAX));
@@ -217,11 +211,11 @@ int FixupDstResolution(std::uint16_t fieldId, std::uint32_t value, FieldDescript
     if (Validating(mode) && IsListed(fieldId, value)) {
         return 1;
     }
-    const auto quality = static_cast<std::int16_t>(GetItemValue(context, kDmPrintQuality));
+    const auto quality = static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPrintQuality));
     if (IsPrintQualityValid(quality, context)) {
         return Write(context, d, static_cast<std::uint32_t>(static_cast<std::int32_t>(quality)));
     }
-    const int slot = fieldId == kDstResolutionH ? kSlotDstResolutionH : kSlotDstResolutionW;
+    const int slot = fieldId == FieldId::vdmDstResolutionH ? kSlotDstResolutionH : kSlotDstResolutionW;
     return Write(context, d, DriverSlot(context, slot));
 }
 

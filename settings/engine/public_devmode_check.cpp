@@ -8,16 +8,11 @@
 #include "settings/engine/validators.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 using namespace pubdm;
 
 namespace {
-
-constexpr std::uint16_t kFieldPaperSize = 8;
-constexpr std::uint16_t kFieldPrintQuality = 14;
-constexpr std::uint16_t kFieldYResolution = 17;
-constexpr std::uint16_t kFieldDstResolutionW = 38;
-constexpr std::uint16_t kFieldFuncSelectSort = 61;
 
 // A member checked by the offer of its field: its field id, place, width and built-in default.
 struct OfferedMember {
@@ -28,9 +23,9 @@ struct OfferedMember {
 };
 constexpr OfferedMember kOfferedMembers[] = {
     {7, kOrientation, false, kSlotOrientation},
-    {kFieldPaperSize, kPaperSize, false, kSlotPaperSize},
+    {FieldId::dmPaperSize, kPaperSize, false, kSlotPaperSize},
     {13, kDefaultSource, false, kSlotDefaultSource},
-    {kFieldPrintQuality, kPrintQuality, false, kSlotPrintQuality},
+    {FieldId::dmPrintQuality, kPrintQuality, false, kSlotPrintQuality},
     {15, kColor, false, kSlotColor},
     {16, kDuplex, false, kSlotDuplex},
     {18, kTTOption, false, kSlotTTOption},
@@ -108,19 +103,19 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context) {
     bool qualityRepaired = false;
     for (const OfferedMember& m : kOfferedMembers) {
         const std::uint32_t value = ValueOf(image, m.at, m.dword);
-        if ((m.field == kFieldPaperSize && IsUserPaper(static_cast<std::int16_t>(value))) ||
+        if ((m.field == FieldId::dmPaperSize && IsUserPaper(static_cast<std::int16_t>(value))) ||
             IsPublicMemberOffered(m.field, value, context)) {
             continue;
         }
         // The print quality goes back to the destination resolution stored with it, so that the
         // two agree; to its default when that is no quality the driver offers either.
-        const auto stored = static_cast<std::uint32_t>(GetItemValue(context, kFieldDstResolutionW));
-        if (m.field == kFieldPrintQuality && IsPublicMemberOffered(m.field, stored, context)) {
+        const auto stored = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
+        if (m.field == FieldId::dmPrintQuality && IsPublicMemberOffered(m.field, stored, context)) {
             SetShort(image, m.at, static_cast<std::int32_t>(stored));
         } else {
             FallBack(image, context, m.field, m.at, m.dword, m.slot);
         }
-        qualityRepaired = qualityRepaired || m.field == kFieldPrintQuality;
+        qualityRepaired = qualityRepaired || m.field == FieldId::dmPrintQuality;
     }
     for (const RangedMember& m : kRangedMembers) {
         if (!IsInMemberRange(context, m, Short(image, m.at))) {
@@ -136,13 +131,14 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context) {
     // does not offer, as after a merge; a collation other than on or off follows the sort setting
     // where the model sorts.
     if (qualityRepaired ||
-        !IsPublicMemberOffered(kFieldYResolution, ValueOf(image, kYResolution, false), context)) {
+        !IsPublicMemberOffered(FieldId::dmYResolution, ValueOf(image, kYResolution, false), context)) {
         SetShort(image, kYResolution, Short(image, kPrintQuality));
     }
     const std::int16_t collate = Short(image, kCollate);
     if (collate != 0 && collate != 1) {
         SetShort(image, kCollate,
-                 IsCollateSupported(context) && GetItemValue(context, kFieldFuncSelectSort) != 0 ? 1 : 0);
+                 IsCollateSupported(context) && GetItemValue(context, FieldId::vdmFuncSelectSort) != 0 ? 1
+                                                                                                       : 0);
     }
     for (std::size_t at : kNameMembers) {
         Write16(image->bytes + at + 2 * (kMemberTextChars - 1), 0);

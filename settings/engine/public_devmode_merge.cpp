@@ -18,6 +18,8 @@
 #include "settings/model/paper_geometry.h"
 #include "settings/model/resolution_limit.h"
 #include "settings/model/rule_eval.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 
@@ -25,44 +27,11 @@ using namespace pubdm;
 
 namespace {
 
-constexpr std::uint16_t kFieldOrientation = 7;
-constexpr std::uint16_t kFieldPaperSize = 8;
-constexpr std::uint16_t kFieldScale = 11;
-constexpr std::uint16_t kFieldCopies = 12;
-constexpr std::uint16_t kFieldDefaultSource = 13;
-constexpr std::uint16_t kFieldPrintQuality = 14;
-constexpr std::uint16_t kFieldDstResolutionW = 38;
-constexpr std::uint16_t kFieldOutPaperSize = 46;
-constexpr std::uint16_t kFieldMediaType = 54;
-constexpr std::uint16_t kFieldFuncSelectScale = 55;
-constexpr std::uint16_t kFieldFuncSelectNup = 56;
-constexpr std::uint16_t kFieldFuncSelectDuplex = 58;
-constexpr std::uint16_t kFieldFuncSelectSort = 61;
-constexpr std::uint16_t kFieldFreeShortOver = 85;
-constexpr std::uint16_t kFieldScaleType = 87;
-constexpr std::uint16_t kFieldScaleH = 89;
-constexpr std::uint16_t kFieldScaleV = 90;
-constexpr std::uint16_t kFieldDuplexType = 94;
-constexpr std::uint16_t kFieldDstResolutionBoth = 152;
-constexpr std::uint16_t kFieldExtPrintArea = 173;
-constexpr std::uint16_t kFieldUseUserMacro = 176;
-constexpr std::uint16_t kFieldUserPrintMacro = 179;
-constexpr std::uint16_t kFieldPaperFreeSizeWidth = 340;
-constexpr std::uint16_t kFieldPaperFreeSizeLength = 341;
-constexpr std::uint16_t kFieldHidden2Func15 = 462;
-constexpr std::uint16_t kFieldHidden2Func24 = 471;
-constexpr std::uint16_t kFieldFreeSizeWidth = 916;
-constexpr std::uint16_t kFieldFreeSizeLength = 917;
-constexpr std::uint16_t kFieldUiStart = 989;
-constexpr std::uint16_t kFieldCustomFunc0 = 1462;
-constexpr std::uint16_t kFieldOther = 10274;
-
 // Merge flags of this pass (the others are in devmode.h).
 constexpr std::uint32_t kMergeUserMacroQuality = kMergeDevmodeAlso | kMergeWorkPrompt;
 constexpr std::uint32_t kMergeOutputFromUserSize = 0x20000;
 // Feature event and command of the second pass, and the driver feature of the output paper
 // taken from a user size.
-constexpr int kEventRepairColorProfiles = 36;
 constexpr std::uint16_t kCommandCmmGetData = 124;
 constexpr std::uint32_t kFeatureOutputFromUserSize = 4;
 // The output paper that follows the input paper; the user size ids.
@@ -175,15 +144,15 @@ bool TakeUserDefinedSize(Merge& m) {
         SetShort(m.dst, at, Short(m.src, at));
     }
     SetBits(m.dst, sizeBits);
-    GetItemValue(m.context, kFieldHidden2Func24) != 0 ? SetBits(m.dst, DM_PAPERSIZE)
-                                                      : ClearBits(m.dst, DM_PAPERSIZE);
+    GetItemValue(m.context, FieldId::vdmHidden2Func24) != 0 ? SetBits(m.dst, DM_PAPERSIZE)
+                                                            : ClearBits(m.dst, DM_PAPERSIZE);
     UserPaperEventRecord record{m.dst};
-    SendFeatureEvent(m.context, kEventUserDefinedPaper, &record);
+    SendFeatureEvent(m.context, FeatureEvent::kUserDefinedPaper, &record);
     const auto length = static_cast<std::uint16_t>(Short(m.dst, kPaperLength));
     const auto width = static_cast<std::uint16_t>(Short(m.dst, kPaperWidth));
-    SetItemValue(m.context, kFieldPaperFreeSizeLength,
+    SetItemValue(m.context, FieldId::vdmPaperFreeSizeLength,
                  UnitsToDotsEven(kUnitSelectTenthMm, length, kUserSizeDpi));
-    SetItemValue(m.context, kFieldPaperFreeSizeWidth,
+    SetItemValue(m.context, FieldId::vdmPaperFreeSizeWidth,
                  UnitsToDotsEven(kUnitSelectTenthMm, width, kUserSizeDpi));
     return true;
 }
@@ -219,8 +188,8 @@ void TakePaperSize(Merge& m) {
             TakeModelExtent(m);
         }
     } else {
-        if (GetFieldNode(kFieldPaperSize, m.context)) {
-            ResetToModelDefault(m.context, kFieldPaperSize);
+        if (GetFieldNode(FieldId::dmPaperSize, m.context)) {
+            ResetToModelDefault(m.context, FieldId::dmPaperSize);
         } else {
             SetShort(m.dst, kPaperSize, SlotShort(m.context, kSlotPaperSize));
         }
@@ -354,7 +323,7 @@ void MergeCollate(Merge& m) {
     if (Fields(m.src) & DM_COLLATE) {
         SetShort(m.dst, kCollate, Short(m.src, kCollate) == 1 ? 1 : 0);
     } else {
-        SetShort(m.dst, kCollate, GetItemValue(m.context, kFieldFuncSelectSort) != 0 ? 1 : 0);
+        SetShort(m.dst, kCollate, GetItemValue(m.context, FieldId::vdmFuncSelectSort) != 0 ? 1 : 0);
     }
 }
 
@@ -362,15 +331,16 @@ void MergeCollate(Merge& m) {
 // the user macro's code when it has that dpi, else the first code of that dpi that the model
 // allows; the dpi itself when no code is allowed.
 std::int32_t ResolutionCodeFor(std::int16_t quality, SettingsContext* context) {
-    const auto current = static_cast<std::int16_t>(GetItemValue(context, kFieldDstResolutionBoth));
+    const auto current = static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmDstResolutionBoth));
     const ResolutionEntry* entry = FindResolutionEntry(current);
-    if (GetItemValue(context, kFieldUseUserMacro) == 1 && entry && entry->xDpi == quality) {
+    if (GetItemValue(context, FieldId::vdmUseUserMacro) == 1 && entry && entry->xDpi == quality) {
         return current;
     }
     int code = ResolutionCodeOfDpi(quality);
-    FieldDescriptor* both = FindField(context, kFieldDstResolutionBoth);
+    FieldDescriptor* both = FindField(context, FieldId::vdmDstResolutionBoth);
     for (int tried = 0; code != 0 && tried < kMaxResolutionCodes; ++tried) {
-        if (CheckFieldValueRange(both, kFieldDstResolutionBoth, static_cast<std::uint32_t>(code), context)) {
+        if (CheckFieldValueRange(both, FieldId::vdmDstResolutionBoth, static_cast<std::uint32_t>(code),
+                                 context)) {
             return code;
         }
         code = NextResolutionCodeOfDpi(quality, static_cast<std::int16_t>(code));
@@ -382,16 +352,16 @@ std::int32_t ResolutionCodeFor(std::int16_t quality, SettingsContext* context) {
 // modules (event 32) and takes what they answer.
 void CheckResolution(SettingsImage* dst, SettingsContext* context) {
     const std::int16_t quality = Short(dst, kPrintQuality);
-    const bool byCode = GetFieldNode(kFieldDstResolutionW, context) &&
-                        GetNodeType(kFieldDstResolutionW, context) == kUiTypeNumeric;
-    const std::uint16_t tested = byCode ? kFieldDstResolutionBoth : kFieldDstResolutionW;
+    const bool byCode = GetFieldNode(FieldId::vdmDstResolutionW, context) &&
+                        GetNodeType(FieldId::vdmDstResolutionW, context) == kUiTypeNumeric;
+    const std::uint16_t tested = byCode ? FieldId::vdmDstResolutionBoth : FieldId::vdmDstResolutionW;
     std::int32_t code = byCode ? ResolutionCodeFor(quality, context) : quality;
     FieldDescriptor* d = FindField(context, tested);
     if (CheckFieldValueRange(d, tested, static_cast<std::uint32_t>(code), context)) {
         return;
     }
     ResolutionEventRecord record{dst, d, code};
-    SendFeatureEvent(context, kEventResolutionRefused, &record);
+    SendFeatureEvent(context, FeatureEvent::kResolutionRefused, &record);
     code = record.value;
     if (byCode) {
         const ResolutionEntry* entry = FindResolutionEntry(static_cast<std::int16_t>(code));
@@ -400,44 +370,44 @@ void CheckResolution(SettingsImage* dst, SettingsContext* context) {
         }
         code = entry->xDpi;
     }
-    SetFieldValue(context, FindField(context, kFieldPrintQuality), static_cast<std::uint16_t>(code));
+    SetFieldValue(context, FindField(context, FieldId::dmPrintQuality), static_cast<std::uint16_t>(code));
 }
 
 // The quality set of the user macro decides the resolution when a merge of the user interface
 // asks for it.
 void ApplyUserMacroResolution(SettingsImage* dst, SettingsContext* context) {
-    if (GetItemValue(context, kFieldUseUserMacro) != 1 ||
+    if (GetItemValue(context, FieldId::vdmUseUserMacro) != 1 ||
         (MergeFlags(context) & kMergeUserMacroQuality) != kMergeUserMacroQuality) {
         return;
     }
-    const auto macro = static_cast<std::int32_t>(GetItemValue(context, kFieldUserPrintMacro));
+    const auto macro = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmUserPrintMacro));
     if (!((macro >= 32 && macro <= 39) || macro == 160)) {
         return;
     }
     const std::int16_t remembered = Short(dst, kPrintQuality);
     PushUndo(context);
     LoadQualityByIndex(context, macro - 32);
-    const auto resolution = static_cast<std::int32_t>(GetItemValue(context, kFieldDstResolutionW));
+    const auto resolution = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
     PopUndo(context, 1);
     if (resolution != remembered) {
-        SetItemValue(context, kFieldPrintQuality, static_cast<std::uint16_t>(resolution));
+        SetItemValue(context, FieldId::dmPrintQuality, static_cast<std::uint16_t>(resolution));
     }
 }
 
 void MergePrintQualityInScope(SettingsImage* dst, const SettingsImage* src, SettingsContext* context) {
     const std::int16_t quality = Short(src, kPrintQuality);
     if (IsPrintQualityConstant(quality)) {
-        if (GetFieldNode(kFieldPrintQuality, context)) {
-            ResetToModelDefault(context, kFieldPrintQuality);
+        if (GetFieldNode(FieldId::dmPrintQuality, context)) {
+            ResetToModelDefault(context, FieldId::dmPrintQuality);
         } else {
             SetShort(dst, kPrintQuality, SlotShort(context, kSlotPrintQuality));
         }
     } else if (IsPrintQualityValid(quality, context)) {
         SetShort(dst, kPrintQuality, quality);
     } else {
-        ResolutionEventRecord record{dst, FindField(context, kFieldDstResolutionW), quality};
-        SendFeatureEvent(context, kEventResolutionRefused, &record);
-        SetFieldValue(context, FindField(context, kFieldPrintQuality),
+        ResolutionEventRecord record{dst, FindField(context, FieldId::vdmDstResolutionW), quality};
+        SendFeatureEvent(context, FeatureEvent::kResolutionRefused, &record);
+        SetFieldValue(context, FindField(context, FieldId::dmPrintQuality),
                       static_cast<std::uint16_t>(record.value));
     }
     CheckResolution(dst, context);
@@ -445,7 +415,7 @@ void MergePrintQualityInScope(SettingsImage* dst, const SettingsImage* src, Sett
     if (!(MergeFlags(context) & kMergeNoStoredReload)) {
         const std::int32_t limited = PrintQualityForPageSize(context);
         if (limited != 0) {
-            SetItemValue(context, kFieldPrintQuality, static_cast<std::uint16_t>(limited));
+            SetItemValue(context, FieldId::dmPrintQuality, static_cast<std::uint16_t>(limited));
         }
     }
     SetBits(dst, DM_PRINTQUALITY);
@@ -457,20 +427,20 @@ void MergePrintQualityInScope(SettingsImage* dst, const SettingsImage* src, Sett
 void CarryDuplex(SettingsImage* dst, SettingsContext* context) {
     const std::int16_t duplex = Short(dst, kDuplex);
     if (duplex != 2 && duplex != 3) {
-        if (GetCustomFuncBit(context, kFieldCustomFunc0) == 0) {
-            SetItemValue(context, kFieldFuncSelectDuplex, 0);
+        if (GetCustomFuncBit(context, FieldId::wdmCustomFunc0) == 0) {
+            SetItemValue(context, FieldId::vdmFuncSelectDuplex, 0);
         }
         return;
     }
     const bool landscape = Short(dst, kOrientation) == 2;
     const bool sameEdge = (duplex == 2 && landscape) || (duplex == 3 && !landscape);
-    if (GetItemValue(context, kFieldFuncSelectDuplex) == 0) {
-        SetItemValue(context, kFieldFuncSelectDuplex, 1);
-        SetItemValue(context, kFieldDuplexType, sameEdge ? 1 : 3);
+    if (GetItemValue(context, FieldId::vdmFuncSelectDuplex) == 0) {
+        SetItemValue(context, FieldId::vdmFuncSelectDuplex, 1);
+        SetItemValue(context, FieldId::vdmDuplexType, sameEdge ? 1 : 3);
         return;
     }
     // A type that binds on the wrong edge becomes its counterpart, else the plain type.
-    const auto type = static_cast<int>(GetItemValue(context, kFieldDuplexType));
+    const auto type = static_cast<int>(GetItemValue(context, FieldId::vdmDuplexType));
     int kept = 0;
     if (sameEdge) {
         kept = IsFieldInGroup(kGroupDuplexSameEdge, type) ? type
@@ -483,7 +453,7 @@ void CarryDuplex(SettingsImage* dst, SettingsContext* context) {
                : IsFieldInGroup(12, type)                  ? 22
                                                            : 3;
     }
-    SetItemValue(context, kFieldDuplexType, static_cast<std::uint32_t>(kept));
+    SetItemValue(context, FieldId::vdmDuplexType, static_cast<std::uint32_t>(kept));
 }
 
 // 1 when the source names a user size: a user-defined size, or a user size id.
@@ -501,13 +471,13 @@ bool NamesUserSize(const SettingsImage* src, std::uint32_t common) {
 // on a user size with the same output paper prints on the model paper of that size, at 100%.
 void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, SettingsContext* context) {
     if (!FeatureBit(kFeatureOutputFromUserSize) || !(MergeFlags(context) & kMergeOutputFromUserSize) ||
-        GetItemValue(context, kFieldHidden2Func15) != 1 || !NamesUserSize(src, common) ||
-        GetItemValue(context, kFieldOutPaperSize) != kOutPaperSameAsInput ||
-        GetItemValue(context, kFieldFuncSelectNup) != 0) {
+        GetItemValue(context, FieldId::vdmHidden2Func15) != 1 || !NamesUserSize(src, common) ||
+        GetItemValue(context, FieldId::vdmOutPaperSize) != kOutPaperSameAsInput ||
+        GetItemValue(context, FieldId::vdmFuncSelectNup) != 0) {
         return;
     }
-    const std::uint64_t duplex = GetItemValue(context, kFieldFuncSelectDuplex);
-    const std::uint64_t duplexType = GetItemValue(context, kFieldDuplexType);
+    const std::uint64_t duplex = GetItemValue(context, FieldId::vdmFuncSelectDuplex);
+    const std::uint64_t duplexType = GetItemValue(context, FieldId::vdmDuplexType);
     if (!(duplex == 0 || (duplex == 1 && duplexType >= 1 && duplexType <= 3))) {
         return;
     }
@@ -517,23 +487,23 @@ void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, Set
     if (paper >= kFirstUserSizeId && paper <= kLastUserSizeId) {
         LoadUserSize(context, paper - kFirstUserSizeId);
         width = static_cast<std::int32_t>(DotsToUnits(
-            kUnitSelectTenthMm, static_cast<std::uint32_t>(GetItemOption(context, kFieldFreeSizeWidth)),
+            kUnitSelectTenthMm, static_cast<std::uint32_t>(GetItemOption(context, FieldId::wdmFreeSizeWidth)),
             kUserSizeDpi));
         length = static_cast<std::int32_t>(DotsToUnits(
-            kUnitSelectTenthMm, static_cast<std::uint32_t>(GetItemOption(context, kFieldFreeSizeLength)),
-            kUserSizeDpi));
+            kUnitSelectTenthMm,
+            static_cast<std::uint32_t>(GetItemOption(context, FieldId::wdmFreeSizeLength)), kUserSizeDpi));
     }
     const std::int32_t found =
         FindPaperEntry(context, static_cast<std::int16_t>(width), static_cast<std::int16_t>(length), 1);
     if (found == 0) {
         return;
     }
-    SetItemValue(context, kFieldOutPaperSize, static_cast<std::uint32_t>(found));
-    SetItemValue(context, kFieldExtPrintArea, 2);
-    SetItemValue(context, kFieldFuncSelectScale, 1);
-    SetItemValue(context, kFieldScaleType, 1);
-    SetItemValue(context, kFieldScaleH, 100);
-    SetItemValue(context, kFieldScaleV, 100);
+    SetItemValue(context, FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(found));
+    SetItemValue(context, FieldId::vdmExtPrintArea, 2);
+    SetItemValue(context, FieldId::vdmFuncSelectScale, 1);
+    SetItemValue(context, FieldId::vdmScaleType, 1);
+    SetItemValue(context, FieldId::vdmScaleH, 100);
+    SetItemValue(context, FieldId::vdmScaleV, 100);
 }
 
 // The input paper geometry for what both devmodes name.
@@ -543,19 +513,19 @@ void RecalcGeometry(SettingsImage* dst, std::uint32_t common, SettingsContext* c
         !(common & DM_PAPERSIZE)) {
         RecalcPaperGeometry(dst, context);
     } else if (common & DM_PAPERSIZE) {
-        ApplyPaperSize(Short(dst, kPaperSize), kFieldPaperSize, context, dst);
+        ApplyPaperSize(Short(dst, kPaperSize), FieldId::dmPaperSize, context, dst);
     } else if (common & DM_ORIENTATION) {
         if (HoldsUserDefinedSize(dst)) {
             RecalcPaperGeometry(dst, context);
         } else if (Fields(dst) & DM_PAPERSIZE) {
-            ApplyPaperSize(Short(dst, kPaperSize), kFieldPaperSize, context, dst);
+            ApplyPaperSize(Short(dst, kPaperSize), FieldId::dmPaperSize, context, dst);
         }
     }
 }
 
 bool IsOtherTextEmpty(SettingsContext* context) {
     WCHAR text[4] = {};
-    GetFieldText(context, FindField(context, kFieldOther), text, 4);
+    GetFieldText(context, FindField(context, FieldId::vdmOther), text, 4);
     return text[0] == 0;
 }
 
@@ -566,19 +536,21 @@ void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, Setti
         return;
     }
     ImageScope scope(context, destination);
-    Merge m{destination, source, context, Fields(source), GetItemValue(context, kFieldFreeShortOver) == 1};
+    Merge m{destination, source, context, Fields(source),
+            GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1};
     for (const RawMember& member : kRawMembers) {
         if (m.fields & member.bit) {
             std::memcpy(destination->bytes + member.at, source->bytes + member.at, member.bytes);
         }
     }
-    TakeValidated(m, DM_DEFAULTSOURCE, kDefaultSource, kFieldDefaultSource, kSlotDefaultSource,
+    TakeValidated(m, DM_DEFAULTSOURCE, kDefaultSource, FieldId::dmDefaultSource, kSlotDefaultSource,
                   IsDefaultSourceValid);
-    TakeValidated(m, DM_ORIENTATION, kOrientation, kFieldOrientation, kSlotOrientation, IsOrientationValid);
+    TakeValidated(m, DM_ORIENTATION, kOrientation, FieldId::dmOrientation, kSlotOrientation,
+                  IsOrientationValid);
     MergePaper(m);
-    TakeInRange(m, DM_SCALE, kScale, kFieldScale, kSlotScaleMin, kSlotScaleMax, kSlotScale);
+    TakeInRange(m, DM_SCALE, kScale, FieldId::dmScale, kSlotScaleMin, kSlotScaleMax, kSlotScale);
     ClearBits(destination, DM_SCALE);
-    TakeInRange(m, DM_COPIES, kCopies, kFieldCopies, kSlotCopiesMin, kSlotCopiesMax, kSlotCopies);
+    TakeInRange(m, DM_COPIES, kCopies, FieldId::dmCopies, kSlotCopiesMin, kSlotCopiesMax, kSlotCopies);
     if (m.fields & DM_COPIES) {
         SetBits(destination, DM_COPIES);
     }
@@ -624,13 +596,13 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
     }
     if (common & DM_MEDIATYPE) {
         SetItemValue(
-            context, kFieldMediaType,
+            context, FieldId::vdmMediaType,
             static_cast<std::uint32_t>(static_cast<std::int16_t>(Dword(destination, kMediaType) & 0xFFFF)));
     }
     // The modules' share: stamp, quality set of the user macro, colour profiles, chapters.
     SelectStampIfValid(context);
     ApplyUserMacroSelection(context);
-    SendFeatureEvent(context, kEventRepairColorProfiles, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr);
     SendFeatureEvent13(context);
     SendFeatureCommand(context, kCommandCmmGetData);
     OutputPaperFromUserSize(source, common, context);
@@ -638,12 +610,12 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
         RecalcResolution(destination, context);
     }
     RecalcGeometry(destination, common, context);
-    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),
-                         kFieldOutPaperSize, context, destination);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)),
+                         FieldId::vdmOutPaperSize, context, destination);
     SetEnvironmentWorkBytes(context);
     if (IsOtherTextEmpty(context)) {
         SetModelCodeField(context);
     }
-    SetItemValue(context, kFieldUiStart, 0);
+    SetItemValue(context, FieldId::wdmUIStart, 0);
     RunItemFixups(destination, context, 2);
 }

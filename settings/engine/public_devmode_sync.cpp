@@ -14,6 +14,8 @@
 #include "settings/engine/validators.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 
@@ -21,18 +23,6 @@ using namespace pubdm;
 
 namespace {
 
-constexpr std::uint16_t kFieldPrintQuality = 14;
-constexpr std::uint16_t kFieldYResolution = 17;
-constexpr std::uint16_t kFieldFormName = 20;
-constexpr std::uint16_t kFieldUiModeChange = 36;
-constexpr std::uint16_t kFieldDstResolutionW = 38;
-constexpr std::uint16_t kFieldDstResolutionH = 39;
-constexpr std::uint16_t kFieldOutPaperSize = 46;
-constexpr std::uint16_t kFieldFuncSelectSort = 61;
-constexpr std::uint16_t kFieldEmfSpool = 193;
-constexpr std::uint16_t kFieldUiStart = 989;
-constexpr std::uint16_t kFieldPaperSize = 8;
-constexpr int kEventRecalculated = 53;
 // The N-up, duplex, staple and punch types, whose pictures follow the sheet's orientation.
 constexpr std::uint16_t kSheetPictureFields[] = {92, 94, 121, 120};
 
@@ -186,7 +176,7 @@ void SyncYResolution(SettingsImage* image, SettingsContext* context) {
         SetBits(image, DM_YRESOLUTION);
         return;
     }
-    if (GetFieldNode(kFieldPrintQuality, context)) {
+    if (GetFieldNode(FieldId::dmPrintQuality, context)) {
         SyncMember(image, kMiddleRows[3], context);
         SetShort(image, kYResolution, Short(image, kPrintQuality));
         return;
@@ -203,7 +193,7 @@ void SyncCollate(SettingsImage* image, SettingsContext* context) {
     if (Fields(image) & DM_COLLATE) {
         return;
     }
-    SetShort(image, kCollate, GetItemValue(context, kFieldFuncSelectSort) != 0 ? 1 : 0);
+    SetShort(image, kCollate, GetItemValue(context, FieldId::vdmFuncSelectSort) != 0 ? 1 : 0);
     SetBits(image, DM_COLLATE);
 }
 
@@ -217,7 +207,7 @@ void PutFormName(SettingsImage* image, LPCWSTR name) {
 }
 
 void SyncFormName(SettingsImage* image, SettingsContext* context) {
-    if (GetFieldNode(kFieldFormName, context) && Read16(image->bytes + kFormName) != 0) {
+    if (GetFieldNode(FieldId::dmFormName, context) && Read16(image->bytes + kFormName) != 0) {
         SetBits(image, DM_FORMNAME);
         return;
     }
@@ -272,7 +262,7 @@ void FollowSheetOrientation(SettingsContext* context) {
 namespace pubdm {
 
 void SetEnvironmentWorkBytes(SettingsContext* context) {
-    SetWorkField712(context, GetItemValue(context, kFieldUiModeChange) != 0 ? 1 : 0);
+    SetWorkField712(context, GetItemValue(context, FieldId::vdmUIModeChange) != 0 ? 1 : 0);
     SetWorkField713(context, IsBidiEnabledOnPrinter(context));
     SetWorkField714(context, IsRemotePrinter(context));
 }
@@ -350,16 +340,16 @@ void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind) 
     ImageScope scope(context, image);
     FollowSheetOrientation(context);
     RecalcDstResolution(image, context);
-    ApplyPaperSize(Short(image, kPaperSize), kFieldPaperSize, context, image);
-    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kFieldOutPaperSize)),
-                         kFieldOutPaperSize, context, image);
+    ApplyPaperSize(Short(image, kPaperSize), FieldId::dmPaperSize, context, image);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)),
+                         FieldId::vdmOutPaperSize, context, image);
     SetEnvironmentWorkBytes(context);
     if (kind == 1 || kind == 3 || kind == 4) {
         SetModelCodeField(context);
     }
-    SetItemValue(context, kFieldUiStart, 0);
-    SendFeatureEvent(context, kEventRecalculated, nullptr);
-    SetItemValue(context, kFieldEmfSpool, 1);
+    SetItemValue(context, FieldId::wdmUIStart, 0);
+    SendFeatureEvent(context, FeatureEvent::kRecalculated, nullptr);
+    SetItemValue(context, FieldId::vdmExtOutputEMFSpool, 1);
 }
 
 void RunItemFixups(SettingsImage* image, SettingsContext* context, int mode) {
@@ -367,29 +357,31 @@ void RunItemFixups(SettingsImage* image, SettingsContext* context, int mode) {
 }
 
 std::int16_t GetPrintQualityValue(const SettingsContext* context) {
-    return static_cast<std::int16_t>(GetItemValue(context, kFieldPrintQuality));
+    return static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPrintQuality));
 }
 
 int SetPrintQualityValue(SettingsContext* context, std::int16_t value) {
-    return SetFieldValue(context, FindField(context, kFieldPrintQuality), static_cast<std::uint16_t>(value));
+    return SetFieldValue(context, FindField(context, FieldId::dmPrintQuality),
+                         static_cast<std::uint16_t>(value));
 }
 
 int SetYResolutionValue(SettingsContext* context, std::int16_t value) {
-    return SetFieldValue(context, FindField(context, kFieldYResolution), static_cast<std::uint16_t>(value));
+    return SetFieldValue(context, FindField(context, FieldId::dmYResolution),
+                         static_cast<std::uint16_t>(value));
 }
 
 std::uint16_t GetDstResolutionW(const SettingsContext* context) {
-    return static_cast<std::uint16_t>(GetItemValue(context, kFieldDstResolutionW));
+    return static_cast<std::uint16_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
 }
 
 int SetDstResolutionW(SettingsContext* context, std::uint16_t value) {
-    return SetFieldValue(context, FindField(context, kFieldDstResolutionW), value);
+    return SetFieldValue(context, FindField(context, FieldId::vdmDstResolutionW), value);
 }
 
 std::uint16_t GetDstResolutionH(const SettingsContext* context) {
-    return static_cast<std::uint16_t>(GetItemValue(context, kFieldDstResolutionH));
+    return static_cast<std::uint16_t>(GetItemValue(context, FieldId::vdmDstResolutionH));
 }
 
 int SetDstResolutionH(SettingsContext* context, std::uint16_t value) {
-    return SetFieldValue(context, FindField(context, kFieldDstResolutionH), value);
+    return SetFieldValue(context, FindField(context, FieldId::vdmDstResolutionH), value);
 }

@@ -6,29 +6,9 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-// Field ids used here.
-constexpr std::uint16_t kDmOrientation = 7;
-constexpr std::uint16_t kDmPaperSize = 8;
-constexpr std::uint16_t kDmDefaultSource = 13;
-constexpr std::uint16_t kDmPrintQuality = 14;
-constexpr std::uint16_t kDmColor = 15;
-constexpr std::uint16_t kDmDuplex = 16;
-constexpr std::uint16_t kDmTTOption = 18;
-constexpr std::uint16_t kDmICMMethod = 27;
-constexpr std::uint16_t kDmICMIntent = 28;
-constexpr std::uint16_t kDmMediaType = 29;
-constexpr std::uint16_t kDmDitherType = 30;
-constexpr std::uint16_t kPresetNo = 37;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kFuncSelectWaterMark = 60;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kScaleV = 90;
-constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kUserPrintMacro = 179;
 
 constexpr std::uint32_t kPresetNone = 255;
 
@@ -52,7 +32,7 @@ void RepairPresetNo(SettingsContext* context, std::uint32_t value) {
     if (preset <= 127 || (preset & 0xFF) == 0xFF) {
         return;
     }
-    SetItemOption(context, kPresetNo, 0);
+    SetItemOption(context, FieldId::vdmPresetNo, 0);
 }
 
 // A member validator: 1 when the model allows the value, the built-in test when the model does
@@ -75,25 +55,25 @@ bool IsInBuiltInMemberRange(std::uint16_t fieldId, std::uint32_t value) {
         return IsValueInFieldEnumeration(id, static_cast<std::int32_t>(value)) != 0;
     };
     switch (fieldId) {
-    case kDmDefaultSource:
+    case FieldId::dmDefaultSource:
         return IsDefaultSourceBuiltIn(small) != 0;
-    case kDmOrientation:
-    case kDmColor:
+    case FieldId::dmOrientation:
+    case FieldId::dmColor:
         return small == 1 || small == 2;
-    case kDmPrintQuality:
-        return IsValueInFieldEnumeration(kDmPrintQuality, small) != 0;
-    case kDmDuplex:
+    case FieldId::dmPrintQuality:
+        return IsValueInFieldEnumeration(FieldId::dmPrintQuality, small) != 0;
+    case FieldId::dmDuplex:
         return small >= 1 && small <= 3;
-    case kDmTTOption:
+    case FieldId::dmTTOption:
         return small >= 1 && small <= 4;
-    case kDmICMMethod:
-        return (value >= 1 && value <= 4) || listed(kDmICMMethod);
-    case kDmICMIntent:
-        return value == 1 || value == 2 || listed(kDmICMIntent);
-    case kDmMediaType:
-        return (value >= 1 && value <= 3) || listed(kDmMediaType);
-    case kDmDitherType:
-        return (value >= 1 && value <= 4) || value == 10 || listed(kDmDitherType);
+    case FieldId::dmICMMethod:
+        return (value >= 1 && value <= 4) || listed(FieldId::dmICMMethod);
+    case FieldId::dmICMIntent:
+        return value == 1 || value == 2 || listed(FieldId::dmICMIntent);
+    case FieldId::dmMediaType:
+        return (value >= 1 && value <= 3) || listed(FieldId::dmMediaType);
+    case FieldId::dmDitherType:
+        return (value >= 1 && value <= 4) || value == 10 || listed(FieldId::dmDitherType);
     default:
         return true;
     }
@@ -113,7 +93,7 @@ int CheckFieldValueEx(std::uint16_t fieldId, std::uint32_t value, SettingsContex
     }
     // Repair, first matching case.
     const std::uint32_t flags = MergeFlags(context);
-    if (fieldId == kPresetNo) {
+    if (fieldId == FieldId::vdmPresetNo) {
         RepairPresetNo(context, value);
     } else if (r == kCanSetDisabled && (flags & kMergeKeepDisabledValue)) {
         // The disabled value stays.
@@ -139,7 +119,7 @@ int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsC
     if (HasValueMap(d) && (entry->typeWord & 0x3) != 0) {
         return IsValueMapped(context, d, value) ? kFieldValueAllowed : kFieldValueRefused;
     }
-    if (fieldId == kPresetNo) {
+    if (fieldId == FieldId::vdmPresetNo) {
         RepairPresetNo(context, value);
     } else {
         ItemResetDefault(context, d);
@@ -152,7 +132,7 @@ void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std:
     if (!d) {
         return;
     }
-    const auto* range = fieldId == kScaleH || fieldId == kScaleV
+    const auto* range = fieldId == FieldId::vdmScaleH || fieldId == FieldId::vdmScaleV
                             ? static_cast<const NumericValueRecord*>(GetNodeValues(fieldId, context, nullptr))
                             : nullptr;
     if (!range || GetNodeType(fieldId, context) != kUiNumeric) {
@@ -171,57 +151,58 @@ void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std:
 
 int IsPublicMemberOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
     const int answer = IsFieldValueOffered(fieldId, value, context);
-    const bool builtIn = fieldId == kDmPaperSize ? IsPaperSizeBuiltIn(static_cast<std::int16_t>(value)) != 0
-                                                 : IsInBuiltInMemberRange(fieldId, value);
+    const bool builtIn = fieldId == FieldId::dmPaperSize
+                             ? IsPaperSizeBuiltIn(static_cast<std::int16_t>(value)) != 0
+                             : IsInBuiltInMemberRange(fieldId, value);
     return MemberAnswer(answer, builtIn);
 }
 
 int IsDefaultSourceValid(std::int16_t value, SettingsContext* context) {
-    const int answer = IsFieldValueInRange(kDmDefaultSource, Widen(value), context);
-    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmDefaultSource, Widen(value)));
+    const int answer = IsFieldValueInRange(FieldId::dmDefaultSource, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(FieldId::dmDefaultSource, Widen(value)));
 }
 
 int IsOrientationValid(std::int16_t value, SettingsContext* context) {
-    const int answer = CheckFieldValueRangeEx(kDmOrientation, Widen(value), context);
-    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmOrientation, Widen(value)));
+    const int answer = CheckFieldValueRangeEx(FieldId::dmOrientation, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(FieldId::dmOrientation, Widen(value)));
 }
 
 int IsPrintQualityValid(std::int16_t value, SettingsContext* context) {
-    const int answer = IsFieldValueInRange(kDmPrintQuality, Widen(value), context);
-    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmPrintQuality, Widen(value)));
+    const int answer = IsFieldValueInRange(FieldId::dmPrintQuality, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(FieldId::dmPrintQuality, Widen(value)));
 }
 
 int IsDuplexValid(std::int16_t value, SettingsContext* context) {
-    const int answer = IsFieldValueInRange(kDmDuplex, Widen(value), context);
-    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmDuplex, Widen(value)));
+    const int answer = IsFieldValueInRange(FieldId::dmDuplex, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(FieldId::dmDuplex, Widen(value)));
 }
 
 int IsColorValid(std::int16_t value, SettingsContext* context) {
-    const int answer = IsFieldValueInRange(kDmColor, Widen(value), context);
-    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmColor, Widen(value)));
+    const int answer = IsFieldValueInRange(FieldId::dmColor, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(FieldId::dmColor, Widen(value)));
 }
 
 int IsTTOptionValid(std::int16_t value, SettingsContext* context) {
-    const int answer = IsFieldValueInRange(kDmTTOption, Widen(value), context);
-    return MemberAnswer(answer, IsInBuiltInMemberRange(kDmTTOption, Widen(value)));
+    const int answer = IsFieldValueInRange(FieldId::dmTTOption, Widen(value), context);
+    return MemberAnswer(answer, IsInBuiltInMemberRange(FieldId::dmTTOption, Widen(value)));
 }
 
 int IsICMMethodValid(std::uint32_t value, SettingsContext* context) {
-    return MemberAnswer(IsFieldValueInRange(kDmICMMethod, value, context),
-                        IsInBuiltInMemberRange(kDmICMMethod, value));
+    return MemberAnswer(IsFieldValueInRange(FieldId::dmICMMethod, value, context),
+                        IsInBuiltInMemberRange(FieldId::dmICMMethod, value));
 }
 
 int IsICMIntentValid(std::uint32_t value, SettingsContext* context) {
-    return MemberAnswer(IsFieldValueInRange(kDmICMIntent, value, context),
-                        IsInBuiltInMemberRange(kDmICMIntent, value));
+    return MemberAnswer(IsFieldValueInRange(FieldId::dmICMIntent, value, context),
+                        IsInBuiltInMemberRange(FieldId::dmICMIntent, value));
 }
 
 int IsMediaTypeValid(std::uint32_t value, SettingsContext* context) {
-    return MemberAnswer(IsFieldValueInRange(kDmMediaType, value, context),
-                        IsInBuiltInMemberRange(kDmMediaType, value));
+    return MemberAnswer(IsFieldValueInRange(FieldId::dmMediaType, value, context),
+                        IsInBuiltInMemberRange(FieldId::dmMediaType, value));
 }
 
 int IsDitherTypeValid(std::uint32_t value, SettingsContext* context) {
-    return MemberAnswer(IsFieldValueInRange(kDmDitherType, value, context),
-                        IsInBuiltInMemberRange(kDmDitherType, value));
+    return MemberAnswer(IsFieldValueInRange(FieldId::dmDitherType, value, context),
+                        IsInBuiltInMemberRange(FieldId::dmDitherType, value));
 }

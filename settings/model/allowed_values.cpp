@@ -11,18 +11,12 @@
 #include "settings/model/resolution_limit.h"
 #include "settings/model/cond_chains.h"
 #include "settings/model/public_members.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <iterator>
 
 namespace {
-
-// Field ids used here.
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kPrintQuality = 14;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kNupType = 92;
-constexpr std::uint16_t kLockedNupKind = 1204; // wdmLock003Info
 
 // The last field of the devmode (the work bytes end at 722): only these keys are set by a trial.
 constexpr std::uint64_t kLastDevmodeField = 722;
@@ -32,14 +26,14 @@ constexpr std::uint16_t kLockFeature = 2;
 constexpr int kMaxTrialPairs = 20;
 
 constexpr LockRule kLockRules[] = {
-    {13, kLockBitTray, 1202},          // dmDefaultSource
-    {54, kLockBitMedia, 1203},         // vdmMediaType
-    {91, kLockBitNupKind, 1204},       // vdmNUPPOSTKind
-    {0, kLockBitNupKindAll, 1205},     // no variable
-    {58, kLockBitDuplex, 1206},        // vdmFuncSelectDuplex
-    {689, kLockBitPrintType, 1207},    // vdmLockPrnMethod
-    {10434, kLockBitResolution, 1208}, // vdmLockDstResolutionBoth
-    {15, kLockBitColor, 1209},         // dmColor
+    {13, FieldId::vdmLock000InfoBitTray, 1202},          // dmDefaultSource
+    {54, FieldId::vdmLock000InfoBitMedia, 1203},         // vdmMediaType
+    {91, FieldId::vdmLock000InfoBitNupKind, 1204},       // vdmNUPPOSTKind
+    {0, FieldId::vdmLock000InfoBitNupKindAll, 1205},     // no variable
+    {58, FieldId::vdmLock000InfoBitDuplex, 1206},        // vdmFuncSelectDuplex
+    {689, FieldId::vdmLock000InfoBitPrintType, 1207},    // vdmLockPrnMethod
+    {10434, FieldId::vdmLock000InfoBitResolution, 1208}, // vdmLockDstResolutionBoth
+    {15, FieldId::vdmLock001InfoBitColor, 1209},         // dmColor
 };
 static_assert(std::size(kLockRules) == 8);
 
@@ -135,14 +129,15 @@ int SettingsRecompute(SettingsContext* context) {
     }
     const auto quality = static_cast<std::uint16_t>(PrintQualityForPageSize(context));
     if (quality != 0) {
-        SetItemValue(context, kPrintQuality, quality);
+        SetItemValue(context, FieldId::dmPrintQuality, quality);
     }
     SettingsImage* image = context->image;
     WriteMember32(image, kMemberFields, ReadMember32(image, kMemberFields) | DM_PRINTQUALITY);
     RecalcResolution(image, context);
-    ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, kPaperSize)), kPaperSize, context, image);
-    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, kOutPaperSize)), kOutPaperSize,
-                         context, image);
+    ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize)),
+                   FieldId::dmPaperSize, context, image);
+    ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)),
+                         FieldId::vdmOutPaperSize, context, image);
     RefreshAllFieldNodes(context);
     return 0;
 }
@@ -182,7 +177,7 @@ int IsNupValueAllowedUnderLock(SettingsContext* context, const PjlVariable* vari
         return 1;
     }
     if (!HasModelFeature(kLockFeature) || !IsAnyLockBitSet(context) || !IsNupKindLocked(context) ||
-        variable->id != kNupType) {
+        variable->id != FieldId::vdmNUPType) {
         return 1;
     }
     if (Low32(value->value) == 0) {
@@ -191,7 +186,7 @@ int IsNupValueAllowedUnderLock(SettingsContext* context, const PjlVariable* vari
     if (IsNupKindAllLocked(context) || !value->terms) {
         return 1;
     }
-    return Low32(GetItemValue(context, kLockedNupKind)) == value->terms->value ? 1 : 0;
+    return Low32(GetItemValue(context, FieldId::wdmLock003Info)) == value->terms->value ? 1 : 0;
 }
 
 int CollectItemValues(SettingsContext* context, std::uint16_t key, std::uint64_t access, int applyLockRules,
@@ -304,7 +299,6 @@ int ItemListOptionNames(SettingsContext* context, std::uint16_t key, std::uint32
 }
 
 namespace {
-constexpr std::uint16_t kSortTypeField = 119;
 // A variable lists a handful of values; a count beyond any list is treated as no memory.
 constexpr std::uint32_t kMaxSortListValues = 4096;
 } // namespace
@@ -314,7 +308,7 @@ int HasSortTypeOptions(SettingsContext* context) {
         return 0;
     }
     std::uint32_t count = 0;
-    if (ItemListValues(context, kSortTypeField, 0, nullptr, &count) < 0 || count == 0) {
+    if (ItemListValues(context, FieldId::vdmSortType, 0, nullptr, &count) < 0 || count == 0) {
         return 0;
     }
     // A variable lists a handful of values; a count beyond any list is treated as no memory.
@@ -328,7 +322,7 @@ int HasSortTypeOptions(SettingsContext* context) {
     }
     const std::uint32_t capacity = count;
     int answer = 0;
-    if (ItemListValues(context, kSortTypeField, capacity, values, &count) == 0 && count != 0 &&
+    if (ItemListValues(context, FieldId::vdmSortType, capacity, values, &count) == 0 && count != 0 &&
         count <= capacity) {
         answer = count == 1 && values[0] == 0 ? 0 : 1;
     }

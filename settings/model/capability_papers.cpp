@@ -10,19 +10,18 @@
 #include "settings/core/units.h"
 #include "settings/model/rule_eval.h"
 #include "settings/model/user_size_steps.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <functional>
 
 namespace {
 
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kDefaultSource = 13;
 constexpr std::int32_t kCustomPaperSize = 256;
 constexpr std::int32_t kFirstUserSize = 384;
 constexpr std::int32_t kLastUserSize = 393;
 // The feature event whose non-zero answer lists the trays that rules disable too.
-constexpr std::int32_t kFeatureEventAllTrays = 33;
 // Characters of the work buffer a resource text is loaded into before it is cut to its slot.
 constexpr std::size_t kTextChars = 1025;
 
@@ -39,8 +38,8 @@ struct OptionWalk {
 // The paper entry of the field: item 8's PickPage entry (options that a rule disables are not
 // listed), or another field's PickOne node (all options listed). False without one with options.
 bool SelectPaperEntry(SettingsContext* context, std::uint16_t fieldId, OptionWalk* walk) {
-    if (fieldId == kPaperSize) {
-        const UiEntry* entry = LookupFieldNode(kPaperSize, context);
+    if (fieldId == FieldId::dmPaperSize) {
+        const UiEntry* entry = LookupFieldNode(FieldId::dmPaperSize, context);
         if (!entry || entry->itemId == 0 || BaseUiType(entry) != kUiPickPage || !entry->options) {
             return false;
         }
@@ -59,8 +58,8 @@ bool SelectPaperEntry(SettingsContext* context, std::uint16_t fieldId, OptionWal
 // for every tray. False without one.
 bool SelectTrayEntry(SettingsContext* context, OptionWalk* walk) {
     std::int32_t answer = 0;
-    SendFeatureEvent(context, kFeatureEventAllTrays, &answer);
-    const UiEntry* entry = LookupFieldNode(kDefaultSource, context);
+    SendFeatureEvent(context, FeatureEvent::kAllTrays, &answer);
+    const UiEntry* entry = LookupFieldNode(FieldId::dmDefaultSource, context);
     if (!entry || entry->itemId == 0 || BaseUiType(entry) != kUiPickSlot || !entry->options) {
         return false;
     }
@@ -144,7 +143,7 @@ PaperExtent ModelPaperExtent(SettingsContext* context, const OptionWalk& walk, c
     if (BaseUiType(walk.entry) == kUiPickPage) {
         return {option.widthOrCount, option.length};
     }
-    const UiEntry* paper = LookupFieldNode(kPaperSize, context);
+    const UiEntry* paper = LookupFieldNode(FieldId::dmPaperSize, context);
     if (!paper || BaseUiType(paper) != kUiPickPage) {
         return {0, 0};
     }
@@ -242,7 +241,7 @@ std::int32_t ListTrayBins(SettingsContext* context, std::uint16_t* bins, std::in
     std::vector<std::uint16_t> codes;
     for (auto* option = static_cast<const UiOption*>(walk.entry->options); option; option = option->next) {
         std::uint16_t code = 0;
-        if (!PublicCode(context, kDefaultSource, *option, &code)) {
+        if (!PublicCode(context, FieldId::dmDefaultSource, *option, &code)) {
             return kCapsFailed;
         }
         if (!walk.skipDisabled ||

@@ -5,22 +5,12 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/units.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kScaleV = 90;
-constexpr std::uint16_t kShiftMarginX = 96;
-constexpr std::uint16_t kShiftMarginY = 97;
-constexpr std::uint16_t kMarginOdd = 98;
-constexpr std::uint16_t kMarginEven = 99;
-constexpr std::uint16_t kCreepMarginInside = 691;
-constexpr std::uint16_t kCreepMarginOutside = 692;
-constexpr std::uint16_t kSourceOptionTypeDuplex = 10014;
 
 // Driver record slots: maximum copies, landscape angle, and the user-size bounds in 1200-dpi dots.
 constexpr int kDrvMaxCopies = 5;
@@ -145,7 +135,7 @@ int GetPaperExtentLimitPair(SettingsContext* context, PaperExtent* limit, int ma
 }
 
 std::int32_t GetMaxCopies(SettingsContext* context) {
-    const NumericValueRecord* range = NumericRange(context, kCopies);
+    const NumericValueRecord* range = NumericRange(context, FieldId::dmCopies);
     return range ? range->maximum : DriverSlot(context, kDrvMaxCopies);
 }
 
@@ -153,8 +143,8 @@ int GetScaleRange(SettingsContext* context, ScalePair* minimum, ScalePair* maxim
     if (!minimum && !maximum) {
         return 0;
     }
-    const NumericValueRecord* h = NumericRange(context, kScaleH);
-    const NumericValueRecord* v = NumericRange(context, kScaleV);
+    const NumericValueRecord* h = NumericRange(context, FieldId::vdmScaleH);
+    const NumericValueRecord* v = NumericRange(context, FieldId::vdmScaleV);
     if (!h || !v) {
         return 0;
     }
@@ -169,22 +159,24 @@ int GetScaleRange(SettingsContext* context, ScalePair* minimum, ScalePair* maxim
 
 int GetMarginRange(SettingsContext* context, std::int32_t* minimumOdd, std::int32_t* maximumOdd,
                    std::int32_t* minimumEven, std::int32_t* maximumEven) {
-    return ReadRangePair(context, kMarginOdd, kMarginEven, minimumOdd, maximumOdd, minimumEven, maximumEven);
+    return ReadRangePair(context, FieldId::vdmMarginOdd, FieldId::vdmMarginEven, minimumOdd, maximumOdd,
+                         minimumEven, maximumEven);
 }
 
 int GetShiftMarginRange(SettingsContext* context, std::int32_t* minimumX, std::int32_t* maximumX,
                         std::int32_t* minimumY, std::int32_t* maximumY) {
-    return ReadRangePair(context, kShiftMarginX, kShiftMarginY, minimumX, maximumX, minimumY, maximumY);
+    return ReadRangePair(context, FieldId::vdmShiftMarginX, FieldId::vdmShiftMarginY, minimumX, maximumX,
+                         minimumY, maximumY);
 }
 
 int GetCreepMarginRange(SettingsContext* context, std::int32_t* minimumInside, std::int32_t* maximumInside,
                         std::int32_t* minimumOutside, std::int32_t* maximumOutside) {
-    return ReadRangePair(context, kCreepMarginInside, kCreepMarginOutside, minimumInside, maximumInside,
-                         minimumOutside, maximumOutside);
+    return ReadRangePair(context, FieldId::vdmCreepMarginInside, FieldId::vdmCreepMarginOutside,
+                         minimumInside, maximumInside, minimumOutside, maximumOutside);
 }
 
 int HasDuplexUnit(SettingsContext* context) {
-    return GetItemValue(context, kSourceOptionTypeDuplex) != 0 ? 1 : 0;
+    return GetItemValue(context, FieldId::vdmSourceOptionTypeDuplex) != 0 ? 1 : 0;
 }
 
 std::int32_t GetLandscapeAngle(SettingsContext* context) {

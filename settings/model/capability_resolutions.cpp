@@ -8,13 +8,12 @@
 #include "settings/core/settings_snapshot.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/rule_eval.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 namespace {
 
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kDstResolutionBoth = 152;
 // The feature event whose non-zero answer lists the resolutions that rules disable too.
-constexpr std::int32_t kFeatureEventAllResolutions = 30;
 // The driver record's default resolution, and the value used without a driver record.
 constexpr int kDrvDefaultResolution = 9;
 constexpr std::int32_t kFallbackResolution = 600;
@@ -50,7 +49,7 @@ bool IsListed(SettingsContext* context, const UiEntry* node, const UiOption& opt
 bool ListDpiOptions(SettingsContext* context, const UiEntry* node, bool all, ResolutionList* list) {
     for (auto* option = static_cast<const UiOption*>(node->options); option; option = option->next) {
         const SymbolRow* row =
-            FindSymbolByValue(context, kDstResolutionW, static_cast<std::uint16_t>(option->value));
+            FindSymbolByValue(context, FieldId::vdmDstResolutionW, static_cast<std::uint16_t>(option->value));
         if (!row || row->flags == 0) {
             return false;
         }
@@ -70,8 +69,8 @@ bool ListDpiOptions(SettingsContext* context, const UiEntry* node, bool all, Res
 bool ListCodeOptions(SettingsContext* context, const UiEntry* node, bool all, ResolutionList* list) {
     std::int32_t previousX = 0;
     for (auto* option = static_cast<const UiOption*>(node->options); option; option = option->next) {
-        const SymbolRow* row =
-            FindSymbolByValue(context, kDstResolutionBoth, static_cast<std::uint16_t>(option->value));
+        const SymbolRow* row = FindSymbolByValue(context, FieldId::vdmDstResolutionBoth,
+                                                 static_cast<std::uint16_t>(option->value));
         if (!row) {
             return false;
         }
@@ -97,12 +96,12 @@ bool ListCodeOptions(SettingsContext* context, const UiEntry* node, bool all, Re
 // The model's resolutions into the list; false when they cannot be listed.
 bool CollectResolutions(SettingsContext* context, ResolutionList* list) {
     std::int32_t all = 0;
-    SendFeatureEvent(context, kFeatureEventAllResolutions, &all);
-    const auto current = static_cast<std::int32_t>(GetItemValue(context, kDstResolutionW));
-    std::uint16_t fieldId = kDstResolutionW;
+    SendFeatureEvent(context, FeatureEvent::kAllResolutions, &all);
+    const auto current = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
+    std::uint16_t fieldId = FieldId::vdmDstResolutionW;
     const UiEntry* node = ResolutionNode(context, fieldId, current);
     if (node && GetNodeType(fieldId, context) == kUiNumeric && GetNodeValueCount(fieldId, context) == 0) {
-        fieldId = kDstResolutionBoth;
+        fieldId = FieldId::vdmDstResolutionBoth;
         node = ResolutionNode(context, fieldId, current);
     }
     if (!node) {
@@ -113,8 +112,9 @@ bool CollectResolutions(SettingsContext* context, ResolutionList* list) {
         list->pairs.push_back({current, current});
         return true;
     }
-    const bool listed = fieldId == kDstResolutionW ? ListDpiOptions(context, node, all != 0, list)
-                                                   : ListCodeOptions(context, node, all != 0, list);
+    const bool listed = fieldId == FieldId::vdmDstResolutionW
+                            ? ListDpiOptions(context, node, all != 0, list)
+                            : ListCodeOptions(context, node, all != 0, list);
     return listed && !(list->codeForm ? list->codes.empty() : list->pairs.empty());
 }
 

@@ -4,30 +4,9 @@
 #include "settings/model/value_checks.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-// Field ids used here.
-constexpr std::uint16_t kOrientation = 7;
-constexpr std::uint16_t kFuncSelectNup = 56;
-constexpr std::uint16_t kFuncSelectDuplex = 58;
-constexpr std::uint16_t kFuncSelectPunch = 62;
-constexpr std::uint16_t kFuncSelectStaple = 63;
-constexpr std::uint16_t kFuncSelectFold = 78;
-constexpr std::uint16_t kNupPostKind = 91;
-constexpr std::uint16_t kNupType = 92;
-constexpr std::uint16_t kDuplexType = 94;
-constexpr std::uint16_t kPunchType = 120;
-constexpr std::uint16_t kStapleType = 121;
-constexpr std::uint16_t kColorMatchingMode = 133;
-constexpr std::uint16_t kColorMode = 134;
-constexpr std::uint16_t kUserPrintMacro = 179;
-constexpr std::uint16_t kFoldType = 511;
-constexpr std::uint16_t kMaskPatternSwitch = 516;
-constexpr std::uint16_t kTileMask = 522;
-constexpr std::uint16_t kColorMatchingText = 961;
-constexpr std::uint16_t kColorMatchingLine = 962;
-constexpr std::uint16_t kColorMatchingImage = 963;
 
 // Values every check lets through: colour-matching modes handed to the colour system, the colour
 // mode "by the application" and the user macro "none".
@@ -80,24 +59,24 @@ int GuardedAnswer(std::uint16_t switchField, const UiEntry* entry, std::uint16_t
 
 std::uint16_t SwitchOfDetail(std::uint16_t fieldId) {
     switch (fieldId) {
-    case kDuplexType:
-        return kFuncSelectDuplex;
-    case kPunchType:
-        return kFuncSelectPunch;
-    case kStapleType:
-        return kFuncSelectStaple;
-    case kFoldType:
-        return kFuncSelectFold;
-    case kTileMask:
-        return kMaskPatternSwitch;
+    case FieldId::vdmDuplexType:
+        return FieldId::vdmFuncSelectDuplex;
+    case FieldId::vdmPunchType:
+        return FieldId::vdmFuncSelectPunch;
+    case FieldId::vdmStapleType:
+        return FieldId::vdmFuncSelectStaple;
+    case FieldId::vdmFoldType:
+        return FieldId::vdmFuncSelectFold;
+    case FieldId::vdmCopyProtectTileMask:
+        return FieldId::vdmCopyProtectFuncSelectMaskPattern;
     default:
         return 0;
     }
 }
 
 bool IsColorMatchingField(std::uint16_t fieldId) {
-    return fieldId == kColorMatchingMode || fieldId == kColorMatchingText || fieldId == kColorMatchingLine ||
-           fieldId == kColorMatchingImage;
+    return fieldId == FieldId::vdmColorMatchingMode || fieldId == FieldId::wdmColorMatchingText ||
+           fieldId == FieldId::wdmColorMatchingLine || fieldId == FieldId::wdmColorMatchingImage;
 }
 
 bool IsAdjustedNupKind(std::uint32_t kind) {
@@ -107,19 +86,20 @@ bool IsAdjustedNupKind(std::uint32_t kind) {
 // Brings vdmNUPPOSTKind and vdmNUPType into line with the N-up type code being set (code as
 // given, option its option value), while the N-up switch is usable and on.
 void AdjustNup(SettingsContext* context, const UiEntry* entry, std::uint32_t code, std::uint16_t option) {
-    if (!UsableEntry(kFuncSelectNup, context) || GetItemValue(context, kFuncSelectNup) == 0) {
+    if (!UsableEntry(FieldId::vdmFuncSelectNup, context) ||
+        GetItemValue(context, FieldId::vdmFuncSelectNup) == 0) {
         return;
     }
-    const auto current = static_cast<std::uint32_t>(GetItemValue(context, kNupPostKind));
+    const auto current = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmNUPPOSTKind));
     const std::uint32_t kind = MapNupKind(code);
-    const bool portrait = GetItemValue(context, kOrientation) == 1;
+    const bool portrait = GetItemValue(context, FieldId::dmOrientation) == 1;
     auto disabled = [&] { return IsOptionDisabled(entry, option, context) != 0; };
     if (current == 1) {
         if (kind == 1 && disabled()) {
-            SetItemValue(context, kNupType, portrait ? kNupTwoUpPortrait : kNupTwoUpLandscape);
+            SetItemValue(context, FieldId::vdmNUPType, portrait ? kNupTwoUpPortrait : kNupTwoUpLandscape);
         }
         if (kind != 1 && kind != 0) {
-            SetItemValue(context, kNupPostKind, kind);
+            SetItemValue(context, FieldId::vdmNUPPOSTKind, kind);
         }
         return;
     }
@@ -128,17 +108,17 @@ void AdjustNup(SettingsContext* context, const UiEntry* entry, std::uint32_t cod
     }
     if (kind == current) {
         if (current == 10 && disabled()) {
-            SetItemValue(context, kNupType, portrait ? kNupKind10Portrait : kNupKind10Landscape);
+            SetItemValue(context, FieldId::vdmNUPType, portrait ? kNupKind10Portrait : kNupKind10Landscape);
         } else if (current == 11 && disabled()) {
-            SetItemValue(context, kNupType, portrait ? kNupKind11Portrait : kNupKind11Landscape);
+            SetItemValue(context, FieldId::vdmNUPType, portrait ? kNupKind11Portrait : kNupKind11Landscape);
         }
         return;
     }
     if (kind != 0) {
-        SetItemValue(context, kNupPostKind, kind);
+        SetItemValue(context, FieldId::vdmNUPPOSTKind, kind);
     }
     if (kind == 1) {
-        SetItemValue(context, kNupType, portrait ? kNupTwoUpPortrait : kNupTwoUpLandscape);
+        SetItemValue(context, FieldId::vdmNUPType, portrait ? kNupTwoUpPortrait : kNupTwoUpLandscape);
     }
 }
 
@@ -159,7 +139,7 @@ int PickAnswer(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, S
         return kRefused;
     }
     const auto option = static_cast<std::uint16_t>(value);
-    if (fieldId == kNupType) {
+    if (fieldId == FieldId::vdmNUPType) {
         AdjustNup(context, entry, given, option);
         return kAllowed;
     }
@@ -209,8 +189,8 @@ int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t va
         answer = PickAnswer(d, fieldId, value, context, entry);
     }
     // Pass-through values of the user macro and the colour mode are always allowed.
-    if ((fieldId == kUserPrintMacro && value == kUserMacroPassThrough) ||
-        (fieldId == kColorMode && value == kColorModePassThrough)) {
+    if ((fieldId == FieldId::vdmUserPrintMacro && value == kUserMacroPassThrough) ||
+        (fieldId == FieldId::vdmColorMode && value == kColorModePassThrough)) {
         answer = kAllowed;
     }
     return answer;

@@ -25,7 +25,6 @@ constexpr std::int32_t kUserSizeOversizeDots = 154771;
 
 // The feature event of the input paper's conversion that lets a module give the public paper
 // length and width of a user size, and its record.
-constexpr std::int32_t kEventUserSizePublic = 45;
 struct UserSizePublicRecord {
     SettingsImage* image; // the image whose dmPaperLength and dmPaperWidth are written
     std::uint64_t answer; // set non-zero by a module that filled the members

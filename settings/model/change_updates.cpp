@@ -16,33 +16,17 @@
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
 #include "settings/model/user_size_steps.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 
 namespace {
 
 // Field ids used here.
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kPrintQuality = 14;
-constexpr std::uint16_t kYResolution = 17;
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kDstResolutionH = 39;
-constexpr std::uint16_t kSrcGeometry = 40; // 40-45: length, width, printable length, width, x, y
-constexpr std::uint16_t kDstGeometry = 47; // 47-52: the same for the output paper
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kFuncSelectScale = 55;
-constexpr std::uint16_t kScaleType = 87;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kScaleV = 90;
-constexpr std::uint16_t kMediaType = 54;
-constexpr std::uint16_t kFuncSelectDuplex = 58;
-constexpr std::uint16_t kFreeShortOver = 85;
-constexpr std::uint16_t kDuplexType = 94;
-constexpr std::uint16_t kDstPaperLengthMm = 596;
-constexpr std::uint16_t kDstPaperWidthMm = 597;
-constexpr std::uint16_t kFreeSizeWidth = 916;
-constexpr std::uint16_t kFreeSizeLength = 917;
-constexpr std::uint16_t kCustomFunc0 = 1462;
+constexpr std::uint16_t kSrcGeometry =
+    FieldId::vdmSrcPaperLengthDot; // 40-45: length, width, printable length, width, x, y
+constexpr std::uint16_t kDstGeometry = FieldId::vdmDstPaperLengthDot; // 47-52: the same for the output paper
 
 constexpr std::int32_t kSameAsInputPaper = 1024;
 // The output papers that stand for the locale paper, and the paper ids of user sizes 1-10.
@@ -77,7 +61,7 @@ bool IsLocaleOutputPaper(std::int32_t paper) {
 
 // The zoom fits the output paper (vdmFuncSelectScale on with scale type 2).
 bool ScalesToPaper(const SettingsContext* context) {
-    return Value32(context, kFuncSelectScale) != 0 && Value32(context, kScaleType) == 2;
+    return Value32(context, FieldId::vdmFuncSelectScale) != 0 && Value32(context, FieldId::vdmScaleType) == 2;
 }
 
 void SetValue32(SettingsContext* context, std::uint16_t fieldId, std::int32_t value) {
@@ -146,7 +130,7 @@ PaperExtent UserSizeOf(SettingsContext* context, int k) {
 // else they are the size in 0.1 mm.
 void WriteUserSizeMembers(SettingsContext* context, SettingsImage* image, const PaperExtent& size) {
     UserSizePublicRecord record{image, 0};
-    SendFeatureEvent(context, kEventUserSizePublic, &record);
+    SendFeatureEvent(context, FeatureEvent::kUserSizePublic, &record);
     if (record.answer == 0) {
         auto tenthMm = [](std::int32_t dots) {
             return static_cast<std::int16_t>(
@@ -164,18 +148,18 @@ void WriteUserSizeMembers(SettingsContext* context, SettingsImage* image, const 
 void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsImage* image, Mode mode,
                         const PaperRect& margins) {
     GetUserSizeSteps().loadAllUserSizes(context);
-    const std::int32_t resolution = Value32(context, kDstResolutionW);
+    const std::int32_t resolution = Value32(context, FieldId::vdmDstResolutionW);
     const int k = MapPaperIdBack(paper, context);
     UserSizeFromCustom(context, paper, k);
     SrcUserSizeToItems(context, k);
     PaperExtent size = UserSizeOf(context, k);
-    size.width = ClampToUserSizeLimits(context, kFreeSizeWidth, size.width);
-    size.length = ClampToUserSizeLimits(context, kFreeSizeLength, size.length);
+    size.width = ClampToUserSizeLimits(context, FieldId::wdmFreeSizeWidth, size.width);
+    size.length = ClampToUserSizeLimits(context, FieldId::wdmFreeSizeLength, size.length);
     // The geometry fields follow the sheet; the public members keep the paper's own sides.
     const bool turned = mode == Mode::kWithDefaults && IsLandscape(image);
     const PaperExtent sheet = turned ? PaperExtent{size.length, size.width} : size;
     const bool oversized = sheet.length > kUserSizeOversizeDots || sheet.width > kUserSizeOversizeDots;
-    SetItemValue(context, kFreeShortOver, oversized ? 1 : 0);
+    SetItemValue(context, FieldId::vdmFuncSelectFreeShortOver, oversized ? 1 : 0);
     WriteGeometryFromMargins(context, kSrcGeometry, ScaleDots(sheet.length, resolution),
                              ScaleDots(sheet.width, resolution), margins);
     if (oversized) {
@@ -214,7 +198,7 @@ int UpdateForPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContex
     PaperRect margins{};
     PaperExtent size{};
     const bool known = GetPaperInfo(context, &margins, &size, static_cast<std::uint32_t>(option)) != 0;
-    SetItemValue(context, kFreeShortOver, 0);
+    SetItemValue(context, FieldId::vdmFuncSelectFreeShortOver, 0);
     if (IsFormIndexKnown(paper, context)) {
         ApplyUserSizeInput(paper, context, image, mode, margins);
         return 1;
@@ -234,8 +218,8 @@ void ApplyUserSizeOutput(std::int16_t paper, SettingsContext* context, const Set
     const int k = MapPaperIdBack(paper, context);
     UserSizeFromCustom(context, paper, k);
     UserSizeToItems(context, k);
-    const std::int32_t resolutionW = Value32(context, kDstResolutionW);
-    const std::int32_t resolutionH = Value32(context, kDstResolutionH);
+    const std::int32_t resolutionW = Value32(context, FieldId::vdmDstResolutionW);
+    const std::int32_t resolutionH = Value32(context, FieldId::vdmDstResolutionH);
     PaperExtent size = UserSizeOf(context, k);
     if (mode == Mode::kWithDefaults && IsLandscape(image)) {
         size = {size.length, size.width};
@@ -251,8 +235,8 @@ int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContex
     }
     PaperExtent extent{};
     if (GetOutputPaperExtent(context, &extent)) {
-        SetValue32(context, kDstPaperLengthMm, extent.length);
-        SetValue32(context, kDstPaperWidthMm, extent.width);
+        SetValue32(context, FieldId::vdmDstPaperLengthMM, extent.length);
+        SetValue32(context, FieldId::vdmDstPaperWidthMM, extent.width);
     }
     // The output paper that follows the input paper takes a user size's geometry as it stands.
     if (paper == kSameAsInputPaper) {
@@ -266,7 +250,7 @@ int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContex
     }
     const FieldDescriptor* d = FindField(context, fieldId);
     if (!IsValueMapped(context, d, Widen(paper))) {
-        d = FindField(context, kPaperSize);
+        d = FindField(context, FieldId::dmPaperSize);
     }
     const std::uint64_t option = MapValueToOption(context, d, Widen(paper));
     PaperRect margins{};
@@ -311,11 +295,11 @@ void RecalcAfterPaperChange(SettingsContext* context, int kind) {
         return;
     }
     if (kind == 1) {
-        const std::int32_t out = Value32(context, kOutPaperSize);
-        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(Value32(context, kPaperSize)), kPaperSize,
-                                   context, context->image);
-        ApplyOutputPaperSizeWithDefaults(IsLocaleOutputPaper(out) ? LocalePaper(context) : out, kOutPaperSize,
-                                         context, context->image);
+        const std::int32_t out = Value32(context, FieldId::vdmOutPaperSize);
+        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(Value32(context, FieldId::dmPaperSize)),
+                                   FieldId::dmPaperSize, context, context->image);
+        ApplyOutputPaperSizeWithDefaults(IsLocaleOutputPaper(out) ? LocalePaper(context) : out,
+                                         FieldId::vdmOutPaperSize, context, context->image);
         if (IsLocaleOutputPaper(out) || ScalesToPaper(context)) {
             // The zoom in percent: destination over source paper, the smaller of width and length.
             auto option = [&](std::uint16_t id) {
@@ -325,17 +309,18 @@ void RecalcAfterPaperChange(SettingsContext* context, int kind) {
                 MulDivSigned(option(kDstGeometry + 1), 100, option(kSrcGeometry + 1));
             const std::int32_t byLength = MulDivSigned(option(kDstGeometry), 100, option(kSrcGeometry));
             const std::int32_t zoom = byWidth < byLength ? byWidth : byLength;
-            SetItemOption(context, kScaleH, static_cast<std::uint32_t>(zoom));
-            SetItemOption(context, kScaleV, static_cast<std::uint32_t>(zoom));
-        } else if (out == kSameAsInputPaper &&
-                   !(Value32(context, kFuncSelectScale) != 0 && Value32(context, kScaleType) != 2)) {
-            SetItemOption(context, kScaleH, 100);
-            SetItemOption(context, kScaleV, 100);
+            SetItemOption(context, FieldId::vdmScaleH, static_cast<std::uint32_t>(zoom));
+            SetItemOption(context, FieldId::vdmScaleV, static_cast<std::uint32_t>(zoom));
+        } else if (out == kSameAsInputPaper && !(Value32(context, FieldId::vdmFuncSelectScale) != 0 &&
+                                                 Value32(context, FieldId::vdmScaleType) != 2)) {
+            SetItemOption(context, FieldId::vdmScaleH, 100);
+            SetItemOption(context, FieldId::vdmScaleV, 100);
         }
         return;
     }
     if (kind == 3 || kind == 4) {
-        const std::int32_t size = Value32(context, kind == 3 ? kPaperSize : kOutPaperSize);
+        const std::int32_t size =
+            Value32(context, kind == 3 ? FieldId::dmPaperSize : FieldId::vdmOutPaperSize);
         if (size >= kFirstUserSizePaper && size <= kLastUserSizePaper) {
             GetUserSizeSteps().loadUserSize(context, size - kFirstUserSizePaper);
         }
@@ -347,11 +332,11 @@ void RecalcResolution(SettingsImage* image, SettingsContext* context) {
     if (!context) {
         return;
     }
-    const auto resolution = static_cast<std::int16_t>(GetItemValue(context, kPrintQuality));
+    const auto resolution = static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPrintQuality));
     const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(resolution));
-    SetItemValue(context, kYResolution, value);
-    SetItemValue(context, kDstResolutionW, value);
-    SetItemValue(context, kDstResolutionH, value);
+    SetItemValue(context, FieldId::dmYResolution, value);
+    SetItemValue(context, FieldId::vdmDstResolutionW, value);
+    SetItemValue(context, FieldId::vdmDstResolutionH, value);
     UpdateBalanceMacro(resolution, context);
 }
 
@@ -360,10 +345,10 @@ void RecalcDstResolution(SettingsImage* image, SettingsContext* context) {
     if (!context) {
         return;
     }
-    const std::uint64_t resolution = GetItemValue(context, kDstResolutionW);
-    SetItemValue(context, kDstResolutionH, resolution);
-    SetItemValue(context, kPrintQuality, resolution);
-    SetItemValue(context, kYResolution, resolution);
+    const std::uint64_t resolution = GetItemValue(context, FieldId::vdmDstResolutionW);
+    SetItemValue(context, FieldId::vdmDstResolutionH, resolution);
+    SetItemValue(context, FieldId::dmPrintQuality, resolution);
+    SetItemValue(context, FieldId::dmYResolution, resolution);
 }
 
 void UpdateBalanceMacro(std::int32_t resolution, SettingsContext* context) {
@@ -375,7 +360,8 @@ void RecalcPaperGeometry(SettingsImage* image, SettingsContext* context) {
         return;
     }
     const std::int32_t resolution = std::max<std::int32_t>(ReadMember16(image, kMemberPrintQuality), 0);
-    const std::uint64_t option = MapValueToOption(context, FindField(context, kPaperSize), kCustomPaperSize);
+    const std::uint64_t option =
+        MapValueToOption(context, FindField(context, FieldId::dmPaperSize), kCustomPaperSize);
     PaperRect margins{};
     GetPaperInfo(context, &margins, nullptr, static_cast<std::uint32_t>(option));
     // A negative public length from an outside devmode counts as 0.
@@ -393,16 +379,16 @@ void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context) {
     if (!context || !image) {
         return;
     }
-    if (GetItemValue(context, kFuncSelectDuplex) == 0) {
+    if (GetItemValue(context, FieldId::vdmFuncSelectDuplex) == 0) {
         WriteMember16(image, kMemberDuplex, kSimplex);
         return;
     }
     const std::int16_t current = ReadMember16(image, kMemberDuplex);
-    if (GetCustomFuncBit(context, kCustomFunc0) != 0 && current != kDuplexVertical &&
+    if (GetCustomFuncBit(context, FieldId::wdmCustomFunc0) != 0 && current != kDuplexVertical &&
         current != kDuplexHorizontal) {
         return;
     }
-    const auto type = static_cast<std::int32_t>(GetItemValue(context, kDuplexType));
+    const auto type = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmDuplexType));
     const bool landscape = IsLandscape(image);
     std::int16_t duplex = kSimplex;
     if (type != 0 && IsFieldInGroup(kShortEdgeDuplexGroup, type)) {
@@ -417,7 +403,8 @@ void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context) {
     if (!context || !image) {
         return;
     }
-    WriteMember32(image, kMemberMediaType, static_cast<std::uint32_t>(GetItemValue(context, kMediaType)));
+    WriteMember32(image, kMemberMediaType,
+                  static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmMediaType)));
 }
 
 int IsCollateSupported(SettingsContext* context) {
@@ -469,9 +456,9 @@ std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId) {
 }
 
 void SendFeatureEvent11(SettingsContext* context) {
-    SendFeatureEvent(context, 11, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kValidateChapterTrays, nullptr);
 }
 
 void SendFeatureEvent13(SettingsContext* context) {
-    SendFeatureEvent(context, 13, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kChapterLimitsIfChapters, nullptr);
 }

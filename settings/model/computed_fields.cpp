@@ -7,15 +7,9 @@
 #include "settings/model/feed_orientation.h"
 #include "settings/model/resolution_limit.h"
 #include "settings/model/tray_papers.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-// Tray fields of the inserts (fields 836-840).
-constexpr std::uint16_t kCoverInputTray = 125;
-constexpr std::uint16_t kMPInputTray = 123;
-constexpr std::uint16_t kBackCoverInputTray = 127;
-constexpr std::uint16_t kChapterTray = 1003;
-constexpr std::uint16_t kReverseCoverInputTray = 408;
 
 // The tray kind whose paper fields 820-833 compare with the output paper.
 std::uint32_t SameSizeTrayOf(std::uint16_t fieldId) {
@@ -49,15 +43,15 @@ std::uint32_t SameSizeTrayOf(std::uint16_t fieldId) {
 std::uint16_t InsertTrayFieldOf(std::uint16_t fieldId) {
     switch (fieldId) {
     case 836:
-        return kCoverInputTray;
+        return FieldId::vdmCoverInputTray;
     case 837:
-        return kMPInputTray;
+        return FieldId::vdmMPInputTray;
     case 838:
-        return kBackCoverInputTray;
+        return FieldId::vdmBackCoverInputTray;
     case 839:
-        return kChapterTray;
+        return FieldId::wdmChapterTray;
     case 840:
-        return kReverseCoverInputTray;
+        return FieldId::vdmReverseCoverInputTray;
     default:
         return 0;
     }

@@ -4,17 +4,11 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/model/computed_internal.h"
 #include "settings/model/tray_papers.h"
+#include "names/field_dictionary.h"
 
 #include <span>
 
 namespace {
-
-// The tray fields of the inserts.
-constexpr std::uint16_t kCoverInputTray = 125;
-constexpr std::uint16_t kMPInputTray = 123;
-constexpr std::uint16_t kBackCoverInputTray = 127;
-constexpr std::uint16_t kChapterTray = 1003;
-constexpr std::uint16_t kReverseCoverInputTray = 408;
 
 // How a staple position answers: by the edge it needs, or fixed.
 enum class Feed : std::uint8_t {
@@ -158,15 +152,15 @@ int FamilyFeed(SettingsContext* context, const FeedFamily& row) {
 // The insert tray's kind through its reader.
 std::uint64_t ReadInsertTray(SettingsContext* context, std::uint16_t trayField) {
     switch (trayField) {
-    case kCoverInputTray:
+    case FieldId::vdmCoverInputTray:
         return ReadCachedField(context, kReadCoverInputTray);
-    case kMPInputTray:
+    case FieldId::vdmMPInputTray:
         return ReadCachedField(context, kReadMPInputTray);
-    case kBackCoverInputTray:
+    case FieldId::vdmBackCoverInputTray:
         return ReadBackCoverInputTray(context);
-    case kChapterTray:
+    case FieldId::wdmChapterTray:
         return ReadChapterTray(context);
-    case kReverseCoverInputTray:
+    case FieldId::vdmReverseCoverInputTray:
         return ReadReverseCoverInputTray(context);
     default:
         return GetItemValue(context, trayField);

@@ -12,16 +12,10 @@
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
 #include "settings/model/user_size_steps.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-constexpr std::uint16_t kOrientation = 7;
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kFreeShortOver = 85;
-constexpr std::uint16_t kFreeSizeWidth = 916;
-constexpr std::uint16_t kFreeSizeLength = 917;
 
 constexpr std::int16_t kCustomPaperSize = 256;
 constexpr std::int16_t kCustomPrintSize = 448;
@@ -34,7 +28,7 @@ constexpr std::int32_t kSizeTolerance = 17;
 // The paper entry: item 8's entry when it is a PickPage entry (only its options carry sizes and
 // page records); null otherwise.
 const UiEntry* PaperEntry(const SettingsContext* context) {
-    const UiEntry* entry = LookupFieldNode(kPaperSize, context);
+    const UiEntry* entry = LookupFieldNode(FieldId::dmPaperSize, context);
     if (!entry || (entry->typeWord & ~(kUiIdentity | kUiTypeUnknown)) != kUiPickPage) {
         return nullptr;
     }
@@ -84,7 +78,7 @@ bool ExtentOfOption(const SettingsContext* context, const UiEntry* entry, std::u
     if (!option) {
         return false;
     }
-    if (GetItemValue(context, kOrientation) == static_cast<std::uint64_t>(kLandscape)) {
+    if (GetItemValue(context, FieldId::dmOrientation) == static_cast<std::uint64_t>(kLandscape)) {
         *extent = {option->length, option->widthOrCount};
     } else {
         *extent = {option->widthOrCount, option->length};
@@ -115,8 +109,8 @@ bool LoadedUserSize(SettingsContext* context, int k, PaperExtent* extent) {
         return false;
     }
     GetUserSizeSteps().loadUserSize(context, k);
-    *extent = ConvertedExtent(static_cast<std::int32_t>(GetItemValue(context, kFreeSizeWidth)),
-                              static_cast<std::int32_t>(GetItemValue(context, kFreeSizeLength)));
+    *extent = ConvertedExtent(static_cast<std::int32_t>(GetItemValue(context, FieldId::wdmFreeSizeWidth)),
+                              static_cast<std::int32_t>(GetItemValue(context, FieldId::wdmFreeSizeLength)));
     return true;
 }
 
@@ -130,7 +124,7 @@ PaperExtent CustomUserSize(SettingsContext* context, std::int16_t paperId, int k
 }
 
 PaperExtent Turned(const SettingsContext* context, PaperExtent extent) {
-    if (GetItemValue(context, kOrientation) == static_cast<std::uint64_t>(kLandscape)) {
+    if (GetItemValue(context, FieldId::dmOrientation) == static_cast<std::uint64_t>(kLandscape)) {
         return {extent.length, extent.width};
     }
     return extent;
@@ -148,7 +142,8 @@ bool IsMatchablePaper(SettingsContext* context, std::uint64_t paper) {
     if (code == kCustomPaperSize || (code >= kFirstUserSize && code <= kLastUserSize)) {
         return false;
     }
-    const int allowed = IsFieldValueAllowed(kOutPaperSize, static_cast<std::uint32_t>(paper), context);
+    const int allowed =
+        IsFieldValueAllowed(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(paper), context);
     return allowed != kFieldValueRefused && allowed != kFieldNotInVocabulary && allowed != kFieldNoEntry;
 }
 
@@ -159,8 +154,8 @@ int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, s
     if (!entry) {
         return 0;
     }
-    const std::uint64_t resolution = GetItemOption(context, kDstResolutionW);
-    const std::uint64_t orientation = GetItemOption(context, kOrientation);
+    const std::uint64_t resolution = GetItemOption(context, FieldId::vdmDstResolutionW);
+    const std::uint64_t orientation = GetItemOption(context, FieldId::dmOrientation);
     const UiOption* option = FindPaperOption(entry, static_cast<std::uint16_t>(paperOption));
     if (!option) {
         return 0;
@@ -212,7 +207,7 @@ int GetOutputPaperExtent(SettingsContext* context, PaperExtent* extent) {
     if (!context || !extent) {
         return 0;
     }
-    const auto paper = static_cast<std::int16_t>(GetItemValue(context, kOutPaperSize));
+    const auto paper = static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmOutPaperSize));
     if (IsUserPaperSize(paper)) {
         return ComputeCurrentPaperExtent(context, extent);
     }
@@ -237,7 +232,7 @@ int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, s
     }
     const int k = MapPaperIdBack(paperId, context);
     const SettingsImage* image = context->image;
-    const auto current = static_cast<std::int16_t>(GetItemValue(context, kPaperSize));
+    const auto current = static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize));
     if ((ReadMember32(image, kMemberFields) & kDmFieldPaperSize) && current != kCustomPaperSize) {
         UserSizeFromCustom(context, paperId, k);
         PaperExtent loaded{};
@@ -245,7 +240,7 @@ int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, s
             return 0;
         }
         *extent = Turned(context, loaded);
-    } else if (GetItemValue(context, kFreeShortOver) == 1) {
+    } else if (GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1) {
         *extent = Turned(context, CustomUserSize(context, paperId, k));
     } else {
         *extent = {ReadMember16(image, kMemberPaperWidth), ReadMember16(image, kMemberPaperLength)};
@@ -271,7 +266,7 @@ std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::i
         return 0;
     }
     const std::int32_t tolerance = tolerant ? kSizeTolerance : 0;
-    const FieldDescriptor* paperField = FindField(context, kPaperSize);
+    const FieldDescriptor* paperField = FindField(context, FieldId::dmPaperSize);
     for (auto* option = static_cast<const UiOption*>(entry->options); option; option = option->next) {
         const std::int32_t w = option->widthOrCount;
         const std::int32_t l = option->length;
@@ -293,7 +288,7 @@ int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::
     }
     // The limits of the tray and orientation that the shown custom-size page edits.
     CustomSizeLimitsEvent page{control, 0, 0, 0};
-    SendFeatureEvent(context, kFeatureEventCustomSizeLimits, &page);
+    SendFeatureEvent(context, FeatureEvent::kCustomSizeLimits, &page);
     if (page.found != 0) {
         *maximum = ToDisplayUnit(context, 0, ToInt32Length(page.maximum));
         *minimum = ToDisplayUnit(context, 0, ToInt32Length(page.minimum));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/feature_event_codes.h"
 
 #include <cstdint>
 
@@ -57,7 +58,7 @@ std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::i
 
 struct ControlRecord;
 // The size limits that a custom-size control allows, in the display unit: the limits the custom
-// paper size module gives for the control (kFeatureEventCustomSizeLimits) converted as they are;
+// paper size module gives for the control (FeatureEvent::kCustomSizeLimits) converted as they are;
 // else the minimum and maximum of the Numeric node of the control's model entry, rounded inwards
 // as UserSizeLimits does. Answers 1 when both outputs were written; 0 (outputs unchanged) when
 // neither applies or for a null argument.

@@ -9,27 +9,9 @@
 #include "settings/core/static_tables.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/public_members.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-// Field ids read here.
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kPrintQuality = 14;
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kSrcPaperLengthDot = 40;
-constexpr std::uint16_t kSrcPaperWidthDot = 41;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kDstPaperLengthDot = 47;
-constexpr std::uint16_t kDstPaperWidthDot = 48;
-constexpr std::uint16_t kFuncSelectScale = 55;
-constexpr std::uint16_t kFuncSelectNup = 56;
-constexpr std::uint16_t kScaleType = 87;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kScaleV = 90;
-constexpr std::uint16_t kNupPostKind = 91;
-constexpr std::uint16_t kNupType = 92;
-constexpr std::uint16_t kLoadShare = 227;
-constexpr std::uint16_t kLockDstResolutionBoth = 10434;
 
 constexpr std::int32_t kSameAsInputPaper = 1024;
 constexpr std::int32_t kScaleToFit = 2;
@@ -54,8 +36,8 @@ std::int32_t LockedResolution(SettingsContext* context) {
     if (!HasModelFeature(kResolutionLockFeature) || !IsResolutionLocked(context)) {
         return 0;
     }
-    const ResolutionEntry* entry =
-        FindResolutionEntry(static_cast<std::int16_t>(GetItemValue(context, kLockDstResolutionBoth)));
+    const ResolutionEntry* entry = FindResolutionEntry(
+        static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmLockDstResolutionBoth)));
     return entry && entry->xDpi > 0 ? entry->xDpi : 0;
 }
 
@@ -72,29 +54,30 @@ void RecalcForResolution(SettingsContext* context, int which, std::uint32_t reme
     if (which == kResolutionOfPrintQuality && (rememberedFields & lengthAndWidth) == lengthAndWidth) {
         RecalcPaperGeometry(image, context);
     } else {
-        ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, kPaperSize)), kPaperSize, context,
-                       image);
+        ApplyPaperSize(static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize)),
+                       FieldId::dmPaperSize, context, image);
     }
-    ApplyOutputPaperSize(Value32(context, kOutPaperSize), kOutPaperSize, context, image);
+    ApplyOutputPaperSize(Value32(context, FieldId::vdmOutPaperSize), FieldId::vdmOutPaperSize, context,
+                         image);
 }
 
 // 1 when the page at the current resolution stays within the limit of the load-share mode.
 int PageFits(SettingsContext* context) {
-    if (static_cast<std::int16_t>(GetItemValue(context, kPrintQuality)) <= kPageTestResolutionDpi) {
+    if (static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPrintQuality)) <= kPageTestResolutionDpi) {
         return 1;
     }
-    const auto loadShare = static_cast<std::uint8_t>(GetItemValue(context, kLoadShare));
+    const auto loadShare = static_cast<std::uint8_t>(GetItemValue(context, FieldId::vdmLoadShare));
     if (loadShare > 2) {
         return IsDstPaperWithinLimit(context) && IsScaledPaperWithinLimit(context);
     }
     if (IsWin9xPlatform()) {
-        if (Value32(context, kSrcPaperWidthDot) > kPageLimitDots ||
-            Value32(context, kSrcPaperLengthDot) > kPageLimitDots) {
+        if (Value32(context, FieldId::vdmSrcPaperWidthDot) > kPageLimitDots ||
+            Value32(context, FieldId::vdmSrcPaperLengthDot) > kPageLimitDots) {
             return 0;
         }
         return IsDstPaperWithinWideLimit(context);
     }
-    if (Value32(context, kOutPaperSize) == kSameAsInputPaper) {
+    if (Value32(context, FieldId::vdmOutPaperSize) == kSameAsInputPaper) {
         return IsSrcPaperWithinWideLimit(context);
     }
     return IsDstPaperWithinWideLimit(context);
@@ -108,7 +91,8 @@ std::uint16_t ResolutionForPageSize(SettingsContext* context, int which, int tes
         return 0;
     }
     const std::uint32_t rememberedFields = ReadMember32(image, kMemberFields);
-    const std::uint16_t chosen = which == kResolutionOfDstResolution ? kDstResolutionW : kPrintQuality;
+    const std::uint16_t chosen =
+        which == kResolutionOfDstResolution ? FieldId::vdmDstResolutionW : FieldId::dmPrintQuality;
     // A lock puts the locked resolution into the chosen field before anything is recomputed.
     const std::int32_t locked = LockedResolution(context);
     std::int32_t oldValue = 0;
@@ -145,30 +129,39 @@ std::uint16_t DstResolutionForPageSize(SettingsContext* context) {
 }
 
 int IsDstPaperWithinLimit(SettingsContext* context) {
-    return BothAtMost(context, kDstPaperWidthDot, kDstPaperLengthDot, kPageLimitDots) ? 1 : 0;
+    return BothAtMost(context, FieldId::vdmDstPaperWidthDot, FieldId::vdmDstPaperLengthDot, kPageLimitDots)
+               ? 1
+               : 0;
 }
 
 int IsDstPaperWithinWideLimit(SettingsContext* context) {
-    return BothAtMost(context, kDstPaperWidthDot, kDstPaperLengthDot, kWidePageLimitDots) ? 1 : 0;
+    return BothAtMost(context, FieldId::vdmDstPaperWidthDot, FieldId::vdmDstPaperLengthDot,
+                      kWidePageLimitDots)
+               ? 1
+               : 0;
 }
 
 int IsSrcPaperWithinWideLimit(SettingsContext* context) {
-    return BothAtMost(context, kSrcPaperWidthDot, kSrcPaperLengthDot, kWidePageLimitDots) ? 1 : 0;
+    return BothAtMost(context, FieldId::vdmSrcPaperWidthDot, FieldId::vdmSrcPaperLengthDot,
+                      kWidePageLimitDots)
+               ? 1
+               : 0;
 }
 
 int IsScaledPaperWithinLimit(SettingsContext* context) {
     // 64-bit products: a large zoom of a large page must not wrap round to a small one.
-    std::int64_t w = Value32(context, kSrcPaperWidthDot);
-    std::int64_t l = Value32(context, kSrcPaperLengthDot);
-    const std::int32_t scaleType = Value32(context, kScaleType);
-    if (Value32(context, kFuncSelectScale) != 0 && scaleType != kScaleToFit) {
-        const std::int64_t h = Value32(context, kScaleH);
-        const std::int64_t v = scaleType == kScaleZoom ? h : Value32(context, kScaleV);
+    std::int64_t w = Value32(context, FieldId::vdmSrcPaperWidthDot);
+    std::int64_t l = Value32(context, FieldId::vdmSrcPaperLengthDot);
+    const std::int32_t scaleType = Value32(context, FieldId::vdmScaleType);
+    if (Value32(context, FieldId::vdmFuncSelectScale) != 0 && scaleType != kScaleToFit) {
+        const std::int64_t h = Value32(context, FieldId::vdmScaleH);
+        const std::int64_t v = scaleType == kScaleZoom ? h : Value32(context, FieldId::vdmScaleV);
         w = w * h / 100;
         l = l * v / 100;
-    } else if (Value32(context, kFuncSelectNup) != 0 && Value32(context, kNupPostKind) == kPosterKind &&
-               Value32(context, kNupType) > kPosterBase) {
-        const std::int64_t n = Value32(context, kNupType) - kPosterBase;
+    } else if (Value32(context, FieldId::vdmFuncSelectNup) != 0 &&
+               Value32(context, FieldId::vdmNUPPOSTKind) == kPosterKind &&
+               Value32(context, FieldId::vdmNUPType) > kPosterBase) {
+        const std::int64_t n = Value32(context, FieldId::vdmNUPType) - kPosterBase;
         if (n == 1) {
             (w < l ? w : l) *= 2;
         } else {

@@ -12,29 +12,24 @@
 #include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/model_readers.h"
+#include "names/field_dictionary.h"
 
 #include <vector>
 
 namespace {
 
 // Fields the evaluator reads itself.
-constexpr std::uint16_t kApiUseFlag = 243;
-constexpr std::uint16_t kFrontFunc = 348;
-constexpr std::uint16_t kPreviewPrint = 601;
 constexpr std::uint16_t kJobBinderWord = 704;
 constexpr std::uint16_t kCompanionViewer = 705;
-constexpr std::uint16_t kPreviewJudgeField = 1420;
-constexpr std::uint16_t kLockMedia = 10420;
-constexpr std::uint16_t kCustomMediaDataNum = 1495;
 
 // The blocks of computed rule fields, answered by code rather than read from the image: the
 // built-in functions (kFirstComputedField-kLastComputedField), the feature modules' judge hooks
 // wdmJudgeHookUcf00-915 and the core's judge hooks wdmJudgeHookCore00-031 (of which only the
 // preview-print judge, the first, answers).
-constexpr std::uint16_t kFirstModuleJudgeField = 1260;
-constexpr std::uint16_t kLastModuleJudgeField = 1419;
-constexpr std::uint16_t kFirstCoreJudgeField = kPreviewJudgeField;
-constexpr std::uint16_t kLastCoreJudgeField = 1451;
+constexpr std::uint16_t kFirstModuleJudgeField = FieldId::wdmJudgeHookUcf00;
+constexpr std::uint16_t kLastModuleJudgeField = FieldId::wdmJudgeHookUcf915;
+constexpr std::uint16_t kFirstCoreJudgeField = FieldId::wdmJudgeHookCore00;
+constexpr std::uint16_t kLastCoreJudgeField = FieldId::wdmJudgeHookCore031;
 
 // The raw-byte type codes that a rule reads as a text (its length), beside the text types.
 constexpr std::uint32_t kFirstRawTextCode = 13;
@@ -225,13 +220,13 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
 }
 
 std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId) {
-    if (fieldId != kPreviewJudgeField) {
+    if (fieldId != FieldId::wdmJudgeHookCore00) {
         return 0;
     }
-    bool applies = (GetItemValue(context, kFrontFunc) & 0x100) != 0 &&
-                   GetItemValue(context, kApiUseFlag) == 0 &&
+    bool applies = (GetItemValue(context, FieldId::vdmFrontFunc) & 0x100) != 0 &&
+                   GetItemValue(context, FieldId::vdmAPIUseFlag) == 0 &&
                    (GetItemValue(context, kJobBinderWord) & 1) == 0 &&
-                   (GetItemValue(context, kPreviewPrint) & 0xFF) != 0 &&
+                   (GetItemValue(context, FieldId::vdmPreviewPrint) & 0xFF) != 0 &&
                    (GetItemValue(context, kCompanionViewer) & 0xFF) != 0;
     return applies ? 1 : 0;
 }
@@ -275,14 +270,13 @@ UiEntry* FindUsableFieldNode(std::uint16_t fieldId, SettingsContext* context, in
 }
 
 UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context) {
-    constexpr std::uint16_t kInputFreeSizeType = 1019;
     if (fieldId != 340 && fieldId != 341) {
         return LookupFieldNode(fieldId, context);
     }
-    std::uint64_t kept = GetItemValue(context, kInputFreeSizeType);
-    SetItemValue(context, kInputFreeSizeType, 1);
+    std::uint64_t kept = GetItemValue(context, FieldId::wdmInputFreeSizeType);
+    SetItemValue(context, FieldId::wdmInputFreeSizeType, 1);
     UiEntry* node = FindUsableFieldNode(fieldId, context, 1);
-    SetItemValue(context, kInputFreeSizeType, kept);
+    SetItemValue(context, FieldId::wdmInputFreeSizeType, kept);
     return node;
 }
 
@@ -431,11 +425,11 @@ int IsDisabledByRules(const ExclusiveRecord* record, std::uint16_t optionValue, 
     const ItemRecord* item = FindNodeOption(record, optionValue);
     bool customMedia = CustomMediaApplies(context);
     const CustomMediaSlot* slot = customMedia ? FindCustomMediaSlot(optionValue) : nullptr;
-    auto dataNum = static_cast<std::uint16_t>(GetItemValue(context, kCustomMediaDataNum));
+    auto dataNum = static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmCustomMediaDataNum));
     if (item) {
         const JudgeCell* judge = JudgeOf(item->disabledJudge);
         if (customMedia && EvaluateRuleProgram(judge, context) == 0 && slot &&
-            !(HasModelFeature(2) && GetItemValue(context, kLockMedia) != 0)) {
+            !(HasModelFeature(2) && GetItemValue(context, FieldId::vdmLock000InfoBitMedia) != 0)) {
             if (dataNum < static_cast<std::uint16_t>(slot->slot)) {
                 return 1;
             }

@@ -4,6 +4,7 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/field_readers.h"
+#include "names/field_dictionary.h"
 
 #include <array>
 #include <cstddef>
@@ -35,7 +36,6 @@ constexpr std::array<const TrayReaders*, 7> kNumberedTrays = {&kTray1, &kTray2, 
                                                               &kTray5, &kTray6, &kTray7};
 
 // The machines with paper classes and tray lists (vdmMachineID, field 35).
-constexpr std::uint16_t kMachineIdField = 35;
 constexpr std::uint32_t kMachineWithSevenTrays = 144;
 constexpr std::uint32_t kMachineWithLargeCapacity = 158;
 
@@ -168,7 +168,7 @@ std::uint32_t SourceKind(const SettingsContext* context) {
 
 // The machine's tray list; empty for a machine without one.
 std::span<const std::uint32_t> MachineTrays(const SettingsContext* context) {
-    switch (static_cast<std::uint32_t>(GetItemValue(context, kMachineIdField))) {
+    switch (static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmMachineID))) {
     case kMachineWithSevenTrays:
         return kSevenTrayList;
     case kMachineWithLargeCapacity:

@@ -4,10 +4,9 @@
 
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-constexpr std::uint16_t kDmPaperSize = 8;
 
 std::uint32_t Widen(std::int16_t value) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
@@ -157,5 +156,5 @@ int IsFieldValueOffered(std::uint16_t fieldId, std::uint32_t value, SettingsCont
 }
 
 int IsPaperSizeInModel(std::int16_t value, SettingsContext* context) {
-    return IsFieldValueInRange(kDmPaperSize, Widen(value), context) == kFieldValueAllowed ? 1 : 0;
+    return IsFieldValueInRange(FieldId::dmPaperSize, Widen(value), context) == kFieldValueAllowed ? 1 : 0;
 }

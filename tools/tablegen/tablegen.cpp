@@ -1,24 +1,41 @@
-// tablegen: turns a tab-separated data table into C++ initializer rows for an array.
+// tablegen: turns a tab-separated data table into C++ initializer rows for an array, and
+// optionally into a header of names for its rows.
 //
 // Input format:
 //   # comment               lines starting with '#' (and blank lines) are skipped
 //   @columns name:type ...  once, before the rows: one typed column per cell
+//   @constants NS NAME VAL  optional, once: a constant in namespace NS for every row, named by
+//                           the row's NAME cell and valued by its integer VAL cell
+//   @enum E NAME            optional, once: an enumeration E with one enumerator per row in row
+//                           order, named by the row's NAME cell, closed by k<E>Count
 //   v1<TAB>v2<TAB>...       one row per line, one cell per column
 // Column types:
 //   i8 u8 i16 u16 i32 u32 i64 u64   integers, decimal or 0x hex, range-checked
 //   str                              8-bit text: a C string literal; "-" alone gives nullptr
 //   wstr                             UTF-16 text: a u"" literal; "-" alone gives nullptr
-//   raw                              pasted as it stands (an enumerator or expression)
+//   raw                              pasted as it stands (an enumerator or expression); a
+//                                    cell ".member = value" fills another member of a union
+//                                    in the column's place
+//   name                             an identifier for the names header only; not in the rows
 // In str and wstr cells the escapes \t \n \\ and \xHH (a byte) stand for themselves; "\-"
 // gives a text that is a single '-'. Texts are UTF-8 in the file.
-// Output: one "{cell, cell, ...}," line per row, then nothing else; the including file
-// defines the array around it. Any malformed row stops the build with the file and line.
+// Output: one "{.column = cell, ...}," line per row, then nothing else; the including file
+// defines the array around it. The designators make the compiler check every column name
+// against the member of the receiving record in its place, so a table whose columns do not
+// match its record does not build. A table of one column fills an array of plain values
+// ("{cell},"), which has no members to check. The names header (third argument) holds the
+// @constants or @enum names; a name cell of "-" gives that row no name. Names must be
+// identifiers and distinct, constant values distinct. Nothing in either output depends on
+// where the input lies: the header line names the table by its file name only. Any malformed
+// line stops the build with the file and line.
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,11 +241,61 @@ std::string Cell(const Column& col, const std::string& cell, const std::string& 
     Fail(file, line, "unknown column type " + col.type);
 }
 
+bool Identifier(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) {
+        return false;
+    }
+    for (char c : s) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KnownType(const std::string& t) {
+    bool isSigned = false;
+    int bits = 0;
+    return IntegerType(t, isSigned, bits) || t == "raw" || t == "str" || t == "wstr" || t == "name";
+}
+
+// The C++ type of an integer column's constants.
+std::string ConstantType(const std::string& t) {
+    bool isSigned = false;
+    int bits = 0;
+    IntegerType(t, isSigned, bits);
+    return std::string(isSigned ? "std::int" : "std::uint") + std::to_string(bits) + "_t";
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What an @constants or @enum line asks for.
+struct NamesSpec {
+    enum Kind { kNone, kConstants, kEnum } kind = kNone;
+    std::string scope; // the namespace or the enumeration
+    size_t nameColumn = 0;
+    size_t valueColumn = 0;
+    int line = 0;
+};
+
+size_t ColumnIndex(const std::vector<Column>& columns, const std::string& name, const std::string& file,
+                   int line) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name == name) {
+            return i;
+        }
+    }
+    Fail(file, line, "no column named " + name);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: tablegen <table.tsv> <out.inc>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: tablegen <table.tsv> <out.inc> [<names.h>]\n";
         return 2;
     }
     std::string file = argv[1];
@@ -238,8 +305,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Column> columns;
+    int columnsLine = 0;
+    NamesSpec names;
     std::ostringstream out;
-    out << "// Generated by tablegen from " << file << "; do not edit.\n";
+    std::ostringstream namesOut;
+    std::set<std::string> namesSeen;
+    std::set<std::string> valuesSeen;
+    const std::string generatedLine = "// Generated by tablegen from " + BaseName(file) + "; do not edit.\n";
+    out << generatedLine;
     std::string text;
     int line = 0;
     size_t rows = 0;
@@ -252,6 +325,11 @@ int main(int argc, char** argv) {
             continue;
         }
         if (text.rfind("@columns", 0) == 0) {
+            if (columnsLine) {
+                Fail(file, line,
+                     "second @columns line (the first is on line " + std::to_string(columnsLine) + ")");
+            }
+            columnsLine = line;
             std::istringstream spec(text.substr(8));
             std::string item;
             while (spec >> item) {
@@ -259,9 +337,65 @@ int main(int argc, char** argv) {
                 if (colon == std::string::npos) {
                     Fail(file, line, "column without type: " + item);
                 }
-                columns.push_back({item.substr(0, colon), item.substr(colon + 1)});
+                Column col{item.substr(0, colon), item.substr(colon + 1)};
+                if (!Identifier(col.name)) {
+                    Fail(file, line, "column name is not an identifier: " + col.name);
+                }
+                if (!KnownType(col.type)) {
+                    Fail(file, line, "unknown column type " + col.type);
+                }
+                for (const Column& seen : columns) {
+                    if (seen.name == col.name) {
+                        Fail(file, line, "column named twice: " + col.name);
+                    }
+                }
+                columns.push_back(col);
+            }
+            if (columns.empty()) {
+                Fail(file, line, "@columns names no column");
             }
             continue;
+        }
+        if (text.rfind("@constants", 0) == 0 || text.rfind("@enum", 0) == 0) {
+            if (names.kind != NamesSpec::kNone) {
+                Fail(file, line,
+                     "second names line (the first is on line " + std::to_string(names.line) + ")");
+            }
+            if (columns.empty() || rows) {
+                Fail(file, line, "names line must follow @columns and come before the rows");
+            }
+            bool constants = text[1] == 'c';
+            std::istringstream spec(text);
+            std::string directive, scope, nameColumn, valueColumn, extra;
+            spec >> directive >> scope >> nameColumn;
+            if (constants) {
+                spec >> valueColumn;
+            }
+            if (!Identifier(scope) || nameColumn.empty() || (constants && valueColumn.empty()) ||
+                (spec >> extra)) {
+                Fail(file, line,
+                     constants ? "expected @constants <namespace> <name column> <value column>"
+                               : "expected @enum <enumeration> <name column>");
+            }
+            names.kind = constants ? NamesSpec::kConstants : NamesSpec::kEnum;
+            names.scope = scope;
+            names.line = line;
+            names.nameColumn = ColumnIndex(columns, nameColumn, file, line);
+            if (constants) {
+                names.valueColumn = ColumnIndex(columns, valueColumn, file, line);
+                bool isSigned = false;
+                int bits = 0;
+                if (!IntegerType(columns[names.valueColumn].type, isSigned, bits)) {
+                    Fail(file, line, "value column " + valueColumn + " is not an integer column");
+                }
+                namesOut << "#include <cstdint>\n\nnamespace " << scope << " {\n";
+            } else {
+                namesOut << "enum " << scope << " : int {\n";
+            }
+            continue;
+        }
+        if (text[0] == '@') {
+            Fail(file, line, "unknown directive: " + text.substr(0, text.find_first_of(" \t")));
         }
         if (columns.empty()) {
             Fail(file, line, "row before @columns");
@@ -272,21 +406,80 @@ int main(int argc, char** argv) {
                  "row has " + std::to_string(cells.size()) + " cells, expected " +
                      std::to_string(columns.size()));
         }
+        std::vector<size_t> emitted;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].type != "name") {
+                emitted.push_back(i);
+            }
+        }
         out << "{";
-        for (size_t i = 0; i < cells.size(); ++i) {
-            out << (i ? ", " : "") << Cell(columns[i], cells[i], file, line);
+        for (size_t k = 0; k < emitted.size(); ++k) {
+            size_t i = emitted[k];
+            out << (k ? ", " : "");
+            // A raw cell ".member = value" fills another member of a union in the column's place.
+            bool ownDesignator = columns[i].type == "raw" && !cells[i].empty() && cells[i][0] == '.';
+            if (emitted.size() > 1 && !ownDesignator) {
+                out << "." << columns[i].name << " = ";
+            }
+            out << Cell(columns[i], cells[i], file, line);
         }
         out << "},\n";
+        if (names.kind != NamesSpec::kNone) {
+            const std::string& name = cells[names.nameColumn];
+            if (name != "-") {
+                if (!Identifier(name)) {
+                    Fail(file, line, "name is not an identifier: " + name);
+                }
+                if (!namesSeen.insert(name).second) {
+                    Fail(file, line, "name given twice: " + name);
+                }
+                if (names.kind == NamesSpec::kConstants) {
+                    const Column& col = columns[names.valueColumn];
+                    bool isSigned = false;
+                    int bits = 0;
+                    IntegerType(col.type, isSigned, bits);
+                    std::string value = Integer(cells[names.valueColumn], isSigned, bits, file, line);
+                    if (!valuesSeen.insert(value).second) {
+                        Fail(file, line, "value " + cells[names.valueColumn] + " named twice");
+                    }
+                    namesOut << "inline constexpr " << ConstantType(col.type) << " " << name << " = " << value
+                             << ";\n";
+                } else {
+                    namesOut << "    " << name << " = " << rows << ",\n";
+                }
+            } else if (names.kind == NamesSpec::kEnum) {
+                Fail(file, line, "every row of an enumeration needs a name");
+            }
+        }
         ++rows;
     }
     if (columns.empty()) {
         Fail(file, line, "no @columns line");
+    }
+    if (argc == 4 && names.kind == NamesSpec::kNone) {
+        Fail(file, line, "a names header was asked for, but the table has no @constants or @enum line");
+    }
+    if (argc == 3 && names.kind != NamesSpec::kNone) {
+        Fail(file, names.line, "the table names its rows, but no names header was asked for");
     }
     std::ofstream result(argv[2], std::ios::trunc);
     result << out.str();
     if (!result) {
         std::cerr << argv[2] << ": error: cannot write\n";
         return 1;
+    }
+    if (argc == 4) {
+        if (names.kind == NamesSpec::kConstants) {
+            namesOut << "} // namespace " << names.scope << "\n";
+        } else {
+            namesOut << "    k" << names.scope << "Count\n};\n";
+        }
+        std::ofstream header(argv[3], std::ios::trunc);
+        header << generatedLine << "#pragma once\n\n" << namesOut.str();
+        if (!header) {
+            std::cerr << argv[3] << ": error: cannot write\n";
+            return 1;
+        }
     }
     return 0;
 }

@@ -5,14 +5,13 @@
 #include "settings/core/static_tables.h"
 #include "settings/core/printer_data.h"
 #include "settings/core/registry_access.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr std::uint16_t kFieldCustomMediaMaxNum = 1494;
-constexpr std::uint16_t kFieldCustomMediaDataNum = 1495;
 constexpr std::size_t kRecordBytes = sizeof(CustomMediaRecord);
 // Name bytes a slot takes: its 257-byte field with the terminator.
 constexpr std::size_t kNameBytes = 256;
@@ -84,14 +83,14 @@ std::size_t CustomMediaSlotCount(const SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    return std::min<std::size_t>(GetItemValue(context, kFieldCustomMediaMaxNum), TableSlots());
+    return std::min<std::size_t>(GetItemValue(context, FieldId::wdmCustomMediaMaxNum), TableSlots());
 }
 
 void ResetCustomMedia(SettingsContext* context) {
     if (!context) {
         return;
     }
-    SetItemValue(context, kFieldCustomMediaDataNum, CustomMediaSlotCount(context));
+    SetItemValue(context, FieldId::wdmCustomMediaDataNum, CustomMediaSlotCount(context));
     const CustomMediaSlot* slots = GetCustomMediaSlots();
     for (std::size_t i = 0, n = TableSlots(); i < n; ++i) {
         SetItemValue(context, static_cast<std::uint16_t>(slots[i].quotaField), 1);
@@ -125,7 +124,7 @@ int LoadCustomMedia(HANDLE printer, SettingsContext* context) {
     }
     // Only slots that the array holds, and whose record was stored whole.
     const std::size_t taken = std::min({count, slots, static_cast<std::size_t>(stored) / kRecordBytes});
-    SetItemValue(context, kFieldCustomMediaDataNum, taken);
+    SetItemValue(context, FieldId::wdmCustomMediaDataNum, taken);
     const CustomMediaSlot* table = GetCustomMediaSlots();
     for (std::size_t i = 0; i < taken; ++i) {
         TakeRecord(context, table[i], records + i * kRecordBytes);
@@ -144,7 +143,7 @@ int SaveCustomMedia(HANDLE printer, SettingsContext* context) {
         MakeRecord(context, table[i], records + i * kRecordBytes);
     }
     const auto count = static_cast<std::uint16_t>(
-        std::min<std::uint64_t>(GetItemValue(context, kFieldCustomMediaDataNum), slots));
+        std::min<std::uint64_t>(GetItemValue(context, FieldId::wdmCustomMediaDataNum), slots));
     const BYTE countBytes[2] = {static_cast<BYTE>(count & 0xFF), static_cast<BYTE>(count >> 8)};
     if (!SetPrinterDataBinary(printer, countBytes, sizeof countBytes, kCustomMediaDataNumValue)) {
         return 0;

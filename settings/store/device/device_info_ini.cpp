@@ -13,6 +13,7 @@
 #include "settings/store/persist/persist_internal.h"
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/core/registry_access.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +34,6 @@ constexpr WCHAR kLanguageKey[] = u"VstLanguage";
 constexpr WCHAR kOsKindKey[] = u"VstOSKind";
 constexpr int kVersionSlot = 58;
 constexpr int kMachineSlot = 36;
-constexpr std::uint16_t kLanguageField = 169;
 constexpr std::int32_t kNoHeaderValue = 0xFFFF;
 // Bytes of the section built in memory (the device items take about 15 KB).
 constexpr std::uint32_t kSectionBytes = 32768;
@@ -69,7 +69,7 @@ std::int32_t DriverSlot(const SettingsContext* context, int slot) {
 bool AppendHeader(SettingsContext* context, IniTextBuffer* output) {
     const std::u16string version = Decimal(static_cast<std::uint32_t>(DriverSlot(context, kVersionSlot)));
     const std::u16string machine = Decimal(static_cast<std::uint32_t>(DriverSlot(context, kMachineSlot)));
-    const std::u16string language = Decimal(GetItemValue(context, kLanguageField) & 0xFFFFFFFF);
+    const std::u16string language = Decimal(GetItemValue(context, FieldId::vdmLanguageID) & 0xFFFFFFFF);
     const std::u16string osKind = Decimal(GetWorkField707(context));
     return ReplaceIniTextKey(output, kVersionKey, version.c_str()) &&
            ReplaceIniTextKey(output, kMachineKey, machine.c_str()) &&
@@ -88,7 +88,8 @@ bool HeaderMatches(SettingsContext* context, const char* body, std::uint32_t* cu
     }
     const auto current = static_cast<std::uint16_t>(DriverSlot(context, kVersionSlot));
     return machine == DriverSlot(context, kMachineSlot) &&
-           static_cast<std::uint32_t>(language) == (GetItemValue(context, kLanguageField) & 0xFFFFFFFF) &&
+           static_cast<std::uint32_t>(language) ==
+               (GetItemValue(context, FieldId::vdmLanguageID) & 0xFFFFFFFF) &&
            static_cast<std::uint16_t>(version) / 100 == current / 100;
 }
 

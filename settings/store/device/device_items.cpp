@@ -3,6 +3,7 @@
 
 #include "settings/core/paths.h"
 #include "settings/core/static_tables.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 
@@ -40,8 +41,6 @@ constexpr DeviceItemRows kDeviceItems[] = {
     {10288, 10288, DeviceRange::kTray},      // reverse-cover default tray
     {10290, 10353, DeviceRange::kFlag},      // installed output options 3 and 4
 };
-
-constexpr std::uint16_t kMediaTypeField = 54;
 
 const DeviceItemRows* RowsOf(const FieldDescriptor* row) {
     if (!row) {
@@ -114,7 +113,7 @@ int IsDeviceItemValueAllowed(const SettingsContext* context, const FieldDescript
     case DeviceRange::kTrayPaper:
         return value == 0 || IsValueMapped(context, row, static_cast<std::uint64_t>(value)) ? 1 : 0;
     case DeviceRange::kTrayMedia:
-        return value == 0 || IsValueMapped(context, FindField(context, kMediaTypeField),
+        return value == 0 || IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
                                            static_cast<std::uint64_t>(value))
                    ? 1
                    : 0;

@@ -15,6 +15,7 @@
 #include "settings/core/static_tables.h"
 #include "settings/store/user/default_presets.h"
 #include "settings/store/device/device_info.h"
+#include "names/field_dictionary.h"
 
 #include <cstdio>
 #include <mutex>
@@ -29,9 +30,6 @@ constexpr DWORD kModelNameUnits = 33;
 constexpr std::size_t kModelKeyChars = 32;
 // Sections "Models1", "Models2", ... read at most; the list ends at the first missing one.
 constexpr int kMaxModelSections = 256;
-
-constexpr std::uint16_t kSystemVersionField = 10271;
-constexpr std::uint16_t kEmulationVersionField = 10272;
 
 // The library's table: one block of the process, filled by the initializer at every load. The
 // lock keeps it to one query at a time, from the load of the library to its release.
@@ -180,8 +178,8 @@ int ReadBidiSupportFlag(SettingsContext* context, LPCWSTR key) {
 }
 
 void EmptyVersionFields(SettingsContext* context) {
-    SetItemValue(context, kSystemVersionField, 0);
-    SetItemValue(context, kEmulationVersionField, 0);
+    SetItemValue(context, FieldId::vdmSystemVersion, 0);
+    SetItemValue(context, FieldId::vdmEmulationVersion, 0);
 }
 
 } // namespace

@@ -28,11 +28,6 @@ constexpr std::uint32_t kBidiFuncChapter3 = 0x10;
 constexpr std::uint32_t kBidiFuncReverseCover = 0x40;
 
 // Feature events the query sends, with their records.
-constexpr std::int32_t kEventChapterTrayFlag = 8;        // DeviceTrayFlagRecord
-constexpr std::int32_t kEventChapterDefaultTray = 9;     // DeviceDefaultTrayRecord
-constexpr std::int32_t kEventChapterResetTrays = 10;     // no record
-constexpr std::int32_t kEventFullTrayInformation = 21;   // DeviceTrayInfoRecord
-constexpr std::int32_t kEventDeviceInformationRead = 22; // no record
 
 // Event 8: is the tray with these attribute flags a chapter-separator source of the kind (1-3),
 // or (kind 0) a source of a chapter default tray? The answering module sets answer to non-zero.

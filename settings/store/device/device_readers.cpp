@@ -15,6 +15,8 @@
 #include "settings/store/device/custom_media.h"
 #include "settings/store/user/default_presets.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <array>
@@ -24,18 +26,7 @@
 namespace {
 
 // Fields the readers fill.
-constexpr std::uint16_t kMediaTypeField = 54;           // vdmMediaType
-constexpr std::uint16_t kPrinterMemoryField = 10012;    // vdmPrinterMemory
-constexpr std::uint16_t kMemoryTypeField = 10013;       // vdmMemoryType
-constexpr std::uint16_t kTrayLockBase = 10239;          // vdmTrayLock0
-constexpr std::uint16_t kSystemVersionField = 10271;    // vdmSystemVersion
-constexpr std::uint16_t kEmulationVersionField = 10272; // vdmEmulationVersion
-constexpr std::uint16_t kOtherField = 10274;            // vdmOther
-constexpr std::uint16_t kCoverDefTrayField = 10276;     // vdmCoverDefTray
-constexpr std::uint16_t kMPDefTrayField = 10277;        // vdmMPDefTray
-constexpr std::uint16_t kChapterSepField = 10285;       // vdmTrayChapterSep1-3
-constexpr std::uint16_t kReverseCoverDefTrayField = 10288;
-constexpr std::uint16_t kCustomMediaDataNumField = 1495; // wdmCustomMediaDataNum
+constexpr std::uint16_t kTrayLockBase = FieldId::vdmTrayLock0; // vdmTrayLock0
 // The fields a full query clears before it reads: options (groups 6, 7), trays (group 8).
 constexpr std::array<int, 3> kClearedGroups = {6, 7, 8};
 
@@ -143,8 +134,8 @@ void PutTrayDetails(SettingsContext* context, std::int32_t code, std::int32_t p,
         SetItemValue(context, field, static_cast<std::uint32_t>(rotated));
     }
     std::int32_t media = MediaOfCode(m);
-    if (media != 0 &&
-        !IsValueMapped(context, FindField(context, kMediaTypeField), static_cast<std::uint64_t>(media))) {
+    if (media != 0 && !IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
+                                     static_cast<std::uint64_t>(media))) {
         media = 0;
     }
     if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kMedia, code)) {
@@ -162,16 +153,16 @@ void PutTrayRoles(SettingsContext* context, std::size_t i, std::int32_t code, st
     const std::uint16_t lock = TrayFieldOfCode(TrayFamily::kLock, code);
     for (int kind = 1; kind <= 3; ++kind) {
         DeviceTrayFlagRecord ask{a, kind, 0};
-        SendFeatureEvent(context, kEventChapterTrayFlag, &ask);
+        SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &ask);
         if (ask.answer && lock >= kTrayLockBase && lock < kTrayLockBase + 32) {
             roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
         }
     }
     const std::int32_t tray = MapTrayCode(code);
     const std::pair<std::uint32_t, std::pair<std::uint16_t, std::vector<std::int32_t>*>> rows[] = {
-        {kAttrCover, {kCoverDefTrayField, &roles->cover}},
-        {kAttrMultiPurpose, {kMPDefTrayField, &roles->multiPurpose}},
-        {kAttrReverseCover, {kReverseCoverDefTrayField, &roles->reverseCover}},
+        {kAttrCover, {FieldId::vdmCoverDefTray, &roles->cover}},
+        {kAttrMultiPurpose, {FieldId::vdmMPDefTray, &roles->multiPurpose}},
+        {kAttrReverseCover, {FieldId::vdmReverseCoverDefTray, &roles->reverseCover}},
     };
     for (const auto& [bit, target] : rows) {
         if (a & bit) {
@@ -180,19 +171,19 @@ void PutTrayRoles(SettingsContext* context, std::size_t i, std::int32_t code, st
         }
     }
     DeviceTrayFlagRecord chapter{a, 0, 0};
-    SendFeatureEvent(context, kEventChapterTrayFlag, &chapter);
+    SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &chapter);
     if (chapter.answer) {
         DeviceDefaultTrayRecord record{a, tray, &roles->flags};
-        SendFeatureEvent(context, kEventChapterDefaultTray, &record);
+        SendFeatureEvent(context, FeatureEvent::kChapterDefaultTray, &record);
     }
 }
 
 // The default trays chosen among the trays of each role, with their result flags.
 void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
     const std::pair<std::vector<std::int32_t>*, std::pair<std::uint16_t, std::uint32_t>> rows[] = {
-        {&roles->cover, {kCoverDefTrayField, kBidiFuncCover}},
-        {&roles->multiPurpose, {kMPDefTrayField, kBidiFuncMultiPurpose}},
-        {&roles->reverseCover, {kReverseCoverDefTrayField, kBidiFuncReverseCover}},
+        {&roles->cover, {FieldId::vdmCoverDefTray, kBidiFuncCover}},
+        {&roles->multiPurpose, {FieldId::vdmMPDefTray, kBidiFuncMultiPurpose}},
+        {&roles->reverseCover, {FieldId::vdmReverseCoverDefTray, kBidiFuncReverseCover}},
     };
     for (const auto& [codes, target] : rows) {
         std::int32_t code = SelectDefaultTrayCode(codes->data(), codes->size());
@@ -205,7 +196,7 @@ void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
     // The mask fields hold 16 tray slots; a separator tray of a higher slot (the manual feed is
     // slot 27) is still found, so its flag is judged on the whole mask.
     for (std::size_t k = 0; k < roles->chapterMasks.size(); ++k) {
-        SetItemValue(context, static_cast<std::uint16_t>(kChapterSepField + k),
+        SetItemValue(context, static_cast<std::uint16_t>(FieldId::vdmTrayChapterSep1 + k),
                      roles->chapterMasks[k] & 0xFFFF);
         if (roles->chapterMasks[k] != 0) {
             roles->flags |= static_cast<BYTE>(kBidiFuncChapter1 << k);
@@ -245,7 +236,7 @@ int ReadDeviceTrays(BidiSession* s) {
     }
     SettingsContext* context = s->context;
     DeviceTrayInfoRecord info{0};
-    SendFeatureEvent(context, kEventFullTrayInformation, &info);
+    SendFeatureEvent(context, FeatureEvent::kFullTrayInformation, &info);
     const bool full = info.answer != 0;
     const bool batch = BatchInstallVstPath(context) != 0;
     Schema trays;
@@ -265,7 +256,7 @@ int ReadDeviceTrays(BidiSession* s) {
     roles.multiPurpose.assign(trays.entries, 0);
     roles.reverseCover.assign(trays.entries, 0);
     if (full && !batch) {
-        SendFeatureEvent(context, kEventChapterResetTrays, nullptr);
+        SendFeatureEvent(context, FeatureEvent::kResetChapterDefaultTrays, nullptr);
     }
     // A tray whose paper, media or attribute entry is missing reads 0 there.
     for (std::size_t i = 0; i < trays.entries; ++i) {
@@ -317,7 +308,7 @@ int ReadDeviceMemory(BidiSession* s) {
     std::uint32_t bytes = 0;
     std::memcpy(&bytes, memory.bytes.data(), 4);
     // Only a size the model offers is kept: the field's value map lists them.
-    FieldDescriptor* d = FindField(s->context, kPrinterMemoryField);
+    FieldDescriptor* d = FindField(s->context, FieldId::vdmPrinterMemory);
     if (d && IsValueMapped(s->context, d, bytes / 1024)) {
         SetFieldValue(s->context, d, bytes / 1024);
     }
@@ -327,11 +318,11 @@ int ReadDeviceMemory(BidiSession* s) {
 int ReadDeviceSystemVersion(BidiSession* s) {
     Schema text;
     if (!Valid(s) ||
-        !ReadSchema(s, kSchemaSystemVersion, TextFieldSize(s->context, kSystemVersionField), &text)) {
+        !ReadSchema(s, kSchemaSystemVersion, TextFieldSize(s->context, FieldId::vdmSystemVersion), &text)) {
         return 0;
     }
     if (!text.bytes.empty() && text.reported != 0 && text.reported != -1) {
-        PutDeviceText(s->context, kSystemVersionField, text.bytes.data(), text.bytes.size());
+        PutDeviceText(s->context, FieldId::vdmSystemVersion, text.bytes.data(), text.bytes.size());
     }
     return 1;
 }
@@ -359,12 +350,13 @@ int ReadDeviceCustomMedia(BidiSession* s) {
         !ReadSchema(s, kSchemaCustomMediaCharSets, 0, &charSets)) {
         return 0;
     }
-    SetItemOption(context, kCustomMediaDataNumField, n);
+    SetItemOption(context, FieldId::wdmCustomMediaDataNum, n);
     const CustomMediaSlot* slot = GetCustomMediaSlots();
     std::size_t at = 0; // the next name within the names schema
     for (std::size_t k = 0; k < n && slot[k].slot != 0; ++k) {
         std::int32_t media = MediaOfCode(codes.At(k));
-        if (!IsValueMapped(context, FindField(context, kMediaTypeField), static_cast<std::uint64_t>(media))) {
+        if (!IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
+                           static_cast<std::uint64_t>(media))) {
             media = 1;
         }
         SetItemValue(context, static_cast<std::uint16_t>(slot[k].quotaField),
@@ -403,14 +395,14 @@ int ReadDeviceChannelItems(BidiSession* s) {
     DWORD kind = 0;
     DWORD got = 0;
     if (s->table->getItem(s->query, kBidiChannelKind, kItemMemoryType, &kind, sizeof kind, &got)) {
-        SetItemValue(s->context, kMemoryTypeField, got == 0 || kind != 2 ? 1 : 0);
+        SetItemValue(s->context, FieldId::vdmMemoryType, got == 0 || kind != 2 ? 1 : 0);
         if (got == 0) {
             return 1;
         }
     }
-    ReadTextItem(s, kItemEmulationVersion, kEmulationVersionField,
-                 TextFieldSize(s->context, kEmulationVersionField));
-    ReadTextItem(s, kItemOther, kOtherField, TextFieldSize(s->context, kOtherField));
+    ReadTextItem(s, kItemEmulationVersion, FieldId::vdmEmulationVersion,
+                 TextFieldSize(s->context, FieldId::vdmEmulationVersion));
+    ReadTextItem(s, kItemOther, FieldId::vdmOther, TextFieldSize(s->context, FieldId::vdmOther));
     return 1;
 }
 
@@ -423,8 +415,8 @@ int ReadDeviceEmulationVersion(BidiSession* s) {
         RecordBidiError(s->context);
         return 1;
     }
-    ReadTextItem(s, kItemEmulationVersion, kEmulationVersionField,
-                 TextFieldSize(s->context, kEmulationVersionField));
+    ReadTextItem(s, kItemEmulationVersion, FieldId::vdmEmulationVersion,
+                 TextFieldSize(s->context, FieldId::vdmEmulationVersion));
     return 1;
 }
 
@@ -470,7 +462,7 @@ int ReadDeviceInfo(BidiSession* s) {
     }
     // The device items of area 2 go to printer data; a user who may not write there keeps them
     // in the common INI once the query's results are remembered.
-    SendFeatureEvent(context, kEventDeviceInformationRead, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kDeviceInformationRead, nullptr);
     ReadDeviceChannelItems(s);
     SavePersistentSettings(context->printer, context, kArea2, kPersistPrinterSection);
     return 1;

@@ -6,6 +6,7 @@
 #include "settings/core/font_blocks.h"
 #include "settings/core/printer_data.h"
 #include "settings/core/registry_access.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <string>
@@ -20,10 +21,10 @@ struct FontListKind {
     std::uint16_t tableId;
     DeviceFontEntry* (*modelList)(const SettingsContext*, std::int32_t*);
 };
-const FontListKind kDeviceFonts{u"DeviceFontNum", u"DeviceFont", kFieldDeviceFontCount, kFieldDeviceFont,
-                                GetModelDeviceFonts};
-const FontListKind kOptionFonts{u"OptionFontNum", u"OptionFont", kFieldOptionFontCount, kFieldOptionFont,
-                                GetModelCartridgeFonts};
+const FontListKind kDeviceFonts{u"DeviceFontNum", u"DeviceFont", FieldId::vdmDeviceFontNum,
+                                FieldId::vdmDeviceFont, GetModelDeviceFonts};
+const FontListKind kOptionFonts{u"OptionFontNum", u"OptionFont", FieldId::vdmOptionFontNum,
+                                FieldId::vdmOptionFont, GetModelCartridgeFonts};
 
 constexpr WCHAR kTableCountName[] = u"FontTableNum";
 constexpr WCHAR kLastTableCountName[] = u"LastFontTableNum";
@@ -31,8 +32,8 @@ constexpr WCHAR kDefaultTableCountName[] = u"DefFontTableNum";
 constexpr DWORD kCountBytes = 2;
 
 // The font-table places an image may hold handles in.
-constexpr std::uint16_t kTablePlaces[] = {kFieldFontTable, kFieldDeviceFont, kFieldOptionFont,
-                                          kFieldInstOptionFont};
+constexpr std::uint16_t kTablePlaces[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont,
+                                          FieldId::vdmOptionFont, FieldId::vdmInstOptionFont};
 
 enum class CountRead { kRead, kMissing, kRefused };
 
@@ -269,13 +270,13 @@ CountRead InstallModelFontTable(HANDLE printer, SettingsContext* context, int* a
     *answer = 1;
     CountRead next = CountRead::kMissing;
     if (!rows || count <= 0 || count > kMaxFontRows) {
-        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, 0, 0);
+        ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0, 0);
     } else if (WriteFontCount(printer, kTableCountName, count) &&
                WriteFontTableEntries(printer, rows, count, 0)) {
         next = CountRead::kRead;
     } else {
         const std::uint32_t handle = StoreRows(context, rows, count, kFontTableRowSize);
-        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, handle ? count : 0, handle);
+        ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, handle ? count : 0, handle);
         *answer = handle ? 1 : 0;
     }
     FreeGlobal(rows);
@@ -309,7 +310,7 @@ int LoadFontTable(HANDLE printer, SettingsContext* context) {
         return 0;
     }
     if (read == CountRead::kMissing || count == 0) {
-        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, 0, 0);
+        ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0, 0);
         return read == CountRead::kRead ? 1 : 0;
     }
     const std::uint32_t handle =
@@ -317,10 +318,10 @@ int LoadFontTable(HANDLE printer, SettingsContext* context) {
     auto* rows = static_cast<FontSubstitutionEntry*>(FindFontBlock(context, handle));
     if (!rows || ReadFontTables(printer, rows, count, 0) != 0) {
         FreeFontBlock(context, handle);
-        ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, 0, 0);
+        ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0, 0);
         return 0;
     }
-    ReplaceItems(context, kFieldFontTableCount, kFieldFontTable, count, handle);
+    ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, count, handle);
     return 1;
 }
 
@@ -352,8 +353,8 @@ int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t fl
             return 1;
         }
         rows = modelRows;
-    } else if (!context->image || !ItemRows(context, context->image, kFieldFontTableCount, kFieldFontTable,
-                                            kFontTableRowSize, &rows, &count)) {
+    } else if (!context->image || !ItemRows(context, context->image, FieldId::vdmFontTableNum,
+                                            FieldId::vdmFontTable, kFontTableRowSize, &rows, &count)) {
         return 0;
     }
     int answer = 0;
@@ -363,8 +364,9 @@ int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t fl
     } else if (flags & kFontDefaultTable) {
         answer = WriteFontCount(printer, kDefaultTableCountName, count) &&
                  WriteFontTableEntries(printer, table, count, kFontDefaultTable);
-    } else if ((flags & kFontSaveIfChanged) && SavedImageHolds(context, kFieldFontTableCount, kFieldFontTable,
-                                                               kFontTableRowSize, rows, count)) {
+    } else if ((flags & kFontSaveIfChanged) &&
+               SavedImageHolds(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, kFontTableRowSize,
+                               rows, count)) {
         answer = 1;
     } else {
         const int counted = WriteFontCount(printer, kTableCountName, count);

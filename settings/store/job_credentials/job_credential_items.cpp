@@ -8,15 +8,14 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/job_credentials/job_credentials_internal.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-constexpr std::uint16_t kFieldTelLine = 232;        // vdmTelLine
-constexpr std::uint16_t kFieldLanguageId = 169;     // vdmLanguageID
-constexpr std::uint16_t kFieldDriverVersion = 1250; // wdmDriverVersion
 // Items exchanged in a fixed buffer of this many UTF-16 characters: the telephone line as
 // decimal text, the product word and the driver version.
 constexpr std::size_t kShortItemChars = 16;
@@ -29,11 +28,11 @@ constexpr JobCredentialItemRow kItemRows[] = {
     {kJcItemUserId, 0x8, 202},
     {kJcItemDocumentName, 0x10, 206},
     {kJcItemTelNo, 0x20, 231},
-    {kJcItemTelLine, 0x40, kFieldTelLine},
+    {kJcItemTelLine, 0x40, FieldId::vdmTelLine},
     {kJcItemStoredPassword, 0x80, 208},
     {kJcItemProduct, 0x100, 0},
-    {kJcItemDriverVersion, 0x200, kFieldDriverVersion},
-    {kJcItemLanguage, 0x400, kFieldLanguageId},
+    {kJcItemDriverVersion, 0x200, FieldId::wdmDriverVersion},
+    {kJcItemLanguage, 0x400, FieldId::vdmLanguageID},
     {kJcItemAuthUserName, 0x800, 1112},
     {kJcItemAuthPassword, 0x1000, 1113},
     {kJcItemAuthNetworkKey, 0x2000, 1114},
@@ -93,7 +92,7 @@ bool ParseTelLine(LPCWSTR text, std::uint32_t* value) {
         number = number * 10 + static_cast<std::uint64_t>(text[i] - u'0');
     }
     if (i == 0 || number > 0xFFFFFFFFull ||
-        !IsValueInFieldEnumeration(kFieldTelLine, static_cast<std::int32_t>(number))) {
+        !IsValueInFieldEnumeration(FieldId::vdmTelLine, static_cast<std::int32_t>(number))) {
         return false;
     }
     *value = static_cast<std::uint32_t>(number);
@@ -151,7 +150,7 @@ void FillText(SettingsContext* context, DWORD item, FieldDescriptor* d, ItemBuff
     if (item == kJcItemDriverVersion) {
         // A feature module may change the version text the library is told.
         JobCredentialVersionEvent record{buffer.Text(), static_cast<std::uint32_t>(buffer.Chars())};
-        SendFeatureEvent(context, kEventJobCredentialDriverVersion, &record);
+        SendFeatureEvent(context, FeatureEvent::kJobCredentialDriverVersion, &record);
     }
     TerminateUnits(buffer.Bytes(), buffer.ByteSize());
 }
@@ -159,8 +158,8 @@ void FillText(SettingsContext* context, DWORD item, FieldDescriptor* d, ItemBuff
 // The Windows language identifier of vdmLanguageID: sublanguage << 10 | primary language.
 DWORD WindowsLanguageOf(SettingsContext* context) {
     std::uint16_t sublanguage = 0;
-    const std::uint16_t primary =
-        FindLanguageEntry(static_cast<std::uint32_t>(GetItemValue(context, kFieldLanguageId)), &sublanguage);
+    const std::uint16_t primary = FindLanguageEntry(
+        static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmLanguageID)), &sublanguage);
     return static_cast<DWORD>(sublanguage) << 10 | primary;
 }
 
@@ -168,7 +167,8 @@ DWORD WindowsLanguageOf(SettingsContext* context) {
 // become empty.
 void ClearField(SettingsContext* context, DWORD item, FieldDescriptor* d) {
     if (item == kJcItemTelLine) {
-        SetFieldValue(context, d, static_cast<std::uint32_t>(GetNodeDefaultValue(kFieldTelLine, context)));
+        SetFieldValue(context, d,
+                      static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::vdmTelLine, context)));
         return;
     }
     SetFieldText(context, d, u"");

@@ -31,7 +31,6 @@ constexpr std::uint64_t kJcAllItemsMask = 0x3FFF;
 
 // The feature event sent before the driver version is handed to the library: its record holds
 // the UTF-16 text (terminated within capacity characters), which a feature module may change.
-constexpr std::int32_t kEventJobCredentialDriverVersion = 57;
 struct JobCredentialVersionEvent {
     LPWSTR text;
     std::uint32_t capacity;

@@ -2,11 +2,9 @@
 #include "settings/store/modules/judge_hook_fields.h"
 
 #include "settings/core/field_dictionary.h"
+#include "names/field_dictionary.h"
 
 namespace {
-
-constexpr std::uint16_t kFieldCopies = 12;                // dmCopies
-constexpr std::uint16_t kFieldSeparationSheetCycle = 411; // vdmSeparationSheetCycle
 
 std::int32_t NoColorProfileField(SettingsContext*, std::uint16_t) {
     return 0;
@@ -33,8 +31,8 @@ std::int32_t ComputeCopiesJudgeField(SettingsContext* context, std::uint16_t fie
     if (fieldId != kFirstCopiesJudgeField) {
         return 0;
     }
-    const auto copies = static_cast<std::int16_t>(GetItemValue(context, kFieldCopies));
-    const auto cycle = static_cast<std::int16_t>(GetItemValue(context, kFieldSeparationSheetCycle));
+    const auto copies = static_cast<std::int16_t>(GetItemValue(context, FieldId::dmCopies));
+    const auto cycle = static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmSeparationSheetCycle));
     return copies < cycle ? 1 : 0;
 }
 

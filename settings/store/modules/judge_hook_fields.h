@@ -3,16 +3,17 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
 // The blocks of the computed fields that have a module's answer.
-constexpr std::uint16_t kFirstJudgeHookField = 1260;
-constexpr std::uint16_t kLastJudgeHookField = 1419;
-constexpr std::uint16_t kFirstColorProfileJudgeField = 1292; // wdmJudgeHookUcf20
-constexpr std::uint16_t kLastColorProfileJudgeField = 1307;  // wdmJudgeHookUcf215
-constexpr std::uint16_t kFirstCopiesJudgeField = 1404;       // wdmJudgeHookUcf90
-constexpr std::uint16_t kLastCopiesJudgeField = 1419;        // wdmJudgeHookUcf915
+constexpr std::uint16_t kFirstJudgeHookField = FieldId::wdmJudgeHookUcf00;
+constexpr std::uint16_t kLastJudgeHookField = FieldId::wdmJudgeHookUcf915;
+constexpr std::uint16_t kFirstColorProfileJudgeField = FieldId::wdmJudgeHookUcf20; // wdmJudgeHookUcf20
+constexpr std::uint16_t kLastColorProfileJudgeField = FieldId::wdmJudgeHookUcf215; // wdmJudgeHookUcf215
+constexpr std::uint16_t kFirstCopiesJudgeField = FieldId::wdmJudgeHookUcf90;       // wdmJudgeHookUcf90
+constexpr std::uint16_t kLastCopiesJudgeField = FieldId::wdmJudgeHookUcf915;       // wdmJudgeHookUcf915
 
 // The value of a computed field of a module's block.
 using JudgeFieldHandler = std::int32_t (*)(SettingsContext* context, std::uint16_t fieldId);

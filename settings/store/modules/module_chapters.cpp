@@ -11,20 +11,14 @@
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/store/settings_files/settings_file_items.h"
 #include "settings/store/modules/special_items.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-// Events of the device query and the change propagation that the module answers.
-constexpr std::int32_t kEventTrayQuery = 8;
-constexpr std::int32_t kEventDefaultTray = 9;
-constexpr std::int32_t kEventResetDefaultTrays = 10;
-constexpr std::int32_t kEventValidateTrays = 11;
-constexpr std::int32_t kEventLimitsIfChapters = 13;
-
-constexpr std::uint16_t kFieldFuncSelectChapter = 69; // vdmFuncSelectChapter
 constexpr std::uint16_t kFieldChapterDefTray[3] = {10278, 10279, 10280};
 // The device's tray code whose tray the default chapter trays take back on a new query.
 constexpr std::int32_t kResetDeviceTrayCode = 3;
@@ -74,7 +68,7 @@ void OnSettingsFileDone(SettingsContext* context, const SettingsFileDoneEvent& d
         return;
     }
     const std::uint32_t f = done.flags;
-    const FieldDescriptor* count = FindField(context, kFieldChapterNum);
+    const FieldDescriptor* count = FindField(context, FieldId::wdmChapterNum);
     const bool layoutMember = count && (count->flags & kLayoutSetBits);
     auto has = [f](std::uint32_t bits) { return (f & bits) == bits; };
     if (f == kSettingsFileRead || (has(kSettingsFilePreset | kSettingsFileRead) && layoutMember) ||
@@ -101,7 +95,7 @@ void OnStoredArea(SettingsContext* context, std::int32_t event, const void* argu
     if (!record || record->area != kArea3 || record->mode != static_cast<std::int32_t>(kPersistModuleRows)) {
         return;
     }
-    if (event == kEventStoredSettingsLoaded) {
+    if (event == FeatureEvent::kStoredSettingsLoaded) {
         LoadChapterTable(context, nullptr, 0);
     } else {
         SaveChapterTable(context, nullptr);
@@ -111,7 +105,7 @@ void OnStoredArea(SettingsContext* context, std::int32_t event, const void* argu
 // The events of the device query (8-10) and of the change propagation (11-13); 1 when answered.
 std::int32_t OnTrayEvent(SettingsContext* context, std::int32_t event, void* argument) {
     switch (event) {
-    case kEventTrayQuery: {
+    case FeatureEvent::kChapterTrayQuery: {
         auto* record = static_cast<ChapterTrayQueryEvent*>(argument);
         if (!record) {
             return 0;
@@ -119,7 +113,7 @@ std::int32_t OnTrayEvent(SettingsContext* context, std::int32_t event, void* arg
         record->answer = static_cast<std::uint16_t>(ChapterTrayFlag(record->trayFlags, record->kind));
         return 1;
     }
-    case kEventDefaultTray: {
+    case FeatureEvent::kChapterDefaultTray: {
         const auto* record = static_cast<const ChapterDefaultTrayEvent*>(argument);
         if (!record) {
             return 0;
@@ -127,19 +121,19 @@ std::int32_t OnTrayEvent(SettingsContext* context, std::int32_t event, void* arg
         SetChapterDefaultTray(context, record->trayFlags, record->trayValue, record->resultFlags);
         return 1;
     }
-    case kEventResetDefaultTrays:
+    case FeatureEvent::kResetChapterDefaultTrays:
         ResetChapterDefaultTrays(context);
         return 1;
-    case kEventValidateTrays:
+    case FeatureEvent::kValidateChapterTrays:
         ValidateChapterTrays(context);
         return 1;
-    case kFeatureEventChapterLimits:
+    case FeatureEvent::kChapterLimits:
         if (!argument) {
             return 0;
         }
         *static_cast<std::int32_t*>(argument) = LoadChapterLimitsOnce(context);
         return 1;
-    case kEventLimitsIfChapters:
+    case FeatureEvent::kChapterLimitsIfChapters:
         SendFeatureEvent12IfChapters(context);
         return 1;
     default:
@@ -154,7 +148,7 @@ int IsChapterFieldId(std::uint64_t fieldId) {
 }
 
 std::int32_t ChapterTrayCode(SettingsContext* context, std::int32_t tray) {
-    const FieldDescriptor* field = FindField(context, kFieldChapterTray);
+    const FieldDescriptor* field = FindField(context, FieldId::wdmChapterTray);
     const auto value = static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray));
     const std::uint64_t option = field ? MapValueToOption(context, field, value) : value;
     for (const ChapterTrayRow* row = kChapterTrays; row->option != 0; ++row) {
@@ -169,15 +163,15 @@ void ValidateChapterTrays(SettingsContext* context) {
     if (!context) {
         return;
     }
-    const std::int16_t editedTray = Signed16(context, kFieldChapterTray);
-    const auto editedPrint = static_cast<std::uint8_t>(GetItemValue(context, kFieldChapterPrint));
+    const std::int16_t editedTray = Signed16(context, FieldId::wdmChapterTray);
+    const auto editedPrint = static_cast<std::uint8_t>(GetItemValue(context, FieldId::wdmChapterPrint));
     // The rules run between the steps may change the chapter fields (and so the table's place):
     // the row is looked up again after each of them.
     for (std::int32_t i = 0; const ChapterEntry* row = GetChapterEntry(context, i); ++i) {
         const std::int16_t oldTray = row->tray;
-        SetChapterField(context, kFieldChapterTray, oldTray);
-        RefreshFieldNode(context, kFieldChapterTray);
-        const std::int16_t newTray = Signed16(context, kFieldChapterTray);
+        SetChapterField(context, FieldId::wdmChapterTray, oldTray);
+        RefreshFieldNode(context, FieldId::wdmChapterTray);
+        const std::int16_t newTray = Signed16(context, FieldId::wdmChapterTray);
         ChapterEntry* current = GetChapterEntry(context, i);
         if (!current) {
             break;
@@ -186,16 +180,16 @@ void ValidateChapterTrays(SettingsContext* context) {
         if (newTray != oldTray) {
             ReplaceUsedTray(context, oldTray, newTray);
         }
-        SetChapterField(context, kFieldChapterPrint, current->print);
-        RefreshFieldNode(context, kFieldChapterPrint);
+        SetChapterField(context, FieldId::wdmChapterPrint, current->print);
+        RefreshFieldNode(context, FieldId::wdmChapterPrint);
         current = GetChapterEntry(context, i);
         if (!current) {
             break;
         }
-        current->print = static_cast<std::uint8_t>(GetItemValue(context, kFieldChapterPrint));
+        current->print = static_cast<std::uint8_t>(GetItemValue(context, FieldId::wdmChapterPrint));
     }
-    SetChapterField(context, kFieldChapterTray, editedTray);
-    SetChapterField(context, kFieldChapterPrint, editedPrint);
+    SetChapterField(context, FieldId::wdmChapterTray, editedTray);
+    SetChapterField(context, FieldId::wdmChapterPrint, editedPrint);
 }
 
 std::int32_t LoadChapterLimitsOnce(SettingsContext* context) {
@@ -215,7 +209,7 @@ std::int32_t LoadChapterLimitsOnce(SettingsContext* context) {
 }
 
 void SendFeatureEvent12IfChapters(SettingsContext* context) {
-    if (context && GetItemValue(context, kFieldFuncSelectChapter) != 0) {
+    if (context && GetItemValue(context, FieldId::vdmFuncSelectChapter) != 0) {
         SendFeatureEvent12(context);
     }
 }
@@ -280,14 +274,14 @@ std::int32_t RunChapterCommand(SettingsContext* context, std::uint16_t command, 
 
 std::int32_t HandleChapterEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
     switch (event) {
-    case kEventSaveStoredField:
-    case kEventLoadStoredField:
+    case FeatureEvent::kSaveStoredField:
+    case FeatureEvent::kLoadStoredField:
         return OnStoredField(argument);
-    case kEventStoredSettingsLoaded:
-    case kEventStoredSettingsSaved:
+    case FeatureEvent::kStoredSettingsLoaded:
+    case FeatureEvent::kStoredSettingsSaved:
         OnStoredArea(context, event, argument);
         return 0;
-    case kEventSettingsFileDone:
+    case FeatureEvent::kSettingsFileDone:
         if (argument) {
             OnSettingsFileDone(context, *static_cast<const SettingsFileDoneEvent*>(argument));
         }

@@ -5,6 +5,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -149,10 +150,10 @@ int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCW
 std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint32_t flags) {
     ChapterTable table{};
     if (!OpenChapterTable(context, &table)) {
-        return context ? static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterNum)) : 0;
+        return context ? static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterNum)) : 0;
     }
     const auto stored =
-        static_cast<std::int32_t>(static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterNum)));
+        static_cast<std::int32_t>(static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterNum)));
     if (stored == 0) {
         return 0;
     }
@@ -164,7 +165,7 @@ std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint3
             count = std::min(count, i);
         }
     }
-    SetChapterField(context, kFieldChapterNum, count);
+    SetChapterField(context, FieldId::wdmChapterNum, count);
     return count;
 }
 
@@ -176,7 +177,7 @@ std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path) {
         }
         WriteStoredRow(context, i, *row, path);
         if (row->page == 0) {
-            SetChapterField(context, kFieldChapterNum, i);
+            SetChapterField(context, FieldId::wdmChapterNum, i);
             break;
         }
     }

@@ -3,19 +3,13 @@
 #pragma once
 
 #include "settings/store/modules/module_chapters.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
 // The chapter fields.
-constexpr std::uint16_t kFieldChapterMax = 994;     // rows the table can hold (N)
-constexpr std::uint16_t kFieldChapterTrayMax = 995; // distinct trays of the kind-0 entries (L)
-constexpr std::uint16_t kFieldChapterNum = 996;     // rows in use
-constexpr std::uint16_t kFieldChapterTrayNum = 1000;
-constexpr std::uint16_t kFieldChapterKind = 1002; // the entry being edited: defaults of new entries
-constexpr std::uint16_t kFieldChapterTray = 1003;
-constexpr std::uint16_t kFieldChapterPrint = 1004;
-constexpr std::uint16_t kFirstChapterFieldId = 996;
-constexpr std::uint16_t kLastChapterFieldId = 1009;
+constexpr std::uint16_t kFirstChapterFieldId = FieldId::wdmChapterNum;
+constexpr std::uint16_t kLastChapterFieldId = FieldId::wdmChapterUseTray8;
 // wdmChapterUseTray1 ... wdmChapterUseTray8: the use-tray slots 1-8 in slot order.
 constexpr int kChapterUseTraySlots = 8;
 constexpr std::uint16_t kChapterUseTrayFields[kChapterUseTraySlots] = {997,  998,  999,  1005,

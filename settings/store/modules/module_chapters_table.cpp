@@ -6,6 +6,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/store/modules/feature_modules.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFieldFuncSelectCover = 65; // vdmFuncSelectCover
-constexpr std::uint16_t kFieldCoverType = 124;      // vdmCoverType
 constexpr std::uint64_t kCoverTypeAllowingRanges = 1;
 constexpr std::int16_t kChapterPage = 1044;        // the chapter dialog page
 constexpr std::int16_t kChapterListControl = 2800; // its list of entries
@@ -123,11 +122,11 @@ struct NewEntryValues {
 };
 
 NewEntryValues EditedEntry(SettingsContext* context) {
-    return NewEntryValues{static_cast<std::uint8_t>(FieldNumber(context, kFieldChapterKind)),
-                          static_cast<std::int16_t>(FieldNumber(context, kFieldChapterTray)),
-                          static_cast<std::uint8_t>(FieldNumber(context, kFieldChapterPrint)),
-                          GetItemValue(context, kFieldFuncSelectCover) != 0 &&
-                              GetItemValue(context, kFieldCoverType) != kCoverTypeAllowingRanges};
+    return NewEntryValues{static_cast<std::uint8_t>(FieldNumber(context, FieldId::wdmChapterKind)),
+                          static_cast<std::int16_t>(FieldNumber(context, FieldId::wdmChapterTray)),
+                          static_cast<std::uint8_t>(FieldNumber(context, FieldId::wdmChapterPrint)),
+                          GetItemValue(context, FieldId::vdmFuncSelectCover) != 0 &&
+                              GetItemValue(context, FieldId::vdmCoverType) != kCoverTypeAllowingRanges};
 }
 
 ChapterEntry MakeEntry(std::int32_t page, const NewEntryValues& values, const WCHAR* range) {
@@ -216,7 +215,7 @@ std::uint16_t UseTrayField(std::int32_t slot) {
 // Counts the distinct trays of the kind-0 rows against wdmChapterTrayMax; with write, each new tray
 // goes into the next use-tray slot and wdmChapterTrayNum counts them. False when there are too many.
 bool WalkUsedTrays(SettingsContext* context, const ChapterEntry* rows, std::int32_t count, bool write) {
-    const std::int32_t limit = FieldNumber(context, kFieldChapterTrayMax);
+    const std::int32_t limit = FieldNumber(context, FieldId::wdmChapterTrayMax);
     std::uint32_t used = 0;
     std::int32_t k = 0;
     for (std::int32_t r = 0; r < count; ++r) {
@@ -233,7 +232,7 @@ bool WalkUsedTrays(SettingsContext* context, const ChapterEntry* rows, std::int3
             return false;
         }
         if (write) {
-            SetItemValue(context, kFieldChapterTrayNum, static_cast<std::uint64_t>(k));
+            SetItemValue(context, FieldId::wdmChapterTrayNum, static_cast<std::uint64_t>(k));
             SetItemValue(context, UseTrayField(k), static_cast<std::uint64_t>(rows[r].tray));
         }
     }
@@ -266,7 +265,8 @@ bool OpenChapterTable(SettingsContext* context, ChapterTable* table) {
     if (!work->chapterTable) {
         data->tableRows = 0;
     }
-    const std::uint32_t wanted = static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterMax)) + 1u;
+    const std::uint32_t wanted =
+        static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterMax)) + 1u;
     if (data->tableRows < wanted) {
         auto* rows = static_cast<ChapterEntry*>(
             AllocZeroed(wanted * static_cast<std::uint32_t>(sizeof(ChapterEntry))));
@@ -289,7 +289,7 @@ bool OpenChapterTable(SettingsContext* context, ChapterTable* table) {
 
 std::int32_t ChapterRowsInUse(SettingsContext* context, const ChapterTable& table) {
     const auto count =
-        static_cast<std::int32_t>(static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterNum)));
+        static_cast<std::int32_t>(static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterNum)));
     return std::min(count, table.limit);
 }
 
@@ -355,7 +355,7 @@ std::int32_t AddChapterPages(SettingsContext* context, PageRecord*, const std::i
     }
     WalkUsedTrays(context, table.rows, count, true);
     std::memset(table.rows + count, 0, (table.limit - count) * sizeof(ChapterEntry));
-    SetChapterField(context, kFieldChapterNum, count);
+    SetChapterField(context, FieldId::wdmChapterNum, count);
     return 0;
 }
 
@@ -379,7 +379,7 @@ std::int32_t DeleteChapterEntry(SettingsContext* context, std::int32_t index) {
             count = j;
         }
     }
-    SetChapterField(context, kFieldChapterNum, count);
+    SetChapterField(context, FieldId::wdmChapterNum, count);
     return 0;
 }
 
@@ -389,7 +389,7 @@ std::int32_t ClearChapterTable(SettingsContext* context) {
         std::memset(table.rows, 0, table.limit * sizeof(ChapterEntry));
     }
     if (context) {
-        SetChapterField(context, kFieldChapterNum, 0);
+        SetChapterField(context, FieldId::wdmChapterNum, 0);
     }
     return 0;
 }
@@ -400,8 +400,8 @@ std::int32_t CompareChapterTables(SettingsContext* context, const ChapterEntry* 
         return 1;
     }
     // The rows in use, never more than the table can hold.
-    const auto inUse = static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterNum));
-    const auto capacity = static_cast<std::uint16_t>(GetItemValue(context, kFieldChapterMax));
+    const auto inUse = static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterNum));
+    const auto capacity = static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterMax));
     const std::int32_t count = std::min(inUse, capacity);
     for (std::int32_t r = 0; r < count; ++r) {
         const ChapterEntry& a = first[r];

@@ -15,33 +15,25 @@
 #include "settings/store/modules/judge_hook_fields.h"
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/modules/special_items.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 
 namespace {
 
-constexpr std::uint16_t kFieldAdjustMode = 128;   // vdmAdjustMode
-constexpr std::uint16_t kFieldAdjustObject = 129; // vdmAdjustObject
-constexpr std::uint16_t kFieldTonerSaveText = 604;
-constexpr std::uint16_t kFieldTonerSaveLine = 605;
-constexpr std::uint16_t kFieldTonerSaveImage = 606;
-
 // The colour-matching fields in the order of the remembered bytes and of the built-in functions
 // 114-117 and 118-121.
-constexpr std::uint16_t kCmmFields[4] = {kFieldColorMatchingMode, kFieldColorMatchingText,
-                                         kFieldColorMatchingLine, kFieldColorMatchingImage};
-
-constexpr std::uint16_t kJudgeSelectionInstalled = 1292; // wdmJudgeHookUcf20
-constexpr std::uint16_t kJudgeListFull = 1293;           // wdmJudgeHookUcf21
-constexpr std::uint16_t kJudgeProfileFileUsable = 1294;  // wdmJudgeHookUcf22
+constexpr std::uint16_t kCmmFields[4] = {FieldId::vdmColorMatchingMode, FieldId::wdmColorMatchingText,
+                                         FieldId::wdmColorMatchingLine, FieldId::wdmColorMatchingImage};
 
 // The remembered byte (0-3) of the field the adjustment selects; -1 for none: vdmAdjustMode 0
 // takes the whole page's field, else vdmAdjustObject 0, 1, 2 text, line art and images.
 int AdjustedFieldSlot(SettingsContext* context, bool objectOtherIsImage) {
-    if (GetItemValue(context, kFieldAdjustMode) == 0) {
+    if (GetItemValue(context, FieldId::vdmAdjustMode) == 0) {
         return 0;
     }
-    switch (GetItemValue(context, kFieldAdjustObject)) {
+    switch (GetItemValue(context, FieldId::vdmAdjustObject)) {
     case 0:
         return 1;
     case 1:
@@ -56,8 +48,8 @@ int AdjustedFieldSlot(SettingsContext* context, bool objectOtherIsImage) {
 // 124: loads the profile of the field the adjustment selects, when the adjustment mode is a
 // value of its field and the field points at a profile.
 void LoadAdjustedProfile(SettingsContext* context) {
-    const auto mode = static_cast<std::int32_t>(GetItemValue(context, kFieldAdjustMode));
-    if (!IsValueInFieldEnumeration(kFieldAdjustMode, mode)) {
+    const auto mode = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmAdjustMode));
+    if (!IsValueInFieldEnumeration(FieldId::vdmAdjustMode, mode)) {
         return;
     }
     const int index = CmmIndexOfItem(context, kCmmFields[AdjustedFieldSlot(context, true)]);
@@ -78,7 +70,7 @@ void AddProfile(SettingsContext* context) {
 void DeleteSelectedProfile(SettingsContext* context) {
     DeleteCmmProfile(context, CmmIndexOfSelection(context));
     RememberCmmField(context);
-    SendFeatureEvent(context, kEventCmmRepair, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr);
 }
 
 // Event 15: "CmmMax" and "CmmDefault" of the source INI into the destination, and "CmmCount"
@@ -134,13 +126,13 @@ void PreviewPicture(SettingsContext* context, PreviewPictureEvent* record) {
     std::uint16_t field = 0;
     switch (record->picture) {
     case 6990:
-        field = kFieldTonerSaveImage;
+        field = FieldId::vdmTonerSaveDensityImage;
         break;
     case 6982:
-        field = kFieldTonerSaveText;
+        field = FieldId::vdmTonerSaveDensityText;
         break;
     case 7668:
-        field = kFieldTonerSaveLine;
+        field = FieldId::vdmTonerSaveDensityLine;
         break;
     default:
         return;
@@ -185,11 +177,11 @@ std::int32_t ComputeCmmJudgeField(SettingsContext* context, std::uint16_t fieldI
         return 0;
     }
     switch (fieldId) {
-    case kJudgeSelectionInstalled:
+    case FieldId::wdmJudgeHookUcf20:
         return CmmIndexOfSelection(context) < GetCmmDefault(context) ? 1 : 0;
-    case kJudgeListFull:
+    case FieldId::wdmJudgeHookUcf21:
         return GetCmmCount(context) >= GetCmmMax(context) ? 1 : 0;
-    case kJudgeProfileFileUsable: {
+    case FieldId::wdmJudgeHookUcf22: {
         ControlRecord* path = GetCmmProfilePathOption(context);
         if (!path) {
             return 0;
@@ -224,13 +216,13 @@ void RestoreRememberedCmmFields(SettingsContext* context, const PageRecord* page
             SetItemValue(context, kCmmFields[i], context->work->cmmRemembered[i]);
         }
     }
-    SendFeatureEvent(context, kEventCmmRepair, nullptr);
+    SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr);
     const int quality = GetUserMacroIndex(context);
     if (quality != -1) {
         SaveQualityByIndex(context, quality);
     }
     PageEventRecord accepted{page};
-    SendFeatureEvent(context, kEventPageAccepted, &accepted);
+    SendFeatureEvent(context, FeatureEvent::kSubDialogAccepted, &accepted);
 }
 
 void ClearRememberedCmmFields(SettingsContext* context, const PageRecord* page) {
@@ -317,20 +309,20 @@ std::int32_t HandleColorProfileEvent(SettingsContext* context, std::int32_t even
         return 0;
     }
     switch (event) {
-    case kEventCmmCopyCounts:
+    case FeatureEvent::kCmmCopyCounts:
         return CopyCounts(context, static_cast<const CmmCopyCountsEvent*>(argument));
-    case kFeatureEventValueText:
+    case FeatureEvent::kValueText:
         return ProfileValueText(context, static_cast<ValueTextRequest*>(argument));
-    case kEventCmmRepair:
+    case FeatureEvent::kRepairColorProfiles:
         RepairCmmFieldsFromQualitySet(context);
         return 1;
-    case kEventPreviewPicture:
+    case FeatureEvent::kPreviewPicture:
         if (!argument) {
             return 0;
         }
         PreviewPicture(context, static_cast<PreviewPictureEvent*>(argument));
         return 1;
-    case kEventScrollBar:
+    case FeatureEvent::kScrollBar:
         if (!argument) {
             return 0;
         }

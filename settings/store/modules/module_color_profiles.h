@@ -20,12 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The colour-matching fields, in the order of the remembered bytes.
-constexpr std::uint16_t kFieldColorMatchingMode = 133;  // vdmColorMatchingMode (whole page)
-constexpr std::uint16_t kFieldColorMatchingText = 961;  // wdmColorMatchingText
-constexpr std::uint16_t kFieldColorMatchingLine = 962;  // wdmColorMatchingLine
-constexpr std::uint16_t kFieldColorMatchingImage = 963; // wdmColorMatchingImage
-
 // A field value of kCmmValueBase + n points at user profile n. The values are bytes, so at most
 // kCmmProfileLimit profiles can be pointed at; the counts read from the settings INI are bounded
 // by it.
@@ -55,7 +49,6 @@ constexpr std::uint16_t kCommandCmmGetDataId = 124;
 
 // Events of the module and their records.
 // 15: the user lists carried into a new settings INI (sent by the user-interface library).
-constexpr std::int32_t kEventCmmCopyCounts = 15;
 struct CmmCopyCountsEvent {
     LPCWSTR source;      // the settings INI the counts come from
     LPCWSTR destination; // the new settings INI
@@ -66,22 +59,17 @@ constexpr std::uint64_t kCmmFirstValueText = 565;
 constexpr std::uint64_t kCmmLastValueText = 580;
 // 34, 35: a page's sub-dialog cancelled or accepted (the text-entry module calls
 // RestoreRememberedCmmFields and ClearRememberedCmmFields on them).
-constexpr std::int32_t kEventPageCancelled = 34;
-constexpr std::int32_t kEventPageAccepted = 35;
 struct PageEventRecord {
     const PageRecord* page;
 };
 // 36: repair the colour-matching fields from the current quality set (no record).
-constexpr std::int32_t kEventCmmRepair = 36;
 // 56: the preview picture of a control; the answer is the picture's offset.
-constexpr std::int32_t kEventPreviewPicture = 56;
 struct PreviewPictureEvent {
     std::int32_t control;  // dialog control id
     std::uint16_t picture; // picture id
     std::int64_t answer;
 };
 // 58: whether a control's scroll bar is shown.
-constexpr std::int32_t kEventScrollBar = 58;
 struct ScrollBarEvent {
     std::int32_t control; // dialog control id
     std::int64_t answer;

@@ -14,25 +14,13 @@
 #include "settings/core/custom_size_limits.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-// Field ids used here.
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kPaperFreeSizeWidth = 340;
-constexpr std::uint16_t kPaperFreeSizeLength = 341;
-constexpr std::uint16_t kPaperFreeSizeTray = 342;
-constexpr std::uint16_t kPaperFreeSizeOrient = 343;
-constexpr std::uint16_t kPrintFreeSizeTray = 346;
-constexpr std::uint16_t kPrintFreeSizeOrient = 347;
-constexpr std::uint16_t kPaperInchLength = 594;
-constexpr std::uint16_t kPaperInchWidth = 595;
-constexpr std::uint16_t kFreeSizeTray = 918;
-constexpr std::uint16_t kFreeSizeOrient = 919;
-constexpr std::uint16_t kInputFreeSizeType = 1019;
 
 // dmPaperSize of a user-defined size.
 constexpr std::uint64_t kUserDefinedPaper = 256;
@@ -69,7 +57,7 @@ bool IsWidthControl(std::int16_t id) {
 
 // The guard of the value events: the custom paper size is entered in 0.01 inch.
 bool IsInchEntry(SettingsContext* context) {
-    return IsMetricCustomPaper(context) && GetItemValue(context, kInputFreeSizeType) == 1;
+    return IsMetricCustomPaper(context) && GetItemValue(context, FieldId::wdmInputFreeSizeType) == 1;
 }
 
 // The inch field behind a value control; 0 for any other control.
@@ -78,10 +66,10 @@ std::uint16_t FieldOfValueControl(const ControlRecord* control) {
         return 0;
     }
     if (IsIn(kLengthValueControls, control->controlId)) {
-        return kPaperInchLength;
+        return FieldId::vdmPaperINCHLength;
     }
     if (IsIn(kWidthValueControls, control->controlId)) {
-        return kPaperInchWidth;
+        return FieldId::vdmPaperINCHWidth;
     }
     return 0;
 }
@@ -92,10 +80,10 @@ std::uint16_t FieldOfSetControl(const ControlRecord* control) {
         return 0;
     }
     if (IsIn(kLengthSetControls, control->controlId)) {
-        return kPaperInchLength;
+        return FieldId::vdmPaperINCHLength;
     }
     if (IsIn(kWidthSetControls, control->controlId)) {
-        return kPaperInchWidth;
+        return FieldId::vdmPaperINCHWidth;
     }
     return 0;
 }
@@ -121,26 +109,26 @@ void OnValueEvent(SettingsContext* context, std::int32_t event, void* argument) 
         return;
     }
     switch (event) {
-    case kEventCustomSizeShow:
-    case kEventCustomSizeOld: {
+    case FeatureEvent::kCustomSizeShow:
+    case FeatureEvent::kCustomSizeOld: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
         if (const std::uint16_t field = FieldOfValueControl(record->control)) {
             record->value = static_cast<std::int64_t>(GetItemValue(context, field));
         }
         return;
     }
-    case kEventCustomSizeTyped: {
+    case FeatureEvent::kCustomSizeTyped: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
         SetLengthField(context, FieldOfValueControl(record->control), record->value);
         return;
     }
-    case kEventCustomSizeSpin: {
+    case FeatureEvent::kCustomSizeSpin: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
         SetLengthField(context, FieldOfSetControl(record->control), record->value);
         return;
     }
-    case kEventCustomSizeDots:
-    case kEventCustomSizeSpinDots: {
+    case FeatureEvent::kCustomSizeDots:
+    case FeatureEvent::kCustomSizeSpinDots: {
         auto* record = static_cast<CustomSizeDotsEvent*>(argument);
         const std::uint16_t field = FieldOfValueControl(record->control);
         if (field != 0 && record->dots >= 0) {
@@ -148,7 +136,7 @@ void OnValueEvent(SettingsContext* context, std::int32_t event, void* argument) 
         }
         return;
     }
-    case kEventCustomSizeClamp:
+    case FeatureEvent::kCustomSizeClamp:
         ClampCustomSizeInches(context);
         return;
     default:
@@ -164,10 +152,10 @@ void OnDevmodeSize(SettingsContext* context, const UserPaperEventRecord& record)
     const std::int16_t length = ReadMember16(record.devmode, kMemberPaperLength);
     const std::int16_t width = ReadMember16(record.devmode, kMemberPaperWidth);
     if (length > 0) {
-        SetItemValue(context, kPaperInchLength, MmToInch(static_cast<std::uint32_t>(length)));
+        SetItemValue(context, FieldId::vdmPaperINCHLength, MmToInch(static_cast<std::uint32_t>(length)));
     }
     if (width > 0) {
-        SetItemValue(context, kPaperInchWidth, MmToInch(static_cast<std::uint32_t>(width)));
+        SetItemValue(context, FieldId::vdmPaperINCHWidth, MmToInch(static_cast<std::uint32_t>(width)));
     }
 }
 
@@ -175,12 +163,12 @@ void OnDevmodeSize(SettingsContext* context, const UserPaperEventRecord& record)
 // comes back as the same inch length. Inch fields that hold no length (never filled) are left to
 // the sender's own conversion rather than giving the devmode a paper of length 0.
 void OnUserSizePublic(SettingsContext* context, UserSizePublicRecord& record) {
-    if (!IsInchEntry(context) || !record.image || GetItemValue(context, kPaperInchLength) == 0 ||
-        GetItemValue(context, kPaperInchWidth) == 0) {
+    if (!IsInchEntry(context) || !record.image || GetItemValue(context, FieldId::vdmPaperINCHLength) == 0 ||
+        GetItemValue(context, FieldId::vdmPaperINCHWidth) == 0) {
         return;
     }
-    WriteMember16(record.image, kMemberPaperLength, TenthMmOf(context, kPaperInchLength));
-    WriteMember16(record.image, kMemberPaperWidth, TenthMmOf(context, kPaperInchWidth));
+    WriteMember16(record.image, kMemberPaperLength, TenthMmOf(context, FieldId::vdmPaperINCHLength));
+    WriteMember16(record.image, kMemberPaperWidth, TenthMmOf(context, FieldId::vdmPaperINCHWidth));
     record.answer = 1;
 }
 
@@ -220,12 +208,12 @@ void OnRuleChange(SettingsContext* context, const CustomSizeRuleEvent& record) {
 
 // The events that carry a record the module reads.
 bool NeedsRecord(std::int32_t event) {
-    return event != kEventCustomSizeClamp;
+    return event != FeatureEvent::kCustomSizeClamp;
 }
 
 bool IsModuleEvent(std::int32_t event) {
-    return (event >= kEventCustomSizeShow && event <= kEventCustomSizeRule) ||
-           event == kEventCustomSizeHasLimits || event == kEventCustomSizeSpinDots;
+    return (event >= FeatureEvent::kCustomSizeShow && event <= FeatureEvent::kCustomSizeRule) ||
+           event == FeatureEvent::kCustomSizeHasLimits || event == FeatureEvent::kCustomSizeSpinDots;
 }
 
 // The lower and upper bound of the value range of a control's Numeric node; unbounded for a
@@ -277,7 +265,7 @@ int IsMetricCustomPaper(SettingsContext* context) {
         return 0;
     }
     return DisplayUnitOf(context) == kUnitSelectHundredthInch &&
-                   GetItemValue(context, kPaperSize) == kUserDefinedPaper
+                   GetItemValue(context, FieldId::dmPaperSize) == kUserDefinedPaper
                ? 1
                : 0;
 }
@@ -306,8 +294,9 @@ void ClampCustomSizeInches(SettingsContext* context) {
     if (!context) {
         return;
     }
-    const auto deviceLength = static_cast<std::int32_t>(GetItemValue(context, kPaperFreeSizeLength));
-    const auto deviceWidth = static_cast<std::int32_t>(GetItemValue(context, kPaperFreeSizeWidth));
+    const auto deviceLength =
+        static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmPaperFreeSizeLength));
+    const auto deviceWidth = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmPaperFreeSizeWidth));
     std::int32_t length = ToDisplayUnit(context, 0, deviceLength);
     std::int32_t width = ToDisplayUnit(context, 0, deviceWidth);
     PageRecord* page = FindPageById(context, kPageCustomSizeDialog);
@@ -318,8 +307,8 @@ void ClampCustomSizeInches(SettingsContext* context) {
     }
     length = ClampShownLength(context, lengthControl, deviceLength, length);
     width = ClampShownLength(context, widthControl, deviceWidth, width);
-    SetIfChanged(context, kPaperInchLength, length);
-    SetIfChanged(context, kPaperInchWidth, width);
+    SetIfChanged(context, FieldId::vdmPaperINCHLength, length);
+    SetIfChanged(context, FieldId::vdmPaperINCHWidth, width);
 }
 
 int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* maximum,
@@ -330,12 +319,12 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
     std::uint16_t trayField = 0;
     std::uint16_t orientField = 0;
     if (context->currentPage == static_cast<std::uint32_t>(kPageUserSizeDialog)) {
-        trayField = kFreeSizeTray;
-        orientField = kFreeSizeOrient;
+        trayField = FieldId::wdmFreeSizeTray;
+        orientField = FieldId::wdmFreeSizeOrient;
     } else if (context->currentPage == static_cast<std::uint32_t>(kPageCustomSizeDialog)) {
-        const bool paper = GetItemValue(context, kInputFreeSizeType) == 1;
-        trayField = paper ? kPaperFreeSizeTray : kPrintFreeSizeTray;
-        orientField = paper ? kPaperFreeSizeOrient : kPrintFreeSizeOrient;
+        const bool paper = GetItemValue(context, FieldId::wdmInputFreeSizeType) == 1;
+        trayField = paper ? FieldId::vdmPaperFreeSizeTray : FieldId::vdmPrintFreeSizeTray;
+        orientField = paper ? FieldId::vdmPaperFreeSizeOrient : FieldId::vdmPrintFreeSizeOrient;
     } else {
         return 0;
     }
@@ -355,19 +344,19 @@ std::int32_t HandleCustomPaperEvent(SettingsContext* context, std::int32_t event
         return 0;
     }
     switch (event) {
-    case kEventUserDefinedPaper:
+    case FeatureEvent::kUserDefinedPaper:
         OnDevmodeSize(context, *static_cast<UserPaperEventRecord*>(argument));
         break;
-    case kEventUserSizePublic:
+    case FeatureEvent::kUserSizePublic:
         OnUserSizePublic(context, *static_cast<UserSizePublicRecord*>(argument));
         break;
-    case kFeatureEventCustomSizeLimits:
+    case FeatureEvent::kCustomSizeLimits:
         OnSizeLimits(context, *static_cast<CustomSizeLimitsEvent*>(argument));
         break;
-    case kEventCustomSizeRule:
+    case FeatureEvent::kCustomSizeRule:
         OnRuleChange(context, *static_cast<const CustomSizeRuleEvent*>(argument));
         break;
-    case kEventCustomSizeHasLimits: {
+    case FeatureEvent::kCustomSizeHasLimits: {
         auto* query = static_cast<CustomSizeControlQuery*>(argument);
         if (query->control && IsIn(kLimitedSizeControls, query->control->controlId)) {
             query->answer = 1;

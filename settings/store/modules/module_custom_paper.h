@@ -15,17 +15,6 @@
 
 struct UiEntry;
 
-// Events of the custom-size controls and of the devmode conversions that the module answers.
-constexpr std::int32_t kEventCustomSizeShow = 38;      // CustomSizeValueEvent: value := the field
-constexpr std::int32_t kEventCustomSizeTyped = 39;     // CustomSizeValueEvent: the field := value
-constexpr std::int32_t kEventCustomSizeOld = 40;       // CustomSizeValueEvent: value := the field
-constexpr std::int32_t kEventCustomSizeDots = 41;      // CustomSizeDotsEvent: the field := dots shown
-constexpr std::int32_t kEventCustomSizeClamp = 42;     // no record: ClampCustomSizeInches
-constexpr std::int32_t kEventCustomSizeSpin = 43;      // CustomSizeValueEvent of a set control
-constexpr std::int32_t kEventCustomSizeRule = 47;      // CustomSizeRuleEvent
-constexpr std::int32_t kEventCustomSizeHasLimits = 51; // CustomSizeControlQuery
-constexpr std::int32_t kEventCustomSizeSpinDots = 55;  // CustomSizeDotsEvent, as 41
-
 // Pages of the custom-size dialogs.
 constexpr std::int16_t kPageUserSizeDialog = 1017;   // VPD_IDD_DIALOG_FREESIZE
 constexpr std::int16_t kPageCustomSizeDialog = 1041; // VPD_IDD_DIALOG_FREESIZE_INPUT

@@ -3,9 +3,10 @@
 
 #include "settings/core/image.h"
 #include "settings/store/modules/feature_modules.h"
+#include "names/feature_event_codes.h"
 
 std::int32_t HandleFontSubstEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
-    if (event != kEventControlAccess || !context || !argument) {
+    if (event != FeatureEvent::kControlAccess || !context || !argument) {
         return 0;
     }
     auto* record = static_cast<ControlAccessEventRecord*>(argument);

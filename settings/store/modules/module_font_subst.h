@@ -9,7 +9,6 @@
 #include <cstdint>
 
 // Event 3: the user-interface library asks the modules for the access state of a page control.
-constexpr std::int32_t kEventControlAccess = 3;
 struct ControlAccessEventRecord {
     ModuleControlState* control; // the control asked about; null for none
     const PageRecord* page;      // the page that shows it; null when no page is current

@@ -8,6 +8,7 @@
 #include "settings/core/text_util.h"
 #include "settings/store/named_lists/named_list_keys.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "names/field_dictionary.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -20,9 +21,6 @@ using std::u16string;
 // Characters of a key's text read from a set's file, with the terminator. A longer text is not
 // taken: it could not be kept whole in the Lock key.
 constexpr DWORD kLockTextChars = 261;
-constexpr std::uint16_t kFieldDstResolutionBoth = 152;
-constexpr std::uint16_t kFieldDstResolutionW = 38;
-constexpr std::uint16_t kFieldDstResolutionH = 39;
 constexpr char16_t kLockSuffix[] = u"Lock";
 
 // A key of a set's file as read: whether it is there and its text; whole is false for a text too
@@ -120,8 +118,8 @@ void LockResolutionKeys(LockWalk& walk, const SetFile& set, bool firstLock) {
     if (!entry) {
         return;
     }
-    const std::pair<std::uint16_t, std::int16_t> keys[] = {{kFieldDstResolutionW, entry->xDpi},
-                                                           {kFieldDstResolutionH, entry->yDpi}};
+    const std::pair<std::uint16_t, std::int16_t> keys[] = {{FieldId::vdmDstResolutionW, entry->xDpi},
+                                                           {FieldId::vdmDstResolutionH, entry->yDpi}};
     for (const auto& [field, dpi] : keys) {
         const LPCWSTR name = FieldKeyName(walk.context, field);
         if (!name) {
@@ -189,7 +187,7 @@ void UnlockSet(LockWalk& walk, const SetFile& set) {
     if (!walk.resolutionBoth) {
         return;
     }
-    for (std::uint16_t field : {kFieldDstResolutionW, kFieldDstResolutionH}) {
+    for (std::uint16_t field : {FieldId::vdmDstResolutionW, FieldId::vdmDstResolutionH}) {
         if (const LPCWSTR name = FieldKeyName(walk.context, field)) {
             const u16string k(WView(name));
             RestoreKey(walk, set, k, k + kLockSuffix);
@@ -238,7 +236,7 @@ bool StartWalk(SettingsContext* context, std::uint16_t field, int lockOn, bool q
     walk->lockKey = walk->key + kLockSuffix;
     walk->value = DecimalOf(FieldTypeCode(d), value);
     walk->code = static_cast<std::int32_t>(value);
-    walk->resolutionBoth = quality && field == kFieldDstResolutionBoth;
+    walk->resolutionBoth = quality && field == FieldId::vdmDstResolutionBoth;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "settings/core/text_util.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 
@@ -34,20 +36,16 @@ struct PresetLock {
     std::uint16_t lockBit;
 };
 constexpr PresetLock kPresetLocks[] = {
-    {13, kLockBitTray},       // dmDefaultSource
-    {54, kLockBitMedia},      // vdmMediaType
-    {56, kLockBitNupKind},    // vdmFuncSelectNup
-    {91, kLockBitNupKind},    // vdmNUPPOSTKind
-    {92, kLockBitNupKind},    // vdmNUPType
-    {58, kLockBitDuplex},     // vdmFuncSelectDuplex
-    {94, kLockBitDuplex},     // vdmDuplexType
-    {209, kLockBitPrintType}, // vdmPrnMethod
-    {15, kLockBitColor},      // dmColor
+    {13, FieldId::vdmLock000InfoBitTray},       // dmDefaultSource
+    {54, FieldId::vdmLock000InfoBitMedia},      // vdmMediaType
+    {56, FieldId::vdmLock000InfoBitNupKind},    // vdmFuncSelectNup
+    {91, FieldId::vdmLock000InfoBitNupKind},    // vdmNUPPOSTKind
+    {92, FieldId::vdmLock000InfoBitNupKind},    // vdmNUPType
+    {58, FieldId::vdmLock000InfoBitDuplex},     // vdmFuncSelectDuplex
+    {94, FieldId::vdmLock000InfoBitDuplex},     // vdmDuplexType
+    {209, FieldId::vdmLock000InfoBitPrintType}, // vdmPrnMethod
+    {15, FieldId::vdmLock001InfoBitColor},      // dmColor
 };
-
-constexpr std::uint16_t kFieldDstResolutionBoth = 152;
-constexpr std::uint16_t kFieldDstResolutionW = 38;
-constexpr std::uint16_t kFieldDstResolutionH = 39;
 
 // The field of a lock key; 0 when the key has none.
 std::uint16_t LockKeyField(std::uint16_t key) {
@@ -128,19 +126,19 @@ int WriteLockValuesToQualitySets(SettingsContext* context) {
     int failed = 0;
     // Sets that keep their resolution as one code are walked by it; when a set has no code, the
     // horizontal and vertical resolutions are walked on their own.
-    if (SyncQualitySetsLockKey(context, kFieldDstResolutionBoth, lockOn, count, iniPath.c_str(), &failed) ==
-        0) {
-        SyncQualitySetsLockKey(context, kFieldDstResolutionW, lockOn, count, iniPath.c_str(), &failed);
-        SyncQualitySetsLockKey(context, kFieldDstResolutionH, lockOn, count, iniPath.c_str(), &failed);
+    if (SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionBoth, lockOn, count, iniPath.c_str(),
+                               &failed) == 0) {
+        SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionW, lockOn, count, iniPath.c_str(), &failed);
+        SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionH, lockOn, count, iniPath.c_str(), &failed);
     }
     return failed ? 0 : 1;
 }
 
 std::int32_t HandleLockEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
     int written = 0;
-    if (event == kEventLockPresets) {
+    if (event == FeatureEvent::kRemoteLockDataDone) {
         written = WriteLockValuesToPresets(context);
-    } else if (event == kEventLockQualitySets) {
+    } else if (event == FeatureEvent::kRemoteLockData) {
         written = WriteLockValuesToQualitySets(context);
     } else {
         return 0;

@@ -20,8 +20,6 @@ constexpr std::uint16_t kCommandInitLockInfo = 312;
 constexpr std::uint16_t kFirstLockKey = 10000;
 constexpr std::uint16_t kLastLockKey = 11976;
 // The events after which the lock state goes into the stored sets: 59 presets, 60 quality sets.
-constexpr std::int32_t kEventLockPresets = 59;
-constexpr std::int32_t kEventLockQualitySets = 60;
 // The most sets a walk visits: a larger count in the settings INI is damaged and only the first
 // ones are walked.
 constexpr int kLockWalkMaxSets = 256;

@@ -8,16 +8,14 @@
 #include "settings/store/device/device_query.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/modules/module_color_profiles.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr std::uint16_t kFieldCopies = 12;                // dmCopies
-constexpr std::uint16_t kFieldSeparationSheetCycle = 411; // vdmSeparationSheetCycle
-constexpr std::uint16_t kFieldUiCtrlCopyGuard = 541;      // vdmFunc2SelectUICtrlCopyGuard
-constexpr std::uint16_t kFieldUiCtrlWaterMark = 542;      // vdmFunc2SelectUICtrlWaterMark
 constexpr std::array<std::int16_t, 3> kCopyGuardControls = {2928, 2929, 2974};
 constexpr std::array<std::int16_t, 7> kWaterMarkControls = {2088, 2089, 2090, 2091, 2092, 2406, 2407};
 
@@ -51,8 +49,10 @@ void MarkReplacedControl(SettingsContext* context, PageRefreshEventRecord* recor
         return;
     }
     const std::int16_t id = record->control->controlId;
-    if ((GetItemValue(context, kFieldUiCtrlCopyGuard) != 0 && IsOneOf(kCopyGuardControls, id)) ||
-        (GetItemValue(context, kFieldUiCtrlWaterMark) != 0 && IsOneOf(kWaterMarkControls, id))) {
+    if ((GetItemValue(context, FieldId::vdmFunc2SelectUICtrlCopyGuard) != 0 &&
+         IsOneOf(kCopyGuardControls, id)) ||
+        (GetItemValue(context, FieldId::vdmFunc2SelectUICtrlWaterMark) != 0 &&
+         IsOneOf(kWaterMarkControls, id))) {
         SetControlStateBits(record->control, kControlUseMask, kControlOutOfUse);
     }
 }
@@ -67,9 +67,9 @@ void CopyCopiesToSeparationSheetCycle(SettingsContext* context) {
     if (!context) {
         return;
     }
-    const auto copies = static_cast<std::int16_t>(GetItemValue(context, kFieldCopies));
+    const auto copies = static_cast<std::int16_t>(GetItemValue(context, FieldId::dmCopies));
     if (copies > 0) {
-        SetItemValue(context, kFieldSeparationSheetCycle, static_cast<std::uint64_t>(copies));
+        SetItemValue(context, FieldId::vdmSeparationSheetCycle, static_cast<std::uint64_t>(copies));
     }
 }
 
@@ -86,31 +86,31 @@ std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, 
         return 0;
     }
     switch (event) {
-    case kEventDeviceInfoQuery:
+    case FeatureEvent::kDeviceInfoQuery:
         if (auto* record = static_cast<DeviceInfoEventRecord*>(argument)) {
             record->answer = ObtainDeviceInfo(context, context->image);
         }
         return 1;
-    case kEventDeviceQueryAnswer:
-    case kEventLocalePaper:
+    case FeatureEvent::kFullTrayInformation:
+    case FeatureEvent::kLocalePaperSmall:
         PutAnswer(argument, 1);
         return 1;
-    case kEventAllResolutions:
+    case FeatureEvent::kAllResolutions:
         PutAnswer(argument, 0);
         return 1;
-    case kEventRefusedValueDefault:
+    case FeatureEvent::kResolutionRefused:
         AnswerRefusedValue(context, static_cast<ResolutionEventRecord*>(argument));
         return 1;
-    case kEventSubDialogCancelled:
+    case FeatureEvent::kSubDialogCancelled:
         RestoreRememberedCmmFields(context, PageOf(argument));
         return 1;
-    case kEventSubDialogAccepted:
+    case FeatureEvent::kSubDialogAccepted:
         ClearRememberedCmmFields(context, PageOf(argument));
         return 1;
-    case kEventPageRefresh:
+    case FeatureEvent::kPageRefresh:
         MarkReplacedControl(context, static_cast<PageRefreshEventRecord*>(argument));
         return 1;
-    case kEventDevmodePaperSize:
+    case FeatureEvent::kDevmodePaperSize:
         if (argument && static_cast<DevmodeEventRecord*>(argument)->devmode) {
             static_cast<DevmodeEventRecord*>(argument)->devmode->dmFields |= DM_PAPERSIZE;
         }

@@ -18,15 +18,6 @@ constexpr std::uint16_t kCommandCopyCopiesToSeparationCycle = 901;
 // Events of the module and their records. The answer slots of events 21, 30 and 54 are a 32-bit
 // integer at the start of the sender's slot (the senders give zero-filled slots of 32 or 64 bits);
 // event 32 has the record ResolutionEventRecord (settings/engine/public_devmode.h).
-constexpr std::int32_t kEventDeviceInfoQuery = 17;
-constexpr std::int32_t kEventDeviceQueryAnswer = 21;
-constexpr std::int32_t kEventAllResolutions = 30;
-constexpr std::int32_t kEventRefusedValueDefault = 32;
-constexpr std::int32_t kEventSubDialogCancelled = 34;
-constexpr std::int32_t kEventSubDialogAccepted = 35;
-constexpr std::int32_t kEventLocalePaper = 54;
-constexpr std::int32_t kEventPageRefresh = 66;
-constexpr std::int32_t kEventDevmodePaperSize = 67;
 
 // Event 17: the user-interface library asks for the device information.
 struct DeviceInfoEventRecord {

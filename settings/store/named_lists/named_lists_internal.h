@@ -9,12 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Field ids of the lists.
-constexpr std::uint16_t kFieldSelectWaterMark = 60;
-constexpr std::uint16_t kFieldWmKind = 117;
-constexpr std::uint16_t kFieldWmId = 118;
-constexpr std::uint16_t kFieldUserSetName = 927;
-
 // Settings-file result of a file that cannot be read.
 constexpr std::int32_t kListResultUnreadable = 2;
 

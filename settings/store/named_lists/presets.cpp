@@ -6,6 +6,7 @@
 #include "settings/core/paths.h"
 #include "settings/model/change_propagation.h"
 #include "settings/store/named_lists/named_lists_internal.h"
+#include "names/field_dictionary.h"
 
 #include <climits>
 #include <cstdint>
@@ -15,17 +16,17 @@ namespace {
 // Keeps the watermark of a loaded preset only when it names a stamp of the list: a known stamp of
 // a text, bitmap or frame kind is loaded; any other stamp number switches the watermark off.
 void CheckPresetStamp(SettingsContext* context) {
-    const auto stamp = static_cast<std::int64_t>(GetItemOption(context, kFieldWmId));
-    if (GetItemOption(context, kFieldSelectWaterMark) != 0 && stamp < StampCount(context)) {
-        const std::uint64_t kind = GetItemOption(context, kFieldWmKind);
+    const auto stamp = static_cast<std::int64_t>(GetItemOption(context, FieldId::vdmWmID));
+    if (GetItemOption(context, FieldId::vdmFuncSelectWaterMark) != 0 && stamp < StampCount(context)) {
+        const std::uint64_t kind = GetItemOption(context, FieldId::vdmWmKind);
         if (kind >= 1 && kind <= 3) {
             LoadStamp(context, static_cast<int>(stamp));
-            SetItemOption(context, kFieldWmId, static_cast<std::uint64_t>(stamp));
+            SetItemOption(context, FieldId::vdmWmID, static_cast<std::uint64_t>(stamp));
         }
         return;
     }
-    SetItemOption(context, kFieldSelectWaterMark, 0);
-    SetItemOption(context, kFieldWmId, 0);
+    SetItemOption(context, FieldId::vdmFuncSelectWaterMark, 0);
+    SetItemOption(context, FieldId::vdmWmID, 0);
 }
 
 } // namespace

@@ -10,12 +10,11 @@
 #include "settings/store/named_lists/named_list_keys.h"
 #include "settings/store/named_lists/named_lists_internal.h"
 #include "settings/store/settings_files/settings_file.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 
 namespace {
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kUserPrintMacro = 179;
 // The user macros that select a quality set, and how its file is restored.
 constexpr std::uint32_t kFirstQualityMacro = 32;
 constexpr std::uint32_t kLastQualityMacro = 39;
@@ -32,7 +31,7 @@ void LoadQualityName(SettingsContext* context, LPCWSTR key) {
     }
     const std::u16string iniPath(WView(IniPathOf(context)));
     const std::u16string section(WView(IniSectionOf(context)));
-    FieldDescriptor* d = FindField(context, kFieldUserSetName);
+    FieldDescriptor* d = FindField(context, FieldId::wdmUserSetName);
     if (iniPath.empty() || section.empty() || !d) {
         return;
     }
@@ -102,10 +101,10 @@ int LoadQualityFile(SettingsContext* context, int n) {
 }
 
 void ApplyUserMacroSelection(SettingsContext* context) {
-    if (!context || !context->work || GetItemValue(context, kUseUserMacro) != 1) {
+    if (!context || !context->work || GetItemValue(context, FieldId::vdmUseUserMacro) != 1) {
         return;
     }
-    const auto macro = static_cast<std::uint32_t>(GetItemValue(context, kUserPrintMacro));
+    const auto macro = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmUserPrintMacro));
     if (macro < kFirstQualityMacro || macro > kLastQualityMacro) {
         return;
     }

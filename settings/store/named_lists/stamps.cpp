@@ -6,6 +6,7 @@
 #include "settings/core/locale.h"
 #include "settings/core/static_tables.h"
 #include "settings/store/named_lists/named_lists_internal.h"
+#include "names/field_dictionary.h"
 
 #include <climits>
 #include <string>
@@ -40,7 +41,7 @@ int LoadStamp(SettingsContext* context, int n) {
     }
     WCHAR section[kListKeyChars] = {};
     const int answer = RestoreListSection(context, StampKey(section, n, context), kListModeStamp);
-    SetItemOption(context, kFieldWmId, static_cast<std::uint64_t>(n));
+    SetItemOption(context, FieldId::vdmWmID, static_cast<std::uint64_t>(n));
     return answer;
 }
 
@@ -51,7 +52,7 @@ int SaveStamp(SettingsContext* context, int n) {
     if (n != kStampOwnSection && n >= StampCount(context)) {
         SetStampCount(context, n + 1);
     }
-    SetItemOption(context, kFieldWmId, static_cast<std::uint64_t>(n));
+    SetItemOption(context, FieldId::vdmWmID, static_cast<std::uint64_t>(n));
     WCHAR section[kListKeyChars] = {};
     const int answer = SaveListSection(context, StampKey(section, n, context), kListModeStamp);
     PresetSlots(context, nullptr, kPresetSlotsFree);
@@ -59,12 +60,12 @@ int SaveStamp(SettingsContext* context, int n) {
 }
 
 int SelectStampIfValid(SettingsContext* context) {
-    if (!context || !context->work || GetItemOption(context, kFieldSelectWaterMark) == 0) {
+    if (!context || !context->work || GetItemOption(context, FieldId::vdmFuncSelectWaterMark) == 0) {
         return 0;
     }
-    const auto kind = static_cast<std::int32_t>(GetItemOption(context, kFieldWmKind));
-    if (!IsValueInFieldEnumeration(kFieldWmKind, kind)) {
+    const auto kind = static_cast<std::int32_t>(GetItemOption(context, FieldId::vdmWmKind));
+    if (!IsValueInFieldEnumeration(FieldId::vdmWmKind, kind)) {
         return 0;
     }
-    return LoadStamp(context, static_cast<int>(GetItemOption(context, kFieldWmId)));
+    return LoadStamp(context, static_cast<int>(GetItemOption(context, FieldId::vdmWmID)));
 }

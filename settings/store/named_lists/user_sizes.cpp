@@ -7,6 +7,7 @@
 #include "settings/core/undo_stack.h"
 #include "settings/core/user_size_records.h"
 #include "settings/store/named_lists/named_lists_internal.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 
@@ -36,7 +37,7 @@ struct KeptFields {
 
 void KeepFreeSizeFields(SettingsContext* context, KeptFields* kept) {
     for (std::uint16_t k = 0; k < kFreeSizeFields; ++k) {
-        const FieldDescriptor* d = FindField(context, kFieldFreeSizeName + k);
+        const FieldDescriptor* d = FindField(context, FieldId::wdmFreeSizeName + k);
         const BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= kFreeSizePlaceBytes) {
             std::memcpy(kept->places[k], place, FieldSize(d));
@@ -47,7 +48,7 @@ void KeepFreeSizeFields(SettingsContext* context, KeptFields* kept) {
 
 void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
     for (std::uint16_t k = 0; k < kFreeSizeFields; ++k) {
-        FieldDescriptor* d = FindField(context, kFieldFreeSizeName + k);
+        FieldDescriptor* d = FindField(context, FieldId::wdmFreeSizeName + k);
         BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= kFreeSizePlaceBytes) {
             std::memcpy(place, kept.places[k], FieldSize(d));
@@ -59,7 +60,8 @@ void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
 // The edited size's width, length, tray and orientation into the fields of user size n + 1.
 void CopyUserSizeToListFields(SettingsContext* context, int n) {
     for (int k = 0; k < 4; ++k) {
-        SetItemValue(context, UserSizeFieldTable()[n][k], GetItemValue(context, kFieldFreeSizeName + 1 + k));
+        SetItemValue(context, UserSizeFieldTable()[n][k],
+                     GetItemValue(context, FieldId::wdmFreeSizeName + 1 + k));
     }
 }
 
@@ -69,7 +71,7 @@ int LoadUserSize(SettingsContext* context, int n) {
     if (!IsUserSizeIndex(context, n)) {
         return 0;
     }
-    ClearFreeSizeFields(context, kFieldFreeSizeName);
+    ClearFreeSizeFields(context, FieldId::wdmFreeSizeName);
     WCHAR section[kListKeyChars] = {};
     const int answer = RestoreListSection(context, UserSizeKey(section, n, context), kListModeUserSize);
     CopyUserSizeToListFields(context, n);
@@ -90,21 +92,22 @@ int LoadSrcUserSize(SettingsContext* context, int n) {
     if (!IsUserSizeIndex(context, n)) {
         return 0;
     }
-    ClearFreeSizeFields(context, kFieldSrcFreeSizeName);
+    ClearFreeSizeFields(context, FieldId::wdmSrcFreeSizeName);
     // The section holds the keys of the edited size's fields (it is written from them): it is read
     // through those fields, which get their values and change states back afterwards.
     KeptFields kept{};
     KeepFreeSizeFields(context, &kept);
-    ClearFreeSizeFields(context, kFieldFreeSizeName);
+    ClearFreeSizeFields(context, FieldId::wdmFreeSizeName);
     WCHAR section[kListKeyChars] = {};
     const int answer = RestoreListSection(context, UserSizeKey(section, n, context), kListModeUserSize);
     WCHAR name[kTextUnits] = {};
-    GetFieldText(context, FindField(context, kFieldFreeSizeName), name, kTextUnits);
-    if (FieldDescriptor* d = FindField(context, kFieldSrcFreeSizeName)) {
+    GetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), name, kTextUnits);
+    if (FieldDescriptor* d = FindField(context, FieldId::wdmSrcFreeSizeName)) {
         SetFieldText(context, d, name);
     }
     for (std::uint16_t k = 1; k < kFreeSizeFields; ++k) {
-        SetItemValue(context, kFieldSrcFreeSizeName + k, GetItemValue(context, kFieldFreeSizeName + k));
+        SetItemValue(context, FieldId::wdmSrcFreeSizeName + k,
+                     GetItemValue(context, FieldId::wdmFreeSizeName + k));
     }
     PutBackFreeSizeFields(context, kept);
     return answer;

@@ -3,15 +3,16 @@
 
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 #include <span>
 
 // Ids of the printer section and of the custom media fields.
-constexpr std::uint16_t kFirstPrinterSectionId = 10001;
-constexpr std::uint16_t kLastPrinterSectionId = 10434;
-constexpr std::uint16_t kFirstCustomMediaId = 1495;
-constexpr std::uint16_t kLastCustomMediaId = 1543;
+constexpr std::uint16_t kFirstPrinterSectionId = FieldId::vdmServerLogCode;
+constexpr std::uint16_t kLastPrinterSectionId = FieldId::vdmLockDstResolutionBoth;
+constexpr std::uint16_t kFirstCustomMediaId = FieldId::wdmCustomMediaDataNum;
+constexpr std::uint16_t kLastCustomMediaId = FieldId::wdmMedia16NameCharSet;
 
 // 1 when custom media is active: feature bit 12 of the driver's mask and capability 1 of the
 // context's model (FeatureBit and HasModelCapability; never with this driver's mask); 0 otherwise

@@ -17,16 +17,13 @@
 #include "settings/core/printer_data.h"
 #include "settings/core/registry_access.h"
 #include "settings/store/user/user_information.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr std::uint16_t kFieldDstResolutionW = 38;
-constexpr std::uint16_t kFieldDstResolutionH = 39;
-constexpr std::uint16_t kFieldDstResolutionBoth = 152;
-constexpr std::uint16_t kFieldLockDstResolutionBoth = 10434;
 // The command that makes the setting-lock module fill the lock-information fields.
 constexpr std::uint16_t kInitLockInfoCommand = 312;
 // The font-table places: handles into the context's table of font blocks.
@@ -121,20 +118,20 @@ bool ApplyLockStep(HANDLE printer, SettingsContext* context, const LockStep& ste
 
 // The locked resolution: the code of vdmLockDstResolutionBoth in the form the model takes it.
 bool ApplyLockedResolution(SettingsContext* context) {
-    const std::uint64_t code = GetItemValue(context, kFieldLockDstResolutionBoth);
+    const std::uint64_t code = GetItemValue(context, FieldId::vdmLockDstResolutionBoth);
     const int form = GetLockedResolution(context);
     if (form < 0) {
         return false;
     }
     if (form == 1) {
-        SetItemValue(context, kFieldDstResolutionBoth, code);
+        SetItemValue(context, FieldId::vdmDstResolutionBoth, code);
     }
     const ResolutionEntry* row = FindResolutionEntry(static_cast<std::int16_t>(code & 0xFFFF));
     if (!row) {
         return false;
     }
-    SetItemValue(context, kFieldDstResolutionW, static_cast<std::uint16_t>(row->xDpi));
-    SetItemValue(context, kFieldDstResolutionH, static_cast<std::uint16_t>(row->yDpi));
+    SetItemValue(context, FieldId::vdmDstResolutionW, static_cast<std::uint16_t>(row->xDpi));
+    SetItemValue(context, FieldId::vdmDstResolutionH, static_cast<std::uint16_t>(row->yDpi));
     return true;
 }
 
@@ -185,17 +182,17 @@ int SaveLockDefaultData(HANDLE printer, SettingsContext* context) {
 }
 
 int GetLockedResolution(SettingsContext* context) {
-    if (!context || !GetFieldNode(kFieldDstResolutionW, context)) {
+    if (!context || !GetFieldNode(FieldId::vdmDstResolutionW, context)) {
         return -1;
     }
-    switch (GetNodeType(kFieldDstResolutionW, context)) {
+    switch (GetNodeType(FieldId::vdmDstResolutionW, context)) {
     case kUiPickOne:
-        return GetNodeValueCount(kFieldDstResolutionW, context) > 0 &&
-                       GetNodeValues(kFieldDstResolutionW, context, nullptr)
+        return GetNodeValueCount(FieldId::vdmDstResolutionW, context) > 0 &&
+                       GetNodeValues(FieldId::vdmDstResolutionW, context, nullptr)
                    ? 0
                    : -1;
     case kUiNumeric:
-        return GetItemValue(context, kFieldDstResolutionW) != 0 ? 1 : -1;
+        return GetItemValue(context, FieldId::vdmDstResolutionW) != 0 ? 1 : -1;
     default:
         return -1;
     }

@@ -4,6 +4,7 @@
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persist/ini_text.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 #include <string>
@@ -11,10 +12,8 @@
 #include <vector>
 
 // Field ids the walks treat on their own.
-constexpr std::uint16_t kFieldActionFirst = 211;
-constexpr std::uint16_t kFieldActionLast = 226;
-constexpr std::uint16_t kFieldServerLogCode = 10001;
-constexpr std::uint16_t kFieldLogging = 10275;
+constexpr std::uint16_t kFieldActionFirst = FieldId::vdmActionSecurity;
+constexpr std::uint16_t kFieldActionLast = FieldId::vdmAction15;
 
 // The group name of the job actions in the settings INI.
 inline constexpr WCHAR kActionGroupName[] = u"vdmAction";

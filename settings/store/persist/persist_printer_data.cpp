@@ -6,6 +6,7 @@
 #include "settings/core/environment.h"
 #include "settings/store/device/device_info.h"
 #include "settings/core/printer_data.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 
@@ -17,7 +18,7 @@ constexpr std::uint32_t kScratchBytes = 1044;
 constexpr DWORD kBitValueBytes = 4;
 
 DWORD ValueTypeOf(const FieldDescriptor* row) {
-    return row->id == kFieldLogging ? REG_DWORD : REG_BINARY;
+    return row->id == FieldId::vdmLogging ? REG_DWORD : REG_BINARY;
 }
 
 // Reads at most size bytes of the row's value into the buffer, which the caller zero-filled, so a

@@ -15,6 +15,8 @@
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/lock_data.h"
 #include "settings/store/user/user_information.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <string>
@@ -27,18 +29,17 @@ constexpr int kFirstLoadPosition = 34;
 constexpr int kFirstSkippedPosition = 696;
 constexpr int kLastSkippedPosition = 721;
 
-constexpr std::uint16_t kFirstSpecialId = 1169; // wdmSpecial1-16
-constexpr std::uint16_t kLastSpecialId = 1184;
-constexpr std::uint16_t kFirstSpecialFuncId = 1185; // wdmSpecial1Func0 ... wdmSpecial2Func7
-constexpr std::uint16_t kLastSpecialFuncId = 1200;
-constexpr std::uint16_t kFirstLockInfoId = 1201; // wdmLock000Info-015Info
-constexpr std::uint16_t kLastLockInfoId = 1216;
-constexpr std::uint16_t kFirstCustomFuncId = 1462; // wdmCustomFunc0-31
-constexpr std::uint16_t kLastCustomFuncId = 1493;
-constexpr std::uint16_t kFirstChapterId = 996; // the chapter module's own stored fields
-constexpr std::uint16_t kLastChapterId = 1009;
-constexpr std::uint16_t kLogCodeUseId = 10002;
-constexpr std::uint16_t kLogCodeOtherId = 10003;
+constexpr std::uint16_t kFirstSpecialId = FieldId::wdmSpecial1; // wdmSpecial1-16
+constexpr std::uint16_t kLastSpecialId = FieldId::wdmSpecial16;
+constexpr std::uint16_t kFirstSpecialFuncId =
+    FieldId::wdmSpecial1Func0; // wdmSpecial1Func0 ... wdmSpecial2Func7
+constexpr std::uint16_t kLastSpecialFuncId = FieldId::wdmSpecial2Func7;
+constexpr std::uint16_t kFirstLockInfoId = FieldId::wdmLock000Info; // wdmLock000Info-015Info
+constexpr std::uint16_t kLastLockInfoId = FieldId::wdmLock015Info;
+constexpr std::uint16_t kFirstCustomFuncId = FieldId::wdmCustomFunc0; // wdmCustomFunc0-31
+constexpr std::uint16_t kLastCustomFuncId = FieldId::wdmCustomFunc31;
+constexpr std::uint16_t kFirstChapterId = FieldId::wdmChapterNum; // the chapter module's own stored fields
+constexpr std::uint16_t kLastChapterId = FieldId::wdmChapterUseTray8;
 // The command that makes the setting-lock module fill the lock-information fields.
 constexpr std::uint16_t kInitLockInfoCommand = 312;
 // Field group of the font tables, which are stored by their own code.
@@ -132,7 +133,8 @@ void LoadPrinterDataRow(LoadWalk& w, FieldDescriptor* row) {
 }
 
 void LoadRow(LoadWalk& w, FieldDescriptor* row) {
-    if (w.mode == kPersistModuleRows && ModuleKeepsRow(w.context, kEventLoadStoredField, w.mode, row)) {
+    if (w.mode == kPersistModuleRows &&
+        ModuleKeepsRow(w.context, FeatureEvent::kLoadStoredField, w.mode, row)) {
         return;
     }
     const std::uint32_t area = FieldAreaOf(row);
@@ -192,7 +194,7 @@ void FinishLoad(LoadWalk& w) {
                        kFieldActionFirst, kFieldActionLast);
     }
     StoredAreaEvent done{w.area, static_cast<std::int32_t>(w.mode)};
-    SendFeatureEvent(w.context, kEventStoredSettingsLoaded, &done);
+    SendFeatureEvent(w.context, FeatureEvent::kStoredSettingsLoaded, &done);
     if (IsDefaultLocked(w.context)) {
         LoadLockDefaultData(w.printer, w.context);
     }
@@ -238,7 +240,8 @@ bool SaveModeSkips(SaveWalk& w, FieldDescriptor* row) {
             return true;
         }
     }
-    return w.mode == kPersistModuleRows && ModuleKeepsRow(w.context, kEventSaveStoredField, w.mode, row);
+    return w.mode == kPersistModuleRows &&
+           ModuleKeepsRow(w.context, FeatureEvent::kSaveStoredField, w.mode, row);
 }
 
 void SaveRow(SaveWalk& w, FieldDescriptor* row) {
@@ -256,8 +259,8 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
         return;
     }
     // The user-code switches of a printer on a print server that keeps no log code stay as they are.
-    if ((id == kLogCodeUseId || id == kLogCodeOtherId) && IsRemotePrinter(w.context) &&
-        GetItemValue(w.context, kFieldServerLogCode) == 0) {
+    if ((id == FieldId::vdmLogCodeUse || id == FieldId::vdmLogCode) && IsRemotePrinter(w.context) &&
+        GetItemValue(w.context, FieldId::vdmServerLogCode) == 0) {
         return;
     }
     // Only what changed since the image was saved goes to printer data.
@@ -330,7 +333,7 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
         w.ok = false;
     }
     StoredAreaEvent done{area, static_cast<std::int32_t>(w.mode)};
-    SendFeatureEvent(context, kEventStoredSettingsSaved, &done);
+    SendFeatureEvent(context, FeatureEvent::kStoredSettingsSaved, &done);
     // The chapter fields, stored under their own names.
     if (area == kArea3 && w.mode == 0 &&
         !SavePersistentSettings(printer, context, kArea3, kPersistModuleRows)) {

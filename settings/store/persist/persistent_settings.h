@@ -28,10 +28,6 @@ constexpr std::uint32_t kPersistServiceBlock = 0x10;    // load: values through 
 constexpr std::uint32_t kPersistNoCompare = 0x80000000; // save: write unchanged area-2 rows too
 
 // Feature events of the walks (sent to the context's hook list).
-constexpr std::int32_t kEventSaveStoredField = 4;
-constexpr std::int32_t kEventLoadStoredField = 5;
-constexpr std::int32_t kEventStoredSettingsLoaded = 18;
-constexpr std::int32_t kEventStoredSettingsSaved = 23;
 // Record of events 4 and 5, sent for each row in mode 2: a module that keeps the row itself
 // answers 1; every other row is stored in the settings INI under its field name from then on.
 struct StoredFieldEvent {

@@ -7,16 +7,12 @@
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
 #include "contracts/ui_control_interface.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <string_view>
 
 namespace {
-
-constexpr std::uint16_t kFieldSelectWaterMark = 60;
-constexpr std::uint16_t kFieldSelectCopyProtect = 79;
-constexpr std::uint16_t kFieldUiCtrlCopyGuard = 541;
-constexpr std::uint16_t kFieldUiCtrlWaterMark = 542;
 
 // The context's driver directory in the ANSI code page without its trailing backslash; false
 // when it is empty or does not convert.
@@ -135,12 +131,12 @@ void QueryUiControlPlugins(SettingsContext* context) {
         FreePluginList(list);
     }
     // A feature that a plug-in controls is turned off in the driver's own settings.
-    SetItemValue(context, kFieldUiCtrlCopyGuard, answers.copyGuard);
+    SetItemValue(context, FieldId::vdmFunc2SelectUICtrlCopyGuard, answers.copyGuard);
     if (answers.copyGuard == 1) {
-        SetItemValue(context, kFieldSelectCopyProtect, 0);
+        SetItemValue(context, FieldId::vdmFuncSelectCopyProtect, 0);
     }
-    SetItemValue(context, kFieldUiCtrlWaterMark, answers.waterMark);
+    SetItemValue(context, FieldId::vdmFunc2SelectUICtrlWaterMark, answers.waterMark);
     if (answers.waterMark == 1) {
-        SetItemValue(context, kFieldSelectWaterMark, 0);
+        SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 0);
     }
 }

@@ -19,6 +19,7 @@
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/user/user_settings.h"
 #include "settings/core/registry_access.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,8 +80,8 @@ constexpr std::uint32_t kPlainRestoreBits = kSettingsFileRead | kSettingsFileNoP
 constexpr std::uint32_t kPlainSaveBits = kSettingsFileWrite | kSettingsFileNoPlainRules;
 constexpr std::uint32_t kLayoutSaveBits = kPlainSaveBits | kSettingsFilePreset;
 // The ranges of the authentication lines.
-constexpr std::uint16_t kFirstVsdField = 10001;
-constexpr std::uint16_t kLastVsdField = 10434;
+constexpr std::uint16_t kFirstVsdField = FieldId::vdmServerLogCode;
+constexpr std::uint16_t kLastVsdField = FieldId::vdmLockDstResolutionBoth;
 // The merge that derives the dependent settings after a plain restore.
 constexpr std::uint32_t kRestoreMergeFlags = kMergeNoStoredReload | kMergeDevmode;
 // Bits of dmFields: dmICMMethod, dmICMIntent, dmMediaType.
@@ -167,7 +168,7 @@ void StoreSelectedListEntries(SettingsContext* context) {
     if (int stamp = GetWatermarkIdIfSelected(context); stamp != -1 && stamps >= 0) {
         if (stamp >= stamps) {
             stamp = stamps;
-            SetItemValue(context, kSfFieldWmId, static_cast<std::uint64_t>(stamp));
+            SetItemValue(context, FieldId::vdmWmID, static_cast<std::uint64_t>(stamp));
         }
         SaveStamp(context, stamp);
     }
@@ -175,20 +176,20 @@ void StoreSelectedListEntries(SettingsContext* context) {
 
 // The colour-matching and media-type members follow the OS kind the context had.
 void ApplyOsKind(SettingsContext* context, std::uint64_t osKind) {
-    std::uint64_t fields = GetItemValue(context, kSfFieldFields);
+    std::uint64_t fields = GetItemValue(context, FieldId::dmFields);
     if (osKind == 0 || osKind == 1) {
-        SetItemValue(context, kSfFieldIcmMethod, 1);
-        SetItemValue(context, kSfFieldIcmIntent, 1);
+        SetItemValue(context, FieldId::dmICMMethod, 1);
+        SetItemValue(context, FieldId::dmICMIntent, 1);
         fields &= ~std::uint64_t{kIcmMethodBit | kIcmIntentBit};
-        SetItemValue(context, kSfFieldColorMatching, 0);
-        SetItemOption(context, kSfFieldIcmType,
-                      static_cast<std::uint32_t>(GetNodeDefaultValue(kSfFieldIcmType, context)));
-        SetItemOption(context, kSfFieldIcmIntentPriv,
-                      static_cast<std::uint32_t>(GetNodeDefaultValue(kSfFieldIcmIntentPriv, context)));
+        SetItemValue(context, FieldId::vdmColorMatching, 0);
+        SetItemOption(context, FieldId::vdmICMType,
+                      static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::vdmICMType, context)));
+        SetItemOption(context, FieldId::vdmICMIntent,
+                      static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::vdmICMIntent, context)));
     }
     fields =
         (osKind == 0 || osKind == 3) ? (fields | kMediaTypeBit) : (fields & ~std::uint64_t{kMediaTypeBit});
-    SetItemValue(context, kSfFieldFields, fields);
+    SetItemValue(context, FieldId::dmFields, fields);
     SetItemValue(context, kSfFieldOsKind, osKind);
 }
 
@@ -202,24 +203,24 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
     if (const int macro = GetUserMacroIndex(context); macro != -1) {
         SaveQualityByIndex(context, macro);
     }
-    SetItemValue(context, kSfFieldPresetNo, kPresetNone);
+    SetItemValue(context, FieldId::vdmPresetNo, kPresetNone);
     // The UI mode and the adjust mode stay out of the locale defaults and the merge.
-    const bool uiModeChange = GetItemValue(context, kSfFieldUiModeChange) == 1;
+    const bool uiModeChange = GetItemValue(context, FieldId::vdmUIModeChange) == 1;
     if (uiModeChange) {
-        SetItemValue(context, kSfFieldUiModeChange, 0);
+        SetItemValue(context, FieldId::vdmUIModeChange, 0);
     }
     ApplyLocaleDefaults(context);
-    const bool adjustMode = GetItemValue(context, kSfFieldAdjustMode) == 1;
+    const bool adjustMode = GetItemValue(context, FieldId::vdmAdjustMode) == 1;
     if (adjustMode) {
-        SetItemValue(context, kSfFieldAdjustMode, 0);
+        SetItemValue(context, FieldId::vdmAdjustMode, 0);
     }
     GetDevmodeSteps().merge(context, nullptr, 0, kRestoreMergeFlags);
     if (adjustMode) {
-        SetItemValue(context, kSfFieldAdjustMode, 1);
+        SetItemValue(context, FieldId::vdmAdjustMode, 1);
     }
     SendFeatureEvent11(context);
     if (uiModeChange) {
-        SetItemValue(context, kSfFieldUiModeChange, 1);
+        SetItemValue(context, FieldId::vdmUIModeChange, 1);
     }
 }
 
@@ -333,7 +334,7 @@ int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, Settings
     }
     const bool customMedia = IsCustomMediaActive(context) &&
                              (flags == 0 || (flags & kSettingsFileLanguageSave)) &&
-                             GetItemValue(context, kSfFieldHidden2Func21) == 0;
+                             GetItemValue(context, FieldId::vdmHidden2Func21) == 0;
     CustomMediaTypesKept media{};
     if (customMedia && !SubstituteCustomMediaTypes(context, &media)) {
         return 0;

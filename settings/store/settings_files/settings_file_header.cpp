@@ -9,6 +9,7 @@
 #include "settings/core/setting_locks.h"
 #include "settings/store/persist/lock_data.h"
 #include "settings/core/registry_access.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,8 +23,6 @@ constexpr std::int32_t kMissingKey = 0xFFFF;
 constexpr std::uint32_t kFirstConvertibleVersion = 300;
 // Characters of a key setting's value read from a file.
 constexpr DWORD kKeyValueChars = 260;
-constexpr std::uint16_t kFieldNupPostKind = 91;
-constexpr std::uint16_t kFieldDstResolutionBoth = 152;
 
 // The key settings of the lock check, in order, with the lock that binds each.
 struct KeyItem {
@@ -80,7 +79,7 @@ int TestSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t flags, S
     return !missing &&
                    static_cast<std::uint32_t>(machine) == SettingsFileDriverSlot(context, kSfSlotMachine) &&
                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(language)) ==
-                       GetItemValue(context, kSfFieldLanguageId) &&
+                       GetItemValue(context, FieldId::vdmLanguageID) &&
                    versionFits
                ? 1
                : 0;
@@ -110,7 +109,7 @@ int SettingsFileWriteHeader(LPCWSTR path, IniTextBuffer* output, SettingsContext
     const Line lines[] = {
         {u"VstVersion", SettingsFileDriverSlot(context, kSfSlotFileVersion)},
         {u"VstMachine", SettingsFileDriverSlot(context, kSfSlotMachine)},
-        {u"VstLanguage", static_cast<std::int64_t>(GetItemValue(context, kSfFieldLanguageId))},
+        {u"VstLanguage", static_cast<std::int64_t>(GetItemValue(context, FieldId::vdmLanguageID))},
         {u"VstOSKind", static_cast<std::int64_t>(GetItemValue(context, kSfFieldOsKind))},
     };
     int answer = 1;
@@ -176,7 +175,7 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
     if (!context || item == std::end(kKeyItems) || !item->isLocked(context)) {
         return 1;
     }
-    if (id == kFieldDstResolutionBoth) {
+    if (id == FieldId::vdmDstResolutionBoth) {
         const int form = GetLockedResolution(context);
         if (form == -1) {
             return 0;
@@ -190,7 +189,7 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
         return 0;
     }
     const std::uint32_t fileValue = ParseIniDecimal(value);
-    if (id == kFieldNupPostKind && IsNupKindAllLocked(context)) {
+    if (id == FieldId::vdmNUPPOSTKind && IsNupKindAllLocked(context)) {
         return fileValue >= 1 && fileValue <= 4 ? 1 : 0;
     }
     return fileValue == static_cast<std::uint32_t>(GetItemValue(context, id)) ? 1 : 0;

@@ -5,35 +5,19 @@
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persist/ini_text.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // Field ids the settings-file code treats on its own.
-constexpr std::uint16_t kSfFieldFields = 6;            // dmFields
-constexpr std::uint16_t kSfFieldIcmMethod = 27;        // dmICMMethod
-constexpr std::uint16_t kSfFieldIcmIntent = 28;        // dmICMIntent
-constexpr std::uint16_t kSfFieldUiModeChange = 36;     // vdmUIModeChange
-constexpr std::uint16_t kSfFieldPresetNo = 37;         // vdmPresetNo
-constexpr std::uint16_t kSfFieldWmId = 118;            // vdmWmID
-constexpr std::uint16_t kSfFieldAdjustMode = 128;      // vdmAdjustMode
-constexpr std::uint16_t kSfFieldColorMatching = 130;   // vdmColorMatching
-constexpr std::uint16_t kSfFieldIcmType = 131;         // vdmICMType
-constexpr std::uint16_t kSfFieldIcmIntentPriv = 132;   // vdmICMIntent
-constexpr std::uint16_t kSfFieldLanguageId = 169;      // vdmLanguageID
-constexpr std::uint16_t kSfFieldHidden2Func21 = 468;   // vdmHidden2Func21
-constexpr std::uint16_t kSfFieldOsKind = 707;          // VPD_vdmOSKind
-constexpr std::uint16_t kSfFieldFreeSizeName = 915;    // wdmFreeSizeName ... wdmFreeSizeOrient
-constexpr std::uint16_t kSfFieldSrcFreeSizeName = 920; // wdmSrcFreeSizeName ... wdmSrcFreeSizeOrient
+constexpr std::uint16_t kSfFieldOsKind = 707; // VPD_vdmOSKind
 constexpr int kSfFreeSizeFields = 5;
-constexpr std::uint16_t kSfFieldSpecialFirst = 1169; // wdmSpecial1
-constexpr std::uint16_t kSfFieldSpecialLast = 1184;  // wdmSpecial16
-constexpr std::uint16_t kSfFieldAuthMode = 10354;    // vdmPrnFuncAuthenticationMode
-constexpr std::uint16_t kSfFieldAuthSecureMode = 10355;
-constexpr std::uint16_t kSfFieldLockInfo = 10386; // vdmLockInfoLockInfo
-constexpr std::uint16_t kSfFirstStampOnly = 1022; // wdmWmLinePitch
-constexpr std::uint16_t kSfLastStampOnly = 1032;  // wdmWmSecretPattern
+constexpr std::uint16_t kSfFieldSpecialFirst = FieldId::wdmSpecial1;    // wdmSpecial1
+constexpr std::uint16_t kSfFieldSpecialLast = FieldId::wdmSpecial16;    // wdmSpecial16
+constexpr std::uint16_t kSfFirstStampOnly = FieldId::wdmWmLinePitch;    // wdmWmLinePitch
+constexpr std::uint16_t kSfLastStampOnly = FieldId::wdmWmSecretPattern; // wdmWmSecretPattern
 
 // Slots of the driver record: the current version key, the model kind, the settings-file version.
 constexpr int kSfSlotVersionKey = 35;

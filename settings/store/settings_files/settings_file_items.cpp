@@ -14,6 +14,8 @@
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/core/registry_access.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,7 +98,7 @@ bool TakesPart(SettingsContext* context, const LoopKind& kind, FieldDescriptor* 
         return false;
     }
     SettingsFileRowEvent claim{row, 0};
-    if (SendFeatureEvent(context, kEventSettingsFileRow, &claim) != 0 || claim.answer != 0) {
+    if (SendFeatureEvent(context, FeatureEvent::kSettingsFileRow, &claim) != 0 || claim.answer != 0) {
         return false;
     }
     if ((Has(f, kSettingsFileArea3) && FieldAreaOf(row) != kArea3) ||
@@ -134,8 +136,8 @@ template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKi
         PromoteStampFields(context);
     }
     if (Has(kind.flags, kSettingsFileUserSize | kSettingsFileSrcUserSize)) {
-        const std::uint16_t first =
-            Has(kind.flags, kSettingsFileSrcUserSize) ? kSfFieldSrcFreeSizeName : kSfFieldFreeSizeName;
+        const std::uint16_t first = Has(kind.flags, kSettingsFileSrcUserSize) ? FieldId::wdmSrcFreeSizeName
+                                                                              : FieldId::wdmFreeSizeName;
         for (int i = 0; i < kSfFreeSizeFields; ++i) {
             FieldDescriptor* row = FindField(context, static_cast<std::uint16_t>(first + i));
             if (row && TakesPart(context, kind, row)) {
@@ -156,7 +158,7 @@ template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKi
 
 void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path) {
     SettingsFileDoneEvent done{flags, path};
-    SendFeatureEvent(context, kEventSettingsFileDone, &done);
+    SendFeatureEvent(context, FeatureEvent::kSettingsFileDone, &done);
 }
 
 // The selected fields from the section body with one cursor; 1 when every one was found, and the
@@ -176,8 +178,8 @@ int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const
         } else {
             answer = 0;
         }
-        if (kind.plainRead && row->id == kSfFieldPresetNo) {
-            SetItemValue(context, kSfFieldPresetNo, kPresetNone);
+        if (kind.plainRead && row->id == FieldId::vdmPresetNo) {
+            SetItemValue(context, FieldId::vdmPresetNo, kPresetNone);
         }
     });
     return answer;

@@ -50,8 +50,6 @@ constexpr std::uint32_t kSettingsFileBufferBytes = 32768;
 
 // The feature event sent for every candidate row (a module that keeps the row itself answers 1
 // and the row is left out), and the one sent at the end of the loop.
-constexpr std::int32_t kEventSettingsFileRow = 6;
-constexpr std::int32_t kEventSettingsFileDone = 24;
 struct SettingsFileRowEvent {
     FieldDescriptor* row;
     std::int32_t answer;

@@ -13,6 +13,7 @@
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/core/registry_access.h"
+#include "names/field_dictionary.h"
 
 #include <cstring>
 #include <string>
@@ -20,15 +21,15 @@
 namespace {
 
 // The log codes, the font-table fields (handles of the context among them) and the lock bits.
-constexpr std::uint16_t kFirstLogCode = 10001;
-constexpr std::uint16_t kLastLogCode = 10003;
-constexpr std::uint16_t kFirstFontItem = 10004;
-constexpr std::uint16_t kLastFontItem = 10011;
+constexpr std::uint16_t kFirstLogCode = FieldId::vdmServerLogCode;
+constexpr std::uint16_t kLastLogCode = FieldId::vdmLogCode;
+constexpr std::uint16_t kFirstFontItem = FieldId::vdmFontTableNum;
+constexpr std::uint16_t kLastFontItem = FieldId::vdmInstOptionFont;
 constexpr int kFontItems = kLastFontItem - kFirstFontItem + 1;
-constexpr std::uint16_t kFirstPrinterSectionField = 10001;
-constexpr std::uint16_t kLastPrinterSectionField = 10434;
-constexpr std::uint16_t kFirstArea2Stored = 1453;
-constexpr std::uint16_t kLastArea2Stored = 1543;
+constexpr std::uint16_t kFirstPrinterSectionField = FieldId::vdmServerLogCode;
+constexpr std::uint16_t kLastPrinterSectionField = FieldId::vdmLockDstResolutionBoth;
+constexpr std::uint16_t kFirstArea2Stored = FieldId::wdmPrintPostTray1Name;
+constexpr std::uint16_t kLastArea2Stored = FieldId::wdmMedia16NameCharSet;
 // Bytes a UTF-16 character may take in the system's code page, and room per line beyond it.
 constexpr std::uint64_t kBytesPerChar = 4;
 constexpr std::uint64_t kLineRoom = 16;
@@ -43,11 +44,12 @@ bool AnyId(std::uint16_t) {
 // The lines of a plain settings file beyond its fields: the authentication modes, the lock
 // information word and the lock bits.
 bool IsVsdLine(std::uint16_t id) {
-    return id == kSfFieldAuthMode || id == kSfFieldAuthSecureMode || (id != 0 && IsLockGroupItem(id));
+    return id == FieldId::vdmPrnFuncAuthenticationMode || id == FieldId::vdmPrnFuncAuthenticationSecureMode ||
+           (id != 0 && IsLockGroupItem(id));
 }
 
 bool IsAuthenticationMode(std::uint16_t id) {
-    return id == kSfFieldAuthMode || id == kSfFieldAuthSecureMode;
+    return id == FieldId::vdmPrnFuncAuthenticationMode || id == FieldId::vdmPrnFuncAuthenticationSecureMode;
 }
 
 // The context's values of the font-table fields, kept around a range.
@@ -115,7 +117,7 @@ int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
         return 1;
     }
     BYTE* place = FieldAddress(context, row);
-    if (row->id != kSfFieldLockInfo || !place || FieldSize(row) > sizeof(std::uint32_t)) {
+    if (row->id != FieldId::vdmLockInfoLockInfo || !place || FieldSize(row) > sizeof(std::uint32_t)) {
         return AppendField(context, row, io);
     }
     // The lock information word is written as whether any lock is on; the field, its change

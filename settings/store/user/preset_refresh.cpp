@@ -14,13 +14,13 @@
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/settings_files/settings_file.h"
 #include "settings/store/user/user_settings.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::uint16_t kFieldPresetNo = 37;
 // The default preset list's count when the key is missing.
 constexpr UINT kNoDefaultList = 0xFFFF;
 
@@ -100,7 +100,7 @@ void MarkEntriesToDrop(SettingsContext* context, int count, PresetEntry* entries
 
 // The rule node of the preset control: the control that the field option link of vdmPresetNo names.
 const UiEntry* PresetControlNode(SettingsContext* context) {
-    const FieldOptionLink* link = FindFieldOptionLink(kFieldPresetNo);
+    const FieldOptionLink* link = FindFieldOptionLink(FieldId::vdmPresetNo);
     PageRecord* page = link ? FindPageById(context, link->entry) : nullptr;
     const ControlRecord* control = page ? FindControlById(context, page, link->option) : nullptr;
     return control ? FindNode(control->entryId, context) : nullptr;

@@ -8,15 +8,12 @@
 #include "settings/core/paths.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/text_util.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 
 namespace {
 
-constexpr std::uint16_t kFieldServerLogCode = 10001;
-constexpr std::uint16_t kFieldLogCodeUse = 10002;
-constexpr std::uint16_t kFieldLogCode = 10003;
-constexpr std::uint16_t kFieldDllLogCode = 10273;
 // Characters of a code read from the INI (the fields keep at most eight).
 constexpr DWORD kCodeChars = 260;
 
@@ -63,9 +60,9 @@ int LoadUserCodeFromIni(SettingsContext* context) {
     }
     const UserCodeRead read = ReadUserCode(file, printer.c_str());
     const UINT fixed = IniReadInt(printer.c_str(), u"UserCodeFIX", 0, file);
-    SetItemValue(context, kFieldLogCodeUse, read.use != 0 ? 1 : 0);
-    SetFieldText(context, FindField(context, kFieldLogCode), read.code);
-    SetFieldText(context, FindField(context, kFieldDllLogCode), read.code);
+    SetItemValue(context, FieldId::vdmLogCodeUse, read.use != 0 ? 1 : 0);
+    SetFieldText(context, FindField(context, FieldId::vdmLogCode), read.code);
+    SetFieldText(context, FindField(context, FieldId::vdmDllLogCode), read.code);
     SetWorkField715(context, fixed != 0 ? 1 : 0);
     return 1;
 }
@@ -74,7 +71,7 @@ int LoadUserCodeUnlessServer(SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    if (IsRemotePrinter(context) && GetItemValue(context, kFieldServerLogCode) != 0) {
+    if (IsRemotePrinter(context) && GetItemValue(context, FieldId::vdmServerLogCode) != 0) {
         return 1;
     }
     return LoadUserCodeFromIni(context);

@@ -7,13 +7,13 @@
 #include "settings/core/paths.h"
 #include "settings/core/feature_bits.h"
 #include "settings/core/text_util.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 
 namespace {
 
-constexpr std::uint16_t kFirstSpecialId = 1169; // wdmSpecial1
-constexpr std::uint16_t kFieldSpecial2 = 1170;
+constexpr std::uint16_t kFirstSpecialId = FieldId::wdmSpecial1; // wdmSpecial1
 constexpr int kSwitchCount = 16;
 // The feature bit of the per-user registry switch.
 constexpr std::uint32_t kFeatureDriverSettings = 1;
@@ -140,5 +140,5 @@ void LoadDriverSettingsFlag(SettingsContext* context) {
     }
     std::uint32_t value = 0;
     ReadDriverSettingsEnabled(&value);
-    SetItemValue(context, kFieldSpecial2, value);
+    SetItemValue(context, FieldId::wdmSpecial2, value);
 }

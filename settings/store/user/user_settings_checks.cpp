@@ -11,13 +11,12 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/persist/ini_text.h"
 #include "settings/core/registry_access.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 
 namespace {
 
-constexpr std::uint16_t kFieldSelectWaterMark = 60;
-constexpr std::uint16_t kFieldTintBlockUi = 540;
 constexpr std::uint32_t kNoVersion = 65535;
 constexpr char kConditionEntry[] = "VPD_ConditionOption";
 constexpr char16_t kConditionSection[] = u"condition";
@@ -215,7 +214,7 @@ int IsUserSettingsKindOk(LPCWSTR file, SettingsContext* context) {
     if (!file || !context || !context->work) {
         return 0;
     }
-    if (GetItemValue(context, kFieldTintBlockUi) == 0) {
+    if (GetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI) == 0) {
         return 1;
     }
     std::size_t length = 0;
@@ -229,7 +228,7 @@ int IsUserSettingsKindOk(LPCWSTR file, SettingsContext* context) {
     } else {
         return 0;
     }
-    const LPCWSTR key = FieldKeyName(context, kFieldSelectWaterMark);
+    const LPCWSTR key = FieldKeyName(context, FieldId::vdmFuncSelectWaterMark);
     if (!key) {
         return 0;
     }

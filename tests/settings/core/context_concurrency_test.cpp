@@ -13,6 +13,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +161,6 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
     PrinterMachine machine;
     machine.Set("Identity", "Administrator", "1");        // printer data is written by administrators
     ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr)); // the settings INI's folder
-    constexpr std::uint16_t kTray1Name = 1453;            // printer data "Tray1"
-    constexpr std::uint16_t kOverlayPath = 953;           // settings INI "OverlayDataPath"
     constexpr int kSavers = 4;
     constexpr int kSaves = 4;
     EngineProcessAttach();
@@ -182,8 +181,8 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
                 }
                 const std::u16string mark = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + t)) + u"-" +
                                             std::u16string(1, static_cast<char16_t>(u'0' + i));
-                SetFieldText(c, FindField(c, kTray1Name), mark.c_str());
-                SetFieldText(c, FindField(c, kOverlayPath), mark.c_str());
+                SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), mark.c_str());
+                SetFieldText(c, FindField(c, FieldId::wdmOvlPath), mark.c_str());
                 StoredSettingsUnit unit(c);
                 const bool saved = SavePersistentSettings(h, c, kArea2, kPersistNoCompare) &&
                                    SavePersistentSettingsAll(h, c);
@@ -204,8 +203,8 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
     ASSERT_NE(c, nullptr);
     WCHAR tray[64] = {};
     WCHAR overlay[600] = {};
-    GetFieldText(c, FindField(c, kTray1Name), tray, 64);
-    GetFieldText(c, FindField(c, kOverlayPath), overlay, 600);
+    GetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), tray, 64);
+    GetFieldText(c, FindField(c, FieldId::wdmOvlPath), overlay, 600);
     EXPECT_EQ(std::u16string(tray).substr(0, 1), u"T");
     EXPECT_EQ(std::u16string(tray), std::u16string(overlay));
     DestroyContextEx(c, kReleaseDestroy);

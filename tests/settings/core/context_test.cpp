@@ -14,6 +14,7 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
 #include "settings/core/name_tables.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     // printer's stored font lists), which name its own copies of the tables.
     std::vector<BYTE> saved(w->savedImage->bytes, w->savedImage->bytes + GetSettingsImageSize());
     std::vector<BYTE> current(c->image->bytes, c->image->bytes + GetSettingsImageSize());
-    for (std::uint16_t id : {kFieldDeviceFont, kFieldOptionFont, kFieldFontTable}) {
+    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         const std::int64_t savedHandle = ReadImageNumber(c, w->savedImage, id);
         const std::int64_t currentHandle = ReadImageNumber(c, c->image, id);
         EXPECT_EQ(savedHandle != 0, currentHandle != 0) << id;
@@ -483,27 +484,27 @@ TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
     ASSERT_NE(deviceHandle, 0u);
     ASSERT_NE(tableHandle, 0u);
     SettingsImage* image = c->image;
-    WriteImageNumber(c, image, kFieldDeviceFontCount, 2);
-    WriteImageNumber(c, image, kFieldDeviceFont, deviceHandle);
-    WriteImageNumber(c, image, kFieldOptionFontCount, 4);
-    WriteImageNumber(c, image, kFieldFontTableCount, 3);
-    WriteImageNumber(c, image, kFieldFontTable, tableHandle);
+    WriteImageNumber(c, image, FieldId::vdmDeviceFontNum, 2);
+    WriteImageNumber(c, image, FieldId::vdmDeviceFont, deviceHandle);
+    WriteImageNumber(c, image, FieldId::vdmOptionFontNum, 4);
+    WriteImageNumber(c, image, FieldId::vdmFontTableNum, 3);
+    WriteImageNumber(c, image, FieldId::vdmFontTable, tableHandle);
 
     ASSERT_EQ(CopySavedFontTables(c), 1);
     SettingsImage* saved = c->work->savedImage;
     EXPECT_EQ(FontBlockCount(c), 4);
-    EXPECT_EQ(ReadImageNumber(c, saved, kFieldDeviceFontCount), 2);
-    const auto savedDevices = static_cast<std::uint32_t>(ReadImageNumber(c, saved, kFieldDeviceFont));
+    EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmDeviceFontNum), 2);
+    const auto savedDevices = static_cast<std::uint32_t>(ReadImageNumber(c, saved, FieldId::vdmDeviceFont));
     EXPECT_NE(savedDevices, deviceHandle);
     std::uint32_t size = 0;
     const auto* copy = static_cast<const BYTE*>(FindFontBlock(c, savedDevices, &size));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::vector<BYTE>(copy, copy + size), devices);
-    EXPECT_EQ(ReadImageNumber(c, saved, kFieldOptionFontCount), 0);
-    EXPECT_EQ(ReadImageNumber(c, saved, kFieldOptionFont), 0);
-    EXPECT_EQ(ReadImageNumber(c, saved, kFieldFontTableCount), 3);
-    const auto* table = static_cast<const BYTE*>(
-        FindFontBlock(c, static_cast<std::uint32_t>(ReadImageNumber(c, saved, kFieldFontTable)), &size));
+    EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmOptionFontNum), 0);
+    EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmOptionFont), 0);
+    EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmFontTableNum), 3);
+    const auto* table = static_cast<const BYTE*>(FindFontBlock(
+        c, static_cast<std::uint32_t>(ReadImageNumber(c, saved, FieldId::vdmFontTable)), &size));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(size, 3 * kFontTableRowSize);
     EXPECT_EQ(table[kFontTableRowSize - 1], 0xAB);
@@ -515,8 +516,8 @@ TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
     EXPECT_EQ(copy[0], 1);
     EXPECT_EQ(FreeSavedFontTables(c), 1);
     EXPECT_EQ(FontBlockCount(c), 2);
-    EXPECT_EQ(ReadImageNumber(c, saved, kFieldDeviceFont), 0);
-    EXPECT_EQ(ReadImageNumber(c, saved, kFieldDeviceFontCount), 0);
+    EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmDeviceFont), 0);
+    EXPECT_EQ(ReadImageNumber(c, saved, FieldId::vdmDeviceFontNum), 0);
     EXPECT_EQ(FindFontBlock(c, savedDevices), nullptr);
     EXPECT_NE(FindFontBlock(c, deviceHandle), nullptr);
 
@@ -555,12 +556,12 @@ TEST_F(ContextTest, FontBlockHandles) {
 TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
     SettingsContext* c = Create(kKindDuz, 1);
     ASSERT_NE(c, nullptr);
-    for (std::uint16_t id : {kFieldDeviceFont, kFieldOptionFont, kFieldFontTable}) {
+    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         WriteImageNumber(c, c->image, id, StoreFontBlock(c, nullptr, 68));
     }
     EXPECT_EQ(FreeImageFontBlocks(c), 1);
     EXPECT_EQ(FontBlockCount(c), 0);
-    for (std::uint16_t id : {kFieldDeviceFont, kFieldOptionFont, kFieldFontTable}) {
+    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         EXPECT_EQ(ReadImageNumber(c, c->image, id), 0);
     }
     DestroyContextEx(c, kReleaseDestroy);

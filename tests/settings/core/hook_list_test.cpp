@@ -7,6 +7,7 @@
 #include "settings/core/context_internal.h"
 #include "settings/core/feature_bits.h"
 #include "settings/store/modules/feature_modules.h"
+#include "names/feature_event_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(HookListTest, BuildCopiesTheTableWithPrivateBlocksAndAnnouncesIt) {
     EXPECT_EQ(f.work->presetSlots[3].block, nullptr);
     EXPECT_EQ(f.work->presetSlots[3].size, 0u);
     // Event 1 once, to every row in order, each row with its block.
-    EXPECT_EQ(g_calls, EachRow(kFeatureEventAttached, kModuleChapters));
+    EXPECT_EQ(g_calls, EachRow(FeatureEvent::kAttached, kModuleChapters));
 
     // Commands go the same way.
     g_calls.clear();
@@ -109,7 +110,7 @@ TEST(HookListTest, BuildCopiesTheTableWithPrivateBlocksAndAnnouncesIt) {
     EXPECT_EQ(f.work->chapterTable, nullptr);
     EXPECT_EQ(f.work->presetSlots[kPresetSlotCount - 1].block, nullptr);
     EXPECT_EQ(f.work->presetSlots[kPresetSlotCount - 1].size, 0u);
-    EXPECT_EQ(g_calls, EachRow(kFeatureEventDetaching, kModuleChapters));
+    EXPECT_EQ(g_calls, EachRow(FeatureEvent::kDetaching, kModuleChapters));
     // A second free has no list to announce.
     g_calls.clear();
     FreeHookList(c);
@@ -178,8 +179,9 @@ TEST(HookListTest, BroadcastEndsAtTheFirstNonZeroAnswerAndSkipsRowsWithoutAHandl
         std::uint64_t record = 0;
         for (bool isEvent : {true, false}) {
             g_calls.clear();
-            const std::int32_t answer =
-                isEvent ? SendFeatureEvent(c, 54, &record) : SendFeatureCommand(c, 312);
+            const std::int32_t answer = isEvent
+                                            ? SendFeatureEvent(c, FeatureEvent::kLocalePaperSmall, &record)
+                                            : SendFeatureCommand(c, 312);
             EXPECT_EQ(answer, k.result);
             std::vector<int> called;
             for (const Call& call : g_calls) {
@@ -195,12 +197,12 @@ TEST(HookListTest, BroadcastEndsAtTheFirstNonZeroAnswerAndSkipsRowsWithoutAHandl
     g_calls.clear();
     HookList empty{nullptr, 3};
     f.work->hookList = &empty;
-    EXPECT_EQ(SendFeatureEvent(c, 1, nullptr), 0);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kAttached, nullptr), 0);
     f.work->hookList = nullptr;
-    EXPECT_EQ(SendFeatureEvent(c, 1, nullptr), 0);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kAttached, nullptr), 0);
     EXPECT_EQ(SendFeatureCommand(c, 1), 0);
     EXPECT_EQ(SendFeatureCommand(nullptr, 1), 0);
-    EXPECT_EQ(SendFeatureEvent(nullptr, 1, nullptr), 0);
+    EXPECT_EQ(SendFeatureEvent(nullptr, FeatureEvent::kAttached, nullptr), 0);
     EXPECT_TRUE(g_calls.empty());
 }
 
@@ -230,7 +232,7 @@ TEST(HookListTest, ShortOfMemoryTheContextHasLessOfAList) {
             EXPECT_EQ(list->rows != nullptr, k.rows > 0);
             if (list->rows) {
                 EXPECT_EQ(list->rows[kModuleChapters].data, nullptr);
-                EXPECT_EQ(g_calls[kModuleChapters], (Call{kModuleChapters, kFeatureEventAttached, false}));
+                EXPECT_EQ(g_calls[kModuleChapters], (Call{kModuleChapters, FeatureEvent::kAttached, false}));
             }
         }
         EXPECT_EQ(SendFeatureCommand(f.get(), 327), 0);

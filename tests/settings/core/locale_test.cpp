@@ -13,6 +13,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
 #include "settings/model/model_image.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,6 @@ namespace {
 
 using gryn::test::PrinterMachine;
 using gryn::test::Utf8;
-
-constexpr std::uint16_t kLanguageId = 169;
-constexpr std::uint16_t kLocaleId = 172;
 
 std::u16string S(LPCWSTR text) {
     return text ? std::u16string(text) : u"(null)";
@@ -89,7 +87,7 @@ TEST(LanguageTable, FileNamesNameTheirLanguageBeforeTheLastDot) {
 TEST(LanguageTable, DecimalCommaLanguagesAreTheIdsTwoToFifteen) {
     gryn::test::FieldContext shell;
     for (std::uint32_t id = 0; id <= 19; ++id) {
-        ASSERT_EQ(SetItemValue(shell.get(), kLanguageId, id), 1);
+        ASSERT_EQ(SetItemValue(shell.get(), FieldId::vdmLanguageID, id), 1);
         EXPECT_EQ(IsListedLanguage(shell.get()), id >= 2 && id <= 15 ? 1 : 0) << id;
     }
     EXPECT_EQ(IsListedLanguage(nullptr), 0);
@@ -97,14 +95,14 @@ TEST(LanguageTable, DecimalCommaLanguagesAreTheIdsTwoToFifteen) {
 
 TEST(LanguageTable, TheLanguageSettingGivesTheContextsCode) {
     gryn::test::FieldContext shell;
-    SetItemValue(shell.get(), kLanguageId, 6);
+    SetItemValue(shell.get(), FieldId::vdmLanguageID, 6);
     EXPECT_EQ(S(GetLanguageCodeOfSetting(shell.get())), u"fr");
     EXPECT_EQ(S(LanguageCodeOfItem(shell.get())), u"fr");
     EXPECT_EQ(shell.work->languageCode[0], 0) << "reading the setting leaves the slot";
     LPCWSTR slot = CopyLanguageCode(shell.get());
     EXPECT_EQ(slot, shell.work->languageCode);
     EXPECT_EQ(S(slot), u"fr");
-    SetItemValue(shell.get(), kLanguageId, 77);
+    SetItemValue(shell.get(), FieldId::vdmLanguageID, 77);
     EXPECT_EQ(S(LanguageCodeOf(shell.get())), u"us");
     EXPECT_EQ(S(CopyLanguageCode(nullptr)), u"us");
 }
@@ -152,13 +150,13 @@ TEST_F(LocaleTest, ANewContextSpeaksTheLanguageOfThePrintersHelpFile) {
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(GetHelpLanguageId(english), kLanguageUs) << "no help file name in printer data";
     EXPECT_EQ(S(english->work->languageCode), u"us");
-    EXPECT_EQ(GetItemValue(english, kLanguageId), 1u);
+    EXPECT_EQ(GetItemValue(english, FieldId::vdmLanguageID), 1u);
 
     SetHelpFile(u"PRNDV1GM.chm");
     SettingsContext* german = Create();
     ASSERT_NE(german, nullptr);
     EXPECT_EQ(S(german->work->languageCode), u"gm") << "the table's spelling";
-    EXPECT_EQ(GetItemValue(german, kLanguageId), 4u);
+    EXPECT_EQ(GetItemValue(german, FieldId::vdmLanguageID), 4u);
     EXPECT_EQ(GetItemValue(german, 170), 4u) << "vdmDspLanguageID";
     EXPECT_EQ(GetHelpLanguageId(german), 4);
     EXPECT_EQ(S(GetHelpLanguageCode(german)), u"gm");
@@ -187,7 +185,7 @@ TEST_F(LocaleTest, TheFirstDigitOfTheCountryCodeChoosesLetterAndInch) {
         EXPECT_EQ(ApplyLocaleDefaults(c), 1) << k.country;
         EXPECT_EQ(c->work->localePaper, k.paper) << k.country;
         EXPECT_EQ(c->work->localeUnit, k.unit) << k.country;
-        EXPECT_EQ(GetItemValue(c, kLocaleId), static_cast<std::uint64_t>(k.answer)) << k.country;
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmLocaleID), static_cast<std::uint64_t>(k.answer)) << k.country;
     }
     EXPECT_EQ(ApplyLocaleDefaults(nullptr), 0);
 }
@@ -219,9 +217,9 @@ TEST_F(LocaleTest, TheResourceLibraryIsNamedInTheLanguageOfTheSetting) {
     EXPECT_EQ(DefaultFontName(c, font, 32), 5);
     EXPECT_EQ(S(font), u"Arial");
 
-    SetItemValue(c, kLanguageId, 4);
+    SetItemValue(c, FieldId::vdmLanguageID, 4);
     EXPECT_EQ(S(LanguageFileName(c)), folder + u"PRNUI1gm.DLL");
-    SetItemValue(c, kLanguageId, 0);
+    SetItemValue(c, FieldId::vdmLanguageID, 0);
     EXPECT_EQ(S(LanguageFileName(c)), folder + u"PRNUI1jp.DLL");
     EXPECT_EQ(IsJapaneseFile(c), 1);
     EXPECT_EQ(DefaultFontName(c, font, 32), 8);
@@ -235,7 +233,7 @@ TEST_F(LocaleTest, AJapaneseHelpFileGivesTheJapaneseDefaultFonts) {
     SetHelpFile(u"PRNDV1jp.chm");
     SettingsContext* c = Create();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(GetItemValue(c, kLanguageId), 0u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmLanguageID), 0u);
     WCHAR font[64] = {};
     GetFieldText(c, FindField(c, 115), font, 64); // vdmHFFontName
     EXPECT_EQ(S(font), u"ＭＳ Ｐゴシック");

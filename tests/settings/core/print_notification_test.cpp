@@ -6,6 +6,7 @@
 #include "platform/winspool.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/print_notification.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@ using gryn::test::ContextShell;
 using gryn::test::PrinterMachine;
 
 namespace {
-
-constexpr std::uint16_t kJobComplete = 530;
-constexpr std::uint16_t kJobErr = 531;
-constexpr std::uint16_t kSupportJobComplete = 562;
-constexpr std::uint16_t kSupportJobErr = 563;
 
 struct Fields {
     std::uint64_t supportComplete;
@@ -49,14 +45,16 @@ class PrintNotificationTest : public ::testing::Test {
     }
     SettingsContext* context() { return shell_->get(); }
     void Preset(const Fields& f) {
-        SetItemValue(context(), kSupportJobComplete, f.supportComplete);
-        SetItemValue(context(), kSupportJobErr, f.supportErr);
-        SetItemValue(context(), kJobComplete, f.complete);
-        SetItemValue(context(), kJobErr, f.err);
+        SetItemValue(context(), FieldId::vdmSupportFunc2SelectJobComplete, f.supportComplete);
+        SetItemValue(context(), FieldId::vdmSupportFunc2SelectJobErr, f.supportErr);
+        SetItemValue(context(), FieldId::vdmFunc2SelectJobComplete, f.complete);
+        SetItemValue(context(), FieldId::vdmFunc2SelectJobErr, f.err);
     }
     Fields Read() {
-        return {GetItemValue(context(), kSupportJobComplete), GetItemValue(context(), kSupportJobErr),
-                GetItemValue(context(), kJobComplete), GetItemValue(context(), kJobErr)};
+        return {GetItemValue(context(), FieldId::vdmSupportFunc2SelectJobComplete),
+                GetItemValue(context(), FieldId::vdmSupportFunc2SelectJobErr),
+                GetItemValue(context(), FieldId::vdmFunc2SelectJobComplete),
+                GetItemValue(context(), FieldId::vdmFunc2SelectJobErr)};
     }
     std::string SystemLibrary() { return machine_.Host(u"C:\\Windows\\system32\\VAVOVad.so"); }
 

@@ -16,6 +16,7 @@
 #include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,6 @@ namespace {
 using gryn::test::PrinterMachine;
 using gryn::test::Utf8;
 
-constexpr std::uint16_t kLanguageId = 169;
-constexpr std::uint16_t kDspUnit = 171;
-constexpr std::uint16_t kPaperFreeSizeWidth = 340;
-constexpr std::uint16_t kPaperFreeSizeLength = 341;
-constexpr std::uint16_t kFreeSizeTray = 918;
-constexpr std::uint16_t kFreeSizeOrient = 919;
-constexpr std::uint16_t kPostTray1Name = 1453;
 // A4 in 1200-dpi dots: 210.0 x 297.0 mm.
 constexpr std::int32_t kA4Width = 9920;
 constexpr std::int32_t kA4Length = 14030;
@@ -82,9 +76,9 @@ class ResourceStringsTest : public ::testing::Test {
         SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
         if (c) {
             contexts.push_back(c);
-            SetItemValue(c, kDspUnit, unit);
-            SetItemOption(c, kPaperFreeSizeWidth, kA4Width);
-            SetItemOption(c, kPaperFreeSizeLength, kA4Length);
+            SetItemValue(c, FieldId::vdmDspUnit, unit);
+            SetItemOption(c, FieldId::vdmPaperFreeSizeWidth, kA4Width);
+            SetItemOption(c, FieldId::vdmPaperFreeSizeLength, kA4Length);
         }
         return c;
     }
@@ -120,7 +114,7 @@ TEST_F(ResourceStringsTest, EachLanguageLoadsItsOwnLibraryFromTheDriverFolder) {
     EXPECT_EQ(Load(german, 41), u"A4");
     EXPECT_NE(ResDllLoad(german), ResDllLoad(english));
     // The engine's own road to a text: a text field set by string id takes the decorated text.
-    ASSERT_EQ(SetItemOptionOrText(german, kPostTray1Name, 3), 1);
+    ASSERT_EQ(SetItemOptionOrText(german, FieldId::wdmPrintPostTray1Name, 3), 1);
     EXPECT_EQ(std::u16string(german->work->text), u"Fach 2");
 }
 
@@ -134,7 +128,7 @@ TEST_F(ResourceStringsTest, SizesReadWithADecimalCommaInTheDecimalCommaLanguage)
     // The name before the '(' keeps its dots; a size outside its tray's limits is clamped.
     SetUserSize(german, "A.4 quer", 10, 99999);
     EXPECT_EQ(Load(german, 109), u"A.4 quer(100,1 x 593,8 mm)");
-    SetItemValue(german, kDspUnit, 1);
+    SetItemValue(german, FieldId::vdmDspUnit, 1);
     SetUserSize(german, "A", kA4Width, kA4Length);
     EXPECT_EQ(Load(german, 109), u"A(8,27 x 11,70 Zoll)");
     EXPECT_EQ(Load(german, 109, 0), u"Benutzerformat 1") << "undecorated";
@@ -146,12 +140,12 @@ TEST_F(ResourceStringsTest, SizesReadWithADecimalPointInEnglish) {
     SetUserSize(english, "A", kA4Width, kA4Length);
     EXPECT_EQ(Load(english, 109), u"A(210.0 x 297.0 mm)");
     EXPECT_EQ(Load(english, 13379), u"Paper Size(210.0 x 297.0 mm)");
-    SetItemValue(english, kDspUnit, 1);
+    SetItemValue(english, FieldId::vdmDspUnit, 1);
     EXPECT_EQ(Load(english, 752), u"Custom Paper Size(8.27 x 11.70 inch)");
     // Either unit name asked for with decoration is the display unit's.
     EXPECT_EQ(Load(english, 153), u" inch");
     EXPECT_EQ(Load(english, 153, 0), u" mm");
-    SetItemValue(english, kDspUnit, 0);
+    SetItemValue(english, FieldId::vdmDspUnit, 0);
     EXPECT_EQ(Load(english, 154), u" mm");
     // Texts without a decoration row are returned as loaded; a user size that holds nothing (its
     // record empty) shows an empty name and size.
@@ -164,24 +158,24 @@ TEST_F(ResourceStringsTest, SizeRangesFollowThePageBeingShown) {
     ASSERT_NE(english, nullptr);
     // No custom size page: both bounds are zero.
     EXPECT_EQ(Load(english, 13273), u"(0 - 0)");
-    SetItemValue(english, kDspUnit, 1);
+    SetItemValue(english, FieldId::vdmDspUnit, 1);
     EXPECT_EQ(Load(english, 13276), u"Width: 0.00 to 0.00");
-    SetItemValue(english, kDspUnit, 0);
+    SetItemValue(english, FieldId::vdmDspUnit, 0);
     // The user paper size page with tray 4 in portrait: the limits rounded inwards; a bound
     // whose tenth is 0 is written without it.
     english->currentPage = 1017;
-    SetItemValue(english, kFreeSizeTray, 4);
-    SetItemValue(english, kFreeSizeOrient, 1);
+    SetItemValue(english, FieldId::wdmFreeSizeTray, 4);
+    SetItemValue(english, FieldId::wdmFreeSizeOrient, 1);
     EXPECT_EQ(Load(english, 13274), u"Length: 148.1 to 593.8");
     EXPECT_EQ(Load(english, 13275), u"(100.1 - 431.8)");
-    SetItemValue(english, kFreeSizeTray, 5);
+    SetItemValue(english, FieldId::wdmFreeSizeTray, 5);
     EXPECT_EQ(Load(english, 13275), u"(0 - 0)") << "no limits for tray 5";
 
     SettingsContext* german = Create(u"PRNDV1gm.chm", 1);
     ASSERT_NE(german, nullptr);
     german->currentPage = 1017;
-    SetItemValue(german, kFreeSizeTray, 4);
-    SetItemValue(german, kFreeSizeOrient, 1);
+    SetItemValue(german, FieldId::wdmFreeSizeTray, 4);
+    SetItemValue(german, FieldId::wdmFreeSizeOrient, 1);
     EXPECT_EQ(Load(german, 13276), u"Breite: 3,94 bis 17,00");
 }
 
@@ -189,10 +183,10 @@ TEST_F(ResourceStringsTest, TextsThatAreNotOurFormatsAreShownAsTheyStand) {
     ASSERT_TRUE(machine.CopyLibrary("PRNUI1fr.so", machine.DriverFolder()));
     SettingsContext* c = Create(u"PRNDV1fr.chm");
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(GetItemValue(c, kLanguageId), 6u);
+    ASSERT_EQ(GetItemValue(c, FieldId::vdmLanguageID), 6u);
     c->currentPage = 1017;
-    SetItemValue(c, kFreeSizeTray, 4);
-    SetItemValue(c, kFreeSizeOrient, 1);
+    SetItemValue(c, FieldId::wdmFreeSizeTray, 4);
+    SetItemValue(c, FieldId::wdmFreeSizeOrient, 1);
     const struct {
         std::uint32_t id;
         std::u16string text;
@@ -223,7 +217,7 @@ TEST_F(ResourceStringsTest, AMissingLibraryGivesEmptyTextsAndIsTriedAgain) {
     EXPECT_EQ(Load(c, 2), u"Tray 1");
 
     // A language without a library at all (Italian).
-    SetItemValue(c, kLanguageId, 7);
+    SetItemValue(c, FieldId::vdmLanguageID, 7);
     ResDllFree(c);
     EXPECT_EQ(Load(c, 2), u"");
     EXPECT_EQ(ResLoadString(c, 2, nullptr, 10, 1), 0);
@@ -235,13 +229,13 @@ TEST_F(ResourceStringsTest, AStringTheLibraryLacksIsStillDecoratedAndCutToTheBuf
     ASSERT_TRUE(machine.CopyLibrary("PRNUI1fr.so", machine.DriverFolder()));
     SettingsContext* c = Create(u"PRNDV1fr.chm");
     ASSERT_NE(c, nullptr);
-    SetFieldText(c, FindField(c, kPostTray1Name), u"Mail");
+    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Mail");
     EXPECT_EQ(Load(c, 29), u":Mail") << "the test library has no string 29";
     EXPECT_EQ(Load(c, 12345), u"");
 
     SettingsContext* english = Create(u"PRNDV1us.chm");
     ASSERT_NE(english, nullptr);
-    SetFieldText(english, FindField(english, kPostTray1Name), u"Mail");
+    SetFieldText(english, FindField(english, FieldId::wdmPrintPostTray1Name), u"Mail");
     EXPECT_EQ(Load(english, 29), u"Finisher Tray 1:Mail");
     EXPECT_EQ(Load(english, 29, 1, 10), u"Finisher ");
     EXPECT_EQ(Load(english, 752, 1, 21), u"Custom Paper Size(21");
@@ -265,7 +259,7 @@ TEST(ValueFormat, FixedPointNumbers) {
         EXPECT_EQ(std::u16string(text), k.text) << k.divisor << " " << k.value;
     }
     gryn::test::FieldContext german;
-    SetItemValue(german.get(), kLanguageId, 4);
+    SetItemValue(german.get(), FieldId::vdmLanguageID, 4);
     WCHAR text[8] = {};
     FormatFixedPoint(text, 8, 100, 850, german.get());
     EXPECT_EQ(std::u16string(text), u"8,50");

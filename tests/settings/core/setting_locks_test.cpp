@@ -2,6 +2,7 @@
 #include "context_fixture.h"
 
 #include "settings/core/setting_locks.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +70,14 @@ TEST(SettingLocksTest, AnyLockBitCoversTheUnnamedBitsAndNothingBeyond) {
 TEST(SettingLocksTest, AnswerTheQuestionsOfThePartsThatAskForLocks) {
     FieldContext shell;
     SettingsContext* context = shell.get();
-    SetItemValue(context, kLockBitTray, 1);
-    SetItemValue(context, kLockBitPrintType, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitPrintType, 1);
     EXPECT_EQ(IsTrayLocked(context), 1);
-    EXPECT_EQ(IsLockBitOn(context, kLockBitPrintType), 1);
-    EXPECT_EQ(IsLockBitOn(context, kLockBitColor), 0);
+    EXPECT_EQ(IsLockBitOn(context, FieldId::vdmLock000InfoBitPrintType), 1);
+    EXPECT_EQ(IsLockBitOn(context, FieldId::vdmLock001InfoBitColor), 0);
     EXPECT_EQ(IsDefaultLocked(context), 0);
-    SetItemValue(context, kLockBitDefault, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 1);
     EXPECT_EQ(IsDefaultLocked(context), 1);
-    SetItemValue(context, kLockBitTray, 0);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 0);
     EXPECT_EQ(IsTrayLocked(context), 0);
 }

@@ -12,6 +12,8 @@
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/modules/feature_modules.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,6 @@
 using gryn::test::ContextShell;
 using gryn::test::FieldContext;
 using gryn::test::PrinterMachine;
-
-namespace {
-
-constexpr std::uint16_t kChapterMax = 994;
-constexpr std::uint16_t kChapterTrayMax = 995;
-
-} // namespace
 
 TEST(TrayFieldsTest, ExactlyTheThirtyFourTrayFields) {
     int count = 0;
@@ -138,36 +133,34 @@ struct NodeModel {
 TEST(NodeQueriesTest, NodeOfTheFieldsModelKeyAndWhetherRulesDisableIt) {
     FieldContext shell;
     SettingsContext* context = shell.get();
-    constexpr std::uint16_t kDuplex = 58; // vdmFuncSelectDuplex
-    constexpr std::uint16_t kDuplexLock = 10423;
-    const auto key = static_cast<std::int16_t>(shell.Field(kDuplex)->modelKey);
+    const auto key = static_cast<std::int16_t>(shell.Field(FieldId::vdmFuncSelectDuplex)->modelKey);
     ASSERT_NE(key, 0);
-    ASSERT_NE(key, static_cast<std::int16_t>(kDuplex));
+    ASSERT_NE(key, static_cast<std::int16_t>(FieldId::vdmFuncSelectDuplex));
     // The item is disabled while the duplex lock is on.
-    const JudgeCell lockProgram[] = {{kCellField, static_cast<std::int16_t>(kDuplexLock)},
-                                     {kCellOperator, kOpEnd}};
+    const JudgeCell lockProgram[] = {
+        {kCellField, static_cast<std::int16_t>(FieldId::vdmLock000InfoBitDuplex)}, {kCellOperator, kOpEnd}};
     ExclusiveRecord rules{};
     rules.disabledJudge = reinterpret_cast<std::uint64_t>(lockProgram);
     NodeModel nodes;
     UiEntry byFieldId{};
     UiEntry byModelKey{};
-    nodes.Add(byFieldId, static_cast<std::int16_t>(kDuplex), kUiPickOne);
+    nodes.Add(byFieldId, static_cast<std::int16_t>(FieldId::vdmFuncSelectDuplex), kUiPickOne);
     nodes.Add(byModelKey, key, kUiPickOne)->rules = &rules;
     context->model = nodes.model;
     ASSERT_EQ(AllocEvalStack(context), 0);
 
-    EXPECT_EQ(NodeOfItemDirect(context, kDuplex), &byModelKey)
+    EXPECT_EQ(NodeOfItemDirect(context, FieldId::vdmFuncSelectDuplex), &byModelKey)
         << "the key is the field's model key, not its id";
     EXPECT_EQ(NodeOfItemDirect(context, 12), nullptr) << "no entry of dmCopies' key";
     EXPECT_EQ(NodeOfItemDirect(context, 2000), nullptr) << "no such field";
-    EXPECT_EQ(IsItemDisabled(context, kDuplex), 0);
-    SetItemValue(context, kDuplexLock, 1);
-    EXPECT_EQ(IsItemDisabled(context, kDuplex), 1);
+    EXPECT_EQ(IsItemDisabled(context, FieldId::vdmFuncSelectDuplex), 0);
+    SetItemValue(context, FieldId::vdmLock000InfoBitDuplex, 1);
+    EXPECT_EQ(IsItemDisabled(context, FieldId::vdmFuncSelectDuplex), 1);
     EXPECT_EQ(IsItemDisabled(context, 0), 0);
     EXPECT_EQ(IsItemDisabled(context, 12), 0);
     FreeEvalStack(context);
     context->model = nullptr;
-    EXPECT_EQ(NodeOfItemDirect(context, kDuplex), nullptr) << "no model";
+    EXPECT_EQ(NodeOfItemDirect(context, FieldId::vdmFuncSelectDuplex), nullptr) << "no model";
 }
 
 TEST(NodeQueriesTest, NextOptionOnlyInListKinds) {
@@ -228,14 +221,14 @@ TEST_F(ChapterLimitsTest, ReadFromThePrintersSectionOfTheSettingsIni) {
     Write(u"ChapterTrayMax", u"2");
     ASSERT_TRUE(IniWriteString(u"Another Printer", u"ChapterMax", u"99", iniPath_.c_str()));
     ReadChapterLimits(context());
-    EXPECT_EQ(GetItemValue(context(), kChapterMax), 30u);
-    EXPECT_EQ(GetItemValue(context(), kChapterTrayMax), 2u);
+    EXPECT_EQ(GetItemValue(context(), FieldId::wdmChapterMax), 30u);
+    EXPECT_EQ(GetItemValue(context(), FieldId::wdmChapterTrayMax), 2u);
 
     // A key that is absent reads 0.
     ASSERT_TRUE(IniWriteString(section_.c_str(), u"ChapterTrayMax", nullptr, iniPath_.c_str()));
     ReadChapterLimits(context());
-    EXPECT_EQ(GetItemValue(context(), kChapterMax), 30u);
-    EXPECT_EQ(GetItemValue(context(), kChapterTrayMax), 0u);
+    EXPECT_EQ(GetItemValue(context(), FieldId::wdmChapterMax), 30u);
+    EXPECT_EQ(GetItemValue(context(), FieldId::wdmChapterTrayMax), 0u);
 }
 
 TEST_F(ChapterLimitsTest, DamagedNumbersGiveNoChapters) {
@@ -245,10 +238,10 @@ TEST_F(ChapterLimitsTest, DamagedNumbersGiveNoChapters) {
     } cases[] = {{u"-1", 0},        {u"70000", 0}, {u"4294967295", 0},
                  {u"65535", 65535}, {u"x7", 0},    {u"12abc", 12}};
     for (const auto& c : cases) {
-        SetItemValue(context(), kChapterMax, 5);
+        SetItemValue(context(), FieldId::wdmChapterMax, 5);
         Write(u"ChapterMax", c.text);
         ReadChapterLimits(context());
-        EXPECT_EQ(GetItemValue(context(), kChapterMax), c.expected) << gryn::test::Utf8(c.text);
+        EXPECT_EQ(GetItemValue(context(), FieldId::wdmChapterMax), c.expected) << gryn::test::Utf8(c.text);
     }
 }
 
@@ -258,7 +251,7 @@ std::int32_t g_presetAnswer = 0;
 
 // The chapter module's answer to the limits event: the load's result.
 std::int32_t ChapterLimitsLoaded(SettingsContext*, std::int32_t event, void* argument, void*) {
-    if (event != kFeatureEventChapterLimits) {
+    if (event != FeatureEvent::kChapterLimits) {
         return 0;
     }
     auto* answer = static_cast<std::int32_t*>(argument);

@@ -10,6 +10,7 @@
 #include "settings/core/setting_rules.h"
 #include "settings/core/static_tables.h"
 #include "settings/engine/engine_start.h"
+#include "names/feature_event_codes.h"
 
 #include <cstring>
 #include <vector>
@@ -23,7 +24,7 @@ namespace {
 // A feature module that answers the locale paper question (event 54) with g_eventAnswer.
 std::uint64_t g_eventAnswer = 0;
 std::int32_t AnswerLocalePaper(SettingsContext*, std::int32_t event, void* argument, void*) {
-    if (event != kEventLocalePaperSmall) {
+    if (event != FeatureEvent::kLocalePaperSmall) {
         return 0;
     }
     *static_cast<std::uint64_t*>(argument) = g_eventAnswer;

@@ -6,6 +6,7 @@
 
 #include "settings/core/font_blocks.h"
 #include "settings/core/undo_stack.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,6 @@ namespace {
 
 using gryn::test::FieldContext;
 using ByteList = std::vector<BYTE>;
-
-constexpr std::uint16_t kCopies = 12;   // dmCopies
-constexpr std::uint16_t kPaperSize = 8; // dmPaperSize
 
 // A context with its dictionary, images and undo images; every font block goes with it.
 struct SnapshotContext : FieldContext {
@@ -65,9 +63,9 @@ struct SnapshotContext : FieldContext {
     }
     // Changes every part of the state a snapshot keeps.
     void Disturb() {
-        SetItemValue(get(), kCopies, 9);
-        SetItemValue(get(), kPaperSize, 11);
-        Field(kPaperSize)->flags |= kFieldWatermarkSet;
+        SetItemValue(get(), FieldId::dmCopies, 9);
+        SetItemValue(get(), FieldId::dmPaperSize, 11);
+        Field(FieldId::dmPaperSize)->flags |= kFieldWatermarkSet;
         work->modified = 0x55;
         work->changeFlags = 0x99;
         work->presetLoadFlag = 4;
@@ -77,7 +75,7 @@ struct SnapshotContext : FieldContext {
 TEST(SettingsSnapshotTest, RestoreBringsBackTheWholeSettingsState) {
     SnapshotContext f;
     SettingsContext* c = f.get();
-    SetItemValue(c, kCopies, 3);
+    SetItemValue(c, FieldId::dmCopies, 3);
     f.work->modified = 1;
     f.work->changeFlags = 0x12;
     f.work->presetLoadFlag = 2;
@@ -102,35 +100,35 @@ TEST(SettingsSnapshotTest, RestoreBringsBackTheWholeSettingsState) {
 TEST(SettingsSnapshotTest, FontTablesKeepTheBlocksANestedUndoLevelHandedOver) {
     SnapshotContext f;
     SettingsContext* c = f.get();
-    const std::uint32_t table = f.StoreTable(kFieldFontTableCount, kFieldFontTable, 0xF1, 128);
-    const std::uint32_t device = f.StoreTable(kFieldDeviceFontCount, kFieldDeviceFont, 0xD1, 68);
-    WriteImageNumber(c, c->image, kFieldDeviceFontCount, 3);
-    SetItemValue(c, kCopies, 3);
+    const std::uint32_t table = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xF1, 128);
+    const std::uint32_t device = f.StoreTable(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 0xD1, 68);
+    WriteImageNumber(c, c->image, FieldId::vdmDeviceFontNum, 3);
+    SetItemValue(c, FieldId::dmCopies, 3);
 
     SettingsSnapshot* snapshot = TakeSettingsSnapshot(c);
     ASSERT_NE(snapshot, nullptr);
     PushUndo(c);
-    SetItemValue(c, kCopies, 7);
+    SetItemValue(c, FieldId::dmCopies, 7);
     PopUndo(c, 1);
-    const std::uint32_t tableNow = f.Handle(kFieldFontTable);
-    const std::uint32_t deviceNow = f.Handle(kFieldDeviceFont);
+    const std::uint32_t tableNow = f.Handle(FieldId::vdmFontTable);
+    const std::uint32_t deviceNow = f.Handle(FieldId::vdmDeviceFont);
     ASSERT_NE(tableNow, table);
     ASSERT_NE(deviceNow, device);
     ASSERT_EQ(FindFontBlock(c, table), nullptr) << "the pop freed the old block";
     // The trial also rewrites the count of a replaced table, and writes a count in a place it
     // gives no new block.
-    WriteImageNumber(c, c->image, kFieldDeviceFontCount, 4);
-    WriteImageNumber(c, c->image, kFieldOptionFontCount, 5);
+    WriteImageNumber(c, c->image, FieldId::vdmDeviceFontNum, 4);
+    WriteImageNumber(c, c->image, FieldId::vdmOptionFontNum, 5);
     RestoreSettingsSnapshot(c, snapshot);
 
-    EXPECT_EQ(f.Handle(kFieldFontTable), tableNow);
-    EXPECT_EQ(f.Handle(kFieldDeviceFont), deviceNow);
-    EXPECT_EQ(f.Table(kFieldFontTable), ByteList(128, 0xF1));
-    EXPECT_EQ(f.Table(kFieldDeviceFont), ByteList(68, 0xD1));
-    EXPECT_EQ(ReadImageNumber(c, c->image, kFieldFontTableCount), 1);
-    EXPECT_EQ(ReadImageNumber(c, c->image, kFieldDeviceFontCount), 4);
-    EXPECT_EQ(ReadImageNumber(c, c->image, kFieldOptionFontCount), 0);
-    EXPECT_EQ(GetItemValue(c, kCopies), 3u);
+    EXPECT_EQ(f.Handle(FieldId::vdmFontTable), tableNow);
+    EXPECT_EQ(f.Handle(FieldId::vdmDeviceFont), deviceNow);
+    EXPECT_EQ(f.Table(FieldId::vdmFontTable), ByteList(128, 0xF1));
+    EXPECT_EQ(f.Table(FieldId::vdmDeviceFont), ByteList(68, 0xD1));
+    EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmFontTableNum), 1);
+    EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmDeviceFontNum), 4);
+    EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmOptionFontNum), 0);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 3u);
     EXPECT_EQ(FontBlockCount(c), 2);
 }
 
@@ -173,7 +171,7 @@ TEST(SettingsSnapshotTest, ContextsThatCannotBeKeptOrNoLongerFit) {
     const std::vector<std::uint64_t> disturbed = f.RowFlags();
     ASSERT_NE(disturbed, clean);
     RestoreSettingsSnapshot(c, noRows);
-    EXPECT_EQ(GetItemValue(c, kCopies), 0u);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 0u);
     EXPECT_EQ(f.RowFlags(), disturbed) << "no rows were kept";
     EXPECT_EQ(f.work->presetLoadFlag, 0);
 
@@ -185,7 +183,7 @@ TEST(SettingsSnapshotTest, ContextsThatCannotBeKeptOrNoLongerFit) {
     dictionary->count = static_cast<std::int16_t>(dictionary->count - 1);
     RestoreSettingsSnapshot(c, snapshot);
     dictionary->count = static_cast<std::int16_t>(dictionary->count + 1);
-    EXPECT_EQ(GetItemValue(c, kCopies), 0u);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 0u);
     EXPECT_EQ(f.RowFlags(), disturbed);
 
     // A null context only frees the snapshot (the sanitizer would report the leak).

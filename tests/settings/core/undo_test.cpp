@@ -11,6 +11,8 @@
 #include "settings/core/dictionary_snapshot.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/hook_list.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +24,6 @@ namespace {
 
 using gryn::test::FieldContext;
 
-constexpr std::uint16_t kCopies = 12;   // dmCopies, signed 16-bit
-constexpr std::uint16_t kPaperSize = 8; // dmPaperSize
 using ByteList = std::vector<BYTE>;
 
 // A context with its dictionary, images and the three undo images; every font block goes with it.
@@ -39,7 +39,7 @@ struct UndoContext : FieldContext {
             std::free(undo);
         }
     }
-    std::int64_t Copies() { return static_cast<std::int16_t>(GetItemValue(get(), kCopies)); }
+    std::int64_t Copies() { return static_cast<std::int16_t>(GetItemValue(get(), FieldId::dmCopies)); }
     bool Changed(std::uint16_t id) { return (Field(id)->flags & kFieldChangeMask) != 0; }
     // Stores a font table in the current image's place and answers its handle.
     std::uint32_t StoreTable(std::uint16_t countId, std::uint16_t tableId, BYTE fill,
@@ -84,7 +84,7 @@ TEST(UndoTest, ThreePushesThenRestoresComeBackInReverseOrder) {
     EventRecorder events(f);
     // State n: dmCopies n, change-flag word 0x10 * n.
     for (int n = 1; n <= 3; ++n) {
-        SetItemValue(c, kCopies, n);
+        SetItemValue(c, FieldId::dmCopies, n);
         f.work->changeFlags = 0x10u * n;
         PushUndo(c);
         EXPECT_EQ(UndoDepth(c), n);
@@ -92,9 +92,9 @@ TEST(UndoTest, ThreePushesThenRestoresComeBackInReverseOrder) {
     EXPECT_EQ(f.work->undoChangeFlags[0], 0x30u);
     EXPECT_EQ(f.work->undoChangeFlags[1], 0x20u);
     EXPECT_EQ(f.work->undoChangeFlags[2], 0x10u);
-    EXPECT_EQ(g_events, (std::vector<std::int32_t>{kFeatureEventUndoPushed, kFeatureEventUndoPushed,
-                                                   kFeatureEventUndoPushed}));
-    SetItemValue(c, kCopies, 4);
+    EXPECT_EQ(g_events, (std::vector<std::int32_t>{FeatureEvent::kUndoPushed, FeatureEvent::kUndoPushed,
+                                                   FeatureEvent::kUndoPushed}));
+    SetItemValue(c, FieldId::dmCopies, 4);
     f.work->changeFlags = 0x40;
 
     g_events.clear();
@@ -104,8 +104,8 @@ TEST(UndoTest, ThreePushesThenRestoresComeBackInReverseOrder) {
         EXPECT_EQ(f.work->changeFlags, 0x10u * n);
         EXPECT_EQ(UndoDepth(c), n - 1);
     }
-    EXPECT_EQ(g_events, (std::vector<std::int32_t>{kFeatureEventUndoRestored, kFeatureEventUndoRestored,
-                                                   kFeatureEventUndoRestored}));
+    EXPECT_EQ(g_events, (std::vector<std::int32_t>{FeatureEvent::kUndoRestored, FeatureEvent::kUndoRestored,
+                                                   FeatureEvent::kUndoRestored}));
 }
 
 TEST(UndoTest, RestoreClearsTheChangeStatesAndAcceptKeepsEverything) {
@@ -113,13 +113,13 @@ TEST(UndoTest, RestoreClearsTheChangeStatesAndAcceptKeepsEverything) {
         SCOPED_TRACE(restore);
         UndoContext f;
         SettingsContext* c = f.get();
-        SetItemValue(c, kCopies, 2);
+        SetItemValue(c, FieldId::dmCopies, 2);
         f.work->modified = 0;
-        f.Field(kCopies)->flags &= ~kFieldChangeMask;
+        f.Field(FieldId::dmCopies)->flags &= ~kFieldChangeMask;
         f.work->changeFlags = 0x5;
         PushUndo(c);
-        SetItemValue(c, kCopies, 7);
-        SetItemValue(c, kPaperSize, 3);
+        SetItemValue(c, FieldId::dmCopies, 7);
+        SetItemValue(c, FieldId::dmPaperSize, 3);
         f.work->changeFlags = 0x9;
         const ByteList image(f.Bytes(), f.Bytes() + GetSettingsImageSize());
         EventRecorder events(f);
@@ -127,19 +127,19 @@ TEST(UndoTest, RestoreClearsTheChangeStatesAndAcceptKeepsEverything) {
         EXPECT_EQ(UndoDepth(c), 0);
         if (restore) {
             EXPECT_EQ(f.Copies(), 2);
-            EXPECT_EQ(GetItemValue(c, kPaperSize), 0u);
+            EXPECT_EQ(GetItemValue(c, FieldId::dmPaperSize), 0u);
             EXPECT_EQ(f.work->changeFlags, 0x5u);
             EXPECT_EQ(f.work->modified, 0u);
             for (int i = 0; i < c->dictionary->count; ++i) {
                 ASSERT_EQ(c->dictionary->rows[i].flags & kFieldChangeMask, 0u) << c->dictionary->rows[i].id;
             }
-            EXPECT_EQ(g_events, std::vector<std::int32_t>{kFeatureEventUndoRestored});
+            EXPECT_EQ(g_events, std::vector<std::int32_t>{FeatureEvent::kUndoRestored});
         } else {
             EXPECT_EQ(ByteList(f.Bytes(), f.Bytes() + GetSettingsImageSize()), image);
             EXPECT_EQ(f.work->changeFlags, 0x9u);
             EXPECT_EQ(f.work->modified, 1u);
-            EXPECT_TRUE(f.Changed(kCopies));
-            EXPECT_TRUE(f.Changed(kPaperSize));
+            EXPECT_TRUE(f.Changed(FieldId::dmCopies));
+            EXPECT_TRUE(f.Changed(FieldId::dmPaperSize));
             EXPECT_TRUE(g_events.empty());
         }
     }
@@ -150,12 +150,12 @@ TEST(UndoTest, PopWithoutAMatchingPushChangesNothing) {
     SettingsContext* c = f.get();
     // Level 0 holds an old state from an earlier push and pop; popping again must not bring it
     // back.
-    SetItemValue(c, kCopies, 1);
+    SetItemValue(c, FieldId::dmCopies, 1);
     PushUndo(c);
     PopUndo(c, 0);
-    SetItemValue(c, kCopies, 5);
+    SetItemValue(c, FieldId::dmCopies, 5);
     f.work->changeFlags = 0x77;
-    const std::uint32_t table = f.StoreTable(kFieldFontTableCount, kFieldFontTable, 0x11);
+    const std::uint32_t table = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0x11);
     f.work->pendingFontTable = StoreFontBlock(c, ByteList(128, 0x22).data(), 128);
     const ByteList image(f.Bytes(), f.Bytes() + GetSettingsImageSize());
     const ByteList undoFlags(reinterpret_cast<BYTE*>(f.work->undoChangeFlags),
@@ -167,7 +167,7 @@ TEST(UndoTest, PopWithoutAMatchingPushChangesNothing) {
         EXPECT_EQ(ByteList(f.Bytes(), f.Bytes() + GetSettingsImageSize()), image);
         EXPECT_EQ(f.work->changeFlags, 0x77u);
         EXPECT_EQ(f.work->modified, 1u);
-        EXPECT_TRUE(f.Changed(kCopies));
+        EXPECT_TRUE(f.Changed(FieldId::dmCopies));
         EXPECT_EQ(ByteList(reinterpret_cast<BYTE*>(f.work->undoChangeFlags),
                            reinterpret_cast<BYTE*>(f.work->undoChangeFlags) + sizeof f.work->undoChangeFlags),
                   undoFlags);
@@ -184,18 +184,18 @@ TEST(UndoTest, AFourthPushDropsTheOldestLevel) {
     UndoContext f;
     SettingsContext* c = f.get();
     for (int n = 1; n <= 4; ++n) {
-        SetItemValue(c, kCopies, n);
-        f.StoreTable(kFieldDeviceFontCount, kFieldDeviceFont, static_cast<BYTE>(n));
+        SetItemValue(c, FieldId::dmCopies, n);
+        f.StoreTable(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, static_cast<BYTE>(n));
         PushUndo(c);
     }
     EXPECT_EQ(UndoDepth(c), 3);
     // Four current tables and the copies of the three levels; the first level's copy is gone.
     EXPECT_EQ(FontBlockCount(c), 4 + 3);
-    SetItemValue(c, kCopies, 9);
+    SetItemValue(c, FieldId::dmCopies, 9);
     for (int n = 4; n >= 2; --n) {
         PopUndo(c, 1);
         EXPECT_EQ(f.Copies(), n);
-        EXPECT_EQ(f.TableIn(c->image, kFieldDeviceFont), ByteList(128, static_cast<BYTE>(n)));
+        EXPECT_EQ(f.TableIn(c->image, FieldId::vdmDeviceFont), ByteList(128, static_cast<BYTE>(n)));
     }
     PopUndo(c, 1);
     EXPECT_EQ(f.Copies(), 2) << "the first state is no longer on the stack";
@@ -204,12 +204,12 @@ TEST(UndoTest, AFourthPushDropsTheOldestLevel) {
 TEST(UndoTest, EveryLevelOwnsItsOwnFontTables) {
     UndoContext f;
     SettingsContext* c = f.get();
-    constexpr std::uint16_t kTables[] = {kFieldFontTable, kFieldDeviceFont, kFieldOptionFont,
-                                         kFieldInstOptionFont};
-    f.StoreTable(kFieldFontTableCount, kFieldFontTable, 0xF1);
-    f.StoreTable(kFieldDeviceFontCount, kFieldDeviceFont, 0xD1, 68);
-    f.StoreTable(kFieldOptionFontCount, kFieldOptionFont, 0x01, 136);
-    f.StoreTable(kFieldInstOptionFontCount, kFieldInstOptionFont, 0x1F, 68);
+    constexpr std::uint16_t kTables[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont,
+                                         FieldId::vdmOptionFont, FieldId::vdmInstOptionFont};
+    f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xF1);
+    f.StoreTable(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 0xD1, 68);
+    f.StoreTable(FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, 0x01, 136);
+    f.StoreTable(FieldId::vdmInstOptionFontNum, FieldId::vdmInstOptionFont, 0x1F, 68);
     PushUndo(c);
     SettingsImage* level = f.work->undoImages[0];
     for (std::uint16_t id : kTables) {
@@ -236,8 +236,8 @@ TEST(UndoTest, EveryLevelOwnsItsOwnFontTables) {
         }
         PushUndo(c);
     }
-    EXPECT_EQ(f.TableIn(c->image, kFieldFontTable), ByteList(128, 0xF1));
-    EXPECT_EQ(f.TableIn(c->image, kFieldOptionFont), ByteList(136, 0x01));
+    EXPECT_EQ(f.TableIn(c->image, FieldId::vdmFontTable), ByteList(128, 0xF1));
+    EXPECT_EQ(f.TableIn(c->image, FieldId::vdmOptionFont), ByteList(136, 0x01));
 }
 
 TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
@@ -245,12 +245,12 @@ TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
         SCOPED_TRACE(restore);
         UndoContext f;
         SettingsContext* c = f.get();
-        const std::uint32_t original = f.StoreTable(kFieldFontTableCount, kFieldFontTable, 0xAA);
+        const std::uint32_t original = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xAA);
         PushUndo(c);
         // The user-interface library replaces the table and keeps the one in force as pending.
         f.work->pendingFontTable = original;
         f.work->pendingFontTableCount = 1;
-        const std::uint32_t replaced = f.StoreTable(kFieldFontTableCount, kFieldFontTable, 0xBB);
+        const std::uint32_t replaced = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xBB);
         PopUndo(c, restore);
         EXPECT_EQ(f.work->pendingFontTable, 0u);
         EXPECT_EQ(f.work->pendingFontTableCount, 0u);
@@ -258,9 +258,9 @@ TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
         EXPECT_EQ(FontBlockCount(c), 1);
         if (restore) {
             EXPECT_EQ(FindFontBlock(c, replaced), nullptr);
-            EXPECT_EQ(f.TableIn(c->image, kFieldFontTable), ByteList(128, 0xAA));
+            EXPECT_EQ(f.TableIn(c->image, FieldId::vdmFontTable), ByteList(128, 0xAA));
         } else {
-            EXPECT_EQ(f.HandleIn(c->image, kFieldFontTable), replaced);
+            EXPECT_EQ(f.HandleIn(c->image, FieldId::vdmFontTable), replaced);
         }
     }
 }
@@ -268,30 +268,30 @@ TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
 TEST(UndoTest, AFontTableThatCannotBeCopiedIsLeftOutOfTheLevel) {
     UndoContext f;
     SettingsContext* c = f.get();
-    f.StoreTable(kFieldFontTableCount, kFieldFontTable, 0x33);
+    f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0x33);
     // Fill the font-block table so that no copy finds a row.
     while (StoreFontBlock(c, nullptr, 4) != 0) {
     }
     PushUndo(c);
     SettingsImage* level = f.work->undoImages[0];
-    EXPECT_EQ(f.HandleIn(level, kFieldFontTable), 0u);
-    EXPECT_EQ(ReadImageNumber(c, level, kFieldFontTableCount), 0);
+    EXPECT_EQ(f.HandleIn(level, FieldId::vdmFontTable), 0u);
+    EXPECT_EQ(ReadImageNumber(c, level, FieldId::vdmFontTableNum), 0);
     // Restoring that level frees the current table and leaves the image without one.
     PopUndo(c, 1);
-    EXPECT_EQ(f.HandleIn(c->image, kFieldFontTable), 0u);
+    EXPECT_EQ(f.HandleIn(c->image, FieldId::vdmFontTable), 0u);
     EXPECT_EQ(FontBlockCount(c), kFontBlockRows - 1);
 }
 
 TEST(UndoTest, ContextWithoutUndoImagesKeepsOnlyTheChangeFlags) {
     FieldContext f;
     SettingsContext* c = f.get();
-    SetItemValue(c, kCopies, 3);
+    SetItemValue(c, FieldId::dmCopies, 3);
     f.work->changeFlags = 0x21;
     PushUndo(c);
-    SetItemValue(c, kCopies, 4);
+    SetItemValue(c, FieldId::dmCopies, 4);
     f.work->changeFlags = 0x42;
     PopUndo(c, 1);
-    EXPECT_EQ(GetItemValue(c, kCopies), 4u);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 4u);
     EXPECT_EQ(f.work->changeFlags, 0x21u);
     EXPECT_EQ(UndoDepth(c), 0);
 }
@@ -306,11 +306,11 @@ TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
         WriteImageNumber(c, c->image, countId, 1);
         WriteImageNumber(c, c->image, tableId, StoreFontBlock(c, bytes.data(), 128));
     };
-    store(kFieldFontTableCount, kFieldFontTable, 1);
-    store(kFieldDeviceFontCount, kFieldDeviceFont, 2);
+    store(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 1);
+    store(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 2);
     PushUndo(c);
     PushUndo(c);
-    store(kFieldOptionFontCount, kFieldOptionFont, 3);
+    store(FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, 3);
     PopUndo(c, 1);
     PushUndo(c);
     // Parked levels and their blocks go with the context; the leak check sees any left behind.
@@ -322,22 +322,22 @@ TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
 TEST(DictionarySnapshotTest, RestoreBringsBackTheRowsButNotTheValues) {
     FieldContext f;
     SettingsContext* c = f.get();
-    f.Field(kPaperSize)->flags |= 0x300; // other words of the row come back too
-    f.Field(kPaperSize)->reserved = 0x1234;
+    f.Field(FieldId::dmPaperSize)->flags |= 0x300; // other words of the row come back too
+    f.Field(FieldId::dmPaperSize)->reserved = 0x1234;
     const std::vector<FieldDescriptor> before(c->dictionary->rows,
                                               c->dictionary->rows + c->dictionary->count);
     DictionarySnapshot* snapshot = SnapshotDictionary(c);
     ASSERT_NE(snapshot, nullptr);
     ASSERT_EQ(snapshot->count, c->dictionary->count);
-    SetItemValue(c, kCopies, 6);
-    SetItemValue(c, kPaperSize, 2);
-    f.Field(kPaperSize)->flags = 0;
-    f.Field(kPaperSize)->reserved = 0;
+    SetItemValue(c, FieldId::dmCopies, 6);
+    SetItemValue(c, FieldId::dmPaperSize, 2);
+    f.Field(FieldId::dmPaperSize)->flags = 0;
+    f.Field(FieldId::dmPaperSize)->reserved = 0;
     RestoreDictionary(c, snapshot);
-    EXPECT_FALSE((f.Field(kCopies)->flags & kFieldChangeMask) != 0);
+    EXPECT_FALSE((f.Field(FieldId::dmCopies)->flags & kFieldChangeMask) != 0);
     EXPECT_EQ(std::memcmp(c->dictionary->rows, before.data(), before.size() * sizeof(FieldDescriptor)), 0);
-    EXPECT_EQ(GetItemValue(c, kCopies), 6u) << "the value written stays in the image";
-    EXPECT_EQ(GetItemValue(c, kPaperSize), 2u);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 6u) << "the value written stays in the image";
+    EXPECT_EQ(GetItemValue(c, FieldId::dmPaperSize), 2u);
 }
 
 TEST(DictionarySnapshotTest, ShortOfMemoryOrWithoutRowsNothingIsRestored) {
@@ -352,17 +352,17 @@ TEST(DictionarySnapshotTest, ShortOfMemoryOrWithoutRowsNothingIsRestored) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->count, 0);
     EXPECT_EQ(empty->rows, nullptr);
-    SetItemValue(c, kCopies, 6);
+    SetItemValue(c, FieldId::dmCopies, 6);
     RestoreDictionary(c, empty);
-    EXPECT_TRUE((f.Field(kCopies)->flags & kFieldChangeMask) != 0);
+    EXPECT_TRUE((f.Field(FieldId::dmCopies)->flags & kFieldChangeMask) != 0);
     // A snapshot of another dictionary size is not copied over the rows.
     DictionarySnapshot* other = SnapshotDictionary(c);
     ASSERT_NE(other, nullptr);
     other->count -= 1;
-    f.Field(kCopies)->flags &= ~kFieldChangeMask;
-    f.Field(kCopies)->flags |= 2;
+    f.Field(FieldId::dmCopies)->flags &= ~kFieldChangeMask;
+    f.Field(FieldId::dmCopies)->flags |= 2;
     RestoreDictionary(c, other);
-    EXPECT_EQ(f.Field(kCopies)->flags & kFieldChangeMask, 2u);
+    EXPECT_EQ(f.Field(FieldId::dmCopies)->flags & kFieldChangeMask, 2u);
     // Null arguments.
     RestoreDictionary(c, nullptr);
     RestoreDictionary(nullptr, SnapshotDictionary(c));

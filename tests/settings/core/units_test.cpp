@@ -8,6 +8,8 @@
 #include "settings/core/units.h"
 #include "settings/model/model_image.h"
 #include "settings/store/modules/feature_modules.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint16_t kDspUnit = 171;
 
 struct UnitCase {
     std::uint32_t unit;
@@ -127,7 +127,7 @@ TEST(UnitsTest, UserSizeLimitsRoundInwardsInTheDisplayUnit) {
     } cases[] = {{0, 916, 1000, 4320}, {0, 917, 1000, 5940}, {1, 916, 394, 1700}, {1, 917, 394, 2338}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dspUnit << " " << c.field);
-        SetItemValue(context, kDspUnit, c.dspUnit);
+        SetItemValue(context, FieldId::vdmDspUnit, c.dspUnit);
         std::int32_t minimum = -1;
         std::int32_t maximum = -1;
         ASSERT_EQ(UserSizeLimits(context, c.field, &minimum, &maximum), 1);
@@ -166,7 +166,7 @@ struct NumericModel {
 
 // The custom paper size module's answer for the shown page: tray 4, orientation 1, metric length.
 std::int32_t PageLimits(SettingsContext*, std::int32_t event, void* argument, void*) {
-    if (event != kFeatureEventCustomSizeLimits) {
+    if (event != FeatureEvent::kCustomSizeLimits) {
         return 0;
     }
     auto* limits = static_cast<CustomSizeLimitsEvent*>(argument);
@@ -190,7 +190,7 @@ TEST(UnitsTest, NodeSizeLimitsFromTheNodeRangeRoundInwards) {
         std::int32_t maximum;
     } cases[] = {{0, 1000, 5940}, {1, 394, 2338}};
     for (const Case& c : cases) {
-        SetItemValue(context, kDspUnit, c.dspUnit);
+        SetItemValue(context, FieldId::vdmDspUnit, c.dspUnit);
         std::int32_t minimum = -1;
         std::int32_t maximum = -1;
         ASSERT_EQ(NodeSizeLimits(context, &control, &minimum, &maximum), 1) << c.dspUnit;
@@ -217,7 +217,7 @@ TEST(UnitsTest, NodeSizeLimitsOfTheShownPageAreNotRoundedAgain) {
     context->model = numeric.model;
     ASSERT_EQ(SetFeatureModuleHandlers(kModuleCustomPaper, nullptr, nullptr, PageLimits), 1);
     BuildHookList(context);
-    SetItemValue(context, kDspUnit, 0);
+    SetItemValue(context, FieldId::vdmDspUnit, 0);
     const ControlRecord control{700, 2682};
     std::int32_t minimum = -1;
     std::int32_t maximum = -1;
@@ -233,7 +233,7 @@ TEST(UnitsTest, NodeSizeLimitsOfTheShownPageAreNotRoundedAgain) {
 TEST(UnitsTest, DisplayConversionsReadAndStoreFields) {
     gryn::test::FieldContext shell;
     SettingsContext* context = shell.get();
-    SetItemValue(context, kDspUnit, 0);
+    SetItemValue(context, FieldId::vdmDspUnit, 0);
     SetItemValue(context, 916, 4724);
     EXPECT_EQ(ToDisplayUnit(context, 916, 0), 1000);
     EXPECT_EQ(ToDisplayUnit(context, 0, -5), 0);
@@ -241,7 +241,7 @@ TEST(UnitsTest, DisplayConversionsReadAndStoreFields) {
     EXPECT_EQ(GetItemValue(context, 917), 14030u);
     EXPECT_EQ(FromDisplayUnit(context, 917, -1), 0);
     EXPECT_EQ(GetItemValue(context, 917), 14030u) << "a negative length stores nothing";
-    SetItemValue(context, kDspUnit, 1);
+    SetItemValue(context, FieldId::vdmDspUnit, 1);
     EXPECT_EQ(ToDisplayUnit(context, 0, 13), 2);
 }
 

@@ -9,6 +9,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/resource_strings.h"
 #include "settings/engine/engine_start.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::uint16_t kName = 915, kWidth = 916, kLength = 917, kTray = 918, kOrient = 919;
-constexpr std::uint16_t kSrcName = 920, kSrcWidth = 921, kSrcOrient = 924;
 
 std::string Ansi(const char* text) {
     return std::string(text, strnlen(text, 64));
@@ -87,11 +85,11 @@ TEST_F(UserSizeRecordsTest, PaperIdsPairWithTheirRecords) {
 
 TEST_F(UserSizeRecordsTest, RecordsMoveToAndFromTheFreeSizeFields) {
     const std::u16string longName(80, u'N');
-    SetFieldText(context, FindField(context, kName), longName.c_str());
-    SetItemValue(context, kWidth, 4800);
-    SetItemValue(context, kLength, 9600);
-    SetItemValue(context, kTray, 3);
-    SetItemValue(context, kOrient, 1);
+    SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), longName.c_str());
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 4800);
+    SetItemValue(context, FieldId::wdmFreeSizeLength, 9600);
+    SetItemValue(context, FieldId::wdmFreeSizeTray, 3);
+    SetItemValue(context, FieldId::wdmFreeSizeOrient, 1);
     EXPECT_EQ(ItemsToUserSize(context, 11), 1);
     FreeSizeRecord record{};
     ASSERT_EQ(GetUserSizeRecord(context, 11, &record), 1);
@@ -100,8 +98,8 @@ TEST_F(UserSizeRecordsTest, RecordsMoveToAndFromTheFreeSizeFields) {
 
     // Into the source fields and back into another record.
     EXPECT_EQ(SrcUserSizeToItems(context, 11), 1);
-    EXPECT_EQ(Text(kSrcName), std::u16string(63, u'N'));
-    EXPECT_EQ(Value(kSrcOrient), 1u);
+    EXPECT_EQ(Text(FieldId::wdmSrcFreeSizeName), std::u16string(63, u'N'));
+    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeOrient), 1u);
     EXPECT_EQ(SrcItemsToUserSize(context, 5), 1);
     ASSERT_EQ(GetUserSizeRecord(context, 5, &record), 1);
     EXPECT_EQ(record.width, 4800);
@@ -109,9 +107,9 @@ TEST_F(UserSizeRecordsTest, RecordsMoveToAndFromTheFreeSizeFields) {
     EXPECT_EQ(ApplyUserSize(context, 5), 1);
     EXPECT_EQ(Value(UserSizeFieldTable()[5][1]), 9600u);
 
-    SetItemValue(context, kWidth, 0);
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 0);
     EXPECT_EQ(UserSizeToItems(context, 5), 1);
-    EXPECT_EQ(Value(kWidth), 4800u);
+    EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), 4800u);
     for (int n : {-1, 12}) {
         EXPECT_EQ(UserSizeToItems(context, n), 0);
         EXPECT_EQ(ItemsToUserSize(context, n), 0);

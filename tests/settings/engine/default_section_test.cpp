@@ -10,6 +10,7 @@
 #include "settings/core/image.h"
 #include "settings/store/persist/lock_data.h"
 #include "settings/store/settings_files/settings_file_items.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,6 @@ namespace {
 using gryn::test::Bytes;
 using gryn::test::StoreTest;
 
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kMediaType = 54;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kUserId = 202;
-constexpr std::uint16_t kPresetNo = 37;
-constexpr std::uint16_t kServerLogCode = 10001;
-constexpr std::uint16_t kFontTable = 10005;
-constexpr std::uint16_t kInstOptionFont = 10011;
-constexpr std::uint16_t kPrinterMemory = 10012;
-constexpr std::uint16_t kTray1Name = 1453;
 // Stored values of vdmMediaType: plain paper (the model's default) and one that is no option.
 constexpr std::uint32_t kMediaPlain = 1;
 constexpr std::uint32_t kMediaUnknown = 999;
@@ -57,13 +48,13 @@ class DefaultSectionTest : public StoreTest {
 
     // The user's settings that the tests write and expect back.
     void SetUserSettings() {
-        SetItemValue(context, kCopies, 5);
-        SetItemValue(context, kScaleH, 150);
-        SetText(kUserId, u"ALICE");
-        SetItemValue(context, kPrinterMemory, 512);
-        SetText(kTray1Name, u"Upper tray");
-        SetItemValue(context, kServerLogCode, 1);
-        SetItemValue(context, kFontTable, 0x0101);
+        SetItemValue(context, FieldId::dmCopies, 5);
+        SetItemValue(context, FieldId::vdmScaleH, 150);
+        SetText(FieldId::vdmUserID, u"ALICE");
+        SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+        SetText(FieldId::wdmPrintPostTray1Name, u"Upper tray");
+        SetItemValue(context, FieldId::vdmServerLogCode, 1);
+        SetItemValue(context, FieldId::vdmFontTable, 0x0101);
     }
 
     void PutIni(const std::string& text) {
@@ -99,36 +90,36 @@ TEST_F(DefaultSectionTest, WrittenAndReadBack) {
     EXPECT_NE(transfer.find("vdmPrinterMemory=512"), std::string::npos);
 
     // Other values in the context; the load brings the section's back.
-    SetItemValue(context, kCopies, 1);
-    SetItemValue(context, kScaleH, 100);
-    SetText(kUserId, u"BOB");
-    SetItemValue(context, kPrinterMemory, 0);
-    SetText(kTray1Name, u"");
-    SetItemValue(context, kFontTable, 0x0202);
-    SetItemValue(context, kServerLogCode, 0);
+    SetItemValue(context, FieldId::dmCopies, 1);
+    SetItemValue(context, FieldId::vdmScaleH, 100);
+    SetText(FieldId::vdmUserID, u"BOB");
+    SetItemValue(context, FieldId::vdmPrinterMemory, 0);
+    SetText(FieldId::wdmPrintPostTray1Name, u"");
+    SetItemValue(context, FieldId::vdmFontTable, 0x0202);
+    SetItemValue(context, FieldId::vdmServerLogCode, 0);
     ASSERT_EQ(LoadDefaultSection(context), 1);
-    EXPECT_EQ(Item(kCopies), 5u);
-    EXPECT_EQ(Item(kScaleH), 150u);
-    EXPECT_EQ(Text(kUserId), "ALICE");
-    EXPECT_EQ(Item(kPrinterMemory), 512u);
-    EXPECT_EQ(Text(kTray1Name), "Upper tray");
-    EXPECT_EQ(Item(kPresetNo), 255u);
+    EXPECT_EQ(Item(FieldId::dmCopies), 5u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
+    EXPECT_EQ(Text(FieldId::vdmUserID), "ALICE");
+    EXPECT_EQ(Item(FieldId::vdmPrinterMemory), 512u);
+    EXPECT_EQ(Text(FieldId::wdmPrintPostTray1Name), "Upper tray");
+    EXPECT_EQ(Item(FieldId::vdmPresetNo), 255u);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     // Never from the file: the font-table handle and the log codes.
-    EXPECT_EQ(Item(kFontTable), 0x0202u);
-    EXPECT_EQ(Item(kServerLogCode), 0u);
+    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0202u);
+    EXPECT_EQ(Item(FieldId::vdmServerLogCode), 0u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
 
 TEST_F(DefaultSectionTest, SectionWithoutMachineIdIsAbsent) {
-    SetText(kUserId, u"BOB");
+    SetText(FieldId::vdmUserID, u"BOB");
     for (const std::string body : {"", "vdmMachineID=\r\n", "vdmMachineId_=1\r\n"}) {
         SCOPED_TRACE(body);
         PutIni(kSectionHeader + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=1\r\n" + body +
                "vdmUserID=EVE\r\nvdmPrinterMemory=64\r\n");
         EXPECT_EQ(LoadDefaultSection(context), 0);
-        EXPECT_EQ(Text(kUserId), "BOB");
-        EXPECT_NE(Item(kPrinterMemory), 64u);
+        EXPECT_EQ(Text(FieldId::vdmUserID), "BOB");
+        EXPECT_NE(Item(FieldId::vdmPrinterMemory), 64u);
     }
 }
 
@@ -136,8 +127,8 @@ TEST_F(DefaultSectionTest, SectionWithoutMachineIdIsAbsent) {
 // and nothing is written outside the fields; a section with lines beyond what a settings file
 // holds is refused whole.
 TEST_F(DefaultSectionTest, HostileSectionValuesStayInsideTheirFields) {
-    SetItemValue(context, kFontTable, 0x0303);
-    SetItemValue(context, kInstOptionFont, 0x0404);
+    SetItemValue(context, FieldId::vdmFontTable, 0x0303);
+    SetItemValue(context, FieldId::vdmInstOptionFont, 0x0404);
     const std::uint64_t language = Item(169);
     const std::string longText(4000, 'X');
     const std::string section =
@@ -148,16 +139,16 @@ TEST_F(DefaultSectionTest, HostileSectionValuesStayInsideTheirFields) {
     PutIni(section);
     const SettingsImage before = *context->image;
     ASSERT_EQ(LoadDefaultSection(context), 1);
-    EXPECT_EQ(Item(kFontTable), 0x0303u);
-    EXPECT_EQ(Item(kInstOptionFont), 0x0404u);
-    EXPECT_EQ(Text(kUserId), std::string(8, 'X'));
+    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0303u);
+    EXPECT_EQ(Item(FieldId::vdmInstOptionFont), 0x0404u);
+    EXPECT_EQ(Text(FieldId::vdmUserID), std::string(8, 'X'));
     EXPECT_EQ(GetDevmodeVersionKey(context->image), 322u);
     EXPECT_EQ(std::memcmp(before.bytes + 220, context->image->bytes + 220, 141), 0) << "private header";
     // A line longer than a settings file's lines: nothing of the section is taken.
-    SetText(kUserId, u"BOB");
+    SetText(FieldId::vdmUserID, u"BOB");
     PutIni(section + "vdmScaleV=" + std::string(100000, '9') + "\r\n");
     ASSERT_EQ(LoadDefaultSection(context), 1);
-    EXPECT_EQ(Text(kUserId), "BOB");
+    EXPECT_EQ(Text(FieldId::vdmUserID), "BOB");
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileUnreadable);
 }
 
@@ -165,16 +156,16 @@ TEST_F(DefaultSectionTest, RefreshWithoutSectionRevalidatesTheLockedDefaults) {
     // The administrator's locked defaults: another user id, three copies and a media type the
     // model does not offer.
     SettingsImage locked = *context->image;
-    std::memcpy(FieldAddressIn(&locked, FindField(context, kUserId)), "LOCK", 5);
-    BYTE* media = FieldAddressIn(&locked, FindField(context, kMediaType));
+    std::memcpy(FieldAddressIn(&locked, FindField(context, FieldId::vdmUserID)), "LOCK", 5);
+    BYTE* media = FieldAddressIn(&locked, FindField(context, FieldId::vdmMediaType));
     media[0] = kMediaUnknown & 0xFF;
     media[1] = kMediaUnknown >> 8;
-    BYTE* copies = FieldAddressIn(&locked, FindField(context, kCopies));
+    BYTE* copies = FieldAddressIn(&locked, FindField(context, FieldId::dmCopies));
     copies[0] = 3;
     copies[1] = 0;
     PutValue(kLockDefaultDataValue, REG_BINARY, Bytes(locked.bytes, locked.bytes + sizeof locked.bytes));
 
-    SetText(kUserId, u"CURRENT");
+    SetText(FieldId::vdmUserID, u"CURRENT");
     // No field counts as changed before the refresh.
     for (int i = 0; i < context->dictionary->count; ++i) {
         context->dictionary->rows[i].flags &= ~kFieldChangeMask;
@@ -192,10 +183,11 @@ TEST_F(DefaultSectionTest, RefreshWithoutSectionRevalidatesTheLockedDefaults) {
     }
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
     // The default image is the revalidated locked defaults.
-    EXPECT_EQ(GetItemValueDefault(context, kCopies), 3u);
-    EXPECT_EQ(GetItemValueDefault(context, kMediaType), kMediaPlain);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, kUserId))),
-                 "LOCK");
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::dmCopies), 3u);
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmMediaType), kMediaPlain);
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "LOCK");
     // Written back: the section and the locked default data hold the same.
     const std::string ini = IniBytes(context);
     EXPECT_EQ(ini.rfind(kSectionHeader, 0), 0u);
@@ -208,8 +200,9 @@ TEST_F(DefaultSectionTest, RefreshWithoutSectionRevalidatesTheLockedDefaults) {
     // Now the section is there: the next refresh takes it, not the locked data.
     PutValue(kLockDefaultDataValue, REG_BINARY, Bytes(sizeof(SettingsImage), 0));
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, kUserId))),
-                 "LOCK");
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "LOCK");
     EXPECT_EQ(std::memcmp(before.bytes, context->image->bytes, sizeof before.bytes), 0);
 }
 
@@ -219,7 +212,7 @@ TEST_F(DefaultSectionTest, RefreshOfANewPrinterWritesTheRevalidatedDefaultImage)
     const SettingsImage before = *context->image;
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
     EXPECT_EQ(std::memcmp(before.bytes, context->image->bytes, sizeof before.bytes), 0);
-    EXPECT_EQ(GetItemValueDefault(context, kMediaType), kMediaPlain);
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmMediaType), kMediaPlain);
     EXPECT_EQ(ImageAreaBase(context->work->defaultImage, 3), kDevmodeSize + kArea2Size);
     const std::string ini = IniBytes(context);
     EXPECT_EQ(ini.rfind(kSectionHeader, 0), 0u);
@@ -230,26 +223,28 @@ TEST_F(DefaultSectionTest, RefreshOfANewPrinterWritesTheRevalidatedDefaultImage)
 }
 
 TEST_F(DefaultSectionTest, RefreshTakesTheSectionIntoTheDefaultImage) {
-    SetText(kUserId, u"SECTION");
-    SetItemValue(context, kCopies, 7);
+    SetText(FieldId::vdmUserID, u"SECTION");
+    SetItemValue(context, FieldId::dmCopies, 7);
     ASSERT_EQ(SaveDefaultSection(context), 1);
-    SetText(kUserId, u"CURRENT");
-    SetItemValue(context, kCopies, 2);
+    SetText(FieldId::vdmUserID, u"CURRENT");
+    SetItemValue(context, FieldId::dmCopies, 2);
     const SettingsImage before = *context->image;
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
     EXPECT_EQ(std::memcmp(before.bytes, context->image->bytes, sizeof before.bytes), 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, kUserId))),
-                 "SECTION");
-    EXPECT_EQ(GetItemValueDefault(context, kCopies), 7u);
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "SECTION");
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::dmCopies), 7u);
     // A plain user may not write printer data: the locked default data stay as they were, and
     // the refresh goes on.
     const gryn::test::StoredValue stored = Value(kLockDefaultDataValue);
     AsAdministrator(false);
-    SetText(kUserId, u"PLAIN");
+    SetText(FieldId::vdmUserID, u"PLAIN");
     ASSERT_EQ(SaveDefaultSection(context), 1);
     EXPECT_EQ(RefreshDefaultDevmode(context), 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, kUserId))),
-                 "PLAIN");
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(FieldAddressDefault(context, FindField(context, FieldId::vdmUserID))),
+        "PLAIN");
     EXPECT_EQ(Value(kLockDefaultDataValue).bytes, stored.bytes);
 }
 
@@ -262,7 +257,7 @@ TEST_F(DefaultSectionTest, RefreshGivesRefusedPublicMembersTheirDefaults) {
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
     EXPECT_EQ(GetItemValueDefault(context, 7), 1u);
     EXPECT_EQ(GetItemValueDefault(context, 15), 2u);
-    EXPECT_EQ(GetItemValueDefault(context, kCopies), 5u);
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::dmCopies), 5u);
 
     SettingsImage locked = *context->image;
     BYTE* orientation = FieldAddressIn(&locked, FindField(context, 7));

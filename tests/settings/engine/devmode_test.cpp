@@ -20,6 +20,7 @@
 #include "settings/core/setting_locks.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -596,7 +597,7 @@ TEST_F(DevmodeTest, PrintTypeLockAndJobNotificationsAreKeptWhenTheFlagsSaySo) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         *context->image = pristine;
-        SetItemValue(context, kLockBitPrintType, static_cast<std::uint64_t>(c.locked));
+        SetItemValue(context, FieldId::vdmLock000InfoBitPrintType, static_cast<std::uint64_t>(c.locked));
         SetDevmodeLockPrnMethod(context->image, 2);
         SetDevmodeJobCompleteSelect(context->image, 1);
         SetDevmodeJobErrSelect(context->image, 2);

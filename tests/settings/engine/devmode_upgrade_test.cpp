@@ -13,6 +13,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/core/name_tables.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,6 @@ constexpr std::size_t kVersionKeyAt = 220 + kPrivVersionKey;
 constexpr std::size_t kLegacyPublicSize = 188;
 
 // Fields the tests read.
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kMediaType = 54;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kUserId = 202;
 // Stored values of vdmMediaType: special paper, which the conversion rules below turn into plain
 // paper, and plain paper.
 constexpr std::uint32_t kMediaSpecial = 258;
@@ -96,8 +93,8 @@ class DevmodeUpgradeTest : public ::testing::Test {
     }
     // Special paper and the step field at 0: what a conversion step changes.
     void BeforeSteps() {
-        SetItemValue(context, kMediaType, kMediaSpecial);
-        SetItemValue(context, kFieldConvertVersion, 0);
+        SetItemValue(context, FieldId::vdmMediaType, kMediaSpecial);
+        SetItemValue(context, FieldId::wdmConvertVersion, 0);
     }
 
     BYTE* Place(SettingsImage* image, std::uint16_t id) {
@@ -112,10 +109,10 @@ class DevmodeUpgradeTest : public ::testing::Test {
     Bytes OlderDevmode(std::uint32_t versionKey, bool legacyPublic = false) {
         SettingsImage image = *context->image;
         PutLe(image.bytes + kVersionKeyAt, 4, versionKey);
-        PutLe(Place(&image, kCopies), 2, 12);
-        PutLe(Place(&image, kMediaType), 2, kMediaSpecial);
-        PutLe(Place(&image, kScaleH), 2, 150);
-        std::memcpy(Place(&image, kUserId), "ALICE", 6);
+        PutLe(Place(&image, FieldId::dmCopies), 2, 12);
+        PutLe(Place(&image, FieldId::vdmMediaType), 2, kMediaSpecial);
+        PutLe(Place(&image, FieldId::vdmScaleH), 2, 150);
+        std::memcpy(Place(&image, FieldId::vdmUserID), "ALICE", 6);
         Bytes devmode(image.bytes, image.bytes + kDevmodeSize);
         if (legacyPublic) {
             devmode.erase(devmode.begin() + kLegacyPublicSize, devmode.begin() + kPublicDevmodeSize);
@@ -139,7 +136,7 @@ class DevmodeUpgradeTest : public ::testing::Test {
         EXPECT_EQ(ImageAreaBase(context->image, 3), kDevmodeSize + kArea2Size);
     }
 
-    std::string UserId() { return reinterpret_cast<const char*>(Place(context->image, kUserId)); }
+    std::string UserId() { return reinterpret_cast<const char*>(Place(context->image, FieldId::vdmUserID)); }
 
     PrinterMachine machine;
     HANDLE printer = nullptr;
@@ -211,8 +208,8 @@ TEST_F(DevmodeUpgradeTest, ConversionRunsOneStepPerVersion) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
         BeforeSteps();
         EXPECT_EQ(RunConversionSteps(c.from, c.to, context), 1);
-        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), c.lastStep);
-        EXPECT_EQ(GetItemValue(context, kMediaType), c.lastStep ? kMediaPlain : kMediaSpecial);
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmConvertVersion), c.lastStep);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), c.lastStep ? kMediaPlain : kMediaSpecial);
     }
     EXPECT_EQ(RunConversionSteps(320, 322, nullptr), 0);
 }
@@ -222,7 +219,7 @@ TEST_F(DevmodeUpgradeTest, ModelWithoutConversionRulesConvertsNothing) {
     // The entry is in the name table, but the model gives it no rules: the steps change nothing.
     BeforeSteps();
     EXPECT_EQ(RunConversionSteps(320, 322, context), 1);
-    EXPECT_EQ(GetItemValue(context, kMediaType), kMediaSpecial);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), kMediaSpecial);
     // The devmode's key is still raised.
     SettingsImage older = *context->image;
     PutLe(older.bytes + kVersionKeyAt, 4, 320);
@@ -237,9 +234,9 @@ TEST(RunConversionStepsTest, NoConversionEntryInTheNameTable) {
     const ModelEntry rows[] = {{0, 0, kConvertDevmodeEntry}, {0, 30, "VPD_ConditionOption"}};
     for (const ModelEntryTable& table : {ModelEntryTable{2, rows}, ModelEntryTable{1, rows + 1}}) {
         shell.context.modelEntries = &table;
-        SetItemValue(shell.get(), kFieldConvertVersion, 7);
+        SetItemValue(shell.get(), FieldId::wdmConvertVersion, 7);
         EXPECT_EQ(RunConversionSteps(320, 322, shell.get()), 0);
-        EXPECT_EQ(GetItemValue(shell.get(), kFieldConvertVersion), 7u);
+        EXPECT_EQ(GetItemValue(shell.get(), FieldId::wdmConvertVersion), 7u);
     }
 }
 
@@ -254,8 +251,8 @@ TEST_F(DevmodeUpgradeTest, OnlyAnOlderDevmodeIsUpgraded) {
     // The devmode may be the context's own image.
     PutLe(context->image->bytes + kVersionKeyAt, 4, 320);
     EXPECT_EQ(UpgradeDevmode(context->image, context), 1);
-    EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), 322u);
-    EXPECT_EQ(GetItemValue(context, kMediaType), kMediaPlain);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmConvertVersion), 322u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), kMediaPlain);
     EXPECT_EQ(GetDevmodeVersionKey(context->image), 322u);
 }
 
@@ -272,15 +269,15 @@ TEST_F(DevmodeUpgradeTest, OlderDevmodesAreConvertedAndTheirSettingsTaken) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.version) + (c.legacyPublic ? " behind a 188-byte public part" : ""));
         *context->image = pristine;
-        SetItemValue(context, kFieldConvertVersion, 0);
+        SetItemValue(context, FieldId::wdmConvertVersion, 0);
         const Bytes devmode = OlderDevmode(c.version, c.legacyPublic);
         ASSERT_EQ(Merge(devmode), 1);
-        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), 322u) << "the steps ran up to 322";
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmConvertVersion), 322u) << "the steps ran up to 322";
         // Converted by the rules: special paper became plain paper.
-        EXPECT_EQ(GetItemValue(context, kMediaType), kMediaPlain);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), kMediaPlain);
         // Carried over as they were.
-        EXPECT_EQ(GetItemValue(context, kCopies), 12u);
-        EXPECT_EQ(GetItemValue(context, kScaleH), 150u);
+        EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), 12u);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 150u);
         EXPECT_EQ(UserId(), "ALICE");
         ExpectCurrentHeader();
         // The environment work bytes are the context's.
@@ -293,7 +290,7 @@ TEST_F(DevmodeUpgradeTest, OlderDevmodesAreConvertedAndTheirSettingsTaken) {
 TEST_F(DevmodeUpgradeTest, OlderDevmodeWithoutConversionRulesKeepsItsValues) {
     Open(false);
     ASSERT_EQ(Merge(OlderDevmode(315)), 1);
-    EXPECT_EQ(GetItemValue(context, kMediaType), kMediaSpecial);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), kMediaSpecial);
     EXPECT_EQ(UserId(), "ALICE");
     ExpectCurrentHeader();
 }
@@ -316,21 +313,21 @@ TEST_F(DevmodeUpgradeTest, DamagedOrForeignDevmodesGiveOnlyTheirPublicPart) {
         {"dmDriverExtra past the buffer", [](Bytes& d) { PutLe(d.data() + kDmDriverExtraAt, 2, 0xFFFF); }},
         {"dmSize past the buffer", [](Bytes& d) { PutLe(d.data() + kDmSizeAt, 2, 0x8000); }},
     };
-    std::memcpy(Place(context->image, kUserId), "BOB", 4);
+    std::memcpy(Place(context->image, FieldId::vdmUserID), "BOB", 4);
     const SettingsImage pristine = *context->image;
-    const std::uint64_t scale = GetItemValue(context, kScaleH);
-    const std::uint64_t media = GetItemValue(context, kMediaType);
+    const std::uint64_t scale = GetItemValue(context, FieldId::vdmScaleH);
+    const std::uint64_t media = GetItemValue(context, FieldId::vdmMediaType);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         *context->image = pristine;
-        SetItemValue(context, kFieldConvertVersion, 0);
+        SetItemValue(context, FieldId::wdmConvertVersion, 0);
         Bytes devmode = OlderDevmode(315);
         c.damage(devmode);
         EXPECT_EQ(Merge(devmode), 1);
-        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), 0u) << "no conversion step ran";
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmConvertVersion), 0u) << "no conversion step ran";
         EXPECT_EQ(UserId(), "BOB");
-        EXPECT_EQ(GetItemValue(context, kScaleH), scale);
-        EXPECT_EQ(GetItemValue(context, kMediaType), media);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), scale);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), media);
         ExpectCurrentHeader();
     }
 }

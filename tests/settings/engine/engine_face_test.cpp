@@ -11,6 +11,7 @@
 #include "settings/core/image.h"
 #include "settings/engine/engine.h"
 #include "settings/engine/engine_face_internal.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint16_t kPaperLength = 9;     // dmPaperLength
-constexpr std::uint16_t kPaperWidth = 10;     // dmPaperWidth
-constexpr std::uint16_t kPrintQuality = 14;   // dmPrintQuality
-constexpr std::uint16_t kDuplex = 16;         // dmDuplex
-constexpr std::uint16_t kYResolution = 17;    // dmYResolution
-constexpr std::uint16_t kDstResolutionH = 39; // vdmDstResolutionH
-constexpr std::uint16_t kSrcPaperLength = 40; // vdmSrcPaperLengthDot
-constexpr std::uint16_t kUserCode = 203;      // vdmUserCode
-constexpr std::uint16_t kJobPassword = 207;   // vdmJOBPassword
 
 class EngineFaceTest : public ::testing::Test {
   protected:
@@ -207,20 +198,20 @@ TEST_F(EngineFaceTest, AChangeCarriesToWhatDependsOnIt) {
     EngineContext* context = Open();
     ASSERT_NE(context, nullptr);
     // The paper: its public size in 0.1 mm and its length in dots.
-    const std::int64_t dotsBefore = Field(context, kSrcPaperLength);
+    const std::int64_t dotsBefore = Field(context, FieldId::vdmSrcPaperLengthDot);
     ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
-    EXPECT_EQ(Field(context, kPaperLength), 4200);
-    EXPECT_EQ(Field(context, kPaperWidth), 2970);
-    EXPECT_GT(Field(context, kSrcPaperLength), dotsBefore);
+    EXPECT_EQ(Field(context, FieldId::dmPaperLength), 4200);
+    EXPECT_EQ(Field(context, FieldId::dmPaperWidth), 2970);
+    EXPECT_GT(Field(context, FieldId::vdmSrcPaperLengthDot), dotsBefore);
 
     // The destination resolution carries to the other resolutions, and the print quality to them.
     ASSERT_EQ(Set(context, "vdmDstResolutionW", "IDS_RESOLUTION_1200"), EngineSetResult::Set);
-    EXPECT_EQ(Field(context, kDstResolutionH), 1200);
-    EXPECT_EQ(Field(context, kPrintQuality), 1200);
-    EXPECT_EQ(Field(context, kYResolution), 1200);
+    EXPECT_EQ(Field(context, FieldId::vdmDstResolutionH), 1200);
+    EXPECT_EQ(Field(context, FieldId::dmPrintQuality), 1200);
+    EXPECT_EQ(Field(context, FieldId::dmYResolution), 1200);
     ASSERT_EQ(Set(context, "dmPrintQuality", "DMRESO_600DPI"), EngineSetResult::Set);
-    EXPECT_EQ(Field(context, kDstResolutionH), 600);
-    EXPECT_EQ(Field(context, kYResolution), 600);
+    EXPECT_EQ(Field(context, FieldId::vdmDstResolutionH), 600);
+    EXPECT_EQ(Field(context, FieldId::dmYResolution), 600);
 
     // The model's transact rules: proof printing goes with the hard disk it needs.
     ASSERT_EQ(Set(context, "VPD_OptionHDD", "1"), EngineSetResult::Set);
@@ -230,9 +221,9 @@ TEST_F(EngineFaceTest, AChangeCarriesToWhatDependsOnIt) {
 
     // The public members that follow the private settings: duplex, and the layout pictures of the
     // orientation.
-    ASSERT_EQ(Field(context, kDuplex), 1);
+    ASSERT_EQ(Field(context, FieldId::dmDuplex), 1);
     ASSERT_EQ(Set(context, "VPD_IDC_EDIT_CHOICE_DUPLEX", "1"), EngineSetResult::Set);
-    EXPECT_NE(Field(context, kDuplex), 1);
+    EXPECT_NE(Field(context, FieldId::dmDuplex), 1);
     ASSERT_EQ(Set(context, "dmOrientation", "2"), EngineSetResult::Set);
     EXPECT_EQ(Current(context, "VPD_IDC_EDIT_CHOICE_NUP_TYPE"), "IDB_E_LAY_2A_L");
 }
@@ -318,17 +309,18 @@ TEST_F(EngineFaceTest, StoredAsPrinterDefaultsWithoutTheSecretsAndSeenByTheNextC
     ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
     ASSERT_EQ(Set(context, "VPD_OptionHDD", "1"), EngineSetResult::Set);
     SettingsContext* settings = SettingsOf(context);
-    ASSERT_NE(SetFieldText(settings, FindField(settings, kJobPassword), u"PW9137"), nullptr);
-    ASSERT_NE(SetFieldText(settings, FindField(settings, kUserCode), u"UC4711"), nullptr);
+    ASSERT_NE(SetFieldText(settings, FindField(settings, FieldId::vdmJOBPassword), u"PW9137"), nullptr);
+    ASSERT_NE(SetFieldText(settings, FindField(settings, FieldId::vdmUserCode), u"UC4711"), nullptr);
     ASSERT_TRUE(EngineStoreAsPrinterDefaults(context));
 
     // The default devmode holds the settings without the secrets; the context keeps them.
     const std::vector<BYTE> stored = DefaultDevmode(machine.Printer().name);
     ASSERT_EQ(stored.size(), GetDevmodeSize());
-    EXPECT_TRUE(AllZero(PlaceIn(context, stored, kJobPassword)));
-    EXPECT_TRUE(AllZero(PlaceIn(context, stored, kUserCode)));
-    EXPECT_FALSE(AllZero(PlaceIn(context, ImageCopy(context), kJobPassword)));
-    EXPECT_EQ(PlaceIn(context, stored, kPaperLength), PlaceIn(context, ImageCopy(context), kPaperLength));
+    EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldId::vdmJOBPassword)));
+    EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldId::vdmUserCode)));
+    EXPECT_FALSE(AllZero(PlaceIn(context, ImageCopy(context), FieldId::vdmJOBPassword)));
+    EXPECT_EQ(PlaceIn(context, stored, FieldId::dmPaperLength),
+              PlaceIn(context, ImageCopy(context), FieldId::dmPaperLength));
     Release(context);
 
     // The next context starts from them: the devmode's paper, printer data's hard disk.

@@ -14,6 +14,7 @@
 #include "settings/engine/public_devmode_internal.h"
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/store/settings_files/settings_file.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "settings/core/hook_list.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/engine/public_devmode_internal.h"
+#include "names/feature_event_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,10 @@ inline SentToModules& Sent() {
 inline std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
     SentToModules& sent = Sent();
     sent.events.push_back(event);
-    if (event == kEventUserDefinedPaper && argument) {
+    if (event == FeatureEvent::kUserDefinedPaper && argument) {
         sent.userPaperDevmodes.push_back(static_cast<UserPaperEventRecord*>(argument)->devmode);
     }
-    if (event == kEventResolutionRefused && argument) {
+    if (event == FeatureEvent::kResolutionRefused && argument) {
         auto* record = static_cast<ResolutionEventRecord*>(argument);
         sent.refusedResolutionFields.push_back(record->field ? static_cast<std::uint16_t>(record->field->id)
                                                              : 0);

@@ -8,6 +8,7 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/core/units.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "names/field_dictionary.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -232,7 +233,13 @@ TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
         std::uint32_t cleared;
     } const kCases[] = {
         {"orientation 3: the model's", DM_ORIENTATION, kOrientation, 3, {}, DM_ORIENTATION, 0},
-        {"default source 2: the model's", DM_DEFAULTSOURCE, kDefaultSource, 2, {}, DM_DEFAULTSOURCE, 0},
+        {"default source 2: the model's",
+         DM_DEFAULTSOURCE,
+         kDefaultSource,
+         2,
+         {},
+         DM_DEFAULTSOURCE,
+         0},
         {"paper 66: the model's",
          DM_PAPERSIZE,
          kPaperSize,
@@ -299,7 +306,8 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
             SetItemValue(context, 85, c.shortOver);
             SetItemValue(context, 340, 0);
             SetItemValue(context, 341, 0);
-            MergePublic(DM_PAPERSIZE, {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
+            MergePublic(DM_PAPERSIZE,
+                        {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
             EXPECT_EQ(Member(kPaperSize), c.paper);
             EXPECT_EQ(Fields(), FieldsAfter(start, c.set, c.cleared));
             if (c.event44) {

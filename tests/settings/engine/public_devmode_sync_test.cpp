@@ -4,6 +4,7 @@
 
 #include "settings/engine/devmode_family.h"
 #include "settings/core/units.h"
+#include "names/field_dictionary.h"
 
 #include <cstdlib>
 #include <cstring>

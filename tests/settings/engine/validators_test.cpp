@@ -11,6 +11,7 @@
 #include "settings/engine/validators.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 #include <cstdlib>
 #include <deque>
@@ -21,17 +22,6 @@ using gryn::test::FieldContext;
 using gryn::test::TempMachine;
 
 namespace {
-
-// Field ids of the example model's settings used below.
-constexpr std::uint16_t kOrientation = 7;
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kPrintQuality = 14;
-constexpr std::uint16_t kPresetNo = 37;
-constexpr std::uint16_t kMediaType = 54;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kTonerSaveMode = 68;
-constexpr std::uint16_t kOptionManualTray = 10021;
 
 // A context on the bundled example model (models/PRNDV171.GRD).
 class ValidatorsOnExampleModelTest : public ::testing::Test {
@@ -137,30 +127,50 @@ TEST_F(ValidatorsOnExampleModelTest, PlainFormsAcrossTheAnswerCodes) {
         int expected;
     };
     const Case cases[] = {
-        {"plain paper is offered (stored 1, option 10)", {}, kMediaType, 1, 1},
-        {"a media value the value map does not know", {}, kMediaType, 3, 0},
+        {"plain paper is offered (stored 1, option 10)", {}, FieldId::vdmMediaType, 1, 1},
+        {"a media value the value map does not know", {}, FieldId::vdmMediaType, 3, 0},
         {"a tray value whose option the entry lacks (stored 2, option 5)", {}, 13, 2, 0},
-        {"portrait through the value map", {}, kOrientation, 1, 1},
-        {"600 dpi is an option of the print quality", {}, kPrintQuality, 600, 1},
-        {"300 dpi is not", {}, kPrintQuality, 300, 0},
+        {"portrait through the value map", {}, FieldId::dmOrientation, 1, 1},
+        {"600 dpi is an option of the print quality", {}, FieldId::dmPrintQuality, 600, 1},
+        {"300 dpi is not", {}, FieldId::dmPrintQuality, 300, 0},
         {"machine id has no model entry binding", {}, 35, 150, 2},
         {"dmDuplex has no model entry binding", {}, 16, 1, 2},
         {"a field id that does not exist", {}, 5000, 1, 2},
         {"field id 0", {}, 0, 1, 2},
         {"source paper length: known to the vocabulary, no OpenUI", {}, 40, 5, 3},
         {"brightness: known to the vocabulary, no OpenUI", {}, 138, 0, 3},
-        {"scale below the Numeric range 25-400", {}, kScaleH, 24, 0},
-        {"scale at the minimum", {}, kScaleH, 25, 1},
-        {"scale at the maximum", {}, kScaleH, 400, 1},
-        {"scale above the maximum", {}, kScaleH, 401, 0},
-        {"copies 0 below the range 1-999", {}, kCopies, 0, 0},
+        {"scale below the Numeric range 25-400", {}, FieldId::vdmScaleH, 24, 0},
+        {"scale at the minimum", {}, FieldId::vdmScaleH, 25, 1},
+        {"scale at the maximum", {}, FieldId::vdmScaleH, 400, 1},
+        {"scale above the maximum", {}, FieldId::vdmScaleH, 401, 0},
+        {"copies 0 below the range 1-999", {}, FieldId::dmCopies, 0, 0},
         {"Boolean duplex on", {}, 58, 1, 1},
         {"Boolean duplex 2", {}, 58, 2, 0},
-        {"thick paper disabled without the manual tray", {{kOptionManualTray, 0}}, kMediaType, 257, 0},
-        {"thick paper with the manual tray", {{kOptionManualTray, 1}}, kMediaType, 257, 1},
-        {"postcard disabled without the manual tray", {{kOptionManualTray, 0}}, kPaperSize, 43, 0},
-        {"postcard with the manual tray", {{kOptionManualTray, 1}}, kPaperSize, 43, 1},
-        {"1200 dpi hidden by toner save is not refused", {{kTonerSaveMode, 1}}, kPrintQuality, 1200, 1},
+        {"thick paper disabled without the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         FieldId::vdmMediaType,
+         257,
+         0},
+        {"thick paper with the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 1}},
+         FieldId::vdmMediaType,
+         257,
+         1},
+        {"postcard disabled without the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         FieldId::dmPaperSize,
+         43,
+         0},
+        {"postcard with the manual tray",
+         {{FieldId::vdmSourceOptionTypeManual, 1}},
+         FieldId::dmPaperSize,
+         43,
+         1},
+        {"1200 dpi hidden by toner save is not refused",
+         {{FieldId::vdmFuncSelectTonerSave, 1}},
+         FieldId::dmPrintQuality,
+         1200,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,36 +181,36 @@ TEST_F(ValidatorsOnExampleModelTest, PlainFormsAcrossTheAnswerCodes) {
         EXPECT_EQ(IsFieldValueInRange(c.field, c.value, context_), c.expected);
     }
     // Without a context every field is unknown.
-    EXPECT_EQ(IsFieldValueAllowed(kMediaType, 1, nullptr), 2);
-    EXPECT_EQ(CheckFieldValueEx(kMediaType, 1, nullptr), 2);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::vdmMediaType, 1, nullptr), 2);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::vdmMediaType, 1, nullptr), 2);
 }
 
 TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueExRepairsRefusedValues) {
-    SetItemValue(context_, kOptionManualTray, 0);
+    SetItemValue(context_, FieldId::vdmSourceOptionTypeManual, 0);
     // An allowed value is left alone.
-    SetItemValue(context_, kMediaType, 1);
-    EXPECT_EQ(CheckFieldValueEx(kMediaType, 1, context_), 1);
-    EXPECT_EQ(Value(kMediaType), 1u);
+    SetItemValue(context_, FieldId::vdmMediaType, 1);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::vdmMediaType, 1, context_), 1);
+    EXPECT_EQ(Value(FieldId::vdmMediaType), 1u);
 
     // A disabled postcard takes the model default, A4 (option 41, stored 9).
-    SetItemValue(context_, kPaperSize, 43);
-    EXPECT_EQ(CheckFieldValueEx(kPaperSize, 43, context_), 1);
-    EXPECT_EQ(Value(kPaperSize), 9u);
+    SetItemValue(context_, FieldId::dmPaperSize, 43);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::dmPaperSize, 43, context_), 1);
+    EXPECT_EQ(Value(FieldId::dmPaperSize), 9u);
 
     // Merge flag 0x80000 keeps a disabled value, but not one the options lack.
     context_->work->mergeFlags = kMergeKeepDisabledValue;
-    SetItemValue(context_, kPaperSize, 43);
-    EXPECT_EQ(CheckFieldValueEx(kPaperSize, 43, context_), 1);
-    EXPECT_EQ(Value(kPaperSize), 43u);
-    SetItemValue(context_, kMediaType, 3);
-    EXPECT_EQ(CheckFieldValueEx(kMediaType, 3, context_), 1);
-    EXPECT_EQ(Value(kMediaType), 1u);
+    SetItemValue(context_, FieldId::dmPaperSize, 43);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::dmPaperSize, 43, context_), 1);
+    EXPECT_EQ(Value(FieldId::dmPaperSize), 43u);
+    SetItemValue(context_, FieldId::vdmMediaType, 3);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::vdmMediaType, 3, context_), 1);
+    EXPECT_EQ(Value(FieldId::vdmMediaType), 1u);
 
     // Without the clamp flag a refused scale takes the default 100.
     context_->work->mergeFlags = 0;
-    SetItemValue(context_, kScaleH, 10);
-    EXPECT_EQ(CheckFieldValueEx(kScaleH, 10, context_), 1);
-    EXPECT_EQ(Value(kScaleH), 100u);
+    SetItemValue(context_, FieldId::vdmScaleH, 10);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::vdmScaleH, 10, context_), 1);
+    EXPECT_EQ(Value(FieldId::vdmScaleH), 100u);
 }
 
 TEST_F(ValidatorsOnExampleModelTest, ScaleClampUnderMergeFlag) {
@@ -211,51 +221,51 @@ TEST_F(ValidatorsOnExampleModelTest, ScaleClampUnderMergeFlag) {
     } cases[] = {{10, 25}, {500, 400}, {0xFFFFFFFF, 25}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        SetItemValue(context_, kScaleH, 200);
-        EXPECT_EQ(CheckFieldValueEx(kScaleH, c.value, context_), 1);
-        EXPECT_EQ(Value(kScaleH), c.expected);
+        SetItemValue(context_, FieldId::vdmScaleH, 200);
+        EXPECT_EQ(CheckFieldValueEx(FieldId::vdmScaleH, c.value, context_), 1);
+        EXPECT_EQ(Value(FieldId::vdmScaleH), c.expected);
     }
     // A refused value inside the range takes the default; other fields are reset, not clamped.
-    FieldDescriptor* scale = FindField(context_, kScaleH);
+    FieldDescriptor* scale = FindField(context_, FieldId::vdmScaleH);
     for (std::uint32_t inside : {25u, 150u, 400u}) {
-        SetItemValue(context_, kScaleH, 200);
-        ClampScaleOrResetDefault(context_, scale, kScaleH, inside);
-        EXPECT_EQ(Value(kScaleH), 100u) << inside;
+        SetItemValue(context_, FieldId::vdmScaleH, 200);
+        ClampScaleOrResetDefault(context_, scale, FieldId::vdmScaleH, inside);
+        EXPECT_EQ(Value(FieldId::vdmScaleH), 100u) << inside;
     }
-    SetItemValue(context_, kCopies, 0);
-    EXPECT_EQ(CheckFieldValueEx(kCopies, 5000, context_), 1);
-    EXPECT_EQ(Value(kCopies), 1u);
-    ClampScaleOrResetDefault(context_, nullptr, kScaleH, 10); // nothing to write
+    SetItemValue(context_, FieldId::dmCopies, 0);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::dmCopies, 5000, context_), 1);
+    EXPECT_EQ(Value(FieldId::dmCopies), 1u);
+    ClampScaleOrResetDefault(context_, nullptr, FieldId::vdmScaleH, 10); // nothing to write
 }
 
 TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueRangeExRepairs) {
     // A refused orientation of the mapped PickOne entry answers whether the map knows the value;
     // nothing is changed.
-    SetItemValue(context_, kOrientation, 2);
-    EXPECT_EQ(CheckFieldValueRangeEx(kOrientation, 3, context_), 0);
-    EXPECT_EQ(Value(kOrientation), 2u);
-    EXPECT_EQ(CheckFieldValueRangeEx(kOrientation, 1, context_), 1);
+    SetItemValue(context_, FieldId::dmOrientation, 2);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmOrientation, 3, context_), 0);
+    EXPECT_EQ(Value(FieldId::dmOrientation), 2u);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmOrientation, 1, context_), 1);
 
     // A mapped value whose option a rule disables still counts as known to the map.
-    SetItemValue(context_, kOptionManualTray, 0);
-    SetItemValue(context_, kPaperSize, 43);
-    EXPECT_EQ(CheckFieldValueRangeEx(kPaperSize, 43, context_), 1);
-    EXPECT_EQ(Value(kPaperSize), 43u);
+    SetItemValue(context_, FieldId::vdmSourceOptionTypeManual, 0);
+    SetItemValue(context_, FieldId::dmPaperSize, 43);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmPaperSize, 43, context_), 1);
+    EXPECT_EQ(Value(FieldId::dmPaperSize), 43u);
 
     // Fields without a value map are reset to the model default; the merge flags play no part.
     context_->work->mergeFlags = kMergeClampScale | kMergeKeepDisabledValue;
-    SetItemValue(context_, kScaleH, 10);
-    EXPECT_EQ(CheckFieldValueRangeEx(kScaleH, 10, context_), 1);
-    EXPECT_EQ(Value(kScaleH), 100u);
-    SetItemValue(context_, kPrintQuality, 300);
-    EXPECT_EQ(CheckFieldValueRangeEx(kPrintQuality, 300, context_), 1);
-    EXPECT_EQ(Value(kPrintQuality), 600u);
+    SetItemValue(context_, FieldId::vdmScaleH, 10);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmScaleH, 10, context_), 1);
+    EXPECT_EQ(Value(FieldId::vdmScaleH), 100u);
+    SetItemValue(context_, FieldId::dmPrintQuality, 300);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmPrintQuality, 300, context_), 1);
+    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
     EXPECT_EQ(CheckFieldValueRangeEx(40, 5, context_), 3);
     EXPECT_EQ(CheckFieldValueRangeEx(35, 5, context_), 2);
 }
 
 TEST_F(ValidatorsOnExampleModelTest, MemberValidatorsAskTheModelFirst) {
-    SetItemValue(context_, kOptionManualTray, 0);
+    SetItemValue(context_, FieldId::vdmSourceOptionTypeManual, 0);
     // The model describes the default source, the paper, the print quality, orientation and
     // colour: its answer wins over the built-in ranges.
     EXPECT_EQ(IsDefaultSourceValid(7, context_), 1);
@@ -278,7 +288,7 @@ TEST_F(ValidatorsOnExampleModelTest, MemberValidatorsAskTheModelFirst) {
 // the model does not list is not; members the model does not describe take the built-in ranges
 // (for the paper: IsPaperSizeBuiltIn).
 TEST_F(ValidatorsOnExampleModelTest, PublicMembersOfferedWithoutTheRules) {
-    SetItemValue(context_, kOptionManualTray, 0);
+    SetItemValue(context_, FieldId::vdmSourceOptionTypeManual, 0);
     const std::pair<std::uint16_t, std::int16_t> offered[] = {{8, 43}, {8, 9}, {13, 4}, {7, 2}, {16, 3}};
     const std::pair<std::uint16_t, std::int16_t> refused[] = {{8, 66}, {8, 0},  {13, 2},
                                                               {7, 3},  {16, 4}, {14, 300}};
@@ -305,7 +315,7 @@ TEST_F(ValidatorsOnExampleModelTest, PublicMembersOfferedWithoutTheRules) {
 // offers there too.
 TEST_F(ValidatorsOnExampleModelTest, PictureItemsAreOfferedInBothOrientations) {
     for (std::uint64_t orientation : {1, 2}) {
-        SetItemValue(context_, kOrientation, orientation);
+        SetItemValue(context_, FieldId::dmOrientation, orientation);
         for (std::uint16_t field : {92, 94, 121, 120}) {
             ASSERT_EQ(ItemResetDefault(context_, FindField(context_, field)), 1);
             EXPECT_EQ(IsFieldValueOffered(field, static_cast<std::uint32_t>(Value(field)), context_),
@@ -364,48 +374,53 @@ TEST(ValidatorsTest, MemberValidatorsFallBackWithoutAModel) {
 TEST(ValidatorsTest, TypeWordsOfHandBuiltEntries) {
     TempMachine machine;
     HandEntries hand;
-    UiEntry* media = hand.Entry(kMediaType, kUiTypeUnknown); // type word exactly 8192
+    UiEntry* media = hand.Entry(FieldId::vdmMediaType, kUiTypeUnknown); // type word exactly 8192
     hand.Options(media, {10, 11});
     UiEntry* color = hand.Entry(15, kUiPickOne | kUiTypeUnknown); // consulted as PickOne
     hand.Options(color, {38, 39});
-    UiEntry* quality = hand.Entry(kPrintQuality, kUiPickOne | kUiIdentity);
+    UiEntry* quality = hand.Entry(FieldId::dmPrintQuality, kUiPickOne | kUiIdentity);
     hand.Options(quality, {300, 600, 1200}, 1);
     hand.OptionRule(quality, 1200, false, true);
     hand.OptionRule(quality, 300, true, true);
     HandContext h(hand);
     SettingsContext* c = h.get();
 
-    EXPECT_EQ(IsFieldValueAllowed(kMediaType, 1, c), 3);
-    EXPECT_EQ(CheckFieldValueEx(kMediaType, 99, c), 3);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::vdmMediaType, 1, c), 3);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::vdmMediaType, 99, c), 3);
     EXPECT_EQ(IsFieldValueAllowed(15, 2, c), 1); // stored 2 stands for option 38
     EXPECT_EQ(IsFieldValueAllowed(15, 7, c), 0); // unknown to the value map
     EXPECT_EQ(IsFieldValueInRange(15, 7, c), 0);
 
     // Hidden: allowed by the full check and by the range check; disabled and hidden: refused.
-    EXPECT_EQ(IsFieldValueAllowed(kPrintQuality, 1200, c), 1);
-    EXPECT_EQ(IsFieldValueInRange(kPrintQuality, 1200, c), 1);
-    EXPECT_EQ(CanSetFieldValue(FindField(c, kPrintQuality), kPrintQuality, 1200, c, quality), 5);
-    EXPECT_EQ(CanSetFieldValue(FindField(c, kPrintQuality), kPrintQuality, 300, c, quality), 4);
-    EXPECT_EQ(IsFieldValueAllowed(kPrintQuality, 300, c), 0);
-    EXPECT_EQ(IsFieldValueInRange(kPrintQuality, 300, c), 0);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPrintQuality, 1200, c), 1);
+    EXPECT_EQ(IsFieldValueInRange(FieldId::dmPrintQuality, 1200, c), 1);
+    EXPECT_EQ(
+        CanSetFieldValue(FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 1200, c, quality),
+        5);
+    EXPECT_EQ(
+        CanSetFieldValue(FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 300, c, quality), 4);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPrintQuality, 300, c), 0);
+    EXPECT_EQ(IsFieldValueInRange(FieldId::dmPrintQuality, 300, c), 0);
     // A missing entry accepts any value.
-    EXPECT_EQ(CanSetFieldValueCore(c, FindField(c, kPrintQuality), kPrintQuality, 7, nullptr), 1);
+    EXPECT_EQ(
+        CanSetFieldValueCore(c, FindField(c, FieldId::dmPrintQuality), FieldId::dmPrintQuality, 7, nullptr),
+        1);
 
     // A disabled value is reset to the default option (600) unless merge flag 0x80000 keeps it.
-    SetItemValue(c, kPrintQuality, 300);
-    EXPECT_EQ(CheckFieldValueEx(kPrintQuality, 300, c), 1);
-    EXPECT_EQ(GetItemValue(c, kPrintQuality), 600u);
+    SetItemValue(c, FieldId::dmPrintQuality, 300);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::dmPrintQuality, 300, c), 1);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmPrintQuality), 600u);
     h.work->mergeFlags = kMergeKeepDisabledValue;
-    SetItemValue(c, kPrintQuality, 300);
-    EXPECT_EQ(CheckFieldValueEx(kPrintQuality, 300, c), 1);
-    EXPECT_EQ(GetItemValue(c, kPrintQuality), 300u);
+    SetItemValue(c, FieldId::dmPrintQuality, 300);
+    EXPECT_EQ(CheckFieldValueEx(FieldId::dmPrintQuality, 300, c), 1);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmPrintQuality), 300u);
 }
 
 TEST(ValidatorsTest, PresetNumberRepair) {
     TempMachine machine;
     HandEntries hand;
     // The preset item offers only the codes of presets 0 and 1.
-    UiEntry* preset = hand.Entry(kPresetNo, kUiPickOne);
+    UiEntry* preset = hand.Entry(FieldId::vdmPresetNo, kUiPickOne);
     hand.Options(preset, {119, 120});
     HandContext h(hand);
     SettingsContext* c = h.get();
@@ -427,21 +442,21 @@ TEST(ValidatorsTest, PresetNumberRepair) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.value);
         h.work->mergeFlags = k.flags;
-        SetItemValue(c, kPresetNo, 5);
-        EXPECT_EQ(CheckFieldValueEx(kPresetNo, k.value, c), 1);
-        EXPECT_EQ(GetItemValue(c, kPresetNo), k.expected);
+        SetItemValue(c, FieldId::vdmPresetNo, 5);
+        EXPECT_EQ(CheckFieldValueEx(FieldId::vdmPresetNo, k.value, c), 1);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmPresetNo), k.expected);
     }
     // The range form of a mapped pick field only asks the value map.
-    SetItemValue(c, kPresetNo, 5);
-    EXPECT_EQ(CheckFieldValueRangeEx(kPresetNo, 200, c), 0);
-    EXPECT_EQ(CheckFieldValueRangeEx(kPresetNo, 15, c), 1); // known to the map (code 134)
-    EXPECT_EQ(GetItemValue(c, kPresetNo), 5u);
+    SetItemValue(c, FieldId::vdmPresetNo, 5);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmPresetNo, 200, c), 0);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmPresetNo, 15, c), 1); // known to the map (code 134)
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPresetNo), 5u);
 }
 
 TEST(ValidatorsTest, PresetNumberRepairOfTheRangeForm) {
     TempMachine machine;
     HandEntries hand;
-    UiEntry* preset = hand.Entry(kPresetNo, kUiNumeric);
+    UiEntry* preset = hand.Entry(FieldId::vdmPresetNo, kUiNumeric);
     NumericValueRecord range{};
     range.maximum = 15;
     preset->options = &range;
@@ -453,16 +468,16 @@ TEST(ValidatorsTest, PresetNumberRepairOfTheRangeForm) {
     } cases[] = {{3, 5}, {120, 5}, {200, 0}, {255, 5}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.value);
-        SetItemValue(c, kPresetNo, 5);
-        EXPECT_EQ(CheckFieldValueRangeEx(kPresetNo, k.value, c), 1);
-        EXPECT_EQ(GetItemValue(c, kPresetNo), k.expected);
+        SetItemValue(c, FieldId::vdmPresetNo, 5);
+        EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmPresetNo, k.value, c), 1);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmPresetNo), k.expected);
     }
 }
 
 TEST(ValidatorsTest, OrientationUnderANonPickEntryIsReset) {
     TempMachine machine;
     HandEntries hand;
-    UiEntry* orientation = hand.Entry(kOrientation, kUiNumeric);
+    UiEntry* orientation = hand.Entry(FieldId::dmOrientation, kUiNumeric);
     NumericValueRecord range{};
     range.defaultValue = 1;
     range.minimum = 1;
@@ -470,11 +485,11 @@ TEST(ValidatorsTest, OrientationUnderANonPickEntryIsReset) {
     orientation->options = &range;
     HandContext h(hand);
     SettingsContext* c = h.get();
-    SetItemValue(c, kOrientation, 2);
+    SetItemValue(c, FieldId::dmOrientation, 2);
     // 5 lies outside the Numeric range: refused, reset to the default (option 1, which the value
     // map does not name and so is stored as it stands) and answered as valid.
     EXPECT_EQ(IsOrientationValid(5, c), 1);
-    EXPECT_EQ(GetItemValue(c, kOrientation), 1u);
+    EXPECT_EQ(GetItemValue(c, FieldId::dmOrientation), 1u);
 }
 
 TEST(ValidatorsTest, PaperPredicatesAndReaders) {
@@ -509,9 +524,9 @@ TEST(ValidatorsTest, PaperPredicatesAndReaders) {
 
     // Rows of the user paper sizes selected as paper and output paper.
     EXPECT_EQ(GetPaperSizeIndex(c), -1);
-    SetItemValue(c, kPaperSize, 385);
+    SetItemValue(c, FieldId::dmPaperSize, 385);
     EXPECT_EQ(GetPaperSizeIndex(c), 1);
-    SetItemValue(c, kPaperSize, 256); // the custom paper size is not a user size row
+    SetItemValue(c, FieldId::dmPaperSize, 256); // the custom paper size is not a user size row
     EXPECT_EQ(GetPaperSizeIndex(c), -1);
     SetItemValue(c, 46, 393);
     EXPECT_EQ(GetOutputPaperSizeIndex(c), 9);

@@ -11,6 +11,7 @@
 #include "settings/model/capabilities.h"
 #include "settings/model/model_image.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "names/field_dictionary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +26,6 @@ using gryn::test::UserSizeRecords;
 
 namespace {
 
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kDspUnit = 171;
 constexpr WCHAR kUnwritten = 0xAAAA;
 
 // The field of a model entry named in the example model.
@@ -135,9 +133,9 @@ TEST_F(CapabilitiesTest, PapersOfTheExampleModelAsATable) {
         {392, "User Size 9", {0, 0}},
         {393, "User Size 10", {0, 0}},
     };
-    const std::vector<std::uint16_t> papers = Papers(kPaperSize);
-    const std::vector<std::string> names = PaperNames(kPaperSize);
-    const std::vector<PaperExtent> sizes = PaperSizes(kPaperSize);
+    const std::vector<std::uint16_t> papers = Papers(FieldId::dmPaperSize);
+    const std::vector<std::string> names = PaperNames(FieldId::dmPaperSize);
+    const std::vector<PaperExtent> sizes = PaperSizes(FieldId::dmPaperSize);
     ASSERT_EQ(papers.size(), std::size(rows));
     ASSERT_EQ(names.size(), std::size(rows));
     ASSERT_EQ(sizes.size(), std::size(rows));
@@ -152,23 +150,24 @@ TEST_F(CapabilitiesTest, PapersOfTheExampleModelAsATable) {
 TEST_F(CapabilitiesTest, RulesDropPapersOfThePaperItemOnly) {
     // Without the bypass tray the model disables the postcards, A6, B6 and the custom sizes.
     Set(FieldOf("VPD_OptionManualTray"), 0);
-    EXPECT_EQ(Papers(kPaperSize), (std::vector<std::uint16_t>{8, 9, 11, 12, 13, 1, 5, 6, 3}));
-    EXPECT_EQ(PaperNames(kPaperSize).size(), 9u);
-    EXPECT_EQ(PaperSizes(kPaperSize).size(), 9u);
+    EXPECT_EQ(Papers(FieldId::dmPaperSize), (std::vector<std::uint16_t>{8, 9, 11, 12, 13, 1, 5, 6, 3}));
+    EXPECT_EQ(PaperNames(FieldId::dmPaperSize).size(), 9u);
+    EXPECT_EQ(PaperSizes(FieldId::dmPaperSize).size(), 9u);
     // The output paper lists every option of its own entry, the same paper first.
-    EXPECT_EQ(Papers(kOutPaperSize), (std::vector<std::uint16_t>{1024, 8, 9, 11, 12, 13, 1, 5, 6, 3}));
-    const std::vector<std::string> names = PaperNames(kOutPaperSize);
+    EXPECT_EQ(Papers(FieldId::vdmOutPaperSize),
+              (std::vector<std::uint16_t>{1024, 8, 9, 11, 12, 13, 1, 5, 6, 3}));
+    const std::vector<std::string> names = PaperNames(FieldId::vdmOutPaperSize);
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(names[2], "A4");
     // Its sizes are those of the paper entry's options; "same as the paper" has none.
-    const std::vector<PaperExtent> sizes = PaperSizes(kOutPaperSize);
+    const std::vector<PaperExtent> sizes = PaperSizes(FieldId::vdmOutPaperSize);
     ASSERT_EQ(sizes.size(), 10u);
     EXPECT_EQ(sizes[0], (PaperExtent{0, 0}));
     EXPECT_EQ(sizes[1], (PaperExtent{2970, 4200}));
     // A field without a paper entry of its kind has no paper list.
     EXPECT_EQ(ListPaperSizes(context_, nullptr, 0, 12), kCapsFailed);
     EXPECT_EQ(ListPaperNames(context_, nullptr, kPaperNameChars, 0, 13), kCapsFailed);
-    EXPECT_EQ(ListPaperExtents(nullptr, nullptr, 0, kPaperSize), kCapsFailed);
+    EXPECT_EQ(ListPaperExtents(nullptr, nullptr, 0, FieldId::dmPaperSize), kCapsFailed);
 }
 
 TEST_F(CapabilitiesTest, TraysOfTheExampleModelAsATable) {
@@ -176,7 +175,7 @@ TEST_F(CapabilitiesTest, TraysOfTheExampleModelAsATable) {
     EXPECT_EQ(BinNames(), (std::vector<std::string>{"Auto Tray Select", "Tray 1", "Tray 2", "Bypass Tray"}));
 
     // A postcard goes through the bypass tray only: the other trays are disabled.
-    SetOption(kPaperSize, "IDS_PAPERSIZE_POSTCARD");
+    SetOption(FieldId::dmPaperSize, "IDS_PAPERSIZE_POSTCARD");
     EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{4}));
     EXPECT_EQ(BinNames(), (std::vector<std::string>{"Bypass Tray"}));
 
@@ -219,7 +218,7 @@ TEST_F(CapabilitiesTest, NumbersAndRangesOfTheExampleModel) {
     // The user-size bounds in 0.1 mm whatever the display unit.
     for (std::uint64_t unit : {0u, 1u}) {
         SCOPED_TRACE(unit);
-        Set(kDspUnit, unit);
+        Set(FieldId::vdmDspUnit, unit);
         ExtentLimit limit{};
         EXPECT_EQ(GetPaperExtentLimit(context_, &limit, kExtentLimitMinimum), (1000 << 16) | 1000);
         EXPECT_EQ(limit.width, 1000);
@@ -256,10 +255,10 @@ TEST_F(CapabilitiesTest, NumbersAndRangesOfTheExampleModel) {
 TEST_F(CapabilitiesTest, NameSlotsAreBoundedAndTerminated) {
     // A user's name of 63 characters into paper name slots of 8 characters.
     UserSizeRecords::Get().names[0] = std::string(63, 'N');
-    const std::int32_t count = ListPaperNames(context_, nullptr, 8, 0, kPaperSize);
+    const std::int32_t count = ListPaperNames(context_, nullptr, 8, 0, FieldId::dmPaperSize);
     ASSERT_EQ(count, 24);
     std::vector<WCHAR> slots(static_cast<std::size_t>(count) * 8 + 8, kUnwritten);
-    ASSERT_EQ(ListPaperNames(context_, slots.data(), 8, count, kPaperSize), count);
+    ASSERT_EQ(ListPaperNames(context_, slots.data(), 8, count, FieldId::dmPaperSize), count);
     const std::vector<std::string> names = SlotTexts(slots, 8, count);
     EXPECT_EQ(names[4], "B4 (JIS") << "cut to seven characters and terminated";
     EXPECT_EQ(names[14], "NNNNNNN");
@@ -278,18 +277,18 @@ TEST_F(CapabilitiesTest, NameSlotsAreBoundedAndTerminated) {
 }
 
 TEST_F(CapabilitiesTest, AnOutputTooSmallForTheListReceivesNothing) {
-    const std::int32_t papers = ListPaperSizes(context_, nullptr, 0, kPaperSize);
+    const std::int32_t papers = ListPaperSizes(context_, nullptr, 0, FieldId::dmPaperSize);
     ASSERT_GT(papers, 1);
     std::vector<std::uint16_t> codes(static_cast<std::size_t>(papers), 0xFFFF);
-    EXPECT_EQ(ListPaperSizes(context_, codes.data(), papers - 1, kPaperSize), kCapsFailed);
+    EXPECT_EQ(ListPaperSizes(context_, codes.data(), papers - 1, FieldId::dmPaperSize), kCapsFailed);
     EXPECT_EQ(codes, std::vector<std::uint16_t>(static_cast<std::size_t>(papers), 0xFFFF));
-    EXPECT_EQ(ListPaperSizes(context_, codes.data(), papers, kPaperSize), papers);
+    EXPECT_EQ(ListPaperSizes(context_, codes.data(), papers, FieldId::dmPaperSize), papers);
 
     std::vector<WCHAR> slots(kPaperNameChars, kUnwritten);
-    EXPECT_EQ(ListPaperNames(context_, slots.data(), kPaperNameChars, 1, kPaperSize), kCapsFailed);
+    EXPECT_EQ(ListPaperNames(context_, slots.data(), kPaperNameChars, 1, FieldId::dmPaperSize), kCapsFailed);
     EXPECT_EQ(slots, std::vector<WCHAR>(kPaperNameChars, kUnwritten));
     PaperExtent extent{-1, -1};
-    EXPECT_EQ(ListPaperExtents(context_, &extent, 1, kPaperSize), kCapsFailed);
+    EXPECT_EQ(ListPaperExtents(context_, &extent, 1, FieldId::dmPaperSize), kCapsFailed);
     EXPECT_EQ(extent, (PaperExtent{-1, -1}));
     std::uint16_t bin = 0xFFFF;
     EXPECT_EQ(ListTrayBins(context_, &bin, 1), kCapsFailed);
@@ -329,13 +328,13 @@ TEST_F(CapabilitiesTest, NoQueryChangesTheSettings) {
     using Query = std::int32_t (*)(SettingsContext*, void*);
     const Query queries[] = {
         [](SettingsContext* c, void* out) {
-            return ListPaperNames(c, static_cast<LPWSTR>(out), kPaperNameChars, 64, kPaperSize);
+            return ListPaperNames(c, static_cast<LPWSTR>(out), kPaperNameChars, 64, FieldId::dmPaperSize);
         },
         [](SettingsContext* c, void* out) {
-            return ListPaperExtents(c, static_cast<PaperExtent*>(out), 64, kPaperSize);
+            return ListPaperExtents(c, static_cast<PaperExtent*>(out), 64, FieldId::dmPaperSize);
         },
         [](SettingsContext* c, void* out) {
-            return ListPaperSizes(c, static_cast<std::uint16_t*>(out), 64, kOutPaperSize);
+            return ListPaperSizes(c, static_cast<std::uint16_t*>(out), 64, FieldId::vdmOutPaperSize);
         },
         [](SettingsContext* c, void* out) { return ListTrayBins(c, static_cast<std::uint16_t*>(out), 64); },
         [](SettingsContext* c, void* out) {
@@ -455,7 +454,7 @@ TEST(CapabilitiesHandTest, WithoutEntriesTheDriverRecordAnswers) {
     EXPECT_EQ(pair.x, 600);
     EXPECT_EQ(pair.y, 600);
     EXPECT_EQ(GetMaxCopies(c.get()), 999);
-    EXPECT_EQ(ListPaperSizes(c.get(), nullptr, 0, kPaperSize), kCapsFailed);
+    EXPECT_EQ(ListPaperSizes(c.get(), nullptr, 0, FieldId::dmPaperSize), kCapsFailed);
     EXPECT_EQ(ListTrayBins(c.get(), nullptr, 0), kCapsFailed);
     EXPECT_EQ(ListTrayNames(c.get(), nullptr, kBinNameChars, 0), kCapsFailed);
 
@@ -519,25 +518,25 @@ TEST(CapabilitiesEngineTest, StoredUserSizesAreNamedAndTheFontTablesKept) {
     const char table[kFontTableRowSize] = "Arial";
     const std::uint32_t handle = StoreFontBlock(c, table, sizeof table);
     ASSERT_NE(handle, 0u);
-    WriteImageNumber(c, c->image, kFieldFontTable, handle);
-    WriteImageNumber(c, c->image, kFieldFontTableCount, 1);
+    WriteImageNumber(c, c->image, FieldId::vdmFontTable, handle);
+    WriteImageNumber(c, c->image, FieldId::vdmFontTableNum, 1);
     SettingsImage before = *c->image;
 
     std::vector<WCHAR> names(64 * kPaperNameChars);
-    ASSERT_EQ(ListPaperNames(c, names.data(), kPaperNameChars, 64, kPaperSize), 24);
+    ASSERT_EQ(ListPaperNames(c, names.data(), kPaperNameChars, 64, FieldId::dmPaperSize), 24);
     EXPECT_EQ(SlotTexts(names, kPaperNameChars, 24)[14], "Invoice");
     PaperExtent sizes[24] = {};
-    ASSERT_EQ(ListPaperExtents(c, sizes, 24, kPaperSize), 24);
+    ASSERT_EQ(ListPaperExtents(c, sizes, 24, FieldId::dmPaperSize), 24);
     EXPECT_EQ(sizes[14], (PaperExtent{2100, 2970}));
 
-    const auto now = static_cast<std::uint32_t>(ReadImageNumber(c, c->image, kFieldFontTable));
+    const auto now = static_cast<std::uint32_t>(ReadImageNumber(c, c->image, FieldId::vdmFontTable));
     std::uint32_t size = 0;
     const void* block = FindFontBlock(c, now, &size);
     EXPECT_NE(now, handle) << "loading the user sizes handed the image a copy of its font table";
     ASSERT_NE(block, nullptr) << "the image's font table handle names a block";
     ASSERT_EQ(size, sizeof table);
     EXPECT_EQ(std::memcmp(block, table, sizeof table), 0);
-    WriteImageNumber(c, &before, kFieldFontTable, now);
+    WriteImageNumber(c, &before, FieldId::vdmFontTable, now);
     EXPECT_EQ(std::memcmp(before.bytes, c->image->bytes, GetSettingsImageSize()), 0);
     EXPECT_EQ(ChangeFlags(c) & kChangeUserSizesLoaded, 0u);
 

@@ -4,6 +4,7 @@
 
 #include "settings/engine/validators.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 #include <string>
 #include <utility>
@@ -14,25 +15,6 @@ using gryn::test::ExampleContextTest;
 using gryn::test::Symbol;
 
 namespace {
-
-// Field ids the cases name.
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kPrintQuality = 14;
-constexpr std::uint16_t kSrcPaperLengthDot = 40;
-constexpr std::uint16_t kFuncSelectNup = 56;
-constexpr std::uint16_t kFuncSelectDuplex = 58;
-constexpr std::uint16_t kFuncSelectStaple = 63;
-constexpr std::uint16_t kTonerSaveMode = 68;
-constexpr std::uint16_t kNupPostKind = 91;
-constexpr std::uint16_t kNupType = 92;
-constexpr std::uint16_t kStapleType = 121;
-constexpr std::uint16_t kColorMatchingMode = 133;
-constexpr std::uint16_t kColorMode = 134;
-constexpr std::uint16_t kUserPrintMacro = 179;
-constexpr std::uint16_t kColorMatchingText = 961;
-constexpr std::uint16_t kOptionManualTray = 10021;
-constexpr std::uint16_t kOptionFinisher = 10058;
 
 // Stored values of the example model's options.
 constexpr std::uint32_t kA3 = 8;
@@ -65,25 +47,35 @@ TEST_F(ChangeChecksTest, AnswersOfTheExampleModel) {
         int range; // CheckFieldValueRange
     };
     const Case cases[] = {
-        {"no entry: any value", {}, kSrcPaperLengthDot, 123456, 1, 1},
-        {"Boolean 0", {}, kFuncSelectDuplex, 0, 1, 1},
-        {"Boolean 1", {}, kFuncSelectDuplex, 1, 1, 1},
-        {"Boolean 2", {}, kFuncSelectDuplex, 2, 0, 0},
-        {"Numeric below the range", {}, kCopies, 0, 0, 0},
-        {"Numeric at the minimum", {}, kCopies, 1, 1, 1},
-        {"Numeric at the maximum", {}, kCopies, 999, 1, 1},
-        {"Numeric above the range", {}, kCopies, 1000, 0, 0},
-        {"mapped paper in the list", {}, kPaperSize, kA4, 1, 1},
-        {"paper the value map does not know", {}, kPaperSize, 20, 0, 0},
-        {"paper disabled by a rule", {{kOptionManualTray, 0}}, kPaperSize, kPostcard, 4, 0},
-        {"1200 dpi hidden while toner save is on", {{kTonerSaveMode, 1}}, kPrintQuality, 1200, 5, 1},
-        {"1200 dpi offered", {}, kPrintQuality, 1200, 1, 1},
-        {"print quality not offered", {}, kPrintQuality, 300, 0, 0},
+        {"no entry: any value", {}, FieldId::vdmSrcPaperLengthDot, 123456, 1, 1},
+        {"Boolean 0", {}, FieldId::vdmFuncSelectDuplex, 0, 1, 1},
+        {"Boolean 1", {}, FieldId::vdmFuncSelectDuplex, 1, 1, 1},
+        {"Boolean 2", {}, FieldId::vdmFuncSelectDuplex, 2, 0, 0},
+        {"Numeric below the range", {}, FieldId::dmCopies, 0, 0, 0},
+        {"Numeric at the minimum", {}, FieldId::dmCopies, 1, 1, 1},
+        {"Numeric at the maximum", {}, FieldId::dmCopies, 999, 1, 1},
+        {"Numeric above the range", {}, FieldId::dmCopies, 1000, 0, 0},
+        {"mapped paper in the list", {}, FieldId::dmPaperSize, kA4, 1, 1},
+        {"paper the value map does not know", {}, FieldId::dmPaperSize, 20, 0, 0},
+        {"paper disabled by a rule",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         FieldId::dmPaperSize,
+         kPostcard,
+         4,
+         0},
+        {"1200 dpi hidden while toner save is on",
+         {{FieldId::vdmFuncSelectTonerSave, 1}},
+         FieldId::dmPrintQuality,
+         1200,
+         5,
+         1},
+        {"1200 dpi offered", {}, FieldId::dmPrintQuality, 1200, 1, 1},
+        {"print quality not offered", {}, FieldId::dmPrintQuality, 300, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kOptionManualTray, 1);
-        Set(kTonerSaveMode, 0);
+        Set(FieldId::vdmSourceOptionTypeManual, 1);
+        Set(FieldId::vdmFuncSelectTonerSave, 0);
         for (const auto& [field, value] : c.settings) {
             Set(field, value);
         }
@@ -94,11 +86,11 @@ TEST_F(ChangeChecksTest, AnswersOfTheExampleModel) {
 
 TEST_F(ChangeChecksTest, ValidatorsAskTheFullCheck) {
     // A value only a rule hides is allowed; a disabled one is refused.
-    Set(kTonerSaveMode, 1);
-    EXPECT_EQ(IsFieldValueAllowed(kPrintQuality, 1200, context_), kFieldValueAllowed);
-    Set(kOptionManualTray, 0);
-    EXPECT_EQ(IsFieldValueAllowed(kPaperSize, kPostcard, context_), kFieldValueRefused);
-    EXPECT_EQ(IsFieldValueInRange(kPaperSize, kPostcard, context_), kFieldValueRefused);
+    Set(FieldId::vdmFuncSelectTonerSave, 1);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPrintQuality, 1200, context_), kFieldValueAllowed);
+    Set(FieldId::vdmSourceOptionTypeManual, 0);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPaperSize, kPostcard, context_), kFieldValueRefused);
+    EXPECT_EQ(IsFieldValueInRange(FieldId::dmPaperSize, kPostcard, context_), kFieldValueRefused);
     EXPECT_EQ(IsPaperSizeInModel(static_cast<std::int16_t>(kA4), context_), 1);
 }
 
@@ -124,17 +116,18 @@ TEST_F(ChangeChecksTest, DetailOfAFunctionSwitchAnswersFourOrOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kPaperSize, c.paper);
-        Set(kFuncSelectStaple, c.stapleSwitch);
-        Set(kOptionFinisher, c.finisher);
-        EXPECT_EQ(Check(kStapleType, c.value), c.expected);
+        Set(FieldId::dmPaperSize, c.paper);
+        Set(FieldId::vdmFuncSelectStaple, c.stapleSwitch);
+        Set(FieldId::vdmOutputOptionTypeFin2000, c.finisher);
+        EXPECT_EQ(Check(FieldId::vdmStapleType, c.value), c.expected);
     }
     // The rules themselves do disable and hide these options.
-    const UiEntry* entry = LookupFieldNode(kStapleType, context_);
-    Set(kPaperSize, kA3);
+    const UiEntry* entry = LookupFieldNode(FieldId::vdmStapleType, context_);
+    Set(FieldId::dmPaperSize, kA3);
     EXPECT_EQ(IsOptionHidden(entry, Symbol("IDB_E_STP_1SR_P"), context_), 1);
-    EXPECT_EQ(CanSetFieldValueCore(context_, FindField(context_, kStapleType), kStapleType, kStapleRightSlant,
-                                   LookupFieldNode(kStapleType, context_)),
+    EXPECT_EQ(CanSetFieldValueCore(context_, FindField(context_, FieldId::vdmStapleType),
+                                   FieldId::vdmStapleType, kStapleRightSlant,
+                                   LookupFieldNode(FieldId::vdmStapleType, context_)),
               5)
         << "without the guard the hidden option would answer 5";
 }
@@ -144,7 +137,7 @@ TEST_F(ChangeChecksTest, PassThroughValuesOfColourMatchingColourModeAndUserMacro
     UiEntry* matching = entries.PickOne({207, 216}, {207, 216});
     UiEntry* colorMode = entries.PickOne({1, 2});
     UiEntry* macro = entries.PickOne({135, 136}, {136});
-    FieldDescriptor* macroField = FindField(context_, kUserPrintMacro);
+    FieldDescriptor* macroField = FindField(context_, FieldId::vdmUserPrintMacro);
     struct Case {
         const char* what;
         FieldDescriptor* d;
@@ -154,16 +147,17 @@ TEST_F(ChangeChecksTest, PassThroughValuesOfColourMatchingColourModeAndUserMacro
         int expected;
     };
     const Case cases[] = {
-        {"matching mode 207 passes although disabled", nullptr, kColorMatchingMode, 207, matching, 1},
-        {"matching mode 216 follows the rules", nullptr, kColorMatchingMode, 216, matching, 4},
-        {"text matching 207 passes", nullptr, kColorMatchingText, 207, matching, 1},
-        {"another field with 207 follows the rules", nullptr, kColorMode, 207, matching, 4},
-        {"colour mode 255 outside the list", nullptr, kColorMode, 255, colorMode, 1},
-        {"colour mode 3 outside the list", nullptr, kColorMode, 3, colorMode, 0},
-        {"user macro 160 the map does not know", macroField, kUserPrintMacro, 160, macro, 1},
-        {"user macro 40 the map does not know", macroField, kUserPrintMacro, 40, macro, 0},
-        {"user macro 33 disabled", macroField, kUserPrintMacro, 33, macro, 4},
-        {"user macro 32 allowed", macroField, kUserPrintMacro, 32, macro, 1},
+        {"matching mode 207 passes although disabled", nullptr, FieldId::vdmColorMatchingMode, 207, matching,
+         1},
+        {"matching mode 216 follows the rules", nullptr, FieldId::vdmColorMatchingMode, 216, matching, 4},
+        {"text matching 207 passes", nullptr, FieldId::wdmColorMatchingText, 207, matching, 1},
+        {"another field with 207 follows the rules", nullptr, FieldId::vdmColorMode, 207, matching, 4},
+        {"colour mode 255 outside the list", nullptr, FieldId::vdmColorMode, 255, colorMode, 1},
+        {"colour mode 3 outside the list", nullptr, FieldId::vdmColorMode, 3, colorMode, 0},
+        {"user macro 160 the map does not know", macroField, FieldId::vdmUserPrintMacro, 160, macro, 1},
+        {"user macro 40 the map does not know", macroField, FieldId::vdmUserPrintMacro, 40, macro, 0},
+        {"user macro 33 disabled", macroField, FieldId::vdmUserPrintMacro, 33, macro, 4},
+        {"user macro 32 allowed", macroField, FieldId::vdmUserPrintMacro, 32, macro, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,24 +236,24 @@ TEST_F(ChangeChecksTest, NupTypeBringsKindAndTypeIntoLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kFuncSelectNup, c.nupSwitch);
-        Set(kNupPostKind, c.kind);
+        Set(FieldId::vdmFuncSelectNup, c.nupSwitch);
+        Set(FieldId::vdmNUPPOSTKind, c.kind);
         Set(7, c.orientation);
-        Set(kNupType, kUnchanged);
-        EXPECT_EQ(CanSetFieldValue(nullptr, kNupType, c.value, context_, nup), c.answer);
-        EXPECT_EQ(Value(kNupPostKind), c.expectedKind);
-        EXPECT_EQ(Value(kNupType), c.expectedType);
+        Set(FieldId::vdmNUPType, kUnchanged);
+        EXPECT_EQ(CanSetFieldValue(nullptr, FieldId::vdmNUPType, c.value, context_, nup), c.answer);
+        EXPECT_EQ(Value(FieldId::vdmNUPPOSTKind), c.expectedKind);
+        EXPECT_EQ(Value(FieldId::vdmNUPType), c.expectedType);
     }
 }
 
 TEST_F(ChangeChecksTest, NupTypeOfTheModelThroughTheValidator) {
     // A 4-up layout chosen while the kind is 2-up turns the kind to 4-up.
-    Set(kFuncSelectNup, 1);
-    Set(kNupPostKind, 1);
-    EXPECT_EQ(IsFieldValueAllowed(kNupType, 33, context_), kFieldValueAllowed);
-    EXPECT_EQ(Value(kNupPostKind), 2u);
+    Set(FieldId::vdmFuncSelectNup, 1);
+    Set(FieldId::vdmNUPPOSTKind, 1);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::vdmNUPType, 33, context_), kFieldValueAllowed);
+    EXPECT_EQ(Value(FieldId::vdmNUPPOSTKind), 2u);
     // The plain range check writes nothing.
-    Set(kNupPostKind, 1);
-    EXPECT_EQ(IsFieldValueInRange(kNupType, 33, context_), kFieldValueAllowed);
-    EXPECT_EQ(Value(kNupPostKind), 1u);
+    Set(FieldId::vdmNUPPOSTKind, 1);
+    EXPECT_EQ(IsFieldValueInRange(FieldId::vdmNUPType, 33, context_), kFieldValueAllowed);
+    EXPECT_EQ(Value(FieldId::vdmNUPPOSTKind), 1u);
 }

@@ -9,6 +9,7 @@
 #include "settings/core/setting_rules.h"
 #include "settings/model/field_node_index.h"
 #include "settings/model/public_members.h"
+#include "names/field_dictionary.h"
 #include "settings/model/rule_eval.h"
 
 #include <array>
@@ -21,32 +22,6 @@ using gryn::test::PaperSizeDots;
 using gryn::test::UserSizeRecords;
 
 namespace {
-
-constexpr std::uint16_t kOrientation = 7;
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kPrintQuality = 14;
-constexpr std::uint16_t kYResolution = 17;
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kDstResolutionH = 39;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kMediaType = 54;
-constexpr std::uint16_t kFuncSelectScale = 55;
-constexpr std::uint16_t kFuncSelectDuplex = 58;
-constexpr std::uint16_t kFreeShortOver = 85;
-constexpr std::uint16_t kScaleType = 87;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kScaleV = 90;
-constexpr std::uint16_t kDuplexType = 94;
-constexpr std::uint16_t kPrintArea = 173;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kBalanceMacro = 178;
-constexpr std::uint16_t kUserPrintMacro = 179;
-constexpr std::uint16_t kDstPaperLengthMm = 596;
-constexpr std::uint16_t kDstPaperWidthMm = 597;
-constexpr std::uint16_t kCustomFunc0 = 1462;
-constexpr std::uint16_t kColorBalanceBText = 985; // a setting of the quality sets
-constexpr std::uint16_t kOptionManualTray = 10021;
-constexpr std::uint16_t kOptionHdd = 10070;
 
 constexpr std::int32_t kA3 = 8;
 constexpr std::int32_t kA4 = 9;
@@ -99,55 +74,61 @@ TEST_F(ChangeUpdatesTest, PaperChangeCarriesToTheInputGeometry) {
     const Case cases[] = {
         {"A4 portrait at 600 dpi", {}, kA4, 1, {7016, 4961, 6816, 4761, 100, 100}, 2970, 2100},
         {"A4 landscape at 600 dpi",
-         {{kOrientation, 2}},
+         {{FieldId::dmOrientation, 2}},
          kA4,
          1,
          {4961, 7016, 4761, 6816, 100, 100},
          2100,
          2970},
         {"A3 portrait at 1200 dpi",
-         {{kDstResolutionW, 1200}},
+         {{FieldId::vdmDstResolutionW, 1200}},
          kA3,
          1,
          {19843, 14031, 19443, 13631, 200, 200},
          4200,
          2970},
         {"Letter with the maximum print area",
-         {{kPrintArea, 1}},
+         {{FieldId::vdmExtPrintArea, 1}},
          kLetter,
          1,
          {6600, 5100, 6504, 5004, 48, 48},
          2794,
          2159},
         {"a paper the model does not have", {}, 20, 0, untouched, 11, 22},
-        {"a paper a rule disables", {{kOptionManualTray, 0}}, kPostcard, 0, untouched, 11, 22},
+        {"a paper a rule disables",
+         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         kPostcard,
+         0,
+         untouched,
+         11,
+         22},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kOrientation, 1);
-        Set(kDstResolutionW, 600);
-        Set(kOptionManualTray, 1);
-        SetOption(kPrintArea, "IDS_PRINTAREA_STANDARD");
+        Set(FieldId::dmOrientation, 1);
+        Set(FieldId::vdmDstResolutionW, 600);
+        Set(FieldId::vdmSourceOptionTypeManual, 1);
+        SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_STANDARD");
         for (const auto& [field, value] : c.settings) {
-            if (field == kPrintArea) {
-                SetOption(kPrintArea, "IDS_PRINTAREA_MAX");
+            if (field == FieldId::vdmExtPrintArea) {
+                SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_MAX");
             } else {
                 Set(field, value);
             }
         }
-        Set(kPaperSize, static_cast<std::uint32_t>(c.paper));
+        Set(FieldId::dmPaperSize, static_cast<std::uint32_t>(c.paper));
         Fill(40, 777);
-        Set(kFreeShortOver, 1);
+        Set(FieldId::vdmFuncSelectFreeShortOver, 1);
         WriteMember16(Image(), kMemberPaperLength, 11);
         WriteMember16(Image(), kMemberPaperWidth, 22);
         WriteMember32(Image(), kMemberFields, 0x7F00 | 0x4 | 0x8);
-        EXPECT_EQ(ApplyPaperSize(static_cast<std::int16_t>(c.paper), kPaperSize, context_, Image()),
+        EXPECT_EQ(ApplyPaperSize(static_cast<std::int16_t>(c.paper), FieldId::dmPaperSize, context_, Image()),
                   c.applied);
         EXPECT_EQ(Read(40), c.geometry);
         EXPECT_EQ(Member16(kMemberPaperLength), c.dmLength);
         EXPECT_EQ(Member16(kMemberPaperWidth), c.dmWidth);
         EXPECT_EQ(Fields(), c.applied ? 0x7F00u | 0x2 : 0x7F00u | 0x4 | 0x8);
-        EXPECT_EQ(Value(kFreeShortOver), 0u);
+        EXPECT_EQ(Value(FieldId::vdmFuncSelectFreeShortOver), 0u);
     }
 }
 
@@ -171,19 +152,19 @@ TEST_F(ChangeUpdatesTest, OutputPaperChangeCarriesToTheOutputGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kPaperSize, static_cast<std::uint32_t>(c.paper));
-        Set(kOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
+        Set(FieldId::dmPaperSize, static_cast<std::uint32_t>(c.paper));
+        Set(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
         WriteMember32(Image(), kMemberFields, 0x2);
         for (std::uint16_t i = 0; i < 6; ++i) {
             Set(40 + i, static_cast<std::uint32_t>(source[i]));
         }
         Fill(47, 777);
-        Set(kDstPaperLengthMm, 777);
-        Set(kDstPaperWidthMm, 777);
-        EXPECT_EQ(ApplyOutputPaperSize(c.outPaper, kOutPaperSize, context_, Image()), c.applied);
+        Set(FieldId::vdmDstPaperLengthMM, 777);
+        Set(FieldId::vdmDstPaperWidthMM, 777);
+        EXPECT_EQ(ApplyOutputPaperSize(c.outPaper, FieldId::vdmOutPaperSize, context_, Image()), c.applied);
         EXPECT_EQ(Read(47), c.geometry);
-        EXPECT_EQ(static_cast<std::int32_t>(Value(kDstPaperLengthMm)), c.lengthMm);
-        EXPECT_EQ(static_cast<std::int32_t>(Value(kDstPaperWidthMm)), c.widthMm);
+        EXPECT_EQ(static_cast<std::int32_t>(Value(FieldId::vdmDstPaperLengthMM)), c.lengthMm);
+        EXPECT_EQ(static_cast<std::int32_t>(Value(FieldId::vdmDstPaperWidthMM)), c.widthMm);
     }
 }
 
@@ -207,18 +188,19 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         records.calls.clear();
-        Set(kOrientation, static_cast<std::uint32_t>(c.orientation));
-        Set(kPaperSize, 384);
+        Set(FieldId::dmOrientation, static_cast<std::uint32_t>(c.orientation));
+        Set(FieldId::dmPaperSize, 384);
         WriteMember32(Image(), kMemberFields, 0x7F00);
-        const int applied = c.withDefaults ? ApplyPaperSizeWithDefaults(384, kPaperSize, context_, Image())
-                                           : ApplyPaperSize(384, kPaperSize, context_, Image());
+        const int applied = c.withDefaults
+                                ? ApplyPaperSizeWithDefaults(384, FieldId::dmPaperSize, context_, Image())
+                                : ApplyPaperSize(384, FieldId::dmPaperSize, context_, Image());
         EXPECT_EQ(applied, 1);
         EXPECT_EQ(Read(40), c.geometry);
         // The public members keep the paper's own sides, in 0.1 mm.
         EXPECT_EQ(Member16(kMemberPaperLength), 2964);
         EXPECT_EQ(Member16(kMemberPaperWidth), 2117);
         EXPECT_EQ(Fields(), 0x7F00u | kAllPaperBits);
-        EXPECT_EQ(Value(kFreeShortOver), 0u);
+        EXPECT_EQ(Value(FieldId::vdmFuncSelectFreeShortOver), 0u);
         EXPECT_EQ(records.calls, std::vector<std::string>{"loadAll"});
         // The record of the size is in the source free-size fields.
         EXPECT_EQ(GetItemOption(context_, 921), 10000u);
@@ -228,13 +210,13 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
 
 TEST_F(ChangeUpdatesTest, UserSizeOutsideTheLimitsAndTheOversizeLimit) {
     UserSizeRecords& records = UserSizeRecords::Get();
-    Set(kPaperSize, 385);
+    Set(FieldId::dmPaperSize, 385);
     // A user size beyond the driver's user size limits is cut to the limit (28062 dots long).
     records.rows[1] = {10000, 30000};
-    ASSERT_EQ(ApplyPaperSize(385, kPaperSize, context_, Image()), 1);
+    ASSERT_EQ(ApplyPaperSize(385, FieldId::dmPaperSize, context_, Image()), 1);
     EXPECT_EQ(Value(40), 14031u);
     records.rows[1] = {100, 14000};
-    ASSERT_EQ(ApplyPaperSize(385, kPaperSize, context_, Image()), 1);
+    ASSERT_EQ(ApplyPaperSize(385, FieldId::dmPaperSize, context_, Image()), 1);
     EXPECT_EQ(Value(41), 2362u) << "the width is raised to the minimum of 4724 dots";
 
     // With limits that admit them, sizes beyond 154771 dots are oversized.
@@ -257,8 +239,8 @@ TEST_F(ChangeUpdatesTest, UserSizeOutsideTheLimitsAndTheOversizeLimit) {
         SCOPED_TRACE(testing::Message() << c.size.width << " x " << c.size.length);
         records.rows[1] = c.size;
         WriteMember32(Image(), kMemberFields, 0x7F00 | 0x4 | 0x8);
-        ASSERT_EQ(ApplyPaperSize(385, kPaperSize, context_, Image()), 1);
-        EXPECT_EQ(Value(kFreeShortOver), c.over);
+        ASSERT_EQ(ApplyPaperSize(385, FieldId::dmPaperSize, context_, Image()), 1);
+        EXPECT_EQ(Value(FieldId::vdmFuncSelectFreeShortOver), c.over);
         EXPECT_EQ(Member16(kMemberPaperLength), c.dmLength);
         EXPECT_EQ(Member16(kMemberPaperWidth), c.dmWidth);
         EXPECT_EQ(Fields(), c.fields);
@@ -269,50 +251,50 @@ TEST_F(ChangeUpdatesTest, UserSizeOutsideTheLimitsAndTheOversizeLimit) {
 TEST_F(ChangeUpdatesTest, UserSizeOutputAtTheDestinationResolutions) {
     UserSizeRecords& records = UserSizeRecords::Get();
     records.rows[2] = {10000, 14000};
-    Set(kDstResolutionH, 1200);
-    Set(kOutPaperSize, 386);
-    ASSERT_EQ(ApplyOutputPaperSize(386, kOutPaperSize, context_, Image()), 1);
+    Set(FieldId::vdmDstResolutionH, 1200);
+    Set(FieldId::vdmOutPaperSize, 386);
+    ASSERT_EQ(ApplyOutputPaperSize(386, FieldId::vdmOutPaperSize, context_, Image()), 1);
     EXPECT_EQ(Read(47), (Geometry{14000, 5000, 13800, 4800, 100, 100}));
-    EXPECT_EQ(Value(kDstPaperLengthMm), 2964u);
-    EXPECT_EQ(Value(kDstPaperWidthMm), 2117u);
+    EXPECT_EQ(Value(FieldId::vdmDstPaperLengthMM), 2964u);
+    EXPECT_EQ(Value(FieldId::vdmDstPaperWidthMM), 2117u);
     EXPECT_EQ(records.calls, (std::vector<std::string>{"load 2", "loadAll"}));
     // The record of the size is in the free-size fields.
     EXPECT_EQ(GetItemOption(context_, 916), 10000u);
     EXPECT_EQ(GetItemOption(context_, 917), 14000u);
     // Landscape with the defaults turns the sheet.
-    Set(kOrientation, 2);
-    ASSERT_EQ(ApplyOutputPaperSizeWithDefaults(386, kOutPaperSize, context_, Image()), 1);
+    Set(FieldId::dmOrientation, 2);
+    ASSERT_EQ(ApplyOutputPaperSizeWithDefaults(386, FieldId::vdmOutPaperSize, context_, Image()), 1);
     EXPECT_EQ(Read(47), (Geometry{10000, 7000, 9800, 6800, 100, 100}));
 }
 
 TEST_F(ChangeUpdatesTest, ResolutionChangeCarriesToItsDependants) {
     // Print quality to the destination resolutions, the vertical resolution and the balance macro.
-    Set(kPrintQuality, 1200);
+    Set(FieldId::dmPrintQuality, 1200);
     RecalcResolution(Image(), context_);
-    EXPECT_EQ(Value(kYResolution), 1200u);
-    EXPECT_EQ(Value(kDstResolutionW), 1200u);
-    EXPECT_EQ(Value(kDstResolutionH), 1200u);
-    EXPECT_EQ(Value(kBalanceMacro), 18u);
+    EXPECT_EQ(Value(FieldId::dmYResolution), 1200u);
+    EXPECT_EQ(Value(FieldId::vdmDstResolutionW), 1200u);
+    EXPECT_EQ(Value(FieldId::vdmDstResolutionH), 1200u);
+    EXPECT_EQ(Value(FieldId::vdmBalanceMacro), 18u);
     // The paper geometry then follows the new resolution.
-    ASSERT_EQ(ApplyPaperSize(kA4, kPaperSize, context_, Image()), 1);
+    ASSERT_EQ(ApplyPaperSize(kA4, FieldId::dmPaperSize, context_, Image()), 1);
     EXPECT_EQ(Read(40), (Geometry{14031, 9921, 13631, 9521, 200, 200}));
 
-    Set(kPrintQuality, 600);
+    Set(FieldId::dmPrintQuality, 600);
     RecalcResolution(Image(), context_);
-    EXPECT_EQ(Value(kBalanceMacro), 17u);
+    EXPECT_EQ(Value(FieldId::vdmBalanceMacro), 17u);
     // A user macro keeps its balance macro.
-    Set(kUseUserMacro, 1);
-    Set(kBalanceMacro, 5);
-    Set(kPrintQuality, 1200);
+    Set(FieldId::vdmUseUserMacro, 1);
+    Set(FieldId::vdmBalanceMacro, 5);
+    Set(FieldId::dmPrintQuality, 1200);
     RecalcResolution(Image(), context_);
-    EXPECT_EQ(Value(kBalanceMacro), 5u);
+    EXPECT_EQ(Value(FieldId::vdmBalanceMacro), 5u);
 
     // The destination resolution to the vertical one, the print quality and dmYResolution.
-    Set(kDstResolutionW, 600);
+    Set(FieldId::vdmDstResolutionW, 600);
     RecalcDstResolution(Image(), context_);
-    EXPECT_EQ(Value(kDstResolutionH), 600u);
-    EXPECT_EQ(Value(kPrintQuality), 600u);
-    EXPECT_EQ(Value(kYResolution), 600u);
+    EXPECT_EQ(Value(FieldId::vdmDstResolutionH), 600u);
+    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
+    EXPECT_EQ(Value(FieldId::dmYResolution), 600u);
 }
 
 // The recalculation after a paper change applies the papers and scales the page from the geometry
@@ -332,15 +314,15 @@ TEST_F(ChangeUpdatesTest, ScaleFollowsThePaperGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kPaperSize, kA4);
-        Set(kOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
-        Set(kFuncSelectScale, c.scaleOn);
-        Set(kScaleType, c.scaleType);
-        Set(kScaleH, 55);
+        Set(FieldId::dmPaperSize, kA4);
+        Set(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
+        Set(FieldId::vdmFuncSelectScale, c.scaleOn);
+        Set(FieldId::vdmScaleType, c.scaleType);
+        Set(FieldId::vdmScaleH, 55);
         RecalcAfterPaperChange(context_, 1);
         EXPECT_EQ(Value(40), 7016u);
-        EXPECT_EQ(Value(kScaleH), c.scale);
-        EXPECT_EQ(Value(kScaleV), c.scale);
+        EXPECT_EQ(Value(FieldId::vdmScaleH), c.scale);
+        EXPECT_EQ(Value(FieldId::vdmScaleV), c.scale);
     }
 }
 
@@ -360,28 +342,28 @@ TEST(RecalcAfterPaperChangeTest, LoadsUserSizesAndScales) {
                                                 return 1;
                                             },
                                         .loadAllUserSizes = [](SettingsContext*) { return 1; }});
-    SetItemValue(c, kPaperSize, 386);
+    SetItemValue(c, FieldId::dmPaperSize, 386);
     RecalcAfterPaperChange(c, 3);
-    SetItemValue(c, kOutPaperSize, 393);
+    SetItemValue(c, FieldId::vdmOutPaperSize, 393);
     RecalcAfterPaperChange(c, 4);
-    SetItemValue(c, kPaperSize, 9);
+    SetItemValue(c, FieldId::dmPaperSize, 9);
     RecalcAfterPaperChange(c, 3);
     RecalcAfterPaperChange(c, 2);
     RecalcAfterPaperChange(nullptr, 3);
     EXPECT_EQ(loaded, (std::vector<int>{2, 9}));
 
     // Kind 1 with a locale output paper: the zoom is destination over source in percent.
-    SetItemValue(c, kOutPaperSize, 1025);
+    SetItemValue(c, FieldId::vdmOutPaperSize, 1025);
     SetItemValue(c, 41, 4000); // source width
     SetItemValue(c, 40, 6000); // source length
     SetItemValue(c, 48, 3000); // destination width
     SetItemValue(c, 47, 4200); // destination length
     RecalcAfterPaperChange(c, 1);
-    EXPECT_EQ(GetItemValue(c, kScaleH), 70u);
-    EXPECT_EQ(GetItemValue(c, kScaleV), 70u);
-    SetItemValue(c, kOutPaperSize, 1024);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmScaleH), 70u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmScaleV), 70u);
+    SetItemValue(c, FieldId::vdmOutPaperSize, 1024);
     RecalcAfterPaperChange(c, 1);
-    EXPECT_EQ(GetItemValue(c, kScaleH), 100u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmScaleH), 100u);
     RegisterLayerSteps();
 }
 
@@ -421,10 +403,10 @@ TEST_F(ChangeUpdatesTest, EffectiveDuplexOfThePublicDevmode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kFuncSelectDuplex, c.duplexOn);
-        Set(kDuplexType, c.type);
-        Set(kOrientation, static_cast<std::uint32_t>(c.orientation));
-        Set(kCustomFunc0, c.customFunc);
+        Set(FieldId::vdmFuncSelectDuplex, c.duplexOn);
+        Set(FieldId::vdmDuplexType, c.type);
+        Set(FieldId::dmOrientation, static_cast<std::uint32_t>(c.orientation));
+        Set(FieldId::wdmCustomFunc0, c.customFunc);
         WriteMember16(Image(), kMemberDuplex, c.before);
         GetEffectiveDuplex(Image(), context_);
         EXPECT_EQ(Member16(kMemberDuplex), c.expected);
@@ -432,11 +414,11 @@ TEST_F(ChangeUpdatesTest, EffectiveDuplexOfThePublicDevmode) {
 }
 
 TEST_F(ChangeUpdatesTest, MediaTypeAndCollation) {
-    Set(kMediaType, 260);
+    Set(FieldId::vdmMediaType, 260);
     CopyMediaTypeToPublic(Image(), context_);
     EXPECT_EQ(ReadMember32(Image(), kMemberMediaType), 260u);
     EXPECT_EQ(IsCollateSupported(context_), 0) << "no sort type but OFF";
-    Set(kOptionHdd, 1); // the hard disk offers the sort types
+    Set(FieldId::vdmOutputOptionTypeHDD, 1); // the hard disk offers the sort types
     EXPECT_EQ(IsCollateSupported(context_), 1);
 }
 
@@ -468,12 +450,12 @@ TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kColorBalanceBText, 0);
-        Set(kUseUserMacro, c.useMacro);
-        Set(kUserPrintMacro, c.macro);
+        Set(FieldId::wdmColorBalanceBText, 0);
+        Set(FieldId::vdmUseUserMacro, c.useMacro);
+        Set(FieldId::vdmUserPrintMacro, c.macro);
         context_->work->mergeFlags = c.mergeFlags;
         ApplyUserMacroSelection(context_);
-        EXPECT_EQ(Value(kColorBalanceBText), c.restored);
+        EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), c.restored);
         // The set's name is taken by the store's quality list (QualityListTest).
     }
 }
@@ -481,15 +463,15 @@ TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
 TEST_F(ChangeUpdatesTest, TransactsOfEveryFieldRunAgain) {
     // With toner save on, 1200 dpi falls back to 600 dpi by the print quality's transact.
     Set(68, 1);
-    Set(kPrintQuality, 1200);
+    Set(FieldId::dmPrintQuality, 1200);
     EXPECT_EQ(RefreshAllFieldNodes(context_), 1992);
-    EXPECT_EQ(Value(kPrintQuality), 600u);
-    Set(kPrintQuality, 1200);
+    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
+    Set(FieldId::dmPrintQuality, 1200);
     EXPECT_EQ(RefreshFieldNode(context_, 40), 0) << "no entry";
     EXPECT_EQ(RefreshFieldNode(context_, 5000), 0) << "no field";
-    EXPECT_EQ(Value(kPrintQuality), 1200u);
-    RefreshFieldNode(context_, kPrintQuality);
-    EXPECT_EQ(Value(kPrintQuality), 600u);
+    EXPECT_EQ(Value(FieldId::dmPrintQuality), 1200u);
+    RefreshFieldNode(context_, FieldId::dmPrintQuality);
+    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
     EXPECT_EQ(RefreshAllFieldNodes(nullptr), 0);
 }
 
@@ -506,10 +488,10 @@ TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
         std::uint64_t value;
         bool option;
     };
-    std::vector<std::vector<Setting>> changes = {{{68, 1, false}, {kPrintQuality, 1200, false}},
-                                                 {{68, 0, false}, {kPrintQuality, 1200, false}},
-                                                 {{kPaperSize, 9, false}},
-                                                 {{kPaperSize, 256, false}},
+    std::vector<std::vector<Setting>> changes = {{{68, 1, false}, {FieldId::dmPrintQuality, 1200, false}},
+                                                 {{68, 0, false}, {FieldId::dmPrintQuality, 1200, false}},
+                                                 {{FieldId::dmPaperSize, 9, false}},
+                                                 {{FieldId::dmPaperSize, 256, false}},
                                                  {{1019, 1, false}, {340, 2000, false}},
                                                  {{121, 1, false}}};
     // Every option of every item with transact rules, and a few plain values of the others.
@@ -563,9 +545,9 @@ TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
 }
 
 TEST_F(ChangeUpdatesTest, NullArgumentsChangeNothing) {
-    EXPECT_EQ(ApplyPaperSize(kA4, kPaperSize, nullptr, Image()), 0);
-    EXPECT_EQ(ApplyPaperSize(kA4, kPaperSize, context_, nullptr), 0);
-    EXPECT_EQ(ApplyOutputPaperSize(kA4, kOutPaperSize, context_, nullptr), 0);
+    EXPECT_EQ(ApplyPaperSize(kA4, FieldId::dmPaperSize, nullptr, Image()), 0);
+    EXPECT_EQ(ApplyPaperSize(kA4, FieldId::dmPaperSize, context_, nullptr), 0);
+    EXPECT_EQ(ApplyOutputPaperSize(kA4, FieldId::vdmOutPaperSize, context_, nullptr), 0);
     RecalcResolution(nullptr, nullptr);
     RecalcDstResolution(nullptr, nullptr);
     RecalcPaperGeometry(nullptr, context_);

@@ -4,16 +4,12 @@
 #include "computed_fixture.h"
 
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 namespace {
 
 using namespace gryn::test;
-using namespace fid;
 using namespace code;
-
-constexpr std::uint16_t kFields = 6;
-constexpr std::uint16_t kPaperLength = 9;
-constexpr std::uint16_t kPaperWidth = 10;
 
 TEST_F(ComputedFieldsTest, EveryComputedFieldLeavesTheSettingsAsItFoundThem) {
     const FieldValues states[] = {
@@ -21,39 +17,39 @@ TEST_F(ComputedFieldsTest, EveryComputedFieldLeavesTheSettingsAsItFoundThem) {
         {},
         // Finisher on A3 with staple and punch, landscape, 1200 dpi zoomed past the page limit,
         // with the geometry fields still those of the defaults.
-        {{kOptFin2000, 1},
-         {kPaperSize, kA3},
-         {kOrientation, 2},
-         {kFuncStaple, 1},
-         {kStapleType, 65},
-         {kFuncPunch, 1},
-         {kPunchType, 1},
-         {kPrintQuality, 1200},
-         {kDstResolutionW, 1200},
-         {kLoadShare, 16},
-         {kFuncScale, 1},
-         {kScaleType, 1},
-         {kScaleH, 200},
-         {kDefaultSource, kBinTray1},
-         {kTray1Paper, kA3}},
+        {{FieldId::vdmOutputOptionTypeFin2000, 1},
+         {FieldId::dmPaperSize, kA3},
+         {FieldId::dmOrientation, 2},
+         {FieldId::vdmFuncSelectStaple, 1},
+         {FieldId::vdmStapleType, 65},
+         {FieldId::vdmFuncSelectPunch, 1},
+         {FieldId::vdmPunchType, 1},
+         {FieldId::dmPrintQuality, 1200},
+         {FieldId::vdmDstResolutionW, 1200},
+         {FieldId::vdmLoadShare, 16},
+         {FieldId::vdmFuncSelectScale, 1},
+         {FieldId::vdmScaleType, 1},
+         {FieldId::vdmScaleH, 200},
+         {FieldId::dmDefaultSource, kBinTray1},
+         {FieldId::vdmTray1Paper, kA3}},
         // The resolution locked at 600 dpi while 1200 dpi is chosen.
-        {{kPrintQuality, 1200},
-         {kDstResolutionW, 1200},
-         {kLockBitResolution, 1},
-         {kLockDstResolutionBoth, 3}},
+        {{FieldId::dmPrintQuality, 1200},
+         {FieldId::vdmDstResolutionW, 1200},
+         {FieldId::vdmLock000InfoBitResolution, 1},
+         {FieldId::vdmLockDstResolutionBoth, 3}},
         // Machine 144 with paper classes, a cover from the bypass and a custom paper from the
         // public members.
-        {{kMachineId, 144},
-         {kFuncCover, 1},
-         {kCoverInputTray, kBinManual},
-         {kOptManual, 1},
-         {kManualPaper, 256},
-         {kPaperSize, 256},
-         {kPaperLength, 6000},
-         {kPaperWidth, 2500},
-         {kFields, 0x0E},
-         {kPrintQuality, 1200},
-         {kOptFinMF, 1}},
+        {{FieldId::vdmMachineID, 144},
+         {FieldId::vdmFuncSelectCover, 1},
+         {FieldId::vdmCoverInputTray, kBinManual},
+         {FieldId::vdmSourceOptionTypeManual, 1},
+         {FieldId::vdmTray28PaperManual, 256},
+         {FieldId::dmPaperSize, 256},
+         {FieldId::dmPaperLength, 6000},
+         {FieldId::dmPaperWidth, 2500},
+         {FieldId::dmFields, 0x0E},
+         {FieldId::dmPrintQuality, 1200},
+         {FieldId::vdmOutputOption2TypeFinMF, 1}},
     };
     for (const FieldValues& state : states) {
         Reset(state);
@@ -71,8 +67,12 @@ TEST_F(ComputedFieldsTest, EveryComputedFieldLeavesTheSettingsAsItFoundThem) {
 class ExampleStaplingTest : public ComputedFieldsTest {
   protected:
     // The rules of the staple and punch switches as the user-interface sees them.
-    int StapleDisabled() { return IsOptionDisabled(LookupFieldNode(kFuncStaple, context_), 0, context_); }
-    int PunchDisabled() { return IsOptionDisabled(LookupFieldNode(kFuncPunch, context_), 0, context_); }
+    int StapleDisabled() {
+        return IsOptionDisabled(LookupFieldNode(FieldId::vdmFuncSelectStaple, context_), 0, context_);
+    }
+    int PunchDisabled() {
+        return IsOptionDisabled(LookupFieldNode(FieldId::vdmFuncSelectPunch, context_), 0, context_);
+    }
 };
 
 TEST_F(ExampleStaplingTest, FinisherAndAPaperItTakesAllowStapling) {
@@ -82,17 +82,29 @@ TEST_F(ExampleStaplingTest, FinisherAndAPaperItTakesAllowStapling) {
         int stapleDisabled;
         int punchDisabled;
     } const cases[] = {
-        {"finisher on A4", {{kOptFin2000, 1}}, 0, 0},
-        {"finisher on A3", {{kOptFin2000, 1}, {kPaperSize, kA3}}, 0, 0},
-        {"no finisher", {{kOptFin2000, 0}}, 1, 1},
-        {"finisher on A6, which it does not take", {{kOptFin2000, 1}, {kPaperSize, kA6}}, 1, 1},
-        {"finisher on A5: punched, not stapled", {{kOptFin2000, 1}, {kPaperSize, kA5}}, 1, 0},
-        {"finisher without its punch unit", {{kOptFin2000, 1}, {kOptFin2000NoPunch, 1}}, 0, 1},
-        {"finisher on A4 printed on A6", {{kOptFin2000, 1}, {kOutPaperSize, kA6}}, 1, 1},
+        {"finisher on A4", {{FieldId::vdmOutputOptionTypeFin2000, 1}}, 0, 0},
+        {"finisher on A3", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA3}}, 0, 0},
+        {"no finisher", {{FieldId::vdmOutputOptionTypeFin2000, 0}}, 1, 1},
+        {"finisher on A6, which it does not take",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA6}},
+         1,
+         1},
+        {"finisher on A5: punched, not stapled",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA5}},
+         1,
+         0},
+        {"finisher without its punch unit",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutputOptionTypeFin2000NoPunch, 1}},
+         0,
+         1},
+        {"finisher on A4 printed on A6",
+         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutPaperSize, kA6}},
+         1,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Reset(With({{kPaperSize, kA4}, {kOutPaperSize, kSameAsInput}}, c.settings));
+        Reset(With({{FieldId::dmPaperSize, kA4}, {FieldId::vdmOutPaperSize, kSameAsInput}}, c.settings));
         EXPECT_EQ(StapleDisabled(), c.stapleDisabled);
         EXPECT_EQ(PunchDisabled(), c.punchDisabled);
     }
@@ -110,30 +122,45 @@ TEST_F(ExampleStaplingTest, StapleAndPunchPositionsAndCoversWarnAsTheTraysFeed) 
         std::uint16_t field;
         bool warns;
     } const cases[] = {
-        {"staple on the right edge", {{kFuncStaple, 1}, {kStapleType, 66}}, kFuncStaple, false},
-        {"staple on the top edge", {{kFuncStaple, 1}, {kStapleType, 65}}, kFuncStaple, true},
-        {"staple on the top edge of a landscape sheet",
-         {{kFuncStaple, 1}, {kStapleType, 65}, {kOrientation, 2}},
-         kFuncStaple,
+        {"staple on the right edge",
+         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 66}},
+         FieldId::vdmFuncSelectStaple,
          false},
-        {"punch on the left edge", {{kFuncPunch, 1}, {kPunchType, 3}}, kFuncPunch, false},
-        {"punch on the top edge", {{kFuncPunch, 1}, {kPunchType, 1}}, kFuncPunch, true},
+        {"staple on the top edge",
+         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}},
+         FieldId::vdmFuncSelectStaple,
+         true},
+        {"staple on the top edge of a landscape sheet",
+         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}, {FieldId::dmOrientation, 2}},
+         FieldId::vdmFuncSelectStaple,
+         false},
+        {"punch on the left edge",
+         {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 3}},
+         FieldId::vdmFuncSelectPunch,
+         false},
+        {"punch on the top edge",
+         {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 1}},
+         FieldId::vdmFuncSelectPunch,
+         true},
         {"covers from tray 1 for a body from tray 1",
-         {{kFuncCover, 1}, {kCoverInputTray, kBinTray1}},
-         kFuncCover,
+         {{FieldId::vdmFuncSelectCover, 1}, {FieldId::vdmCoverInputTray, kBinTray1}},
+         FieldId::vdmFuncSelectCover,
          false},
         {"covers from tray 1 for a body from tray 2",
-         {{kFuncCover, 1}, {kCoverInputTray, kBinTray1}, {kDefaultSource, kBinTray2}, {kPaperSize, kA3}},
-         kFuncCover,
+         {{FieldId::vdmFuncSelectCover, 1},
+          {FieldId::vdmCoverInputTray, kBinTray1},
+          {FieldId::dmDefaultSource, kBinTray2},
+          {FieldId::dmPaperSize, kA3}},
+         FieldId::vdmFuncSelectCover,
          true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Reset(With({{kOptFin2000, 1},
-                    {kPaperSize, kA4},
-                    {kOutPaperSize, kSameAsInput},
-                    {kDefaultSource, kBinTray1},
-                    {kOrientation, 1}},
+        Reset(With({{FieldId::vdmOutputOptionTypeFin2000, 1},
+                    {FieldId::dmPaperSize, kA4},
+                    {FieldId::vdmOutPaperSize, kSameAsInput},
+                    {FieldId::dmDefaultSource, kBinTray1},
+                    {FieldId::dmOrientation, 1}},
                    c.settings));
         EXPECT_EQ(alertOf(c.field) != 0, c.warns);
     }

@@ -4,6 +4,7 @@
 
 #include "settings/core/pjl_tables.h"
 #include "settings/model/cond_chains.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 #include <string>
@@ -13,18 +14,6 @@
 using gryn::test::ExampleContextTest;
 
 namespace {
-
-// Fields the chains test (bits of the devmode, so any value is 0 or 1) and their values.
-constexpr std::uint16_t kA = 61; // vdmFuncSelectSort
-constexpr std::uint16_t kB = 62; // vdmFuncSelectPunch
-constexpr std::uint16_t kC = 63; // vdmFuncSelectStaple
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kOptionHdd = 10070;      // vdmOutputOptionTypeHDD
-constexpr std::uint16_t kSupportHdd = 300;       // vdmOutOptionSupportHDD
-constexpr std::uint16_t kOptionDuplex = 10014;   // vdmSourceOptionTypeDuplex
-constexpr std::uint16_t kSupportDuplex = 244;    // vdmInOptionSupportDuplex
-constexpr std::uint16_t kOptionManual = 10021;   // vdmSourceOptionTypeManual
-constexpr std::uint16_t kOptionFinisher = 10058; // vdmOutputOptionTypeFin2000
 
 struct Term {
     std::uint16_t field;
@@ -57,17 +46,21 @@ class CondChainsTest : public ExampleContextTest {
 
 TEST_F(CondChainsTest, GroupsAlternativesAndClauses) {
     // (A and B) or C, in one clause.
-    const std::vector<Term> aAndBOrC = {
-        {kA, 1, kCondSameGroup}, {kB, 1, kCondNextGroup}, {kC, 1, kCondEndClause}};
+    const std::vector<Term> aAndBOrC = {{FieldId::vdmFuncSelectSort, 1, kCondSameGroup},
+                                        {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup},
+                                        {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
     // A, and B: two clauses.
-    const std::vector<Term> aThenB = {{kA, 1, kCondEndClause}, {kB, 1, kCondEndClause}};
+    const std::vector<Term> aThenB = {{FieldId::vdmFuncSelectSort, 1, kCondEndClause},
+                                      {FieldId::vdmFuncSelectPunch, 1, kCondEndClause}};
     // (A or B) and C.
-    const std::vector<Term> aOrBThenC = {
-        {kA, 1, kCondNextGroup}, {kB, 1, kCondEndClause}, {kC, 1, kCondEndClause}};
+    const std::vector<Term> aOrBThenC = {{FieldId::vdmFuncSelectSort, 1, kCondNextGroup},
+                                         {FieldId::vdmFuncSelectPunch, 1, kCondEndClause},
+                                         {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
     // A or B, with the last term ending the chain on a group end.
-    const std::vector<Term> aOrB = {{kA, 1, kCondNextGroup}, {kB, 1, kCondNextGroup}};
+    const std::vector<Term> aOrB = {{FieldId::vdmFuncSelectSort, 1, kCondNextGroup},
+                                    {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup}};
     // A number compared as a 32-bit value.
-    const std::vector<Term> copies = {{kCopies, 7, kCondEndClause}};
+    const std::vector<Term> copies = {{FieldId::dmCopies, 7, kCondEndClause}};
     struct Case {
         const char* what;
         const std::vector<Term>* chain;
@@ -75,22 +68,67 @@ TEST_F(CondChainsTest, GroupsAlternativesAndClauses) {
         int expected;
     };
     const Case cases[] = {
-        {"(A and B) or C: A and B", &aAndBOrC, {{kA, 1}, {kB, 1}, {kC, 0}}, 1},
-        {"(A and B) or C: only C", &aAndBOrC, {{kA, 0}, {kB, 0}, {kC, 1}}, 1},
-        {"(A and B) or C: A without B, no C", &aAndBOrC, {{kA, 1}, {kB, 0}, {kC, 0}}, 0},
-        {"(A and B) or C: B without A, but C", &aAndBOrC, {{kA, 0}, {kB, 1}, {kC, 1}}, 1},
-        {"(A and B) or C: none", &aAndBOrC, {{kA, 0}, {kB, 0}, {kC, 0}}, 0},
-        {"A, B: both", &aThenB, {{kA, 1}, {kB, 1}}, 1},
-        {"A, B: only A", &aThenB, {{kA, 1}, {kB, 0}}, 0},
-        {"A, B: only B", &aThenB, {{kA, 0}, {kB, 1}}, 0},
-        {"(A or B), C: B and C", &aOrBThenC, {{kA, 0}, {kB, 1}, {kC, 1}}, 1},
-        {"(A or B), C: A and C", &aOrBThenC, {{kA, 1}, {kB, 0}, {kC, 1}}, 1},
-        {"(A or B), C: A without C", &aOrBThenC, {{kA, 1}, {kB, 1}, {kC, 0}}, 0},
-        {"(A or B), C: only C", &aOrBThenC, {{kA, 0}, {kB, 0}, {kC, 1}}, 0},
-        {"A or B: B", &aOrB, {{kA, 0}, {kB, 1}}, 1},
-        {"A or B: neither", &aOrB, {{kA, 0}, {kB, 0}}, 0},
-        {"copies 7", &copies, {{kCopies, 7}}, 1},
-        {"copies 8", &copies, {{kCopies, 8}}, 0},
+        {"(A and B) or C: A and B",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         1},
+        {"(A and B) or C: only C",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A and B) or C: A without B, no C",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         0},
+        {"(A and B) or C: B without A, but C",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A and B) or C: none",
+         &aAndBOrC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         0},
+        {"A, B: both", &aThenB, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 1}}, 1},
+        {"A, B: only A", &aThenB, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 0}}, 0},
+        {"A, B: only B", &aThenB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}}, 0},
+        {"(A or B), C: B and C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A or B), C: A and C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         1},
+        {"(A or B), C: A without C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 1},
+          {FieldId::vdmFuncSelectPunch, 1},
+          {FieldId::vdmFuncSelectStaple, 0}},
+         0},
+        {"(A or B), C: only C",
+         &aOrBThenC,
+         {{FieldId::vdmFuncSelectSort, 0},
+          {FieldId::vdmFuncSelectPunch, 0},
+          {FieldId::vdmFuncSelectStaple, 1}},
+         0},
+        {"A or B: B", &aOrB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}}, 1},
+        {"A or B: neither", &aOrB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 0}}, 0},
+        {"copies 7", &copies, {{FieldId::dmCopies, 7}}, 1},
+        {"copies 8", &copies, {{FieldId::dmCopies, 8}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,23 +165,24 @@ TEST_F(CondChainsTest, MappedTermsTestTheSupportFields) {
     }
 
     // The installed option says no, the support field yes: the mapped chain follows the support.
-    Set(kOptionHdd, 0);
-    Set(kSupportHdd, 1);
-    const std::vector<CondTerm> hdd = Chain({{kOptionHdd, 1, kCondEndClause}});
+    Set(FieldId::vdmOutputOptionTypeHDD, 0);
+    Set(FieldId::vdmOutOptionSupportHDD, 1);
+    const std::vector<CondTerm> hdd = Chain({{FieldId::vdmOutputOptionTypeHDD, 1, kCondEndClause}});
     EXPECT_EQ(CondChainEval(context_, hdd.data()), 0);
     EXPECT_EQ(CondChainEvalMapped(context_, hdd.data()), 1);
-    Set(kSupportHdd, 0);
+    Set(FieldId::vdmOutOptionSupportHDD, 0);
     EXPECT_EQ(CondChainEvalMapped(context_, hdd.data()), 0);
 
     // A term in no range is passed over, wherever it stands.
     const std::vector<CondTerm> only = Chain({{10500, 1, kCondEndClause}});
     EXPECT_EQ(CondChainEvalMapped(context_, only.data()), 1);
-    Set(kSupportDuplex, 1);
-    const std::vector<CondTerm> around =
-        Chain({{kA, 1, kCondEndClause}, {kOptionDuplex, 1, kCondEndClause}, {10500, 5, kCondEndClause}});
-    Set(kA, 0);
+    Set(FieldId::vdmInOptionSupportDuplex, 1);
+    const std::vector<CondTerm> around = Chain({{FieldId::vdmFuncSelectSort, 1, kCondEndClause},
+                                                {FieldId::vdmSourceOptionTypeDuplex, 1, kCondEndClause},
+                                                {10500, 5, kCondEndClause}});
+    Set(FieldId::vdmFuncSelectSort, 0);
     EXPECT_EQ(CondChainEvalMapped(context_, around.data()), 1) << "vdmFuncSelectSort is in no range";
-    Set(kSupportDuplex, 0);
+    Set(FieldId::vdmInOptionSupportDuplex, 0);
     EXPECT_EQ(CondChainEvalMapped(context_, around.data()), 0);
 }
 
@@ -174,15 +213,15 @@ TEST_F(CondChainsTest, OfferConditionsOfTheDriverTables) {
     };
     const Case cases[] = {
         {"COLLATE", "SORT", {}, 0},
-        {"COLLATE", "SORT", {{kOptionHdd, 1}}, 1},
-        {"COLLATE", "SHIFT", {{kOptionHdd, 1}}, 0},
-        {"COLLATE", "SHIFT", {{kOptionFinisher, 1}}, 1},
+        {"COLLATE", "SORT", {{FieldId::vdmOutputOptionTypeHDD, 1}}, 1},
+        {"COLLATE", "SHIFT", {{FieldId::vdmOutputOptionTypeHDD, 1}}, 0},
+        {"COLLATE", "SHIFT", {{FieldId::vdmOutputOptionTypeFin2000, 1}}, 1},
         {"COLLATE", "OFF", {}, 1},
         {"TRAY", "MANUAL", {}, 1},
-        {"TRAY", "MANUAL", {{kOptionManual, 0}}, 0},
+        {"TRAY", "MANUAL", {{FieldId::vdmSourceOptionTypeManual, 0}}, 0},
         {"DUPLEX", "ON", {}, 1},
-        {"DUPLEX", "ON", {{kOptionDuplex, 0}}, 0},
-        {"STAPLE", "TOP2", {{kOptionFinisher, 1}}, 1},
+        {"DUPLEX", "ON", {{FieldId::vdmSourceOptionTypeDuplex, 0}}, 0},
+        {"STAPLE", "TOP2", {{FieldId::vdmOutputOptionTypeFin2000, 1}}, 1},
         {"STAPLE", "TOP2", {}, 0},
         {"BINDING", "LEFT", {}, 0},
         {"BINDING", "LEFT", {{58, 1}}, 1},
@@ -195,6 +234,10 @@ TEST_F(CondChainsTest, OfferConditionsOfTheDriverTables) {
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(CondChainEval(context_, value->condition), c.expected);
         // Put the example model's installed options back for the next case.
-        Apply({{kOptionHdd, 0}, {kOptionFinisher, 0}, {kOptionManual, 1}, {kOptionDuplex, 1}, {58, 0}});
+        Apply({{FieldId::vdmOutputOptionTypeHDD, 0},
+               {FieldId::vdmOutputOptionTypeFin2000, 0},
+               {FieldId::vdmSourceOptionTypeManual, 1},
+               {FieldId::vdmSourceOptionTypeDuplex, 1},
+               {58, 0}});
     }
 }

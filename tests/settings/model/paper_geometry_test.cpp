@@ -7,6 +7,7 @@
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
 #include <cstdlib>
 #include <string>
@@ -18,13 +19,6 @@ using gryn::test::Symbol;
 using gryn::test::UserSizeRecords;
 
 namespace {
-
-constexpr std::uint16_t kOrientation = 7;
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kFreeShortOver = 85;
-constexpr std::uint16_t kPrintArea = 173;
 
 class PaperGeometryTest : public ExampleContextTest {
   protected:
@@ -49,31 +43,31 @@ TEST_F(PaperGeometryTest, PrintableAreaByResolutionOrientationAndCondition) {
     const Case cases[] = {
         {"A4 portrait at 600 dpi", {}, "IDS_PAPERSIZE_A4", 1, {100, 100, 4861, 6916}, {4961, 7016}},
         {"A4 landscape at 600 dpi",
-         {{kOrientation, 2}},
+         {{FieldId::dmOrientation, 2}},
          "IDS_PAPERSIZE_A4",
          1,
          {100, 100, 6916, 4861},
          {7016, 4961}},
         {"A4 portrait at 1200 dpi",
-         {{kDstResolutionW, 1200}},
+         {{FieldId::vdmDstResolutionW, 1200}},
          "IDS_PAPERSIZE_A4",
          1,
          {200, 200, 9721, 13831},
          {9921, 14031}},
         {"A4 with the maximum print area",
-         {{kPrintArea, 2}},
+         {{FieldId::vdmExtPrintArea, 2}},
          "IDS_PAPERSIZE_A4",
          1,
          {48, 48, 4913, 6968},
          {4961, 7016}},
         {"an orientation without records reads the first record turned",
-         {{kOrientation, 3}},
+         {{FieldId::dmOrientation, 3}},
          "IDS_PAPERSIZE_A3",
          1,
          {100, 100, 9821, 6916},
          {9921, 7016}},
         {"a resolution without records",
-         {{kDstResolutionW, 300}},
+         {{FieldId::vdmDstResolutionW, 300}},
          "IDS_PAPERSIZE_A4",
          0,
          {-1, -1, -1, -1},
@@ -82,12 +76,12 @@ TEST_F(PaperGeometryTest, PrintableAreaByResolutionOrientationAndCondition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(kOrientation, 1);
-        Set(kDstResolutionW, 600);
-        SetOption(kPrintArea, "IDS_PRINTAREA_STANDARD");
+        Set(FieldId::dmOrientation, 1);
+        Set(FieldId::vdmDstResolutionW, 600);
+        SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_STANDARD");
         for (const auto& [field, value] : c.settings) {
-            if (field == kPrintArea) {
-                SetOption(kPrintArea, "IDS_PRINTAREA_MAX");
+            if (field == FieldId::vdmExtPrintArea) {
+                SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_MAX");
             } else {
                 Set(field, value);
             }
@@ -108,34 +102,35 @@ TEST_F(PaperGeometryTest, ExtentsOfTheModelPapers) {
     PaperExtent extent{};
     ASSERT_EQ(GetPaperExtentById(context_, &extent, 0), 1);
     EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
-    Set(kOrientation, 2);
+    Set(FieldId::dmOrientation, 2);
     ASSERT_EQ(GetPaperExtentById(context_, &extent, 0), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 2100})) << "turned for landscape";
-    Set(kOrientation, 1);
-    Set(kOutPaperSize, 8);
-    ASSERT_EQ(GetPaperExtentById(context_, &extent, kOutPaperSize), 1);
+    Set(FieldId::dmOrientation, 1);
+    Set(FieldId::vdmOutPaperSize, 8);
+    ASSERT_EQ(GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 4200}));
-    Set(kOutPaperSize, 1024);
-    EXPECT_EQ(GetPaperExtentById(context_, &extent, kOutPaperSize), 0) << "1024 is no paper of the model";
+    Set(FieldId::vdmOutPaperSize, 1024);
+    EXPECT_EQ(GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize), 0)
+        << "1024 is no paper of the model";
 }
 
 TEST_F(PaperGeometryTest, OutputPaperExtentChangesNoSetting) {
     PaperExtent extent{};
-    Set(kOutPaperSize, 1024);
+    Set(FieldId::vdmOutPaperSize, 1024);
     ASSERT_EQ(GetOutputPaperExtent(context_, &extent), 1);
     EXPECT_EQ(extent, (PaperExtent{2100, 2970})) << "the output paper follows the A4 input paper";
 
-    Set(kOutPaperSize, 8);
-    FieldDescriptor* paper = FindField(context_, kPaperSize);
+    Set(FieldId::vdmOutPaperSize, 8);
+    FieldDescriptor* paper = FindField(context_, FieldId::dmPaperSize);
     paper->flags &= ~kFieldChangeMask;
     context_->work->modified = 0;
     ASSERT_EQ(GetOutputPaperExtent(context_, &extent), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 4200}));
-    EXPECT_EQ(Value(kPaperSize), 9u);
+    EXPECT_EQ(Value(FieldId::dmPaperSize), 9u);
     EXPECT_EQ(paper->flags & kFieldChangeMask, 0u) << "dmPaperSize is not marked as changed";
     EXPECT_EQ(context_->work->modified, 0u);
 
-    Set(kOutPaperSize, 20);
+    Set(FieldId::vdmOutPaperSize, 20);
     EXPECT_EQ(GetOutputPaperExtent(context_, &extent), 0) << "a paper the model does not have";
 }
 
@@ -167,10 +162,10 @@ TEST_F(PaperGeometryTest, ExtentsOfUserSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         records.calls.clear();
-        Set(kPaperSize, static_cast<std::uint32_t>(c.paper));
-        Set(kOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
-        Set(kFreeShortOver, c.freeShortOver);
-        Set(kOrientation, static_cast<std::uint32_t>(c.orientation));
+        Set(FieldId::dmPaperSize, static_cast<std::uint32_t>(c.paper));
+        Set(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
+        Set(FieldId::vdmFuncSelectFreeShortOver, c.freeShortOver);
+        Set(FieldId::dmOrientation, static_cast<std::uint32_t>(c.orientation));
         WriteMember32(Image(), kMemberFields, c.dmFields);
         WriteMember16(Image(), kMemberPaperWidth, 2345);
         WriteMember16(Image(), kMemberPaperLength, 1234);
@@ -258,11 +253,11 @@ TEST_F(PaperGeometryTest, ResourceLibraryNameAndListLengths) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::u16string(name), u"PRNUI1us.DLL");
     EXPECT_EQ(GetUiResLibraryName(nullptr), nullptr);
-    const UiEntry* paper = LookupFieldNode(kPaperSize, context_);
+    const UiEntry* paper = LookupFieldNode(FieldId::dmPaperSize, context_);
     ASSERT_NE(paper, nullptr);
     EXPECT_EQ(CountListNodes(paper->options), 24);
     EXPECT_EQ(CountListNodes(nullptr), 0);
-    EXPECT_EQ(GetNodeValueCount(kPaperSize, context_), 24);
+    EXPECT_EQ(GetNodeValueCount(FieldId::dmPaperSize, context_), 24);
     // A list that loops is counted up to its bound, not for ever.
     UiOption loop{};
     loop.next = &loop;

@@ -21,6 +21,7 @@
 #include "settings/store/named_lists/named_lists.h"
 
 #include "platform/winfile.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,20 +41,6 @@ using gryn::test::Symbol;
 namespace {
 
 // Field ids of the states and queries.
-constexpr std::uint16_t kOrientation = 7;
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kPrintQuality = 14;
-constexpr std::uint16_t kOutPaperSize = 46;
-constexpr std::uint16_t kOutputTray = 53;
-constexpr std::uint16_t kFuncSelectNup = 56;
-constexpr std::uint16_t kFuncSelectStaple = 63;
-constexpr std::uint16_t kNupPostKind = 91;
-constexpr std::uint16_t kNupType = 92;
-constexpr std::uint16_t kStapleType = 121;
-constexpr std::uint16_t kFreeSizeName = 915;
-constexpr std::uint16_t kFreeSizeWidth = 916;
-constexpr std::uint16_t kFreeSizeLength = 917;
-constexpr std::uint16_t kOptionFinisher = 10058;
 constexpr std::uint16_t kFirstComputedField = 723;
 constexpr std::uint16_t kLastComputedField = 914;
 constexpr std::uint16_t kFirstUserSize = 384;
@@ -85,8 +72,8 @@ class QueriesChangeNothingTest : public ::testing::Test {
     // sheet does, and marks nothing as changed, so that a query that records a change shows.
     void Settle() {
         SettingsImage* image = GetSettingsImage(context_);
-        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(GetItemValue(context_, kPaperSize)), kPaperSize,
-                                   context_, image);
+        ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(GetItemValue(context_, FieldId::dmPaperSize)),
+                                   FieldId::dmPaperSize, context_, image);
         SettingsRecompute(context_);
         AfterDevmodeMerge(image, context_, 2);
         SettingsRecompute(context_);
@@ -96,11 +83,11 @@ class QueriesChangeNothingTest : public ::testing::Test {
     // Saves user size 1 (150 x 200 mm in 1200-dpi dots, named "Card") and selects it as the
     // paper; answers SaveUserSize's answer.
     int SelectUserSize() {
-        SetFieldText(context_, FindField(context_, kFreeSizeName), u"Card");
-        SetItemValue(context_, kFreeSizeWidth, 7086);
-        SetItemValue(context_, kFreeSizeLength, 9448);
+        SetFieldText(context_, FindField(context_, FieldId::wdmFreeSizeName), u"Card");
+        SetItemValue(context_, FieldId::wdmFreeSizeWidth, 7086);
+        SetItemValue(context_, FieldId::wdmFreeSizeLength, 9448);
         const int saved = SaveUserSize(context_, 0);
-        SetItemValue(context_, kPaperSize, kFirstUserSize);
+        SetItemValue(context_, FieldId::dmPaperSize, kFirstUserSize);
         Settle();
         return saved;
     }
@@ -190,7 +177,7 @@ void QueriesChangeNothingTest::ValueChecks() {
         for (std::uint32_t value : CheckedValues(e, d)) {
             const std::string what = std::to_string(e->itemId) + " = " + std::to_string(value);
             // The N-up adjustment is a deliberate write (tested below).
-            if (e->itemId != kNupType) {
+            if (e->itemId != FieldId::vdmNUPType) {
                 Expect("CanSetFieldValueByNode " + what,
                        [&] { CanSetFieldValueByNode(d, e->itemId, value, context_); });
             }
@@ -221,7 +208,7 @@ void QueriesChangeNothingTest::AllowedValueLists() {
 }
 
 void QueriesChangeNothingTest::Capabilities() {
-    for (std::uint16_t field : {kPaperSize, kOutPaperSize}) {
+    for (std::uint16_t field : {FieldId::dmPaperSize, FieldId::vdmOutPaperSize}) {
         const std::string of = " of " + std::to_string(field);
         Expect("ListPaperSizes" + of, [&] {
             std::vector<std::uint16_t> papers(std::max(0, ListPaperSizes(context_, nullptr, 0, field)));
@@ -276,7 +263,7 @@ void QueriesChangeNothingTest::Capabilities() {
 }
 
 void QueriesChangeNothingTest::PaperGeometry() {
-    const UiEntry* paper = LookupFieldNode(kPaperSize, context_);
+    const UiEntry* paper = LookupFieldNode(FieldId::dmPaperSize, context_);
     ASSERT_NE(paper, nullptr);
     for (const UiOption* o = static_cast<const UiOption*>(paper->options); o; o = o->next) {
         Expect("GetPaperInfo " + std::to_string(o->value), [&] {
@@ -288,8 +275,8 @@ void QueriesChangeNothingTest::PaperGeometry() {
     Expect("current and output paper extents", [&] {
         PaperExtent extent{};
         GetPaperExtentById(context_, &extent, 0);
-        GetPaperExtentById(context_, &extent, kPaperSize);
-        GetPaperExtentById(context_, &extent, kOutPaperSize);
+        GetPaperExtentById(context_, &extent, FieldId::dmPaperSize);
+        GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize);
         ComputeCurrentPaperExtent(context_, &extent);
         GetOutputPaperExtent(context_, &extent);
     });
@@ -324,20 +311,21 @@ TEST_F(QueriesChangeNothingTest, Defaults) {
 }
 
 TEST_F(QueriesChangeNothingTest, FinisherInstalledAndStapling) {
-    SetItemValue(context_, kOptionFinisher, 1);
+    SetItemValue(context_, FieldId::vdmOutputOptionTypeFin2000, 1);
     Settle();
-    SetItemValue(context_, kFuncSelectStaple, 1);
-    SetItemOption(context_, kStapleType, Symbol("IDB_E_STP_2L_P"));
-    SetItemOption(context_, kOutputTray, Symbol("IDS_OUTPUT_FINISHERLOWERSHIFT"));
+    SetItemValue(context_, FieldId::vdmFuncSelectStaple, 1);
+    SetItemOption(context_, FieldId::vdmStapleType, Symbol("IDB_E_STP_2L_P"));
+    SetItemOption(context_, FieldId::vdmOutputTrayID, Symbol("IDS_OUTPUT_FINISHERLOWERSHIFT"));
     Settle();
-    ASSERT_EQ(GetItemValue(context_, kFuncSelectStaple), 1u) << "stapling stays on with the finisher";
+    ASSERT_EQ(GetItemValue(context_, FieldId::vdmFuncSelectStaple), 1u)
+        << "stapling stays on with the finisher";
     AllQueries();
     EXPECT_EQ(Joined(changes_), "");
 }
 
 TEST_F(QueriesChangeNothingTest, UserPaperSize) {
     ASSERT_EQ(SelectUserSize(), 1);
-    ASSERT_EQ(GetItemValue(context_, kPaperSize), kFirstUserSize);
+    ASSERT_EQ(GetItemValue(context_, FieldId::dmPaperSize), kFirstUserSize);
     PaperExtent extent{};
     ASSERT_EQ(ComputeCurrentPaperExtent(context_, &extent), 1);
     EXPECT_EQ(extent.width, 1500);
@@ -346,16 +334,16 @@ TEST_F(QueriesChangeNothingTest, UserPaperSize) {
 }
 
 TEST_F(QueriesChangeNothingTest, Landscape) {
-    SetItemValue(context_, kOrientation, 2);
+    SetItemValue(context_, FieldId::dmOrientation, 2);
     Settle();
-    ASSERT_EQ(GetItemValue(context_, kOrientation), 2u);
+    ASSERT_EQ(GetItemValue(context_, FieldId::dmOrientation), 2u);
     AllQueries();
     EXPECT_EQ(Joined(changes_), "");
 }
 
 TEST_F(QueriesChangeNothingTest, HighResolutionOnALargePaper) {
-    SetItemValue(context_, kPrintQuality, 1200);
-    SetItemOption(context_, kPaperSize, Symbol("IDS_PAPERSIZE_A3"));
+    SetItemValue(context_, FieldId::dmPrintQuality, 1200);
+    SetItemOption(context_, FieldId::dmPaperSize, Symbol("IDS_PAPERSIZE_A3"));
     Settle();
     AllQueries();
     EXPECT_EQ(Joined(changes_), "");
@@ -367,8 +355,8 @@ TEST_F(QueriesChangeNothingTest, HighResolutionOnALargePaper) {
 // paper was set up from. The answer is still the stored size.
 TEST_F(QueriesChangeNothingTest, CustomPaperExtentsOfUserSizes) {
     // User size 2: 127 x 152.4 mm (6000 x 7200 dots at 1200 dpi).
-    SetItemValue(context_, kFreeSizeWidth, 6000);
-    SetItemValue(context_, kFreeSizeLength, 7200);
+    SetItemValue(context_, FieldId::wdmFreeSizeWidth, 6000);
+    SetItemValue(context_, FieldId::wdmFreeSizeLength, 7200);
     ASSERT_EQ(SaveUserSize(context_, 1), 1);
     ASSERT_EQ(SelectUserSize(), 1);
     for (std::int16_t custom = kFirstUserSize; custom < kFirstUserSize + 10; ++custom) {
@@ -384,26 +372,27 @@ TEST_F(QueriesChangeNothingTest, CustomPaperExtentsOfUserSizes) {
     ASSERT_EQ(GetCurrentCustomPaperExtent(context_, &current, kFirstUserSize + 1), 1);
     EXPECT_EQ(current.width, 1270);
     EXPECT_EQ(current.length, 1524);
-    EXPECT_EQ(GetItemValue(context_, kFreeSizeWidth), 7086u) << "the free-size fields keep user size 1";
-    EXPECT_EQ(GetItemValue(context_, kFreeSizeLength), 9448u);
+    EXPECT_EQ(GetItemValue(context_, FieldId::wdmFreeSizeWidth), 7086u)
+        << "the free-size fields keep user size 1";
+    EXPECT_EQ(GetItemValue(context_, FieldId::wdmFreeSizeLength), 9448u);
 }
 
 // The N-up adjustment of CanSetFieldValue: checking an N-up type of another kind while N-up is on
 // brings vdmNUPPOSTKind and vdmNUPType into line, and writes nothing else.
 TEST_F(QueriesChangeNothingTest, NupAdjustmentWritesOnlyTheNupFields) {
-    SetItemValue(context_, kFuncSelectNup, 1);
-    SetItemOption(context_, kNupPostKind, Symbol("IDS_NUP_4IN1"));
+    SetItemValue(context_, FieldId::vdmFuncSelectNup, 1);
+    SetItemOption(context_, FieldId::vdmNUPPOSTKind, Symbol("IDS_NUP_4IN1"));
     Settle();
-    const std::uint64_t kindBefore = GetItemValue(context_, kNupPostKind);
-    FieldDescriptor* d = FindField(context_, kNupType);
-    const UiEntry* e = LookupFieldNode(kNupType, context_);
+    const std::uint64_t kindBefore = GetItemValue(context_, FieldId::vdmNUPPOSTKind);
+    FieldDescriptor* d = FindField(context_, FieldId::vdmNUPType);
+    const UiEntry* e = LookupFieldNode(FieldId::vdmNUPType, context_);
     ASSERT_NE(e, nullptr);
     int adjusted = 0;
     for (const UiOption* o = static_cast<const UiOption*>(e->options); o; o = o->next) {
         const auto value = static_cast<std::uint32_t>(MapOptionToValue(context_, d, o->value));
         SCOPED_TRACE(value);
         const SettingsState before = CaptureSettingsState(context_);
-        CanSetFieldValueByNode(d, kNupType, value, context_);
+        CanSetFieldValueByNode(d, FieldId::vdmNUPType, value, context_);
         const std::string change = DescribeStateChange(context_, before, CaptureSettingsState(context_));
         std::istringstream lines(change);
         for (std::string line; std::getline(lines, line);) {
@@ -414,7 +403,7 @@ TEST_F(QueriesChangeNothingTest, NupAdjustmentWritesOnlyTheNupFields) {
                                   line.find("modified word") != std::string::npos;
             EXPECT_TRUE(nupField) << line;
         }
-        adjusted += GetItemValue(context_, kNupPostKind) != kindBefore ? 1 : 0;
+        adjusted += GetItemValue(context_, FieldId::vdmNUPPOSTKind) != kindBefore ? 1 : 0;
         // Back to 4-up for the next option.
         std::memcpy(GetSettingsImage(context_)->bytes, before.image.data(), before.image.size());
         ClearChangeMarks(context_, before.changeFlags);

@@ -2,14 +2,13 @@
 #include "settings/core/custom_size_limits.h"
 
 #include "store_fixture.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using CustomSizeLimitsTest = gryn::test::StoreTest;
-
-constexpr std::uint16_t kDspUnit = 171;
 
 TEST_F(CustomSizeLimitsTest, LimitsOfATrayAndOrientationInTheDisplayUnit) {
     SettingsContext* c = Create(1);
@@ -31,7 +30,7 @@ TEST_F(CustomSizeLimitsTest, LimitsOfATrayAndOrientationInTheDisplayUnit) {
         {1, 1, 0, 20400, 4724},
     };
     for (const auto& k : cases) {
-        SetItemValue(c, kDspUnit, k.unit);
+        SetItemValue(c, FieldId::vdmDspUnit, k.unit);
         std::int32_t maximum = -1;
         std::int32_t minimum = -1;
         EXPECT_EQ(GetCustomSizeLimits(c, 4, k.orientation, &maximum, &minimum, k.lengthFlag), 1);

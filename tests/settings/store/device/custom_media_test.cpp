@@ -10,6 +10,8 @@
 #include "../core/context_fixture.h"
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "names/field_dictionary.h"
+#include "../core/context_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +24,9 @@ using gryn::test::Bytes;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 
-constexpr std::uint16_t kMaxNum = 1494;
-constexpr std::uint16_t kDataNum = 1495;
-constexpr std::uint16_t kFirstQuota = 1496;
-constexpr std::uint16_t kFirstName = 1512;
-constexpr std::uint16_t kFirstCharSet = 1528;
+constexpr std::uint16_t kFirstQuota = FieldId::wdmCustomMedia1Quot;
+constexpr std::uint16_t kFirstName = FieldId::wdmCustomMedia1Name;
+constexpr std::uint16_t kFirstCharSet = FieldId::wdmMedia1NameCharSet;
 constexpr std::size_t kRecord = 268;
 
 // Custom media needs feature bit 12 and model capability 1; the test turns both on, as a driver
@@ -46,7 +46,7 @@ class CustomMediaTest : public StoreTest {
         SettingsContext* c = Create(1);
         EXPECT_NE(c, nullptr);
         c->work->modelCapability = kCustomMediaCapability;
-        SetItemValue(c, kMaxNum, 16);
+        SetItemValue(c, FieldId::wdmCustomMediaMaxNum, 16);
         return c;
     }
     static std::string Name(SettingsContext* c, int slot) {
@@ -74,7 +74,8 @@ class CustomMediaTest : public StoreTest {
     }
     // Every slot as the reset leaves it.
     static void ExpectReset(SettingsContext* c) {
-        EXPECT_EQ(GetItemValue(c, kDataNum), GetItemValue(c, kMaxNum));
+        EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMediaDataNum),
+                  GetItemValue(c, FieldId::wdmCustomMediaMaxNum));
         for (int slot = 1; slot <= 16; ++slot) {
             EXPECT_EQ(Type(c, slot), 1u) << slot;
             EXPECT_EQ(CharSet(c, slot), 0u) << slot;
@@ -96,14 +97,14 @@ class CustomMediaTest : public StoreTest {
 
 TEST_F(CustomMediaTest, ResetKeepsTheCountAtTheMaximum) {
     SetSlot(context, 3, 44, 128, "Glossy");
-    SetItemValue(context, kDataNum, 0);
+    SetItemValue(context, FieldId::wdmCustomMediaDataNum, 0);
     ResetCustomMedia(context);
     ExpectReset(context);
-    EXPECT_EQ(GetItemValue(context, kDataNum), 16u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmCustomMediaDataNum), 16u);
     // A maximum beyond the sixteen slots counts as sixteen.
-    SetItemValue(context, kMaxNum, 40);
+    SetItemValue(context, FieldId::wdmCustomMediaMaxNum, 40);
     ResetCustomMedia(context);
-    EXPECT_EQ(GetItemValue(context, kDataNum), 16u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmCustomMediaDataNum), 16u);
     EXPECT_EQ(CustomMediaSlotCount(context), 16u);
     EXPECT_EQ(CustomMediaSlotCount(nullptr), 0u);
 }
@@ -114,7 +115,7 @@ TEST_F(CustomMediaTest, SavedThroughThePrinterSectionAndLoadedIntoAnotherContext
     SetSlot(context, 1, 21, 0, "Heavy 1");
     SetSlot(context, 2, 22, 128, "\x83\x65\x83\x58\x83\x67");
     SetSlot(context, 3, 23, 1, std::string(256, 'N'));
-    SetItemValue(context, kDataNum, 3);
+    SetItemValue(context, FieldId::wdmCustomMediaDataNum, 3);
     ASSERT_EQ(SavePersistentSettings(printer, context, kArea2, kPersistPrinterSection), 1);
 
     // The stored layout: a 2-byte count and sixteen records of 268 bytes.
@@ -128,7 +129,7 @@ TEST_F(CustomMediaTest, SavedThroughThePrinterSectionAndLoadedIntoAnotherContext
 
     SettingsContext* other = NewContext();
     ASSERT_EQ(LoadPersistentSettings(printer, other, kArea2, 0, nullptr), 1);
-    EXPECT_EQ(GetItemValue(other, kDataNum), 3u);
+    EXPECT_EQ(GetItemValue(other, FieldId::wdmCustomMediaDataNum), 3u);
     for (int slot = 1; slot <= 3; ++slot) {
         EXPECT_EQ(Type(other, slot), Type(context, slot)) << slot;
         EXPECT_EQ(CharSet(other, slot), CharSet(context, slot)) << slot;
@@ -167,12 +168,12 @@ TEST_F(CustomMediaTest, HostileStoredListsAreClampedAndTerminated) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        SetItemValue(context, kMaxNum, c.max);
+        SetItemValue(context, FieldId::wdmCustomMediaMaxNum, c.max);
         SetSlot(context, 1, 9, 9, "old");
         PutValue(kCustomMediaDataNumValue, REG_BINARY, c.count);
         PutValue(kCustomMediaDataValue, REG_BINARY, c.array);
         EXPECT_EQ(LoadCustomMedia(printer, context), c.answer);
-        EXPECT_EQ(GetItemValue(context, kDataNum), c.taken);
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmCustomMediaDataNum), c.taken);
         if (c.answer == 0) {
             ExpectReset(context);
             continue;
@@ -190,17 +191,17 @@ TEST_F(CustomMediaTest, HostileStoredListsAreClampedAndTerminated) {
 }
 
 TEST_F(CustomMediaTest, SavedCountNeverExceedsTheStoredSlots) {
-    SetItemValue(context, kMaxNum, 4);
+    SetItemValue(context, FieldId::wdmCustomMediaMaxNum, 4);
     ResetCustomMedia(context);
     SetSlot(context, 2, 7, 0, "Label");
-    SetItemValue(context, kDataNum, 12);
+    SetItemValue(context, FieldId::wdmCustomMediaDataNum, 12);
     ASSERT_EQ(SaveCustomMedia(printer, context), 1);
     EXPECT_EQ(Value(kCustomMediaDataNumValue).bytes, Le(4, 2));
     ASSERT_EQ(Value(kCustomMediaDataValue).bytes.size(), 4 * kRecord);
 
     // A plain user may not write the printer's data: 0, the stored list stays.
     AsAdministrator(false);
-    SetItemValue(context, kDataNum, 1);
+    SetItemValue(context, FieldId::wdmCustomMediaDataNum, 1);
     EXPECT_EQ(SaveCustomMedia(printer, context), 0);
     EXPECT_EQ(Value(kCustomMediaDataNumValue).bytes, Le(4, 2));
     EXPECT_EQ(SaveCustomMedia(printer, nullptr), 0);
@@ -210,7 +211,7 @@ TEST_F(CustomMediaTest, InactiveWithTheDriversOwnMask) {
     RegisterFeatureMask(kDriverFeatureMask);
     ASSERT_EQ(IsCustomMediaActive(context), 0);
     SetSlot(context, 1, 21, 0, "Heavy 1");
-    SetItemValue(context, kDataNum, 1);
+    SetItemValue(context, FieldId::wdmCustomMediaDataNum, 1);
     ASSERT_EQ(SavePersistentSettings(printer, context, kArea2, kPersistPrinterSection), 1);
     EXPECT_FALSE(Value(kCustomMediaDataValue).found);
     EXPECT_FALSE(Value(kCustomMediaDataNumValue).found);

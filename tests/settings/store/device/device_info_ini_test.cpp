@@ -5,6 +5,7 @@
 #include "store_fixture.h"
 
 #include "settings/core/image.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ namespace {
 using gryn::test::StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-constexpr std::uint16_t kTray1Paper = 10175;
-constexpr std::uint16_t kMemory = 10012;
-constexpr std::uint16_t kSystemVersion = 10271;
-constexpr std::uint16_t kOther = 10274;
-constexpr std::uint16_t kSeparators = 10285;
 
 class DeviceInfoIniTest : public StoreTest {
   protected:
@@ -45,9 +41,9 @@ class DeviceInfoIniTest : public StoreTest {
     }
     // A section as SaveDeviceInfoToCommonIni writes it, with tray 1 on A3.
     void SaveSection() {
-        SetItemValue(c, kTray1Paper, 8);
+        SetItemValue(c, FieldId::vdmTray1Paper, 8);
         ASSERT_EQ(SaveDeviceInfoToCommonIni(c), 1);
-        SetItemValue(c, kTray1Paper, 9);
+        SetItemValue(c, FieldId::vdmTray1Paper, 9);
     }
 
     SettingsContext* c = nullptr;
@@ -92,7 +88,7 @@ TEST_F(DeviceInfoIniTest, TheSectionIsReadOnlyUnderAMatchingHeader) {
     EXPECT_EQ(Get(u"VstVersion"), u"322");
     EXPECT_EQ(Get(u"VstMachine"), u"150");
     EXPECT_EQ(ReloadBidiSettings(c), 1);
-    EXPECT_EQ(GetItemValue(c, kTray1Paper), 8u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 8u);
 
     const std::u16string language = Get(u"VstLanguage");
     struct Case {
@@ -114,7 +110,7 @@ TEST_F(DeviceInfoIniTest, TheSectionIsReadOnlyUnderAMatchingHeader) {
         SaveSection();
         ASSERT_TRUE(IniWriteString(kSection, k.key, k.value, ini.c_str()));
         EXPECT_EQ(ReloadBidiSettings(c), k.read ? 1 : 0);
-        EXPECT_EQ(GetItemValue(c, kTray1Paper), k.read ? 8u : 9u);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), k.read ? 8u : 9u);
     }
     ASSERT_EQ(ClearBidiIniSection(c), 1);
     EXPECT_EQ(ReloadBidiSettings(c), 0);
@@ -122,10 +118,10 @@ TEST_F(DeviceInfoIniTest, TheSectionIsReadOnlyUnderAMatchingHeader) {
 }
 
 TEST_F(DeviceInfoIniTest, DamagedOrHostileValuesLeaveTheirItemsAlone) {
-    SetItemValue(c, kMemory, 256);
-    SetFieldText(c, FindField(c, kSystemVersion), u"old");
-    SetFieldText(c, FindField(c, kOther), u"other");
-    SetItemValue(c, kSeparators, 5);
+    SetItemValue(c, FieldId::vdmPrinterMemory, 256);
+    SetFieldText(c, FindField(c, FieldId::vdmSystemVersion), u"old");
+    SetFieldText(c, FindField(c, FieldId::vdmOther), u"other");
+    SetItemValue(c, FieldId::vdmTrayChapterSep1, 5);
     SaveSection();
     const std::pair<LPCWSTR, LPCWSTR> hostile[] = {
         {u"vdmTray1Paper", u"8 "},                  // a blank after the number
@@ -138,20 +134,20 @@ TEST_F(DeviceInfoIniTest, DamagedOrHostileValuesLeaveTheirItemsAlone) {
         Put(key, value);
     }
     EXPECT_EQ(ReloadBidiSettings(c), 1);
-    EXPECT_EQ(GetItemValue(c, kTray1Paper), 9u);
-    EXPECT_EQ(GetItemValue(c, kMemory), 256u);
-    EXPECT_EQ(Text(kSystemVersion), u"old");
-    EXPECT_EQ(Text(kOther), u"other");
-    EXPECT_EQ(GetItemValue(c, kSeparators), 5u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 9u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), 256u);
+    EXPECT_EQ(Text(FieldId::vdmSystemVersion), u"old");
+    EXPECT_EQ(Text(FieldId::vdmOther), u"other");
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayChapterSep1), 5u);
 
     // Well-formed values in range are taken.
     Put(u"vdmSystemVersion", u"123456789012345");
     Put(u"vdmTrayChapterSep1", u"-2");
     Put(u"vdmPrinterMemory", u"768");
     EXPECT_EQ(ReloadBidiSettings(c), 1);
-    EXPECT_EQ(Text(kSystemVersion), u"123456789012345");
-    EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(c, kSeparators)), -2);
-    EXPECT_EQ(GetItemValue(c, kMemory), 768u);
+    EXPECT_EQ(Text(FieldId::vdmSystemVersion), u"123456789012345");
+    EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(c, FieldId::vdmTrayChapterSep1)), -2);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), 768u);
 }
 
 TEST_F(DeviceInfoIniTest, TheFlagsInPrinterDataTellWhoMayWriteIt) {

@@ -7,6 +7,7 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/core/image.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,6 @@ using gryn::test::StoreTest;
 using DeviceInfoTest = StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-constexpr std::uint16_t kPrnMethod = 209;
-constexpr std::uint16_t kFrontFunc = 348;
-constexpr std::uint16_t kChapterMax = 994;
-constexpr std::uint16_t kTray1Paper = 10175;
-constexpr std::uint16_t kLogging = 10275;
-constexpr std::uint16_t kMemory = 10012;
-constexpr std::uint16_t kTrayField2 = 10113;
-constexpr std::uint16_t kTray2Paper = 10176;
-constexpr std::uint16_t kTray1Media = 10207;
-constexpr std::uint16_t kTray2Media = 10208;
-constexpr std::uint16_t kSystemVersion = 10271;
-constexpr std::uint16_t kDllLogCode = 10273;
-constexpr std::uint16_t kCoverDefTray = 10276;
-constexpr std::uint16_t kLockTray = 10419;
-constexpr std::uint16_t kLockInfo = 10386;
 
 // A status service of the test: the server's printer data by value name, and what it was asked.
 struct FakeService {
@@ -138,8 +124,8 @@ TEST_F(DeviceInfoTest, TheLoaderFetchesPrinterDataThroughTheServiceBlock) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(LoadPersistentSettings(printer, c, kArea2, kPersistServiceBlock, &block), 1);
-    EXPECT_EQ(GetItemValue(c, kTray1Paper), 0x0Bu);
-    EXPECT_EQ(GetItemValue(c, kLogging), 3u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 0x0Bu);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 3u);
     EXPECT_EQ(Value(u"Logging").type, REG_DWORD);
     EXPECT_EQ(Value(u"Tray1Paper").type, REG_BINARY);
 }
@@ -161,9 +147,10 @@ TEST_F(DeviceInfoTest, NewContextsReloadInMode0OrOnRequest) {
         SCOPED_TRACE(k.flags);
         SettingsContext* c = Create(k.flags);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(GetItemValue(c, kLogging) == 9u, k.reloaded);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging) == 9u, k.reloaded);
         // A creation of mode 1 loads printer data but not the INI.
-        EXPECT_EQ(GetItemValue(c, kPrnMethod) == 2u, k.reloaded && (k.flags & kCreateModeMask) != 1);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod) == 2u,
+                  k.reloaded && (k.flags & kCreateModeMask) != 1);
     }
 }
 
@@ -185,13 +172,13 @@ TEST_F(DeviceInfoTest, TheReloadKindsChooseTheAreas) {
                         {3, false, false, false}};
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.kind);
-        SetItemValue(c, kPrnMethod, 7);
-        SetItemValue(c, kChapterMax, 77);
-        SetItemValue(c, kLogging, 99);
+        SetItemValue(c, FieldId::vdmPrnMethod, 7);
+        SetItemValue(c, FieldId::wdmChapterMax, 77);
+        SetItemValue(c, FieldId::vdmLogging, 99);
         EXPECT_EQ(ReloadPersistentSettings(printer, k.kind, c), 1);
-        EXPECT_EQ(GetItemValue(c, kPrnMethod), k.devmodeIni ? 2u : 7u);
-        EXPECT_EQ(GetItemValue(c, kChapterMax), k.area3Ini ? 5u : 77u);
-        EXPECT_EQ(GetItemValue(c, kLogging), k.printerData ? 9u : 99u);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), k.devmodeIni ? 2u : 7u);
+        EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), k.area3Ini ? 5u : 77u);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), k.printerData ? 9u : 99u);
     }
     EXPECT_EQ(RefreshAfterDeviceQuery(nullptr), 1);
 }
@@ -201,33 +188,33 @@ TEST_F(DeviceInfoTest, TheDevmodeMergeReloadsTheDevmodeAreaFromTheIni) {
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(IniWriteString(kSection, u"FrontFunc", u"5", IniPath(c).c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"ChapterMax", u"5", IniPath(c).c_str()));
-    SetItemValue(c, kFrontFunc, 7);
-    SetItemValue(c, kChapterMax, 77);
+    SetItemValue(c, FieldId::vdmFrontFunc, 7);
+    SetItemValue(c, FieldId::wdmChapterMax, 77);
     ASSERT_EQ(DevmodeMerge(c, nullptr, 0, kMergeDevmode | kMergeReloadGroup), 1);
-    EXPECT_EQ(GetItemValue(c, kFrontFunc), 5u);
-    EXPECT_EQ(GetItemValue(c, kChapterMax), 77u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmFrontFunc), 5u);
+    EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), 77u);
 }
 
 // What a full device query leaves in a context: tray 1 with A3 on recycled paper, tray 3 present,
 // 512 MB, a system version, tray 2 as the cover tray, and the result flags 0x41; its reader has
 // stored the device items in printer data where the user may write there.
 void SimulateQuery(SettingsContext* c) {
-    SetItemValue(c, kTray1Paper, 8);
-    SetItemValue(c, kTray1Media, 260);
-    SetItemValue(c, kTrayField2, 1);
-    SetItemValue(c, kMemory, 512);
-    SetItemValue(c, kCoverDefTray, 3);
-    SetFieldText(c, FindField(c, kSystemVersion), u"SV 1.02");
+    SetItemValue(c, FieldId::vdmTray1Paper, 8);
+    SetItemValue(c, FieldId::vdmTray1Media, 260);
+    SetItemValue(c, FieldId::vdmTrayField2, 1);
+    SetItemValue(c, FieldId::vdmPrinterMemory, 512);
+    SetItemValue(c, FieldId::vdmCoverDefTray, 3);
+    SetFieldText(c, FindField(c, FieldId::vdmSystemVersion), u"SV 1.02");
     SetWorkField722(c, 0x41);
     SavePersistentSettings(c->printer, c, kArea2, kPersistPrinterSection);
 }
 
 void ExpectQueryResults(SettingsContext* c) {
-    EXPECT_EQ(GetItemValue(c, kTray1Paper), 8u);
-    EXPECT_EQ(GetItemValue(c, kTray1Media), 260u);
-    EXPECT_EQ(GetItemValue(c, kTrayField2), 1u);
-    EXPECT_EQ(GetItemValue(c, kMemory), 512u);
-    EXPECT_EQ(GetItemValue(c, kCoverDefTray), 3u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 8u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Media), 260u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField2), 1u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), 512u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmCoverDefTray), 3u);
 }
 
 std::u16string CommonIni(SettingsContext* c) {
@@ -289,7 +276,7 @@ TEST_F(DeviceInfoTest, APlainUserKeepsTheDeviceInformationInTheCommonIni) {
     SettingsContext* later = Create(0);
     ASSERT_NE(later, nullptr);
     ExpectQueryResults(later);
-    EXPECT_EQ(TextOf(later, kSystemVersion), u"SV 1.02");
+    EXPECT_EQ(TextOf(later, FieldId::vdmSystemVersion), u"SV 1.02");
     EXPECT_EQ(GetWorkField722(later), 0x41);
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
 }
@@ -298,10 +285,10 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
     // The printer's stored settings as an administrator left them.
     SettingsContext* first = Create(0);
     ASSERT_NE(first, nullptr);
-    const std::uint64_t logging = GetItemValue(first, kLogging);
-    const std::u16string userCode = TextOf(first, kDllLogCode);
-    const std::uint64_t tray2Paper = GetItemValue(first, kTray2Paper);
-    const std::uint64_t tray2Media = GetItemValue(first, kTray2Media);
+    const std::uint64_t logging = GetItemValue(first, FieldId::vdmLogging);
+    const std::u16string userCode = TextOf(first, FieldId::vdmDllLogCode);
+    const std::uint64_t tray2Paper = GetItemValue(first, FieldId::vdmTray2Paper);
+    const std::uint64_t tray2Media = GetItemValue(first, FieldId::vdmTray2Media);
     const StoredValue lockBits = Value(u"vdmLock000InfoBit");
     const StoredValue lockInfo = Value(u"vdmLockInfo");
     const StoredValue storedLogging = Value(u"Logging");
@@ -324,8 +311,8 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
     SettingsContext* plain = Create(0);
     ASSERT_NE(plain, nullptr);
     ExpectQueryResults(plain);
-    EXPECT_EQ(GetItemValue(plain, kLockTray), 0u);
-    EXPECT_EQ(GetItemValue(plain, kLogging), logging);
+    EXPECT_EQ(GetItemValue(plain, FieldId::vdmLock000InfoBitTray), 0u);
+    EXPECT_EQ(GetItemValue(plain, FieldId::vdmLogging), logging);
 
     // The administrator's next context moves the device items into printer data.
     AsAdministrator(true);
@@ -342,12 +329,12 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"<none>");
     EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"<none>");
     // What the shared file must not decide stays as the administrator left it.
-    EXPECT_EQ(GetItemValue(a, kLockTray), 0u);
-    EXPECT_EQ(GetItemValue(a, kLockInfo), 0u);
-    EXPECT_EQ(GetItemValue(a, kLogging), logging);
-    EXPECT_EQ(TextOf(a, kDllLogCode), userCode);
-    EXPECT_EQ(GetItemValue(a, kTray2Paper), tray2Paper);
-    EXPECT_EQ(GetItemValue(a, kTray2Media), tray2Media);
+    EXPECT_EQ(GetItemValue(a, FieldId::vdmLock000InfoBitTray), 0u);
+    EXPECT_EQ(GetItemValue(a, FieldId::vdmLockInfoLockInfo), 0u);
+    EXPECT_EQ(GetItemValue(a, FieldId::vdmLogging), logging);
+    EXPECT_EQ(TextOf(a, FieldId::vdmDllLogCode), userCode);
+    EXPECT_EQ(GetItemValue(a, FieldId::vdmTray2Paper), tray2Paper);
+    EXPECT_EQ(GetItemValue(a, FieldId::vdmTray2Media), tray2Media);
     EXPECT_EQ(Value(u"vdmLock000InfoBit").bytes, lockBits.bytes);
     EXPECT_EQ(Value(u"vdmLockInfo").bytes, lockInfo.bytes);
     EXPECT_EQ(Value(u"Logging").bytes, storedLogging.bytes);
@@ -368,17 +355,17 @@ TEST_F(DeviceInfoTest, ClientConnectionsAndPlainUsersLeaveTheSectionInPlace) {
     ASSERT_NE(client, nullptr);
     SetWorkField714(client, 1);
     RefreshDeviceInformation(client);
-    EXPECT_NE(GetItemValue(client, kTray1Paper), 8u);
+    EXPECT_NE(GetItemValue(client, FieldId::vdmTray1Paper), 8u);
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
     AsAdministrator(false);
-    SetItemValue(client, kTray1Paper, 11);
+    SetItemValue(client, FieldId::vdmTray1Paper, 11);
     EXPECT_EQ(RememberDeviceQueryResults(client), 0);
     EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"8");
     // A section whose flag is 0 is not read.
     ASSERT_TRUE(IniWriteString(kSection, u"BidiFlag", u"0", ini.c_str()));
     SettingsContext* later = Create(0);
     ASSERT_NE(later, nullptr);
-    EXPECT_NE(GetItemValue(later, kTray1Paper), 8u);
+    EXPECT_NE(GetItemValue(later, FieldId::vdmTray1Paper), 8u);
 }
 
 TEST_F(DeviceInfoTest, PresetRefreshCopiesAnotherPrintersDeviceInformation) {
@@ -400,7 +387,7 @@ TEST_F(DeviceInfoTest, PresetRefreshCopiesAnotherPrintersDeviceInformation) {
     SettingsContext* a = Create(1);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(PresetRefresh(source.c_str(), u"Other [1]", a), 1);
-    EXPECT_EQ(GetItemValue(a, kTray1Paper), 8u);
+    EXPECT_EQ(GetItemValue(a, FieldId::vdmTray1Paper), 8u);
     EXPECT_EQ(std::u16string(PrinterNameOf(a)), kSection);
     EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"8");
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");

@@ -13,6 +13,9 @@
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/modules/module_chapters.h"
 #include "settings/store/modules/module_text_checks.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
+#include "../core/context_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,48 +27,6 @@
 namespace {
 
 using gryn::test::StoreTest;
-
-constexpr std::uint16_t kTrayField0 = 10111;
-constexpr std::uint16_t kTrayField1 = 10112;
-constexpr std::uint16_t kTrayField2 = 10113;
-constexpr std::uint16_t kTrayOrient0 = 10143;
-constexpr std::uint16_t kTrayOrient1 = 10144;
-constexpr std::uint16_t kTray1Paper = 10175;
-constexpr std::uint16_t kTray2Paper = 10176;
-constexpr std::uint16_t kTray3Paper = 10177;
-constexpr std::uint16_t kTray1Media = 10207;
-constexpr std::uint16_t kTray2Media = 10208;
-constexpr std::uint16_t kTray3Media = 10209;
-constexpr std::uint16_t kTrayLock0 = 10239;
-constexpr std::uint16_t kTrayLock1 = 10240;
-constexpr std::uint16_t kDuplexOption = 10014;
-constexpr std::uint16_t kOutsideOption = 10047;
-constexpr std::uint16_t kManualOption = 10021;
-constexpr std::uint16_t kMemory = 10012;
-constexpr std::uint16_t kMemoryType = 10013;
-constexpr std::uint16_t kSystemVersion = 10271;
-constexpr std::uint16_t kEmulationVersion = 10272;
-constexpr std::uint16_t kOther = 10274;
-constexpr std::uint16_t kCoverDefTray = 10276;
-constexpr std::uint16_t kMPDefTray = 10277;
-constexpr std::uint16_t kReverseCoverDefTray = 10288;
-constexpr std::uint16_t kChapterDefTray1 = 10278;
-constexpr std::uint16_t kChapterDefTray2 = 10279;
-constexpr std::uint16_t kChapterDefTray3 = 10280;
-constexpr std::uint16_t kTrayChapterSep1 = 10285;
-constexpr std::uint16_t kTrayChapterSep2 = 10286;
-constexpr std::uint16_t kTrayChapterSep3 = 10287;
-constexpr std::uint16_t kTrayField27 = 10138;
-constexpr std::uint16_t kTrayField28 = 10139;
-constexpr std::uint16_t kTrayOrient27 = 10170;
-constexpr std::uint16_t kTray28PaperManual = 10202;
-constexpr std::uint16_t kTrayLock27 = 10266;
-constexpr std::uint16_t kCustomMediaDataNum = 1495;
-constexpr std::uint16_t kCustomMedia1Quota = 1496;
-constexpr std::uint16_t kCustomMedia2Quota = 1497;
-constexpr std::uint16_t kCustomMedia1Name = 1512;
-constexpr std::uint16_t kCustomMedia2Name = 1513;
-constexpr std::uint16_t kCustomMedia1CharSet = 1528;
 
 // A device of the example model: three trays (A4 with the cover and lock bits; Letter fed the
 // other way with plain paper 2 and the multi-purpose bit; Letter with no medium and the cover and
@@ -84,7 +45,7 @@ constexpr char kDevice[] = "model tallix Pro Q710\n"
 
 // The text-check module wants the full tray information (event 21).
 std::int32_t WantFullTrays(SettingsContext*, std::int32_t event, void* argument, void*) {
-    if (event == kEventFullTrayInformation) {
+    if (event == FeatureEvent::kFullTrayInformation) {
         static_cast<DeviceTrayInfoRecord*>(argument)->answer = 1;
         return 1;
     }
@@ -118,24 +79,38 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
     Device(kDevice);
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetItemValue(c, kManualOption, 1); // an option the device does not report is cleared
+    SetItemValue(c, FieldId::vdmSourceOptionTypeManual, 1); // an option the device does not report is cleared
     ASSERT_EQ(ObtainDeviceInfoIfNeeded(c, 1), 1);
 
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
-        {kTrayField0, 1},   {kTrayField1, 1},   {kTrayField2, 1},
-        {kTray1Paper, 9},   {kTrayOrient0, 0},  {kTray2Paper, 1},
-        {kTrayOrient1, 1},  {kTray3Paper, 1},   {kTray1Media, 1},
-        {kTray2Media, 2},   {kTray3Media, 1},   {kTrayLock0, 1},
-        {kTrayLock1, 0},    {kDuplexOption, 1}, {kOutsideOption, 1},
-        {kManualOption, 0}, {kMemory, 512},     {kMemoryType, 0},
-        {kCoverDefTray, 1}, {kMPDefTray, 3},    {kReverseCoverDefTray, 2},
+        {FieldId::vdmTrayField0, 1},
+        {FieldId::vdmTrayField1, 1},
+        {FieldId::vdmTrayField2, 1},
+        {FieldId::vdmTray1Paper, 9},
+        {FieldId::vdmTrayOrient0, 0},
+        {FieldId::vdmTray2Paper, 1},
+        {FieldId::vdmTrayOrient1, 1},
+        {FieldId::vdmTray3Paper, 1},
+        {FieldId::vdmTray1Media, 1},
+        {FieldId::vdmTray2Media, 2},
+        {FieldId::vdmTray3Media, 1},
+        {FieldId::vdmTrayLock0, 1},
+        {FieldId::vdmTrayLock1, 0},
+        {FieldId::vdmSourceOptionTypeDuplex, 1},
+        {FieldId::vdmOutputOptionTypeOutside, 1},
+        {FieldId::vdmSourceOptionTypeManual, 0},
+        {FieldId::vdmPrinterMemory, 512},
+        {FieldId::vdmMemoryType, 0},
+        {FieldId::vdmCoverDefTray, 1},
+        {FieldId::vdmMPDefTray, 3},
+        {FieldId::vdmReverseCoverDefTray, 2},
     };
     for (const auto& [id, value] : expected) {
         EXPECT_EQ(GetItemValue(c, id), value) << "field " << id;
     }
-    EXPECT_EQ(Text(c, kSystemVersion), "SYS 1.02");
-    EXPECT_EQ(Text(c, kEmulationVersion), "EMU 3.4");
-    EXPECT_EQ(Text(c, kOther), "OTHER-X");
+    EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), "SYS 1.02");
+    EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), "EMU 3.4");
+    EXPECT_EQ(Text(c, FieldId::vdmOther), "OTHER-X");
     EXPECT_EQ(GetWorkField710(c), 1);
     EXPECT_EQ(GetWorkField722(c), kBidiFuncCover | kBidiFuncMultiPurpose | kBidiFuncReverseCover);
 
@@ -146,7 +121,7 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
     Device("fail open 2\n");
     SettingsContext* later = Create(0);
     ASSERT_NE(later, nullptr);
-    EXPECT_EQ(GetItemValue(later, kMemory), 512u);
+    EXPECT_EQ(GetItemValue(later, FieldId::vdmPrinterMemory), 512u);
     EXPECT_EQ(ObtainDeviceInfoIfNeeded(later, 1), 1);
     EXPECT_EQ(GetWorkField710(later), 1);
 
@@ -175,31 +150,31 @@ TEST_F(DeviceQueryTest, FeatureModulesTakeTheSeparatorAndDefaultTrays) {
            "memory 262144\n");
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetItemValue(c, kTrayField28, 1); // cleared by the query; device code 2 does not set it
+    SetItemValue(c, FieldId::vdmTrayField28, 1); // cleared by the query; device code 2 does not set it
     ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
 
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
-        {kTrayField0, 1},
-        {kTrayField1, 1},
-        {kTrayField2, 1},
-        {kTrayField27, 1},
-        {kTrayField28, 0},
-        {kTray1Paper, 9},
-        {kTray2Paper, 1},
-        {kTray3Paper, 5},
-        {kTray28PaperManual, 1},
-        {kTrayOrient27, 1},
-        {kTray3Media, 1},
-        {kTrayLock27, 1},
-        {kCoverDefTray, 1},        // device code 3
-        {kMPDefTray, 3},           // device code 4
-        {kReverseCoverDefTray, 2}, // device code 5
-        {kChapterDefTray1, 2},     // the Legal tray, kind 1
-        {kChapterDefTray2, 4},     // the manual feed: its first kind is 2
-        {kChapterDefTray3, 1},     // no tray of kind 3 first: the tray of device code 3
-        {kTrayChapterSep1, 1u << 2},
-        {kTrayChapterSep2, 0}, // slot 27 lies beyond the 16 slots of the mask field
-        {kTrayChapterSep3, 0},
+        {FieldId::vdmTrayField0, 1},
+        {FieldId::vdmTrayField1, 1},
+        {FieldId::vdmTrayField2, 1},
+        {FieldId::vdmTrayField27, 1},
+        {FieldId::vdmTrayField28, 0},
+        {FieldId::vdmTray1Paper, 9},
+        {FieldId::vdmTray2Paper, 1},
+        {FieldId::vdmTray3Paper, 5},
+        {FieldId::vdmTray28PaperManual, 1},
+        {FieldId::vdmTrayOrient27, 1},
+        {FieldId::vdmTray3Media, 1},
+        {FieldId::vdmTrayLock27, 1},
+        {FieldId::vdmCoverDefTray, 1},        // device code 3
+        {FieldId::vdmMPDefTray, 3},           // device code 4
+        {FieldId::vdmReverseCoverDefTray, 2}, // device code 5
+        {FieldId::vdmChapterDefTray1, 2},     // the Legal tray, kind 1
+        {FieldId::vdmChapterDefTray2, 4},     // the manual feed: its first kind is 2
+        {FieldId::vdmChapterDefTray3, 1},     // no tray of kind 3 first: the tray of device code 3
+        {FieldId::vdmTrayChapterSep1, 1u << 2},
+        {FieldId::vdmTrayChapterSep2, 0}, // slot 27 lies beyond the 16 slots of the mask field
+        {FieldId::vdmTrayChapterSep3, 0},
     };
     for (const auto& [id, value] : expected) {
         EXPECT_EQ(GetItemValue(c, id), value) << "field " << id;
@@ -226,13 +201,13 @@ TEST_F(DeviceQueryTest, PlainUsersQueryLandsInTheCommonIniAndAnAdministratorProm
     // Another plain user's context sees the device information through the INI.
     SettingsContext* again = Create(0);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(GetItemValue(again, kMemory), 512u);
+    EXPECT_EQ(GetItemValue(again, FieldId::vdmPrinterMemory), 512u);
     EXPECT_EQ(ObtainDeviceInfoIfNeeded(again, 0), 1);
 
     AsAdministrator(true);
     SettingsContext* admin = Create(0);
     ASSERT_NE(admin, nullptr);
-    EXPECT_EQ(GetItemValue(admin, kMemory), 512u);
+    EXPECT_EQ(GetItemValue(admin, FieldId::vdmPrinterMemory), 512u);
     EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
     EXPECT_EQ(Value(u"RAM").bytes, gryn::test::Le(512, 4));
     EXPECT_EQ(CommonIni().find("[GRYN Test Printer]"), std::string::npos) << CommonIni();
@@ -304,18 +279,18 @@ TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
     Device(device);
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    const std::uint64_t memoryBefore = GetItemValue(c, kMemory);
+    const std::uint64_t memoryBefore = GetItemValue(c, FieldId::vdmPrinterMemory);
     ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
-    EXPECT_EQ(Text(c, kSystemVersion), std::string(15, 'S'));
-    EXPECT_EQ(Text(c, kEmulationVersion), ""); // control characters: not taken
-    EXPECT_EQ(Text(c, kOther), std::string(32, 'O'));
-    EXPECT_EQ(GetItemValue(c, kMemoryType), 1u);       // an unknown memory kind
-    EXPECT_EQ(GetItemValue(c, kMemory), memoryBefore); // a size the model does not offer
-    EXPECT_EQ(GetItemValue(c, kDuplexOption), 0u);     // a negative count delivers nothing
-    EXPECT_EQ(GetItemValue(c, kTrayField0), 1u);
-    EXPECT_EQ(GetItemValue(c, kTray1Paper), 0u); // an unknown paper code
-    EXPECT_EQ(GetItemValue(c, kTray1Media), 1u); // an unknown medium: plain paper
-    EXPECT_EQ(GetItemValue(c, kTrayLock0), 1u);
+    EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), std::string(15, 'S'));
+    EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), ""); // control characters: not taken
+    EXPECT_EQ(Text(c, FieldId::vdmOther), std::string(32, 'O'));
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), 1u);              // an unknown memory kind
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), memoryBefore); // a size the model does not offer
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmSourceOptionTypeDuplex), 0u);  // a negative count delivers nothing
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField0), 1u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 0u); // an unknown paper code
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Media), 1u); // an unknown medium: plain paper
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayLock0), 1u);
 }
 
 // The channel's items: the memory kind decides vdmMemoryType; answered with no data it also ends
@@ -342,13 +317,13 @@ TEST_F(DeviceQueryTest, TheMemoryKindAndTheChannelTexts) {
         Device(k.device);
         SettingsContext* c = Create(0);
         ASSERT_NE(c, nullptr);
-        SetItemValue(c, kMemoryType, 9);
-        SetFieldText(c, FindField(c, kEmulationVersion), u"E0");
-        SetFieldText(c, FindField(c, kOther), u"O0");
+        SetItemValue(c, FieldId::vdmMemoryType, 9);
+        SetFieldText(c, FindField(c, FieldId::vdmEmulationVersion), u"E0");
+        SetFieldText(c, FindField(c, FieldId::vdmOther), u"O0");
         ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
-        EXPECT_EQ(GetItemValue(c, kMemoryType), k.memoryType);
-        EXPECT_EQ(Text(c, kEmulationVersion), k.textsRead ? "EMU 3.4" : "E0");
-        EXPECT_EQ(Text(c, kOther), k.textsRead ? "OTHER-X" : "O0");
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), k.memoryType);
+        EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), k.textsRead ? "EMU 3.4" : "E0");
+        EXPECT_EQ(Text(c, FieldId::vdmOther), k.textsRead ? "OTHER-X" : "O0");
     }
 }
 
@@ -359,10 +334,10 @@ TEST_F(DeviceQueryTest, AVersionsOnlyQueryStoresNoDeviceItems) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     ASSERT_FALSE(Value(u"RAM").found);
-    SetItemValue(c, kMemory, 512); // not the model's default: a save writes it
+    SetItemValue(c, FieldId::vdmPrinterMemory, 512); // not the model's default: a save writes it
     ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryVersionsOnly), 1);
-    EXPECT_EQ(Text(c, kSystemVersion), "SYS 1.02");
-    EXPECT_EQ(Text(c, kEmulationVersion), "EMU 3.4");
+    EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), "SYS 1.02");
+    EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), "EMU 3.4");
     EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
     EXPECT_FALSE(Value(u"RAM").found);
     // The full query stores them.
@@ -390,15 +365,15 @@ TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
         SettingsContext* c = Create(0);
         ASSERT_NE(c, nullptr);
         c->work->modelCapability = k.word;
-        SetItemValue(c, kCustomMediaDataNum, 5);
+        SetItemValue(c, FieldId::wdmCustomMediaDataNum, 5);
         ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
-        EXPECT_EQ(GetItemValue(c, kCustomMediaDataNum), k.read ? 2u : 5u);
-        EXPECT_EQ(Text(c, kCustomMedia1Name), k.read ? "Heavy A" : "");
-        EXPECT_EQ(Text(c, kCustomMedia2Name), k.read ? "Coated B" : "");
+        EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMediaDataNum), k.read ? 2u : 5u);
+        EXPECT_EQ(Text(c, FieldId::wdmCustomMedia1Name), k.read ? "Heavy A" : "");
+        EXPECT_EQ(Text(c, FieldId::wdmCustomMedia2Name), k.read ? "Coated B" : "");
         if (k.read) {
-            EXPECT_EQ(GetItemValue(c, kCustomMedia1Quota), 2u);
-            EXPECT_EQ(GetItemValue(c, kCustomMedia1CharSet), 128u);
-            EXPECT_EQ(GetItemValue(c, kCustomMedia2Quota), 1u); // a code no map knows: plain paper
+            EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMedia1Quot), 2u);
+            EXPECT_EQ(GetItemValue(c, FieldId::wdmMedia1NameCharSet), 128u);
+            EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMedia2Quot), 1u); // a code no map knows: plain paper
         }
     }
 }
@@ -444,8 +419,8 @@ TEST_F(DeviceQueryTest, TwoThreadsQueryAtOnce) {
     second.join();
     EXPECT_EQ(okA, 10);
     EXPECT_EQ(okB, 10);
-    EXPECT_EQ(Text(a, kSystemVersion), "SYS 1.02");
-    EXPECT_EQ(Text(b, kEmulationVersion), "EMU 3.4");
+    EXPECT_EQ(Text(a, FieldId::vdmSystemVersion), "SYS 1.02");
+    EXPECT_EQ(Text(b, FieldId::vdmEmulationVersion), "EMU 3.4");
 }
 
 TEST(DeviceCodesTest, TraysDefaultsAndErrors) {

@@ -6,6 +6,7 @@
 
 #include "settings/core/font_blocks.h"
 #include "settings/store/device/device_info.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,13 @@ Items ItemsOf(SettingsContext* c, std::uint16_t countId, std::uint16_t tableId) 
     return items;
 }
 Items DeviceFonts(SettingsContext* c) {
-    return ItemsOf(c, kFieldDeviceFontCount, kFieldDeviceFont);
+    return ItemsOf(c, FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont);
 }
 Items OptionFonts(SettingsContext* c) {
-    return ItemsOf(c, kFieldOptionFontCount, kFieldOptionFont);
+    return ItemsOf(c, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont);
 }
 Items FontTable(SettingsContext* c) {
-    return ItemsOf(c, kFieldFontTableCount, kFieldFontTable);
+    return ItemsOf(c, FieldId::vdmFontTableNum, FieldId::vdmFontTable);
 }
 
 std::u16string NameOf(const WCHAR (&name)[kFontNameChars]) {
@@ -65,8 +66,8 @@ Bytes NameBytes(std::u16string_view name) {
 void PutTable(SettingsContext* c, const std::vector<FontSubstitutionEntry>& rows) {
     const auto bytes = static_cast<std::uint32_t>(rows.size() * sizeof(FontSubstitutionEntry));
     const std::uint32_t handle = rows.empty() ? 0 : StoreFontBlock(c, rows.data(), bytes);
-    WriteImageNumber(c, c->image, kFieldFontTableCount, static_cast<std::uint32_t>(rows.size()));
-    WriteImageNumber(c, c->image, kFieldFontTable, handle);
+    WriteImageNumber(c, c->image, FieldId::vdmFontTableNum, static_cast<std::uint32_t>(rows.size()));
+    WriteImageNumber(c, c->image, FieldId::vdmFontTable, handle);
 }
 FontSubstitutionEntry Pair(std::u16string_view trueType, std::u16string_view printerFont) {
     FontSubstitutionEntry e{};

@@ -13,6 +13,7 @@
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/store/settings_files/settings_file.h"
 #include "settings/store/settings_files/settings_file_items.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,6 @@ namespace {
 
 using gryn::test::StoreTest;
 
-constexpr std::uint16_t kUserCode = 203;
-constexpr std::uint16_t kOwnerName = 204;
-constexpr std::uint16_t kJobPassword = 207;
-constexpr std::uint16_t kUserId = 202;
-constexpr std::uint16_t kDocumentName = 206;
-constexpr std::uint16_t kTelNo = 231;
-constexpr std::uint16_t kTelLine = 232;
-constexpr std::uint16_t kStoredPassword = 208;
-constexpr std::uint16_t kAuthUserName = 1112;
-constexpr std::uint16_t kAuthPassword = 1113;
-constexpr std::uint16_t kAuthNetworkKey = 1114;
-constexpr std::uint16_t kLanguageId = 169;
-constexpr std::uint16_t kDriverVersion = 1250;
-constexpr std::uint16_t kDllLogCode = 10273;
-
 // The credential texts of the round trip, by field (and the item mask bit of each).
 struct TextItem {
     std::uint16_t field;
@@ -49,16 +35,16 @@ struct TextItem {
     std::u16string text;
 };
 const std::vector<TextItem> kTexts = {
-    {kUserCode, 0x1, u"UC4711"},
-    {kOwnerName, 0x2, u"Owner Name"},
-    {kJobPassword, 0x4, u"PW9137"},
-    {kUserId, 0x8, u"JDOE"},
-    {kDocumentName, 0x10, u"Quarterly"},
-    {kTelNo, 0x20, u"0049301234567"},
-    {kStoredPassword, 0x80, u"SP2468"},
-    {kAuthUserName, 0x800, u"jdoe@example"},
-    {kAuthPassword, 0x1000, u"AP-secret-77"},
-    {kAuthNetworkKey, 0x2000, u"NK-key-55"},
+    {FieldId::vdmUserCode, 0x1, u"UC4711"},
+    {FieldId::vdmOwnerName, 0x2, u"Owner Name"},
+    {FieldId::vdmJOBPassword, 0x4, u"PW9137"},
+    {FieldId::vdmUserID, 0x8, u"JDOE"},
+    {FieldId::vdmDocumentName, 0x10, u"Quarterly"},
+    {FieldId::vdmTelNo, 0x20, u"0049301234567"},
+    {FieldId::vdmStoredPassword, 0x80, u"SP2468"},
+    {FieldId::wdmAuthenticationUserName, 0x800, u"jdoe@example"},
+    {FieldId::wdmAuthenticationPassword, 0x1000, u"AP-secret-77"},
+    {FieldId::wdmAuthenticationNetworkKey, 0x2000, u"NK-key-55"},
 };
 
 class JobCredentialsTest : public StoreTest {
@@ -80,7 +66,7 @@ class JobCredentialsTest : public StoreTest {
         for (const TextItem& t : kTexts) {
             SetText(c, t.field, t.text);
         }
-        SetItemValue(c, kTelLine, 3);
+        SetItemValue(c, FieldId::vdmTelLine, 3);
     }
     static bool BindingIsEmpty(SettingsContext* c) {
         const JobCredentialBinding& b = c->work->jobCredentials;
@@ -160,7 +146,8 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     SetWorkField719(reader, 1);
     ASSERT_EQ(RunJobCredentialExchange(reader, 0x1 | 0x4 | 0x1000), 0);
     for (const TextItem& t : kTexts) {
-        const bool masked = t.field == kUserCode || t.field == kJobPassword || t.field == kAuthPassword;
+        const bool masked = t.field == FieldId::vdmUserCode || t.field == FieldId::vdmJOBPassword ||
+                            t.field == FieldId::wdmAuthenticationPassword;
         EXPECT_EQ(Text(reader, t.field), masked ? t.text : u"") << t.field;
     }
     EXPECT_EQ(GetWorkField716(reader), 0);
@@ -172,7 +159,7 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     for (const TextItem& t : kTexts) {
         EXPECT_EQ(Text(reader, t.field), t.text) << t.field;
     }
-    EXPECT_EQ(GetItemValue(reader, kTelLine), 3u);
+    EXPECT_EQ(GetItemValue(reader, FieldId::vdmTelLine), 3u);
 
     // Another user of the process has credentials of their own.
     AsAdministrator(false);
@@ -180,19 +167,19 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     SettingsContext* other = Create(0);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(JobCredentialExchangeIfEnabled(other, kJcAllItemsMask), 0);
-    EXPECT_EQ(Text(other, kUserCode), u"");
+    EXPECT_EQ(Text(other, FieldId::vdmUserCode), u"");
 }
 
 TEST_F(JobCredentialsTest, LibraryIsToldProductDriverVersionAndLanguage) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetText(c, kDriverVersion, u"6.62");
+    SetText(c, FieldId::wdmDriverVersion, u"6.62");
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
     ASSERT_NE(library.Table(), nullptr);
     // Windows language identifiers: sublanguage << 10 | primary language.
     const std::pair<std::uint32_t, DWORD> languages[] = {{1, 0x0009}, {16, 0x0804}};
     for (const auto& [language, windows] : languages) {
-        SetItemValue(c, kLanguageId, language);
+        SetItemValue(c, FieldId::vdmLanguageID, language);
         ASSERT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, 0x100 | 0x200 | 0x400), 0);
         EXPECT_EQ(library.GetValue(kJcItemLanguage), windows) << language;
     }
@@ -213,7 +200,7 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     for (std::uint32_t request : {kJcReadItems, kJcSendItems, kJcClearAndSendItems}) {
         EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask), 0);
     }
-    EXPECT_EQ(Text(c, kUserCode), u"UC4711");
+    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"UC4711");
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"<none>");
 
@@ -224,24 +211,25 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"UC4711");
     EXPECT_EQ(library.GetText(kJcItemTelLine), u"3");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClearAndSendItems, 0x41), 0);
-    EXPECT_EQ(Text(c, kUserCode), u"");
-    EXPECT_EQ(GetItemValue(c, kTelLine), static_cast<std::uint64_t>(GetNodeDefaultValue(kTelLine, c)));
+    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"");
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine),
+              static_cast<std::uint64_t>(GetNodeDefaultValue(FieldId::vdmTelLine, c)));
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"<none>");
     EXPECT_EQ(library.GetText(kJcItemTelLine), u"0");
     EXPECT_EQ(library.GetText(kJcItemOwnerName), u"Owner Name");
 
     // Reading on the open connection, then close and unload.
-    SetText(c, kOwnerName, u"changed");
+    SetText(c, FieldId::vdmOwnerName, u"changed");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadItems, 0x2), 0);
-    EXPECT_EQ(Text(c, kOwnerName), u"Owner Name");
+    EXPECT_EQ(Text(c, FieldId::vdmOwnerName), u"Owner Name");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, 0), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
 
     // Load, open and read all; a read cycle of the product word alone reads nothing.
-    SetText(c, kOwnerName, u"changed");
+    SetText(c, FieldId::vdmOwnerName, u"changed");
     SetWorkField716(c, 1);
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpenAndReadAll, 0), 0);
-    EXPECT_EQ(Text(c, kOwnerName), u"Owner Name");
+    EXPECT_EQ(Text(c, FieldId::vdmOwnerName), u"Owner Name");
     EXPECT_EQ(GetWorkField716(c), 0);
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcCloseOther, 0), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
@@ -280,10 +268,10 @@ TEST_F(JobCredentialsTest, AnswersTheDriverShouldNotKeepAreCutOrRefused) {
     for (const LineCase& line : lines) {
         ASSERT_EQ(library.SetText(kJcItemTelLine, line.text), 0u);
         ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), 0);
-        EXPECT_EQ(GetItemValue(c, kTelLine), line.expected) << gryn::test::Utf8(line.text);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine), line.expected) << gryn::test::Utf8(line.text);
     }
-    EXPECT_EQ(Text(c, kUserCode), u"ABCDEFGH");
-    EXPECT_EQ(Text(c, kAuthNetworkKey), std::u16string(32, u'k'));
+    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"ABCDEFGH");
+    EXPECT_EQ(Text(c, FieldId::wdmAuthenticationNetworkKey), std::u16string(32, u'k'));
 
     // The read for a printer handle keeps what its caller's buffer holds, terminated.
     ASSERT_EQ(library.SetText(kJcItemTelNo, std::u16string(100, u'7')), 0u);
@@ -319,8 +307,8 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
         SettingsContext* c = Create(0);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), f.readAnswer) << f.name;
-        EXPECT_EQ(Text(c, kUserCode), u"") << f.name;
-        EXPECT_EQ(Text(c, kAuthPassword), u"") << f.name;
+        EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"") << f.name;
+        EXPECT_EQ(Text(c, FieldId::wdmAuthenticationPassword), u"") << f.name;
         EXPECT_TRUE(BindingIsEmpty(c)) << f.name;
         machine.Set("JobCredentials", f.key, "");
     }
@@ -335,12 +323,12 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
     EXPECT_TRUE(BindingIsEmpty(c));
     // A failed send is not collected; the library keeps what it had.
     machine.Set("JobCredentials", "Fail", "SetItem");
-    SetText(c, kUserCode, u"NEWCODE");
+    SetText(c, FieldId::vdmUserCode, u"NEWCODE");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, 0x1), 0);
     machine.Set("JobCredentials", "Fail", "");
     SettingsContext* reader = Create(0);
     ASSERT_EQ(DispatchJobCredentialRequest(reader, kJcReadCycle, 0x1), 0);
-    EXPECT_EQ(Text(reader, kUserCode), u"UC4711");
+    EXPECT_EQ(Text(reader, FieldId::vdmUserCode), u"UC4711");
 
     // The library refuses any version but the one it serves.
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
@@ -355,7 +343,7 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
     std::filesystem::remove(machine.Host(machine.DriverFolder() + u"VELDA64.so"));
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetText(c, kUserCode, u"KEEP");
+    SetText(c, FieldId::vdmUserCode, u"KEEP");
     for (std::uint32_t request : {kJcReadCycle, kJcWriteCycle, kJcOpen, kJcOpenAndReadAll}) {
         EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask),
                   static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND))
@@ -363,7 +351,7 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
         EXPECT_TRUE(BindingIsEmpty(c));
     }
     EXPECT_EQ(RunJobCredentialExchange(c, 1), static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(Text(c, kUserCode), u"KEEP");
+    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"KEEP");
     char16_t buffer[9] = {};
     EXPECT_EQ(ReadJobCredentialItem(printer, kJcItemUserCode, kJobCredentialKindText, buffer), 0);
 }
@@ -491,7 +479,7 @@ TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) 
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     SetAll(c);
-    SetText(c, kDllLogCode, u"DLC8080");
+    SetText(c, FieldId::vdmDllLogCode, u"DLC8080");
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, kJcAllItemsMask), 0);
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), 0);
     // Everything the settings are stored in: printer data and the settings INI, a settings file,
@@ -515,8 +503,8 @@ TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) 
         }
     }
     // The context still holds them for the job.
-    EXPECT_EQ(Text(c, kJobPassword), u"PW9137");
-    EXPECT_EQ(Text(c, kAuthPassword), u"AP-secret-77");
+    EXPECT_EQ(Text(c, FieldId::vdmJOBPassword), u"PW9137");
+    EXPECT_EQ(Text(c, FieldId::wdmAuthenticationPassword), u"AP-secret-77");
 }
 
 } // namespace

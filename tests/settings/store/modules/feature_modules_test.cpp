@@ -16,6 +16,7 @@
 #include "settings/store/modules/feature_codes.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/modules/judge_hook_fields.h"
+#include "names/feature_event_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -227,12 +228,12 @@ TEST(FeatureModulesTest, APluggedModuleReachesTheContextsBuiltAfterwards) {
     g_seen.clear();
     FieldContext after;
     BuildHookList(after.get());
-    EXPECT_EQ(g_seen, std::vector<int>{kFeatureEventAttached});
+    EXPECT_EQ(g_seen, std::vector<int>{FeatureEvent::kAttached});
     EXPECT_EQ(SendFeatureCommand(after.get(), 327), 1);
     EXPECT_EQ(SendFeatureCommand(after.get(), 312), 0);
     EXPECT_EQ(SendFeatureCommand(before.get(), 327), 0) << "a built list keeps the handlers it copied";
     FreeHookList(after.get());
-    EXPECT_EQ(g_seen, (std::vector<int>{kFeatureEventAttached, 327, 312, kFeatureEventDetaching}));
+    EXPECT_EQ(g_seen, (std::vector<int>{FeatureEvent::kAttached, 327, 312, FeatureEvent::kDetaching}));
 
     // Unplugging puts the defaults back; so does the reset.
     EXPECT_EQ(SetFeatureModuleHandlers(kModuleStamps, nullptr, nullptr, nullptr), 1);
@@ -282,7 +283,7 @@ TEST(JudgeHookFieldsTest, CopiesBelowTheSeparationCycleAndTheColourProfileBlock)
 // The text-entry check module's answer to event 54 (the locale paper).
 std::uint64_t g_localeAnswer = 0;
 std::int32_t AnswerLocalePaper(SettingsContext*, std::int32_t event, void* argument, void*) {
-    if (event != kEventLocalePaperSmall || !argument) {
+    if (event != FeatureEvent::kLocalePaperSmall || !argument) {
         return 0;
     }
     *static_cast<std::uint64_t*>(argument) = g_localeAnswer;

@@ -11,6 +11,8 @@
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/store/settings_files/settings_file_items.h"
 #include "settings/store/modules/special_items.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +24,6 @@ namespace {
 using gryn::test::StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-constexpr std::uint16_t kChapterMax = 994;
-constexpr std::uint16_t kChapterTrayMax = 995;
-constexpr std::uint16_t kChapterNum = 996;
-constexpr std::uint16_t kUseTray1 = 997;
-constexpr std::uint16_t kUseTray2 = 998;
-constexpr std::uint16_t kUseTray3 = 999;
-constexpr std::uint16_t kTrayNum = 1000;
-constexpr std::uint16_t kChapterKind = 1002;
-constexpr std::uint16_t kChapterTray = 1003;
-constexpr std::uint16_t kChapterPrint = 1004;
-constexpr std::uint16_t kFuncSelectCover = 65;
-constexpr std::uint16_t kCoverType = 124;
 constexpr std::uint16_t kDefTray[3] = {10278, 10279, 10280};
 
 // Tray values of wdmChapterTray on the example model and their bits in a set of used trays:
@@ -83,17 +73,18 @@ class ChapterTest : public StoreTest {
     SettingsContext* NewContext(std::int32_t max, std::int32_t trayMax) {
         SettingsContext* c = Create(0);
         if (c) {
-            SetItemValue(c, kChapterMax, static_cast<std::uint64_t>(max));
-            SetItemValue(c, kChapterTrayMax, static_cast<std::uint64_t>(trayMax));
+            SetItemValue(c, FieldId::wdmChapterMax, static_cast<std::uint64_t>(max));
+            SetItemValue(c, FieldId::wdmChapterTrayMax, static_cast<std::uint64_t>(trayMax));
         }
         return c;
     }
     // Adds the pages as entries of the kind, tray and print value (range texts for kind 3).
     static std::int32_t Add(SettingsContext* c, std::vector<std::int32_t> pages, int kind, std::int16_t tray,
                             int print, std::vector<std::u16string> ranges = {}) {
-        SetItemValue(c, kChapterKind, static_cast<std::uint64_t>(kind));
-        SetItemValue(c, kChapterTray, static_cast<std::uint64_t>(static_cast<std::uint16_t>(tray)));
-        SetItemValue(c, kChapterPrint, static_cast<std::uint64_t>(print));
+        SetItemValue(c, FieldId::wdmChapterKind, static_cast<std::uint64_t>(kind));
+        SetItemValue(c, FieldId::wdmChapterTray,
+                     static_cast<std::uint64_t>(static_cast<std::uint16_t>(tray)));
+        SetItemValue(c, FieldId::wdmChapterPrint, static_cast<std::uint64_t>(print));
         pages.push_back(0);
         std::vector<std::array<WCHAR, kChapterRangeChars>> texts(pages.size());
         for (std::size_t i = 0; i < ranges.size() && i < texts.size(); ++i) {
@@ -116,9 +107,9 @@ TEST_F(ChapterTest, PagesAddedOutOfOrderAreListedInOrderAndStoredUnderTheirKeys)
         EXPECT_EQ(Add(c, {page}, 0, kTrayA, 1), 0) << page;
     }
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{3, 5, 9}));
-    EXPECT_EQ(Field(c, kChapterNum), 3);
-    EXPECT_EQ(Field(c, kTrayNum), 1);
-    EXPECT_EQ(Field(c, kUseTray1), kTrayA);
+    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 3);
+    EXPECT_EQ(Field(c, FieldId::wdmChapterTrayNum), 1);
+    EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray1), kTrayA);
 
     // One list out of order gives the same table.
     SettingsContext* d = NewContext(10, 3);
@@ -140,7 +131,7 @@ TEST_F(ChapterTest, PagesAddedOutOfOrderAreListedInOrderAndStoredUnderTheirKeys)
     SettingsContext* e = Create(0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(SendFeatureEvent12(e), 1);
-    EXPECT_EQ(Field(e, kChapterMax), 10);
+    EXPECT_EQ(Field(e, FieldId::wdmChapterMax), 10);
     EXPECT_EQ(Rows(e), Rows(c));
     EXPECT_EQ(e->work->chapterLimitsLoaded, 1u);
     Store(e, u"wdmChapterNum", u"1");
@@ -162,7 +153,7 @@ TEST_F(ChapterTest, AStoredCountLargerThanTheTableLoadsOnlyWhatFits) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(SendFeatureEvent12(d), 1);
     EXPECT_EQ(Pages(d), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(Field(d, kChapterNum), 4);
+    EXPECT_EQ(Field(d, FieldId::wdmChapterNum), 4);
     EXPECT_EQ(GetChapterEntry(d, 4), nullptr);
 
     // Damaged rows end the list at the first page a row cannot hold; damaged values read as 0.
@@ -174,22 +165,22 @@ TEST_F(ChapterTest, AStoredCountLargerThanTheTableLoadsOnlyWhatFits) {
     for (const Case& k : kCases) {
         SCOPED_TRACE(gryn::test::Utf8(k.page3));
         Store(c, u"wdmChapterPage3", k.page3);
-        SetItemValue(d, kChapterNum, 9);
+        SetItemValue(d, FieldId::wdmChapterNum, 9);
         EXPECT_EQ(LoadChapterTable(d, nullptr, 0), static_cast<std::int32_t>(k.pages.size()));
         EXPECT_EQ(Pages(d), k.pages);
-        EXPECT_EQ(Field(d, kChapterNum), static_cast<std::int64_t>(k.pages.size()));
+        EXPECT_EQ(Field(d, FieldId::wdmChapterNum), static_cast<std::int64_t>(k.pages.size()));
     }
     Store(c, u"wdmChapterKind2", u"300");
     Store(c, u"wdmChapterTray2", u"70000");
     Store(c, u"wdmChapterPageRange2", u"1234567890123456789");
-    SetItemValue(d, kChapterNum, 2);
+    SetItemValue(d, FieldId::wdmChapterNum, 2);
     LoadChapterTable(d, nullptr, 0);
     EXPECT_EQ(Rows(d)[1], (Row{2, 0, 0, 0, u"123456789012345"}));
 
     // With a count of 0 nothing is read and the table stays.
-    SetItemValue(d, kChapterNum, 0);
+    SetItemValue(d, FieldId::wdmChapterNum, 0);
     EXPECT_EQ(LoadChapterTable(d, nullptr, 0), 0);
-    SetItemValue(d, kChapterNum, 2);
+    SetItemValue(d, FieldId::wdmChapterNum, 2);
     EXPECT_EQ(Pages(d), (std::vector<std::int32_t>{1, 2}));
 }
 
@@ -201,10 +192,10 @@ TEST_F(ChapterTest, ARefusedChangeLeavesTheTableAndItsTrayFieldsAsTheyWere) {
     ASSERT_EQ(Add(c, {12}, 3, kTrayA, 1, {u"12-15"}), 0);
     const std::vector<Row> before = Rows(c);
     ASSERT_EQ(before.size(), 3u);
-    ASSERT_EQ(Field(c, kTrayNum), 2);
-    ASSERT_EQ(Field(c, kUseTray2), kTrayB);
-    SetItemValue(c, kFuncSelectCover, 1);
-    SetItemValue(c, kCoverType, 2);
+    ASSERT_EQ(Field(c, FieldId::wdmChapterTrayNum), 2);
+    ASSERT_EQ(Field(c, FieldId::wdmChapterUseTray2), kTrayB);
+    SetItemValue(c, FieldId::vdmFuncSelectCover, 1);
+    SetItemValue(c, FieldId::vdmCoverType, 2);
 
     struct Case {
         const char* what;
@@ -226,14 +217,14 @@ TEST_F(ChapterTest, ARefusedChangeLeavesTheTableAndItsTrayFieldsAsTheyWere) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(Add(c, k.pages, k.kind, k.tray, k.print, k.ranges), 1);
         EXPECT_EQ(Rows(c), before);
-        EXPECT_EQ(Field(c, kChapterNum), 3);
-        EXPECT_EQ(Field(c, kTrayNum), 2);
-        EXPECT_EQ(Field(c, kUseTray1), kTrayA);
-        EXPECT_EQ(Field(c, kUseTray2), kTrayB);
-        EXPECT_EQ(Field(c, kUseTray3), 0);
+        EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 3);
+        EXPECT_EQ(Field(c, FieldId::wdmChapterTrayNum), 2);
+        EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray1), kTrayA);
+        EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray2), kTrayB);
+        EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray3), 0);
     }
     // The same pages pass where the rule they broke does not hold.
-    SetItemValue(c, kCoverType, 1);
+    SetItemValue(c, FieldId::vdmCoverType, 1);
     EXPECT_EQ(Add(c, {1}, 3, kTrayA, 1, {u"1-2"}), 0);
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{1, 3, 9, 12}));
 }
@@ -280,34 +271,34 @@ TEST_F(ChapterTest, SavingStopsAtAnEmptyRowAndSettingsFilesCarryTheTable) {
     // A settings file written (flags 2) and read (1, or 8 | 1 from the language section).
     const std::u16string file = u"C:\\_gryn\\chapters.txt";
     SettingsFileDoneEvent write{kSettingsFileWrite, file.c_str()};
-    EXPECT_EQ(HandleChapterEvent(c, kEventSettingsFileDone, &write, nullptr), 0);
+    EXPECT_EQ(HandleChapterEvent(c, FeatureEvent::kSettingsFileDone, &write, nullptr), 0);
     const std::string text = HostBytes(file);
     EXPECT_TRUE(HasLine(text, "wdmChapterPageRange3=6-7")) << text;
     SettingsContext* d = NewContext(6, 3);
     ASSERT_NE(d, nullptr);
-    SetItemValue(d, kChapterNum, 4);
+    SetItemValue(d, FieldId::wdmChapterNum, 4);
     SettingsFileDoneEvent read{kSettingsFileRead, file.c_str()};
-    EXPECT_EQ(HandleChapterEvent(d, kEventSettingsFileDone, &read, nullptr), 0);
+    EXPECT_EQ(HandleChapterEvent(d, FeatureEvent::kSettingsFileDone, &read, nullptr), 0);
     EXPECT_EQ(Rows(d), Rows(c));
 
     // wdmChapterNum is no layout-set field: a preset write or read leaves the table alone.
     SettingsFileDoneEvent presetRead{kSettingsFilePreset | kSettingsFileRead, u"C:\\_gryn\\none.txt"};
-    EXPECT_EQ(HandleChapterEvent(d, kEventSettingsFileDone, &presetRead, nullptr), 0);
+    EXPECT_EQ(HandleChapterEvent(d, FeatureEvent::kSettingsFileDone, &presetRead, nullptr), 0);
     EXPECT_EQ(Rows(d), Rows(c));
     SettingsFileDoneEvent presetWrite{kSettingsFilePreset | kSettingsFileWrite, u"C:\\_gryn\\preset.txt"};
-    EXPECT_EQ(HandleChapterEvent(d, kEventSettingsFileDone, &presetWrite, nullptr), 0);
+    EXPECT_EQ(HandleChapterEvent(d, FeatureEvent::kSettingsFileDone, &presetWrite, nullptr), 0);
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\preset.txt"), "");
 
     ASSERT_TRUE(IniWriteString(u"us", u"wdmChapterPage1", u"5", file.c_str()));
-    SetItemValue(d, kChapterNum, 1);
+    SetItemValue(d, FieldId::wdmChapterNum, 1);
     SettingsFileDoneEvent language{kSettingsFileLanguage | kSettingsFileRead, file.c_str()};
-    EXPECT_EQ(HandleChapterEvent(d, kEventSettingsFileDone, &language, nullptr), 0);
+    EXPECT_EQ(HandleChapterEvent(d, FeatureEvent::kSettingsFileDone, &language, nullptr), 0);
     EXPECT_EQ(Pages(d), std::vector<std::int32_t>{5});
 
     // A row without a page ends the saved list and the count.
     GetChapterEntry(c, 2)->page = 0;
     EXPECT_EQ(SaveChapterTable(c, nullptr), 0);
-    EXPECT_EQ(Field(c, kChapterNum), 2);
+    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 2);
     EXPECT_TRUE(HasLine(IniBytes(c), "wdmChapterPage3=0")) << IniBytes(c);
 }
 
@@ -336,10 +327,10 @@ TEST_F(ChapterTest, DeletingAndClearingNeedTheChapterPageAndKeepTheOrder) {
     EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterDelete, del), 1);
     EXPECT_EQ(del[1], 0);
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{3, 9}));
-    EXPECT_EQ(Field(c, kChapterNum), 2);
+    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 2);
 
     // The query adds a range of the first and last page.
-    SetItemValue(c, kChapterKind, 3);
+    SetItemValue(c, FieldId::wdmChapterKind, 3);
     std::int32_t add[4] = {5, 0, 7, 77};
     EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterAdd, add), 1);
     EXPECT_EQ(add[3], 0);
@@ -349,16 +340,16 @@ TEST_F(ChapterTest, DeletingAndClearingNeedTheChapterPageAndKeepTheOrder) {
     EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterClear, clear), 1);
     EXPECT_EQ(clear[0], 0);
     EXPECT_TRUE(Pages(c).empty());
-    EXPECT_EQ(Field(c, kChapterNum), 0);
+    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 0);
     // A count raised again shows no entry that was cleared.
-    SetItemValue(c, kChapterNum, 3);
+    SetItemValue(c, FieldId::wdmChapterNum, 3);
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{0, 0, 0}));
 }
 
 TEST_F(ChapterTest, CompareLooksAtTheEntriesInUseWithoutTheirRangeTexts) {
     SettingsContext* c = NewContext(3, 3);
     ASSERT_NE(c, nullptr);
-    SetItemValue(c, kChapterNum, 2);
+    SetItemValue(c, FieldId::wdmChapterNum, 2);
     ChapterEntry a[4] = {{3, 1, 0, 1, u"3"}, {5, 1, 0, 1, u""}, {7, 0, 0, 0, u""}, {}};
     ChapterEntry b[4] = {{3, 1, 0, 1, u"3-4"}, {5, 1, 0, 1, u""}, {8, 0, 0, 0, u""}, {}};
     EXPECT_EQ(CompareChapterTables(c, a, b), 0);
@@ -374,8 +365,8 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     // Events 4 and 5: the chapter fields 996-1009 go to the walk, every other field is kept.
-    for (std::int32_t event : {kEventSaveStoredField, kEventLoadStoredField}) {
-        StoredFieldEvent count{2, FindField(c, kChapterNum), 0};
+    for (std::int32_t event : {FeatureEvent::kSaveStoredField, FeatureEvent::kLoadStoredField}) {
+        StoredFieldEvent count{2, FindField(c, FieldId::wdmChapterNum), 0};
         EXPECT_EQ(SendFeatureEvent(c, event, &count), 0);
         EXPECT_EQ(count.answer, 0);
         StoredFieldEvent other{2, FindField(c, 13), 0};
@@ -391,25 +382,25 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
                             {0x40, 2, 1}, {0x80, 3, 1}, {0x20, 3, 0}, {0xE0, 4, 0}, {0xE0, -1, 0}};
     for (const FlagCase& k : kFlagCases) {
         ChapterTrayQueryEvent query{k.flags, k.kind, 77};
-        EXPECT_EQ(SendFeatureEvent(c, 8, &query), 1);
+        EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterTrayQuery, &query), 1);
         EXPECT_EQ(query.answer, k.answer) << std::hex << k.flags << " kind " << k.kind;
     }
 
     // Event 9: the first separator bit chooses the default tray and its result flag.
     std::uint8_t found = 0x01;
     ChapterDefaultTrayEvent tray{0xC0, 7, &found};
-    EXPECT_EQ(SendFeatureEvent(c, 9, &tray), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterDefaultTray, &tray), 1);
     EXPECT_EQ(Field(c, kDefTray[1]), 7);
     EXPECT_EQ(found, 0x09);
     tray = {0x10, 8, &found};
-    EXPECT_EQ(SendFeatureEvent(c, 9, &tray), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterDefaultTray, &tray), 1);
     EXPECT_EQ(found, 0x09);
 
     // Event 10: the tray of device code 3 by the device query's tray map: tray 1.
     for (std::uint16_t field : kDefTray) {
         SetItemValue(c, field, 77);
     }
-    EXPECT_EQ(SendFeatureEvent(c, 10, nullptr), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kResetChapterDefaultTrays, nullptr), 1);
     for (std::uint16_t field : kDefTray) {
         EXPECT_EQ(Field(c, field), 1);
     }
@@ -432,12 +423,12 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
 
     // Event 13 loads the limits only while chapters are on.
     Store(c, u"ChapterMax", u"6");
-    EXPECT_EQ(SendFeatureEvent(c, 13, nullptr), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterLimitsIfChapters, nullptr), 1);
     EXPECT_EQ(c->work->chapterLimitsLoaded, 0u);
     SetItemValue(c, 69, 1);
-    EXPECT_EQ(SendFeatureEvent(c, 13, nullptr), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterLimitsIfChapters, nullptr), 1);
     EXPECT_EQ(c->work->chapterLimitsLoaded, 1u);
-    EXPECT_EQ(Field(c, kChapterMax), 6);
+    EXPECT_EQ(Field(c, FieldId::wdmChapterMax), 6);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "settings/core/resource_strings.h"
 #include "settings/store/modules/judge_hook_fields.h"
 #include "settings/store/modules/special_items.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +29,7 @@ using gryn::test::NamedListTest;
 constexpr std::int16_t kSelectEntry = 1648; // wdmUserSetType, a byte
 constexpr std::int16_t kModeEntry = 936;    // vdmOwnerName, 16 characters
 constexpr std::int16_t kPathEntry = 1065;   // wdmWmImage, 259 characters
-constexpr std::uint16_t kSelectField = 928;
-constexpr std::uint16_t kModeField = 204;
-constexpr std::uint16_t kPathField = 930;
 
-constexpr std::uint16_t kAdjustMode = 128;
-constexpr std::uint16_t kAdjustObject = 129;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kUserPrintMacro = 179;
-constexpr std::uint16_t kCopies = 12;
 constexpr std::uint16_t kCmm[4] = {133, 961, 962, 963};
 
 // Which of the three controls a context's pages hold.
@@ -79,8 +73,8 @@ class ColorProfileTest : public NamedListTest {
   protected:
     // The texts the mode and path controls carry.
     void SetTexts(SettingsContext* c, const char16_t* mode, const char16_t* path) {
-        SetFieldText(c, FindField(c, kModeField), mode);
-        SetFieldText(c, FindField(c, kPathField), path);
+        SetFieldText(c, FindField(c, FieldId::vdmOwnerName), mode);
+        SetFieldText(c, FindField(c, FieldId::wdmWmImage), path);
     }
     static std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
         WCHAR text[600] = {};
@@ -135,7 +129,8 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
             std::int32_t count[1] = {};
             SetItemValue(c, kCmm[1], 201);
             SendFeatureCommand(c, kCommandCmmGetAll + 1);
-            ok = TextOf(c, kModeField) == u"Office" && TextOf(c, kPathField) == u"C:\\icc\\office.icc";
+            ok = TextOf(c, FieldId::vdmOwnerName) == u"Office" &&
+                 TextOf(c, FieldId::wdmWmImage) == u"C:\\icc\\office.icc";
             WCHAR name[kSpecialProfileNameChars] = {};
             SpecialCmmLoadRecord load{0, name};
             ok = ok && QuerySpecialItem(c, kSpecialCmmCount, count) == 1 && count[0] == 2 &&
@@ -150,7 +145,7 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
     SettingsContext* fresh = Create(2);
     ASSERT_NE(fresh, nullptr);
     ProfilePages pages(fresh, kAllControls);
-    SetItemValue(fresh, kSelectField, 200);
+    SetItemValue(fresh, FieldId::wdmUserSetType, 200);
     EXPECT_EQ(SendFeatureCommand(fresh, kCommandCmmDelete), 1);
     EXPECT_EQ(Count(), u"1");
     EXPECT_EQ(Stored(0), u"Office|C:\\icc\\office.icc");
@@ -163,22 +158,22 @@ TEST_F(ColorProfileTest, DeletingRemovesTheChosenProfileWhateverControlsExist) {
         WriteIni(ThreeProfiles());
         ProfilePages pages(context, controls);
         SetTexts(context, u"Mine", u"mine.icc");
-        SetItemValue(context, kSelectField, 201);
+        SetItemValue(context, FieldId::wdmUserSetType, 201);
         EXPECT_EQ(SendFeatureCommand(context, kCommandCmmDelete), 1);
         EXPECT_EQ(Count(), u"2");
         EXPECT_EQ(Stored(0), u"A|a.icc");
         EXPECT_EQ(Stored(1), u"C|c.icc");
         EXPECT_EQ(Stored(2), u"C|c.icc") << "a section beyond the count stays";
         // The texts move section to section; the dialog's fields keep what the user typed.
-        EXPECT_EQ(TextOf(context, kModeField), u"Mine");
-        EXPECT_EQ(TextOf(context, kPathField), u"mine.icc");
+        EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), u"Mine");
+        EXPECT_EQ(TextOf(context, FieldId::wdmWmImage), u"mine.icc");
     }
     // Nothing chosen (no selection control, or a value that points at no profile): nothing goes.
     for (auto [controls, value] :
          {std::pair{kMode | kPath, 201}, std::pair{kAllControls, 203}, std::pair{kAllControls, 199}}) {
         WriteIni(ThreeProfiles());
         ProfilePages pages(context, controls);
-        SetItemValue(context, kSelectField, value);
+        SetItemValue(context, FieldId::wdmUserSetType, value);
         EXPECT_EQ(SendFeatureCommand(context, kCommandCmmDelete), 1);
         EXPECT_EQ(Count(), u"3") << controls << " " << value;
     }
@@ -222,7 +217,7 @@ TEST_F(ColorProfileTest, EditingWritesTheChosenProfileOnOneLine) {
     ProfilePages pages(context, kAllControls);
     // A line break in a text would start a key or section of its own.
     SetTexts(context, u"X\r\n[us]", u"x\n.icc");
-    SetItemValue(context, kSelectField, 202);
+    SetItemValue(context, FieldId::wdmUserSetType, 202);
     EXPECT_EQ(SendFeatureCommand(context, kCommandCmmEditOk), 1);
     EXPECT_EQ(Stored(2), u"X [us]|x .icc");
     EXPECT_EQ(Count(), u"3");
@@ -256,22 +251,22 @@ TEST_F(ColorProfileTest, LoadingFollowsTheFieldTheAdjustmentSelects) {
     for (const Case& k : kCases) {
         SCOPED_TRACE(std::to_string(k.mode) + "/" + std::to_string(k.object));
         SetTexts(context, u"-", u"-");
-        SetItemValue(context, kAdjustMode, k.mode);
-        SetItemValue(context, kAdjustObject, k.object);
+        SetItemValue(context, FieldId::vdmAdjustMode, k.mode);
+        SetItemValue(context, FieldId::vdmAdjustObject, k.object);
         EXPECT_EQ(SendFeatureCommand(context, kCommandCmmGetDataId), 1);
-        EXPECT_EQ(TextOf(context, kModeField), k.loaded ? k.loaded : u"-");
+        EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), k.loaded ? k.loaded : u"-");
     }
     // With object 5 the image field counts: once it points at profile 1, its profile is loaded.
     SetItemValue(context, kCmm[3], 201);
-    SetItemValue(context, kAdjustMode, 1);
-    SetItemValue(context, kAdjustObject, 5);
+    SetItemValue(context, FieldId::vdmAdjustMode, 1);
+    SetItemValue(context, FieldId::vdmAdjustObject, 5);
     EXPECT_EQ(SendFeatureCommand(context, kCommandCmmGetDataId), 1);
-    EXPECT_EQ(TextOf(context, kModeField), u"B");
+    EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), u"B");
     // 114-117 load the profile of their own field.
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(SendFeatureCommand(context, static_cast<std::uint16_t>(kCommandCmmGetAll + i)), 1);
-        EXPECT_EQ(TextOf(context, kModeField), std::u16string(1, char16_t(u'A' + i)));
-        EXPECT_EQ(TextOf(context, kPathField), std::u16string(1, char16_t(u'a' + i)) + u".icc");
+        EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), std::u16string(1, char16_t(u'A' + i)));
+        EXPECT_EQ(TextOf(context, FieldId::wdmWmImage), std::u16string(1, char16_t(u'a' + i)) + u".icc");
     }
 }
 
@@ -286,9 +281,9 @@ class ColorProfileQualityTest : public ColorProfileTest {
             machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0005.vsq"),
                                   "[us]\r\nvdmColorMatchingMode=5\r\nwdmColorMatchingText=6\r\n"
                                   "wdmColorMatchingLine=7\r\nwdmColorMatchingImage=8\r\ndmCopies=44\r\n"));
-        SetItemValue(context, kUseUserMacro, 1);
-        SetItemValue(context, kUserPrintMacro, 32); // quality set 0
-        SetItemValue(context, kCopies, 2);
+        SetItemValue(context, FieldId::vdmUseUserMacro, 1);
+        SetItemValue(context, FieldId::vdmUserPrintMacro, 32); // quality set 0
+        SetItemValue(context, FieldId::dmCopies, 2);
     }
     std::vector<std::uint64_t> CmmValues() const {
         return {Value(kCmm[0]), Value(kCmm[1]), Value(kCmm[2]), Value(kCmm[3])};
@@ -300,24 +295,24 @@ TEST_F(ColorProfileQualityTest, PointersToGoneProfilesTakeTheQualitySetsValues) 
     for (int i = 0; i < 4; ++i) {
         SetItemValue(context, kCmm[i], values[i]);
     }
-    EXPECT_EQ(SendFeatureEvent(context, kEventCmmRepair, nullptr), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr), 1);
     EXPECT_EQ(CmmValues(), (std::vector<std::uint64_t>{202, 6, 199, 8}));
-    EXPECT_EQ(Value(kCopies), 2u) << "the quality set's other settings are rolled back";
+    EXPECT_EQ(Value(FieldId::dmCopies), 2u) << "the quality set's other settings are rolled back";
 
     // Every pointer valid, or no user quality set: the set is not read.
     SetItemValue(context, kCmm[1], 200);
     SetItemValue(context, kCmm[3], 0);
-    EXPECT_EQ(SendFeatureEvent(context, kEventCmmRepair, nullptr), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr), 1);
     SetItemValue(context, kCmm[1], 240);
-    SetItemValue(context, kUseUserMacro, 0);
-    EXPECT_EQ(SendFeatureEvent(context, kEventCmmRepair, nullptr), 1);
+    SetItemValue(context, FieldId::vdmUseUserMacro, 0);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr), 1);
     EXPECT_EQ(CmmValues(), (std::vector<std::uint64_t>{202, 240, 199, 0}));
 }
 
 // Stands in for the text-entry module: records the page events it gets.
 std::vector<std::pair<std::int32_t, const PageRecord*>> g_pageEvents;
 std::int32_t RecordPageEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
-    if (event == kEventPageAccepted || event == kEventPageCancelled) {
+    if (event == FeatureEvent::kSubDialogAccepted || event == FeatureEvent::kSubDialogCancelled) {
         g_pageEvents.emplace_back(event, static_cast<PageEventRecord*>(argument)->page);
         return 1;
     }
@@ -329,22 +324,22 @@ TEST_F(ColorProfileQualityTest, CancellingAUserQualityPageRestoresTheValueADelet
     SetFeatureModuleHandlers(kModuleTextChecks, nullptr, nullptr, RecordPageEvent);
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
-    SetItemValue(c, kUseUserMacro, 1);
-    SetItemValue(c, kUserPrintMacro, 32);
+    SetItemValue(c, FieldId::vdmUseUserMacro, 1);
+    SetItemValue(c, FieldId::vdmUserPrintMacro, 32);
     ProfilePages quality(c, kAllControls, kPageFlagUserQuality);
     // Text is adjusted: deleting profile 2 remembers the text field's value (202, now pointing
     // past the list), and the repair sets it from the quality set.
-    SetItemValue(c, kAdjustMode, 1);
-    SetItemValue(c, kAdjustObject, 0);
+    SetItemValue(c, FieldId::vdmAdjustMode, 1);
+    SetItemValue(c, FieldId::vdmAdjustObject, 0);
     SetItemValue(c, kCmm[1], 202);
-    SetItemValue(c, kSelectField, 202);
+    SetItemValue(c, FieldId::wdmUserSetType, 202);
     EXPECT_EQ(SendFeatureCommand(c, kCommandCmmDelete), 1);
     EXPECT_EQ(GetItemValue(c, kCmm[1]), 6u);
 
     RestoreRememberedCmmFields(c, quality.QualityPage());
     EXPECT_EQ(GetItemValue(c, kCmm[1]), 6u) << "the remembered pointer is gone, so it is repaired again";
     EXPECT_EQ(g_pageEvents, (std::vector<std::pair<std::int32_t, const PageRecord*>>{
-                                {kEventPageAccepted, quality.QualityPage()}}));
+                                {FeatureEvent::kSubDialogAccepted, quality.QualityPage()}}));
     // The repair read the set, then the current set was saved into the set's file.
     EXPECT_NE(HostBytes(u"C:\\_gryn\\user0005.vst").find("\r\nwdmColorMatchingText=6\r\n"), std::string::npos)
         << HostBytes(u"C:\\_gryn\\user0005.vst");
@@ -364,7 +359,7 @@ TEST_F(ColorProfileQualityTest, CancellingAUserQualityPageRestoresTheValueADelet
     RestoreRememberedCmmFields(c, quality.QualityPage());
     EXPECT_EQ(GetItemValue(c, kCmm[1]), 33u);
     // An adjustment object other than 0-2 remembers nothing.
-    SetItemValue(c, kAdjustObject, 5);
+    SetItemValue(c, FieldId::vdmAdjustObject, 5);
     SetItemValue(c, kCmm[3], 201);
     RememberCmmField(c);
     SetItemValue(c, kCmm[3], 34);
@@ -390,7 +385,7 @@ TEST_F(ColorProfileTest, TheComputedFieldsTellInstalledSelectionFullListAndUsabl
         SCOPED_TRACE(k.ini + std::to_string(k.selection));
         WriteIni(k.ini);
         ProfilePages pages(context, k.controls);
-        SetItemValue(context, kSelectField, k.selection);
+        SetItemValue(context, FieldId::wdmUserSetType, k.selection);
         EXPECT_EQ(ComputeJudgeHookUcf(context, 1292), k.installed);
         EXPECT_EQ(ComputeJudgeHookUcf(context, 1293), k.full);
         EXPECT_EQ(ComputeJudgeHookUcf(context, 1294), k.usable);
@@ -412,7 +407,7 @@ TEST_F(ColorProfileTest, CountsAreCarriedIntoANewSettingsIni) {
         SCOPED_TRACE(k.keep);
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(destination), k.destinationIni));
         CmmCopyCountsEvent record{source.c_str(), destination.c_str(), k.keep};
-        EXPECT_EQ(SendFeatureEvent(context, kEventCmmCopyCounts, &record), 1);
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kCmmCopyCounts, &record), 1);
         EXPECT_EQ(IniValue(u"CmmCount", u"us").size(), 0u) << "the context's own INI is not touched";
         WCHAR value[16] = {};
         IniReadString(u"us", u"CmmCount", u"", value, 16, destination.c_str());
@@ -421,8 +416,8 @@ TEST_F(ColorProfileTest, CountsAreCarriedIntoANewSettingsIni) {
         EXPECT_EQ(std::u16string(value), u"12");
     }
     CmmCopyCountsEvent noPath{source.c_str(), nullptr, 0};
-    EXPECT_EQ(HandleColorProfileEvent(context, kEventCmmCopyCounts, &noPath, nullptr), 0);
-    EXPECT_EQ(HandleColorProfileEvent(context, kEventCmmCopyCounts, nullptr, nullptr), 0);
+    EXPECT_EQ(HandleColorProfileEvent(context, FeatureEvent::kCmmCopyCounts, &noPath, nullptr), 0);
+    EXPECT_EQ(HandleColorProfileEvent(context, FeatureEvent::kCmmCopyCounts, nullptr, nullptr), 0);
 }
 
 TEST_F(ColorProfileTest, ValueTextsPicturesAndScrollBars) {
@@ -431,17 +426,17 @@ TEST_F(ColorProfileTest, ValueTextsPicturesAndScrollBars) {
         ProfilePages pages(context, kAllControls);
         WCHAR text[8] = u"old";
         ValueTextRequest request{566, text, 8};
-        EXPECT_EQ(SendFeatureEvent(context, kFeatureEventValueText, &request), 1);
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kValueText, &request), 1);
         EXPECT_EQ(std::u16string(text), u"B");
         request.stringId = 581;
-        EXPECT_EQ(SendFeatureEvent(context, kFeatureEventValueText, &request), 0);
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kValueText, &request), 0);
         EXPECT_EQ(std::u16string(text), u"B");
     }
     {
         ProfilePages pages(context, kPath);
         WCHAR text[8] = u"old";
         ValueTextRequest request{565, text, 8};
-        EXPECT_EQ(SendFeatureEvent(context, kFeatureEventValueText, &request), 1);
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kValueText, &request), 1);
         EXPECT_EQ(std::u16string(text), u"old") << "without the mode control the text stays";
     }
     // The toner-save density pictures of control 3039.
@@ -455,13 +450,13 @@ TEST_F(ColorProfileTest, ValueTextsPicturesAndScrollBars) {
     for (const Picture& k : kPictures) {
         SetItemOption(context, k.field, k.option);
         PreviewPictureEvent record{k.control, k.picture, -1};
-        EXPECT_EQ(SendFeatureEvent(context, kEventPreviewPicture, &record), 1);
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kPreviewPicture, &record), 1);
         EXPECT_EQ(record.answer, k.answer) << k.control << " " << k.picture << " " << k.option;
     }
     for (auto [control, answer] :
          {std::pair{3032, 1}, std::pair{3035, 1}, std::pair{3038, 1}, std::pair{3033, 9}}) {
         ScrollBarEvent record{control, 9};
-        EXPECT_EQ(SendFeatureEvent(context, kEventScrollBar, &record), 1);
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kScrollBar, &record), 1);
         EXPECT_EQ(record.answer, answer) << control;
     }
     EXPECT_EQ(RunColorProfileCommand(context, 125, nullptr), 0);

@@ -14,6 +14,8 @@
 #include "settings/core/name_tables.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,6 @@
 
 namespace {
 
-constexpr std::uint16_t kPaperSize = 8;
-constexpr std::uint16_t kDspUnit = 171; // 0 millimetre, 1 inch
-constexpr std::uint16_t kFreeWidth = 340, kFreeLength = 341, kPaperTray = 342, kPaperOrient = 343;
-constexpr std::uint16_t kPrintTray = 346, kPrintOrient = 347;
-constexpr std::uint16_t kInchLength = 594, kInchWidth = 595;
-constexpr std::uint16_t kUserTray = 918, kUserOrient = 919;
-constexpr std::uint16_t kInputType = 1019;
 constexpr std::uint32_t kMetric = 0, kInch = 1;
 // A model entry that no node of the example model has: controls without a value range.
 constexpr std::int16_t kNoEntry = 32000;
@@ -63,9 +58,9 @@ class CustomPaperTest : public gryn::test::StoreTest {
 
     // The custom paper size entered in the display unit unit on the custom-size dialog.
     void EnterCustomPaper(std::uint32_t unit) {
-        SetItemValue(c, kDspUnit, unit);
-        SetItemValue(c, kPaperSize, 256);
-        SetItemValue(c, kInputType, 1);
+        SetItemValue(c, FieldId::vdmDspUnit, unit);
+        SetItemValue(c, FieldId::dmPaperSize, 256);
+        SetItemValue(c, FieldId::wdmInputFreeSizeType, 1);
     }
 
     std::uint64_t Value(std::uint16_t id) const { return GetItemValue(c, id); }
@@ -108,39 +103,42 @@ TEST_F(CustomPaperTest, ACustomSizeOutsideItsTrayLimitsIsClampedForEachOrientati
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ShowPage(kPageCustomSizeDialog, {{kNoEntry, 2682, 0}, {kNoEntry, 2689, 0}});
-        SetItemValue(c, kDspUnit, k.unit);
-        SetItemValue(c, kInputType, k.inputType);
-        SetItemValue(c, k.inputType == 1 ? kPaperTray : kPrintTray, static_cast<std::uint32_t>(k.tray));
-        SetItemValue(c, k.inputType == 1 ? kPaperOrient : kPrintOrient,
+        SetItemValue(c, FieldId::vdmDspUnit, k.unit);
+        SetItemValue(c, FieldId::wdmInputFreeSizeType, k.inputType);
+        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPaperFreeSizeTray : FieldId::vdmPrintFreeSizeTray,
+                     static_cast<std::uint32_t>(k.tray));
+        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPaperFreeSizeOrient : FieldId::vdmPrintFreeSizeOrient,
                      static_cast<std::uint32_t>(k.orientation));
         // The other size's tray has limits of its own orientation, so the wrong pair shows.
-        SetItemValue(c, k.inputType == 1 ? kPrintTray : kPaperTray, 4);
-        SetItemValue(c, k.inputType == 1 ? kPrintOrient : kPaperOrient, k.orientation == 1 ? 2 : 1);
-        SetItemValue(c, kFreeLength, static_cast<std::uint32_t>(k.length));
-        SetItemValue(c, kFreeWidth, static_cast<std::uint32_t>(k.width));
+        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPrintFreeSizeTray : FieldId::vdmPaperFreeSizeTray, 4);
+        SetItemValue(c, k.inputType == 1 ? FieldId::vdmPrintFreeSizeOrient : FieldId::vdmPaperFreeSizeOrient,
+                     k.orientation == 1 ? 2 : 1);
+        SetItemValue(c, FieldId::vdmPaperFreeSizeLength, static_cast<std::uint32_t>(k.length));
+        SetItemValue(c, FieldId::vdmPaperFreeSizeWidth, static_cast<std::uint32_t>(k.width));
         ClampCustomSizeInches(c);
-        EXPECT_EQ(Value(kInchLength), k.wantLength);
-        EXPECT_EQ(Value(kInchWidth), k.wantWidth);
-        EXPECT_EQ(Value(kFreeLength), static_cast<std::uint64_t>(k.length)) << "the device size stays";
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), k.wantLength);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), k.wantWidth);
+        EXPECT_EQ(Value(FieldId::vdmPaperFreeSizeLength), static_cast<std::uint64_t>(k.length))
+            << "the device size stays";
     }
 }
 
 TEST_F(CustomPaperTest, TheClampNeedsTheCustomSizePageAndAUsableControlOfEachGroup) {
     EnterCustomPaper(kInch);
-    SetItemValue(c, kPaperTray, 4);
-    SetItemValue(c, kPaperOrient, 1);
-    SetItemValue(c, kFreeLength, 30000);
-    SetItemValue(c, kFreeWidth, 24000);
-    SetItemValue(c, kInchLength, 7);
-    SetItemValue(c, kInchWidth, 7);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeTray, 4);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeOrient, 1);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeLength, 30000);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeWidth, 24000);
+    SetItemValue(c, FieldId::vdmPaperINCHLength, 7);
+    SetItemValue(c, FieldId::vdmPaperINCHWidth, 7);
     // No page at all, as in the settings and rendering libraries.
     ClampCustomSizeInches(c);
-    EXPECT_EQ(Value(kInchLength), 7u);
+    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 7u);
     // Hidden value controls (state bits 0-1) do not count; the first usable one of a group does.
     ShowPage(kPageCustomSizeDialog,
              {{kNoEntry, 2682, 1}, {kNoEntry, 2683, 2}, {kNoEntry, 2684, 1}, {kNoEntry, 2690, 0}});
     ClampCustomSizeInches(c);
-    EXPECT_EQ(Value(kInchLength), 7u);
+    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 7u);
     EXPECT_EQ(FindCustomSizeLimitOption(c, &page, 1), nullptr);
     EXPECT_EQ(FindCustomSizeLimitOption(c, &page, 0), &controls[3]);
     EXPECT_TRUE(IsLimitControlUnusable(c, &page, 2691)) << "missing";
@@ -148,9 +146,9 @@ TEST_F(CustomPaperTest, TheClampNeedsTheCustomSizePageAndAUsableControlOfEachGro
     EXPECT_TRUE(IsLimitControlUnusable(c, nullptr, 2690));
     // A disabled control (bits 2-3) is still usable; event 42 runs the clamp under the guard.
     controls[2].state = 4;
-    EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeClamp, nullptr), 1);
-    EXPECT_EQ(Value(kInchLength), 2338u);
-    EXPECT_EQ(Value(kInchWidth), 1700u);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeClamp, nullptr), 1);
+    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 2338u);
+    EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), 1700u);
     ClampCustomSizeInches(nullptr);
 }
 
@@ -163,8 +161,8 @@ TEST_F(CustomPaperTest, ADeviceLengthOutsideTheControlsValueRangeIsNotClampedOnT
     ASSERT_NE(copies, nullptr);
     ASSERT_NE(scale, nullptr);
     EnterCustomPaper(kInch);
-    SetItemValue(c, kPaperTray, 4);
-    SetItemValue(c, kPaperOrient, 1);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeTray, 4);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeOrient, 1);
     struct Case {
         std::int32_t length;
         std::int32_t width;
@@ -176,16 +174,16 @@ TEST_F(CustomPaperTest, ADeviceLengthOutsideTheControlsValueRangeIsNotClampedOnT
     for (const Case& k : {Case{30000, 10, 2500, 1}, Case{500, 300, 583, 394}}) {
         SCOPED_TRACE(k.length);
         ShowPage(kPageCustomSizeDialog, {{copies->entryId, 2682, 0}, {scale->entryId, 2689, 0}});
-        SetItemValue(c, kFreeLength, static_cast<std::uint32_t>(k.length));
-        SetItemValue(c, kFreeWidth, static_cast<std::uint32_t>(k.width));
+        SetItemValue(c, FieldId::vdmPaperFreeSizeLength, static_cast<std::uint32_t>(k.length));
+        SetItemValue(c, FieldId::vdmPaperFreeSizeWidth, static_cast<std::uint32_t>(k.width));
         ClampCustomSizeInches(c);
-        EXPECT_EQ(Value(kInchLength), k.wantLength);
-        EXPECT_EQ(Value(kInchWidth), k.wantWidth);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), k.wantLength);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), k.wantWidth);
     }
 }
 
 TEST_F(CustomPaperTest, Event46AnswersTheLimitsOfTheShownPagesTrayAndOrientation) {
-    SetItemValue(c, kDspUnit, kMetric);
+    SetItemValue(c, FieldId::vdmDspUnit, kMetric);
     struct Case {
         const char* what;
         std::int16_t pageId;
@@ -197,12 +195,12 @@ TEST_F(CustomPaperTest, Event46AnswersTheLimitsOfTheShownPagesTrayAndOrientation
     };
     // Page 1017 edits a user size (918, 919: tray 4, landscape); page 1041 the custom paper size
     // (342, 343: tray 4, portrait) or the custom print size (346, 347: tray 5, no limits).
-    SetItemValue(c, kUserTray, 4);
-    SetItemValue(c, kUserOrient, 2);
-    SetItemValue(c, kPaperTray, 4);
-    SetItemValue(c, kPaperOrient, 1);
-    SetItemValue(c, kPrintTray, 5);
-    SetItemValue(c, kPrintOrient, 1);
+    SetItemValue(c, FieldId::wdmFreeSizeTray, 4);
+    SetItemValue(c, FieldId::wdmFreeSizeOrient, 2);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeTray, 4);
+    SetItemValue(c, FieldId::vdmPaperFreeSizeOrient, 1);
+    SetItemValue(c, FieldId::vdmPrintFreeSizeTray, 5);
+    SetItemValue(c, FieldId::vdmPrintFreeSizeOrient, 1);
     const Case cases[] = {
         {"user size, length", kPageUserSizeDialog, 1, 2220, 1, 20400, 4728},
         {"user size, width set control", kPageUserSizeDialog, 1, 2692, 1, 20400, 4728},
@@ -216,81 +214,81 @@ TEST_F(CustomPaperTest, Event46AnswersTheLimitsOfTheShownPagesTrayAndOrientation
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ShowPage(k.pageId, {{kNoEntry, k.controlId, 0}});
-        SetItemValue(c, kInputType, k.inputType);
+        SetItemValue(c, FieldId::wdmInputFreeSizeType, k.inputType);
         CustomSizeLimitsEvent event{&controls[0], -1, -1, 0};
-        EXPECT_EQ(SendFeatureEvent(c, kFeatureEventCustomSizeLimits, &event), 1);
+        EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeLimits, &event), 1);
         EXPECT_EQ(event.found, k.found);
         EXPECT_EQ(event.maximum, k.maximum);
         EXPECT_EQ(event.minimum, k.minimum);
     }
     // The display limits of a control come from the shown page.
     ShowPage(kPageCustomSizeDialog, {{kNoEntry, 2682, 0}});
-    SetItemValue(c, kInputType, 1);
-    SetItemValue(c, kDspUnit, kInch);
+    SetItemValue(c, FieldId::wdmInputFreeSizeType, 1);
+    SetItemValue(c, FieldId::vdmDspUnit, kInch);
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
     EXPECT_EQ(NodeSizeLimits(c, &controls[0], &minimum, &maximum), 1);
     EXPECT_EQ(maximum, 2338);
     EXPECT_EQ(minimum, 583);
     CustomSizeLimitsEvent none{nullptr, -1, -1, 0};
-    EXPECT_EQ(SendFeatureEvent(c, kFeatureEventCustomSizeLimits, &none), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeLimits, &none), 1);
     EXPECT_EQ(none.found, 0);
 }
 
 TEST_F(CustomPaperTest, ValueEventsMoveTheLengthsOnlyWhileACustomPaperIsEnteredInInch) {
     const ControlRecord lengthValue{kNoEntry, 2683, 0}, widthValue{kNoEntry, 2691, 0};
     const ControlRecord lengthSet{kNoEntry, 2686, 0}, widthSet{kNoEntry, 2692, 0}, other{kNoEntry, 2220, 0};
-    EXPECT_EQ(Value(kInputType), 0u) << "only the custom-size dialog edits a custom paper";
+    EXPECT_EQ(Value(FieldId::wdmInputFreeSizeType), 0u) << "only the custom-size dialog edits a custom paper";
     for (std::uint32_t unit : {kInch, kMetric}) {
         SCOPED_TRACE(unit);
         EnterCustomPaper(unit);
         const bool guard = unit == kInch;
         EXPECT_EQ(IsMetricCustomPaper(c), guard ? 1 : 0);
-        SetItemValue(c, kInchLength, 1100);
-        SetItemValue(c, kInchWidth, 850);
+        SetItemValue(c, FieldId::vdmPaperINCHLength, 1100);
+        SetItemValue(c, FieldId::vdmPaperINCHWidth, 850);
 
         CustomSizeValueEvent shown{&lengthValue, -1};
-        EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeShow, &shown), 1);
+        EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeShow, &shown), 1);
         EXPECT_EQ(shown.value, guard ? 1100 : -1);
         CustomSizeValueEvent old{&widthValue, -1};
-        EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeOld, &old), 1);
+        EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeOld, &old), 1);
         EXPECT_EQ(old.value, guard ? 850 : -1);
         CustomSizeValueEvent notMapped{&other, -1};
-        SendFeatureEvent(c, kEventCustomSizeShow, &notMapped);
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeShow, &notMapped);
         EXPECT_EQ(notMapped.value, -1);
 
         CustomSizeValueEvent typed{&lengthValue, 1400};
-        SendFeatureEvent(c, kEventCustomSizeTyped, &typed);
-        EXPECT_EQ(Value(kInchLength), guard ? 1400u : 1100u);
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeTyped, &typed);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1400u : 1100u);
         CustomSizeValueEvent negative{&lengthValue, -5};
-        SendFeatureEvent(c, kEventCustomSizeTyped, &negative);
-        EXPECT_EQ(Value(kInchLength), guard ? 1400u : 1100u) << "no length is negative";
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeTyped, &negative);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1400u : 1100u) << "no length is negative";
         // The set controls of event 43; a value control does not set there.
         CustomSizeValueEvent spun{&widthSet, 900};
-        SendFeatureEvent(c, kEventCustomSizeSpin, &spun);
-        EXPECT_EQ(Value(kInchWidth), guard ? 900u : 850u);
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeSpin, &spun);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), guard ? 900u : 850u);
         CustomSizeValueEvent spunValue{&widthValue, 950};
-        SendFeatureEvent(c, kEventCustomSizeSpin, &spunValue);
-        EXPECT_EQ(Value(kInchWidth), guard ? 900u : 850u);
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeSpin, &spunValue);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), guard ? 900u : 850u);
         CustomSizeValueEvent spunLength{&lengthSet, 1500};
-        SendFeatureEvent(c, kEventCustomSizeSpin, &spunLength);
-        EXPECT_EQ(Value(kInchLength), guard ? 1500u : 1100u);
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeSpin, &spunLength);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1500u : 1100u);
         // Dots in the display unit: 12000 dots are 10.00 inch.
         CustomSizeDotsEvent dots{&lengthValue, 12000};
-        SendFeatureEvent(c, kEventCustomSizeDots, &dots);
-        EXPECT_EQ(Value(kInchLength), guard ? 1000u : 1100u);
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeDots, &dots);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1000u : 1100u);
         CustomSizeDotsEvent spinDots{&widthValue, 6000};
-        SendFeatureEvent(c, kEventCustomSizeSpinDots, &spinDots);
-        EXPECT_EQ(Value(kInchWidth), guard ? 500u : 850u);
+        SendFeatureEvent(c, FeatureEvent::kCustomSizeSpinDots, &spinDots);
+        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), guard ? 500u : 850u);
     }
     // The custom print size, or a standard paper, is not entered here either.
     EnterCustomPaper(kInch);
-    SetItemValue(c, kInputType, 0);
+    SetItemValue(c, FieldId::wdmInputFreeSizeType, 0);
     EXPECT_EQ(IsMetricCustomPaper(c), 1);
     CustomSizeValueEvent typed{&lengthValue, 1234};
-    SendFeatureEvent(c, kEventCustomSizeTyped, &typed);
-    EXPECT_NE(Value(kInchLength), 1234u);
-    SetItemValue(c, kPaperSize, 9);
+    SendFeatureEvent(c, FeatureEvent::kCustomSizeTyped, &typed);
+    EXPECT_NE(Value(FieldId::vdmPaperINCHLength), 1234u);
+    SetItemValue(c, FieldId::dmPaperSize, 9);
     EXPECT_EQ(IsMetricCustomPaper(c), 0);
     EXPECT_EQ(IsMetricCustomPaper(nullptr), 0);
 }
@@ -303,39 +301,39 @@ TEST_F(CustomPaperTest, TheDevmodeCarriesTheInchLengthsExactly) {
     WriteMember16(image.get(), kMemberPaperLength, 2794);
     WriteMember16(image.get(), kMemberPaperWidth, 2159);
     UserPaperEventRecord merged{image.get()};
-    EXPECT_EQ(SendFeatureEvent(c, kEventUserDefinedPaper, &merged), 1);
-    EXPECT_EQ(Value(kInchLength), 1100u);
-    EXPECT_EQ(Value(kInchWidth), 850u);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserDefinedPaper, &merged), 1);
+    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 1100u);
+    EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), 850u);
 
     // Event 45: the inch lengths back as 0.1 mm, rounded up so that they read back the same.
-    SetItemValue(c, kInchLength, 1169);
-    SetItemValue(c, kInchWidth, 827);
+    SetItemValue(c, FieldId::vdmPaperINCHLength, 1169);
+    SetItemValue(c, FieldId::vdmPaperINCHWidth, 827);
     UserSizePublicRecord shown{image.get(), 0};
-    EXPECT_EQ(SendFeatureEvent(c, kEventUserSizePublic, &shown), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserSizePublic, &shown), 1);
     EXPECT_EQ(shown.answer, 1u);
     EXPECT_EQ(ReadMember16(image.get(), kMemberPaperLength), 2970);
     EXPECT_EQ(MmToInch(2970), 1169u);
     EXPECT_EQ(ReadMember16(image.get(), kMemberPaperWidth), 2101);
     // Inch fields never filled give no paper of length 0: the sender converts on its own.
-    SetItemValue(c, kInchWidth, 0);
+    SetItemValue(c, FieldId::vdmPaperINCHWidth, 0);
     UserSizePublicRecord empty{image.get(), 0};
-    EXPECT_EQ(SendFeatureEvent(c, kEventUserSizePublic, &empty), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserSizePublic, &empty), 1);
     EXPECT_EQ(empty.answer, 0u);
     EXPECT_EQ(ReadMember16(image.get(), kMemberPaperLength), 2970);
-    SetItemValue(c, kInchWidth, 827);
+    SetItemValue(c, FieldId::vdmPaperINCHWidth, 827);
     // A length beyond what the member holds stays at its largest value.
-    SetItemValue(c, kInchLength, 20000);
-    SendFeatureEvent(c, kEventUserSizePublic, &shown);
+    SetItemValue(c, FieldId::vdmPaperINCHLength, 20000);
+    SendFeatureEvent(c, FeatureEvent::kUserSizePublic, &shown);
     EXPECT_EQ(ReadMember16(image.get(), kMemberPaperLength), 32767);
 
     // With millimetres neither event changes anything and the sender converts on its own.
     EnterCustomPaper(kMetric);
-    SetItemValue(c, kInchLength, 1100);
+    SetItemValue(c, FieldId::vdmPaperINCHLength, 1100);
     WriteMember16(image.get(), kMemberPaperLength, 1000);
-    EXPECT_EQ(SendFeatureEvent(c, kEventUserDefinedPaper, &merged), 1);
-    EXPECT_EQ(Value(kInchLength), 1100u);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserDefinedPaper, &merged), 1);
+    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 1100u);
     UserSizePublicRecord unanswered{image.get(), 0};
-    EXPECT_EQ(SendFeatureEvent(c, kEventUserSizePublic, &unanswered), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserSizePublic, &unanswered), 1);
     EXPECT_EQ(unanswered.answer, 0u);
     EXPECT_EQ(ReadMember16(image.get(), kMemberPaperLength), 1000);
 }
@@ -344,13 +342,13 @@ TEST_F(CustomPaperTest, TheModuleAnswersItsOwnEventsAndTheControlsWithLimits) {
     for (std::int16_t id : {2220, 2224, 2392, 2394, 2398, 2400, 2682, 2683, 2684, 2689, 2690, 2691}) {
         const ControlRecord control{kNoEntry, id, 0};
         CustomSizeControlQuery query{&control, 0};
-        EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeHasLimits, &query), 1);
+        EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeHasLimits, &query), 1);
         EXPECT_EQ(query.answer, 1) << id;
     }
     for (std::int16_t id : {2221, 2225, 2685, 2692, 2017}) {
         const ControlRecord control{kNoEntry, id, 0};
         CustomSizeControlQuery query{&control, 0};
-        HandleCustomPaperEvent(c, kEventCustomSizeHasLimits, &query, nullptr);
+        HandleCustomPaperEvent(c, FeatureEvent::kCustomSizeHasLimits, &query, nullptr);
         EXPECT_EQ(query.answer, 0) << id;
     }
     // The events it answers, whatever the guard; none of 48-50, 52-54.
@@ -360,18 +358,18 @@ TEST_F(CustomPaperTest, TheModuleAnswersItsOwnEventsAndTheControlsWithLimits) {
         EXPECT_EQ(HandleCustomPaperEvent(c, event, &record, nullptr), own ? 1 : 0) << event;
     }
     // A record the event needs that is missing: nothing happens and nothing is answered.
-    EXPECT_EQ(HandleCustomPaperEvent(c, kEventCustomSizeTyped, nullptr, nullptr), 0);
-    EXPECT_EQ(HandleCustomPaperEvent(c, kFeatureEventCustomSizeLimits, nullptr, nullptr), 0);
-    EXPECT_EQ(HandleCustomPaperEvent(nullptr, kEventCustomSizeClamp, nullptr, nullptr), 0);
-    EXPECT_EQ(HandleCustomPaperEvent(c, kEventCustomSizeClamp, nullptr, nullptr), 1);
+    EXPECT_EQ(HandleCustomPaperEvent(c, FeatureEvent::kCustomSizeTyped, nullptr, nullptr), 0);
+    EXPECT_EQ(HandleCustomPaperEvent(c, FeatureEvent::kCustomSizeLimits, nullptr, nullptr), 0);
+    EXPECT_EQ(HandleCustomPaperEvent(nullptr, FeatureEvent::kCustomSizeClamp, nullptr, nullptr), 0);
+    EXPECT_EQ(HandleCustomPaperEvent(c, FeatureEvent::kCustomSizeClamp, nullptr, nullptr), 1);
 }
 
 TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
     // Record 2 holds a size that its fields (user size 3) do not show yet.
     SetItemValue(c, 916, 4800);
     SetItemValue(c, 917, 9600);
-    SetItemValue(c, kUserTray, 4);
-    SetItemValue(c, kUserOrient, 1);
+    SetItemValue(c, FieldId::wdmFreeSizeTray, 4);
+    SetItemValue(c, FieldId::wdmFreeSizeOrient, 1);
     ASSERT_EQ(ItemsToUserSize(c, 2), 1);
     const std::uint16_t lengthField = UserSizeFieldTable()[2][1];
     SetItemValue(c, lengthField, 1);
@@ -380,15 +378,15 @@ TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
 
     // The sub-dialog was cancelled: nothing is applied.
     c->work->subDialogAccepted = 0;
-    EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeRule, &event), 1);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event), 1);
     EXPECT_EQ(Value(lengthField), 1u);
     // Accepted, but on another page.
     c->work->subDialogAccepted = 1;
     page.pageId = kPageCustomSizeDialog;
-    SendFeatureEvent(c, kEventCustomSizeRule, &event);
+    SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event);
     EXPECT_EQ(Value(lengthField), 1u);
     page.pageId = kPageUserSizeDialog;
-    SendFeatureEvent(c, kEventCustomSizeRule, &event);
+    SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event);
     EXPECT_EQ(Value(lengthField), 9600u);
 }
 
@@ -396,7 +394,6 @@ TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
 // dmPaperSize, the output paper's (2023, 2053) that of vdmOutPaperSize. Loading clears the
 // edited size's fields before it reads the size's INI section (none here).
 TEST_F(CustomPaperTest, AChangedPaperChoiceLoadsTheUserSizeItSelects) {
-    constexpr std::uint16_t kEditedWidth = 916, kOutPaperSize = 46;
     constexpr std::int16_t kInputEntry = 31001, kOutputEntry = 31002, kOtherEntry = 31003;
     ShowPage(1000, {{kInputEntry, 2017, 0}, {kOutputEntry, 2053, 0}, {kOtherEntry, 2220, 0}});
     struct Case {
@@ -409,14 +406,14 @@ TEST_F(CustomPaperTest, AChangedPaperChoiceLoadsTheUserSizeItSelects) {
                           Case{kOutputEntry, 9, 385, true}, Case{kOutputEntry, 384, 9, false},
                           Case{kOtherEntry, 384, 385, false}, Case{kNoEntry, 384, 385, false}}) {
         SCOPED_TRACE(k.entry);
-        SetItemValue(c, kPaperSize, k.paper);
-        SetItemValue(c, kOutPaperSize, k.outPaper);
-        SetItemValue(c, kEditedWidth, 4800);
+        SetItemValue(c, FieldId::dmPaperSize, k.paper);
+        SetItemValue(c, FieldId::vdmOutPaperSize, k.outPaper);
+        SetItemValue(c, FieldId::wdmFreeSizeWidth, 4800);
         UiEntry node{};
         node.key = k.entry;
         CustomSizeRuleEvent event{nullptr, &node};
-        EXPECT_EQ(SendFeatureEvent(c, kEventCustomSizeRule, &event), 1);
-        EXPECT_EQ(Value(kEditedWidth), k.loads ? 0u : 4800u);
+        EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event), 1);
+        EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), k.loads ? 0u : 4800u);
     }
 }
 

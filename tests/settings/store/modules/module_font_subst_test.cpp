@@ -6,6 +6,7 @@
 
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
+#include "names/feature_event_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,14 @@ TEST_F(FontSubstModuleTest, TheSubstitutionTableIsDisabledWithoutTheDriversFonts
         ModuleControlState control{k.control, 0xFF};
         PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
         ControlAccessEventRecord record{&control, k.page ? &page : nullptr, 0};
-        EXPECT_EQ(SendFeatureEvent(c, kEventControlAccess, &record), k.answered);
+        EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kControlAccess, &record), k.answered);
         EXPECT_EQ(record.answer, k.answer);
         EXPECT_EQ(control.state, k.state);
     }
     PageRecord fonts{4004, "fonts", nullptr, 0};
     ControlAccessEventRecord noControl{nullptr, &fonts, 0};
-    EXPECT_EQ(SendFeatureEvent(c, kEventControlAccess, &noControl), 0);
-    EXPECT_EQ(SendFeatureEvent(c, kEventControlAccess, nullptr), 0);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kControlAccess, &noControl), 0);
+    EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kControlAccess, nullptr), 0);
 }
 
 } // namespace

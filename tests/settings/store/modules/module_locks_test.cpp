@@ -9,6 +9,8 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
 #include "settings/core/setting_locks.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,6 @@
 
 namespace {
 
-constexpr std::uint16_t kDefaultSource = 13;
-constexpr std::uint16_t kMediaType = 54;
-constexpr std::uint16_t kColor = 15;
-constexpr std::uint16_t kDstResolutionBoth = 152;
-constexpr std::uint16_t kDstResolutionW = 38;
-constexpr std::uint16_t kDstResolutionH = 39;
 constexpr char kSection[] = "[GRYN Test Printer]\r\n";
 
 class LockModuleTest : public gryn::test::StoreTest {
@@ -63,12 +59,12 @@ class LockModuleTest : public gryn::test::StoreTest {
 };
 
 TEST_F(LockModuleTest, InitLockInfoCopiesTheSixSettings) {
-    SetItemValue(context, kDefaultSource, 15);
-    SetItemValue(context, kMediaType, 3);
+    SetItemValue(context, FieldId::dmDefaultSource, 15);
+    SetItemValue(context, FieldId::vdmMediaType, 3);
     SetItemValue(context, 91, 2);    // vdmNUPPOSTKind
     SetItemValue(context, 209, 4);   // vdmPrnMethod
     SetItemValue(context, 10434, 4); // vdmLockDstResolutionBoth
-    SetItemValue(context, kColor, 1);
+    SetItemValue(context, FieldId::dmColor, 1);
     EXPECT_EQ(SendFeatureCommand(context, kCommandInitLockInfo), 1);
     for (auto [field, value] : {std::pair{1202, 15}, {1203, 3}, {1204, 2}, {1207, 4}, {1208, 4}, {1209, 1}}) {
         EXPECT_EQ(GetItemValue(context, static_cast<std::uint16_t>(field)), static_cast<std::uint64_t>(value))
@@ -80,22 +76,22 @@ TEST_F(LockModuleTest, InitLockInfoCopiesTheSixSettings) {
 TEST_F(LockModuleTest, ALockKeyResetsItsFieldToTheLockedDefaultOnlyWhileTheDefaultLockIsOn) {
     // Key 11892 is BF_dmDefaultSource. Before the administrator's default image is loaded there is
     // no default to go back to.
-    SetItemValue(context, kLockBitDefault, 1);
-    SetItemValue(context, kDefaultSource, 7);
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 1);
+    SetItemValue(context, FieldId::dmDefaultSource, 7);
     EXPECT_EQ(SendFeatureCommand(context, 11892), 0);
-    EXPECT_EQ(GetItemValue(context, kDefaultSource), 7u);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 7u);
 
     // The default image as the lock data load leaves it, with tray 4.
-    SetItemValue(context, kDefaultSource, 4);
+    SetItemValue(context, FieldId::dmDefaultSource, 4);
     std::memcpy(context->work->defaultImage, context->image, GetSettingsImageSize());
-    SetItemValue(context, kDefaultSource, 7);
-    SetItemValue(context, kLockBitDefault, 0);
+    SetItemValue(context, FieldId::dmDefaultSource, 7);
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 0);
     EXPECT_EQ(SendFeatureCommand(context, 11892), 0) << "the default lock is off";
-    EXPECT_EQ(GetItemValue(context, kDefaultSource), 7u);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 7u);
 
-    SetItemValue(context, kLockBitDefault, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 1);
     EXPECT_EQ(SendFeatureCommand(context, 11892), 1);
-    EXPECT_EQ(GetItemValue(context, kDefaultSource), 4u);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 4u);
     // Key 11922 has no field; ids past the keys are no lock keys.
     EXPECT_EQ(SendFeatureCommand(context, 11922), 0);
     EXPECT_EQ(SendFeatureCommand(context, 11977), 0);
@@ -112,12 +108,12 @@ TEST_F(LockModuleTest, TheTrayLockIsCarriedIntoThePresetsAndTakenBack) {
     WriteFile(u"C:\\_gryn\\p0.vst", std::string(kSection) + "dmDefaultSource=7\r\ndmColor=1\r\n");
     WriteFile(u"C:\\_gryn\\p1.vst", withoutKey);
     WriteFile(u"C:\\Windows\\evil.vst", planted);
-    SetItemValue(context, kDefaultSource, 15);
-    SetItemValue(context, kColor, 2);
-    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, FieldId::dmDefaultSource, 15);
+    SetItemValue(context, FieldId::dmColor, 2);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
 
     // Lock on: the set keeps its own 7 in the Lock key and prints with 15.
-    EXPECT_EQ(Walk(kEventLockPresets), std::make_pair(1, std::uint64_t{1}));
+    EXPECT_EQ(Walk(FeatureEvent::kRemoteLockDataDone), std::make_pair(1, std::uint64_t{1}));
     EXPECT_EQ(Key(u"C:\\_gryn\\p0.vst", u"dmDefaultSource"), "15");
     EXPECT_EQ(Key(u"C:\\_gryn\\p0.vst", u"dmDefaultSourceLock"), "7");
     EXPECT_EQ(Key(u"C:\\_gryn\\p0.vst", u"dmColor"), "1") << "the colour lock is off";
@@ -127,16 +123,16 @@ TEST_F(LockModuleTest, TheTrayLockIsCarriedIntoThePresetsAndTakenBack) {
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), planted);
 
     // A second pass changes only K; the Lock key keeps what the first kept.
-    SetItemValue(context, kDefaultSource, 4);
-    EXPECT_EQ(Walk(kEventLockPresets).second, 1u);
+    SetItemValue(context, FieldId::dmDefaultSource, 4);
+    EXPECT_EQ(Walk(FeatureEvent::kRemoteLockDataDone).second, 1u);
     EXPECT_EQ(Key(u"C:\\_gryn\\p0.vst", u"dmDefaultSource"), "4");
     EXPECT_EQ(Key(u"C:\\_gryn\\p0.vst", u"dmDefaultSourceLock"), "7");
 
     // Lock off: the set's own 7 goes back, even while the current tray happens to be 7 too, and
     // the Lock key goes.
-    SetItemValue(context, kDefaultSource, 7);
-    SetItemValue(context, kLockBitTray, 0);
-    EXPECT_EQ(Walk(kEventLockPresets).second, 1u);
+    SetItemValue(context, FieldId::dmDefaultSource, 7);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 0);
+    EXPECT_EQ(Walk(FeatureEvent::kRemoteLockDataDone).second, 1u);
     EXPECT_EQ(Key(u"C:\\_gryn\\p0.vst", u"dmDefaultSource"), "7");
     EXPECT_EQ(Key(u"C:\\_gryn\\p0.vst", u"dmDefaultSourceLock"), "-");
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\p1.vst"), withoutKey);
@@ -150,11 +146,11 @@ TEST_F(LockModuleTest, ARewriteThatFailsIsReportedAndKeepsTheSetsOwnValue) {
     WriteFile(u"C:\\_gryn\\p0.vst", own);
     WriteFile(u"C:\\_gryn\\p1.vst", own);
     ReadOnly(u"C:\\_gryn\\p0.vst");
-    SetItemValue(context, kDefaultSource, 15);
-    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, FieldId::dmDefaultSource, 15);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
 
     // The read-only set is reported and unchanged; the other one is still walked.
-    EXPECT_EQ(Walk(kEventLockPresets), std::make_pair(1, std::uint64_t{0}));
+    EXPECT_EQ(Walk(FeatureEvent::kRemoteLockDataDone), std::make_pair(1, std::uint64_t{0}));
     EXPECT_EQ(WriteLockValuesToPresets(context), 0);
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\p0.vst"), own);
     EXPECT_EQ(Key(u"C:\\_gryn\\p1.vst", u"dmDefaultSource"), "15");
@@ -163,8 +159,8 @@ TEST_F(LockModuleTest, ARewriteThatFailsIsReportedAndKeepsTheSetsOwnValue) {
     // Lifting the lock on a set that cannot be rewritten keeps its Lock key, so the own value is
     // still there for the next walk.
     ReadOnly(u"C:\\_gryn\\p1.vst");
-    SetItemValue(context, kLockBitTray, 0);
-    EXPECT_EQ(Walk(kEventLockPresets).second, 0u);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 0);
+    EXPECT_EQ(Walk(FeatureEvent::kRemoteLockDataDone).second, 0u);
     EXPECT_EQ(Key(u"C:\\_gryn\\p1.vst", u"dmDefaultSource"), "15");
     EXPECT_EQ(Key(u"C:\\_gryn\\p1.vst", u"dmDefaultSourceLock"), "7");
 }
@@ -174,9 +170,9 @@ TEST_F(LockModuleTest, TheResolutionLockCarriesTheCodeAndBothResolutionsIntoQual
     WriteFile(u"C:\\_gryn\\q0.vst",
               std::string(kSection) +
                   "vdmDstResolutionBoth=3\r\nvdmDstResolutionW=600\r\nvdmDstResolutionH=600\r\n");
-    SetItemValue(context, kDstResolutionBoth, 4); // 1200 x 1200
-    SetItemValue(context, kLockBitResolution, 1);
-    EXPECT_EQ(Walk(kEventLockQualitySets), std::make_pair(1, std::uint64_t{1}));
+    SetItemValue(context, FieldId::vdmDstResolutionBoth, 4); // 1200 x 1200
+    SetItemValue(context, FieldId::vdmLock000InfoBitResolution, 1);
+    EXPECT_EQ(Walk(FeatureEvent::kRemoteLockData), std::make_pair(1, std::uint64_t{1}));
     const std::u16string q0 = u"C:\\_gryn\\q0.vst";
     EXPECT_EQ(Key(q0, u"vdmDstResolutionBoth"), "4");
     EXPECT_EQ(Key(q0, u"vdmDstResolutionBothLock"), "3");
@@ -186,13 +182,13 @@ TEST_F(LockModuleTest, TheResolutionLockCarriesTheCodeAndBothResolutionsIntoQual
     EXPECT_EQ(Key(q0, u"vdmDstResolutionHLock"), "600");
 
     // A later pass with another code writes both resolutions as they are.
-    SetItemValue(context, kDstResolutionBoth, 1); // 300 x 300
-    Walk(kEventLockQualitySets);
+    SetItemValue(context, FieldId::vdmDstResolutionBoth, 1); // 300 x 300
+    Walk(FeatureEvent::kRemoteLockData);
     EXPECT_EQ(Key(q0, u"vdmDstResolutionW"), "300");
     EXPECT_EQ(Key(q0, u"vdmDstResolutionWLock"), "600");
 
-    SetItemValue(context, kLockBitResolution, 0);
-    Walk(kEventLockQualitySets);
+    SetItemValue(context, FieldId::vdmLock000InfoBitResolution, 0);
+    Walk(FeatureEvent::kRemoteLockData);
     EXPECT_EQ(HostBytes(q0).find("Lock"), std::string::npos) << HostBytes(q0);
     EXPECT_EQ(Key(q0, u"vdmDstResolutionBoth"), "3");
     EXPECT_EQ(Key(q0, u"vdmDstResolutionW"), "600");
@@ -206,12 +202,12 @@ TEST_F(LockModuleTest, ASetWithoutTheResolutionCodeStopsItsWalkAndTheResolutions
               std::string(kSection) + "vdmDstResolutionW=600\r\nvdmDstResolutionH=400\r\n");
     const std::string second = std::string(kSection) + "vdmDstResolutionBoth=3\r\n";
     WriteFile(u"C:\\_gryn\\q1.vst", second);
-    SetItemValue(context, kDstResolutionBoth, 4);
-    SetItemValue(context, kDstResolutionW, 1200);
-    SetItemValue(context, kDstResolutionH, 1200);
-    SetItemValue(context, kLockBitResolution, 1);
+    SetItemValue(context, FieldId::vdmDstResolutionBoth, 4);
+    SetItemValue(context, FieldId::vdmDstResolutionW, 1200);
+    SetItemValue(context, FieldId::vdmDstResolutionH, 1200);
+    SetItemValue(context, FieldId::vdmLock000InfoBitResolution, 1);
 
-    EXPECT_EQ(SyncQualitySetsLockKey(context, kDstResolutionBoth, 1, 2, ini.c_str()), 0);
+    EXPECT_EQ(SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionBoth, 1, 2, ini.c_str()), 0);
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\q1.vst"), second) << "the walk stopped at the first set";
 
     EXPECT_EQ(WriteLockValuesToQualitySets(context), 1);
@@ -227,10 +223,10 @@ TEST_F(LockModuleTest, ADamagedListIsWalkedWithinBounds) {
                        std::string(300, 'a') + ".vst\r\nPresetList1=C:\\_gryn\\p1.vst\r\n");
     const std::string longText = std::string(kSection) + "dmDefaultSource=" + std::string(400, '9') + "\r\n";
     WriteFile(u"C:\\_gryn\\p1.vst", longText);
-    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
     EXPECT_EQ(WriteLockValuesToPresets(context), 1);
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\p1.vst"), longText);
-    EXPECT_EQ(SyncPresetsLockKey(context, kDefaultSource, 1, 1, nullptr), 1);
+    EXPECT_EQ(SyncPresetsLockKey(context, FieldId::dmDefaultSource, 1, 1, nullptr), 1);
     EXPECT_EQ(HandleLockEvent(context, 61, nullptr, nullptr), 0);
 }
 

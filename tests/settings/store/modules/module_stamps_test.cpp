@@ -5,6 +5,7 @@
 #include "named_lists_fixture.h"
 
 #include "settings/core/hook_list.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@ namespace {
 
 using gryn::test::NamedListTest;
 using StampModuleTest = NamedListTest;
-
-constexpr std::uint16_t kSelectWaterMark = 60;
-constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kWmChar = 929;
 
 TEST_F(StampModuleTest, TheSelectedStampIsSavedOnlyWhenOnAndListed) {
     WriteIni("[us]\r\nStampCount=3\r\n");
@@ -38,17 +35,17 @@ TEST_F(StampModuleTest, TheSelectedStampIsSavedOnlyWhenOnAndListed) {
         SCOPED_TRACE(k.what);
         // The stamp's text tells which case wrote its section.
         const std::string text = "CASE" + std::to_string(&k - kCases);
-        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar),
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar),
                                std::u16string(text.begin(), text.end()).c_str()),
                   nullptr);
-        SetItemOption(context, kSelectWaterMark, k.watermark);
-        SetItemOption(context, kWmId, k.stamp);
+        SetItemOption(context, FieldId::vdmFuncSelectWaterMark, k.watermark);
+        SetItemOption(context, FieldId::vdmWmID, k.stamp);
         EXPECT_EQ(SendFeatureCommand(context, kCommandStampWriteFile), 1);
         const std::string section = "Stamp" + std::to_string(k.stamp) + "us";
         const std::u16string stored =
             IniValue(u"wdmWmChar", std::u16string(section.begin(), section.end()).c_str());
         EXPECT_EQ(stored, k.saved ? std::u16string(text.begin(), text.end()) : u"");
-        EXPECT_EQ(Option(kWmId), k.stamp);
+        EXPECT_EQ(Option(FieldId::vdmWmID), k.stamp);
     }
     EXPECT_EQ(StampCount(context), 3) << "saving a listed stamp keeps the count";
     EXPECT_EQ(RunStampCommand(context, 326, nullptr), 0);

@@ -9,15 +9,14 @@
 #include "settings/engine/public_devmode.h"
 #include "settings/core/setting_rules.h"
 #include "settings/store/modules/module_color_profiles.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kSeparationCycle = 411;
 
 class TextCheckModuleTest : public gryn::test::StoreTest {
   protected:
@@ -31,10 +30,11 @@ class TextCheckModuleTest : public gryn::test::StoreTest {
 
 TEST_F(TextCheckModuleTest, PositiveCopiesBecomeTheSeparationCycle) {
     for (auto [copies, cycle] : {std::pair{3, 3}, {0, 5}, {-2, 5}, {0xFFFF, 5}, {99, 99}}) {
-        SetItemValue(context, kSeparationCycle, 5);
-        SetItemValue(context, kCopies, static_cast<std::uint32_t>(copies));
+        SetItemValue(context, FieldId::vdmSeparationSheetCycle, 5);
+        SetItemValue(context, FieldId::dmCopies, static_cast<std::uint32_t>(copies));
         EXPECT_EQ(SendFeatureCommand(context, kCommandCopyCopiesToSeparationCycle), 1) << copies;
-        EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(context, kSeparationCycle)), cycle) << copies;
+        EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmSeparationSheetCycle)), cycle)
+            << copies;
     }
     EXPECT_EQ(SendFeatureCommand(context, 900), 0);
 }
@@ -64,11 +64,11 @@ TEST_F(TextCheckModuleTest, ARefusedValueTakesTheDefaultOfItsEntry) {
     for (auto [id, value] : {std::pair<std::uint16_t, std::int32_t>{8, 9}, {38, 600}, {1260, 0}}) {
         ResolutionEventRecord record{nullptr, FindField(context, id), -7};
         ASSERT_NE(record.field, nullptr);
-        EXPECT_EQ(SendFeatureEvent(context, kEventResolutionRefused, &record), 1) << id;
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kResolutionRefused, &record), 1) << id;
         EXPECT_EQ(record.value, value) << id;
     }
     ResolutionEventRecord none{nullptr, nullptr, -7};
-    EXPECT_EQ(SendFeatureEvent(context, kEventResolutionRefused, &none), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kResolutionRefused, &none), 1);
     EXPECT_EQ(none.value, -7);
 }
 
@@ -91,29 +91,29 @@ TEST_F(TextCheckModuleTest, ThePluginControlsOfTheEditPageGoOutOfUse) {
         ModuleControlState control{k.control, 0xFF};
         PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
         PageRefreshEventRecord record{k.page ? &page : nullptr, &control};
-        EXPECT_EQ(SendFeatureEvent(context, kEventPageRefresh, &record), 1);
+        EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kPageRefresh, &record), 1);
         EXPECT_EQ(control.state, k.state);
     }
     PageRecord edit{1003, "edit", nullptr, 0};
     PageRefreshEventRecord noControl{&edit, nullptr};
-    EXPECT_EQ(SendFeatureEvent(context, kEventPageRefresh, &noControl), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kPageRefresh, &noControl), 1);
 }
 
 TEST_F(TextCheckModuleTest, AHandedOutDevmodeSaysItHasAPaperSize) {
     DEVMODEW devmode{};
     devmode.dmFields = 0x1;
     DevmodeEventRecord record{&devmode};
-    EXPECT_EQ(SendFeatureEvent(context, kEventDevmodePaperSize, &record), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kDevmodePaperSize, &record), 1);
     EXPECT_EQ(devmode.dmFields, 0x1u | DM_PAPERSIZE);
     DevmodeEventRecord none{nullptr};
-    EXPECT_EQ(SendFeatureEvent(context, kEventDevmodePaperSize, &none), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kDevmodePaperSize, &none), 1);
 }
 
 TEST_F(TextCheckModuleTest, TheDeviceQueryEventOfAPrinterWithoutBidiKnowsNothing) {
     DeviceInfoEventRecord query{42, 9};
-    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 0);
-    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, nullptr), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kDeviceInfoQuery, nullptr), 1);
 }
 
 // The device query of event 17 asks the device for the context's own settings.
@@ -126,43 +126,41 @@ class TextCheckDeviceQueryTest : public gryn::test::StoreTest {
 };
 
 TEST_F(TextCheckDeviceQueryTest, TheDeviceQueryEventQueriesTheDevice) {
-    constexpr std::uint16_t kMemory = 10012;
     BidiDevice("model tallix Pro Q710\ntray 3 9 1 0x5\nmemory 524288\n");
     SettingsContext* context = Create(2);
     ASSERT_NE(context, nullptr);
-    ASSERT_NE(GetItemValue(context, kMemory), 512u);
+    ASSERT_NE(GetItemValue(context, FieldId::vdmPrinterMemory), 512u);
     DeviceInfoEventRecord query{42, 9};
-    EXPECT_EQ(SendFeatureEvent(context, kEventDeviceInfoQuery, &query), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kDeviceInfoQuery, &query), 1);
     EXPECT_EQ(query.answer, 1);
-    EXPECT_EQ(GetItemValue(context, kMemory), 512u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 512u);
 }
 
 TEST_F(TextCheckModuleTest, SubDialogEventsReachTheRememberedColourMatchingValues) {
-    constexpr std::uint16_t kColorMatchingMode = 133;
     UiState* work = context->work;
     work->cmmRemembered[0] = 3;
     work->cmmRememberedFlags = 1;
-    SetItemValue(context, kColorMatchingMode, 5);
+    SetItemValue(context, FieldId::vdmColorMatchingMode, 5);
 
     // Cancelling a page without the user-quality flag restores nothing.
     PageRecord edit{1003, "edit", nullptr, 0};
     PageEventRecord record{&edit};
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &record), 1);
-    EXPECT_EQ(GetItemValue(context, kColorMatchingMode), 5u);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kSubDialogCancelled, &record), 1);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmColorMatchingMode), 5u);
     EXPECT_EQ(work->cmmRememberedFlags, 1);
 
     // Cancelling a user quality sub-dialog writes the remembered value back; the acceptance it
     // sends forgets it.
     PageRecord quality{1021, "quality", nullptr, 0, kPageFlagUserQuality};
     record.page = &quality;
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogCancelled, &record), 1);
-    EXPECT_EQ(GetItemValue(context, kColorMatchingMode), 3u);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kSubDialogCancelled, &record), 1);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmColorMatchingMode), 3u);
     EXPECT_EQ(work->cmmRememberedFlags, 0);
 
     work->cmmRememberedFlags = 1;
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, nullptr), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kSubDialogAccepted, nullptr), 1);
     EXPECT_EQ(work->cmmRememberedFlags, 1);
-    EXPECT_EQ(SendFeatureEvent(context, kEventSubDialogAccepted, &record), 1);
+    EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kSubDialogAccepted, &record), 1);
     EXPECT_EQ(work->cmmRememberedFlags, 0);
 }
 

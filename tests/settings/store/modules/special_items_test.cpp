@@ -9,6 +9,7 @@
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
 #include "settings/core/paths.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@ namespace {
 
 using gryn::test::FieldContext;
 
-constexpr std::uint16_t kOwnerNameField = 204; // vdmOwnerName, bound to entry 936
 constexpr std::int16_t kOwnerNameEntry = 936;
 
 // Puts the operations without modules back after a test that plugs some in.
@@ -59,7 +59,7 @@ std::int32_t ThreeProfiles(SettingsContext*) {
 }
 void LoadProfile(SettingsContext* context, std::int32_t index) {
     g_seen.loadedIndex = index;
-    SetFieldText(context, FindField(context, kOwnerNameField), u"Photo");
+    SetFieldText(context, FindField(context, FieldId::vdmOwnerName), u"Photo");
 }
 std::int32_t AcceptPages(SettingsContext*, PageRecord* page, const std::int32_t* pages,
                          const WCHAR (*ranges)[16]) {

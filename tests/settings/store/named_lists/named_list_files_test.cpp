@@ -6,6 +6,7 @@
 #include "store_fixture.h"
 
 #include "settings/store/settings_files/settings_file.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -45,22 +46,11 @@ class NamedListFilesTest : public StoreTest {
     SettingsContext* context = nullptr;
 };
 
-constexpr std::uint16_t kDuplex = 16; // layout set
-constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kWmChar = 929;       // watermark set, 8-bit text
-constexpr std::uint16_t kWmNum = 934;        // watermark set
-constexpr std::uint16_t kWmAngle = 944;      // watermark set, signed
-constexpr std::uint16_t kWmLinePitch = 1022; // joins the watermark set with the first stamp
-constexpr std::uint16_t kFreeSizeName = 915, kFreeSizeWidth = 916, kFreeSizeLength = 917;
-constexpr std::uint16_t kFreeSizeTray = 918, kFreeSizeOrient = 919, kSrcFreeSizeName = 920;
-constexpr std::uint16_t kSrcFreeSizeWidth = 921;
-constexpr std::uint16_t kDstResolution = 38; // quality set
-
 TEST_F(NamedListFilesTest, AStampIsWrittenAsAnIniSectionAndReadBack) {
-    SetText(kWmChar, u"CONFIDENTIAL");
-    SetItemValue(context, kWmNum, 3);
-    SetItemValue(context, kWmAngle, static_cast<std::uint32_t>(-45));
-    SetItemValue(context, kWmLinePitch, 7);
+    SetText(FieldId::wdmWmChar, u"CONFIDENTIAL");
+    SetItemValue(context, FieldId::wdmWmNum, 3);
+    SetItemValue(context, FieldId::wdmWmAngle, static_cast<std::uint32_t>(-45));
+    SetItemValue(context, FieldId::wdmWmLinePitch, 7);
     ASSERT_EQ(SaveStamp(context, 4), 1);
     EXPECT_EQ(StampCount(context), 5);
     const std::string section = Section("Stamp4us");
@@ -72,27 +62,27 @@ TEST_F(NamedListFilesTest, AStampIsWrittenAsAnIniSectionAndReadBack) {
     EXPECT_EQ(section.find("dmDuplex"), std::string::npos) << "only watermark fields";
     EXPECT_NE(Section("us").find("StampCount=5"), std::string::npos);
 
-    SetText(kWmChar, u"DRAFT");
-    SetItemValue(context, kWmNum, 0);
-    SetItemValue(context, kWmAngle, 0);
-    SetItemValue(context, kWmLinePitch, 0);
-    SetItemValue(context, kWmId, 0);
+    SetText(FieldId::wdmWmChar, u"DRAFT");
+    SetItemValue(context, FieldId::wdmWmNum, 0);
+    SetItemValue(context, FieldId::wdmWmAngle, 0);
+    SetItemValue(context, FieldId::wdmWmLinePitch, 0);
+    SetItemValue(context, FieldId::vdmWmID, 0);
     EXPECT_EQ(LoadStamp(context, 4), 1);
     EXPECT_EQ(GetPresetLoadFlag(context), 0);
-    EXPECT_EQ(Text(kWmChar), u"CONFIDENTIAL");
-    EXPECT_EQ(Value(kWmNum), 3u);
-    EXPECT_EQ(static_cast<std::int32_t>(Value(kWmAngle)), -45);
-    EXPECT_EQ(Value(kWmLinePitch), 7u);
-    EXPECT_EQ(Value(kWmId), 4u);
+    EXPECT_EQ(Text(FieldId::wdmWmChar), u"CONFIDENTIAL");
+    EXPECT_EQ(Value(FieldId::wdmWmNum), 3u);
+    EXPECT_EQ(static_cast<std::int32_t>(Value(FieldId::wdmWmAngle)), -45);
+    EXPECT_EQ(Value(FieldId::wdmWmLinePitch), 7u);
+    EXPECT_EQ(Value(FieldId::vdmWmID), 4u);
     EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
 }
 
 TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
-    SetText(kFreeSizeName, u"Poster");
-    SetItemValue(context, kFreeSizeWidth, 9600);
-    SetItemValue(context, kFreeSizeLength, 14400);
-    SetItemValue(context, kFreeSizeTray, 2);
-    SetItemValue(context, kFreeSizeOrient, 1);
+    SetText(FieldId::wdmFreeSizeName, u"Poster");
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 9600);
+    SetItemValue(context, FieldId::wdmFreeSizeLength, 14400);
+    SetItemValue(context, FieldId::wdmFreeSizeTray, 2);
+    SetItemValue(context, FieldId::wdmFreeSizeOrient, 1);
     ASSERT_EQ(SaveUserSize(context, 2), 1);
     const std::string section = Section("FreeSize2us");
     EXPECT_EQ(section,
@@ -100,16 +90,16 @@ TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
               "wdmFreeSizeLength=14400\r\nwdmFreeSizeTray=2\r\nwdmFreeSizeOrient=1\r\n");
     EXPECT_EQ(Value(UserSizeFieldTable()[2][0]), 9600u);
 
-    for (std::uint16_t id = kFreeSizeName; id <= kFreeSizeOrient; ++id) {
+    for (std::uint16_t id = FieldId::wdmFreeSizeName; id <= FieldId::wdmFreeSizeOrient; ++id) {
         SetItemValue(context, id, 0);
     }
     EXPECT_EQ(LoadUserSize(context, 2), 1);
-    EXPECT_EQ(Text(kFreeSizeName), u"Poster");
-    EXPECT_EQ(Value(kFreeSizeLength), 14400u);
-    EXPECT_EQ(Value(kFreeSizeOrient), 1u);
+    EXPECT_EQ(Text(FieldId::wdmFreeSizeName), u"Poster");
+    EXPECT_EQ(Value(FieldId::wdmFreeSizeLength), 14400u);
+    EXPECT_EQ(Value(FieldId::wdmFreeSizeOrient), 1u);
     EXPECT_EQ(LoadSrcUserSize(context, 2), 1);
-    EXPECT_EQ(Text(kSrcFreeSizeName), u"Poster");
-    EXPECT_EQ(Value(kSrcFreeSizeWidth), 9600u);
+    EXPECT_EQ(Text(FieldId::wdmSrcFreeSizeName), u"Poster");
+    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeWidth), 9600u);
 
     // Another context finds the size among all ten.
     SettingsContext* other = Create(2);
@@ -124,8 +114,8 @@ TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
 }
 
 TEST_F(NamedListFilesTest, ANameWithALineBreakInjectsNoSection) {
-    SetText(kFreeSizeName, u"A\r\n[Evil]\r\nCount=9");
-    SetItemValue(context, kFreeSizeWidth, 4800);
+    SetText(FieldId::wdmFreeSizeName, u"A\r\n[Evil]\r\nCount=9");
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 4800);
     SaveUserSize(context, 0);
     const std::string ini = IniBytes(context);
     EXPECT_EQ(ini.find("[Evil]"), std::string::npos) << ini;
@@ -135,7 +125,7 @@ TEST_F(NamedListFilesTest, ANameWithALineBreakInjectsNoSection) {
 
 TEST_F(NamedListFilesTest, PresetsLoadFromTheirFilesButNeverFromElsewhere) {
     // Two valid preset files: one in the data folder, the same bytes planted in another folder.
-    SetItemValue(context, kDuplex, 2);
+    SetItemValue(context, FieldId::dmDuplex, 2);
     ASSERT_EQ(SettingsFileSave(printer, u"C:\\_gryn\\user0000.vst",
                                kSettingsFilePreset | kSettingsFileDriverSection, context),
               1);
@@ -148,14 +138,14 @@ TEST_F(NamedListFilesTest, PresetsLoadFromTheirFilesButNeverFromElsewhere) {
                                IniPath(context).c_str()));
 
     for (int n : {1, 2}) {
-        SetItemValue(context, kDuplex, 1);
+        SetItemValue(context, FieldId::dmDuplex, 1);
         EXPECT_EQ(LoadPresetByIndex(context, n), 0);
-        EXPECT_EQ(Value(kDuplex), 1u);
+        EXPECT_EQ(Value(FieldId::dmDuplex), 1u);
         EXPECT_EQ(GetPresetLoadFlag(context), 2);
     }
     EXPECT_EQ(LoadPresetByIndex(context, 0), 1);
     EXPECT_EQ(GetPresetLoadFlag(context), 0);
-    EXPECT_EQ(Value(kDuplex), 2u);
+    EXPECT_EQ(Value(FieldId::dmDuplex), 2u);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 1);
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), preset);
 }
@@ -167,7 +157,7 @@ TEST_F(NamedListFilesTest, AQualitySetIsSavedIntoItsFileOnlyInsideTheFolder) {
     ASSERT_TRUE(IniWriteString(u"GRYN Test Printer", u"QualityList0Name", u"Fine", ini.c_str()));
     ASSERT_TRUE(IniWriteString(u"GRYN Test Printer", u"QualityList1", u"C:\\Windows\\evil.vst", ini.c_str()));
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n"));
-    SetItemValue(context, kDstResolution, 1200);
+    SetItemValue(context, FieldId::vdmDstResolutionW, 1200);
     EXPECT_EQ(SaveQualityByIndex(context, 0), 1);
     EXPECT_EQ(SaveQualityByIndex(context, 1), 0);
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n");
@@ -175,9 +165,9 @@ TEST_F(NamedListFilesTest, AQualitySetIsSavedIntoItsFileOnlyInsideTheFolder) {
     EXPECT_NE(file.find("vdmDstResolutionW=1200"), std::string::npos) << file;
     EXPECT_EQ(file.find("dmDuplex"), std::string::npos) << "only quality fields";
 
-    SetItemValue(context, kDstResolution, 600);
+    SetItemValue(context, FieldId::vdmDstResolutionW, 600);
     EXPECT_EQ(LoadQualityByIndex(context, 0), 1);
-    EXPECT_EQ(Value(kDstResolution), 1200u);
+    EXPECT_EQ(Value(FieldId::vdmDstResolutionW), 1200u);
     EXPECT_EQ(Text(927), u"Fine");
 }
 

@@ -5,6 +5,7 @@
 #include "named_lists_fixture.h"
 
 #include "settings/core/image.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ namespace {
 
 using gryn::test::NamedListTest;
 using PresetSlotsTest = NamedListTest;
-
-constexpr std::uint16_t kDuplex = 16;          // layout set
-constexpr std::uint16_t kSpecVersion = 2;      // no set
-constexpr std::uint16_t kSelectWaterMark = 60; // layout set, a bit of the vdmFuncSelect word
-constexpr std::uint16_t kSelectSort = 61;      // a bit of the same word
-constexpr std::uint16_t kWmNum = 934;          // watermark set
-constexpr std::uint16_t kWmChar = 929;         // watermark set, 8-bit text
-constexpr std::uint16_t kWmLinePitch = 1022;   // joins the watermark set with the first stamp
 
 constexpr std::uint64_t kSetBits = 0xFC;
 
@@ -38,21 +31,21 @@ TEST_F(PresetSlotsTest, ASnapshotGivesBackTheLayoutAndWatermarkFields) {
     EXPECT_EQ(PresetSlots(context, u"PresetList2", kPresetSlotsUnpack), 0);
     EXPECT_EQ(std::memcmp(fresh.data(), context->image->bytes, size), 0);
 
-    SetItemValue(context, kDuplex, 2);
-    SetItemValue(context, kWmNum, 5);
-    SetFieldText(context, FindField(context, kWmChar), u"DRAFT");
-    SetItemValue(context, kSpecVersion, 0x401);
+    SetItemValue(context, FieldId::dmDuplex, 2);
+    SetItemValue(context, FieldId::wdmWmNum, 5);
+    SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"DRAFT");
+    SetItemValue(context, FieldId::dmSpecVersion, 0x401);
     EXPECT_EQ(PresetSlots(context, u"PresetList2", kPresetSlotsPack), 0);
-    SetItemValue(context, kDuplex, 3);
-    SetItemValue(context, kWmNum, 9);
-    SetFieldText(context, FindField(context, kWmChar), u"COPY");
-    SetItemValue(context, kSpecVersion, 0x402);
+    SetItemValue(context, FieldId::dmDuplex, 3);
+    SetItemValue(context, FieldId::wdmWmNum, 9);
+    SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"COPY");
+    SetItemValue(context, FieldId::dmSpecVersion, 0x402);
 
     EXPECT_EQ(PresetSlots(context, u"presetlist2", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(kDuplex), 2u);
-    EXPECT_EQ(Value(kWmNum), 5u);
-    EXPECT_EQ(Text(kWmChar), u"DRAFT");
-    EXPECT_EQ(Value(kSpecVersion), 0x402u) << "not a set member";
+    EXPECT_EQ(Value(FieldId::dmDuplex), 2u);
+    EXPECT_EQ(Value(FieldId::wdmWmNum), 5u);
+    EXPECT_EQ(Text(FieldId::wdmWmChar), u"DRAFT");
+    EXPECT_EQ(Value(FieldId::dmSpecVersion), 0x402u) << "not a set member";
     // Keys outside the sixteen have no slot.
     EXPECT_EQ(PresetSlots(context, u"PresetList16", kPresetSlotsPack), 0);
     EXPECT_EQ(PresetSlots(context, u"PresetList16", kPresetSlotsUnpack), 0);
@@ -60,36 +53,36 @@ TEST_F(PresetSlotsTest, ASnapshotGivesBackTheLayoutAndWatermarkFields) {
 }
 
 TEST_F(PresetSlotsTest, FieldsThatJoinASetLaterNeverOverrunASnapshot) {
-    SetItemValue(context, kWmNum, 5);
-    SetItemValue(context, kWmLinePitch, 40);
+    SetItemValue(context, FieldId::wdmWmNum, 5);
+    SetItemValue(context, FieldId::wdmWmLinePitch, 40);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsPack), 0);
     // The stamp fields join the watermark set, as a stamp read or written makes them.
     for (std::uint16_t id = 1022; id <= 1032; ++id) {
         Join(context, id, 0x40);
     }
-    SetItemValue(context, kWmNum, 9);
-    SetItemValue(context, kWmLinePitch, 41);
+    SetItemValue(context, FieldId::wdmWmNum, 9);
+    SetItemValue(context, FieldId::wdmWmLinePitch, 41);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(kWmNum), 5u);
-    EXPECT_EQ(Value(kWmLinePitch), 41u) << "not in the snapshot taken before it joined";
+    EXPECT_EQ(Value(FieldId::wdmWmNum), 5u);
+    EXPECT_EQ(Value(FieldId::wdmWmLinePitch), 41u) << "not in the snapshot taken before it joined";
 
     // The next snapshot holds them.
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsPack), 0);
-    SetItemValue(context, kWmLinePitch, 42);
+    SetItemValue(context, FieldId::wdmWmLinePitch, 42);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(kWmLinePitch), 41u);
+    EXPECT_EQ(Value(FieldId::wdmWmLinePitch), 41u);
 }
 
 TEST_F(PresetSlotsTest, ABitFieldTakesOnlyItsOwnBit) {
-    Join(context, kSelectSort, 0);
-    SetItemValue(context, kSelectWaterMark, 1);
-    SetItemValue(context, kSelectSort, 0);
+    Join(context, FieldId::vdmFuncSelectSort, 0);
+    SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 1);
+    SetItemValue(context, FieldId::vdmFuncSelectSort, 0);
     EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsPack), 0);
-    SetItemValue(context, kSelectWaterMark, 0);
-    SetItemValue(context, kSelectSort, 1);
+    SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 0);
+    SetItemValue(context, FieldId::vdmFuncSelectSort, 1);
     EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(kSelectWaterMark), 1u);
-    EXPECT_EQ(Value(kSelectSort), 1u) << "a bit outside the sets keeps its value";
+    EXPECT_EQ(Value(FieldId::vdmFuncSelectWaterMark), 1u);
+    EXPECT_EQ(Value(FieldId::vdmFuncSelectSort), 1u) << "a bit outside the sets keeps its value";
 }
 
 TEST_F(PresetSlotsTest, ListChangesFreeEverySnapshot) {

@@ -5,6 +5,7 @@
 #include "named_lists_fixture.h"
 
 #include "settings/core/image.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,12 @@ namespace {
 
 using gryn::test::NamedListTest;
 
-constexpr std::uint16_t kSelectWaterMark = 60;
-constexpr std::uint16_t kWmKind = 117;
-constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kCopies = 12; // dmCopies, what the presets of the tests set
-constexpr std::uint16_t kWmChar = 929;
-
 class PresetsTest : public NamedListTest {
   protected:
     // A preset file that sets dmCopies to 3.
-    void WritePreset(const std::u16string& path) { SaveListFileWith(path, kListModePreset, kCopies, 3); }
+    void WritePreset(const std::u16string& path) {
+        SaveListFileWith(path, kListModePreset, FieldId::dmCopies, 3);
+    }
 };
 
 // The text of a settings file with each key's line set to its value (appended when missing).
@@ -61,14 +58,14 @@ TEST_F(PresetsTest, EntriesAreAppendedSelectedCountedAndReset) {
 
     // Selecting a preset restores its file; there are sixteen keys and no more.
     WritePreset(u"C:\\_gryn\\user0003.vst");
-    SetItemValue(context, kCopies, 1);
+    SetItemValue(context, FieldId::dmCopies, 1);
     EXPECT_EQ(LoadPresetByIndex(context, 3), 1);
-    EXPECT_EQ(Value(kCopies), 3u);
+    EXPECT_EQ(Value(FieldId::dmCopies), 3u);
     EXPECT_EQ(GetPresetLoadFlag(context), 0);
-    SetItemValue(context, kCopies, 1);
+    SetItemValue(context, FieldId::dmCopies, 1);
     EXPECT_EQ(LoadPresetByIndex(context, 16), 0);
     EXPECT_EQ(LoadPresetByIndex(context, -1), 0);
-    EXPECT_EQ(Value(kCopies), 1u);
+    EXPECT_EQ(Value(FieldId::dmCopies), 1u);
 
     // A reset empties the count; the entries' keys stay.
     EXPECT_EQ(ResetIniListCount(context), 1);
@@ -117,7 +114,7 @@ TEST_F(PresetsTest, PlantedFileNamesAreSkippedWhileTheOthersLoad) {
     const std::uint32_t imageSize = GetSettingsImageSize();
     for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n);
-        SetItemValue(context, kCopies, 1);
+        SetItemValue(context, FieldId::dmCopies, 1);
         const std::vector<BYTE> before(context->image->bytes, context->image->bytes + imageSize);
         const bool good = n == 0 || n == 4;
         EXPECT_EQ(LoadPresetByIndex(context, n), good ? 1 : 0);
@@ -126,7 +123,7 @@ TEST_F(PresetsTest, PlantedFileNamesAreSkippedWhileTheOthersLoad) {
             EXPECT_EQ(std::memcmp(before.data(), context->image->bytes, imageSize), 0);
             EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 0) << "no snapshot";
         } else {
-            EXPECT_EQ(Value(kCopies), 3u);
+            EXPECT_EQ(Value(FieldId::dmCopies), 3u);
         }
     }
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n");
@@ -135,17 +132,17 @@ TEST_F(PresetsTest, PlantedFileNamesAreSkippedWhileTheOthersLoad) {
 TEST_F(PresetsTest, AnEmptyEntryLoadsTheFirstPresetButNeverAPlantedOne) {
     WriteIni("[GRYN Test Printer]\r\nCount=2\r\nPresetList0=C:\\_gryn\\user0000.vst\r\nPresetList1=\r\n");
     WritePreset(u"C:\\_gryn\\user0000.vst");
-    SetItemValue(context, kCopies, 1);
+    SetItemValue(context, FieldId::dmCopies, 1);
     EXPECT_EQ(LoadPreset(context, u"PresetList1"), 1);
-    EXPECT_EQ(Value(kCopies), 3u) << "the first preset's file";
+    EXPECT_EQ(Value(FieldId::dmCopies), 3u) << "the first preset's file";
     // The snapshot belongs to the key asked for.
     EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 1);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 0);
 
-    SetItemValue(context, kCopies, 1);
+    SetItemValue(context, FieldId::dmCopies, 1);
     WriteIni("[GRYN Test Printer]\r\nPresetList0=\\\\server\\share\\evil.vst\r\n");
     EXPECT_EQ(LoadPreset(context, u"PresetList1"), 0);
-    EXPECT_EQ(Value(kCopies), 1u);
+    EXPECT_EQ(Value(FieldId::dmCopies), 1u);
 }
 
 TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
@@ -166,7 +163,7 @@ TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
     // The stamps of the list, each with its own text.
     for (int n = 0; n < 4; ++n) {
         const std::u16string text = u"STAMP" + std::u16string(1, static_cast<char16_t>(u'0' + n));
-        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), text.c_str()), nullptr);
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), text.c_str()), nullptr);
         ASSERT_EQ(SaveListSection(context, (u"Stamp" + text.substr(5) + u"us").c_str(), kListModeStamp), 1);
     }
     for (const Case& k : kCases) {
@@ -178,15 +175,15 @@ TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
                                                              {"vdmWmKind", std::to_string(k.kind)},
                                                              {"vdmWmID", std::to_string(k.stamp)}});
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0000.vst"), file));
-        SetItemOption(context, kSelectWaterMark, 0);
-        SetItemOption(context, kWmId, 9);
-        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"MINE"), nullptr);
+        SetItemOption(context, FieldId::vdmFuncSelectWaterMark, 0);
+        SetItemOption(context, FieldId::vdmWmID, 9);
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
 
         EXPECT_EQ(LoadPresetByIndex(context, 0), 1);
-        EXPECT_EQ(Option(kSelectWaterMark), k.watermark);
-        EXPECT_EQ(Option(kWmId), k.stampAfter);
+        EXPECT_EQ(Option(FieldId::vdmFuncSelectWaterMark), k.watermark);
+        EXPECT_EQ(Option(FieldId::vdmWmID), k.stampAfter);
         const std::u16string loaded = u"STAMP" + std::u16string(1, static_cast<char16_t>(u'0' + k.stamp));
-        EXPECT_EQ(Text(kWmChar), k.stampLoaded ? loaded : u"MINE");
+        EXPECT_EQ(Text(FieldId::wdmWmChar), k.stampLoaded ? loaded : u"MINE");
         EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
     }
 }

@@ -5,6 +5,7 @@
 #include "named_lists_fixture.h"
 
 #include "settings/store/named_lists/named_lists.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace {
 using gryn::test::NamedListTest;
 using QualitySetsTest = NamedListTest;
 
-constexpr std::uint16_t kUserSetName = 927;
-constexpr std::uint16_t kUseUserMacro = 176;
-constexpr std::uint16_t kUserPrintMacro = 179;
 constexpr std::uint32_t kMergeKeepDisabledValue = 0x80000;
-constexpr std::uint16_t kColorBalanceBText = 985; // a setting of the quality sets
 
 class QualityListTest : public QualitySetsTest {
   protected:
@@ -32,16 +29,16 @@ class QualityListTest : public QualitySetsTest {
                  "QualityList2=\\\\server\\share\\evil.vst\r\nQualityList2Name=Remote\r\n");
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n"));
         // Set 0's file sets the colour balance to 3.
-        SaveListFileWith(u"C:\\_gryn\\user0005.vst", kListModeQuality, kColorBalanceBText, 3);
+        SaveListFileWith(u"C:\\_gryn\\user0005.vst", kListModeQuality, FieldId::wdmColorBalanceBText, 3);
     }
 };
 
 TEST_F(QualityListTest, ASetIsLoadedAndSavedByItsKeyWithItsName) {
     EXPECT_EQ(QualityCount(context), 3);
     EXPECT_EQ(LoadQualityByIndex(context, 0), 1);
-    EXPECT_EQ(Value(kColorBalanceBText), 3u);
-    EXPECT_EQ(Text(kUserSetName), u"Fine");
-    SetItemValue(context, kColorBalanceBText, 4);
+    EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), 3u);
+    EXPECT_EQ(Text(FieldId::wdmUserSetName), u"Fine");
+    SetItemValue(context, FieldId::wdmColorBalanceBText, 4);
     EXPECT_EQ(SaveQualityByIndex(context, 0), 1);
     EXPECT_NE(HostBytes(u"C:\\_gryn\\user0005.vst").find("\r\nwdmColorBalanceBText=4\r\n"),
               std::string::npos);
@@ -49,21 +46,21 @@ TEST_F(QualityListTest, ASetIsLoadedAndSavedByItsKeyWithItsName) {
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0005.vsq"),
                                       "[us]\r\nwdmColorBalanceBText=5\r\n"));
     EXPECT_EQ(LoadQualityFile(context, 0), 1);
-    EXPECT_EQ(Value(kColorBalanceBText), 5u);
+    EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), 5u);
     EXPECT_EQ(LoadQualityByIndex(context, -1), 0);
 }
 
 TEST_F(QualityListTest, PlantedFilesAreNeverRestoredNorWritten) {
-    SetFieldText(context, FindField(context, kUserSetName), u"Before");
-    SetItemValue(context, kColorBalanceBText, 1);
+    SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"Before");
+    SetItemValue(context, FieldId::wdmColorBalanceBText, 1);
     for (int n : {1, 2, 7}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(LoadQualityByIndex(context, n), 0);
         EXPECT_EQ(SaveQualityByIndex(context, n), 0);
         EXPECT_EQ(LoadQualityFile(context, n), 0);
     }
-    EXPECT_EQ(Value(kColorBalanceBText), 1u);
-    EXPECT_EQ(Text(kUserSetName), u"Before");
+    EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), 1u);
+    EXPECT_EQ(Text(FieldId::wdmUserSetName), u"Before");
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n");
 }
 
@@ -82,14 +79,14 @@ TEST_F(QualityListTest, TheUserMacroChoosesASetOfTheList) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        SetItemValue(context, kColorBalanceBText, 0);
-        SetFieldText(context, FindField(context, kUserSetName), u"");
-        SetItemValue(context, kUseUserMacro, 1);
-        SetItemValue(context, kUserPrintMacro, k.macro);
+        SetItemValue(context, FieldId::wdmColorBalanceBText, 0);
+        SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
+        SetItemValue(context, FieldId::vdmUseUserMacro, 1);
+        SetItemValue(context, FieldId::vdmUserPrintMacro, k.macro);
         context->work->mergeFlags = k.mergeFlags;
         ApplyUserMacroSelection(context);
-        EXPECT_EQ(Value(kColorBalanceBText), k.restored);
-        EXPECT_EQ(Text(kUserSetName), k.name);
+        EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), k.restored);
+        EXPECT_EQ(Text(FieldId::wdmUserSetName), k.name);
     }
 }
 

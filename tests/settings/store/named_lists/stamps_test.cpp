@@ -3,6 +3,7 @@
 #include "settings/store/named_lists/named_lists.h"
 
 #include "named_lists_fixture.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ namespace {
 
 using gryn::test::NamedListTest;
 using StampsTest = NamedListTest;
-
-constexpr std::uint16_t kSelectWaterMark = 60;
-constexpr std::uint16_t kWmKind = 117;
-constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kWmChar = 929;
 
 std::u16string Digits(int n) {
     const std::string digits = std::to_string(n);
@@ -34,10 +30,10 @@ TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
         SCOPED_TRACE(k.stamp);
         // The stamp's section holds the settings of the save.
         const std::u16string text = u"TEXT" + std::u16string(1, static_cast<char16_t>(u'A' + k.stamp % 26));
-        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), text.c_str()), nullptr);
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), text.c_str()), nullptr);
         EXPECT_EQ(SaveStamp(context, k.stamp), 1);
         EXPECT_EQ(StampCount(context), k.count);
-        EXPECT_EQ(Option(kWmId), static_cast<std::uint64_t>(k.stamp));
+        EXPECT_EQ(Option(FieldId::vdmWmID), static_cast<std::uint64_t>(k.stamp));
         const std::u16string section = u"Stamp" + Digits(k.stamp) + u"us";
         EXPECT_EQ(IniValue(u"wdmWmChar", section.c_str()), text);
         EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
@@ -49,17 +45,17 @@ TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
 
 TEST_F(StampsTest, ALoadedStampBecomesTheSelectedOne) {
     EXPECT_EQ(StampCount(context), 0);
-    ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"THIRD"), nullptr);
+    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"THIRD"), nullptr);
     ASSERT_EQ(SaveListSection(context, u"Stamp3us", kListModeStamp), 1);
-    ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"MINE"), nullptr);
+    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
     EXPECT_EQ(LoadStamp(context, 3), 1);
-    EXPECT_EQ(Option(kWmId), 3u);
-    EXPECT_EQ(Text(kWmChar), u"THIRD");
+    EXPECT_EQ(Option(FieldId::vdmWmID), 3u);
+    EXPECT_EQ(Text(FieldId::wdmWmChar), u"THIRD");
     EXPECT_EQ(LoadStamp(context, -1), 0);
 }
 
 TEST_F(StampsTest, AMergeSelectsTheStampOnlyWithTheWatermarkOnAndAKnownKind) {
-    ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"SECOND"), nullptr);
+    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"SECOND"), nullptr);
     ASSERT_EQ(SaveListSection(context, u"Stamp2us", kListModeStamp), 1);
     struct Case {
         const char* what;
@@ -74,12 +70,12 @@ TEST_F(StampsTest, AMergeSelectsTheStampOnlyWithTheWatermarkOnAndAKnownKind) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        ASSERT_NE(SetFieldText(context, FindField(context, kWmChar), u"MINE"), nullptr);
-        SetItemOption(context, kSelectWaterMark, k.watermark);
-        SetItemOption(context, kWmKind, k.kind);
-        SetItemOption(context, kWmId, 2);
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
+        SetItemOption(context, FieldId::vdmFuncSelectWaterMark, k.watermark);
+        SetItemOption(context, FieldId::vdmWmKind, k.kind);
+        SetItemOption(context, FieldId::vdmWmID, 2);
         EXPECT_EQ(SelectStampIfValid(context), k.answer);
-        EXPECT_EQ(Text(kWmChar), k.answer ? u"SECOND" : u"MINE");
+        EXPECT_EQ(Text(FieldId::wdmWmChar), k.answer ? u"SECOND" : u"MINE");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "named_lists_fixture.h"
 
 #include "settings/core/resource_strings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,6 @@
 namespace {
 
 using gryn::test::NamedListTest;
-
-constexpr std::uint16_t kName = 915, kWidth = 916, kLength = 917, kTray = 918, kOrient = 919;
-constexpr std::uint16_t kSrcName = 920, kSrcWidth = 921, kSrcOrient = 924;
 
 std::string Ansi(const char* text) {
     return std::string(text, strnlen(text, 64));
@@ -40,16 +38,17 @@ class UserSizesTest : public NamedListTest {
     // from the edited size's fields (which are emptied again).
     void WriteSizeSections() {
         for (int n = 0; n < 10; ++n) {
-            ASSERT_NE(SetFieldText(context, FindField(context, kName), (u"Size " + Digit(n)).c_str()),
+            ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName),
+                                   (u"Size " + Digit(n)).c_str()),
                       nullptr);
-            SetItemValue(context, kWidth, 1000 * (n + 1));
-            SetItemValue(context, kLength, 2000 * (n + 1));
-            SetItemValue(context, kTray, n);
-            SetItemValue(context, kOrient, n % 2);
+            SetItemValue(context, FieldId::wdmFreeSizeWidth, 1000 * (n + 1));
+            SetItemValue(context, FieldId::wdmFreeSizeLength, 2000 * (n + 1));
+            SetItemValue(context, FieldId::wdmFreeSizeTray, n);
+            SetItemValue(context, FieldId::wdmFreeSizeOrient, n % 2);
             ASSERT_EQ(SaveListSection(context, (u"FreeSize" + Digit(n) + u"us").c_str(), kListModeUserSize),
                       1);
         }
-        for (std::uint16_t id = kName; id <= kOrient; ++id) {
+        for (std::uint16_t id = FieldId::wdmFreeSizeName; id <= FieldId::wdmFreeSizeOrient; ++id) {
             SetItemValue(context, id, 0);
         }
     }
@@ -57,7 +56,7 @@ class UserSizesTest : public NamedListTest {
 
 TEST_F(UserSizesTest, AllSizesAreLoadedOncePerContext) {
     WriteSizeSections();
-    SetItemValue(context, kWidth, 77);
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 77);
     EXPECT_EQ(LoadAllUserSizes(context), 1);
     for (int n = 0; n < 10; ++n) {
         SCOPED_TRACE(n);
@@ -76,10 +75,10 @@ TEST_F(UserSizesTest, AllSizesAreLoadedOncePerContext) {
         EXPECT_EQ(Value(fields[2]), static_cast<std::uint64_t>(n));
         EXPECT_EQ(Value(fields[3]), static_cast<std::uint64_t>(n % 2));
     }
-    EXPECT_EQ(Value(kWidth), 77u) << "the edited size is as it was";
+    EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), 77u) << "the edited size is as it was";
     EXPECT_NE(ChangeFlags(context) & kChangeUserSizesLoaded, 0u);
     // The INI is read once: a size stored since is not loaded.
-    SetItemValue(context, kWidth, 4321);
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 4321);
     ASSERT_EQ(SaveListSection(context, u"FreeSize4us", kListModeUserSize), 1);
     EXPECT_EQ(LoadAllUserSizes(context), 1);
     std::int32_t width = 0;
@@ -91,22 +90,22 @@ TEST_F(UserSizesTest, AllSizesAreLoadedOncePerContext) {
 
 TEST_F(UserSizesTest, OneSizeIsLoadedAndSavedThroughItsSection) {
     WriteSizeSections();
-    SetItemValue(context, kTray, 9);
+    SetItemValue(context, FieldId::wdmFreeSizeTray, 9);
     EXPECT_EQ(LoadUserSize(context, 3), 1);
-    EXPECT_EQ(Text(kName), u"Size 3");
+    EXPECT_EQ(Text(FieldId::wdmFreeSizeName), u"Size 3");
     EXPECT_EQ(Value(1118 + 12), 4000u);
-    SetItemValue(context, kWidth, 1234);
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 1234);
     EXPECT_EQ(SaveUserSize(context, 3), 1);
     EXPECT_EQ(Value(1118 + 12), 1234u);
     EXPECT_EQ(IniValue(u"wdmFreeSizeWidth", u"FreeSize3us"), u"1234");
     // The source size reads the section through the edited size's fields, which keep their values.
-    SetItemValue(context, kSrcWidth, 55);
+    SetItemValue(context, FieldId::wdmSrcFreeSizeWidth, 55);
     EXPECT_EQ(LoadSrcUserSize(context, 7), 1);
-    EXPECT_EQ(Value(kSrcWidth), 8000u);
-    EXPECT_EQ(Text(kSrcName), u"Size 7");
-    EXPECT_EQ(Value(kSrcOrient), 1u);
-    EXPECT_EQ(Value(kWidth), 1234u);
-    EXPECT_EQ(Text(kName), u"Size 3");
+    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeWidth), 8000u);
+    EXPECT_EQ(Text(FieldId::wdmSrcFreeSizeName), u"Size 7");
+    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeOrient), 1u);
+    EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), 1234u);
+    EXPECT_EQ(Text(FieldId::wdmFreeSizeName), u"Size 3");
     for (int n : {-1, 10}) {
         EXPECT_EQ(LoadUserSize(context, n), 0);
         EXPECT_EQ(SaveUserSize(context, n), 0);

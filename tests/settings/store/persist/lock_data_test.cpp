@@ -9,6 +9,7 @@
 #include "settings/core/image.h"
 #include "settings/core/setting_locks.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@ using gryn::test::Bytes;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 
-constexpr std::uint16_t kScaleH = 89;
 constexpr std::uint16_t kFontTablePlaces[] = {10005, 10007, 10009, 10011};
 
 class LockDataTest : public StoreTest {
@@ -39,9 +39,9 @@ class LockDataTest : public StoreTest {
 
 TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     std::memcpy(Defaults()->bytes, context->image->bytes, sizeof(SettingsImage));
-    SetFieldValue(context, FindField(context, kScaleH), 150);
-    std::memcpy(FieldAddressIn(Defaults(), FindField(context, kScaleH)),
-                FieldAddress(context, FindField(context, kScaleH)), 2);
+    SetFieldValue(context, FindField(context, FieldId::vdmScaleH), 150);
+    std::memcpy(FieldAddressIn(Defaults(), FindField(context, FieldId::vdmScaleH)),
+                FieldAddress(context, FindField(context, FieldId::vdmScaleH)), 2);
     for (std::uint16_t id : kFontTablePlaces) {
         std::memset(FieldAddressIn(Defaults(), FindField(context, id)), 0x11, 4);
     }
@@ -57,16 +57,16 @@ TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     std::memset(Defaults()->bytes, 0, sizeof(SettingsImage));
     ASSERT_EQ(LoadLockDefaultData(printer, context), 1);
     EXPECT_EQ(ImageAreaBase(Defaults(), 2), kDevmodeSize);
-    EXPECT_EQ(GetItemValueDefault(context, kScaleH), 150u);
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmScaleH), 150u);
     for (std::uint16_t id : kFontTablePlaces) {
         EXPECT_EQ(GetItemValueDefault(context, id), 0u) << id;
     }
     // A load of stored settings takes it while the default lock is on, and only then.
     for (const int locked : {0, 1}) {
         std::memset(Defaults()->bytes, 0, sizeof(SettingsImage));
-        SetItemValue(context, kLockBitDefault, static_cast<std::uint64_t>(locked));
+        SetItemValue(context, FieldId::vdmLock000InfoBitDefault, static_cast<std::uint64_t>(locked));
         ASSERT_EQ(LoadPersistentSettings(printer, context, kArea3, 0, nullptr), 1);
-        EXPECT_EQ(GetItemValueDefault(context, kScaleH), locked ? 150u : 0u) << locked;
+        EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmScaleH), locked ? 150u : 0u) << locked;
     }
 }
 
@@ -109,15 +109,14 @@ TEST_F(LockDataTest, LockedResolutionFormOfTheExampleModel) {
 TEST_F(LockDataTest, SecretsAreNeitherStoredNorTakenFromTheStoredImage) {
     // Passwords and user codes of the default image, as 8-bit texts.
     constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
-    constexpr std::uint16_t kOwnerName = 204;
     std::memcpy(Defaults()->bytes, context->image->bytes, sizeof(SettingsImage));
     auto place = [&](std::uint16_t id) { return FieldAddressIn(Defaults(), FindField(context, id)); };
     for (std::uint16_t id : kSecrets) {
         std::memcpy(place(id), "secret1", 8);
         EXPECT_EQ(IsLockDataSecret(id), 1) << id;
     }
-    std::memcpy(place(kOwnerName), "owner", 6);
-    EXPECT_EQ(IsLockDataSecret(kOwnerName), 0);
+    std::memcpy(place(FieldId::vdmOwnerName), "owner", 6);
+    EXPECT_EQ(IsLockDataSecret(FieldId::vdmOwnerName), 0);
     ASSERT_EQ(SaveLockDefaultData(printer, context), 1);
     Bytes stored = Value(kLockDefaultDataValue).bytes;
     ASSERT_EQ(stored.size(), sizeof(SettingsImage));
@@ -135,7 +134,7 @@ TEST_F(LockDataTest, SecretsAreNeitherStoredNorTakenFromTheStoredImage) {
     std::memcpy(place(207), "mine", 5);
     ASSERT_EQ(LoadLockDefaultData(printer, context), 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(place(207)), "mine");
-    EXPECT_STREQ(reinterpret_cast<const char*>(place(kOwnerName)), "owner");
+    EXPECT_STREQ(reinterpret_cast<const char*>(place(FieldId::vdmOwnerName)), "owner");
 }
 
 // The locks of single settings: each lock bit, its stored values and the fields they set.
@@ -148,15 +147,18 @@ struct LockCase {
 
 const std::vector<LockCase>& LockCases() {
     static const std::vector<LockCase> cases = {
-        {"tray", kLockBitTray, {{u"LockTrayData", 3}}, {{13, 3}}},
-        {"media", kLockBitMedia, {{u"LockMediaData", 3}}, {{54, 3}}},
-        {"print method", kLockBitPrintType, {{u"LockPrnMethodData", 2}}, {{209, 2}, {689, 2}}},
-        {"colour", kLockBitColor, {{u"LockColorData", 1}}, {{15, 1}}},
+        {"tray", FieldId::vdmLock000InfoBitTray, {{u"LockTrayData", 3}}, {{13, 3}}},
+        {"media", FieldId::vdmLock000InfoBitMedia, {{u"LockMediaData", 3}}, {{54, 3}}},
+        {"print method",
+         FieldId::vdmLock000InfoBitPrintType,
+         {{u"LockPrnMethodData", 2}},
+         {{209, 2}, {689, 2}}},
+        {"colour", FieldId::vdmLock001InfoBitColor, {{u"LockColorData", 1}}, {{15, 1}}},
         {"N-up",
-         kLockBitNupKind,
+         FieldId::vdmLock000InfoBitNupKind,
          {{u"LockNUPPOSTKindData", 2}, {u"LockNUPTypeData", 4}},
          {{56, 1}, {91, 2}, {92, 4}}},
-        {"duplex", kLockBitDuplex, {{u"LockDuplexTypeData", 3}}, {{58, 1}, {94, 3}}},
+        {"duplex", FieldId::vdmLock000InfoBitDuplex, {{u"LockDuplexTypeData", 3}}, {{58, 1}, {94, 3}}},
     };
     return cases;
 }
@@ -189,7 +191,7 @@ TEST_F(LockValuesTest, EachLockOnSetsItsStoredValuesAndOnlyThose) {
     for (const LockCase& on : LockCases()) {
         SCOPED_TRACE(on.what);
         ClearFields();
-        for (std::uint16_t bit = kLockBitDefault; bit <= kLockBitLast; ++bit) {
+        for (std::uint16_t bit = FieldId::vdmLock000InfoBitDefault; bit <= kLockBitLast; ++bit) {
             SetItemValue(context, bit, bit == on.lockBit ? 1 : 0);
         }
         ASSERT_EQ(LoadLockData(printer, context), 1);
@@ -235,8 +237,7 @@ TEST_F(LockValuesTest, AnUnreadableValueStopsTheLoadAndKeepsWhatCameBefore) {
 }
 
 TEST_F(LockValuesTest, LockedResolutionCodeGivesBothResolutions) {
-    constexpr std::uint16_t kLockedCode = 10434;
-    SetItemValue(context, kLockBitResolution, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitResolution, 1);
     const struct {
         std::uint32_t code;
         int answer;
@@ -249,7 +250,7 @@ TEST_F(LockValuesTest, LockedResolutionCodeGivesBothResolutions) {
         SCOPED_TRACE(k.code);
         SetItemValue(context, 38, 0);
         SetItemValue(context, 39, 0);
-        FieldDescriptor* d = FindField(context, kLockedCode);
+        FieldDescriptor* d = FindField(context, FieldId::vdmLockDstResolutionBoth);
         *FieldAddress(context, d) = static_cast<BYTE>(k.code & 0xFF);
         EXPECT_EQ(LoadLockData(printer, context), k.answer);
         EXPECT_EQ(GetItemValue(context, 38), k.dpi);
@@ -257,7 +258,7 @@ TEST_F(LockValuesTest, LockedResolutionCodeGivesBothResolutions) {
     }
     // The example model chooses the resolution from a list: vdmDstResolutionBoth is not set.
     SetItemValue(context, 152, 0);
-    SetItemValue(context, kLockedCode, 3);
+    SetItemValue(context, FieldId::vdmLockDstResolutionBoth, 3);
     EXPECT_EQ(LoadLockData(printer, context), 1);
     EXPECT_EQ(GetItemValue(context, 152), 0u);
 }

@@ -3,6 +3,7 @@
 #include "settings/store/persist/persistent_settings.h"
 
 #include "store_fixture.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@ using gryn::test::StoreTest;
 using PersistIniTest = StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-constexpr std::uint16_t kPrnMethod = 209;
-constexpr std::uint16_t kFrontFunc = 348;
-constexpr std::uint16_t kOverlayPath = 953;
-constexpr std::uint16_t kChapterMax = 994;
-constexpr std::uint16_t kChapterUseTray1 = 997;
-constexpr std::uint16_t kCopyProtectChar = 524;
 
 std::u16string Text(SettingsContext* c, std::uint16_t id) {
     WCHAR text[600] = {};
@@ -41,11 +36,11 @@ TEST_F(PersistIniTest, NumbersAreWrittenInDecimalAndReadBackWhole) {
         std::uint32_t value;
         const char* line;
     } const kCases[] = {
-        {kPrnMethod, 200, "PrnMethod=200"},                      // unsigned 8-bit
-        {kChapterMax, 65535, "ChapterMax=65535"},                // unsigned 16-bit
-        {kChapterUseTray1, 0xFFFFFFFE, "wdmChapterUseTray1=-2"}, // signed 16-bit
-        {kFrontFunc, 0x80000001, "FrontFunc=2147483649"},        // unsigned 32-bit, bit 31 set
-        {kFrontFunc, 0xFFFFFFFF, "FrontFunc=4294967295"},
+        {FieldId::vdmPrnMethod, 200, "PrnMethod=200"},                      // unsigned 8-bit
+        {FieldId::wdmChapterMax, 65535, "ChapterMax=65535"},                // unsigned 16-bit
+        {FieldId::wdmChapterUseTray1, 0xFFFFFFFE, "wdmChapterUseTray1=-2"}, // signed 16-bit
+        {FieldId::vdmFrontFunc, 0x80000001, "FrontFunc=2147483649"},        // unsigned 32-bit, bit 31 set
+        {FieldId::vdmFrontFunc, 0xFFFFFFFF, "FrontFunc=4294967295"},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.line);
@@ -69,11 +64,11 @@ TEST_F(PersistIniTest, ReadValuesAreNarrowedByTheFieldsType) {
         const char16_t* text;
         std::uint32_t value;
     } const kCases[] = {
-        {kPrnMethod, u"PrnMethod", u"300", 44},
-        {kChapterMax, u"ChapterMax", u"70000", 4464},
-        {kChapterUseTray1, u"wdmChapterUseTray1", u"40000", 0xFFFF9C40},
-        {kFrontFunc, u"FrontFunc", u"-1", 0xFFFFFFFF},
-        {kPrnMethod, u"PrnMethod", u"12abc", 12},
+        {FieldId::vdmPrnMethod, u"PrnMethod", u"300", 44},
+        {FieldId::wdmChapterMax, u"ChapterMax", u"70000", 4464},
+        {FieldId::wdmChapterUseTray1, u"wdmChapterUseTray1", u"40000", 0xFFFF9C40},
+        {FieldId::vdmFrontFunc, u"FrontFunc", u"-1", 0xFFFFFFFF},
+        {FieldId::vdmPrnMethod, u"PrnMethod", u"12abc", 12},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(gryn::test::Utf8(k.text));
@@ -84,16 +79,16 @@ TEST_F(PersistIniTest, ReadValuesAreNarrowedByTheFieldsType) {
     }
     // An empty or missing value leaves the field as it was.
     ASSERT_TRUE(IniWriteString(kSection, u"PrnMethod", u"", ini.c_str()));
-    SetItemValue(c, kPrnMethod, 3);
-    EXPECT_EQ(ReadFieldFromIni(c, FindField(c, kPrnMethod), ini.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(GetItemValue(c, kPrnMethod), 3u);
+    SetItemValue(c, FieldId::vdmPrnMethod, 3);
+    EXPECT_EQ(ReadFieldFromIni(c, FindField(c, FieldId::vdmPrnMethod), ini.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 3u);
 }
 
 TEST_F(PersistIniTest, ATextWithALineBreakIsRefusedAndTheStoredLineKeepsItsValue) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
-    FieldDescriptor* d = FindField(c, kOverlayPath);
+    FieldDescriptor* d = FindField(c, FieldId::wdmOvlPath);
     SetFieldText(c, d, u"C:\\forms\\a.ovl");
     ASSERT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), nullptr), 1);
     for (const char16_t* bad : {u"C:\\x\r\n[Evil]", u"C:\\x\nPrnMethod=9", u"C:\\x\rtail"}) {
@@ -112,15 +107,15 @@ TEST_F(PersistIniTest, ATextWithALineBreakIsRefusedAndTheStoredLineKeepsItsValue
     // Read back, the stored value is the old one.
     SetFieldText(c, d, u"");
     EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(Text(c, kOverlayPath), u"C:\\forms\\a.ovl");
+    EXPECT_EQ(Text(c, FieldId::wdmOvlPath), u"C:\\forms\\a.ovl");
 }
 
 TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
-    FieldDescriptor* overlay = FindField(c, kOverlayPath);
-    FieldDescriptor* protect = FindField(c, kCopyProtectChar);
+    FieldDescriptor* overlay = FindField(c, FieldId::wdmOvlPath);
+    FieldDescriptor* protect = FindField(c, FieldId::vdmCopyProtectChar);
     // The copy-protect text is stored by settings files under its name; give it that key here.
     protect->key = u"vdmCopyProtectChar";
     for (FieldDescriptor* d : {overlay, protect}) {
@@ -129,19 +124,19 @@ TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
     // Absent: both keep their texts.
     EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(Text(c, kCopyProtectChar), u"old");
+    EXPECT_EQ(Text(c, FieldId::vdmCopyProtectChar), u"old");
     // Empty: only the blank-allowed field takes it.
     ASSERT_TRUE(IniWriteString(kSection, u"OverlayDataPath", u"", ini.c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", u"", ini.c_str()));
     EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(Text(c, kOverlayPath), u"old");
+    EXPECT_EQ(Text(c, FieldId::wdmOvlPath), u"old");
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(Text(c, kCopyProtectChar), u"");
+    EXPECT_EQ(Text(c, FieldId::vdmCopyProtectChar), u"");
     // A text longer than the field is cut to it.
     const std::u16string longText(100, u'q');
     ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", longText.c_str(), ini.c_str()));
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(Text(c, kCopyProtectChar), std::u16string(FieldSize(protect) - 1, u'q'));
+    EXPECT_EQ(Text(c, FieldId::vdmCopyProtectChar), std::u16string(FieldSize(protect) - 1, u'q'));
     protect->key = nullptr;
 }
 
@@ -149,11 +144,12 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
-    const std::vector<std::uint16_t> ids = {kPrnMethod, kFrontFunc, kOverlayPath, kChapterUseTray1};
-    SetItemValue(c, kPrnMethod, 4);
-    SetItemValue(c, kFrontFunc, 0xF0000000);
-    SetFieldText(c, FindField(c, kOverlayPath), u"D:\\ovl");
-    SetItemValue(c, kChapterUseTray1, 0xFFFFFFFF);
+    const std::vector<std::uint16_t> ids = {FieldId::vdmPrnMethod, FieldId::vdmFrontFunc, FieldId::wdmOvlPath,
+                                            FieldId::wdmChapterUseTray1};
+    SetItemValue(c, FieldId::vdmPrnMethod, 4);
+    SetItemValue(c, FieldId::vdmFrontFunc, 0xF0000000);
+    SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"D:\\ovl");
+    SetItemValue(c, FieldId::wdmChapterUseTray1, 0xFFFFFFFF);
     std::vector<char> block(4096, 0);
     IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
     ASSERT_EQ(InsertIniTextKey(&out, u"Settings"), 1);
@@ -170,16 +166,16 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     for (std::uint16_t id : ids) {
         EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), ini.c_str(), body, &cursor), 1) << id;
     }
-    EXPECT_EQ(GetItemValue(d, kPrnMethod), 4u);
-    EXPECT_EQ(GetItemValue(d, kFrontFunc), 0xF0000000u);
-    EXPECT_EQ(Text(d, kOverlayPath), u"D:\\ovl");
-    EXPECT_EQ(GetItemValue(d, kChapterUseTray1), 0xFFFFFFFFu);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 4u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmFrontFunc), 0xF0000000u);
+    EXPECT_EQ(Text(d, FieldId::wdmOvlPath), u"D:\\ovl");
+    EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterUseTray1), 0xFFFFFFFFu);
 }
 
 TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
-    FieldDescriptor* d = FindField(c, kPrnMethod);
+    FieldDescriptor* d = FindField(c, FieldId::vdmPrnMethod);
     SetFieldValue(c, d, 5);
     for (LPCWSTR path :
          {static_cast<LPCWSTR>(nullptr), u"", u"\\\\server\\share\\PRNDV170.ini", u"PRNDV170.ini"}) {
@@ -189,7 +185,9 @@ TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {
     EXPECT_EQ(GetFieldValue(c, d), 5u);
     EXPECT_EQ(IniBytes(c), "");
     // A row without a key: nothing to do.
-    EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, kCopyProtectChar), IniPath(c).c_str(), nullptr), 1);
+    EXPECT_EQ(
+        WriteFieldToIni(printer, c, FindField(c, FieldId::vdmCopyProtectChar), IniPath(c).c_str(), nullptr),
+        1);
     EXPECT_EQ(IniBytes(c), "");
     EXPECT_EQ(WriteFieldToIni(printer, c, nullptr, IniPath(c).c_str(), nullptr), 0);
     EXPECT_EQ(ReadFieldFromIni(nullptr, d, IniPath(c).c_str(), nullptr, nullptr), 0);

@@ -3,6 +3,7 @@
 #include "settings/store/persist/persistent_settings.h"
 
 #include "store_fixture.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,6 @@ using gryn::test::Bytes;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 using PersistPrinterDataTest = StoreTest;
-
-constexpr std::uint16_t kTray1Name = 1453;
-constexpr std::uint16_t kTray2Name = 1454;
 
 Bytes Place(SettingsContext* c, std::uint16_t id) {
     const FieldDescriptor* d = FindField(c, id);
@@ -56,9 +54,9 @@ TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
         EXPECT_EQ(GetFieldValue(c, d), k.value);
     }
     // A text is its whole place, terminator and padding included.
-    SetFieldText(c, FindField(c, kTray1Name), u"Finisher");
-    EXPECT_EQ(WriteFieldToPrinterData(printer, c, FindField(c, kTray1Name)), 1);
-    EXPECT_EQ(Value(u"Tray1").bytes, Place(c, kTray1Name));
+    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Finisher");
+    EXPECT_EQ(WriteFieldToPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name)), 1);
+    EXPECT_EQ(Value(u"Tray1").bytes, Place(c, FieldId::wdmPrintPostTray1Name));
     EXPECT_EQ(Value(u"Tray1").bytes.size(), 17u);
 }
 
@@ -68,13 +66,15 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
     // A long name read first leaves nothing behind for a shorter one read next.
     PutValue(u"Tray2", REG_BINARY, Bytes(17, 'X'));
     PutValue(u"Tray1", REG_BINARY, {'A', 'B'});
-    SetFieldText(c, FindField(c, kTray1Name), u"YYYYYYYYYYYYYYYY");
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, kTray2Name), 0, nullptr), 1);
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, kTray1Name), 0, nullptr), 1);
+    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"YYYYYYYYYYYYYYYY");
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
+              1);
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
+              1);
     Bytes expected(17, 0);
     expected[0] = 'A';
     expected[1] = 'B';
-    EXPECT_EQ(Place(c, kTray1Name), expected);
+    EXPECT_EQ(Place(c, FieldId::wdmPrintPostTray1Name), expected);
     // Numbers and bits alike.
     PutValue(u"RAM", REG_BINARY, {0x07});
     SetItemValue(c, 10012, 0xFFFFFFFF);
@@ -89,12 +89,14 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
 TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
-    SetFieldText(c, FindField(c, kTray1Name), u"keep");
-    const Bytes before = Place(c, kTray1Name);
+    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"keep");
+    const Bytes before = Place(c, FieldId::wdmPrintPostTray1Name);
     PutValue(u"Tray1", REG_BINARY, Bytes(18, 'Z'));
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, kTray1Name), 0, nullptr), 0);
-    EXPECT_EQ(Place(c, kTray1Name), before);
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, kTray2Name), 0, nullptr), 0);
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
+              0);
+    EXPECT_EQ(Place(c, FieldId::wdmPrintPostTray1Name), before);
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
+              0);
     // "Logging" is read whatever type it was stored with.
     PutValue(u"Logging", REG_BINARY, Le(42, 4));
     ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, 10275), 0, nullptr), 1);

@@ -7,6 +7,8 @@
 
 #include "child_process.h"
 #include "settings/store/modules/feature_modules.h"
+#include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +23,6 @@ using gryn::test::StoreTest;
 using PersistWalkTest = StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-constexpr std::uint16_t kPrnMethod = 209;
-constexpr std::uint16_t kHardDisk = 10070; // vdmOutputOptionTypeHDD
-constexpr std::uint16_t kOverlayPath = 953;
-constexpr std::uint16_t kChapterMax = 994;
-constexpr std::uint16_t kChapterUseTray4 = 1005;
-constexpr std::uint16_t kTray1Name = 1453;
-constexpr std::uint16_t kTray1Paper = 10175;
-constexpr std::uint16_t kLogging = 10275;
 
 std::u16string Text(SettingsContext* c, std::uint16_t id) {
     WCHAR text[600] = {};
@@ -47,10 +41,10 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
             return 2;
         }
         // Proof printing, with the hard disk it needs installed.
-        SetItemValue(c, kPrnMethod, 2);
-        SetItemValue(c, kHardDisk, 1);
-        SetItemValue(c, kLogging, 0x01020304);
-        SetFieldText(c, FindField(c, kTray1Name), u"Bin A");
+        SetItemValue(c, FieldId::vdmPrnMethod, 2);
+        SetItemValue(c, FieldId::vdmOutputOptionTypeHDD, 1);
+        SetItemValue(c, FieldId::vdmLogging, 0x01020304);
+        SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Bin A");
         const int all = SavePersistentSettingsAll(printer, c);
         const int area2 = SavePersistentSettings(printer, c, kArea2, 0);
         DestroyContextEx(c, kReleaseDestroy);
@@ -74,24 +68,24 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     // A new context of this process reads them.
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(GetItemValue(c, kPrnMethod), 2u);
-    EXPECT_EQ(GetItemValue(c, kLogging), 0x01020304u);
-    EXPECT_EQ(Text(c, kTray1Name), u"Bin A");
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 2u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 0x01020304u);
+    EXPECT_EQ(Text(c, FieldId::wdmPrintPostTray1Name), u"Bin A");
 }
 
 TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAndFails) {
     SettingsContext* admin = Create(0);
     ASSERT_NE(admin, nullptr);
-    SetItemValue(admin, kLogging, 5);
-    SetItemValue(admin, kTray1Paper, 9);
+    SetItemValue(admin, FieldId::vdmLogging, 5);
+    SetItemValue(admin, FieldId::vdmTray1Paper, 9);
     ASSERT_EQ(SavePersistentSettings(printer, admin, kArea2, kPersistNoCompare), 1);
 
     AsAdministrator(false);
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(GetItemValue(c, kLogging), 5u);
-    SetItemValue(c, kLogging, 6);
-    SetItemValue(c, kTray1Paper, 11);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 5u);
+    SetItemValue(c, FieldId::vdmLogging, 6);
+    SetItemValue(c, FieldId::vdmTray1Paper, 11);
     EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, 0), 0);
     EXPECT_EQ(Value(u"Logging").bytes, Le(5, 4));
     EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(9, 2));
@@ -100,14 +94,14 @@ TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAn
 TEST_F(PersistWalkTest, AFailedWriteFailsTheSaveButTheWalkGoesOn) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetFieldText(c, FindField(c, kOverlayPath), u"C:\\ovl");
-    SetItemValue(c, kChapterMax, 4);
+    SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"C:\\ovl");
+    SetItemValue(c, FieldId::wdmChapterMax, 4);
     ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
     // A path with a line break would make a section of its own: it is refused, the rows after
     // it are still written, and the save reports the failure.
-    SetFieldText(c, FindField(c, kOverlayPath), u"C:\\x\r\n[Evil]\r\nPrnMethod=9");
-    SetItemValue(c, kChapterMax, 7);
-    SetItemValue(c, kPrnMethod, 3);
+    SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"C:\\x\r\n[Evil]\r\nPrnMethod=9");
+    SetItemValue(c, FieldId::wdmChapterMax, 7);
+    SetItemValue(c, FieldId::vdmPrnMethod, 3);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 0);
     const std::string ini = IniBytes(c);
     EXPECT_TRUE(HasLine(ini, "OverlayDataPath=C:\\ovl")) << ini;
@@ -218,21 +212,21 @@ TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
                      << "flags " << k.flags << " kind " << std::hex << k.kind << " area " << k.area);
         SettingsContext* c = Create(k.flags, k.kind);
         ASSERT_NE(c, nullptr);
-        SetItemValue(c, kPrnMethod, 7);
-        SetItemValue(c, kChapterMax, 77);
-        SetItemValue(c, kLogging, 99);
+        SetItemValue(c, FieldId::vdmPrnMethod, 7);
+        SetItemValue(c, FieldId::wdmChapterMax, 77);
+        SetItemValue(c, FieldId::vdmLogging, 99);
         EXPECT_EQ(LoadPersistentSettings(printer, c, k.area, 0, nullptr), 1);
-        EXPECT_EQ(GetItemValue(c, kPrnMethod), k.devmodeIni ? 2u : 7u);
-        EXPECT_EQ(GetItemValue(c, kChapterMax), k.area3Ini ? 5u : 77u);
-        EXPECT_EQ(GetItemValue(c, kLogging), k.printerData ? 9u : 99u);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), k.devmodeIni ? 2u : 7u);
+        EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), k.area3Ini ? 5u : 77u);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), k.printerData ? 9u : 99u);
     }
 }
 
 TEST_F(PersistWalkTest, AnArea2SaveWritesOnlyWhatChangedSinceTheSavedImage) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    const auto paper = static_cast<std::uint32_t>(GetItemValue(c, kTray1Paper) + 1);
-    SetItemValue(c, kTray1Paper, paper);
+    const auto paper = static_cast<std::uint32_t>(GetItemValue(c, FieldId::vdmTray1Paper) + 1);
+    SetItemValue(c, FieldId::vdmTray1Paper, paper);
     EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, 0), 1);
     EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(paper, 2));
     EXPECT_FALSE(Value(u"Tray2Paper").found);
@@ -259,20 +253,20 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
                                                                 "OverlayDataPath= C:\\ovl \r\n"
                                                                 "[Other]\r\nChapterMax=9\r\n"
                                                                 "[gryn test printer]\r\nChapterMax=6\r\n"));
-    SetItemValue(c, kChapterMax, 1);
+    SetItemValue(c, FieldId::wdmChapterMax, 1);
     EXPECT_EQ(LoadPersistentSettings(printer, c, kPersistAllAreas, 0, nullptr), 1);
-    EXPECT_EQ(GetItemValue(c, kPrnMethod), 3u);
-    EXPECT_EQ(Text(c, kOverlayPath), u"C:\\ovl");
-    EXPECT_EQ(GetItemValue(c, kChapterMax), 6u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 3u);
+    EXPECT_EQ(Text(c, FieldId::wdmOvlPath), u"C:\\ovl");
+    EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), 6u);
     // The same as the single reads through the profile functions.
     SettingsContext* d = Create(2);
     ASSERT_NE(d, nullptr);
-    for (std::uint16_t id : {kPrnMethod, kOverlayPath, kChapterMax}) {
+    for (std::uint16_t id : {FieldId::vdmPrnMethod, FieldId::wdmOvlPath, FieldId::wdmChapterMax}) {
         EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), IniPath(d).c_str(), nullptr, nullptr), 1) << id;
     }
-    EXPECT_EQ(GetItemValue(d, kPrnMethod), 3u);
-    EXPECT_EQ(Text(d, kOverlayPath), u"C:\\ovl");
-    EXPECT_EQ(GetItemValue(d, kChapterMax), 6u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 3u);
+    EXPECT_EQ(Text(d, FieldId::wdmOvlPath), u"C:\\ovl");
+    EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterMax), 6u);
 }
 
 TEST_F(PersistWalkTest, ValuesThatAreStoredAlreadyAreNotWrittenAgain) {
@@ -285,15 +279,15 @@ TEST_F(PersistWalkTest, ValuesThatAreStoredAlreadyAreNotWrittenAgain) {
     AsAdministrator(false);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 1);
     EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
-    SetItemValue(c, kPrnMethod, GetItemValue(c, kPrnMethod) + 1);
+    SetItemValue(c, FieldId::vdmPrnMethod, GetItemValue(c, FieldId::vdmPrnMethod) + 1);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 0);
-    SetItemValue(c, kLogging, GetItemValue(c, kLogging) + 1);
+    SetItemValue(c, FieldId::vdmLogging, GetItemValue(c, FieldId::vdmLogging) + 1);
     EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 0);
     ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 std::int32_t KeepEveryRow(SettingsContext*, std::int32_t event, void* argument, void*) {
-    if (event == kEventSaveStoredField || event == kEventLoadStoredField) {
+    if (event == FeatureEvent::kSaveStoredField || event == FeatureEvent::kLoadStoredField) {
         static_cast<StoredFieldEvent*>(argument)->answer = 1;
         return 1;
     }
@@ -303,16 +297,16 @@ std::int32_t KeepEveryRow(SettingsContext*, std::int32_t event, void* argument, 
 TEST_F(PersistWalkTest, OnlyTheRowsNoModuleKeepsMoveToTheIniUnderTheirNames) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetItemValue(c, kChapterUseTray4, 3);
+    SetItemValue(c, FieldId::wdmChapterUseTray4, 3);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 1);
     const std::string ini = IniBytes(c);
     EXPECT_TRUE(HasLine(ini, "wdmChapterUseTray4=3")) << ini;
     EXPECT_EQ(ini.find("wdmSpecial1="), std::string::npos) << ini;
     // The rows of the other stores keep them.
-    const FieldDescriptor* logging = FindField(c, kLogging);
+    const FieldDescriptor* logging = FindField(c, FieldId::vdmLogging);
     EXPECT_EQ(logging->storageClass, kStoredPrinterData);
     EXPECT_EQ(std::u16string(logging->key), u"Logging");
-    EXPECT_EQ(FindField(c, kChapterUseTray4)->storageClass, kStoredIni);
+    EXPECT_EQ(FindField(c, FieldId::wdmChapterUseTray4)->storageClass, kStoredIni);
 
     // A chapter module that keeps every row leaves nothing to the walk.
     struct Reset {
@@ -322,8 +316,8 @@ TEST_F(PersistWalkTest, OnlyTheRowsNoModuleKeepsMoveToTheIniUnderTheirNames) {
     SettingsContext* d = Create(0);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(SavePersistentSettings(printer, d, kArea3, kPersistModuleRows), 1);
-    EXPECT_EQ(FindField(d, kChapterUseTray4)->storageClass, kNotStored);
-    EXPECT_EQ(FindField(d, kChapterUseTray4)->key, nullptr);
+    EXPECT_EQ(FindField(d, FieldId::wdmChapterUseTray4)->storageClass, kNotStored);
+    EXPECT_EQ(FindField(d, FieldId::wdmChapterUseTray4)->key, nullptr);
 }
 
 } // namespace

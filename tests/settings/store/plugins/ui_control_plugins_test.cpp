@@ -6,6 +6,7 @@
 
 #include "platform/winmodule.h"
 #include "settings/core/field_dictionary.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ namespace {
 
 using gryn::test::PluginTest;
 using gryn::test::RegistryPlugin;
-
-constexpr std::uint16_t kSelectWaterMark = 60;
-constexpr std::uint16_t kSelectCopyProtect = 79;
-constexpr std::uint16_t kUiCtrlCopyGuard = 541;
-constexpr std::uint16_t kUiCtrlWaterMark = 542;
 
 class UiControlPluginTest : public PluginTest {
   protected:
@@ -64,13 +60,13 @@ class UiControlPluginTest : public PluginTest {
     }
     // The four fields as "541 542 79 60" after the query, with both features on before it.
     std::string Query() {
-        SetItemValue(context, kSelectCopyProtect, 1);
-        SetItemValue(context, kSelectWaterMark, 1);
+        SetItemValue(context, FieldId::vdmFuncSelectCopyProtect, 1);
+        SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 1);
         QueryUiControlPlugins(context);
-        return std::to_string(GetItemValue(context, kUiCtrlCopyGuard)) + " " +
-               std::to_string(GetItemValue(context, kUiCtrlWaterMark)) + " " +
-               std::to_string(GetItemValue(context, kSelectCopyProtect)) + " " +
-               std::to_string(GetItemValue(context, kSelectWaterMark));
+        return std::to_string(GetItemValue(context, FieldId::vdmFunc2SelectUICtrlCopyGuard)) + " " +
+               std::to_string(GetItemValue(context, FieldId::vdmFunc2SelectUICtrlWaterMark)) + " " +
+               std::to_string(GetItemValue(context, FieldId::vdmFuncSelectCopyProtect)) + " " +
+               std::to_string(GetItemValue(context, FieldId::vdmFuncSelectWaterMark));
     }
 
     SettingsContext* context = nullptr;

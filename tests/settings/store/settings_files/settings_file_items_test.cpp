@@ -7,6 +7,7 @@
 #include "settings/engine/devmode_upgrade.h"
 #include "platform/winfile.h"
 #include "settings/store/persist/item_filters.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@
 namespace {
 
 using gryn::test::StoreTest;
-
-constexpr std::uint16_t kDefaultSource = 13;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kNupPostKind = 91;
-constexpr std::uint16_t kPresetNo = 37;
-constexpr std::uint16_t kLanguageId = 169;
-constexpr std::uint16_t kLockBitTray = 10419;
-constexpr std::uint16_t kLockBitNupKind = 10421;
-constexpr std::uint16_t kLockBitNupKindAll = 10422;
-constexpr std::uint16_t kPrinterMemory = 10012;
-constexpr std::uint16_t kFontTable = 10005;
-constexpr std::uint16_t kLockInfo = 10386;
 
 const std::u16string kFile = u"C:\\_gryn\\user.vst";
 
@@ -45,9 +34,8 @@ class SettingsFileItemsTest : public StoreTest {
     }
     // A plain settings file of the test printer: its header with the version and the lines.
     std::string File(const std::string& version, const std::string& lines) {
-        return "[GRYN Test Printer]\r\nVstVersion=" + version +
-               "\r\nVstMachine=150\r\nVstLanguage=" + std::to_string(GetItemValue(context, kLanguageId)) +
-               "\r\n" + lines;
+        return "[GRYN Test Printer]\r\nVstVersion=" + version + "\r\nVstMachine=150\r\nVstLanguage=" +
+               std::to_string(GetItemValue(context, FieldId::vdmLanguageID)) + "\r\n" + lines;
     }
     int Read() { return SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, context); }
 
@@ -55,7 +43,7 @@ class SettingsFileItemsTest : public StoreTest {
 };
 
 TEST_F(SettingsFileItemsTest, HeaderDecidesWhetherTheFieldsAreRead) {
-    const std::string language = std::to_string(GetItemValue(context, kLanguageId));
+    const std::string language = std::to_string(GetItemValue(context, FieldId::vdmLanguageID));
     struct Case {
         const char* what;
         std::string header;
@@ -82,33 +70,33 @@ TEST_F(SettingsFileItemsTest, HeaderDecidesWhetherTheFieldsAreRead) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        SetItemValue(context, kScaleH, 100);
-        SetItemValue(context, kFieldConvertVersion, 0);
+        SetItemValue(context, FieldId::vdmScaleH, 100);
+        SetItemValue(context, FieldId::wdmConvertVersion, 0);
         Put(kFile, "[GRYN Test Printer]\r\n" + c.header + "\r\nvdmScaleH=150\r\n");
         EXPECT_EQ(Read(), c.result == kSettingsFileReadOk ? 0 : 1) << "a plain file lacks most fields";
         EXPECT_EQ(GetPresetLoadFlag(context), c.result);
-        EXPECT_EQ(GetItemValue(context, kScaleH), c.result == kSettingsFileReadOk ? 150u : 100u);
-        EXPECT_EQ(GetItemValue(context, kFieldConvertVersion), c.convertedTo);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), c.result == kSettingsFileReadOk ? 150u : 100u);
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmConvertVersion), c.convertedTo);
     }
 }
 
 TEST_F(SettingsFileItemsTest, WrittenFileReadsBack) {
-    SetItemValue(context, kScaleH, 175);
+    SetItemValue(context, FieldId::vdmScaleH, 175);
     ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
-    SetItemValue(context, kScaleH, 100);
-    SetItemValue(context, kPresetNo, 3);
+    SetItemValue(context, FieldId::vdmScaleH, 100);
+    SetItemValue(context, FieldId::vdmPresetNo, 3);
     // A plain write leaves out a few fields that a plain read takes (vdmDiskSpace and the stamp's
     // own fields): the read answers 0, with result 0, and takes every other field.
     EXPECT_EQ(Read(), 0);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(GetItemValue(context, kScaleH), 175u);
-    EXPECT_EQ(GetItemValue(context, kPresetNo), 255u);
-    EXPECT_EQ(FindField(context, kScaleH)->flags & kFieldChangeMask, kFieldChanged);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 175u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPresetNo), 255u);
+    EXPECT_EQ(FindField(context, FieldId::vdmScaleH)->flags & kFieldChangeMask, kFieldChanged);
 }
 
 TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
-    SetItemValue(context, kDefaultSource, 7);
-    SetItemValue(context, kScaleH, 100);
+    SetItemValue(context, FieldId::dmDefaultSource, 7);
+    SetItemValue(context, FieldId::vdmScaleH, 100);
     struct Case {
         const char* what;
         std::uint16_t lockBit;
@@ -116,44 +104,46 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
         std::int32_t result;
     } const kCases[] = {
         {"no lock", 0, "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
-        {"tray locked, same tray", kLockBitTray, "dmDefaultSource=7\r\nvdmScaleH=150\r\n",
+        {"tray locked, same tray", FieldId::vdmLock000InfoBitTray, "dmDefaultSource=7\r\nvdmScaleH=150\r\n",
          kSettingsFileReadOk},
-        {"tray locked, another tray", kLockBitTray, "dmDefaultSource=2\r\nvdmScaleH=150\r\n",
+        {"tray locked, another tray", FieldId::vdmLock000InfoBitTray,
+         "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
+        {"tray locked, no tray", FieldId::vdmLock000InfoBitTray, "vdmScaleH=150\r\n",
          kSettingsFileLockedDiffer},
-        {"tray locked, no tray", kLockBitTray, "vdmScaleH=150\r\n", kSettingsFileLockedDiffer},
-        {"every N-up kind locked, kind 3", kLockBitNupKindAll,
+        {"every N-up kind locked, kind 3", FieldId::vdmLock000InfoBitNupKindAll,
          "vdmNUPPOSTKind=3\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
-        {"every N-up kind locked, kind 5", kLockBitNupKindAll,
+        {"every N-up kind locked, kind 5", FieldId::vdmLock000InfoBitNupKindAll,
          "vdmNUPPOSTKind=5\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        for (std::uint16_t bit = kLockBitTray; bit <= kLockBitNupKindAll; ++bit) {
+        for (std::uint16_t bit = FieldId::vdmLock000InfoBitTray; bit <= FieldId::vdmLock000InfoBitNupKindAll;
+             ++bit) {
             SetItemValue(context, bit, 0);
         }
-        if (c.lockBit == kLockBitNupKindAll) {
-            SetItemValue(context, kLockBitNupKind, 1);
+        if (c.lockBit == FieldId::vdmLock000InfoBitNupKindAll) {
+            SetItemValue(context, FieldId::vdmLock000InfoBitNupKind, 1);
             SetItemValue(context, 56, 0);
         }
         if (c.lockBit) {
             SetItemValue(context, c.lockBit, 1);
         }
-        SetItemValue(context, kScaleH, 100);
-        SetItemValue(context, kDefaultSource, 7);
+        SetItemValue(context, FieldId::vdmScaleH, 100);
+        SetItemValue(context, FieldId::dmDefaultSource, 7);
         Put(kFile, File("322", c.lines));
         const int answer = Read();
         EXPECT_EQ(GetPresetLoadFlag(context), c.result);
         if (c.result == kSettingsFileLockedDiffer) {
             EXPECT_EQ(answer, 0);
-            EXPECT_EQ(GetItemValue(context, kScaleH), 100u) << "no field is read";
+            EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 100u) << "no field is read";
         } else {
-            EXPECT_EQ(GetItemValue(context, kScaleH), 150u);
+            EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 150u);
         }
     }
 }
 
 TEST_F(SettingsFileItemsTest, UnreadableFilesAndOtherKindsReadNothing) {
-    SetItemValue(context, kScaleH, 100);
+    SetItemValue(context, FieldId::vdmScaleH, 100);
     EXPECT_EQ(SettingsFileItems(printer, u"user.vst", kSettingsFileRead, context), 0);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     // A folder cannot be read as a file.
@@ -168,17 +158,17 @@ TEST_F(SettingsFileItemsTest, UnreadableFilesAndOtherKindsReadNothing) {
     for (std::uint32_t flags : {0x3u, 0x4u, 0u}) {
         EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), flags, context), 0) << flags;
     }
-    EXPECT_EQ(GetItemValue(context, kScaleH), 100u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 100u);
     EXPECT_EQ(HostBytes(kFile), File("322", "vdmScaleH=150\r\n"));
     EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, nullptr), 0);
 }
 
 TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     Put(kFile, "[First]\r\na=1\r\n[Mine,1,]\r\n; note\r\nVDMPRINTERMEMORY =1\r\nother=x\r\n\r\n");
-    SetItemValue(context, kPrinterMemory, 512);
-    SetItemValue(context, kFontTable, 0x0101);
-    SetItemValue(context, kLockBitTray, 1);
-    SetItemValue(context, kLockInfo, 0);
+    SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+    SetItemValue(context, FieldId::vdmFontTable, 0x0101);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
+    SetItemValue(context, FieldId::vdmLockInfoLockInfo, 0);
     ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", 10004, 10012), 1);
     // The section's own lines stay in place, the written key takes its value there, the new keys
     // follow before the blank line; the other section is kept.
@@ -190,23 +180,23 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
         << text;
     EXPECT_NE(text.find("vdmInstOptionFont=0\r\n\r\n[First]"), std::string::npos) << text;
     EXPECT_NE(text.find("[First]\r\na=1\r\n"), std::string::npos);
-    EXPECT_EQ(GetItemValue(context, kFontTable), 0x0101u) << "written as 0, kept in the context";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmFontTable), 0x0101u) << "written as 0, kept in the context";
     // The lock information word is written as whether a lock is on, and stays as it was.
-    ASSERT_EQ(
-        SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", kLockInfo, kLockInfo),
-        1);
+    ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]",
+                                    FieldId::vdmLockInfoLockInfo, FieldId::vdmLockInfoLockInfo),
+              1);
     EXPECT_NE(HostBytes(kFile).find("vdmLockInfoLockInfo=1\r\n"), std::string::npos);
-    EXPECT_EQ(GetItemValue(context, kLockInfo), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmLockInfoLockInfo), 0u);
 
     // A read never takes the font handles.
     Put(kFile, "[Mine,1,]\r\nvdmFontTable=4660\r\nvdmInstOptionFont=4660\r\nvdmPrinterMemory=64\r\n");
     EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Mine[1]", 10004, 10012), 1);
-    EXPECT_EQ(GetItemValue(context, kFontTable), 0x0101u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmFontTable), 0x0101u);
     EXPECT_EQ(GetItemValue(context, 10011), 0u);
-    EXPECT_EQ(GetItemValue(context, kPrinterMemory), 64u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
     // No section: nothing read.
     EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Other", 10012, 10012), 0);
-    EXPECT_EQ(GetItemValue(context, kPrinterMemory), 64u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
 }
 
 // The keys of a section of a file, in order ("[name]" for a section header).
@@ -324,11 +314,11 @@ TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
 }
 
 TEST_F(SettingsFileItemsTest, LanguageSectionIsReadWithoutHeader) {
-    SetItemValue(context, kScaleH, 100);
+    SetItemValue(context, FieldId::vdmScaleH, 100);
     Put(kFile, "[GRYN Test Printer]\r\nvdmScaleH=120\r\n[us]\r\nvdmScaleH=130\r\n");
     SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileLanguage, context);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(GetItemValue(context, kScaleH), 130u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 130u);
 }
 
 TEST_F(SettingsFileItemsTest, WrittenSectionMovesToTheTop) {

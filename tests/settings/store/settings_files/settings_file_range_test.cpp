@@ -3,6 +3,7 @@
 #include "settings_file_fixture.h"
 
 #include "settings/core/setting_locks.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,17 @@ using gryn::test::kDriverSection;
 using gryn::test::kSettingsFile;
 using gryn::test::SettingsFileTest;
 
-constexpr std::uint16_t kPrinterMemory = 10012;
-constexpr std::uint16_t kFontTable = 10005;
-constexpr std::uint16_t kAuthMode = 10354;
-constexpr std::uint16_t kLockInfo = 10386;
 const std::u16string kTransferFile = u"C:\\_gryn\\PRNCM172.txt";
 
 TEST_F(SettingsFileTest, PlainSaveWritesTheTransferFileWithoutLogAndUserCodes) {
-    SetItemValue(context, kPrinterMemory, 512);
-    SetItemValue(context, kFontTable, 0x0101);
+    SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+    SetItemValue(context, FieldId::vdmFontTable, 0x0101);
     SetItemValue(context, 10001, 1);
     SetItemValue(context, 10002, 1);
     SetText(10003, u"CODE1");
     SetText(10273, u"CODE2");
     SetText(1453, u"Upper tray");
-    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string text = HostBytes(kTransferFile);
     EXPECT_EQ(text.rfind("[GRYNPrnSection]\r\n", 0), 0u) << text;
@@ -40,13 +37,13 @@ TEST_F(SettingsFileTest, PlainSaveWritesTheTransferFileWithoutLogAndUserCodes) {
     for (const char* key : {"vdmServerLogCode=", "vdmLogCodeUse=", "vdmLogCode=", "vdmDllLogCode=", "CODE"}) {
         EXPECT_EQ(text.find(key), std::string::npos) << key;
     }
-    EXPECT_EQ(Item(kFontTable), 0x0101u);
-    EXPECT_EQ(Item(kLockInfo), 0u);
+    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0101u);
+    EXPECT_EQ(Item(FieldId::vdmLockInfoLockInfo), 0u);
 }
 
 TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
-    SetItemValue(context, kLockBitTray, 1);
-    SetItemValue(context, kAuthMode, 1);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
+    SetItemValue(context, FieldId::vdmPrnFuncAuthenticationMode, 1);
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string text = HostBytes(kSettingsFile);
     const std::size_t next = text.find("\r\n[", 2);
@@ -69,11 +66,11 @@ TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
         AsAdministrator(c.administrator);
         SettingsContext* other = Create(1);
         ASSERT_NE(other, nullptr);
-        ASSERT_EQ(Item(kAuthMode, other), 0u);
+        ASSERT_EQ(Item(FieldId::vdmPrnFuncAuthenticationMode, other), 0u);
         Restore(kSettingsFileRead, kSettingsFile, other);
         EXPECT_EQ(GetPresetLoadFlag(other), kSettingsFileReadOk);
-        EXPECT_EQ(Item(kAuthMode, other), c.mode);
-        EXPECT_EQ(Item(kLockBitTray, other), 0u);
+        EXPECT_EQ(Item(FieldId::vdmPrnFuncAuthenticationMode, other), c.mode);
+        EXPECT_EQ(Item(FieldId::vdmLock000InfoBitTray, other), 0u);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,6 @@ using gryn::test::kDriverSection;
 using gryn::test::kSettingsFile;
 using gryn::test::SettingsFileTest;
 using namespace std::string_literals;
-
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kDefaultSource = 13;
-constexpr std::uint16_t kPresetNo = 37;
-constexpr std::uint16_t kLocaleId = 172;
-constexpr std::uint16_t kWatermarkOn = 60;
-constexpr std::uint16_t kWmId = 118;
-constexpr std::uint16_t kScaleH = 89;
-constexpr std::uint16_t kUserId = 202;
-constexpr std::uint16_t kOwnerName = 204;
-constexpr std::uint16_t kWmChar = 929;
-constexpr std::uint16_t kSpecial1 = 1169;
-constexpr std::uint16_t kLockBitTray = 10419;
 
 const std::u16string kSecondPrinter = u"GRYN Second Printer";
 
@@ -74,17 +62,17 @@ class SettingsFileRestoreTest : public SettingsFileTest {
 };
 
 TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
-    SetItemValue(context, kCopies, 7);
-    SetItemValue(context, kScaleH, 150);
-    SetText(kUserId, u"ALICE");
-    SetText(kOwnerName, u"Alice Smith");
+    SetItemValue(context, FieldId::dmCopies, 7);
+    SetItemValue(context, FieldId::vdmScaleH, 150);
+    SetText(FieldId::vdmUserID, u"ALICE");
+    SetText(FieldId::vdmOwnerName, u"Alice Smith");
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string file = HostBytes(kSettingsFile);
     EXPECT_EQ(file.rfind(kDriverSection + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=", 0), 0u) << file;
 
     SettingsContext* other = SecondPrinterContext();
     ASSERT_NE(other, nullptr);
-    ASSERT_NE(Item(kScaleH, other), 150u);
+    ASSERT_NE(Item(FieldId::vdmScaleH, other), 150u);
     Restore(kSettingsFileRead, kSettingsFile, other);
     EXPECT_EQ(GetPresetLoadFlag(other), kSettingsFileReadOk);
     // Every field that the file carries and a plain restore takes is equal in both contexts, but
@@ -94,7 +82,7 @@ TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
         const FieldDescriptor* row = &context->dictionary->rows[i];
         const auto id = static_cast<std::uint16_t>(row->id);
         const std::string key = row->side && row->side->name ? gryn::test::Utf8(row->side->name) : "";
-        if (id == kPresetNo || id == kLocaleId || key.empty() ||
+        if (id == FieldId::vdmPresetNo || id == FieldId::vdmLocaleID || key.empty() ||
             file.find("\r\n" + key + "=") == std::string::npos || !IsSettingsFileItem(row)) {
             continue;
         }
@@ -106,14 +94,14 @@ TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
         }
     }
     EXPECT_GT(compared, 500);
-    EXPECT_EQ(Text(kOwnerName, other), "Alice Smith");
-    EXPECT_EQ(Item(kPresetNo, other), 255u);
+    EXPECT_EQ(Text(FieldId::vdmOwnerName, other), "Alice Smith");
+    EXPECT_EQ(Item(FieldId::vdmPresetNo, other), 255u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(other)), gryn::test::Utf8(kSecondPrinter));
 }
 
 TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
-    SetItemValue(context, kScaleH, 100);
-    SetItemValue(context, kDefaultSource, 7);
+    SetItemValue(context, FieldId::vdmScaleH, 100);
+    SetItemValue(context, FieldId::dmDefaultSource, 7);
     ASSERT_EQ(SavePersistentSettingsAll(printer, context), 1);
     struct Case {
         const char* what;
@@ -125,8 +113,8 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
         {"another model kind", PlainFile("vdmScaleH=150\r\n", "151"), 0, 1, kSettingsFileHeaderMismatch},
         {"no model kind", kDriverSection + "VstVersion=322\r\nVstLanguage=1\r\nvdmScaleH=150\r\n", 0, 1,
          kSettingsFileHeaderMismatch},
-        {"tray locked, another tray", PlainFile("dmDefaultSource=2\r\nvdmScaleH=150\r\n"), kLockBitTray, 0,
-         kSettingsFileLockedDiffer},
+        {"tray locked, another tray", PlainFile("dmDefaultSource=2\r\nvdmScaleH=150\r\n"),
+         FieldId::vdmLock000InfoBitTray, 0, kSettingsFileLockedDiffer},
         {"a section beyond its lines", PlainFile([] {
              std::string lines;
              for (int i = 0; i < 9000; ++i) {
@@ -146,7 +134,7 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        SetItemValue(context, kLockBitTray, c.lockBit ? 1 : 0);
+        SetItemValue(context, FieldId::vdmLock000InfoBitTray, c.lockBit ? 1 : 0);
         Put(kSettingsFile, c.file);
         const std::vector<BYTE> image = ImageOf(context);
         const auto stored = MachineFiles();
@@ -154,21 +142,21 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
         EXPECT_EQ(GetPresetLoadFlag(context), c.result);
         EXPECT_TRUE(ImageOf(context) == image) << "the context's settings changed";
         EXPECT_TRUE(MachineFiles() == stored) << "a stored file changed";
-        EXPECT_EQ(Item(kScaleH), 100u);
+        EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
     }
 }
 
 TEST_F(SettingsFileRestoreTest, LockedSettingsAreKept) {
-    SetItemValue(context, kDefaultSource, 7);
-    SetItemValue(context, kLockBitTray, 1);
+    SetItemValue(context, FieldId::dmDefaultSource, 7);
+    SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
     // The file agrees with the locked tray and tries to unlock it: the other settings are taken,
     // the lock and the tray stay.
     Put(kSettingsFile, PlainFile("dmDefaultSource=7\r\nvdmScaleH=150\r\nvdmLock000InfoBitTray=0\r\n"
                                  "vdmLockInfoLockInfo=0\r\n"));
     Restore(kSettingsFileRead);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(Item(kScaleH), 150u);
-    EXPECT_EQ(Item(kDefaultSource), 7u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
+    EXPECT_EQ(Item(FieldId::dmDefaultSource), 7u);
     EXPECT_EQ(IsTrayLocked(context), 1);
 }
 
@@ -210,15 +198,15 @@ TEST_F(SettingsFileRestoreTest, PasswordsAndUserCodesStayOutOfEveryFile) {
     for (std::uint32_t flags : {kSettingsFileRead, kSettingsFileNoPlainRules, kSettingsFilePrinterSection}) {
         Restore(flags);
     }
-    EXPECT_EQ(Item(kScaleH), 150u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
     for (const Secret& s : kSecrets) {
         EXPECT_EQ(Text(s.id), gryn::test::Utf8(s.value)) << s.id;
     }
 }
 
 TEST_F(SettingsFileRestoreTest, TextsWithLineBreaksInjectNothing) {
-    SetItemValue(context, kScaleH, 120);
-    SetText(kOwnerName, u"Me\r\n[Evil]\r\nX=1");
+    SetItemValue(context, FieldId::vdmScaleH, 120);
+    SetText(FieldId::vdmOwnerName, u"Me\r\n[Evil]\r\nX=1");
     SetText(1453, u"Up\nvdmScaleH=1");
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string text = HostBytes(kSettingsFile) + HostBytes(u"C:\\_gryn\\PRNCM172.txt");
@@ -236,26 +224,26 @@ TEST_F(SettingsFileRestoreTest, DriverSectionWinsOverThePrinterSection) {
         "\r\nvdmScaleH=120\r\n";
     Put(kSettingsFile, printerSection);
     Restore(kSettingsFileRead);
-    EXPECT_EQ(Item(kScaleH), 120u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 120u);
     // A driver section without "VstVersion" is not the file's section.
     Put(kSettingsFile, kDriverSection + "vdmScaleH=140\r\n" + printerSection);
     Restore(kSettingsFileRead);
-    EXPECT_EQ(Item(kScaleH), 120u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 120u);
     Put(kSettingsFile, printerSection + PlainFile("vdmScaleH=130\r\n"));
     Restore(kSettingsFileRead);
-    EXPECT_EQ(Item(kScaleH), 130u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 130u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
 
 TEST_F(SettingsFileRestoreTest, PlainRestoreKeepsSpecialWordsAndResetsThePreset) {
-    SetItemValue(context, kSpecial1, 7);
-    SetItemValue(context, kPresetNo, 3);
+    SetItemValue(context, FieldId::wdmSpecial1, 7);
+    SetItemValue(context, FieldId::vdmPresetNo, 3);
     Put(kSettingsFile, PlainFile("wdmSpecial1=9\r\nvdmPresetNo=4\r\nvdmScaleH=150\r\n"));
     Restore(kSettingsFileRead);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(Item(kScaleH), 150u);
-    EXPECT_EQ(Item(kSpecial1), 7u);
-    EXPECT_EQ(Item(kPresetNo), 255u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
+    EXPECT_EQ(Item(FieldId::wdmSpecial1), 7u);
+    EXPECT_EQ(Item(FieldId::vdmPresetNo), 255u);
 }
 
 // The stamp the restored settings select is stored into the printer's stamp list (a section of
@@ -272,7 +260,7 @@ TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
         Put(kSettingsFile, PlainFile("vdmFuncSelectWaterMark=1\r\nvdmWmID=" + std::to_string(c.wmId) +
                                      "\r\nwdmWmChar=" + c.text + "\r\n"));
         Restore(kSettingsFileRead);
-        EXPECT_EQ(Item(kWmId), c.expected);
+        EXPECT_EQ(Item(FieldId::vdmWmID), c.expected);
     }
     WCHAR text[64] = {};
     IniReadString(u"Stamp1us", u"wdmWmChar", u"", text, 64, ini.c_str());
@@ -286,18 +274,18 @@ TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
 // A save writes the selected stamp's full values, as the printer's stamp list holds them, into
 // the file and leaves the settings as they were.
 TEST_F(SettingsFileRestoreTest, SaveWritesTheSelectedStampAndLeavesTheSettings) {
-    SetText(kWmChar, u"GRYNSTAMP2");
+    SetText(FieldId::wdmWmChar, u"GRYNSTAMP2");
     ASSERT_EQ(SaveStamp(context, 2), 1);
-    SetItemValue(context, kWatermarkOn, 1);
-    SetItemValue(context, kWmId, 2);
-    SetText(kWmChar, u"MINE");
-    FindField(context, kWmChar)->flags &= ~kFieldChangeMask;
+    SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 1);
+    SetItemValue(context, FieldId::vdmWmID, 2);
+    SetText(FieldId::wdmWmChar, u"MINE");
+    FindField(context, FieldId::wdmWmChar)->flags &= ~kFieldChangeMask;
     context->work->modified = 0;
     const std::vector<BYTE> image = ImageOf(context);
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     EXPECT_NE(HostBytes(kSettingsFile).find("\r\nwdmWmChar=GRYNSTAMP2\r\n"), std::string::npos);
     EXPECT_TRUE(ImageOf(context) == image);
-    EXPECT_EQ(FindField(context, kWmChar)->flags & kFieldChangeMask, 0u);
+    EXPECT_EQ(FindField(context, FieldId::wdmWmChar)->flags & kFieldChangeMask, 0u);
     EXPECT_EQ(context->work->modified, 0u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
@@ -312,7 +300,7 @@ TEST_F(SettingsFileRestoreTest, QualitySetOfAnotherKindMergesIntoTheUserCopy) {
     const std::string copy = HostBytes(u"C:\\_gryn\\user.vsq");
     EXPECT_EQ(copy.rfind("[GRYN Test Printer]\r\nVstVersion=322\r\n", 0), 0u) << copy;
     EXPECT_NE(copy.find("\r\nwdmColorBalanceBText=3\r\n"), std::string::npos) << copy;
-    EXPECT_NE(Item(kScaleH), 150u);
+    EXPECT_NE(Item(FieldId::vdmScaleH), 150u);
 }
 
 TEST_F(SettingsFileRestoreTest, FailedWritesAreReported) {

@@ -12,6 +12,7 @@
 #include "settings/store/settings_files/settings_file.h"
 #include "settings/store/user/user_code.h"
 #include "settings/store/user/user_settings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,6 @@ using gryn::test::kSharedFolder;
 using gryn::test::UserSettingsTest;
 using gryn::test::Utf8;
 using namespace std::string_literals;
-
-constexpr std::uint16_t kWatermarkOn = 60;
-constexpr std::uint16_t kPrintMethod = 209;
-constexpr std::uint16_t kTintBlockUi = 540;
-constexpr std::uint16_t kJobPassword = 207;
-constexpr std::uint16_t kUserCode = 203;
-constexpr std::uint16_t kOptionHdd = 10070;
 
 class DefaultPresetTest : public UserSettingsTest {
   protected:
@@ -186,9 +180,10 @@ TEST_F(DefaultPresetTest, DisableSectionAndTestsDecideWhatIsAdded) {
     EXPECT_EQ(Presets(), (std::vector<std::string>{"C:\\_gryn\\user0001.vsr | Preset 1",
                                                    "C:\\_gryn\\user0003.vsr | Preset 3"}));
     // With the tests, a file that turns the watermark on while the tint-block UI is on is left out.
-    SetItemValue(context, kTintBlockUi, 1);
-    Put(DriverFile(Name(3) + u".vsd"),
-        "[" + language + "]\r\nsetname=Preset 3\r\n" + Utf8(FieldKeyName(context, kWatermarkOn)) + "=1\r\n");
+    SetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI, 1);
+    Put(DriverFile(Name(3) + u".vsd"), "[" + language + "]\r\nsetname=Preset 3\r\n" +
+                                           Utf8(FieldKeyName(context, FieldId::vdmFuncSelectWaterMark)) +
+                                           "=1\r\n");
     ResetIniListCount(context);
     ASSERT_EQ(Install(kInstallAddToList | kInstallChecked | kInstallBatch), 1);
     EXPECT_EQ(Presets(), (std::vector<std::string>{"C:\\_gryn\\user0001.vsr | Preset 1"}));
@@ -224,8 +219,8 @@ TEST_F(DefaultPresetTest, CopiesFromTheDriverDirectoryCarryNoSecrets) {
     // The user's code and the job password are in the context while the package is installed.
     Put(kSharedFolder + u"PRNCM170.ini", "[GRYN Test Printer]\r\nUserCode=1\r\nUserCodeString=UC4242\r\n");
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    SetText(kJobPassword, u"S3cret!");
-    SetText(kUserCode, u"UC4242");
+    SetText(FieldId::vdmJOBPassword, u"S3cret!");
+    SetText(FieldId::vdmUserCode, u"UC4242");
     List({"%sysdir%user0001.vsd"});
     const std::string package = HostBytes(DriverFile(u"user0001.vsd"));
     ASSERT_EQ(Install(kInstallCopyFiles | kInstallMerge | kInstallBatch | kInstallAddToList), 1);
@@ -249,9 +244,10 @@ TEST_F(DefaultPresetTest, RefreshDropsCopiesWhoseRulesNoLongerHold) {
     ASSERT_EQ(PresetRefreshDefaults(context), 1);
     ASSERT_EQ(Presets().size(), 3u);
     // The copy of default 2 now turns the watermark on, which the tint-block UI refuses.
-    SetItemValue(context, kTintBlockUi, 1);
-    ASSERT_TRUE(
-        IniWriteString(kPrinterSection.c_str(), FieldKeyName(context, kWatermarkOn), u"1", Copy(2).c_str()));
+    SetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI, 1);
+    ASSERT_TRUE(IniWriteString(kPrinterSection.c_str(),
+                               FieldKeyName(context, FieldId::vdmFuncSelectWaterMark), u"1",
+                               Copy(2).c_str()));
     ASSERT_EQ(PresetRefreshDefaults(context), 1);
     // The entry goes, the others are numbered from 0 again; the default is not added again.
     EXPECT_EQ(Presets(),
@@ -341,7 +337,7 @@ class PresetCheckTest : public DefaultPresetTest {
         controls[0] = {printType->entryId, 2001};
         ownPages = context->pages;
         context->pages = &vector;
-        SetItemValue(context, kOptionHdd, 1);
+        SetItemValue(context, FieldId::vdmOutputOptionTypeHDD, 1);
     }
     void TearDown() override {
         context->pages = ownPages;
@@ -350,10 +346,10 @@ class PresetCheckTest : public DefaultPresetTest {
     // The stored value of the proof print type.
     std::uint64_t ProofValue() {
         const SymbolRow* proof = FindSymbolByName(context, "IDS_PRINTTYPE_PROOF");
-        const std::uint64_t before = Item(kPrintMethod);
-        SetItemOption(context, kPrintMethod, proof->value);
-        const std::uint64_t value = Item(kPrintMethod);
-        SetItemValue(context, kPrintMethod, before);
+        const std::uint64_t before = Item(FieldId::vdmPrnMethod);
+        SetItemOption(context, FieldId::vdmPrnMethod, proof->value);
+        const std::uint64_t value = Item(FieldId::vdmPrnMethod);
+        SetItemValue(context, FieldId::vdmPrnMethod, before);
         return value;
     }
 
@@ -369,9 +365,9 @@ TEST_F(PresetCheckTest, PresetsThatSetOffAnAlertAreRefused) {
     Put(proof, PlainFile("vdmPrnMethod=" + std::to_string(ProofValue()) + "\r\n")
                    .replace(1, 26, "GRYN Test Printer"));
     Put(plain, PlainFile("dmCopies=3\r\n").replace(1, 26, "GRYN Test Printer"));
-    const std::uint64_t method = Item(kPrintMethod);
+    const std::uint64_t method = Item(FieldId::vdmPrnMethod);
     EXPECT_EQ(CheckPresetFile(proof.c_str(), context), 0);
-    EXPECT_EQ(Item(kPrintMethod), method) << "the settings are as before";
+    EXPECT_EQ(Item(FieldId::vdmPrnMethod), method) << "the settings are as before";
     EXPECT_EQ(CheckPresetFile(plain.c_str(), context), 1);
     // A file of another kind is not read: it may stay.
     Put(kSharedFolder + u"other.vst", "[us]\r\nvdmPrnMethod=1\r\n");

@@ -6,6 +6,7 @@
 #include "settings/core/image.h"
 #include "settings/store/settings_files/settings_file.h"
 #include "settings/store/user/user_code.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,6 @@ namespace {
 using gryn::test::kPrinterSection;
 using gryn::test::kSharedFolder;
 using gryn::test::UserSettingsTest;
-
-constexpr std::uint16_t kLogCodeUse = 10002;
-constexpr std::uint16_t kLogCode = 10003;
-constexpr std::uint16_t kDllLogCode = 10273;
 
 class UserCodeTest : public UserSettingsTest {
   protected:
@@ -34,29 +31,29 @@ TEST_F(UserCodeTest, PrintersCodeIsTakenAndCutToEightCharacters) {
                     "[KESMO UserCode]\r\nMRUUserCode=OTHER\r\n");
     const std::string before = HostBytes(kCommonIni);
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    EXPECT_EQ(Item(kLogCodeUse), 1u);
-    EXPECT_EQ(Text(kLogCode), "ABCDEFGH");
-    EXPECT_EQ(Text(kDllLogCode), "ABCDEFGH");
+    EXPECT_EQ(Item(FieldId::vdmLogCodeUse), 1u);
+    EXPECT_EQ(Text(FieldId::vdmLogCode), "ABCDEFGH");
+    EXPECT_EQ(Text(FieldId::vdmDllLogCode), "ABCDEFGH");
     EXPECT_EQ(GetWorkByte(context->image, 715), 1);
     EXPECT_EQ(HostBytes(kCommonIni), before) << "nothing is written back";
 }
 
 TEST_F(UserCodeTest, MostRecentCodeWhenThePrinterHasNone) {
     Put(kCommonIni, "[KESMO UserCode]\r\nMRUUserCode=7777\r\n");
-    SetItemValue(context, kLogCodeUse, 1);
+    SetItemValue(context, FieldId::vdmLogCodeUse, 1);
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    EXPECT_EQ(Item(kLogCodeUse), 0u);
-    EXPECT_EQ(Text(kLogCode), "7777");
+    EXPECT_EQ(Item(FieldId::vdmLogCodeUse), 0u);
+    EXPECT_EQ(Text(FieldId::vdmLogCode), "7777");
     EXPECT_EQ(GetWorkByte(context->image, 715), 0);
     EXPECT_EQ(Common(kPrinterSection, u"UserCode"), u"0");
     EXPECT_EQ(Common(kPrinterSection, u"UserCodeString"), u"7777");
 }
 
 TEST_F(UserCodeTest, MissingFileIsCreatedWithEmptyValues) {
-    SetText(kLogCode, u"OLD");
+    SetText(FieldId::vdmLogCode, u"OLD");
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    EXPECT_EQ(Text(kLogCode), "");
-    EXPECT_EQ(Item(kLogCodeUse), 0u);
+    EXPECT_EQ(Text(FieldId::vdmLogCode), "");
+    EXPECT_EQ(Item(FieldId::vdmLogCodeUse), 0u);
     ASSERT_TRUE(Exists(kCommonIni));
     EXPECT_EQ(Common(kPrinterSection, u"UserCode"), u"0");
     EXPECT_NE(HostBytes(kCommonIni).find("UserCodeString="), std::string::npos);
@@ -71,7 +68,7 @@ TEST_F(UserCodeTest, MergeGateLoadsNothingInThisDriver) {
     // A local printer loads through the server check.
     Put(kCommonIni, "[GRYN Test Printer]\r\nUserCode=1\r\nUserCodeString=1234\r\n");
     ASSERT_EQ(LoadUserCodeUnlessServer(context), 1);
-    EXPECT_EQ(Text(kLogCode), "1234");
+    EXPECT_EQ(Text(FieldId::vdmLogCode), "1234");
 }
 
 TEST_F(UserCodeTest, CodeStaysOutOfSettingsFiles) {

@@ -7,6 +7,7 @@
 #include "platform/winreg.h"
 #include "settings/core/feature_bits.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using gryn::test::Bytes;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 
-constexpr std::uint16_t kFirstSpecial = 1169;
+constexpr std::uint16_t kFirstSpecial = FieldId::wdmSpecial1;
 constexpr WCHAR kInfoFile[] = u"C:\\_gryn\\UserInfo.ini";
 
 // The feature masks of the test: the driver's own, or every bit.

@@ -8,6 +8,7 @@
 #include "settings/core/locale.h"
 #include "settings/store/settings_files/settings_file.h"
 #include "settings/store/user/user_settings.h"
+#include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,6 @@ using gryn::test::kSharedFolder;
 using gryn::test::UserSettingsTest;
 using gryn::test::Utf8;
 using namespace std::string_literals;
-
-constexpr std::uint16_t kCopies = 12;
-constexpr std::uint16_t kWatermarkOn = 60;
-constexpr std::uint16_t kJobPassword = 207;
-constexpr std::uint16_t kTintBlockUi = 540;
-constexpr std::uint16_t kOptionDuplex = 10014;
-constexpr std::uint16_t kOptionFinisher = 10058;
-constexpr std::uint16_t kOptionHdd = 10070;
 
 // The condition options of the test model: each is disabled while its printer option is missing.
 constexpr char kA3[] = "IDS_PAPERSIZE_A3"; // without the hard disk
@@ -92,9 +85,9 @@ class ConditionRulesTest : public ConditionModelTest {
     }
     // Which printer options are installed (a missing one disables its condition option).
     void Installed(bool hdd, bool duplex, bool finisher) {
-        SetItemValue(context, kOptionHdd, hdd ? 1 : 0);
-        SetItemValue(context, kOptionDuplex, duplex ? 1 : 0);
-        SetItemValue(context, kOptionFinisher, finisher ? 1 : 0);
+        SetItemValue(context, FieldId::vdmOutputOptionTypeHDD, hdd ? 1 : 0);
+        SetItemValue(context, FieldId::vdmSourceOptionTypeDuplex, duplex ? 1 : 0);
+        SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000, finisher ? 1 : 0);
     }
     const std::u16string kFile = kSharedFolder + u"cond.vsd";
 };
@@ -206,15 +199,15 @@ TEST_F(UserSettingsTest, DisableSectionAndNamingAsPreset) {
 }
 
 TEST_F(UserSettingsTest, WatermarkTestOfUsersFiles) {
-    const std::string watermark = Utf8(FieldKeyName(context, kWatermarkOn));
+    const std::string watermark = Utf8(FieldKeyName(context, FieldId::vdmFuncSelectWaterMark));
     const std::string language = Utf8(LanguageCodeOf(context));
     const std::string printerSection = "[" + Utf8(gryn::test::kPrinterSection) + "]\r\n";
     // While the tint-block UI is off every file passes.
-    SetItemValue(context, kTintBlockUi, 0);
+    SetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI, 0);
     Put(kSharedFolder + u"a.txt", "[" + language + "]\r\n" + Line(watermark, "1"));
     EXPECT_EQ(IsUserSettingsKindOk((kSharedFolder + u"a.txt").c_str(), context), 1);
 
-    SetItemValue(context, kTintBlockUi, 1);
+    SetItemValue(context, FieldId::vdmFunc2SelectTintBlockUI, 1);
     struct Case {
         const char16_t* name;
         std::string text;
@@ -277,8 +270,8 @@ class MergeTest : public UserSettingsTest {
 };
 
 TEST_F(MergeTest, SourceMergedIntoVersionedCopyAndContextLeftAlone) {
-    SetItemValue(context, kCopies, 3);
-    SetText(kJobPassword, u"S3cret!");
+    SetItemValue(context, FieldId::dmCopies, 3);
+    SetText(FieldId::vdmJOBPassword, u"S3cret!");
     Put(kSource, SourceFile(Line("dmCopies", "7") + Line("Readonly", "1"),
                             "[condition]\r\nConditionOption0_0=IDS_PAPERSIZE_A3\r\n"));
     // The copy is older: no version, its own condition and disable sections, another section.
@@ -306,7 +299,7 @@ TEST_F(MergeTest, SourceMergedIntoVersionedCopyAndContextLeftAlone) {
         std::fill_n(before.begin() + static_cast<std::ptrdiff_t>(at), 4, 0);
     }
     EXPECT_EQ(now, before);
-    EXPECT_EQ(Item(kCopies), 3u);
+    EXPECT_EQ(Item(FieldId::dmCopies), 3u);
 }
 
 TEST_F(MergeTest, AnOlderOrNewerCopyTakesTheCurrentVersion) {
