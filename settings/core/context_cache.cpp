@@ -1,5 +1,6 @@
 // The two caches of parked settings contexts: parking, taking, expiry and flushing.
 #include "settings/core/context_api.h"
+#include "names/field_names_unlisted.h"
 
 #include "platform/winbase.h"
 #include "settings/core/context_internal.h"
@@ -14,7 +15,6 @@ namespace {
 // Cache 1 (index 0) under library lock 1, cache 2 (index 1) under library lock 2.
 ContextCache g_caches[2];
 
-constexpr std::uint16_t kJobBinderField = 704;
 constexpr int kDeviceCapsCache = 1;
 constexpr int kOtherKindsCache = 2;
 
@@ -99,7 +99,7 @@ SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type) {
     }
     // A context without an image (modes 4 and above, or a failed creation) is never parked; the
     // job-binder word lives in the image.
-    if (!context->image || (GetItemValue(context, kJobBinderField) & 1) != 0) {
+    if (!context->image || (GetItemValue(context, FieldId::vdmJobBinder) & 1) != 0) {
         return context;
     }
     const int which = type == kReleaseParkDeviceCaps ? kDeviceCapsCache : kOtherKindsCache;

@@ -87,7 +87,7 @@ std::int32_t PaperFieldValue(SettingsContext* context, std::uint16_t fieldId) {
         return RequiredFeedOrientation(context) == kFeedPortrait;
     case 828:
         return RequiredFeedOrientation(context) == kFeedLandscape;
-    case kFieldResolutionOverCheck:
+    case FieldId::wdmResolutionOverCheck:
         return DstResolutionForPageSize(context) == 0;
     case 841:
         return OutputSizeDiffers(context);

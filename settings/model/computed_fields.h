@@ -4,13 +4,13 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/field_names_unlisted.h"
 
 #include <cstdint>
 
 // Computed fields that the tables of other parts name.
 constexpr std::uint16_t kFirstComputedField = 723;
 constexpr std::uint16_t kLastComputedField = 914;
-constexpr std::uint16_t kFieldResolutionOverCheck = 835; // VPD_ResolutionOverCheck
 
 // The value of the computed field: finisher judgements (723-817), the sheet orientation (819,
 // IsSheetLandscape of core/field_readers.h), tray paper matches (820-833), the forced feed

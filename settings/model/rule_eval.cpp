@@ -13,14 +13,13 @@
 #include "settings/model/model_image.h"
 #include "settings/model/model_readers.h"
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 
 #include <vector>
 
 namespace {
 
 // Fields the evaluator reads itself.
-constexpr std::uint16_t kJobBinderWord = 704;
-constexpr std::uint16_t kCompanionViewer = 705;
 
 // The blocks of computed rule fields, answered by code rather than read from the image: the
 // built-in functions (kFirstComputedField-kLastComputedField), the feature modules' judge hooks
@@ -225,9 +224,9 @@ std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId) 
     }
     bool applies = (GetItemValue(context, FieldId::vdmFrontFunc) & 0x100) != 0 &&
                    GetItemValue(context, FieldId::vdmAPIUseFlag) == 0 &&
-                   (GetItemValue(context, kJobBinderWord) & 1) == 0 &&
+                   (GetItemValue(context, FieldId::vdmJobBinder) & 1) == 0 &&
                    (GetItemValue(context, FieldId::vdmPreviewPrint) & 0xFF) != 0 &&
-                   (GetItemValue(context, kCompanionViewer) & 0xFF) != 0;
+                   (GetItemValue(context, FieldId::vdmCompanionViewer) & 0xFF) != 0;
     return applies ? 1 : 0;
 }
 

@@ -146,7 +146,7 @@ struct PlainKept {
 
 PlainKept KeepPlain(const SettingsContext* context) {
     PlainKept kept{};
-    kept.osKind = GetItemValue(context, kSfFieldOsKind);
+    kept.osKind = GetItemValue(context, FieldId::vdmOSKind);
     for (int i = 0; i < kSpecialWords; ++i) {
         kept.special[i] = GetItemValue(context, static_cast<std::uint16_t>(kSfFieldSpecialFirst + i));
     }
@@ -190,7 +190,7 @@ void ApplyOsKind(SettingsContext* context, std::uint64_t osKind) {
     fields =
         (osKind == 0 || osKind == 3) ? (fields | kMediaTypeBit) : (fields & ~std::uint64_t{kMediaTypeBit});
     SetItemValue(context, FieldId::dmFields, fields);
-    SetItemValue(context, kSfFieldOsKind, osKind);
+    SetItemValue(context, FieldId::vdmOSKind, osKind);
 }
 
 // The settings derived again after a plain restore that read the file.

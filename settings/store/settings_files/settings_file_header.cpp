@@ -110,7 +110,7 @@ int SettingsFileWriteHeader(LPCWSTR path, IniTextBuffer* output, SettingsContext
         {u"VstVersion", SettingsFileDriverSlot(context, kSfSlotFileVersion)},
         {u"VstMachine", SettingsFileDriverSlot(context, kSfSlotMachine)},
         {u"VstLanguage", static_cast<std::int64_t>(GetItemValue(context, FieldId::vdmLanguageID))},
-        {u"VstOSKind", static_cast<std::int64_t>(GetItemValue(context, kSfFieldOsKind))},
+        {u"VstOSKind", static_cast<std::int64_t>(GetItemValue(context, FieldId::vdmOSKind))},
     };
     int answer = 1;
     for (const Line& line : lines) {

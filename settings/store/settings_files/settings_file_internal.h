@@ -6,13 +6,13 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persist/ini_text.h"
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // Field ids the settings-file code treats on its own.
-constexpr std::uint16_t kSfFieldOsKind = 707; // VPD_vdmOSKind
 constexpr int kSfFreeSizeFields = 5;
 constexpr std::uint16_t kSfFieldSpecialFirst = FieldId::wdmSpecial1;    // wdmSpecial1
 constexpr std::uint16_t kSfFieldSpecialLast = FieldId::wdmSpecial16;    // wdmSpecial16

@@ -184,7 +184,7 @@ TEST_F(ComputedFieldsTest, ResolutionToForce) {
         SCOPED_TRACE(c.what);
         Reset(c.settings);
         EXPECT_EQ(DstResolutionForPageSize(context_), c.dstResolution);
-        EXPECT_EQ(Computed(kFieldResolutionOverCheck), c.dstResolution == 0 ? 1 : 0);
+        EXPECT_EQ(Computed(FieldId::wdmResolutionOverCheck), c.dstResolution == 0 ? 1 : 0);
         Reset(c.settings);
         EXPECT_EQ(PrintQualityForPageSize(context_), c.printQuality);
     }
@@ -222,7 +222,7 @@ TEST_F(ComputedFieldsTest, ResolutionCheckIsAQuestion) {
         Reset(state);
         ClearChangeMarks(context_);
         const SettingsState before = CaptureSettingsState(context_);
-        Computed(kFieldResolutionOverCheck);
+        Computed(FieldId::wdmResolutionOverCheck);
         DstResolutionForPageSize(context_);
         EXPECT_EQ(DescribeStateChange(context_, before, CaptureSettingsState(context_)), "");
     }
