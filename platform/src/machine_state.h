@@ -41,6 +41,7 @@ bool UserIsAdministrator();
 // Sets (or, with has = false, clears) the process's identity override.
 void SetIdentityOverride(bool has, const std::u16string& user, bool administrator);
 std::u16string ProfileDir(); // "C:\Users\<user>"
+// [System] AnsiCodePage, kept until the machine is reloaded or a setting changes.
 UINT MachineAnsiCodePage();
 
 // Parses an INI text of the simple form "[section]" / "key=value" (ASCII names, ';' comments).

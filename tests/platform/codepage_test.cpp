@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using gryn::test::TempMachine;
@@ -85,6 +86,45 @@ TEST(CodePageTest, AnsiCodePageComesFromTheMachine) {
     machine.Set("System", "AnsiCodePage", "437"); // an OEM code page is no ANSI code page
     EXPECT_EQ(GetACP(), 1252u);
     EXPECT_EQ(ToWide(CP_OEMCP, "\x81"), u"\u00FC"); // 1252's OEM partner is 437
+}
+
+// The code page is kept per thread; a setting change and a switch to another machine reach a
+// thread that read the old one.
+TEST(CodePageTest, KeptCodePageFollowsReloadInEveryThread) {
+    std::atomic<int> asked{0};
+    std::atomic<int> answered{0};
+    std::vector<std::pair<UINT, bool>> seen; // (GetACP, lead byte 0x93) per round
+    constexpr int kRounds = 4;
+    std::thread worker([&] {
+        for (int round = 1; round <= kRounds; ++round) {
+            while (asked.load() != round) {
+                std::this_thread::yield();
+            }
+            seen.emplace_back(GetACP(), IsDBCSLeadByte(0x93) != FALSE);
+            answered = round;
+        }
+    });
+    auto ask = [&](int round) {
+        asked = round;
+        while (answered.load() != round) {
+            std::this_thread::yield();
+        }
+    };
+    {
+        TempMachine first;
+        first.Set("System", "AnsiCodePage", "932");
+        ask(1);
+        first.Set("System", "AnsiCodePage", "1252");
+        ask(2);
+        first.Set("System", "AnsiCodePage", "932");
+        ask(3);
+        TempMachine second; // another machine, with the default code page
+        EXPECT_EQ(GetACP(), 1252u);
+        ask(4);
+    }
+    worker.join();
+    std::vector<std::pair<UINT, bool>> want = {{932u, true}, {1252u, false}, {932u, true}, {1252u, false}};
+    EXPECT_EQ(seen, want);
 }
 
 TEST(CodePageTest, RoundTripsEveryDocumentedCodePage) {
