@@ -240,23 +240,45 @@ PLATFORM_API UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
 }
 
 namespace {
-void FillVersion(OSVERSIONINFOEXW& v, bool ex) {
+// The version record of the machine's settings, every field filled.
+OSVERSIONINFOEXW ReadVersion() {
     auto m = Machine();
+    OSVERSIONINFOEXW v{};
     v.dwMajorVersion = static_cast<DWORD>(m->GetInt("System", "MajorVersion", 10));
     v.dwMinorVersion = static_cast<DWORD>(m->GetInt("System", "MinorVersion", 0));
     v.dwBuildNumber = static_cast<DWORD>(m->GetInt("System", "BuildNumber", 19045));
     v.dwPlatformId = static_cast<DWORD>(m->GetInt("System", "PlatformId", VER_PLATFORM_WIN32_NT));
     std::u16string csd = FromUtf8(m->Get("System", "CSDVersion"));
     CopyOut(csd.substr(0, 127), v.szCSDVersion, 128);
-    if (ex) {
-        v.wServicePackMajor = static_cast<WORD>(m->GetInt("System", "ServicePackMajor", 0));
-        v.wServicePackMinor = static_cast<WORD>(m->GetInt("System", "ServicePackMinor", 0));
-        WORD suite = static_cast<WORD>(m->GetInt("System", "SuiteMask", 0));
-        if (m->GetInt("System", "TerminalServer", 0) != 0) {
-            suite |= VER_SUITE_TERMINAL;
-        }
-        v.wSuiteMask = suite;
-        v.wProductType = static_cast<BYTE>(m->GetInt("System", "ProductType", VER_NT_WORKSTATION));
+    v.wServicePackMajor = static_cast<WORD>(m->GetInt("System", "ServicePackMajor", 0));
+    v.wServicePackMinor = static_cast<WORD>(m->GetInt("System", "ServicePackMinor", 0));
+    WORD suite = static_cast<WORD>(m->GetInt("System", "SuiteMask", 0));
+    if (m->GetInt("System", "TerminalServer", 0) != 0) {
+        suite |= VER_SUITE_TERMINAL;
+    }
+    v.wSuiteMask = suite;
+    v.wProductType = static_cast<BYTE>(m->GetInt("System", "ProductType", VER_NT_WORKSTATION));
+    return v;
+}
+
+// The version record; the extended fields stay zero unless ex. The engine asks on every devmode
+// merge, so each thread keeps the record with the machine generation it was read at (read before
+// the settings, so a Reload in between only makes the next call read again).
+void FillVersion(OSVERSIONINFOEXW& v, bool ex) {
+    thread_local std::uint64_t generation = 0;
+    thread_local OSVERSIONINFOEXW kept{};
+    std::uint64_t now = MachineGeneration();
+    if (generation != now) {
+        kept = ReadVersion();
+        generation = now;
+    }
+    v = kept;
+    if (!ex) {
+        v.wServicePackMajor = 0;
+        v.wServicePackMinor = 0;
+        v.wSuiteMask = 0;
+        v.wProductType = 0;
+        v.wReserved = 0;
     }
 }
 

@@ -135,6 +135,16 @@ TEST(VersionTest, RecordsAndConditions) {
     EXPECT_FALSE(VerifyVersionInfoW(&want, VER_MAJORVERSION | VER_MINORVERSION, atLeast));
     want.dwMajorVersion = 4;
     EXPECT_TRUE(VerifyVersionInfoW(&want, VER_MAJORVERSION | VER_MINORVERSION, atLeast));
+
+    // The record is kept between calls; switching to another machine reads that machine's.
+    TempMachine other;
+    other.Set("System", "PlatformId", "1");
+    ASSERT_TRUE(GetVersionExW(&plain));
+    EXPECT_EQ(plain.dwMajorVersion, 10u);
+    EXPECT_EQ(plain.dwPlatformId, 1u);
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
+    EXPECT_EQ(ex.wProductType, VER_NT_WORKSTATION);
+    EXPECT_EQ(ex.wSuiteMask & VER_SUITE_TERMINAL, 0);
 }
 
 TEST(EnvironmentTest, WindowsEnvironmentOfTheProcess) {
