@@ -10,6 +10,7 @@
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -257,6 +258,93 @@ const char* FindIniTextSection(LPCWSTR section, const char* text) {
     return nullptr;
 }
 
+namespace {
+
+// The innermost live index of this thread (IniTextIndex).
+thread_local const IniTextIndex* g_activeIndex = nullptr;
+
+// A key that the index answers for: one whose match cannot run past its line's first '='.
+bool IndexedKey(const char* name) {
+    return std::strpbrk(name, "=\r\n") == nullptr;
+}
+
+std::string FoldAscii(const char* p, std::size_t n) {
+    std::string out(p, n);
+    for (char& c : out) {
+        c = UpperAscii(c);
+    }
+    return out;
+}
+
+// The found value at p copied into the destination as GetIniTextString answers it.
+int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {
+    std::string bytes(capacity, '\0');
+    const int n = CopyIniTextValue(value, bytes.data(), capacity);
+    std::memset(destination, 0, capacity * sizeof(WCHAR));
+    AnsiToWide(destination, bytes.c_str(), capacity);
+    return n;
+}
+
+// GetIniTextString's search answered from an index: the first line of the key at or after the
+// cursor, else the first one before it. Not found with the cursor at the section's end, the scan
+// would have wrapped round to the end again and set the cursor to 0.
+int GetIndexedString(const IniTextIndex& index, const char* name, LPCWSTR fallback, LPWSTR destination,
+                     std::uint16_t capacity, std::uint32_t* cursor) {
+    const std::vector<IniTextIndex::Line>* lines = index.Find(FoldAscii(name, std::strlen(name)));
+    if (!lines) {
+        if (*cursor >= index.end()) {
+            *cursor = 0;
+        }
+        return GiveDefault(fallback, destination, capacity);
+    }
+    auto line = std::lower_bound(lines->begin(), lines->end(), *cursor,
+                                 [](const IniTextIndex::Line& l, std::uint32_t at) { return l.start < at; });
+    if (line == lines->end()) {
+        line = lines->begin();
+    }
+    const char* value = index.body() + line->value;
+    *cursor = static_cast<std::uint32_t>(NextIniTextLine(value) - index.body());
+    return GiveValue(value, destination, capacity);
+}
+
+} // namespace
+
+IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex) {
+    const char* line = body_;
+    while (line && *line && *line != '[') {
+        const char* next = NextIniTextLine(line);
+        const char* eq =
+            static_cast<const char*>(std::memchr(line, '=', static_cast<std::size_t>(next - line)));
+        if (eq) {
+            const auto start = static_cast<std::uint32_t>(line - body_);
+            const auto value = static_cast<std::uint32_t>(eq + 1 - body_);
+            keys_[FoldAscii(line, static_cast<std::size_t>(eq - line))].push_back(Line{start, value});
+        }
+        line = next;
+    }
+    end_ = line ? static_cast<std::uint32_t>(line - body_) : 0;
+    g_activeIndex = this;
+}
+
+IniTextIndex::~IniTextIndex() {
+    // Indexes live in nested scopes, so the innermost one ends first.
+    g_activeIndex = outer_;
+}
+
+const std::vector<IniTextIndex::Line>* IniTextIndex::Find(const std::string& foldedKey) const {
+    auto it = keys_.find(foldedKey);
+    return it == keys_.end() ? nullptr : &it->second;
+}
+
+const IniTextIndex* IniTextIndex::Active(const char* body) {
+    for (const IniTextIndex* index = g_activeIndex; index; index = index->outer_) {
+        if (index->body_ == body) {
+            return index;
+        }
+    }
+    return nullptr;
+}
+
 int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
                      const char* body, std::uint32_t* cursor) {
     if (!destination || capacity == 0) {
@@ -271,6 +359,9 @@ int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uin
     char name[kIniNameBytes];
     if (!cursor || !NameToAnsi(key, name)) {
         return GiveDefault(fallback, destination, capacity);
+    }
+    if (const IniTextIndex* index = IniTextIndex::Active(body); index && IndexedKey(name)) {
+        return GetIndexedString(*index, name, fallback, destination, capacity, cursor);
     }
     // From the cursor to the section's end, then from the body's start back to the cursor.
     const char* start = body + *cursor;
@@ -289,12 +380,8 @@ int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uin
             return GiveDefault(fallback, destination, capacity);
         }
         if (const char* value = MatchIniTextKey(line, name)) {
-            std::string bytes(capacity, '\0');
-            const int n = CopyIniTextValue(value, bytes.data(), capacity);
-            std::memset(destination, 0, capacity * sizeof(WCHAR));
-            AnsiToWide(destination, bytes.c_str(), capacity);
             *cursor = static_cast<std::uint32_t>(NextIniTextLine(value) - body);
-            return n;
+            return GiveValue(value, destination, capacity);
         }
         line = NextIniTextLine(line);
     }

@@ -14,6 +14,9 @@
 #include "settings/core/context.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // Files larger than this are not read (a settings file is a few kilobytes).
 constexpr std::uint32_t kIniTextMaxBytes = 64u << 20;
@@ -58,6 +61,37 @@ const char* FindIniTextSection(LPCWSTR section, const char* text);
 // for the same body.
 int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
                      const char* body, std::uint32_t* cursor);
+// An index of one section body's key lines, for a reader that asks for many keys of one section:
+// while the index lives, GetIniTextString on this thread answers keys of that body from it instead
+// of scanning the text, with the same answers and cursor moves (the first line of the key from the
+// cursor on, else the first one before it). A key holding '=', CR or LF is still looked for in the
+// text. The body must stay unchanged while the index lives; indexes nest (one per body).
+class IniTextIndex {
+  public:
+    explicit IniTextIndex(const char* body);
+    ~IniTextIndex();
+    IniTextIndex(const IniTextIndex&) = delete;
+    IniTextIndex& operator=(const IniTextIndex&) = delete;
+
+    struct Line {
+        std::uint32_t start; // offset of the key line in the body
+        std::uint32_t value; // offset of the value (after the '=')
+    };
+    // The lines of a key given as 8-bit bytes with ASCII upper case; null when the section has
+    // none.
+    const std::vector<Line>* Find(const std::string& foldedKey) const;
+    // The body this index was built from, and the offset of the section's end in it.
+    const char* body() const { return body_; }
+    std::uint32_t end() const { return end_; }
+    // The innermost live index of this thread built from the body; null for none.
+    static const IniTextIndex* Active(const char* body);
+
+  private:
+    const char* body_;
+    std::uint32_t end_ = 0;
+    std::unordered_map<std::string, std::vector<Line>> keys_;
+    const IniTextIndex* outer_;
+};
 // The key's value read with GetIniTextString through an 11-character buffer with the default "":
 // its decimal number when the text is not empty, else the fallback.
 std::int32_t GetIniTextInt(LPCWSTR key, std::int32_t fallback, const char* body, std::uint32_t* cursor);

@@ -193,6 +193,8 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
         SetPresetLoadFlag(context, kSettingsFileUnreadable);
         return 0;
     }
+    // Every field is looked for in the section: its key lines are indexed once.
+    const IniTextIndex index(body);
     std::uint32_t cursor = 0;
     std::uint32_t version = 0;
     if (!TestSettingsFileHeader(path, section.c_str(), kind.flags, context, body, &cursor, 1, &version)) {

@@ -161,7 +161,12 @@ int ReadRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const
     const SettingsFileText file(path);
     bool damaged = false;
     RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr};
-    return file.ok() && !damaged ? RangeFields(context, flags, first, last, filter, io) : 0;
+    if (!file.ok() || damaged) {
+        return 0;
+    }
+    // Every field of the range is looked for in the section: its key lines are indexed once.
+    const IniTextIndex index(io.body);
+    return RangeFields(context, flags, first, last, filter, io);
 }
 
 int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,

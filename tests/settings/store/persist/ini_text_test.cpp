@@ -133,6 +133,45 @@ TEST(IniTextTest, SearchWrapsToTheSectionStartAndAMissingKeyLeavesTheCursor) {
     EXPECT_EQ(GetIniTextInt(u"Z", -1, text.c_str(), &cursor), -1);
 }
 
+// An index of the section answers every read as the scan of the text does: the same value, answer
+// and cursor, through duplicate keys, case, blanks, lines without '=', keys holding '=' and
+// searches from the section's end.
+TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
+    const std::string kTexts[] = {
+        "A=1\r\nB=2\r\na=3\r\nC=4\r\nB=5\r\n[Next]\r\nD=6\r\n",
+        " A=1\r\nA =2\r\nA=3\rA=4\nnoequals\r\n=empty\r\nA=B=5\r\nA=6\n\nB=\r\nb=7",
+        "x=1\r\n;A=2\r\n[",
+        "",
+        "[Sec]\r\nA=1\r\n",
+        "Long=" + std::string(80, 'v') + "\r\nlong=short\r\n",
+    };
+    const char16_t* const kKeys[] = {u"A", u"b", u"C", u"D", u"Z", u"", u"A=B", u"a ", u" A", u"long", u"x"};
+    std::vector<const char16_t*> order(std::begin(kKeys), std::end(kKeys));
+    order.insert(order.end(), std::rbegin(kKeys), std::rend(kKeys));
+    order.insert(order.end(), std::begin(kKeys), std::end(kKeys));
+    for (const std::string& text : kTexts) {
+        SCOPED_TRACE(text);
+        const char* body = text.c_str();
+        for (std::uint16_t capacity : {std::uint16_t{2}, std::uint16_t{64}}) {
+            std::uint32_t scanCursor = 0;
+            std::uint32_t indexCursor = 0;
+            for (const char16_t* key : order) {
+                int scanAnswer = -1;
+                const std::u16string scanned = Read(body, key, &scanCursor, capacity, &scanAnswer);
+                int indexAnswer = -1;
+                std::u16string indexed;
+                {
+                    const IniTextIndex index(body);
+                    indexed = Read(body, key, &indexCursor, capacity, &indexAnswer);
+                }
+                EXPECT_EQ(indexed, scanned) << gryn::test::Utf8(key);
+                EXPECT_EQ(indexAnswer, scanAnswer) << gryn::test::Utf8(key);
+                ASSERT_EQ(indexCursor, scanCursor) << gryn::test::Utf8(key);
+            }
+        }
+    }
+}
+
 TEST(IniTextTest, DecimalNumbersKeepTheirFull32Bits) {
     struct Case {
         const char16_t* text;
