@@ -47,10 +47,15 @@ struct BenchMachine {
             const std::string file = std::string("GEN") + std::to_string(i) + ".GRD";
             std::ofstream(driver + "/" + file, std::ios::binary)
                 << gryn::modelgen::GenerateModelDescription(kBenchModels[i].bytes);
+            // A driver of its own per model: the spooler keeps one data file per driver name, so
+            // printers that shared the bundled model's driver would all describe the last model
+            // installed. The other files are the demo printer's.
             gryn::machine::PrinterSetup setup;
             setup.printerName = u"Bench Printer " + std::u16string(1, u'0' + i);
-            setup.driverName = gryn::demo::kDriverName;
+            setup.driverName = gryn::demo::kDriverName + std::u16string(u" ") + std::u16string(1, u'0' + i);
             setup.driverFile = u"PRNDV100.DLL";
+            setup.configFile = u"PRNDV130.DLL";
+            setup.helpFile = u"PRNDV1us.chm";
             setup.dataFile = std::u16string(file.begin(), file.end());
             gryn::machine::InstallPrinter(setup);
             OpenPrinterW(setup.printerName.c_str(), &printers[i], nullptr);

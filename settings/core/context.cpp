@@ -12,6 +12,7 @@
 #include "settings/core/paths.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/locale.h"
+#include "settings/core/resource_strings.h"
 
 #include <algorithm>
 #include <cassert>
@@ -146,6 +147,8 @@ SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t
         return nullptr;
     }
     NoteContextCreated();
+    // The defaults build asks for many strings; a missing UI resource library is looked for once.
+    const ResourceLibraryBuildScope resourceScope;
     *context = *GetTemplateContext();
     context->printer = printer;
     context->secondHandle = secondHandle;

@@ -89,8 +89,32 @@ const MessageTable* GetMessageTable() {
     return &kMessageTable;
 }
 
+namespace {
+
+// The static model entries by id, built once: the first row of each id wins, as a search in
+// table order would find it.
+const std::unordered_map<std::int16_t, const ModelEntry*>& EntryIdIndex() {
+    static const std::unordered_map<std::int16_t, const ModelEntry*> index = [] {
+        std::unordered_map<std::int16_t, const ModelEntry*> rows;
+        const ModelEntryTable& table = kModelEntryTable;
+        rows.reserve(static_cast<std::size_t>(RowCount(table)) * 2);
+        for (int i = 0, n = RowCount(table); i < n; ++i) {
+            rows.emplace(table.rows[i].entryId, &table.rows[i]);
+        }
+        return rows;
+    }();
+    return index;
+}
+
+} // namespace
+
 const ModelEntry* ModelEntryById(const SettingsContext* context, std::int16_t entryId) {
     const ModelEntryTable& table = EntriesOf(context);
+    if (&table == &kModelEntryTable) {
+        const auto& index = EntryIdIndex();
+        auto it = index.find(entryId);
+        return it == index.end() ? nullptr : it->second;
+    }
     for (int i = 0, n = RowCount(table); i < n; ++i) {
         if (table.rows[i].entryId == entryId) {
             return &table.rows[i];

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // String ids of the unit names: 0.1 mm and 0.01 inch.
@@ -60,6 +61,27 @@ const DecorationRow* FindDecorationRow(std::uint32_t stringId);
 // LanguageFileName. Null when the library does not load or for a null context; the context owns
 // the module (ResDllFree, context_api.h).
 HMODULE ResDllLoad(SettingsContext* context);
+
+// While one lives on the calling thread, a UI resource library that ResDllLoad found missing for
+// a context is not looked for again under the same file name: building a context's defaults asks
+// for some eighty strings, and each look for a missing library costs a check of the driver
+// folder. Once the scope ends, the next string looks again (a library copied into the folder
+// later is found). Scopes nest; each starts with nothing remembered.
+class ResourceLibraryBuildScope {
+  public:
+    ResourceLibraryBuildScope();
+    ~ResourceLibraryBuildScope();
+    ResourceLibraryBuildScope(const ResourceLibraryBuildScope&) = delete;
+    ResourceLibraryBuildScope& operator=(const ResourceLibraryBuildScope&) = delete;
+
+  private:
+    friend HMODULE ResDllLoad(SettingsContext* context);
+    friend void ResDllFree(SettingsContext* context);
+    ResourceLibraryBuildScope* outer_;
+    const SettingsContext* missingFor_ = nullptr; // the context whose library was missing
+    std::u16string missingName_;                  // under this file name
+};
+
 // Empties the buffer, then, when the library loads, loads the string (cut to the capacity in
 // characters) and decorates it when decorate is non-zero (DecorateString). Answers the length
 // of the text in the buffer; 0 for a missing library, a null buffer or a capacity of 0. A string

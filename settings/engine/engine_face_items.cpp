@@ -4,6 +4,7 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"
+#include "settings/model/item_name_index.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
 
@@ -17,13 +18,8 @@ namespace {
 // The longest text an item's field holds, in characters, with its terminator.
 constexpr std::size_t kItemTextChars = 1025;
 
-// Entries of the model that stand for an item of their own (no aliases, a field).
-bool IsListedEntry(const UiEntry* entry) {
-    return entry->aliasKey == 0 && entry->itemId != 0;
-}
-
 const UiEntry* ListedFrom(const UiEntry* entry) {
-    while (entry && !IsListedEntry(entry)) {
+    while (entry && !IsListedUiEntry(entry)) {
         entry = entry->next;
     }
     return entry;
@@ -130,6 +126,10 @@ std::vector<EngineOption> EngineItemOptions(const EngineContext* context, const 
 
 const EngineItem* EngineFindItem(const EngineContext* context, std::string_view name) {
     const SettingsContext* settings = SettingsOf(context);
+    if (const ItemNameIndex* index = GetItemNameIndex(settings)) {
+        auto it = index->find(FoldItemName(name));
+        return it == index->end() ? nullptr : ItemOf(it->second);
+    }
     for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
         const UiEntry* entry = EntryOf(item);
         const ModelEntry* named = ModelEntryById(settings, entry->key);

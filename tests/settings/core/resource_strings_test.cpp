@@ -225,6 +225,30 @@ TEST_F(ResourceStringsTest, AMissingLibraryGivesEmptyTextsAndIsTriedAgain) {
     EXPECT_EQ(c->work->text[0], 0);
 }
 
+TEST_F(ResourceStringsTest, ABuildScopeLooksForAMissingLibraryOnceUnderEachName) {
+    const std::string library = DriverFile("PRNUI1us.so");
+    const std::string aside = library + ".aside";
+    SettingsContext* c = Create(u"");
+    ASSERT_NE(c, nullptr);
+    const std::uint64_t english = GetItemValue(c, FieldId::vdmLanguageID);
+    std::filesystem::rename(library, aside);
+    {
+        const ResourceLibraryBuildScope scope;
+        EXPECT_EQ(ResDllLoad(c), nullptr);
+        std::filesystem::rename(aside, library);
+        EXPECT_EQ(ResDllLoad(c), nullptr) << "remembered as missing within the scope";
+        // Another language names another library, which is looked for.
+        SetItemValue(c, FieldId::vdmLanguageID, 4);
+        EXPECT_NE(ResDllLoad(c), nullptr);
+        ResDllFree(c);
+        SetItemValue(c, FieldId::vdmLanguageID, english);
+        // A context freed within the scope starts again with nothing remembered.
+        EXPECT_NE(ResDllLoad(c), nullptr);
+        ResDllFree(c);
+    }
+    EXPECT_EQ(Load(c, 2), u"Tray 1") << "found once the scope has ended";
+}
+
 TEST_F(ResourceStringsTest, AStringTheLibraryLacksIsStillDecoratedAndCutToTheBuffer) {
     ASSERT_TRUE(machine.CopyLibrary("PRNUI1fr.so", machine.DriverFolder()));
     SettingsContext* c = Create(u"PRNDV1fr.chm");
