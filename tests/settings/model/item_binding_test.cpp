@@ -3,6 +3,8 @@
 #include "desc_fixture.h"
 #include "image_fixture.h"
 #include "machine_fixture.h"
+#include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -24,8 +26,6 @@ using gryn::test::EntriesOf;
 using gryn::test::ParseText;
 using gryn::test::ReadBinaryFile;
 
-constexpr std::uint16_t kHfFontNameField = 115; // 8-bit text
-constexpr std::uint16_t kBiDirectField = 710;   // one byte
 
 struct BindingCase {
     const char* name;
@@ -67,7 +67,7 @@ TEST(ItemBinding, ItemsOfAKindThatDoesNotSuitTheirFieldAreDroppedWithAWarning) {
         ASSERT_NE(parse, nullptr) << c.name;
         EXPECT_EQ(EntriesOf(parse.get()).size(), c.entries) << c.name;
         EXPECT_EQ(DescribeWarnings(warnings), c.warnings) << c.name;
-        EXPECT_EQ(parse->header->lowItems[kHfFontNameField - 1] != nullptr,
+        EXPECT_EQ(parse->header->lowItems[FieldId::vdmHFFontName - 1] != nullptr,
                   std::string(c.text).find("HFFontName: String") != std::string::npos)
             << c.name;
     }
@@ -86,7 +86,7 @@ TEST(ItemBinding, BlockWithAnEntryOfAnotherKindOnATextFieldIsRefused) {
         std::uint16_t field;
         std::uint16_t typeWord;
     } kCases[] = {
-        {kHfFontNameField, kUiPickOne}, {kHfFontNameField, kUiNumeric}, {kBiDirectField, kUiString}};
+        {FieldId::vdmHFFontName, kUiPickOne}, {FieldId::vdmHFFontName, kUiNumeric}, {FieldId::vdmBiDirect, kUiString}};
     for (const auto& c : kCases) {
         gryn::test::BlockPtr damaged = gryn::test::CopyBlock(good.get(), total);
         auto at = static_cast<std::uint32_t>(offsetof(ModelDescHeader, lowItems) + 8 * (c.field - 1));
@@ -117,7 +117,7 @@ TEST(ItemBinding, ContextOfAModelWithAListOnATextFieldIsMade) {
     ASSERT_NE(context, nullptr);
     ASSERT_NE(context->model, nullptr);
     WCHAR name[64] = {};
-    EXPECT_NE(GetFieldText(context, FindField(context, kHfFontNameField), name, 64), nullptr);
+    EXPECT_NE(GetFieldText(context, FindField(context, FieldId::vdmHFFontName), name, 64), nullptr);
     DestroyContextEx(context, kReleaseDestroy);
     ClosePrinter(printer);
     EngineProcessDetach();
