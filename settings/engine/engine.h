@@ -23,9 +23,14 @@
 // engine's own step. The record is copied at attach. The engine reads a variant where it calls
 // the step; a variant of a step that a lower layer calls is handed down at start-up through that
 // layer's registry, so the lower layer calls it as it calls its own step, without a lookup.
+// Which library's builds of the engine steps a library image runs: the shared steps, the
+// rendering library's or the user-interface library's.
+enum class EngineBuild { Shared, Render, Ui };
+
 struct EnginePolicy {
     // The library's name ("PRNDV100", ...), for what the engine reports about it; null for none.
     const char* library;
+    EngineBuild build = EngineBuild::Shared;
 };
 
 // The body of each library's DllMain: process attach keeps the module handle in *keepModule

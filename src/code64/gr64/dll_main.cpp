@@ -3,8 +3,8 @@
 #include "settings/engine/engine.h"
 
 namespace {
-// The library's variants of engine steps: none, the engine's own steps throughout.
-constexpr EnginePolicy kPolicy{.library = "PRNDV100"};
+// The library runs the rendering builds of the engine steps.
+constexpr EnginePolicy kPolicy{.library = "PRNDV100", .build = EngineBuild::Render};
 // The library keeps its module handle from process attach on.
 HINSTANCE g_module = nullptr;
 } // namespace
