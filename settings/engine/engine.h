@@ -179,6 +179,11 @@ EngineSetResult EngineSetItem(EngineContext* context, const EngineItem* item, st
 // (EngineIsAdministrator).
 bool EngineStoreAsPrinterDefaults(EngineContext* context);
 
+// The context's devmode as a job would carry it (public part, then private part; GetDevmodeSize
+// bytes), without the passwords and user codes of the context, as the printer's default devmode
+// is stored. False (bytes untouched) for a null argument or a context without settings.
+bool EngineContextDevmode(EngineContext* context, std::string* bytes);
+
 // The results of a settings-file restore or save; any other number is a Windows error code of the
 // file's rewrite.
 constexpr std::int32_t kEngineFileOk = 0;

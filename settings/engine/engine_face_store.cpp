@@ -30,15 +30,22 @@ std::u16string PrinterNameOf(HANDLE printer) {
     return copy;
 }
 
-// Stores the context's devmode as the printer's default devmode (the spooler's store), without
-// the secrets of the context: every user of the printer may read it.
-bool StoreDefaultDevmode(SettingsContext* context, const std::u16string& printerName) {
+// The context's devmode (public and private part) without the secrets of the context: what may be
+// shown to every user of the printer.
+std::string DevmodeWithoutSecrets(SettingsContext* context) {
     std::vector<BYTE> copy(sizeof(SettingsImage));
     std::memcpy(copy.data(), ImageBytes(GetSettingsImage(context)),
                 std::min<std::size_t>(copy.size(), GetSettingsImageSize()));
     ClearSecretPlaces(context, reinterpret_cast<SettingsImage*>(copy.data()));
     std::string devmode(reinterpret_cast<const char*>(copy.data()), GetDevmodeSize());
     std::fill(copy.begin(), copy.end(), BYTE{0});
+    return devmode;
+}
+
+// Stores the context's devmode as the printer's default devmode (the spooler's store), without
+// the secrets of the context: every user of the printer may read it.
+bool StoreDefaultDevmode(SettingsContext* context, const std::u16string& printerName) {
+    std::string devmode = DevmodeWithoutSecrets(context);
     const bool stored = gryn::machine::SetPrinterDefaultDevmode(printerName, devmode);
     std::fill(devmode.begin(), devmode.end(), '\0');
     return stored;
@@ -62,6 +69,15 @@ bool EngineStoreAsPrinterDefaults(EngineContext* context) {
     saved &= SavePersistentSettingsAll(context->printer, settings);
     const bool stored = saved != 0 && !printerName.empty() && StoreDefaultDevmode(settings, printerName);
     return unit.End(stored) && stored;
+}
+
+bool EngineContextDevmode(EngineContext* context, std::string* bytes) {
+    SettingsContext* settings = SettingsOf(context);
+    if (!settings || !GetSettingsImage(settings) || !bytes) {
+        return false;
+    }
+    *bytes = DevmodeWithoutSecrets(settings);
+    return true;
 }
 
 std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path) {

@@ -14,6 +14,9 @@ namespace host {
 int Fail(const std::string& message);
 // The whole file; false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& bytes);
+// Writes the bytes as the whole file (a temporary file beside it, then renamed over it, so the
+// old content stays whole when the write fails); false when it cannot be written.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 // Takes "--name VALUE" out of the arguments; false when the option is missing.
 bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
 // Takes every "--name VALUE" out of the arguments, in order.

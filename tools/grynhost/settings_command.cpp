@@ -167,11 +167,27 @@ bool SaveFile(EngineContext* context, const std::string& file) {
     return true;
 }
 
+// Writes the context's devmode (as a job would carry it, without passwords and user codes) into
+// the file at the host path; false (with the reason on stderr) when it was not written.
+bool WriteDevmode(EngineContext* context, const std::string& file) {
+    std::string devmode;
+    if (!EngineContextDevmode(context, &devmode)) {
+        Fail("settings: the context holds no devmode");
+        return false;
+    }
+    if (!host::WriteFileAtomic(file, devmode)) {
+        Fail("settings: cannot write " + file);
+        return false;
+    }
+    return true;
+}
+
 // The options of the command.
 struct SettingsOptions {
     std::vector<std::string> assignments;
     std::string restoreFile;
     std::string saveFile;
+    std::string devmodeOut;
     bool changes() const { return !assignments.empty() || !restoreFile.empty(); }
 };
 
@@ -187,6 +203,9 @@ int RunSettings(EngineContext* context, const SettingsOptions& options) {
         return Fail("settings: the printer's stored settings could not be saved");
     }
     if (!options.saveFile.empty() && !SaveFile(context, options.saveFile)) {
+        return 1;
+    }
+    if (!options.devmodeOut.empty() && !WriteDevmode(context, options.devmodeOut)) {
         return 1;
     }
     ListItems(context);
@@ -205,6 +224,7 @@ int SettingsCommand(std::vector<std::string> args) {
     options.assignments = host::TakeAllOptions(args, "--set");
     host::TakeOption(args, "--restore-file", options.restoreFile);
     host::TakeOption(args, "--save-file", options.saveFile);
+    host::TakeOption(args, "--devmode-out", options.devmodeOut);
     if (!args.empty()) {
         return Fail("settings: unexpected argument " + args[0]);
     }
