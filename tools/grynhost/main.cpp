@@ -3,6 +3,7 @@
 #include "caps_command.h"
 #include "host_util.h"
 #include "install_command.h"
+#include "print_command.h"
 #include "query_command.h"
 #include "settings_command.h"
 
@@ -51,7 +52,7 @@ const char kUsage[] =
 
 // The usage text with the commands that list their own lines.
 std::string Usage() {
-    return kUsage + CapsUsage();
+    return kUsage + CapsUsage() + PrintUsage();
 }
 
 int ModelDump(const std::vector<std::string>& args) {
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "caps") {
         return CapsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "print") {
+        return PrintCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args[0] == "query") {
         return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));
