@@ -707,3 +707,79 @@ TEST(HostQueryTest, StoresTheDemoDeviceAndReportsFailures) {
     EXPECT_NE(RunHost(query + " extra").status, 0);
     EXPECT_NE(RunHost("query --machine " + dir + " --printer \"No Such Printer\"").status, 0);
 }
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+} // namespace
+
+// A drawing script that breaks the document structure is refused with its line before the
+// rendering library is loaded.
+TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string script = scratch.Root() + "/script.txt";
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"page\n", "line 1: page outside a document"},
+        {"# a comment\n\ndocument A\ndocument B\n", "line 4: document inside a document"},
+        {"document\npage\npage\n", "line 3: page inside a page"},
+        {"document\npage\nenddocument\n", "line 3: enddocument inside a page"},
+        {"endpage\n", "line 1: endpage without a page"},
+        {"enddocument\n", "line 1: enddocument without a document"},
+        {"document\npage\n", "the script ends inside a page"},
+        {"document Report\n", "the script ends inside a document"},
+        {"document\npage 2\n", "line 2: page takes no arguments"},
+        {"document\n  draw 1 2\n", "line 2: unknown statement 'draw'"},
+    };
+    for (const auto& c : cases) {
+        WriteText(script, c.text);
+        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+        EXPECT_NE(run.status, 0) << c.text;
+        EXPECT_NE(run.out.find(c.error), std::string::npos) << c.text << "\n" << run.out;
+        EXPECT_EQ(run.out.find("rendering library"), std::string::npos) << run.out;
+    }
+    // The command's own errors.
+    WriteText(script, "# nothing\n");
+    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\"").status, 0);
+    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"No Such Printer\" " + script).status, 0);
+    EXPECT_NE(RunHost("print --machine " + scratch.Root() + "/nothing --printer x " + script).status, 0);
+    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt").status,
+              0);
+}
+
+// A devmode file must hold the devmode its header describes; the host refuses the others before
+// it loads the library.
+TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string devmode = scratch.Root() + "/job.dm";
+    ASSERT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode).status, 0);
+    const std::string bytes = ReadFile(devmode);
+    ASSERT_GE(bytes.size(), 72u);
+    const unsigned dmSize = static_cast<unsigned char>(bytes[68]) | static_cast<unsigned char>(bytes[69]) << 8;
+    const unsigned dmDriverExtra = static_cast<unsigned char>(bytes[70]) | static_cast<unsigned char>(bytes[71]) << 8;
+    EXPECT_EQ(dmSize, 220u);
+    EXPECT_EQ(bytes.size(), dmSize + dmDriverExtra);
+
+    const std::string script = scratch.Root() + "/script.txt";
+    WriteText(script, "# nothing drawn\n");
+    const std::string bad = scratch.Root() + "/bad.dm";
+    const std::string cases[] = {bytes.substr(0, 40), bytes.substr(0, bytes.size() - 1),
+                                 bytes.substr(0, 68) + std::string("\x10\x00\x00\x00", 4) + bytes.substr(72)};
+    for (const std::string& c : cases) {
+        WriteText(bad, c);
+        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script,
+                              true);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.out.find("is not a devmode"), std::string::npos) << run.out;
+    }
+}

@@ -47,6 +47,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             parsed.push_back({ScriptOp::Document, rest, number});
             continue;
         }
+        if (keyword != "page" && keyword != "endpage" && keyword != "enddocument") {
+            return fail("unknown statement '" + keyword + "'");
+        }
         if (!rest.empty()) {
             return fail(keyword + " takes no arguments");
         }
@@ -62,14 +65,12 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             }
             inPage = false;
             parsed.push_back({ScriptOp::EndPage, {}, number});
-        } else if (keyword == "enddocument") {
+        } else { // enddocument
             if (!inDocument || inPage) {
                 return fail(inPage ? "enddocument inside a page" : "enddocument without a document");
             }
             inDocument = false;
             parsed.push_back({ScriptOp::EndDocument, {}, number});
-        } else {
-            return fail("unknown statement '" + keyword + "'");
         }
     }
     if (inDocument) {
