@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,8 @@ constexpr DWORD kSpinCount = 4000;
 constexpr ULONG_PTR kProbeAnswerYes = 1;
 constexpr WCHAR kProbeLibrary[] = u"PRNCM150.dll";
 constexpr char kProbeExport[] = "_IsTSE_WMICOM_GRYN_Printer_Driver";
+
+void ReleaseProbeLibraries();
 
 // Copies a text into a work-area slot when it fits with its terminator; a text that does not
 // fit leaves the slot as it was (never cut).
@@ -55,9 +59,10 @@ void InitLibraryLocks() {
 }
 
 void FreeLibraryLocks() {
-    // The kept printer information goes with the library (a library image that is unloaded
-    // leaves no block behind).
+    // The kept printer information and probe libraries go with the library (a library image that
+    // is unloaded leaves no block and no library behind).
     ForgetPrinterTexts();
+    ReleaseProbeLibraries();
     std::lock_guard<std::mutex> guard(g_lockCreation);
     for (int i = 0; i < 2; ++i) {
         if (g_lockCreated[i] == 1) {
@@ -494,6 +499,38 @@ int IsNt6OrServer52() {
 }
 
 namespace {
+using Probe = ULONG_PTR (*)();
+
+// The probe libraries stay loaded, each from its first load until the process detaches: every new
+// context asks the probe, and loading and unloading a library costs several times what building
+// the context does. One entry per driver folder path; a library that is missing is looked for
+// again at the next ask (the platform remembers an absent library cheaply).
+struct ResidentProbe {
+    std::u16string path;
+    HMODULE module;
+    Probe probe; // null when the library lacks the export
+};
+std::mutex g_probeLock;
+std::vector<ResidentProbe> g_probes;
+
+// The probe of the library at the path, loaded on first use; null when it cannot be loaded or
+// lacks the export.
+Probe ResidentProbeAt(LPCWSTR path) {
+    std::lock_guard<std::mutex> guard(g_probeLock);
+    for (const ResidentProbe& entry : g_probes) {
+        if (entry.path == path) {
+            return entry.probe;
+        }
+    }
+    HMODULE module = LoadLibraryW(path);
+    if (!module) {
+        return nullptr;
+    }
+    auto probe = reinterpret_cast<Probe>(GetProcAddress(module, kProbeExport));
+    g_probes.push_back(ResidentProbe{path, module, probe});
+    return probe;
+}
+
 // Asks the terminal-server probe library in the printer's driver folder.
 int AskProbeLibrary(HANDLE printer) {
     auto* path = static_cast<WCHAR*>(AllocZeroed(kPathChars * sizeof(WCHAR)));
@@ -506,16 +543,24 @@ int AskProbeLibrary(HANDLE printer) {
     std::size_t add = std::char_traits<char16_t>::length(kProbeLibrary);
     if (used + add + 1 <= kPathChars) {
         std::memcpy(path + used, kProbeLibrary, (add + 1) * sizeof(WCHAR));
-        if (HMODULE module = LoadLibraryW(path)) {
-            using Probe = ULONG_PTR (*)();
-            if (auto probe = reinterpret_cast<Probe>(GetProcAddress(module, kProbeExport))) {
-                answer = probe() == kProbeAnswerYes ? 1 : 0;
-            }
-            FreeLibrary(module);
+        if (Probe probe = ResidentProbeAt(path)) {
+            answer = probe() == kProbeAnswerYes ? 1 : 0;
         }
     }
     FreeGlobal(path);
     return answer;
+}
+
+// Unloads the probe libraries kept loaded.
+void ReleaseProbeLibraries() {
+    std::vector<ResidentProbe> probes;
+    {
+        std::lock_guard<std::mutex> guard(g_probeLock);
+        probes.swap(g_probes);
+    }
+    for (const ResidentProbe& entry : probes) {
+        FreeLibrary(entry.module);
+    }
 }
 } // namespace
 

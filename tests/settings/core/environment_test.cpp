@@ -6,6 +6,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
+#include "platform/winmodule.h"
 #include "platform/winsec.h"
 #include "platform/winsync.h"
 #include "settings/core/environment.h"
@@ -261,6 +262,25 @@ TEST(TerminalServerTest, ProbeOrSuiteMaskDecides) {
             ClosePrinter(printer);
         }
     }
+}
+
+// Every new context asks the probe: its library is loaded once and stays until the library locks
+// go (process detach), and it still answers from the machine as it is at each ask.
+TEST(TerminalServerTest, ProbeLibraryStaysLoadedUntilTheLibraryDetaches) {
+    PrinterMachine machine;
+    machine.Set("System", "MajorVersion", "10");
+    machine.Set("System", "TerminalServer", "1");
+    HANDLE printer = machine.Open();
+    EXPECT_EQ(GetModuleHandleW(u"PRNCM150"), nullptr);
+    EXPECT_EQ(DetectTerminalServer(printer), 1);
+    EXPECT_NE(GetModuleHandleW(u"PRNCM150"), nullptr);
+    machine.Set("System", "TerminalServer", "0");
+    EXPECT_EQ(DetectTerminalServer(printer), 0);
+    FreeLibraryLocks();
+    EXPECT_EQ(GetModuleHandleW(u"PRNCM150"), nullptr);
+    EXPECT_EQ(DetectTerminalServer(printer), 0);
+    FreeLibraryLocks();
+    ClosePrinter(printer);
 }
 
 TEST(TerminalServerTest, FirstAnswerIsKeptForTheImage) {
