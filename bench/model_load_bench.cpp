@@ -103,6 +103,19 @@ bool MakeCacheFile(benchmark::State& state, std::size_t i) {
     return true;
 }
 
+// The block of the model's cache file as read from it, unrelocated, the cache file made first;
+// null (with the error set) when there is none. The caller frees it.
+ModelDescription* CacheFileBlock(benchmark::State& state, std::size_t i) {
+    if (!MakeCacheFile(state, i)) {
+        return nullptr;
+    }
+    ModelDescription* block = LoadCacheFile(Printers().DataPath(i));
+    if (!block) {
+        state.SkipWithError("no cache file");
+    }
+    return block;
+}
+
 // The cached load as a new process makes it for a data file: the cache file read and checked
 // against the data file, its version compared with the driver's, the block relocated.
 ModelDescription* CachedLoad(std::size_t i) {
@@ -164,12 +177,8 @@ BENCHMARK(BM_LoadModelFromCacheFile)->Apply(gryn::bench::ModelArgs)->Unit(benchm
 // without reading the files.
 void BM_RelocateCacheBlock(benchmark::State& state) {
     auto i = static_cast<std::size_t>(state.range(0));
-    if (!MakeCacheFile(state, i)) {
-        return;
-    }
-    ModelDescription* block = LoadCacheFile(Printers().DataPath(i));
+    ModelDescription* block = CacheFileBlock(state, i);
     if (!block) {
-        state.SkipWithError("no cache file");
         return;
     }
     std::uint32_t size = block->header.totalSize;
@@ -264,12 +273,8 @@ BENCHMARK(BM_ReadAndHashDataFile)->Apply(gryn::bench::ModelArgs)->Unit(benchmark
 // The checksum of a block in memory (XXH3 over it, checked before any of its words is read).
 void BM_ImageChecksum(benchmark::State& state) {
     auto i = static_cast<std::size_t>(state.range(0));
-    if (!MakeCacheFile(state, i)) {
-        return;
-    }
-    ModelDescription* block = LoadCacheFile(Printers().DataPath(i));
+    ModelDescription* block = CacheFileBlock(state, i);
     if (!block) {
-        state.SkipWithError("no cache file");
         return;
     }
     std::uint32_t size = block->header.totalSize;

@@ -1,7 +1,7 @@
 // The field default table, its handlers (called directly, as the fix-up walk calls them) and the
 // fix-up walk over the bundled example model.
 #include "context_fixture.h"
-#include "machine_fixture.h"
+#include "propagation_fixture.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -349,26 +349,8 @@ TEST(FieldDefaultsTest, HandlersToleratePartsMissing) {
     EXPECT_EQ(IsTemplateModelId(0), 0);
 }
 
-class FixupWalkTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        printer_ = machine_.Open();
-        ASSERT_NE(printer_, nullptr);
-        context_ = CreateContextEx(printer_, printer_, nullptr, 1, kKindDuz, 0, nullptr);
-        ASSERT_NE(context_, nullptr);
-        ASSERT_NE(context_->model, nullptr);
-    }
-    void TearDown() override {
-        DestroyContextEx(context_, kReleaseDestroy);
-        ClosePrinter(printer_);
-    }
-    std::uint64_t Value(std::uint16_t id) { return GetItemValue(context_, id); }
-    void Set(std::uint16_t id, std::uint64_t value) { SetItemValue(context_, id, value); }
-
-    gryn::test::PrinterMachine machine_;
-    HANDLE printer_ = nullptr;
-    SettingsContext* context_ = nullptr;
-};
+// A context on the bundled example model.
+using FixupWalkTest = gryn::test::ExampleContextTest;
 
 TEST_F(FixupWalkTest, ValidationKeepsWhatTheRulesAccept) {
     Set(35, 9);            // machine id: outside the vocabulary

@@ -1,7 +1,7 @@
 // Field value validators, their repairs, the member validators and the paper-size predicates, on
 // the bundled example model, on hand-built entries and on a context without a model.
 #include "context_fixture.h"
-#include "machine_fixture.h"
+#include "propagation_fixture.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -24,26 +24,7 @@ using gryn::test::TempMachine;
 namespace {
 
 // A context on the bundled example model (models/PRNDV171.GRD).
-class ValidatorsOnExampleModelTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        printer_ = machine_.Open();
-        ASSERT_NE(printer_, nullptr);
-        context_ = CreateContextEx(printer_, printer_, nullptr, 1, kKindDuz, 0, nullptr);
-        ASSERT_NE(context_, nullptr);
-        ASSERT_NE(context_->model, nullptr);
-    }
-    void TearDown() override {
-        DestroyContextEx(context_, kReleaseDestroy);
-        ClosePrinter(printer_);
-    }
-
-    std::uint64_t Value(std::uint16_t id) { return GetItemValue(context_, id); }
-
-    gryn::test::PrinterMachine machine_;
-    HANDLE printer_ = nullptr;
-    SettingsContext* context_ = nullptr;
-};
+using ValidatorsOnExampleModelTest = gryn::test::ExampleContextTest;
 
 // UI entries built by hand for cases the example model has no item for.
 struct HandEntries {

@@ -2,8 +2,7 @@
 // and settings written by field id.
 #pragma once
 
-#include "../core/context_fixture.h"
-#include "machine_fixture.h"
+#include "propagation_fixture.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -14,7 +13,6 @@
 #include "settings/model/computed_fields.h"
 #include "settings_state_fixture.h"
 #include "names/field_dictionary.h"
-#include "settings_state_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,23 +46,16 @@ constexpr std::uint64_t kBinAuto = 7;
 } // namespace code
 
 // A context of the test printer on the example model (mode 1: the model's defaults, no stored
-// settings).
-class ComputedFieldsTest : public ::testing::Test {
+// settings), whose settings a case resets to those of the new context.
+class ComputedFieldsTest : public ExampleContextTest {
   protected:
     void SetUp() override {
-        printer_ = machine_.Open();
-        ASSERT_NE(printer_, nullptr);
-        context_ = CreateContextEx(printer_, printer_, nullptr, 1, kKindDuz, 0, nullptr);
-        ASSERT_NE(context_, nullptr);
-        ASSERT_NE(context_->model, nullptr);
+        ExampleContextTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         const BYTE* bytes = GetSettingsImage(context_)->bytes;
         base_.assign(bytes, bytes + GetSettingsImageSize());
-    }
-    void TearDown() override {
-        DestroyContextEx(context_, kReleaseDestroy);
-        if (printer_) {
-            ClosePrinter(printer_);
-        }
     }
 
     // Back to the settings of a new context, then the values.
@@ -80,11 +71,7 @@ class ComputedFieldsTest : public ::testing::Test {
     }
     void SetModelKind(std::uint64_t kind) { context_->driverRecord->slot[36] = kind; }
     std::int32_t Computed(std::uint16_t field) { return CallBuiltInFunction(context_, field); }
-    std::uint64_t Value(std::uint16_t field) const { return GetItemValue(context_, field); }
 
-    PrinterMachine machine_;
-    HANDLE printer_ = nullptr;
-    SettingsContext* context_ = nullptr;
     std::vector<BYTE> base_; // the image of the new context
 };
 
@@ -103,10 +90,16 @@ inline FieldValues PortraitA4FromTray1() {
             {FieldId::vdmFuncSelectPunch, 0}};
 }
 
-// The base settings followed by the case's own.
+// The base settings followed by the case's own, list after list.
 inline FieldValues With(FieldValues base, const FieldValues& more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
+}
+inline FieldValues With(FieldValues base, const FieldValues& more, const FieldValues& last) {
+    return With(With(std::move(base), more), last);
+}
+inline FieldValues With(FieldValues base, const FieldValues& a, const FieldValues& b, const FieldValues& c) {
+    return With(With(std::move(base), a, b), c);
 }
 
 } // namespace gryn::test

@@ -39,11 +39,7 @@ class NamedListTest : public StoreTest {
     }
     std::uint64_t Option(std::uint16_t id) const { return GetItemOption(context, id); }
     std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, id); }
-    std::u16string Text(std::uint16_t id) const {
-        WCHAR text[600] = {};
-        GetFieldText(context, FindField(context, id), text, 600);
-        return text;
-    }
+    std::u16string Text(std::uint16_t id) const { return FieldText(context, id); }
 
     // A list file at path written in the mode from the context's settings with the field set to
     // value for the save; the setting is put back afterwards.

@@ -120,6 +120,18 @@ class StoreTest : public ::testing::Test {
     std::vector<SettingsContext*> contexts;
 };
 
+// The text of a context's field (up to 599 characters).
+inline std::u16string FieldText(SettingsContext* c, std::uint16_t id) {
+    WCHAR text[600] = {};
+    GetFieldText(c, FindField(c, id), text, 600);
+    return text;
+}
+
+// Whether an INI text holds the line whole, between line breaks.
+inline bool HasLine(const std::string& ini, const std::string& line) {
+    return ini.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
 // Little-endian bytes of a number.
 inline Bytes Le(std::uint32_t value, std::size_t width) {
     Bytes b(width);

@@ -21,6 +21,7 @@
 
 namespace {
 
+using gryn::test::HasLine;
 using gryn::test::StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
@@ -61,10 +62,6 @@ std::vector<std::int32_t> Pages(SettingsContext* c) {
 
 std::int64_t Field(SettingsContext* c, std::uint16_t id) {
     return static_cast<std::int32_t>(GetItemValue(c, id));
-}
-
-bool HasLine(const std::string& ini, const std::string& line) {
-    return ini.find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
 class ChapterTest : public StoreTest {

@@ -23,11 +23,7 @@ class NamedListFilesTest : public StoreTest {
         context = Create(2);
         ASSERT_NE(context, nullptr);
     }
-    std::u16string Text(std::uint16_t id) const {
-        WCHAR text[600] = {};
-        GetFieldText(context, FindField(context, id), text, 600);
-        return text;
-    }
+    std::u16string Text(std::uint16_t id) const { return gryn::test::FieldText(context, id); }
     std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, id); }
     void SetText(std::uint16_t id, const char16_t* text) {
         SetFieldText(context, FindField(context, id), text);

@@ -12,20 +12,12 @@
 
 namespace {
 
+using gryn::test::FieldText;
+using gryn::test::HasLine;
 using gryn::test::StoreTest;
 using PersistIniTest = StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-
-std::u16string Text(SettingsContext* c, std::uint16_t id) {
-    WCHAR text[600] = {};
-    GetFieldText(c, FindField(c, id), text, 600);
-    return text;
-}
-
-bool HasLine(const std::string& ini, const std::string& line) {
-    return ini.find("\r\n" + line + "\r\n") != std::string::npos;
-}
 
 TEST_F(PersistIniTest, NumbersAreWrittenInDecimalAndReadBackWhole) {
     SettingsContext* c = Create(2);
@@ -107,7 +99,7 @@ TEST_F(PersistIniTest, ATextWithALineBreakIsRefusedAndTheStoredLineKeepsItsValue
     // Read back, the stored value is the old one.
     SetFieldText(c, d, u"");
     EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(Text(c, FieldId::wdmOvlPath), u"C:\\forms\\a.ovl");
+    EXPECT_EQ(FieldText(c, FieldId::wdmOvlPath), u"C:\\forms\\a.ovl");
 }
 
 TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
@@ -124,19 +116,19 @@ TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
     // Absent: both keep their texts.
     EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(Text(c, FieldId::vdmCopyProtectChar), u"old");
+    EXPECT_EQ(FieldText(c, FieldId::vdmCopyProtectChar), u"old");
     // Empty: only the blank-allowed field takes it.
     ASSERT_TRUE(IniWriteString(kSection, u"OverlayDataPath", u"", ini.c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", u"", ini.c_str()));
     EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(Text(c, FieldId::wdmOvlPath), u"old");
+    EXPECT_EQ(FieldText(c, FieldId::wdmOvlPath), u"old");
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(Text(c, FieldId::vdmCopyProtectChar), u"");
+    EXPECT_EQ(FieldText(c, FieldId::vdmCopyProtectChar), u"");
     // A text longer than the field is cut to it.
     const std::u16string longText(100, u'q');
     ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", longText.c_str(), ini.c_str()));
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(Text(c, FieldId::vdmCopyProtectChar), std::u16string(FieldSize(protect) - 1, u'q'));
+    EXPECT_EQ(FieldText(c, FieldId::vdmCopyProtectChar), std::u16string(FieldSize(protect) - 1, u'q'));
     protect->key = nullptr;
 }
 
@@ -168,7 +160,7 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     }
     EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 4u);
     EXPECT_EQ(GetItemValue(d, FieldId::vdmFrontFunc), 0xF0000000u);
-    EXPECT_EQ(Text(d, FieldId::wdmOvlPath), u"D:\\ovl");
+    EXPECT_EQ(FieldText(d, FieldId::wdmOvlPath), u"D:\\ovl");
     EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterUseTray1), 0xFFFFFFFFu);
 }
 

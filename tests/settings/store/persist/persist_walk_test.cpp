@@ -18,21 +18,13 @@
 namespace {
 
 using gryn::test::Bytes;
+using gryn::test::FieldText;
+using gryn::test::HasLine;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 using PersistWalkTest = StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-
-std::u16string Text(SettingsContext* c, std::uint16_t id) {
-    WCHAR text[600] = {};
-    GetFieldText(c, FindField(c, id), text, 600);
-    return text;
-}
-
-bool HasLine(const std::string& ini, const std::string& line) {
-    return ini.find("\r\n" + line + "\r\n") != std::string::npos;
-}
 
 TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     gryn::test::Child child([&](gryn::test::Child&) {
@@ -70,7 +62,7 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 2u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 0x01020304u);
-    EXPECT_EQ(Text(c, FieldId::wdmPrintPostTray1Name), u"Bin A");
+    EXPECT_EQ(FieldText(c, FieldId::wdmPrintPostTray1Name), u"Bin A");
 }
 
 TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAndFails) {
@@ -256,7 +248,7 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
     SetItemValue(c, FieldId::wdmChapterMax, 1);
     EXPECT_EQ(LoadPersistentSettings(printer, c, kPersistAllAreas, 0, nullptr), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 3u);
-    EXPECT_EQ(Text(c, FieldId::wdmOvlPath), u"C:\\ovl");
+    EXPECT_EQ(FieldText(c, FieldId::wdmOvlPath), u"C:\\ovl");
     EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), 6u);
     // The same as the single reads through the profile functions.
     SettingsContext* d = Create(2);
@@ -265,7 +257,7 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
         EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), IniPath(d).c_str(), nullptr, nullptr), 1) << id;
     }
     EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 3u);
-    EXPECT_EQ(Text(d, FieldId::wdmOvlPath), u"C:\\ovl");
+    EXPECT_EQ(FieldText(d, FieldId::wdmOvlPath), u"C:\\ovl");
     EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterMax), 6u);
 }
 
