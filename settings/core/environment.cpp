@@ -10,10 +10,10 @@
 #include "settings/core/context_api.h"
 #include "settings/core/paths.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace {
@@ -503,32 +503,23 @@ using Probe = ULONG_PTR (*)();
 
 // The probe libraries stay loaded, each from its first load until the process detaches: every new
 // context asks the probe, and loading and unloading a library costs several times what building
-// the context does. One entry per driver folder path; a library that is missing is looked for
-// again at the next ask (the platform remembers an absent library cheaply).
-struct ResidentProbe {
-    std::u16string path;
-    HMODULE module;
-    Probe probe; // null when the library lacks the export
-};
+// the context does. The process keeps one reference of its own to each library it loaded; an ask
+// still loads the library by its path (which then only counts a reference), so it always reaches
+// the library that the path names now.
 std::mutex g_probeLock;
-std::vector<ResidentProbe> g_probes;
+std::vector<HMODULE> g_probeLibraries;
 
-// The probe of the library at the path, loaded on first use; null when it cannot be loaded or
-// lacks the export.
-Probe ResidentProbeAt(LPCWSTR path) {
-    std::lock_guard<std::mutex> guard(g_probeLock);
-    for (const ResidentProbe& entry : g_probes) {
-        if (entry.path == path) {
-            return entry.probe;
+// Keeps the module loaded when the process holds no reference to it yet; else gives the ask's
+// reference back.
+void KeepOrFree(HMODULE module) {
+    {
+        std::lock_guard<std::mutex> guard(g_probeLock);
+        if (std::find(g_probeLibraries.begin(), g_probeLibraries.end(), module) == g_probeLibraries.end()) {
+            g_probeLibraries.push_back(module);
+            return;
         }
     }
-    HMODULE module = LoadLibraryW(path);
-    if (!module) {
-        return nullptr;
-    }
-    auto probe = reinterpret_cast<Probe>(GetProcAddress(module, kProbeExport));
-    g_probes.push_back(ResidentProbe{path, module, probe});
-    return probe;
+    FreeLibrary(module);
 }
 
 // Asks the terminal-server probe library in the printer's driver folder.
@@ -543,8 +534,11 @@ int AskProbeLibrary(HANDLE printer) {
     std::size_t add = std::char_traits<char16_t>::length(kProbeLibrary);
     if (used + add + 1 <= kPathChars) {
         std::memcpy(path + used, kProbeLibrary, (add + 1) * sizeof(WCHAR));
-        if (Probe probe = ResidentProbeAt(path)) {
-            answer = probe() == kProbeAnswerYes ? 1 : 0;
+        if (HMODULE module = LoadLibraryW(path)) {
+            if (auto probe = reinterpret_cast<Probe>(GetProcAddress(module, kProbeExport))) {
+                answer = probe() == kProbeAnswerYes ? 1 : 0;
+            }
+            KeepOrFree(module);
         }
     }
     FreeGlobal(path);
@@ -553,13 +547,13 @@ int AskProbeLibrary(HANDLE printer) {
 
 // Unloads the probe libraries kept loaded.
 void ReleaseProbeLibraries() {
-    std::vector<ResidentProbe> probes;
+    std::vector<HMODULE> libraries;
     {
         std::lock_guard<std::mutex> guard(g_probeLock);
-        probes.swap(g_probes);
+        libraries.swap(g_probeLibraries);
     }
-    for (const ResidentProbe& entry : probes) {
-        FreeLibrary(entry.module);
+    for (HMODULE module : libraries) {
+        FreeLibrary(module);
     }
 }
 } // namespace
