@@ -64,6 +64,23 @@ int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value
 int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);
 int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
 
+// The place of a devmode field (area 1) in a devmode of this build's layout (public part of 220
+// bytes, then the private part): the byte offset of the place, its size in bytes and, for a bit,
+// the bit's number within the place (-1 for a number or a text).
+struct DevmodeFieldPlace {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::int32_t bit;
+};
+// 1 with *place filled for a field of the devmode area; 0 (place untouched) for an id that is no
+// field or a field of another area. Needs no context: the places are the static dictionary's.
+int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place);
+
+// The work bytes 705-722 at the end of the context's devmode, read and written directly (no
+// change state, no updates). 0 and nothing written for another number or without an image.
+std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field);
+void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value);
+
 // --- Paper.
 
 // The width and length (0.1 mm) of the current dmPaperSize; 1, or 0 (outputs untouched) when the
