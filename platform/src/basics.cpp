@@ -4,6 +4,7 @@
 #include "handles.h"
 #include "wide.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -44,6 +45,20 @@ void* AllocBlock(UINT flags, SIZE_T bytes) {
     return header + 1;
 }
 
+// GlobalAlloc calls left until the one that fails (0: none fails). Each call takes one step;
+// the call that takes the count from 1 to 0 fails.
+std::atomic<DWORD> g_globalAllocsToFailure{0};
+
+bool GlobalAllocFailsNow() {
+    DWORD left = g_globalAllocsToFailure.load();
+    while (left != 0) {
+        if (g_globalAllocsToFailure.compare_exchange_weak(left, left - 1)) {
+            return left == 1;
+        }
+    }
+    return false;
+}
+
 BlockHeader* HeaderOf(void* block) {
     return block ? static_cast<BlockHeader*>(block) - 1 : nullptr;
 }
@@ -72,7 +87,15 @@ PLATFORM_API void SetLastError(DWORD dwErrCode) {
 }
 
 PLATFORM_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+    if (GlobalAllocFailsNow()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     return AllocBlock(uFlags, dwBytes);
+}
+
+PLATFORM_API void GrynFailGlobalAllocAt(DWORD n) {
+    g_globalAllocsToFailure.store(n);
 }
 
 PLATFORM_API HGLOBAL GlobalFree(HGLOBAL hMem) {

@@ -345,6 +345,10 @@ UINT GetACP() {
     return AnsiCodePageInfo().id;
 }
 
+UINT GetOEMCP() {
+    return AnsiCodePageInfo().oem;
+}
+
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
     UINT cp = ResolveCodePage(CodePage);

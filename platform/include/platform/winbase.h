@@ -11,6 +11,9 @@ PLATFORM_API void SetLastError(DWORD dwErrCode);
 // answers null; a freed block answers null, a block that was not ours answers it back.
 PLATFORM_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 PLATFORM_API HGLOBAL GlobalFree(HGLOBAL hMem);
+// A test control: the nth GlobalAlloc counted from this call (1 is the next one) fails with
+// ERROR_NOT_ENOUGH_MEMORY, once, in whichever thread makes it; 0 turns it off. Process-wide.
+PLATFORM_API void GrynFailGlobalAllocAt(DWORD n);
 PLATFORM_API SIZE_T GlobalSize(HGLOBAL hMem);
 PLATFORM_API HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 PLATFORM_API HLOCAL LocalFree(HLOCAL hMem);

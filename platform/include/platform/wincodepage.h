@@ -19,6 +19,8 @@ constexpr LONG STATUS_INVALID_PARAMETER = static_cast<LONG>(0xC000000DU);
 // 1250, 866 for 1251, 737, 857, 862, 775 for 1253, 1254, 1255, 1257; the double-byte code
 // pages, 874, 1256, 1258 and 65001 are their own partner); those OEM code pages convert too.
 PLATFORM_API UINT GetACP();
+// The OEM partner of the machine's ANSI code page (the code page CP_OEMCP stands for).
+PLATFORM_API UINT GetOEMCP();
 // Windows semantics: cbMultiByte / cchWideChar -1 takes the terminated string with its
 // terminator; a destination size of 0 answers the size needed; a destination too small fails
 // with ERROR_INSUFFICIENT_BUFFER (the destination is left untouched). Bad arguments (unknown

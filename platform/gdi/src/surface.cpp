@@ -1,0 +1,306 @@
+// Engine surfaces: bitmaps in engine or caller memory, device surfaces, their association with a
+// device, locks, deletion and erasing.
+#include "engine_state.h"
+
+#include "platform/winbase.h"
+
+#include <algorithm>
+#include <new>
+
+using namespace gryn::gdi;
+
+namespace {
+
+// Bits per pixel of a bitmap format; 0 for a format bitmaps do not have.
+ULONG BitsPerPixel(ULONG format) {
+    switch (format) {
+    case BMF_1BPP:
+        return 1;
+    case BMF_4BPP:
+        return 4;
+    case BMF_8BPP:
+        return 8;
+    case BMF_16BPP:
+        return 16;
+    case BMF_24BPP:
+        return 24;
+    case BMF_32BPP:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+// The bytes of a packed row of cx pixels.
+std::uint64_t PackedRowBytes(LONG cx, ULONG bpp) {
+    return (static_cast<std::uint64_t>(cx) * bpp + 7) / 8;
+}
+
+Surface* FindSurface(EngineState& state, HSURF hsurf) {
+    auto found = state.surfaces.find(KeyOf(hsurf, ObjectKind::Surface));
+    return found == state.surfaces.end() ? nullptr : found->second.get();
+}
+
+// A locked SURFOBJ of the engine, or null.
+Surface* FindLocked(EngineState& state, const SURFOBJ* pso) {
+    auto found = state.surfacesByObject.find(pso);
+    return found == state.surfacesByObject.end() || found->second->locks == 0 ? nullptr : found->second;
+}
+
+std::string SizeText(SIZEL sizl) {
+    return " cx=" + std::to_string(sizl.cx) + " cy=" + std::to_string(sizl.cy);
+}
+
+// Registers a new surface and answers its handle (the caller holds the lock).
+HSURF AddSurface(EngineState& state, std::unique_ptr<Surface> surface) {
+    std::uintptr_t key = NewHandle(state, ObjectKind::Surface);
+    surface->so.hsurf = reinterpret_cast<HSURF>(key);
+    surface->so.iUniq = 1;
+    state.surfacesByObject.emplace(&surface->so, surface.get());
+    state.surfaces.emplace(key, std::move(surface));
+    return reinterpret_cast<HSURF>(key);
+}
+
+// Creates the bitmap; null with the last error set on failure.
+HBITMAP CreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
+    ULONG bpp = BitsPerPixel(iFormat);
+    if (bpp == 0 || sizl.cx <= 0 || sizl.cy <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::uint64_t packed = PackedRowBytes(sizl.cx, bpp);
+    std::uint64_t stride = (packed + 3) / 4 * 4;
+    if (pvBits) {
+        if (lWidth <= 0 || static_cast<std::uint64_t>(lWidth) < packed) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        stride = static_cast<std::uint64_t>(lWidth);
+    }
+    std::uint64_t bytes = stride * static_cast<std::uint64_t>(sizl.cy);
+    if (stride > 0x7FFFFFFF || bytes > 0xFFFFFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    size_t limit = BitmapByteLimit();
+    if (limit != 0 && bytes > limit) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto surface = std::make_unique<Surface>();
+    if (!pvBits) {
+        surface->ownBits.reset(new (std::nothrow) BYTE[bytes]());
+        if (!surface->ownBits) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        pvBits = surface->ownBits.get();
+    }
+    SURFOBJ& so = surface->so;
+    so.sizlBitmap = sizl;
+    so.cjBits = static_cast<ULONG>(bytes);
+    so.pvBits = pvBits;
+    auto* first = static_cast<BYTE*>(pvBits);
+    bool topDown = (fl & BMF_TOPDOWN) != 0;
+    so.pvScan0 = topDown ? first : first + stride * static_cast<std::uint64_t>(sizl.cy - 1);
+    so.lDelta = topDown ? static_cast<LONG>(stride) : -static_cast<LONG>(stride);
+    so.iBitmapFormat = iFormat;
+    so.iType = STYPE_BITMAP;
+    so.fjBitmap = topDown ? static_cast<USHORT>(BMF_TOPDOWN) : 0;
+    EngineState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return reinterpret_cast<HBITMAP>(AddSurface(state, std::move(surface)));
+}
+
+// Writes one pixel value of the surface's format at (x, y).
+void PutPixel(const SURFOBJ& so, LONG x, LONG y, ULONG color) {
+    BYTE* row = static_cast<BYTE*>(so.pvScan0) + static_cast<std::ptrdiff_t>(y) * so.lDelta;
+    switch (so.iBitmapFormat) {
+    case BMF_1BPP: {
+        BYTE mask = static_cast<BYTE>(0x80 >> (x % 8));
+        row[x / 8] = (color & 1) ? (row[x / 8] | mask) : (row[x / 8] & ~mask);
+        return;
+    }
+    case BMF_4BPP: {
+        BYTE& b = row[x / 2];
+        b = (x % 2) ? static_cast<BYTE>((b & 0xF0) | (color & 0x0F))
+                    : static_cast<BYTE>((b & 0x0F) | ((color & 0x0F) << 4));
+        return;
+    }
+    default: {
+        ULONG bytes = BitsPerPixel(so.iBitmapFormat) / 8;
+        BYTE* p = row + static_cast<std::ptrdiff_t>(x) * bytes;
+        for (ULONG i = 0; i < bytes; ++i) {
+            p[i] = static_cast<BYTE>(color >> (8 * i));
+        }
+    }
+    }
+}
+
+} // namespace
+
+GDI_API HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
+    HBITMAP result = CreateBitmap(sizl, lWidth, iFormat, fl, pvBits);
+    if (CallLogOn()) {
+        AppendCall("EngCreateBitmap" + SizeText(sizl) + " width=" + std::to_string(lWidth) +
+                   " format=" + std::to_string(iFormat) + " fl=" + Hex(fl) +
+                   " bits=" + (pvBits ? "caller" : "engine") + " result=" + HandleName(result));
+    }
+    return result;
+}
+
+GDI_API HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
+    HSURF result = nullptr;
+    if (BitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    } else {
+        auto surface = std::make_unique<Surface>();
+        surface->so.dhsurf = dhsurf;
+        surface->so.sizlBitmap = sizl;
+        surface->so.iBitmapFormat = iFormatCompat;
+        surface->so.iType = STYPE_DEVICE;
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        result = AddSurface(state, std::move(surface));
+    }
+    if (CallLogOn()) {
+        AppendCall("EngCreateDeviceSurface" + SizeText(sizl) + " format=" + std::to_string(iFormatCompat) +
+                   " result=" + HandleName(result));
+    }
+    return result;
+}
+
+GDI_API BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
+    BOOL result = FALSE;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        Surface* surface = FindSurface(state, hsurf);
+        auto device = state.devices.find(KeyOf(hdev, ObjectKind::Device));
+        if (surface && device != state.devices.end()) {
+            surface->so.hdev = hdev;
+            surface->so.dhpdev = device->second.dhpdev;
+            surface->hooks = flHooks;
+            result = TRUE;
+        }
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    if (CallLogOn()) {
+        AppendCall("EngAssociateSurface surf=" + HandleName(hsurf) + " hdev=" + HandleName(hdev) +
+                   " hooks=" + Hex(flHooks) + " result=" + std::to_string(result));
+    }
+    return result;
+}
+
+GDI_API BOOL EngMarkBandingSurface(HSURF hsurf) {
+    BOOL result = FALSE;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (Surface* surface = FindSurface(state, hsurf)) {
+            surface->banding = true;
+            result = TRUE;
+        }
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    if (CallLogOn()) {
+        AppendCall("EngMarkBandingSurface surf=" + HandleName(hsurf) + " result=" + std::to_string(result));
+    }
+    return result;
+}
+
+GDI_API SURFOBJ* EngLockSurface(HSURF hsurf) {
+    SURFOBJ* result = nullptr;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (Surface* surface = FindSurface(state, hsurf)) {
+            ++surface->locks;
+            result = &surface->so;
+        }
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    if (CallLogOn()) {
+        AppendCall("EngLockSurface surf=" + HandleName(hsurf) +
+                   " result=" + std::to_string(result != nullptr));
+    }
+    return result;
+}
+
+GDI_API void EngUnlockSurface(SURFOBJ* pso) {
+    HSURF hsurf = nullptr;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (Surface* surface = FindLocked(state, pso)) {
+            --surface->locks;
+            hsurf = surface->so.hsurf;
+        }
+    }
+    if (CallLogOn()) {
+        AppendCall("EngUnlockSurface surf=" + HandleName(hsurf));
+    }
+}
+
+GDI_API BOOL EngDeleteSurface(HSURF hsurf) {
+    BOOL result = FALSE;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        auto found = state.surfaces.find(KeyOf(hsurf, ObjectKind::Surface));
+        if (found != state.surfaces.end() && found->second->locks == 0) {
+            state.surfacesByObject.erase(&found->second->so);
+            state.surfaces.erase(found);
+            result = TRUE;
+        }
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    if (CallLogOn()) {
+        AppendCall("EngDeleteSurface surf=" + HandleName(hsurf) + " result=" + std::to_string(result));
+    }
+    return result;
+}
+
+GDI_API BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
+    BOOL result = FALSE;
+    HSURF hsurf = nullptr;
+    RECTL rect{};
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        Surface* surface = FindLocked(state, pso);
+        if (surface && prcl && surface->so.iType == STYPE_BITMAP) {
+            hsurf = surface->so.hsurf;
+            rect = *prcl;
+            const SURFOBJ& so = surface->so;
+            LONG left = std::max(rect.left, LONG{0}), top = std::max(rect.top, LONG{0});
+            LONG right = std::min(rect.right, so.sizlBitmap.cx),
+                 bottom = std::min(rect.bottom, so.sizlBitmap.cy);
+            for (LONG y = top; y < bottom; ++y) {
+                for (LONG x = left; x < right; ++x) {
+                    PutPixel(so, x, y, iColor);
+                }
+            }
+            ++surface->so.iUniq;
+            result = TRUE;
+        }
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    }
+    if (CallLogOn()) {
+        AppendCall("EngEraseSurface surf=" + HandleName(hsurf) + " rect=" + std::to_string(rect.left) + "," +
+                   std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+                   std::to_string(rect.bottom) + " color=" + Hex(iColor) +
+                   " result=" + std::to_string(result));
+    }
+    return result;
+}
