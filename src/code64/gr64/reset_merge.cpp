@@ -122,7 +122,7 @@ void TakeField(BYTE* merged, const BYTE* kept, std::uint32_t bytes, const PageFi
 
 // Whether the two devmodes agree in the settings a reset cannot change within a job.
 bool SameJobSettings(const DEVMODEW* a, std::uint32_t aBytes, const DEVMODEW* b, std::uint32_t bBytes) {
-    if (a->dmPrintQuality != b->dmPrintQuality || a->dmColor != b->dmColor) {
+    if (a->u1.s1.dmPrintQuality != b->u1.s1.dmPrintQuality || a->dmColor != b->dmColor) {
         return false;
     }
     DevmodeFieldPlace duplex{};
