@@ -55,8 +55,7 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
 FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
 std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
 // The item's option index (its value for a field without a value map, its address for a text).
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id,
-                            FieldDescriptor** out);
+std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
 // Writes a value (SetItemValue) or an option (SetItemOption, through the field's value map); texts
 // and blocks copy the field's size in bytes from the address in the value, 0 clears them. Each
 // marks the field changed and runs the updates that depend on it. 0 when the field does not exist.

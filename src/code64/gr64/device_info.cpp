@@ -11,7 +11,7 @@
 namespace {
 
 constexpr GrCharsetPair kCharsets[] = {
-    {0, 1252},  {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {177, 1255},
+    {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {177, 1255},
     {178, 1256}, {161, 1253}, {162, 1254}, {186, 1257}, {238, 1250}, {204, 1251}, {222, 874},
 };
 static_assert(sizeof(kCharsets) / sizeof(kCharsets[0]) == 14);
@@ -206,9 +206,8 @@ int GrFillDevInfo(RenderPdev* pdev, ULONG callerBytes, DEVINFO* devInfo, ULONG p
         info.flGraphicsCaps |= GCAPS_ICM;
     }
     GrCharsetPair pair{0, 0};
-    const BYTE charset = GrCharsetCodePage(GrAnsiCodePage(), &pair, kGrFindByCodePage)
-                             ? static_cast<BYTE>(pair.charset)
-                             : 0;
+    const BYTE charset =
+        GrCharsetCodePage(GrAnsiCodePage(), &pair, kGrFindByCodePage) ? static_cast<BYTE>(pair.charset) : 0;
     info.lfAnsiVarFont = DefaultFont(pdev);
     info.lfAnsiFixFont = info.lfAnsiVarFont;
     info.lfDefaultFont = info.lfAnsiVarFont;

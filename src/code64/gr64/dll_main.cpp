@@ -17,8 +17,7 @@ HINSTANCE g_module = nullptr;
 
 // A table entry: the engine casts it back to the entry point's own signature (the cast goes
 // through the generic function type).
-template <typename F>
-PFN Entry(F* function) {
+template <typename F> PFN Entry(F* function) {
     using Generic = void (*)();
     return reinterpret_cast<PFN>(reinterpret_cast<Generic>(function));
 }
@@ -73,8 +72,8 @@ extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE module,
     return EngineDllMain(module, reason, &g_module, &kPolicy);
 }
 
-extern "C" __attribute__((visibility("default"))) BOOL DrvQueryDriverInfo(DWORD query, void* buffer, DWORD bufferBytes,
-                                                                          DWORD* neededBytes) {
+extern "C" __attribute__((visibility("default"))) BOOL
+DrvQueryDriverInfo(DWORD query, void* buffer, DWORD bufferBytes, DWORD* neededBytes) {
     if (query != DRVQUERY_USERMODE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

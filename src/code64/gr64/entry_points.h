@@ -22,9 +22,9 @@ using ROP4 = ULONG;
 using HGLYPH = ULONG;
 
 extern "C" {
-DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount, HSURF* patterns, ULONG gdiInfoBytes,
-                     ULONG* gdiInfo, ULONG devInfoBytes, DEVINFO* devInfo, HDEV engineDevice, LPWSTR deviceName,
-                     HANDLE printer);
+DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount, HSURF* patterns,
+                     ULONG gdiInfoBytes, ULONG* gdiInfo, ULONG devInfoBytes, DEVINFO* devInfo,
+                     HDEV engineDevice, LPWSTR deviceName, HANDLE printer);
 void DrvCompletePDEV(DHPDEV pdev, HDEV engineDevice);
 void DrvDisablePDEV(DHPDEV pdev);
 BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev);
@@ -38,20 +38,21 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags);
 BOOL DrvStartBanding(SURFOBJ* surface, POINTL* origin);
 BOOL DrvNextBand(SURFOBJ* surface, POINTL* origin);
 
-BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-               POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop);
+BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+               RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
+               POINTL* brushOrigin, ROP4 rop);
 BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                    COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                    POINTL* maskPoint, ULONG mode);
 BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
-                      COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
-                      POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop);
+                      COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect,
+                      RECTL* sourceRect, POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop);
 BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                  POINTL* sourcePoint);
 BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
                    POINTL* brushOrigin, LINEATTRS* line, MIX mix);
-BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
-                 FLONG options);
+BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
+                 MIX mix, FLONG options);
 BOOL DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
                           LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
 BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
@@ -59,7 +60,8 @@ BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ
 ULONG DrvDitherColor(DHPDEV pdev, ULONG mode, ULONG rgb, ULONG* dither);
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                 BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
-ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inputBytes, void* input, ULONG outputBytes, void* output);
+ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inputBytes, void* input, ULONG outputBytes,
+                void* output);
 
 ULONG DrvGetGlyphMode(DHPDEV pdev, FONTOBJ* font);
 IFIMETRICS* DrvQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id);
@@ -68,9 +70,9 @@ LONG DrvQueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYP
                       ULONG bytes);
 BOOL DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, void* widths, ULONG count);
 
-HANDLE DrvIcmCreateColorTransform(DHPDEV pdev, LOGCOLORSPACEW* colorSpace, void* sourceProfile, ULONG sourceBytes,
-                                  void* targetProfile, ULONG targetBytes, void* reserved, ULONG reservedBytes,
-                                  DWORD flags);
+HANDLE DrvIcmCreateColorTransform(DHPDEV pdev, LOGCOLORSPACEW* colorSpace, void* sourceProfile,
+                                  ULONG sourceBytes, void* targetProfile, ULONG targetBytes, void* reserved,
+                                  ULONG reservedBytes, DWORD flags);
 BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE transform);
 }
 

@@ -17,7 +17,7 @@ struct SavedText {
     std::uint32_t size;
 };
 constexpr SavedText kSavedTexts[] = {
-    {FieldId::vdmUserID, 9},      {FieldId::vdmUserCode, 9},       {FieldId::vdmJOBPassword, 9},
+    {FieldId::vdmUserID, 9},         {FieldId::vdmUserCode, 9},   {FieldId::vdmJOBPassword, 9},
     {FieldId::vdmStoredPassword, 9}, {FieldId::vdmOwnerName, 17}, {FieldId::vdmDocumentName, 17},
     {FieldId::vdmTelNo, 65},
 };

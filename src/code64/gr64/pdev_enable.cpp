@@ -96,9 +96,9 @@ void GrFreePdev(RenderPdev* pdev) {
     GrDestroyPool(pdev->pool);
 }
 
-extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patterns, ULONG gdiInfoBytes,
-                                ULONG* gdiInfo, ULONG devInfoBytes, DEVINFO* devInfo, HDEV, LPWSTR,
-                                HANDLE printer) {
+extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patterns,
+                                ULONG gdiInfoBytes, ULONG* gdiInfo, ULONG devInfoBytes, DEVINFO* devInfo,
+                                HDEV, LPWSTR, HANDLE printer) {
     GrPool* pool = GrCreatePool();
     auto* pdev = static_cast<RenderPdev*>(GrAlloc(pool, sizeof(RenderPdev)));
     if (!pdev) {

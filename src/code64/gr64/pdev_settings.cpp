@@ -71,10 +71,10 @@ void GrReadPageGeometry(RenderPdev* pdev) {
     pdev->printableWidth = static_cast<std::uint32_t>(Value(pdev, FieldId::vdmSrcPaperPrnWidthDot));
     pdev->printableLength = static_cast<std::uint32_t>(Value(pdev, FieldId::vdmSrcPaperPrnLengthDot));
     if (pdev->resolution != 0) {
-        pdev->printableWidthTenthMm =
-            static_cast<std::int32_t>(static_cast<std::int64_t>(pdev->printableWidth) * 254 / pdev->resolution);
-        pdev->printableLengthTenthMm =
-            static_cast<std::int32_t>(static_cast<std::int64_t>(pdev->printableLength) * 254 / pdev->resolution);
+        pdev->printableWidthTenthMm = static_cast<std::int32_t>(
+            static_cast<std::int64_t>(pdev->printableWidth) * 254 / pdev->resolution);
+        pdev->printableLengthTenthMm = static_cast<std::int32_t>(
+            static_cast<std::int64_t>(pdev->printableLength) * 254 / pdev->resolution);
     }
     pdev->offsetX = static_cast<std::int32_t>(Value(pdev, FieldId::vdmSrcXOffset));
     pdev->offsetY = static_cast<std::int32_t>(Value(pdev, FieldId::vdmSrcYOffset));
@@ -84,7 +84,8 @@ void GrReadPageGeometry(RenderPdev* pdev) {
 std::uint32_t ReductionFlag(const RenderPdev* pdev) {
     if (Value(pdev, FieldId::vdmSrcPaperPrnLengthDot) < Value(pdev, FieldId::vdmDstPaperPrnLengthDot) ||
         Value(pdev, FieldId::vdmSrcPaperPrnWidthDot) < Value(pdev, FieldId::vdmDstPaperPrnWidthDot) ||
-        (Value(pdev, FieldId::vdmFuncSelectNup) != 0 && Value(pdev, FieldId::vdmNUPPOSTKind) == kNupPosterKind) ||
+        (Value(pdev, FieldId::vdmFuncSelectNup) != 0 &&
+         Value(pdev, FieldId::vdmNUPPOSTKind) == kNupPosterKind) ||
         Value(pdev, FieldId::vdmScaleH) > kFullScale || Value(pdev, FieldId::vdmScaleV) > kFullScale ||
         pdev->printMethod7) {
         return 0;

@@ -52,8 +52,9 @@ bool IsShiftJisLead(BYTE b) {
 
 const SingleByte* FindSingleByte(std::uint16_t c) {
     const auto* end = std::end(kSingleBytes);
-    const auto* it = std::lower_bound(std::begin(kSingleBytes), end, c,
-                                      [](const SingleByte& row, std::uint16_t key) { return row.character < key; });
+    const auto* it =
+        std::lower_bound(std::begin(kSingleBytes), end, c,
+                         [](const SingleByte& row, std::uint16_t key) { return row.character < key; });
     return it != end && it->character == c ? it : nullptr;
 }
 

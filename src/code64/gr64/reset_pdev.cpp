@@ -107,7 +107,8 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     GrResetGlyphCache(old);
     if (pdev->takeOver) {
         GrowJobDevmode(pdev, GrDevmodeBytes(old->jobDevmode, old->jobDevmodeBytes));
-        if (GrMergeResetDevmode(old->jobDevmode, old->jobDevmodeBytes, pdev->jobDevmode, pdev->jobDevmodeBytes)) {
+        if (GrMergeResetDevmode(old->jobDevmode, old->jobDevmodeBytes, pdev->jobDevmode,
+                                pdev->jobDevmodeBytes)) {
             pdev->passthrough = old->passthrough;
             pdev->printMethod = old->printMethod;
         }

@@ -9,8 +9,8 @@ namespace {
 // The band is about 300 KB of 1-bit rows, a multiple of 32 rows.
 constexpr ULONG kBandBytes = 307200;
 constexpr FLONG kRasterHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT;
-constexpr FLONG kVectorHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                               HOOK_STROKEANDFILLPATH | HOOK_COPYBITS;
+constexpr FLONG kVectorHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH |
+                               HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_COPYBITS;
 
 HSURF CreateBandSurface(const RenderPdev* pdev) {
     const auto width = static_cast<ULONG>(pdev->pageWidth);

@@ -58,9 +58,10 @@ TEST(DeviceInfoTest, HalftonePatternSizeByTheSmallerResolution) {
         int reduce;
         ULONG size;
     };
-    for (const Case& c : {Case{2400, 2400, 0, 15}, Case{1800, 2400, 0, 13}, Case{1200, 1200, 0, 11},
-                          Case{2400, 1199, 0, 9}, Case{900, 900, 0, 9}, Case{600, 600, 0, 7}, Case{400, 400, 0, 7},
-                          Case{399, 399, 0, 5}, Case{180, 180, 0, 5}, Case{179, 179, 0, 3}, Case{1200, 1200, 1, 9}}) {
+    for (const Case& c :
+         {Case{2400, 2400, 0, 15}, Case{1800, 2400, 0, 13}, Case{1200, 1200, 0, 11}, Case{2400, 1199, 0, 9},
+          Case{900, 900, 0, 9}, Case{600, 600, 0, 7}, Case{400, 400, 0, 7}, Case{399, 399, 0, 5},
+          Case{180, 180, 0, 5}, Case{179, 179, 0, 3}, Case{1200, 1200, 1, 9}}) {
         EXPECT_EQ(GrHalftonePatternSize(c.x, c.y, c.reduce), c.size) << c.x << "x" << c.y;
     }
 }
@@ -174,7 +175,7 @@ TEST(DeviceInfoTest, CharacterSetOfTheAnsiCodePage) {
         const Infos infos = Fill(t.pdev.get());
         EXPECT_EQ(infos.dev.lfDefaultFont.lfCharSet, c.charset);
         EXPECT_EQ(infos.dev.lfAnsiVarFont.lfCharSet, 0);
-        EXPECT_EQ(infos.dev.lfDefaultFont.lfHeight, 86); // (6000 + 300) / 72
+        EXPECT_EQ(infos.dev.lfDefaultFont.lfHeight, 87); // (6000 + 300) / 72
         EXPECT_EQ(infos.dev.lfDefaultFont.lfWidth, 43);
         EXPECT_EQ(std::u16string(infos.dev.lfDefaultFont.lfFaceName), u"\u660E\u671D");
     }

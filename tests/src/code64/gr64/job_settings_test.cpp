@@ -45,7 +45,7 @@ class JobSettingsTest : public ::testing::Test {
     }
     // Sets the context's text from exactly the bytes given (no terminator when they fill the field).
     void SetContextText(std::uint16_t id, const std::string& text) {
-        std::vector<char> bytes(65, 0);
+        std::vector<char> bytes(256, 0);
         std::memcpy(bytes.data(), text.data(), text.size());
         ASSERT_EQ(SetItemValue(context, id, reinterpret_cast<std::uint64_t>(bytes.data())), 1);
     }
@@ -104,7 +104,8 @@ TEST_F(JobSettingsTest, CopiesUserTextsIntoAnotherContext) {
     ASSERT_EQ(SetFieldValue(context, telLine, 2), 1);
     GrCopyUserStrings(other, context);
     const auto* code = reinterpret_cast<const char*>(GetItemValue(other, FieldId::vdmUserCode, nullptr));
-    const auto* name = reinterpret_cast<const char*>(GetItemValue(other, FieldId::wdmAuthenticationUserName, nullptr));
+    const auto* name =
+        reinterpret_cast<const char*>(GetItemValue(other, FieldId::wdmAuthenticationUserName, nullptr));
     ASSERT_NE(code, nullptr);
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(code, "4711");

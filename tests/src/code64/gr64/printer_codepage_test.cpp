@@ -33,15 +33,16 @@ TEST(PrinterCodePageTest, ConvertsByCharacterSet) {
         {u"\u2000", 0xFE, {0x91, 0x00}},
         {u"\uFA50\u4E00", 0xFE, {0x80, 0x80}},
         {u"C:\\x", 0x80, {'C', ':', '\\', 'x'}},
-        {u"\u2122", 0x80, {0x99}},                 // single byte, no lead byte of Shift-JIS
-        {u"\u2026", 0x80, {0x81, 0x63}},           // its single byte is a lead byte: the system's form
-        {u"\u3042", 0x80, {0x82, 0xA0}},           // Shift-JIS by the system
-        {u"\u2026", 0x00, {0x85}},                 // single byte of the other sets
-        {u"\u3042", 0x00, {0x99, 0x42}},           // the row form of the other sets
+        {u"\u0080", 0x80, {0x80}},       // single byte, no lead byte of Shift-JIS
+        {u"\u2026", 0x80, {0x81, 0x63}}, // its single byte is a lead byte: the system's form
+        {u"\u3042", 0x80, {0x82, 0xA0}}, // Shift-JIS by the system
+        {u"\u2026", 0x00, {0x85}},       // single byte of the other sets
+        {u"\u3042", 0x00, {0x99, 0x42}}, // the row form of the other sets
         {u"\u00E9", 0x00, {0xE9}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c.text[0]) << " set " << c.charset);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << static_cast<unsigned>(c.text[0]) << " set " << c.charset);
         EXPECT_EQ(Convert(c.text, c.charset), c.bytes);
     }
 }

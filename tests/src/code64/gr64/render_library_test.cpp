@@ -37,7 +37,7 @@ using QueryDriverInfoFn = BOOL (*)(DWORD, void*, DWORD, DWORD*);
 using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
 
 // The index order of the table the library hands out.
-constexpr ULONG kTableOrder[] = {0, 2, 1, 7, 3, 4, 33, 32, 35, 34, 57, 58, 18, 20, 14,
+constexpr ULONG kTableOrder[] = {0,  2,  1,  7,  3,  4,  33, 32, 35, 34, 57, 58, 18, 20, 14,
                                  15, 16, 12, 24, 37, 13, 19, 26, 28, 27, 64, 65, 69, 53, 23};
 
 class RenderLibraryTest : public ::testing::Test {
@@ -67,8 +67,7 @@ class RenderLibraryTest : public ::testing::Test {
     }
 
     // The table's entry point of the index, as its own type.
-    template <typename F>
-    F* Fn(ULONG index) {
+    template <typename F> F* Fn(ULONG index) {
         for (ULONG i = 0; i < table.c; ++i) {
             if (table.pdrvfn[i].iFunc == index) {
                 return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(table.pdrvfn[i].pfn));
@@ -96,7 +95,8 @@ class RenderLibraryTest : public ::testing::Test {
         BYTE* at = devmode.data() + place.offset;
         if (place.bit >= 0) {
             const BYTE mask = static_cast<BYTE>(1u << (place.bit % 8));
-            at[place.bit / 8] = static_cast<BYTE>(value ? at[place.bit / 8] | mask : at[place.bit / 8] & ~mask);
+            at[place.bit / 8] =
+                static_cast<BYTE>(value ? at[place.bit / 8] | mask : at[place.bit / 8] & ~mask);
             return;
         }
         for (std::uint32_t i = 0; i < place.size && i < 4; ++i) {
@@ -111,11 +111,12 @@ class RenderLibraryTest : public ::testing::Test {
     };
     Enabled Enable(std::vector<BYTE>* devmode = nullptr) {
         Enabled e;
-        HSURF patterns[3] = {reinterpret_cast<HSURF>(1), reinterpret_cast<HSURF>(2), reinterpret_cast<HSURF>(3)};
+        HSURF patterns[3] = {reinterpret_cast<HSURF>(1), reinterpret_cast<HSURF>(2),
+                             reinterpret_cast<HSURF>(3)};
         auto* enable = Fn<decltype(DrvEnablePDEV)>(INDEX_DrvEnablePDEV);
-        DHPDEV handle = enable(devmode ? reinterpret_cast<DEVMODEW*>(devmode->data()) : nullptr, nullptr, 3, patterns,
-                               sizeof(GDIINFO), reinterpret_cast<ULONG*>(&e.gdi), sizeof(DEVINFO), &e.dev, device,
-                               nullptr, printer);
+        DHPDEV handle = enable(devmode ? reinterpret_cast<DEVMODEW*>(devmode->data()) : nullptr, nullptr, 3,
+                               patterns, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&e.gdi), sizeof(DEVINFO),
+                               &e.dev, device, nullptr, printer);
         EXPECT_NE(handle, nullptr);
         EXPECT_EQ(patterns[2], nullptr);
         if (handle) {
@@ -124,7 +125,9 @@ class RenderLibraryTest : public ::testing::Test {
         e.pdev = reinterpret_cast<RenderPdev*>(handle);
         return e;
     }
-    void Disable(RenderPdev* pdev) { Fn<decltype(DrvDisablePDEV)>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(pdev)); }
+    void Disable(RenderPdev* pdev) {
+        Fn<decltype(DrvDisablePDEV)>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(pdev));
+    }
 
     PrinterMachine machine{WholeDriver()};
     HMODULE module = nullptr;
@@ -141,8 +144,8 @@ TEST_F(RenderLibraryTest, EnableDriverChecksVersionAndTableSize) {
         BOOL ok;
         DWORD error;
     };
-    for (const Case& c : {Case{0x30000, 16, TRUE, 0}, Case{0x30101, 64, TRUE, 0}, Case{0x2FFFF, 16, FALSE, 119},
-                          Case{0x30000, 15, FALSE, 87}}) {
+    for (const Case& c : {Case{0x30000, 16, TRUE, 0}, Case{0x30101, 64, TRUE, 0},
+                          Case{0x2FFFF, 16, FALSE, 119}, Case{0x30000, 15, FALSE, 87}}) {
         SCOPED_TRACE(testing::Message() << std::hex << c.version << " size " << std::dec << c.size);
         DRVENABLEDATA data{};
         SetLastError(0);
@@ -173,8 +176,9 @@ TEST_F(RenderLibraryTest, QueryDriverInfoAnswersUserModeOnly) {
         DWORD error;
         DWORD needed;
     };
-    for (const Case& c : {Case{1, true, 4, TRUE, 0, 4}, Case{1, true, 8, TRUE, 0, 4}, Case{1, true, 3, FALSE, 122, 4},
-                          Case{1, false, 4, FALSE, 122, 4}, Case{2, true, 4, FALSE, 87, 99}}) {
+    for (const Case& c :
+         {Case{1, true, 4, TRUE, 0, 4}, Case{1, true, 8, TRUE, 0, 4}, Case{1, true, 3, FALSE, 122, 4},
+          Case{1, false, 4, FALSE, 122, 4}, Case{2, true, 4, FALSE, 87, 99}}) {
         SCOPED_TRACE(testing::Message() << c.query << " " << c.buffer << " " << c.size);
         DWORD value = 0;
         DWORD needed = 99;
@@ -208,6 +212,37 @@ TEST_F(RenderLibraryTest, EnablesTheDemoPrinterAndFreesEverything) {
     EXPECT_EQ(gryn::gdi::LivePaletteCount(), palettes + 1);
     Disable(e.pdev);
     EXPECT_EQ(gryn::gdi::LivePaletteCount(), palettes);
+}
+
+TEST_F(RenderLibraryTest, EnableFailsCleanlyWhateverAllocationFails) {
+    // Each of the first allocations of an enable fails in turn: the enable answers null and leaves
+    // nothing behind (the sanitizer build's leak check, the engine's palettes), or answers a whole
+    // device state, its clip cache included.
+    std::vector<BYTE> devmode = DefaultDevmode();
+    ASSERT_FALSE(devmode.empty());
+    const std::size_t palettes = gryn::gdi::LivePaletteCount();
+    auto* enable = Fn<decltype(DrvEnablePDEV)>(INDEX_DrvEnablePDEV);
+    int refused = 0;
+    for (DWORD n = 1; n <= 100; ++n) {
+        SCOPED_TRACE(n);
+        GDIINFO gdi{};
+        DEVINFO dev{};
+        GrynFailGlobalAllocAt(n);
+        DHPDEV handle = enable(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr, sizeof(gdi),
+                               reinterpret_cast<ULONG*>(&gdi), sizeof(dev), &dev, device, nullptr, printer);
+        GrynFailGlobalAllocAt(0);
+        if (!handle) {
+            ++refused;
+            EXPECT_EQ(gryn::gdi::LivePaletteCount(), palettes);
+            continue;
+        }
+        auto* pdev = reinterpret_cast<RenderPdev*>(handle);
+        EXPECT_NE(pdev->clipCache, nullptr);
+        EXPECT_NE(pdev->defaultPalette, nullptr);
+        Disable(pdev);
+        EXPECT_EQ(gryn::gdi::LivePaletteCount(), palettes);
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(RenderLibraryTest, DevmodeSettingsReachTheDeviceState) {
@@ -253,91 +288,120 @@ TEST_F(RenderLibraryTest, EveryEntryPointRefusesADamagedDeviceState) {
         DWORD error; // 0: no error code
     };
     const std::vector<Call> calls = {
-        {"DrvCompletePDEV", [&] { Fn<decltype(DrvCompletePDEV)>(1)(handle, device); return 0LL; }, 0, 87},
-        {"DrvDisablePDEV", [&] { Fn<decltype(DrvDisablePDEV)>(2)(handle); return 0LL; }, 0, 87},
+        {"DrvCompletePDEV",
+         [&] {
+             Fn<decltype(DrvCompletePDEV)>(1)(handle, device);
+             return 0LL;
+         },
+         0, 87},
+        {"DrvDisablePDEV",
+         [&] {
+             Fn<decltype(DrvDisablePDEV)>(2)(handle);
+             return 0LL;
+         },
+         0, 87},
         {"DrvResetPDEV", [&] { return (long long)Fn<decltype(DrvResetPDEV)>(7)(handle, handle); }, 0, 87},
-        {"DrvEnableSurface", [&] { return (long long)(Fn<decltype(DrvEnableSurface)>(3)(handle) != nullptr); }, 0, 87},
-        {"DrvDisableSurface", [&] { Fn<decltype(DrvDisableSurface)>(4)(handle); return 0LL; }, 0, 0},
+        {"DrvEnableSurface",
+         [&] { return (long long)(Fn<decltype(DrvEnableSurface)>(3)(handle) != nullptr); }, 0, 87},
+        {"DrvDisableSurface",
+         [&] {
+             Fn<decltype(DrvDisableSurface)>(4)(handle);
+             return 0LL;
+         },
+         0, 0},
         {"DrvStartPage", [&] { return (long long)Fn<decltype(DrvStartPage)>(33)(&surface); }, 0, 87},
         {"DrvSendPage", [&] { return (long long)Fn<decltype(DrvSendPage)>(32)(&surface); }, 0, 87},
-        {"DrvStartDoc", [&] { return (long long)Fn<decltype(DrvStartDoc)>(35)(&surface, nullptr, 1); }, 0, 87},
+        {"DrvStartDoc", [&] { return (long long)Fn<decltype(DrvStartDoc)>(35)(&surface, nullptr, 1); }, 0,
+         87},
         {"DrvEndDoc", [&] { return (long long)Fn<decltype(DrvEndDoc)>(34)(&surface, 0); }, 0, 87},
-        {"DrvStartBanding", [&] { return (long long)Fn<decltype(DrvStartBanding)>(57)(&surface, nullptr); }, 0, 87},
+        {"DrvStartBanding", [&] { return (long long)Fn<decltype(DrvStartBanding)>(57)(&surface, nullptr); },
+         0, 87},
         {"DrvNextBand", [&] { return (long long)Fn<decltype(DrvNextBand)>(58)(&surface, nullptr); }, 0, 87},
         {"DrvBitBlt",
          [&] {
-             return (long long)Fn<decltype(DrvBitBlt)>(18)(&surface, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr, nullptr, nullptr, nullptr, 0xCCCC);
+             return (long long)Fn<decltype(DrvBitBlt)>(18)(&surface, nullptr, nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                           0xCCCC);
          },
          0, 87},
         {"DrvStretchBlt",
          [&] {
-             return (long long)Fn<decltype(DrvStretchBlt)>(20)(&surface, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                               nullptr, nullptr, nullptr, nullptr, 0);
+             return (long long)Fn<decltype(DrvStretchBlt)>(20)(&surface, nullptr, nullptr, nullptr, nullptr,
+                                                               nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                               0);
          },
          0, 87},
         {"DrvStrokePath",
          [&] {
-             return (long long)Fn<decltype(DrvStrokePath)>(14)(&surface, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                               nullptr, 0);
+             return (long long)Fn<decltype(DrvStrokePath)>(14)(&surface, nullptr, nullptr, nullptr, nullptr,
+                                                               nullptr, nullptr, 0);
          },
          0, 87},
         {"DrvFillPath",
          [&] {
-             return (long long)Fn<decltype(DrvFillPath)>(15)(&surface, nullptr, nullptr, nullptr, nullptr, 0, 0);
+             return (long long)Fn<decltype(DrvFillPath)>(15)(&surface, nullptr, nullptr, nullptr, nullptr, 0,
+                                                             0);
          },
          0, 87},
         {"DrvStrokeAndFillPath",
          [&] {
-             return (long long)Fn<decltype(DrvStrokeAndFillPath)>(16)(&surface, nullptr, nullptr, nullptr, nullptr,
-                                                                      nullptr, nullptr, nullptr, 0, 0);
+             return (long long)Fn<decltype(DrvStrokeAndFillPath)>(16)(
+                 &surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
          },
          0, 87},
         {"DrvRealizeBrush",
          [&] {
-             return (long long)Fn<decltype(DrvRealizeBrush)>(12)(nullptr, &surface, nullptr, nullptr, nullptr, 0);
+             return (long long)Fn<decltype(DrvRealizeBrush)>(12)(nullptr, &surface, nullptr, nullptr, nullptr,
+                                                                 0);
          },
          0, 87},
         {"DrvEscape",
          [&] { return (long long)Fn<decltype(DrvEscape)>(24)(&surface, 8, 0, nullptr, 0, nullptr); }, 0, 87},
-        {"DrvGetGlyphMode", [&] { return (long long)Fn<decltype(DrvGetGlyphMode)>(37)(handle, nullptr); }, 0, 87},
-        {"DrvDitherColor", [&] { return (long long)Fn<decltype(DrvDitherColor)>(13)(handle, 0, 0, nullptr); }, 0, 87},
+        {"DrvGetGlyphMode", [&] { return (long long)Fn<decltype(DrvGetGlyphMode)>(37)(handle, nullptr); }, 0,
+         87},
+        {"DrvDitherColor", [&] { return (long long)Fn<decltype(DrvDitherColor)>(13)(handle, 0, 0, nullptr); },
+         0, 87},
         {"DrvCopyBits",
          [&] {
-             return (long long)Fn<decltype(DrvCopyBits)>(19)(&surface, nullptr, nullptr, nullptr, nullptr, nullptr);
+             return (long long)Fn<decltype(DrvCopyBits)>(19)(&surface, nullptr, nullptr, nullptr, nullptr,
+                                                             nullptr);
          },
          0, 87},
         {"DrvQueryFont",
          [&] { return (long long)(Fn<decltype(DrvQueryFont)>(26)(handle, 0, 1, &id) != nullptr); }, 0, 87},
         {"DrvQueryFontData",
-         [&] { return (long long)Fn<decltype(DrvQueryFontData)>(28)(handle, nullptr, 0, 0, nullptr, nullptr, 0); },
+         [&] {
+             return (long long)Fn<decltype(DrvQueryFontData)>(28)(handle, nullptr, 0, 0, nullptr, nullptr, 0);
+         },
          -1, 87},
         {"DrvQueryFontTree",
-         [&] { return (long long)(Fn<decltype(DrvQueryFontTree)>(27)(handle, 0, 1, 2, &id) != nullptr); }, 0, 87},
+         [&] { return (long long)(Fn<decltype(DrvQueryFontTree)>(27)(handle, 0, 1, 2, &id) != nullptr); }, 0,
+         87},
         {"DrvIcmCreateColorTransform",
          [&] {
-             return (long long)(Fn<decltype(DrvIcmCreateColorTransform)>(64)(handle, nullptr, nullptr, 0, nullptr, 0,
-                                                                             nullptr, 0, 0) != nullptr);
+             return (long long)(Fn<decltype(DrvIcmCreateColorTransform)>(64)(
+                                    handle, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0) != nullptr);
          },
          0, 87},
         {"DrvIcmDeleteColorTransform",
          [&] { return (long long)Fn<decltype(DrvIcmDeleteColorTransform)>(65)(handle, nullptr); }, 0, 87},
         {"DrvStretchBltROP",
          [&] {
-             return (long long)Fn<decltype(DrvStretchBltROP)>(69)(&surface, nullptr, nullptr, nullptr, nullptr,
-                                                                  nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-                                                                  nullptr, 0);
+             return (long long)Fn<decltype(DrvStretchBltROP)>(69)(&surface, nullptr, nullptr, nullptr,
+                                                                  nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                  nullptr, 0, nullptr, 0);
          },
          0, 87},
         {"DrvQueryAdvanceWidths",
          [&] {
-             return (long long)Fn<decltype(DrvQueryAdvanceWidths)>(53)(handle, nullptr, 0, nullptr, nullptr, 0);
+             return (long long)Fn<decltype(DrvQueryAdvanceWidths)>(53)(handle, nullptr, 0, nullptr, nullptr,
+                                                                       0);
          },
          0, 0},
         {"DrvTextOut",
          [&] {
-             return (long long)Fn<decltype(DrvTextOut)>(23)(&surface, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                            nullptr, nullptr, nullptr, 0);
+             return (long long)Fn<decltype(DrvTextOut)>(23)(&surface, nullptr, nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr, nullptr, nullptr, 0);
          },
          0, 87},
     };

@@ -54,8 +54,9 @@ std::uint32_t Get(const std::vector<BYTE>& d, std::uint16_t id) {
 }
 
 int Merge(const std::vector<BYTE>& old, std::vector<BYTE>& fresh) {
-    return GrMergeResetDevmode(reinterpret_cast<const DEVMODEW*>(old.data()), static_cast<std::uint32_t>(old.size()),
-                               reinterpret_cast<DEVMODEW*>(fresh.data()), static_cast<std::uint32_t>(fresh.size()));
+    return GrMergeResetDevmode(
+        reinterpret_cast<const DEVMODEW*>(old.data()), static_cast<std::uint32_t>(old.size()),
+        reinterpret_cast<DEVMODEW*>(fresh.data()), static_cast<std::uint32_t>(fresh.size()));
 }
 
 TEST(ResetMergeTest, KeepsTheOldJobButForThePageFields) {
@@ -143,18 +144,23 @@ TEST(ResetMergeTest, LargerOldDevmodeIsCutToTheNewBuffer) {
 }
 
 TEST(ResetMergeTest, SmallerNewDevmodeGivesNoFieldsItDoesNotHold) {
-    // The new devmode holds only the public part: the merged devmode is the old one (cut to the
-    // new buffer), and no field of the private part is compared with bytes the new one lacks.
+    // The new devmode holds only the first 500 bytes (the duplex switch among them): no field
+    // beyond them is compared with bytes the new one lacks.
     auto old = MakeDevmode();
     Put(old, FieldId::vdmImagePrint, 1);
-    auto fresh = MakeDevmode(kDevmodeBytes, 220);
+    auto fresh = MakeDevmode(kDevmodeBytes, 500);
     Put(fresh, FieldId::vdmImagePrint, 0);
-    fresh.resize(kDevmodeBytes);
     Put(old, FieldId::dmPaperSize, 9);
     Put(fresh, FieldId::dmPaperSize, 11);
     ASSERT_EQ(Merge(old, fresh), 1);
     EXPECT_EQ(Get(fresh, FieldId::dmPaperSize), 11u);
     EXPECT_EQ(Get(fresh, FieldId::vdmImagePrint), 1u);
+    // One that does not even hold the duplex switch cannot be matched: it is used as it is.
+    auto bare = MakeDevmode(kDevmodeBytes, 220);
+    Put(bare, FieldId::dmPaperSize, 11);
+    const auto before = bare;
+    EXPECT_EQ(Merge(old, bare), 0);
+    EXPECT_EQ(bare, before);
 }
 
 } // namespace
