@@ -3,9 +3,12 @@
 
 #include "platform/winbase.h"
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using gryn::test::TempMachine;
@@ -177,6 +180,48 @@ TEST(MemoryTest, ZeroFilledBlocksAndSafeFrees) {
     EXPECT_EQ(LocalFree(LocalAlloc(LPTR, 0)), nullptr);
     EXPECT_EQ(GlobalAlloc(GPTR, SIZE_T(1) << 50), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+}
+
+TEST(MemoryTest, TheNthGlobalAllocFailsOnceWhicheverThreadMakesIt) {
+    GrynFailGlobalAllocAt(3);
+    void* first = GlobalAlloc(GPTR, 8);
+    void* second = GlobalAlloc(GPTR, 8);
+    SetLastError(0);
+    EXPECT_EQ(GlobalAlloc(GPTR, 8), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    void* fourth = GlobalAlloc(GPTR, 8); // once only
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(fourth, nullptr);
+    for (void* block : {first, second, fourth}) {
+        GlobalFree(block);
+    }
+    EXPECT_EQ(LocalFree(LocalAlloc(LPTR, 8)), nullptr); // LocalAlloc is not counted
+
+    // Across threads: exactly one of 400 calls fails.
+    GrynFailGlobalAllocAt(250);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&failed] {
+            for (int i = 0; i < 100; ++i) {
+                void* block = GlobalAlloc(GMEM_FIXED, 16);
+                failed += block ? 0 : 1;
+                GlobalFree(block);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failed.load(), 1);
+    GrynFailGlobalAllocAt(5);
+    GrynFailGlobalAllocAt(0); // off
+    for (int i = 0; i < 10; ++i) {
+        void* block = GlobalAlloc(GMEM_FIXED, 16);
+        EXPECT_NE(block, nullptr);
+        GlobalFree(block);
+    }
 }
 
 TEST(StringTest, CompareWithoutRegardToCase) {

@@ -5,6 +5,7 @@
 #include "platform/winbase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 using namespace gryn::gdi;
@@ -134,6 +135,33 @@ void PutPixel(const SURFOBJ& so, LONG x, LONG y, ULONG color) {
             p[i] = static_cast<BYTE>(color >> (8 * i));
         }
     }
+    }
+}
+
+// Fills the part of the rectangle inside the bitmap with a pixel value. Formats of whole bytes
+// per pixel fill the first row and copy it; 1 and 4 bits per pixel go pixel by pixel, since a
+// row's first and last bytes keep the pixels outside the rectangle.
+void FillRect(const SURFOBJ& so, const RECTL& rect, ULONG color) {
+    LONG left = std::max(rect.left, LONG{0});
+    LONG top = std::max(rect.top, LONG{0});
+    LONG right = std::min(rect.right, so.sizlBitmap.cx);
+    LONG bottom = std::min(rect.bottom, so.sizlBitmap.cy);
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    ULONG bpp = BitsPerPixel(so.iBitmapFormat);
+    auto* scan0 = static_cast<BYTE*>(so.pvScan0);
+    for (LONG y = top; y < bottom; ++y) {
+        if (bpp >= 8 && y > top) {
+            size_t offset = static_cast<size_t>(left) * (bpp / 8);
+            size_t bytes = static_cast<size_t>(right - left) * (bpp / 8);
+            std::memcpy(scan0 + static_cast<std::ptrdiff_t>(y) * so.lDelta + offset,
+                        scan0 + static_cast<std::ptrdiff_t>(top) * so.lDelta + offset, bytes);
+            continue;
+        }
+        for (LONG x = left; x < right; ++x) {
+            PutPixel(so, x, y, color);
+        }
     }
 }
 
@@ -280,15 +308,7 @@ GDI_API BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
         if (surface && prcl && surface->so.iType == STYPE_BITMAP) {
             hsurf = surface->so.hsurf;
             rect = *prcl;
-            const SURFOBJ& so = surface->so;
-            LONG left = std::max(rect.left, LONG{0}), top = std::max(rect.top, LONG{0});
-            LONG right = std::min(rect.right, so.sizlBitmap.cx),
-                 bottom = std::min(rect.bottom, so.sizlBitmap.cy);
-            for (LONG y = top; y < bottom; ++y) {
-                for (LONG x = left; x < right; ++x) {
-                    PutPixel(so, x, y, iColor);
-                }
-            }
+            FillRect(surface->so, rect, iColor);
             ++surface->so.iUniq;
             result = TRUE;
         }

@@ -188,6 +188,23 @@ constexpr ULONG PRIMARY_ORDER_CBA = 4;
 constexpr ULONG HT_FORMAT_1BPP = 0;
 constexpr ULONG HT_FORMAT_24BPP = 6;
 constexpr ULONG HT_FLAG_HAS_BLACK_DYE = 0x2;
+// Halftone pattern sizes (GDIINFO ulHTPatternSize); the _M variants are the modified patterns.
+constexpr ULONG HT_PATSIZE_2x2 = 0;
+constexpr ULONG HT_PATSIZE_2x2_M = 1;
+constexpr ULONG HT_PATSIZE_4x4 = 2;
+constexpr ULONG HT_PATSIZE_4x4_M = 3;
+constexpr ULONG HT_PATSIZE_6x6 = 4;
+constexpr ULONG HT_PATSIZE_6x6_M = 5;
+constexpr ULONG HT_PATSIZE_8x8 = 6;
+constexpr ULONG HT_PATSIZE_8x8_M = 7;
+constexpr ULONG HT_PATSIZE_10x10 = 8;
+constexpr ULONG HT_PATSIZE_10x10_M = 9;
+constexpr ULONG HT_PATSIZE_12x12 = 10;
+constexpr ULONG HT_PATSIZE_12x12_M = 11;
+constexpr ULONG HT_PATSIZE_14x14 = 12;
+constexpr ULONG HT_PATSIZE_14x14_M = 13;
+constexpr ULONG HT_PATSIZE_16x16 = 14;
+constexpr ULONG HT_PATSIZE_16x16_M = 15;
 
 // A logical font.
 constexpr int LF_FACESIZE = 32;

@@ -14,7 +14,7 @@ namespace gryn::gdi {
 
 // ---- Engine devices ----
 // Creates an engine device handle, as the engine makes one for each device state it enables
-// (the host passes it to DrvEnablePDEV and DrvCompletePDEV). Null when memory runs out.
+// (the host passes it to DrvEnablePDEV and DrvCompletePDEV).
 GDI_EXPORT HDEV CreateDevice();
 // Records the driver's device state that DrvEnablePDEV answered for the device; surfaces
 // associated with the device carry it as SURFOBJ dhpdev. False for an unknown device.
