@@ -117,20 +117,21 @@ HPALETTE CreateDefaultPalette(RenderPdev* pdev) {
 
 ULONG GrHalftonePatternSize(ULONG xResolution, ULONG yResolution, int reduce) {
     const ULONG r = std::min(xResolution, yResolution);
-    ULONG size = 5;
+    ULONG size = HT_PATSIZE_6x6_M;
     if (r >= 2400) {
-        size = 15;
+        size = HT_PATSIZE_16x16_M;
     } else if (r >= 1800) {
-        size = 13;
+        size = HT_PATSIZE_14x14_M;
     } else if (r >= 1200) {
-        size = 11;
+        size = HT_PATSIZE_12x12_M;
     } else if (r >= 900) {
-        size = 9;
+        size = HT_PATSIZE_10x10_M;
     } else if (r >= 400) {
-        size = 7;
+        size = HT_PATSIZE_8x8_M;
     } else if (r < 180) {
-        size = 3;
+        size = HT_PATSIZE_4x4_M;
     }
+    // The reduced pattern is the one two sizes smaller.
     return reduce ? size - 2 : size;
 }
 
