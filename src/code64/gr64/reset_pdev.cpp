@@ -84,7 +84,8 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     if (!old || !pdev) {
         return FALSE;
     }
-    if (!(old->stateFlags & kPdevDocumentStarted)) {
+    // Nothing to hand over before a document, or to the device state itself.
+    if (!(old->stateFlags & kPdevDocumentStarted) || old == pdev) {
         return TRUE;
     }
     pdev->pageCount = old->pageCount;
