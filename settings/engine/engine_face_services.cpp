@@ -4,6 +4,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/store/plugins/plugin_registry.h"
 
@@ -39,4 +40,30 @@ std::uint32_t PluginListForceRaw(const PluginList* list, std::uint32_t index) {
 
 const char* PluginListInstallPath(const PluginList* list, std::uint32_t index) {
     return list && index < list->count && list->items[index] ? list->items[index]->installPath : nullptr;
+}
+
+int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place) {
+    if (!place || id == 0 || (id > kLastLowFieldId && id < kFirstHighFieldId) || id > kLastHighFieldId) {
+        return 0;
+    }
+    // The static table holds the ids in order: 1-1558, then 10001-10434.
+    const int row = id <= kLastLowFieldId ? id - 1 : kLastLowFieldId + (id - kFirstHighFieldId);
+    const StaticFieldDescriptor& s = GetStaticFieldTable()[row];
+    const std::uint32_t area = static_cast<std::uint32_t>((s.typeWord >> 30) & 0x3);
+    const std::uint32_t code = static_cast<std::uint32_t>((s.typeWord >> 24) & 0x3F);
+    if (s.id != id || area != kAreaDevmode || code == 0) {
+        return 0;
+    }
+    place->offset = static_cast<std::uint32_t>(s.offset);
+    place->size = static_cast<std::uint32_t>(s.typeWord & 0xFFFF);
+    place->bit = IsBitType(code) ? static_cast<std::int32_t>(code - kTypeFirstBit) : -1;
+    return 1;
+}
+
+std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field) {
+    return GetWorkByte(GetSettingsImage(context), field);
+}
+
+void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value) {
+    SetWorkByte(GetSettingsImage(context), field, value);
 }

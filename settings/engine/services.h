@@ -55,14 +55,30 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
 FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
 std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
 // The item's option index (its value for a field without a value map, its address for a text).
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id,
-                            FieldDescriptor** out);
+std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
 // Writes a value (SetItemValue) or an option (SetItemOption, through the field's value map); texts
 // and blocks copy the field's size in bytes from the address in the value, 0 clears them. Each
 // marks the field changed and runs the updates that depend on it. 0 when the field does not exist.
 int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
 int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);
 int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
+
+// The place of a devmode field (area 1) in a devmode of this build's layout (public part of 220
+// bytes, then the private part): the byte offset of the place, its size in bytes and, for a bit,
+// the bit's number within the place (-1 for a number or a text).
+struct DevmodeFieldPlace {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::int32_t bit;
+};
+// 1 with *place filled for a field of the devmode area; 0 (place untouched) for an id that is no
+// field or a field of another area. Needs no context: the places are the static dictionary's.
+int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place);
+
+// The work bytes 705-722 at the end of the context's devmode, read and written directly (no
+// change state, no updates). 0 and nothing written for another number or without an image.
+std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field);
+void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value);
 
 // --- Paper.
 

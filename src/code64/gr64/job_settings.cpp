@@ -1,0 +1,150 @@
+// The job's settings in the rendering context: reload at the start of a document, the user texts
+// that survive it, the device-information flag and the log file name.
+#include "job_settings.h"
+
+#include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
+#include "platform/winspool.h"
+#include "settings/engine/services.h"
+
+#include <cstring>
+
+namespace {
+
+// A user text saved across the reload: its field and the buffer it is saved in (the field's size).
+struct SavedText {
+    std::uint16_t id;
+    std::uint32_t size;
+};
+constexpr SavedText kSavedTexts[] = {
+    {FieldId::vdmUserID, 9},         {FieldId::vdmUserCode, 9},   {FieldId::vdmJOBPassword, 9},
+    {FieldId::vdmStoredPassword, 9}, {FieldId::vdmOwnerName, 17}, {FieldId::vdmDocumentName, 17},
+    {FieldId::vdmTelNo, 65},
+};
+constexpr std::size_t kSavedTextCount = sizeof(kSavedTexts) / sizeof(kSavedTexts[0]);
+constexpr std::uint32_t kLargestSavedText = 65;
+
+// The texts copied from an old context into a new one, in this order.
+constexpr std::uint16_t kUserStrings[] = {
+    FieldId::vdmUserCode,
+    FieldId::vdmOwnerName,
+    FieldId::vdmJOBPassword,
+    FieldId::vdmUserID,
+    FieldId::vdmDocumentName,
+    FieldId::vdmTelNo,
+    FieldId::vdmTelLine,
+    FieldId::vdmStoredPassword,
+    FieldId::wdmAuthenticationUserName,
+    FieldId::wdmAuthenticationNetworkKey,
+    FieldId::wdmAuthenticationPassword,
+};
+
+// Stored-settings loads of the reload: every class, then class 3 in mode 2.
+constexpr int kAllClasses = -1;
+constexpr int kJobClass = 3;
+constexpr int kJobClassMode = 2;
+
+// Saves the text of the field into the buffer when it is shorter than the buffer; else the
+// buffer stays empty.
+void SaveText(const SettingsContext* context, const SavedText& text, char* buffer) {
+    std::memset(buffer, 0, text.size);
+    const auto* place = reinterpret_cast<const char*>(GetItemOption(context, text.id, nullptr));
+    if (!place) {
+        return;
+    }
+    const std::size_t length = strnlen(place, text.size);
+    if (length < text.size) {
+        std::memcpy(buffer, place, length);
+    }
+}
+
+// Later job-time steps of the reload (the output-size fix-ups and the job credentials) come with
+// the document control and the credential bridge.
+void GrApplyJobFixups(SettingsContext*) {}
+void GrFetchJobCredentialsIfEnabled(SettingsContext*, HANDLE, DWORD) {}
+
+} // namespace
+
+int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, std::uint32_t jobBytes,
+                         std::uint32_t flags, HANDLE printer, DWORD jobId) {
+    if (!context) {
+        return 1;
+    }
+    // The user texts the context holds now (set by an escape, for example) win over the reload.
+    char saved[kSavedTextCount][kLargestSavedText];
+    for (std::size_t i = 0; i < kSavedTextCount; ++i) {
+        SaveText(context, kSavedTexts[i], saved[i]);
+    }
+    const std::uint64_t telLine = GetItemOption(context, FieldId::vdmTelLine, nullptr);
+
+    LoadPersistentSettingsClass(printer, context, kAllClasses, 0);
+    LoadPersistentSettingsClass(printer, context, kJobClass, kJobClassMode);
+    if (IsBidiFlagSet(context)) {
+        ReloadBidiSettings(context);
+    }
+    DevmodeMerge(context, jobDevmode, jobDevmode ? jobBytes : 0, flags);
+    GrApplyJobFixups(context);
+    RefreshDeviceInfoFlag(context);
+
+    for (std::size_t i = 0; i < kSavedTextCount; ++i) {
+        if (saved[i][0] != '\0') {
+            SetItemOption(context, kSavedTexts[i].id, reinterpret_cast<std::uint64_t>(saved[i]));
+        }
+    }
+    SetItemOption(context, FieldId::vdmTelLine, telLine);
+    GrFetchJobCredentialsIfEnabled(context, printer, jobId);
+    SetItemValue(context, FieldId::vdmFunc2SelectPreviewFlag, 1);
+    return 1;
+}
+
+void GrCopyUserStrings(SettingsContext* newContext, const SettingsContext* oldContext) {
+    if (!newContext || !oldContext) {
+        return;
+    }
+    // Texts are read as the address of the old place and copied by the field's size; the
+    // telephone line is a mapped number, so its stored value (not its option) is copied.
+    for (std::uint16_t id : kUserStrings) {
+        FieldDescriptor* target = FindField(newContext, id);
+        FieldDescriptor* source = nullptr;
+        const std::uint64_t value = GetItemValue(oldContext, id, &source);
+        if (target && source) {
+            SetFieldValue(newContext, target, value);
+        }
+    }
+}
+
+void RefreshDeviceInfoFlag(SettingsContext* context) {
+    if (!context) {
+        return;
+    }
+    int obtained = 0;
+    if (GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiFlagInIni(context)) {
+        obtained = IsBidiFlagSet(context);
+    } else {
+        obtained = IsDeviceInfoObtained(ContextPrinterHandle(context));
+    }
+    SetContextWorkByte(context, FieldId::vdmCallSrc, obtained ? 1 : 0);
+}
+
+int GetLogFileName(LPWSTR buffer, DWORD bufferBytes, SettingsContext* context) {
+    if (!buffer || bufferBytes == 0 || !context) {
+        return 0;
+    }
+    DWORD type = 0;
+    DWORD needed = 0;
+    const DWORD status = GetPrinterDataW(ContextPrinterHandle(context), u"LogFileName", &type,
+                                         reinterpret_cast<LPBYTE>(buffer), bufferBytes, &needed);
+    if (status != ERROR_SUCCESS) {
+        return 0;
+    }
+    // The value is handed out terminated, cut when it fills the buffer.
+    const DWORD characters = bufferBytes / sizeof(WCHAR);
+    if (characters == 0) {
+        return 0;
+    }
+    const DWORD end = needed / sizeof(WCHAR) < characters ? needed / sizeof(WCHAR) : characters - 1;
+    if (end == 0 || buffer[end - 1] != u'\0') {
+        buffer[end] = u'\0';
+    }
+    return 1;
+}

@@ -1,0 +1,156 @@
+// Entry points whose work comes with the document control, drawing, font, escape and colour
+// management code: each checks its device state and answers its failure or "not done" value.
+#include "entry_points.h"
+#include "render_pdev.h"
+
+#include "platform/winbase.h"
+
+namespace {
+
+// Document and page control is not done yet: a checked device state answers FALSE with
+// ERROR_NOT_SUPPORTED.
+BOOL NotDone(const SURFOBJ* surface) {
+    if (GrPdevOfSurface(surface)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+    }
+    return FALSE;
+}
+
+// Drawing: 0 (not done; the engine draws it itself) for a checked device state, 0 with last
+// error 87 for an invalid one.
+BOOL NotDrawn(const SURFOBJ* surface) {
+    GrPdevOfSurface(surface);
+    return FALSE;
+}
+
+// The glyph modes of the engine: glyph bitmaps.
+constexpr ULONG kGlyphBits = 1;
+// Font-tree modes.
+constexpr ULONG kQueryKerningPairs = 2;
+constexpr ULONG kQueryGlyphSet = 3;
+// An empty, zero-terminated kerning-pair list (three zero words per pair).
+const ULONG kNoKerningPairs[3] = {0, 0, 0};
+
+} // namespace
+
+extern "C" {
+
+BOOL DrvStartPage(SURFOBJ* surface) {
+    return NotDone(surface);
+}
+BOOL DrvSendPage(SURFOBJ* surface) {
+    return NotDone(surface);
+}
+BOOL DrvStartDoc(SURFOBJ* surface, LPWSTR, DWORD) {
+    return NotDone(surface);
+}
+BOOL DrvEndDoc(SURFOBJ* surface, FLONG) {
+    return NotDone(surface);
+}
+BOOL DrvStartBanding(SURFOBJ* surface, POINTL*) {
+    return NotDone(surface);
+}
+BOOL DrvNextBand(SURFOBJ* surface, POINTL*) {
+    return NotDone(surface);
+}
+
+BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+               POINTL*, ROP4) {
+    return NotDrawn(target);
+}
+BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                   RECTL*, RECTL*, POINTL*, ULONG) {
+    return NotDrawn(target);
+}
+BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                      RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+    return NotDrawn(target);
+}
+BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+    return NotDrawn(target);
+}
+BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
+    return NotDrawn(surface);
+}
+BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+    return NotDrawn(surface);
+}
+BOOL DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                          POINTL*, MIX, FLONG) {
+    return NotDrawn(surface);
+}
+BOOL DrvTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
+                MIX) {
+    return NotDrawn(surface);
+}
+BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+    return NotDrawn(target);
+}
+ULONG DrvDitherColor(DHPDEV pdev, ULONG, ULONG, ULONG*) {
+    GrPdevOf(pdev);
+    return 0;
+}
+ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, void*, ULONG, void*) {
+    GrPdevOfSurface(surface);
+    return 0;
+}
+
+ULONG DrvGetGlyphMode(DHPDEV pdev, FONTOBJ*) {
+    return GrPdevOf(pdev) ? kGlyphBits : 0;
+}
+
+// The library offers no device fonts: the font queries answer empty or failing results.
+IFIMETRICS* DrvQueryFont(DHPDEV pdev, ULONG_PTR, ULONG, ULONG_PTR* id) {
+    if (GrPdevOf(pdev) && id) {
+        *id = 0;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+void* DrvQueryFontTree(DHPDEV pdev, ULONG_PTR, ULONG, ULONG mode, ULONG_PTR* id) {
+    if (!GrPdevOf(pdev)) {
+        return nullptr;
+    }
+    if (id) {
+        *id = 0;
+    }
+    if (mode == kQueryKerningPairs) {
+        return const_cast<ULONG*>(kNoKerningPairs);
+    }
+    if (mode != kQueryGlyphSet) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    }
+    return nullptr;
+}
+LONG DrvQueryFontData(DHPDEV pdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, void*, ULONG) {
+    GrPdevOf(pdev);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return static_cast<LONG>(0xFFFFFFFF);
+}
+BOOL DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ*, ULONG mode, HGLYPH*, void*, ULONG count) {
+    // An invalid device state answers 0 without an error code.
+    if (!GrCheckPdev(pdev)) {
+        return FALSE;
+    }
+    if (mode > 1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (count == 0) {
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+HANDLE DrvIcmCreateColorTransform(DHPDEV pdev, LOGCOLORSPACEW*, void*, ULONG, void*, ULONG, void*, ULONG,
+                                  DWORD) {
+    GrPdevOf(pdev);
+    return nullptr;
+}
+BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE) {
+    GrPdevOf(pdev);
+    return FALSE;
+}
+
+} // extern "C"

@@ -1,0 +1,138 @@
+// The rendering library's device state: one per DrvEnablePDEV, everything it keeps allocated from
+// its own memory pool, with a magic word at both ends that every entry point checks.
+#pragma once
+
+#include "gdi/gdi.h"
+#include "pdev_pool.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+
+struct SettingsContext;
+struct PluginList;
+
+inline constexpr std::uint32_t kRenderPdevMagic = 0x19651013;
+
+// State flags.
+inline constexpr std::uint32_t kPdevDocumentStarted = 0x4;
+inline constexpr std::uint32_t kPdevJobFailed = 0x8;
+inline constexpr std::uint32_t kPdevPageOpen = 0x8000;
+inline constexpr std::uint32_t kPdevDocumentInherited = 0x100000;
+// The output binding (library, job, write function, filter plug-in) went to the device state
+// that a reset made; this one must neither close nor free it.
+inline constexpr std::uint32_t kPdevBindingHandedOver = 0x200000;
+
+// The write function of the output library: (job handle, bytes, count, written count).
+using GrWriteFunction = BOOL (*)(void* job, const void* bytes, DWORD count, DWORD* written);
+
+// The output stream of a device state: its record buffer (filled by the output Parts) and the
+// binding of the output library or filter plug-in it writes through.
+struct OutputStream {
+    struct RenderPdev* owner;
+    HANDLE printer;
+    HMODULE library;       // the loaded output library
+    void* job;             // its job handle
+    GrWriteFunction write; // its write function; null drops every write
+    void* buffer;          // the chained record buffer (pool blocks)
+    std::uint32_t used;
+};
+
+// The clip cache of a device state. The cache records come with the clip output; until then the
+// device state holds a zeroed placeholder so that a failed allocation is seen where the cache is
+// made.
+struct ClipCache {
+    std::uint32_t entries;
+    std::uint32_t reserved[3];
+};
+
+// A realized brush slot and the graphics-state cache, filled by the drawing Parts.
+struct RealizedBrushSlot {
+    std::uint32_t words[8];
+};
+struct GraphicsStateCache {
+    std::uint32_t words[16];
+};
+
+// The filter chain: a counted list of 8-bit paths.
+struct FilterChain {
+    std::uint32_t count;
+    char** paths;
+};
+
+struct RenderPdev {
+    std::uint32_t headMagic;
+    SettingsContext* context;
+    GrPool* pool;
+    HANDLE printer;
+    HDEV engineDevice;
+    HSURF surface;
+    HPALETTE defaultPalette;
+    std::uint32_t stateFlags;
+    std::int32_t paperExtent[2];
+    std::uint32_t physicalWidth, physicalLength;
+    std::uint32_t printableWidth, printableLength;
+    std::int32_t printableWidthTenthMm, printableLengthTenthMm;
+    std::int32_t offsetX, offsetY;
+    std::int32_t pageCount;
+    HINSTANCE module;
+    std::int16_t copies;
+    std::int16_t rasterMode;
+    std::int16_t colorProcess;
+    std::uint16_t resolution;
+    std::int16_t language;
+    std::int16_t passthrough;
+    std::uint32_t machineColorType;
+    std::uint32_t emfSpool;
+    std::uint32_t color;
+    std::int16_t extPrintArea;
+    std::uint32_t hiddenFunc4;
+    std::uint32_t hiddenFunc15;
+    std::uint32_t hiddenFunc18;
+    std::int16_t hiddenFunc30;
+    std::int16_t hiddenFunc5;
+    std::uint32_t curveLimitSwitch;
+    char* documentName;
+    std::uint16_t documentNameLength;
+    void* deviceFonts;
+    ClipCache* clipCache;
+    RealizedBrushSlot solidBrush;
+    OutputStream stream;
+    GraphicsStateCache graphicsState;
+    std::int32_t bandX, bandY, pageWidth, pageHeight;
+    LPCWSTR spoolLibraryName;
+    void* colorTransform[2];
+    std::uint8_t colorMatching, icmType;
+    std::uint32_t textAsBitmap;
+    void* glyphCache[1024];
+    std::uint16_t glyphCacheState;
+    std::uint32_t printMethod;
+    DEVMODEW* jobDevmode;
+    std::uint32_t jobDevmodeBytes; // the bytes of the job devmode's buffer
+    DWORD jobId;
+    std::uint32_t pageStarted;
+    std::uint32_t takeOver;
+    std::uint32_t apiUse;
+    std::uint32_t preview;
+    std::uint32_t printMethod7;
+    OSVERSIONINFOW osVersion;
+    std::uint32_t reduction;
+    std::uint32_t filterInUse;
+    PluginList* filterList;
+    FilterChain* filterChain;
+    std::uint32_t forceRaw;
+    void* filterInterface;
+    FARPROC getInterface;
+    FARPROC disposeInterface;
+    std::uint32_t tailMagic;
+};
+
+// The library's module handle (kept from process attach); null before.
+HINSTANCE& GrModuleHandle();
+
+// 1 when the pointer is a device state with both magic words intact, else 0.
+int GrCheckPdev(const void* pdev);
+// Frees the device state: its job devmode copy, its settings context (parked for the next device
+// state of the printer) and its pool, which holds the device state itself. Null is ignored.
+void GrFreePdev(RenderPdev* pdev);
+// Reads the settings copy of the device state from its context; 1, or 0 when it cannot.
+int GrInitPdevFromSettings(RenderPdev* pdev);
