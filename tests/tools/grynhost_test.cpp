@@ -783,3 +783,61 @@ TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
         EXPECT_NE(run.out.find("is not a devmode"), std::string::npos) << run.out;
     }
 }
+
+namespace {
+
+// Writes a 16-bit little-endian value into the bytes at the offset.
+void PutWord(std::string& bytes, std::size_t offset, unsigned value) {
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+} // namespace
+
+// What the rendering library tells the engine about the device, printed by --dump-info, equals the
+// expected output: the printer's own devmode at 600 dpi on A4 portrait, a job devmode at 1200 dpi,
+// and a job devmode in landscape on a user paper size of 148 x 210 mm.
+TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
+    const std::string script = "# the device information only\n";
+    const struct {
+        const char* name;
+        const char* settings; // --set options for the job devmode; null: the printer's own devmode
+        bool userPaperLandscape;
+    } cases[] = {
+        {"a4_600", nullptr, false},
+        {"a4_1200", "--set VPD_PrintQuality=DMRESO_1200DPI", false},
+        {"user_landscape", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gryn::test::TempMachine scratch;
+        const std::string dir = scratch.Root() + "/demo";
+        ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+        const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+        WriteText(scratch.Root() + "/script.txt", script);
+        std::string devmodeOption;
+        if (c.settings) {
+            const std::string devmode = scratch.Root() + "/job.dm";
+            ASSERT_EQ(RunHost("settings " + machine + c.settings + " --devmode-out " + devmode).status, 0);
+            if (c.userPaperLandscape) {
+                // The public part: orientation, paper size, length and width named in dmFields.
+                std::string bytes = ReadFile(devmode);
+                ASSERT_GT(bytes.size(), 84u);
+                bytes[72] = static_cast<char>(bytes[72] | 0x0F);
+                PutWord(bytes, 76, 2);    // landscape
+                PutWord(bytes, 78, 256);  // a user paper size
+                PutWord(bytes, 80, 2100); // length, 0.1 mm
+                PutWord(bytes, 82, 1480); // width, 0.1 mm
+                WriteText(devmode, bytes);
+            }
+            devmodeOption = "--devmode " + devmode + " ";
+        }
+        HostRun run = RunHost("print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt",
+                              true);
+        ASSERT_EQ(run.status, 0) << run.out;
+        const std::string expected =
+            ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/print_info_" + c.name + ".txt");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(run.out == expected) << FirstDifference(expected, run.out);
+    }
+}
