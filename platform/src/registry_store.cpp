@@ -226,7 +226,8 @@ std::shared_ptr<const Hive> ReadHiveFile(const std::string& file, DWORD* error) 
 }
 
 // An edit of the calling thread's batch: applied to the batch's copy of the hive, which starts
-// from the file's content (the batch holds the store-write lock from its first edit on).
+// from the file's content (the batch holds the store-write lock from its first edit on). A batch
+// of many edits copies the hive once, not once per edit.
 DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::function<DWORD(Hive&)>& edit) {
     bool fresh = false;
     DWORD rc = ERROR_SUCCESS;
@@ -236,16 +237,19 @@ DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::fun
     }
     if (fresh) {
         SettleStores(file);
-        pending->hive = ReadHiveFile(file, &rc);
-        if (!pending->hive) {
+        std::shared_ptr<const Hive> current = ReadHiveFile(file, &rc);
+        if (!current) {
             batch.Drop(file);
             return rc;
         }
+        pending->hive = std::make_shared<Hive>(*current);
+    } else if (pending->hive.use_count() > 1) {
+        pending->hive = std::make_shared<Hive>(*pending->hive);
     }
-    Hive changed = *pending->hive;
-    rc = edit(changed);
+    // The batch's copy is edited in place: an edit answers an error only before it changes the
+    // hive, so a refused edit leaves it as it was.
+    rc = edit(*pending->hive);
     if (rc == ERROR_SUCCESS) {
-        pending->hive = std::make_shared<const Hive>(std::move(changed));
         g_hiveChanges.fetch_add(1);
     }
     return rc;
