@@ -62,14 +62,14 @@ struct LoadedProfile {
 LoadedProfile LoadProfile(LPCWSTR fileName) {
     LoadedProfile loaded;
     MappedPath path = MapPath(ProfileWindowsPath(fileName));
-    if (!path.error) {
-        SettleStores(path.host);
-    }
-    // The calling thread reads back what its open batch wrote.
+    // The calling thread reads back what its open batch wrote, without a look at the file.
     StoreBatch* batch = path.error ? nullptr : CurrentStoreBatch();
     if (PendingFile* pending = batch ? batch->Find(path.host) : nullptr; pending && pending->profile) {
         loaded.pending = &*pending->profile;
         return loaded;
+    }
+    if (!path.error) {
+        SettleStores(path.host);
     }
     if (path.error || !path.exists) {
         loaded.error = path.error ? path.error : ERROR_FILE_NOT_FOUND;

@@ -236,6 +236,7 @@ DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::fun
         return rc;
     }
     if (fresh) {
+        MakeDirs(file.substr(0, file.rfind('/')));
         SettleStores(file);
         std::shared_ptr<const Hive> current = ReadHiveFile(file, &rc);
         if (!current) {
@@ -263,12 +264,13 @@ std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
         *error = ERROR_CANTOPEN;
         return nullptr;
     }
-    SettleStores(file);
+    // The batch's own copy is read without a look at the file system.
     if (StoreBatch* batch = CurrentStoreBatch()) {
         if (PendingFile* pending = batch->Find(file); pending && pending->hive) {
             return pending->hive;
         }
     }
+    SettleStores(file);
     return ReadHiveFile(file, error);
 }
 
@@ -276,10 +278,10 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
     if (file.empty()) {
         return ERROR_CANTOPEN;
     }
-    MakeDirs(file.substr(0, file.rfind('/')));
     if (StoreBatch* batch = CurrentStoreBatch()) {
         return EditPendingHive(*batch, file, edit);
     }
+    MakeDirs(file.substr(0, file.rfind('/')));
     StoreWriteLock writeLock;
     StoreLock lock(file);
     if (!writeLock.Held() || !lock.Held()) {

@@ -121,24 +121,28 @@ struct TrayRoles {
 // attribute word a.
 void PutTrayDetails(SettingsContext* context, std::int32_t code, std::int32_t p, std::int32_t m,
                     std::uint32_t a) {
+    // The codes are looked up only for a tray that has the field they go into.
     int rotated = 0;
-    std::int32_t paper = PaperOfCode(p, &rotated);
-    if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kPaper, code)) {
-        FieldDescriptor* d = FindField(context, field);
+    const std::uint16_t paperField = TrayFieldOfCode(TrayFamily::kPaper, code);
+    const std::uint16_t orientField = TrayFieldOfCode(TrayFamily::kOrient, code);
+    const std::int32_t paperCode = paperField || orientField ? PaperOfCode(p, &rotated) : 0;
+    if (paperField) {
+        std::int32_t paper = paperCode;
+        FieldDescriptor* d = FindField(context, paperField);
         if (paper != 0 && !IsValueMapped(context, d, static_cast<std::uint64_t>(paper))) {
             paper = 0;
         }
-        SetItemValue(context, field, static_cast<std::uint32_t>(paper));
+        SetItemValue(context, paperField, static_cast<std::uint32_t>(paper));
     }
-    if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kOrient, code)) {
-        SetItemValue(context, field, static_cast<std::uint32_t>(rotated));
-    }
-    std::int32_t media = MediaOfCode(m);
-    if (media != 0 && !IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
-                                     static_cast<std::uint64_t>(media))) {
-        media = 0;
+    if (orientField) {
+        SetItemValue(context, orientField, static_cast<std::uint32_t>(rotated));
     }
     if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kMedia, code)) {
+        std::int32_t media = MediaOfCode(m);
+        if (media != 0 && !IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
+                                         static_cast<std::uint64_t>(media))) {
+            media = 0;
+        }
         SetItemValue(context, field, static_cast<std::uint32_t>(FeatureBit(13) || media != 0 ? media : 1));
     }
     if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kLock, code)) {
@@ -150,11 +154,13 @@ void PutTrayDetails(SettingsContext* context, std::int32_t code, std::int32_t p,
 // attribute bits, and the chapter default tray when the modules take it.
 void PutTrayRoles(SettingsContext* context, std::size_t i, std::int32_t code, std::uint32_t a,
                   TrayRoles* roles) {
+    // The separator kinds are asked only of a tray with a slot in the masks: the answer of the
+    // query (which changes nothing) is used for nothing else.
     const std::uint16_t lock = TrayFieldOfCode(TrayFamily::kLock, code);
-    for (int kind = 1; kind <= 3; ++kind) {
+    for (int kind = 1; kind <= 3 && lock >= kTrayLockBase && lock < kTrayLockBase + 32; ++kind) {
         DeviceTrayFlagRecord ask{a, kind, 0};
         SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &ask);
-        if (ask.answer && lock >= kTrayLockBase && lock < kTrayLockBase + 32) {
+        if (ask.answer) {
             roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
         }
     }
