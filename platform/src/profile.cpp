@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unordered_set>
 
@@ -52,12 +55,50 @@ DWORD ErrorOfErrno(int error, DWORD fallback) {
 // A profile file as read (no lock: rewrites replace the file whole), or the Windows error that
 // kept it from being read.
 struct LoadedProfile {
-    ProfileText own;                      // the text read from the file
-    const ProfileText* pending = nullptr; // or the calling thread's batch's text, not copied
+    std::shared_ptr<const ProfileText> own; // the text read from the file
+    const ProfileText* pending = nullptr;   // or the calling thread's batch's text, not copied
     DWORD error = ERROR_SUCCESS;
 
-    const ProfileText& Text() const { return pending ? *pending : own; }
+    const ProfileText& Text() const {
+        static const ProfileText empty;
+        return pending ? *pending : own ? *own : empty;
+    }
 };
+
+// The texts of the profile files read last, by host path, with the bytes and the code page they
+// were parsed from: a file read again with the same bytes is not parsed again (its bytes are
+// still read and compared, so no change of the file is missed).
+struct ParsedProfile {
+    std::string bytes;
+    UINT codePage = 0;
+    std::shared_ptr<const ProfileText> text;
+};
+constexpr size_t kParsedProfiles = 32;
+std::mutex g_parsedLock;
+
+std::map<std::string, ParsedProfile>& ParsedProfiles() {
+    static auto* parsed = new std::map<std::string, ParsedProfile>();
+    return *parsed;
+}
+
+std::shared_ptr<const ProfileText> ParseProfile(const std::string& host, std::string bytes) {
+    const UINT codePage = MachineAnsiCodePage();
+    {
+        std::lock_guard<std::mutex> guard(g_parsedLock);
+        auto it = ParsedProfiles().find(host);
+        if (it != ParsedProfiles().end() && it->second.codePage == codePage && it->second.bytes == bytes) {
+            return it->second.text;
+        }
+    }
+    auto text = std::make_shared<const ProfileText>(ProfileText::Parse(bytes, 0));
+    std::lock_guard<std::mutex> guard(g_parsedLock);
+    std::map<std::string, ParsedProfile>& parsed = ParsedProfiles();
+    if (parsed.size() >= kParsedProfiles && parsed.find(host) == parsed.end()) {
+        parsed.erase(parsed.begin());
+    }
+    parsed.insert_or_assign(host, ParsedProfile{std::move(bytes), codePage, text});
+    return text;
+}
 
 LoadedProfile LoadProfile(LPCWSTR fileName) {
     LoadedProfile loaded;
@@ -80,7 +121,7 @@ LoadedProfile LoadProfile(LPCWSTR fileName) {
         loaded.error = ErrorOfErrno(errno, ERROR_READ_FAULT);
         return loaded;
     }
-    loaded.own = ProfileText::Parse(*bytes, 0);
+    loaded.own = ParseProfile(path.host, std::move(*bytes));
     return loaded;
 }
 
