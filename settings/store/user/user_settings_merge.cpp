@@ -19,9 +19,9 @@
 
 namespace {
 
-// The first size of the buffer a whole section is copied through; it grows up to what a settings
-// file can hold.
-constexpr DWORD kSectionBufferChars = 30720;
+// The first size of the buffer a whole section is copied through (rule sections are short); it
+// doubles up to what a settings file can hold.
+constexpr DWORD kSectionBufferChars = 2048;
 constexpr DWORD kSectionBufferLimit = kSettingsFileMaxBytes + 2;
 constexpr std::uint16_t kReadonlyChars = 261;
 constexpr char16_t kConditionSection[] = u"condition";
