@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -97,16 +98,26 @@ BOOL OpenChannel(HANDLE, HANDLE* channel, WORD, DWORD) {
 
 const BidiApiTable kTable = {0, nullptr, nullptr, nullptr, OpenChannel, nullptr, nullptr, GetSchema, GetItem};
 
+// The text device items of the context's dictionary (found once: the rows stay for the process).
+const std::vector<const FieldDescriptor*>& TextRows(SettingsContext* c) {
+    static const std::vector<const FieldDescriptor*> rows = [c] {
+        std::vector<const FieldDescriptor*> found;
+        for (int i = 0; i < c->dictionary->count; ++i) {
+            if (IsDeviceTextItem(&c->dictionary->rows[i])) {
+                found.push_back(&c->dictionary->rows[i]);
+            }
+        }
+        return found;
+    }();
+    return rows;
+}
+
 // Every text device item is terminated within its field.
 void CheckTexts(SettingsContext* c) {
-    const FieldDictionary* dictionary = c->dictionary;
-    for (int i = 0; i < dictionary->count; ++i) {
-        const FieldDescriptor* row = &dictionary->rows[i];
-        if (IsDeviceTextItem(row)) {
-            const BYTE* place = FieldAddress(c, row);
-            if (!place || std::memchr(place, 0, FieldSize(row)) == nullptr) {
-                __builtin_trap();
-            }
+    for (const FieldDescriptor* row : TextRows(c)) {
+        const BYTE* place = FieldAddress(c, row);
+        if (!place || std::memchr(place, 0, FieldSize(row)) == nullptr) {
+            __builtin_trap();
         }
     }
 }

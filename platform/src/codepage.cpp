@@ -8,11 +8,14 @@
 #include "wide.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <iconv.h>
+#include <iterator>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 using namespace gryn::platform;
@@ -134,6 +137,51 @@ bool ByteDecodes(const CodePageInfo& info, unsigned char b) {
     return iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
 }
 
+// True when the code page's converter turns each byte 0x00-0x7F into the unit of the same value
+// and back (ASCII text then converts without the converter). Found out once per code page.
+bool AsciiIsIdentity(const CodePageInfo& info) {
+    static std::atomic<int> known[std::size(kCodePages)] = {}; // 0 not yet, 1 yes, 2 no
+    std::atomic<int>& answer = known[static_cast<size_t>(&info - kCodePages)];
+    if (int a = answer.load(); a != 0) {
+        return a == 1;
+    }
+    bool same = true;
+    for (bool decode : {true, false}) {
+        iconv_t cd = Descriptor(info, decode);
+        if (cd == kNoDescriptor) {
+            same = false;
+            break;
+        }
+        std::string input(decode ? 128 : 256, '\0');
+        for (size_t c = 0; c < 128; ++c) {
+            input[decode ? c : 2 * c] = static_cast<char>(c);
+        }
+        std::string output(512, '\0');
+        char* in = input.data();
+        size_t inLeft = input.size();
+        char* out = output.data();
+        size_t outLeft = output.size();
+        same = same && iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const size_t produced = output.size() - outLeft;
+        for (size_t c = 0; same && c < 128; ++c) {
+            same = decode ? produced == 256 && output[2 * c] == static_cast<char>(c) && output[2 * c + 1] == 0
+                          : produced == 128 && output[c] == static_cast<char>(c);
+        }
+    }
+    answer.store(same ? 1 : 2);
+    return same;
+}
+
+template <typename Unit> bool AllAscii(const Unit* units, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<std::make_unsigned_t<Unit>>(units[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes n decoded units (UTF-16LE bytes) as text.
 std::u16string UnitsOf(const std::string& bytes, size_t n) {
     std::u16string text(n, u'\0');
@@ -201,6 +249,11 @@ bool IsLeadByteOf(UINT codePage, unsigned char b) {
 DecodedText DecodeBytes(UINT codePage, std::string_view bytes, size_t maxUnits) {
     DecodedText result;
     const CodePageInfo* info = FindCodePage(codePage);
+    if (info && AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(*info)) {
+        result.consumed = std::min(maxUnits, bytes.size());
+        result.text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(result.consumed));
+        return result;
+    }
     iconv_t cd = info ? Descriptor(*info, true) : kNoDescriptor;
     if (cd == kNoDescriptor) {
         result.invalid = !bytes.empty();
@@ -243,6 +296,11 @@ EncodedText EncodeText(UINT codePage, std::u16string_view text, std::string_view
                        size_t maxBytes) {
     EncodedText result;
     const CodePageInfo* info = FindCodePage(codePage);
+    if (info && AllAscii(text.data(), text.size()) && AsciiIsIdentity(*info)) {
+        result.consumed = std::min(maxBytes, text.size());
+        result.bytes.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(result.consumed));
+        return result;
+    }
     iconv_t cd = info ? Descriptor(*info, false) : kNoDescriptor;
     if (cd == kNoDescriptor) {
         result.invalid = !text.empty();

@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unordered_set>
 
@@ -52,21 +55,62 @@ DWORD ErrorOfErrno(int error, DWORD fallback) {
 // A profile file as read (no lock: rewrites replace the file whole), or the Windows error that
 // kept it from being read.
 struct LoadedProfile {
-    ProfileText text;
+    std::shared_ptr<const ProfileText> own; // the text read from the file
+    const ProfileText* pending = nullptr;   // or the calling thread's batch's text, not copied
     DWORD error = ERROR_SUCCESS;
+
+    const ProfileText& Text() const {
+        static const ProfileText empty;
+        return pending ? *pending : own ? *own : empty;
+    }
 };
+
+// The texts of the profile files read last, by host path, with the bytes and the code page they
+// were parsed from: a file read again with the same bytes is not parsed again (its bytes are
+// still read and compared, so no change of the file is missed).
+struct ParsedProfile {
+    std::string bytes;
+    UINT codePage = 0;
+    std::shared_ptr<const ProfileText> text;
+};
+constexpr size_t kParsedProfiles = 32;
+std::mutex g_parsedLock;
+
+std::map<std::string, ParsedProfile>& ParsedProfiles() {
+    static auto* parsed = new std::map<std::string, ParsedProfile>();
+    return *parsed;
+}
+
+std::shared_ptr<const ProfileText> ParseProfile(const std::string& host, std::string bytes) {
+    const UINT codePage = MachineAnsiCodePage();
+    {
+        std::lock_guard<std::mutex> guard(g_parsedLock);
+        auto it = ParsedProfiles().find(host);
+        if (it != ParsedProfiles().end() && it->second.codePage == codePage && it->second.bytes == bytes) {
+            return it->second.text;
+        }
+    }
+    auto text = std::make_shared<const ProfileText>(ProfileText::Parse(bytes, 0));
+    std::lock_guard<std::mutex> guard(g_parsedLock);
+    std::map<std::string, ParsedProfile>& parsed = ParsedProfiles();
+    if (parsed.size() >= kParsedProfiles && parsed.find(host) == parsed.end()) {
+        parsed.erase(parsed.begin());
+    }
+    parsed.insert_or_assign(host, ParsedProfile{std::move(bytes), codePage, text});
+    return text;
+}
 
 LoadedProfile LoadProfile(LPCWSTR fileName) {
     LoadedProfile loaded;
     MappedPath path = MapPath(ProfileWindowsPath(fileName));
-    if (!path.error) {
-        SettleStores(path.host);
-    }
-    // The calling thread reads back what its open batch wrote.
+    // The calling thread reads back what its open batch wrote, without a look at the file.
     StoreBatch* batch = path.error ? nullptr : CurrentStoreBatch();
     if (PendingFile* pending = batch ? batch->Find(path.host) : nullptr; pending && pending->profile) {
-        loaded.text = *pending->profile;
+        loaded.pending = &*pending->profile;
         return loaded;
+    }
+    if (!path.error) {
+        SettleStores(path.host);
     }
     if (path.error || !path.exists) {
         loaded.error = path.error ? path.error : ERROR_FILE_NOT_FOUND;
@@ -77,7 +121,7 @@ LoadedProfile LoadProfile(LPCWSTR fileName) {
         loaded.error = ErrorOfErrno(errno, ERROR_READ_FAULT);
         return loaded;
     }
-    loaded.text = ProfileText::Parse(*bytes, 0);
+    loaded.own = ParseProfile(path.host, std::move(*bytes));
     return loaded;
 }
 
@@ -191,15 +235,17 @@ BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
         }
         pending->profile = ProfileText::Parse(bytes.value_or(""), 0);
     }
-    ProfileText text = *pending->profile;
-    if (!edit(text)) {
-        return TRUE;
-    }
+    // A read-only file takes no change: the edit goes to a copy only to learn whether it would
+    // change the text. Otherwise the batch's text is edited in place.
     if (IsReadOnlyFile(host)) {
+        ProfileText text = *pending->profile;
+        if (!edit(text)) {
+            return TRUE;
+        }
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    pending->profile = std::move(text);
+    edit(*pending->profile);
     return TRUE;
 }
 
@@ -252,17 +298,17 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
     LoadedProfile loaded = LoadProfile(lpFileName);
     if (!lpAppName) {
         std::vector<std::u16string> names =
-            loaded.error ? std::vector<std::u16string>() : loaded.text.SectionNames();
+            loaded.error ? std::vector<std::u16string>() : loaded.Text().SectionNames();
         return AnswerList(names, lpReturnedString, nSize, loaded.error);
     }
     if (!lpKeyName) {
-        bool found = !loaded.error && loaded.text.HasSection(lpAppName);
+        bool found = !loaded.error && loaded.Text().HasSection(lpAppName);
         std::vector<std::u16string> names =
-            found ? KeyNames(loaded.text, lpAppName) : std::vector<std::u16string>();
+            found ? KeyNames(loaded.Text(), lpAppName) : std::vector<std::u16string>();
         DWORD error = found ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
         return AnswerList(names, lpReturnedString, nSize, error);
     }
-    const ProfileLine* entry = loaded.error ? nullptr : loaded.text.FindEntry(lpAppName, lpKeyName);
+    const ProfileLine* entry = loaded.error ? nullptr : loaded.Text().FindEntry(lpAppName, lpKeyName);
     std::u16string_view value = entry ? Unquote(entry->value) : TrimTrailingBlanks(View(lpDefault));
     DWORD error = entry ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
     return AnswerValue(value, lpReturnedString, nSize, error);
@@ -274,7 +320,7 @@ UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, L
         return static_cast<UINT>(nDefault);
     }
     LoadedProfile loaded = LoadProfile(lpFileName);
-    const ProfileLine* entry = loaded.error ? nullptr : loaded.text.FindEntry(lpAppName, lpKeyName);
+    const ProfileLine* entry = loaded.error ? nullptr : loaded.Text().FindEntry(lpAppName, lpKeyName);
     if (!entry) {
         SetLastError(loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
         return static_cast<UINT>(nDefault);
@@ -327,10 +373,10 @@ DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWOR
         return 0;
     }
     LoadedProfile loaded = LoadProfile(lpFileName);
-    bool found = !loaded.error && loaded.text.HasSection(lpAppName);
+    bool found = !loaded.error && loaded.Text().HasSection(lpAppName);
     std::vector<std::u16string> lines;
     if (found) {
-        for (const ProfileLine* entry : loaded.text.Entries(lpAppName)) {
+        for (const ProfileLine* entry : loaded.Text().Entries(lpAppName)) {
             lines.push_back(entry->hasValue ? entry->name + u"=" + entry->value : entry->name);
         }
     }
@@ -366,6 +412,6 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWS
     }
     LoadedProfile loaded = LoadProfile(lpFileName);
     std::vector<std::u16string> names =
-        loaded.error ? std::vector<std::u16string>() : loaded.text.SectionNames();
+        loaded.error ? std::vector<std::u16string>() : loaded.Text().SectionNames();
     return AnswerList(names, lpszReturnBuffer, nSize, loaded.error);
 }

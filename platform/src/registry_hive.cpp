@@ -283,6 +283,10 @@ RegKey* Hive::FindKey(std::u16string_view path) {
 
 RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
     *created = false;
+    // A key that exists has all its parents (keys go only without subkeys): one look finds it.
+    if (RegKey* existing = FindKey(path)) {
+        return existing;
+    }
     RegKey* key = &keys_[u""];
     size_t pos = 0;
     while (pos < path.size()) {

@@ -226,7 +226,8 @@ std::shared_ptr<const Hive> ReadHiveFile(const std::string& file, DWORD* error) 
 }
 
 // An edit of the calling thread's batch: applied to the batch's copy of the hive, which starts
-// from the file's content (the batch holds the store-write lock from its first edit on).
+// from the file's content (the batch holds the store-write lock from its first edit on). A batch
+// of many edits copies the hive once, not once per edit.
 DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::function<DWORD(Hive&)>& edit) {
     bool fresh = false;
     DWORD rc = ERROR_SUCCESS;
@@ -235,17 +236,21 @@ DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::fun
         return rc;
     }
     if (fresh) {
+        MakeDirs(file.substr(0, file.rfind('/')));
         SettleStores(file);
-        pending->hive = ReadHiveFile(file, &rc);
-        if (!pending->hive) {
+        std::shared_ptr<const Hive> current = ReadHiveFile(file, &rc);
+        if (!current) {
             batch.Drop(file);
             return rc;
         }
+        pending->hive = std::make_shared<Hive>(*current);
+    } else if (pending->hive.use_count() > 1) {
+        pending->hive = std::make_shared<Hive>(*pending->hive);
     }
-    Hive changed = *pending->hive;
-    rc = edit(changed);
+    // The batch's copy is edited in place: an edit answers an error only before it changes the
+    // hive, so a refused edit leaves it as it was.
+    rc = edit(*pending->hive);
     if (rc == ERROR_SUCCESS) {
-        pending->hive = std::make_shared<const Hive>(std::move(changed));
         g_hiveChanges.fetch_add(1);
     }
     return rc;
@@ -259,12 +264,13 @@ std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
         *error = ERROR_CANTOPEN;
         return nullptr;
     }
-    SettleStores(file);
+    // The batch's own copy is read without a look at the file system.
     if (StoreBatch* batch = CurrentStoreBatch()) {
         if (PendingFile* pending = batch->Find(file); pending && pending->hive) {
             return pending->hive;
         }
     }
+    SettleStores(file);
     return ReadHiveFile(file, error);
 }
 
@@ -272,10 +278,10 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
     if (file.empty()) {
         return ERROR_CANTOPEN;
     }
-    MakeDirs(file.substr(0, file.rfind('/')));
     if (StoreBatch* batch = CurrentStoreBatch()) {
         return EditPendingHive(*batch, file, edit);
     }
+    MakeDirs(file.substr(0, file.rfind('/')));
     StoreWriteLock writeLock;
     StoreLock lock(file);
     if (!writeLock.Held() || !lock.Held()) {

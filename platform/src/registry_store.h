@@ -26,7 +26,9 @@ std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error);
 
 // One read-modify-write of a hive under the file's StoreLock: reads the current hive, lets
 // edit change a copy, and writes it back atomically when edit answers ERROR_SUCCESS. Any
-// other answer of edit is answered back and nothing is written. Answers the ReadHive errors
+// other answer of edit is answered back and nothing is written; edit answers an error only
+// before it changes the hive (inside a store batch it changes the batch's copy in place, so
+// every edit of the batch is kept or refused whole). Answers the ReadHive errors
 // (a damaged file is left as it is) and ERROR_CANTWRITE when the file cannot be written.
 DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit);
 

@@ -96,6 +96,11 @@ bool AtomicWriteFile(const std::string& hostPath, std::string_view bytes) {
 }
 
 bool MakeDirs(const std::string& hostPath) {
+    // A folder that exists already costs one look, not one mkdir per part.
+    struct stat st {};
+    if (!hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return true;
+    }
     std::string path;
     size_t pos = 0;
     while (pos <= hostPath.size()) {
@@ -109,7 +114,6 @@ bool MakeDirs(const std::string& hostPath) {
         }
         pos = next + 1;
     }
-    struct stat st {};
     return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -37,9 +37,11 @@ class StoreWriteLock {
 // process). Costs one file-system check when there is nothing to do.
 void SettleStores(const std::string& hostPathInFolder);
 
-// One file a batch has changed: its new content as a hive or a profile text.
+// One file a batch has changed: its new content as a hive or a profile text. Both are the
+// batch's own copies, which its edits change in place (a hive that a reader of the thread still
+// holds is copied before the next edit, so the reader keeps what it read).
 struct PendingFile {
-    std::shared_ptr<const Hive> hive;
+    std::shared_ptr<Hive> hive;
     std::optional<ProfileText> profile;
 };
 

@@ -342,6 +342,19 @@ TEST(ProfileTest, FilesAreInThe1252CodePage) {
     EXPECT_EQ(ReadValue(u"caf\u00E9", u"GR\u00DC\u00DFE"), u"\u20AC 5 ?");
 }
 
+TEST(ProfileTest, AFileReadAgainShowsItsNewBytesAndTheCurrentCodePage) {
+    ProfileMachine machine("[s]\r\nk=\x95\x5C\r\n");
+    EXPECT_EQ(ReadValue(u"s", u"k"), u"\u2022\\");
+    // The same bytes read in another code page.
+    machine.Set("System", "AnsiCodePage", "932");
+    EXPECT_EQ(ReadValue(u"s", u"k"), u"\u8868");
+    // The same size, written behind the profile functions: the new bytes are read.
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(kFile), "[s]\r\nk=ab\r\n"));
+    EXPECT_EQ(ReadValue(u"s", u"k"), u"ab");
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(kFile), "[s]\r\nk=cd\r\n"));
+    EXPECT_EQ(ReadValue(u"s", u"k"), u"cd");
+}
+
 TEST(ProfileTest, FilesAreInThe932CodePage) {
     TempMachine machine;
     machine.Set("System", "AnsiCodePage", "932");

@@ -117,48 +117,72 @@ struct TrayRoles {
     BYTE flags = 0;
 };
 
+// The fields of a device tray code's slot (0 where the slot has none) and its driver tray value.
+struct TraySlot {
+    std::int32_t code = 0;
+    std::uint16_t present = 0;
+    std::uint16_t paper = 0;
+    std::uint16_t orient = 0;
+    std::uint16_t media = 0;
+    std::uint16_t lock = 0;
+    std::int32_t tray = 0;
+};
+
+TraySlot SlotOfCode(std::int32_t code) {
+    return TraySlot{code,
+                    TrayFieldOfCode(TrayFamily::kPresent, code),
+                    TrayFieldOfCode(TrayFamily::kPaper, code),
+                    TrayFieldOfCode(TrayFamily::kOrient, code),
+                    TrayFieldOfCode(TrayFamily::kMedia, code),
+                    TrayFieldOfCode(TrayFamily::kLock, code),
+                    MapTrayCode(code)};
+}
+
 // Paper, orientation, media and lock of one tray from its paper code p, media code m and
-// attribute word a.
-void PutTrayDetails(SettingsContext* context, std::int32_t code, std::int32_t p, std::int32_t m,
+// attribute word a. The codes are looked up only for a tray that has the field they go into.
+void PutTrayDetails(SettingsContext* context, const TraySlot& slot, std::int32_t p, std::int32_t m,
                     std::uint32_t a) {
     int rotated = 0;
-    std::int32_t paper = PaperOfCode(p, &rotated);
-    if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kPaper, code)) {
-        FieldDescriptor* d = FindField(context, field);
+    const std::int32_t paperCode = slot.paper || slot.orient ? PaperOfCode(p, &rotated) : 0;
+    if (slot.paper) {
+        std::int32_t paper = paperCode;
+        FieldDescriptor* d = FindField(context, slot.paper);
         if (paper != 0 && !IsValueMapped(context, d, static_cast<std::uint64_t>(paper))) {
             paper = 0;
         }
-        SetItemValue(context, field, static_cast<std::uint32_t>(paper));
+        SetItemValue(context, slot.paper, static_cast<std::uint32_t>(paper));
     }
-    if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kOrient, code)) {
-        SetItemValue(context, field, static_cast<std::uint32_t>(rotated));
+    if (slot.orient) {
+        SetItemValue(context, slot.orient, static_cast<std::uint32_t>(rotated));
     }
-    std::int32_t media = MediaOfCode(m);
-    if (media != 0 && !IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
-                                     static_cast<std::uint64_t>(media))) {
-        media = 0;
+    if (slot.media) {
+        std::int32_t media = MediaOfCode(m);
+        if (media != 0 && !IsValueMapped(context, FindField(context, FieldId::vdmMediaType),
+                                         static_cast<std::uint64_t>(media))) {
+            media = 0;
+        }
+        SetItemValue(context, slot.media,
+                     static_cast<std::uint32_t>(FeatureBit(13) || media != 0 ? media : 1));
     }
-    if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kMedia, code)) {
-        SetItemValue(context, field, static_cast<std::uint32_t>(FeatureBit(13) || media != 0 ? media : 1));
-    }
-    if (const std::uint16_t field = TrayFieldOfCode(TrayFamily::kLock, code)) {
-        SetItemValue(context, field, a & kAttrLocked);
+    if (slot.lock) {
+        SetItemValue(context, slot.lock, a & kAttrLocked);
     }
 }
 
 // The roles of tray i: chapter-separator kinds asked of the modules, the default-tray roles of its
 // attribute bits, and the chapter default tray when the modules take it.
-void PutTrayRoles(SettingsContext* context, std::size_t i, std::int32_t code, std::uint32_t a,
+void PutTrayRoles(SettingsContext* context, std::size_t i, const TraySlot& slot, std::uint32_t a,
                   TrayRoles* roles) {
-    const std::uint16_t lock = TrayFieldOfCode(TrayFamily::kLock, code);
-    for (int kind = 1; kind <= 3; ++kind) {
+    // The separator kinds are asked only of a tray with a slot in the masks: the answer of the
+    // query (which changes nothing) is used for nothing else.
+    const std::uint16_t lock = slot.lock;
+    for (int kind = 1; kind <= 3 && lock >= kTrayLockBase && lock < kTrayLockBase + 32; ++kind) {
         DeviceTrayFlagRecord ask{a, kind, 0};
         SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &ask);
-        if (ask.answer && lock >= kTrayLockBase && lock < kTrayLockBase + 32) {
+        if (ask.answer) {
             roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
         }
     }
-    const std::int32_t tray = MapTrayCode(code);
     const std::pair<std::uint32_t, std::pair<std::uint16_t, std::vector<std::int32_t>*>> rows[] = {
         {kAttrCover, {FieldId::vdmCoverDefTray, &roles->cover}},
         {kAttrMultiPurpose, {FieldId::vdmMPDefTray, &roles->multiPurpose}},
@@ -166,14 +190,14 @@ void PutTrayRoles(SettingsContext* context, std::size_t i, std::int32_t code, st
     };
     for (const auto& [bit, target] : rows) {
         if (a & bit) {
-            SetItemValue(context, target.first, static_cast<std::uint32_t>(tray));
-            (*target.second)[i] = code;
+            SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
+            (*target.second)[i] = slot.code;
         }
     }
     DeviceTrayFlagRecord chapter{a, 0, 0};
     SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &chapter);
     if (chapter.answer) {
-        DeviceDefaultTrayRecord record{a, tray, &roles->flags};
+        DeviceDefaultTrayRecord record{a, slot.tray, &roles->flags};
         SendFeatureEvent(context, FeatureEvent::kChapterDefaultTray, &record);
     }
 }
@@ -258,19 +282,24 @@ int ReadDeviceTrays(BidiSession* s) {
     if (full && !batch) {
         SendFeatureEvent(context, FeatureEvent::kResetChapterDefaultTrays, nullptr);
     }
-    // A tray whose paper, media or attribute entry is missing reads 0 there.
+    // A tray whose paper, media or attribute entry is missing reads 0 there. The slot of a code is
+    // looked up again only when the code differs from the tray before.
+    TraySlot slot = SlotOfCode(0);
     for (std::size_t i = 0; i < trays.entries; ++i) {
         const std::int32_t code = trays.At(i);
-        if (const std::uint16_t present = TrayFieldOfCode(TrayFamily::kPresent, code)) {
-            SetItemValue(context, present, 1);
+        if (code != slot.code) {
+            slot = SlotOfCode(code);
+        }
+        if (slot.present) {
+            SetItemValue(context, slot.present, 1);
         }
         if (!full) {
             continue;
         }
         const auto a = static_cast<std::uint32_t>(attributes.At(i));
-        PutTrayDetails(context, code, papers.At(i), media.At(i), a);
+        PutTrayDetails(context, slot, papers.At(i), media.At(i), a);
         if (!batch) {
-            PutTrayRoles(context, i, code, a, &roles);
+            PutTrayRoles(context, i, slot, a, &roles);
         }
     }
     if (full && !batch) {

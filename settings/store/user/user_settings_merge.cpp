@@ -4,6 +4,7 @@
 #include "settings/store/user/user_settings_internal.h"
 
 #include "platform/winfile.h"
+#include "settings/core/environment.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-// The first size of the buffer a whole section is copied through; it grows up to what a settings
-// file can hold.
-constexpr DWORD kSectionBufferChars = 30720;
+// The first size of the buffer a whole section is copied through (rule sections are short); it
+// doubles up to what a settings file can hold.
+constexpr DWORD kSectionBufferChars = 2048;
 constexpr DWORD kSectionBufferLimit = kSettingsFileMaxBytes + 2;
 constexpr std::uint16_t kReadonlyChars = 261;
 constexpr char16_t kConditionSection[] = u"condition";
@@ -42,8 +43,9 @@ bool ReadWholeSection(LPCWSTR source, LPCWSTR section, std::vector<WCHAR>& entri
 }
 
 // The target's "condition" and "disable" sections are replaced by the source's, or removed where
-// the source has none. Both are read before the target is touched.
-bool CopyRuleSections(LPCWSTR source, LPCWSTR target) {
+// the source has none. Both are read before the target is touched; the target's four edits reach
+// it as one unit (one read of the file, one rewrite).
+bool CopyRuleSections(const SettingsContext* context, LPCWSTR source, LPCWSTR target) {
     std::vector<WCHAR> condition;
     std::vector<WCHAR> disable;
     if (!ReadWholeSection(source, kConditionSection, condition) ||
@@ -51,6 +53,7 @@ bool CopyRuleSections(LPCWSTR source, LPCWSTR target) {
         return false;
     }
     bool written = true;
+    StoredSettingsUnit unit(context);
     for (const auto& [section, entries] :
          {std::pair{kConditionSection, &condition}, std::pair{kDisableSection, &disable}}) {
         WritePrivateProfileSectionW(section, nullptr, target);
@@ -58,7 +61,7 @@ bool CopyRuleSections(LPCWSTR source, LPCWSTR target) {
             written = WritePrivateProfileSectionW(section, entries->data(), target) && written;
         }
     }
-    return written;
+    return unit.End(true) && written;
 }
 
 bool IsUsable(const SettingsContext* context) {
@@ -89,7 +92,7 @@ int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, Se
     SettingsFileRestore(context->printer, source, flags, context);
     int answer = GetPresetLoadFlag(context) == kSettingsFileReadOk ? 1 : 0;
     if (answer) {
-        answer = CopyRuleSections(source, target) ? 1 : 0;
+        answer = CopyRuleSections(context, source, target) ? 1 : 0;
     }
     if (answer) {
         answer = SettingsFileSave(context->printer, target, flags, context);
