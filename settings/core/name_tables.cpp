@@ -180,12 +180,52 @@ const ModelEntry* ModelEntryByName(const SettingsContext* context, const char* n
     return nullptr;
 }
 
+namespace {
+
+// Value indexes of the library's static symbol tables, built once: the first row of each field
+// and value wins, as a search in table order would find it.
+using ValueIndex = std::unordered_map<std::uint32_t, const SymbolRow*>;
+
+std::uint32_t ValueKey(std::uint16_t fieldId, std::uint16_t value) {
+    return (std::uint32_t{fieldId} << 16) | value;
+}
+
+ValueIndex BuildValueIndex(const SymbolTable& table) {
+    ValueIndex index;
+    index.reserve(static_cast<std::size_t>(RowCount(table)) * 2);
+    for (int i = 0, n = RowCount(table); i < n; ++i) {
+        const SymbolRow& row = table.rows[i];
+        index.emplace(ValueKey(row.fieldId, static_cast<std::uint16_t>(row.value)), &row);
+    }
+    return index;
+}
+
+// The row of the field and value in the table: through its index when it is a static table,
+// else searched in order.
+const SymbolRow* SymbolByValue(const SymbolTable& table, std::uint16_t fieldId, std::uint16_t value) {
+    const ValueIndex* index = nullptr;
+    if (&table == GetSymbolTable1()) {
+        static const ValueIndex index1 = BuildValueIndex(*GetSymbolTable1());
+        index = &index1;
+    } else if (&table == GetSymbolTable2()) {
+        static const ValueIndex index2 = BuildValueIndex(*GetSymbolTable2());
+        index = &index2;
+    }
+    if (!index) {
+        return SymbolByValueIn(table, fieldId, value);
+    }
+    const auto it = index->find(ValueKey(fieldId, value));
+    return it == index->end() ? nullptr : it->second;
+}
+
+} // namespace
+
 const SymbolRow* FindSymbolByValue(const SettingsContext* context, std::uint16_t fieldId,
                                    std::uint16_t value) {
-    if (const SymbolRow* row = SymbolByValueIn(Symbols1Of(context), fieldId, value)) {
+    if (const SymbolRow* row = SymbolByValue(Symbols1Of(context), fieldId, value)) {
         return row;
     }
-    return SymbolByValueIn(Symbols2Of(context), fieldId, value);
+    return SymbolByValue(Symbols2Of(context), fieldId, value);
 }
 
 const SymbolRow* FindSymbolByName(const SettingsContext* context, const char* name) {

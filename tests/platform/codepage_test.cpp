@@ -142,6 +142,30 @@ TEST(CodePageTest, RoundTripsEveryDocumentedCodePage) {
     }
 }
 
+// 7-bit text is the same bytes and units in every code page, whole or cut at the room given.
+TEST(CodePageTest, SevenBitTextIsTheSameInEveryCodePage) {
+    TempMachine machine;
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) {
+        ascii += static_cast<char>(c);
+    }
+    const std::u16string wide(ascii.begin(), ascii.end());
+    for (UINT cp : {874u,  932u,  936u,   949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u,
+                    1257u, 1258u, 65001u, 437u, 737u, 775u,  850u,  852u,  855u,  857u,  862u,  866u}) {
+        SCOPED_TRACE(cp);
+        EXPECT_EQ(ToWide(cp, ascii), wide);
+        EXPECT_EQ(ToBytes(cp, wide), ascii);
+    }
+    machine.Set("System", "AnsiCodePage", "932");
+    char out[8];
+    ULONG written = 0;
+    EXPECT_EQ(RtlUnicodeToMultiByteN(out, 5, &written, u"abcdefg", 7 * sizeof(WCHAR)), STATUS_SUCCESS);
+    EXPECT_EQ(std::string(out, written), "abcde");
+    WCHAR units[8];
+    EXPECT_EQ(RtlMultiByteToUnicodeN(units, 6, &written, "abcdefg", 7), STATUS_SUCCESS);
+    EXPECT_EQ(std::u16string(units, written / sizeof(WCHAR)), u"abc");
+}
+
 TEST(CodePageTest, TerminatedInputCountsItsTerminator) {
     TempMachine machine;
     WCHAR wide[8];

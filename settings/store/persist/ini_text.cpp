@@ -59,6 +59,43 @@ bool TextToAnsi(std::u16string_view text, std::string& out) {
     return true;
 }
 
+// A terminated UTF-16 text as 8-bit text, converted as TextToAnsi converts it: short texts on the
+// stack, longer ones in a block of their own.
+class AnsiText {
+  public:
+    AnsiText() = default;
+    AnsiText(const AnsiText&) = delete;
+    AnsiText& operator=(const AnsiText&) = delete;
+    // False when the text does not convert. The view must end at the text's terminator.
+    bool Convert(std::u16string_view text) {
+        size_ = 0;
+        if (text.empty()) {
+            return true;
+        }
+        const std::size_t room = text.size() * 4 + 1;
+        char* out = small_;
+        if (room > sizeof small_) {
+            large_.assign(room, '\0');
+            out = large_.data();
+        }
+        data_ = out;
+        const int n = WideToAnsi(out, text.data(), static_cast<int>(room));
+        if (n < 0) {
+            return false;
+        }
+        size_ = static_cast<std::size_t>(n);
+        return true;
+    }
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    char small_[256];
+    std::string large_;
+    const char* data_ = small_;
+    std::size_t size_ = 0;
+};
+
 // Appends bytes at the buffer's offset when they fit in front of the terminating zero byte.
 int AppendLine(IniTextBuffer* output, const std::string& line) {
     if (output->offset >= output->capacity || line.size() >= output->capacity - output->offset) {
@@ -268,20 +305,43 @@ bool IndexedKey(const char* name) {
     return std::strpbrk(name, "=\r\n") == nullptr;
 }
 
-std::string FoldAscii(const char* p, std::size_t n) {
-    std::string out(p, n);
-    for (char& c : out) {
-        c = UpperAscii(c);
+// Orders keys by their bytes with ASCII upper case, as the lookups match them.
+int CompareFolded(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+        const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
     }
-    return out;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+// FNV-1a of the key's bytes with ASCII upper case, so that keys that match hash alike.
+std::uint64_t HashFolded(std::string_view key) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (char c : key) {
+        hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 0x100000001B3u;
+    }
+    return hash;
+}
+
+// Bytes of GiveValue's copy kept on the stack; longer values take a block.
+constexpr std::uint16_t kValueStackBytes = 64;
 
 // The found value at p copied into the destination as GetIniTextString answers it.
 int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {
-    std::string bytes(capacity, '\0');
-    const int n = CopyIniTextValue(value, bytes.data(), capacity);
+    char small[kValueStackBytes];
+    std::string large;
+    char* bytes = small;
+    if (capacity > kValueStackBytes) {
+        large.assign(capacity, '\0');
+        bytes = large.data();
+    }
+    const int n = CopyIniTextValue(value, bytes, capacity);
     std::memset(destination, 0, capacity * sizeof(WCHAR));
-    AnsiToWide(destination, bytes.c_str(), capacity);
+    AnsiToWide(destination, bytes, capacity);
     return n;
 }
 
@@ -290,17 +350,17 @@ int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {
 // would have wrapped round to the end again and set the cursor to 0.
 int GetIndexedString(const IniTextIndex& index, const char* name, LPCWSTR fallback, LPWSTR destination,
                      std::uint16_t capacity, std::uint32_t* cursor) {
-    const std::vector<IniTextIndex::Line>* lines = index.Find(FoldAscii(name, std::strlen(name)));
-    if (!lines) {
+    const std::span<const IniTextIndex::Line> lines = index.Find(name);
+    if (lines.empty()) {
         if (*cursor >= index.end()) {
             *cursor = 0;
         }
         return GiveDefault(fallback, destination, capacity);
     }
-    auto line = std::lower_bound(lines->begin(), lines->end(), *cursor,
+    auto line = std::lower_bound(lines.begin(), lines.end(), *cursor,
                                  [](const IniTextIndex::Line& l, std::uint32_t at) { return l.start < at; });
-    if (line == lines->end()) {
-        line = lines->begin();
+    if (line == lines.end()) {
+        line = lines.begin();
     }
     const char* value = index.body() + line->value;
     *cursor = static_cast<std::uint32_t>(NextIniTextLine(value) - index.body());
@@ -316,13 +376,22 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
         const char* eq =
             static_cast<const char*>(std::memchr(line, '=', static_cast<std::size_t>(next - line)));
         if (eq) {
-            const auto start = static_cast<std::uint32_t>(line - body_);
-            const auto value = static_cast<std::uint32_t>(eq + 1 - body_);
-            keys_[FoldAscii(line, static_cast<std::size_t>(eq - line))].push_back(Line{start, value});
+            const std::string_view key(line, static_cast<std::size_t>(eq - line));
+            lines_.push_back(Line{static_cast<std::uint32_t>(line - body_),
+                                  static_cast<std::uint32_t>(eq + 1 - body_),
+                                  static_cast<std::uint32_t>(eq - body_), HashFolded(key)});
         }
         line = next;
     }
     end_ = line ? static_cast<std::uint32_t>(line - body_) : 0;
+    // The lines of one key stay in the order of the body.
+    std::sort(lines_.begin(), lines_.end(), [this](const Line& a, const Line& b) {
+        if (a.hash != b.hash) {
+            return a.hash < b.hash;
+        }
+        const int order = CompareFolded(KeyOf(a), KeyOf(b));
+        return order != 0 ? order < 0 : a.start < b.start;
+    });
     g_activeIndex = this;
 }
 
@@ -331,9 +400,21 @@ IniTextIndex::~IniTextIndex() {
     g_activeIndex = outer_;
 }
 
-const std::vector<IniTextIndex::Line>* IniTextIndex::Find(const std::string& foldedKey) const {
-    auto it = keys_.find(foldedKey);
-    return it == keys_.end() ? nullptr : &it->second;
+std::string_view IniTextIndex::KeyOf(const Line& line) const {
+    return std::string_view(body_ + line.start, line.keyEnd - line.start);
+}
+
+std::span<const IniTextIndex::Line> IniTextIndex::Find(std::string_view key) const {
+    const std::uint64_t hash = HashFolded(key);
+    const auto first =
+        std::lower_bound(lines_.begin(), lines_.end(), key, [&](const Line& l, std::string_view k) {
+            return l.hash != hash ? l.hash < hash : CompareFolded(KeyOf(l), k) < 0;
+        });
+    auto last = first;
+    while (last != lines_.end() && last->hash == hash && CompareFolded(KeyOf(*last), key) == 0) {
+        ++last;
+    }
+    return std::span<const Line>(first, last);
 }
 
 const IniTextIndex* IniTextIndex::Active(const char* body) {
@@ -447,12 +528,28 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
         name.find(u'=') != std::u16string_view::npos) {
         return 0;
     }
-    std::string keyBytes;
-    std::string valueBytes;
-    if (!TextToAnsi(name, keyBytes) || keyBytes.size() >= kIniNameBytes || !TextToAnsi(text, valueBytes)) {
+    AnsiText keyBytes;
+    AnsiText valueBytes;
+    if (!keyBytes.Convert(name) || keyBytes.size() >= kIniNameBytes || !valueBytes.Convert(text)) {
         return 0;
     }
-    return AppendLine(output, keyBytes + "=" + valueBytes + "\r\n");
+    // The line goes in whole, in front of the terminating zero byte, or not at all.
+    const std::size_t length = keyBytes.size() + 1 + valueBytes.size() + 2;
+    if (output->offset >= output->capacity || length >= output->capacity - output->offset) {
+        return 0;
+    }
+    char* at = output->bytes + output->offset;
+    std::memcpy(at, keyBytes.data(), keyBytes.size());
+    at += keyBytes.size();
+    *at++ = '=';
+    if (valueBytes.size() > 0) {
+        std::memcpy(at, valueBytes.data(), valueBytes.size());
+    }
+    at += valueBytes.size();
+    std::memcpy(at, "\r\n", 2);
+    output->offset += static_cast<std::uint32_t>(length);
+    output->bytes[output->offset] = 0;
+    return 1;
 }
 
 int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,

@@ -14,8 +14,9 @@
 #include "settings/core/context.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 // Files larger than this are not read (a settings file is a few kilobytes).
@@ -74,12 +75,14 @@ class IniTextIndex {
     IniTextIndex& operator=(const IniTextIndex&) = delete;
 
     struct Line {
-        std::uint32_t start; // offset of the key line in the body
-        std::uint32_t value; // offset of the value (after the '=')
+        std::uint32_t start;  // offset of the key line in the body
+        std::uint32_t value;  // offset of the value (after the '=')
+        std::uint32_t keyEnd; // offset of the key's end (its '=')
+        std::uint64_t hash;   // of the key with ASCII upper case
     };
-    // The lines of a key given as 8-bit bytes with ASCII upper case; null when the section has
-    // none.
-    const std::vector<Line>* Find(const std::string& foldedKey) const;
+    // The lines of a key (ASCII case ignored), in the order of the body; empty when the section
+    // has none.
+    std::span<const Line> Find(std::string_view key) const;
     // The body this index was built from, and the offset of the section's end in it.
     const char* body() const { return body_; }
     std::uint32_t end() const { return end_; }
@@ -87,9 +90,12 @@ class IniTextIndex {
     static const IniTextIndex* Active(const char* body);
 
   private:
+    std::string_view KeyOf(const Line& line) const;
+
     const char* body_;
     std::uint32_t end_ = 0;
-    std::unordered_map<std::string, std::vector<Line>> keys_;
+    // Every key line, ordered by the hash of its key, the key (ASCII case ignored), then by place.
+    std::vector<Line> lines_;
     const IniTextIndex* outer_;
 };
 // The key's value read with GetIniTextString through an 11-character buffer with the default "":

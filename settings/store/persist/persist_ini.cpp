@@ -176,9 +176,14 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     if (!IsLocalIniPath(iniPath) || !row->key) {
         return 1;
     }
-    const std::u16string section(WView(RowIniSection(context, row)));
-    // The snapshot holds the context's own section only.
-    const IniSource source{section.c_str(), iniPath, iniText, cursor, row->section ? nullptr : snapshot};
+    // The snapshot holds the context's own section only. The section's name is taken only for a
+    // read through the profile functions.
+    const IniSectionSnapshot* ownSnapshot = row->section ? nullptr : snapshot;
+    std::u16string section;
+    if (!iniText && !ownSnapshot) {
+        section = WView(RowIniSection(context, row));
+    }
+    const IniSource source{section.c_str(), iniPath, iniText, cursor, ownSnapshot};
     const std::uint32_t code = FieldTypeCode(row);
     if (IsTextType(code)) {
         return ReadTextField(context, row, source);

@@ -92,18 +92,18 @@ struct RangeIo {
     std::string* output;
 };
 
-// One line into the output: the field written through a one-line buffer of its own size.
+// One line into the output: the field written at its end with room for the line, which is cut
+// back to what was written.
 int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     const std::uint64_t room =
         (std::char_traits<char16_t>::length(SettingsFileKeyOf(row)) + FieldSize(row)) * kBytesPerChar +
         kLineRoom;
-    std::string line(room, '\0');
-    IniTextBuffer buffer{line.data(), static_cast<std::uint32_t>(room), 0};
-    if (!WriteFieldToIni(nullptr, context, row, io.path, &buffer)) {
-        return 0;
-    }
-    io.output->append(line.data(), buffer.offset);
-    return 1;
+    const std::size_t at = io.output->size();
+    io.output->resize(at + room);
+    IniTextBuffer buffer{io.output->data() + at, static_cast<std::uint32_t>(room), 0};
+    const int written = WriteFieldToIni(nullptr, context, row, io.path, &buffer);
+    io.output->resize(at + (written ? buffer.offset : 0));
+    return written;
 }
 
 // One field of a range, read or written under its name.

@@ -8,11 +8,9 @@
 #include "settings/core/environment.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -85,14 +83,78 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
-// A key folded to lower case, for matching keys without regard to ASCII case.
-std::string FoldedKey(std::string_view key) {
-    std::string folded(key);
-    for (char& c : folded) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return folded;
+// ASCII lower case, as the written keys are matched.
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// Orders keys by their bytes in ASCII lower case.
+int CompareLower(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// FNV-1a of a key in ASCII lower case, so that keys that match hash alike.
+std::uint64_t HashLower(std::string_view key) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (char c : key) {
+        hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001B3u;
+    }
+    return hash;
+}
+
+// The keys of the written lines (ASCII case ignored), each found at its first line.
+class WrittenKeys {
+  public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    explicit WrittenKeys(const std::vector<std::string_view>& lines) {
+        keys_.reserve(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view key = LineKey(lines[i]);
+            keys_.push_back(Key{HashLower(key), key, i});
+        }
+        std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) {
+            if (a.hash != b.hash) {
+                return a.hash < b.hash;
+            }
+            const int order = CompareLower(a.key, b.key);
+            return order != 0 ? order < 0 : a.line < b.line;
+        });
+    }
+    // The first written line of the key; kNone when none was written.
+    std::size_t Find(std::string_view key) const {
+        const std::uint64_t hash = HashLower(key);
+        const auto it =
+            std::lower_bound(keys_.begin(), keys_.end(), key, [hash](const Key& k, std::string_view want) {
+                return k.hash != hash ? k.hash < hash : CompareLower(k.key, want) < 0;
+            });
+        return it != keys_.end() && it->hash == hash && CompareLower(it->key, key) == 0 ? it->line : kNone;
+    }
+
+  private:
+    struct Key {
+        std::uint64_t hash;
+        std::string_view key;
+        std::size_t line;
+    };
+    std::vector<Key> keys_;
+};
+
+// A line of the merged section: an old line as it stands, or an old key joined by "=" to its
+// written value.
+struct MergedLine {
+    std::string_view text;
+    std::string_view value;
+    bool joined;
+};
 
 // The lines of a text up to the next section header (or its end), without their line ends.
 std::vector<std::string_view> SectionLines(const char* body) {
@@ -244,35 +306,51 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
 
 std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {
     const std::vector<std::string_view> news = SectionLines(written);
-    std::unordered_map<std::string, std::size_t> byKey;
-    for (std::size_t i = news.size(); i-- > 0;) {
-        byKey[FoldedKey(LineKey(news[i]))] = i;
-    }
+    const WrittenKeys byKey(news);
     std::vector<bool> used(news.size(), false);
-    std::vector<std::string> lines;
+    std::vector<MergedLine> lines;
     for (std::string_view line : SectionLines(oldBody)) {
         const std::string_view key = LineKey(line);
-        const auto found = key.empty() ? byKey.end() : byKey.find(FoldedKey(key));
-        if (found == byKey.end() || used[found->second]) {
-            lines.emplace_back(line);
+        const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
+        if (found == WrittenKeys::kNone || used[found]) {
+            lines.push_back(MergedLine{line, {}, false});
             continue;
         }
-        const std::string_view fresh = news[found->second];
-        used[found->second] = true;
-        lines.push_back(std::string(key) + "=" + std::string(fresh.substr(fresh.find('=') + 1)));
+        const std::string_view fresh = news[found];
+        used[found] = true;
+        lines.push_back(MergedLine{key, fresh.substr(fresh.find('=') + 1), true});
     }
     std::size_t at = lines.size();
-    while (at > 0 && TrimBlanks(lines[at - 1]).empty()) {
+    while (at > 0 && !lines[at - 1].joined && TrimBlanks(lines[at - 1].text).empty()) {
         --at;
+    }
+    std::size_t bytes = header.size();
+    for (const MergedLine& line : lines) {
+        bytes += line.text.size() + line.value.size() + 3;
+    }
+    for (std::string_view line : news) {
+        bytes += line.size() + 2;
+    }
+    std::string text;
+    text.reserve(bytes);
+    text.append(header);
+    const auto append = [&text](const MergedLine& line) {
+        text.append(line.text);
+        if (line.joined) {
+            text.append("=").append(line.value);
+        }
+        text.append("\r\n");
+    };
+    for (std::size_t i = 0; i < at; ++i) {
+        append(lines[i]);
     }
     for (std::size_t i = 0; i < news.size(); ++i) {
         if (!used[i]) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at++), std::string(news[i]));
+            append(MergedLine{news[i], {}, false});
         }
     }
-    std::string text(header);
-    for (const std::string& line : lines) {
-        text.append(line).append("\r\n");
+    for (std::size_t i = at; i < lines.size(); ++i) {
+        append(lines[i]);
     }
     return text;
 }

@@ -1,6 +1,7 @@
 // Settings files of the plain kinds: the header test and the conversion of older files, the lock
 // check, unreadable files, and ranges of fields merged into a section.
 #include "settings/store/settings_files/settings_file_items.h"
+#include "settings/store/settings_files/settings_file_internal.h"
 
 #include "store_fixture.h"
 
@@ -197,6 +198,19 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     // No section: nothing read.
     EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Other", 10012, 10012), 0);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
+}
+
+// The merge keeps the first old line of each written key (ASCII case ignored, blanks around the
+// key dropped) with the first written value; old lines beyond it, comments and the next section
+// stay as they are; written lines not placed (later lines of a key, lines without a key) follow in
+// their order before the trailing blank lines.
+TEST(SettingsFileMergeTest, WrittenKeysTakeTheirFirstOldLineAndTheRestGoBeforeTrailingBlanks) {
+    const std::string merged =
+        MergeSettingsFileSection("[S]\r\n", "A=1\r\nb=2\r\n;a=3\r\n e =5\r\nB=9\r\n\r\n  \r\n[T]\r\nd=0\r\n",
+                                 "a=10\r\nB=20\r\nd=4\r\nA=11\r\nnoequals\r\nE=6\r\n");
+    EXPECT_EQ(merged, "[S]\r\nA=10\r\nb=20\r\n;a=3\r\ne=6\r\nB=9\r\nd=4\r\nA=11\r\nnoequals\r\n\r\n  \r\n");
+    // Without old lines the written ones follow the header as they are.
+    EXPECT_EQ(MergeSettingsFileSection("[S]\r\n", nullptr, "x=1\r\nX=2\r\n"), "[S]\r\nx=1\r\nX=2\r\n");
 }
 
 // The keys of a section of a file, in order ("[name]" for a section header).
