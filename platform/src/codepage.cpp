@@ -215,27 +215,6 @@ std::string Substitute(const CodePageInfo& info, std::u16string_view text, size_
     return std::string(defaultChar);
 }
 
-// Every code page of the table is a superset of ASCII: the 7-bit characters are the same bytes
-// (and units) in each, one byte to one unit, with no shift state. Text of them alone is copied
-// without iconv, which answers exactly the same.
-bool IsAsciiText(std::string_view bytes) {
-    for (char b : bytes) {
-        if (static_cast<unsigned char>(b) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool IsAsciiText(std::u16string_view text) {
-    for (char16_t c : text) {
-        if (c >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 namespace gryn::platform {
@@ -278,15 +257,6 @@ DecodedText DecodeBytes(UINT codePage, std::string_view bytes, size_t maxUnits) 
     iconv_t cd = info ? Descriptor(*info, true) : kNoDescriptor;
     if (cd == kNoDescriptor) {
         result.invalid = !bytes.empty();
-        return result;
-    }
-    if (IsAsciiText(bytes)) {
-        const size_t n = std::min(maxUnits, bytes.size());
-        result.text.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            result.text[i] = static_cast<char16_t>(bytes[i]);
-        }
-        result.consumed = n;
         return result;
     }
     // No byte decodes to more than one unit, so the input's size bounds the output.
@@ -334,15 +304,6 @@ EncodedText EncodeText(UINT codePage, std::u16string_view text, std::string_view
     iconv_t cd = info ? Descriptor(*info, false) : kNoDescriptor;
     if (cd == kNoDescriptor) {
         result.invalid = !text.empty();
-        return result;
-    }
-    if (IsAsciiText(text)) {
-        const size_t n = std::min(maxBytes, text.size());
-        result.bytes.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            result.bytes[i] = static_cast<char>(text[i]);
-        }
-        result.consumed = n;
         return result;
     }
     std::string input(text.size() * 2, '\0');
@@ -531,17 +492,6 @@ LONG RtlMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
         return STATUS_INVALID_PARAMETER;
     }
     std::string_view bytes = MultiByteString ? std::string_view(MultiByteString, BytesInMultiByteString) : "";
-    // 7-bit text is the same in every ANSI code page: copied unit by unit, cut at the room.
-    if (IsAsciiText(bytes)) {
-        const size_t n = std::min(room, bytes.size());
-        for (size_t i = 0; i < n; ++i) {
-            UnicodeString[i] = static_cast<WCHAR>(bytes[i]);
-        }
-        if (BytesInUnicodeString) {
-            *BytesInUnicodeString = static_cast<ULONG>(n * sizeof(WCHAR));
-        }
-        return STATUS_SUCCESS;
-    }
     DecodedText decoded = DecodeBytes(ResolveCodePage(CP_ACP), bytes, room);
     if (!decoded.text.empty()) {
         std::memcpy(UnicodeString, decoded.text.data(), decoded.text.size() * sizeof(WCHAR));
@@ -560,16 +510,6 @@ LONG RtlUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteStri
         return STATUS_INVALID_PARAMETER;
     }
     std::u16string_view text = UnicodeString ? std::u16string_view(UnicodeString, units) : u"";
-    if (IsAsciiText(text)) {
-        const size_t n = std::min<size_t>(MaxBytesInMultiByteString, text.size());
-        for (size_t i = 0; i < n; ++i) {
-            MultiByteString[i] = static_cast<char>(text[i]);
-        }
-        if (BytesInMultiByteString) {
-            *BytesInMultiByteString = static_cast<ULONG>(n);
-        }
-        return STATUS_SUCCESS;
-    }
     EncodedText encoded = EncodeText(ResolveCodePage(CP_ACP), text, "?", MaxBytesInMultiByteString);
     if (!encoded.bytes.empty()) {
         std::memcpy(MultiByteString, encoded.bytes.data(), encoded.bytes.size());
