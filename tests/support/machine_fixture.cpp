@@ -52,9 +52,7 @@ bool TempMachine::CopyLibrary(const std::string& soName, const std::u16string& w
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
-    fs::copy_file(BuiltLibraryDir() + "/" + soName, dir + "/" + soName, fs::copy_options::overwrite_existing,
-                  ec);
-    return !ec;
+    return gryn::demo::ReplaceWithCopy(BuiltLibraryDir() + "/" + soName, dir + "/" + soName);
 }
 
 bool TempMachine::WriteHostFile(const std::string& hostPath, const std::string& bytes) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace gryn::demo {
@@ -20,8 +22,7 @@ bool CopyInto(const fs::path& source, const std::u16string& windowsFolder, const
     const std::string folder = gryn::machine::HostPath(windowsFolder);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    fs::copy_file(source, fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    return ReplaceWithCopy(source, fs::path(folder) / name);
 }
 
 bool HoldsModel(const fs::path& folder) {
@@ -30,6 +31,21 @@ bool HoldsModel(const fs::path& folder) {
 }
 
 } // namespace
+
+bool ReplaceWithCopy(const fs::path& source, const fs::path& target) {
+    fs::path temporary = target;
+    temporary += ".new-" + std::to_string(::getpid());
+    std::error_code ec;
+    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+        fs::rename(temporary, target, ec);
+    }
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    }
+    return !ec;
+}
 
 fs::path ProgramFolder() {
     std::error_code ec;

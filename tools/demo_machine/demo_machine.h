@@ -19,6 +19,10 @@ inline constexpr char16_t kDriverName[] = u"KESMO tallix Pro Q710 GRYN";
 
 // The folder of the running program (the folder of /proc/self/exe); empty when unknown.
 std::filesystem::path ProgramFolder();
+// Copies the source over the target as an installer replaces a file: into a temporary file beside
+// the target, then renamed over it, so a process that has the old file loaded (a library) keeps
+// its image whole. False (the target as it was, no temporary left) when the copy fails.
+bool ReplaceWithCopy(const std::filesystem::path& source, const std::filesystem::path& target);
 // The folder of the built shared libraries: <program folder>/../lib.
 std::filesystem::path LibraryFolder();
 // The data folder: the folder that holds the bundled model, its INI and the demo device. With
