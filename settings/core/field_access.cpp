@@ -5,6 +5,7 @@
 #include "settings/core/image.h"
 #include "names/field_dictionary.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -157,6 +158,28 @@ BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d) {
         return nullptr;
     }
     return image->bytes + bounds[area - 1] + d->offset;
+}
+
+BYTE* FieldAddressInDevmode(BYTE* devmode, std::size_t bytes, const FieldDescriptor* d) {
+    if (!devmode || !d || FieldAreaOf(d) != kAreaDevmode) {
+        return nullptr;
+    }
+    const std::uint32_t span = PlaceSpan(d);
+    const std::size_t limit = std::min<std::size_t>(bytes, GetDevmodeSize());
+    if (span == 0 || d->offset > limit || span > limit - d->offset) {
+        return nullptr;
+    }
+    return devmode + d->offset;
+}
+
+std::uint64_t ReadFieldAt(const BYTE* place, const FieldDescriptor* d) {
+    return place && d ? ReadPlace(place, FieldTypeCode(d)) : 0;
+}
+
+void WriteFieldAt(BYTE* place, const FieldDescriptor* d, std::uint64_t value) {
+    if (place && d) {
+        WritePlace(place, d, value);
+    }
 }
 
 BYTE* FieldAddress(const SettingsContext* context, const FieldDescriptor* d) {

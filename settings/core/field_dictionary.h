@@ -159,6 +159,16 @@ BYTE* FieldAddressDefault(const SettingsContext* context, const FieldDescriptor*
 // past the image, a place that does not lie wholly inside its area, a type code outside 1-47, a
 // number wider than its place or a bit whose byte lies outside it.
 BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d);
+// The place of a field of the devmode part (area 1) inside a devmode of `bytes` bytes that is no
+// context's image (a job devmode a library keeps): the field's offset from the devmode's start.
+// Null for a field of another area and for a place that does not lie wholly inside both the
+// buffer and GetDevmodeSize().
+BYTE* FieldAddressInDevmode(BYTE* devmode, std::size_t bytes, const FieldDescriptor* d);
+// Typed read and write of a field at a place (the forms of GetFieldValue and SetFieldValue,
+// without any change record): numbers by width, bits alone in their byte, texts and blocks the
+// address of the place (read) or a copy of the field's size from the value's address (write).
+std::uint64_t ReadFieldAt(const BYTE* place, const FieldDescriptor* d);
+void WriteFieldAt(BYTE* place, const FieldDescriptor* d, std::uint64_t value);
 
 // Typed reads: numbers as 32-bit values in a 64-bit word (sign-extended for the signed codes),
 // bits 0 or 1, texts and bytes the address of the place; 0 when there is no place.

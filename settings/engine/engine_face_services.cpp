@@ -7,6 +7,8 @@
 #include "settings/model/paper_geometry.h"
 #include "settings/store/plugins/plugin_registry.h"
 
+#include <cstring>
+
 HANDLE ContextPrinterHandle(const SettingsContext* context) {
     return context ? context->printer : nullptr;
 }
@@ -22,6 +24,35 @@ int GetCurrentPaperExtent(SettingsContext* context, std::int32_t* width, std::in
     if (length) {
         *length = extent.length;
     }
+    return 1;
+}
+
+std::uint64_t GetDevmodeFieldValue(const SettingsContext* context, const void* devmode, std::size_t bytes,
+                                   std::uint16_t id) {
+    const FieldDescriptor* d = FindField(context, id);
+    auto* bytesOf = static_cast<BYTE*>(const_cast<void*>(devmode));
+    return ReadFieldAt(FieldAddressInDevmode(bytesOf, bytes, d), d);
+}
+
+int CopyDevmodeField(const SettingsContext* context, void* destination, const void* source, std::size_t bytes,
+                     std::uint16_t id, DevmodeFieldCopy what) {
+    const FieldDescriptor* d = FindField(context, id);
+    BYTE* to = FieldAddressInDevmode(static_cast<BYTE*>(destination), bytes, d);
+    const BYTE* from = FieldAddressInDevmode(static_cast<BYTE*>(const_cast<void*>(source)), bytes, d);
+    if (!to || !from) {
+        return 0;
+    }
+    const std::uint32_t code = FieldTypeCode(d);
+    if (!IsBitType(code)) {
+        std::memmove(to, from, FieldSize(d));
+        return 1;
+    }
+    if (what == DevmodeFieldCopy::HoldingByte) {
+        const std::uint32_t byte = (code - kTypeFirstBit) >> 3;
+        to[byte] = from[byte];
+        return 1;
+    }
+    WriteFieldAt(to, d, ReadFieldAt(from, d));
     return 1;
 }
 

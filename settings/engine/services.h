@@ -15,6 +15,7 @@
 struct SettingsContext;
 struct FieldDescriptor;
 struct PluginList;
+struct PluginNameList;
 
 // --- Contexts.
 
@@ -55,14 +56,30 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
 FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
 std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
 // The item's option index (its value for a field without a value map, its address for a text).
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id,
-                            FieldDescriptor** out);
+std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
 // Writes a value (SetItemValue) or an option (SetItemOption, through the field's value map); texts
 // and blocks copy the field's size in bytes from the address in the value, 0 clears them. Each
 // marks the field changed and runs the updates that depend on it. 0 when the field does not exist.
 int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
 int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);
 int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
+
+// --- Fields of a devmode kept outside a context (a job devmode of public and private part, read
+// up to `bytes` bytes and never past GetDevmodeSize()). A field's place is the one the context's
+// dictionary gives it in the devmode; the fields of the work areas have none there.
+
+// The field's value in the devmode, in GetItemValue's form (texts and blocks: the address of the
+// place inside the devmode); 0 when the field does not exist or has no place inside the bytes.
+std::uint64_t GetDevmodeFieldValue(const SettingsContext* context, const void* devmode, std::size_t bytes,
+                                   std::uint16_t id);
+// What CopyDevmodeField copies: the field alone (a bit without its neighbours), or the whole byte
+// that holds it (a bit with the neighbours of its byte; the whole field for a number or a text).
+enum class DevmodeFieldCopy { Field, HoldingByte };
+// Copies the field from one devmode into another, both of `bytes` bytes. 1 when copied; 0
+// (nothing changed) for a null argument, a field that does not exist or one without a place
+// inside the bytes.
+int CopyDevmodeField(const SettingsContext* context, void* destination, const void* source, std::size_t bytes,
+                     std::uint16_t id, DevmodeFieldCopy what);
 
 // --- Paper.
 
@@ -109,3 +126,5 @@ int FreePluginList(PluginList* list);
 std::uint32_t PluginListCount(const PluginList* list);
 std::uint32_t PluginListForceRaw(const PluginList* list, std::uint32_t index);
 const char* PluginListInstallPath(const PluginList* list, std::uint32_t index);
+// Frees a counted list of 8-bit names (the filter chain) with its names; null accepted. Always 1.
+int FreePluginNameList(PluginNameList* list);
