@@ -58,7 +58,8 @@ bool CopyTemplateTables(SettingsContext* context) {
     if (!context->dictionary) {
         return false;
     }
-    context->pages = CopyPageVector(GetTemplatePages());
+    context->pages = GetContextSteps().shareTemplatePages ? const_cast<PageVector*>(GetTemplatePages())
+                                                          : CopyPageVector(GetTemplatePages());
     if (!context->pages) {
         return false;
     }
@@ -255,9 +256,12 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
     if (context->model) {
         GetContextSteps().freeEvalStack(context);
     }
-    // The shared tables and the model belong to the library and the process.
+    // The shared tables and the model belong to the library and the process; so does the
+    // template's page table where the context points at it instead of a copy.
     DestroyFieldDictionary(context->dictionary);
-    FreePageVector(context->pages);
+    if (context->pages != GetTemplatePages()) {
+        FreePageVector(context->pages);
+    }
     FreeGlobal(context->driverRecord);
     FreeGlobal(context->image);
     context->dictionary = nullptr;

@@ -34,6 +34,10 @@ struct ContextSteps {
     // connection and library that a context destroyed for good still holds, closed and freed
     // (never for a context parked for reuse).
     void (*releaseJobCredentials)(SettingsContext* context);
+    // A new context points at the template's page and control table instead of a copy of its
+    // own (the rendering library's contexts, which show no property pages). The shared table is
+    // never written through the context nor freed with it.
+    bool shareTemplatePages = false;
 };
 
 // Registers the steps (copied); contexts created afterwards use them. Not locked: called at

@@ -6,6 +6,7 @@
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/engine/build_variants.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
@@ -169,7 +170,9 @@ SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode)
     // A stored default devmode is not even copied in mode 3, which builds from the defaults.
     if (mode != kModeNoStoredDevmode && LoadPrinterDefaultDevmode(context)) {
         DevmodeStampSizes(image);
-        ApplyWorkAreaDefaults(context);
+        if (CurrentBuildVariants().workDefaultsOverStoredDevmode) {
+            ApplyWorkAreaDefaults(context);
+        }
         if (mode == 1) {
             RecalcAfterMerge(image, context, 1);
         }
@@ -203,11 +206,13 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
         return;
     }
     DevmodeStampHeader(image, context);
-    if (IsWin9xPlatform()) {
+    const BuildVariants& build = CurrentBuildVariants();
+    if (build.win9xNarrowNames && IsWin9xPlatform()) {
         HalveWideNames(context);
     }
-    // Every field in dictionary order takes its model default, except the font tables and the
-    // fields whose setting lock is on; the preset number takes its preset, not its model code.
+    // Every field in dictionary order takes its model default, except the font tables and (where
+    // the build keeps them) the fields whose setting lock is on; the preset number takes its
+    // preset, not its model code.
     for (int i = 0; i < context->dictionary->count; ++i) {
         FieldDescriptor* d = &context->dictionary->rows[i];
         const auto id = static_cast<std::uint16_t>(d->id);
@@ -216,7 +221,8 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
             SetFieldOption(context, d, static_cast<std::uint32_t>(code - kPresetCodeBase));
             continue;
         }
-        if ((id >= kFirstFontTableField && id <= kLastFontTableField) || IsLockedField(context, id)) {
+        if ((id >= kFirstFontTableField && id <= kLastFontTableField) ||
+            (build.lockedFieldsKeepValue && IsLockedField(context, id))) {
             continue;
         }
         SetItemOptionOrText(context, id, ModelDefaultOption(context, id));

@@ -10,15 +10,17 @@
 // it as the context's image) with the defaults of the context: the printer's stored default
 // devmode when the stored-settings code takes one and the mode is not 3, else the model's and the
 // built-in defaults and then the spooler's default devmode. The context's image is this one for
-// the time of the build and the previous one again afterwards. Null for a null context, a context
-// without a work area or no memory.
+// the time of the build and the previous one again afterwards. The rendering library's build
+// leaves a stored default devmode as it is taken (no work-area defaults, no version text over it).
+// Null for a null context, a context without a work area or no memory.
 SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode);
 // Fills the context's image with the model's and the built-in defaults (header, item defaults,
 // version text, public devmode, environment work bytes, languages). Nothing without an image.
 void DevmodeInitDefaults(SettingsContext* context);
 // Stamps the header and gives every field its model default, then the languages, the default
-// font names, the authentication character sets, the driver id and the character set. Nothing
-// without an image.
+// font names, the authentication character sets, the driver id and the character set. The shared
+// build leaves a field under its setting lock as it is and narrows the device and form names on
+// Windows 9x; the rendering library's build does neither. Nothing without an image.
 void DevmodeApplyItemDefaults(SettingsContext* context);
 // Every field of area 3 takes its model default; then SetDriverVersionText.
 void ApplyWorkAreaDefaults(SettingsContext* context);
@@ -68,7 +70,10 @@ int LoadPrinterDefaultDevmode(SettingsContext* context);
 // part is taken only when it is this model's (the signature and the identity tests, or an older
 // version that the upgrade converts), never its area bases. A context whose own dmSize and
 // dmDriverExtra do not describe a devmode inside the devmode area takes nothing of an incoming
-// devmode (the other steps run). Answers 1 on success, also when nothing was to be done; 0 for a
+// devmode (the other steps run). The rendering library's build finds every private part at the
+// fixed public size (220) instead of at dmSize, loads the lock data on every platform when the
+// flags ask for it, and leaves the companion work bytes 717 and 705 as the merged devmode brought
+// them. Answers 1 on success, also when nothing was to be done; 0 for a
 // null context, a context without work area or image (nothing changed), and when memory for the
 // copies is short (then only the kept flags and wdmCtrlWorkPrompt are set).
 int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,

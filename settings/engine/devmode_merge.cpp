@@ -6,6 +6,7 @@
 #include "settings/engine/devmode_family.h"
 
 #include "settings/core/context_internal.h"
+#include "settings/engine/build_variants.h"
 #include "settings/engine/field_defaults.h"
 #include "settings/engine/validators.h"
 #include "settings/core/environment.h"
@@ -105,12 +106,21 @@ BYTE* CopyIncoming(const DEVMODEW* incoming, std::size_t bufferBytes, bool* noMe
     return copy;
 }
 
-// Copies the private part of one devmode over that of another, each at its own dmSize; nothing
-// when either dmSize leaves no room for it inside the devmode. The destination keeps its area
+// Where the build finds the private part of a devmode image: at its dmSize (0 when that leaves no
+// room for it inside the devmode), or at the fixed public size.
+std::uint32_t PrivatePartAt(const SettingsImage* image) {
+    if (!CurrentBuildVariants().privatePartAtDmSize) {
+        return kPublicDevmodeSize;
+    }
+    return DevmodePrivateOffset(image->bytes, GetDevmodeSize());
+}
+
+// Copies the private part of one devmode over that of another, each where the build finds it;
+// nothing when either has no room for it inside the devmode. The destination keeps its area
 // bases when it is the context's image (restamp).
 void CopyPrivatePart(SettingsImage* destination, const SettingsImage* source, bool restamp) {
-    const std::uint32_t from = DevmodePrivateOffset(source->bytes, GetDevmodeSize());
-    const std::uint32_t to = DevmodePrivateOffset(destination->bytes, GetDevmodeSize());
+    const std::uint32_t from = PrivatePartAt(source);
+    const std::uint32_t to = PrivatePartAt(destination);
     if (from == 0 || to == 0) {
         return;
     }
@@ -170,10 +180,13 @@ bool ConvertIncoming(SettingsContext* context, const DEVMODEW* incoming, std::si
     // An image whose own header words do not describe a devmode inside the devmode area takes
     // nothing (a conversion copies up to them).
     const std::size_t extra = HeaderWord(image->bytes, offsetof(DEVMODEW, dmDriverExtra));
-    const std::uint32_t own = DevmodePrivateOffset(image->bytes, GetDevmodeSize());
+    const std::uint32_t own = PrivatePartAt(image);
     if (own == 0 || own + extra > GetDevmodeSize()) {
         return true;
     }
+    // The conversion places the private part at T's dmSize: where the build finds the image's
+    // private part at the fixed public size, T says so whatever the image's dmSize.
+    SetHeaderWord(t->bytes, offsetof(DEVMODEW, dmSize), static_cast<std::uint16_t>(own));
     bool noMemory = false;
     BYTE* copy = CopyIncoming(incoming, incomingBytes, &noMemory);
     if (!copy) {
@@ -246,7 +259,9 @@ void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
 // public pass, the locks again, the merge event and the node refresh.
 void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
                     std::uint32_t flags) {
-    if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
+    const BuildVariants& build = CurrentBuildVariants();
+    const bool loadLocks = (flags & kMergeReloadGroup) && !(build.lockDataOffWin9xOnly && IsWin9xPlatform());
+    if (loadLocks) {
         LoadLockData(context->printer, context);
         if (IsRemotePrinter(context)) {
             std::uint64_t answer = 0;
@@ -259,8 +274,10 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     // The members that dmFields did not name came with the context's own settings, which a
     // settings file just read may have given any value.
     RepairPublicMembers(image, context);
-    SetWorkField717(context, IsCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
-    SetWorkField705(context, IsCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
+    if (build.companionBytesFromRegistry) {
+        SetWorkField717(context, IsCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
+        SetWorkField705(context, IsCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
+    }
     if (!(flags & kMergeNoStoredReload) && (flags & kMergeReloadGroup)) {
         LoadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
     }
@@ -272,7 +289,7 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     PutBackLockedValues(image, kept);
     // The public members (tray, colour, duplex, media, quality) and the reloaded stored settings
     // came over the administrator's locked values: they are applied once more, so that they win.
-    if (!IsWin9xPlatform() && (flags & kMergeReloadGroup)) {
+    if (loadLocks) {
         LoadLockData(context->printer, context);
     }
     std::uint64_t argument = flags;

@@ -1,6 +1,8 @@
 // Start-up and shut-down of the settings engine.
 #include "settings/engine/engine_start.h"
 
+#include "settings/engine/build_variants.h"
+
 #include "settings/core/context_api.h"
 #include "settings/core/context_steps.h"
 #include "settings/core/devmode_steps.h"
@@ -32,9 +34,42 @@ namespace {
 // The policy record of this library image (EngineDllMain); the engine's own steps until attach.
 EnginePolicy g_policy{};
 
+constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
+                                        .lockedFieldsKeepValue = true,
+                                        .win9xNarrowNames = true,
+                                        .privatePartAtDmSize = true,
+                                        .lockDataOffWin9xOnly = true,
+                                        .companionBytesFromRegistry = true,
+                                        .userSizeWithCustomPaperCode = false};
+constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
+                                        .lockedFieldsKeepValue = false,
+                                        .win9xNarrowNames = false,
+                                        .privatePartAtDmSize = false,
+                                        .lockDataOffWin9xOnly = false,
+                                        .companionBytesFromRegistry = false,
+                                        .userSizeWithCustomPaperCode = true};
+
 } // namespace
 
+const BuildVariants& BuildVariantsOf(EngineBuild build) {
+    switch (build) {
+    case EngineBuild::Render:
+        return kRenderVariants;
+    case EngineBuild::Shared:
+    case EngineBuild::Ui:
+        return kSharedVariants;
+    }
+    return kSharedVariants;
+}
+
+const BuildVariants& CurrentBuildVariants() {
+    return BuildVariantsOf(g_policy.build);
+}
+
 void RegisterLayerSteps() {
+    // The rendering library's contexts share the template's page table and refresh their stored
+    // settings without writing anything back.
+    const bool render = g_policy.build == EngineBuild::Render;
     RegisterContextSteps(ContextSteps{
         .loadModel = [](SettingsContext* context) -> const ModelDescription* { return LoadModel(context); },
         .allocEvalStack = AllocEvalStack,
@@ -43,9 +78,10 @@ void RegisterLayerSteps() {
             return context->model->header.uiResDllName;
         },
         .buildDefaultImage = DevmodeBuildDefault,
-        .reloadStoredSettings = RefreshAfterDeviceQuery,
+        .reloadStoredSettings = render ? RefreshAfterDeviceQueryRender : RefreshAfterDeviceQuery,
         .refreshAllFieldNodes = RefreshAllFieldNodes,
-        .releaseJobCredentials = ReleaseJobCredentialBinding});
+        .releaseJobCredentials = ReleaseJobCredentialBinding,
+        .shareTemplatePages = render});
     RegisterDevmodeSteps(DevmodeSteps{.merge = DevmodeMerge,
                                       .repairPublicMembers = RepairPublicMembers,
                                       .afterMerge = AfterDevmodeMerge,
@@ -64,6 +100,11 @@ void RegisterLayerSteps() {
 
 const EnginePolicy& GetEnginePolicy() {
     return g_policy;
+}
+
+void SelectEngineBuild(EngineBuild build) {
+    g_policy.build = build;
+    RegisterLayerSteps();
 }
 
 void EngineProcessAttach() {

@@ -13,9 +13,14 @@ void EngineProcessAttach();
 void EngineProcessDetach();
 
 // Fills the registries through which the lower layers call up (context steps, devmode steps,
-// feature-module table, user paper size steps) and the driver's feature mask with the engine's
-// own steps. Part of EngineProcessAttach; a test that runs a lower layer without starting the
-// engine calls it alone.
+// feature-module table, user paper size steps) and the driver's feature mask with the steps of the
+// build the library attached with (the shared steps, or the rendering library's). Part of
+// EngineProcessAttach; a test that runs a lower layer without starting the engine calls it alone.
 void RegisterLayerSteps();
+// Makes the build the one this library image runs (as a policy at attach names it) and registers
+// the lower layers' steps of that build. For a program or test that runs a library's build
+// without being that library; the contexts of the previous build must be gone (a parked one
+// too, FlushContextCaches) before it is called.
+void SelectEngineBuild(EngineBuild build);
 
 // EngineDllMain and the per-library policy are in the face (engine.h).

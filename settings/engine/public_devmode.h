@@ -81,8 +81,12 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context);
 
 // Takes over the public members that the source's dmFields names, each checked by its validator
 // and replaced by the model's or the built-in default when refused; dmYResolution follows
-// dmPrintQuality, DM_SCALE ends cleared, the collation follows the model. Nothing when an
-// argument is missing.
+// dmPrintQuality, DM_SCALE ends cleared, the collation follows the model. The rendering library's
+// build also takes a user size (both lengths) that comes with DM_PAPERSIZE and a custom paper code
+// (a code that is not custom becomes the user-defined code), exchanges the destination's lengths
+// on a landscape page each time it takes a user size, a stored user size's extent, or only the
+// orientation over a user size or a user size id, and sets the free-size fields from them.
+// Nothing when an argument is missing.
 void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, SettingsContext* context);
 // The print-quality part of MergePublicDevmode: dmPrintQuality from the source's value, repaired
 // against the model's resolutions, the user macro's quality set and the page-size limit; sets

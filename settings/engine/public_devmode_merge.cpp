@@ -3,6 +3,7 @@
 // the private settings (MergePublicDevmodeExtra).
 #include "settings/engine/public_devmode.h"
 
+#include "settings/engine/build_variants.h"
 #include "settings/engine/devmode_family.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
@@ -12,6 +13,7 @@
 #include "settings/core/static_tables.h"
 #include "settings/core/undo_stack.h"
 #include "settings/core/units.h"
+#include "settings/core/value_predicates.h"
 #include "settings/engine/validators.h"
 #include "settings/model/change_propagation.h"
 #include "settings/store/named_lists/named_lists.h"
@@ -45,15 +47,19 @@ constexpr int kGroupDuplexSameEdge = 0;
 constexpr int kGroupDuplexOtherEdge = 1;
 // Resolution codes tried for one dpi value at most (the table is far shorter).
 constexpr int kMaxResolutionCodes = 64;
+// dmOrientation of a landscape page.
+constexpr std::int16_t kLandscape = 2;
 
 // One merge: the context's image (destination), the converted incoming devmode (source), the
-// source's dmFields as the paper steps adjust them, and vdmFuncSelectFreeShortOver.
+// source's dmFields as the paper steps adjust them, vdmFuncSelectFreeShortOver, and whether the
+// build takes user sizes with custom paper codes (the rendering library's paper steps).
 struct Merge {
     SettingsImage* dst;
     const SettingsImage* src;
     SettingsContext* context;
     std::uint32_t fields;
     bool shortOver;
+    bool customCodeUserSize;
 };
 
 // Members taken over raw by their dmFields bit, before the checks.
@@ -132,28 +138,63 @@ void TakeModelExtent(Merge& m) {
     }
 }
 
-// A size given by length and width: taken as it is, the custom paper size fields in 1200-dpi
-// dots follow. False when the source does not name one.
-bool TakeUserDefinedSize(Merge& m) {
-    const std::uint32_t sizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
-    if ((m.fields & sizeBits) != sizeBits || (m.fields & DM_PAPERSIZE) || Short(m.src, kPaperWidth) < 1 ||
-        Short(m.src, kPaperLength) < 1) {
-        return false;
-    }
-    for (std::size_t at : {kPaperSize, kPaperLength, kPaperWidth}) {
-        SetShort(m.dst, at, Short(m.src, at));
-    }
-    SetBits(m.dst, sizeBits);
-    GetItemValue(m.context, FieldId::vdmHidden2Func24) != 0 ? SetBits(m.dst, DM_PAPERSIZE)
-                                                            : ClearBits(m.dst, DM_PAPERSIZE);
-    UserPaperEventRecord record{m.dst};
-    SendFeatureEvent(m.context, FeatureEvent::kUserDefinedPaper, &record);
+// The custom paper size fields in 1200-dpi dots from the destination's length and width.
+void SetFreeSizeFields(Merge& m) {
     const auto length = static_cast<std::uint16_t>(Short(m.dst, kPaperLength));
     const auto width = static_cast<std::uint16_t>(Short(m.dst, kPaperWidth));
     SetItemValue(m.context, FieldId::vdmPaperFreeSizeLength,
                  UnitsToDotsEven(kUnitSelectTenthMm, length, kUserSizeDpi));
     SetItemValue(m.context, FieldId::vdmPaperFreeSizeWidth,
                  UnitsToDotsEven(kUnitSelectTenthMm, width, kUserSizeDpi));
+}
+
+// The rendering library's paper steps: the destination's length and width exchanged for a
+// landscape page.
+void ExchangeForLandscape(Merge& m) {
+    if (Short(m.dst, kOrientation) != kLandscape) {
+        return;
+    }
+    const std::int16_t length = Short(m.dst, kPaperLength);
+    SetShort(m.dst, kPaperLength, Short(m.dst, kPaperWidth));
+    SetShort(m.dst, kPaperWidth, length);
+}
+
+// A user size by the rendering library's rule: both lengths named and at least 1, and no paper
+// code or a custom one.
+bool HoldsCustomCodeUserSize(const SettingsImage* image) {
+    const std::uint32_t fields = Fields(image);
+    return (fields & DM_PAPERLENGTH) && (fields & DM_PAPERWIDTH) &&
+           (!(fields & DM_PAPERSIZE) || IsCustomPaperSize(Short(image, kPaperSize))) &&
+           Short(image, kPaperLength) >= 1 && Short(image, kPaperWidth) >= 1;
+}
+
+// A size given by length and width: taken as it is, the custom paper size fields in 1200-dpi
+// dots follow. The rendering library's build takes it also with a custom paper code (its own
+// code, else the user-defined code) and exchanges the lengths of a landscape page before the
+// free-size fields. False when the source does not name one.
+bool TakeUserDefinedSize(Merge& m) {
+    const std::uint32_t sizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
+    const std::int16_t paper = Short(m.src, kPaperSize);
+    const bool codeAllowed = !(m.fields & DM_PAPERSIZE) || (m.customCodeUserSize && IsCustomPaperSize(paper));
+    if ((m.fields & sizeBits) != sizeBits || !codeAllowed || Short(m.src, kPaperWidth) < 1 ||
+        Short(m.src, kPaperLength) < 1) {
+        return false;
+    }
+    for (std::size_t at : {kPaperSize, kPaperLength, kPaperWidth}) {
+        SetShort(m.dst, at, Short(m.src, at));
+    }
+    if (m.customCodeUserSize && !IsCustomPaperSize(paper)) {
+        SetShort(m.dst, kPaperSize, DMPAPER_USER);
+    }
+    SetBits(m.dst, sizeBits);
+    GetItemValue(m.context, FieldId::vdmHidden2Func24) != 0 ? SetBits(m.dst, DM_PAPERSIZE)
+                                                            : ClearBits(m.dst, DM_PAPERSIZE);
+    UserPaperEventRecord record{m.dst};
+    SendFeatureEvent(m.context, FeatureEvent::kUserDefinedPaper, &record);
+    if (m.customCodeUserSize) {
+        ExchangeForLandscape(m);
+    }
+    SetFreeSizeFields(m);
     return true;
 }
 
@@ -174,6 +215,10 @@ void TakePaperSize(Merge& m) {
                          static_cast<std::int32_t>(DotsToUnits(kUnitSelectTenthMm, length, kUserSizeDpi)));
                 SetShort(m.dst, kPaperWidth,
                          static_cast<std::int32_t>(DotsToUnits(kUnitSelectTenthMm, width, kUserSizeDpi)));
+                if (m.customCodeUserSize) {
+                    ExchangeForLandscape(m);
+                    SetFreeSizeFields(m);
+                }
             }
             SetShort(m.dst, kPaperSize, paper);
             SetBits(m.dst, sizeBits);
@@ -216,6 +261,30 @@ void TakeFormName(Merge& m) {
     SetBits(m.dst, DM_FORMNAME);
 }
 
+// Only the orientation names the paper: the extent of the destination's paper for it. The
+// rendering library's build exchanges the lengths of a user size or a user paper size id held by
+// the destination once more (a user size with its free-size fields).
+void MergeOrientationOnly(Merge& m) {
+    const std::int16_t paper = Short(m.dst, kPaperSize);
+    if (m.customCodeUserSize) {
+        if (HoldsCustomCodeUserSize(m.dst)) {
+            ExchangeForLandscape(m);
+            SetFreeSizeFields(m);
+        } else if (Fields(m.dst) & DM_PAPERSIZE) {
+            if (IsFormIndexKnown(paper, m.context)) {
+                ExchangeForLandscape(m);
+            } else {
+                TakeModelExtent(m);
+            }
+        }
+        return;
+    }
+    if (!HoldsUserDefinedSize(m.dst) && (Fields(m.dst) & DM_PAPERSIZE) &&
+        !IsFormIndexKnown(paper, m.context)) {
+        TakeModelExtent(m);
+    }
+}
+
 // Paper selection: the first of a user-defined size, a paper size, the extent after an
 // orientation, or the form name.
 void MergePaper(Merge& m) {
@@ -234,11 +303,7 @@ void MergePaper(Merge& m) {
         return;
     }
     if (m.fields & DM_ORIENTATION) {
-        const std::int16_t paper = Short(m.dst, kPaperSize);
-        if (!HoldsUserDefinedSize(m.dst) && (Fields(m.dst) & DM_PAPERSIZE) &&
-            !IsFormIndexKnown(paper, m.context)) {
-            TakeModelExtent(m);
-        }
+        MergeOrientationOnly(m);
         return;
     }
     if (m.fields & DM_FORMNAME) {
@@ -536,8 +601,12 @@ void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, Setti
         return;
     }
     ImageScope scope(context, destination);
-    Merge m{destination, source, context, Fields(source),
-            GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1};
+    Merge m{destination,
+            source,
+            context,
+            Fields(source),
+            GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1,
+            CurrentBuildVariants().userSizeWithCustomPaperCode};
     for (const RawMember& member : kRawMembers) {
         if (m.fields & member.bit) {
             std::memcpy(destination->bytes + member.at, source->bytes + member.at, member.bytes);

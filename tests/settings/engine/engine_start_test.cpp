@@ -7,6 +7,7 @@
 #include "settings/core/context_steps.h"
 #include "settings/core/feature_module.h"
 #include "settings/engine/engine_start.h"
+#include "settings/store/device/device_info.h"
 #include "settings/store/modules/feature_modules.h"
 
 #include <gtest/gtest.h>
@@ -65,4 +66,23 @@ TEST(EngineStartTest, AttachThenDetach) {
     ClosePrinter(printer);
     // Attached again, as the other tests of the program expect the engine.
     EngineProcessAttach();
+}
+
+// The rendering library's policy registers its own steps with the lower layers: contexts that
+// share the template's page table and a stored-settings refresh that writes nothing back. A later
+// attach without a policy has the shared steps again.
+TEST(EngineStartTest, RenderingPolicyRegistersTheRenderingSteps) {
+    gryn::test::TempMachine machine;
+    EngineProcessDetach();
+    const EnginePolicy render{"PRNDV100", EngineBuild::Render};
+    EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, &render);
+    EXPECT_EQ(GetEnginePolicy().build, EngineBuild::Render);
+    EXPECT_TRUE(GetContextSteps().shareTemplatePages);
+    EXPECT_EQ(GetContextSteps().reloadStoredSettings, &RefreshAfterDeviceQueryRender);
+
+    EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr);
+    EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, nullptr);
+    EXPECT_EQ(GetEnginePolicy().build, EngineBuild::Shared);
+    EXPECT_FALSE(GetContextSteps().shareTemplatePages);
+    EXPECT_EQ(GetContextSteps().reloadStoredSettings, &RefreshAfterDeviceQuery);
 }

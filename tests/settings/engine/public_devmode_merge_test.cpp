@@ -233,13 +233,7 @@ TEST_F(PublicDevmodeMergeTest, RefusedMembersAreRepaired) {
         std::uint32_t cleared;
     } const kCases[] = {
         {"orientation 3: the model's", DM_ORIENTATION, kOrientation, 3, {}, DM_ORIENTATION, 0},
-        {"default source 2: the model's",
-         DM_DEFAULTSOURCE,
-         kDefaultSource,
-         2,
-         {},
-         DM_DEFAULTSOURCE,
-         0},
+        {"default source 2: the model's", DM_DEFAULTSOURCE, kDefaultSource, 2, {}, DM_DEFAULTSOURCE, 0},
         {"paper 66: the model's",
          DM_PAPERSIZE,
          kPaperSize,
@@ -306,8 +300,7 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
             SetItemValue(context, 85, c.shortOver);
             SetItemValue(context, 340, 0);
             SetItemValue(context, 341, 0);
-            MergePublic(DM_PAPERSIZE,
-                        {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
+            MergePublic(DM_PAPERSIZE, {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
             EXPECT_EQ(Member(kPaperSize), c.paper);
             EXPECT_EQ(Fields(), FieldsAfter(start, c.set, c.cleared));
             if (c.event44) {
@@ -682,6 +675,126 @@ TEST_F(PublicDevmodeMergeTest, OlderApplicationDevmodesThroughTheWholeMerge) {
         EXPECT_EQ(Member(kSpecVersion), 0x401);
         EXPECT_EQ(Image()->bytes[1200], 0xA5) << "the context's private part stays";
         EXPECT_EQ(DevmodeMatchesTemplate(Image()), 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The build the rendering library attaches with, for the time of a test step.
+class BuildScope {
+  public:
+    explicit BuildScope(EngineBuild build) { SelectEngineBuild(build); }
+    ~BuildScope() { SelectEngineBuild(EngineBuild::Shared); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+// The rendering library's paper steps: a user size (both lengths) is taken also with DM_PAPERSIZE
+// and a custom paper code, a code that is not custom becomes the user-defined code, and the
+// lengths of a landscape page are exchanged before the free-size fields are set from them. The
+// shared build takes the paper-size path for a code with DM_PAPERSIZE and exchanges nothing.
+TEST_F(PublicDevmodeMergeTest, RenderingBuildTakesUserSizesWithCustomCodes) {
+    constexpr std::int16_t kNotChecked = -1;
+    struct Case {
+        const char* what;
+        EngineBuild build;
+        std::uint32_t paperBit;
+        std::int16_t paper;
+        std::int16_t orientation;
+        std::int16_t paperAfter;
+        std::int16_t lengthAfter;
+        std::int16_t widthAfter;
+        bool userSize;
+    } const kCases[] = {
+        {"custom code, landscape", EngineBuild::Render, DM_PAPERSIZE, 385, 2, 385, 2000, 3000, true},
+        {"custom code, portrait", EngineBuild::Render, DM_PAPERSIZE, 385, 1, 385, 3000, 2000, true},
+        {"custom code in the shared build", EngineBuild::Shared, DM_PAPERSIZE, 385, 2, 385, kNotChecked,
+         kNotChecked, false},
+        {"a paper of the model with DM_PAPERSIZE", EngineBuild::Render, DM_PAPERSIZE, 9, 2, 9, kNotChecked,
+         kNotChecked, false},
+        {"a paper of the model without DM_PAPERSIZE", EngineBuild::Render, 0, 9, 2, 256, 2000, 3000, true},
+        {"the same in the shared build", EngineBuild::Shared, 0, 9, 2, 9, 3000, 2000, true},
+    };
+    const SettingsImage pristine = *Image();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        BuildScope build(c.build);
+        *Image() = pristine;
+        Sent() = {};
+        SetItemValue(context, FieldId::vdmHidden2Func24, 0);
+        SetItemValue(context, FieldId::vdmFuncSelectFreeShortOver, 0);
+        SetItemValue(context, FieldId::vdmPaperFreeSizeLength, 0);
+        SetItemValue(context, FieldId::vdmPaperFreeSizeWidth, 0);
+        MergePublic(c.paperBit | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION,
+                    {{kPaperSize, c.paper},
+                     {kPaperLength, 3000},
+                     {kPaperWidth, 2000},
+                     {kOrientation, c.orientation}});
+        EXPECT_EQ(Member(kOrientation), c.orientation);
+        EXPECT_EQ(Member(kPaperSize), c.paperAfter);
+        if (c.lengthAfter != kNotChecked) {
+            EXPECT_EQ(Member(kPaperLength), c.lengthAfter);
+            EXPECT_EQ(Member(kPaperWidth), c.widthAfter);
+        }
+        EXPECT_EQ(Sent().userPaperDevmodes.size(), c.userSize ? 1u : 0u);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmPaperFreeSizeLength),
+                  c.userSize ? UnitsToDotsEven(1, static_cast<std::uint32_t>(c.lengthAfter), 1200) : 0u);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmPaperFreeSizeWidth),
+                  c.userSize ? UnitsToDotsEven(1, static_cast<std::uint32_t>(c.widthAfter), 1200) : 0u);
+    }
+}
+
+// A stored user size taken by its id, and a merge of the orientation alone over a user size or a
+// user size id: the rendering build exchanges the lengths of a landscape page (and sets the
+// free-size fields from a user size's); the shared build leaves them.
+TEST_F(PublicDevmodeMergeTest, RenderingBuildExchangesStoredAndHeldUserSizes) {
+    // 386 is user size 3 (record 2), stored as 10000 x 14000 dots.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 10000);
+    SetItemValue(context, FieldId::wdmFreeSizeLength, 14000);
+    ASSERT_EQ(SaveUserSize(context, 2), 1);
+    const auto storedWidth = static_cast<std::int16_t>(DotsToUnits(1, 10000, 1200));
+    const auto storedLength = static_cast<std::int16_t>(DotsToUnits(1, 14000, 1200));
+    const SettingsImage pristine = *Image();
+    for (EngineBuild b : {EngineBuild::Shared, EngineBuild::Render}) {
+        const bool render = b == EngineBuild::Render;
+        SCOPED_TRACE(render ? "render" : "shared");
+        BuildScope build(b);
+
+        *Image() = pristine;
+        ClearChangeFlags(context, kChangeUserSizesLoaded);
+        SetItemValue(context, FieldId::vdmPaperFreeSizeLength, 0);
+        SetFields(kNoFields);
+        MergePublic(DM_PAPERSIZE | DM_ORIENTATION, {{kPaperSize, 386}, {kOrientation, 2}});
+        EXPECT_EQ(Member(kPaperLength), render ? storedWidth : storedLength);
+        EXPECT_EQ(Member(kPaperWidth), render ? storedLength : storedWidth);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmPaperFreeSizeLength),
+                  render ? UnitsToDotsEven(1, static_cast<std::uint32_t>(storedWidth), 1200) : 0u);
+
+        // The destination holds a user size; only the orientation comes.
+        *Image() = pristine;
+        SetItemValue(context, FieldId::vdmPaperFreeSizeLength, 0);
+        SetFields(DM_PAPERLENGTH | DM_PAPERWIDTH);
+        SetMember(kPaperSize, 256);
+        SetMember(kPaperLength, 3000);
+        SetMember(kPaperWidth, 2000);
+        MergePublic(DM_ORIENTATION, {{kOrientation, 2}});
+        EXPECT_EQ(Member(kPaperLength), render ? 2000 : 3000);
+        EXPECT_EQ(Member(kPaperWidth), render ? 3000 : 2000);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmPaperFreeSizeLength),
+                  render ? UnitsToDotsEven(1, 2000, 1200) : 0u);
+
+        // The destination holds a user size id with DM_PAPERSIZE.
+        *Image() = pristine;
+        SetFields(DM_PAPERSIZE);
+        SetMember(kPaperSize, 386);
+        SetMember(kPaperLength, 3000);
+        SetMember(kPaperWidth, 2000);
+        MergePublic(DM_ORIENTATION, {{kOrientation, 2}});
+        EXPECT_EQ(Member(kPaperLength), render ? 2000 : 3000);
+        EXPECT_EQ(Member(kPaperWidth), render ? 3000 : 2000);
     }
 }
 

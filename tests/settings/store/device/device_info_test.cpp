@@ -281,6 +281,44 @@ TEST_F(DeviceInfoTest, APlainUserKeepsTheDeviceInformationInTheCommonIni) {
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
 }
 
+// The rendering library's contexts read the device information of the common INI as any other,
+// but even an administrator's moves nothing into printer data and leaves the section in place;
+// one of a client connection does not read it.
+TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
+    AsAdministrator(false);
+    SettingsContext* p = Create(0);
+    ASSERT_NE(p, nullptr);
+    SimulateQuery(p);
+    ASSERT_EQ(RememberDeviceQueryResults(p), 1);
+    const std::u16string ini = CommonIni(p);
+
+    AsAdministrator(true);
+    SelectEngineBuild(EngineBuild::Render);
+    SettingsContext* r = Create(0, kKindRendering);
+    SelectEngineBuild(EngineBuild::Shared);
+    ASSERT_NE(r, nullptr);
+    ExpectQueryResults(r);
+    EXPECT_FALSE(Value(u"Tray1Paper").found);
+    EXPECT_FALSE(Value(u"BidiFlag").found);
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
+    EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"8");
+
+    SetWorkField714(r, 1);
+    SetItemValue(r, FieldId::vdmTray1Paper, 11);
+    EXPECT_EQ(RefreshAfterDeviceQueryRender(r), 1);
+    EXPECT_EQ(GetItemValue(r, FieldId::vdmTray1Paper), 11u) << "a client connection reads nothing";
+    SetWorkField714(r, 0);
+    EXPECT_EQ(RefreshAfterDeviceQueryRender(r), 1);
+    EXPECT_EQ(GetItemValue(r, FieldId::vdmTray1Paper), 8u);
+    EXPECT_EQ(RefreshAfterDeviceQueryRender(nullptr), 1);
+
+    // The shared build's context of the same administrator moves it.
+    SettingsContext* a = Create(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Value(u"BidiFlag").bytes, Le(1, 4));
+    EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"<none>");
+}
+
 TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFromTheCommonIni) {
     // The printer's stored settings as an administrator left them.
     SettingsContext* first = Create(0);

@@ -1,0 +1,36 @@
+// What a library's build of the engine steps does differently from the shared steps. Each
+// library names its build in its policy at attach (EnginePolicy::build); the steps of the engine
+// layer read the record of that build where they differ, and the steps of the lower layers get
+// the build's own entries through their registries (RegisterLayerSteps).
+#pragma once
+
+#include "settings/engine/engine.h"
+
+struct BuildVariants {
+    // DevmodeBuildDefault: after the printer's default devmode is taken, the work fields of area 3
+    // take their model defaults and wdmDriverVersion the driver version text.
+    bool workDefaultsOverStoredDevmode;
+    // DevmodeApplyItemDefaults: a field whose setting lock is on (tray, media, N-up kind, duplex,
+    // print type, resolution, colour) keeps its value; on Windows 9x the device and form names
+    // are 8-bit texts of half the size.
+    bool lockedFieldsKeepValue;
+    bool win9xNarrowNames;
+    // DevmodeMerge: the private part of a devmode is found at its dmSize; otherwise at the fixed
+    // size of the public part (220), whatever dmSize says.
+    bool privatePartAtDmSize;
+    // DevmodeMerge: the lock data (and the remote printer's lock events) are loaded only off
+    // Windows 9x; otherwise on every platform whenever the flags ask for them.
+    bool lockDataOffWin9xOnly;
+    // DevmodeMerge: work bytes 717 (job binder) and 705 (preview) are set from the companion
+    // tools installed; otherwise they stay as the merged devmode brought them.
+    bool companionBytesFromRegistry;
+    // MergePublicDevmode: a user size (both lengths) is taken with a custom paper code also when
+    // DM_PAPERSIZE is set, the lengths are exchanged in landscape and the free-size fields follow
+    // also for a stored user size (the rendering library's paper steps).
+    bool userSizeWithCustomPaperCode;
+};
+
+// The variants of a build.
+const BuildVariants& BuildVariantsOf(EngineBuild build);
+// The variants of the build this library image attached with (the shared steps before attach).
+const BuildVariants& CurrentBuildVariants();
