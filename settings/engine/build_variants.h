@@ -28,6 +28,12 @@ struct BuildVariants {
     // DM_PAPERSIZE is set, the lengths are exchanged in landscape and the free-size fields follow
     // also for a stored user size (the rendering library's paper steps).
     bool userSizeWithCustomPaperCode;
+    // The option items of command groups find their UI entry by key and alternative (or an entry
+    // for every alternative); otherwise the first entry of the key, whatever its alternative.
+    bool commandNodeByAlternative;
+    // GetFieldNodeType: only the low 8 bits of the node's type word (PickPage, PickSlot and
+    // FontTbl read as PickOne); otherwise the word without its two flag bits.
+    bool nodeTypeLowByte;
 };
 
 // The variants of a build.

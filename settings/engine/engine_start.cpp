@@ -40,14 +40,18 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .privatePartAtDmSize = true,
                                         .lockDataOffWin9xOnly = true,
                                         .companionBytesFromRegistry = true,
-                                        .userSizeWithCustomPaperCode = false};
+                                        .userSizeWithCustomPaperCode = false,
+                                        .commandNodeByAlternative = false,
+                                        .nodeTypeLowByte = false};
 constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .lockedFieldsKeepValue = false,
                                         .win9xNarrowNames = false,
                                         .privatePartAtDmSize = false,
                                         .lockDataOffWin9xOnly = false,
                                         .companionBytesFromRegistry = false,
-                                        .userSizeWithCustomPaperCode = true};
+                                        .userSizeWithCustomPaperCode = true,
+                                        .commandNodeByAlternative = true,
+                                        .nodeTypeLowByte = true};
 
 } // namespace
 

@@ -125,3 +125,91 @@ int FreePluginList(PluginList* list);
 std::uint32_t PluginListCount(const PluginList* list);
 std::uint32_t PluginListForceRaw(const PluginList* list, std::uint32_t index);
 const char* PluginListInstallPath(const PluginList* list, std::uint32_t index);
+
+// --- Command groups of the model. The compiled groups are read only; blocks and items stay
+// opaque, each item read into a view.
+
+struct CommandBlock;
+struct CommandElement;
+
+// The command group events of the model, in the order of its slots.
+inline constexpr int kCommandGroupJobStart = 0;
+inline constexpr int kCommandGroupJobEnd = 1;
+inline constexpr int kCommandGroupDocReset = 2;
+inline constexpr int kCommandGroupPageStart = 3;
+inline constexpr int kCommandGroupPageEnd = 4;
+
+// The block of a group of the context's model; null without a model, for a group the model has
+// not, or for a number out of range.
+const CommandBlock* GetCommandGroup(const SettingsContext* context, int group);
+// The item list a block takes: its first list when it has no condition or the condition holds,
+// else its second (an Else list, or one nested item for an ElseIf). Null for a null block or an
+// empty list.
+const CommandElement* SelectCommandBlockItems(SettingsContext* context, const CommandBlock* block);
+
+// Kinds of command items.
+inline constexpr std::uint64_t kCommandItemOption = 1;
+inline constexpr std::uint64_t kCommandItemLiteral = 2;
+inline constexpr std::uint64_t kCommandItemBlock = 3;
+inline constexpr std::uint64_t kCommandItemDeviceFonts = 4;
+
+// One item as the interpreter reads it. A literal's length counts its terminating NUL.
+struct CommandItemView {
+    const CommandElement* next;
+    std::uint64_t kind;
+    std::int16_t key;          // option item: the model key of the setting
+    std::int16_t alternative;  // option item: which UI entry of the key
+    const char* text;          // literal item (may be null)
+    std::uint64_t length;      // literal item
+    const CommandBlock* block; // nested item
+};
+// Fills *view from the item; 0 (view untouched) for a null item or view.
+int ReadCommandItem(const CommandElement* item, CommandItemView* view);
+
+// An option item resolved against the context's settings: the setting's field and its current
+// option, and what its UI entry gives to write it. Texts are the model's (8-bit, may be null).
+struct CommandOptionView {
+    FieldDescriptor* field;
+    std::uint64_t specialKind; // the field's special command kind, 0 for none
+    std::uint64_t value;       // GetFieldOption: option index, number, or the address of a text
+    bool wideText;             // the field holds a UTF-16 text (else 8-bit, for text fields)
+    std::uint16_t uiType;      // the entry's type word without the every-alternative flag
+    bool hasAffixes;
+    const char* prefix;
+    const char* suffix;
+    // Option lists: the invocation text of the first option whose value key is the value's low
+    // 16 bits, whether there is such an option, and its font pair count (FontTbl entries).
+    bool hasOption;
+    const char* optionText;
+    std::int32_t optionFontPairs;
+    // Boolean entries: the value record's texts.
+    bool hasBooleanRecord;
+    const char* trueText;
+    const char* falseText;
+    // Numeric entries: the value record's factor.
+    bool hasNumericRecord;
+    std::uint16_t multiplier;
+    std::uint16_t divisor;
+};
+// Resolves the option item (key, alternative) of the context's model through this build's node
+// lookup. 0 (view cleared) when the key has no field or no UI entry, or without a context.
+int ResolveCommandOption(SettingsContext* context, std::int16_t key, std::int16_t alternative,
+                         CommandOptionView* view);
+
+// The type of the field's UI node as this build reads it; 0 when the field has no node.
+int GetFieldNodeType(std::uint16_t fieldId, SettingsContext* context);
+
+// --- Font lists of the settings (vdmDeviceFontNum/vdmDeviceFont, vdmFontTableNum/vdmFontTable).
+
+// The number of entries the settings count (signed 16-bit as stored; 0 when the list is absent).
+std::int32_t SettingsDeviceFontCount(const SettingsContext* context);
+// Entry i of the device-font list: its font id and its UTF-16 name (terminated within 32 units).
+// 0 for an index out of range or an absent list.
+int SettingsDeviceFont(const SettingsContext* context, std::int32_t index, std::uint32_t* fontId,
+                       const WCHAR** name);
+std::int32_t SettingsFontSubstCount(const SettingsContext* context);
+// Pair i of the font substitution table: TrueType face and printer font (UTF-16, terminated).
+int SettingsFontSubst(const SettingsContext* context, std::int32_t index, const WCHAR** trueType,
+                      const WCHAR** printerFont);
+// The longest a font name of these lists is, in UTF-16 units with its terminator.
+inline constexpr std::uint32_t kSettingsFontNameUnits = 32;

@@ -296,6 +296,17 @@ UiEntry* FindNodeByKey(std::int16_t key, const SettingsContext* context) {
     return nullptr;
 }
 
+UiEntry* FindNodeByKeyAndAlternative(std::int16_t key, std::int16_t alternative,
+                                     const SettingsContext* context) {
+    const ModelDescHeader* header = HeaderOf(context);
+    for (UiEntry* e = header ? header->entries : nullptr; e; e = e->next) {
+        if (e->key == key && (e->aliasKey == alternative || (e->typeWord & kUiIdentity) != 0)) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
 UiEntry* FindNode(std::int16_t key, const SettingsContext* context) {
     return FindNodeByKey(key, context);
 }

@@ -36,6 +36,10 @@ UiEntry* GetNodeOfRecord(SettingsContext* context, int rowIndex);
 // The first entry whose key is the given one.
 UiEntry* FindNodeByKey(std::int16_t key, const SettingsContext* context);
 UiEntry* FindNode(std::int16_t key, const SettingsContext* context);
+// The first entry whose key is the given one and whose alternative (alias key) is the given one,
+// or whose type word marks it as an entry for every alternative (kUiIdentity).
+UiEntry* FindNodeByKeyAndAlternative(std::int16_t key, std::int16_t alternative,
+                                     const SettingsContext* context);
 // The node's type without the Identity and TypeUnknown flags / with them; 0 without a node.
 int GetNodeType(std::uint16_t fieldId, SettingsContext* context);
 int GetNodeTypeRaw(std::uint16_t fieldId, SettingsContext* context);

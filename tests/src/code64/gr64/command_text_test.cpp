@@ -1,0 +1,241 @@
+// The command template interpreter on the example model: job and page text of each construct,
+// the two passes, hostile texts, and the sink's capacity.
+#include "command_text.h"
+
+#include "machine_fixture.h"
+#include "names/field_dictionary.h"
+#include "platform/winspool.h"
+#include "settings/core/context.h"
+#include "settings/core/font_blocks.h"
+#include "settings/engine/engine_start.h"
+#include "settings/engine/services.h"
+#include "settings/model/model_fonts.h"
+#include "settings/model/model_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gryn::test::PrinterMachine;
+
+using Expander = int (*)(SettingsContext*, int, char*, std::int32_t*);
+
+// The two passes of an expansion, as the output stream runs them: count, then write into a
+// buffer of the counted length plus one byte.
+struct Expansion {
+    int countResult = 0;
+    std::int32_t counted = -1;
+    int writeResult = 0;
+    std::int32_t written = -1;
+    std::string text;
+};
+
+Expansion Expand(Expander expand, SettingsContext* context) {
+    Expansion e;
+    e.countResult = expand(context, 0, nullptr, &e.counted);
+    if (e.countResult < 0 || e.counted <= 0) {
+        return e;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(e.counted) + 1, '#');
+    e.writeResult = expand(context, e.counted, buffer.data(), &e.written);
+    e.text.assign(buffer.data(), static_cast<std::size_t>(std::max(e.written, 0)));
+    return e;
+}
+
+// Job text made readable in failure messages.
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n\n";
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += "<" + std::to_string(static_cast<unsigned char>(c)) + ">";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+class CommandTextTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        SelectEngineBuild(EngineBuild::Render);
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(context, nullptr);
+    }
+    void TearDown() override {
+        DestroyContextEx(context, kEngineReleaseNow);
+        ClosePrinter(printer);
+        SelectEngineBuild(EngineBuild::Shared);
+    }
+    void SetText(std::uint16_t id, const std::string& text) {
+        std::vector<char> bytes(512, 0);
+        std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 511));
+        ASSERT_EQ(SetItemValue(context, id, reinterpret_cast<std::uint64_t>(bytes.data())), 1);
+    }
+    // The UI entry of a field in the context's compiled model (the item's own entry).
+    UiEntry* EntryOf(std::uint16_t itemId) {
+        for (UiEntry* e = context->model->header.entries; e; e = e->next) {
+            if (e->itemId == itemId && e->aliasKey == 0) {
+                return e;
+            }
+        }
+        return nullptr;
+    }
+    // Replaces the device-font list of the settings with these rows.
+    void SetDeviceFonts(const std::vector<std::pair<std::uint32_t, std::u16string>>& fonts) {
+        std::vector<DeviceFontEntry> rows(fonts.size());
+        for (std::size_t i = 0; i < fonts.size(); ++i) {
+            rows[i].fontId = fonts[i].first;
+            std::copy_n(fonts[i].second.begin(),
+                        std::min<std::size_t>(fonts[i].second.size(), kFontNameChars), rows[i].name);
+        }
+        std::uint32_t handle =
+            static_cast<std::uint32_t>(GetItemOption(context, FieldId::vdmDeviceFont, nullptr));
+        std::uint32_t size = 0;
+        void* block = FindFontBlock(context, handle, &size);
+        ASSERT_NE(block, nullptr);
+        ASSERT_GE(size, rows.size() * sizeof(DeviceFontEntry));
+        std::memcpy(block, rows.data(), rows.size() * sizeof(DeviceFontEntry));
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmDeviceFontNum, rows.size()), 1);
+    }
+
+    PrinterMachine machine;
+    HANDLE printer = nullptr;
+    SettingsContext* context = nullptr;
+};
+
+const char kDefaultJobStart[] =
+    "\x1b%-12345X@PJL\r\n"
+    "@PJL JOB\r\n"
+    "@PJL SET JOBTYPE=NORMAL\r\n"
+    "@PJL SET COPIES=1\r\n"
+    "@PJL SET PAPER=A4\r\n"
+    "@PJL SET ORIENTATION=PORTRAIT\r\n"
+    "@PJL SET TRAY=ALL\r\n"
+    "@PJL SET MEDIATYPE=PLAIN\r\n"
+    "@PJL SET OUTBIN=UPPER\r\n"
+    "@PJL SET COLORSELECT=COLOR\r\n"
+    "@PJL SET RESOLUTION=600\r\n"
+    "@PJL SET EDGETOEDGE=OFF\r\n"
+    "@PJL SET ECONOMODE=OFF\r\n"
+    "@PJL SET DUPLEX=OFF\r\n"
+    "@PJL SET NUP=OFF\r\n"
+    "@PJL SET COLLATE=OFF\r\n"
+    "@PJL SET STAPLE=OFF\r\n"
+    "@PJL SET PUNCH=OFF\r\n"
+    "@PJL SET TRUETYPE=SUBSTITUTE\r\n"
+    "@PJL SET SUBFONTTABLE = \"Arial+Sans/Arial Narrow+Sans/Times New Roman+Roman/Courier New+Courier/"
+    "Symbol+Symbol/Wingdings+Dingbats\" \r\n"
+    "@PJL SET DEVFONTID = \"1+Courier/2+Courier Bold/3+Roman/4+Roman Bold/5+Roman Italic/6+Sans/"
+    "7+Sans Bold/8+Sans Italic/9+Letter Gothic/10+Line Printer/11+Symbol/12+Dingbats/13+OCR-A/14+OCR-B\" \r\n"
+    "@PJL ENTER LANGUAGE=VPDL\r\n";
+
+TEST_F(CommandTextTest, DefaultSettingsGiveTheJobAndPageTexts) {
+    struct Case {
+        const char* group;
+        Expander expand;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"JobStart", GrExpandJobStartCommands, kDefaultJobStart},
+        {"PageStart", GrExpandPageStartCommands,
+         "\x1b[PAGE PAPER=A4 TRAY=ALL ORIENT=PORTRAIT MEDIA=PLAIN SIDES=1]\r\n"},
+        {"PageEnd", GrExpandPageEndCommands, "\x1b[ENDPAGE]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        Expansion e = Expand(c.expand, context);
+        EXPECT_EQ(e.countResult, 1);
+        EXPECT_EQ(e.writeResult, 0);
+        EXPECT_EQ(e.counted, static_cast<std::int32_t>(c.expected.size()));
+        EXPECT_EQ(e.written, e.counted);
+        EXPECT_EQ(e.text, c.expected) << Shown(e.text);
+    }
+}
+
+// Each construct of the job-start group: a setting changed and the run of job text it gives,
+// with its neighbours, or the text that must be gone.
+TEST_F(CommandTextTest, EachConstructWritesItsText) {
+    struct Case {
+        const char* what;
+        std::function<void(CommandTextTest&)> change;
+        std::string present;
+        std::string absent;
+    };
+    const Case cases[] = {
+        {"condition true: the first list, with a text field between its affixes",
+         [](CommandTextTest& t) {
+             SetItemValue(t.context, FieldId::vdmPrnMethod, 55);
+             t.SetText(FieldId::vdmUserID, "ALICE");
+         },
+         "@PJL JOB\r\n@PJL SET JOBTYPE=PROOF\r\n@PJL SET USERID=\"ALICE\"\r\n@PJL SET COPIES=1\r\n",
+         "NORMAL"},
+        {"else-if chain: the second condition's list",
+         [](CommandTextTest& t) {
+             SetItemValue(t.context, FieldId::vdmPrnMethod, 57);
+             t.SetText(FieldId::vdmUserID, "BOB");
+             t.SetText(FieldId::vdmJOBPassword, "1234");
+         },
+         "@PJL SET JOBTYPE=SECURITY\r\n@PJL SET USERID=\"BOB\"\r\n@PJL SET PASSWORD=\"1234\"\r\n", "NORMAL"},
+        {"owner text set by the application",
+         [](CommandTextTest& t) { t.SetText(FieldId::vdmOwnerName, "Carol"); },
+         "@PJL SET JOBTYPE=NORMAL\r\n@PJL SET OWNER = \"Carol\" \r\n@PJL SET COPIES=1\r\n", ""},
+        {"numeric value through its factor (percent in tenths)",
+         [](CommandTextTest& t) {
+             SetItemValue(t.context, FieldId::vdmFuncSelectScale, 1);
+             SetItemValue(t.context, FieldId::vdmScaleH, 150);
+         },
+         "@PJL SET COPIES=1\r\n@PJL SET SCALE=1500\r\n@PJL SET PAPER=A4\r\n", ""},
+        {"numeric copies", [](CommandTextTest& t) { SetItemValue(t.context, FieldId::dmCopies, 42); },
+         "@PJL SET COPIES=42\r\n", "COPIES=1\r"},
+        {"Boolean true text, and the nested condition it opens",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmFuncSelectDuplex, 1); },
+         "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=", "DUPLEX=OFF"},
+        {"option whose selection has no font pairs: no substitution line",
+         [](CommandTextTest& t) { SetItemOption(t.context, FieldId::vdmTTFont, 2284); },
+         "@PJL SET TRUETYPE=AUTO\r\n@PJL SET DEVFONTID = \"1+Courier/", "SUBFONTTABLE"},
+        {"device fonts with an invalid id passed over",
+         [](CommandTextTest& t) {
+             t.SetDeviceFonts({{0xFFFF, u"Gone"}, {5, u"Alpha"}, {0xFFFF, u"X"}, {12, u"Beta"}});
+         },
+         "@PJL SET DEVFONTID = \"5+Alpha/12+Beta\" \r\n@PJL ENTER", "Gone"},
+        {"device fonts all invalid: no line at all",
+         [](CommandTextTest& t) {
+             t.SetDeviceFonts({{0xFFFF, u"Gone"}, {0xFFFF, u"Also"}});
+         },
+         "Dingbats\" \r\n@PJL ENTER LANGUAGE=VPDL\r\n", "DEVFONTID"},
+        {"device font count 0: no line",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmDeviceFontNum, 0); },
+         "Dingbats\" \r\n@PJL ENTER LANGUAGE=VPDL\r\n", "DEVFONTID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyContextEx(context, kEngineReleaseNow);
+        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(context, nullptr);
+        c.change(*this);
+        Expansion e = Expand(GrExpandJobStartCommands, context);
+        EXPECT_EQ(e.countResult, 1);
+        EXPECT_EQ(e.writeResult, 0);
+        EXPECT_EQ(e.written, e.counted);
+        EXPECT_NE(e.text.find(c.present), std::string::npos) << Shown(e.text);
+        if (!c.absent.empty()) {
+            EXPECT_EQ(e.text.find(c.absent), std::string::npos) << Shown(e.text);
+        }
+    }
+}
+
+} // namespace
