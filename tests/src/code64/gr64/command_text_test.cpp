@@ -238,4 +238,155 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
     }
 }
 
+// Texts from outside the model reach the job sanitized, one byte for one, so that the count and
+// the write pass agree and a quoted PJL value can neither end early nor add a command.
+TEST_F(CommandTextTest, OutsideTextsAreSanitizedAlikeInBothPasses) {
+    SetItemValue(context, FieldId::vdmPrnMethod, 55);
+    SetText(FieldId::vdmUserID, "a\"\r\n@P\x7f\x01");
+    SetText(FieldId::vdmOwnerName, "x\" \r\n@PJL RDYMSG");
+    SetDeviceFonts({{7, u"Q\"uote\r\n@PJL"}});
+    Expansion e = Expand(GrExpandJobStartCommands, context);
+    EXPECT_EQ(e.countResult, 1);
+    EXPECT_EQ(e.writeResult, 0);
+    EXPECT_EQ(e.written, e.counted);
+    EXPECT_NE(e.text.find("@PJL SET USERID=\"a'  @P  \"\r\n"), std::string::npos) << Shown(e.text);
+    EXPECT_NE(e.text.find("@PJL SET OWNER = \"x'   @PJL RDYMSG\" \r\n"), std::string::npos) << Shown(e.text);
+    EXPECT_NE(e.text.find("@PJL SET DEVFONTID = \"7+Q'uote  @PJL\" \r\n"), std::string::npos)
+        << Shown(e.text);
+    // Every line of the job text is one of the model's commands.
+    std::size_t lines = 0;
+    for (std::size_t at = e.text.find("\r\n"); at != std::string::npos; at = e.text.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, std::count(e.text.begin(), e.text.end(), '\n'));
+    EXPECT_EQ(std::count(e.text.begin(), e.text.end(), '\n'), 24) << Shown(e.text);
+}
+
+TEST(JobTextSanitizer, ControlBytesBlankQuotesApostropheOthersKept) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const char expected = b < 0x20 || b == 0x7F ? ' ' : b == '"' ? '\'' : c;
+        EXPECT_EQ(SanitizeJobTextByte(c), expected) << b;
+    }
+}
+
+// Font names in code page 932: converted, cut at 32 bytes without splitting a double-byte
+// character, and the two passes agree.
+TEST_F(CommandTextTest, DoubleByteNamesAreCutOnCharacterBoundaries) {
+    machine.Set("System", "AnsiCodePage", "932");
+    struct Case {
+        const char* what;
+        std::u16string name;
+        std::string expected;
+    };
+    // U+3042 (HIRAGANA A) is 0x82 0xA0 in code page 932.
+    const std::string a = "\x82\xa0";
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) {
+        sixteen += a;
+    }
+    const Case cases[] = {
+        {"20 double-byte characters: the first 16", std::u16string(20, u'\u3042'), sixteen},
+        {"one byte then 16 double-byte: 31 bytes", u"A" + std::u16string(16, u'\u3042'),
+         "A" + sixteen.substr(0, 30)},
+        {"mixed, short", u"Mincho \u3042", "Mincho " + a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[33];
+        EXPECT_EQ(GrAnsiText(reinterpret_cast<LPCWSTR>(c.name.c_str()), out, 32), c.expected.size());
+        EXPECT_EQ(std::string(out), c.expected);
+        SetDeviceFonts({{3, c.name}});
+        Expansion e = Expand(GrExpandJobStartCommands, context);
+        EXPECT_EQ(e.written, e.counted);
+        EXPECT_NE(e.text.find("@PJL SET DEVFONTID = \"3+" + c.expected + "\" \r\n"), std::string::npos)
+            << Shown(e.text);
+    }
+}
+
+// The write pass holds to the capacity it is given: a text longer than it fails the expansion
+// and nothing lands past the capacity.
+TEST_F(CommandTextTest, WritePassNeverPassesItsCapacity) {
+    std::int32_t counted = 0;
+    ASSERT_EQ(GrExpandJobStartCommands(context, 0, nullptr, &counted), 1);
+    // Settings that changed between the passes make the text longer than counted.
+    SetItemValue(context, FieldId::dmCopies, 999);
+    std::vector<char> buffer(static_cast<std::size_t>(counted) + 16, '#');
+    std::int32_t written = -1;
+    EXPECT_EQ(GrExpandJobStartCommands(context, counted, buffer.data(), &written), -1);
+    EXPECT_LE(written, counted);
+    EXPECT_TRUE(std::all_of(buffer.begin() + counted + 1, buffer.end(), [](char c) { return c == '#'; }));
+    // A capacity of 10 stops in the second literal.
+    std::fill(buffer.begin(), buffer.end(), '#');
+    EXPECT_EQ(GrExpandJobStartCommands(context, 10, buffer.data(), &written), -1);
+    EXPECT_TRUE(std::all_of(buffer.begin() + 11, buffer.end(), [](char c) { return c == '#'; }));
+    // A negative capacity writes nothing.
+    EXPECT_EQ(GrExpandJobStartCommands(context, -5, buffer.data(), &written), -1);
+    EXPECT_EQ(written, 0);
+}
+
+// Changes to the compiled model, put back when the test ends.
+class CommandTextModelTest : public CommandTextTest {
+  public:
+    void TearDown() override {
+        for (auto& restore : restores) {
+            restore();
+        }
+        CommandTextTest::TearDown();
+    }
+    template <class T> void Patch(T& place, T value) {
+        T old = place;
+        place = value;
+        restores.push_back([&place, old] { place = old; });
+    }
+    std::vector<std::function<void()>> restores;
+};
+
+TEST_F(CommandTextModelTest, NumericDivisorZeroWritesNothing) {
+    UiEntry* copies = EntryOf(FieldId::dmCopies);
+    ASSERT_NE(copies, nullptr);
+    auto* record = static_cast<NumericValueRecord*>(copies->options);
+    Patch(record->number1, std::int16_t{0});
+    Expansion e = Expand(GrExpandJobStartCommands, context);
+    EXPECT_EQ(e.countResult, 1);
+    EXPECT_EQ(e.written, e.counted);
+    EXPECT_NE(e.text.find("@PJL SET JOBTYPE=NORMAL\r\n@PJL SET PAPER=A4\r\n"), std::string::npos)
+        << Shown(e.text);
+}
+
+TEST_F(CommandTextModelTest, NumericFactorTruncates) {
+    UiEntry* copies = EntryOf(FieldId::dmCopies);
+    ASSERT_NE(copies, nullptr);
+    auto* record = static_cast<NumericValueRecord*>(copies->options);
+    Patch(record->lead, std::int16_t{10});
+    Patch(record->number1, std::int16_t{3});
+    SetItemValue(context, FieldId::dmCopies, 7);
+    Expansion e = Expand(GrExpandJobStartCommands, context);
+    EXPECT_NE(e.text.find("@PJL SET COPIES=23\r\n"), std::string::npos) << Shown(e.text);
+}
+
+TEST_F(CommandTextModelTest, MissingGroupsAndFailedItems) {
+    auto& header = const_cast<ModelDescHeader&>(context->model->header);
+    // No PageStart group: nothing, and no failure.
+    Patch(header.commandGroups[kCommandGroupPageStart], static_cast<CommandBlock*>(nullptr));
+    Expansion e = Expand(GrExpandPageStartCommands, context);
+    EXPECT_EQ(e.countResult, 0);
+    EXPECT_EQ(e.counted, 0);
+    // An option item whose key has no field: the whole group fails in both passes.
+    CommandElement* item = header.commandGroups[kCommandGroupJobStart]->first;
+    while (item && item->kind != kElementOptionCommand) {
+        item = item->next;
+    }
+    ASSERT_NE(item, nullptr);
+    Patch(item->payload.item.key, std::int16_t{0x7FF0});
+    std::int32_t length = -1;
+    EXPECT_EQ(GrExpandJobStartCommands(context, 0, nullptr, &length), -1);
+    std::vector<char> buffer(4096, '#');
+    EXPECT_EQ(GrExpandJobStartCommands(context, 4095, buffer.data(), &length), -1);
+    // An item of an unknown kind fails the group too.
+    Patch(item->payload.item.key, header.commandGroups[kCommandGroupJobStart]->first->payload.item.key);
+    Patch(item->kind, std::uint64_t{9});
+    EXPECT_EQ(GrExpandJobStartCommands(context, 0, nullptr, &length), -1);
+}
+
 } // namespace
