@@ -34,6 +34,9 @@ struct BuildVariants {
     // GetFieldNodeType: only the low 8 bits of the node's type word (PickPage, PickSlot and
     // FontTbl read as PickOne); otherwise the word without its two flag bits.
     bool nodeTypeLowByte;
+    // The custom paper module answers event 47 and the text check module events 17 and 21 (the
+    // steps of the property pages); otherwise they answer 0.
+    bool pageEventsOfModules;
 };
 
 // The variants of a build.

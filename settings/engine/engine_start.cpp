@@ -42,7 +42,8 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .companionBytesFromRegistry = true,
                                         .userSizeWithCustomPaperCode = false,
                                         .commandNodeByAlternative = false,
-                                        .nodeTypeLowByte = false};
+                                        .nodeTypeLowByte = false,
+                                        .pageEventsOfModules = true};
 constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .lockedFieldsKeepValue = false,
                                         .win9xNarrowNames = false,
@@ -51,7 +52,8 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .companionBytesFromRegistry = false,
                                         .userSizeWithCustomPaperCode = true,
                                         .commandNodeByAlternative = true,
-                                        .nodeTypeLowByte = true};
+                                        .nodeTypeLowByte = true,
+                                        .pageEventsOfModules = false};
 
 } // namespace
 
@@ -91,6 +93,10 @@ void RegisterLayerSteps() {
                                       .afterMerge = AfterDevmodeMerge,
                                       .compareVersionNumbers = CompareVersionNumbers,
                                       .runConversionSteps = RunConversionSteps});
+    // The modules' events of the property pages are answered by the builds that have pages.
+    const BuildVariants& variants = CurrentBuildVariants();
+    SetCustomPaperRuleEvent(variants.pageEventsOfModules);
+    SetTextCheckDeviceEvents(variants.pageEventsOfModules);
     // The hook lists copy the store's feature-module table; the rules read the modules' fields.
     std::int32_t count = 0;
     const FeatureModule* rows = GetFeatureModules(&count);

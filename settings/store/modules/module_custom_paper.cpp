@@ -211,6 +211,9 @@ bool NeedsRecord(std::int32_t event) {
     return event != FeatureEvent::kCustomSizeClamp;
 }
 
+// Whether this library's build answers the rule event (InstallCustomPaperModule).
+bool g_ruleEvent = true;
+
 bool IsModuleEvent(std::int32_t event) {
     return (event >= FeatureEvent::kCustomSizeShow && event <= FeatureEvent::kCustomSizeRule) ||
            event == FeatureEvent::kCustomSizeHasLimits || event == FeatureEvent::kCustomSizeSpinDots;
@@ -340,7 +343,8 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
 }
 
 std::int32_t HandleCustomPaperEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
-    if (!context || !IsModuleEvent(event) || (NeedsRecord(event) && !argument)) {
+    if (!context || !IsModuleEvent(event) || (NeedsRecord(event) && !argument) ||
+        (event == FeatureEvent::kCustomSizeRule && !g_ruleEvent)) {
         return 0;
     }
     switch (event) {
@@ -368,6 +372,10 @@ std::int32_t HandleCustomPaperEvent(SettingsContext* context, std::int32_t event
         break;
     }
     return 1;
+}
+
+void SetCustomPaperRuleEvent(bool answered) {
+    g_ruleEvent = answered;
 }
 
 void InstallCustomPaperModule() {

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Whether this library's build answers the device events (InstallTextCheckModule).
+bool g_deviceEvents = true;
+
 constexpr std::array<std::int16_t, 3> kCopyGuardControls = {2928, 2929, 2974};
 constexpr std::array<std::int16_t, 7> kWaterMarkControls = {2088, 2089, 2090, 2091, 2092, 2406, 2407};
 
@@ -82,7 +85,8 @@ std::int32_t RunTextCheckCommand(SettingsContext* context, std::uint16_t command
 }
 
 std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
-    if (!context) {
+    if (!context || (!g_deviceEvents && (event == FeatureEvent::kDeviceInfoQuery ||
+                                         event == FeatureEvent::kFullTrayInformation))) {
         return 0;
     }
     switch (event) {
@@ -118,6 +122,10 @@ std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, 
     default:
         return 0;
     }
+}
+
+void SetTextCheckDeviceEvents(bool answered) {
+    g_deviceEvents = answered;
 }
 
 void InstallTextCheckModule() {

@@ -18,6 +18,10 @@
 #include "settings/engine/engine_start.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/modules/feature_modules.h"
+#include "settings/store/modules/module_custom_paper.h"
+#include "settings/store/modules/module_text_checks.h"
+#include "settings/engine/services.h"
+#include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +280,51 @@ TEST_F(RenderBuildTest, MergeLoadsTheLockDataOnEveryPlatform) {
         EXPECT_EQ(std::count(g_sent.begin(), g_sent.end(), "command 312"), c.loaded ? 2 : 0);
     }
     machine.Set("System", "PlatformId", "2");
+}
+
+// The page events of the custom paper and text check modules are the property pages' own: the
+// rendering build leaves them unhandled.
+TEST_F(RenderBuildTest, PageEventsOfTheModulesAnswerNothing) {
+    for (EngineBuild build : kBuilds) {
+        SCOPED_TRACE(NameOf(build));
+        SelectEngineBuild(build);
+        const std::int32_t expected = build == EngineBuild::Render ? 0 : 1;
+        CustomSizeRuleEvent rule{};
+        EXPECT_EQ(HandleCustomPaperEvent(context, FeatureEvent::kCustomSizeRule, &rule, nullptr), expected);
+        EXPECT_EQ(HandleTextCheckEvent(context, FeatureEvent::kDeviceInfoQuery, nullptr, nullptr), expected);
+        EXPECT_EQ(HandleTextCheckEvent(context, FeatureEvent::kFullTrayInformation, nullptr, nullptr),
+                  expected);
+        // The module's other events stay answered in both builds.
+        EXPECT_EQ(HandleTextCheckEvent(context, FeatureEvent::kAllResolutions, nullptr, nullptr), 1);
+    }
+}
+
+// Node lookups of the rendering build: the node type keeps only its low byte, and the option items
+// of command groups find the entry of their alternative.
+TEST_F(RenderBuildTest, NodeTypeAndCommandEntryLookups) {
+    UiEntry* paper = LookupFieldNode(FieldId::dmPaperSize, context);
+    ASSERT_NE(paper, nullptr);
+    const std::uint16_t oldType = paper->typeWord;
+    paper->typeWord = 0x2405;
+    for (EngineBuild build : kBuilds) {
+        SCOPED_TRACE(NameOf(build));
+        SelectEngineBuild(build);
+        EXPECT_EQ(GetFieldNodeType(FieldId::dmPaperSize, context),
+                  build == EngineBuild::Render ? 0x05 : 0x0405);
+    }
+    paper->typeWord = oldType;
+    for (EngineBuild build : kBuilds) {
+        SCOPED_TRACE(NameOf(build));
+        SelectEngineBuild(build);
+        CommandOptionView view{};
+        ASSERT_EQ(ResolveCommandOption(context, paper->key, 0, &view), 1);
+        ASSERT_NE(view.prefix, nullptr);
+        // The model lists the item's alternative 2 (" PAPER=") before its own entry.
+        EXPECT_EQ(std::string(view.prefix), build == EngineBuild::Render ? "@PJL SET PAPER=" : " PAPER=");
+        ASSERT_EQ(ResolveCommandOption(context, paper->key, 2, &view), 1);
+        EXPECT_EQ(std::string(view.prefix), " PAPER=");
+        EXPECT_EQ(ResolveCommandOption(context, 0x7FF0, 0, &view), 0);
+    }
 }
 
 } // namespace
