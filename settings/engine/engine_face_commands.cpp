@@ -168,6 +168,7 @@ int ResolveCommandOption(SettingsContext* context, std::int16_t key, std::int16_
     view->value = GetFieldOption(context, field);
     const std::uint32_t type = FieldTypeCode(field);
     view->wideText = type == kTypeWideText || type == kTypeWideTextB;
+    view->placeBytes = FieldSize(field);
     view->uiType = static_cast<std::uint16_t>(entry->typeWord & ~kUiIdentity);
     if (entry->optionCommand) {
         view->hasAffixes = true;

@@ -173,6 +173,7 @@ struct CommandOptionView {
     std::uint64_t specialKind; // the field's special command kind, 0 for none
     std::uint64_t value;       // GetFieldOption: option index, number, or the address of a text
     bool wideText;             // the field holds a UTF-16 text (else 8-bit, for text fields)
+    std::uint32_t placeBytes;  // the size of the field's place: a text ends there at the latest
     std::uint16_t uiType;      // the entry's type word without the every-alternative flag
     bool hasAffixes;
     const char* prefix;

@@ -183,21 +183,32 @@ int FormatString(SettingsContext*, const CommandOptionView& option, JobTextSink&
         return -1;
     }
     if (option.wideText) {
-        auto text = reinterpret_cast<LPCWSTR>(option.value);
+        // The text ends at its terminator or at the end of its place, whichever comes first.
+        auto place = reinterpret_cast<LPCWSTR>(option.value);
+        const std::size_t limit = option.placeBytes / sizeof(WCHAR);
         std::size_t units = 0;
-        while (text[units] != 0) {
+        while (units < limit && place[units] != 0) {
             ++units;
         }
         // Any conversion fits in four bytes a unit; without the memory the item writes nothing.
+        std::unique_ptr<WCHAR[]> text(new (std::nothrow) WCHAR[units + 1]);
         std::unique_ptr<char[]> ansi(new (std::nothrow) char[4 * units + 2]);
-        if (ansi && GrAnsiText(text, ansi.get(), 4 * units + 1) != 0) {
-            GrAppendText(option, ansi.get(), true, sink);
+        if (text && ansi) {
+            std::memcpy(text.get(), place, units * sizeof(WCHAR));
+            text[units] = 0;
+            if (GrAnsiText(text.get(), ansi.get(), 4 * units + 1) != 0) {
+                GrAppendText(option, ansi.get(), true, sink);
+            }
         }
         return 0;
     }
-    auto text = reinterpret_cast<const char*>(option.value);
-    if (text[0] != 0) {
-        GrAppendText(option, text, true, sink);
+    auto place = reinterpret_cast<const char*>(option.value);
+    const std::size_t length = strnlen(place, option.placeBytes);
+    std::unique_ptr<char[]> text(new (std::nothrow) char[length + 1]);
+    if (text && length != 0) {
+        std::memcpy(text.get(), place, length);
+        text[length] = 0;
+        GrAppendText(option, text.get(), true, sink);
     }
     return 0;
 }

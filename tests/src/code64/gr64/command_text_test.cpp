@@ -262,6 +262,18 @@ TEST_F(CommandTextTest, OutsideTextsAreSanitizedAlikeInBothPasses) {
     EXPECT_EQ(std::count(e.text.begin(), e.text.end(), '\n'), 24) << Shown(e.text);
 }
 
+// A text that fills its field's place without a terminator ends with the place, not in the field
+// that follows it.
+TEST_F(CommandTextTest, TextFillingItsPlaceEndsThere) {
+    SetItemValue(context, FieldId::vdmPrnMethod, 55);
+    SetText(FieldId::vdmUserCode, "SECRET");
+    SetText(FieldId::vdmUserID, "ABCDEFGHI");
+    Expansion e = Expand(GrExpandJobStartCommands, context);
+    EXPECT_EQ(e.written, e.counted);
+    EXPECT_NE(e.text.find("@PJL SET USERID=\"ABCDEFGHI\"\r\n"), std::string::npos) << Shown(e.text);
+    EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << Shown(e.text);
+}
+
 TEST(JobTextSanitizer, ControlBytesBlankQuotesApostropheOthersKept) {
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
