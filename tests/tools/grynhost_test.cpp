@@ -107,6 +107,10 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     HostRun install = RunHost("install --machine " + dir);
     ASSERT_EQ(install.status, 0) << install.out;
     EXPECT_NE(install.out.find("installed printer \"GRYN Demo\""), std::string::npos) << install.out;
+    // The spool library's stand-in writes the printer's jobs into the file its printer data names.
+    EXPECT_NE(install.out.find("job file: C:\\GrynJobs\\GRYN Demo.prn\n"), std::string::npos) << install.out;
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/drives/c/GrynJobs"));
+    EXPECT_TRUE(std::ifstream(dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNSL124.so").good());
 
     HostRun settings = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"");
     ASSERT_EQ(settings.status, 0) << settings.out;
@@ -751,8 +755,9 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
     EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\"").status, 0);
     EXPECT_NE(RunHost("print --machine " + dir + " --printer \"No Such Printer\" " + script).status, 0);
     EXPECT_NE(RunHost("print --machine " + scratch.Root() + "/nothing --printer x " + script).status, 0);
-    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt").status,
-              0);
+    EXPECT_NE(
+        RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt").status,
+        0);
 }
 
 // A devmode file must hold the devmode its header describes; the host refuses the others before
@@ -762,11 +767,14 @@ TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
     const std::string dir = scratch.Root() + "/demo";
     ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
     const std::string devmode = scratch.Root() + "/job.dm";
-    ASSERT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode).status, 0);
+    ASSERT_EQ(
+        RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode).status, 0);
     const std::string bytes = ReadFile(devmode);
     ASSERT_GE(bytes.size(), 72u);
-    const unsigned dmSize = static_cast<unsigned char>(bytes[68]) | static_cast<unsigned char>(bytes[69]) << 8;
-    const unsigned dmDriverExtra = static_cast<unsigned char>(bytes[70]) | static_cast<unsigned char>(bytes[71]) << 8;
+    const unsigned dmSize = static_cast<unsigned char>(bytes[68]) | static_cast<unsigned char>(bytes[69])
+                                                                        << 8;
+    const unsigned dmDriverExtra =
+        static_cast<unsigned char>(bytes[70]) | static_cast<unsigned char>(bytes[71]) << 8;
     EXPECT_EQ(dmSize, 220u);
     EXPECT_EQ(bytes.size(), dmSize + dmDriverExtra);
 
@@ -777,8 +785,8 @@ TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
                                  bytes.substr(0, 68) + std::string("\x10\x00\x00\x00", 4) + bytes.substr(72)};
     for (const std::string& c : cases) {
         WriteText(bad, c);
-        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script,
-                              true);
+        HostRun run = RunHost(
+            "print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script, true);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find("is not a devmode"), std::string::npos) << run.out;
     }
@@ -832,8 +840,8 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
             }
             devmodeOption = "--devmode " + devmode + " ";
         }
-        HostRun run = RunHost("print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt",
-                              true);
+        HostRun run = RunHost(
+            "print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt", true);
         ASSERT_EQ(run.status, 0) << run.out;
         const std::string expected =
             ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/print_info_" + c.name + ".txt");
