@@ -173,7 +173,20 @@ TEST_F(OutputBindingTest, AChainOfTwoFiltersPassesTheJobOn) {
 
 TEST_F(OutputBindingTest, AFilterThatDoesNotLoadLeavesTheJobToTheSpoolLibrary) {
     Install("PRNSL124.so", "PRNSL124.so");
-    // A missing file, and libraries outside the driver folder, which are never taken.
+    // A missing file, and libraries outside the driver folder (which are there), which are never
+    // taken, from the plug-in INI or the registry.
+    Install("GrynFilter.so", "../GrynFilter.so");
+    ASSERT_TRUE(gryn::demo::ReplaceWithCopy(gryn::test::BuiltLibraryDir() + "/GrynFilter.so",
+                                            machine.Host(u"C:\\jobs\\GrynFilter.so")));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\GrynPlugins\\iGRYNFilter\\r", 0, nullptr,
+                              0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string elsewhere = u"C:\\jobs\\GrynFilter.DLL";
+    ASSERT_EQ(RegSetValueExW(key, u"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(elsewhere.c_str()),
+                             static_cast<DWORD>((elsewhere.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
     ReadFilters("[iGRYNFilter]\nCount=3\nPluginID0=a\nPluginID1=b\nPluginID2=c\n"
                 "[a]\nInstallPath=Missing.DLL\n[b]\nInstallPath=..\\GrynFilter.DLL\n"
                 "[c]\nInstallPath=C:\\jobs\\GrynFilter.DLL\n");
@@ -182,6 +195,7 @@ TEST_F(OutputBindingTest, AFilterThatDoesNotLoadLeavesTheJobToTheSpoolLibrary) {
     EXPECT_EQ(pdev->filterList, nullptr);
     EXPECT_EQ(PrintPage().flushed, 1);
     EXPECT_EQ(JobBytes(), kPageFrame);
+    EXPECT_EQ(FilterLog(), "");
 }
 
 TEST_F(OutputBindingTest, SpoolFailureSwitchesFailTheJob) {
