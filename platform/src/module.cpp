@@ -3,6 +3,7 @@
 #include "platform/winmodule.h"
 
 #include "platform/winbase.h"
+#include "platform/wincodepage.h"
 #include "machine_state.h"
 #include "path_map.h"
 #include "wide.h"
@@ -241,8 +242,11 @@ HMODULE LoadFrom(const std::string& host) {
 
 } // namespace
 
-PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
-    const void* caller = __builtin_return_address(0);
+namespace {
+
+// LoadLibraryW for the caller's return address (whose module's folder a bare name is searched in
+// first).
+HMODULE LoadByName(LPCWSTR lpLibFileName, const void* caller) {
     std::u16string name(View(lpLibFileName));
     if (name.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -280,6 +284,31 @@ PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR lpLibFileNam
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
+}
+
+} // namespace
+
+PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
+    return LoadByName(lpLibFileName, __builtin_return_address(0));
+}
+
+PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
+    const void* caller = __builtin_return_address(0);
+    if (!lpLibFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int chars = MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, nullptr, 0);
+    if (chars <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string name(static_cast<std::size_t>(chars), u'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, name.data(), chars) != chars) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadByName(name.c_str(), caller);
 }
 
 PLATFORM_API BOOL FreeLibrary(HMODULE hLibModule) {

@@ -107,6 +107,10 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     HostRun install = RunHost("install --machine " + dir);
     ASSERT_EQ(install.status, 0) << install.out;
     EXPECT_NE(install.out.find("installed printer \"GRYN Demo\""), std::string::npos) << install.out;
+    // The spool library's stand-in writes the printer's jobs into the file its printer data names.
+    EXPECT_NE(install.out.find("job file: C:\\GrynJobs\\GRYN Demo.prn\n"), std::string::npos) << install.out;
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/drives/c/GrynJobs"));
+    EXPECT_TRUE(std::ifstream(dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNSL124.so").good());
 
     HostRun settings = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"");
     ASSERT_EQ(settings.status, 0) << settings.out;

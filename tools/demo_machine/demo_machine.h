@@ -43,7 +43,8 @@ struct DemoPrinter {
     // finds none and goes on without what they give (as the fuzz targets want it: a library that
     // the engine loads and unloads would take its coverage counters with it).
     bool standInLibraries = true;
-    // The driver's own libraries (PRNDV100, PRNDV130, PRNDV140) in the driver folder, listed with
+    // The driver's own libraries (PRNDV100, PRNDV130, PRNDV140) and the spool library's stand-in
+    // (PRNSL124) in the driver folder, listed with
     // the model INI as dependent files; the bidirectional library's stand-in with its device in the
     // machine root (a device file already there stays); the printer local and bidirectional; the
     // driver's shared data folder C:\_gryn. What `grynhost install` puts on a machine.

@@ -7,11 +7,13 @@
 #include "demo_machine.h"
 
 #include "platform/machine.h"
+#include "platform/winspool.h"
 #include "settings/engine/engine.h"
 
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -22,6 +24,37 @@ using host::Wide;
 namespace {
 
 constexpr char kDefaultPrinter[] = "GRYN Demo";
+// The folder of the job files that the spool library writes.
+constexpr char16_t kJobFolder[] = u"C:\\GrynJobs";
+
+// The job file of a printer: "C:\GrynJobs\<printer name>.prn", with every character that a file
+// name cannot hold replaced by "_".
+std::u16string JobFileOf(const std::u16string& printer) {
+    std::u16string name = printer;
+    for (char16_t& c : name) {
+        if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) {
+            c = u'_';
+        }
+    }
+    return std::u16string(kJobFolder) + u"\\" + name + u".prn";
+}
+
+// Names the printer's job file in its printer data ("GrynJobFile"), which the spool library
+// writes every job into; false when the folder or the value cannot be made.
+bool SetJobFile(const std::u16string& printer, const std::u16string& jobFile) {
+    std::error_code ec;
+    fs::create_directories(gryn::machine::HostPath(kJobFolder), ec);
+    HANDLE handle = nullptr;
+    std::u16string name = printer;
+    if (ec || !OpenPrinterW(name.data(), &handle, nullptr)) {
+        return false;
+    }
+    const DWORD rc = SetPrinterDataW(handle, u"GrynJobFile", REG_SZ,
+                                     reinterpret_cast<LPBYTE>(const_cast<char16_t*>(jobFile.c_str())),
+                                     static_cast<DWORD>((jobFile.size() + 1) * sizeof(char16_t)));
+    ClosePrinter(handle);
+    return rc == ERROR_SUCCESS;
+}
 
 } // namespace
 
@@ -73,7 +106,12 @@ int InstallCommand(std::vector<std::string> args) {
     if (!existing && !gryn::machine::SetSetting("Identity", "Administrator", "1")) {
         return Fail("install: cannot install the printer");
     }
+    const std::u16string jobFile = JobFileOf(setup.name);
+    if (!SetJobFile(setup.name, jobFile)) {
+        return Fail("install: cannot set the job file of the printer");
+    }
     std::cout << "installed printer \"" << printer << "\" on " << Narrow(gryn::demo::kDriverName) << " in "
               << dir << "\n";
+    std::cout << "job file: " << Narrow(jobFile.c_str()) << "\n";
     return 0;
 }

@@ -11,6 +11,8 @@
 // ERROR_DLL_INIT_FAILED); the last FreeLibrary calls it with DLL_PROCESS_DETACH. Errors:
 // ERROR_MOD_NOT_FOUND.
 PLATFORM_API HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+// LoadLibraryW of the name in the ANSI code page.
+PLATFORM_API HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 PLATFORM_API BOOL FreeLibrary(HMODULE hLibModule);
 // ERROR_PROC_NOT_FOUND when the export is missing.
 PLATFORM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);

@@ -17,15 +17,34 @@ std::size_t Length(LPCWSTR text) {
     return n;
 }
 
-// Whether `part` occurs in `text` (a plain substring test, as PATH entries are looked for).
-bool Contains(LPCWSTR text, std::size_t textLength, LPCWSTR part, std::size_t partLength) {
-    if (partLength == 0) {
-        return true;
-    }
-    for (std::size_t i = 0; i + partLength <= textLength; ++i) {
-        if (std::memcmp(text + i, part, partLength * sizeof(WCHAR)) == 0) {
-            return true;
+WCHAR FoldCase(WCHAR c) {
+    return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - u'a' + u'A') : c;
+}
+
+// Whether one of the ";"-separated entries of PATH is the directory (without regard to case; a
+// trailing backslash of the entry ignored). A directory that is only part of a longer entry is
+// not held.
+bool HoldsEntry(LPCWSTR path, std::size_t pathLength, LPCWSTR directory, std::size_t dirLength) {
+    std::size_t start = 0;
+    while (start <= pathLength) {
+        std::size_t end = start;
+        while (end < pathLength && path[end] != u';') {
+            ++end;
         }
+        std::size_t length = end - start;
+        if (length > 0 && path[start + length - 1] == u'\\') {
+            --length;
+        }
+        if (length == dirLength && dirLength > 0) {
+            std::size_t i = 0;
+            while (i < length && FoldCase(path[start + i]) == FoldCase(directory[i])) {
+                ++i;
+            }
+            if (i == length) {
+                return true;
+            }
+        }
+        start = end + 1;
     }
     return false;
 }
@@ -61,7 +80,7 @@ bool DriverDirectory(RenderPdev* pdev, HANDLE printer, LPWSTR buffer) {
     return ok;
 }
 
-// Appends the directory to the process's PATH unless PATH already holds it.
+// Appends the directory to the process's PATH unless one of its entries already is it.
 void AppendToPath(RenderPdev* pdev, LPCWSTR directory) {
     constexpr DWORD kLocalChars = 4096;
     const std::size_t dirLength = Length(directory);
@@ -81,7 +100,7 @@ void AppendToPath(RenderPdev* pdev, LPCWSTR directory) {
         got = 0; // PATH grew meanwhile: start from an empty PATH rather than a cut one
     }
     path[got] = 0;
-    if (!Contains(path, got, directory, dirLength) && got + 1 + dirLength < capacity) {
+    if (!HoldsEntry(path, got, directory, dirLength) && got + 1 + dirLength < capacity) {
         path[got] = u';';
         std::memcpy(path + got + 1, directory, (dirLength + 1) * sizeof(WCHAR));
         SetEnvironmentVariableW(u"PATH", path);

@@ -15,7 +15,7 @@ inline constexpr std::size_t kGrMaxDriverPathChars = 240;
 inline constexpr std::size_t kGrSpoolPathChars = 2 * MAX_PATH;
 
 // The driver directory of the printer (the folder of the rendering library's own file), appended
-// to the process's PATH when PATH does not already hold it; with withFileName, the full path of
+// to the process's PATH unless one of its entries is that directory; with withFileName, the full path of
 // the spool library (the device state's spool library file name). The buffer holds
 // kGrSpoolPathChars characters. 1, or 0 when the driver information cannot be had, its path is
 // longer than kGrMaxDriverPathChars or has no backslash, or (with the file name) there is none.

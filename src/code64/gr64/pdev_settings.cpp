@@ -135,5 +135,6 @@ int GrInitPdevFromSettings(RenderPdev* pdev) {
     ReadFilterList(pdev);
     pdev->spoolLibraryName = DriverRecordText(pdev->context, kEngineDriverSlotSpoolLibrary);
     pdev->stream.owner = pdev;
+    GrStreamReset(&pdev->stream);
     return 1;
 }

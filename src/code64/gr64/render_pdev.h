@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gdi/gdi.h"
+#include "output_stream.h"
 #include "pdev_pool.h"
 #include "platform/wintypes.h"
 
@@ -21,21 +22,6 @@ inline constexpr std::uint32_t kPdevDocumentInherited = 0x100000;
 // The output binding (library, job, write function, filter plug-in) went to the device state
 // that a reset made; this one must neither close nor free it.
 inline constexpr std::uint32_t kPdevBindingHandedOver = 0x200000;
-
-// The write function of the output library: (job handle, bytes, count, written count).
-using GrWriteFunction = BOOL (*)(void* job, const void* bytes, DWORD count, DWORD* written);
-
-// The output stream of a device state: its record buffer (filled by the output Parts) and the
-// binding of the output library or filter plug-in it writes through.
-struct OutputStream {
-    struct RenderPdev* owner;
-    HANDLE printer;
-    HMODULE library;       // the loaded output library
-    void* job;             // its job handle
-    GrWriteFunction write; // its write function; null drops every write
-    void* buffer;          // the chained record buffer (pool blocks)
-    std::uint32_t used;
-};
 
 // The clip cache of a device state. The cache records come with the clip output; until then the
 // device state holds a zeroed placeholder so that a failed allocation is seen where the cache is

@@ -9,12 +9,6 @@
 
 namespace {
 
-// The old stream's records go out before the new device state writes; 1, or 0 when the write
-// failed. The record buffer comes with the output stream: until then nothing is held back.
-int GrStreamFlush(RenderPdev* pdev) {
-    return (pdev->stateFlags & kPdevJobFailed) ? 0 : 1;
-}
-
 // Moves the output binding (library, job, write function, filter plug-in) to the new device
 // state; the old one is marked as having handed it over, so that ending or disabling it can
 // neither close nor free it a second time.
@@ -92,7 +86,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     pdev->jobId = old->jobId;
     old->stateFlags |= kPdevDocumentInherited;
     pdev->stateFlags |= kPdevDocumentInherited | (old->stateFlags & kPdevDocumentStarted);
-    if (!GrStreamFlush(old)) {
+    if (!GrStreamFlush(&old->stream)) {
         return FALSE;
     }
     HandOverBinding(old, pdev);
