@@ -3,10 +3,14 @@
 #include "settings/engine/services.h"
 
 #include "settings/core/context.h"
+#include "settings/core/context_api.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/store/plugins/plugin_registry.h"
+
+// The face's release types are the core's own.
+static_assert(kEngineReleasePark == kReleasePark && kEngineReleaseNow == kReleaseDestroy);
 
 HANDLE ContextPrinterHandle(const SettingsContext* context) {
     return context ? context->printer : nullptr;
