@@ -2,6 +2,7 @@
 // flush of the collected records, template frames and the page records.
 #include "output_stream.h"
 
+#include "command_text.h"
 #include "render_pdev.h"
 
 #include <cstring>
@@ -196,4 +197,39 @@ BYTE* GrPageEndRecord(OutputStream* stream) {
         record[0] = kGrRecordPageEnd;
     }
     return record;
+}
+
+namespace {
+
+// The interpreter's expansions answer their length through an out-parameter and take the write
+// pass's capacity as their write flag; a template block wants the length as the answer.
+template <int (*Expansion)(SettingsContext*, int, char*, std::int32_t*)>
+int TemplateExpansion(SettingsContext* context, int write, BYTE* buffer, std::uint32_t capacity) {
+    std::int32_t length = 0;
+    if (write == 0) {
+        return Expansion(context, 0, nullptr, &length) < 0 ? -1 : length;
+    }
+    if (capacity == 0) {
+        return 0; // the count pass found no text: there is nothing to write
+    }
+    return Expansion(context, static_cast<int>(capacity), reinterpret_cast<char*>(buffer), &length) < 0
+               ? -1
+               : length;
+}
+
+} // namespace
+
+int GrJobStartBlock(OutputStream* stream, SettingsContext* context) {
+    return GrTemplateBlock(stream, context, kGrFrameJobText, TemplateExpansion<GrExpandJobStartCommands>);
+}
+
+int GrPageStartBlock(OutputStream* stream, SettingsContext* context) {
+    if (!GrTemplateBlock(stream, context, kGrFramePageStart, TemplateExpansion<GrExpandPageStartCommands>)) {
+        return 0;
+    }
+    return GrStreamWriteFrameHeader(stream, kGrFramePageData, 0);
+}
+
+int GrPageEndBlock(OutputStream* stream, SettingsContext* context) {
+    return GrTemplateBlock(stream, context, kGrFramePageEnd, TemplateExpansion<GrExpandPageEndCommands>);
 }

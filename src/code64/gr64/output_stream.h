@@ -88,6 +88,13 @@ using GrExpandFunction = int (*)(SettingsContext* context, int write, BYTE* buff
 // text, the write pass, one write. 1, or 0 when a pass fails (nothing is written), memory runs
 // short or the write fails.
 int GrTemplateBlock(OutputStream* stream, SettingsContext* context, BYTE type, GrExpandFunction expand);
+// The command groups of the context's model as frames: the job start as job text (0xF3); the page
+// start as page-start text (0xF4) followed by the empty frame (0xF0) that the page's display list
+// follows; the page end as page-end text (0xF1). 1, or 0 as GrTemplateBlock (the page start also
+// when its empty frame cannot be written).
+int GrJobStartBlock(OutputStream* stream, SettingsContext* context);
+int GrPageStartBlock(OutputStream* stream, SettingsContext* context);
+int GrPageEndBlock(OutputStream* stream, SettingsContext* context);
 
 // The page-start record (width and length of the printable area in dots, resolutions in dots per
 // inch) reserved in the stream; null when it cannot be reserved.

@@ -3,6 +3,8 @@
 #include "command_text.h"
 
 #include "machine_fixture.h"
+#include "output_stream.h"
+#include "render_pdev.h"
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
 #include "settings/core/context.h"
@@ -164,6 +166,46 @@ TEST_F(CommandTextTest, DefaultSettingsGiveTheJobAndPageTexts) {
         EXPECT_EQ(e.written, e.counted);
         EXPECT_EQ(e.text, c.expected) << Shown(e.text);
     }
+}
+
+BOOL AppendWrite(void* job, const void* bytes, DWORD count, DWORD* written) {
+    static_cast<std::string*>(job)->append(static_cast<const char*>(bytes), count);
+    *written = count;
+    return TRUE;
+}
+
+// The three command groups reach the output as frames: the job text, the page-start text with the
+// empty frame the display list follows, and the page-end text, each length the text's own.
+TEST_F(CommandTextTest, CommandGroupsBecomeTheirFrames) {
+    auto pdev = std::make_unique<RenderPdev>();
+    std::memset(pdev.get(), 0, sizeof(RenderPdev));
+    pdev->pool = GrCreatePool();
+    ASSERT_NE(pdev->pool, nullptr);
+    std::string out;
+    OutputStream& stream = pdev->stream;
+    stream.owner = pdev.get();
+    stream.library = reinterpret_cast<HMODULE>(&out); // any non-null module
+    stream.job = &out;
+    stream.write = AppendWrite;
+    GrStreamReset(&stream);
+
+    EXPECT_EQ(GrJobStartBlock(&stream, context), 1);
+    EXPECT_EQ(GrPageStartBlock(&stream, context), 1);
+    EXPECT_EQ(GrPageEndBlock(&stream, context), 1);
+    const std::string pageStart = "\x1b[PAGE PAPER=A4 TRAY=ALL ORIENT=PORTRAIT MEDIA=PLAIN SIDES=1]\r\n";
+    const std::string pageEnd = "\x1b[ENDPAGE]\r\n";
+    auto header = [](char type, std::size_t length) {
+        std::string h{type, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            h += static_cast<char>(length >> (8 * i));
+        }
+        return h;
+    };
+    const std::string jobStart = kDefaultJobStart;
+    EXPECT_EQ(out, header('\xF3', jobStart.size()) + jobStart + header('\xF4', pageStart.size()) + pageStart +
+                       header('\xF0', 0) + header('\xF1', pageEnd.size()) + pageEnd);
+    EXPECT_EQ(pdev->stateFlags & kPdevJobFailed, 0u);
+    GrDestroyPool(pdev->pool);
 }
 
 // Each construct of the job-start group: a setting changed and the run of job text it gives,
