@@ -742,6 +742,12 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
         {"document Report\n", "the script ends inside a document"},
         {"document\npage 2\n", "line 2: page takes no arguments"},
         {"document\n  draw 1 2\n", "line 2: unknown statement 'draw'"},
+        {"document\npage\nreset a.dm\n", "line 3: reset inside a page"},
+        {"reset\n", "line 1: reset needs a devmode file"},
+        {"escape\n", "line 1: escape needs a number"},
+        {"escape -1\n", "line 1: escape needs a number"},
+        {"escape 4294967296\n", "line 1: escape needs a number"},
+        {"escape 12x\n", "line 1: escape needs a number"},
     };
     for (const auto& c : cases) {
         WriteText(script, c.text);
@@ -755,8 +761,13 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
     EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\"").status, 0);
     EXPECT_NE(RunHost("print --machine " + dir + " --printer \"No Such Printer\" " + script).status, 0);
     EXPECT_NE(RunHost("print --machine " + scratch.Root() + "/nothing --printer x " + script).status, 0);
-    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt").status,
-              0);
+    EXPECT_NE(
+        RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt").status,
+        0);
+    HostRun both = RunHost(
+        "print --machine " + dir + " --printer \"GRYN Demo\" --raster --devmode x.dm " + script, true);
+    EXPECT_NE(both.status, 0);
+    EXPECT_NE(both.out.find("--raster takes the printer's settings"), std::string::npos) << both.out;
 }
 
 // A devmode file must hold the devmode its header describes; the host refuses the others before
@@ -766,11 +777,14 @@ TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
     const std::string dir = scratch.Root() + "/demo";
     ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
     const std::string devmode = scratch.Root() + "/job.dm";
-    ASSERT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode).status, 0);
+    ASSERT_EQ(
+        RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode).status, 0);
     const std::string bytes = ReadFile(devmode);
     ASSERT_GE(bytes.size(), 72u);
-    const unsigned dmSize = static_cast<unsigned char>(bytes[68]) | static_cast<unsigned char>(bytes[69]) << 8;
-    const unsigned dmDriverExtra = static_cast<unsigned char>(bytes[70]) | static_cast<unsigned char>(bytes[71]) << 8;
+    const unsigned dmSize = static_cast<unsigned char>(bytes[68]) | static_cast<unsigned char>(bytes[69])
+                                                                        << 8;
+    const unsigned dmDriverExtra =
+        static_cast<unsigned char>(bytes[70]) | static_cast<unsigned char>(bytes[71]) << 8;
     EXPECT_EQ(dmSize, 220u);
     EXPECT_EQ(bytes.size(), dmSize + dmDriverExtra);
 
@@ -781,8 +795,8 @@ TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
                                  bytes.substr(0, 68) + std::string("\x10\x00\x00\x00", 4) + bytes.substr(72)};
     for (const std::string& c : cases) {
         WriteText(bad, c);
-        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script,
-                              true);
+        HostRun run = RunHost(
+            "print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script, true);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find("is not a devmode"), std::string::npos) << run.out;
     }
@@ -836,8 +850,8 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
             }
             devmodeOption = "--devmode " + devmode + " ";
         }
-        HostRun run = RunHost("print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt",
-                              true);
+        HostRun run = RunHost(
+            "print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt", true);
         ASSERT_EQ(run.status, 0) << run.out;
         const std::string expected =
             ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/print_info_" + c.name + ".txt");
