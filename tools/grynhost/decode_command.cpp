@@ -83,6 +83,17 @@ constexpr RecordKind kRecordKinds[] = {
     {0x61, "page-end", 4, PrintNothing},
 };
 
+// The largest record of the table; PrintRecords reads a record whole into a buffer of this size.
+constexpr std::size_t kLargestRecord = 16;
+static_assert([] {
+    for (const RecordKind& kind : kRecordKinds) {
+        if (kind.size > kLargestRecord || kind.size == 0 || kind.size % 4 != 0) {
+            return false;
+        }
+    }
+    return true;
+}());
+
 const RecordKind* FindRecordKind(std::uint8_t opcode) {
     for (const RecordKind& kind : kRecordKinds) {
         if (kind.opcode == opcode) {
@@ -236,7 +247,7 @@ bool PrintText(JobReader& job, const Frame& frame, std::ostream& out) {
 // Lists the records of a display-list frame, one line each, with its offset in the payload;
 // stops at a record it does not know or that the frame cuts short.
 bool PrintRecords(JobReader& job, const Frame& frame, std::ostream& out) {
-    std::array<std::uint8_t, 64> record{};
+    std::array<std::uint8_t, kLargestRecord> record{};
     for (std::uint64_t at = 0; at < frame.length;) {
         const std::uint64_t left = frame.length - at;
         const std::uint64_t start = frame.offset + kHeaderBytes + at;
