@@ -22,12 +22,9 @@ bool IsDir(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Finds the entry of dir whose name equals name without regard to case; the exact spelling
-// wins. Answers the entry's name, or empty.
-std::string FindEntry(const std::string& dir, const std::string& name) {
-    if (Exists(dir + "/" + name)) {
-        return name;
-    }
+// Finds the entry of dir whose name equals name without regard to case, by reading the folder.
+// Answers the entry's name, or empty.
+std::string SearchEntry(const std::string& dir, const std::string& name) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) {
         return "";
@@ -48,6 +45,15 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
     return found;
 }
 
+// Finds the entry of dir whose name equals name without regard to case; the exact spelling
+// wins. Answers the entry's name, or empty.
+std::string FindEntry(const std::string& dir, const std::string& name) {
+    if (Exists(dir + "/" + name)) {
+        return name;
+    }
+    return SearchEntry(dir, name);
+}
+
 std::vector<std::u16string> SplitParts(std::u16string_view rest) {
     std::vector<std::u16string> parts;
     std::u16string cur;
@@ -65,6 +71,39 @@ std::vector<std::u16string> SplitParts(std::u16string_view rest) {
         parts.push_back(cur);
     }
     return parts;
+}
+
+// The common case in one or two lookups: the path exists as spelled, or its folder does and only
+// the last part is missing or spelled in another case. The part-by-part search below would find
+// the same host path (the exact spelling of a part wins; a folder reached through the host's own
+// lookup is one the search would enter), so nothing is remembered between calls and a file or
+// folder that changes between two calls is seen as it is. False when the part-by-part search
+// must decide.
+bool MapAsSpelled(const std::string& base, const std::vector<std::u16string>& parts, MappedPath& out) {
+    if (parts.empty()) {
+        return false;
+    }
+    std::string host = base;
+    std::size_t folderEnd = 0;
+    for (const std::u16string& part : parts) {
+        folderEnd = host.size();
+        host += '/';
+        host += ToUtf8(part);
+    }
+    if (Exists(host)) {
+        out.host = std::move(host);
+        out.exists = true;
+        return true;
+    }
+    std::string folder = host.substr(0, folderEnd);
+    if (!IsDir(folder)) {
+        return false;
+    }
+    const std::string name = host.substr(folderEnd + 1);
+    const std::string entry = SearchEntry(folder, name);
+    out.host = folder + '/' + (entry.empty() ? name : entry);
+    out.exists = !entry.empty();
+    return true;
 }
 
 } // namespace
@@ -122,6 +161,9 @@ MappedPath MapPath(std::u16string_view path) {
             continue;
         }
         clean.push_back(p);
+    }
+    if (MapAsSpelled(base, clean, out)) {
+        return out;
     }
     if (!IsDir(base)) {
         out.error = ERROR_PATH_NOT_FOUND;

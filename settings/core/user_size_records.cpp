@@ -51,6 +51,9 @@ constexpr std::size_t kCustomNameUnits = 31;
 // The width of a text read out of a field or the resource library on its way into a record.
 constexpr std::size_t kTextUnits = 260;
 
+// Whether a record's two display names are the size's resource string (SetUserSizeDisplayNames).
+bool g_displayNamesFromResources = true;
+
 bool IsRecordIndex(const SettingsContext* context, int n) {
     return context && context->work && n >= 0 && n < kUserSizeIdCount;
 }
@@ -105,12 +108,18 @@ void FieldsToRecord(SettingsContext* context, int n, std::uint16_t base) {
     WCHAR text[kTextUnits] = {};
     GetFieldText(context, FindField(context, base), text, kTextUnits);
     ToAnsiText(record.name, sizeof record.name, text, kRecordNameUnits);
-    ResLoadString(context, kUserSizeNameString + static_cast<std::uint32_t>(n), text, kTextUnits, 1);
+    if (g_displayNamesFromResources) {
+        ResLoadString(context, kUserSizeNameString + static_cast<std::uint32_t>(n), text, kTextUnits, 1);
+    }
     ToAnsiText(record.displayName, sizeof record.displayName, text, kRecordNameUnits);
     ToAnsiText(record.secondDisplayName, sizeof record.secondDisplayName, text, kRecordNameUnits);
 }
 
 } // namespace
+
+void SetUserSizeDisplayNames(bool fromResources) {
+    g_displayNamesFromResources = fromResources;
+}
 
 int UserSizeCount(const SettingsContext*) {
     return kUserSizeCount;

@@ -37,6 +37,20 @@ struct BuildVariants {
     // The custom paper module answers event 47 and the text check module events 17 and 21 (the
     // steps of the property pages); otherwise they answer 0.
     bool pageEventsOfModules;
+    // ItemsToUserSize, SrcItemsToUserSize: the two display names of a user-size row are the
+    // size's resource string; otherwise the size's own name, as in the first name slot.
+    bool userSizeDisplayNamesFromResources;
+    // ApplyUserMacroSelection: also macro 160 (the quality set under QualityKey 128), and the set's
+    // name is never loaded; otherwise macros 32-39, the name loaded under merge flag 0x80000.
+    bool userMacroSelectionOfRendering;
+    // The paper steps turn user sizes by the rendering library's rules (UserSizePaperRules): the
+    // input paper with the devmode's landscape in every form, public members included; the output
+    // paper and its extent with the orientation of the size's own row; the output paper that
+    // follows the input paper by the source geometry alone. Otherwise by the shared rules.
+    bool userSizeOrientationOfRendering;
+    // SettingsFileRestore: the merge after a plain restore runs with vdmAdjustMode 1 cleared for
+    // its time; otherwise it keeps it.
+    bool restoreClearsAdjustMode;
 };
 
 // The variants of a build.

@@ -15,6 +15,7 @@
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
+#include "settings/core/user_size_records.h"
 #include "settings/model/user_size_steps.h"
 #include "settings/store/device/device_info.h"
 #include "settings/store/modules/feature_modules.h"
@@ -28,6 +29,7 @@
 #include "settings/store/modules/module_stamps.h"
 #include "settings/store/modules/module_text_checks.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "settings/store/settings_files/settings_file.h"
 
 namespace {
 
@@ -43,7 +45,11 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .userSizeWithCustomPaperCode = false,
                                         .commandNodeByAlternative = false,
                                         .nodeTypeLowByte = false,
-                                        .pageEventsOfModules = true};
+                                        .pageEventsOfModules = true,
+                                        .userSizeDisplayNamesFromResources = true,
+                                        .userMacroSelectionOfRendering = false,
+                                        .userSizeOrientationOfRendering = false,
+                                        .restoreClearsAdjustMode = true};
 constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .lockedFieldsKeepValue = false,
                                         .win9xNarrowNames = false,
@@ -53,7 +59,11 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .userSizeWithCustomPaperCode = true,
                                         .commandNodeByAlternative = true,
                                         .nodeTypeLowByte = true,
-                                        .pageEventsOfModules = false};
+                                        .pageEventsOfModules = false,
+                                        .userSizeDisplayNamesFromResources = false,
+                                        .userMacroSelectionOfRendering = true,
+                                        .userSizeOrientationOfRendering = true,
+                                        .restoreClearsAdjustMode = false};
 
 } // namespace
 
@@ -97,6 +107,15 @@ void RegisterLayerSteps() {
     const BuildVariants& variants = CurrentBuildVariants();
     SetCustomPaperRuleEvent(variants.pageEventsOfModules);
     SetTextCheckDeviceEvents(variants.pageEventsOfModules);
+    // The user paper sizes, the user macro's quality set and the restore of settings files as the
+    // build treats them.
+    SetUserSizeDisplayNames(variants.userSizeDisplayNamesFromResources);
+    SetUserMacroSelectionOfRendering(variants.userMacroSelectionOfRendering);
+    const bool turns = variants.userSizeOrientationOfRendering;
+    SetUserSizePaperRules(UserSizePaperRules{.turnInputWithOrientation = turns,
+                                             .outputByRowOrientation = turns,
+                                             .outputExtentByRowOrientation = turns});
+    SetRestoreClearsAdjustMode(variants.restoreClearsAdjustMode);
     // The hook lists copy the store's feature-module table; the rules read the modules' fields.
     std::int32_t count = 0;
     const FeatureModule* rows = GetFeatureModules(&count);

@@ -61,12 +61,15 @@ int IsValueInNodeRange(const NumericValueRecord* range, std::int32_t value);
 // The input paper size a of paper field fieldId (8): the source geometry fields, the oversize
 // flag and the image's dmPaperLength/dmPaperWidth/dmFields. The form with defaults exchanges
 // length and width while the image is landscape. 1 when a user size or a model paper was
-// applied, 0 when the paper is neither (nothing but the oversize flag changes).
+// applied, 0 when the paper is neither (nothing but the oversize flag changes). A library's build
+// may turn user sizes its own way (UserSizePaperRules, user_size_steps.h).
 int ApplyPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context, SettingsImage* image);
 int ApplyPaperSizeWithDefaults(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
                                SettingsImage* image);
 // The output paper size of field fieldId (46): the destination geometry fields; 1024 follows the
-// input paper. 1 when geometry was written, else 0.
+// input paper. 1 when geometry was written, else 0. Under the rendering library's rule
+// (UserSizePaperRules::outputByRowOrientation) 1024 always copies the source geometry and answers
+// whether the input paper's user size was put into the free-size fields (0 for a model paper).
 int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
                          SettingsImage* image);
 int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,

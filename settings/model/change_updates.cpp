@@ -155,8 +155,10 @@ void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsIm
     PaperExtent size = UserSizeOf(context, k);
     size.width = ClampToUserSizeLimits(context, FieldId::wdmFreeSizeWidth, size.width);
     size.length = ClampToUserSizeLimits(context, FieldId::wdmFreeSizeLength, size.length);
-    // The geometry fields follow the sheet; the public members keep the paper's own sides.
-    const bool turned = mode == Mode::kWithDefaults && IsLandscape(image);
+    // The geometry fields follow the sheet; the public members keep the paper's own sides, or
+    // under the rendering library's rule follow the sheet too.
+    const bool byOrientation = GetUserSizePaperRules().turnInputWithOrientation;
+    const bool turned = (byOrientation || mode == Mode::kWithDefaults) && IsLandscape(image);
     const PaperExtent sheet = turned ? PaperExtent{size.length, size.width} : size;
     const bool oversized = sheet.length > kUserSizeOversizeDots || sheet.width > kUserSizeOversizeDots;
     SetItemValue(context, FieldId::vdmFuncSelectFreeShortOver, oversized ? 1 : 0);
@@ -168,7 +170,7 @@ void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsIm
         WriteMember32(image, kMemberFields,
                       ReadMember32(image, kMemberFields) & ~(kDmFieldPaperLength | kDmFieldPaperWidth));
     } else {
-        WriteUserSizeMembers(context, image, size);
+        WriteUserSizeMembers(context, image, byOrientation ? sheet : size);
     }
     WriteMember32(image, kMemberFields, ReadMember32(image, kMemberFields) | kDmFieldPaperSize);
 }
@@ -221,11 +223,34 @@ void ApplyUserSizeOutput(std::int16_t paper, SettingsContext* context, const Set
     const std::int32_t resolutionW = Value32(context, FieldId::vdmDstResolutionW);
     const std::int32_t resolutionH = Value32(context, FieldId::vdmDstResolutionH);
     PaperExtent size = UserSizeOf(context, k);
-    if (mode == Mode::kWithDefaults && IsLandscape(image)) {
+    // The sheet turns with a landscape devmode in the form with defaults, or under the rendering
+    // library's rule with the orientation of the size's own row.
+    FreeSizeRecord row{};
+    const bool turned = GetUserSizePaperRules().outputByRowOrientation
+                            ? GetUserSizeRecord(context, k, &row) && row.orientation == kLandscape
+                            : mode == Mode::kWithDefaults && IsLandscape(image);
+    if (turned) {
         size = {size.length, size.width};
     }
     WriteGeometryFromMargins(context, kDstGeometry, ScaleDots(size.length, resolutionH),
                              ScaleDots(size.width, resolutionW), margins);
+}
+
+// The rendering library's output paper that follows the input paper: the source geometry as it
+// stands, whatever the input paper; an input user size then fills the free-size fields from its
+// row. 0 when the input paper is no user size.
+int FollowInputPaper(SettingsContext* context, const SettingsImage* image) {
+    for (std::uint16_t i = 0; i < 6; ++i) {
+        SetItemValue(context, kDstGeometry + i, GetItemValue(context, kSrcGeometry + i));
+    }
+    const std::int16_t input = ReadMember16(image, kMemberPaperSize);
+    if (!IsFormIndexKnown(input, context)) {
+        return 0;
+    }
+    GetUserSizeSteps().loadAllUserSizes(context);
+    const int k = MapPaperIdBack(input, context);
+    UserSizeFromCustom(context, input, k);
+    return UserSizeToItems(context, k);
 }
 
 int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
@@ -237,6 +262,9 @@ int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContex
     if (GetOutputPaperExtent(context, &extent)) {
         SetValue32(context, FieldId::vdmDstPaperLengthMM, extent.length);
         SetValue32(context, FieldId::vdmDstPaperWidthMM, extent.width);
+    }
+    if (paper == kSameAsInputPaper && GetUserSizePaperRules().outputByRowOrientation) {
+        return FollowInputPaper(context, image);
     }
     // The output paper that follows the input paper takes a user size's geometry as it stands.
     if (paper == kSameAsInputPaper) {

@@ -255,9 +255,16 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
     const int k = MapPaperIdBack(paperId, context);
     if (paperId == kCustomPrintSize) {
         *extent = CustomUserSize(context, paperId, k);
-        return 1;
+    } else if (!LoadedUserSize(context, k, extent)) {
+        return 0;
     }
-    return LoadedUserSize(context, k, extent) ? 1 : 0;
+    // The rendering library's rule: the size turns with the orientation of its own row.
+    FreeSizeRecord row{};
+    if (GetUserSizePaperRules().outputExtentByRowOrientation && GetUserSizeRecord(context, k, &row) &&
+        row.orientation == kLandscape) {
+        *extent = {extent->length, extent->width};
+    }
+    return 1;
 }
 
 std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::int16_t length, int tolerant) {

@@ -45,7 +45,9 @@ int GetOutputPaperExtent(SettingsContext* context, PaperExtent* extent);
 // The extent (0.1 mm) of the custom size paperId for the current paper or for the output paper.
 // A user size is read by loading it into the free-size fields under a settings snapshot, so the
 // settings (fields, change marks, modified word) are left as they were found. 1; 0 for a null
-// context or output, or when a user size is to be read and the settings cannot be kept.
+// context or output, or when a user size is to be read and the settings cannot be kept. Under the
+// rendering library's rule (UserSizePaperRules::outputExtentByRowOrientation) the output paper's
+// extent is exchanged when the orientation in the size's work-area row is 2.
 int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);
 int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, std::int16_t paperId);
 // The paper size value (dmPaperSize value, through the paper field's value map) of the first

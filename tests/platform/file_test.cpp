@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -138,6 +139,50 @@ TEST_F(FileTest, PathsInAnyCaseAndWithForwardSlashes) {
     // The file keeps the spelling it was created with; later names find it without regard to case.
     EXPECT_EQ(HostEntries(machine.Host(u"C:\\Data\\SubFolder")), std::vector<std::string>{"Report.TXT"});
     EXPECT_EQ(GetFileAttributesW(u"C:/DATA/subfolder"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Each call maps its path anew: folders and files renamed, replaced or removed behind the
+// platform's back between two calls are seen as they are now, whether the path is spelled as on
+// disk or in another case.
+TEST_F(FileTest, PathsFollowFilesAndFoldersChangedBetweenCalls) {
+    const std::string data = machine.Host(u"C:\\Data");
+    ASSERT_EQ(::mkdir((data + "/Sub").c_str(), 0755), 0);
+    std::ofstream(data + "/Sub/a.txt") << "one";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string asSpelled;   // C:\Data\Sub\a.txt
+        std::string otherCase;   // c:\DATA\sub\A.TXT
+        std::string inOtherPart; // C:\Data\SUB\a.txt
+    };
+    const Step steps[] = {
+        {"as made", [] {}, "one", "one", "one"},
+        {"folder renamed in case", [&] { ::rename((data + "/Sub").c_str(), (data + "/sUB").c_str()); }, "one",
+         "one", "one"},
+        {"file renamed in case",
+         [&] { ::rename((data + "/sUB/a.txt").c_str(), (data + "/sUB/A.txt").c_str()); }, "one", "one",
+         "one"},
+        {"folder gone", [&] { ::rename((data + "/sUB").c_str(), (data + "/Other").c_str()); }, "<error 3>",
+         "<error 3>", "<error 3>"},
+        {"a file in the folder's place", [&] { std::ofstream(data + "/Sub") << "x"; }, "<error 3>",
+         "<error 3>", "<error 3>"},
+        {"folder back with other content",
+         [&] {
+             ::unlink((data + "/Sub").c_str());
+             ::rename((data + "/Other").c_str(), (data + "/SUB").c_str());
+             std::ofstream(data + "/SUB/A.txt") << "two";
+         },
+         "two", "two", "two"},
+        {"file gone", [&] { ::unlink((data + "/SUB/A.txt").c_str()); }, "<error 2>", "<error 2>",
+         "<error 2>"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(ReadAll(u"C:\\Data\\Sub\\a.txt"), step.asSpelled);
+        EXPECT_EQ(ReadAll(u"c:\\DATA\\sub\\A.TXT"), step.otherCase);
+        EXPECT_EQ(ReadAll(u"C:\\Data\\SUB\\a.txt"), step.inOtherPart);
+    }
 }
 
 TEST_F(FileTest, CreateFileRefusesFoldersMissingPathsAndBadArguments) {

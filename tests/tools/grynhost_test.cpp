@@ -859,3 +859,125 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
         EXPECT_TRUE(run.out == expected) << FirstDifference(expected, run.out);
     }
 }
+
+// The committed job of one blank page (written by the rendering library through the spool
+// library) decodes to the committed output. When it does not, the output got is written beside the
+// build.
+TEST(HostDecodeTest, CommittedJobDecodesToItsCommittedOutput) {
+    const std::string job = std::string(GRYN_FIXTURE_DIR) + "/host/job_one_page.prn";
+    HostRun run = RunHost("decode --frames --text --check " + job, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string fixture = std::string(GRYN_FIXTURE_DIR) + "/host/job_one_page_decode.txt";
+    const std::string expected = ReadFile(fixture);
+    ASSERT_FALSE(expected.empty());
+    if (run.out != expected) {
+        const std::string written = std::string(GRYN_TEST_OUTPUT_DIR) + "/job_one_page_decode.txt";
+        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+        WriteText(written, run.out);
+        ADD_FAILURE() << FirstDifference(expected, run.out) << "\nthe decode got is in " << written;
+    }
+}
+
+namespace {
+
+// A frame header of the type and length, the reserved bytes zero.
+std::string FrameHeader(unsigned char type, std::uint32_t length) {
+    std::string header{static_cast<char>(type), 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        header += static_cast<char>(length >> (8 * i));
+    }
+    return header;
+}
+
+} // namespace
+
+// Text frames show their control bytes, display-list frames list their page records and stop at
+// a record they do not know; frames of other types show their line only.
+TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    const std::string text = "\x1b%-1X@PJL\r\nA\rB\x7f\xe9\x01\nC\r";
+    const std::string records("\x60\0\0\0\x99\x12\0\0\xa0\x1a\0\0\x2c\x01\xb0\x04"
+                              "\x61\0\0\0"
+                              "\x33\0\0\0",
+                              24);
+    WriteText(path, FrameHeader(0xF3, static_cast<std::uint32_t>(text.size())) + text + FrameHeader(0xF0, 0) +
+                        FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records +
+                        FrameHeader(0xF5, 6) + std::string("\x60\0\0\0\0\0", 6) + FrameHeader(0xF7, 2) +
+                        "ab");
+    HostRun run = RunHost("decode " + path, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "frame 0 offset 0 type 0xF3 job-text length 20\n"
+                       "    <ESC>%-1X@PJL\\r\\n\n"
+                       "    A<0D>B<7F><E9><01>\\n\n"
+                       "    C<0D>\n"
+                       "frame 1 offset 28 type 0xF0 page-data length 0\n"
+                       "frame 2 offset 36 type 0xF5 records length 24\n"
+                       "    record at 0: 0x60 page-start width 4761 length 6816 resolution 300 x 1200\n"
+                       "    record at 16: 0x61 page-end\n"
+                       "    record at 20: 0x33 not decoded; the rest of the frame (4 bytes) is not listed\n"
+                       "frame 3 offset 68 type 0xF5 records length 6\n"
+                       "    record at 0: 0x60 page-start cut short (6 of 16 bytes)\n"
+                       "frame 4 offset 82 type 0xF7 settings length 2\n"
+                       "check: 5 frames in 92 bytes, every header good\n");
+    // Only the texts: the frame lines of the text frames with them.
+    run = RunHost("decode --text " + path, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "frame 0 offset 0 type 0xF3 job-text length 20\n"
+                       "    <ESC>%-1X@PJL\\r\\n\n"
+                       "    A<0D>B<7F><E9><01>\\n\n"
+                       "    C<0D>\n");
+}
+
+// Bad jobs fail with the offset of the first bad frame. A header cut short or a length past the end
+// stops every decode; the other faults of a header fail the check only, and the frames list them.
+TEST(HostDecodeTest, BadJobsFailNamingTheFirstBadFrame) {
+    const std::string good = FrameHeader(0xF1, 2) + "\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool checkOnly;      // the decode without --check succeeds
+        const char* message; // in the error output
+    } cases[] = {
+        {"empty", "", false, "is empty: no frames"},
+        {"cut header", good + std::string("\xF5\0\0", 3), false,
+         "frame at offset 10: header cut short (3 of 8 bytes)"},
+        {"length past the end", good + FrameHeader(0xF5, 5) + "abcd", false,
+         "frame at offset 10: length 5 passes the end of the file (4 bytes follow the header)"},
+        {"huge length", FrameHeader(0xF3, 0xFFFFFFFFu) + "x", false,
+         "frame at offset 0: length 4294967295 passes the end of the file (1 bytes follow the header)"},
+        {"reserved byte set", good + std::string("\xF1\0\x01\0\0\0\0\0", 8), true,
+         "frame at offset 10: reserved bytes not zero (00 01 00)"},
+        {"unknown type", good + FrameHeader(0xF2, 1) + "z", true, "frame at offset 10: unknown type 0xF2"},
+        {"page data with a length", good + FrameHeader(0xF0, 1) + "z", true,
+         "frame at offset 10: page-data frame with length 1 (must be 0)"},
+    };
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.bytes);
+        HostRun checked = RunHost("decode --check " + path, true);
+        EXPECT_NE(checked.status, 0);
+        EXPECT_NE(checked.out.find(c.message), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("every header good"), std::string::npos) << checked.out;
+        HostRun listed = RunHost("decode --frames " + path, true);
+        EXPECT_EQ(listed.status == 0, c.checkOnly) << listed.out;
+        if (c.checkOnly) {
+            EXPECT_NE(listed.out.find("frame 1 offset 10 type 0x"), std::string::npos) << listed.out;
+        }
+    }
+}
+
+TEST(HostDecodeTest, UsageAndErrors) {
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    WriteText(path, FrameHeader(0xF0, 0));
+    EXPECT_EQ(RunHost("decode --check " + path).status, 0);
+    EXPECT_NE(RunHost("decode").status, 0);
+    EXPECT_NE(RunHost("decode --bytes " + path).status, 0);
+    EXPECT_NE(RunHost("decode " + path + " " + path).status, 0);
+    EXPECT_NE(RunHost("decode " + scratch.Root() + "/missing.prn").status, 0);
+    EXPECT_NE(RunHost("decode " + scratch.Root()).status, 0); // a folder
+    EXPECT_NE(RunHost("--help").out.find("decode JOB"), std::string::npos);
+}

@@ -1,6 +1,7 @@
 // grynhost: plays the print subsystem (spooler, graphics engine, calling program) for the
 // driver's libraries on a machine root.
 #include "caps_command.h"
+#include "decode_command.h"
 #include "host_util.h"
 #include "install_command.h"
 #include "print_command.h"
@@ -52,7 +53,7 @@ const char kUsage[] =
 
 // The usage text with the commands that list their own lines.
 std::string Usage() {
-    return kUsage + CapsUsage() + PrintUsage();
+    return kUsage + CapsUsage() + PrintUsage() + DecodeUsage();
 }
 
 int ModelDump(const std::vector<std::string>& args) {
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "print") {
         return PrintCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "decode") {
+        return DecodeCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args[0] == "query") {
         return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -112,8 +112,13 @@ int LoadQualityByIndex(SettingsContext* context, int n);
 void LoadQualityName(SettingsContext* context, LPCWSTR key);
 // Loads the quality set that the user macro selects (vdmUserPrintMacro 32-39 while vdmUseUserMacro
 // is 1): restores its file when the list names a usable one, and takes its name when the merge
-// keeps disabled values; does nothing for a null context or when no such macro is in use.
+// keeps disabled values; does nothing for a null context or when no such macro is in use. The
+// rendering library's build (SetUserMacroSelectionOfRendering) also takes macro 160, the set under
+// QualityKey 128, and never takes the set's name.
 void ApplyUserMacroSelection(SettingsContext* context);
+// Whether ApplyUserMacroSelection works as the rendering library's build: off by default; the
+// engine sets its build's choice at start-up.
+void SetUserMacroSelectionOfRendering(bool rendering);
 // Saves the current settings into the set's file (kListModeQuality); a path that is empty or
 // outside the list's folder is never written. 1 when written.
 int SaveQualityByKey(SettingsContext* context, LPCWSTR key);

@@ -19,6 +19,17 @@ namespace {
 constexpr std::uint32_t kFirstQualityMacro = 32;
 constexpr std::uint32_t kLastQualityMacro = 39;
 constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
+// The rendering library's further macro: the set of QualityKey 128.
+constexpr std::uint32_t kRenderingQualityMacro = 160;
+
+// Whether this library's build takes macro 160 and leaves the set's name alone
+// (SetUserMacroSelectionOfRendering).
+bool g_renderingSelection = false;
+
+bool IsQualityMacro(std::uint32_t macro) {
+    return (macro >= kFirstQualityMacro && macro <= kLastQualityMacro) ||
+           (g_renderingSelection && macro == kRenderingQualityMacro);
+}
 } // namespace
 
 int QualityCount(SettingsContext* context) {
@@ -105,7 +116,7 @@ void ApplyUserMacroSelection(SettingsContext* context) {
         return;
     }
     const auto macro = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmUserPrintMacro));
-    if (macro < kFirstQualityMacro || macro > kLastQualityMacro) {
+    if (!IsQualityMacro(macro)) {
         return;
     }
     WCHAR key[kQualityKeyChars] = {};
@@ -121,7 +132,12 @@ void ApplyUserMacroSelection(SettingsContext* context) {
         SettingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
     }
     FreeGlobal(path);
-    if (found != kListPathRefused && (context->work->mergeFlags & kMergeKeepDisabledValue)) {
+    if (!g_renderingSelection && found != kListPathRefused &&
+        (context->work->mergeFlags & kMergeKeepDisabledValue)) {
         LoadQualityName(context, key);
     }
+}
+
+void SetUserMacroSelectionOfRendering(bool rendering) {
+    g_renderingSelection = rendering;
 }

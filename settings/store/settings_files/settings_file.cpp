@@ -99,6 +99,10 @@ constexpr std::uint32_t kFirstCustomMediaType = 1025;
 constexpr std::uint32_t kLastCustomMediaType = 1040;
 constexpr int kSpecialWords = kSfFieldSpecialLast - kSfFieldSpecialFirst + 1;
 
+// Whether the merge after a plain restore runs with vdmAdjustMode cleared
+// (SetRestoreClearsAdjustMode).
+bool g_clearAdjustMode = true;
+
 bool HasOnly(std::uint32_t flags, std::uint32_t bits) {
     return (flags & ~bits) == 0;
 }
@@ -210,7 +214,7 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
         SetItemValue(context, FieldId::vdmUIModeChange, 0);
     }
     ApplyLocaleDefaults(context);
-    const bool adjustMode = GetItemValue(context, FieldId::vdmAdjustMode) == 1;
+    const bool adjustMode = g_clearAdjustMode && GetItemValue(context, FieldId::vdmAdjustMode) == 1;
     if (adjustMode) {
         SetItemValue(context, FieldId::vdmAdjustMode, 0);
     }
@@ -326,6 +330,10 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     }
     SetPresetLoadFlag(context, result);
     return answer;
+}
+
+void SetRestoreClearsAdjustMode(bool clears) {
+    g_clearAdjustMode = clears;
 }
 
 int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {

@@ -31,8 +31,13 @@
 // context's settings as they were. Answers the item loop's answer (0 also when the authentication
 // lines failed; 1 after the quality-set merge); the settings-file result (GetPresetLoadFlag) tells
 // why. 0 for a null context or one without work area or dictionary. The printer-name slot is the
-// printer's again afterwards.
+// printer's again afterwards. The merge runs with vdmAdjustMode 1 set to 0 for its time, unless
+// the library's build keeps it (SetRestoreClearsAdjustMode).
 int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+// Whether the merge after a plain restore clears vdmAdjustMode for its time: on by default; a
+// library whose merge works with the adjustment as it is (the rendering library) turns it off at
+// start-up.
+void SetRestoreClearsAdjustMode(bool clears);
 // Writes the context's settings into the file at path. With kSettingsFileLanguageSave the section
 // is named after the context's language code; a plain save (flags holding nothing but
 // kSettingsFileWrite and kSettingsFileNoPlainRules) uses the driver's name; any other kind the

@@ -1,11 +1,13 @@
 // The rendering library's build of the engine steps against the shared build, on the example
 // model: contexts that share the template's page table, the default image from a stored devmode,
-// item defaults under setting locks, and the devmode merge (private part place, lock data,
-// companion work bytes).
+// item defaults under setting locks, the devmode merge (private part place, lock data, companion
+// work bytes), the modules' page events, node lookups, the user sizes' names and orientation in the
+// paper steps, the user macro's quality set and the merge after a restored settings file.
 #include "settings/engine/devmode_family.h"
 
 #include "machine_fixture.h"
 
+#include "platform/winfile.h"
 #include "platform/winreg.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -15,11 +17,19 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
 #include "settings/core/pages.h"
+#include "settings/core/paths.h"
+#include "settings/core/resource_strings.h"
+#include "settings/core/units.h"
+#include "settings/core/user_size_records.h"
 #include "settings/engine/engine_start.h"
+#include "settings/model/change_propagation.h"
+#include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/modules/module_custom_paper.h"
 #include "settings/store/modules/module_text_checks.h"
+#include "settings/store/named_lists/named_lists.h"
+#include "settings/store/settings_files/settings_file.h"
 #include "settings/engine/services.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
@@ -107,10 +117,41 @@ class RenderBuildTest : public ::testing::Test {
         machine.Set("Identity", "Administrator", "0");
     }
 
+    // User size n (0-9) stored in its section of the settings INI with the name, size in 1200-dpi
+    // dots and orientation; the user sizes are loaded into their rows again.
+    void StoreUserSize(int n, const char16_t* name, std::uint32_t width, std::uint32_t length,
+                       std::uint32_t orientation) {
+        CreateDirectoryW(u"C:\\_gryn", nullptr);
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), name), nullptr);
+        SetItemValue(context, FieldId::wdmFreeSizeWidth, width);
+        SetItemValue(context, FieldId::wdmFreeSizeLength, length);
+        SetItemValue(context, FieldId::wdmFreeSizeOrient, orientation);
+        ASSERT_EQ(SaveUserSize(context, n), 1);
+        ClearChangeFlags(context, kChangeUserSizesLoaded);
+        LoadAllUserSizes(context);
+    }
+    std::int16_t Member(std::size_t at) { return ReadMember16(context->image, at); }
+
     PrinterMachine machine;
     HANDLE printer = nullptr;
     SettingsContext* context = nullptr;
 };
+
+// A user size of 10000 x 14000 dots (narrower than long) in 0.1 mm.
+constexpr std::uint32_t kUserWidthDots = 10000;
+constexpr std::uint32_t kUserLengthDots = 14000;
+const auto kUserWidth = static_cast<std::int16_t>(DotsToUnits(1, kUserWidthDots, 1200));
+const auto kUserLength = static_cast<std::int16_t>(DotsToUnits(1, kUserLengthDots, 1200));
+// User size 3, record 2.
+constexpr std::int16_t kUserPaper = 386;
+constexpr int kUserRow = 2;
+constexpr std::int16_t kPortrait = 1;
+constexpr std::int16_t kLandscape = 2;
+constexpr std::int32_t kOutputFollowsInput = 1024;
+
+std::string Ansi(const char* text) {
+    return std::string(text, strnlen(text, 64));
+}
 
 // A rendering context points at the template's page table; destroyed at once, parked and flushed,
 // or failing half-way through its creation, it leaves the table to the template. A shared one has a
@@ -324,6 +365,236 @@ TEST_F(RenderBuildTest, NodeTypeAndCommandEntryLookups) {
         ASSERT_EQ(ResolveCommandOption(context, paper->key, 2, &view), 1);
         EXPECT_EQ(std::string(view.prefix), " PAPER=");
         EXPECT_EQ(ResolveCommandOption(context, 0x7FF0, 0, &view), 0);
+    }
+}
+
+// A user size's row names: the shared build gives the two display names the size's resource string,
+// the rendering build the size's own name, after a full restore of a settings file (the rows of the
+// selected input and output sizes) and when the sizes are loaded.
+TEST_F(RenderBuildTest, UserSizeRowsHoldTheirOwnNames) {
+    StoreUserSize(3, u"Poster", 9000, 12000, kPortrait);
+    StoreUserSize(5, u"Banner", 8000, 20000, kPortrait);
+    SetItemValue(context, FieldId::dmPaperSize, 384 + 5);
+    SetItemValue(context, FieldId::vdmOutPaperSize, 384 + 3);
+    const std::u16string file = u"C:\\_gryn\\names.vst";
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), kSettingsFileWrite, context), 1);
+    const auto expectRows = [this](bool ownNames) {
+        for (const auto& [n, name] : {std::pair{3, "Poster"}, std::pair{5, "Banner"}}) {
+            SCOPED_TRACE(n);
+            FreeSizeRecord record{};
+            ASSERT_EQ(GetUserSizeRecord(context, n, &record), 1);
+            EXPECT_EQ(Ansi(record.name), name);
+            WCHAR resource[300] = {};
+            ResLoadString(context, 109 + static_cast<std::uint32_t>(n), resource, 300, 1);
+            const std::string display =
+                ownNames ? name : gryn::test::Utf8(std::u16string(resource).substr(0, 63));
+            EXPECT_EQ(Ansi(record.displayName), display);
+            EXPECT_EQ(Ansi(record.secondDisplayName), display);
+        }
+    };
+    for (EngineBuild build : kBuilds) {
+        SCOPED_TRACE(NameOf(build));
+        SelectEngineBuild(build);
+        const bool render = build == EngineBuild::Render;
+        for (int n : {3, 5}) {
+            context->work->freeSizes[n] = FreeSizeRecord{};
+        }
+        SettingsFileRestore(printer, file.c_str(), kSettingsFileRead, context);
+        ASSERT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+        {
+            SCOPED_TRACE("restored");
+            expectRows(render);
+        }
+        ClearChangeFlags(context, kChangeUserSizesLoaded);
+        ASSERT_EQ(LoadAllUserSizes(context), 1);
+        {
+            SCOPED_TRACE("loaded");
+            expectRows(render);
+        }
+    }
+}
+
+// The quality set of the user macro: the rendering build also takes macro 160 (the set under
+// QualityList128) and never loads the set's name; macro 40 selects nothing in either build.
+TEST_F(RenderBuildTest, UserMacroSelectsItsQualitySet) {
+    CreateDirectoryW(u"C:\\_gryn", nullptr);
+    const std::string ini = machine.Host(IniPathOf(context));
+    ASSERT_TRUE(machine.WriteHostFile(ini, "[GRYN Test Printer]\r\nQualityCount=9\r\n"
+                                           "QualityList0=C:\\_gryn\\set0.vst\r\nQualityList0Name=Fine\r\n"
+                                           "QualityList8=C:\\_gryn\\set8.vst\r\nQualityList8Name=Eight\r\n"
+                                           "QualityList128=C:\\_gryn\\set128.vst\r\n"
+                                           "QualityList128Name=Top\r\n"));
+    // Each set's file gives the colour balance its own value.
+    for (const auto& [path, value] :
+         {std::pair{u"C:\\_gryn\\set0.vst", 3}, std::pair{u"C:\\_gryn\\set8.vst", 8},
+          std::pair{u"C:\\_gryn\\set128.vst", 5}}) {
+        SetItemValue(context, FieldId::wdmColorBalanceBText, static_cast<std::uint64_t>(value));
+        ASSERT_EQ(SettingsFileSave(printer, path, kListModeQuality, context), 1);
+    }
+    constexpr std::uint32_t kMergeKeepDisabledValue = 0x80000;
+    struct Case {
+        EngineBuild build;
+        std::uint64_t macro;
+        std::uint64_t restored; // the colour balance afterwards (0: nothing restored)
+        std::u16string name;    // the set's name under merge flag 0x80000
+    } const kCases[] = {
+        {EngineBuild::Shared, 32, 3, u"Fine"}, {EngineBuild::Render, 32, 3, u""},
+        {EngineBuild::Shared, 160, 0, u""},    {EngineBuild::Render, 160, 5, u""},
+        {EngineBuild::Shared, 40, 0, u""},     {EngineBuild::Render, 40, 0, u""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << NameOf(c.build) << " macro " << c.macro);
+        SelectEngineBuild(c.build);
+        SetItemValue(context, FieldId::wdmColorBalanceBText, 0);
+        SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
+        SetItemValue(context, FieldId::vdmUseUserMacro, 1);
+        SetItemValue(context, FieldId::vdmUserPrintMacro, c.macro);
+        context->work->mergeFlags = kMergeKeepDisabledValue;
+        ApplyUserMacroSelection(context);
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmColorBalanceBText), c.restored);
+        WCHAR name[64] = {};
+        GetFieldText(context, FindField(context, FieldId::wdmUserSetName), name, 64);
+        EXPECT_EQ(std::u16string(name), c.name);
+    }
+}
+
+// A user size narrower than long applied as the input paper: the shared build turns the geometry
+// only in the form with defaults and writes dmPaperLength and dmPaperWidth from the size's own
+// sides; the rendering build turns both, in either form, whenever the page is landscape.
+TEST_F(RenderBuildTest, InputUserSizeTurnsWithTheOrientation) {
+    StoreUserSize(kUserRow, u"Tall", kUserWidthDots, kUserLengthDots, kPortrait);
+    struct Case {
+        EngineBuild build;
+        bool withDefaults;
+        std::int16_t orientation;
+        bool membersTurned;
+        bool geometryTurned;
+    } const kCases[] = {
+        {EngineBuild::Shared, false, kLandscape, false, false},
+        {EngineBuild::Shared, true, kLandscape, false, true},
+        {EngineBuild::Render, false, kLandscape, true, true},
+        {EngineBuild::Render, true, kLandscape, true, true},
+        {EngineBuild::Render, false, kPortrait, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << NameOf(c.build) << (c.withDefaults ? " with defaults" : " plain")
+                                        << " orientation " << c.orientation);
+        SelectEngineBuild(c.build);
+        SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(c.orientation));
+        const auto apply = c.withDefaults ? ApplyPaperSizeWithDefaults : ApplyPaperSize;
+        ASSERT_EQ(apply(kUserPaper, FieldId::dmPaperSize, context, context->image), 1);
+        EXPECT_EQ(Member(kMemberPaperLength), c.membersTurned ? kUserWidth : kUserLength);
+        EXPECT_EQ(Member(kMemberPaperWidth), c.membersTurned ? kUserLength : kUserWidth);
+        EXPECT_EQ(ReadMember32(context->image, kMemberFields) & (DM_PAPERLENGTH | DM_PAPERWIDTH),
+                  static_cast<std::uint32_t>(DM_PAPERLENGTH | DM_PAPERWIDTH));
+        const std::uint64_t length = GetItemValue(context, FieldId::vdmSrcPaperLengthDot);
+        const std::uint64_t width = GetItemValue(context, FieldId::vdmSrcPaperWidthDot);
+        EXPECT_EQ(length < width, c.geometryTurned) << length << " x " << width;
+    }
+}
+
+// A user size as the output paper: the shared build turns its geometry with a landscape page in the
+// form with defaults and never its extent; the rendering build turns both with the orientation of
+// the size's own row, whatever the page and the form.
+TEST_F(RenderBuildTest, OutputUserSizeTurnsWithItsRow) {
+    struct Case {
+        EngineBuild build;
+        std::uint32_t rowOrientation;
+        std::int16_t pageOrientation;
+        bool withDefaults;
+        bool geometryTurned;
+        bool extentTurned;
+    } const kCases[] = {
+        {EngineBuild::Shared, kLandscape, kPortrait, false, false, false},
+        {EngineBuild::Shared, kPortrait, kLandscape, true, true, false},
+        {EngineBuild::Render, kLandscape, kPortrait, false, true, true},
+        {EngineBuild::Render, kLandscape, kPortrait, true, true, true},
+        {EngineBuild::Render, kPortrait, kLandscape, true, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << NameOf(c.build) << " row " << c.rowOrientation << " page "
+                                        << c.pageOrientation << (c.withDefaults ? " with defaults" : ""));
+        SelectEngineBuild(c.build);
+        StoreUserSize(kUserRow, u"Tall", kUserWidthDots, kUserLengthDots, c.rowOrientation);
+        SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(c.pageOrientation));
+        SetItemValue(context, FieldId::vdmOutPaperSize, static_cast<std::uint64_t>(kUserPaper));
+        const auto apply = c.withDefaults ? ApplyOutputPaperSizeWithDefaults : ApplyOutputPaperSize;
+        ASSERT_EQ(apply(kUserPaper, FieldId::vdmOutPaperSize, context, context->image), 1);
+        const std::uint64_t length = GetItemValue(context, FieldId::vdmDstPaperLengthDot);
+        const std::uint64_t width = GetItemValue(context, FieldId::vdmDstPaperWidthDot);
+        EXPECT_EQ(length < width, c.geometryTurned) << length << " x " << width;
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmDstPaperLengthMM),
+                  static_cast<std::uint64_t>(c.extentTurned ? kUserWidth : kUserLength));
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmDstPaperWidthMM),
+                  static_cast<std::uint64_t>(c.extentTurned ? kUserLength : kUserWidth));
+    }
+}
+
+// The output paper that follows the input paper: the shared build copies the source geometry for an
+// input user size and computes a model paper's own; the rendering build always copies it, answers 0
+// for a model paper, and puts an input user size's row into the free-size fields.
+TEST_F(RenderBuildTest, OutputPaperFollowingTheInput) {
+    StoreUserSize(kUserRow, u"Tall", kUserWidthDots, kUserLengthDots, kPortrait);
+    constexpr std::int16_t kA4 = 9;
+    constexpr std::uint64_t kUntouched = 77;
+    struct Case {
+        EngineBuild build;
+        std::int16_t input;
+        int answer;
+        bool copied;
+        std::uint64_t freeSizeWidth;
+    } const kCases[] = {
+        {EngineBuild::Shared, kA4, 1, false, kUntouched},
+        {EngineBuild::Render, kA4, 0, true, kUntouched},
+        {EngineBuild::Shared, kUserPaper, 1, true, kUntouched},
+        {EngineBuild::Render, kUserPaper, 1, true, kUserWidthDots},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << NameOf(c.build) << " input " << c.input);
+        SelectEngineBuild(c.build);
+        SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(kPortrait));
+        SetItemValue(context, FieldId::dmPaperSize, static_cast<std::uint64_t>(c.input));
+        for (std::uint16_t i = 0; i < 6; ++i) {
+            SetItemValue(context, FieldId::vdmSrcPaperLengthDot + i, 11 + i);
+        }
+        SetItemValue(context, FieldId::wdmFreeSizeWidth, kUntouched);
+        EXPECT_EQ(
+            ApplyOutputPaperSize(kOutputFollowsInput, FieldId::vdmOutPaperSize, context, context->image),
+            c.answer);
+        for (std::uint16_t i = 0; i < 6; ++i) {
+            const bool same = GetItemValue(context, FieldId::vdmDstPaperLengthDot + i) == 11u + i;
+            EXPECT_EQ(same, c.copied) << "field " << FieldId::vdmDstPaperLengthDot + i;
+        }
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeWidth), c.freeSizeWidth);
+    }
+}
+
+// The merge after a full restore: the shared build runs it with vdmAdjustMode 1 cleared, the
+// rendering build with the adjustment as it is; both end with it set.
+TEST_F(RenderBuildTest, RestoreMergeKeepsTheAdjustMode) {
+    CreateDirectoryW(u"C:\\_gryn", nullptr);
+    const std::u16string file = u"C:\\_gryn\\adjust.vst";
+    SetItemValue(context, FieldId::vdmAdjustMode, 1);
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), kSettingsFileWrite, context), 1);
+    static SettingsContext* watched = nullptr;
+    static std::vector<std::uint64_t> seen;
+    watched = context;
+    SetFeatureModuleHandlers(kModulePresets, nullptr, nullptr,
+                             [](SettingsContext*, std::int32_t event, void*, void*) -> std::int32_t {
+                                 if (event == FeatureEvent::kDevmodeMerged) {
+                                     seen.push_back(GetItemValue(watched, FieldId::vdmAdjustMode));
+                                 }
+                                 return 0;
+                             });
+    BuildHookList(context);
+    for (EngineBuild build : kBuilds) {
+        SCOPED_TRACE(NameOf(build));
+        SelectEngineBuild(build);
+        seen.clear();
+        SettingsFileRestore(printer, file.c_str(), kSettingsFileRead, context);
+        ASSERT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
+        EXPECT_EQ(seen, std::vector<std::uint64_t>{build == EngineBuild::Render ? 1u : 0u});
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmAdjustMode), 1u);
     }
 }
 

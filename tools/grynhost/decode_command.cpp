@@ -1,0 +1,383 @@
+// The host's decode command: walks a job file frame by frame (8-byte header: type, three reserved
+// bytes, little-endian payload length), prints the frames, the job and page texts with their
+// control bytes shown, the page records of the display list, and checks every header.
+#include "decode_command.h"
+
+#include "host_util.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using host::Fail;
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 8;
+constexpr std::uint8_t kPageDataFrame = 0xF0;
+constexpr std::uint8_t kRecordsFrame = 0xF5;
+// Payloads are read in pieces of this size, whatever length a header claims.
+constexpr std::size_t kPieceBytes = 65536;
+
+// The frame types a job holds: name, and whether the payload is job or page text.
+struct FrameKind {
+    std::uint8_t type;
+    const char* name;
+    bool text;
+};
+constexpr FrameKind kFrameKinds[] = {
+    {0xF0, "page-data", false}, {0xF1, "page-end", true}, {0xF3, "job-text", true},
+    {0xF4, "page-start", true}, {0xF5, "records", false}, {0xF7, "settings", false},
+};
+
+const FrameKind* FindFrameKind(std::uint8_t type) {
+    for (const FrameKind& kind : kFrameKinds) {
+        if (kind.type == type) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t Le32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::uint32_t Le16(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
+}
+
+std::string Hex(std::uint32_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
+    return text;
+}
+
+// The display-list records the decoder knows: opcode, name, size, and the printer of the fields
+// behind the opcode. A record of another opcode ends the listing of its frame, as its size is
+// unknown.
+struct RecordKind {
+    std::uint8_t opcode;
+    const char* name;
+    std::size_t size;
+    void (*print)(const std::uint8_t* record, std::ostream& out);
+};
+
+void PrintPageStart(const std::uint8_t* record, std::ostream& out) {
+    out << " width " << Le32(record + 4) << " length " << Le32(record + 8) << " resolution "
+        << Le16(record + 12) << " x " << Le16(record + 14);
+}
+
+void PrintNothing(const std::uint8_t*, std::ostream&) {}
+
+constexpr RecordKind kRecordKinds[] = {
+    {0x60, "page-start", 16, PrintPageStart},
+    {0x61, "page-end", 4, PrintNothing},
+};
+
+// The largest record of the table; PrintRecords reads a record whole into a buffer of this size.
+constexpr std::size_t kLargestRecord = 16;
+static_assert([] {
+    for (const RecordKind& kind : kRecordKinds) {
+        if (kind.size > kLargestRecord || kind.size == 0 || kind.size % 4 != 0) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+const RecordKind* FindRecordKind(std::uint8_t opcode) {
+    for (const RecordKind& kind : kRecordKinds) {
+        if (kind.opcode == opcode) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+struct DecodeOptions {
+    bool frames = false;
+    bool text = false;
+    bool records = false;
+    bool check = false;
+};
+
+// Shows text bytes readably, one display line per line of the text, each indented: ESC as
+// <ESC>, a line break as \r\n or \n ending the display line, other control bytes and bytes
+// from 0x7F up as <xx>. Fed in pieces; a CR at the end of one piece pairs with an LF at the start
+// of the next.
+class TextPrinter {
+  public:
+    explicit TextPrinter(std::ostream& out) : out_(out) {}
+    void Feed(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Put(bytes[i]);
+        }
+    }
+    // Ends the text: a CR left alone is shown, an open display line is ended.
+    void Finish() {
+        if (pendingCr_) {
+            pendingCr_ = false;
+            Emit("<0D>");
+        }
+        if (!lineStart_) {
+            out_ << "\n";
+            lineStart_ = true;
+        }
+    }
+
+  private:
+    void Put(std::uint8_t c) {
+        if (c == '\n') {
+            Emit(pendingCr_ ? "\\r\\n" : "\\n");
+            pendingCr_ = false;
+            out_ << "\n";
+            lineStart_ = true;
+            return;
+        }
+        if (pendingCr_) {
+            pendingCr_ = false;
+            Emit("<0D>");
+        }
+        if (c == '\r') {
+            pendingCr_ = true;
+        } else if (c == 0x1B) {
+            Emit("<ESC>");
+        } else if (c < 0x20 || c >= 0x7F) {
+            Emit("<" + Hex(c) + ">");
+        } else {
+            Emit(std::string(1, static_cast<char>(c)));
+        }
+    }
+    void Emit(const std::string& shown) {
+        if (lineStart_) {
+            out_ << "    ";
+            lineStart_ = false;
+        }
+        out_ << shown;
+    }
+
+    std::ostream& out_;
+    bool pendingCr_ = false;
+    bool lineStart_ = true;
+};
+
+// One frame header as read, with the offset of the frame in the file.
+struct Frame {
+    std::uint64_t offset = 0;
+    std::uint8_t type = 0;
+    std::array<std::uint8_t, 3> reserved{};
+    std::uint32_t length = 0;
+};
+
+// What is wrong with a header that lies whole inside the file; empty when nothing is.
+std::string HeaderProblem(const Frame& frame) {
+    if (frame.reserved[0] != 0 || frame.reserved[1] != 0 || frame.reserved[2] != 0) {
+        return "reserved bytes not zero (" + Hex(frame.reserved[0]) + " " + Hex(frame.reserved[1]) + " " +
+               Hex(frame.reserved[2]) + ")";
+    }
+    if (!FindFrameKind(frame.type)) {
+        return "unknown type 0x" + Hex(frame.type);
+    }
+    if (frame.type == kPageDataFrame && frame.length != 0) {
+        return "page-data frame with length " + std::to_string(frame.length) + " (must be 0)";
+    }
+    return "";
+}
+
+// The job file, read through a bounded cursor: every read is checked against the file's size.
+class JobReader {
+  public:
+    bool Open(const std::string& path, std::string& error) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            error = path + " is not a readable file";
+            return false;
+        }
+        size_ = fs::file_size(path, ec);
+        in_.open(path, std::ios::binary);
+        if (ec || !in_) {
+            error = "cannot read " + path;
+            return false;
+        }
+        return true;
+    }
+    std::uint64_t Size() const { return size_; }
+    // count bytes at offset; false when they are not all in the file or cannot be read.
+    bool Read(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+        if (offset > size_ || count > size_ - offset) {
+            return false;
+        }
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
+        return static_cast<std::size_t>(in_.gcount()) == count;
+    }
+
+  private:
+    std::ifstream in_;
+    std::uint64_t size_ = 0;
+};
+
+// Prints the text payload of a frame, read in pieces.
+bool PrintText(JobReader& job, const Frame& frame, std::ostream& out) {
+    TextPrinter printer(out);
+    std::vector<std::uint8_t> piece(std::min<std::size_t>(frame.length, kPieceBytes));
+    for (std::uint64_t done = 0; done < frame.length;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(frame.length - done, kPieceBytes));
+        if (!job.Read(frame.offset + kHeaderBytes + done, piece.data(), n)) {
+            return false;
+        }
+        printer.Feed(piece.data(), n);
+        done += n;
+    }
+    printer.Finish();
+    return true;
+}
+
+// Lists the records of a display-list frame, one line each, with its offset in the payload;
+// stops at a record it does not know or that the frame cuts short.
+bool PrintRecords(JobReader& job, const Frame& frame, std::ostream& out) {
+    std::array<std::uint8_t, kLargestRecord> record{};
+    for (std::uint64_t at = 0; at < frame.length;) {
+        const std::uint64_t left = frame.length - at;
+        const std::uint64_t start = frame.offset + kHeaderBytes + at;
+        if (!job.Read(start, record.data(), 1)) {
+            return false;
+        }
+        const RecordKind* kind = FindRecordKind(record[0]);
+        out << "    record at " << at << ": 0x" << Hex(record[0]);
+        if (!kind) {
+            out << " not decoded; the rest of the frame (" << left << " bytes) is not listed\n";
+            return true;
+        }
+        out << " " << kind->name;
+        if (left < kind->size) {
+            out << " cut short (" << left << " of " << kind->size << " bytes)\n";
+            return true;
+        }
+        if (!job.Read(start, record.data(), kind->size)) {
+            return false;
+        }
+        kind->print(record.data(), out);
+        out << "\n";
+        at += kind->size;
+    }
+    return true;
+}
+
+int Decode(const std::string& path, const DecodeOptions& options) {
+    JobReader job;
+    std::string error;
+    if (!job.Open(path, error)) {
+        return Fail("decode: " + error);
+    }
+    if (job.Size() == 0) {
+        return Fail("decode: " + path + " is empty: no frames");
+    }
+    const std::string where = "decode: " + path + ": frame at offset ";
+    std::uint64_t frames = 0;
+    std::uint64_t offset = 0;
+    while (offset < job.Size()) {
+        // The header, whole, and a payload that ends inside the file.
+        Frame frame;
+        frame.offset = offset;
+        std::array<std::uint8_t, kHeaderBytes> header{};
+        const std::uint64_t left = job.Size() - offset;
+        if (left < kHeaderBytes) {
+            return Fail(where + std::to_string(offset) + ": header cut short (" + std::to_string(left) +
+                        " of 8 bytes)");
+        }
+        if (!job.Read(offset, header.data(), kHeaderBytes)) {
+            return Fail("decode: cannot read " + path);
+        }
+        frame.type = header[0];
+        frame.reserved = {header[1], header[2], header[3]};
+        frame.length = Le32(header.data() + 4);
+        if (frame.length > left - kHeaderBytes) {
+            return Fail(where + std::to_string(offset) + ": length " + std::to_string(frame.length) +
+                        " passes the end of the file (" + std::to_string(left - kHeaderBytes) +
+                        " bytes follow the header)");
+        }
+        const std::string problem = HeaderProblem(frame);
+        if (options.check && !problem.empty()) {
+            return Fail(where + std::to_string(offset) + ": " + problem);
+        }
+
+        // The frame's line, its text or its records.
+        const FrameKind* kind = FindFrameKind(frame.type);
+        const bool text = options.text && kind && kind->text;
+        const bool records = options.records && frame.type == kRecordsFrame;
+        if (options.frames || text || records) {
+            std::cout << "frame " << frames << " offset " << offset << " type 0x" << Hex(frame.type) << " "
+                      << (kind ? kind->name : "unknown") << " length " << frame.length;
+            if (!problem.empty()) {
+                std::cout << " (" << problem << ")";
+            }
+            std::cout << "\n";
+        }
+        if ((text && !PrintText(job, frame, std::cout)) ||
+            (records && !PrintRecords(job, frame, std::cout))) {
+            return Fail("decode: cannot read " + path);
+        }
+        offset += kHeaderBytes + frame.length;
+        ++frames;
+    }
+    if (options.check) {
+        std::cout << "check: " << frames << " frames in " << job.Size() << " bytes, every header good\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+const char* DecodeUsage() {
+    return "  decode JOB [--frames] [--text] [--records] [--check]\n"
+           "                                 decode the job file JOB (as the spool library writes it):\n"
+           "                                 --frames prints one line per frame (offset, type, length);\n"
+           "                                 --text prints the job and page texts under their frames,\n"
+           "                                 ESC as <ESC>, line breaks as \\r\\n or \\n ending the line,\n"
+           "                                 other control bytes as <xx>; --records lists the page\n"
+           "                                 records of the display-list frames; --check checks every\n"
+           "                                 frame header (reserved bytes zero, known type, length\n"
+           "                                 inside the file, page-data frames empty) and fails at the\n"
+           "                                 first bad frame, naming its offset. No option: all four\n";
+}
+
+int DecodeCommand(std::vector<std::string> args) {
+    DecodeOptions options;
+    std::string file;
+    for (const std::string& a : args) {
+        if (a == "--frames") {
+            options.frames = true;
+        } else if (a == "--text") {
+            options.text = true;
+        } else if (a == "--records") {
+            options.records = true;
+        } else if (a == "--check") {
+            options.check = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return Fail("decode: unknown option " + a);
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            return Fail("decode: more than one job file");
+        }
+    }
+    if (file.empty()) {
+        return Fail("decode: no job file given");
+    }
+    if (!options.frames && !options.text && !options.records && !options.check) {
+        options = {true, true, true, true};
+    }
+    return Decode(file, options);
+}
