@@ -147,14 +147,15 @@ bool IsBareFileName(std::u16string_view name) {
     return name.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
-// A full path of a library: a drive letter, a colon, a separator, then folders and a file name,
-// none of them empty, "." or "..", nor holding a stream or device separator. Paths relative to a
-// folder or to a drive, network and device paths are none.
+// A full path of a library: a drive letter, a colon and a backslash (the form the rendering
+// library loads), then folders and a file name, none of them empty, "." or "..", nor holding a
+// stream or device separator. Paths relative to a folder or to a drive, network and device paths
+// are none.
 bool IsFullLibraryPath(std::u16string_view path) {
     auto separator = [](WCHAR c) { return c == u'\\' || c == u'/'; };
     const bool drive = path.size() > 3 &&
                        ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
-                       path[1] == u':' && separator(path[2]);
+                       path[1] == u':' && path[2] == u'\\';
     if (!drive) {
         return false;
     }
