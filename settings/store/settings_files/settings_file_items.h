@@ -15,6 +15,7 @@
 #include "settings/store/persist/ini_text.h"
 
 #include <cstdint>
+#include <span>
 
 // Flags of the item loop (combinations are bit sums).
 constexpr std::uint32_t kSettingsFileRead = 0x1;              // read the fields from the file
@@ -145,6 +146,16 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
 // a file without the section: nothing read).
 int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                           std::uint16_t first, std::uint16_t last);
+// A range of field ids, first to last.
+struct SettingsFileFieldRange {
+    std::uint16_t first;
+    std::uint16_t last;
+};
+// SettingsFileItemRange for several ranges of distinct fields in the same section, in turn, with
+// one read of the file and, for a write, one rewrite: the file ends as a call per range would leave
+// it. 1 when every field of every range was found or written, else 0.
+int SettingsFileItemRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+                           std::span<const SettingsFileFieldRange> ranges);
 // The lock and authentication lines of a plain settings file, in the section the item loop would
 // choose. Flags exactly 2: writes vdmPrnFuncAuthenticationMode (10354),
 // vdmPrnFuncAuthenticationSecureMode (10355), vdmLockInfoLockInfo (10386, as whether any lock bit

@@ -200,6 +200,35 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
 }
 
+// Several ranges in one call leave the file as a call per range would, and read each range.
+TEST_F(SettingsFileItemsTest, RangesMoveTogetherAsRangeByRange) {
+    const std::string before = "[Mine,1,]\r\n; note\r\nVDMPRINTERMEMORY =1\r\nwdmPrintPostTray1Name=old\r\n"
+                               "other=x\r\n\r\n[Next]\r\nb=2\r\n";
+    SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+    SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"Tray one");
+    const SettingsFileFieldRange ranges[] = {
+        {10004, 10012}, {FieldId::wdmPrintPostTray1Name, FieldId::wdmPrintPostTray1Name + 8}};
+    Put(kFile, before);
+    for (const SettingsFileFieldRange& range : ranges) {
+        ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", range.first,
+                                        range.last),
+                  1);
+    }
+    const std::string rangeByRange = HostBytes(kFile);
+    Put(kFile, before);
+    ASSERT_EQ(SettingsFileItemRanges(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", ranges), 1);
+    EXPECT_EQ(HostBytes(kFile), rangeByRange);
+    EXPECT_NE(rangeByRange.find("wdmPrintPostTray1Name=Tray one\r\n"), std::string::npos) << rangeByRange;
+
+    Put(kFile, "[Mine,1,]\r\nvdmPrinterMemory=64\r\nwdmPrintPostTray1Name=Back\r\n");
+    EXPECT_EQ(SettingsFileItemRanges(kFile.c_str(), kSettingsFileRead, context, u"Mine[1]", ranges), 0)
+        << "not every field is in the file";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
+    WCHAR text[32] = {};
+    GetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), text, 32);
+    EXPECT_EQ(std::u16string(text), u"Back");
+}
+
 // The merge keeps the first old line of each written key (ASCII case ignored, blanks around the
 // key dropped) with the first written value; old lines beyond it, comments and the next section
 // stay as they are; written lines not placed (later lines of a key, lines without a key) follow in
