@@ -123,14 +123,21 @@ std::uint32_t GetSettingsFileOsKind(LPCWSTR path, SettingsContext* context);
 
 // 1 when every key setting of the file's section that a setting lock binds (tray, media, N-up
 // kind, print method, duplex, colour, resolution) equals the context's value (stops at the first
-// that does not: 0); settings that no lock binds pass.
+// that does not: 0); settings that no lock binds pass. The values are read as the item loop reads
+// them (GetIniTextString, as many characters as a number takes), so a value passes the check only
+// as the loop would take it; a key with several lines passes only when every line does.
 int SettingsFileCheckKeyItems(SettingsContext* context, LPCWSTR path, LPCWSTR section);
+// SettingsFileCheckKeyItems on a section body of INI text already read (null: every bound key
+// setting is missing).
+int SettingsFileCheckKeyItemsIn(SettingsContext* context, const char* body);
 // One key setting: 1 when no lock binds it; else 1 when the file's value (an empty or missing
 // key fails) equals the field's value, or, for vdmNUPPOSTKind (91) while every N-up kind is
 // locked, is 1-4. vdmDstResolutionBoth (152) is bound only while the resolution is locked and
 // numeric (GetLockedResolution 1); a resolution form that does not apply (-1) fails at once.
 int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR section, LPCWSTR key,
                              std::uint16_t id);
+// CheckSettingsFileKeyItem on a section body of INI text already read.
+int CheckSettingsFileKeyItemIn(SettingsContext* context, const char* body, LPCWSTR key, std::uint16_t id);
 
 // --- Ranges of fields through the profile functions' form.
 
