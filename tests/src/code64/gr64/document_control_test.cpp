@@ -13,6 +13,7 @@
 #include "platform/winreg.h"
 #include "platform/winspool.h"
 #include "settings/core/image.h"
+#include "settings/core/paths.h"
 #include "settings/engine/services.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,169 @@ TEST_F(DocumentControlTest, ResetToAnotherPaperBetweenPages) {
     EXPECT_EQ(log.find("StartDocEx 12\n"), 0u) << log;
     EXPECT_EQ(log.find("StartDoc", 1), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.size() - 13), "EndDoc\nClose\n");
+}
+
+TEST_F(DocumentControlTest, HostileDocumentNamesStayOneQuotedValue) {
+    // Each name is the only text of its job-name line: quotes become apostrophes, line ends and
+    // other control bytes blanks (one byte for one), and the name is cut to 232 bytes.
+    struct Case {
+        const char* what;
+        std::u16string name;
+        std::string written;
+    };
+    const std::u16string longName(300, u'n');
+    const std::vector<Case> cases = {
+        {"carriage return and line feed", u"a\r\n@PJL SET COPIES=99\r\nb", "a  @PJL SET COPIES=99  b"},
+        {"quotes", u"say \"hi\"", "say 'hi'"},
+        {"escape, tab and delete", u"\x1B%-12345X\t\x7F", " %-12345X  "},
+        {"300 bytes", longName, std::string(232, 'n')},
+        {"232 bytes", std::u16string(232, u'm'), std::string(232, 'm')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device& d = Enable();
+        ASSERT_NE(d.pdev, nullptr);
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(kJobFile), ""));
+        PrintBlank(d, &c.name, 1);
+        const std::vector<Frame> frames = Frames(Job());
+        ASSERT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1");
+        EXPECT_EQ(frames[1].body, JobNameLine(c.written));
+        EXPECT_LE(frames[1].body.size(), 255u);
+    }
+}
+
+TEST_F(DocumentControlTest, DoubleByteNameIsCutBeforeALeadByteAtTheLimit) {
+    machine.Set("System", "AnsiCodePage", "932");
+    // 231 single bytes and a double-byte character whose lead byte falls on byte 232: it is
+    // dropped whole; one byte less and it fits.
+    struct Case {
+        std::size_t singles;
+        std::size_t bytes;
+    };
+    for (const Case& c : {Case{231, 231}, Case{230, 232}}) {
+        SCOPED_TRACE(c.singles);
+        Device& d = Enable();
+        ASSERT_NE(d.pdev, nullptr);
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(kJobFile), ""));
+        const std::u16string name = std::u16string(c.singles, u'a') + u"\u65E5\u672C";
+        PrintBlank(d, &name, 1);
+        const std::vector<Frame> frames = Frames(Job());
+        ASSERT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1");
+        const std::string& line = frames[1].body;
+        ASSERT_EQ(line.size(), 20 + c.bytes + 3);
+        EXPECT_EQ(line.substr(20, c.singles), std::string(c.singles, 'a'));
+        if (c.bytes > c.singles) {
+            EXPECT_EQ(line.substr(20 + c.singles, 2), "\x93\xFA"); // the first character, whole
+        }
+        EXPECT_EQ(line.substr(line.size() - 3), "\"\r\n");
+    }
+}
+
+TEST_F(DocumentControlTest, PasswordsAndUserCodesStayOutOfTheJob) {
+    // The preview print writes the settings into the job; the job passwords and the user code of
+    // the settings are blanked there (the job file is read by others than the user).
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\ToolBlend\\Preview", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD version = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"VERSION", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
+                             sizeof version),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    // The preview print: offered by the front functions (a stored setting), chosen in the
+    // devmode, with the viewer's work byte that the devmode brings.
+    {
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(c, nullptr);
+        const std::u16string section = PrinterNameOf(c);
+        ASSERT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", u"256", IniPathOf(c)));
+        DestroyContextEx(c, kEngineReleaseNow);
+    }
+    std::vector<BYTE> devmode = DefaultDevmode();
+    Put(devmode, FieldId::vdmPreviewPrint, 1);
+    devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
+    PutText(devmode, FieldId::vdmJOBPassword, "Pw4711x");
+    PutText(devmode, FieldId::vdmStoredPassword, "St0r3dPw");
+    PutText(devmode, FieldId::vdmUserCode, "U53rC0d");
+    Device& d = Enable(&devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    const std::u16string name = u"secret job";
+    PrintBlank(d, &name, 1);
+    ASSERT_EQ(d.pdev->preview, 1u);
+
+    const std::string job = Job();
+    const std::vector<Frame> frames = Frames(job);
+    ASSERT_EQ(Sequence(frames), "F3 F3 F7 F4 F0 F5 F1");
+    EXPECT_EQ(frames[2].body.size(), GetDevmodeSize());
+    for (const char* secret : {"Pw4711x", "St0r3dPw", "U53rC0d"}) {
+        EXPECT_EQ(job.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST_F(DocumentControlTest, AFailedWriteEndsTheJobText) {
+    // The sixth call of the job (StartDoc, StartPage, the job-start frame, the job-name header,
+    // its prefix, then the name) fails: the page fails at once and nothing more is written; every
+    // later page start fails too.
+    const DWORD failCall = 6;
+    ASSERT_EQ(SetPrinterDataW(printer, u"GrynSplFailCall", REG_DWORD,
+                              reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&failCall)), sizeof failCall),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    Device& d = Enable();
+    ASSERT_NE(d.pdev, nullptr);
+    const std::u16string name = u"broken";
+    ASSERT_TRUE(StartDoc(d, &name));
+    EXPECT_FALSE(StartPage(d));
+    EXPECT_TRUE(d.pdev->stateFlags & kPdevJobFailed);
+    const std::string log = CallLog();
+    EXPECT_EQ(log.substr(log.size() - 8), "Write 6\n") << log;
+    EXPECT_FALSE(StartPage(d));
+    EXPECT_TRUE(EndDoc(d));
+}
+
+TEST_F(DocumentControlTest, RasterJobOfBands) {
+    // A small user paper size in raster mode: the page is written band by band and ends with the
+    // band that reaches its bottom.
+    std::vector<BYTE> devmode = DefaultDevmode();
+    auto* header = reinterpret_cast<DEVMODEW*>(devmode.data());
+    Put(devmode, FieldId::vdmImagePrint, 1);
+    Put(devmode, FieldId::dmPaperSize, DMPAPER_USER);
+    Put(devmode, FieldId::dmPaperWidth, 1000);
+    Put(devmode, FieldId::dmPaperLength, 1480);
+    header->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+    Device& d = Enable(&devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    ASSERT_EQ(d.pdev->rasterMode, 1);
+    const LONG bandHeight = d.object->sizlBitmap.cy;
+    const LONG pageHeight = d.pdev->pageHeight;
+    ASSERT_GT(pageHeight, bandHeight) << "the page should take more than one band";
+    const std::u16string name = u"bands";
+    ASSERT_TRUE(StartDoc(d, &name));
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(StartPage(d));
+        POINTL origin{};
+        ASSERT_TRUE(Fn<decltype(DrvStartBanding)>(INDEX_DrvStartBanding)(d.object, &origin));
+        std::vector<LONG> tops{origin.y};
+        while (origin.y != -1 && tops.size() < 64) {
+            ASSERT_TRUE(Fn<decltype(DrvNextBand)>(INDEX_DrvNextBand)(d.object, &origin));
+            tops.push_back(origin.y);
+        }
+        const LONG bands = (pageHeight + bandHeight - 1) / bandHeight;
+        ASSERT_EQ(tops.size(), static_cast<std::size_t>(bands + 1));
+        for (LONG i = 0; i < bands; ++i) {
+            EXPECT_EQ(tops[i], i * bandHeight);
+        }
+        EXPECT_EQ(tops.back(), -1);
+        EXPECT_FALSE(d.pdev->stateFlags & kPdevPageOpen);
+    }
+    ASSERT_TRUE(EndDoc(d));
+    const std::vector<Frame> frames = Frames(Job());
+    EXPECT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1 F4 F0 F5 F1");
+    const PageRecords pages = Pages(frames);
+    ASSERT_EQ(pages.starts.size(), 2u);
+    EXPECT_EQ(pages.starts[0], std::make_pair(d.pdev->printableWidth, d.pdev->printableLength));
+    EXPECT_EQ(pages.ends, 2);
 }
 
 } // namespace
