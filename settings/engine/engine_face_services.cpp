@@ -90,7 +90,8 @@ int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::ui
 }
 
 std::uint32_t ReadStoredIniItemInt(SettingsContext* context, std::uint16_t fieldId, std::uint32_t fallback) {
-    LPCWSTR key = context ? FieldKeyName(context, fieldId) : nullptr;
+    const FieldDescriptor* d = context ? FindField(context, fieldId) : nullptr;
+    LPCWSTR key = d ? d->key : nullptr;
     if (!key) {
         return fallback;
     }

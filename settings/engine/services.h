@@ -83,9 +83,8 @@ void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint
 // 1 when the field is present in the context's model (a UI node that is not hidden), has a
 // node, and the rules do not disable the option; 0 otherwise (also without a context).
 int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::uint16_t option);
-// The integer stored for the field under its key name in the printer's section of the context's
-// settings INI; fallback when the key is not there, the field has no key name or there is no
-// context.
+// The integer stored for the field under its INI key in the printer's section of the context's
+// settings INI; fallback when the key is not there, the field has no key or there is no context.
 std::uint32_t ReadStoredIniItemInt(SettingsContext* context, std::uint16_t fieldId, std::uint32_t fallback);
 
 // --- The settings image as a job carries it.

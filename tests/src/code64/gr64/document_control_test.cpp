@@ -527,4 +527,38 @@ TEST_F(DocumentControlTest, RasterJobOfBands) {
     EXPECT_EQ(pages.ends, 2);
 }
 
+TEST_F(DocumentControlTest, PrintMethodReloadKeepsALandscapeUserSize) {
+    // A landscape page of a user size: its lengths are exchanged once for the page. When the
+    // stored print method differs from the job's, the document start reloads the settings once
+    // more without a devmode; that reload keeps the page's lengths.
+    std::vector<BYTE> devmode = DefaultDevmode();
+    auto* header = reinterpret_cast<DEVMODEW*>(devmode.data());
+    Put(devmode, FieldId::dmPaperSize, DMPAPER_USER);
+    Put(devmode, FieldId::dmPaperWidth, 1000);
+    Put(devmode, FieldId::dmPaperLength, 1480);
+    Put(devmode, FieldId::dmOrientation, 2); // landscape
+    Put(devmode, FieldId::vdmPrnMethod, 0);
+    header->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION;
+    for (bool storedDiffers : {false, true}) {
+        SCOPED_TRACE(storedDiffers);
+        if (storedDiffers) {
+            SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+            ASSERT_NE(c, nullptr);
+            const std::u16string section = PrinterNameOf(c);
+            ASSERT_TRUE(IniWriteString(section.c_str(), u"PrnMethod", u"3", IniPathOf(c)));
+            DestroyContextEx(c, kEngineReleaseNow);
+        }
+        Device& d = Enable(&devmode);
+        ASSERT_NE(d.pdev, nullptr);
+        auto lengths = [&] {
+            return std::make_pair(GetItemValue(d.pdev->context, FieldId::dmPaperLength, nullptr),
+                                  GetItemValue(d.pdev->context, FieldId::dmPaperWidth, nullptr));
+        };
+        ASSERT_EQ(lengths(), std::make_pair(std::uint64_t{1000}, std::uint64_t{1480}));
+        ASSERT_TRUE(StartDoc(d, nullptr));
+        EXPECT_EQ(lengths(), std::make_pair(std::uint64_t{1000}, std::uint64_t{1480}));
+        ASSERT_TRUE(EndDoc(d));
+    }
+}
+
 } // namespace
