@@ -6,7 +6,6 @@
 #include "entry_points.h"
 #include "job_settings.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "output_binding.h"
 #include "output_path.h"
 #include "page_drawing.h"
