@@ -2,8 +2,8 @@
 // from the input. The input is a run of answers, one per schema or item the readers ask for, in
 // the order they ask: a 16-bit size the library reports, a 32-bit entry count (or, for an item, a
 // success word) it answers, then as many bytes as the size says (fewer when the input ends). The
-// readers run on one settings context; afterwards every text device item must be terminated and
-// the custom media count must stay within its slots.
+// readers run on one settings context, whose image is put back before each input; afterwards
+// every text device item must be terminated and the custom media count must stay within its slots.
 #include "fuzz_context.h"
 
 #include "settings/core/field_dictionary.h"
@@ -130,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!context) {
         return 0;
     }
-    // What a query stores (printer data) stays in memory and goes with the input.
+    // Each input starts from the image as it was made; what a query stores (printer data) stays
+    // in memory and goes with the input.
+    fuzz.Reset();
     const gryn::fuzz::DroppedStoreWrites dropped;
     g_data = data;
     g_size = size;

@@ -492,7 +492,20 @@ LONG RtlMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
         return STATUS_INVALID_PARAMETER;
     }
     std::string_view bytes = MultiByteString ? std::string_view(MultiByteString, BytesInMultiByteString) : "";
-    DecodedText decoded = DecodeBytes(ResolveCodePage(CP_ACP), bytes, room);
+    const UINT cp = ResolveCodePage(CP_ACP);
+    // ASCII text is copied unit by unit, as the converter would give it, without a block.
+    if (const CodePageInfo* info = FindCodePage(cp);
+        info && AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(*info)) {
+        const size_t n = std::min(room, bytes.size());
+        for (size_t i = 0; i < n; ++i) {
+            UnicodeString[i] = static_cast<WCHAR>(bytes[i]);
+        }
+        if (BytesInUnicodeString) {
+            *BytesInUnicodeString = static_cast<ULONG>(n * sizeof(WCHAR));
+        }
+        return STATUS_SUCCESS;
+    }
+    DecodedText decoded = DecodeBytes(cp, bytes, room);
     if (!decoded.text.empty()) {
         std::memcpy(UnicodeString, decoded.text.data(), decoded.text.size() * sizeof(WCHAR));
     }
@@ -510,7 +523,20 @@ LONG RtlUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteStri
         return STATUS_INVALID_PARAMETER;
     }
     std::u16string_view text = UnicodeString ? std::u16string_view(UnicodeString, units) : u"";
-    EncodedText encoded = EncodeText(ResolveCodePage(CP_ACP), text, "?", MaxBytesInMultiByteString);
+    const UINT cp = ResolveCodePage(CP_ACP);
+    // ASCII text is copied byte by byte, as the converter would give it, without a block.
+    if (const CodePageInfo* info = FindCodePage(cp);
+        info && AllAscii(text.data(), text.size()) && AsciiIsIdentity(*info)) {
+        const size_t n = std::min<size_t>(MaxBytesInMultiByteString, text.size());
+        for (size_t i = 0; i < n; ++i) {
+            MultiByteString[i] = static_cast<char>(text[i]);
+        }
+        if (BytesInMultiByteString) {
+            *BytesInMultiByteString = static_cast<ULONG>(n);
+        }
+        return STATUS_SUCCESS;
+    }
+    EncodedText encoded = EncodeText(cp, text, "?", MaxBytesInMultiByteString);
     if (!encoded.bytes.empty()) {
         std::memcpy(MultiByteString, encoded.bytes.data(), encoded.bytes.size());
     }

@@ -25,7 +25,7 @@ struct FieldRange {
     std::uint16_t first;
     std::uint16_t last;
 };
-constexpr FieldRange kSectionRanges[] = {{10001, 10434}, {1453, 1543}};
+constexpr SettingsFileFieldRange kSectionRanges[] = {{10001, 10434}, {1453, 1543}};
 constexpr FieldRange kRevalidatedRanges[] = {{35, 696}, {10001, 10434}, {1453, 1543}};
 // Characters of the presence test's value.
 constexpr DWORD kValueChars = 261;
@@ -65,12 +65,10 @@ class PrinterNameSlotHolds {
     WCHAR kept_[kNameChars];
 };
 
-// The ranges of the section through the profile functions, read or written.
+// The ranges of the section through the profile functions, read or written (with one rewrite).
 void SectionRanges(SettingsContext* context, LPCWSTR path, const std::u16string& section,
                    std::uint32_t flags) {
-    for (const FieldRange& range : kSectionRanges) {
-        SettingsFileItemRange(path, flags, context, section.c_str(), range.first, range.last);
-    }
+    SettingsFileItemRanges(path, flags, context, section.c_str(), kSectionRanges);
 }
 
 // What the current image is around a refresh: its bytes, each field's change state and the

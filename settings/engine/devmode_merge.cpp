@@ -258,7 +258,7 @@ void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
 // Steps 10 to 18: locks, the public members, companions, stored settings, user code, the second
 // public pass, the locks again, the merge event and the node refresh.
 void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
-                    std::uint32_t flags) {
+                    std::uint32_t flags, bool ownImage) {
     const BuildVariants& build = CurrentBuildVariants();
     const bool loadLocks = (flags & kMergeReloadGroup) && !(build.lockDataOffWin9xOnly && IsWin9xPlatform());
     if (loadLocks) {
@@ -270,7 +270,7 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
             SendFeatureEvent(context, FeatureEvent::kRemoteLockDataDone, &answer);
         }
     }
-    MergePublicDevmode(image, t, context);
+    MergePublicDevmode(image, t, context, ownImage);
     // The members that dmFields did not name came with the context's own settings, which a
     // settings file just read may have given any value.
     RepairPublicMembers(image, context);
@@ -346,7 +346,7 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     CopyPrivatePart(image, t, true);
     PutBackKept(context, image, kept, flags);
     ApplyModelSwitches(context, flags);
-    RunMergePasses(context, image, t, kept, flags);
+    RunMergePasses(context, image, t, kept, flags, incoming == nullptr);
     FinishMerge(context, image);
     FreeGlobal(t);
     return 1;

@@ -6,8 +6,17 @@
 #include "settings/core/context_api.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "settings/core/paths.h"
+#include "settings/model/item_nodes.h"
+#include "settings/model/rule_eval.h"
+#include "settings/store/persist/item_filters.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/store/plugins/plugin_registry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 // The face's release types are the core's own.
 static_assert(kEngineReleasePark == kReleasePark && kEngineReleaseNow == kReleaseDestroy);
@@ -70,4 +79,62 @@ std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t f
 
 void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value) {
     SetWorkByte(GetSettingsImage(context), field, value);
+}
+
+int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::uint16_t option) {
+    if (!context || !IsFieldPresent(context, fieldId)) {
+        return 0;
+    }
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    return node && !IsOptionDisabled(node, option, context) ? 1 : 0;
+}
+
+std::uint32_t ReadStoredIniItemInt(SettingsContext* context, std::uint16_t fieldId, std::uint32_t fallback) {
+    const FieldDescriptor* d = context ? FindField(context, fieldId) : nullptr;
+    LPCWSTR key = d ? d->key : nullptr;
+    if (!key) {
+        return fallback;
+    }
+    // The names answer work-area slots of the context: the section is copied before the path is
+    // asked for.
+    LPCWSTR printer = PrinterNameOf(context);
+    if (!printer) {
+        return fallback;
+    }
+    std::u16string section(printer);
+    LPCWSTR path = IniPathOf(context);
+    if (!path) {
+        return fallback;
+    }
+    return IniReadInt(section.c_str(), key, static_cast<INT>(fallback), path);
+}
+
+std::uint32_t GetJobSettingsBlockSize(const SettingsContext* context) {
+    SettingsImage* image = GetSettingsImage(context);
+    if (!image) {
+        return 0;
+    }
+    const auto* header = reinterpret_cast<const DEVMODEW*>(ImageBytes(image));
+    const std::uint32_t said = static_cast<std::uint32_t>(header->dmSize) + header->dmDriverExtra;
+    return std::min(std::max(said, GetDevmodeSize()), GetSettingsImageSize());
+}
+
+std::uint32_t CopySettingsImageWithoutSecrets(SettingsContext* context, BYTE* out, std::uint32_t bytes) {
+    SettingsImage* image = GetSettingsImage(context);
+    if (!image || !out) {
+        return 0;
+    }
+    // The secrets are cleared in a whole copy of the image (their places may lie anywhere in it),
+    // and the copy is wiped before it is freed.
+    auto* copy = static_cast<SettingsImage*>(std::calloc(1, sizeof(SettingsImage)));
+    if (!copy) {
+        return 0;
+    }
+    std::memcpy(copy, image, std::min<std::size_t>(sizeof(SettingsImage), GetSettingsImageSize()));
+    ClearSecretPlaces(context, copy);
+    const std::uint32_t count = std::min(bytes, GetSettingsImageSize());
+    std::memcpy(out, copy->bytes, count);
+    std::memset(copy, 0, sizeof(SettingsImage));
+    std::free(copy);
+    return count;
 }

@@ -85,9 +85,12 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context);
 // build also takes a user size (both lengths) that comes with DM_PAPERSIZE and a custom paper code
 // (a code that is not custom becomes the user-defined code), exchanges the destination's lengths
 // on a landscape page each time it takes a user size, a stored user size's extent, or only the
-// orientation over a user size or a user size id, and sets the free-size fields from them.
+// orientation over a user size or a user size id, and sets the free-size fields from them. A
+// source that is a copy of the destination's own image (sourceIsOwnImage: a merge without an
+// incoming devmode) holds lengths already exchanged for its page: they are not exchanged again.
 // Nothing when an argument is missing.
-void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, SettingsContext* context);
+void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, SettingsContext* context,
+                        bool sourceIsOwnImage = false);
 // The print-quality part of MergePublicDevmode: dmPrintQuality from the source's value, repaired
 // against the model's resolutions, the user macro's quality set and the page-size limit; sets
 // DM_PRINTQUALITY. Nothing when an argument is missing.

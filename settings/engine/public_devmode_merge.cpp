@@ -51,8 +51,9 @@ constexpr int kMaxResolutionCodes = 64;
 constexpr std::int16_t kLandscape = 2;
 
 // One merge: the context's image (destination), the converted incoming devmode (source), the
-// source's dmFields as the paper steps adjust them, vdmFuncSelectFreeShortOver, and whether the
-// build takes user sizes with custom paper codes (the rendering library's paper steps).
+// source's dmFields as the paper steps adjust them, vdmFuncSelectFreeShortOver, whether the
+// build takes user sizes with custom paper codes (the rendering library's paper steps), and
+// whether the source is a copy of the destination itself (a merge without an incoming devmode).
 struct Merge {
     SettingsImage* dst;
     const SettingsImage* src;
@@ -60,6 +61,7 @@ struct Merge {
     std::uint32_t fields;
     bool shortOver;
     bool customCodeUserSize;
+    bool sourceIsOwnImage;
 };
 
 // Members taken over raw by their dmFields bit, before the checks.
@@ -191,7 +193,9 @@ bool TakeUserDefinedSize(Merge& m) {
                                                             : ClearBits(m.dst, DM_PAPERSIZE);
     UserPaperEventRecord record{m.dst};
     SendFeatureEvent(m.context, FeatureEvent::kUserDefinedPaper, &record);
-    if (m.customCodeUserSize) {
+    // The lengths of the destination's own image are already those of its page: exchanging them
+    // again would turn a landscape user size back to portrait.
+    if (m.customCodeUserSize && !m.sourceIsOwnImage) {
         ExchangeForLandscape(m);
     }
     SetFreeSizeFields(m);
@@ -268,11 +272,15 @@ void MergeOrientationOnly(Merge& m) {
     const std::int16_t paper = Short(m.dst, kPaperSize);
     if (m.customCodeUserSize) {
         if (HoldsCustomCodeUserSize(m.dst)) {
-            ExchangeForLandscape(m);
+            if (!m.sourceIsOwnImage) {
+                ExchangeForLandscape(m);
+            }
             SetFreeSizeFields(m);
         } else if (Fields(m.dst) & DM_PAPERSIZE) {
             if (IsFormIndexKnown(paper, m.context)) {
-                ExchangeForLandscape(m);
+                if (!m.sourceIsOwnImage) {
+                    ExchangeForLandscape(m);
+                }
             } else {
                 TakeModelExtent(m);
             }
@@ -596,7 +604,8 @@ bool IsOtherTextEmpty(SettingsContext* context) {
 
 } // namespace
 
-void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, SettingsContext* context) {
+void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, SettingsContext* context,
+                        bool sourceIsOwnImage) {
     if (!destination || !source || !context || !context->driverRecord) {
         return;
     }
@@ -606,7 +615,8 @@ void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, Setti
             context,
             Fields(source),
             GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1,
-            CurrentBuildVariants().userSizeWithCustomPaperCode};
+            CurrentBuildVariants().userSizeWithCustomPaperCode,
+            sourceIsOwnImage};
     for (const RawMember& member : kRawMembers) {
         if (m.fields & member.bit) {
             std::memcpy(destination->bytes + member.at, source->bytes + member.at, member.bytes);

@@ -80,6 +80,24 @@ int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place);
 std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field);
 void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value);
 
+// 1 when the field is present in the context's model (a UI node that is not hidden), has a
+// node, and the rules do not disable the option; 0 otherwise (also without a context).
+int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::uint16_t option);
+// The integer stored for the field under its INI key in the printer's section of the context's
+// settings INI; fallback when the key is not there, the field has no key or there is no context.
+std::uint32_t ReadStoredIniItemInt(SettingsContext* context, std::uint16_t fieldId, std::uint32_t fallback);
+
+// --- The settings image as a job carries it.
+
+// The bytes of the settings block of a job: the larger of the image's dmSize + dmDriverExtra and
+// GetDevmodeSize(), at most the image's size; 0 without a context or image.
+std::uint32_t GetJobSettingsBlockSize(const SettingsContext* context);
+// Copies the first `bytes` bytes of the context's settings image into out (at most the image's
+// size) with the places of the secret fields (passwords, user codes, authentication secrets)
+// zero-filled, as the printer's default devmode is stored: the job file is read by others than
+// the user. The context keeps its secrets. Answers the bytes copied; 0 without an image or out.
+std::uint32_t CopySettingsImageWithoutSecrets(SettingsContext* context, BYTE* out, std::uint32_t bytes);
+
 // --- Paper.
 
 // The width and length (0.1 mm) of the current dmPaperSize; 1, or 0 (outputs untouched) when the

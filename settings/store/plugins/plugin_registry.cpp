@@ -1,5 +1,6 @@
 // The plug-ins of a category: identifiers from the registry and the plug-in INI, their records,
-// and the check that keeps every plug-in library a bare file name of the driver folder.
+// and the checks that keep every plug-in library a bare file name of the driver folder, or, for
+// output filters only, a full path that the administrators' registry key names.
 #include "settings/store/plugins/plugin_registry.h"
 
 #include "platform/winfile.h"
@@ -146,6 +147,35 @@ bool IsBareFileName(std::u16string_view name) {
     return name.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
+// A full path of a library: a drive letter, a colon and a backslash (the form the rendering
+// library loads), then folders and a file name, none of them empty, "." or "..", nor holding a
+// stream or device separator. Paths relative to a folder or to a drive, network and device paths
+// are none.
+bool IsFullLibraryPath(std::u16string_view path) {
+    auto separator = [](WCHAR c) { return c == u'\\' || c == u'/'; };
+    const bool drive = path.size() > 3 &&
+                       ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+                       path[1] == u':' && path[2] == u'\\';
+    if (!drive) {
+        return false;
+    }
+    std::u16string_view rest = path.substr(3);
+    while (true) {
+        std::size_t end = 0;
+        while (end < rest.size() && !separator(rest[end])) {
+            ++end;
+        }
+        const std::u16string_view part = rest.substr(0, end);
+        if (part.empty() || part == u"." || part == u".." || part.find(u':') != std::u16string_view::npos) {
+            return false;
+        }
+        if (end == rest.size()) {
+            return true;
+        }
+        rest.remove_prefix(end + 1);
+    }
+}
+
 // --- Registry records.
 
 // A string value of the key as 8-bit text of at most 250 bytes; false when it is missing, not a
@@ -177,9 +207,11 @@ std::uint32_t ReadRegistryNumber(HKEY key, LPCWSTR valueName) {
 }
 
 // The record of one registry plug-in: 1 made (*record set), 0 skipped (no key, or a library
-// outside the directory), -1 out of memory.
+// outside the directory that is not a full path the key may name), -1 out of memory. The key lies
+// under HKLM, which only administrators can write; with fullPaths a library named by a full path
+// is taken as it stands.
 int ReadRegistryRecord(const std::u16string& categoryKey, const char* id, const char* directory,
-                       PluginInfo** record) {
+                       bool fullPaths, PluginInfo** record) {
     std::u16string wideId;
     if (!ToWide(id, wideId)) {
         return 0;
@@ -198,10 +230,16 @@ int ReadRegistryRecord(const std::u16string& categoryKey, const char* id, const 
     RegCloseKey(key);
     std::string library;
     if (hasPath) {
-        // The library is kept only as a file of the driver folder.
+        // The library is kept as a file of the driver folder, or as the full path it names.
         WCHAR resolved[kPathChars * 2];
-        if (!ResolvePluginLibrary(path.c_str(), directory, resolved, kPathChars * 2) ||
-            !ToAnsi(resolved, kPluginPathBytes - 1, library)) {
+        std::u16string widePath;
+        if (ResolvePluginLibrary(path.c_str(), directory, resolved, kPathChars * 2)) {
+            if (!ToAnsi(resolved, kPluginPathBytes - 1, library)) {
+                return 0;
+            }
+        } else if (fullPaths && ToWide(path.c_str(), widePath) && IsFullLibraryPath(widePath)) {
+            library = path;
+        } else {
             return 0;
         }
     }
@@ -334,9 +372,13 @@ int AppendRegistryPlugins(PluginList* list, const char* category, const char* di
         return 0;
     }
     const std::u16string categoryKey = kPluginRoot + wideCategory;
+    // Output filters may live in a folder of their own that the administrators chose.
+    std::u16string filterCategory;
+    const bool fullPaths =
+        ToWide(kPluginCategoryFilter, filterCategory) && EqualsNoCase(wideCategory, filterCategory);
     for (std::uint32_t i = 0; i < ids->count; ++i) {
         PluginInfo* record = nullptr;
-        const int made = ReadRegistryRecord(categoryKey, ids->names[i], directory, &record);
+        const int made = ReadRegistryRecord(categoryKey, ids->names[i], directory, fullPaths, &record);
         if (made < 0 || (made > 0 && !AppendRecord(list, record))) {
             return 0;
         }

@@ -11,7 +11,7 @@
 struct PluginInfo {
     char* id;                 // identifier: the registry subkey name or the INI identifier
     char* name;               // "Name": display name
-    char* installPath;        // "InstallPath": full path of the plug-in library in the driver folder
+    char* installPath;        // "InstallPath": full path of the plug-in library (see ReadPluginList)
     std::uint32_t forceRaw;   // "ForceRAW"
     std::uint32_t perPrinter; // "PerPrinter"
 };
@@ -33,6 +33,8 @@ struct PluginNameList {
 // Categories the engine reads.
 inline constexpr char kPluginCategoryUiControl[] = "UIControl";
 inline constexpr char kPluginCategoryUi[] = "PavoUI";
+// The output filters of the rendering library.
+inline constexpr char kPluginCategoryFilter[] = "iGRYNFilter";
 // The identifier of the maker's UI plug-in: compared case-sensitively with the printer data and
 // without regard to case with the plug-in lists.
 inline constexpr char kUiPluginId[] = "com.kesmo.gryn.pavoui";
@@ -49,9 +51,11 @@ constexpr std::uint32_t kPluginIdsMax = 1024;
 // The plug-ins of the category (8-bit) for the driver directory (8-bit, without a trailing
 // backslash): the registry's under HKLM "Software\KESMO\GrynPlugins\<category>", then those the
 // INI "<directory>\GRYNPLUG.ini" adds. A plug-in whose library is not a bare file name of the
-// driver directory (a path elsewhere, a drive, a UNC path, "..") is left out. Null when an
-// argument is null, when neither source lists a plug-in, or when memory runs short. The caller
-// frees the list with FreePluginList.
+// driver directory (a path elsewhere, a drive, a UNC path, "..") is left out, with one exception:
+// an output filter (category kPluginCategoryFilter, without regard to case) that the registry key
+// names by a full path ("X:\folder\file", no "." or ".." part) is listed with that path, since
+// only administrators can write that key. Null when an argument is null, when neither source
+// lists a plug-in, or when memory runs short. The caller frees the list with FreePluginList.
 PluginList* ReadPluginList(const char* category, const char* directory);
 // Frees the list, its array, its records and their strings; null is accepted. Answers 1.
 int FreePluginList(PluginList* list);
@@ -63,7 +67,8 @@ int FreePluginNameList(PluginNameList* list);
 // name is kept or memory runs short. The caller frees it with FreePluginNameList.
 PluginNameList* EnumPluginKeys(HKEY root, LPCWSTR keyPath);
 // Appends one record per identifier from its key HKLM "Software\KESMO\GrynPlugins\<category>\<id>";
-// a key that does not open or a library that lies outside the directory is skipped. 0 when the
+// a key that does not open or a library that lies outside the directory is skipped (except a
+// filter's full path, as ReadPluginList says). 0 when the
 // array cannot be grown (the list keeps what it had), else 1; 0 for a null argument.
 int AppendRegistryPlugins(PluginList* list, const char* category, const char* directory,
                           const PluginNameList* ids);

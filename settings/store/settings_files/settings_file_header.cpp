@@ -21,8 +21,9 @@ namespace {
 constexpr std::int32_t kMissingKey = 0xFFFF;
 // The first version of settings files that can be converted.
 constexpr std::uint32_t kFirstConvertibleVersion = 300;
-// Characters of a key setting's value read from a file.
-constexpr DWORD kKeyValueChars = 260;
+// Characters of a key setting's value read from a file: as many as the item loop reads of a
+// number, so that the check sees the digits the loop takes.
+constexpr std::uint16_t kKeyValueChars = 16;
 
 // The key settings of the lock check, in order, with the lock that binds each.
 struct KeyItem {
@@ -156,20 +157,42 @@ std::uint32_t GetSettingsFileOsKind(LPCWSTR path, SettingsContext* context) {
     return static_cast<std::uint32_t>(GetIniTextInt(u"VstOSKind", kMissingKey, body, &cursor));
 }
 
-int SettingsFileCheckKeyItems(SettingsContext* context, LPCWSTR path, LPCWSTR section) {
+int SettingsFileCheckKeyItemsIn(SettingsContext* context, const char* body) {
     if (!context) {
         return 0;
     }
     for (const KeyItem& item : kKeyItems) {
-        if (!CheckSettingsFileKeyItem(context, path, section, FieldKeyName(context, item.id), item.id)) {
+        if (!CheckSettingsFileKeyItemIn(context, body, FieldKeyName(context, item.id), item.id)) {
             return 0;
         }
     }
     return 1;
 }
 
+int SettingsFileCheckKeyItems(SettingsContext* context, LPCWSTR path, LPCWSTR section) {
+    if (!context || !section) {
+        return 0;
+    }
+    const SettingsFileText file(path);
+    std::u16string name(section);
+    EscapeIniBrackets(name.data());
+    const char* body = file.Section(name.c_str());
+    const IniTextIndex index(body);
+    return SettingsFileCheckKeyItemsIn(context, body);
+}
+
 int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR section, LPCWSTR key,
                              std::uint16_t id) {
+    if (!section) {
+        return 0;
+    }
+    const SettingsFileText file(path);
+    std::u16string name(section);
+    EscapeIniBrackets(name.data());
+    return CheckSettingsFileKeyItemIn(context, file.Section(name.c_str()), key, id);
+}
+
+int CheckSettingsFileKeyItemIn(SettingsContext* context, const char* body, LPCWSTR key, std::uint16_t id) {
     const KeyItem* item = std::find_if(std::begin(kKeyItems), std::end(kKeyItems),
                                        [id](const KeyItem& k) { return k.id == id; });
     if (!context || item == std::end(kKeyItems) || !item->isLocked(context)) {
@@ -184,13 +207,28 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
             return 1;
         }
     }
-    WCHAR value[kKeyValueChars + 1] = {};
-    if (!key || IniReadString(section, key, u"", value, kKeyValueChars, path) == 0 || value[0] == 0) {
+    if (!key || !body) {
         return 0;
     }
-    const std::uint32_t fileValue = ParseIniDecimal(value);
-    if (id == FieldId::vdmNUPPOSTKind && IsNupKindAllLocked(context)) {
-        return fileValue >= 1 && fileValue <= 4 ? 1 : 0;
+    // The values as the item loop reads them from the same section text. A key may have several
+    // lines, and which one the loop takes depends on where its cursor stands: every one must pass.
+    // Each read moves the cursor past the line it found; a read that finds a line before the
+    // cursor has come round to the first again.
+    const bool anyNupKind = id == FieldId::vdmNUPPOSTKind && IsNupKindAllLocked(context);
+    const auto locked = static_cast<std::uint32_t>(GetItemValue(context, id));
+    std::uint32_t cursor = 0;
+    for (;;) {
+        WCHAR value[kKeyValueChars] = {};
+        const std::uint32_t from = cursor;
+        if (GetIniTextString(key, u"", value, kKeyValueChars, body, &cursor) == 0 || value[0] == 0) {
+            return 0;
+        }
+        const std::uint32_t fileValue = ParseIniDecimal(value);
+        if (anyNupKind ? fileValue < 1 || fileValue > 4 : fileValue != locked) {
+            return 0;
+        }
+        if (cursor <= from) {
+            return 1;
+        }
     }
-    return fileValue == static_cast<std::uint32_t>(GetItemValue(context, id)) ? 1 : 0;
 }

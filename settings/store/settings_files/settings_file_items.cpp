@@ -202,8 +202,7 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
         return 1;
     }
     // The lock check comes before the conversion, so a refused file leaves the context as it was.
-    if (kind.plainRead && IsAnyLockBitSet(context) &&
-        !SettingsFileCheckKeyItems(context, path, section.c_str())) {
+    if (kind.plainRead && IsAnyLockBitSet(context) && !SettingsFileCheckKeyItemsIn(context, body)) {
         SetPresetLoadFlag(context, kSettingsFileLockedDiffer);
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "settings/store/persist/ini_text.h"
 
 #include <cstdint>
+#include <span>
 
 // Flags of the item loop (combinations are bit sums).
 constexpr std::uint32_t kSettingsFileRead = 0x1;              // read the fields from the file
@@ -122,14 +123,21 @@ std::uint32_t GetSettingsFileOsKind(LPCWSTR path, SettingsContext* context);
 
 // 1 when every key setting of the file's section that a setting lock binds (tray, media, N-up
 // kind, print method, duplex, colour, resolution) equals the context's value (stops at the first
-// that does not: 0); settings that no lock binds pass.
+// that does not: 0); settings that no lock binds pass. The values are read as the item loop reads
+// them (GetIniTextString, as many characters as a number takes), so a value passes the check only
+// as the loop would take it; a key with several lines passes only when every line does.
 int SettingsFileCheckKeyItems(SettingsContext* context, LPCWSTR path, LPCWSTR section);
+// SettingsFileCheckKeyItems on a section body of INI text already read (null: every bound key
+// setting is missing).
+int SettingsFileCheckKeyItemsIn(SettingsContext* context, const char* body);
 // One key setting: 1 when no lock binds it; else 1 when the file's value (an empty or missing
 // key fails) equals the field's value, or, for vdmNUPPOSTKind (91) while every N-up kind is
 // locked, is 1-4. vdmDstResolutionBoth (152) is bound only while the resolution is locked and
 // numeric (GetLockedResolution 1); a resolution form that does not apply (-1) fails at once.
 int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR section, LPCWSTR key,
                              std::uint16_t id);
+// CheckSettingsFileKeyItem on a section body of INI text already read.
+int CheckSettingsFileKeyItemIn(SettingsContext* context, const char* body, LPCWSTR key, std::uint16_t id);
 
 // --- Ranges of fields through the profile functions' form.
 
@@ -145,6 +153,16 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
 // a file without the section: nothing read).
 int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                           std::uint16_t first, std::uint16_t last);
+// A range of field ids, first to last.
+struct SettingsFileFieldRange {
+    std::uint16_t first;
+    std::uint16_t last;
+};
+// SettingsFileItemRange for several ranges of distinct fields in the same section, in turn, with
+// one read of the file and, for a write, one rewrite: the file ends as a call per range would leave
+// it. 1 when every field of every range was found or written, else 0.
+int SettingsFileItemRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+                           std::span<const SettingsFileFieldRange> ranges);
 // The lock and authentication lines of a plain settings file, in the section the item loop would
 // choose. Flags exactly 2: writes vdmPrnFuncAuthenticationMode (10354),
 // vdmPrnFuncAuthenticationSecureMode (10355), vdmLockInfoLockInfo (10386, as whether any lock bit

@@ -16,6 +16,7 @@
 #include "names/field_dictionary.h"
 
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace {
@@ -136,10 +137,10 @@ int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
 
 // Every named field of the range that the filter takes, through the io; 1 when every one was
 // read or written.
-int RangeFields(SettingsContext* context, std::uint32_t flags, std::uint16_t first, std::uint16_t last,
+int RangeFields(SettingsContext* context, std::uint32_t flags, const SettingsFileFieldRange& range,
                 RangeFilter filter, RangeIo& io) {
     int answer = 1;
-    for (std::uint32_t n = first; n <= last; ++n) {
+    for (std::uint32_t n = range.first; n <= range.last; ++n) {
         const auto id = static_cast<std::uint16_t>(n);
         // The log codes stay out of a language range and the secrets out of every range; the font
         // items are written (as 0) but never read.
@@ -156,25 +157,37 @@ int RangeFields(SettingsContext* context, std::uint32_t flags, std::uint16_t fir
     return answer;
 }
 
-int ReadRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
-              std::uint16_t first, std::uint16_t last, RangeFilter filter) {
+// The ranges in turn from one read of the file; each range looks for its keys from the section's
+// start.
+int ReadRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
+               std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
     const SettingsFileText file(path);
     bool damaged = false;
     RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr};
     if (!file.ok() || damaged) {
         return 0;
     }
-    // Every field of the range is looked for in the section: its key lines are indexed once.
+    // Every field of the ranges is looked for in the section: its key lines are indexed once.
     const IniTextIndex index(io.body);
-    return RangeFields(context, flags, first, last, filter, io);
+    int answer = 1;
+    for (const SettingsFileFieldRange& range : ranges) {
+        io.cursor = 0;
+        answer &= RangeFields(context, flags, range, filter, io);
+    }
+    return answer;
 }
 
-int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
-               std::uint16_t first, std::uint16_t last, RangeFilter filter) {
+// The lines of every range merged into the section with one read and one rewrite of the file.
+// The ranges name distinct fields, so this is what a rewrite per range would leave.
+int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
+                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
     std::string lines;
     RangeIo io{path, section.c_str(), nullptr, 0, &lines};
     // A field that was not written keeps what the section held; the others are written.
-    int answer = RangeFields(context, flags, first, last, filter, io);
+    int answer = 1;
+    for (const SettingsFileFieldRange& range : ranges) {
+        answer &= RangeFields(context, flags, range, filter, io);
+    }
     char header[kIniNameBytes + 8] = {};
     IniTextBuffer headerLine{header, sizeof header, 0};
     if (!InsertIniTextKey(&headerLine, section.c_str())) {
@@ -191,9 +204,9 @@ int WriteRange(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
     return answer;
 }
 
-// A range read or written with the font items kept.
-int MoveRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
-              std::uint16_t first, std::uint16_t last, RangeFilter filter) {
+// Ranges read or written with the font items kept.
+int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+               std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
     if (!path || path[0] == 0 || path[1] != u':' || !context || !context->work || !context->dictionary ||
         !section) {
         return 0;
@@ -203,8 +216,8 @@ int MoveRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWS
     EscapeIniBrackets(name.data());
     const bool write = (flags & kSettingsFileWrite) != 0;
     const FontItems kept = KeepFontItems(context, write);
-    const int answer = write ? WriteRange(context, flags, path, name, first, last, filter)
-                             : ReadRange(context, flags, path, name, first, last, filter);
+    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter)
+                             : ReadRanges(context, flags, path, name, ranges, filter);
     PutBackFontItems(context, kept);
     return answer;
 }
@@ -213,7 +226,13 @@ int MoveRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWS
 
 int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                           std::uint16_t first, std::uint16_t last) {
-    return MoveRange(path, flags, context, section, first, last, AnyId);
+    const SettingsFileFieldRange range{first, last};
+    return MoveRanges(path, flags, context, section, {&range, 1}, AnyId);
+}
+
+int SettingsFileItemRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+                           std::span<const SettingsFileFieldRange> ranges) {
+    return MoveRanges(path, flags, context, section, ranges, AnyId);
 }
 
 int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context, std::uint16_t first,
@@ -230,7 +249,8 @@ int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* con
     std::u16string section(PrinterNameOf(context));
     EscapeIniBrackets(section.data());
     const RangeFilter filter = flags == kSettingsFileRead ? IsAuthenticationMode : IsVsdLine;
-    return MoveRange(path, flags, context, section.c_str(), first, last, filter);
+    const SettingsFileFieldRange range{first, last};
+    return MoveRanges(path, flags, context, section.c_str(), {&range, 1}, filter);
 }
 
 int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
@@ -241,11 +261,9 @@ int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsConte
     if ((flags & kSettingsFileLanguage) && !(flags & kSettingsFileWrite)) {
         section = LanguageCodeOf(context);
     }
-    int answer = SettingsFileItemRange(path, flags, context, section.c_str(), kFirstPrinterSectionField,
-                                       kLastPrinterSectionField);
-    answer &=
-        SettingsFileItemRange(path, flags, context, section.c_str(), kFirstArea2Stored, kLastArea2Stored);
-    return answer;
+    const SettingsFileFieldRange ranges[] = {{kFirstPrinterSectionField, kLastPrinterSectionField},
+                                             {kFirstArea2Stored, kLastArea2Stored}};
+    return SettingsFileItemRanges(path, flags, context, section.c_str(), ranges);
 }
 
 int TransferPrinterSectionFile(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {

@@ -1,20 +1,11 @@
-// Entry points whose work comes with the document control, drawing, font, escape and colour
-// management code: each checks its device state and answers its failure or "not done" value.
+// Entry points whose work comes with the drawing, font, escape and colour management code: each
+// checks its device state and answers its failure or "not done" value.
 #include "entry_points.h"
 #include "render_pdev.h"
 
 #include "platform/winbase.h"
 
 namespace {
-
-// Document and page control is not done yet: a checked device state answers FALSE with
-// ERROR_NOT_SUPPORTED.
-BOOL NotDone(const SURFOBJ* surface) {
-    if (GrPdevOfSurface(surface)) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-    }
-    return FALSE;
-}
 
 // Drawing: 0 (not done; the engine draws it itself) for a checked device state, 0 with last
 // error 87 for an invalid one.
@@ -34,25 +25,6 @@ const ULONG kNoKerningPairs[3] = {0, 0, 0};
 } // namespace
 
 extern "C" {
-
-BOOL DrvStartPage(SURFOBJ* surface) {
-    return NotDone(surface);
-}
-BOOL DrvSendPage(SURFOBJ* surface) {
-    return NotDone(surface);
-}
-BOOL DrvStartDoc(SURFOBJ* surface, LPWSTR, DWORD) {
-    return NotDone(surface);
-}
-BOOL DrvEndDoc(SURFOBJ* surface, FLONG) {
-    return NotDone(surface);
-}
-BOOL DrvStartBanding(SURFOBJ* surface, POINTL*) {
-    return NotDone(surface);
-}
-BOOL DrvNextBand(SURFOBJ* surface, POINTL*) {
-    return NotDone(surface);
-}
 
 BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
                POINTL*, ROP4) {

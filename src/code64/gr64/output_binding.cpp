@@ -151,7 +151,10 @@ int GrBindOutputLibrary(RenderPdev* pdev) {
         narrow[bytes] = '\0';
         FreeChain(pdev->pool, pdev->filterChain);
         pdev->filterChain = GrBuildFilterChain(pdev->pool, pdev->filterList, narrow);
-        if (!pdev->filterChain) {
+        // A list none of whose plug-ins names a library (a key left without one, or a library
+        // that was refused) has no filter to load: the spool library would be taken for one and
+        // fail every job, so the job goes to the spool library itself.
+        if (!pdev->filterChain || pdev->filterChain->count < 3) {
             DropFilters(pdev);
         }
     }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,53 +82,89 @@ TEST_F(PluginRegistryTest, APlainUserSeesThePluginsTheAdministratorRegistered) {
 }
 
 // Libraries outside the driver folder are left out of the list; bare names and full paths in
-// the folder itself stay.
+// the folder itself stay. Output filters alone may also be named by a full path elsewhere, and
+// only by the registry key (which only administrators write), never by the plug-in INI.
 TEST_F(PluginRegistryTest, OnlyLibrariesOfTheDriverFolderAreListed) {
     const std::u16string dir = DirectoryW();
     struct Case {
         std::u16string path;
-        bool listed;
+        bool listed;       // in any category
+        bool filterListed; // in the output filters' category, with the path as it stands
     };
     const Case registry[] = {
-        {u"bare.dll", true},
-        {dir + u"\\full.dll", true},
-        {u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\X64\\3\\upper.dll", true},
-        {u"C:\\Windows\\evil.dll", false},
-        {u"D:\\evil.dll", false},
-        {u"D:evil.dll", false},
-        {dir + u"\\..\\evil.dll", false},
-        {u"..\\evil.dll", false},
-        {u"..", false},
-        {u"\\\\server\\share\\evil.dll", false},
-        {u"sub\\evil.dll", false},
-        {dir + u"\\sub\\evil.dll", false},
-        {u"/tmp/evil.so", false},
-        {u"evil.dll:stream", false},
-        {u"", false},
+        {u"bare.dll", true, true},
+        {dir + u"\\full.dll", true, true},
+        {u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\X64\\3\\upper.dll", true, true},
+        {u"C:\\Windows\\evil.dll", false, true},
+        {u"D:\\filters\\sub\\f.dll", false, true},
+        {u"d:\\filters/f.dll", false, true},
+        {u"d:/filters/f.dll", false, false},
+        {u"D:\\evil.dll", false, true},
+        {u"D:evil.dll", false, false},
+        {u"D:\\", false, false},
+        {u"D:\\filters\\", false, false},
+        {u"D:\\filters\\\\f.dll", false, false},
+        {u"D:\\filters\\.\\f.dll", false, false},
+        {u"D:\\filters\\..\\f.dll", false, false},
+        {dir + u"\\..\\evil.dll", false, false},
+        {u"..\\evil.dll", false, false},
+        {u"..", false, false},
+        {u"\\\\server\\share\\evil.dll", false, false},
+        {u"\\\\?\\D:\\evil.dll", false, false},
+        {u"\\evil.dll", false, false},
+        {u"sub\\evil.dll", false, false},
+        {dir + u"\\sub\\evil.dll", false, true},
+        {u"/tmp/evil.so", false, false},
+        {u"evil.dll:stream", false, false},
+        {u"D:\\filters\\f.dll:stream", false, false},
+        {u"", false, false},
     };
-    std::string expected;
-    int n = 0;
-    for (const Case& c : registry) {
-        const std::u16string id = u"reg" + std::u16string(1, static_cast<WCHAR>(u'a' + n++));
-        Register({u"Filters", id, std::nullopt, c.path, std::nullopt, std::nullopt});
-        if (c.listed) {
-            expected += (expected.empty() ? "" : ",") + std::string(id.begin(), id.end());
-        }
-    }
-    WritePluginIni(
-        "[Filters]\nCount=6\nPluginID0=ini.good\nPluginID1=ini.up\nPluginID2=ini.abs\n"
+    const std::string ini =
+        "Count=6\nPluginID0=ini.good\nPluginID1=ini.up\nPluginID2=ini.abs\n"
         "PluginID3=ini.unc\nPluginID4=ini.sub\nPluginID5=ini.full\n"
         "[ini.good]\nInstallPath=good.dll\n[ini.up]\nInstallPath=..\\evil.dll\n"
         "[ini.abs]\nInstallPath=C:\\Windows\\evil.dll\n[ini.unc]\nInstallPath=\\\\server\\s\\e.dll\n"
         "[ini.sub]\nInstallPath=sub/evil.dll\n"
         "[ini.full]\nInstallPath=" +
-        Directory() + "\\full.dll\n");
-    ListPtr list = Read("Filters", Directory());
-    EXPECT_EQ(PluginTest::Ids(list.get()), expected + ",ini.good");
-    for (std::uint32_t i = 0; list && i < list->count; ++i) {
-        const std::string path = Text(list->items[i]->installPath);
-        EXPECT_EQ(path.rfind(Directory() + "\\", 0), 0u) << path;
+        Directory() + "\\full.dll\n";
+    for (const bool filters : {false, true}) {
+        const std::u16string category = filters ? u"iGRYNFilter" : u"UIControl";
+        SCOPED_TRACE(std::string(category.begin(), category.end()));
+        std::string expected;
+        std::vector<std::string> paths;
+        int n = 0;
+        for (const Case& c : registry) {
+            const std::u16string id = u"reg" + std::u16string(1, static_cast<WCHAR>(u'a' + n++));
+            Register({category, id, std::nullopt, c.path, std::nullopt, std::nullopt});
+            if (filters ? c.filterListed : c.listed) {
+                expected += (expected.empty() ? "" : ",") + std::string(id.begin(), id.end());
+                paths.push_back(c.listed ? "" : std::string(c.path.begin(), c.path.end()));
+            }
+        }
+        WritePluginIni("[" + std::string(category.begin(), category.end()) + "]\n" + ini);
+        ListPtr list = Read(filters ? kPluginCategoryFilter : kPluginCategoryUiControl, Directory());
+        EXPECT_EQ(PluginTest::Ids(list.get()), expected + ",ini.good");
+        for (std::uint32_t i = 0; list && i < list->count; ++i) {
+            // A library of the driver folder is listed as a full path in it, a filter elsewhere
+            // as the registry names it.
+            const std::string path = Text(list->items[i]->installPath);
+            if (i < paths.size() && !paths[i].empty()) {
+                EXPECT_EQ(path, paths[i]);
+            } else {
+                EXPECT_EQ(path.rfind(Directory() + "\\", 0), 0u) << path;
+            }
+        }
     }
+}
+
+// The category of the output filters is the registry key's name, so any letter case of it reads
+// the same plug-ins under the same rule.
+TEST_F(PluginRegistryTest, TheFilterCategoryInAnyCaseKeepsItsRule) {
+    Register({u"iGRYNFilter", u"reg.a", std::nullopt, u"D:\\filters\\f.dll", std::nullopt, std::nullopt});
+    ListPtr list = Read("IGRYNFILTER", Directory());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 1u);
+    EXPECT_EQ(Text(list->items[0]->installPath), "D:\\filters\\f.dll");
 }
 
 TEST_F(PluginRegistryTest, OverlongTextsAreNotTakenAndCountsAreBounded) {

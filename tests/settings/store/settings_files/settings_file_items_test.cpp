@@ -103,6 +103,8 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
         std::uint16_t lockBit;
         std::string lines;
         std::int32_t result;
+        // Lines in front of the header.
+        std::string leading = {};
     } const kCases[] = {
         {"no lock", 0, "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
         {"tray locked, same tray", FieldId::vdmLock000InfoBitTray, "dmDefaultSource=7\r\nvdmScaleH=150\r\n",
@@ -115,6 +117,15 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
          "vdmNUPPOSTKind=3\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
         {"every N-up kind locked, kind 5", FieldId::vdmLock000InfoBitNupKindAll,
          "vdmNUPPOSTKind=5\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
+        // Values that read as the locked one elsewhere but not as the item loop reads them.
+        {"tray locked, the same tray quoted", FieldId::vdmLock000InfoBitTray,
+         "dmDefaultSource=\"7\"\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
+        {"tray locked, the same tray behind more digits than the loop reads", FieldId::vdmLock000InfoBitTray,
+         "dmDefaultSource=0000000000000000007\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
+        {"tray locked, the same tray and then another", FieldId::vdmLock000InfoBitTray,
+         "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer, "dmDefaultSource=7\r\n"},
+        {"tray locked, the same tray twice", FieldId::vdmLock000InfoBitTray,
+         "dmDefaultSource=7\r\nvdmScaleH=150\r\n", kSettingsFileReadOk, "dmDefaultSource=7\r\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -131,12 +142,15 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
         }
         SetItemValue(context, FieldId::vdmScaleH, 100);
         SetItemValue(context, FieldId::dmDefaultSource, 7);
-        Put(kFile, File("322", c.lines));
+        std::string text = File("322", c.lines);
+        text.insert(text.find("\r\n") + 2, c.leading);
+        Put(kFile, text);
         const int answer = Read();
         EXPECT_EQ(GetPresetLoadFlag(context), c.result);
         if (c.result == kSettingsFileLockedDiffer) {
             EXPECT_EQ(answer, 0);
             EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 100u) << "no field is read";
+            EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 7u);
         } else {
             EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 150u);
         }
@@ -198,6 +212,35 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     // No section: nothing read.
     EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Other", 10012, 10012), 0);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
+}
+
+// Several ranges in one call leave the file as a call per range would, and read each range.
+TEST_F(SettingsFileItemsTest, RangesMoveTogetherAsRangeByRange) {
+    const std::string before = "[Mine,1,]\r\n; note\r\nVDMPRINTERMEMORY =1\r\nwdmPrintPostTray1Name=old\r\n"
+                               "other=x\r\n\r\n[Next]\r\nb=2\r\n";
+    SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+    SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"Tray one");
+    const SettingsFileFieldRange ranges[] = {
+        {10004, 10012}, {FieldId::wdmPrintPostTray1Name, FieldId::wdmPrintPostTray1Name + 8}};
+    Put(kFile, before);
+    for (const SettingsFileFieldRange& range : ranges) {
+        ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", range.first,
+                                        range.last),
+                  1);
+    }
+    const std::string rangeByRange = HostBytes(kFile);
+    Put(kFile, before);
+    ASSERT_EQ(SettingsFileItemRanges(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", ranges), 1);
+    EXPECT_EQ(HostBytes(kFile), rangeByRange);
+    EXPECT_NE(rangeByRange.find("wdmPrintPostTray1Name=Tray one\r\n"), std::string::npos) << rangeByRange;
+
+    Put(kFile, "[Mine,1,]\r\nvdmPrinterMemory=64\r\nwdmPrintPostTray1Name=Back\r\n");
+    EXPECT_EQ(SettingsFileItemRanges(kFile.c_str(), kSettingsFileRead, context, u"Mine[1]", ranges), 0)
+        << "not every field is in the file";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
+    WCHAR text[32] = {};
+    GetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), text, 32);
+    EXPECT_EQ(std::u16string(text), u"Back");
 }
 
 // The merge keeps the first old line of each written key (ASCII case ignored, blanks around the

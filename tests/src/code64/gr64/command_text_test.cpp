@@ -8,6 +8,7 @@
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
 #include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
 #include "settings/engine/engine_start.h"
 #include "settings/engine/services.h"
@@ -130,6 +131,7 @@ const char kDefaultJobStart[] =
     "@PJL SET MEDIATYPE=PLAIN\r\n"
     "@PJL SET OUTBIN=UPPER\r\n"
     "@PJL SET COLORSELECT=COLOR\r\n"
+    "@PJL SET RENDERMODE=COLOR\r\n"
     "@PJL SET RESOLUTION=600\r\n"
     "@PJL SET EDGETOEDGE=OFF\r\n"
     "@PJL SET ECONOMODE=OFF\r\n"
@@ -144,6 +146,14 @@ const char kDefaultJobStart[] =
     "@PJL SET DEVFONTID = \"1+Courier/2+Courier Bold/3+Roman/4+Roman Bold/5+Roman Italic/6+Sans/"
     "7+Sans Bold/8+Sans Italic/9+Letter Gothic/10+Line Printer/11+Symbol/12+Dingbats/13+OCR-A/14+OCR-B\" \r\n"
     "@PJL ENTER LANGUAGE=VPDL\r\n";
+// The two font lines of the default job text.
+const char kSubFontTableLine[] =
+    "@PJL SET SUBFONTTABLE = \"Arial+Sans/Arial Narrow+Sans/Times New Roman+Roman/Courier New+Courier/"
+    "Symbol+Symbol/Wingdings+Dingbats\" \r\n";
+const char kDevFontIdLine[] =
+    "@PJL SET DEVFONTID = \"1+Courier/2+Courier Bold/3+Roman/4+Roman Bold/5+Roman Italic/6+Sans/"
+    "7+Sans Bold/8+Sans Italic/9+Letter Gothic/10+Line Printer/11+Symbol/12+Dingbats/13+OCR-A/14+OCR-B\" "
+    "\r\n";
 
 TEST_F(CommandTextTest, DefaultSettingsGiveTheJobAndPageTexts) {
     struct Case {
@@ -208,63 +218,126 @@ TEST_F(CommandTextTest, CommandGroupsBecomeTheirFrames) {
     GrDestroyPool(pdev->pool);
 }
 
-// Each construct of the job-start group: a setting changed and the run of job text it gives,
-// with its neighbours, or the text that must be gone.
+// Each construct of the job-start group: a setting changed and the job text it gives, written as
+// the run of the default text that changes and what that run becomes; the whole text is compared.
+// The command language has no loops; the repeated parts are the lists the font lines walk.
 TEST_F(CommandTextTest, EachConstructWritesItsText) {
     struct Case {
         const char* what;
         std::function<void(CommandTextTest&)> change;
-        std::string present;
-        std::string absent;
+        std::string run;     // a run of the default job text (found once)
+        std::string becomes; // what the run reads after the change
     };
     const Case cases[] = {
-        {"condition true: the first list, with a text field between its affixes",
+        {"literals; the Else list of a chain when no condition holds; an option without text "
+         "(print size) writes neither text nor affixes; special items (printer name, time) are "
+         "left to their own routine",
+         [](CommandTextTest&) {}, "@PJL JOB\r\n@PJL SET JOBTYPE=NORMAL\r\n@PJL SET COPIES=1\r\n",
+         "@PJL JOB\r\n@PJL SET JOBTYPE=NORMAL\r\n@PJL SET COPIES=1\r\n"},
+        {"condition true: the first list, a PickOne option and an 8-bit text between affixes",
          [](CommandTextTest& t) {
              SetItemValue(t.context, FieldId::vdmPrnMethod, 55);
              t.SetText(FieldId::vdmUserID, "ALICE");
          },
-         "@PJL JOB\r\n@PJL SET JOBTYPE=PROOF\r\n@PJL SET USERID=\"ALICE\"\r\n@PJL SET COPIES=1\r\n",
-         "NORMAL"},
-        {"else-if chain: the second condition's list",
+         "@PJL SET JOBTYPE=NORMAL\r\n", "@PJL SET JOBTYPE=PROOF\r\n@PJL SET USERID=\"ALICE\"\r\n"},
+        {"ElseIf: the second condition's list",
          [](CommandTextTest& t) {
              SetItemValue(t.context, FieldId::vdmPrnMethod, 57);
              t.SetText(FieldId::vdmUserID, "BOB");
              t.SetText(FieldId::vdmJOBPassword, "1234");
          },
-         "@PJL SET JOBTYPE=SECURITY\r\n@PJL SET USERID=\"BOB\"\r\n@PJL SET PASSWORD=\"1234\"\r\n", "NORMAL"},
-        {"owner text set by the application",
-         [](CommandTextTest& t) { t.SetText(FieldId::vdmOwnerName, "Carol"); },
-         "@PJL SET JOBTYPE=NORMAL\r\n@PJL SET OWNER = \"Carol\" \r\n@PJL SET COPIES=1\r\n", ""},
-        {"numeric value through its factor (percent in tenths)",
+         "@PJL SET JOBTYPE=NORMAL\r\n",
+         "@PJL SET JOBTYPE=SECURITY\r\n@PJL SET USERID=\"BOB\"\r\n@PJL SET PASSWORD=\"1234\"\r\n"},
+        {"ElseIf of an ElseIf: the third list, with the item's alternative entry and its own affixes",
+         [](CommandTextTest& t) {
+             SetItemValue(t.context, FieldId::vdmPrnMethod, 56);
+             t.SetText(FieldId::vdmUserID, "DAVE");
+         },
+         "@PJL SET JOBTYPE=NORMAL\r\n",
+         "@PJL SET JOBTYPE=STORED\r\n@PJL SET USERID=\"DAVE\"\r\n@PJL SET FOLDER=\"DAVE\"\r\n"},
+        {"text setting with an empty text: neither text nor affixes",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmPrnMethod, 55); },
+         "@PJL SET JOBTYPE=NORMAL\r\n", "@PJL SET JOBTYPE=PROOF\r\n"},
+        {"text set by the application", [](CommandTextTest& t) { t.SetText(FieldId::vdmOwnerName, "Carol"); },
+         "@PJL SET JOBTYPE=NORMAL\r\n@PJL SET COPIES=1\r\n",
+         "@PJL SET JOBTYPE=NORMAL\r\n@PJL SET OWNER = \"Carol\" \r\n@PJL SET COPIES=1\r\n"},
+        {"numeric value, factor 1/1",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::dmCopies, 42); }, "@PJL SET COPIES=1\r\n",
+         "@PJL SET COPIES=42\r\n"},
+        {"condition without Else, true: a numeric value through its factor (percent in tenths)",
          [](CommandTextTest& t) {
              SetItemValue(t.context, FieldId::vdmFuncSelectScale, 1);
              SetItemValue(t.context, FieldId::vdmScaleH, 150);
          },
-         "@PJL SET COPIES=1\r\n@PJL SET SCALE=1500\r\n@PJL SET PAPER=A4\r\n", ""},
-        {"numeric copies", [](CommandTextTest& t) { SetItemValue(t.context, FieldId::dmCopies, 42); },
-         "@PJL SET COPIES=42\r\n", "COPIES=1\r"},
-        {"Boolean true text, and the nested condition it opens",
+         "@PJL SET COPIES=1\r\n", "@PJL SET COPIES=1\r\n@PJL SET SCALE=1500\r\n"},
+        {"paper option (PickPage)",
+         [](CommandTextTest& t) { SetItemOption(t.context, FieldId::dmPaperSize, 40); },
+         "@PJL SET PAPER=A4\r\n", "@PJL SET PAPER=A3\r\n"},
+        {"PickOne option with its text",
+         [](CommandTextTest& t) { SetItemOption(t.context, FieldId::vdmOutPaperSize, 41); },
+         "@PJL SET PAPER=A4\r\n", "@PJL SET PAPER=A4\r\n@PJL SET FITTOPAPER=A4\r\n"},
+        {"tray option (PickSlot)",
+         [](CommandTextTest& t) { SetItemOption(t.context, FieldId::dmDefaultSource, 3); },
+         "@PJL SET TRAY=ALL\r\n", "@PJL SET TRAY=TRAY2\r\n"},
+        {"an identity entry: the option of the entry it stands for, between its own affixes",
+         [](CommandTextTest& t) { SetItemOption(t.context, FieldId::dmColor, 39); },
+         "@PJL SET COLORSELECT=COLOR\r\n@PJL SET RENDERMODE=COLOR\r\n",
+         "@PJL SET COLORSELECT=MONO\r\n@PJL SET RENDERMODE=MONO\r\n"},
+        {"condition with Else, true: the first list",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmFuncSelectTonerSave, 1); },
+         "@PJL SET ECONOMODE=OFF\r\n", "@PJL SET ECONOMODE=ON\r\n@PJL SET ECONOLEVEL=1\r\n"},
+        {"Boolean true text, and the condition without Else it opens",
          [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmFuncSelectDuplex, 1); },
-         "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=", "DUPLEX=OFF"},
-        {"option whose selection has no font pairs: no substitution line",
+         "@PJL SET DUPLEX=OFF\r\n", "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LEFT\r\n"},
+        {"Boolean false text inside a condition's first list",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmFuncSelectNup, 1); },
+         "@PJL SET NUP=OFF\r\n", "@PJL SET NUP=2IN1P1\r\n@PJL SET NUPENCLOSURE=OFF\r\n"},
+        {"nested blocks: the outer condition holds, the first inner one too, the second takes its Else",
+         [](CommandTextTest& t) {
+             SetItemValue(t.context, FieldId::vdmOutputOptionTypeFin2000, 1);
+             SetItemValue(t.context, FieldId::vdmFuncSelectStaple, 1);
+         },
+         "@PJL SET STAPLE=OFF\r\n@PJL SET PUNCH=OFF\r\n",
+         "@PJL SET STAPLE=LEFTTOPSLANT\r\n@PJL SET PUNCH=OFF\r\n"},
+        {"nested blocks: the second inner condition holds",
+         [](CommandTextTest& t) {
+             SetItemValue(t.context, FieldId::vdmOutputOptionTypeFin2000, 1);
+             SetItemValue(t.context, FieldId::vdmFuncSelectPunch, 1);
+         },
+         "@PJL SET STAPLE=OFF\r\n@PJL SET PUNCH=OFF\r\n", "@PJL SET STAPLE=OFF\r\n@PJL SET PUNCH=LEFT\r\n"},
+        {"condition without Else, false then true",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmFuncSelectCover, 1); },
+         "@PJL SET PUNCH=OFF\r\n", "@PJL SET PUNCH=OFF\r\n@PJL SET COVERTRAY=MANUAL\r\n"},
+        {"font table option without font pairs: its text and no substitution line",
          [](CommandTextTest& t) { SetItemOption(t.context, FieldId::vdmTTFont, 2284); },
-         "@PJL SET TRUETYPE=AUTO\r\n@PJL SET DEVFONTID = \"1+Courier/", "SUBFONTTABLE"},
+         "@PJL SET TRUETYPE=SUBSTITUTE\r\n" + std::string(kSubFontTableLine), "@PJL SET TRUETYPE=AUTO\r\n"},
+        {"font table option with pairs but an empty substitution table: no substitution line",
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmFontTableNum, 0); },
+         "@PJL SET TRUETYPE=SUBSTITUTE\r\n" + std::string(kSubFontTableLine),
+         "@PJL SET TRUETYPE=SUBSTITUTE\r\n"},
         {"device fonts with an invalid id passed over",
          [](CommandTextTest& t) {
              t.SetDeviceFonts({{0xFFFF, u"Gone"}, {5, u"Alpha"}, {0xFFFF, u"X"}, {12, u"Beta"}});
          },
-         "@PJL SET DEVFONTID = \"5+Alpha/12+Beta\" \r\n@PJL ENTER", "Gone"},
+         kDevFontIdLine, "@PJL SET DEVFONTID = \"5+Alpha/12+Beta\" \r\n"},
         {"device fonts all invalid: no line at all",
          [](CommandTextTest& t) {
              t.SetDeviceFonts({{0xFFFF, u"Gone"}, {0xFFFF, u"Also"}});
          },
-         "Dingbats\" \r\n@PJL ENTER LANGUAGE=VPDL\r\n", "DEVFONTID"},
+         kDevFontIdLine, ""},
         {"device font count 0: no line",
-         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmDeviceFontNum, 0); },
-         "Dingbats\" \r\n@PJL ENTER LANGUAGE=VPDL\r\n", "DEVFONTID"},
+         [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmDeviceFontNum, 0); }, kDevFontIdLine,
+         ""},
     };
+    const std::string defaults = kDefaultJobStart;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::size_t at = defaults.find(c.run);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(defaults.find(c.run, at + 1), std::string::npos);
+        std::string expected = defaults;
+        expected.replace(at, c.run.size(), c.becomes);
+
         DestroyContextEx(context, kEngineReleaseNow);
         context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
         ASSERT_NE(context, nullptr);
@@ -273,10 +346,7 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
         EXPECT_EQ(e.countResult, 1);
         EXPECT_EQ(e.writeResult, 0);
         EXPECT_EQ(e.written, e.counted);
-        EXPECT_NE(e.text.find(c.present), std::string::npos) << Shown(e.text);
-        if (!c.absent.empty()) {
-            EXPECT_EQ(e.text.find(c.absent), std::string::npos) << Shown(e.text);
-        }
+        EXPECT_EQ(e.text, expected) << Shown(e.text);
     }
 }
 
@@ -301,7 +371,7 @@ TEST_F(CommandTextTest, OutsideTextsAreSanitizedAlikeInBothPasses) {
         ++lines;
     }
     EXPECT_EQ(lines, std::count(e.text.begin(), e.text.end(), '\n'));
-    EXPECT_EQ(std::count(e.text.begin(), e.text.end(), '\n'), 24) << Shown(e.text);
+    EXPECT_EQ(std::count(e.text.begin(), e.text.end(), '\n'), 25) << Shown(e.text);
 }
 
 // A text that fills its field's place without a terminator ends with the place, not in the field
@@ -417,6 +487,72 @@ TEST_F(CommandTextModelTest, NumericFactorTruncates) {
     SetItemValue(context, FieldId::dmCopies, 7);
     Expansion e = Expand(GrExpandJobStartCommands, context);
     EXPECT_NE(e.text.find("@PJL SET COPIES=23\r\n"), std::string::npos) << Shown(e.text);
+}
+
+// Formatter forms that the example model does not use, made by changing its compiled entries:
+// each change and the run of the default job text it turns into what.
+TEST_F(CommandTextModelTest, FormsOnlyAnEntryChangeGives) {
+    struct Case {
+        const char* what;
+        std::function<void(CommandTextModelTest&)> change;
+        std::string run;
+        std::string becomes;
+    };
+    const Case cases[] = {
+        {"an entry marked as writing no text (numeric)",
+         [](CommandTextModelTest& t) {
+             UiEntry* e = t.EntryOf(FieldId::dmCopies);
+             t.Patch(e->typeWord, static_cast<std::uint16_t>(e->typeWord | kUiTypeUnknown));
+         },
+         "@PJL SET COPIES=1\r\n", ""},
+        {"an entry marked as writing no text (font table): no substitution line either",
+         [](CommandTextModelTest& t) {
+             UiEntry* e = t.EntryOf(FieldId::vdmTTFont);
+             t.Patch(e->typeWord, static_cast<std::uint16_t>(e->typeWord | kUiTypeUnknown));
+         },
+         "@PJL SET TRUETYPE=SUBSTITUTE\r\n" + std::string(kSubFontTableLine), ""},
+        {"Boolean without the text of its value: no text, no affixes",
+         [](CommandTextModelTest& t) {
+             auto* record =
+                 static_cast<BooleanValueRecord*>(t.EntryOf(FieldId::vdmFuncSelectDuplex)->options);
+             t.Patch(record->falseText, static_cast<char*>(nullptr));
+         },
+         "@PJL SET DUPLEX=OFF\r\n", ""},
+        {"Boolean without a value record",
+         [](CommandTextModelTest& t) {
+             t.Patch(t.EntryOf(FieldId::vdmFuncSelectDuplex)->options, static_cast<void*>(nullptr));
+         },
+         "@PJL SET DUPLEX=OFF\r\n", ""},
+        {"UTF-16 text converted to the code page, when no routine of its own takes the field",
+         [](CommandTextModelTest& t) {
+             FieldDescriptor* name = FindField(t.context, FieldId::dmDeviceName);
+             t.Patch(name->specialKind, std::uint64_t{0});
+             std::u16string text(32, u'\0');
+             text.replace(0, 9, u"B\u00fcro \"2\"");
+             ASSERT_EQ(
+                 SetItemValue(t.context, FieldId::dmDeviceName, reinterpret_cast<std::uint64_t>(text.data())),
+                 1);
+         },
+         "@PJL JOB\r\n", "@PJL JOB\r\n@PJL SET PRINTERNAME = B\xfcro '2' \r\n"},
+    };
+    const std::string defaults = kDefaultJobStart;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t at = defaults.find(c.run);
+        ASSERT_NE(at, std::string::npos);
+        std::string expected = defaults;
+        expected.replace(at, c.run.size(), c.becomes);
+        c.change(*this);
+        Expansion e = Expand(GrExpandJobStartCommands, context);
+        EXPECT_EQ(e.countResult, 1);
+        EXPECT_EQ(e.writeResult, 0);
+        EXPECT_EQ(e.written, e.counted);
+        EXPECT_EQ(e.text, expected) << Shown(e.text);
+        for (auto& restore : restores) {
+            restore();
+        }
+        restores.clear();
+    }
 }
 
 TEST_F(CommandTextModelTest, MissingGroupsAndFailedItems) {

@@ -50,6 +50,14 @@ class OutputBindingTest : public ::testing::Test {
         ASSERT_NE(printer, nullptr);
         SetPrinterText(u"GrynJobFile", kJobFile);
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\jobs\\keep"), ""));
+        NewPdev();
+    }
+    void TearDown() override {
+        FreePdev();
+        ClosePrinter(printer);
+    }
+    // A fresh device state for the printer, with nothing bound.
+    void NewPdev() {
         pdev = std::make_unique<RenderPdev>();
         std::memset(pdev.get(), 0, sizeof(RenderPdev));
         pdev->pool = GrCreatePool();
@@ -59,10 +67,9 @@ class OutputBindingTest : public ::testing::Test {
         pdev->spoolLibraryName = u"PRNSL124.DLL";
         GrStreamReset(&pdev->stream);
     }
-    void TearDown() override {
+    void FreePdev() {
         FreePluginList(pdev->filterList);
         GrDestroyPool(pdev->pool);
-        ClosePrinter(printer);
     }
 
     void SetPrinterText(LPCWSTR name, const std::u16string& text) {
@@ -77,6 +84,7 @@ class OutputBindingTest : public ::testing::Test {
     }
     // Puts a built library into the driver folder under the file name.
     void Install(const std::string& built, const std::string& as) {
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(machine.DriverFolder()) + "/" + as + ".keep", ""));
         ASSERT_TRUE(gryn::demo::ReplaceWithCopy(gryn::test::BuiltLibraryDir() + "/" + built,
                                                 machine.Host(machine.DriverFolder()) + "/" + as));
     }
@@ -112,6 +120,21 @@ class OutputBindingTest : public ::testing::Test {
         }
         GrEndOutputDocument(pdev.get());
         return run;
+    }
+    // Registers the filter plug-in id under the root's "Software\KESMO\GrynPlugins\iGRYNFilter"
+    // with the library path (none when empty).
+    void RegisterFilter(HKEY root, const std::u16string& id, const std::u16string& path) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root, (u"Software\\KESMO\\GrynPlugins\\iGRYNFilter\\" + id).c_str(), 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        if (!path.empty()) {
+            ASSERT_EQ(RegSetValueExW(key, u"InstallPath", 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(path.c_str()),
+                                     static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR))),
+                      ERROR_SUCCESS);
+        }
+        RegCloseKey(key);
     }
     std::string JobBytes() const { return ReadHost(machine.Host(kJobFile)); }
     std::string CallLog() const { return ReadHost(machine.Host(kJobFile) + ".log"); }
@@ -171,31 +194,81 @@ TEST_F(OutputBindingTest, AChainOfTwoFiltersPassesTheJobOn) {
     EXPECT_EQ(CallLog(), "StartDocEx 7\nStartPage\nEndPage\nWrite 8\nWrite 20\nEndDoc\nClose\n");
 }
 
-TEST_F(OutputBindingTest, AFilterThatDoesNotLoadLeavesTheJobToTheSpoolLibrary) {
+// A filter in a folder of its own, named by a full path in the administrators' registry key, is
+// loaded from there and passes the job on.
+TEST_F(OutputBindingTest, AFilterAtAFullPathOfTheAdministratorsKeyIsLoaded) {
     Install("PRNSL124.so", "PRNSL124.so");
-    // A missing file, and libraries outside the driver folder (which are there), which are never
-    // taken, from the plug-in INI or the registry.
-    Install("GrynFilter.so", "../GrynFilter.so");
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\filters\\keep"), ""));
     ASSERT_TRUE(gryn::demo::ReplaceWithCopy(gryn::test::BuiltLibraryDir() + "/GrynFilter.so",
-                                            machine.Host(u"C:\\jobs\\GrynFilter.so")));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\GrynPlugins\\iGRYNFilter\\r", 0, nullptr,
-                              0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::u16string elsewhere = u"C:\\jobs\\GrynFilter.DLL";
-    ASSERT_EQ(RegSetValueExW(key, u"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(elsewhere.c_str()),
-                             static_cast<DWORD>((elsewhere.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    ReadFilters("[iGRYNFilter]\nCount=3\nPluginID0=a\nPluginID1=b\nPluginID2=c\n"
-                "[a]\nInstallPath=Missing.DLL\n[b]\nInstallPath=..\\GrynFilter.DLL\n"
-                "[c]\nInstallPath=C:\\jobs\\GrynFilter.DLL\n");
+                                            machine.Host(u"C:\\filters\\GrynFilter.so")));
+    RegisterFilter(HKEY_LOCAL_MACHINE, u"f", u"C:\\filters\\GrynFilter.DLL");
+    ReadFilters("");
+    ASSERT_EQ(PluginListCount(pdev->filterList), 1u);
     ASSERT_EQ(GrBindOutputLibrary(pdev.get()), 1);
-    EXPECT_EQ(pdev->filterInUse, 0u);
-    EXPECT_EQ(pdev->filterList, nullptr);
-    EXPECT_EQ(PrintPage().flushed, 1);
+    ASSERT_EQ(pdev->filterInUse, 1u);
+    ASSERT_NE(pdev->filterChain, nullptr);
+    ASSERT_EQ(pdev->filterChain->count, 3u);
+    EXPECT_STREQ(pdev->filterChain->paths[0], "C:\\filters\\GrynFilter.DLL");
+    EXPECT_STREQ(pdev->filterChain->paths[1], (Directory() + "\\PRNSL124.DLL").c_str());
+    const Run run = PrintPage();
+    EXPECT_EQ(run.flushed, 1);
     EXPECT_EQ(JobBytes(), kPageFrame);
-    EXPECT_EQ(FilterLog(), "");
+    EXPECT_EQ(FilterLog(),
+              "GrynFilter.DLL Open PRNSL124.DLL\nGrynFilter.DLL StartDoc 7\nGrynFilter.DLL StartPage\n"
+              "GrynFilter.DLL EndPage\nGrynFilter.DLL Write 8\nGrynFilter.DLL Write 20\n"
+              "GrynFilter.DLL EndDoc\nGrynFilter.DLL Close\n");
+}
+
+// Every other way of naming a filter outside the driver folder is refused, although the library
+// is there: the job goes to the spool library and the filter never loads.
+TEST_F(OutputBindingTest, FiltersNamedOutsideTheDriverFolderOtherwiseNeverLoad) {
+    Install("PRNSL124.so", "PRNSL124.so");
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\filters\\keep"), ""));
+    for (const char16_t* at : {u"C:\\filters\\GrynFilter.so", u"C:\\jobs\\GrynFilter.so"}) {
+        ASSERT_TRUE(
+            gryn::demo::ReplaceWithCopy(gryn::test::BuiltLibraryDir() + "/GrynFilter.so", machine.Host(at)));
+    }
+    Install("GrynFilter.so", "../GrynFilter.so");
+    Install("GrynFilter.so", "filters/GrynFilter.so");
+    struct Case {
+        const char* what;
+        HKEY root; // null: the plug-in INI
+        std::u16string path;
+    };
+    const Case cases[] = {
+        {"registry: a key without a library", HKEY_LOCAL_MACHINE, u""},
+        {"registry: a path relative to the driver folder", HKEY_LOCAL_MACHINE, u"filters\\GrynFilter.DLL"},
+        {"registry: a relative path up", HKEY_LOCAL_MACHINE, u"..\\GrynFilter.DLL"},
+        {"registry: a full path with ..", HKEY_LOCAL_MACHINE, u"C:\\jobs\\..\\filters\\GrynFilter.DLL"},
+        {"registry: a path relative to a drive", HKEY_LOCAL_MACHINE, u"C:filters\\GrynFilter.DLL"},
+        {"a key that users can write", HKEY_CURRENT_USER, u"C:\\filters\\GrynFilter.DLL"},
+        {"plug-in INI: a full path", nullptr, u"C:\\filters\\GrynFilter.DLL"},
+        {"plug-in INI: a name with a folder", nullptr, u"filters\\GrynFilter.DLL"},
+        {"plug-in INI: a relative path up", nullptr, u"..\\GrynFilter.DLL"},
+        {"a missing file of the driver folder", nullptr, u"Missing.DLL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(machine.WriteHostFile(machine.Root() + "/GrynFilter.log", ""));
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\GrynPlugins\\iGRYNFilter\\f");
+        RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\KESMO\\GrynPlugins\\iGRYNFilter\\f");
+        std::string ini;
+        if (c.root) {
+            RegisterFilter(c.root, u"f", c.path);
+        } else {
+            ini = "[iGRYNFilter]\nCount=1\nPluginID0=f\n[f]\nInstallPath=" +
+                  std::string(c.path.begin(), c.path.end()) + "\n";
+        }
+        FreePdev();
+        NewPdev();
+        ReadFilters(ini);
+        ASSERT_EQ(GrBindOutputLibrary(pdev.get()), 1);
+        EXPECT_EQ(pdev->filterInUse, 0u);
+        EXPECT_EQ(pdev->filterList, nullptr);
+        EXPECT_EQ(PrintPage().flushed, 1);
+        EXPECT_EQ(JobBytes(), kPageFrame);
+        EXPECT_EQ(FilterLog(), "");
+    }
 }
 
 TEST_F(OutputBindingTest, SpoolFailureSwitchesFailTheJob) {

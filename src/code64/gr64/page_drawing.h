@@ -1,0 +1,25 @@
+// The drawing state the page and band control relies on: the clip and ROP of a band, the image of
+// a finished band, and the page's caches that every page start resets.
+#pragma once
+
+#include "gdi/gdi.h"
+
+struct CLIPOBJ;
+struct XLATEOBJ;
+struct RenderPdev;
+
+// Sets the clip of the following drawing (null: no clip). -1 when the clip cannot be written, 0
+// when no clip is active, any other value when one is.
+int GrSetClip(RenderPdev* pdev, CLIPOBJ* clip);
+// Sets the ROP3 of the following drawing; 1, or 0 when it cannot be written.
+int GrSetRop(RenderPdev* pdev, ULONG rop3);
+// Writes the source surface's pixels at sourcePoint as the image of the target rectangle
+// (translation: none or the colour translation). TRUE, or FALSE when the image could not be
+// written.
+BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const POINTL* sourcePoint,
+                 const RECTL* target);
+// Forgets what the page's records have set (clip, ROP, background, brush, colour, line attributes,
+// font), so that the new page writes each again before it is used.
+void GrResetPageGraphicsState(RenderPdev* pdev);
+// Forgets the glyphs downloaded for the page.
+void GrResetGlyphDownload(RenderPdev* pdev);

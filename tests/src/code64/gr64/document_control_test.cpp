@@ -1,0 +1,564 @@
+// Whole print jobs through the rendering library loaded from the driver folder and the spool
+// library stand-in: the frames of vector and raster jobs, a reset to another paper between pages,
+// the job-name line of hostile document names, secrets kept out of the job, and failed writes.
+#include "entry_points.h"
+#include "render_pdev.h"
+
+#include "gdi/host.h"
+#include "machine_fixture.h"
+#include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
+#include "platform/winbase.h"
+#include "platform/winmodule.h"
+#include "platform/winreg.h"
+#include "platform/winspool.h"
+#include "settings/core/image.h"
+#include "settings/core/paths.h"
+#include "settings/engine/services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gryn::test::PrinterMachine;
+using gryn::test::TestPrinter;
+
+constexpr char16_t kJobFile[] = u"C:\\jobs\\job.bin";
+
+TestPrinter WholeDriver() {
+    TestPrinter printer;
+    printer.wholeDriver = true;
+    return printer;
+}
+
+std::string ReadHost(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<BYTE>(bytes[at + i]);
+    }
+    return value;
+}
+
+struct Frame {
+    BYTE type;
+    std::string body;
+};
+
+// The frames of a job file; a frame that runs past the end fails the test.
+std::vector<Frame> Frames(const std::string& job) {
+    std::vector<Frame> frames;
+    std::size_t at = 0;
+    while (at < job.size()) {
+        EXPECT_LE(at + 8, job.size()) << "short frame header at " << at;
+        if (at + 8 > job.size()) {
+            break;
+        }
+        const std::uint32_t length = Le32(job, at + 4);
+        EXPECT_LE(at + 8 + length, job.size()) << "short frame at " << at;
+        frames.push_back({static_cast<BYTE>(job[at]), job.substr(at + 8, length)});
+        at += 8 + length;
+    }
+    return frames;
+}
+
+// The frame types in order, as "F3 F4 F0 ..." for readable comparisons.
+std::string Sequence(const std::vector<Frame>& frames) {
+    std::string text;
+    char hex[4];
+    for (const Frame& f : frames) {
+        std::snprintf(hex, sizeof hex, "%02X", f.type);
+        text += (text.empty() ? "" : " ") + std::string(hex);
+    }
+    return text;
+}
+
+// The page-start records (0x60: width, length) of the record frames, in order; a page-end record
+// count beside them.
+struct PageRecords {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> starts;
+    int ends = 0;
+};
+PageRecords Pages(const std::vector<Frame>& frames) {
+    PageRecords pages;
+    for (const Frame& f : frames) {
+        if (f.type != 0xF5) {
+            continue;
+        }
+        for (std::size_t at = 0; at + 4 <= f.body.size();) {
+            const BYTE kind = static_cast<BYTE>(f.body[at]);
+            if (kind == 0x60 && at + 16 <= f.body.size()) {
+                pages.starts.emplace_back(Le32(f.body, at + 4), Le32(f.body, at + 8));
+                at += 16;
+            } else if (kind == 0x61) {
+                ++pages.ends;
+                at += 4;
+            } else {
+                ADD_FAILURE() << "unexpected record " << int(kind);
+                break;
+            }
+        }
+    }
+    return pages;
+}
+
+class DocumentControlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        machine.Set("Identity", "Administrator", "1");
+        const std::u16string path = machine.DriverFolder() + u"PRNDV100.DLL";
+        module = LoadLibraryW(path.c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+        auto enableDriver = reinterpret_cast<BOOL (*)(ULONG, ULONG, DRVENABLEDATA*)>(
+            GetProcAddress(module, "DrvEnableDriver"));
+        ASSERT_NE(enableDriver, nullptr);
+        ASSERT_TRUE(enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(table), &table));
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+        const std::u16string file = kJobFile;
+        ASSERT_EQ(SetPrinterDataW(printer, u"GrynJobFile", REG_SZ,
+                                  reinterpret_cast<LPBYTE>(const_cast<char16_t*>(file.c_str())),
+                                  static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\jobs\\keep"), ""));
+    }
+    void TearDown() override {
+        for (Device& d : devices) {
+            if (d.object) {
+                EngUnlockSurface(d.object);
+            }
+            if (d.pdev) {
+                Fn<decltype(DrvDisableSurface)>(INDEX_DrvDisableSurface)(Handle(d));
+                Fn<decltype(DrvDisablePDEV)>(INDEX_DrvDisablePDEV)(Handle(d));
+            }
+            gryn::gdi::DeleteDevice(d.hdev);
+        }
+        if (printer) {
+            ClosePrinter(printer);
+        }
+        if (module) {
+            FreeLibrary(module);
+        }
+    }
+
+    template <typename F> F* Fn(ULONG index) {
+        for (ULONG i = 0; i < table.c; ++i) {
+            if (table.pdrvfn[i].iFunc == index) {
+                return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(table.pdrvfn[i].pfn));
+            }
+        }
+        ADD_FAILURE() << "no entry point " << index;
+        return nullptr;
+    }
+
+    // The printer's default devmode as this program's own engine builds it.
+    std::vector<BYTE> DefaultDevmode() {
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        EXPECT_NE(c, nullptr);
+        if (!c) {
+            return {};
+        }
+        const BYTE* image = ImageBytes(GetSettingsImage(c));
+        std::vector<BYTE> devmode(image, image + GetDevmodeSize());
+        DestroyContextEx(c, kEngineReleaseNow);
+        return devmode;
+    }
+    static void Put(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
+        DevmodeFieldPlace place{};
+        ASSERT_TRUE(GetDevmodeFieldPlace(id, &place));
+        BYTE* at = devmode.data() + place.offset;
+        if (place.bit >= 0) {
+            const BYTE mask = static_cast<BYTE>(1u << (place.bit % 8));
+            at[place.bit / 8] =
+                static_cast<BYTE>(value ? at[place.bit / 8] | mask : at[place.bit / 8] & ~mask);
+            return;
+        }
+        for (std::uint32_t i = 0; i < place.size && i < 4; ++i) {
+            at[i] = static_cast<BYTE>(value >> (8 * i));
+        }
+    }
+    static void PutText(std::vector<BYTE>& devmode, std::uint16_t id, const std::string& text) {
+        DevmodeFieldPlace place{};
+        ASSERT_TRUE(GetDevmodeFieldPlace(id, &place));
+        ASSERT_LT(text.size(), place.size);
+        std::memset(devmode.data() + place.offset, 0, place.size);
+        std::memcpy(devmode.data() + place.offset, text.data(), text.size());
+    }
+
+    // A device state of the engine: its engine device, the driver's state and its surface.
+    struct Device {
+        HDEV hdev = nullptr;
+        RenderPdev* pdev = nullptr;
+        HSURF surface = nullptr;
+        SURFOBJ* object = nullptr;
+    };
+    static DHPDEV Handle(const Device& d) { return reinterpret_cast<DHPDEV>(d.pdev); }
+
+    // Enables a device state with the devmode (or none) and its surface, as the engine does.
+    Device& Enable(std::vector<BYTE>* devmode = nullptr) {
+        devices.emplace_back();
+        Device& d = devices.back();
+        d.hdev = gryn::gdi::CreateDevice();
+        GDIINFO gdi{};
+        DEVINFO dev{};
+        DHPDEV handle = Fn<decltype(DrvEnablePDEV)>(INDEX_DrvEnablePDEV)(
+            devmode ? reinterpret_cast<DEVMODEW*>(devmode->data()) : nullptr, nullptr, 0, nullptr,
+            sizeof(gdi), reinterpret_cast<ULONG*>(&gdi), sizeof(dev), &dev, d.hdev, nullptr, printer);
+        EXPECT_NE(handle, nullptr);
+        if (!handle) {
+            return d;
+        }
+        d.pdev = reinterpret_cast<RenderPdev*>(handle);
+        Fn<decltype(DrvCompletePDEV)>(INDEX_DrvCompletePDEV)(handle, d.hdev);
+        gryn::gdi::SetDevicePdev(d.hdev, handle);
+        d.surface = Fn<decltype(DrvEnableSurface)>(INDEX_DrvEnableSurface)(handle);
+        EXPECT_NE(d.surface, nullptr);
+        // The engine holds the surface locked while it drives the job.
+        d.object = d.surface ? EngLockSurface(d.surface) : nullptr;
+        EXPECT_NE(d.object, nullptr);
+        return d;
+    }
+
+    BOOL StartDoc(Device& d, const std::u16string* name, DWORD job = 7) {
+        return Fn<decltype(DrvStartDoc)>(INDEX_DrvStartDoc)(
+            d.object, name ? const_cast<LPWSTR>(name->c_str()) : nullptr, job);
+    }
+    BOOL StartPage(Device& d) { return Fn<decltype(DrvStartPage)>(INDEX_DrvStartPage)(d.object); }
+    BOOL SendPage(Device& d) { return Fn<decltype(DrvSendPage)>(INDEX_DrvSendPage)(d.object); }
+    BOOL EndDoc(Device& d) { return Fn<decltype(DrvEndDoc)>(INDEX_DrvEndDoc)(d.object, 0); }
+    BOOL Reset(Device& from, Device& to) {
+        return Fn<decltype(DrvResetPDEV)>(INDEX_DrvResetPDEV)(Handle(from), Handle(to));
+    }
+
+    // A document of `pages` blank pages in vector mode.
+    void PrintBlank(Device& d, const std::u16string* name, int pages) {
+        ASSERT_TRUE(StartDoc(d, name));
+        for (int i = 0; i < pages; ++i) {
+            ASSERT_TRUE(StartPage(d));
+            ASSERT_TRUE(SendPage(d));
+        }
+        ASSERT_TRUE(EndDoc(d));
+    }
+
+    std::string Job() const { return ReadHost(machine.Host(kJobFile)); }
+    std::string CallLog() const { return ReadHost(machine.Host(kJobFile) + ".log"); }
+
+    PrinterMachine machine{WholeDriver()};
+    HMODULE module = nullptr;
+    DRVENABLEDATA table{};
+    HANDLE printer = nullptr;
+    std::vector<Device> devices = [] {
+        std::vector<Device> v;
+        v.reserve(8);
+        return v;
+    }();
+};
+
+// The JOBNAME frame's text for a name's bytes as they stand.
+std::string JobNameLine(const std::string& name) {
+    return "@PJL SET JOBNAME = \"" + name + "\"\r\n";
+}
+
+TEST_F(DocumentControlTest, TwoPageVectorJob) {
+    Device& d = Enable();
+    ASSERT_NE(d.pdev, nullptr);
+    ASSERT_EQ(d.pdev->rasterMode, 0);
+    const std::u16string name = u"Quarterly report";
+    PrintBlank(d, &name, 2);
+
+    const std::vector<Frame> frames = Frames(Job());
+    EXPECT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1 F4 F0 F5 F1");
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_EQ(frames[0].body.rfind("\x1B%-12345X@PJL", 0), 0u) << frames[0].body;
+    EXPECT_EQ(frames[1].body, JobNameLine("Quarterly report"));
+    EXPECT_EQ(frames[3].body, "");
+    EXPECT_EQ(frames[2].body, frames[6].body); // the same page-start text on both pages
+    const PageRecords pages = Pages(frames);
+    ASSERT_EQ(pages.starts.size(), 2u);
+    EXPECT_EQ(pages.ends, 2);
+    EXPECT_EQ(pages.starts[0], std::make_pair(d.pdev->printableWidth, d.pdev->printableLength));
+    EXPECT_EQ(pages.starts[1], pages.starts[0]);
+    // Each page's records went out at its end, with one write for each frame piece.
+    EXPECT_EQ(CallLog(), "StartDocEx 7\nStartPage\nWrite " + std::to_string(frames[0].body.size() + 8) +
+                             "\nWrite 8\nWrite 20\nWrite 16\nWrite 3\nWrite " +
+                             std::to_string(frames[2].body.size() + 8) +
+                             "\nWrite 8\nEndPage\nWrite 8\nWrite 20\nWrite " +
+                             std::to_string(frames[5].body.size() + 8) + "\nStartPage\nWrite " +
+                             std::to_string(frames[6].body.size() + 8) +
+                             "\nWrite 8\nEndPage\nWrite 8\nWrite 20\nWrite " +
+                             std::to_string(frames[9].body.size() + 8) + "\nEndDoc\nClose\n");
+    EXPECT_EQ(d.pdev->pageCount, 2);
+    EXPECT_EQ(d.pdev->stateFlags & (kPdevDocumentStarted | kPdevPageOpen | kPdevJobFailed), 0u);
+    EXPECT_EQ(d.pdev->documentName, nullptr);
+    EXPECT_EQ(d.pdev->stream.library, nullptr);
+}
+
+TEST_F(DocumentControlTest, PageStateAcrossCalls) {
+    Device& d = Enable();
+    ASSERT_NE(d.pdev, nullptr);
+    ASSERT_TRUE(StartDoc(d, nullptr));
+    EXPECT_TRUE(d.pdev->stateFlags & kPdevDocumentStarted);
+    EXPECT_EQ(d.pdev->jobId, 7u);
+    // A second start of an open page does nothing; a page sent without being open still counts.
+    ASSERT_TRUE(StartPage(d));
+    ASSERT_TRUE(StartPage(d));
+    EXPECT_EQ(d.pdev->pageCount, 1);
+    ASSERT_TRUE(SendPage(d));
+    EXPECT_FALSE(d.pdev->stateFlags & kPdevPageOpen);
+    ASSERT_TRUE(SendPage(d));
+    EXPECT_EQ(d.pdev->pageCount, 2);
+    ASSERT_TRUE(EndDoc(d));
+    // Without a name there is no job-name line.
+    EXPECT_EQ(Sequence(Frames(Job())), "F3 F4 F0 F5 F1 F5 F1");
+}
+
+TEST_F(DocumentControlTest, ResetToAnotherPaperBetweenPages) {
+    std::vector<BYTE> first = DefaultDevmode();
+    std::vector<BYTE> second = first;
+    Put(second, FieldId::dmPaperSize, 11); // A5
+    Device& a = Enable(&first);
+    Device& b = Enable(&second);
+    ASSERT_NE(a.pdev, nullptr);
+    ASSERT_NE(b.pdev, nullptr);
+    ASSERT_NE(a.pdev->printableLength, b.pdev->printableLength);
+    const std::u16string name = u"two papers";
+    ASSERT_TRUE(StartDoc(a, &name, 12));
+    ASSERT_TRUE(StartPage(a));
+    ASSERT_TRUE(SendPage(a));
+    // The application changes the page settings: the new device state takes the document on.
+    ASSERT_TRUE(Reset(a, b));
+    ASSERT_TRUE(StartDoc(b, &name, 0));
+    ASSERT_TRUE(StartPage(b));
+    ASSERT_TRUE(SendPage(b));
+    ASSERT_TRUE(EndDoc(b));
+
+    // The page after the reset starts again with the job-start text, without the job name.
+    const std::vector<Frame> frames = Frames(Job());
+    EXPECT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1 F3 F4 F0 F5 F1");
+    ASSERT_EQ(frames.size(), 11u);
+    EXPECT_EQ(frames[1].body, JobNameLine("two papers"));
+    const PageRecords pages = Pages(frames);
+    ASSERT_EQ(pages.starts.size(), 2u);
+    EXPECT_EQ(pages.starts[0], std::make_pair(a.pdev->printableWidth, a.pdev->printableLength));
+    EXPECT_EQ(pages.starts[1], std::make_pair(b.pdev->printableWidth, b.pdev->printableLength));
+    EXPECT_NE(frames[0].body, frames[6].body); // the job text names the other paper
+    EXPECT_EQ(b.pdev->pageCount, 2);
+    EXPECT_EQ(b.pdev->jobId, 12u);
+    // One job in the spool library, ended once.
+    const std::string log = CallLog();
+    EXPECT_EQ(log.find("StartDocEx 12\n"), 0u) << log;
+    EXPECT_EQ(log.find("StartDoc", 1), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.size() - 13), "EndDoc\nClose\n");
+}
+
+TEST_F(DocumentControlTest, HostileDocumentNamesStayOneQuotedValue) {
+    // Each name is the only text of its job-name line: quotes become apostrophes, line ends and
+    // other control bytes blanks (one byte for one), and the name is cut to 232 bytes.
+    struct Case {
+        const char* what;
+        std::u16string name;
+        std::string written;
+    };
+    const std::u16string longName(300, u'n');
+    const std::vector<Case> cases = {
+        {"carriage return and line feed", u"a\r\n@PJL SET COPIES=99\r\nb", "a  @PJL SET COPIES=99  b"},
+        {"quotes", u"say \"hi\"", "say 'hi'"},
+        {"escape, tab and delete", u"\x1B%-12345X\t\x7F", " %-12345X  "},
+        {"300 bytes", longName, std::string(232, 'n')},
+        {"232 bytes", std::u16string(232, u'm'), std::string(232, 'm')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device& d = Enable();
+        ASSERT_NE(d.pdev, nullptr);
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(kJobFile), ""));
+        PrintBlank(d, &c.name, 1);
+        const std::vector<Frame> frames = Frames(Job());
+        ASSERT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1");
+        EXPECT_EQ(frames[1].body, JobNameLine(c.written));
+        EXPECT_LE(frames[1].body.size(), 255u);
+    }
+}
+
+TEST_F(DocumentControlTest, DoubleByteNameIsCutBeforeALeadByteAtTheLimit) {
+    machine.Set("System", "AnsiCodePage", "932");
+    // 231 single bytes and a double-byte character whose lead byte falls on byte 232: it is
+    // dropped whole; one byte less and it fits.
+    struct Case {
+        std::size_t singles;
+        std::size_t bytes;
+    };
+    for (const Case& c : {Case{231, 231}, Case{230, 232}}) {
+        SCOPED_TRACE(c.singles);
+        Device& d = Enable();
+        ASSERT_NE(d.pdev, nullptr);
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(kJobFile), ""));
+        const std::u16string name = std::u16string(c.singles, u'a') + u"\u65E5\u672C";
+        PrintBlank(d, &name, 1);
+        const std::vector<Frame> frames = Frames(Job());
+        ASSERT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1");
+        const std::string& line = frames[1].body;
+        ASSERT_EQ(line.size(), 20 + c.bytes + 3);
+        EXPECT_EQ(line.substr(20, c.singles), std::string(c.singles, 'a'));
+        if (c.bytes > c.singles) {
+            EXPECT_EQ(line.substr(20 + c.singles, 2), "\x93\xFA"); // the first character, whole
+        }
+        EXPECT_EQ(line.substr(line.size() - 3), "\"\r\n");
+    }
+}
+
+TEST_F(DocumentControlTest, PasswordsAndUserCodesStayOutOfTheJob) {
+    // The preview print writes the settings into the job; the job passwords and the user code of
+    // the settings are blanked there (the job file is read by others than the user).
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\ToolBlend\\Preview", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD version = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"VERSION", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
+                             sizeof version),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    // The preview print: offered by the front functions (a stored setting), chosen in the
+    // devmode, with the viewer's work byte that the devmode brings.
+    {
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(c, nullptr);
+        const std::u16string section = PrinterNameOf(c);
+        ASSERT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", u"256", IniPathOf(c)));
+        DestroyContextEx(c, kEngineReleaseNow);
+    }
+    std::vector<BYTE> devmode = DefaultDevmode();
+    Put(devmode, FieldId::vdmPreviewPrint, 1);
+    devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
+    PutText(devmode, FieldId::vdmJOBPassword, "Pw4711x");
+    PutText(devmode, FieldId::vdmStoredPassword, "St0r3dPw");
+    PutText(devmode, FieldId::vdmUserCode, "U53rC0d");
+    Device& d = Enable(&devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    const std::u16string name = u"secret job";
+    PrintBlank(d, &name, 1);
+    ASSERT_EQ(d.pdev->preview, 1u);
+
+    const std::string job = Job();
+    const std::vector<Frame> frames = Frames(job);
+    ASSERT_EQ(Sequence(frames), "F3 F3 F7 F4 F0 F5 F1");
+    EXPECT_EQ(frames[2].body.size(), GetDevmodeSize());
+    for (const char* secret : {"Pw4711x", "St0r3dPw", "U53rC0d"}) {
+        EXPECT_EQ(job.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST_F(DocumentControlTest, AFailedWriteEndsTheJobText) {
+    // The sixth call of the job (StartDoc, StartPage, the job-start frame, the job-name header,
+    // its prefix, then the name) fails: the page fails at once and nothing more is written; every
+    // later page start fails too.
+    const DWORD failCall = 6;
+    ASSERT_EQ(SetPrinterDataW(printer, u"GrynSplFailCall", REG_DWORD,
+                              reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&failCall)), sizeof failCall),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    Device& d = Enable();
+    ASSERT_NE(d.pdev, nullptr);
+    const std::u16string name = u"broken";
+    ASSERT_TRUE(StartDoc(d, &name));
+    EXPECT_FALSE(StartPage(d));
+    EXPECT_TRUE(d.pdev->stateFlags & kPdevJobFailed);
+    const std::string log = CallLog();
+    EXPECT_EQ(log.substr(log.size() - 8), "Write 6\n") << log;
+    EXPECT_FALSE(StartPage(d));
+    EXPECT_TRUE(EndDoc(d));
+}
+
+TEST_F(DocumentControlTest, RasterJobOfBands) {
+    // A small user paper size in raster mode: the page is written band by band and ends with the
+    // band that reaches its bottom.
+    std::vector<BYTE> devmode = DefaultDevmode();
+    auto* header = reinterpret_cast<DEVMODEW*>(devmode.data());
+    Put(devmode, FieldId::vdmImagePrint, 1);
+    Put(devmode, FieldId::dmPaperSize, DMPAPER_USER);
+    Put(devmode, FieldId::dmPaperWidth, 1000);
+    Put(devmode, FieldId::dmPaperLength, 1480);
+    header->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+    Device& d = Enable(&devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    ASSERT_EQ(d.pdev->rasterMode, 1);
+    const LONG bandHeight = d.object->sizlBitmap.cy;
+    const LONG pageHeight = d.pdev->pageHeight;
+    ASSERT_GT(pageHeight, bandHeight) << "the page should take more than one band";
+    const std::u16string name = u"bands";
+    ASSERT_TRUE(StartDoc(d, &name));
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(StartPage(d));
+        POINTL origin{};
+        ASSERT_TRUE(Fn<decltype(DrvStartBanding)>(INDEX_DrvStartBanding)(d.object, &origin));
+        std::vector<LONG> tops{origin.y};
+        while (origin.y != -1 && tops.size() < 64) {
+            ASSERT_TRUE(Fn<decltype(DrvNextBand)>(INDEX_DrvNextBand)(d.object, &origin));
+            tops.push_back(origin.y);
+        }
+        const LONG bands = (pageHeight + bandHeight - 1) / bandHeight;
+        ASSERT_EQ(tops.size(), static_cast<std::size_t>(bands + 1));
+        for (LONG i = 0; i < bands; ++i) {
+            EXPECT_EQ(tops[i], i * bandHeight);
+        }
+        EXPECT_EQ(tops.back(), -1);
+        EXPECT_FALSE(d.pdev->stateFlags & kPdevPageOpen);
+    }
+    ASSERT_TRUE(EndDoc(d));
+    const std::vector<Frame> frames = Frames(Job());
+    EXPECT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1 F4 F0 F5 F1");
+    const PageRecords pages = Pages(frames);
+    ASSERT_EQ(pages.starts.size(), 2u);
+    EXPECT_EQ(pages.starts[0], std::make_pair(d.pdev->printableWidth, d.pdev->printableLength));
+    EXPECT_EQ(pages.ends, 2);
+}
+
+TEST_F(DocumentControlTest, PrintMethodReloadKeepsALandscapeUserSize) {
+    // A landscape page of a user size: its lengths are exchanged once for the page. When the
+    // stored print method differs from the job's, the document start reloads the settings once
+    // more without a devmode; that reload keeps the page's lengths.
+    std::vector<BYTE> devmode = DefaultDevmode();
+    auto* header = reinterpret_cast<DEVMODEW*>(devmode.data());
+    Put(devmode, FieldId::dmPaperSize, DMPAPER_USER);
+    Put(devmode, FieldId::dmPaperWidth, 1000);
+    Put(devmode, FieldId::dmPaperLength, 1480);
+    Put(devmode, FieldId::dmOrientation, 2); // landscape
+    Put(devmode, FieldId::vdmPrnMethod, 0);
+    header->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION;
+    for (bool storedDiffers : {false, true}) {
+        SCOPED_TRACE(storedDiffers);
+        if (storedDiffers) {
+            SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+            ASSERT_NE(c, nullptr);
+            const std::u16string section = PrinterNameOf(c);
+            ASSERT_TRUE(IniWriteString(section.c_str(), u"PrnMethod", u"3", IniPathOf(c)));
+            DestroyContextEx(c, kEngineReleaseNow);
+        }
+        Device& d = Enable(&devmode);
+        ASSERT_NE(d.pdev, nullptr);
+        auto lengths = [&] {
+            return std::make_pair(GetItemValue(d.pdev->context, FieldId::dmPaperLength, nullptr),
+                                  GetItemValue(d.pdev->context, FieldId::dmPaperWidth, nullptr));
+        };
+        ASSERT_EQ(lengths(), std::make_pair(std::uint64_t{1000}, std::uint64_t{1480}));
+        ASSERT_TRUE(StartDoc(d, nullptr));
+        EXPECT_EQ(lengths(), std::make_pair(std::uint64_t{1000}, std::uint64_t{1480}));
+        ASSERT_TRUE(EndDoc(d));
+    }
+}
+
+} // namespace
