@@ -905,7 +905,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                         FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records +
                         FrameHeader(0xF5, 6) + std::string("\x60\0\0\0\0\0", 6) + FrameHeader(0xF7, 2) +
                         "ab");
-    HostRun run = RunHost("decode " + path, true);
+    HostRun run = RunHost("decode --frames --text --records " + path, true);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "frame 0 offset 0 type 0xF3 job-text length 20\n"
                        "    <ESC>%-1X@PJL\\r\\n\n"
@@ -918,8 +918,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                        "    record at 20: 0x33 not decoded; the rest of the frame (4 bytes) is not listed\n"
                        "frame 3 offset 68 type 0xF5 records length 6\n"
                        "    record at 0: 0x60 page-start cut short (6 of 16 bytes)\n"
-                       "frame 4 offset 82 type 0xF7 settings length 2\n"
-                       "check: 5 frames in 92 bytes, every header good\n");
+                       "frame 4 offset 82 type 0xF7 settings length 2\n");
     // Only the texts: the frame lines of the text frames with them.
     run = RunHost("decode --text " + path, true);
     EXPECT_EQ(run.status, 0) << run.out;
@@ -932,7 +931,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
 // Bad jobs fail with the offset of the first bad frame. A header cut short or a length past the end
 // stops every decode; the other faults of a header fail the check only, and the frames list them.
 TEST(HostDecodeTest, BadJobsFailNamingTheFirstBadFrame) {
-    const std::string good = FrameHeader(0xF1, 2) + "\r\n";
+    const std::string good = FrameHeader(0xF3, 2) + "\r\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -969,10 +968,63 @@ TEST(HostDecodeTest, BadJobsFailNamingTheFirstBadFrame) {
     }
 }
 
+// The check follows the order of a job's frames: the first page, later pages, pages after a reset
+// of the device state (job text again), and passthrough bytes in place of the first page's frames.
+TEST(HostDecodeTest, FrameOrderOfAJobIsChecked) {
+    const std::string job = FrameHeader(0xF3, 1) + "J";
+    const std::string jobName = FrameHeader(0xF3, 1) + "N";
+    const std::string settings = FrameHeader(0xF7, 2) + "SS";
+    const std::string page = FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) + FrameHeader(0xF5, 4) +
+                             std::string("\x61\0\0\0", 4) + FrameHeader(0xF1, 1) + "E";
+    const std::string pageStart = FrameHeader(0xF4, 1) + "P";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* answer; // the check's last line, or its error
+    } cases[] = {
+        {"two pages", job + jobName + settings + page + page,
+         "11 frames in 104 bytes, every header good; 2 pages, 1 job start"},
+        {"a reset between pages", job + jobName + page + job + page,
+         "11 frames in 103 bytes, every header good; 2 pages, 2 job starts"},
+        {"passthrough first page", job + "\x1b%-12345X@PJL raw" + page,
+         "5 frames in 64 bytes, every header good; 2 pages, 1 job start"},
+        {"page first", page, "frame at offset 0: a job starts with job text (0xF3)"},
+        {"page data without a page start", job + FrameHeader(0xF0, 0),
+         "frame at offset 9: job text is followed by"},
+        {"two settings blocks", job + settings + settings,
+         "frame at offset 19: a settings block is followed by a page start"},
+        {"page start without page data", job + pageStart + FrameHeader(0xF1, 0),
+         "frame at offset 18: a page start is followed by the page-data frame"},
+        {"records after the page end", job + page + FrameHeader(0xF5, 0),
+         "frame at offset 47: after a page end comes a page start (0xF4) or job text (0xF3)"},
+        {"job text inside a page", job + pageStart + FrameHeader(0xF0, 0) + job,
+         "frame at offset 26: inside a page come display-list frames"},
+        {"no page", job + jobName, "the job ends before its first page"},
+        {"cut page", job + pageStart + FrameHeader(0xF0, 0), "the job ends inside a page"},
+    };
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.bytes);
+        HostRun run = RunHost("decode --check " + path, true);
+        EXPECT_NE(run.out.find(c.answer), std::string::npos) << run.out;
+        EXPECT_EQ(run.status == 0, run.out.find("every header good") != std::string::npos) << run.out;
+    }
+    // The frames list shows the passthrough bytes where they stand.
+    WriteText(path, job + "raw!" + page);
+    HostRun listed = RunHost("decode --frames " + path, true);
+    EXPECT_NE(listed.out.find("frame 0 offset 0 type 0xF3 job-text length 1\npassthrough offset 9 length 4\n"
+                              "frame 1 offset 13 type 0xF4"),
+              std::string::npos)
+        << listed.out;
+}
+
 TEST(HostDecodeTest, UsageAndErrors) {
     gryn::test::TempMachine scratch;
     const std::string path = scratch.Root() + "/job.prn";
-    WriteText(path, FrameHeader(0xF0, 0));
+    WriteText(path,
+              FrameHeader(0xF3, 0) + FrameHeader(0xF4, 0) + FrameHeader(0xF0, 0) + FrameHeader(0xF1, 0));
     EXPECT_EQ(RunHost("decode --check " + path).status, 0);
     EXPECT_NE(RunHost("decode").status, 0);
     EXPECT_NE(RunHost("decode --bytes " + path).status, 0);
