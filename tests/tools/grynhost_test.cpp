@@ -860,6 +860,81 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
     }
 }
 
+// Whole jobs printed through the host and the spool library decode to their expected outputs: two
+// blank pages in vector mode; a reset of the device state to A5 between two pages (the job text
+// again on page 2, with A5's page record); a raster job on a 60 x 200 mm user paper, banded. The
+// job goes into the --out file; the printer's own job file is left alone and named again after.
+TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::string a4 = scratch.Root() + "/a4.dm";
+    const std::string a5 = scratch.Root() + "/a5.dm";
+    const std::string raster = scratch.Root() + "/raster.dm";
+    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + a4).status, 0);
+    ASSERT_EQ(
+        RunHost("settings " + machine + "--set dmPaperSize=IDS_PAPERSIZE_A5 --devmode-out " + a5).status, 0);
+    ASSERT_EQ(
+        RunHost("settings " + machine +
+                "--set dmPaperSize=IDS_PAPERSIZE_A4 --set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " +
+                raster)
+            .status,
+        0);
+    {
+        // The public part: portrait, a user paper size of 200 x 60 mm (length, width).
+        std::string bytes = ReadFile(raster);
+        ASSERT_GT(bytes.size(), 84u);
+        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
+        PutWord(bytes, 76, 1);
+        PutWord(bytes, 78, 256);
+        PutWord(bytes, 80, 2000);
+        PutWord(bytes, 82, 600);
+        WriteText(raster, bytes);
+    }
+    const struct {
+        const char* name;
+        const char* devmode;
+        std::string script;
+    } cases[] = {
+        {"two_pages", "a4.dm", "document Two pages\npage\nendpage\npage\nendpage\nenddocument\n"},
+        {"reset_a5", "a4.dm", "document Reset\npage\nendpage\nreset a5.dm\npage\nendpage\nenddocument\n"},
+        {"raster_user", "raster.dm", "document Raster\npage\nendpage\npage\nendpage\nenddocument\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = scratch.Root() + "/" + c.name + ".txt";
+        const std::string job = scratch.Root() + "/" + c.name + ".prn";
+        WriteText(script, c.script);
+        HostRun printed = RunHost("print " + machine + "--devmode " + scratch.Root() + "/" + c.devmode +
+                                      " --out " + job + " " + script,
+                                  true);
+        ASSERT_EQ(printed.status, 0) << printed.out;
+        HostRun decoded = RunHost("decode " + job, true);
+        EXPECT_EQ(decoded.status, 0) << decoded.out;
+        const std::string name = std::string("job_") + c.name + "_decode.txt";
+        const std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/" + name);
+        if (expected.empty() || decoded.out != expected) {
+            std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+            WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/" + name, decoded.out);
+            ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
+                          << GRYN_TEST_OUTPUT_DIR << "/" << name;
+        }
+    }
+    // The printer's own job file was not written, and its name is back: a print without --out
+    // writes the job there.
+    const std::string own = dir + "/drives/c/GrynJobs/GRYN Demo.prn";
+    EXPECT_FALSE(std::filesystem::exists(own));
+    WriteText(scratch.Root() + "/one.txt", "document\npage\nendpage\nenddocument\n");
+    ASSERT_EQ(RunHost("print " + machine + scratch.Root() + "/one.txt").status, 0);
+    EXPECT_TRUE(std::filesystem::exists(own));
+    // --raster prints from the printer's settings with printing as an image: the pages are banded.
+    HostRun banded =
+        RunHost("print " + machine + "--raster --dump-info " + scratch.Root() + "/one.txt", true);
+    EXPECT_EQ(banded.status, 0) << banded.out;
+    EXPECT_NE(banded.out.find("type bitmap, banding"), std::string::npos) << banded.out;
+}
+
 // The committed job of one blank page (written by the rendering library through the spool
 // library) decodes to the committed output. When it does not, the output got is written beside the
 // build.
