@@ -742,6 +742,12 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
         {"document Report\n", "the script ends inside a document"},
         {"document\npage 2\n", "line 2: page takes no arguments"},
         {"document\n  draw 1 2\n", "line 2: unknown statement 'draw'"},
+        {"document\npage\nreset a.dm\n", "line 3: reset inside a page"},
+        {"reset\n", "line 1: reset needs a devmode file"},
+        {"escape\n", "line 1: escape needs a number"},
+        {"escape -1\n", "line 1: escape needs a number"},
+        {"escape 4294967296\n", "line 1: escape needs a number"},
+        {"escape 12x\n", "line 1: escape needs a number"},
     };
     for (const auto& c : cases) {
         WriteText(script, c.text);
@@ -758,6 +764,10 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
     EXPECT_NE(
         RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt").status,
         0);
+    HostRun both = RunHost(
+        "print --machine " + dir + " --printer \"GRYN Demo\" --raster --devmode x.dm " + script, true);
+    EXPECT_NE(both.status, 0);
+    EXPECT_NE(both.out.find("--raster takes the printer's settings"), std::string::npos) << both.out;
 }
 
 // A devmode file must hold the devmode its header describes; the host refuses the others before
@@ -850,6 +860,81 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
     }
 }
 
+// Whole jobs printed through the host and the spool library decode to their expected outputs: two
+// blank pages in vector mode; a reset of the device state to A5 between two pages (the job text
+// again on page 2, with A5's page record); a raster job on a 60 x 200 mm user paper, banded. The
+// job goes into the --out file; the printer's own job file is left alone and named again after.
+TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::string a4 = scratch.Root() + "/a4.dm";
+    const std::string a5 = scratch.Root() + "/a5.dm";
+    const std::string raster = scratch.Root() + "/raster.dm";
+    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + a4).status, 0);
+    ASSERT_EQ(
+        RunHost("settings " + machine + "--set dmPaperSize=IDS_PAPERSIZE_A5 --devmode-out " + a5).status, 0);
+    ASSERT_EQ(
+        RunHost("settings " + machine +
+                "--set dmPaperSize=IDS_PAPERSIZE_A4 --set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " +
+                raster)
+            .status,
+        0);
+    {
+        // The public part: portrait, a user paper size of 200 x 60 mm (length, width).
+        std::string bytes = ReadFile(raster);
+        ASSERT_GT(bytes.size(), 84u);
+        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
+        PutWord(bytes, 76, 1);
+        PutWord(bytes, 78, 256);
+        PutWord(bytes, 80, 2000);
+        PutWord(bytes, 82, 600);
+        WriteText(raster, bytes);
+    }
+    const struct {
+        const char* name;
+        const char* devmode;
+        std::string script;
+    } cases[] = {
+        {"two_pages", "a4.dm", "document Two pages\npage\nendpage\npage\nendpage\nenddocument\n"},
+        {"reset_a5", "a4.dm", "document Reset\npage\nendpage\nreset a5.dm\npage\nendpage\nenddocument\n"},
+        {"raster_user", "raster.dm", "document Raster\npage\nendpage\npage\nendpage\nenddocument\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = scratch.Root() + "/" + c.name + ".txt";
+        const std::string job = scratch.Root() + "/" + c.name + ".prn";
+        WriteText(script, c.script);
+        HostRun printed = RunHost("print " + machine + "--devmode " + scratch.Root() + "/" + c.devmode +
+                                      " --out " + job + " " + script,
+                                  true);
+        ASSERT_EQ(printed.status, 0) << printed.out;
+        HostRun decoded = RunHost("decode " + job, true);
+        EXPECT_EQ(decoded.status, 0) << decoded.out;
+        const std::string name = std::string("job_") + c.name + "_decode.txt";
+        const std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/" + name);
+        if (expected.empty() || decoded.out != expected) {
+            std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+            WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/" + name, decoded.out);
+            ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
+                          << GRYN_TEST_OUTPUT_DIR << "/" << name;
+        }
+    }
+    // The printer's own job file was not written, and its name is back: a print without --out
+    // writes the job there.
+    const std::string own = dir + "/drives/c/GrynJobs/GRYN Demo.prn";
+    EXPECT_FALSE(std::filesystem::exists(own));
+    WriteText(scratch.Root() + "/one.txt", "document\npage\nendpage\nenddocument\n");
+    ASSERT_EQ(RunHost("print " + machine + scratch.Root() + "/one.txt").status, 0);
+    EXPECT_TRUE(std::filesystem::exists(own));
+    // --raster prints from the printer's settings with printing as an image: the pages are banded.
+    HostRun banded =
+        RunHost("print " + machine + "--raster --dump-info " + scratch.Root() + "/one.txt", true);
+    EXPECT_EQ(banded.status, 0) << banded.out;
+    EXPECT_NE(banded.out.find("type bitmap, banding"), std::string::npos) << banded.out;
+}
+
 // The committed job of one blank page (written by the rendering library through the spool
 // library) decodes to the committed output. When it does not, the output got is written beside the
 // build.
@@ -895,7 +980,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                         FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records +
                         FrameHeader(0xF5, 6) + std::string("\x60\0\0\0\0\0", 6) + FrameHeader(0xF7, 2) +
                         "ab");
-    HostRun run = RunHost("decode " + path, true);
+    HostRun run = RunHost("decode --frames --text --records " + path, true);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "frame 0 offset 0 type 0xF3 job-text length 20\n"
                        "    <ESC>%-1X@PJL\\r\\n\n"
@@ -908,8 +993,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                        "    record at 20: 0x33 not decoded; the rest of the frame (4 bytes) is not listed\n"
                        "frame 3 offset 68 type 0xF5 records length 6\n"
                        "    record at 0: 0x60 page-start cut short (6 of 16 bytes)\n"
-                       "frame 4 offset 82 type 0xF7 settings length 2\n"
-                       "check: 5 frames in 92 bytes, every header good\n");
+                       "frame 4 offset 82 type 0xF7 settings length 2\n");
     // Only the texts: the frame lines of the text frames with them.
     run = RunHost("decode --text " + path, true);
     EXPECT_EQ(run.status, 0) << run.out;
@@ -922,7 +1006,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
 // Bad jobs fail with the offset of the first bad frame. A header cut short or a length past the end
 // stops every decode; the other faults of a header fail the check only, and the frames list them.
 TEST(HostDecodeTest, BadJobsFailNamingTheFirstBadFrame) {
-    const std::string good = FrameHeader(0xF1, 2) + "\r\n";
+    const std::string good = FrameHeader(0xF3, 2) + "\r\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -959,10 +1043,63 @@ TEST(HostDecodeTest, BadJobsFailNamingTheFirstBadFrame) {
     }
 }
 
+// The check follows the order of a job's frames: the first page, later pages, pages after a reset
+// of the device state (job text again), and passthrough bytes in place of the first page's frames.
+TEST(HostDecodeTest, FrameOrderOfAJobIsChecked) {
+    const std::string job = FrameHeader(0xF3, 1) + "J";
+    const std::string jobName = FrameHeader(0xF3, 1) + "N";
+    const std::string settings = FrameHeader(0xF7, 2) + "SS";
+    const std::string page = FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) + FrameHeader(0xF5, 4) +
+                             std::string("\x61\0\0\0", 4) + FrameHeader(0xF1, 1) + "E";
+    const std::string pageStart = FrameHeader(0xF4, 1) + "P";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* answer; // the check's last line, or its error
+    } cases[] = {
+        {"two pages", job + jobName + settings + page + page,
+         "11 frames in 104 bytes, every header good; 2 pages, 1 job start"},
+        {"a reset between pages", job + jobName + page + job + page,
+         "11 frames in 103 bytes, every header good; 2 pages, 2 job starts"},
+        {"passthrough first page", job + "\x1b%-12345X@PJL raw" + page,
+         "5 frames in 64 bytes, every header good; 2 pages, 1 job start"},
+        {"page first", page, "frame at offset 0: a job starts with job text (0xF3)"},
+        {"page data without a page start", job + FrameHeader(0xF0, 0),
+         "frame at offset 9: job text is followed by"},
+        {"two settings blocks", job + settings + settings,
+         "frame at offset 19: a settings block is followed by a page start"},
+        {"page start without page data", job + pageStart + FrameHeader(0xF1, 0),
+         "frame at offset 18: a page start is followed by the page-data frame"},
+        {"records after the page end", job + page + FrameHeader(0xF5, 0),
+         "frame at offset 47: after a page end comes a page start (0xF4) or job text (0xF3)"},
+        {"job text inside a page", job + pageStart + FrameHeader(0xF0, 0) + job,
+         "frame at offset 26: inside a page come display-list frames"},
+        {"no page", job + jobName, "the job ends before its first page"},
+        {"cut page", job + pageStart + FrameHeader(0xF0, 0), "the job ends inside a page"},
+    };
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.bytes);
+        HostRun run = RunHost("decode --check " + path, true);
+        EXPECT_NE(run.out.find(c.answer), std::string::npos) << run.out;
+        EXPECT_EQ(run.status == 0, run.out.find("every header good") != std::string::npos) << run.out;
+    }
+    // The frames list shows the passthrough bytes where they stand.
+    WriteText(path, job + "raw!" + page);
+    HostRun listed = RunHost("decode --frames " + path, true);
+    EXPECT_NE(listed.out.find("frame 0 offset 0 type 0xF3 job-text length 1\npassthrough offset 9 length 4\n"
+                              "frame 1 offset 13 type 0xF4"),
+              std::string::npos)
+        << listed.out;
+}
+
 TEST(HostDecodeTest, UsageAndErrors) {
     gryn::test::TempMachine scratch;
     const std::string path = scratch.Root() + "/job.prn";
-    WriteText(path, FrameHeader(0xF0, 0));
+    WriteText(path,
+              FrameHeader(0xF3, 0) + FrameHeader(0xF4, 0) + FrameHeader(0xF0, 0) + FrameHeader(0xF1, 0));
     EXPECT_EQ(RunHost("decode --check " + path).status, 0);
     EXPECT_NE(RunHost("decode").status, 0);
     EXPECT_NE(RunHost("decode --bytes " + path).status, 0);

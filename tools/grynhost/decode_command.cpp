@@ -275,6 +275,126 @@ bool PrintRecords(JobReader& job, const Frame& frame, std::ostream& out) {
     return true;
 }
 
+// The order of frames in a job. Page 1: job text (the job-start commands, then the job-name and
+// notification lines as frames of their own), at most one settings block, the page-start text,
+// the empty page-data frame, the page's display-list frames and the page-end text. Each further
+// page: page-start text, page data, records, page-end text. After a reset of the device state the
+// next page starts with job text again. In passthrough mode the application's bytes, unframed,
+// take the place of the first page's frames after its job text.
+class JobGrammar {
+  public:
+    // The frame's type in its turn; empty when it may stand there, else what is wrong.
+    std::string Next(std::uint8_t type) {
+        switch (state_) {
+        case State::Start:
+        case State::PageEnded:
+            if (type == kJobText) {
+                state_ = State::JobText;
+                ++jobTexts_;
+                return "";
+            }
+            if (type == kPageStart && state_ == State::PageEnded) {
+                state_ = State::PageStarted;
+                return "";
+            }
+            return state_ == State::Start ? "a job starts with job text (0xF3)"
+                                          : "after a page end comes a page start (0xF4) or job text (0xF3)";
+        case State::JobText:
+        case State::Settings:
+            if (type == kJobText && state_ == State::JobText) {
+                return "";
+            }
+            if (type == kSettings && state_ == State::JobText) {
+                state_ = State::Settings;
+                return "";
+            }
+            if (type == kPageStart) {
+                state_ = State::PageStarted;
+                return "";
+            }
+            return state_ == State::JobText
+                       ? "job text is followed by job text, a settings block or a page start"
+                       : "a settings block is followed by a page start";
+        case State::PageStarted:
+            if (type == kPageDataFrame) {
+                state_ = State::InPage;
+                ++pages_;
+                return "";
+            }
+            return "a page start is followed by the page-data frame (0xF0)";
+        case State::InPage:
+            if (type == kRecordsFrame) {
+                return "";
+            }
+            if (type == kPageEnd) {
+                state_ = State::PageEnded;
+                return "";
+            }
+            return "inside a page come display-list frames (0xF5) and the page end (0xF1)";
+        case State::Passthrough:
+            if (type == kPageStart) {
+                state_ = State::PageStarted;
+                return "";
+            }
+            return "passthrough bytes are followed by a page start (0xF4)";
+        }
+        return "";
+    }
+    // Unframed bytes where the first page's frames would follow its job text.
+    bool PassthroughAllowed() const {
+        return (state_ == State::JobText || state_ == State::Settings) && pages_ == 0;
+    }
+    void Passthrough() {
+        state_ = State::Passthrough;
+        ++pages_;
+    }
+    // Empty when the job may end here.
+    std::string End() const {
+        if (state_ == State::PageEnded || state_ == State::Passthrough) {
+            return "";
+        }
+        if (state_ == State::Start) {
+            return "no frames";
+        }
+        return state_ == State::JobText || state_ == State::Settings ? "the job ends before its first page"
+                                                                     : "the job ends inside a page";
+    }
+    int Pages() const { return pages_; }
+    int JobTexts() const { return jobTexts_; }
+
+  private:
+    static constexpr std::uint8_t kPageEnd = 0xF1;
+    static constexpr std::uint8_t kJobText = 0xF3;
+    static constexpr std::uint8_t kPageStart = 0xF4;
+    static constexpr std::uint8_t kSettings = 0xF7;
+    enum class State { Start, JobText, Settings, PageStarted, InPage, PageEnded, Passthrough };
+    State state_ = State::Start;
+    int pages_ = 0;
+    int jobTexts_ = 0;
+};
+
+// Where framed data start again after passthrough bytes from offset on: the first page-start
+// header (reserved bytes zero, payload inside the file) directly followed by an empty page-data
+// frame; the file's end when there is none.
+std::uint64_t FramesAfterPassthrough(JobReader& job, std::uint64_t offset) {
+    std::array<std::uint8_t, 2 * kHeaderBytes> pair{};
+    for (std::uint64_t at = offset; at + 2 * kHeaderBytes <= job.Size(); ++at) {
+        if (!job.Read(at, pair.data(), 1) || pair[0] != 0xF4 || !job.Read(at, pair.data(), kHeaderBytes)) {
+            continue;
+        }
+        const std::uint64_t length = Le32(pair.data() + 4);
+        if (pair[1] != 0 || pair[2] != 0 || pair[3] != 0 || at + 2 * kHeaderBytes + length > job.Size()) {
+            continue;
+        }
+        std::array<std::uint8_t, kHeaderBytes> next{};
+        static constexpr std::array<std::uint8_t, kHeaderBytes> kEmptyPageData{0xF0, 0, 0, 0, 0, 0, 0, 0};
+        if (job.Read(at + kHeaderBytes + length, next.data(), kHeaderBytes) && next == kEmptyPageData) {
+            return at;
+        }
+    }
+    return job.Size();
+}
+
 int Decode(const std::string& path, const DecodeOptions& options) {
     JobReader job;
     std::string error;
@@ -287,7 +407,25 @@ int Decode(const std::string& path, const DecodeOptions& options) {
     const std::string where = "decode: " + path + ": frame at offset ";
     std::uint64_t frames = 0;
     std::uint64_t offset = 0;
+    JobGrammar grammar;
     while (offset < job.Size()) {
+        // Passthrough bytes: where the first page's frames would follow its job text, a byte that
+        // starts no frame (frame types are 0xF0 and up) starts the application's own bytes.
+        if (grammar.PassthroughAllowed()) {
+            std::uint8_t first = 0;
+            if (!job.Read(offset, &first, 1)) {
+                return Fail("decode: cannot read " + path);
+            }
+            if (first < kPageDataFrame) {
+                const std::uint64_t end = FramesAfterPassthrough(job, offset);
+                if (options.frames) {
+                    std::cout << "passthrough offset " << offset << " length " << end - offset << "\n";
+                }
+                grammar.Passthrough();
+                offset = end;
+                continue;
+            }
+        }
         // The header, whole, and a payload that ends inside the file.
         Frame frame;
         frame.offset = offset;
@@ -308,9 +446,12 @@ int Decode(const std::string& path, const DecodeOptions& options) {
                         " passes the end of the file (" + std::to_string(left - kHeaderBytes) +
                         " bytes follow the header)");
         }
+        // The order is followed in every mode (passthrough bytes are found by it) and checked with
+        // --check only.
         const std::string problem = HeaderProblem(frame);
-        if (options.check && !problem.empty()) {
-            return Fail(where + std::to_string(offset) + ": " + problem);
+        const std::string order = problem.empty() ? grammar.Next(frame.type) : std::string();
+        if (options.check && (!problem.empty() || !order.empty())) {
+            return Fail(where + std::to_string(offset) + ": " + (problem.empty() ? order : problem));
         }
 
         // The frame's line, its text or its records.
@@ -333,7 +474,13 @@ int Decode(const std::string& path, const DecodeOptions& options) {
         ++frames;
     }
     if (options.check) {
-        std::cout << "check: " << frames << " frames in " << job.Size() << " bytes, every header good\n";
+        const std::string end = grammar.End();
+        if (!end.empty()) {
+            return Fail("decode: " + path + ": " + end);
+        }
+        std::cout << "check: " << frames << " frames in " << job.Size() << " bytes, every header good; "
+                  << grammar.Pages() << (grammar.Pages() == 1 ? " page, " : " pages, ") << grammar.JobTexts()
+                  << (grammar.JobTexts() == 1 ? " job start\n" : " job starts\n");
     }
     return 0;
 }
@@ -343,13 +490,17 @@ int Decode(const std::string& path, const DecodeOptions& options) {
 const char* DecodeUsage() {
     return "  decode JOB [--frames] [--text] [--records] [--check]\n"
            "                                 decode the job file JOB (as the spool library writes it):\n"
-           "                                 --frames prints one line per frame (offset, type, length);\n"
+           "                                 --frames prints one line per frame (offset, type, length)\n"
+           "                                 and of passthrough bytes;\n"
            "                                 --text prints the job and page texts under their frames,\n"
            "                                 ESC as <ESC>, line breaks as \\r\\n or \\n ending the line,\n"
            "                                 other control bytes as <xx>; --records lists the page\n"
            "                                 records of the display-list frames; --check checks every\n"
            "                                 frame header (reserved bytes zero, known type, length\n"
-           "                                 inside the file, page-data frames empty) and fails at the\n"
+           "                                 inside the file, page-data frames empty) and the order of\n"
+           "                                 the frames (job text, settings, page start, page data,\n"
+           "                                 records, page end; job text again after a reset;\n"
+           "                                 passthrough bytes for the first page) and fails at the\n"
            "                                 first bad frame, naming its offset. No option: all four\n";
 }
 

@@ -11,6 +11,8 @@
 
 #include "gdi/gdi.h"
 #include "gdi/host.h"
+#include "platform/machine.h"
+#include "settings/engine/engine.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
@@ -30,8 +32,8 @@ namespace {
 // The entry points the host calls, as the engine calls them.
 using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
 using DisableDriverFn = void (*)();
-using EnablePdevFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                HANDLE);
+using EnablePdevFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                                LPWSTR, HANDLE);
 using CompletePdevFn = void (*)(DHPDEV, HDEV);
 using DisablePdevFn = void (*)(DHPDEV);
 using EnableSurfaceFn = HSURF (*)(DHPDEV);
@@ -39,6 +41,9 @@ using DisableSurfaceFn = void (*)(DHPDEV);
 using StartDocFn = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
 using EndDocFn = BOOL (*)(SURFOBJ*, FLONG);
 using SurfaceFn = BOOL (*)(SURFOBJ*);
+using ResetPdevFn = BOOL (*)(DHPDEV, DHPDEV);
+using BandFn = BOOL (*)(SURFOBJ*, POINTL*);
+using EscapeFn = ULONG (*)(SURFOBJ*, ULONG, ULONG, void*, ULONG, void*);
 
 // The count of standard hatch patterns the engine offers a device state (HS_DDI_MAX).
 constexpr ULONG kPatternCount = 6;
@@ -158,36 +163,221 @@ template <typename Fn> Fn TableEntry(const DRVENABLEDATA& table, ULONG index) {
     return nullptr;
 }
 
+// The entry points of the driver's table that the host calls.
+struct DriverCalls {
+    EnablePdevFn enablePdev = nullptr;
+    CompletePdevFn completePdev = nullptr;
+    ResetPdevFn resetPdev = nullptr;
+    DisablePdevFn disablePdev = nullptr;
+    EnableSurfaceFn enableSurface = nullptr;
+    DisableSurfaceFn disableSurface = nullptr;
+    StartDocFn startDoc = nullptr;
+    EndDocFn endDoc = nullptr;
+    SurfaceFn startPage = nullptr;
+    SurfaceFn sendPage = nullptr;
+    BandFn startBanding = nullptr;
+    BandFn nextBand = nullptr;
+    EscapeFn escape = nullptr;
+
+    explicit DriverCalls(const DRVENABLEDATA& table)
+        : enablePdev(TableEntry<EnablePdevFn>(table, INDEX_DrvEnablePDEV)),
+          completePdev(TableEntry<CompletePdevFn>(table, INDEX_DrvCompletePDEV)),
+          resetPdev(TableEntry<ResetPdevFn>(table, INDEX_DrvResetPDEV)),
+          disablePdev(TableEntry<DisablePdevFn>(table, INDEX_DrvDisablePDEV)),
+          enableSurface(TableEntry<EnableSurfaceFn>(table, INDEX_DrvEnableSurface)),
+          disableSurface(TableEntry<DisableSurfaceFn>(table, INDEX_DrvDisableSurface)),
+          startDoc(TableEntry<StartDocFn>(table, INDEX_DrvStartDoc)),
+          endDoc(TableEntry<EndDocFn>(table, INDEX_DrvEndDoc)),
+          startPage(TableEntry<SurfaceFn>(table, INDEX_DrvStartPage)),
+          sendPage(TableEntry<SurfaceFn>(table, INDEX_DrvSendPage)),
+          startBanding(TableEntry<BandFn>(table, INDEX_DrvStartBanding)),
+          nextBand(TableEntry<BandFn>(table, INDEX_DrvNextBand)),
+          escape(TableEntry<EscapeFn>(table, INDEX_DrvEscape)) {}
+    bool DeviceStateCalls() const {
+        return enablePdev && completePdev && disablePdev && enableSurface && disableSurface;
+    }
+    bool DocumentCalls() const {
+        return startDoc && endDoc && startPage && sendPage && resetPdev && startBanding && nextBand && escape;
+    }
+};
+
 // The options of the command.
 struct PrintOptions {
     std::string machine;
     std::string printer;
     std::string devmodeFile;
     std::string script;
+    std::string out;
     bool dumpInfo = false;
+    bool raster = false;
 };
 
-// Replays the script's steps through the driver's document and page entry points; false (with the
-// reason on stderr) at the first one the driver refuses.
-bool Replay(const DRVENABLEDATA& table, HSURF surface, const std::vector<host::ScriptStep>& steps) {
+// One device state of the run: the engine's device, the driver's state and its surface.
+struct DeviceState {
+    HDEV device = nullptr;
+    DHPDEV pdev = nullptr;
+    HSURF surface = nullptr;
+    bool banding = false; // the surface is a band bitmap: the host bands each page
+    GDIINFO gdiInfo{};
+    DEVINFO devInfo{};
+    std::vector<BYTE> devmode; // the device state's own copy, as the engine hands the driver one
+};
+
+// Disables the surface and the device state and deletes the engine's device, as far as they were
+// made.
+void DisableDeviceState(const DriverCalls& calls, DeviceState& state) {
+    if (state.surface) {
+        gryn::gdi::LogCall("DrvDisableSurface");
+        calls.disableSurface(state.pdev);
+        state.surface = nullptr;
+    }
+    if (state.pdev) {
+        gryn::gdi::LogCall("DrvDisablePDEV");
+        calls.disablePdev(state.pdev);
+        state.pdev = nullptr;
+    }
+    if (state.device) {
+        gryn::gdi::DeleteDevice(state.device);
+        state.device = nullptr;
+    }
+}
+
+// Makes a device state from the devmode (empty: none) and enables its surface; with a previous
+// device state, the new one takes over its document (DrvResetPDEV) before it is completed, as the
+// engine resets a device context. False (with the reason on stderr, nothing left made) when a step
+// fails.
+bool EnableDeviceState(const DriverCalls& calls, HANDLE printer, const std::string& printerName,
+                       const std::string& devmode, DHPDEV previous, DeviceState& state) {
+    state.device = gryn::gdi::CreateDevice();
+    if (!state.device) {
+        Fail("print: the engine cannot create a device");
+        return false;
+    }
+    state.devmode.assign(devmode.begin(), devmode.end());
+    std::u16string deviceName = host::Wide(printerName);
+    HSURF patterns[kPatternCount]{};
+    gryn::gdi::LogCall("DrvEnablePDEV");
+    state.pdev = calls.enablePdev(
+        state.devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(state.devmode.data()), nullptr,
+        kPatternCount, patterns, sizeof(state.gdiInfo), reinterpret_cast<ULONG*>(&state.gdiInfo),
+        sizeof(state.devInfo), &state.devInfo, state.device, deviceName.data(), printer);
+    if (!state.pdev) {
+        Fail("print: DrvEnablePDEV failed (last error " + std::to_string(GetLastError()) + ")");
+        DisableDeviceState(calls, state);
+        return false;
+    }
+    gryn::gdi::SetDevicePdev(state.device, state.pdev);
+    if (previous) {
+        gryn::gdi::LogCall("DrvResetPDEV");
+        if (!calls.resetPdev(previous, state.pdev)) {
+            Fail("print: DrvResetPDEV failed (last error " + std::to_string(GetLastError()) + ")");
+            DisableDeviceState(calls, state);
+            return false;
+        }
+    }
+    gryn::gdi::LogCall("DrvCompletePDEV");
+    calls.completePdev(state.pdev, state.device);
+    gryn::gdi::LogCall("DrvEnableSurface");
+    state.surface = calls.enableSurface(state.pdev);
+    if (!state.surface) {
+        Fail("print: DrvEnableSurface failed");
+        DisableDeviceState(calls, state);
+        return false;
+    }
+    gryn::gdi::SurfaceInfo info;
+    state.banding = gryn::gdi::GetSurfaceInfo(state.surface, &info) && info.banding;
+    return true;
+}
+
+// The surface of a device state locked for the calls of one statement; unlocked with the object.
+class LockedSurface {
+  public:
+    explicit LockedSurface(HSURF surface) : surface_(EngLockSurface(surface)) {}
+    ~LockedSurface() {
+        if (surface_) {
+            EngUnlockSurface(surface_);
+        }
+    }
+    LockedSurface(const LockedSurface&) = delete;
+    LockedSurface& operator=(const LockedSurface&) = delete;
+    SURFOBJ* get() const { return surface_; }
+
+  private:
+    SURFOBJ* surface_;
+};
+
+// The bands of a page in raster mode, as the engine bands it: the first band, then each next one
+// until the driver answers the origin (-1, -1), which also sends the page. A driver that never
+// ends the page is stopped after this many bands.
+constexpr int kMaxBands = 100000;
+
+bool BandPage(const DriverCalls& calls, SURFOBJ* surface, const char** call) {
+    POINTL origin{0, 0};
+    *call = "DrvStartBanding";
+    gryn::gdi::LogCall(*call);
+    if (!calls.startBanding(surface, &origin)) {
+        return false;
+    }
+    for (int band = 0; band < kMaxBands; ++band) {
+        // Each band is drawn here with the page's drawing, then the driver takes its image.
+        *call = "DrvNextBand";
+        gryn::gdi::LogCall("DrvNextBand x=" + std::to_string(origin.x) + " y=" + std::to_string(origin.y));
+        if (!calls.nextBand(surface, &origin)) {
+            return false;
+        }
+        if (origin.x == -1 && origin.y == -1) {
+            return true;
+        }
+    }
+    *call = "DrvNextBand (the page never ends)";
+    return false;
+}
+
+// The folder a script names its files relative to.
+fs::path ScriptFolder(const std::string& script) {
+    return fs::path(script).parent_path();
+}
+
+// Replays the script's steps through the driver's document and page entry points, on the device
+// state and those that resets make; false (with the reason on stderr) at the first step the driver
+// refuses. state is the last device state when it returns.
+bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& options, DeviceState& state,
+            const std::vector<host::ScriptStep>& steps) {
     if (steps.empty()) {
         return true;
     }
-    const auto startDoc = TableEntry<StartDocFn>(table, INDEX_DrvStartDoc);
-    const auto endDoc = TableEntry<EndDocFn>(table, INDEX_DrvEndDoc);
-    const auto startPage = TableEntry<SurfaceFn>(table, INDEX_DrvStartPage);
-    const auto sendPage = TableEntry<SurfaceFn>(table, INDEX_DrvSendPage);
-    if (!startDoc || !endDoc || !startPage || !sendPage) {
-        Fail("print: the driver lacks a document or page entry point");
+    if (!calls.DocumentCalls()) {
+        Fail("print: the driver lacks a document, page, band, reset or escape entry point");
         return false;
     }
-    SURFOBJ* locked = EngLockSurface(surface);
-    if (!locked) {
-        Fail("print: the engine cannot lock the driver's surface");
-        return false;
-    }
-    bool replayed = true;
     for (const host::ScriptStep& step : steps) {
+        const std::string at = "print: line " + std::to_string(step.line) + ": ";
+        if (step.op == host::ScriptOp::Reset) {
+            std::string devmode;
+            std::string reason;
+            const fs::path file = ScriptFolder(options.script) / step.text;
+            if (!host::ReadFile(file.string(), devmode)) {
+                Fail(at + "cannot read " + file.string());
+                return false;
+            }
+            if (!CheckDevmodeBytes(devmode, &reason)) {
+                Fail(at + file.string() + " is not a devmode: " + reason);
+                return false;
+            }
+            DeviceState next;
+            if (!EnableDeviceState(calls, printer, options.printer, devmode, state.pdev, next)) {
+                Fail(at + "the reset failed");
+                return false;
+            }
+            DisableDeviceState(calls, state);
+            state = std::move(next);
+            continue;
+        }
+        LockedSurface locked(state.surface);
+        if (!locked.get()) {
+            Fail(at + "the engine cannot lock the driver's surface");
+            return false;
+        }
         const char* call = nullptr;
         BOOL done = FALSE;
         switch (step.op) {
@@ -195,35 +385,119 @@ bool Replay(const DRVENABLEDATA& table, HSURF surface, const std::vector<host::S
             std::u16string name = host::Wide(step.text);
             call = "DrvStartDoc";
             gryn::gdi::LogCall(call);
-            done = startDoc(locked, name.data(), kJobId);
+            done = calls.startDoc(locked.get(), name.data(), kJobId);
             break;
         }
         case host::ScriptOp::Page:
             call = "DrvStartPage";
             gryn::gdi::LogCall(call);
-            done = startPage(locked);
+            done = calls.startPage(locked.get());
             break;
         case host::ScriptOp::EndPage:
-            call = "DrvSendPage";
-            gryn::gdi::LogCall(call);
-            done = sendPage(locked);
+            if (state.banding) {
+                done = BandPage(calls, locked.get(), &call);
+            } else {
+                call = "DrvSendPage";
+                gryn::gdi::LogCall(call);
+                done = calls.sendPage(locked.get());
+            }
             break;
         case host::ScriptOp::EndDocument:
             call = "DrvEndDoc";
             gryn::gdi::LogCall(call);
-            done = endDoc(locked, 0);
+            done = calls.endDoc(locked.get(), 0);
+            break;
+        case host::ScriptOp::Escape: {
+            const auto number = static_cast<ULONG>(step.number);
+            gryn::gdi::LogCall("DrvEscape iEsc=" + std::to_string(number));
+            const ULONG answer = calls.escape(locked.get(), number, 0, nullptr, 0, nullptr);
+            std::cout << "escape " << number << ": " << answer << "\n";
+            done = TRUE;
+            break;
+        }
+        case host::ScriptOp::Reset:
             break;
         }
         if (!done) {
-            Fail("print: line " + std::to_string(step.line) + ": the driver refused " + call + " (last error " +
-                 std::to_string(GetLastError()) + ")");
-            replayed = false;
-            break;
+            Fail(at + "the driver refused " + call + " (last error " + std::to_string(GetLastError()) + ")");
+            return false;
         }
     }
-    EngUnlockSurface(locked);
-    return replayed;
+    return true;
 }
+
+// Names another job file in the printer's data for the run ("GrynJobFile", which the spool
+// library writes the job into) and puts the old name back at the end; the job written under the
+// run's name is then moved to the host file the caller asked for.
+class JobFileOverride {
+  public:
+    JobFileOverride(HANDLE printer, const std::string& out) : printer_(printer), out_(out) {
+        if (out_.empty()) {
+            return;
+        }
+        DWORD type = 0;
+        DWORD needed = 0;
+        WCHAR old[MAX_PATH]{};
+        hadOld_ = GetPrinterDataW(printer_, kValue, &type, reinterpret_cast<LPBYTE>(old),
+                                  sizeof old - sizeof(WCHAR), &needed) == ERROR_SUCCESS &&
+                  type == REG_SZ;
+        if (hadOld_) {
+            old_ = old;
+        }
+        runFile_ = u"C:\\GrynJobs\\grynhost-" + host::Wide(std::to_string(GetCurrentProcessId())) + u".prn";
+        std::error_code ec;
+        fs::create_directories(gryn::machine::HostPath(u"C:\\GrynJobs"), ec);
+        set_ = !ec && Set(runFile_);
+    }
+    ~JobFileOverride() {
+        if (!set_) {
+            return;
+        }
+        if (hadOld_) {
+            Set(old_);
+        } else {
+            DeletePrinterDataW(printer_, kValue);
+        }
+    }
+    JobFileOverride(const JobFileOverride&) = delete;
+    JobFileOverride& operator=(const JobFileOverride&) = delete;
+    // False when the override was asked for and the printer data could not take it.
+    bool ok() const { return out_.empty() || set_; }
+    // Moves the run's job file to the asked host file (and drops the spool library's call log of
+    // the run); false when there is none or it cannot be moved.
+    bool Deliver() const {
+        if (out_.empty()) {
+            return true;
+        }
+        const fs::path job = gryn::machine::HostPath(runFile_);
+        std::error_code ec;
+        fs::remove(fs::path(job.string() + ".log"), ec);
+        if (!fs::exists(job)) {
+            return false;
+        }
+        fs::rename(job, out_, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(job, out_, fs::copy_options::overwrite_existing, ec);
+            fs::remove(job);
+        }
+        return !ec;
+    }
+
+  private:
+    static constexpr const WCHAR* kValue = u"GrynJobFile";
+    bool Set(const std::u16string& file) {
+        return SetPrinterDataW(printer_, kValue, REG_SZ,
+                               reinterpret_cast<LPBYTE>(const_cast<WCHAR*>(file.c_str())),
+                               static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+    }
+    HANDLE printer_;
+    std::string out_;
+    std::u16string old_;
+    std::u16string runFile_;
+    bool hadOld_ = false;
+    bool set_ = false;
+};
 
 // Runs the driver for the printer: enable, device state, surface, information, script, and the
 // way back. The exit status.
@@ -235,11 +509,13 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
     }
     LoadedLibrary library(path);
     if (!library.get()) {
-        return Fail("print: cannot load the rendering library " + host::Narrow(path.c_str()) + " (last error " +
-                    std::to_string(GetLastError()) + ")");
+        return Fail("print: cannot load the rendering library " + host::Narrow(path.c_str()) +
+                    " (last error " + std::to_string(GetLastError()) + ")");
     }
-    const auto enableDriver = reinterpret_cast<EnableDriverFn>(GetProcAddress(library.get(), "DrvEnableDriver"));
-    const auto disableDriver = reinterpret_cast<DisableDriverFn>(GetProcAddress(library.get(), "DrvDisableDriver"));
+    const auto enableDriver =
+        reinterpret_cast<EnableDriverFn>(GetProcAddress(library.get(), "DrvEnableDriver"));
+    const auto disableDriver =
+        reinterpret_cast<DisableDriverFn>(GetProcAddress(library.get(), "DrvDisableDriver"));
     if (!enableDriver || !disableDriver) {
         return Fail("print: the rendering library does not export DrvEnableDriver and DrvDisableDriver");
     }
@@ -249,77 +525,87 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
         return Fail("print: DrvEnableDriver failed (last error " + std::to_string(GetLastError()) + ")");
     }
     int status = 0;
-    const auto enablePdev = TableEntry<EnablePdevFn>(table, INDEX_DrvEnablePDEV);
-    const auto completePdev = TableEntry<CompletePdevFn>(table, INDEX_DrvCompletePDEV);
-    const auto disablePdev = TableEntry<DisablePdevFn>(table, INDEX_DrvDisablePDEV);
-    const auto enableSurface = TableEntry<EnableSurfaceFn>(table, INDEX_DrvEnableSurface);
-    const auto disableSurface = TableEntry<DisableSurfaceFn>(table, INDEX_DrvDisableSurface);
-    HDEV device = gryn::gdi::CreateDevice();
-    if (!enablePdev || !completePdev || !disablePdev || !enableSurface || !disableSurface) {
+    const DriverCalls calls(table);
+    JobFileOverride jobFile(printer, options.out);
+    if (!calls.DeviceStateCalls()) {
         status = Fail("print: the driver's table lacks a device-state or surface entry point");
-    } else if (!device) {
-        status = Fail("print: the engine cannot create a device");
+    } else if (!jobFile.ok()) {
+        status = Fail("print: the printer's data cannot name another job file");
     } else {
-        // The device state gets its own copy of the devmode, as the engine hands the driver one.
-        std::vector<BYTE> devmodeCopy(devmode.begin(), devmode.end());
-        std::u16string deviceName = host::Wide(options.printer);
-        GDIINFO gdiInfo{};
-        DEVINFO devInfo{};
-        HSURF patterns[kPatternCount]{};
-        gryn::gdi::LogCall("DrvEnablePDEV");
-        const DHPDEV pdev =
-            enablePdev(devmodeCopy.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmodeCopy.data()), nullptr,
-                       kPatternCount, patterns, sizeof(gdiInfo), reinterpret_cast<ULONG*>(&gdiInfo),
-                       sizeof(devInfo), &devInfo, device, deviceName.data(), printer);
-        if (!pdev) {
-            status = Fail("print: DrvEnablePDEV failed (last error " + std::to_string(GetLastError()) + ")");
+        DeviceState state;
+        if (!EnableDeviceState(calls, printer, options.printer, devmode, nullptr, state)) {
+            status = 1;
         } else {
-            gryn::gdi::SetDevicePdev(device, pdev);
-            gryn::gdi::LogCall("DrvCompletePDEV");
-            completePdev(pdev, device);
-            gryn::gdi::LogCall("DrvEnableSurface");
-            const HSURF surface = enableSurface(pdev);
-            if (!surface) {
-                status = Fail("print: DrvEnableSurface failed");
-            } else {
-                if (options.dumpInfo) {
-                    std::cout << host::DescribeDriverInfo(table, gdiInfo, devInfo, surface);
-                }
-                if (!Replay(table, surface, steps)) {
-                    status = 1;
-                }
-                gryn::gdi::LogCall("DrvDisableSurface");
-                disableSurface(pdev);
+            if (options.dumpInfo) {
+                std::cout << host::DescribeDriverInfo(table, state.gdiInfo, state.devInfo, state.surface);
             }
-            gryn::gdi::LogCall("DrvDisablePDEV");
-            disablePdev(pdev);
+            if (!Replay(calls, printer, options, state, steps)) {
+                status = 1;
+            }
+            DisableDeviceState(calls, state);
         }
-    }
-    if (device) {
-        gryn::gdi::DeleteDevice(device);
     }
     gryn::gdi::LogCall("DrvDisableDriver");
     disableDriver();
+    if (status == 0 && !jobFile.Deliver()) {
+        status = Fail("print: no job to write into " + options.out);
+    }
     return status;
+}
+
+// The printer's settings with printing as an image chosen, as a job devmode (the device state then
+// renders in raster mode); false with the reason on stderr.
+bool RasterDevmode(const std::string& printer, std::string* devmode) {
+    host::EngineRun engine;
+    EngineContext* context =
+        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DriverApi, false});
+    if (!context) {
+        Fail("print: the printer's settings cannot be loaded");
+        return false;
+    }
+    const EngineItem* item = EngineFindItem(context, "vdmImagePrint");
+    std::int64_t option = 0;
+    bool made = false;
+    if (!item || !EngineFindOption(context, item, "1", &option)) {
+        Fail("print: --raster: the printer's model has no item for printing as an image");
+    } else if (EngineSetItem(context, item, option) != EngineSetResult::Set) {
+        Fail("print: --raster: the printer's rules do not allow printing as an image");
+    } else if (!EngineContextDevmode(context, devmode)) {
+        Fail("print: --raster: the context holds no devmode");
+    } else {
+        made = true;
+    }
+    EngineReleaseContext(context);
+    return made;
 }
 
 } // namespace
 
 const char* PrintUsage() {
-    return "  print --machine DIR --printer NAME [--devmode FILE] [--dump-info] SCRIPT\n"
+    return "  print --machine DIR --printer NAME [--devmode FILE | --raster] [--out JOB] [--dump-info] "
+           "SCRIPT\n"
            "                                 load the printer's rendering library from its driver\n"
            "                                 folder as the graphics engine does, enable it and make a\n"
            "                                 device state from the printer's default devmode (or the\n"
-           "                                 devmode in FILE, as settings --devmode-out writes it),\n"
-           "                                 replay the drawing script SCRIPT through the library and\n"
-           "                                 unload it; --dump-info prints the graphics and device\n"
-           "                                 information (GDIINFO, DEVINFO), the hooked entry points\n"
-           "                                 and the drawing surface. Scripts have one statement a\n"
-           "                                 line ('#' starts a comment line):\n"
+           "                                 devmode in FILE, as settings --devmode-out writes it;\n"
+           "                                 --raster: the printer's settings with printing as an\n"
+           "                                 image), replay the drawing script SCRIPT through the\n"
+           "                                 library and unload it. The job goes through the spool\n"
+           "                                 library into the file the printer's data names (GrynJobFile),\n"
+           "                                 or into the host file JOB with --out. A device state in\n"
+           "                                 raster mode gets each page in bands. --dump-info prints\n"
+           "                                 the graphics and device information (GDIINFO, DEVINFO),\n"
+           "                                 the hooked entry points and the drawing surface. Scripts\n"
+           "                                 have one statement a line ('#' starts a comment line):\n"
            "                                   document [NAME]   start a document named NAME\n"
            "                                   page              start a page\n"
            "                                   endpage           end the page\n"
-           "                                   enddocument       end the document\n";
+           "                                   enddocument       end the document\n"
+           "                                   reset FILE        reset the device state with the devmode\n"
+           "                                                     in FILE (relative to the script), not\n"
+           "                                                     inside a page\n"
+           "                                   escape N          call escape number N without data and\n"
+           "                                                     print its answer\n";
 }
 
 int PrintCommand(std::vector<std::string> args) {
@@ -329,9 +615,10 @@ int PrintCommand(std::vector<std::string> args) {
         return Fail("print: --machine DIR and --printer NAME are needed");
     }
     host::TakeOption(args, "--devmode", options.devmodeFile);
+    host::TakeOption(args, "--out", options.out);
     for (auto it = args.begin(); it != args.end();) {
-        if (*it == "--dump-info") {
-            options.dumpInfo = true;
+        if (*it == "--dump-info" || *it == "--raster") {
+            (*it == "--raster" ? options.raster : options.dumpInfo) = true;
             it = args.erase(it);
         } else {
             ++it;
@@ -350,6 +637,9 @@ int PrintCommand(std::vector<std::string> args) {
     if (!host::ParseScript(scriptText, &steps, &error)) {
         return Fail("print: " + options.script + ": " + error);
     }
+    if (options.raster && !options.devmodeFile.empty()) {
+        return Fail("print: --raster takes the printer's settings; a devmode file says the mode itself");
+    }
     std::string devmode;
     if (!options.devmodeFile.empty()) {
         if (!host::ReadFile(options.devmodeFile, devmode)) {
@@ -367,7 +657,10 @@ int PrintCommand(std::vector<std::string> args) {
     if (!printer.get()) {
         return Fail("print: no printer \"" + options.printer + "\" on the machine");
     }
-    if (options.devmodeFile.empty()) {
+    if (options.raster && !RasterDevmode(options.printer, &devmode)) {
+        return 1;
+    }
+    if (options.devmodeFile.empty() && !options.raster) {
         devmode = DefaultDevmode(printer.get());
     }
     return RunDriver(options, printer.get(), devmode, steps);

@@ -95,13 +95,14 @@ template <std::size_t N> std::string TextOf(const WCHAR (&text)[N]) {
 }
 
 void DescribeFont(std::ostringstream& out, const char* name, const LOGFONTW& font) {
-    out << name << " height=" << font.lfHeight << " width=" << font.lfWidth << " escapement=" << font.lfEscapement
-        << " orientation=" << font.lfOrientation << " weight=" << font.lfWeight
-        << " italic=" << int(font.lfItalic) << " underline=" << int(font.lfUnderline)
-        << " strikeout=" << int(font.lfStrikeOut) << " charset=" << int(font.lfCharSet)
-        << " outprecision=" << int(font.lfOutPrecision) << " clipprecision=" << int(font.lfClipPrecision)
-        << " quality=" << int(font.lfQuality) << " pitchandfamily=" << Hex(font.lfPitchAndFamily, 2) << " face=\""
-        << TextOf(font.lfFaceName) << "\"\n";
+    out << name << " height=" << font.lfHeight << " width=" << font.lfWidth
+        << " escapement=" << font.lfEscapement << " orientation=" << font.lfOrientation
+        << " weight=" << font.lfWeight << " italic=" << int(font.lfItalic)
+        << " underline=" << int(font.lfUnderline) << " strikeout=" << int(font.lfStrikeOut)
+        << " charset=" << int(font.lfCharSet) << " outprecision=" << int(font.lfOutPrecision)
+        << " clipprecision=" << int(font.lfClipPrecision) << " quality=" << int(font.lfQuality)
+        << " pitchandfamily=" << Hex(font.lfPitchAndFamily, 2) << " face=\"" << TextOf(font.lfFaceName)
+        << "\"\n";
 }
 
 void DescribeChroma(std::ostringstream& out, const char* name, const CIECHROMA& chroma) {
@@ -139,11 +140,11 @@ void DescribeGdiInfo(std::ostringstream& out, const GDIINFO& g) {
     DescribeChroma(out, "Magenta", g.ciDevice.Magenta);
     DescribeChroma(out, "Yellow", g.ciDevice.Yellow);
     DescribeChroma(out, "AlignmentWhite", g.ciDevice.AlignmentWhite);
-    out << "  ciDevice.Gamma " << g.ciDevice.RedGamma << " " << g.ciDevice.GreenGamma << " " << g.ciDevice.BlueGamma
-        << "\n";
+    out << "  ciDevice.Gamma " << g.ciDevice.RedGamma << " " << g.ciDevice.GreenGamma << " "
+        << g.ciDevice.BlueGamma << "\n";
     out << "  ciDevice.Dyes " << g.ciDevice.MagentaInCyanDye << " " << g.ciDevice.YellowInCyanDye << " "
-        << g.ciDevice.CyanInMagentaDye << " " << g.ciDevice.YellowInMagentaDye << " " << g.ciDevice.CyanInYellowDye
-        << " " << g.ciDevice.MagentaInYellowDye << "\n";
+        << g.ciDevice.CyanInMagentaDye << " " << g.ciDevice.YellowInMagentaDye << " "
+        << g.ciDevice.CyanInYellowDye << " " << g.ciDevice.MagentaInYellowDye << "\n";
     out << "  ulDevicePelsDPI " << g.ulDevicePelsDPI << "\n";
     out << "  ulPrimaryOrder " << g.ulPrimaryOrder << "\n";
     out << "  ulHTPatternSize " << g.ulHTPatternSize << "\n";
@@ -179,7 +180,10 @@ void DescribeDevInfo(std::ostringstream& out, const DEVINFO& d) {
         }
         out << "\n";
     } else {
-        out << "  hpalDefault " << (palette.mode == PAL_BGR ? "BGR" : palette.mode == PAL_RGB ? "RGB" : "bitfields")
+        out << "  hpalDefault "
+            << (palette.mode == PAL_BGR   ? "BGR"
+                : palette.mode == PAL_RGB ? "RGB"
+                                          : "bitfields")
             << "\n";
     }
     out << "  flGraphicsCaps2 " << Hex(d.flGraphicsCaps2) << "\n";

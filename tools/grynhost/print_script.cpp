@@ -1,6 +1,8 @@
 // Parses the host's drawing scripts (print_script.h).
 #include "print_script.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace host {
@@ -45,6 +47,27 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             }
             inDocument = true;
             parsed.push_back({ScriptOp::Document, rest, number});
+            continue;
+        }
+        if (keyword == "reset") {
+            if (inPage) {
+                return fail("reset inside a page");
+            }
+            if (rest.empty()) {
+                return fail("reset needs a devmode file");
+            }
+            parsed.push_back({ScriptOp::Reset, rest, number});
+            continue;
+        }
+        if (keyword == "escape") {
+            char* end = nullptr;
+            const unsigned long value = rest.empty() || !std::isdigit(static_cast<unsigned char>(rest[0]))
+                                            ? 0
+                                            : std::strtoul(rest.c_str(), &end, 10);
+            if (rest.empty() || !end || *end != '\0' || value > 0xFFFFFFFFul) {
+                return fail("escape needs a number from 0 to 4294967295");
+            }
+            parsed.push_back({ScriptOp::Escape, {}, number, value});
             continue;
         }
         if (keyword != "page" && keyword != "endpage" && keyword != "enddocument") {

@@ -8,6 +8,12 @@
 //   page              starts a page (DrvStartPage)
 //   endpage           ends the page (DrvSendPage)
 //   enddocument       ends the document (DrvEndDoc)
+//   reset FILE        resets the device state with the devmode in FILE (a host path, relative to
+//                     the script's folder): a new device state takes over the document
+//                     (DrvEnablePDEV, DrvResetPDEV, DrvCompletePDEV, DrvEnableSurface) and the old
+//                     one goes (DrvDisableSurface, DrvDisablePDEV); not inside a page
+//   escape N          calls the escape with the number N (DrvEscape) without input or output data
+//                     and prints its answer
 // Pages lie inside a document; a document ends after its last page; the script ends with no
 // document open. Several documents may follow one another.
 #pragma once
@@ -17,12 +23,13 @@
 
 namespace host {
 
-enum class ScriptOp { Document, Page, EndPage, EndDocument };
+enum class ScriptOp { Document, Page, EndPage, EndDocument, Reset, Escape };
 
 struct ScriptStep {
     ScriptOp op;
-    std::string text; // the document name of Document
-    int line;         // the statement's line number (from 1)
+    std::string text;         // the document name of Document, the devmode file of Reset
+    int line;                 // the statement's line number (from 1)
+    unsigned long number = 0; // the escape number of Escape
 };
 
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement
