@@ -125,6 +125,17 @@ struct JobCredentialBinding {
     std::uint16_t version;         // the interface version accepted
 };
 
+// The output-size values of a job from before the rendering library's fix-ups replaced them
+// (vdmOutPaperSize, vdmFuncSelectScale and vdmScaleType, as options), and whether the set holds
+// them. Kept in memory only.
+struct OutputSizeSet {
+    std::uint64_t outPaperSize;
+    std::uint64_t scale;
+    std::uint64_t scaleType;
+    std::uint32_t saved;
+};
+constexpr int kOutputSizeSets = 2;
+
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
     std::uint32_t modified;               // set to 1 by every typed write that records a change
@@ -186,6 +197,8 @@ struct UiState {
     std::uint8_t cmmRememberedFlags;
     // The job-credential library of the context.
     JobCredentialBinding jobCredentials;
+    // The rendering library's output-size sets A and B of the job being started.
+    OutputSizeSet outputSizeSets[kOutputSizeSets];
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

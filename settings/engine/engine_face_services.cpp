@@ -1,17 +1,21 @@
 // The services of the driver libraries (services.h) that are not the layers' own operations: small
-// readers over the context, the paper geometry and the plug-in lists.
+// readers over the context, the paper geometry, the output-size sets of a job and the plug-in lists.
 #include "settings/engine/services.h"
 
 #include "settings/core/context.h"
 #include "settings/core/context_api.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/hook_list.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
+#include "settings/core/setting_rules.h"
+#include "settings/model/change_propagation.h"
 #include "settings/model/item_nodes.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/persist/item_filters.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/store/plugins/plugin_registry.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -137,4 +141,59 @@ std::uint32_t CopySettingsImageWithoutSecrets(SettingsContext* context, BYTE* ou
     std::memset(copy, 0, sizeof(SettingsImage));
     std::free(copy);
     return count;
+}
+
+int SetOutputPaperSize(SettingsContext* context, std::int32_t paper) {
+    SettingsImage* image = GetSettingsImage(context);
+    if (!image) {
+        return 0;
+    }
+    SetItemValue(context, FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(paper));
+    return ApplyOutputPaperSize(paper, FieldId::vdmOutPaperSize, context, image);
+}
+
+namespace {
+
+// The set of the context's work area; null for a set out of range or without a work area.
+OutputSizeSet* OutputSizeSetOf(const SettingsContext* context, int set) {
+    if (!context || !context->work || set < 0 || set >= kOutputSizeSets) {
+        return nullptr;
+    }
+    return &context->work->outputSizeSets[set];
+}
+
+} // namespace
+
+int SaveOutputSizeSet(SettingsContext* context, int set) {
+    OutputSizeSet* saved = OutputSizeSetOf(context, set);
+    if (!saved) {
+        return 0;
+    }
+    saved->outPaperSize = GetItemOption(context, FieldId::vdmOutPaperSize);
+    saved->scale = GetItemOption(context, FieldId::vdmFuncSelectScale);
+    saved->scaleType = GetItemOption(context, FieldId::vdmScaleType);
+    saved->saved = 1;
+    return 1;
+}
+
+void ClearOutputSizeSet(SettingsContext* context, int set) {
+    if (OutputSizeSet* saved = OutputSizeSetOf(context, set)) {
+        saved->saved = 0;
+    }
+}
+
+int IsOutputSizeSetSaved(const SettingsContext* context, int set) {
+    const OutputSizeSet* saved = OutputSizeSetOf(context, set);
+    return saved && saved->saved == 1 ? 1 : 0;
+}
+
+int RestoreOutputSizeSet(SettingsContext* context, int set) {
+    const OutputSizeSet* saved = OutputSizeSetOf(context, set);
+    if (!saved || saved->saved != 1) {
+        return 0;
+    }
+    SetItemOption(context, FieldId::vdmOutPaperSize, saved->outPaperSize);
+    SetItemOption(context, FieldId::vdmFuncSelectScale, saved->scale);
+    SetItemOption(context, FieldId::vdmScaleType, saved->scaleType);
+    return 1;
 }

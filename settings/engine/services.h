@@ -104,6 +104,41 @@ std::uint32_t CopySettingsImageWithoutSecrets(SettingsContext* context, BYTE* ou
 // model does not know the paper.
 int GetCurrentPaperExtent(SettingsContext* context, std::int32_t* width, std::int32_t* length);
 
+// --- Output paper of a job. The locale rules are the core's own (setting_rules).
+
+// The locale paper: Letter (1) or Tabloid (3) for inch paper, A4 (9) or A3 (8) for metric paper.
+std::int32_t LocalePaper(SettingsContext* context);
+// 1 when the output paper must differ from the input paper (the output follows the input, and
+// the input is a paper of the locale list other than the locale paper); else 0.
+int OutputSizeDiffers(SettingsContext* context);
+// 1 when the paper code is in the locale paper list of the locale paper's group; else 0.
+int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper);
+// Sets vdmOutPaperSize to the paper and applies it to the context's image (the destination
+// geometry, by this build's output paper step). 0 without a context or image, else the paper
+// step's answer.
+int SetOutputPaperSize(SettingsContext* context, std::int32_t paper);
+
+// The output-size values a job's fix-ups replace (vdmOutPaperSize, vdmFuncSelectScale,
+// vdmScaleType), saved in the context's work area in two sets. A set number out of range or a
+// null context does nothing and answers 0.
+inline constexpr int kEngineOutputSizeSetA = 0;
+inline constexpr int kEngineOutputSizeSetB = 1;
+// Saves the three values (as options) into the set and marks it saved; 1.
+int SaveOutputSizeSet(SettingsContext* context, int set);
+// Clears the set's saved mark (its values are no longer written back).
+void ClearOutputSizeSet(SettingsContext* context, int set);
+// 1 when the set holds saved values.
+int IsOutputSizeSetSaved(const SettingsContext* context, int set);
+// Writes the set's values back (SetItemOption) when it is saved; 1 when it wrote them. The set
+// stays saved.
+int RestoreOutputSizeSet(SettingsContext* context, int set);
+
+// --- Feature modules.
+
+// Sends the feature event (FeatureEvent::..., names/feature_event_codes.h) with its record (or
+// null) to the context's feature modules, in order, until one answers non-zero; that answer, or 0.
+std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument);
+
 // --- Rules.
 
 // The answer of the model's judge function for the field (1 or 0), as the rules read it; 0 when

@@ -157,7 +157,9 @@ bool WriteNotification(RenderPdev* pdev) {
     return length > 0 && WriteFrame(&pdev->stream, kGrFrameJobText, text, static_cast<std::size_t>(length));
 }
 
-// The settings block: the context's settings image as the job carries it, its secrets blanked.
+// The settings block: the context's settings image as the job carries it, its secrets blanked,
+// with the output-size values from before the job's fix-ups; the fix-ups hold again afterwards,
+// whether the block could be written or not.
 bool WriteSettingsBlock(RenderPdev* pdev) {
     const std::uint32_t bytes = GetJobSettingsBlockSize(pdev->context);
     auto* block = static_cast<BYTE*>(GrAlloc(pdev->pool, bytes ? bytes : 1));
@@ -165,7 +167,9 @@ bool WriteSettingsBlock(RenderPdev* pdev) {
         return false;
     }
     std::memset(block, 0, bytes);
+    GrRestoreOutputSizes(pdev->context);
     CopySettingsImageWithoutSecrets(pdev->context, block, bytes);
+    GrReapplyOutputSizeFixups(pdev->context);
     const bool ok = WriteFrame(&pdev->stream, kGrFrameSettings, block, bytes);
     std::memset(block, 0, bytes);
     GrFree(pdev->pool, block);

@@ -1,7 +1,9 @@
-// The job's settings in the rendering context: reload at the start of a document, the user texts
-// that survive it, the device-information flag and the log file name.
+// The job's settings in the rendering context: reload at the start of a document, the job-time
+// fix-ups of the output paper, the user texts that survive the reload, the device-information flag
+// and the log file name.
 #include "job_settings.h"
 
+#include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"
 #include "platform/winspool.h"
@@ -58,12 +60,146 @@ void SaveText(const SettingsContext* context, const SavedText& text, char* buffe
     }
 }
 
-// Later job-time steps of the reload (the output-size fix-ups and the job credentials) come with
-// the document control and the credential bridge.
-void GrApplyJobFixups(SettingsContext*) {}
+// The job credentials come with the credential bridge.
 void GrFetchJobCredentialsIfEnabled(SettingsContext*, HANDLE, DWORD) {}
 
+// Bits of vdmFrontFunc that ask for the output-size fix-ups A and B.
+constexpr std::uint32_t kFrontFuncFixupA = 0x8;
+constexpr std::uint32_t kFrontFuncFixupB = 0x20;
+
+// The output paper sizes that follow the input paper (1024) or take the locale paper.
+constexpr std::int64_t kFirstFollowingOutputSize = 1024;
+constexpr std::int64_t kLastFollowingOutputSize = 1028;
+
+// vdmScaleType of a job whose page is fitted to the locale paper by fix-up A and by fix-up B.
+constexpr std::uint64_t kScaleTypeFixupA = 2;
+constexpr std::uint64_t kScaleTypeFixupB = 1;
+
+// The locale rules the fix-ups ask: the engine's unless replaced.
+constexpr GrOutputSizeRules kEngineOutputSizeRules = {OutputSizeDiffers, IsPaperInLocaleList};
+const GrOutputSizeRules* g_outputSizeRules = &kEngineOutputSizeRules;
+
+std::int64_t Value(const SettingsContext* context, std::uint16_t id) {
+    return static_cast<std::int32_t>(GetItemValue(context, id, nullptr));
+}
+
+std::uint32_t FrontFunc(const SettingsContext* context) {
+    return static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmFrontFunc, nullptr));
+}
+
+bool OutputFollowsInput(const SettingsContext* context) {
+    const std::int64_t out = Value(context, FieldId::vdmOutPaperSize);
+    return out >= kFirstFollowingOutputSize && out <= kLastFollowingOutputSize;
+}
+
+// N-up is off and no duplex of a type other than 1-3 is chosen: the page may be scaled.
+bool MayScaleToLocalePaper(const SettingsContext* context) {
+    const std::int64_t duplexType = Value(context, FieldId::vdmDuplexType);
+    const bool otherDuplex =
+        Value(context, FieldId::vdmFuncSelectDuplex) != 0 && (duplexType < 1 || duplexType > 3);
+    return Value(context, FieldId::vdmFuncSelectNup) == 0 && !otherDuplex;
+}
+
+void SetScale(SettingsContext* context, std::uint64_t scaleType) {
+    SetItemValue(context, FieldId::vdmFuncSelectScale, 1);
+    SetItemValue(context, FieldId::vdmScaleType, scaleType);
+}
+
+// Fix-up A: an output paper that must differ from a following input paper becomes the locale
+// paper, the page scaled onto it; set A keeps the values from before. Otherwise set A is empty.
+void FixupA(SettingsContext* context) {
+    if (!OutputFollowsInput(context)) {
+        return;
+    }
+    if (!g_outputSizeRules->outputSizeDiffers(context)) {
+        ClearOutputSizeSet(context, kEngineOutputSizeSetA);
+        return;
+    }
+    SaveOutputSizeSet(context, kEngineOutputSizeSetA);
+    SetOutputPaperSize(context, LocalePaper(context));
+    if (MayScaleToLocalePaper(context)) {
+        SetScale(context, kScaleTypeFixupA);
+    }
+}
+
+// Fix-up B: where fix-up A does not apply, an input paper of the locale list puts the output on
+// the locale paper, scaled unless another scaling is chosen; set B keeps the values from before.
+void FixupB(SettingsContext* context) {
+    if (!OutputFollowsInput(context)) {
+        return;
+    }
+    if (g_outputSizeRules->outputSizeDiffers(context)) {
+        ClearOutputSizeSet(context, kEngineOutputSizeSetB);
+        return;
+    }
+    SaveOutputSizeSet(context, kEngineOutputSizeSetB);
+    if (!g_outputSizeRules->isPaperInLocaleList(
+            context, static_cast<std::int32_t>(Value(context, FieldId::dmPaperSize)))) {
+        return;
+    }
+    SetOutputPaperSize(context, LocalePaper(context));
+    const bool otherScaling =
+        Value(context, FieldId::vdmFuncSelectScale) != 0 && Value(context, FieldId::vdmScaleType) != 2;
+    if (MayScaleToLocalePaper(context) && !otherScaling) {
+        SetScale(context, kScaleTypeFixupB);
+    }
+}
+
 } // namespace
+
+void GrSetOutputSizeRules(const GrOutputSizeRules* rules) {
+    g_outputSizeRules =
+        rules && rules->outputSizeDiffers && rules->isPaperInLocaleList ? rules : &kEngineOutputSizeRules;
+}
+
+void GrApplyJobFixups(SettingsContext* context) {
+    if (!context) {
+        return;
+    }
+    // Collation of the devmode decides the sort: off without DM_COLLATE, on with collate 1.
+    const auto fields = static_cast<std::uint32_t>(GetItemValue(context, FieldId::dmFields, nullptr));
+    if (!(fields & DM_COLLATE)) {
+        SetItemValue(context, FieldId::vdmFuncSelectSort, 0);
+    } else if (Value(context, FieldId::dmCollate) == 1) {
+        SetItemValue(context, FieldId::vdmFuncSelectSort, 1);
+    }
+    const std::uint32_t front = FrontFunc(context);
+    if (front & kFrontFuncFixupA) {
+        FixupA(context);
+    }
+    if (front & kFrontFuncFixupB) {
+        FixupB(context);
+    }
+    SendFeatureEvent(context, FeatureEvent::kJobFixupsDone, nullptr);
+}
+
+void GrRestoreOutputSizes(SettingsContext* context) {
+    if (!context) {
+        return;
+    }
+    const std::uint32_t front = FrontFunc(context);
+    if (front & kFrontFuncFixupA) {
+        RestoreOutputSizeSet(context, kEngineOutputSizeSetA);
+    }
+    if (front & kFrontFuncFixupB) {
+        RestoreOutputSizeSet(context, kEngineOutputSizeSetB);
+    }
+}
+
+void GrReapplyOutputSizeFixups(SettingsContext* context) {
+    if (!context) {
+        return;
+    }
+    const std::uint32_t front = FrontFunc(context);
+    if ((front & kFrontFuncFixupA) && IsOutputSizeSetSaved(context, kEngineOutputSizeSetA)) {
+        FixupA(context);
+        ClearOutputSizeSet(context, kEngineOutputSizeSetA);
+    }
+    if ((front & kFrontFuncFixupB) && IsOutputSizeSetSaved(context, kEngineOutputSizeSetB)) {
+        FixupB(context);
+        ClearOutputSizeSet(context, kEngineOutputSizeSetB);
+    }
+}
 
 int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, std::uint32_t jobBytes,
                          std::uint32_t flags, HANDLE printer, DWORD jobId) {

@@ -462,6 +462,58 @@ TEST_F(DocumentControlTest, PasswordsAndUserCodesStayOutOfTheJob) {
     }
 }
 
+TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups) {
+    // The preview print with fix-up B asked for by the front functions (bit 5): the document start
+    // saves the output-size values of the job. The block of the first page carries the saved
+    // values, whatever the context holds then; afterwards the fix-up has run again on them and
+    // the set is no longer saved.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\ToolBlend\\Preview", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD version = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"VERSION", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
+                             sizeof version),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    {
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(c, nullptr);
+        const std::u16string section = PrinterNameOf(c);
+        ASSERT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", u"288", IniPathOf(c)));
+        DestroyContextEx(c, kEngineReleaseNow);
+    }
+    std::vector<BYTE> devmode = DefaultDevmode();
+    Put(devmode, FieldId::vdmPreviewPrint, 1);
+    Put(devmode, FieldId::vdmOutPaperSize, 1024);
+    devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
+    Device& d = Enable(&devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    ASSERT_TRUE(StartDoc(d, nullptr));
+    SettingsContext* context = d.pdev->context;
+    ASSERT_EQ(GetItemValue(context, FieldId::vdmFrontFunc, nullptr) & 0x20, 0x20u);
+    ASSERT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), 1);
+    ASSERT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize, nullptr), 1024u);
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmOutPaperSize, 9), 1);
+    ASSERT_TRUE(StartPage(d));
+    ASSERT_TRUE(SendPage(d));
+    ASSERT_EQ(d.pdev->preview, 1u);
+
+    const std::vector<Frame> frames = Frames(Job());
+    ASSERT_EQ(Sequence(frames), "F3 F7 F4 F0 F5 F1");
+    DevmodeFieldPlace place{};
+    ASSERT_TRUE(GetDevmodeFieldPlace(FieldId::vdmOutPaperSize, &place));
+    ASSERT_GE(place.size, 2u);
+    ASSERT_LE(place.offset + 2, frames[1].body.size());
+    const auto written = static_cast<std::uint16_t>(static_cast<BYTE>(frames[1].body[place.offset]) |
+                                                    static_cast<BYTE>(frames[1].body[place.offset + 1]) << 8);
+    EXPECT_EQ(written, 1024u);
+    // The delivered locale paper list holds no paper, so fix-up B leaves 1024 as it is.
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize, nullptr), written);
+    EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), 0);
+    ASSERT_TRUE(EndDoc(d));
+}
+
 TEST_F(DocumentControlTest, AFailedWriteEndsTheJobText) {
     // The sixth call of the job (StartDoc, StartPage, the job-start frame, the job-name header,
     // its prefix, then the name) fails: the page fails at once and nothing more is written; every

@@ -1,5 +1,5 @@
 // The job's settings reload at the start of a document: which user texts of the context survive
-// it, the preview flag, and the log file name.
+// it, the preview flag, the sort and output-size fix-ups of the job, and the log file name.
 #include "job_settings.h"
 
 #include "machine_fixture.h"
@@ -8,6 +8,7 @@
 #include "settings/core/context_api.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "settings/engine/engine_start.h"
 #include "settings/engine/services.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,178 @@ TEST_F(JobSettingsTest, LogFileNameFromPrinterData) {
               ERROR_SUCCESS);
     ASSERT_EQ(GetLogFileName(buffer, sizeof(buffer), context), 1);
     EXPECT_EQ(std::u16string(buffer), name);
+}
+
+// The locale rules of the fix-up tests: the delivered locale paper list is empty, so the engine's
+// rules never let an output paper differ; these answer what a case asks.
+int g_differs = 0;
+int g_inLocaleList = 0;
+int TestOutputSizeDiffers(SettingsContext*) {
+    return g_differs;
+}
+int TestIsPaperInLocaleList(SettingsContext*, std::int32_t) {
+    return g_inLocaleList;
+}
+constexpr GrOutputSizeRules kTestRules = {TestOutputSizeDiffers, TestIsPaperInLocaleList};
+
+class JobFixupsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        SelectEngineBuild(EngineBuild::Render);
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(context, nullptr);
+        GrSetOutputSizeRules(&kTestRules);
+        g_differs = 0;
+        g_inLocaleList = 0;
+    }
+    void TearDown() override {
+        GrSetOutputSizeRules(nullptr);
+        DestroyContextEx(context, kEngineReleaseNow);
+        ClosePrinter(printer);
+        SelectEngineBuild(EngineBuild::Shared);
+    }
+
+    std::uint64_t Get(std::uint16_t id) { return GetItemValue(context, id, nullptr); }
+    void Set(std::uint16_t id, std::uint64_t value) { ASSERT_EQ(SetItemValue(context, id, value), 1) << id; }
+
+    // The settings a fix-up case starts from: A5 in, the output following it, no scaling.
+    void Start(std::uint32_t frontFunc, std::uint64_t outPaperSize) {
+        Set(FieldId::vdmFrontFunc, frontFunc);
+        Set(FieldId::dmPaperSize, 11);
+        Set(FieldId::vdmOutPaperSize, outPaperSize);
+        Set(FieldId::vdmFuncSelectScale, 0);
+        Set(FieldId::vdmScaleType, 0);
+        Set(FieldId::vdmFuncSelectNup, 0);
+        Set(FieldId::vdmFuncSelectDuplex, 0);
+        Set(FieldId::vdmDuplexType, 1);
+        Set(FieldId::vdmDstPaperLengthMM, 0);
+    }
+
+    PrinterMachine machine;
+    HANDLE printer = nullptr;
+    SettingsContext* context = nullptr;
+};
+
+TEST_F(JobFixupsTest, SortFollowsTheCollation) {
+    struct Case {
+        bool collateField;
+        std::uint64_t collate;
+        std::uint64_t sortBefore;
+        std::uint64_t sortAfter;
+    };
+    const Case cases[] = {
+        {false, 1, 1, 0}, // no DM_COLLATE: off, whatever dmCollate says
+        {true, 1, 0, 1},  // collated: on
+        {true, 0, 1, 1},  // not collated: the sort stays as chosen
+        {true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.collateField << " " << c.collate << " " << c.sortBefore);
+        const auto fields = static_cast<std::uint32_t>(Get(FieldId::dmFields));
+        Set(FieldId::dmFields, c.collateField ? fields | DM_COLLATE : fields & ~DM_COLLATE);
+        Set(FieldId::dmCollate, c.collate);
+        Set(FieldId::vdmFuncSelectSort, c.sortBefore);
+        GrApplyJobFixups(context);
+        EXPECT_EQ(Get(FieldId::vdmFuncSelectSort), c.sortAfter);
+    }
+}
+
+TEST_F(JobFixupsTest, OutputSizeFixups) {
+    // Each case: the front functions, the output paper, what the rules answer and the page's other
+    // settings; then which set is saved, whether the locale paper was applied, and the scale.
+    struct Case {
+        const char* what;
+        std::uint32_t frontFunc;
+        std::uint64_t outPaperSize;
+        int differs;
+        int inLocaleList;
+        std::uint64_t nup, duplex, duplexType, scale, scaleType;
+        int savedA, savedB;
+        bool localePaper;
+        std::uint64_t scaleAfter, scaleTypeAfter;
+    };
+    const Case cases[] = {
+        {"A: output must differ", 0x8, 1024, 1, 0, 0, 0, 1, 0, 0, 1, 0, true, 1, 2},
+        {"A: locale output 1028", 0x8, 1028, 1, 0, 0, 0, 1, 0, 0, 1, 0, true, 1, 2},
+        {"A: N-up keeps the scale", 0x8, 1024, 1, 0, 1, 0, 1, 0, 0, 1, 0, true, 0, 0},
+        {"A: duplex of type 4 keeps the scale", 0x8, 1024, 1, 0, 0, 1, 4, 0, 0, 1, 0, true, 0, 0},
+        {"A: duplex of type 3 is scaled", 0x8, 1024, 1, 0, 0, 1, 3, 0, 0, 1, 0, true, 1, 2},
+        {"A: output need not differ", 0x8, 1024, 0, 1, 0, 0, 1, 0, 0, 0, 0, false, 0, 0},
+        {"A: a fixed output paper", 0x8, 9, 1, 0, 0, 0, 1, 0, 0, 0, 0, false, 0, 0},
+        {"A: 1029 is no following paper", 0x8, 1029, 1, 0, 0, 0, 1, 0, 0, 0, 0, false, 0, 0},
+        {"B: input of the locale list", 0x20, 1024, 0, 1, 0, 0, 1, 0, 0, 0, 1, true, 1, 1},
+        {"B: scaled by type 2 already", 0x20, 1024, 0, 1, 0, 0, 1, 1, 2, 0, 1, true, 1, 1},
+        {"B: another scaling is kept", 0x20, 1024, 0, 1, 0, 0, 1, 1, 3, 0, 1, true, 1, 3},
+        {"B: N-up keeps the scale", 0x20, 1024, 0, 1, 1, 0, 1, 0, 0, 0, 1, true, 0, 0},
+        {"B: input outside the list", 0x20, 1024, 0, 0, 0, 0, 1, 0, 0, 0, 1, false, 0, 0},
+        {"B: output must differ", 0x20, 1024, 1, 1, 0, 0, 1, 0, 0, 0, 0, false, 0, 0},
+        {"B: a fixed output paper", 0x20, 13, 0, 1, 0, 0, 1, 0, 0, 0, 0, false, 0, 0},
+        {"no front function", 0, 1024, 1, 1, 0, 0, 1, 0, 0, 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearOutputSizeSet(context, kEngineOutputSizeSetA);
+        ClearOutputSizeSet(context, kEngineOutputSizeSetB);
+        Start(c.frontFunc, c.outPaperSize);
+        Set(FieldId::vdmFuncSelectNup, c.nup);
+        Set(FieldId::vdmFuncSelectDuplex, c.duplex);
+        Set(FieldId::vdmDuplexType, c.duplexType);
+        Set(FieldId::vdmFuncSelectScale, c.scale);
+        Set(FieldId::vdmScaleType, c.scaleType);
+        g_differs = c.differs;
+        g_inLocaleList = c.inLocaleList;
+        GrApplyJobFixups(context);
+        EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), c.savedA);
+        EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), c.savedB);
+        const std::uint64_t locale = static_cast<std::uint64_t>(LocalePaper(context));
+        EXPECT_EQ(Get(FieldId::vdmOutPaperSize), c.localePaper ? locale : c.outPaperSize);
+        // The output paper's geometry was applied: its length in millimetres is written.
+        EXPECT_EQ(Get(FieldId::vdmDstPaperLengthMM) != 0, c.localePaper);
+        EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), c.scaleAfter);
+        EXPECT_EQ(Get(FieldId::vdmScaleType), c.scaleTypeAfter);
+        // A saved set holds the values from before the fix-up.
+        if (c.savedA || c.savedB) {
+            ASSERT_EQ(RestoreOutputSizeSet(context, c.savedA ? kEngineOutputSizeSetA : kEngineOutputSizeSetB),
+                      1);
+            EXPECT_EQ(Get(FieldId::vdmOutPaperSize), c.outPaperSize);
+            EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), c.scale);
+            EXPECT_EQ(Get(FieldId::vdmScaleType), c.scaleType);
+        }
+    }
+}
+
+TEST_F(JobFixupsTest, SettingsBlockCarriesTheSavedValuesThenTheFixupHoldsAgain) {
+    Start(0x8, 1024);
+    g_differs = 1;
+    GrApplyJobFixups(context);
+    const std::uint64_t locale = static_cast<std::uint64_t>(LocalePaper(context));
+    ASSERT_EQ(Get(FieldId::vdmOutPaperSize), locale);
+
+    // While the block is written the context holds the values from before the fix-up.
+    GrRestoreOutputSizes(context);
+    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), 1024u);
+    EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), 0u);
+    EXPECT_EQ(Get(FieldId::vdmScaleType), 0u);
+    GrReapplyOutputSizeFixups(context);
+    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), locale);
+    EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), 1u);
+    EXPECT_EQ(Get(FieldId::vdmScaleType), 2u);
+    EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), 0);
+
+    // With the set no longer saved, a later block restores nothing.
+    GrRestoreOutputSizes(context);
+    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), locale);
+    // A set the front functions no longer ask for is not written back.
+    Set(FieldId::vdmOutPaperSize, 1024);
+    g_differs = 1;
+    GrApplyJobFixups(context);
+    ASSERT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), 1);
+    Set(FieldId::vdmFrontFunc, 0);
+    GrRestoreOutputSizes(context);
+    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), locale);
 }
 
 } // namespace
