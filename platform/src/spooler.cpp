@@ -154,6 +154,9 @@ PLATFORM_API BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_
 }
 
 PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter) {
+    if (std::shared_ptr<PrinterObject> printer = LookupPrinter(hPrinter)) {
+        EndJobOfPrinter(*printer);
+    }
     if (!RemoveHandleOfKind(hPrinter, ObjectKind::Printer)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -26,10 +26,14 @@ struct PrinterObject : KernelObject {
     std::u16string keyPath; // full path of the printer's key in the HKLM hive
     std::u16string name;    // the printer's full name
     ACCESS_MASK access = 0;
+    DWORD jobId = 0; // the job this handle's document started, 0 when none (guarded by the job table)
 };
 
 // The printer of a handle, or null when the handle is not an open printer.
 std::shared_ptr<PrinterObject> LookupPrinter(HANDLE h);
+
+// Ends the job the handle started, if any (ClosePrinter does so).
+void EndJobOfPrinter(PrinterObject& printer);
 
 // The key path of a printer name ('\' written as ','). ERROR_INVALID_PRINTER_NAME for an
 // empty name, a name with ',' or one too long for a key.

@@ -474,3 +474,76 @@ TEST(SpoolerTest, DamagedMachineHiveAnswersAnError) {
     EXPECT_EQ(GetLastError(), ERROR_BADDB);
     ClosePrinter(h);
 }
+
+TEST(SpoolerTest, AStartedDocumentIsAJobOfThePrinterUntilItEnds) {
+    PrinterMachine machine;
+    HANDLE h = machine.Open();
+    HANDLE other = machine.Open();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::u16string longName(5000, u'd');
+    DOC_INFO_1W doc{const_cast<LPWSTR>(longName.c_str()), nullptr, nullptr};
+    const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u) << GetLastError();
+    // One document at a time on a handle.
+    EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_STATE);
+
+    // Too small by one byte: refused with the size, the buffer untouched.
+    DWORD needed = 0;
+    ASSERT_FALSE(GetJobW(h, id, 2, nullptr, 0, &needed));
+    ASSERT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(needed, sizeof(JOB_INFO_2W) + longName.size() * 2);
+    std::vector<BYTE> small(needed - 1, 0xCC);
+    DWORD again = 0;
+    EXPECT_FALSE(GetJobW(h, id, 2, small.data(), needed - 1, &again));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(again, needed);
+    EXPECT_EQ(small[0], 0xCC);
+
+    // Any handle of the printer reads the job; the strings lie after the record.
+    std::vector<std::uint64_t> buf =
+        FetchInfo([&](BYTE* b, DWORD n, DWORD* need) { return GetJobW(other, id, 2, b, n, need); });
+    const auto* job = reinterpret_cast<const JOB_INFO_2W*>(buf.data());
+    EXPECT_EQ(job->JobId, id);
+    EXPECT_EQ(Str(job->pDocument), longName);
+    EXPECT_EQ(Str(job->pPrinterName), u"GRYN Test Printer");
+    EXPECT_EQ(Str(job->pDriverName), machine.Printer().driverName);
+    EXPECT_EQ(Str(job->pDatatype), u"RAW");
+    EXPECT_EQ(job->Status, JOB_STATUS_SPOOLING);
+    EXPECT_EQ(job->pDevMode, nullptr);
+    for (LPCWSTR s : {job->pPrinterName, job->pUserName, job->pDocument, job->pNotifyName, job->pDatatype,
+                      job->pPrintProcessor, job->pParameters, job->pDriverName}) {
+        EXPECT_TRUE(s && Inside(s, buf));
+        EXPECT_GE(reinterpret_cast<const BYTE*>(s),
+                  reinterpret_cast<const BYTE*>(buf.data()) + sizeof(JOB_INFO_2W));
+    }
+
+    // Another level, an unknown id, a missing size pointer.
+    EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    EXPECT_FALSE(GetJobW(h, id + 1, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(GetJobW(h, id, 2, nullptr, 0, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(StartDocPrinterW(other, 2, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    EXPECT_EQ(StartDocPrinterW(other, 1, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    // The end of the document ends the job; closing a handle ends the job it started.
+    EXPECT_FALSE(EndDocPrinter(other));
+    EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
+    EXPECT_TRUE(EndDocPrinter(h));
+    EXPECT_FALSE(GetJobW(h, id, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    const DWORD next = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(next, 0u);
+    EXPECT_NE(next, id);
+    EXPECT_TRUE(ClosePrinter(other));
+    EXPECT_FALSE(GetJobW(h, next, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(GetJobW(other, id, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(ClosePrinter(h));
+}

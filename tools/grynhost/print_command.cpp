@@ -47,8 +47,6 @@ using EscapeFn = ULONG (*)(SURFOBJ*, ULONG, ULONG, void*, ULONG, void*);
 
 // The count of standard hatch patterns the engine offers a device state (HS_DDI_MAX).
 constexpr ULONG kPatternCount = 6;
-// The job id the host gives the document: one job per run.
-constexpr DWORD kJobId = 1;
 
 // A printer of the machine opened for the run; closed with the object.
 class OpenedPrinter {
@@ -350,6 +348,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         Fail("print: the driver lacks a document, page, band, reset or escape entry point");
         return false;
     }
+    DWORD job = 0; // the spooler's job of the open document
     for (const host::ScriptStep& step : steps) {
         const std::string at = "print: line " + std::to_string(step.line) + ": ";
         if (step.op == host::ScriptOp::Reset) {
@@ -383,9 +382,19 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         switch (step.op) {
         case host::ScriptOp::Document: {
             std::u16string name = host::Wide(step.text);
+            // As an application's start of a document does, the spooler makes the job first,
+            // under the document's name; the driver learns the job's id.
+            if (job == 0) {
+                DOC_INFO_1W doc{name.data(), nullptr, nullptr};
+                job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+                if (job == 0) {
+                    Fail(at + "the spooler cannot start the job");
+                    return false;
+                }
+            }
             call = "DrvStartDoc";
             gryn::gdi::LogCall(call);
-            done = calls.startDoc(locked.get(), name.data(), kJobId);
+            done = calls.startDoc(locked.get(), name.data(), job);
             break;
         }
         case host::ScriptOp::Page:
@@ -406,6 +415,10 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             call = "DrvEndDoc";
             gryn::gdi::LogCall(call);
             done = calls.endDoc(locked.get(), 0);
+            if (job != 0) {
+                EndDocPrinter(printer);
+                job = 0;
+            }
             break;
         case host::ScriptOp::Escape: {
             const auto number = static_cast<ULONG>(step.number);

@@ -3,6 +3,8 @@
 
 #include "platform/wintypes.h"
 
+#include <cstddef>
+
 struct PRINTER_INFO_1W {
     DWORD Flags;
     LPWSTR pDescription;
@@ -57,6 +59,45 @@ struct DRIVER_INFO_3W {
     LPWSTR pDefaultDataType;
 };
 
+struct DOC_INFO_1W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;
+    LPWSTR pDatatype;
+};
+
+struct JOB_INFO_2W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pNotifyName;
+    LPWSTR pDatatype;
+    LPWSTR pPrintProcessor;
+    LPWSTR pParameters;
+    LPWSTR pDriverName;
+    DEVMODEW* pDevMode;
+    LPWSTR pStatus;
+    void* pSecurityDescriptor;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD TotalPages;
+    DWORD Size;
+    SYSTEMTIME Submitted;
+    DWORD Time;
+    DWORD PagesPrinted;
+};
+static_assert(sizeof(JOB_INFO_2W) == 160);
+static_assert(offsetof(JOB_INFO_2W, JobId) == 0 && offsetof(JOB_INFO_2W, pPrinterName) == 8);
+static_assert(offsetof(JOB_INFO_2W, pDocument) == 32 && offsetof(JOB_INFO_2W, pDevMode) == 80);
+static_assert(offsetof(JOB_INFO_2W, Status) == 104 && offsetof(JOB_INFO_2W, Submitted) == 132);
+
+// JOB_INFO_2W.Status of a job whose document is still being written.
+constexpr DWORD JOB_STATUS_SPOOLING = 0x00000008;
+
 struct PRINTER_DEFAULTSW {
     LPWSTR pDatatype;
     DEVMODEW* pDevMode;
@@ -97,6 +138,19 @@ PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
 // two-call protocol as GetPrinterW.
 PLATFORM_API BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                     DWORD cbBuf, LPDWORD pcbNeeded);
+// A job on the printer, as an application's start of a document makes it: level 1 only (another
+// level: ERROR_INVALID_LEVEL); a null record fails with ERROR_INVALID_PARAMETER, a handle that
+// already has an open job with ERROR_INVALID_PRINTER_STATE. Answers the new job's id (ids count
+// up from 1 for each machine loaded), 0 on failure. The job lives in this process's spooler until
+// EndDocPrinter (ERROR_SPL_NO_STARTDOC without a job) or ClosePrinter of the handle ends it.
+PLATFORM_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+PLATFORM_API BOOL EndDocPrinter(HANDLE hPrinter);
+// Level 2 of a job of the handle's printer (another level: ERROR_INVALID_LEVEL; an unknown id:
+// ERROR_INVALID_PARAMETER). Same two-call protocol as GetPrinterW, the strings packed after the
+// record; pDevMode, pMachineName, pStatus and pSecurityDescriptor are null.
+PLATFORM_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                          LPDWORD pcbNeeded);
+
 // Printer data under the key "PrinterDriverData". Answers a Windows error code (not the
 // last error): ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA when nSize is too
 // small (with *pcbNeeded set), ERROR_ACCESS_DENIED for a write or delete by a plain user,

@@ -14,6 +14,7 @@
 #include "settings/engine/services.h"
 
 #include "platform/wincodepage.h"
+#include "platform/winspool.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +81,21 @@ void StoreDocumentName(RenderPdev* pdev, LPCWSTR name) {
     converted[std::min(length, bytes - 1)] = '\0';
     pdev->documentName = converted;
     pdev->documentNameLength = static_cast<std::uint16_t>(std::min(length, bytes - 1));
+}
+
+// The spooler's record of the device state's job, in a pool block the caller frees; null when the
+// spooler has no such job or memory is short.
+JOB_INFO_2W* ReadSpoolerJob(RenderPdev* pdev) {
+    DWORD needed = 0;
+    if (GetJobW(pdev->printer, pdev->jobId, 2, nullptr, 0, &needed) || needed < sizeof(JOB_INFO_2W)) {
+        return nullptr;
+    }
+    auto* job = static_cast<JOB_INFO_2W*>(GrAlloc(pdev->pool, needed));
+    if (job && !GetJobW(pdev->printer, pdev->jobId, 2, reinterpret_cast<LPBYTE>(job), needed, &needed)) {
+        GrFree(pdev->pool, job);
+        job = nullptr;
+    }
+    return job;
 }
 
 // The stored print method differs from the job's: the settings are reloaded once more, without
@@ -223,7 +239,15 @@ extern "C" BOOL DrvStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) 
         pdev->pageCount = 0;
         pdev->stateFlags &= ~kPdevPageOpen;
     }
-    StoreDocumentName(pdev, documentName);
+    // With EMF spooling the spooler's job knows the document by the name the application gave
+    // it; that name, when there is one, is the job's name.
+    JOB_INFO_2W* job = pdev->emfSpool != 0 ? ReadSpoolerJob(pdev) : nullptr;
+    LPCWSTR name = documentName;
+    if (job && job->pDocument && job->pDocument[0] != 0) {
+        name = job->pDocument;
+    }
+    StoreDocumentName(pdev, name);
+    GrFree(pdev->pool, job);
     return TRUE;
 }
 

@@ -393,6 +393,52 @@ TEST_F(DocumentControlTest, HostileDocumentNamesStayOneQuotedValue) {
     }
 }
 
+TEST_F(DocumentControlTest, WithEmfSpoolingTheSpoolersDocumentNameNamesTheJob) {
+    // The spooler's job carries the name the application gave the document; with EMF spooling it
+    // replaces the name the engine passes, and goes through the same sanitizing.
+    struct Case {
+        const char* what;
+        bool emf;
+        const char16_t* spooled; // the job's document name; null: no job of that id
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"EMF spooling, the spooler's name", true, u"Spooled letter", "Spooled letter"},
+        {"EMF spooling, a hostile name", true, u"a\"b\r\n@PJL", "a'b  @PJL"},
+        {"EMF spooling, an empty name", true, u"", "Engine name"},
+        {"EMF spooling, no such job", true, nullptr, "Engine name"},
+        {"no EMF spooling", false, u"Spooled letter", "Engine name"},
+    };
+    const std::u16string engineName = u"Engine name";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device& d = Enable();
+        ASSERT_NE(d.pdev, nullptr);
+        // The example model spools EMF; the device state's flag is cleared for the other case.
+        ASSERT_EQ(d.pdev->emfSpool, 1u);
+        if (!c.emf) {
+            d.pdev->emfSpool = 0;
+        }
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(kJobFile), ""));
+        DWORD job = 999;
+        if (c.spooled) {
+            DOC_INFO_1W doc{const_cast<LPWSTR>(c.spooled), nullptr, nullptr};
+            job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+            ASSERT_NE(job, 0u) << GetLastError();
+        }
+        ASSERT_TRUE(StartDoc(d, &engineName, job));
+        ASSERT_TRUE(StartPage(d));
+        ASSERT_TRUE(SendPage(d));
+        ASSERT_TRUE(EndDoc(d));
+        if (c.spooled) {
+            EXPECT_TRUE(EndDocPrinter(printer));
+        }
+        const std::vector<Frame> frames = Frames(Job());
+        ASSERT_GE(frames.size(), 2u);
+        EXPECT_EQ(frames[1].body, JobNameLine(c.written));
+    }
+}
+
 TEST_F(DocumentControlTest, DoubleByteNameIsCutBeforeALeadByteAtTheLimit) {
     machine.Set("System", "AnsiCodePage", "932");
     // 231 single bytes and a double-byte character whose lead byte falls on byte 232: it is
