@@ -5,6 +5,7 @@
 #include "render_pdev.h"
 
 #include "gdi/host.h"
+#include "loaded_driver.h"
 #include "machine_fixture.h"
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"
@@ -66,42 +67,11 @@ class RenderLibraryTest : public ::testing::Test {
         }
     }
 
-    // The table's entry point of the index, as its own type.
-    template <typename F> F* Fn(ULONG index) {
-        for (ULONG i = 0; i < table.c; ++i) {
-            if (table.pdrvfn[i].iFunc == index) {
-                return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(table.pdrvfn[i].pfn));
-            }
-        }
-        ADD_FAILURE() << "no entry point " << index;
-        return nullptr;
-    }
+    template <typename F> F* Fn(ULONG index) { return gryn::test::DriverEntry<F>(table, index); }
 
-    // The printer's default devmode as this program's own engine builds it.
-    std::vector<BYTE> DefaultDevmode() {
-        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
-        EXPECT_NE(c, nullptr);
-        if (!c) {
-            return {};
-        }
-        const BYTE* image = ImageBytes(GetSettingsImage(c));
-        std::vector<BYTE> devmode(image, image + GetDevmodeSize());
-        DestroyContextEx(c, kEngineReleaseNow);
-        return devmode;
-    }
+    std::vector<BYTE> DefaultDevmode() { return gryn::test::EngineDefaultDevmode(printer); }
     static void Put(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
-        DevmodeFieldPlace place{};
-        ASSERT_TRUE(GetDevmodeFieldPlace(id, &place));
-        BYTE* at = devmode.data() + place.offset;
-        if (place.bit >= 0) {
-            const BYTE mask = static_cast<BYTE>(1u << (place.bit % 8));
-            at[place.bit / 8] =
-                static_cast<BYTE>(value ? at[place.bit / 8] | mask : at[place.bit / 8] & ~mask);
-            return;
-        }
-        for (std::uint32_t i = 0; i < place.size && i < 4; ++i) {
-            at[i] = static_cast<BYTE>(value >> (8 * i));
-        }
+        gryn::test::PutDevmodeField(devmode, id, value);
     }
 
     struct Enabled {
