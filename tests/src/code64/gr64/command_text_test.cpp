@@ -452,9 +452,11 @@ TEST_F(CommandTextTest, WritePassNeverPassesItsCapacity) {
 // Changes to the compiled model, put back when the test ends.
 class CommandTextModelTest : public CommandTextTest {
   public:
+    // The patches are undone last first, so a place patched twice gets its first value back (the
+    // compiled model is shared with the contexts of later tests in the process).
     void TearDown() override {
-        for (auto& restore : restores) {
-            restore();
+        for (auto restore = restores.rbegin(); restore != restores.rend(); ++restore) {
+            (*restore)();
         }
         CommandTextTest::TearDown();
     }

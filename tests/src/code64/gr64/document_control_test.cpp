@@ -158,6 +158,24 @@ class DocumentControlTest : public ::testing::Test {
     template <typename F> F* Fn(ULONG index) { return gryn::test::DriverEntry<F>(table, index); }
 
     std::vector<BYTE> DefaultDevmode() { return gryn::test::EngineDefaultDevmode(printer); }
+    // The preview print offered: the viewer installed (its registry version) and the printer's
+    // stored front functions as given.
+    void OfferPreview(const char16_t* frontFunc) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\ToolBlend\\Preview", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD version = 1;
+        ASSERT_EQ(RegSetValueExW(key, u"VERSION", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
+                                 sizeof version),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(c, nullptr);
+        const std::u16string section = PrinterNameOf(c);
+        EXPECT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", frontFunc, IniPathOf(c)));
+        DestroyContextEx(c, kEngineReleaseNow);
+    }
     static void Put(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
         gryn::test::PutDevmodeField(devmode, id, value);
     }
@@ -440,24 +458,9 @@ TEST_F(DocumentControlTest, DoubleByteNameIsCutBeforeALeadByteAtTheLimit) {
 TEST_F(DocumentControlTest, PasswordsAndUserCodesStayOutOfTheJob) {
     // The preview print writes the settings into the job; the job passwords and the user code of
     // the settings are blanked there (the job file is read by others than the user).
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\ToolBlend\\Preview", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const DWORD version = 1;
-    ASSERT_EQ(RegSetValueExW(key, u"VERSION", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
-                             sizeof version),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
     // The preview print: offered by the front functions (a stored setting), chosen in the
     // devmode, with the viewer's work byte that the devmode brings.
-    {
-        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
-        ASSERT_NE(c, nullptr);
-        const std::u16string section = PrinterNameOf(c);
-        ASSERT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", u"256", IniPathOf(c)));
-        DestroyContextEx(c, kEngineReleaseNow);
-    }
+    OfferPreview(u"256");
     std::vector<BYTE> devmode = DefaultDevmode();
     Put(devmode, FieldId::vdmPreviewPrint, 1);
     devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
@@ -484,22 +487,7 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
     // saves the output-size values of the job. The block of the first page carries the saved
     // values, whatever the context holds then; afterwards the fix-up has run again on them and
     // the set is no longer saved.
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KESMO\\ToolBlend\\Preview", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const DWORD version = 1;
-    ASSERT_EQ(RegSetValueExW(key, u"VERSION", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
-                             sizeof version),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    {
-        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
-        ASSERT_NE(c, nullptr);
-        const std::u16string section = PrinterNameOf(c);
-        ASSERT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", u"288", IniPathOf(c)));
-        DestroyContextEx(c, kEngineReleaseNow);
-    }
+    OfferPreview(u"288");
     std::vector<BYTE> devmode = DefaultDevmode();
     Put(devmode, FieldId::vdmPreviewPrint, 1);
     Put(devmode, FieldId::vdmOutPaperSize, 1024);

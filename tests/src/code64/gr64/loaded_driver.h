@@ -46,7 +46,8 @@ inline std::vector<BYTE> EngineDefaultDevmode(HANDLE printer) {
 // little-endian bytes).
 inline void PutDevmodeField(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
     DevmodeFieldPlace place{};
-    ASSERT_TRUE(GetDevmodeFieldPlace(id, &place));
+    ASSERT_TRUE(GetDevmodeFieldPlace(id, &place)) << id;
+    ASSERT_LE(place.offset + place.size, devmode.size()) << id;
     BYTE* at = devmode.data() + place.offset;
     if (place.bit >= 0) {
         const BYTE mask = static_cast<BYTE>(1u << (place.bit % 8));

@@ -1,7 +1,9 @@
 // The merge of two job devmodes across a device-state reset: which fields come from the new
 // devmode, the output fields' condition, the refusals, and devmodes of different sizes.
-#include "names/field_dictionary.h"
 #include "reset_merge.h"
+
+#include "loaded_driver.h"
+#include "names/field_dictionary.h"
 #include "settings/engine/services.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +27,7 @@ std::vector<BYTE> MakeDevmode(std::uint32_t bytes = kDevmodeBytes, std::uint32_t
 }
 
 void Put(std::vector<BYTE>& d, std::uint16_t id, std::uint32_t value) {
-    DevmodeFieldPlace place{};
-    ASSERT_TRUE(GetDevmodeFieldPlace(id, &place)) << id;
-    ASSERT_LE(place.offset + place.size, d.size()) << id;
-    BYTE* at = d.data() + place.offset;
-    if (place.bit >= 0) {
-        const BYTE mask = static_cast<BYTE>(1u << (place.bit % 8));
-        at[place.bit / 8] = static_cast<BYTE>(value ? at[place.bit / 8] | mask : at[place.bit / 8] & ~mask);
-        return;
-    }
-    for (std::uint32_t i = 0; i < place.size && i < 4; ++i) {
-        at[i] = static_cast<BYTE>(value >> (8 * i));
-    }
+    gryn::test::PutDevmodeField(d, id, value);
 }
 
 std::uint32_t Get(const std::vector<BYTE>& d, std::uint16_t id) {
