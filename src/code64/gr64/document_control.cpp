@@ -33,9 +33,6 @@ static_assert(kJobNamePrefixBytes == 20 && kJobNameSuffixBytes == 3 && kJobNameM
 // The NOTIFICATION line: bit 0 job-complete, bit 1 job-error notification.
 constexpr char kNotificationFormat[] = "@PJL COMMENT NOTIFICATION = \"0x%02x\" \r\n";
 
-// The item judged for the preview print.
-constexpr std::uint16_t kPreviewJudge = FieldId::wdmJudgeHookCore00;
-
 // The characters of a document name that are kept: its 8-bit form and the 16-bit length must
 // hold them.
 constexpr std::size_t kDocumentNameMaxChars = 0x7FFE;
@@ -223,7 +220,7 @@ extern "C" BOOL DrvStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) 
     GrPrepareJobSettings(context, pdev->jobDevmode, GrDevmodeBytes(pdev->jobDevmode, pdev->jobDevmodeBytes),
                          kGrJobMergeFlags, pdev->printer, pdev->jobId);
     pdev->apiUse = Value(pdev, FieldId::vdmAPIUseFlag) != 0 ? 1 : 0;
-    pdev->preview = JudgePreviewPrint(context, kPreviewJudge) != 0 ? 1 : 0;
+    pdev->preview = JudgePreviewPrint(context, FieldId::wdmJudgeHookCore00) != 0 ? 1 : 0;
     if (pdev->apiUse || pdev->preview) {
         pdev->reduction = 0;
     }

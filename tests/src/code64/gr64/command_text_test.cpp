@@ -2,6 +2,7 @@
 // the two passes, hostile texts, and the sink's capacity.
 #include "command_text.h"
 
+#include "loaded_driver.h"
 #include "machine_fixture.h"
 #include "output_stream.h"
 #include "render_pdev.h"
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-using gryn::test::PrinterMachine;
 
 using Expander = int (*)(SettingsContext*, int, char*, std::int32_t*);
 
@@ -68,21 +67,8 @@ std::string Shown(const std::string& text) {
     return out;
 }
 
-class CommandTextTest : public ::testing::Test {
+class CommandTextTest : public gryn::test::RenderContextTest {
   public:
-    void SetUp() override {
-        ASSERT_EQ(machine.Error(), "");
-        SelectEngineBuild(EngineBuild::Render);
-        printer = machine.Open();
-        ASSERT_NE(printer, nullptr);
-        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
-        ASSERT_NE(context, nullptr);
-    }
-    void TearDown() override {
-        DestroyContextEx(context, kEngineReleaseNow);
-        ClosePrinter(printer);
-        SelectEngineBuild(EngineBuild::Shared);
-    }
     void SetText(std::uint16_t id, const std::string& text) {
         std::vector<char> bytes(512, 0);
         std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 511));
@@ -114,10 +100,6 @@ class CommandTextTest : public ::testing::Test {
         std::memcpy(block, rows.data(), rows.size() * sizeof(DeviceFontEntry));
         ASSERT_EQ(SetItemValue(context, FieldId::vdmDeviceFontNum, rows.size()), 1);
     }
-
-    PrinterMachine machine;
-    HANDLE printer = nullptr;
-    SettingsContext* context = nullptr;
 };
 
 const char kDefaultJobStart[] =

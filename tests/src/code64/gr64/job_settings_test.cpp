@@ -2,6 +2,7 @@
 // it, the preview flag, the sort and output-size fix-ups of the job, and the log file name.
 #include "job_settings.h"
 
+#include "loaded_driver.h"
 #include "machine_fixture.h"
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
@@ -143,24 +144,17 @@ int TestIsPaperInLocaleList(SettingsContext*, std::int32_t) {
 }
 constexpr GrOutputSizeRules kTestRules = {TestOutputSizeDiffers, TestIsPaperInLocaleList};
 
-class JobFixupsTest : public ::testing::Test {
+class JobFixupsTest : public gryn::test::RenderContextTest {
   protected:
     void SetUp() override {
-        ASSERT_EQ(machine.Error(), "");
-        SelectEngineBuild(EngineBuild::Render);
-        printer = machine.Open();
-        ASSERT_NE(printer, nullptr);
-        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
-        ASSERT_NE(context, nullptr);
+        RenderContextTest::SetUp();
         GrSetOutputSizeRules(&kTestRules);
         g_differs = 0;
         g_inLocaleList = 0;
     }
     void TearDown() override {
         GrSetOutputSizeRules(nullptr);
-        DestroyContextEx(context, kEngineReleaseNow);
-        ClosePrinter(printer);
-        SelectEngineBuild(EngineBuild::Shared);
+        RenderContextTest::TearDown();
     }
 
     std::uint64_t Get(std::uint16_t id) { return GetItemValue(context, id, nullptr); }
@@ -178,10 +172,6 @@ class JobFixupsTest : public ::testing::Test {
         Set(FieldId::vdmDuplexType, 1);
         Set(FieldId::vdmDstPaperLengthMM, 0);
     }
-
-    PrinterMachine machine;
-    HANDLE printer = nullptr;
-    SettingsContext* context = nullptr;
 };
 
 TEST_F(JobFixupsTest, SortFollowsTheCollation) {

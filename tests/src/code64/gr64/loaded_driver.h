@@ -1,8 +1,12 @@
-// What the tests of the loaded rendering library share: the table's entry points by index, the
-// printer's default devmode as the engine builds it, and fields written into a devmode's bytes.
+// What the rendering library's tests share: the table's entry points by index, the
+// printer's default devmode as the engine builds it, fields written into a devmode's bytes, and a
+// settings context in the rendering build.
 #pragma once
 
 #include "gdi/gdi.h"
+#include "machine_fixture.h"
+#include "platform/winspool.h"
+#include "settings/engine/engine_start.h"
 #include "platform/wintypes.h"
 #include "settings/core/context_api.h"
 #include "settings/core/image.h"
@@ -58,5 +62,28 @@ inline void PutDevmodeField(std::vector<BYTE>& devmode, std::uint16_t id, std::u
         at[i] = static_cast<BYTE>(value >> (8 * i));
     }
 }
+
+// A settings context of the demo printer in the rendering library's build of the engine, as the
+// rendering library makes one for a job; the shared build again afterwards.
+class RenderContextTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        SelectEngineBuild(EngineBuild::Render);
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(context, nullptr);
+    }
+    void TearDown() override {
+        DestroyContextEx(context, kEngineReleaseNow);
+        ClosePrinter(printer);
+        SelectEngineBuild(EngineBuild::Shared);
+    }
+
+    PrinterMachine machine;
+    HANDLE printer = nullptr;
+    SettingsContext* context = nullptr;
+};
 
 } // namespace gryn::test
