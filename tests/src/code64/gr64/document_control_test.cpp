@@ -13,9 +13,11 @@
 #include "platform/winmodule.h"
 #include "platform/winreg.h"
 #include "platform/winspool.h"
+#include "settings/core/context.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
 #include "settings/engine/services.h"
+#include "settings/model/model_image.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,17 @@ class DocumentControlTest : public ::testing::Test {
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\jobs\\keep"), ""));
     }
     void TearDown() override {
+        DisableDevices();
+        if (printer) {
+            ClosePrinter(printer);
+        }
+        if (module) {
+            FreeLibrary(module);
+        }
+    }
+
+    // Disables every device state and its surface, as the engine does at the end.
+    void DisableDevices() {
         for (Device& d : devices) {
             if (d.object) {
                 EngUnlockSurface(d.object);
@@ -147,12 +160,7 @@ class DocumentControlTest : public ::testing::Test {
             }
             gryn::gdi::DeleteDevice(d.hdev);
         }
-        if (printer) {
-            ClosePrinter(printer);
-        }
-        if (module) {
-            FreeLibrary(module);
-        }
+        devices.clear();
     }
 
     template <typename F> F* Fn(ULONG index) { return gryn::test::DriverEntry<F>(table, index); }
@@ -293,6 +301,57 @@ TEST_F(DocumentControlTest, TwoPageVectorJob) {
     EXPECT_EQ(d.pdev->stateFlags & (kPdevDocumentStarted | kPdevPageOpen | kPdevJobFailed), 0u);
     EXPECT_EQ(d.pdev->documentName, nullptr);
     EXPECT_EQ(d.pdev->stream.library, nullptr);
+}
+
+// The example model offers no job notifications; the job's context is given one by lending the
+// print-as-image entry (a Boolean) to the job-complete field for the test.
+TEST_F(DocumentControlTest, NotificationLineFollowsTheJobName) {
+    struct Case {
+        std::uint32_t supportComplete, supportError, chosenComplete, chosenError;
+        const char* value;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 0, "0x01"}, // job-complete supported and chosen, job-error not chosen
+        {1, 0, 1, 1, "0x01"}, // job-error chosen but not supported
+        {1, 1, 1, 1, "0x03"},
+        {1, 1, 0, 0, "0x00"}, // offered, nothing chosen: the line still says so
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        DisableDevices();
+        Device& d = Enable();
+        ASSERT_NE(d.pdev, nullptr);
+        const std::u16string name = u"notify";
+        ASSERT_TRUE(StartDoc(d, &name));
+        SettingsContext* context = d.pdev->context;
+        auto* header = const_cast<ModelDescHeader*>(&context->model->header);
+        UiEntry** slot = HeaderItemSlot(header, FieldId::vdmFunc2SelectJobComplete);
+        UiEntry** imageSlot = HeaderItemSlot(header, FieldId::vdmImagePrint);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(imageSlot, nullptr);
+        ASSERT_NE(*imageSlot, nullptr);
+        ASSERT_EQ(*slot, nullptr);
+        UiEntry* lent = *imageSlot;
+        *slot = lent;
+        lent->itemId = FieldId::vdmFunc2SelectJobComplete;
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete, c.supportComplete), 1);
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmSupportFunc2SelectJobErr, c.supportError), 1);
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmFunc2SelectJobComplete, c.chosenComplete), 1);
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmFunc2SelectJobErr, c.chosenError), 1);
+        const BOOL started = StartPage(d);
+        lent->itemId = FieldId::vdmImagePrint;
+        *slot = nullptr;
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(SendPage(d));
+        ASSERT_TRUE(EndDoc(d));
+
+        const std::vector<Frame> frames = Frames(Job());
+        ASSERT_EQ(Sequence(frames), "F3 F3 F3 F4 F0 F5 F1");
+        EXPECT_EQ(frames[1].body, JobNameLine("notify"));
+        const std::string line = std::string("@PJL COMMENT NOTIFICATION = \"") + c.value + "\" \r\n";
+        EXPECT_EQ(line.size(), 37u);
+        EXPECT_EQ(frames[2].body, line);
+    }
 }
 
 TEST_F(DocumentControlTest, PageStateAcrossCalls) {
