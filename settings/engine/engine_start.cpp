@@ -64,6 +64,8 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .userMacroSelectionOfRendering = true,
                                         .userSizeOrientationOfRendering = true,
                                         .restoreClearsAdjustMode = false};
+// The user-interface library's builds: the shared steps but where a switch below differs.
+constexpr BuildVariants kUiVariants = kSharedVariants;
 
 } // namespace
 
@@ -71,8 +73,9 @@ const BuildVariants& BuildVariantsOf(EngineBuild build) {
     switch (build) {
     case EngineBuild::Render:
         return kRenderVariants;
-    case EngineBuild::Shared:
     case EngineBuild::Ui:
+        return kUiVariants;
+    case EngineBuild::Shared:
         return kSharedVariants;
     }
     return kSharedVariants;

@@ -3,8 +3,8 @@
 #include "settings/engine/engine.h"
 
 namespace {
-// The library's variants of engine steps: none, the engine's own steps throughout.
-constexpr EnginePolicy kPolicy{.library = "PRNDV130"};
+// The library runs the user-interface builds of the engine steps.
+constexpr EnginePolicy kPolicy{.library = "PRNDV130", .build = EngineBuild::Ui};
 // The library keeps its module handle from process attach on.
 HINSTANCE g_module = nullptr;
 } // namespace
