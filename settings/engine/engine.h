@@ -27,10 +27,17 @@
 // rendering library's or the user-interface library's.
 enum class EngineBuild { Shared, Render, Ui };
 
+struct SettingsContext;
+struct SettingsImage;
+
 struct EnginePolicy {
     // The library's name ("PRNDV100", ...), for what the engine reports about it; null for none.
     const char* library;
     EngineBuild build = EngineBuild::Shared;
+    // The user-interface library's step of its devmode merge that applies the compact settings
+    // block of the merged devmode's copy (image) under the context; 1, or 0 when it failed. Null:
+    // no such step.
+    int (*applyCompactBlock)(SettingsContext* context, SettingsImage* image) = nullptr;
 };
 
 // The body of each library's DllMain: process attach keeps the module handle in *keepModule

@@ -135,7 +135,11 @@ const EnginePolicy& GetEnginePolicy() {
 }
 
 void SelectEngineBuild(EngineBuild build) {
-    g_policy.build = build;
+    SelectEnginePolicy(EnginePolicy{.library = g_policy.library, .build = build});
+}
+
+void SelectEnginePolicy(const EnginePolicy& policy) {
+    g_policy = policy;
     RegisterLayerSteps();
 }
 

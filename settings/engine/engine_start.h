@@ -22,5 +22,8 @@ void RegisterLayerSteps();
 // without being that library; the contexts of the previous build must be gone (a parked one
 // too, FlushContextCaches) before it is called.
 void SelectEngineBuild(EngineBuild build);
+// The same with a whole policy record (its build and the library's steps), as the library would
+// attach with it.
+void SelectEnginePolicy(const EnginePolicy& policy);
 
 // EngineDllMain and the per-library policy are in the face (engine.h).
