@@ -267,3 +267,77 @@ int SettingsFontSubst(const SettingsContext* context, std::int32_t index, const 
                       const WCHAR** printerFont);
 // The longest a font name of these lists is, in UTF-16 units with its terminator.
 inline constexpr std::uint32_t kSettingsFontNameUnits = 32;
+
+// --- The compact settings block of the user-interface library: settings images, the merge-flags
+// word, defaults, the device query and what the rules allow, as the block's apply and build use
+// them. Several of these are the layers' own operations, declared here as the layers have them.
+
+struct SettingsImage;
+struct UiEntry;
+struct UiOption;
+
+// The context's current settings image; null without one.
+SettingsImage* GetSettingsImage(const SettingsContext* context);
+// The devmode bytes of an image (public part, then the private part at its fixed place); the
+// places of GetDevmodeFieldPlace count from there. Null for a null image.
+BYTE* SettingsImageDevmodeBytes(SettingsImage* image);
+// A new image with the bytes of source (zero-filled for a null source); null when memory is short.
+// Freed with FreeSettingsImageCopy (null accepted).
+SettingsImage* AllocSettingsImageCopy(const SettingsImage* source);
+void FreeSettingsImageCopy(SettingsImage* image);
+// Copies the whole image; nothing when either is null or both are the same.
+void CopySettingsImage(SettingsImage* destination, const SettingsImage* source);
+
+// The flags word of the context's last devmode merge; 0 without a context.
+std::uint32_t GetContextMergeFlags(const SettingsContext* context);
+void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags);
+
+// Resets the context's image to the model's defaults (this build's default steps).
+void DevmodeInitDefaults(SettingsContext* context);
+// Asks the device (the bidirectional library) and stores what it answers; 1, or 0 on failure.
+// Flags: 4 with no image for a query that shows no wait dialog and has no owner window.
+int RunDeviceQuery(SettingsContext* context, SettingsImage* image, std::uint32_t flags);
+inline constexpr std::uint32_t kEngineQueryNoWindow = 4;
+// vdmDstResolutionW to vdmDstResolutionH, dmPrintQuality and dmYResolution of the image.
+void RecalcDstResolution(SettingsImage* image, SettingsContext* context);
+// The image's dmDuplex from vdmFuncSelectDuplex, vdmDuplexType and the orientation.
+void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context);
+// The values the rules allow now for the field (its job variable; 32-bit each): 0 when there are
+// none or they were copied into buffer (room for capacity values), 1 when buffer is null or too
+// small (nothing written), -1 when memory is short. *count receives how many there are.
+int ItemListValues(SettingsContext* context, std::uint16_t key, std::uint32_t capacity, std::uint32_t* buffer,
+                   std::uint32_t* count);
+// 1 when the device has a duplex unit (vdmSourceOptionTypeDuplex).
+int HasDuplexUnit(SettingsContext* context);
+// The allowed resolutions of vdmDstResolutionW as {x dpi, y dpi} pairs (form
+// kEngineResolutionPairForm) into out of capacity pairs, or only counted (out null); the driver
+// record's default resolution when the model has no usable entry. The count (at least 1), or -1
+// for an output too small.
+std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity, int mode);
+inline constexpr int kEngineResolutionPairForm = 0;
+
+// The field's constraint node in the context's model; null when it has none.
+UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context);
+// Runs the node's change rules (its Transact list) through this build's rule-list step; the page
+// id of an action that ends the run, else 0.
+std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);
+// 1 when the rules disable the option of the node (option 0: the node as a whole).
+int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
+// The option list of a list node (single or multiple choice, paper, tray or font table); null for
+// another node, a null node or a node without options. Walked with NextNodeOption.
+const UiOption* NodeOptionList(const UiEntry* node);
+const UiOption* NextNodeOption(const UiOption* option);
+// The value of an option (its option number).
+std::uint64_t NodeOptionValue(const UiOption* option);
+// The stored value of an option number of the field (through the field's value map for the
+// sheet's orientation; the option itself when the field has no map).
+std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
+                               std::uint64_t option);
+// The value check of a write, with the field's own node and this build's check: 1 allowed, 0 not
+// a value of the field, 4 disabled by a rule, 5 hidden by a rule.
+int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
+                           SettingsContext* context);
+// The numeric range of a field whose node is Numeric: 1 with *minimum and *maximum; 0 (outputs
+// untouched) for another node or none.
+int GetFieldNumericRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
+                         std::int32_t* maximum);

@@ -1,0 +1,87 @@
+// The services of the compact settings block (services.h) that are not the layers' own
+// operations: copies of settings images, the merge-flags word, the option lists of a node and a
+// numeric node's range.
+#include "settings/engine/services.h"
+
+#include "settings/core/context.h"
+#include "settings/core/environment.h"
+#include "settings/core/image.h"
+#include "settings/model/model_desc.h"
+#include "settings/model/rule_eval.h"
+
+#include <cstring>
+
+BYTE* SettingsImageDevmodeBytes(SettingsImage* image) {
+    return ImageBytes(image);
+}
+
+SettingsImage* AllocSettingsImageCopy(const SettingsImage* source) {
+    auto* image = static_cast<SettingsImage*>(AllocZeroed(sizeof(SettingsImage)));
+    if (image && source) {
+        std::memcpy(image, source, sizeof(SettingsImage));
+    }
+    return image;
+}
+
+void FreeSettingsImageCopy(SettingsImage* image) {
+    if (image) {
+        FreeGlobal(image);
+    }
+}
+
+void CopySettingsImage(SettingsImage* destination, const SettingsImage* source) {
+    if (destination && source && destination != source) {
+        std::memcpy(destination, source, sizeof(SettingsImage));
+    }
+}
+
+std::uint32_t GetContextMergeFlags(const SettingsContext* context) {
+    return context && context->work ? context->work->mergeFlags : 0;
+}
+
+void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags) {
+    if (context && context->work) {
+        context->work->mergeFlags = flags;
+    }
+}
+
+const UiOption* NodeOptionList(const UiEntry* node) {
+    if (!node) {
+        return nullptr;
+    }
+    const std::uint16_t type = node->typeWord & ~(kUiIdentity | kUiTypeUnknown);
+    switch (type) {
+    case kUiPickOne:
+    case kUiPickMany:
+    case kUiPickPage:
+    case kUiPickSlot:
+    case kUiFontTbl:
+        return static_cast<const UiOption*>(node->options);
+    default:
+        return nullptr;
+    }
+}
+
+const UiOption* NextNodeOption(const UiOption* option) {
+    return option ? option->next : nullptr;
+}
+
+std::uint64_t NodeOptionValue(const UiOption* option) {
+    return option ? option->value : 0;
+}
+
+int GetFieldNumericRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
+                         std::int32_t* maximum) {
+    const UiEntry* node = GetFieldNode(fieldId, context);
+    if (!node || (node->typeWord & ~(kUiIdentity | kUiTypeUnknown)) != kUiNumeric || !node->options) {
+        return 0;
+    }
+    const auto* range = static_cast<const NumericValueRecord*>(node->options);
+    if (minimum) {
+        *minimum = range->minimum;
+    }
+    if (maximum) {
+        *maximum = range->maximum;
+    }
+    return 1;
+}
