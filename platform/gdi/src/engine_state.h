@@ -100,6 +100,7 @@ struct Brush {
     ULONG hatch = 0;
     std::vector<std::unique_ptr<BYTE[]>> blocks; // of BRUSHOBJ_pvAllocRbrush
     void* pending = nullptr;                     // the last block allocated
+    bool ownsPattern = false;                    // a hatch brush's picture and colours: the brush's
 };
 
 struct Xform {
@@ -136,6 +137,9 @@ std::uintptr_t KeyOf(const void* handle, ObjectKind kind);
 Surface* FindSurface(EngineState& state, HSURF hsurf);
 // A locked SURFOBJ of the engine, or null (the caller holds the lock).
 Surface* FindLocked(EngineState& state, const SURFOBJ* pso);
+
+// An engine bitmap of the engine's own (not logged); takes the lock, so the caller must not hold it.
+HBITMAP NewBitmap(SIZEL sizl, ULONG iFormat, FLONG fl);
 
 // Pixels of engine bitmaps: bits per pixel of a format (0 for none), and one pixel's value.
 ULONG BitsPerPixel(ULONG format);

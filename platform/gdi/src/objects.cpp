@@ -368,10 +368,76 @@ BRUSHOBJ* CreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, ULONG
     return bo;
 }
 
+BRUSHOBJ* CreateHatchBrush(HSURF target, ULONG hatch, ULONG foreground, ULONG background, FLONG colorType) {
+    // The hatch pictures, rows from the top, bit 7 the leftmost pixel, 1 a hatch line.
+    static const BYTE kHatches[HS_DDI_MAX][8] = {
+        {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}, // horizontal
+        {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}, // vertical
+        {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // forward diagonal, down to the right
+        {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // backward diagonal
+        {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08}, // cross
+        {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
+    };
+    if (hatch >= HS_DDI_MAX) {
+        return nullptr;
+    }
+    HSURF picture = reinterpret_cast<HSURF>(NewBitmap(SIZEL{8, 8}, BMF_1BPP, BMF_TOPDOWN));
+    if (!picture) {
+        return nullptr;
+    }
+    EngineState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    Surface* pictureSurface = FindSurface(state, picture);
+    if (!FindSurface(state, target)) {
+        state.surfacesByObject.erase(&pictureSurface->so);
+        state.surfaces.erase(KeyOf(picture, ObjectKind::Surface));
+        return nullptr;
+    }
+    for (LONG y = 0; y < 8; ++y) {
+        static_cast<BYTE*>(pictureSurface->so.pvScan0)[y * pictureSurface->so.lDelta] = kHatches[hatch][y];
+    }
+    auto xlate = std::make_unique<Xlate>();
+    xlate->source.mode = PAL_INDEXED;
+    xlate->source.entries = {0x000000, 0xFFFFFF};
+    xlate->table = {background, foreground};
+    xlate->xo.flXlate = XO_TABLE;
+    xlate->xo.iSrcType = PAL_INDEXED;
+    xlate->xo.cEntries = 2;
+    xlate->xo.pulXlate = xlate->table.data();
+    xlate->key = NewHandle(state, ObjectKind::Xlate);
+    xlate->xo.iUniq = static_cast<ULONG>(xlate->key >> 4);
+    auto brush = std::make_unique<Brush>();
+    brush->bo.iSolidColor = BRUSHOBJ_PATTERN;
+    brush->bo.flColorType = colorType;
+    brush->target = target;
+    brush->pattern = picture;
+    brush->xlate = &xlate->xo;
+    brush->hatch = hatch;
+    brush->ownsPattern = true;
+    brush->key = NewHandle(state, ObjectKind::Brush);
+    state.xlates.emplace(&xlate->xo, std::move(xlate));
+    BRUSHOBJ* bo = &brush->bo;
+    state.brushes.emplace(bo, std::move(brush));
+    return bo;
+}
+
 bool DeleteBrush(BRUSHOBJ* pbo) {
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    return state.brushes.erase(pbo) == 1;
+    Brush* brush = Find(state.brushes, pbo);
+    if (!brush) {
+        return false;
+    }
+    if (brush->ownsPattern) {
+        state.xlates.erase(brush->xlate);
+        auto picture = state.surfaces.find(KeyOf(brush->pattern, ObjectKind::Surface));
+        if (picture != state.surfaces.end()) {
+            state.surfacesByObject.erase(&picture->second->so);
+            state.surfaces.erase(picture);
+        }
+    }
+    state.brushes.erase(pbo);
+    return true;
 }
 
 XLATEOBJ* CreateXlate(HPALETTE source, HPALETTE destination, FLONG extraFlags) {

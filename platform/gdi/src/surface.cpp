@@ -123,6 +123,10 @@ Surface* FindLocked(EngineState& state, const SURFOBJ* pso) {
     return found == state.surfacesByObject.end() || found->second->locks == 0 ? nullptr : found->second;
 }
 
+HBITMAP NewBitmap(SIZEL sizl, ULONG iFormat, FLONG fl) {
+    return CreateBitmap(sizl, 0, iFormat, fl, nullptr);
+}
+
 } // namespace gryn::gdi
 
 GDI_API HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {

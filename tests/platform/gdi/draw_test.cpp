@@ -245,6 +245,24 @@ TEST(GdiDrawTest, PatternBrushesMixesAndBadArguments) {
     EXPECT_EQ(shifted.At(0, 0), 0u);
     EXPECT_EQ(shifted.At(1, 0), 0xFFFFFFu);
 
+    // A hatch brush of the engine's own picture: 1 bits the foreground.
+    Bitmap hatched(8, 8, BMF_24BPP);
+    size_t surfaces = LiveSurfaceCount();
+    BRUSHOBJ* cross = CreateHatchBrush(target.hsurf(), HS_CROSS, 0x0000FF, 0xFFFF00);
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(LiveSurfaceCount(), surfaces + 1);
+    PATHOBJ* all = CreatePath(Rect(0, 0, 8, 8));
+    ASSERT_TRUE(EngFillPath(hatched.so(), all, nullptr, cross, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
+    EXPECT_EQ(hatched.At(4, 0), 0x0000FFu);
+    EXPECT_EQ(hatched.At(0, 4), 0x0000FFu);
+    EXPECT_EQ(hatched.At(0, 0), 0xFFFF00u);
+    EXPECT_EQ(hatched.At(5, 6), 0xFFFF00u);
+    EXPECT_TRUE(DeleteBrush(cross));
+    EXPECT_EQ(LiveSurfaceCount(), surfaces);
+    EXPECT_EQ(CreateHatchBrush(target.hsurf(), HS_DDI_MAX, 0, 1), nullptr);
+    EXPECT_EQ(LiveSurfaceCount(), surfaces);
+    DeletePath(all);
+
     // XOR twice gives the bitmap back.
     BRUSHOBJ* solid = CreateSolidBrush(0x0F0F0F);
     ASSERT_TRUE(EngFillPath(target.so(), square, nullptr, solid, nullptr, R2_XORPEN, FP_WINDINGMODE));

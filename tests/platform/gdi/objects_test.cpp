@@ -302,13 +302,27 @@ TEST(GdiObjectsTest, PatternBrushIsRealisedOnceByTheDriver) {
     BRUSHOBJ* solid = CreateSolidBrush(0x123456);
     EXPECT_EQ(BRUSHOBJ_pvGetRbrush(solid), nullptr);
     EXPECT_EQ(g_realizeCalls.size(), 3u);
+    // The engine's hatch brush hands the driver its picture and a table of background and
+    // foreground.
+    BRUSHOBJ* engineHatch = CreateHatchBrush(target, HS_FDIAGONAL, 0x00FF00, 0xFFFFFF);
+    EXPECT_NE(BRUSHOBJ_pvGetRbrush(engineHatch), nullptr);
+    ASSERT_EQ(g_realizeCalls.size(), 4u);
+    const RealizeCall& call = g_realizeCalls[3];
+    EXPECT_EQ(call.hatch, HS_FDIAGONAL);
+    EXPECT_EQ(call.pattern->iBitmapFormat, BMF_1BPP);
+    EXPECT_EQ(call.pattern->sizlBitmap.cx, 8);
+    EXPECT_EQ(static_cast<const BYTE*>(call.pattern->pvScan0)[call.pattern->lDelta], 0x40);
+    ASSERT_EQ(call.xlate->cEntries, 2u);
+    EXPECT_EQ(call.xlate->pulXlate[0], 0xFFFFFFu);
+    EXPECT_EQ(call.xlate->pulXlate[1], 0x00FF00u);
+    EXPECT_TRUE(DeleteBrush(engineHatch));
     // A device without the entry: nothing.
     HDEV plain = CreateDevice();
     HSURF other = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{4, 4}, 0, BMF_1BPP, 0, nullptr));
     EngAssociateSurface(other, plain, 0);
     BRUSHOBJ* unrealisable = CreatePatternBrush(other, pattern, nullptr, HS_DDI_MAX);
     EXPECT_EQ(BRUSHOBJ_pvGetRbrush(unrealisable), nullptr);
-    EXPECT_EQ(g_realizeCalls.size(), 3u);
+    EXPECT_EQ(g_realizeCalls.size(), 4u);
     EXPECT_EQ(BRUSHOBJ_pvAllocRbrush(nullptr, 4), nullptr);
     EXPECT_EQ(CreatePatternBrush(target, nullptr, nullptr, HS_DDI_MAX), nullptr);
 

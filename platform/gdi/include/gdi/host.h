@@ -109,12 +109,17 @@ GDI_EXPORT bool DeleteClip(CLIPOBJ* pco);
 
 // A solid brush of a colour of the target surface's format.
 GDI_EXPORT BRUSHOBJ* CreateSolidBrush(ULONG color, FLONG colorType = 0);
-// A pattern brush (hatch HS_DDI_MAX) or hatch brush (HS_HORIZONTAL to HS_DIAGCROSS) drawn on
-// target: its pattern surface (for a hatch, the engine's 8 x 8 picture of the hatch) and the
-// translation of the pattern's colours, both the caller's and kept alive with the brush. The
+// A pattern brush (hatch HS_DDI_MAX) drawn on target: its pattern surface and the translation of
+// the pattern's colours (may be null), both the caller's, to be kept alive with the brush. The
 // engine passes the three to the driver's DrvRealizeBrush. Null for an unknown target or pattern.
 GDI_EXPORT BRUSHOBJ* CreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, ULONG hatch,
                                         FLONG colorType = 0);
+// A hatch brush (HS_HORIZONTAL to HS_DIAGCROSS) as the engine makes one: an 8 x 8 one-bit picture
+// of the hatch (1 the hatch lines, top row first) and a two-entry table translation, index 0 the
+// background and 1 the foreground (colours of the target's format); both are the brush's and go
+// with it. Null for an unknown target or a hatch above HS_DIAGCROSS.
+GDI_EXPORT BRUSHOBJ* CreateHatchBrush(HSURF target, ULONG hatch, ULONG foreground, ULONG background,
+                                      FLONG colorType = 0);
 GDI_EXPORT bool DeleteBrush(BRUSHOBJ* pbo);
 
 // The translation from one palette to another: a table (XO_TABLE) from an indexed source, none
