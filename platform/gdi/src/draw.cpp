@@ -101,6 +101,12 @@ bool Empty(const RECTL& r) {
     return r.left >= r.right || r.top >= r.bottom;
 }
 
+// The pixels a shape within the 28.4 bounds can touch, widened by margin pixels on each side.
+RECTL PixelBounds(const RECTFX& b, LONG margin) {
+    return RECTL{(b.xLeft >> 4) - 1 - margin, (b.yTop >> 4) - 1 - margin, (b.xRight >> 4) + 2 + margin,
+                 (b.yBottom >> 4) + 2 + margin};
+}
+
 // A ROP2 applied to pen and destination bits: code - 1 is the truth table, bit (P << 1 | D).
 ULONG Rop2(ULONG rop2, ULONG p, ULONG d) {
     ULONG table = (rop2 - 1) & 15;
@@ -214,10 +220,11 @@ bool Fill(Target& t, BRUSHOBJ* pbo, POINTL* origin, MIX mix, FLONG options) {
     if (!MakePaint(state, pbo, origin, &paint)) {
         return false;
     }
-    if (Empty(t.area)) {
+    RECTL area = Intersect(t.area, PixelBounds(t.path->bounds, 0));
+    if (Empty(area)) {
         return true;
     }
-    Coverage coverage(t.area);
+    Coverage coverage(area);
     if (!StartCoverage(t, coverage)) {
         return false;
     }
@@ -263,30 +270,50 @@ void SetDashes(cairo_t* cr, const LINEATTRS& la, bool geometric) {
     cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), offset);
 }
 
-bool Stroke(Target& t, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, LINEATTRS* la, MIX mix) {
-    EngineState& state = State();
-    Paint paint;
-    if (!la || !MakePaint(state, pbo, origin, &paint)) {
+// The pen of a stroke: its paint and the matrix of its world-space shape (identity for cosmetic
+// lines and without a transform). False for a pen that cannot be drawn.
+bool MakePen(EngineState& state, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, const LINEATTRS* la,
+             Paint* paint, cairo_matrix_t* pen) {
+    if (!la || !MakePaint(state, pbo, origin, paint)) {
         return false;
     }
-    bool geometric = (la->fl & LA_GEOMETRIC) != 0;
-    cairo_matrix_t pen;
-    cairo_matrix_init_identity(&pen);
-    if (geometric && pxo) {
+    cairo_matrix_init_identity(pen);
+    if ((la->fl & LA_GEOMETRIC) && pxo) {
         Xform* xform = Find(state.xforms, pxo);
         if (!xform) {
             return false;
         }
-        cairo_matrix_init(&pen, xform->m.eM11, xform->m.eM12, xform->m.eM21, xform->m.eM22, 0, 0);
-        cairo_matrix_t inverse = pen;
+        cairo_matrix_init(pen, xform->m.eM11, xform->m.eM12, xform->m.eM21, xform->m.eM22, 0, 0);
+        cairo_matrix_t inverse = *pen;
         if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) {
             return false;
         }
     }
-    if (Empty(t.area)) {
+    return true;
+}
+
+bool Stroke(Target& t, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, LINEATTRS* la, MIX mix) {
+    EngineState& state = State();
+    Paint paint;
+    cairo_matrix_t pen;
+    if (!MakePen(state, pxo, pbo, origin, la, &paint, &pen)) {
+        return false;
+    }
+    bool geometric = (la->fl & LA_GEOMETRIC) != 0;
+    // How far the pen reaches beyond the path's points: half the width through the transform,
+    // lengthened for miters and square caps.
+    LONG margin = 1;
+    if (geometric) {
+        double scale = std::max(std::abs(pen.xx) + std::abs(pen.xy), std::abs(pen.yx) + std::abs(pen.yy));
+        double reach = std::abs(static_cast<double>(la->elWidth.e)) / 2 * scale *
+                       std::max(static_cast<double>(la->eMiterLimit), 1.5);
+        margin = static_cast<LONG>(std::min(reach, 1.0e6)) + 1;
+    }
+    RECTL area = Intersect(t.area, PixelBounds(t.path->bounds, margin));
+    if (Empty(area)) {
         return true;
     }
-    Coverage coverage(t.area);
+    Coverage coverage(area);
     if (!StartCoverage(t, coverage)) {
         return false;
     }
@@ -348,23 +375,28 @@ std::vector<RECTL> RasterizeFigures(const std::vector<Figure>& figures, bool win
     if (!any) {
         return {};
     }
-    // Every pixel whose centre can be inside, and one more on each side.
-    RECTL area{(b.xLeft >> 4) - 1, (b.yTop >> 4) - 1, (b.xRight >> 4) + 2, (b.yBottom >> 4) + 2};
-    Coverage coverage(area);
-    if (!coverage.ok()) {
-        return {};
-    }
-    AddFigures(coverage.cr(), figures);
-    cairo_set_fill_rule(coverage.cr(), winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(coverage.cr());
+    // Every pixel whose centre can be inside, within the largest surface cairo draws, a strip of
+    // rows at a time so that a page-sized clip takes little memory.
+    constexpr LONG kLimit = 16000;
+    constexpr LONG kStripRows = 512;
+    RECTL area = Intersect(PixelBounds(b, 0), RECTL{-kLimit, -kLimit, kLimit, kLimit});
     std::vector<RECTL> runs;
-    coverage.ForEach([&](LONG x, LONG y) {
-        if (!runs.empty() && runs.back().top == y && runs.back().right == x) {
-            ++runs.back().right;
-        } else {
-            runs.push_back(RECTL{x, y, x + 1, y + 1});
+    for (LONG top = area.top; top < area.bottom; top += kStripRows) {
+        Coverage coverage(RECTL{area.left, top, area.right, std::min(top + kStripRows, area.bottom)});
+        if (!coverage.ok()) {
+            return {};
         }
-    });
+        AddFigures(coverage.cr(), figures);
+        cairo_set_fill_rule(coverage.cr(), winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(coverage.cr());
+        coverage.ForEach([&](LONG x, LONG y) {
+            if (!runs.empty() && runs.back().top == y && runs.back().right == x) {
+                ++runs.back().right;
+            } else {
+                runs.push_back(RECTL{x, y, x + 1, y + 1});
+            }
+        });
+    }
     return MakeRegion(runs);
 }
 
@@ -425,8 +457,9 @@ GDI_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFOR
         Target t;
         bool found = FindTarget(state, pso, ppo, pco, &t);
         Paint check;
-        // Both brushes are looked at before anything is drawn, so a bad pen draws no fill.
-        result = found && plineattrs && MakePaint(state, pboStroke, pptlBrushOrg, &check) &&
+        cairo_matrix_t pen;
+        // The pen is looked at before anything is drawn, so a bad pen draws no fill.
+        result = found && MakePen(state, pxo, pboStroke, pptlBrushOrg, plineattrs, &check, &pen) &&
                          Fill(t, pboFill, pptlBrushOrg, mixFill, flOptions) &&
                          Stroke(t, pxo, pboStroke, pptlBrushOrg, plineattrs, mixFill)
                      ? TRUE

@@ -351,7 +351,8 @@ BRUSHOBJ* CreateSolidBrush(ULONG color, FLONG colorType) {
 BRUSHOBJ* CreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, ULONG hatch, FLONG colorType) {
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    if (!FindSurface(state, target) || !FindSurface(state, pattern) ||
+    Surface* patternSurface = FindSurface(state, pattern);
+    if (!FindSurface(state, target) || !patternSurface || patternSurface->so.iType != STYPE_BITMAP ||
         (xlate && !Find(state.xlates, xlate))) {
         return nullptr;
     }

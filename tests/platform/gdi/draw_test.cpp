@@ -289,7 +289,10 @@ TEST(GdiDrawTest, PatternBrushesMixesAndBadArguments) {
     Bitmap untouched(8, 8, BMF_24BPP);
     EXPECT_FALSE(EngStrokeAndFillPath(untouched.so(), square, nullptr, nullptr, nullptr, cosmetic.get(),
                                       solid, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
-    EXPECT_EQ(untouched.Count(), 0); // no fill without a pen
+    EXPECT_FALSE(EngStrokeAndFillPath(untouched.so(), square, nullptr, flat, solid, wide.get(), solid,
+                                      nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
+    EXPECT_EQ(untouched.Count(), 0); // no fill without a pen that can be drawn
+    EXPECT_EQ(CreatePatternBrush(target.hsurf(), device, nullptr, HS_DDI_MAX), nullptr);
     EngUnlockSurface(deviceSo);
     EngDeleteSurface(device);
 

@@ -1,5 +1,5 @@
-// The engine stand-in's controls for the host and the tests: engine devices, what the engine
-// knows of its surfaces and palettes, the call log, and failure injection.
+// The engine stand-in's controls for the host and the tests: engine devices, the objects of a
+// drawing call, what the engine knows of its objects, the call log, and failure injection.
 #pragma once
 
 #include "gdi/gdi.h"
@@ -111,7 +111,8 @@ GDI_EXPORT bool DeleteClip(CLIPOBJ* pco);
 GDI_EXPORT BRUSHOBJ* CreateSolidBrush(ULONG color, FLONG colorType = 0);
 // A pattern brush (hatch HS_DDI_MAX) drawn on target: its pattern surface and the translation of
 // the pattern's colours (may be null), both the caller's, to be kept alive with the brush. The
-// engine passes the three to the driver's DrvRealizeBrush. Null for an unknown target or pattern.
+// engine passes the three to the driver's DrvRealizeBrush. Null for an unknown target or pattern,
+// or a pattern that is not a bitmap.
 GDI_EXPORT BRUSHOBJ* CreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, ULONG hatch,
                                         FLONG colorType = 0);
 // A hatch brush (HS_HORIZONTAL to HS_DIAGCROSS) as the engine makes one: an 8 x 8 one-bit picture

@@ -116,6 +116,11 @@ constexpr ULONG HS_CROSS = 4;
 constexpr ULONG HS_DIAGCROSS = 5;
 constexpr ULONG HS_DDI_MAX = 6;
 
+// DrvDitherColor's answers: a solid colour, the driver's own dither, or the engine's halftone.
+constexpr ULONG DCR_SOLID = 0;
+constexpr ULONG DCR_DRIVER = 1;
+constexpr ULONG DCR_HALFTONE = 2;
+
 // ---- Colour translations ----
 struct XLATEOBJ {
     ULONG iUniq;
