@@ -145,6 +145,25 @@ TEST(GdiDrawTest, StrokesCosmeticAndGeometric) {
         EXPECT_EQ(dots.At(x, 0), x % 2 == 0 ? 1u : 0u) << x;
     }
 
+    // Styled cosmetic lines: dash and gap lengths in pixels, or a gap first.
+    struct Styled {
+        FLONG fl;
+        const char* pixels;
+    };
+    for (Styled c : {Styled{0, "111001110011"}, Styled{LA_STARTGAP, "000110001100"}}) {
+        Bitmap styled(16, 2, BMF_1BPP);
+        PATHOBJ* dashRow = CreatePath(PathBuilder().Move(Fix(0), Fix(0)).Line(Fix(12), Fix(0)));
+        LineAttrs style = LineAttrs::Cosmetic({3, 2}, c.fl);
+        ASSERT_TRUE(
+            EngStrokePath(styled.so(), dashRow, nullptr, nullptr, one, nullptr, style.get(), R2_COPYPEN));
+        std::string seen;
+        for (LONG x = 0; x < 12; ++x) {
+            seen += styled.At(x, 0) ? '1' : '0';
+        }
+        EXPECT_EQ(seen, c.pixels) << c.fl;
+        DeletePath(dashRow);
+    }
+
     // Stroke and fill: the outline over the inside.
     Bitmap both(16, 12, BMF_24BPP);
     BRUSHOBJ* fill = CreateSolidBrush(0x00FF00);
