@@ -177,6 +177,7 @@ void ResetControls() {
     EnableCallLog(false);
     ClearCallLog();
     SetBitmapByteLimit(0);
+    SetPathBlockLimit(0);
 }
 
 } // namespace gryn::gdi

@@ -13,7 +13,18 @@
 namespace gryn::gdi {
 
 // Kinds of engine objects, kept in the low bits of a handle's value.
-enum class ObjectKind : std::uintptr_t { Surface = 1, Palette = 2, Device = 3 };
+enum class ObjectKind : std::uintptr_t {
+    Surface = 1,
+    Palette = 2,
+    Device = 3,
+    Path = 4,
+    Clip = 5,
+    Brush = 6,
+    Xlate = 7,
+    Xform = 8,
+    Profile = 9,
+    Transform = 10,
+};
 
 struct Surface {
     SURFOBJ so{};
@@ -30,6 +41,72 @@ struct Palette {
 
 struct Device {
     DHPDEV dhpdev = nullptr;
+    std::unordered_map<ULONG, PFN> functions; // the driver's entry table
+};
+
+// A figure of a path: its start point and then its segments' points; runs of line points or
+// Bézier points (three a curve) one after the other.
+struct Figure {
+    std::vector<POINTFIX> points; // points[0] is the start point
+    struct Run {
+        bool bezier;
+        ULONG count; // points of the run
+    };
+    std::vector<Run> runs;
+    bool closed = false;
+};
+
+// One block of a path's enumeration.
+struct PathBlock {
+    FLONG flags;
+    size_t figure;
+    size_t first; // index of its first point in the figure
+    ULONG count;
+};
+
+struct Path {
+    PATHOBJ po{};
+    std::uintptr_t key = 0;
+    std::vector<Figure> figures;
+    std::vector<PathBlock> blocks;
+    size_t cursor = 0;
+    RECTFX bounds{};
+    bool driverOwned = false; // given by CLIPOBJ_ppoGetPath: deleted with EngDeletePath
+};
+
+struct Clip {
+    CLIPOBJ co{};
+    std::uintptr_t key = 0;
+    std::vector<RECTL> region;       // banded, top to bottom, left to right
+    std::vector<Figure> pathFigures; // a path clip's path
+    std::vector<RECTL> enumeration;  // the order of the running enumeration
+    size_t cursor = 0;
+};
+
+struct Xlate {
+    XLATEOBJ xo{};
+    std::uintptr_t key = 0;
+    Palette source;
+    Palette destination;
+    std::vector<ULONG> table;
+};
+
+struct Brush {
+    BRUSHOBJ bo{};
+    std::uintptr_t key = 0;
+    HSURF target = nullptr;
+    HSURF pattern = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    ULONG hatch = 0;
+    std::vector<std::unique_ptr<BYTE[]>> blocks; // of BRUSHOBJ_pvAllocRbrush
+    void* pending = nullptr;                     // the last block allocated
+    bool ownsPattern = false;                    // a hatch brush's picture and colours: the brush's
+};
+
+struct Xform {
+    XFORMOBJ xo{};
+    std::uintptr_t key = 0;
+    XFORML m{};
 };
 
 // Every object of the engine, behind one lock: the engine's services are short.
@@ -40,6 +117,14 @@ struct EngineState {
     std::unordered_map<const SURFOBJ*, Surface*> surfacesByObject;
     std::unordered_map<std::uintptr_t, Palette> palettes;
     std::unordered_map<std::uintptr_t, Device> devices;
+    std::unordered_map<const PATHOBJ*, std::unique_ptr<Path>> paths;
+    std::unordered_map<const CLIPOBJ*, std::unique_ptr<Clip>> clips;
+    std::unordered_map<const BRUSHOBJ*, std::unique_ptr<Brush>> brushes;
+    std::unordered_map<const XLATEOBJ*, std::unique_ptr<Xlate>> xlates;
+    std::unordered_map<const XFORMOBJ*, std::unique_ptr<Xform>> xforms;
+    ULONG nextClipUniq = 1;
+    std::unordered_map<std::uintptr_t, std::vector<BYTE>> profiles;
+    std::unordered_map<std::uintptr_t, std::uintptr_t> transforms; // to the destination profile
 };
 EngineState& State();
 
@@ -47,6 +132,29 @@ EngineState& State();
 std::uintptr_t NewHandle(EngineState& state, ObjectKind kind);
 // The table key of a handle when it is of the kind, else 0.
 std::uintptr_t KeyOf(const void* handle, ObjectKind kind);
+
+// A surface of the engine by handle, or null (the caller holds the lock).
+Surface* FindSurface(EngineState& state, HSURF hsurf);
+// A locked SURFOBJ of the engine, or null (the caller holds the lock).
+Surface* FindLocked(EngineState& state, const SURFOBJ* pso);
+
+// An engine bitmap of the engine's own (not logged); takes the lock, so the caller must not hold it.
+HBITMAP NewBitmap(SIZEL sizl, ULONG iFormat, FLONG fl);
+
+// Pixels of engine bitmaps: bits per pixel of a format (0 for none), and one pixel's value.
+ULONG BitsPerPixel(ULONG format);
+ULONG GetPixel(const SURFOBJ& so, LONG x, LONG y);
+void PutPixel(const SURFOBJ& so, LONG x, LONG y, ULONG color);
+
+// Colours: a palette's colour as 0x00RRGGBB and back (nearest entry of an indexed palette).
+ULONG PaletteToRgb(const Palette& palette, ULONG color);
+ULONG RgbToPalette(const Palette& palette, ULONG rgb);
+// The translation of one colour (the caller holds the lock); a null translation keeps it.
+ULONG Translate(const Xlate* xlate, ULONG color);
+// The region's rectangles: banded, touching bands of equal rectangles merged.
+std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects);
+// The pixels whose centres lie inside the figures (alternate or winding) as a region.
+std::vector<RECTL> RasterizeFigures(const std::vector<Figure>& figures, bool winding);
 
 // The byte limit of SetBitmapByteLimit (0: none).
 size_t BitmapByteLimit();

@@ -12,40 +12,9 @@ using namespace gryn::gdi;
 
 namespace {
 
-// Bits per pixel of a bitmap format; 0 for a format bitmaps do not have.
-ULONG BitsPerPixel(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 // The bytes of a packed row of cx pixels.
 std::uint64_t PackedRowBytes(LONG cx, ULONG bpp) {
     return (static_cast<std::uint64_t>(cx) * bpp + 7) / 8;
-}
-
-Surface* FindSurface(EngineState& state, HSURF hsurf) {
-    auto found = state.surfaces.find(KeyOf(hsurf, ObjectKind::Surface));
-    return found == state.surfaces.end() ? nullptr : found->second.get();
-}
-
-// A locked SURFOBJ of the engine, or null.
-Surface* FindLocked(EngineState& state, const SURFOBJ* pso) {
-    auto found = state.surfacesByObject.find(pso);
-    return found == state.surfacesByObject.end() || found->second->locks == 0 ? nullptr : found->second;
 }
 
 std::string SizeText(SIZEL sizl) {
@@ -113,31 +82,6 @@ HBITMAP CreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvB
     return reinterpret_cast<HBITMAP>(AddSurface(state, std::move(surface)));
 }
 
-// Writes one pixel value of the surface's format at (x, y).
-void PutPixel(const SURFOBJ& so, LONG x, LONG y, ULONG color) {
-    BYTE* row = static_cast<BYTE*>(so.pvScan0) + static_cast<std::ptrdiff_t>(y) * so.lDelta;
-    switch (so.iBitmapFormat) {
-    case BMF_1BPP: {
-        BYTE mask = static_cast<BYTE>(0x80 >> (x % 8));
-        row[x / 8] = (color & 1) ? (row[x / 8] | mask) : (row[x / 8] & ~mask);
-        return;
-    }
-    case BMF_4BPP: {
-        BYTE& b = row[x / 2];
-        b = (x % 2) ? static_cast<BYTE>((b & 0xF0) | (color & 0x0F))
-                    : static_cast<BYTE>((b & 0x0F) | ((color & 0x0F) << 4));
-        return;
-    }
-    default: {
-        ULONG bytes = BitsPerPixel(so.iBitmapFormat) / 8;
-        BYTE* p = row + static_cast<std::ptrdiff_t>(x) * bytes;
-        for (ULONG i = 0; i < bytes; ++i) {
-            p[i] = static_cast<BYTE>(color >> (8 * i));
-        }
-    }
-    }
-}
-
 // Fills the part of the rectangle inside the bitmap with a pixel value. Formats of whole bytes
 // per pixel fill the first row and copy it; 1 and 4 bits per pixel go pixel by pixel, since a
 // row's first and last bytes keep the pixels outside the rectangle.
@@ -166,6 +110,24 @@ void FillRect(const SURFOBJ& so, const RECTL& rect, ULONG color) {
 }
 
 } // namespace
+
+namespace gryn::gdi {
+
+Surface* FindSurface(EngineState& state, HSURF hsurf) {
+    auto found = state.surfaces.find(KeyOf(hsurf, ObjectKind::Surface));
+    return found == state.surfaces.end() ? nullptr : found->second.get();
+}
+
+Surface* FindLocked(EngineState& state, const SURFOBJ* pso) {
+    auto found = state.surfacesByObject.find(pso);
+    return found == state.surfacesByObject.end() || found->second->locks == 0 ? nullptr : found->second;
+}
+
+HBITMAP NewBitmap(SIZEL sizl, ULONG iFormat, FLONG fl) {
+    return CreateBitmap(sizl, 0, iFormat, fl, nullptr);
+}
+
+} // namespace gryn::gdi
 
 GDI_API HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
     HBITMAP result = CreateBitmap(sizl, lWidth, iFormat, fl, pvBits);

@@ -1,8 +1,9 @@
-// The engine stand-in's controls for the host and the tests: engine devices, what the engine
-// knows of its surfaces and palettes, the call log, and failure injection.
+// The engine stand-in's controls for the host and the tests: engine devices, the objects of a
+// drawing call, what the engine knows of its objects, the call log, and failure injection.
 #pragma once
 
 #include "gdi/gdi.h"
+#include "gdi/objects.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ GDI_EXPORT HDEV CreateDevice();
 GDI_EXPORT bool SetDevicePdev(HDEV hdev, DHPDEV dhpdev);
 // Forgets a device; surfaces associated with it keep their handles. False for an unknown one.
 GDI_EXPORT bool DeleteDevice(HDEV hdev);
+// Records the driver's entry table (as DrvEnableDriver answered it) for the device: the engine
+// calls the driver's DrvRealizeBrush through it. False for an unknown device or a null table.
+GDI_EXPORT bool SetDeviceDriverFunctions(HDEV hdev, const DRVENABLEDATA* data);
 
 // ---- What the engine knows of an object (for tests and the host) ----
 struct SurfaceInfo {
@@ -45,11 +49,148 @@ GDI_EXPORT bool GetPaletteInfo(HPALETTE hpal, PaletteInfo* info);
 GDI_EXPORT size_t LiveSurfaceCount();
 GDI_EXPORT size_t LivePaletteCount();
 
+// ---- Drawing objects, made as the engine makes them for one drawing call ----
+// Each object is the caller's until its Delete* call; the driver only reads them and calls the
+// engine's services on them. Colours of indexed palettes are 0x00RRGGBB (blue in the low byte).
+
+// A whole device pixel in 28.4 fixed point.
+constexpr FIX Fix(LONG pixels) {
+    return pixels * 16;
+}
+
+// The figures of a path: Move starts a figure, Line and Bezier add to it, Close closes it (a
+// Line or Bezier after Close starts a new figure at the closed figure's start). Points are 28.4.
+class PathBuilder {
+  public:
+    enum class Kind { Move, Line, Bezier, Close };
+    struct Op {
+        Kind kind;
+        POINTFIX p[3];
+    };
+    PathBuilder& Move(FIX x, FIX y) {
+        ops_.push_back({Kind::Move, {{x, y}, {}, {}}});
+        return *this;
+    }
+    PathBuilder& Line(FIX x, FIX y) {
+        ops_.push_back({Kind::Line, {{x, y}, {}, {}}});
+        return *this;
+    }
+    PathBuilder& Bezier(FIX x1, FIX y1, FIX x2, FIX y2, FIX x3, FIX y3) {
+        ops_.push_back({Kind::Bezier, {{x1, y1}, {x2, y2}, {x3, y3}}});
+        return *this;
+    }
+    PathBuilder& Close() {
+        ops_.push_back({Kind::Close, {}});
+        return *this;
+    }
+    const std::vector<Op>& ops() const { return ops_; }
+
+  private:
+    std::vector<Op> ops_;
+};
+// A path of the figures; null when a Line or Bezier comes before any Move.
+GDI_EXPORT PATHOBJ* CreatePath(const PathBuilder& figures);
+// False for an unknown path (paths of CLIPOBJ_ppoGetPath are the driver's: EngDeletePath).
+GDI_EXPORT bool DeletePath(PATHOBJ* ppo);
+// The most points of one PATHOBJ_bEnum block of paths created from now on (0: a whole run of one
+// kind in a block, the default). Bézier blocks keep whole curves. Process-wide.
+GDI_EXPORT void SetPathBlockLimit(ULONG points);
+
+// A trivial clip whose bounds are the drawing's bounds.
+GDI_EXPORT CLIPOBJ* CreateTrivialClip(RECTL bounds);
+// The union of the rectangles (empty ones skipped), kept as the engine keeps a region: bands from
+// the top, rectangles from the left in each, touching bands of equal rectangles merged. One
+// rectangle gives DC_RECT, more DC_COMPLEX with TC_RECTANGLES. Null without a non-empty rectangle.
+GDI_EXPORT CLIPOBJ* CreateRectClip(const std::vector<RECTL>& rects);
+// The region inside the path (FP_ALTERNATEMODE or FP_WINDINGMODE: which pixel centres are inside),
+// DC_COMPLEX with TC_PATHOBJ; CLIPOBJ_ppoGetPath gives the path again. Null for an unknown path.
+GDI_EXPORT CLIPOBJ* CreatePathClip(PATHOBJ* path, FLONG fillMode);
+GDI_EXPORT bool DeleteClip(CLIPOBJ* pco);
+
+// A solid brush of a colour of the target surface's format.
+GDI_EXPORT BRUSHOBJ* CreateSolidBrush(ULONG color, FLONG colorType = 0);
+// A pattern brush (hatch HS_DDI_MAX) drawn on target: its pattern surface and the translation of
+// the pattern's colours (may be null), both the caller's, to be kept alive with the brush. The
+// engine passes the three to the driver's DrvRealizeBrush. Null for an unknown target or pattern,
+// or a pattern that is not a bitmap.
+GDI_EXPORT BRUSHOBJ* CreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, ULONG hatch,
+                                        FLONG colorType = 0);
+// A hatch brush (HS_HORIZONTAL to HS_DIAGCROSS) as the engine makes one: an 8 x 8 one-bit picture
+// of the hatch (1 the hatch lines, top row first) and a two-entry table translation, index 0 the
+// background and 1 the foreground (colours of the target's format); both are the brush's and go
+// with it. Null for an unknown target or a hatch above HS_DIAGCROSS.
+GDI_EXPORT BRUSHOBJ* CreateHatchBrush(HSURF target, ULONG hatch, ULONG foreground, ULONG background,
+                                      FLONG colorType = 0);
+GDI_EXPORT bool DeleteBrush(BRUSHOBJ* pbo);
+
+// The translation from one palette to another: a table (XO_TABLE) from an indexed source, none
+// (XO_TRIVIAL) for the same palette, else a per-colour conversion; extraFlags (XO_HOST_ICM) are
+// added. The palettes are copied. Null for an unknown palette.
+GDI_EXPORT XLATEOBJ* CreateXlate(HPALETTE source, HPALETTE destination, FLONG extraFlags = 0);
+GDI_EXPORT bool DeleteXlate(XLATEOBJ* pxlo);
+
+// A world-to-device transform.
+GDI_EXPORT XFORMOBJ* CreateXform(const XFORML& matrix);
+GDI_EXPORT bool DeleteXform(XFORMOBJ* pxo);
+
+// Line attributes with their own style array (LINEATTRS points into it: do not copy it while a
+// call uses the pointer).
+class LineAttrs {
+  public:
+    // A cosmetic line, solid or styled (lengths in pixels from a dash on).
+    static LineAttrs Cosmetic(std::vector<LONG> style = {}, FLONG extraFlags = 0) {
+        LineAttrs attrs;
+        attrs.la_.fl = extraFlags | (style.empty() ? 0 : LA_STYLED);
+        attrs.la_.elWidth.l = 1;
+        attrs.la_.eMiterLimit = 10.0f;
+        for (LONG l : style) {
+            FLOAT_LONG v;
+            v.l = l;
+            attrs.style_.push_back(v);
+        }
+        return attrs;
+    }
+    // A geometric line of a width in world units, solid or styled (lengths in world units).
+    static LineAttrs Geometric(FLOATL width, ULONG join, ULONG endCap, FLOATL miterLimit,
+                               std::vector<FLOATL> style = {}, FLONG extraFlags = 0) {
+        LineAttrs attrs;
+        attrs.la_.fl = LA_GEOMETRIC | extraFlags | (style.empty() ? 0 : LA_STYLED);
+        attrs.la_.iJoin = join;
+        attrs.la_.iEndCap = endCap;
+        attrs.la_.elWidth.e = width;
+        attrs.la_.eMiterLimit = miterLimit;
+        for (FLOATL e : style) {
+            FLOAT_LONG v;
+            v.e = e;
+            attrs.style_.push_back(v);
+        }
+        return attrs;
+    }
+    LINEATTRS* get() {
+        la_.cstyle = static_cast<ULONG>(style_.size());
+        la_.pstyle = style_.empty() ? nullptr : style_.data();
+        return &la_;
+    }
+
+  private:
+    LINEATTRS la_{};
+    std::vector<FLOAT_LONG> style_;
+};
+
+// The count of live paths (the driver's of CLIPOBJ_ppoGetPath included), clips and brushes.
+GDI_EXPORT size_t LivePathCount();
+GDI_EXPORT size_t LiveClipCount();
+GDI_EXPORT size_t LiveBrushCount();
+// The count of open colour profiles and live colour transforms.
+GDI_EXPORT size_t LiveProfileCount();
+GDI_EXPORT size_t LiveTransformCount();
+
 // ---- Call log ----
 // An ordered log of the engine's services and of the driver's entry points, one entry a call:
 // the name, then its key arguments as " name=value" (numbers decimal, flags 0x hexadecimal,
 // handles as h<serial> of the object, so logs compare between runs). The engine appends its own
-// calls while the log is on; the host appends each Drv* call it makes. Off at start.
+// calls while the log is on (not the enumerations and queries of its objects), and the driver
+// calls it makes itself (DrvRealizeBrush); the host appends each Drv* call it makes. Off at start.
 GDI_EXPORT void EnableCallLog(bool on);
 // Appends an entry (while the log is on), e.g. "DrvEnableSurface".
 GDI_EXPORT void LogCall(std::string_view entry);
@@ -64,7 +205,8 @@ GDI_EXPORT std::string HandleName(const void* handle);
 // GrynFailGlobalAllocAt of the platform.)
 GDI_EXPORT void SetBitmapByteLimit(size_t maxBytes);
 
-// Clears every control above: the log (and turns it off) and the byte limit. Objects stay.
+// Clears every control above: the log (and turns it off), the byte limit and the path block
+// limit. Objects stay.
 GDI_EXPORT void ResetControls();
 
 } // namespace gryn::gdi

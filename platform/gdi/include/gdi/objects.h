@@ -1,0 +1,311 @@
+// The engine objects a drawing call hands to the driver (paths, clips, brushes, colour
+// translations, line attributes, transforms), their records as the driver reads them, and the
+// engine services the driver calls on them, the path drawing it hands back included.
+#pragma once
+
+#include "gdi/gdi.h"
+
+// ---- Fixed-point coordinates ----
+// A device coordinate in 28.4 fixed point: the pixel times 16.
+using FIX = LONG;
+struct POINTFIX {
+    FIX x;
+    FIX y;
+};
+struct RECTFX {
+    FIX xLeft;
+    FIX yTop;
+    FIX xRight;
+    FIX yBottom;
+};
+static_assert(sizeof(POINTFIX) == 8 && sizeof(RECTFX) == 16);
+
+// A 32-bit float as the driver interface passes it, and a field that holds a float or an integer.
+using FLOATL = float;
+union FLOAT_LONG {
+    FLOATL e;
+    LONG l;
+};
+static_assert(sizeof(FLOATL) == 4 && sizeof(FLOAT_LONG) == 4);
+
+// ---- Paths ----
+struct PATHOBJ {
+    FLONG fl;      // PO_*
+    ULONG cCurves; // the lines and Bézier curves of the path (start points not counted)
+};
+static_assert(sizeof(PATHOBJ) == 8 && offsetof(PATHOBJ, cCurves) == 4);
+constexpr FLONG PO_BEZIERS = 0x1;
+
+// One block of points of a path enumeration: points of one kind within one subpath.
+struct PATHDATA {
+    FLONG flags; // PD_*
+    ULONG count;
+    POINTFIX* pptfx;
+};
+static_assert(sizeof(PATHDATA) == 16 && offsetof(PATHDATA, count) == 4 && offsetof(PATHDATA, pptfx) == 8);
+// The block begins a subpath: its first point is the start point.
+constexpr FLONG PD_BEGINSUBPATH = 0x01;
+// The block ends a subpath.
+constexpr FLONG PD_ENDSUBPATH = 0x02;
+constexpr FLONG PD_RESETSTYLE = 0x04;
+// The subpath closes back to its start point (with PD_ENDSUBPATH).
+constexpr FLONG PD_CLOSEFIGURE = 0x08;
+// The block's points (after the start point of a PD_BEGINSUBPATH block) are Bézier curves, three
+// points each: two control points and the end point.
+constexpr FLONG PD_BEZIERS = 0x10;
+
+// ---- Clips ----
+struct CLIPOBJ {
+    ULONG iUniq;       // the clip region's id (never 0)
+    RECTL rclBounds;   // bounds of the region, right and bottom exclusive
+    BYTE iDComplexity; // DC_*
+    BYTE iFComplexity; // FC_*
+    BYTE iMode;        // TC_*: how the region is kept
+    BYTE fjOptions;
+};
+static_assert(sizeof(CLIPOBJ) == 24 && offsetof(CLIPOBJ, rclBounds) == 4 &&
+              offsetof(CLIPOBJ, iDComplexity) == 20 && offsetof(CLIPOBJ, iFComplexity) == 21 &&
+              offsetof(CLIPOBJ, iMode) == 22 && offsetof(CLIPOBJ, fjOptions) == 23);
+// Nothing is clipped away.
+constexpr BYTE DC_TRIVIAL = 0;
+// The region is rclBounds.
+constexpr BYTE DC_RECT = 1;
+// The region has to be enumerated (or asked for as a path).
+constexpr BYTE DC_COMPLEX = 3;
+constexpr BYTE FC_RECT = 1;
+constexpr BYTE FC_RECT4 = 2;
+constexpr BYTE FC_COMPLEX = 3;
+constexpr BYTE TC_RECTANGLES = 4;
+constexpr BYTE TC_PATHOBJ = 2;
+
+// CLIPOBJ_cEnumStart types and directions.
+constexpr ULONG CT_RECTANGLES = 0;
+constexpr ULONG CD_RIGHTDOWN = 0;
+constexpr ULONG CD_LEFTDOWN = 1;
+constexpr ULONG CD_RIGHTUP = 2;
+constexpr ULONG CD_LEFTUP = 3;
+constexpr ULONG CD_ANY = 4;
+
+// The rectangles of one CLIPOBJ_bEnum call: c of them, as many as the caller's bytes hold.
+struct ENUMRECTS {
+    ULONG c;
+    RECTL arcl[1];
+};
+static_assert(sizeof(ENUMRECTS) == 20 && offsetof(ENUMRECTS, arcl) == 4);
+
+// ---- Brushes ----
+struct BRUSHOBJ {
+    ULONG iSolidColor; // the colour in the target's format, or 0xFFFFFFFF for a pattern brush
+    void* pvRbrush;    // the driver's realisation, null until realised
+    FLONG flColorType; // BR_*
+};
+static_assert(sizeof(BRUSHOBJ) == 24 && offsetof(BRUSHOBJ, pvRbrush) == 8 &&
+              offsetof(BRUSHOBJ, flColorType) == 16);
+constexpr ULONG BRUSHOBJ_PATTERN = 0xFFFFFFFF;
+constexpr FLONG BR_DEVICE_ICM = 0x1;
+// The brush's colour was already colour-managed by the host.
+constexpr FLONG BR_HOST_ICM = 0x2;
+constexpr FLONG BR_CMYKCOLOR = 0x4;
+
+// Hatch styles (DrvRealizeBrush's iHatch); HS_DDI_MAX and above mean a pattern brush.
+constexpr ULONG HS_HORIZONTAL = 0;
+constexpr ULONG HS_VERTICAL = 1;
+constexpr ULONG HS_FDIAGONAL = 2;
+constexpr ULONG HS_BDIAGONAL = 3;
+constexpr ULONG HS_CROSS = 4;
+constexpr ULONG HS_DIAGCROSS = 5;
+constexpr ULONG HS_DDI_MAX = 6;
+
+// DrvDitherColor's answers: a solid colour, the driver's own dither, or the engine's halftone.
+constexpr ULONG DCR_SOLID = 0;
+constexpr ULONG DCR_DRIVER = 1;
+constexpr ULONG DCR_HALFTONE = 2;
+
+// ---- Colour translations ----
+struct XLATEOBJ {
+    ULONG iUniq;
+    FLONG flXlate;   // XO_*
+    USHORT iSrcType; // the source palette's PAL_* mode
+    USHORT iDstType; // the destination palette's PAL_* mode
+    ULONG cEntries;  // entries of pulXlate (XO_TABLE)
+    ULONG* pulXlate; // XO_TABLE: the destination colour of each source index
+};
+static_assert(sizeof(XLATEOBJ) == 24 && offsetof(XLATEOBJ, flXlate) == 4 &&
+              offsetof(XLATEOBJ, iSrcType) == 8 && offsetof(XLATEOBJ, iDstType) == 10 &&
+              offsetof(XLATEOBJ, cEntries) == 12 && offsetof(XLATEOBJ, pulXlate) == 16);
+constexpr FLONG XO_TRIVIAL = 0x01;
+constexpr FLONG XO_TABLE = 0x02;
+constexpr FLONG XO_TO_MONO = 0x04;
+constexpr FLONG XO_FROM_CMYK = 0x08;
+constexpr FLONG XO_DEVICE_ICM = 0x10;
+// The colours were colour-managed by the host.
+constexpr FLONG XO_HOST_ICM = 0x20;
+// XLATEOBJ_cGetPalette's palettes.
+constexpr ULONG XO_SRCPALETTE = 1;
+constexpr ULONG XO_DESTPALETTE = 2;
+
+// ---- Line attributes ----
+struct LINEATTRS {
+    FLONG fl;           // LA_*
+    ULONG iJoin;        // JOIN_* (geometric lines)
+    ULONG iEndCap;      // ENDCAP_* (geometric lines)
+    FLOAT_LONG elWidth; // geometric: the float width in world units; cosmetic: the integer 1
+    FLOATL eMiterLimit; // geometric miter joins
+    ULONG cstyle;       // entries of pstyle, 0 for a solid line
+    FLOAT_LONG* pstyle; // dash and gap lengths from a dash on: floats (geometric) or integers
+    FLOAT_LONG elStyleState;
+};
+static_assert(sizeof(LINEATTRS) == 40 && offsetof(LINEATTRS, iJoin) == 4 &&
+              offsetof(LINEATTRS, iEndCap) == 8 && offsetof(LINEATTRS, elWidth) == 12 &&
+              offsetof(LINEATTRS, eMiterLimit) == 16 && offsetof(LINEATTRS, cstyle) == 20 &&
+              offsetof(LINEATTRS, pstyle) == 24 && offsetof(LINEATTRS, elStyleState) == 32);
+constexpr FLONG LA_GEOMETRIC = 0x1;
+// Cosmetic lines: every other pixel on.
+constexpr FLONG LA_ALTERNATE = 0x2;
+// The style array starts with a gap.
+constexpr FLONG LA_STARTGAP = 0x4;
+constexpr FLONG LA_STYLED = 0x8;
+constexpr ULONG JOIN_ROUND = 0;
+constexpr ULONG JOIN_BEVEL = 1;
+constexpr ULONG JOIN_MITER = 2;
+constexpr ULONG ENDCAP_ROUND = 0;
+constexpr ULONG ENDCAP_SQUARE = 1;
+constexpr ULONG ENDCAP_BUTT = 2;
+
+// ---- Transforms ----
+struct XFORMOBJ {
+    ULONG ulReserved;
+};
+// A world-to-device matrix: x' = eM11 x + eM21 y + eDx, y' = eM12 x + eM22 y + eDy.
+struct XFORML {
+    FLOATL eM11;
+    FLOATL eM12;
+    FLOATL eM21;
+    FLOATL eM22;
+    FLOATL eDx;
+    FLOATL eDy;
+};
+static_assert(sizeof(XFORML) == 24 && offsetof(XFORML, eM22) == 12 && offsetof(XFORML, eDy) == 20);
+// XFORMOBJ_iGetXform's complexities.
+constexpr ULONG GX_IDENTITY = 0;
+constexpr ULONG GX_OFFSET = 1;
+constexpr ULONG GX_SCALE = 2;
+constexpr ULONG GX_GENERAL = 3;
+constexpr ULONG DDI_ERROR = 0xFFFFFFFF;
+
+// ---- Mixes, fill modes, stretching ----
+// Binary raster operations (the low byte of a mix is the foreground ROP2, the next byte the
+// background ROP2).
+constexpr ULONG R2_BLACK = 1;
+constexpr ULONG R2_NOTMERGEPEN = 2;
+constexpr ULONG R2_MASKNOTPEN = 3;
+constexpr ULONG R2_NOTCOPYPEN = 4;
+constexpr ULONG R2_MASKPENNOT = 5;
+constexpr ULONG R2_NOT = 6;
+constexpr ULONG R2_XORPEN = 7;
+constexpr ULONG R2_NOTMASKPEN = 8;
+constexpr ULONG R2_MASKPEN = 9;
+constexpr ULONG R2_NOTXORPEN = 10;
+constexpr ULONG R2_NOP = 11;
+constexpr ULONG R2_MERGENOTPEN = 12;
+constexpr ULONG R2_COPYPEN = 13;
+constexpr ULONG R2_MERGEPENNOT = 14;
+constexpr ULONG R2_MERGEPEN = 15;
+constexpr ULONG R2_WHITE = 16;
+using MIX = ULONG;
+// EngFillPath's flOptions.
+constexpr FLONG FP_ALTERNATEMODE = 1;
+constexpr FLONG FP_WINDINGMODE = 2;
+// EngStretchBlt's modes.
+constexpr ULONG BLACKONWHITE = 1;
+constexpr ULONG WHITEONBLACK = 2;
+constexpr ULONG COLORONCOLOR = 3;
+constexpr ULONG HALFTONE = 4;
+
+struct COLORADJUSTMENT {
+    WORD caSize;
+    WORD caFlags;
+    WORD caIlluminantIndex;
+    WORD caRedGamma;
+    WORD caGreenGamma;
+    WORD caBlueGamma;
+    WORD caReferenceBlack;
+    WORD caReferenceWhite;
+    SHORT caContrast;
+    SHORT caBrightness;
+    SHORT caColorfulness;
+    SHORT caRedGreenTint;
+};
+static_assert(sizeof(COLORADJUSTMENT) == 24);
+
+// ---- Path services ----
+// Every service answers failure (FALSE, 0, null, or nothing done) for an object the engine does
+// not know; none of them crashes on one.
+
+// Restarts the path's enumeration at its first block.
+GDI_API void PATHOBJ_vEnumStart(PATHOBJ* ppo);
+// Gives the next block of the path's points (pointing into the engine's copy, valid until the
+// path is deleted); TRUE while more blocks follow. Past the end: count 0 and FALSE.
+GDI_API BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+// The smallest rectangle holding every point of the path (control points included).
+GDI_API void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
+// Deletes a path the engine gave the driver (CLIPOBJ_ppoGetPath).
+GDI_API void EngDeletePath(PATHOBJ* ppo);
+
+// ---- Clip services ----
+// Starts an enumeration of the clip region as rectangles (iType CT_RECTANGLES; bAll is not
+// looked at: the region is never larger than the clip's bounds). Answers the count of rectangles,
+// or 0xFFFFFFFF when it is above a non-zero cLimit or the type is not CT_RECTANGLES.
+GDI_API ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
+// Fills pul (an ENUMRECTS of cj bytes) with the next rectangles, as many as fit; TRUE while more
+// follow. A trivial clip enumerates its bounds.
+GDI_API BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
+// The clip region as a new path of closed figures (the clip's own path for a path clip); the
+// driver deletes it with EngDeletePath. Null for a trivial clip.
+GDI_API PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+
+// ---- Brush services ----
+// Allocates cj zeroed bytes kept with the brush for the driver's realisation; freed with the brush.
+GDI_API void* BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+// The brush's realisation: when it has none, the engine calls the driver's DrvRealizeBrush of the
+// brush's target surface (through the entry table of the surface's device) and keeps the block it
+// allocated. Null for a solid brush, a failed realisation (asked again next time) or a device
+// without DrvRealizeBrush.
+GDI_API void* BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
+
+// ---- Colour translation services ----
+// The destination colour of a source colour (an index of an indexed source palette, else a
+// colour of the source format). A null or trivial translation answers the colour itself.
+GDI_API ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
+// Copies up to cPal entries of the source or destination palette (XO_SRCPALETTE,
+// XO_DESTPALETTE) to pPal and answers their count; with a null pPal, the count of entries. 0 for
+// a palette that is not indexed or bit fields (whose three masks it gives).
+GDI_API ULONG XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal);
+
+// ---- Transform services ----
+// The transform's complexity (GX_*) and, when pxform is given, its matrix; DDI_ERROR for an
+// unknown transform.
+GDI_API ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+
+// ---- Drawing on engine bitmaps (what the driver hands back) ----
+// Fill, stroke or both, a path on a locked engine bitmap (BMF_1BPP to BMF_32BPP), within the clip
+// (null or trivial: the whole bitmap), aliased, with pixel centres at whole device coordinates.
+// Only the mix's foreground ROP2 is used. A solid brush draws its colour (of the bitmap's
+// format); a pattern brush tiles its pattern (through its translation) from the brush origin.
+// Cosmetic lines are one pixel wide; geometric lines take the width, joins, caps and miter limit
+// of the line attributes through the transform. FALSE for an unknown object, a device surface or
+// a missing brush or path.
+GDI_API BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                         MIX mix, FLONG flOptions);
+GDI_API BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                           POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
+GDI_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                  BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                                  POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+// Copies the source rectangle into the destination rectangle of two locked engine bitmaps,
+// scaled by nearest neighbour (a reversed rectangle mirrors), each pixel through the translation
+// and within the clip. Every mode draws as COLORONCOLOR; the colour adjustment and halftone origin
+// are not used. FALSE with a mask (not supported), unknown objects or null rectangles.
+GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                           COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                           POINTL* pptlMask, ULONG iMode);
