@@ -262,3 +262,36 @@ TEST(FieldAccessShellTest, IsExplorerHostOnlyForTheWindowsFolder) {
 
 } // namespace
 } // namespace gryn::test
+
+namespace gryn::test {
+namespace {
+
+class BidiFlagsTest : public UiContextTest {
+  public:
+    void PutPrinterData(LPCWSTR name, DWORD type, std::vector<BYTE> bytes) {
+        gryn::machine::SetProcessIdentity(u"user", true);
+        EXPECT_EQ(SetPrinterDataW(printer, name, type, bytes.data(), static_cast<DWORD>(bytes.size())),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        gryn::machine::SetProcessIdentity(u"user", false);
+    }
+};
+
+TEST_F(BidiFlagsTest, DeviceFunctionsTakenOnceTheDeviceWasQueried) {
+    ASSERT_EQ(IsModelBidiCapable(context), 1);
+    // The device information was obtained: the model's flag answers and the functions the device
+    // reported come from printer data.
+    PutPrinterData(u"BidiFlag", REG_DWORD, {1, 0, 0, 0});
+    PutPrinterData(u"BidiFunc", REG_BINARY, {0x41});
+    SetContextWorkByte(context, 722, 0);
+    EXPECT_EQ(ReadBidiFlags(context, nullptr), SetDeviceInfoFlagFromModel(context));
+    EXPECT_EQ(GetContextWorkByte(context, 722), 0x41u);
+
+    // Not obtained yet: the device query of the modules answers, the functions stay.
+    PutPrinterData(u"BidiFlag", REG_DWORD, {0, 0, 0, 0});
+    SetContextWorkByte(context, 722, 7);
+    ReadBidiFlags(context, nullptr);
+    EXPECT_EQ(GetContextWorkByte(context, 722), 7u);
+}
+
+} // namespace
+} // namespace gryn::test
