@@ -139,11 +139,12 @@ void RegisterLayerSteps() {
                                                        .loadsName = variants.userMacroLoadsName,
                                                        .presetList = variants.userMacroFromPresetList});
     const bool turns = variants.userSizeOrientationOfRendering;
-    SetUserSizePaperRules(UserSizePaperRules{.turnInputWithOrientation = turns,
-                                             .outputByRowOrientation = turns,
-                                             .outputExtentByRowOrientation = turns,
-                                             .inputMembersFollowSheet = variants.userSizeMembersFollowSheet,
-                                             .currentExtentTurnsMembers = variants.userSizeMembersFollowSheet});
+    SetUserSizePaperRules(
+        UserSizePaperRules{.turnInputWithOrientation = turns,
+                           .outputByRowOrientation = turns,
+                           .outputExtentByRowOrientation = turns,
+                           .inputMembersFollowSheet = variants.userSizeMembersFollowSheet,
+                           .currentExtentTurnsMembers = variants.userSizeMembersFollowSheet});
     // The value checks and rule lists as the build answers them.
     SetConstraintRules(ConstraintRules{.passThroughValuesAllowed = variants.passThroughValuesAllowed,
                                        .builtInFuncAsNotice = variants.builtInFuncAsNotice});

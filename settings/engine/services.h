@@ -276,11 +276,11 @@ struct PageRecord;
 struct ControlRecord;
 struct UiEntry;
 struct UiOption;
-struct ExclusiveRecord; // the rule header of a node
-struct ItemRecord;      // the rules of one option of a node
-struct TransactRecord;  // a rule of a rule list
+struct ExclusiveRecord;   // the rule header of a node
+struct ItemRecord;        // the rules of one option of a node
+struct TransactRecord;    // a rule of a rule list
 struct AlertActionRecord; // an entry of the choice record of a rule (after an alert)
-struct JudgeCell;       // a cell of a condition program
+struct JudgeCell;         // a cell of a condition program
 
 // The context's pages: how many, and page n (null outside 0 to count - 1 or without pages).
 int ContextPageCount(const SettingsContext* context);
@@ -414,7 +414,8 @@ void UseDecimalComma(LPWSTR text);
 FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t key);
 std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
 int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
-BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer, std::size_t capacity);
+BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer,
+                   std::size_t capacity);
 BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
 // The field's id and its size in bytes; 0 for null.
 std::uint16_t FieldIdOf(const FieldDescriptor* d);
