@@ -6,11 +6,10 @@ std::int32_t FocusRuleItem(const AlertActionRecord* choices, std::int16_t key, S
     if (!ReadChoiceEntry(FindChoiceEntry(choices, key), &entry)) {
         return 0;
     }
-    const std::int32_t result = ApplyRuleList(entry.rules, context);
-    // The dialog item of the entry gets the focus on its page's window; the platform has no
-    // window system yet, so an open page is only looked up.
-    static_cast<void>(PageWindowOf(FindPageById(context, entry.pageId)));
-    return result;
+    // The keyboard focus belongs on the entry's dialog item of its page (entry.pageId,
+    // entry.controlId) while that page has a window; the platform has no window system to move
+    // it in yet, so the rule run is all that happens.
+    return ApplyRuleList(entry.rules, context);
 }
 
 std::int32_t FocusRuleItemOfNode(const UiEntry*, const AlertActionRecord* choices, std::int16_t key,

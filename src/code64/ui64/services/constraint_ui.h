@@ -9,8 +9,8 @@
 #include <cstdint>
 
 // Runs the rule list of the choice record's entry with the key (ApplyRuleList) and answers its
-// result (0 for a null record or no entry with the key). When the entry's page is open its
-// window keeps the focus question for the sheets: the window system has no focus to move yet.
+// result (0 for a null record or no entry with the key). The focus is not moved: the platform
+// has no window system yet.
 std::int32_t FocusRuleItem(const AlertActionRecord* choices, std::int16_t key, SettingsContext* context);
 // FocusRuleItem; the node is not used.
 std::int32_t FocusRuleItemOfNode(const UiEntry* node, const AlertActionRecord* choices, std::int16_t key,
