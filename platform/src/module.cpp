@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <ctime>
+#include <unistd.h>
 #include <vector>
 
 using namespace gryn::platform;
@@ -360,14 +361,27 @@ PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
     return nullptr;
 }
 
+namespace {
+
+// The Windows path of the process's executable: empty when it lies outside the machine.
+std::u16string ProcessImagePath() {
+    char host[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", host, sizeof host - 1);
+    return n > 0 ? WindowsPathOf(std::string(host, static_cast<std::size_t>(n))) : std::u16string();
+}
+
+} // namespace
+
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    Module* m = FromHandle(hModule);
-    if (!m || !lpFilename || nSize == 0) {
-        SetLastError(m ? ERROR_INVALID_PARAMETER : ERROR_MOD_NOT_FOUND);
+    Module* m = hModule ? FromHandle(hModule) : nullptr;
+    const std::u16string image = hModule ? std::u16string() : ProcessImagePath();
+    const bool found = m || !image.empty();
+    if (!found || !lpFilename || nSize == 0) {
+        SetLastError(found ? ERROR_INVALID_PARAMETER : ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    const std::u16string& path = m->windowsPath;
+    const std::u16string& path = m ? m->windowsPath : image;
     if (path.size() + 1 > nSize) {
         // Windows cuts the name and terminates it within the buffer.
         std::u16string cut = path.substr(0, nSize - 1);

@@ -8,11 +8,23 @@
 
 #include <cstdint>
 
+struct UiEntry;
+struct FieldDescriptor;
+
 struct ControlRecord {
     std::int16_t entryId;   // model entry of the control
     std::int16_t controlId; // dialog control id
     std::uint16_t state;    // bits 0-1 visibility (0 shown), bits 2-3 access (0 enabled); kept by
                             // the user-interface library, 0 elsewhere
+    // Run-time members of the user-interface library's sheets (null and 0 elsewhere): the UI
+    // entry of the control's model entry, the field it shows, its window on the page, the marker
+    // that the rules' enable condition decides the control, and the field whose value enables
+    // it when the entry has no condition.
+    UiEntry* node;
+    FieldDescriptor* field;
+    HWND window;
+    std::uint16_t enableMarker;
+    std::uint16_t linkedFieldId;
 };
 
 struct PageRecord {
@@ -21,6 +33,7 @@ struct PageRecord {
     ControlRecord* controls;
     std::int16_t controlCount;
     std::uint16_t flags; // page flags of the user-interface library's page table (kPageFlag...)
+    HWND window;         // the page's dialog window while it exists (user-interface library)
 };
 
 // Page flag of the user quality sub-dialogs, whose cancelling puts back the colour-matching

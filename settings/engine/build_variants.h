@@ -40,9 +40,12 @@ struct BuildVariants {
     // ItemsToUserSize, SrcItemsToUserSize: the two display names of a user-size row are the
     // size's resource string; otherwise the size's own name, as in the first name slot.
     bool userSizeDisplayNamesFromResources;
-    // ApplyUserMacroSelection: also macro 160 (the quality set under QualityKey 128), and the set's
-    // name is never loaded; otherwise macros 32-39, the name loaded under merge flag 0x80000.
-    bool userMacroSelectionOfRendering;
+    // ApplyUserMacroSelection: also macro 160 selects a set (index 128); the set's name is loaded
+    // under merge flag 0x80000; the set's file is read under "PresetList%d" (the preset list)
+    // instead of "QualityList%d".
+    bool userMacroTakes160;
+    bool userMacroLoadsName;
+    bool userMacroFromPresetList;
     // The paper steps turn user sizes by the rendering library's rules (UserSizePaperRules): the
     // input paper with the devmode's landscape in every form, public members included; the output
     // paper and its extent with the orientation of the size's own row; the output paper that
@@ -51,6 +54,15 @@ struct BuildVariants {
     // SettingsFileRestore: the merge after a plain restore runs with vdmAdjustMode 1 cleared for
     // its time; otherwise it keeps it.
     bool restoreClearsAdjustMode;
+    // CanSetFieldValue: the pass-through values (vdmUserPrintMacro 160, vdmColorMode 255) are
+    // allowed whatever the checks found; otherwise the checks' answer stands.
+    bool passThroughValuesAllowed;
+    // The rule lists (ApplyRuleList) pass an action on wdmBuiltInFunc to NotifyItemChange instead
+    // of storing it.
+    bool builtInFuncAsNotice;
+    // ApplyPaperSizeWithDefaults: a user size turned with landscape is written turned into the
+    // public paper members too; GetCurrentCustomPaperExtent then turns those members back.
+    bool userSizeMembersFollowSheet;
 };
 
 // The variants of a build.

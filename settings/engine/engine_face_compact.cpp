@@ -45,31 +45,6 @@ void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags) {
     }
 }
 
-const UiOption* NodeOptionList(const UiEntry* node) {
-    if (!node) {
-        return nullptr;
-    }
-    const std::uint16_t type = node->typeWord & ~(kUiIdentity | kUiTypeUnknown);
-    switch (type) {
-    case kUiPickOne:
-    case kUiPickMany:
-    case kUiPickPage:
-    case kUiPickSlot:
-    case kUiFontTbl:
-        return static_cast<const UiOption*>(node->options);
-    default:
-        return nullptr;
-    }
-}
-
-const UiOption* NextNodeOption(const UiOption* option) {
-    return option ? option->next : nullptr;
-}
-
-std::uint64_t NodeOptionValue(const UiOption* option) {
-    return option ? option->value : 0;
-}
-
 int GetFieldNumericRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
                          std::int32_t* maximum) {
     const UiEntry* node = GetFieldNode(fieldId, context);

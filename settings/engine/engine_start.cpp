@@ -47,9 +47,14 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .nodeTypeLowByte = false,
                                         .pageEventsOfModules = true,
                                         .userSizeDisplayNamesFromResources = true,
-                                        .userMacroSelectionOfRendering = false,
+                                        .userMacroTakes160 = false,
+                                        .userMacroLoadsName = true,
+                                        .userMacroFromPresetList = false,
                                         .userSizeOrientationOfRendering = false,
-                                        .restoreClearsAdjustMode = true};
+                                        .restoreClearsAdjustMode = true,
+                                        .passThroughValuesAllowed = true,
+                                        .builtInFuncAsNotice = false,
+                                        .userSizeMembersFollowSheet = false};
 constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .lockedFieldsKeepValue = false,
                                         .win9xNarrowNames = false,
@@ -61,11 +66,28 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .nodeTypeLowByte = true,
                                         .pageEventsOfModules = false,
                                         .userSizeDisplayNamesFromResources = false,
-                                        .userMacroSelectionOfRendering = true,
+                                        .userMacroTakes160 = true,
+                                        .userMacroLoadsName = false,
+                                        .userMacroFromPresetList = false,
                                         .userSizeOrientationOfRendering = true,
-                                        .restoreClearsAdjustMode = false};
+                                        .restoreClearsAdjustMode = false,
+                                        .passThroughValuesAllowed = true,
+                                        .builtInFuncAsNotice = false,
+                                        .userSizeMembersFollowSheet = false};
 // The user-interface library's builds: the shared steps but where a switch below differs.
-constexpr BuildVariants kUiVariants = kSharedVariants;
+constexpr BuildVariants kUiVariants = [] {
+    BuildVariants v = kSharedVariants;
+    // The user macro selects the presets (32-39 and 160) and loads the preset's name.
+    v.userMacroTakes160 = true;
+    v.userMacroLoadsName = true;
+    v.userMacroFromPresetList = true;
+    // The value checks answer what the rules found; a rule's built-in function is a notice.
+    v.passThroughValuesAllowed = false;
+    v.builtInFuncAsNotice = true;
+    // A landscape user size is exchanged once, public members included.
+    v.userSizeMembersFollowSheet = true;
+    return v;
+}();
 
 } // namespace
 
@@ -113,11 +135,19 @@ void RegisterLayerSteps() {
     // The user paper sizes, the user macro's quality set and the restore of settings files as the
     // build treats them.
     SetUserSizeDisplayNames(variants.userSizeDisplayNamesFromResources);
-    SetUserMacroSelectionOfRendering(variants.userMacroSelectionOfRendering);
+    SetUserMacroSelectionRules(UserMacroSelectionRules{.takesMacro160 = variants.userMacroTakes160,
+                                                       .loadsName = variants.userMacroLoadsName,
+                                                       .presetList = variants.userMacroFromPresetList});
     const bool turns = variants.userSizeOrientationOfRendering;
-    SetUserSizePaperRules(UserSizePaperRules{.turnInputWithOrientation = turns,
-                                             .outputByRowOrientation = turns,
-                                             .outputExtentByRowOrientation = turns});
+    SetUserSizePaperRules(
+        UserSizePaperRules{.turnInputWithOrientation = turns,
+                           .outputByRowOrientation = turns,
+                           .outputExtentByRowOrientation = turns,
+                           .inputMembersFollowSheet = variants.userSizeMembersFollowSheet,
+                           .currentExtentTurnsMembers = variants.userSizeMembersFollowSheet});
+    // The value checks and rule lists as the build answers them.
+    SetConstraintRules(ConstraintRules{.passThroughValuesAllowed = variants.passThroughValuesAllowed,
+                                       .builtInFuncAsNotice = variants.builtInFuncAsNotice});
     SetRestoreClearsAdjustMode(variants.restoreClearsAdjustMode);
     // The hook lists copy the store's feature-module table; the rules read the modules' fields.
     std::int32_t count = 0;

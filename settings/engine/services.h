@@ -321,14 +321,6 @@ UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context);
 // Runs the node's change rules (its Transact list) through this build's rule-list step; the page
 // id of an action that ends the run, else 0.
 std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);
-// 1 when the rules disable the option of the node (option 0: the node as a whole).
-int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
-// The option list of a list node (single or multiple choice, paper, tray or font table); null for
-// another node, a null node or a node without options. Walked with NextNodeOption.
-const UiOption* NodeOptionList(const UiEntry* node);
-const UiOption* NextNodeOption(const UiOption* option);
-// The value of an option (its option number).
-std::uint64_t NodeOptionValue(const UiOption* option);
 // The stored value of an option number of the field (through the field's value map for the
 // sheet's orientation; the option itself when the field has no map).
 std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
@@ -341,3 +333,169 @@ int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint3
 // untouched) for another node or none.
 int GetFieldNumericRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
                          std::int32_t* maximum);
+
+// --- Pages, controls and rules of the user interface. The records stay opaque: pages and
+// controls are the context's copy of the sheets' table, nodes, rule headers and rule lists the
+// compiled model's (read only).
+
+struct PageRecord;
+struct ControlRecord;
+struct ExclusiveRecord;   // the rule header of a node
+struct ItemRecord;        // the rules of one option of a node
+struct TransactRecord;    // a rule of a rule list
+struct AlertActionRecord; // an entry of the choice record of a rule (after an alert)
+struct JudgeCell;         // a cell of a condition program
+
+// The context's pages: how many, and page n (null outside 0 to count - 1 or without pages).
+int ContextPageCount(const SettingsContext* context);
+PageRecord* ContextPageAt(const SettingsContext* context, int index);
+// The page with that id; null when none.
+PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId);
+// The page's id, dialog window (null while it has none) and controls.
+std::int16_t PageIdOf(const PageRecord* page);
+HWND PageWindowOf(const PageRecord* page);
+int PageControlCount(const PageRecord* page);
+ControlRecord* GetPageControl(PageRecord* page, int index);
+// The first control with the dialog control id on the page, or on every page in order for a
+// null page; null when none.
+ControlRecord* FindControlById(const SettingsContext* context, PageRecord* page, std::int16_t controlId);
+
+// A control as the user-interface services read it.
+struct ControlView {
+    std::int16_t entryId;
+    std::int16_t controlId;
+    std::uint16_t state; // bits 0-1 and 2-3: the states last shown
+    UiEntry* node;
+    FieldDescriptor* field;
+    HWND window;
+    std::uint16_t enableMarker;  // non-zero: the rules' enable condition decides the control
+    std::uint16_t linkedFieldId; // the field that enables it when no condition does (0: none)
+};
+// Fills *view; 0 (view untouched) for a null control or view.
+int ReadControlRecord(const ControlRecord* control, ControlView* view);
+// Writes the control's state word; nothing for a null control.
+void SetControlState(ControlRecord* control, std::uint16_t state);
+// Asks the feature modules for the control's access (feature event 3 with the control, the page
+// and a result slot): 1 when a module took the control, its state word then as the module left
+// it; 0 otherwise (the state word unchanged) and for a null control.
+int SendControlAccessEvent(SettingsContext* context, const PageRecord* page, ControlRecord* control);
+
+// The UI node of the setting's model key; null without one.
+UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId);
+// The node's type word (its low byte is the kind: 1 and 2 lists, 4 check box, 8 number, 16
+// text); 0 for null.
+std::uint16_t NodeKindWord(const UiEntry* node);
+// The option list of a node of list kind 1 or 2 (single or multiple choice, paper, tray or font
+// table; null otherwise), the next option, and an option's value (its option number; a list's
+// codes are 16-bit, a wider number is no code).
+const UiOption* NodeOptionList(const UiEntry* node);
+const UiOption* NextNodeOption(const UiOption* option);
+std::uint64_t NodeOptionValue(const UiOption* option);
+// The node's rule header; its option rules in list order and by value; an option rule's value.
+ExclusiveRecord* NodeRuleHeader(const UiEntry* node);
+const ItemRecord* RuleHeaderOptions(const ExclusiveRecord* header);
+const ItemRecord* NextRuleOption(const ItemRecord* option);
+const ItemRecord* FindRuleOption(const ExclusiveRecord* header, std::uint16_t value);
+std::uint16_t RuleOptionValue(const ItemRecord* option);
+
+// The three condition programs of a node and of each option: disabled, hidden and the enable
+// condition (kept after the other two).
+enum class RuleCondition { kDisabled, kHidden, kEnable };
+// A condition program with the number of cells it holds, its end cell included (0 for none):
+// a walk never reads past count cells, so a program that lost its end stops there.
+struct ConditionProgram {
+    const JudgeCell* cells;
+    std::uint32_t count;
+};
+ConditionProgram RuleHeaderCondition(const SettingsContext* context, const ExclusiveRecord* header,
+                                     RuleCondition which);
+ConditionProgram RuleOptionCondition(const SettingsContext* context, const ItemRecord* option,
+                                     RuleCondition which);
+// Cell n of the program: kind (1 field, 2 constant, 3 operator) and value (field id, constant,
+// operator; operator 10 ends the program). 0 for n outside the program.
+int ReadConditionCell(ConditionProgram program, std::uint32_t index, std::int16_t* kind, std::int16_t* value);
+// Runs the program on the context's stack: its value, 0 for an empty program.
+std::int32_t EvaluateConditionList(SettingsContext* context, ConditionProgram program);
+// The rules' disabled and hidden answer for the node and option value (0: the node as a whole).
+int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
+int IsOptionHidden(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
+// 1 when the field was written since the pages were last refreshed (its change state is 1).
+int IsFieldChangedForRefresh(const SettingsContext* context, std::uint16_t fieldId);
+
+// Rule lists. A rule holds a condition program (none: always true) and actions; an action of
+// kind 1 ends the run with its item id.
+// The context's build of the rule run: the item id of the first action of kind 1 reached, else 0
+// (0 for a null list). Under the user-interface build an action on wdmBuiltInFunc is a change
+// notice (NotifyItemChange) and is not stored.
+std::int32_t ApplyRuleList(const TransactRecord* rules, SettingsContext* context);
+// The first rule of the list whose condition holds; null when none.
+const TransactRecord* FindFirstTrueRule(const TransactRecord* rules, SettingsContext* context);
+// The entry of the choice record with the key (16-bit compare); null when none. Its rule list,
+// page id and dialog control id.
+const AlertActionRecord* FindChoiceEntry(const AlertActionRecord* choices, std::int16_t key);
+struct ChoiceEntryView {
+    const TransactRecord* rules;
+    std::int16_t pageId;
+    std::int16_t controlId;
+};
+int ReadChoiceEntry(const AlertActionRecord* entry, ChoiceEntryView* view);
+// The change notice of an action word: 1, 3 and 4 recalculate after a paper change, 2 raises
+// change flag 0x10000000, any other goes to the feature modules as a command. Nothing for null.
+void NotifyItemChange(SettingsContext* context, std::uint16_t notice);
+
+// --- Setting locks and allowed values.
+
+// The lock table: eight rows {item id, lock bit item, lock information item, 0} that the engine's
+// lock rules use (the same rows). Read a row with ReadLockItemRow.
+struct LockRule;
+struct LockItemRow {
+    std::uint16_t itemId;
+    std::uint16_t lockBitItem;
+    std::uint16_t lockInfoItem;
+    std::uint16_t reserved;
+};
+const LockRule* GetLockItemTable();
+int GetLockItemTableCount();
+// Row n of the table; 0 (row untouched) outside 0-7 or for a null row.
+int ReadLockItemRow(int index, LockItemRow* row);
+// 1 when the item has at least one allowed value (options whose flags have bit 0 set left out;
+// a lock of the item leaves only its locked value); 0 otherwise and when memory is short.
+int HasAllowedValue(SettingsContext* context, std::uint16_t itemId);
+// For a user or custom paper id (256, 384-393, 448): flag 0 answers the input tray of that user
+// size (refreshed from the custom or print size); flag 1 sets dmDefaultSource to it and answers
+// 1; other flags 0. 0 for other paper ids.
+std::int32_t GetUserSizeTray(SettingsContext* context, std::int16_t paper, std::uint32_t flag);
+
+// --- Texts of the user interface.
+
+// The string of the UI resource library, decorated when asked; the length, 0 when missing.
+int ResLoadString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity,
+                  int decorate);
+// 1 for the languages that write a decimal comma; then UseDecimalComma turns the points of a
+// number text into commas.
+int IsListedLanguage(const SettingsContext* context);
+void UseDecimalComma(LPWSTR text);
+// The field whose model key is the entry id; its option, its text, and writes (marked changed).
+FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t key);
+std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
+int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
+BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer,
+                   std::size_t capacity);
+BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
+// The field's id and its size in bytes; 0 for null.
+std::uint16_t FieldIdOf(const FieldDescriptor* d);
+std::uint32_t FieldSizeOf(const FieldDescriptor* d);
+// 1 when the model has the feature number (0-5 this driver's).
+int HasModelFeature(std::uint16_t feature);
+// The Windows folder with the name appended, into the buffer of size characters.
+LPWSTR JoinWindowsDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
+
+// --- Device query at sheet start.
+
+// 1 when the model can query its device.
+int IsModelBidiCapable(SettingsContext* context);
+// Sets the device information flag from the model; its answer.
+int SetDeviceInfoFlagFromModel(SettingsContext* context);
+// Feature event 17: a feature module queries the device (the data is the sender's code); the
+// answer the module left, 0 when none answered.
+std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data);

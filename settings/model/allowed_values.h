@@ -14,9 +14,11 @@ struct LockRule {
     std::uint16_t key;              // the variable's key (its field id); 0 for none
     std::uint16_t lockBitField;     // vdmLock000InfoBit... / vdmLock001InfoBit...
     std::uint16_t lockedValueField; // wdmLock00nInfo
+    std::uint16_t reserved;         // 0: the row is four 16-bit numbers, as the sheets read it
 };
 
-// The eight lock rules, in the order they are tried; static data, never null.
+// The eight lock rules, in the order they are tried (also the user interface's lock table);
+// static data, never null.
 const LockRule* GetLockRules();
 // 8.
 int GetLockRuleCount();

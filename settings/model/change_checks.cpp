@@ -158,6 +158,18 @@ int PickAnswer(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, S
 
 } // namespace
 
+namespace {
+ConstraintRules g_constraintRules{.passThroughValuesAllowed = true, .builtInFuncAsNotice = false};
+} // namespace
+
+void SetConstraintRules(const ConstraintRules& rules) {
+    g_constraintRules = rules;
+}
+
+const ConstraintRules& GetConstraintRules() {
+    return g_constraintRules;
+}
+
 int IsValueInValueList(const UiOption* list, std::uint32_t value) {
     const auto low = static_cast<std::uint16_t>(value);
     for (const UiOption* option = list; option; option = option->next) {
@@ -188,9 +200,11 @@ int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t va
     } else if (IsPickType(type)) {
         answer = PickAnswer(d, fieldId, value, context, entry);
     }
-    // Pass-through values of the user macro and the colour mode are always allowed.
-    if ((fieldId == FieldId::vdmUserPrintMacro && value == kUserMacroPassThrough) ||
-        (fieldId == FieldId::vdmColorMode && value == kColorModePassThrough)) {
+    // Pass-through values of the user macro and the colour mode are always allowed, unless the
+    // build answers what the checks found.
+    const bool passThrough = (fieldId == FieldId::vdmUserPrintMacro && value == kUserMacroPassThrough) ||
+                             (fieldId == FieldId::vdmColorMode && value == kColorModePassThrough);
+    if (passThrough && GetConstraintRules().passThroughValuesAllowed) {
         answer = kAllowed;
     }
     return answer;

@@ -40,6 +40,21 @@ struct UserSizePublicRecord {
 // vdmNUPType into line (the only writes).
 int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context,
                      UiEntry* entry);
+// How the checks and rule lists of a library's build differ from the shared ones. The shared
+// rule (the default): the pass-through values (vdmUserPrintMacro 160, vdmColorMode 255) are always
+// allowed, and a rule action on wdmBuiltInFunc stores it like any other item.
+struct ConstraintRules {
+    // CanSetFieldValue answers 1 for the pass-through values whatever the checks found.
+    bool passThroughValuesAllowed;
+    // RunTransactList passes an action on wdmBuiltInFunc to NotifyItemChange with its value
+    // instead of storing it.
+    bool builtInFuncAsNotice;
+};
+// Sets the rules (copied). Not locked: called at process attach.
+void SetConstraintRules(const ConstraintRules& rules);
+// The rules set; the shared rule before any is set.
+const ConstraintRules& GetConstraintRules();
+
 // CanSetFieldValue with the field's own entry (GetFieldNode).
 int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
                            SettingsContext* context);
@@ -79,6 +94,11 @@ int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, 
 // size of dmPaperSize, kind 4 that of vdmOutPaperSize (papers 384-393; GetUserSizeSteps); nothing
 // for a null context or another kind.
 void RecalcAfterPaperChange(SettingsContext* context, int kind);
+// The change notice of a control's action word or a rule's built-in function (16 bits): 1, 3 and 4
+// recalculate after a paper change (RecalcAfterPaperChange with the notice), 2 raises change flag
+// 0x10000000, any other value (0 included) goes to the feature modules as a command
+// (SendFeatureCommand). Nothing for a null context.
+void NotifyItemChange(SettingsContext* context, std::uint16_t notice);
 // dmPrintQuality to dmYResolution and the destination resolutions, with the balance macro.
 void RecalcResolution(SettingsImage* image, SettingsContext* context);
 // vdmDstResolutionW to vdmDstResolutionH, dmPrintQuality and dmYResolution.

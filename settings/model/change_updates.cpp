@@ -156,7 +156,7 @@ void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsIm
     size.width = ClampToUserSizeLimits(context, FieldId::wdmFreeSizeWidth, size.width);
     size.length = ClampToUserSizeLimits(context, FieldId::wdmFreeSizeLength, size.length);
     // The geometry fields follow the sheet; the public members keep the paper's own sides, or
-    // under the rendering library's rule follow the sheet too.
+    // under the rendering and user-interface libraries' rules follow the sheet too.
     const bool byOrientation = GetUserSizePaperRules().turnInputWithOrientation;
     const bool turned = (byOrientation || mode == Mode::kWithDefaults) && IsLandscape(image);
     const PaperExtent sheet = turned ? PaperExtent{size.length, size.width} : size;
@@ -170,7 +170,8 @@ void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsIm
         WriteMember32(image, kMemberFields,
                       ReadMember32(image, kMemberFields) & ~(kDmFieldPaperLength | kDmFieldPaperWidth));
     } else {
-        WriteUserSizeMembers(context, image, byOrientation ? sheet : size);
+        WriteUserSizeMembers(context, image,
+                             byOrientation || GetUserSizePaperRules().inputMembersFollowSheet ? sheet : size);
     }
     WriteMember32(image, kMemberFields, ReadMember32(image, kMemberFields) | kDmFieldPaperSize);
 }
@@ -489,4 +490,24 @@ void SendFeatureEvent11(SettingsContext* context) {
 
 void SendFeatureEvent13(SettingsContext* context) {
     SendFeatureEvent(context, FeatureEvent::kChapterLimitsIfChapters, nullptr);
+}
+
+void NotifyItemChange(SettingsContext* context, std::uint16_t notice) {
+    if (!context) {
+        return;
+    }
+    constexpr std::uint32_t kChangeFlagOfNotice = 0x10000000;
+    switch (notice) {
+    case 1:
+    case 3:
+    case 4:
+        RecalcAfterPaperChange(context, notice);
+        return;
+    case 2:
+        RaiseChangeFlags(context, kChangeFlagOfNotice);
+        return;
+    default:
+        SendFeatureCommand(context, notice);
+        return;
+    }
 }

@@ -243,7 +243,9 @@ int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, s
     } else if (GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1) {
         *extent = Turned(context, CustomUserSize(context, paperId, k));
     } else {
-        *extent = {ReadMember16(image, kMemberPaperWidth), ReadMember16(image, kMemberPaperLength)};
+        const PaperExtent members{ReadMember16(image, kMemberPaperWidth),
+                                  ReadMember16(image, kMemberPaperLength)};
+        *extent = GetUserSizePaperRules().currentExtentTurnsMembers ? Turned(context, members) : members;
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "settings/core/pages.h"
 #include "settings/core/feature_module.h"
 #include "settings/core/static_tables.h"
+#include "settings/model/change_propagation.h"
 #include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/model_readers.h"
@@ -539,6 +540,11 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
         for (const ActionRecord* a = ListOf<ActionRecord>(t->actionList); a; a = a->next) {
             if (a->targetKind == 1) {
                 return a->target;
+            }
+            if (static_cast<std::uint16_t>(a->target) == FieldId::wdmBuiltInFunc &&
+                GetConstraintRules().builtInFuncAsNotice) {
+                NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
+                continue;
             }
             SetItemOptionOrText(context, static_cast<std::uint16_t>(a->target),
                                 static_cast<std::uint32_t>(a->value));

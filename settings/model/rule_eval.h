@@ -74,7 +74,9 @@ int RuleTestOrTrue(const ExclusiveRecord* record, std::uint16_t optionValue, Set
 std::uint16_t FirstAlertMessage(const AlertRecord* first, SettingsContext* context);
 std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context);
 // Applies a Transact list; answers the page id of an Action of target kind 1 (which ends the
-// run), else 0.
+// run), else 0. A rule sharing the previous rule's condition program is skipped without a second
+// evaluation when that program did not hold. An action on wdmBuiltInFunc is a change notice
+// (NotifyItemChange) instead of a write when the build's ConstraintRules say so.
 std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context);
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context);
 std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);

@@ -36,6 +36,12 @@ struct UserSizePaperRules {
     // GetOutputCustomPaperExtent: the extent of a user size is exchanged when the orientation of
     // its row is 2.
     bool outputExtentByRowOrientation;
+    // ApplyPaperSizeWithDefaults: a user size turned with the devmode's landscape is also written
+    // turned into dmPaperLength and dmPaperWidth (one exchange, not two).
+    bool inputMembersFollowSheet;
+    // GetCurrentCustomPaperExtent: the extent read from dmPaperWidth and dmPaperLength is
+    // exchanged in landscape too, as those members hold the turned sheet.
+    bool currentExtentTurnsMembers;
 };
 
 // Sets the rules (copied). Not locked: called at process attach.

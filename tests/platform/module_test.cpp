@@ -31,6 +31,16 @@ TEST(ModuleTest, LoadsStandInByWindowsNameFromDriverFolder) {
     EXPECT_TRUE(FreeLibrary(h));
 }
 
+TEST(ModuleTest, ProcessImageHasAPathOnlyInsideTheMachine) {
+    // This test program lies outside the machine: no Windows path (the image inside the machine
+    // is shown by the shell check of the user-interface tests).
+    TempMachine machine;
+    WCHAR name[MAX_PATH] = {};
+    SetLastError(0);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, name, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
 TEST(ModuleTest, MissingLibraryAnswersModNotFound) {
     TempMachine machine;
     EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\system32\\NOSUCH.DLL"), nullptr);

@@ -18,5 +18,6 @@ PLATFORM_API BOOL FreeLibrary(HMODULE hLibModule);
 PLATFORM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // A module loaded by LoadLibraryW, by its file name (with or without ".dll").
 PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
-// The Windows path of a loaded module.
+// The Windows path of a loaded module; for a null module that of the process's executable, which
+// has one when it lies inside the machine (ERROR_MOD_NOT_FOUND otherwise).
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);

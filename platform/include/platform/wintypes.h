@@ -37,6 +37,8 @@ using LPDWORD = DWORD*;
 using HANDLE = void*;
 using HGLOBAL = void*;
 using HLOCAL = void*;
+// A window handle (the window system keeps the windows; the settings records only hold handles).
+using HWND = void*;
 using ATOM = WORD;
 using ACCESS_MASK = DWORD;
 using REGSAM = ACCESS_MASK;

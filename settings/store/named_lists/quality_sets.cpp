@@ -19,16 +19,15 @@ namespace {
 constexpr std::uint32_t kFirstQualityMacro = 32;
 constexpr std::uint32_t kLastQualityMacro = 39;
 constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
-// The rendering library's further macro: the set of QualityKey 128.
-constexpr std::uint32_t kRenderingQualityMacro = 160;
+// The further macro of some builds: the set of index 128.
+constexpr std::uint32_t kFurtherQualityMacro = 160;
 
-// Whether this library's build takes macro 160 and leaves the set's name alone
-// (SetUserMacroSelectionOfRendering).
-bool g_renderingSelection = false;
+// How this library's build selects the set (SetUserMacroSelectionRules).
+UserMacroSelectionRules g_selection{.takesMacro160 = false, .loadsName = true, .presetList = false};
 
 bool IsQualityMacro(std::uint32_t macro) {
     return (macro >= kFirstQualityMacro && macro <= kLastQualityMacro) ||
-           (g_renderingSelection && macro == kRenderingQualityMacro);
+           (g_selection.takesMacro160 && macro == kFurtherQualityMacro);
 }
 } // namespace
 
@@ -120,7 +119,12 @@ void ApplyUserMacroSelection(SettingsContext* context) {
         return;
     }
     WCHAR key[kQualityKeyChars] = {};
-    QualityKey(key, static_cast<int>(macro - kFirstQualityMacro));
+    const int index = static_cast<int>(macro - kFirstQualityMacro);
+    if (g_selection.presetList) {
+        PresetKey(key, index, kPresetPath);
+    } else {
+        QualityKey(key, index);
+    }
     auto* path = static_cast<LPWSTR>(AllocZeroed(static_cast<std::uint32_t>(kPathChars * sizeof(WCHAR))));
     if (!path) {
         return;
@@ -132,12 +136,12 @@ void ApplyUserMacroSelection(SettingsContext* context) {
         SettingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
     }
     FreeGlobal(path);
-    if (!g_renderingSelection && found != kListPathRefused &&
+    if (g_selection.loadsName && found != kListPathRefused &&
         (context->work->mergeFlags & kMergeKeepDisabledValue)) {
         LoadQualityName(context, key);
     }
 }
 
-void SetUserMacroSelectionOfRendering(bool rendering) {
-    g_renderingSelection = rendering;
+void SetUserMacroSelectionRules(const UserMacroSelectionRules& rules) {
+    g_selection = rules;
 }

@@ -18,7 +18,8 @@ TEST(UiTablesTest, NupChoicesWithAndWithoutTheCount) {
 }
 
 TEST(UiTablesTest, OnlyTwoPagesLeaveTheParentSheetAlone) {
-    const std::pair<std::uint16_t, int> cases[] = {{1020, 0}, {1025, 0}, {0, 1}, {1001, 1}, {1021, 1}, {0xFFFF, 1}};
+    const std::pair<std::uint16_t, int> cases[] = {{1020, 0}, {1025, 0}, {0, 1},
+                                                   {1001, 1}, {1021, 1}, {0xFFFF, 1}};
     for (const auto& [page, expected] : cases) {
         EXPECT_EQ(PageNeedsParentRefresh(page), expected) << page;
     }
