@@ -12,6 +12,7 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/devmode_upgrade.h"
 #include "settings/engine/public_devmode.h"
+#include "settings/engine/ui_context_steps.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -49,7 +50,14 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .userSizeDisplayNamesFromResources = true,
                                         .userMacroSelectionOfRendering = false,
                                         .userSizeOrientationOfRendering = false,
-                                        .restoreClearsAdjustMode = true};
+                                        .restoreClearsAdjustMode = true,
+                                        .helpLanguageByMode = false,
+                                        .installCorrection = false,
+                                        .deleteSheetBrushes = false,
+                                        .companionBytesInDeriveFlags = false,
+                                        .languageIdsOfDriverHelpFile = false,
+                                        .compactBlockMark = false,
+                                        .credentialReadInMerge = false};
 constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .lockedFieldsKeepValue = false,
                                         .win9xNarrowNames = false,
@@ -63,9 +71,34 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .userSizeDisplayNamesFromResources = false,
                                         .userMacroSelectionOfRendering = true,
                                         .userSizeOrientationOfRendering = true,
-                                        .restoreClearsAdjustMode = false};
+                                        .restoreClearsAdjustMode = false,
+                                        .helpLanguageByMode = false,
+                                        .installCorrection = false,
+                                        .deleteSheetBrushes = false,
+                                        .companionBytesInDeriveFlags = false,
+                                        .languageIdsOfDriverHelpFile = false,
+                                        .compactBlockMark = false,
+                                        .credentialReadInMerge = false};
 // The user-interface library's builds: the shared steps but where a switch below differs.
-constexpr BuildVariants kUiVariants = kSharedVariants;
+constexpr BuildVariants kUiVariants = [] {
+    BuildVariants ui = kSharedVariants;
+    // Item defaults without the locked-field exceptions and without the Windows 9x names.
+    ui.lockedFieldsKeepValue = false;
+    ui.win9xNarrowNames = false;
+    // The merge: private parts at the fixed public size, lock data on every platform, the
+    // job-credential read under kMergeWorkPrompt.
+    ui.privatePartAtDmSize = false;
+    ui.lockDataOffWin9xOnly = false;
+    ui.credentialReadInMerge = true;
+    // The context lifecycle, the derived work bytes, the languages and the compact block's mark.
+    ui.helpLanguageByMode = true;
+    ui.installCorrection = true;
+    ui.deleteSheetBrushes = true;
+    ui.companionBytesInDeriveFlags = true;
+    ui.languageIdsOfDriverHelpFile = true;
+    ui.compactBlockMark = true;
+    return ui;
+}();
 
 } // namespace
 
@@ -100,7 +133,13 @@ void RegisterLayerSteps() {
         .reloadStoredSettings = render ? RefreshAfterDeviceQueryRender : RefreshAfterDeviceQuery,
         .refreshAllFieldNodes = RefreshAllFieldNodes,
         .releaseJobCredentials = ReleaseJobCredentialBinding,
-        .shareTemplatePages = render});
+        .shareTemplatePages = render,
+        .copyHelpLanguageCode =
+            CurrentBuildVariants().helpLanguageByMode ? CopyHelpLanguageCodeByMode : nullptr,
+        .afterStoredSettingsReload =
+            CurrentBuildVariants().installCorrection ? ApplyInstallCorrection : nullptr,
+        .releaseWorkAreaResources =
+            CurrentBuildVariants().deleteSheetBrushes ? DeleteSheetBrushes : nullptr});
     RegisterDevmodeSteps(DevmodeSteps{.merge = DevmodeMerge,
                                       .repairPublicMembers = RepairPublicMembers,
                                       .afterMerge = AfterDevmodeMerge,
