@@ -37,9 +37,9 @@ std::vector<std::u16string> DoneMarkFiles(SettingsContext* context) {
     }
     WCHAR folder[MAX_PATH] = {};
     UserDataDirP(context->printer, folder, MAX_PATH);
-    if (folder[0]) {
-        files.push_back(std::u16string(folder) + u"\\" +
-                        DriverRecordText(context->driverRecord, kDrvSettingsIniName));
+    const LPCWSTR iniName = DriverRecordText(context->driverRecord, kDrvSettingsIniName);
+    if (folder[0] && iniName && *iniName) {
+        files.push_back(std::u16string(folder) + u"\\" + iniName);
     }
     return files;
 }
@@ -89,7 +89,7 @@ void ApplyInstallCorrection(SettingsContext* context) {
     // The section is the printer's name, kept apart from the context's slot that later calls
     // may change.
     const std::u16string section = IniSectionOf(context);
-    if (!IsCorrectionPending(context, installIni.c_str(), section.c_str())) {
+    if (section.empty() || !IsCorrectionPending(context, installIni.c_str(), section.c_str())) {
         return;
     }
     // The results of the steps do not matter, except that a user code that was not read is not
