@@ -467,23 +467,34 @@ TEST_F(UiContextTest, CompanionPreviewFromTheRegistry) {
     }
 }
 
-TEST_F(UiContextTest, DefaultsTakeTheLanguageOfTheDriversHelpFile) {
+TEST_F(UiContextTest, DefaultsTakeTheDriversLanguageAndIgnoreTheLocks) {
     SetHelpFileName(u"PRNDV1gm.chm");
     context = Create(0);
     ASSERT_NE(context, nullptr);
     const std::uint16_t german = LanguageIdByCode(u"gm");
     ASSERT_NE(german, kLanguageUs);
+    // The colour the defaults give, and another one.
+    ApplyUiDefaults(context);
+    const std::uint64_t defaultColor = GetItemValue(context, FieldId::dmColor);
+    const std::uint16_t otherColor = defaultColor == 1 ? 2 : 1;
+    // The shared build keeps a locked colour and takes the language of printer data; the
+    // library's build resets the colour and takes the language of the driver's help file.
     struct Case {
         EngineBuild build;
         std::uint16_t language;
-    } const cases[] = {{EngineBuild::Ui, kLanguageUs}, {EngineBuild::Shared, german}};
+        std::uint64_t color;
+    } const cases[] = {{EngineBuild::Ui, kLanguageUs, defaultColor},
+                       {EngineBuild::Shared, german, otherColor}};
     for (const Case& c : cases) {
         SelectEngineBuild(c.build);
         SetItemValue(context, FieldId::vdmLanguageID, 9);
         SetItemValue(context, FieldId::vdmDspLanguageID, 9);
+        SetItemValue(context, FieldId::dmColor, otherColor);
+        SetItemValue(context, FieldId::vdmLock001InfoBitColor, 1);
         ApplyUiDefaults(context);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmLanguageID), c.language);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmDspLanguageID), c.language);
+        EXPECT_EQ(GetItemValue(context, FieldId::dmColor), c.color);
     }
 }
 
