@@ -23,6 +23,7 @@
 #include "settings/engine/engine_start.h"
 #include "settings/engine/services.h"
 #include "platform/winfile.h"
+#include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/modules/feature_modules.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,40 @@ TEST_F(UiContextTest, CompactBlockStepSeesTheIncomingDevmodeBeforeTheContext) {
         EXPECT_TRUE(g_compact.contextStillWithout);
         EXPECT_EQ(Image()[kMarkerAt], kMarker);
         EXPECT_EQ(g_events, c.events);
+    }
+}
+
+TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
+    ASSERT_TRUE(machine.CopyLibrary("VELDA64.so", machine.DriverFolder()));
+    context = Create(0);
+    ASSERT_NE(context, nullptr);
+    // The user's credentials as the library keeps them.
+    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::vdmUserID), u"JDOE"), nullptr);
+    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::vdmUserCode), u"7788"), nullptr);
+    ASSERT_EQ(RunJobCredentialExchange2(context, 0x1 | 0x8), 0);
+    // The library's build reads them in a merge whose flags prompt for them (4), the shared build
+    // and a merge without the prompt do not.
+    struct Case {
+        EngineBuild build;
+        std::uint32_t flags;
+        std::string userId;
+    } const cases[] = {
+        {EngineBuild::Ui, kMergeDevmode | kMergeWorkPrompt, "JDOE"},
+        {EngineBuild::Ui, kMergeDevmode, ""},
+        {EngineBuild::Shared, kMergeDevmode | kMergeWorkPrompt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        SelectEngineBuild(c.build);
+        Bytes incoming = OwnDevmode();
+        for (const std::uint16_t id : {FieldId::vdmUserID, FieldId::vdmUserCode}) {
+            DevmodeFieldPlace place{};
+            ASSERT_EQ(GetDevmodeFieldPlace(id, &place), 1);
+            std::memset(incoming.data() + place.offset, 0, place.size);
+        }
+        EXPECT_EQ(Merge(incoming, c.flags), 1);
+        EXPECT_EQ(FieldText(context, FieldId::vdmUserID), c.userId);
+        EXPECT_EQ(FieldText(context, FieldId::vdmUserCode), c.userId.empty() ? "" : "7788");
     }
 }
 
