@@ -9,9 +9,7 @@
 
 namespace {
 
-// The public part of this library's devmodes, and the header words a devmode must hold before
-// its sizes can be read.
-constexpr std::size_t kPublicDevmodeBytes = sizeof(DEVMODEW);
+// The header words a devmode must hold before its sizes can be read.
 constexpr std::size_t kDevmodeHeaderBytes = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
 
 // The place of a devmode field in an image, or null for a null image or a field of another area.
@@ -115,9 +113,9 @@ const BYTE* DevmodePrivateArea(const DEVMODEW* devmode, std::size_t bufferBytes)
     if (size < kDevmodeHeaderBytes || extra < privateBytes || size + extra > bufferBytes) {
         return nullptr;
     }
-    // An older public part is shorter: its private part follows it, not the fixed size.
-    const std::size_t at = size < kPublicDevmodeBytes ? size : kPublicDevmodeBytes;
-    return reinterpret_cast<const BYTE*>(devmode) + at;
+    // This library's devmodes have a public part of the fixed size (220); an older, shorter one
+    // (or a longer one) is read where its private part really follows it, as the merge reads it.
+    return reinterpret_cast<const BYTE*>(devmode) + size;
 }
 
 int AnswerColorDevice(std::uint32_t lockBits, const SettingsImage* image) {

@@ -72,10 +72,10 @@ std::uint32_t GetStateDriverType(const SettingsImage* image);
 std::uint32_t GetStateMachineTypeBits(const SettingsImage* image);
 std::uint32_t GetStateNupPostKind(const SettingsImage* image);
 std::int32_t GetStateColor(const SettingsImage* image);
-// The private part of a devmode of bufferBytes bytes: at the fixed public size (220) of this
-// library's devmodes, or at dmSize for an older, shorter public part. Null when the devmode's
-// header does not lie inside the buffer, or its public part and a whole private part
-// (dmDriverExtra) do not.
+// The private part of a devmode of bufferBytes bytes: behind its public part, at dmSize (220 for
+// this library's own devmodes, less for the older forms), where the merge reads it too. Null when
+// the devmode's header does not lie inside the buffer, or its public part and a whole private
+// part (dmDriverExtra) do not.
 const BYTE* DevmodePrivateArea(const DEVMODEW* devmode, std::size_t bufferBytes);
 
 // The device-capabilities answer of a colour device: 0 when the image's vdmMachineTypeColor bit

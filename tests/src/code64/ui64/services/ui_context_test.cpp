@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -409,21 +410,27 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
     }
 }
 
-TEST_F(UiContextTest, OlderPublicFormsAreReadWhereTheirPrivatePartIs) {
+TEST_F(UiContextTest, OtherPublicSizesAreReadWhereTheirPrivatePartIs) {
     context = Create(0);
     ASSERT_NE(context, nullptr);
-    // The public part of the 4.00 form is 212 bytes: its private part follows at 212.
-    constexpr std::size_t kShortPublic = 212;
-    Bytes own = OwnDevmode();
-    Bytes older(own.begin(), own.begin() + kShortPublic);
-    older.insert(older.end(), own.begin() + kPublicBytes, own.end());
-    PutLe16(older.data() + kDmSpecVersionAt, 0x400);
-    PutLe16(older.data() + kDmSizeAt, kShortPublic);
-    const BYTE* area = DevmodePrivateArea(reinterpret_cast<const DEVMODEW*>(older.data()), older.size());
-    EXPECT_EQ(area, older.data() + kShortPublic);
-    Image()[kMarkerAt] = 0;
-    EXPECT_EQ(Merge(older, kMergeDevmode), 1);
-    EXPECT_EQ(Image()[kMarkerAt], kMarker);
+    // The public part of the 4.00 form is 212 bytes; a public part of 240 bytes is no form this
+    // driver knows. Either way the private part follows the public part.
+    for (const std::size_t publicBytes : {std::size_t{212}, std::size_t{240}}) {
+        SCOPED_TRACE(publicBytes);
+        const Bytes own = OwnDevmode();
+        Bytes other(own.begin(), own.begin() + std::min(publicBytes, kPublicBytes));
+        other.resize(publicBytes, 0);
+        other.insert(other.end(), own.begin() + kPublicBytes, own.end());
+        if (publicBytes < kPublicBytes) {
+            PutLe16(other.data() + kDmSpecVersionAt, 0x400);
+        }
+        PutLe16(other.data() + kDmSizeAt, static_cast<std::uint32_t>(publicBytes));
+        const BYTE* area = DevmodePrivateArea(reinterpret_cast<const DEVMODEW*>(other.data()), other.size());
+        EXPECT_EQ(area, other.data() + publicBytes);
+        Image()[kMarkerAt] = 0;
+        EXPECT_EQ(Merge(other, kMergeDevmode), 1);
+        EXPECT_EQ(Image()[kMarkerAt], kMarker);
+    }
 }
 
 TEST_F(UiContextTest, ShortAndHostileDevmodesAreNotReadPastTheirEnd) {
@@ -437,7 +444,7 @@ TEST_F(UiContextTest, ShortAndHostileDevmodesAreNotReadPastTheirEnd) {
         std::ptrdiff_t privateAt; // -1: none
     } const cases[] = {
         {"whole devmode", kPublicBytes + kPrivateBytes, kPublicBytes, kPrivateBytes, kPublicBytes},
-        {"larger dmSize, the library's fixed place", 240 + kPrivateBytes, 240, kPrivateBytes, kPublicBytes},
+        {"longer public part", 240 + kPrivateBytes, 240, kPrivateBytes, 240},
         {"private part one byte short", kPublicBytes + kPrivateBytes - 1, kPublicBytes, kPrivateBytes, -1},
         {"public part only", kPublicBytes, kPublicBytes, 0, -1},
         {"dmSize past the buffer", 100, kPublicBytes, 0, -1},
