@@ -93,7 +93,11 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::u
     }
     const ModelRow* row = FindModelByName(context, work->driverName);
     work->modelCapability = row ? row->capability : 0;
-    CopyHelpLanguageCode(context);
+    if (GetContextSteps().copyHelpLanguageCode) {
+        GetContextSteps().copyHelpLanguageCode(context);
+    } else {
+        CopyHelpLanguageCode(context);
+    }
     work->savedImage = AllocImage();
     work->defaultImage = AllocImage();
     BuildHookList(context);
@@ -134,6 +138,9 @@ bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
     if (mode == 0 || (flags & kCreateReloadStored)) {
         steps.reloadStoredSettings(context);
         BringStoredSettingsWithinRules(context);
+    }
+    if (mode == 0 && steps.afterStoredSettingsReload) {
+        steps.afterStoredSettingsReload(context);
     }
     CopySavedFontTables(context);
     return true;
@@ -277,6 +284,9 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
         // it any longer (destruction without freeing the font buffers included).
         FreeAllFontBlocks(context);
         FreeHookList(context);
+        if (GetContextSteps().releaseWorkAreaResources) {
+            GetContextSteps().releaseWorkAreaResources(context);
+        }
         FreeGlobal(work);
         context->work = nullptr;
     }

@@ -2,6 +2,7 @@
 // engine uses.
 #pragma once
 
+#include "platform/wingdi.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -199,6 +200,10 @@ struct UiState {
     JobCredentialBinding jobCredentials;
     // The rendering library's output-size sets A and B of the job being started.
     OutputSizeSet outputSizeSets[kOutputSizeSets];
+    // The user-interface library's brushes of its property sheets (the dialog-face colour and
+    // white), made by the sheets and deleted with the context; null while not made.
+    HGDIOBJ dialogFaceBrush;
+    HGDIOBJ whiteBrush;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

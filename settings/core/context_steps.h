@@ -38,6 +38,15 @@ struct ContextSteps {
     // own (the rendering library's contexts, which show no property pages). The shared table is
     // never written through the context nor freed with it.
     bool shareTemplatePages = false;
+    // The steps of a library's own context lifecycle; null keeps the core's own step.
+    // The help-language code of a new context into its work area (null: CopyHelpLanguageCode).
+    void (*copyHelpLanguageCode)(SettingsContext* context) = nullptr;
+    // Runs on a new context of mode 0 after its stored settings were reloaded and brought within
+    // the rules, before the saved image takes its font tables (null: nothing).
+    void (*afterStoredSettingsReload)(SettingsContext* context) = nullptr;
+    // Releases what a library keeps in the work area of a context destroyed for good, after its
+    // hook list is freed and before the work area goes (null: nothing).
+    void (*releaseWorkAreaResources)(SettingsContext* context) = nullptr;
 };
 
 // Registers the steps (copied); contexts created afterwards use them. Not locked: called at

@@ -52,8 +52,12 @@ void CopyIntoSlot(WCHAR* slot, std::size_t chars, LPCWSTR text) {
 void InitLibraryLocks() {
     ResetContextCaches();
     ForgetPrinterTexts();
+    // An attach that follows another without a detach keeps the locks already made.
+    std::lock_guard<std::mutex> guard(g_lockCreation);
     for (int i = 0; i < 2; ++i) {
-        g_lockCreated[i] = InitializeCriticalSectionAndSpinCount(&g_locks[i], kSpinCount) ? 1 : 0;
+        if (g_lockCreated[i].load() != 1) {
+            g_lockCreated[i] = InitializeCriticalSectionAndSpinCount(&g_locks[i], kSpinCount) ? 1 : 0;
+        }
     }
     g_mutex = nullptr;
 }

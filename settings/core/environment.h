@@ -13,7 +13,7 @@
 inline constexpr const WCHAR* kGlobalMutexName = u"Global\\GrynMutexTse";
 
 // Process attach: empties both context caches, creates library locks 1 and 2 (spin count
-// 4000) and clears the mutex handle.
+// 4000; locks still there from an attach without a detach are kept) and clears the mutex handle.
 void InitLibraryLocks();
 // Process detach: deletes each lock that exists and closes the mutex handle.
 void FreeLibraryLocks();

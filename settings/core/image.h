@@ -65,7 +65,8 @@ BYTE* GetSettingsArea3(const SettingsContext* context);
 // are written directly (low 8 bits of the value): no change state, no flags. The context forms
 // work on the context's current image and do nothing (read 0) without one; the Devmode forms
 // work on a given image (null: nothing, 0). Each accessor is named after the field id of its byte
-// (SetWorkField707 writes field 707).
+// (SetWorkField707 writes field 707). The context readers are functions of their own (the
+// user-interface library reads some of them through the engine's face).
 
 constexpr std::uint32_t kWorkBytesOffset = 1218;
 BYTE GetWorkByte(const SettingsImage* image, int field);
@@ -75,9 +76,7 @@ void SetWorkByte(SettingsImage* image, int field, std::uint32_t value);
     inline void SetWorkField##n(SettingsContext* c, std::uint32_t v) {                                       \
         SetWorkByte(GetSettingsImage(c), n, v);                                                              \
     }                                                                                                        \
-    inline BYTE GetWorkField##n(const SettingsContext* c) {                                                  \
-        return GetWorkByte(GetSettingsImage(c), n);                                                          \
-    }                                                                                                        \
+    BYTE GetWorkField##n(const SettingsContext* c);                                                          \
     inline void SetDevmodeWorkField##n(SettingsImage* i, std::uint32_t v) {                                  \
         SetWorkByte(i, n, v);                                                                                \
     }                                                                                                        \

@@ -156,3 +156,27 @@ void SetDevmodeLockPrnMethod(SettingsImage* image, std::uint32_t value) {
 BYTE GetDevmodeLockPrnMethod(const SettingsImage* image) {
     return static_cast<BYTE>(Read(image, kLockPrnMethodAt, 1));
 }
+
+#define GRYN_WORK_FIELD_READER(n)                                                                            \
+    BYTE GetWorkField##n(const SettingsContext* c) {                                                         \
+        return GetWorkByte(GetSettingsImage(c), n);                                                          \
+    }
+GRYN_WORK_FIELD_READER(705)
+GRYN_WORK_FIELD_READER(706)
+GRYN_WORK_FIELD_READER(707)
+GRYN_WORK_FIELD_READER(708)
+GRYN_WORK_FIELD_READER(709)
+GRYN_WORK_FIELD_READER(710)
+GRYN_WORK_FIELD_READER(711)
+GRYN_WORK_FIELD_READER(712)
+GRYN_WORK_FIELD_READER(713)
+GRYN_WORK_FIELD_READER(714)
+GRYN_WORK_FIELD_READER(715)
+GRYN_WORK_FIELD_READER(716)
+GRYN_WORK_FIELD_READER(717)
+GRYN_WORK_FIELD_READER(718)
+GRYN_WORK_FIELD_READER(719)
+GRYN_WORK_FIELD_READER(720)
+GRYN_WORK_FIELD_READER(721)
+GRYN_WORK_FIELD_READER(722)
+#undef GRYN_WORK_FIELD_READER

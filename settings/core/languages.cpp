@@ -2,6 +2,7 @@
 // of the printer's help file, and the context's language-code slot.
 #include "settings/core/locale.h"
 
+#include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
 #include "settings/core/static_tables.h"
@@ -72,6 +73,17 @@ LPCWSTR PutLanguageCode(SettingsContext* context, LPCWSTR code) {
     }
     PutText(context->work->languageCode, kLanguageCodeChars, WView(code));
     return context->work->languageCode;
+}
+
+// The help file that the spooler reports for the printer's installed driver (driver information
+// level 3): the answer of the reader for its name, or of the reader for a null name when the
+// information cannot be read or names no help file.
+template <class Answer> Answer OfDriverHelpFile(SettingsContext* context, Answer (*reader)(LPCWSTR)) {
+    auto* info =
+        context ? static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(context->printer, 3)) : nullptr;
+    const Answer answer = reader(info ? info->pHelpFile : nullptr);
+    FreeGlobal(info);
+    return answer;
 }
 
 } // namespace
@@ -154,4 +166,16 @@ LPCWSTR GetHelpLanguageCode(SettingsContext* context) {
 
 LPCWSTR CopyHelpLanguageCode(SettingsContext* context) {
     return PutLanguageCode(context, GetHelpLanguageCode(context));
+}
+
+LPCWSTR LanguageCodeOfDriverHelpFile(SettingsContext* context) {
+    return OfDriverHelpFile(context, LanguageCodeFromFileName);
+}
+
+std::uint16_t LanguageIdOfHelpFile(SettingsContext* context) {
+    return OfDriverHelpFile(context, LanguageIdFromFileName);
+}
+
+LPCWSTR CopyDriverHelpLanguageCode(SettingsContext* context) {
+    return PutLanguageCode(context, LanguageCodeOfDriverHelpFile(context));
 }

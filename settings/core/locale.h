@@ -72,6 +72,17 @@ LPCWSTR GetHelpLanguageCode(SettingsContext* context);
 // (not a slot) for a null context or one without a work area. A new context starts so.
 LPCWSTR CopyHelpLanguageCode(SettingsContext* context);
 
+// --- The help file of the printer's installed driver, as the spooler reports it (driver
+// information level 3); read each time, not kept.
+
+// LanguageCodeFromFileName of the driver's help file name; "us" when it cannot be read.
+LPCWSTR LanguageCodeOfDriverHelpFile(SettingsContext* context);
+// LanguageIdFromFileName of the driver's help file name; kLanguageUs when it cannot be read.
+std::uint16_t LanguageIdOfHelpFile(SettingsContext* context);
+// Copies LanguageCodeOfDriverHelpFile into the context's language-code slot and answers the slot;
+// "us" (not a slot) for a null context or one without a work area.
+LPCWSTR CopyDriverHelpLanguageCode(SettingsContext* context);
+
 // --- Locale defaults.
 
 // 1, 2 or 5 when the user locale's country code (LOCALE_ICOUNTRY) begins with '1', '2' or '5';

@@ -63,6 +63,26 @@ struct BuildVariants {
     // ApplyPaperSizeWithDefaults: a user size turned with landscape is written turned into the
     // public paper members too; GetCurrentCustomPaperExtent then turns those members back.
     bool userSizeMembersFollowSheet;
+    // The user-interface library's context lifecycle: a new context of mode 1 takes its
+    // help-language code from the installed driver's help file name (a printer being installed
+    // has none in its printer data yet), a new context of mode 0 applies a pending install
+    // correction (ApplyInstallCorrection), and the two brushes of the sheets are deleted with the
+    // context. Otherwise printer data names the language and the work area keeps no brushes.
+    bool helpLanguageByMode;
+    bool installCorrection;
+    bool deleteSheetBrushes;
+    // ContextDeriveFlags: work bytes 717 (job binder) and 705 (preview) from the companion tools
+    // installed; otherwise 0.
+    bool companionBytesInDeriveFlags;
+    // DevmodeApplyItemDefaults: vdmLanguageID and vdmDspLanguageID from the installed driver's
+    // help file name; otherwise from the help file name in printer data.
+    bool languageIdsOfDriverHelpFile;
+    // StampHeaderStrings: the compact settings block's mark "VCOMMON" and version 5; otherwise an
+    // empty mark and version 0.
+    bool compactBlockMark;
+    // DevmodeMerge: after the companion bytes, the job-credential read of the items 0x389F when
+    // the flags hold kMergeWorkPrompt.
+    bool credentialReadInMerge;
 };
 
 // The variants of a build.

@@ -10,6 +10,7 @@
 #include "settings/engine/public_devmode.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
+#include "settings/core/registry_access.h"
 #include "settings/core/setting_locks.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/rule_eval.h"
@@ -227,7 +228,13 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
         }
         SetItemOptionOrText(context, id, ModelDefaultOption(context, id));
     }
-    SetLanguageIds(context);
+    if (build.languageIdsOfDriverHelpFile) {
+        const std::uint16_t language = LanguageIdOfHelpFile(context);
+        SetItemValue(context, FieldId::vdmLanguageID, language);
+        SetItemValue(context, FieldId::vdmDspLanguageID, language);
+    } else {
+        SetLanguageIds(context);
+    }
     SetDefaultFontNames(context);
     SetAuthCharsets(context, kBothAuthCharsets);
     ReadDriverId(context);
@@ -273,8 +280,13 @@ void ContextDeriveFlags(SettingsContext* context) {
     SetWorkField714(context, IsRemotePrinter(context));
     SetWorkField715(context, GetItemValue(context, FieldId::vdmLogCodeUse) != 0 ? 1 : 0);
     SetWorkField716(context, 0);
-    SetWorkField717(context, 0);
-    SetWorkField705(context, 0);
+    if (CurrentBuildVariants().companionBytesInDeriveFlags) {
+        SetWorkField717(context, IsCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
+        SetWorkField705(context, IsCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
+    } else {
+        SetWorkField717(context, 0);
+        SetWorkField705(context, 0);
+    }
     SetWorkField718(context, 0);
     SetWorkField719(context, 0);
 }

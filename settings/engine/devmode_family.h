@@ -20,14 +20,18 @@ void DevmodeInitDefaults(SettingsContext* context);
 // Stamps the header and gives every field its model default, then the languages, the default
 // font names, the authentication character sets, the driver id and the character set. The shared
 // build leaves a field under its setting lock as it is and narrows the device and form names on
-// Windows 9x; the rendering library's build does neither. Nothing without an image.
+// Windows 9x; the rendering and user-interface libraries' builds do neither, and the
+// user-interface library's takes the languages from the installed driver's help file name
+// instead of printer data. Nothing without an image.
 void DevmodeApplyItemDefaults(SettingsContext* context);
 // Every field of area 3 takes its model default; then SetDriverVersionText.
 void ApplyWorkAreaDefaults(SettingsContext* context);
 // wdmDriverVersion (1250) := the driver record's version text.
 void SetDriverVersionText(SettingsContext* context);
 // Sets the work bytes that describe the environment (operating system, terminal server,
-// administrator, bidirectional printer, remote printer, UI mode, logging).
+// administrator, bidirectional printer, remote printer, UI mode, logging); the companion-tool
+// bytes 717 and 705 are 0, or, in the user-interface library's build, whether the tools are
+// installed.
 void ContextDeriveFlags(SettingsContext* context);
 // LoadSpoolerDevmode.
 void DevmodeLoadPrinterDefault(SettingsContext* context);
@@ -73,7 +77,12 @@ int LoadPrinterDefaultDevmode(SettingsContext* context);
 // devmode (the other steps run). The rendering library's build finds every private part at the
 // fixed public size (220) instead of at dmSize, loads the lock data on every platform when the
 // flags ask for it, and leaves the companion work bytes 717 and 705 as the merged devmode brought
-// them. Answers 1 on success, also when nothing was to be done; 0 for a
+// them. The user-interface library's build finds the private parts at 220 as well, loads the lock
+// data on every platform and, under kMergeWorkPrompt, reads the job credentials of the items
+// 0x389F after the companion bytes. A library's step over the incoming devmode's converted copy
+// (EnginePolicy::applyCompactBlock) runs before the copy's private part is taken; when it leaves
+// kMergeAfterMerge in the kept flags, the rest of the merge runs as if the caller had passed it.
+// Answers 1 on success, also when nothing was to be done; 0 for a
 // null context, a context without work area or image (nothing changed), and when memory for the
 // copies is short (then only the kept flags and wdmCtrlWorkPrompt are set).
 int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,

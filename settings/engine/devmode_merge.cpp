@@ -20,6 +20,7 @@
 #include "settings/store/device/device_info.h"
 #include "settings/store/persist/lock_data.h"
 #include "settings/store/named_lists/named_lists.h"
+#include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/user/user_code.h"
 #include "settings/model/rule_eval.h"
 #include "names/feature_event_codes.h"
@@ -39,6 +40,8 @@ constexpr int kCompanionJobBinder = 2;
 constexpr int kCompanionPreview = 8;
 constexpr int kStoredAreaDevmode = 1;
 constexpr int kAfterMergeKind = 2;
+// The job-credential items read in a merge of the user-interface build.
+constexpr std::uint64_t kMergeCredentialItems = 0x389F;
 
 // The context's work bytes that a merge keeps (they describe the environment, not the job).
 constexpr int kKeptWorkBytes[] = {706, 707, 708, 709, 710, 711, 714, 718, 720, 721, 722};
@@ -278,6 +281,11 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
         SetWorkField717(context, IsCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
         SetWorkField705(context, IsCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
     }
+    // The user-interface build reads the job credentials of a job that prompts for them (the
+    // user-code controls change nothing in this driver).
+    if (build.credentialReadInMerge && (flags & kMergeWorkPrompt)) {
+        JobCredentialExchangeIfEnabled(context, kMergeCredentialItems);
+    }
     if (!(flags & kMergeNoStoredReload) && (flags & kMergeReloadGroup)) {
         LoadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
     }
@@ -340,6 +348,13 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     if (incoming && !ConvertIncoming(context, incoming, incomingBytes, t)) {
         FreeGlobal(t);
         return 0;
+    }
+    // The library's step over T (the user-interface library applies the compact settings block
+    // that T carries); when it asks for the recalculation after the merge, the merge goes on as if
+    // the caller had.
+    if (const auto applyCompactBlock = GetEnginePolicy().applyCompactBlock) {
+        applyCompactBlock(context, t);
+        flags |= context->work->mergeFlags & kMergeAfterMerge;
     }
     // The private part of T, around what the context keeps of its own.
     KeptState kept = RememberKept(image);

@@ -9,6 +9,7 @@
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_rules.h"
+#include "settings/core/static_tables.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/item_nodes.h"
 #include "settings/model/rule_eval.h"
@@ -195,5 +196,16 @@ int RestoreOutputSizeSet(SettingsContext* context, int set) {
     SetItemOption(context, FieldId::vdmOutPaperSize, saved->outPaperSize);
     SetItemOption(context, FieldId::vdmFuncSelectScale, saved->scale);
     SetItemOption(context, FieldId::vdmScaleType, saved->scaleType);
+    return 1;
+}
+
+int GetFieldOptionLinkRow(int index, std::uint16_t row[3]) {
+    if (!row || index < 0 || index >= GetFieldOptionLinkCount()) {
+        return 0;
+    }
+    const FieldOptionLink& link = GetFieldOptionLinks()[index];
+    row[0] = static_cast<std::uint16_t>(link.field);
+    row[1] = static_cast<std::uint16_t>(link.entry);
+    row[2] = static_cast<std::uint16_t>(link.option);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/devmode_upgrade.h"
 #include "settings/engine/public_devmode.h"
+#include "settings/engine/ui_context_steps.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -54,7 +55,14 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .restoreClearsAdjustMode = true,
                                         .passThroughValuesAllowed = true,
                                         .builtInFuncAsNotice = false,
-                                        .userSizeMembersFollowSheet = false};
+                                        .userSizeMembersFollowSheet = false,
+                                        .helpLanguageByMode = false,
+                                        .installCorrection = false,
+                                        .deleteSheetBrushes = false,
+                                        .companionBytesInDeriveFlags = false,
+                                        .languageIdsOfDriverHelpFile = false,
+                                        .compactBlockMark = false,
+                                        .credentialReadInMerge = false};
 constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .lockedFieldsKeepValue = false,
                                         .win9xNarrowNames = false,
@@ -73,20 +81,42 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .restoreClearsAdjustMode = false,
                                         .passThroughValuesAllowed = true,
                                         .builtInFuncAsNotice = false,
-                                        .userSizeMembersFollowSheet = false};
+                                        .userSizeMembersFollowSheet = false,
+                                        .helpLanguageByMode = false,
+                                        .installCorrection = false,
+                                        .deleteSheetBrushes = false,
+                                        .companionBytesInDeriveFlags = false,
+                                        .languageIdsOfDriverHelpFile = false,
+                                        .compactBlockMark = false,
+                                        .credentialReadInMerge = false};
 // The user-interface library's builds: the shared steps but where a switch below differs.
 constexpr BuildVariants kUiVariants = [] {
-    BuildVariants v = kSharedVariants;
+    BuildVariants ui = kSharedVariants;
     // The user macro selects the presets (32-39 and 160) and loads the preset's name.
-    v.userMacroTakes160 = true;
-    v.userMacroLoadsName = true;
-    v.userMacroFromPresetList = true;
+    ui.userMacroTakes160 = true;
+    ui.userMacroLoadsName = true;
+    ui.userMacroFromPresetList = true;
     // The value checks answer what the rules found; a rule's built-in function is a notice.
-    v.passThroughValuesAllowed = false;
-    v.builtInFuncAsNotice = true;
+    ui.passThroughValuesAllowed = false;
+    ui.builtInFuncAsNotice = true;
     // A landscape user size is exchanged once, public members included.
-    v.userSizeMembersFollowSheet = true;
-    return v;
+    ui.userSizeMembersFollowSheet = true;
+    // Item defaults without the locked-field exceptions and without the Windows 9x names.
+    ui.lockedFieldsKeepValue = false;
+    ui.win9xNarrowNames = false;
+    // The merge: private parts at the fixed public size, lock data on every platform, the
+    // job-credential read under kMergeWorkPrompt.
+    ui.privatePartAtDmSize = false;
+    ui.lockDataOffWin9xOnly = false;
+    ui.credentialReadInMerge = true;
+    // The context lifecycle, the derived work bytes, the languages and the compact block's mark.
+    ui.helpLanguageByMode = true;
+    ui.installCorrection = true;
+    ui.deleteSheetBrushes = true;
+    ui.companionBytesInDeriveFlags = true;
+    ui.languageIdsOfDriverHelpFile = true;
+    ui.compactBlockMark = true;
+    return ui;
 }();
 
 } // namespace
@@ -122,7 +152,13 @@ void RegisterLayerSteps() {
         .reloadStoredSettings = render ? RefreshAfterDeviceQueryRender : RefreshAfterDeviceQuery,
         .refreshAllFieldNodes = RefreshAllFieldNodes,
         .releaseJobCredentials = ReleaseJobCredentialBinding,
-        .shareTemplatePages = render});
+        .shareTemplatePages = render,
+        .copyHelpLanguageCode =
+            CurrentBuildVariants().helpLanguageByMode ? CopyHelpLanguageCodeByMode : nullptr,
+        .afterStoredSettingsReload =
+            CurrentBuildVariants().installCorrection ? ApplyInstallCorrection : nullptr,
+        .releaseWorkAreaResources =
+            CurrentBuildVariants().deleteSheetBrushes ? DeleteSheetBrushes : nullptr});
     RegisterDevmodeSteps(DevmodeSteps{.merge = DevmodeMerge,
                                       .repairPublicMembers = RepairPublicMembers,
                                       .afterMerge = AfterDevmodeMerge,

@@ -59,7 +59,8 @@ void SyncPublicDevmodeAll(SettingsImage* image, SettingsContext* context);
 // Writes the private header texts of the context's image directly (no change state):
 // vdmIniFileName, vdmiCDCVerStr and vdmiVPJLVerStr from the driver record (ANSI, cut to 15
 // characters and terminated), an empty vdmVcomMark, vdmVcomVersion 0 and zero vdmVcomMember and
-// vdmVcomCaps. Nothing without an image or driver record.
+// vdmVcomCaps; the user-interface library's build writes the mark "VCOMMON" and version 5. Nothing
+// without an image or driver record.
 void StampHeaderStrings(SettingsContext* context);
 
 // --- Public members taken from outside.

@@ -4,6 +4,7 @@
 #include "settings/engine/public_devmode.h"
 
 #include "platform/wincodepage.h"
+#include "settings/engine/build_variants.h"
 #include "settings/engine/devmode_family.h"
 #include "settings/core/environment.h"
 #include "settings/engine/field_defaults.h"
@@ -33,6 +34,10 @@ constexpr std::size_t kPrivVpjlVersion = 40;
 constexpr std::size_t kHeaderTextBytes = 16;
 constexpr std::size_t kPrivVcomMark = 56;
 constexpr std::size_t kVcomMarkBytes = 8;
+// The mark and version of the user-interface build's compact settings block.
+constexpr char kVcomMark[] = "VCOMMON";
+constexpr BYTE kVcomVersion = 5;
+static_assert(sizeof kVcomMark <= kVcomMarkBytes);
 constexpr std::size_t kPrivVcomVersion = 64;
 constexpr std::size_t kPrivVcomMember = 65;
 constexpr std::size_t kPrivVcomCaps = 97;
@@ -317,8 +322,13 @@ void StampHeaderStrings(SettingsContext* context) {
                   DriverRecordText(context->driverRecord, kSlotCdcVersion));
     PutHeaderText(header + kPrivVpjlVersion, kHeaderTextBytes,
                   DriverRecordText(context->driverRecord, kSlotVpjlVersion));
+    // The user-interface build marks the compact settings block as its own format.
     std::memset(header + kPrivVcomMark, 0, kVcomMarkBytes);
     header[kPrivVcomVersion] = 0;
+    if (CurrentBuildVariants().compactBlockMark) {
+        std::memcpy(header + kPrivVcomMark, kVcomMark, sizeof kVcomMark - 1);
+        header[kPrivVcomVersion] = kVcomVersion;
+    }
     std::memset(header + kPrivVcomMember, 0, kVcomTextBytes);
     std::memset(header + kPrivVcomCaps, 0, kVcomTextBytes);
 }

@@ -499,3 +499,44 @@ int SetDeviceInfoFlagFromModel(SettingsContext* context);
 // Feature event 17: a feature module queries the device (the data is the sender's code); the
 // answer the module left, 0 when none answered.
 std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data);
+// --- The user-interface library's contexts, defaults and tables. The steps run as the library's
+// build has them (the build it attached with).
+
+struct PRINTER_INFO_2W;
+struct SettingsImage;
+
+// A context for the printer: a matching parked context, else a new one. The flags' low byte is
+// the mode (0 to 3 build the settings image and load the model; 0 also reloads the stored
+// settings, as 0x400 does for the others); 0x100 does not wait for the global mutex, 0x200 skips
+// the administrator test, 0x800 and 0x1000 widen the match with a parked context. The kind
+// (0x80000000 sheets, 0x1000000 device capabilities, 0x2000000 document properties) and the
+// extra value (for document properties, the caller's mode) select the parked context. The
+// printer information (level 2) is the caller's; it is fetched here when null. Null when the
+// model cannot be loaded or memory is short.
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+// Sets the work bytes 705-721 that describe the environment (platform, terminal server,
+// administrator, bidirectional and remote printer, UI mode, logging, companion tools). Nothing
+// without an image.
+void ContextDeriveFlags(SettingsContext* context);
+// Stamps the private header and gives every field its model default, then the languages, font
+// names, character sets and driver id. Nothing without an image.
+void DevmodeApplyItemDefaults(SettingsContext* context);
+// Writes the private header texts of the context's image (settings INI name, versions) and the
+// compact settings block's header (mark and version), zeroing its codes and capability bytes.
+// Nothing without an image or driver record.
+void StampHeaderStrings(SettingsContext* context);
+// The one-byte work fields 709, 710, 711, 712 and 716 of the context's image (the environment
+// bytes that carry no dictionary name), zero-extended; 0 without an image.
+BYTE GetWorkField709(const SettingsContext* context);
+BYTE GetWorkField710(const SettingsContext* context);
+BYTE GetWorkField711(const SettingsContext* context);
+BYTE GetWorkField712(const SettingsContext* context);
+BYTE GetWorkField716(const SettingsContext* context);
+// The bytes of the private part of a devmode of this build.
+std::uint32_t GetPrivateDevmodeSize();
+// Row i of the field option links (the page and dialog control that show a field):
+// {field id, page id, control id}; 0 (row untouched) for i out of range.
+int GetFieldOptionLinkRow(int index, std::uint16_t row[3]);
+// The number of field option links.
+int GetFieldOptionLinkCount();

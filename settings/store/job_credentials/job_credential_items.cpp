@@ -8,6 +8,7 @@
 #include "settings/model/rule_eval.h"
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/job_credentials/job_credentials_internal.h"
+#include "settings/store/persist/persistent_settings.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 
@@ -266,4 +267,27 @@ void WipeAndFree(void* block, std::size_t bytes) {
         WipeBytes(block, bytes);
         FreeGlobal(block);
     }
+}
+
+namespace {
+
+// The passwords and the authentication network key: never read from printer data.
+bool IsPrinterDataForbidden(std::uint16_t field) {
+    return field == FieldId::vdmJOBPassword || field == FieldId::vdmStoredPassword ||
+           field == FieldId::wdmAuthenticationPassword || field == FieldId::wdmAuthenticationNetworkKey;
+}
+
+} // namespace
+
+std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mask) {
+    if (!context || !context->work) {
+        return 0;
+    }
+    for (const JobCredentialItemRow& row : kItemRows) {
+        if (!(row.maskBit & mask) || row.field == 0 || IsPrinterDataForbidden(row.field)) {
+            continue;
+        }
+        LoadFieldByAltName(context->printer, context, FindField(context, row.field));
+    }
+    return 0;
 }

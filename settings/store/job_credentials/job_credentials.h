@@ -84,6 +84,12 @@ std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t m
 std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, std::uint64_t mask);
 std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint64_t mask);
 
+// Reloads the fields of the masked items from printer data under the fields' own dictionary
+// names (LoadFieldByAltName), as an installer leaves them there. The passwords and the
+// authentication network key are never taken from printer data, which every user of the printer
+// can read and the driver never stores them in: their fields are left alone. Answers 0.
+std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mask);
+
 // Reads one item for a printer without a settings context: loads the library of the printer's
 // driver folder, opens the printer, reads the item of the kind into the caller's buffer, whose
 // size is fixed by the item (items 2 and 5: 34 bytes; 6: 130; 1, 3, 4, 7, 8: 18; any other: 2),

@@ -4,6 +4,7 @@
 
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
 #include "settings/store/device/device_info.h"
 #include "settings/core/printer_data.h"
 #include "names/field_dictionary.h"
@@ -140,4 +141,21 @@ int WriteFieldToPrinterData(HANDLE printer, SettingsContext* context, FieldDescr
     const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
                            static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
     return WriteValue(printer, row->key, ValueTypeOf(row), bytes, NumberWidth(code));
+}
+
+int LoadFieldByAltName(HANDLE printer, SettingsContext* context, FieldDescriptor* row) {
+    if (!context || !row) {
+        return 0;
+    }
+    LPCWSTR name = FieldKeyName(context, static_cast<std::uint16_t>(row->id));
+    if (!name || !*name) {
+        return 0;
+    }
+    // The row is the context's own: its value name is swapped for the read only, so that the
+    // read marks the field's change state as any read does.
+    const WCHAR* usual = row->key;
+    row->key = name;
+    const int read = ReadFieldFromPrinterData(printer, context, row, 0, nullptr);
+    row->key = usual;
+    return read;
 }

@@ -85,6 +85,10 @@ int SaveFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
 // its value), also for a field without a place, a size of 0, a null row or context, or no memory.
 int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row,
                              std::uint32_t mode, CommonDriverApi* block);
+// ReadFieldFromPrinterData of the row under the field's own dictionary name (FieldKeyName) in
+// place of its usual value name, for this one read. 0 for a null row or context, a field without
+// a dictionary name, or a value that was not read (the field keeps its value).
+int LoadFieldByAltName(HANDLE printer, SettingsContext* context, FieldDescriptor* row);
 // Reads one INI value into the field: from the row's section (the printer name for a row without
 // one) of the INI file through the profile functions, or, when iniText is given, with
 // GetIniTextString from that section body (FindIniTextSection) and its cursor. Numbers are

@@ -1,7 +1,16 @@
 // Small constant tables of the user-interface library.
 #include "ui_tables.h"
 
+#include "settings/engine/services.h"
+
+#include <vector>
+
 namespace {
+
+constexpr OwnerDrawItemSize kOwnerDrawItemSizes[] = {
+#include "tables/owner_draw_sizes.inc"
+};
+static_assert(sizeof kOwnerDrawItemSizes / sizeof kOwnerDrawItemSizes[0] == 115);
 
 constexpr NupChoice kNupChoices[] = {{0, 1}, {1, 2}, {2, 4}, {3, 9}, {4, 16}};
 
@@ -24,4 +33,24 @@ int PageNeedsParentRefresh(std::uint16_t pageId) {
         }
     }
     return 1;
+}
+
+const OwnerDrawItemSize* GetOwnerDrawItemSizes() {
+    return kOwnerDrawItemSizes;
+}
+
+const FieldOptionLinkUi* GetFieldOptionLinksUi() {
+    // The engine's table in this library's row form, with its zero row; built once.
+    static const std::vector<FieldOptionLinkUi> links = [] {
+        const int count = GetFieldOptionLinkCount();
+        std::vector<FieldOptionLinkUi> rows(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
+        for (int i = 0; i < count; ++i) {
+            std::uint16_t row[3] = {};
+            if (GetFieldOptionLinkRow(i, row)) {
+                rows[static_cast<std::size_t>(i)] = FieldOptionLinkUi{row[0], row[1], row[2]};
+            }
+        }
+        return rows;
+    }();
+    return links.data();
 }

@@ -272,7 +272,7 @@ class BidiFlagsTest : public UiContextTest {
         gryn::machine::SetProcessIdentity(u"user", true);
         EXPECT_EQ(SetPrinterDataW(printer, name, type, bytes.data(), static_cast<DWORD>(bytes.size())),
                   static_cast<DWORD>(ERROR_SUCCESS));
-        gryn::machine::SetProcessIdentity(u"user", false);
+        gryn::machine::ClearProcessIdentity();
     }
 };
 

@@ -1,0 +1,49 @@
+// The window system's graphics objects of the process: solid brushes by handle.
+#include "platform/wingdi.h"
+
+#include "platform/winbase.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct GdiObject {
+    DWORD type;
+    COLORREF color;
+};
+
+// Live objects by handle value. Handle values are never reused within a process, so a handle
+// kept after its deletion never finds a later object.
+std::mutex g_lock;
+std::unordered_map<std::uintptr_t, GdiObject> g_objects;
+std::uintptr_t g_lastHandle = 0x1000;
+constexpr std::size_t kMaxObjects = 10000;
+
+} // namespace
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_objects.size() >= kMaxObjects) {
+        return nullptr;
+    }
+    g_lastHandle += 4;
+    g_objects[g_lastHandle] = GdiObject{OBJ_BRUSH, color & 0xFFFFFF};
+    return reinterpret_cast<HBRUSH>(g_lastHandle);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!object || g_objects.erase(reinterpret_cast<std::uintptr_t>(object)) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ object) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    const auto found = g_objects.find(reinterpret_cast<std::uintptr_t>(object));
+    return found == g_objects.end() ? 0 : found->second.type;
+}

@@ -1,0 +1,86 @@
+// The settings contexts of the user-interface library: creation and release by the library's
+// callers, its builds of the merge and default steps, and the one-line readers of a context's
+// settings that the sheets use.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct SettingsContext;
+struct SettingsImage;
+struct PRINTER_INFO_2W;
+
+// --- Creation. Each answers the new or reused context, or null.
+
+// A context for the printer (callers pass the printer handle again as the second handle and a
+// null reserved pointer): a parked context of the same printer, kind and extra value, else a new
+// one. The flags' low byte is the mode (0-3: settings image and model; 0 reloads the stored
+// settings and applies a pending install correction; 1 takes the language from the installed
+// driver's help file). The printer information (level 2) is the caller's; null: fetched and
+// freed here.
+SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+                                   std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+// CreateContextExUi with extra 0 and no printer information.
+SettingsContext* CreateContextUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+                                 std::uint32_t kind);
+// CreateContextExUi with flags 0 and extra 0, for a caller that holds the printer information.
+SettingsContext* CreateSettingsContextForJob(HANDLE printer, HANDLE secondHandle, void* reserved,
+                                             std::uint32_t kind, const PRINTER_INFO_2W* info);
+// CreateContextExUi with flags 0 (document properties without a sheet: extra = the caller's mode).
+SettingsContext* CreateSettingsContextAt(HANDLE printer, HANDLE secondHandle, void* reserved,
+                                         std::uint32_t kind, std::uint32_t extra,
+                                         const PRINTER_INFO_2W* info);
+
+// --- Release. Null is ignored.
+
+// Type 5 destroys the context at once; types 0 and 4 park it for reuse (a context pushed out of
+// its cache is destroyed); any other type destroys it. A destroyed context's sheet brushes are
+// deleted with it.
+void DestroyContextExUi(SettingsContext* context, std::uint16_t type);
+// DestroyContextExUi with type 0.
+void DestroyContextUi(SettingsContext* context);
+void DestroyContextWithTypeUi(SettingsContext* context, std::uint16_t type);
+
+// --- The library's builds of the merge and default steps.
+
+// Merges the incoming devmode of incomingBytes bytes (or none) into the context under the flags
+// (nothing, answer 1, unless they hold 0x2000000 or 8): the devmode's own settings, the compact
+// settings block it carries, the stored settings of the flags' class and the locks. The incoming
+// devmode is untrusted: nothing outside incomingBytes is read. 1, or 0 when memory for the
+// temporary images is short.
+int DevmodeMergeUi(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
+                   std::uint32_t flags);
+// Sets the work bytes 705-721 of the context's image (environment, companion tools installed).
+void ContextDeriveFlagsUi(SettingsContext* context);
+// Stamps the private header and resets every item to its model default; the languages follow the
+// installed driver's help file name.
+void ApplyUiDefaults(SettingsContext* context);
+// Writes the compact settings block's header into the context's image: the settings INI name,
+// the two version texts, the mark "VCOMMON" and version 5, and zero codes and capability bytes.
+void FillCompactBlockHeaderUi(SettingsContext* context);
+
+// --- Readers.
+
+// The one-byte work fields 709, 710, 711, 712 and 716 of a context are read with the engine's
+// GetWorkField709 ... GetWorkField716 (settings/engine/services.h).
+// Settings of an image (0 for a null image): vdmDriverType; the byte of the machine type bits
+// (vdmMachineTypeColor in bit 0, vdmMachineTypeFeed, vdmMachineType2 to 7); vdmNUPPOSTKind;
+// dmColor (signed).
+std::uint32_t GetStateDriverType(const SettingsImage* image);
+std::uint32_t GetStateMachineTypeBits(const SettingsImage* image);
+std::uint32_t GetStateNupPostKind(const SettingsImage* image);
+std::int32_t GetStateColor(const SettingsImage* image);
+// The private part of a devmode of bufferBytes bytes: behind its public part, at dmSize (220 for
+// this library's own devmodes, less for the older forms), where the merge reads it too. Null when
+// the devmode's header does not lie inside the buffer, or its public part and a whole private
+// part (dmDriverExtra) do not.
+const BYTE* DevmodePrivateArea(const DEVMODEW* devmode, std::size_t bufferBytes);
+
+// The device-capabilities answer of a colour device: 0 when the image's vdmMachineTypeColor bit
+// is clear, or when bit 0 of the lock bits (printer data "vdmLock001InfoBit") is set and the
+// image's dmColor is 1 (monochrome); else 1. 0 for a null image.
+int AnswerColorDevice(std::uint32_t lockBits, const SettingsImage* image);
+// Bit n (0-7) of the byte: 0 or 1; 0 for a bit number out of range.
+int GetFlagBit(BYTE value, int bit);
