@@ -42,6 +42,23 @@ bool EntersWithin(std::chrono::milliseconds limit) {
 
 } // namespace
 
+// A second attach without a detach between (a test program's attaches, a lock made on first use)
+// keeps the locks it finds: the leak check of the test run sees a lock made twice.
+TEST(LibraryLockTest, AnAttachKeepsTheLocksItFinds) {
+    InitLibraryLocks();
+    EnterLibraryLock(1);
+    InitLibraryLocks();
+    // Still the same lock: its owner leaves it, and another thread can take it.
+    LeaveLibraryLock(1);
+    auto other = std::async(std::launch::async, [] {
+        EnterLibraryLock(1);
+        LeaveLibraryLock(1);
+        return true;
+    });
+    EXPECT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    FreeLibraryLocks();
+}
+
 TEST(LibraryLockTest, UnknownNumbersDoNothingAndLocksComeBackAfterFree) {
     InitLibraryLocks();
     EnterLibraryLock(3);
