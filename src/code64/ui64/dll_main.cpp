@@ -1,10 +1,14 @@
 // Process attach and detach of the user-interface library.
+#include "compact_block.h"
+
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
 
 namespace {
-// The library runs the user-interface builds of the engine steps.
-constexpr EnginePolicy kPolicy{.library = "PRNDV130", .build = EngineBuild::Ui};
+// The library runs the user-interface builds of the engine steps; its devmode merge applies the
+// compact settings block of the merged devmode.
+constexpr EnginePolicy kPolicy{
+    .library = "PRNDV130", .build = EngineBuild::Ui, .applyCompactBlock = ApplyCompactBlock};
 // The library keeps its module handle from process attach on.
 HINSTANCE g_module = nullptr;
 } // namespace

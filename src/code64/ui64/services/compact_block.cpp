@@ -494,13 +494,17 @@ int ApplyCompactBlock(SettingsContext* context, SettingsImage* image) {
     if (operation == kCompactReset || operation == kCompactQuery || operation == kCompactResetAndQuery) {
         return RunBlockOperation(context, image, operation);
     }
-    // The codes are written into the context holding the given image, under the rules; the
-    // result goes back into the given image and the context keeps its own settings.
+    // The codes are written into the context holding the given image's devmode, under the rules;
+    // the result goes back into the given image and the context keeps its own settings. Only the
+    // devmode is taken over: the merge's copy holds nothing else, and the rules read the device's
+    // options from the context's own work areas.
     SettingsImage* kept = AllocSettingsImageCopy(own);
     if (!kept) {
         return 0;
     }
-    CopySettingsImage(own, image);
+    if (image != own) {
+        std::memcpy(SettingsImageDevmodeBytes(own), SettingsImageDevmodeBytes(image), GetDevmodeSize());
+    }
     const std::uint32_t mask = ApplyMemberCodes(context, member);
     ApplyCompactItemRules(context, mask);
     RecalcDstResolution(own, context);

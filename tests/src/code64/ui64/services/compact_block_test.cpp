@@ -275,6 +275,55 @@ TEST_F(CompactBlockTest, CodesBecomeItemValues) {
     }
 }
 
+// A devmode that another program gave a block of codes, merged into a context of the library's
+// build: the merge applies the block (through the library's step of its policy) and the codes
+// become the context's settings; the merge goes on as one that carried a block.
+TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
+    SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000, 1);
+    const std::uint32_t size = GetDevmodeSize();
+    std::vector<BYTE> devmode(size);
+    std::memcpy(devmode.data(), SettingsImageDevmodeBytes(own), size);
+    BYTE* member = devmode.data() + (Place(own, FieldId::vdmVcomMember) - SettingsImageDevmodeBytes(own));
+    const std::pair<int, std::uint16_t> codes[] = {
+        {kCompactDuplex, 3},      {kCompactSort, 3}, {kCompactPunch, 2},   {kCompactStaple, 9},
+        {kCompactOutputTray, 15}, {kCompactNup, 4},  {kCompactOutPaper, 2}};
+    for (const auto& [byte, code] : codes) {
+        member[byte] = static_cast<BYTE>(code);
+    }
+    member[kCompactScaleLow] = 0x32; // 50 %
+    member[kCompactApplyFlag] = 1;
+    *pristine = *own;
+
+    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(), 0x8),
+              1);
+    EXPECT_EQ(GetContextMergeFlags(context) & kCompactMergeFlag, kCompactMergeFlag);
+    // The scale takes the code's 50 %, but the model's rules turn scaling off while N-up or
+    // another output paper is chosen.
+    const std::pair<std::uint16_t, std::uint64_t> expected[] = {
+        {FieldId::vdmFuncSelectDuplex, 1}, {FieldId::vdmDuplexType, 2},
+        {FieldId::vdmFuncSelectSort, 1},   {FieldId::vdmSortType, 4},
+        {FieldId::dmCollate, 1},           {FieldId::vdmFuncSelectPunch, 1},
+        {FieldId::vdmPunchType, 1},        {FieldId::vdmFuncSelectStaple, 1},
+        {FieldId::vdmStapleType, 67},      {FieldId::vdmOutputTrayID, 31},
+        {FieldId::vdmFuncSelectScale, 0},  {FieldId::vdmScaleH, 50},
+        {FieldId::vdmScaleV, 50},          {FieldId::vdmFuncSelectNup, 1},
+        {FieldId::vdmNUPPOSTKind, 2},      {FieldId::vdmNUPType, 33},
+        {FieldId::vdmOutPaperSize, 9}};
+    for (const auto& [id, value] : expected) {
+        EXPECT_EQ(Item(id), value) << "field " << id;
+    }
+
+    // The same devmode without the apply flag leaves the block's codes unread.
+    *own = *pristine;
+    SetContextMergeFlags(context, 0);
+    member[kCompactApplyFlag] = 0;
+    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(), 0x8),
+              1);
+    EXPECT_EQ(GetContextMergeFlags(context) & kCompactMergeFlag, 0u);
+    EXPECT_EQ(Item(FieldId::vdmFuncSelectDuplex), 0u);
+    EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
+}
+
 // A block is used only when its apply flag is 1; then it marks the context's merge flags.
 TEST_F(CompactBlockTest, OnlyAnApplyFlagOfOneUsesTheBlock) {
     SetContextMergeFlags(context, 0x8);
