@@ -16,6 +16,8 @@
 #include "settings/core/name_tables.h"
 #include "names/field_dictionary.h"
 
+#include "settings/model/model_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -39,6 +41,9 @@ class ContextTest : public ::testing::Test {
         ASSERT_NE(otherHandle, nullptr);
         FlushContextCaches(1);
         ASSERT_EQ(LiveContextCount(), 0);
+        // Each test loads the model of its own machine: one loaded by an earlier test of the
+        // program would stand in for a model file this test removes.
+        FreeModelList();
     }
     void TearDown() override {
         FailContextAllocation(0);

@@ -288,6 +288,8 @@ TEST(TerminalServerTest, ProbeLibraryStaysLoadedUntilTheLibraryDetaches) {
     machine.Set("System", "MajorVersion", "10");
     machine.Set("System", "TerminalServer", "1");
     HANDLE printer = machine.Open();
+    // A probe library an earlier test of the program loaded goes with the library's state.
+    FreeLibraryLocks();
     EXPECT_EQ(GetModuleHandleW(u"PRNCM150"), nullptr);
     EXPECT_EQ(DetectTerminalServer(printer), 1);
     EXPECT_NE(GetModuleHandleW(u"PRNCM150"), nullptr);

@@ -30,12 +30,15 @@ namespace {
 using gryn::test::FieldContext;
 using ByteList = std::vector<BYTE>;
 
-// Puts the library's table back after a test that plugs modules in.
+// Starts from the library's table without plugged modules (an earlier test of the program may
+// have started the engine, which plugs its modules in) and puts it back afterwards.
 struct TableGuard {
+    TableGuard() { ResetFeatureModuleHandlers(); }
     ~TableGuard() { ResetFeatureModuleHandlers(); }
 };
 
 TEST(FeatureModulesTest, TenRowsInTableOrderWithTheirBlocksAndDefaults) {
+    TableGuard guard;
     struct Row {
         const char* name;
         std::uint64_t dataSize;
@@ -86,6 +89,7 @@ std::vector<std::uint16_t> BuiltInFunctionIds() {
 }
 
 TEST(FeatureModulesTest, WithoutTheirModulesTheRowsAnswerNothingAndChangeNothing) {
+    TableGuard guard;
     FieldContext f;
     SettingsContext* c = f.get();
     BuildHookList(c);
@@ -249,6 +253,9 @@ std::int32_t ColorProfileField(SettingsContext*, std::uint16_t fieldId) {
 }
 
 TEST(JudgeHookFieldsTest, CopiesBelowTheSeparationCycleAndTheColourProfileBlock) {
+    TableGuard guard;
+    // Without the colour-profile module's answer, as before the engine plugs it in.
+    SetColorProfileJudgeField(nullptr);
     FieldContext f;
     SettingsContext* c = f.get();
     struct Case {
