@@ -382,9 +382,13 @@ int SendControlAccessEvent(SettingsContext* context, const PageRecord* page, Con
 
 // The UI node of the setting's model key; null without one.
 UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId);
-// The node's type word (its low byte is the kind: 1 and 2 lists, 4 check box, 8 number, 16
-// text); 0 for null.
+// The node's type word (its low byte is the kind, below); 0 for null.
 std::uint16_t NodeKindWord(const UiEntry* node);
+inline constexpr std::uint16_t kEngineNodeKindPickOne = 1;
+inline constexpr std::uint16_t kEngineNodeKindPickMany = 2;
+inline constexpr std::uint16_t kEngineNodeKindCheckBox = 4;
+inline constexpr std::uint16_t kEngineNodeKindNumber = 8;
+inline constexpr std::uint16_t kEngineNodeKindText = 16;
 // The option list of a node of list kind 1 or 2 (single or multiple choice, paper, tray or font
 // table; null otherwise), the next option, and an option's value (its option number; a list's
 // codes are 16-bit, a wider number is no code).

@@ -5,6 +5,7 @@
 #include "settings/engine/services.h"
 
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 
 #include <array>
 #include <cstring>
@@ -14,28 +15,18 @@
 namespace {
 
 // The items the block may write; a position is the item's bit in the change mask. The first is
-// the private flags word (field 704), which the dictionary does not name.
+// the private flags word (field 704).
 constexpr std::uint16_t kCompactItemList[] = {
-    704,
-    FieldId::vdmDstResolutionW,
-    FieldId::vdmOutPaperSize,
-    FieldId::vdmOutputTrayID,
-    FieldId::vdmFuncSelectScale,
-    FieldId::vdmFuncSelectNup,
-    FieldId::vdmFuncSelectDuplex,
-    FieldId::vdmFuncSelectSort,
-    FieldId::vdmFuncSelectPunch,
-    FieldId::vdmFuncSelectStaple,
-    FieldId::vdmScaleType,
-    FieldId::vdmScaleH,
-    FieldId::vdmNUPPOSTKind,
-    FieldId::vdmNUPType,
-    FieldId::vdmDuplexType,
-    FieldId::vdmSortType,
-    FieldId::vdmPunchType,
-    FieldId::vdmStapleType,
-    FieldId::vdmExtPrintArea,
-    0xFFFF,
+    FieldId::vdmJobBinder,        FieldId::vdmDstResolutionW,
+    FieldId::vdmOutPaperSize,     FieldId::vdmOutputTrayID,
+    FieldId::vdmFuncSelectScale,  FieldId::vdmFuncSelectNup,
+    FieldId::vdmFuncSelectDuplex, FieldId::vdmFuncSelectSort,
+    FieldId::vdmFuncSelectPunch,  FieldId::vdmFuncSelectStaple,
+    FieldId::vdmScaleType,        FieldId::vdmScaleH,
+    FieldId::vdmNUPPOSTKind,      FieldId::vdmNUPType,
+    FieldId::vdmDuplexType,       FieldId::vdmSortType,
+    FieldId::vdmPunchType,        FieldId::vdmStapleType,
+    FieldId::vdmExtPrintArea,     0xFFFF,
 };
 constexpr std::uint32_t kCompactItemCount = std::size(kCompactItemList) - 1;
 static_assert(kCompactItemCount == 19);

@@ -1,6 +1,8 @@
 // The rule operations of the user-interface library.
 #include "constraint_ui.h"
 
+#include "names/field_names_unlisted.h"
+
 std::int32_t FocusRuleItem(const AlertActionRecord* choices, std::int16_t key, SettingsContext* context) {
     ChoiceEntryView entry{};
     if (!ReadChoiceEntry(FindChoiceEntry(choices, key), &entry)) {
@@ -36,7 +38,7 @@ std::int32_t EvalEnableConditionOfNode(const UiEntry* node, std::uint16_t value,
 }
 
 void SetWorkField706To0(SettingsContext* context) {
-    SetContextWorkByte(context, 706, 0);
+    SetContextWorkByte(context, FieldId::vdmCallSrc, 0);
 }
 void SetWorkField708To0(SettingsContext* context) {
     SetContextWorkByte(context, 708, 0);

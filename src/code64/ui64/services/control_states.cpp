@@ -7,10 +7,6 @@ namespace {
 
 // The value that is always reported disabled.
 constexpr std::uint16_t kAlwaysDisabledValue = 2478;
-// The node kinds (low byte of the type word).
-constexpr std::uint16_t kKindPickOne = 1;
-constexpr std::uint16_t kKindPickMany = 2;
-constexpr std::uint16_t kKindText = 16;
 // The groups of the control's state word this file keeps: bits 0-1 the disabled state last
 // shown, bits 2-3 the hidden state last shown.
 constexpr std::uint16_t kDisabledBits = 0x3;
@@ -26,7 +22,7 @@ constexpr std::int16_t kOperatorEnd = 10;
 
 bool IsListKind(const UiEntry* node) {
     const std::uint16_t kind = NodeKindWord(node) & 0xFF;
-    return kind == kKindPickOne || kind == kKindPickMany;
+    return kind == kEngineNodeKindPickOne || kind == kEngineNodeKindPickMany;
 }
 
 // The control's current value: the option of its field, 16 bits.
@@ -57,9 +53,9 @@ int RulesUseChangedField(const SettingsContext* context, const UiEntry* node, Ru
 std::uint16_t NodeValue(const UiEntry* node, const void* option, const ItemRecord** rules) {
     std::uint16_t value = 0;
     const std::uint16_t kind = NodeKindWord(node) & 0xFF;
-    if (option && (kind == kKindPickOne || kind == kKindPickMany)) {
+    if (option && (kind == kEngineNodeKindPickOne || kind == kEngineNodeKindPickMany)) {
         value = static_cast<std::uint16_t>(NodeOptionValue(static_cast<const UiOption*>(option)));
-    } else if (option && kind == kKindText) {
+    } else if (option && kind == kEngineNodeKindText) {
         value = *static_cast<const std::uint16_t*>(option);
     }
     if (rules) {

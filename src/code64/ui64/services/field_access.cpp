@@ -5,6 +5,7 @@
 #include "platform/winspool.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,12 +38,6 @@ static_assert(std::size(kValueTexts) == 57);
 constexpr std::uint32_t kStringNone = 96;
 constexpr std::uint32_t kStringOn = 370;
 constexpr std::uint32_t kStringOff = 371;
-// Node kinds (low byte of the type word).
-constexpr std::uint16_t kKindPickOne = 1;
-constexpr std::uint16_t kKindPickMany = 2;
-constexpr std::uint16_t kKindCheckBox = 4;
-constexpr std::uint16_t kKindNumber = 8;
-constexpr std::uint16_t kKindText = 16;
 // The texts of the stamp kinds, and the dialog controls that hold each kind's stamp name.
 constexpr const char16_t* kStampKindTexts[] = {u"文字ｽﾀﾝﾌﾟ", u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ", u"合成"};
 constexpr std::int16_t kStampNameControls[] = {2310, 2339, 2584};
@@ -198,12 +193,12 @@ int FormatItemValue(SettingsContext* context, std::uint16_t entryId, LPWSTR buff
     const std::uint16_t fieldId = FieldIdOf(d);
     const UiEntry* node = fieldId ? NodeOfItemDirect(context, fieldId) : nullptr;
     switch (NodeKindWord(node) & 0xFF) {
-    case kKindPickOne:
-    case kKindPickMany:
+    case kEngineNodeKindPickOne:
+    case kEngineNodeKindPickMany:
         return PutString(context, ListStringId(value), buffer, capacity);
-    case kKindCheckBox:
+    case kEngineNodeKindCheckBox:
         return PutString(context, value != 0 ? kStringOn : kStringOff, buffer, capacity);
-    case kKindNumber: {
+    case kEngineNodeKindNumber: {
         // The compiled number record names no unit string, so the number stands alone.
         const int n = PutText(buffer, capacity, Decimal(static_cast<std::int32_t>(value)));
         if (IsListedLanguage(context)) {
@@ -211,7 +206,7 @@ int FormatItemValue(SettingsContext* context, std::uint16_t entryId, LPWSTR buff
         }
         return n;
     }
-    case kKindText:
+    case kEngineNodeKindText:
         GetFieldText(context, d, buffer, capacity);
         return static_cast<int>(std::char_traits<char16_t>::length(buffer));
     default:
@@ -290,7 +285,7 @@ int ReadBidiFlags(SettingsContext* context, void* data) {
         return 1;
     }
     // The device-query INI's flag decides unless a query is already under way (work byte 714).
-    if (GetContextWorkByte(context, 714) != 1 && HasBidiFlagInIni(context)) {
+    if (GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiFlagInIni(context)) {
         return IsBidiFlagSet(context) ? SetDeviceInfoFlagFromModel(context)
                                       : SendDeviceInfoQueryEvent(context, data);
     }
