@@ -3,16 +3,12 @@
 #pragma once
 
 #include "gdi/gdi.h"
+#include "graphics_state.h"
 
 struct CLIPOBJ;
 struct XLATEOBJ;
 struct RenderPdev;
 
-// Sets the clip of the following drawing (null: no clip). -1 when the clip cannot be written, 0
-// when no clip is active, any other value when one is.
-int GrSetClip(RenderPdev* pdev, CLIPOBJ* clip);
-// Sets the ROP3 of the following drawing; 1, or 0 when it cannot be written.
-int GrSetRop(RenderPdev* pdev, ULONG rop3);
 // Writes the source surface's pixels at sourcePoint as the image of the target rectangle
 // (translation: none or the colour translation). TRUE, or FALSE when the image could not be
 // written.

@@ -18,8 +18,7 @@ constexpr std::uint32_t kEnableMergeFlags = 0x10008;
 // device font list, filter list and chain. The output binding and the surface are not touched
 // (the document end and DrvDisableSurface release them).
 void ReleaseDeviceResources(RenderPdev* pdev) {
-    GrFree(pdev->pool, pdev->clipCache);
-    pdev->clipCache = nullptr;
+    GrFreeClipCache(pdev, pdev->clipCache);
     if (pdev->defaultPalette) {
         EngDeletePalette(pdev->defaultPalette);
         pdev->defaultPalette = nullptr;
@@ -121,12 +120,8 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
         for (ULONG i = 0; patterns && i < patternCount; ++i) {
             patterns[i] = nullptr;
         }
-        // A zeroed clip cache; the device state cannot draw clipped output without one.
-        pdev->clipCache = static_cast<ClipCache*>(GrAlloc(pool, sizeof(ClipCache)));
-        ok = pdev->clipCache != nullptr;
-        if (ok) {
-            std::memset(pdev->clipCache, 0, sizeof(ClipCache));
-        }
+        // An empty clip cache; the device state cannot draw clipped output without one.
+        ok = GrAllocClipCache(pdev) != 0;
     }
     if (!ok) {
         ReleaseDeviceResources(pdev);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gdi/gdi.h"
+#include "graphics_state.h"
 #include "output_stream.h"
 #include "pdev_pool.h"
 #include "platform/wintypes.h"
@@ -22,22 +23,6 @@ inline constexpr std::uint32_t kPdevDocumentInherited = 0x100000;
 // The output binding (library, job, write function, filter plug-in) went to the device state
 // that a reset made; this one must neither close nor free it.
 inline constexpr std::uint32_t kPdevBindingHandedOver = 0x200000;
-
-// The clip cache of a device state. The cache records come with the clip output; until then the
-// device state holds a zeroed placeholder so that a failed allocation is seen where the cache is
-// made.
-struct ClipCache {
-    std::uint32_t entries;
-    std::uint32_t reserved[3];
-};
-
-// A realized brush slot and the graphics-state cache, filled by the drawing Parts.
-struct RealizedBrushSlot {
-    std::uint32_t words[8];
-};
-struct GraphicsStateCache {
-    std::uint32_t words[16];
-};
 
 // The filter chain: a counted list of 8-bit paths.
 struct FilterChain {
@@ -81,7 +66,7 @@ struct RenderPdev {
     std::uint16_t documentNameLength;
     void* deviceFonts;
     ClipCache* clipCache;
-    RealizedBrushSlot solidBrush;
+    GrRealizedBrush solidBrush; // the slot a solid brush is drawn from
     OutputStream stream;
     GraphicsStateCache graphicsState;
     std::int32_t bandX, bandY, pageWidth, pageHeight;

@@ -1,6 +1,7 @@
 // The band loop of a raster page, compiled into the test program over stand-ins of the calls it
-// makes (the device-state check, the page start and end, the clip, the ROP and the band image),
-// so that each band's image, the origins handed out and a band whose image is refused are seen.
+// makes (the device-state check, the page start and end and the band image; the clip and ROP
+// records are the library's own), so that each band's image, the origins handed out and a band
+// whose image is refused are seen.
 #include "entry_points.h"
 #include "page_drawing.h"
 #include "render_pdev.h"
@@ -39,12 +40,6 @@ extern "C" BOOL DrvSendPage(SURFOBJ*) {
     ++g_calls.sendPages;
     return TRUE;
 }
-int GrSetClip(RenderPdev*, CLIPOBJ*) {
-    return 0;
-}
-int GrSetRop(RenderPdev*, ULONG rop3) {
-    return rop3 == 0xCC ? 1 : 0;
-}
 BOOL GrCopyImage(RenderPdev*, XLATEOBJ* translation, SURFOBJ* source, const POINTL* sourcePoint,
                  const RECTL* target) {
     EXPECT_EQ(translation, nullptr);
@@ -66,6 +61,11 @@ class BandControlTest : public ::testing::Test {
         std::memset(pdev.get(), 0, sizeof(RenderPdev));
         pdev->headMagic = pdev->tailMagic = kRenderPdevMagic;
         pdev->rasterMode = 1;
+        pdev->pool = GrCreatePool();
+        ASSERT_NE(pdev->pool, nullptr);
+        pdev->stream.owner = pdev.get();
+        GrStreamReset(&pdev->stream);
+        ASSERT_TRUE(GrAllocClipCache(pdev.get()));
     }
     void TearDown() override {
         if (band) {
@@ -74,6 +74,13 @@ class BandControlTest : public ::testing::Test {
         if (pdev->surface) {
             EngDeleteSurface(pdev->surface);
         }
+        GrDestroyPool(pdev->pool);
+    }
+    // The records reserved in the stream so far.
+    std::vector<BYTE> Records() const {
+        const GrStreamBlock& block = pdev->stream.firstBlock;
+        const BYTE* start = pdev->stream.firstData;
+        return std::vector<BYTE>(start, static_cast<const BYTE*>(block.position));
     }
     // A 1-bit band bitmap of the band height over a page of the height.
     void MakeBand(LONG bandHeight, LONG pageHeight) {
@@ -142,6 +149,8 @@ TEST_F(BandControlTest, BandsCoverThePageAndEndAtItsBottom) {
             EXPECT_EQ(g_calls.imageOrigins[i].y, g_calls.images[i].top);
         }
         EXPECT_TRUE(g_calls.whiteAtImage);
+        // The band images are copied: source copy is set once, and no clip is in effect.
+        EXPECT_EQ(Records(), (std::vector<BYTE>{0x31, 0xCC, 0, 0}));
         EXPECT_EQ(g_calls.sendPages, 1);
         EXPECT_EQ(g_calls.startPages, 0);
     }

@@ -88,11 +88,12 @@ std::string Sequence(const std::vector<Frame>& frames) {
     return text;
 }
 
-// The page-start records (0x60: width, length) of the record frames, in order; a page-end record
-// count beside them.
+// The page-start records (0x60: width, length) of the record frames, in order; page-end and ROP
+// record counts beside them.
 struct PageRecords {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> starts;
     int ends = 0;
+    std::vector<int> rops; // the ROP byte of each ROP record (0x31)
 };
 PageRecords Pages(const std::vector<Frame>& frames) {
     PageRecords pages;
@@ -107,6 +108,9 @@ PageRecords Pages(const std::vector<Frame>& frames) {
                 at += 16;
             } else if (kind == 0x61) {
                 ++pages.ends;
+                at += 4;
+            } else if (kind == 0x31) {
+                pages.rops.push_back(static_cast<BYTE>(f.body[at + 1]));
                 at += 4;
             } else {
                 ADD_FAILURE() << "unexpected record " << int(kind);
@@ -641,6 +645,8 @@ TEST_F(DocumentControlTest, RasterJobOfBands) {
     ASSERT_EQ(pages.starts.size(), 2u);
     EXPECT_EQ(pages.starts[0], std::make_pair(d.pdev->printableWidth, d.pdev->printableLength));
     EXPECT_EQ(pages.ends, 2);
+    // Each page sets the bands' source copy once: the page start forgets the last page's ROP.
+    EXPECT_EQ(pages.rops, (std::vector<int>{0xCC, 0xCC}));
 }
 
 TEST_F(DocumentControlTest, PrintMethodReloadKeepsALandscapeUserSize) {
