@@ -974,7 +974,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
     const std::string text = "\x1b%-1X@PJL\r\nA\rB\x7f\xe9\x01\nC\r";
     const std::string records("\x60\0\0\0\x99\x12\0\0\xa0\x1a\0\0\x2c\x01\xb0\x04"
                               "\x61\0\0\0"
-                              "\x33\0\0\0",
+                              "\x70\0\0\0",
                               24);
     WriteText(path, FrameHeader(0xF3, static_cast<std::uint32_t>(text.size())) + text + FrameHeader(0xF0, 0) +
                         FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records +
@@ -990,7 +990,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                        "frame 2 offset 36 type 0xF5 records length 24\n"
                        "    record at 0: 0x60 page-start width 4761 length 6816 resolution 300 x 1200\n"
                        "    record at 16: 0x61 page-end\n"
-                       "    record at 20: 0x33 not decoded; the rest of the frame (4 bytes) is not listed\n"
+                       "    record at 20: 0x70 not decoded; the rest of the frame (4 bytes) is not listed\n"
                        "frame 3 offset 68 type 0xF5 records length 6\n"
                        "    record at 0: 0x60 page-start cut short (6 of 16 bytes)\n"
                        "frame 4 offset 82 type 0xF7 settings length 2\n");
@@ -1001,6 +1001,59 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                        "    <ESC>%-1X@PJL\\r\\n\n"
                        "    A<0D>B<7F><E9><01>\\n\n"
                        "    C<0D>\n");
+}
+
+// The state, line and clip records are listed with their fields; a record whose length is not a
+// positive multiple of 4 ends the listing.
+TEST(HostDecodeTest, ListsStateLineAndClipRecords) {
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    const auto le32 = [](std::uint32_t v) {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i) {
+            bytes += static_cast<char>(v >> (8 * i));
+        }
+        return bytes;
+    };
+    const auto bytes = [](std::initializer_list<int> values) {
+        std::string text;
+        for (int v : values) {
+            text += static_cast<char>(v);
+        }
+        return text;
+    };
+    const std::string records =
+        bytes({0x31, 0xCC, 0, 0, 0x32, 2, 0, 0}) +
+        bytes({0x30, 12, 0x09, 0, 0x33, 0x22, 0x11, 0xCC, 0xBB, 0xAA, 0, 0}) +
+        bytes({0x40, 0x80, 16, 1, 32, 0}) + std::string(34, '\x55') +
+        bytes({0x33, 1, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 2, 0, 0, 0x35, 1, 0, 0, 0x36, 2, 0, 0}) +
+        le32(2560) + bytes({0x10, 0, 5, 0}) + le32(24) + le32(1) + le32(2) + le32(30) + le32(40) +
+        bytes({0x12, 0, 0x0D, 0}) + le32(64) + le32(0) + le32(0) + le32(8) + le32(8) + le32(9) + le32(2) +
+        le32(0) + le32(0) + le32(0) + le32(128) + le32(0) + le32(0) + le32(0) + le32(136) +
+        bytes({0x13, 0, 0x0A, 0}) + le32(36) + le32(0) + le32(0) + le32(10) + le32(10) +
+        bytes({0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 3, 0}) + bytes({0x37, 0, 0, 0}) + bytes({0x10, 0, 5, 0}) +
+        le32(6);
+    WriteText(path, FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records);
+    HostRun run = RunHost("decode --records " + path, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out,
+              "frame 0 offset 0 type 0xF5 records length 220\n"
+              "    record at 0: 0x31 rop CC\n"
+              "    record at 4: 0x32 background opaque\n"
+              "    record at 8: 0x30 colour first 112233 second AABBCC\n"
+              "    record at 20: 0x40 brush pattern edge 16 data 32\n"
+              "    record at 60: 0x33 line-width width 1 scale 1 mask FFFFFFFF\n"
+              "    record at 68: 0x34 dash-offset 2\n"
+              "    record at 72: 0x35 end-cap butt\n"
+              "    record at 76: 0x36 join miter limit 10\n"
+              "    record at 84: 0x10 rectangle mode 5 (1, 2)-(30, 40)\n"
+              "    record at 108: 0x12 path mode 5 closed bounds (0, 0)-(8, 8) words 9\n"
+              "        subpath from (0, 0): line (8, 0) line (0, 8.5)\n"
+              "    record at 172: 0x13 spans first last target (0, 0)-(10, 10) spans 2\n"
+              "        0:0-3 1:0-3\n"
+              "    record at 208: 0x37 clip-reset\n"
+              "    record at 212: 0x10 rectangle of length 6; the rest of the frame (8 bytes) is not "
+              "listed\n");
 }
 
 // Bad jobs fail with the offset of the first bad frame. A header cut short or a length past the end

@@ -1,6 +1,6 @@
 // The host's decode command: walks a job file frame by frame (8-byte header: type, three reserved
 // bytes, little-endian payload length), prints the frames, the job and page texts with their
-// control bytes shown, the page records of the display list, and checks every header.
+// control bytes shown, the records of the display list, and checks every header.
 #include "decode_command.h"
 
 #include "host_util.h"
@@ -61,33 +61,232 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
-// The display-list records the decoder knows: opcode, name, size, and the printer of the fields
-// behind the opcode. A record of another opcode ends the listing of its frame, as its size is
-// unknown.
+// The display-list records the decoder knows: opcode, name, the bytes of the record's head that
+// give its length, the length, and the printer of the fields behind the opcode. A record of
+// another opcode, or whose length is not a positive multiple of 4, ends the listing of its frame.
 struct RecordKind {
     std::uint8_t opcode;
     const char* name;
-    std::size_t size;
-    void (*print)(const std::uint8_t* record, std::ostream& out);
+    std::size_t head;
+    std::size_t (*length)(const std::uint8_t* head);
+    void (*print)(const std::uint8_t* record, std::size_t size, std::ostream& out);
 };
 
-void PrintPageStart(const std::uint8_t* record, std::ostream& out) {
+std::int32_t Signed32(const std::uint8_t* bytes) {
+    return static_cast<std::int32_t>(Le32(bytes));
+}
+
+std::string Hex32(std::uint32_t value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+// A colour of three bytes, lowest first, as the six hexadecimal digits of its value.
+std::string Color(const std::uint8_t* bytes) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", bytes[2], bytes[1], bytes[0]);
+    return text;
+}
+
+// A 28.4 fixed-point coordinate in pixels.
+std::string Fixed(std::int32_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%g", value / 16.0);
+    return text;
+}
+
+std::string Rect(const std::uint8_t* bytes) {
+    return "(" + std::to_string(Signed32(bytes)) + ", " + std::to_string(Signed32(bytes + 4)) + ")-(" +
+           std::to_string(Signed32(bytes + 8)) + ", " + std::to_string(Signed32(bytes + 12)) + ")";
+}
+
+std::size_t Length4(const std::uint8_t*) {
+    return 4;
+}
+std::size_t Length8(const std::uint8_t*) {
+    return 8;
+}
+std::size_t Length16(const std::uint8_t*) {
+    return 16;
+}
+std::size_t LengthInByte1(const std::uint8_t* head) {
+    return head[1];
+}
+std::size_t LengthAt4(const std::uint8_t* head) {
+    return Le32(head + 4);
+}
+std::size_t BrushLength(const std::uint8_t* head) {
+    return (Le16(head + 4) + 9) & ~std::size_t{3};
+}
+
+void PrintPageStart(const std::uint8_t* record, std::size_t, std::ostream& out) {
     out << " width " << Le32(record + 4) << " length " << Le32(record + 8) << " resolution "
         << Le16(record + 12) << " x " << Le16(record + 14);
 }
 
-void PrintNothing(const std::uint8_t*, std::ostream&) {}
+void PrintNothing(const std::uint8_t*, std::size_t, std::ostream&) {}
+
+void PrintRectRecord(const std::uint8_t* record, std::size_t size, std::ostream& out) {
+    out << " mode " << int{record[2]} << " " << (size >= 24 ? Rect(record + 8) : "");
+    if (size >= 40) {
+        out << " and " << Rect(record + 24);
+    }
+}
+
+// The subpaths of a path record, one line each with its segments; stops at a subpath the record
+// cuts short.
+void PrintSubpaths(const std::uint8_t* record, std::size_t size, std::ostream& out) {
+    for (std::size_t at = 28; at < size;) {
+        if (size - at < 12) {
+            out << "\n        subpath cut short";
+            return;
+        }
+        const std::uint32_t segments = Le32(record + at);
+        out << "\n        subpath from (" << Fixed(Signed32(record + at + 4)) << ", "
+            << Fixed(Signed32(record + at + 8)) << "):";
+        at += 12;
+        for (std::uint32_t i = 0; i < segments; ++i) {
+            const std::uint32_t type = size - at >= 4 ? Le32(record + at) : 2;
+            const std::size_t bytes = type == 0 ? 12 : type == 1 ? 28 : 0;
+            if (bytes == 0 || size - at < bytes) {
+                out << " segment cut short or of unknown type";
+                return;
+            }
+            out << (type == 0 ? " line" : " curve");
+            for (std::size_t p = at + 4; p < at + bytes; p += 8) {
+                out << " (" << Fixed(Signed32(record + p)) << ", " << Fixed(Signed32(record + p + 4)) << ")";
+            }
+            at += bytes;
+        }
+    }
+}
+
+void PrintPath(const std::uint8_t* record, std::size_t size, std::ostream& out) {
+    if (size < 28) {
+        out << " cut short";
+        return;
+    }
+    out << " mode " << (record[2] & 0x07);
+    if (record[2] & 0x08) {
+        out << " closed";
+    }
+    if (record[2] & 0x10) {
+        out << " subpaths";
+    }
+    out << " bounds " << Rect(record + 8) << " words " << Le32(record + 24);
+    PrintSubpaths(record, size, out);
+}
+
+void PrintSpans(const std::uint8_t* record, std::size_t size, std::ostream& out) {
+    if (size < 24) {
+        out << " cut short";
+        return;
+    }
+    const std::uint8_t flags = record[2];
+    for (const auto& [bit, name] :
+         {std::pair{0x02, " first"}, {0x04, " more"}, {0x08, " last"}, {0x10, " wide"}}) {
+        if (flags & bit) {
+            out << name;
+        }
+    }
+    const std::size_t spanBytes = (flags & 0x10) ? 12 : 6;
+    const std::size_t count = (size - 24) / spanBytes;
+    out << " target " << Rect(record + 8) << " spans " << count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* span = record + 24 + i * spanBytes;
+        std::int32_t v[3];
+        for (int f = 0; f < 3; ++f) {
+            v[f] = spanBytes == 12 ? Signed32(span + 4 * f) : static_cast<std::int16_t>(Le16(span + 2 * f));
+        }
+        out << (i % 8 == 0 ? "\n       " : "") << " " << v[0] << ":" << v[1] << "-" << v[2];
+    }
+}
+
+void PrintColor(const std::uint8_t* record, std::size_t size, std::ostream& out) {
+    const std::uint8_t flags = record[2];
+    std::size_t at = 4;
+    out << " first " << Color(record + at);
+    at += 3;
+    if ((flags & 0x08) && at + 3 <= size) {
+        out << " second " << Color(record + at);
+        at += 3;
+    }
+    if ((flags & 0x10) && at + 3 <= size) {
+        out << " third " << Color(record + at);
+    }
+    if (flags & 0x40) {
+        out << " text";
+    }
+    if (flags & 0x80) {
+        out << " host-managed";
+    }
+}
+
+void PrintRop(const std::uint8_t* record, std::size_t, std::ostream& out) {
+    out << " " << Hex(record[1]);
+}
+
+void PrintBackground(const std::uint8_t* record, std::size_t, std::ostream& out) {
+    out << (record[1] == 1   ? " transparent"
+            : record[1] == 2 ? " opaque"
+                             : " mode " + std::to_string(record[1]));
+}
+
+void PrintBrush(const std::uint8_t* record, std::size_t, std::ostream& out) {
+    out << ((record[1] & 0x80) ? " pattern" : " solid");
+    if (record[1] & 0x01) {
+        out << " 24-bit";
+    }
+    if (record[1] & 0x40) {
+        out << " host-managed";
+    }
+    out << " edge " << int{record[2]} << " data " << Le16(record + 4);
+}
+
+void PrintLineWidth(const std::uint8_t* record, std::size_t, std::ostream& out) {
+    out << " width " << Le16(record + 2) << " scale " << int{record[1]} << " mask "
+        << Hex32(Le32(record + 4));
+}
+
+void PrintDashOffset(const std::uint8_t* record, std::size_t, std::ostream& out) {
+    out << " " << int{record[1]};
+}
+
+void PrintEndCap(const std::uint8_t* record, std::size_t, std::ostream& out) {
+    static const char* const kCaps[] = {" round", " butt", " square"};
+    out << (record[1] < 3 ? kCaps[record[1]] : " cap " + std::to_string(record[1]));
+}
+
+void PrintJoin(const std::uint8_t* record, std::size_t, std::ostream& out) {
+    static const char* const kJoins[] = {" round", " bevel", " miter"};
+    char limit[24];
+    std::snprintf(limit, sizeof limit, "%g", Le32(record + 4) / 256.0);
+    out << (record[1] < 3 ? kJoins[record[1]] : " join " + std::to_string(record[1])) << " limit " << limit;
+}
+
+constexpr std::size_t kRecordHead = 8;
 
 constexpr RecordKind kRecordKinds[] = {
-    {0x60, "page-start", 16, PrintPageStart},
-    {0x61, "page-end", 4, PrintNothing},
+    {0x10, "rectangle", 8, LengthAt4, PrintRectRecord},
+    {0x11, "path", 8, LengthAt4, PrintPath},
+    {0x12, "path", 8, LengthAt4, PrintPath},
+    {0x13, "spans", 8, LengthAt4, PrintSpans},
+    {0x30, "colour", 2, LengthInByte1, PrintColor},
+    {0x31, "rop", 1, Length4, PrintRop},
+    {0x32, "background", 1, Length4, PrintBackground},
+    {0x33, "line-width", 1, Length8, PrintLineWidth},
+    {0x34, "dash-offset", 1, Length4, PrintDashOffset},
+    {0x35, "end-cap", 1, Length4, PrintEndCap},
+    {0x36, "join", 1, Length8, PrintJoin},
+    {0x37, "clip-reset", 1, Length4, PrintNothing},
+    {0x40, "brush", 6, BrushLength, PrintBrush},
+    {0x60, "page-start", 1, Length16, PrintPageStart},
+    {0x61, "page-end", 1, Length4, PrintNothing},
 };
-
-// The largest record of the table; PrintRecords reads a record whole into a buffer of this size.
-constexpr std::size_t kLargestRecord = 16;
 static_assert([] {
     for (const RecordKind& kind : kRecordKinds) {
-        if (kind.size > kLargestRecord || kind.size == 0 || kind.size % 4 != 0) {
+        if (kind.head == 0 || kind.head > kRecordHead) {
             return false;
         }
     }
@@ -245,32 +444,47 @@ bool PrintText(JobReader& job, const Frame& frame, std::ostream& out) {
 }
 
 // Lists the records of a display-list frame, one line each, with its offset in the payload;
-// stops at a record it does not know or that the frame cuts short.
+// stops at a record it does not know, whose length is not a positive multiple of 4, or that the
+// frame cuts short.
 bool PrintRecords(JobReader& job, const Frame& frame, std::ostream& out) {
-    std::array<std::uint8_t, kLargestRecord> record{};
+    std::array<std::uint8_t, kRecordHead> head{};
+    std::vector<std::uint8_t> record;
     for (std::uint64_t at = 0; at < frame.length;) {
         const std::uint64_t left = frame.length - at;
         const std::uint64_t start = frame.offset + kHeaderBytes + at;
-        if (!job.Read(start, record.data(), 1)) {
+        if (!job.Read(start, head.data(), 1)) {
             return false;
         }
-        const RecordKind* kind = FindRecordKind(record[0]);
-        out << "    record at " << at << ": 0x" << Hex(record[0]);
+        const RecordKind* kind = FindRecordKind(head[0]);
+        out << "    record at " << at << ": 0x" << Hex(head[0]);
         if (!kind) {
             out << " not decoded; the rest of the frame (" << left << " bytes) is not listed\n";
             return true;
         }
         out << " " << kind->name;
-        if (left < kind->size) {
-            out << " cut short (" << left << " of " << kind->size << " bytes)\n";
+        if (left < kind->head) {
+            out << " cut short (" << left << " of at least " << kind->head << " bytes)\n";
             return true;
         }
-        if (!job.Read(start, record.data(), kind->size)) {
+        if (!job.Read(start, head.data(), kind->head)) {
             return false;
         }
-        kind->print(record.data(), out);
+        const std::size_t size = kind->length(head.data());
+        if (size == 0 || size % 4 != 0) {
+            out << " of length " << size << "; the rest of the frame (" << left << " bytes) is not listed\n";
+            return true;
+        }
+        if (left < size) {
+            out << " cut short (" << left << " of " << size << " bytes)\n";
+            return true;
+        }
+        record.resize(size);
+        if (!job.Read(start, record.data(), size)) {
+            return false;
+        }
+        kind->print(record.data(), size, out);
         out << "\n";
-        at += kind->size;
+        at += size;
     }
     return true;
 }
@@ -494,8 +708,9 @@ const char* DecodeUsage() {
            "                                 and of passthrough bytes;\n"
            "                                 --text prints the job and page texts under their frames,\n"
            "                                 ESC as <ESC>, line breaks as \\r\\n or \\n ending the line,\n"
-           "                                 other control bytes as <xx>; --records lists the page\n"
-           "                                 records of the display-list frames; --check checks every\n"
+           "                                 other control bytes as <xx>; --records lists the\n"
+           "                                 records of the display-list frames (page, state, line\n"
+           "                                 and clip records); --check checks every\n"
            "                                 frame header (reserved bytes zero, known type, length\n"
            "                                 inside the file, page-data frames empty) and the order of\n"
            "                                 the frames (job text, settings, page start, page data,\n"
