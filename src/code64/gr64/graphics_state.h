@@ -182,7 +182,7 @@ void GrFreeClipCache(RenderPdev* pdev, ClipCache* cache);
 BYTE* GrWritePath(RenderPdev* pdev, PATHOBJ* path, BYTE mode);
 // Writes one path record per subpath: each with its own closed flag, the whole path's bounds, and
 // the curve opcode from the first record that holds a Bézier segment on. The first record, or
-// null as GrWritePath.
+// null as GrWritePath and for a path without subpaths.
 BYTE* GrWritePathPerSubpath(RenderPdev* pdev, PATHOBJ* path, BYTE mode);
 // Writes the path's word count and subpaths, as a path record holds them, into the buffer of
 // bufferBytes bytes, with dx added to every x and dy to every y; closed (when given) tells whether
