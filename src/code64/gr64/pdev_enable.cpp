@@ -16,8 +16,8 @@ namespace {
 constexpr std::uint32_t kEnableMergeFlags = 0x10008;
 
 // Frees what the device state holds outside its settings and pool: clip cache, default palette,
-// device font list, filter list and chain, and a colour transform not deleted. The output binding and the
-// surface are not touched (the document end and DrvDisableSurface release them).
+// device font list, filter list and chain, and a colour transform not deleted. The output binding
+// and the surface are not touched (the document end and DrvDisableSurface release them).
 void ReleaseDeviceResources(RenderPdev* pdev) {
     GrFreeClipCache(pdev, pdev->clipCache);
     GrFreeColorTransform(pdev);
