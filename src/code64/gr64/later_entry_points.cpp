@@ -38,9 +38,6 @@ BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, 
                       RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
     return NotDrawn(target);
 }
-BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-    return NotDrawn(target);
-}
 BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
     return NotDrawn(surface);
 }

@@ -93,6 +93,29 @@ void GrStreamTrim(OutputStream* stream, const BYTE* recordEnd) {
     block->position = data + (used + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
 }
 
+int GrStreamTakeBack(OutputStream* stream, const BYTE* recordStart) {
+    if (!stream || !stream->head || !recordStart) {
+        return 0;
+    }
+    GrStreamBlock* block = stream->head;
+    while (block && !(recordStart >= block->Data() && recordStart < block->position)) {
+        block = block->next;
+    }
+    if (!block) {
+        return 0;
+    }
+    GrStreamBlock* later = block->next;
+    while (later) {
+        GrStreamBlock* next = later->next;
+        GrFree(PoolOf(stream), later);
+        later = next;
+    }
+    block->next = nullptr;
+    block->position = const_cast<BYTE*>(recordStart);
+    stream->current = block;
+    return 1;
+}
+
 int GrStreamWrite(OutputStream* stream, const void* bytes, std::size_t count) {
     if (!stream || (!bytes && count != 0)) {
         return 0;

@@ -4,6 +4,7 @@
 #include "graphics_state.h"
 #include "page_drawing.h"
 #include "render_pdev.h"
+#include "stream_fixture.h"
 
 #include "gdi/host.h"
 #include "platform/winbase.h"
@@ -20,23 +21,7 @@
 namespace gryn::test {
 namespace {
 
-using Bytes = std::vector<BYTE>;
 using gdi::Fix;
-
-std::string Hex(const Bytes& bytes) {
-    std::string text;
-    char hex[4];
-    for (BYTE b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        text += (text.empty() ? "" : " ") + std::string(hex);
-    }
-    return text;
-}
-
-std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
 
 // The opcodes of the records in bytes, each record's length taken from its layout.
 std::vector<int> Opcodes(const Bytes& bytes) {
@@ -63,54 +48,7 @@ std::vector<int> Opcodes(const Bytes& bytes) {
     return opcodes;
 }
 
-// A device state with a pool, a stream and a clip cache, on an open page.
-class GraphicsStateTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        pdev = std::make_unique<RenderPdev>();
-        std::memset(pdev.get(), 0, sizeof(RenderPdev));
-        pdev->pool = GrCreatePool();
-        ASSERT_NE(pdev->pool, nullptr);
-        pdev->stream.owner = pdev.get();
-        GrStreamReset(&pdev->stream);
-        ASSERT_TRUE(GrAllocClipCache(pdev.get()));
-        GrResetPageGraphicsState(pdev.get());
-    }
-    void TearDown() override {
-        GrynFailGlobalAllocAt(0);
-        GrFreeClipCache(pdev.get(), pdev->clipCache);
-        GrDestroyPool(pdev->pool);
-    }
-
-    // The bytes reserved since the last call.
-    Bytes Take() {
-        Bytes all;
-        for (GrStreamBlock* block = pdev->stream.head; block; block = block->next) {
-            const BYTE* start = block == &pdev->stream.firstBlock ? pdev->stream.firstData : block->Data();
-            all.insert(all.end(), start, static_cast<const BYTE*>(block->position));
-        }
-        Bytes fresh(all.begin() + static_cast<std::ptrdiff_t>(taken), all.end());
-        taken = all.size();
-        return fresh;
-    }
-    // Makes the next reservation need a new block, whose allocation fails.
-    void FailNextReservation() {
-        GrStreamBlock* block = pdev->stream.current;
-        const auto room = static_cast<std::size_t>(block->end - block->position);
-        BYTE* filler = GrStreamReserve(&pdev->stream, room - 1);
-        ASSERT_NE(filler, nullptr);
-        std::memset(filler, 0, room - 1);
-        Take();
-        GrynFailGlobalAllocAt(1);
-    }
-    void NewPage() {
-        GrResetPageGraphicsState(pdev.get());
-        Take();
-    }
-
-    std::unique_ptr<RenderPdev> pdev;
-    std::size_t taken = 0;
-};
+class GraphicsStateTest : public PdevStreamTest {};
 
 ColorState Colors(std::uint32_t first, std::uint16_t background = kGrBackgroundTransparent,
                   std::uint32_t second = 0xFFFFFF, std::uint16_t kind = kGrDrawFill) {
