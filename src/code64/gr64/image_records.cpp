@@ -146,15 +146,19 @@ const BYTE* SourceRow(const GrImage& image, const Layout& layout, std::uint32_t 
     return image.bottomUp ? image.pixels - offset : image.pixels + offset;
 }
 
+// Grey bytes of count 24-bit pixels (blue, green, red in memory).
+void GreyRow(BYTE* __restrict out, const BYTE* __restrict pixels, std::uint32_t count) {
+    for (std::uint32_t x = 0; x < count; ++x, pixels += 3) {
+        out[x] = static_cast<BYTE>(
+            (kRedWeight * pixels[2] + kGreenWeight * pixels[1] + kBlueWeight * pixels[0]) >> 10);
+    }
+}
+
 // One written row of the index into out (layout.rowBytes bytes).
 void WriteRow(BYTE* out, const GrImage& image, const Layout& layout, std::uint32_t index) {
     const BYTE* row = SourceRow(image, layout, index);
     if (layout.grey) {
-        for (std::uint32_t x = 0; x < image.width; ++x) {
-            const BYTE* pixel = row + 3 * static_cast<std::size_t>(x);
-            out[x] = static_cast<BYTE>(
-                (kRedWeight * pixel[2] + kGreenWeight * pixel[1] + kBlueWeight * pixel[0]) >> 10);
-        }
+        GreyRow(out, row, image.width);
         std::memset(out + image.width, 0, layout.rowBytes - image.width);
         return;
     }
