@@ -302,6 +302,18 @@ TEST_F(ImagePathsTest, ARecordThePieceWriterCannotFinishIsWrittenRowByRow) {
     EXPECT_TRUE(written == ExpectedRecord(At(0, 0, 1000, 100, 0, 0), 0x22, 0, 0, {}, source.Rows(0, 100)));
 }
 
+TEST_F(ImagePathsTest, AJobThatFailedOnTheRecordGetsNoSecondRecord) {
+    // The third piece is refused after a flush sent the header out: the job fails, and the
+    // row-by-row writer does not add a record behind the broken one.
+    Bitmap source(1000, 3000, BMF_8BPP);
+    const RECTL target{0, 0, 1000, 3000};
+    const POINTL from{0, 0};
+    GrynFailGlobalAllocAt(3);
+    EXPECT_TRUE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
+    EXPECT_NE(pdev->stateFlags & kPdevJobFailed, 0u);
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(ImagePathsTest, FailuresAnswerFalseAndLeaveNoSurface) {
     Bitmap indexed(4, 3, BMF_8BPP);
     Bitmap wide(4, 3, BMF_16BPP);

@@ -293,6 +293,22 @@ TEST_F(ImageRecordsTest, AnUnfinishedRecordIsTakenBackWhole) {
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(ImageRecordsTest, TakingBackARecordFreesTheBlocksBehindIt) {
+    ASSERT_TRUE(GrStreamFlush(&pdev->stream));
+    taken = 0;
+    BYTE* kept = GrStreamReserve(&pdev->stream, 8);
+    ASSERT_NE(kept, nullptr);
+    std::memset(kept, 0x11, 8);
+    BYTE* record = GrStreamReserve(&pdev->stream, 16);
+    ASSERT_NE(GrStreamReserve(&pdev->stream, 50000), nullptr); // a block of its own
+    ASSERT_NE(pdev->stream.current, &pdev->stream.firstBlock);
+    EXPECT_FALSE(GrStreamTakeBack(&pdev->stream, kept + 4096)); // not a reserved byte
+    EXPECT_TRUE(GrStreamTakeBack(&pdev->stream, record));
+    EXPECT_EQ(pdev->stream.current, &pdev->stream.firstBlock);
+    EXPECT_EQ(pdev->stream.firstBlock.next, nullptr);
+    EXPECT_EQ(Hex(Take()), "11 11 11 11 11 11 11 11");
+}
+
 TEST_F(ImageRecordsTest, ARecordThatAFlushSplitFailsTheJob) {
     // The third piece's block is refused after the flush that the second piece's size forced: the
     // header has left the stream, so the record can only fail the job.
