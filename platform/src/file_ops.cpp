@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gryn::platform;
@@ -244,7 +245,10 @@ PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName) {
         SetLastError(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return AttributesOf(info);
+    // A link (a host symbolic link) is reported as Windows reports a reparse point.
+    struct stat link {};
+    const bool isLink = ::lstat(mapped.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    return AttributesOf(info) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
 }
 
 // Only FILE_ATTRIBUTE_READONLY is stored (as the owner-write bit); any value without it, such
