@@ -241,13 +241,19 @@ PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     MappedPath mapped;
     FileInfo info;
-    if (DWORD error = MapExisting(lpFileName, mapped, info)) {
+    const DWORD error = MapExisting(lpFileName, mapped, info);
+    // A link (a host symbolic link) is reported as Windows reports a reparse point, also when
+    // what it leads to does not exist (the link itself does).
+    struct stat link {};
+    const bool isLink =
+        !mapped.host.empty() && ::lstat(mapped.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (error) {
+        if (isLink && error == ERROR_FILE_NOT_FOUND) {
+            return FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+        }
         SetLastError(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    // A link (a host symbolic link) is reported as Windows reports a reparse point.
-    struct stat link {};
-    const bool isLink = ::lstat(mapped.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     return AttributesOf(info) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
 }
 

@@ -271,7 +271,8 @@ CountRead InstallModelFontTable(HANDLE printer, SettingsContext* context, int* a
     CountRead next = CountRead::kMissing;
     if (!rows || count <= 0 || count > kMaxFontRows) {
         ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0, 0);
-    } else if (WriteFontTableEntries(printer, rows, count, 0) && WriteFontCount(printer, kTableCountName, count)) {
+    } else if (WriteFontTableEntries(printer, rows, count, 0) &&
+               WriteFontCount(printer, kTableCountName, count)) {
         // The entries go first and the count last: a failed write never leaves a count that names
         // entries which were not written.
         next = CountRead::kRead;

@@ -438,7 +438,8 @@ HMODULE LoadResourceLibrary(SettingsContext* context) {
         return kept;
     }
     const std::u16string path(View(GetResourceLibraryPath(context)));
-    if (path.empty()) {
+    const std::u16string driverDir(View(ContextDriverDir(context)));
+    if (path.empty() || !AcceptPath(path.c_str(), {driverDir}, {u"dll"}, u"LoadResourceLibrary")) {
         return nullptr;
     }
     HMODULE module = LoadLibraryW(path.c_str());

@@ -2,6 +2,7 @@
 #include "user_code_ui.h"
 
 #include "environment_ui.h"
+#include "path_guard.h"
 
 #include "names/field_dictionary.h"
 #include "platform/wincodepage.h"
@@ -33,6 +34,11 @@ int ExportUserCodeToIni(LPCWSTR printerName, int mode, SettingsContext* context)
     WCHAR ini[kEnginePathChars] = {};
     ContextSharedDataPath(context, ini, kEnginePathChars, kCommonUserIni);
     if (ini[0] == 0) {
+        return 0;
+    }
+    // The INI is written only as a file of the shared folder, never through a link planted there.
+    const std::u16string path(ini);
+    if (!AcceptPath(ini, {path.substr(0, path.rfind(u'\\'))}, {u"ini"}, u"ExportUserCodeToIni")) {
         return 0;
     }
     std::u16string section(printerName);
