@@ -12,7 +12,10 @@
 #include "settings/core/paths.h"
 #include "settings/core/printer_data.h"
 #include "settings/core/setting_locks.h"
+#include "settings/store/device/device_info.h"
+#include "settings/store/device/device_query.h"
 #include "settings/store/device/printer_fonts.h"
+#include "settings/store/user/default_presets.h"
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/persist/persistent_settings.h"
@@ -326,4 +329,32 @@ void SetContextSecondModule(SettingsContext* context, HMODULE module) {
 
 LPCWSTR TemplateDriverRecordText(int slot) {
     return DriverRecordText(GetTemplateDriverRecord(), slot);
+}
+
+int RunBidiQueryStep(std::uint32_t flags, SettingsContext* context) {
+    return RunBidiLibraryStep(flags, context);
+}
+
+int ProbeBidiLibraryOfContext(SettingsContext* context, std::uint32_t flags) {
+    return ProbeBidiLibrary(context, flags);
+}
+
+int IsBidiEnabledOnContextPrinter(SettingsContext* context) {
+    return context ? IsBidiEnabledOnPrinter(context) : 0;
+}
+
+int RestoreBidiFlagData(SettingsContext* context) {
+    return RestoreBidiFlag(context);
+}
+
+int SaveBidiExFlagToIni(SettingsContext* context, int flag) {
+    return SaveBidiExFlag(context, flag);
+}
+
+int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size) {
+    return CommonIniPath(context, buffer, size);
+}
+
+int IsBatchInstallFileNamed(SettingsContext* context) {
+    return context ? BatchInstallVstPath(context) : 0;
 }

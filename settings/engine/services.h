@@ -656,3 +656,22 @@ void SetContextSecondModule(SettingsContext* context, HMODULE module);
 // A text slot of the driver's constant record (the one every context copies); null when the slot
 // holds none.
 LPCWSTR TemplateDriverRecordText(int slot);
+
+// --- The device query of the user-interface library.
+
+// The library step of the device query under this build's rules (flags 2: the version
+// information only); 1 on success. Loads and frees the library itself.
+int RunBidiQueryStep(std::uint32_t flags, SettingsContext* context);
+// 1 when the bidirectional library loads and opens the printer (closed and freed again).
+int ProbeBidiLibraryOfContext(SettingsContext* context, std::uint32_t flags);
+// 1 when the printer has the bidirectional attribute.
+int IsBidiEnabledOnContextPrinter(SettingsContext* context);
+// 1 when "BidiFlag" of the printer could be read and written back (the user may write its data).
+int RestoreBidiFlagData(SettingsContext* context);
+// "BidiExFlag" "1"/"0" into the printer's section of the common INI "PRNCM171.ini"; 1 when
+// written.
+int SaveBidiExFlagToIni(SettingsContext* context, int flag);
+// The path of "PRNCM171.ini" in the shared data folder into the buffer; 1 when it holds one.
+int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size);
+// 1 when a batch-install settings file is named for the printer.
+int IsBatchInstallFileNamed(SettingsContext* context);
