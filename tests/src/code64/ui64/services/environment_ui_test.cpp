@@ -7,6 +7,7 @@
 
 #include "names/field_dictionary.h"
 #include "platform/winmodule.h"
+#include "settings/model/model_image.h"
 
 #include <unistd.h>
 
@@ -368,6 +369,29 @@ TEST_F(EnvironmentUiTest, PathGuardReasons) {
     // A folder that is itself a link is refused as well.
     EXPECT_EQ(AcceptPath(u"C:\\Data\\Jump\\x.ini", {u"C:\\Data\\Jump"}, {u"ini"}, u"test"), 0);
     EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
+}
+
+} // namespace
+
+namespace {
+
+// A resource library name too short to take the second library's marks is refused: no path, no
+// load, nothing patched outside the name.
+TEST_F(EnvironmentUiTest, ShortResourceLibraryNameIsRefused) {
+    auto* model = const_cast<ModelDescription*>(context->model);
+    WCHAR* kept = model->header.uiResDllName;
+    WCHAR shortName[] = u"UI.DLL";
+    WCHAR sevenName[] = u"UIA.DLL";
+    WCHAR eightName[] = u"UIAB.DLL";
+    for (WCHAR* name : {shortName, sevenName}) {
+        model->header.uiResDllName = name;
+        EXPECT_EQ(std::u16string(GetResourceLibraryPath(context)), u"") << gryn::test::Utf8(name);
+        EXPECT_EQ(LoadResourceLibrary(context), nullptr);
+    }
+    model->header.uiResDllName = eightName;
+    EXPECT_EQ(std::u16string(GetResourceLibraryPath(context)), machine.DriverFolder() + u"CIXX.DLL");
+    EXPECT_EQ(std::u16string(eightName), u"UIAB.DLL");
+    model->header.uiResDllName = kept;
 }
 
 } // namespace
