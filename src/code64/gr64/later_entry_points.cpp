@@ -1,4 +1,4 @@
-// Entry points whose work comes with the drawing, font, escape and colour management code: each
+// Entry points whose work comes with the drawing, font and escape code: each
 // checks its device state and answers its failure or "not done" value.
 #include "entry_points.h"
 #include "render_pdev.h"
@@ -38,29 +38,9 @@ BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, 
                       RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
     return NotDrawn(target);
 }
-BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-    return NotDrawn(target);
-}
-BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-    return NotDrawn(surface);
-}
-BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return NotDrawn(surface);
-}
-BOOL DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                          POINTL*, MIX, FLONG) {
-    return NotDrawn(surface);
-}
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                 MIX) {
     return NotDrawn(surface);
-}
-BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return NotDrawn(target);
-}
-ULONG DrvDitherColor(DHPDEV pdev, ULONG, ULONG, ULONG*) {
-    GrPdevOf(pdev);
-    return 0;
 }
 ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, void*, ULONG, void*) {
     GrPdevOfSurface(surface);
@@ -112,16 +92,6 @@ BOOL DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ*, ULONG mode, HGLYPH*, void*, UL
         return TRUE;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-}
-
-HANDLE DrvIcmCreateColorTransform(DHPDEV pdev, LOGCOLORSPACEW*, void*, ULONG, void*, ULONG, void*, ULONG,
-                                  DWORD) {
-    GrPdevOf(pdev);
-    return nullptr;
-}
-BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE) {
-    GrPdevOf(pdev);
     return FALSE;
 }
 

@@ -5,6 +5,7 @@
 #include "command_text.h"
 #include "render_pdev.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,9 @@ void PutLe16(BYTE* at, std::uint16_t value) {
     at[1] = static_cast<BYTE>(value >> 8);
 }
 
+// The emptied blocks a stream keeps: about the bytes reserved between two flushes.
+constexpr std::uint32_t kSpareBlocks = kGrStreamFlushLimit / kGrStreamBlockBytes + 2;
+
 GrPool* PoolOf(const OutputStream* stream) {
     return stream->owner ? stream->owner->pool : nullptr;
 }
@@ -31,7 +35,14 @@ GrPool* PoolOf(const OutputStream* stream) {
 bool AppendBlock(OutputStream* stream, std::size_t size) {
     const std::size_t dataBytes =
         ((size - 1) / kGrStreamBlockBytes) * kGrStreamBlockBytes + kGrStreamBlockBytes;
-    auto* block = static_cast<GrStreamBlock*>(GrAlloc(PoolOf(stream), sizeof(GrStreamBlock) + dataBytes));
+    GrStreamBlock* block = nullptr;
+    if (dataBytes == kGrStreamBlockBytes && stream->spare) {
+        block = stream->spare;
+        stream->spare = block->next;
+        --stream->spareCount;
+    } else {
+        block = static_cast<GrStreamBlock*>(GrAlloc(PoolOf(stream), sizeof(GrStreamBlock) + dataBytes));
+    }
     if (!block) {
         return false;
     }
@@ -41,6 +52,23 @@ bool AppendBlock(OutputStream* stream, std::size_t size) {
     stream->current->next = block;
     stream->current = block;
     return true;
+}
+
+// Takes the chain of pool blocks out of the stream: blocks of the standard size are kept for the
+// following records, as many as one flush's worth; larger ones go back to the pool.
+void DropBlocks(OutputStream* stream, GrStreamBlock* block) {
+    while (block) {
+        GrStreamBlock* next = block->next;
+        if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kGrStreamBlockBytes) &&
+            stream->spareCount < kSpareBlocks) {
+            block->next = stream->spare;
+            stream->spare = block;
+            ++stream->spareCount;
+        } else {
+            GrFree(PoolOf(stream), block);
+        }
+        block = next;
+    }
 }
 
 // Whether the device state drops this page's records: passthrough mode on its first page.
@@ -93,6 +121,24 @@ void GrStreamTrim(OutputStream* stream, const BYTE* recordEnd) {
     block->position = data + (used + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
 }
 
+int GrStreamTakeBack(OutputStream* stream, const BYTE* recordStart) {
+    if (!stream || !stream->head || !recordStart) {
+        return 0;
+    }
+    GrStreamBlock* block = stream->head;
+    while (block && !(recordStart >= block->Data() && recordStart < block->position)) {
+        block = block->next;
+    }
+    if (!block) {
+        return 0;
+    }
+    DropBlocks(stream, block->next);
+    block->next = nullptr;
+    block->position = const_cast<BYTE*>(recordStart);
+    stream->current = block;
+    return 1;
+}
+
 int GrStreamWrite(OutputStream* stream, const void* bytes, std::size_t count) {
     if (!stream || (!bytes && count != 0)) {
         return 0;
@@ -142,12 +188,7 @@ int GrStreamFlush(OutputStream* stream) {
         }
     }
     // The records are gone whether or not they went out.
-    GrStreamBlock* block = stream->firstBlock.next;
-    while (block) {
-        GrStreamBlock* next = block->next;
-        GrFree(PoolOf(stream), block);
-        block = next;
-    }
+    DropBlocks(stream, stream->firstBlock.next);
     GrStreamReset(stream);
     return ok;
 }

@@ -2,6 +2,7 @@
 #include "bidi_ui.h"
 
 #include "environment_ui.h"
+#include "message_boxes.h"
 #include "path_guard.h"
 
 #include "names/feature_event_codes.h"
@@ -18,8 +19,8 @@ namespace {
 constexpr std::uint32_t kQueryWaitDialog = 0x1;
 constexpr std::uint32_t kQueryVersionsOnly = 0x2;
 constexpr std::uint16_t kWorkClientConnection = 714;
-constexpr std::uint32_t kWaitStringId = 7001;
-constexpr std::uint32_t kMessageStringId = 7002;
+constexpr std::uint16_t kWaitStringId = 7001;
+constexpr std::uint16_t kMessageStringId = 7002;
 
 // The printer's section of the common INI and its path; false without one.
 bool CommonIni(SettingsContext* context, std::u16string* path, std::u16string* section) {
@@ -35,13 +36,6 @@ bool CommonIni(SettingsContext* context, std::u16string* path, std::u16string* s
 
 bool KeepsFlagInIni(SettingsContext* context) {
     return GetContextWorkByte(context, kWorkClientConnection) != 1 && HasBidiExFlagInIni(context);
-}
-
-// The message texts of the query go through the library's message boxes (string ids 7001, 7002).
-// They are shown by the message-box services of the sheets; until those are part of this
-// library, the query runs without them.
-HWND ShowWaitById(SettingsContext* /*context*/, HWND /*owner*/, std::uint32_t /*stringId*/) {
-    return nullptr;
 }
 
 } // namespace
@@ -79,13 +73,17 @@ int RunBidiQueryUi(std::uint32_t flags, SettingsContext* context) {
 }
 
 HWND ShowBidiWaitDialog(SettingsContext* context, HWND owner) {
-    return ShowWaitById(context, owner, kWaitStringId);
+    return ShowWaitDialog(context, owner, kWaitStringId);
 }
 
-void CloseBidiWaitDialog(HWND /*owner*/, HWND /*window*/) {}
+void CloseBidiWaitDialog(HWND owner, HWND window) {
+    if (window) {
+        CloseWaitDialog(owner, window);
+    }
+}
 
 void ShowBidiMessage(SettingsContext* context, HWND owner) {
-    ShowWaitById(context, owner, kMessageStringId);
+    ShowMessageStr(context, owner, kMessageStringId);
 }
 
 int GetBidiExFlagData(HANDLE printer, DWORD* value) {

@@ -10,6 +10,7 @@
 #include "settings/core/driver_api_block.h"
 #include "settings/core/hook_list.h"
 #include "settings/store/modules/feature_modules.h"
+#include "ui/host.h"
 
 #include <unistd.h>
 
@@ -245,6 +246,34 @@ TEST_F(BidiUiTest, QuestionsToTheFeatureModules) {
     EXPECT_EQ(QueryExtensionEvent17(context, 5), 7);
     EXPECT_EQ(g_seenArgument, 5u);
     EXPECT_EQ(QueryExtensionEvent65(context), 9);
+}
+
+} // namespace
+
+namespace {
+
+// The pages' query shows the wait dialog around the library step and closes it again; a failed
+// query's message is the resource library's string 7002.
+TEST_F(BidiUiTest, WaitDialogAndMessage) {
+    gryn::ui::ResetUi();
+    context->work->text[0] = 0;
+    EXPECT_EQ(StartBidiQuery(context, nullptr), 1);
+    EXPECT_EQ(std::u16string(context->work->text), u"Communicating with the printer. Please wait...");
+    EXPECT_EQ(gryn::ui::LiveWindowCount(), 0u);
+    // The library step shows it only when asked (flag 1).
+    context->work->text[0] = 0;
+    EXPECT_EQ(RunBidiQueryUi(2, context), 1);
+    EXPECT_EQ(context->work->text[0], 0);
+    EXPECT_EQ(RunBidiQueryUi(3, context), 1);
+    EXPECT_EQ(std::u16string(context->work->text), u"Communicating with the printer. Please wait...");
+    EXPECT_EQ(gryn::ui::LiveWindowCount(), 0u);
+
+    ShowBidiMessage(context, nullptr);
+    const std::vector<gryn::ui::MessageBoxRecord> boxes = gryn::ui::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"The printer could not be reached."), std::u16string::npos);
+    EXPECT_EQ(boxes[0].caption, machine.Printer().name);
+    gryn::ui::ResetUi();
 }
 
 } // namespace
