@@ -4,9 +4,11 @@
 #include "platform/winbase.h"
 
 #include "file_common.h"
+#include "file_security.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gryn::platform;
@@ -111,6 +113,18 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
 // ERROR_SHARING_VIOLATION comes from an open. Security attributes and the template file are
 // ignored; of the flags only FILE_FLAG_WRITE_THROUGH (synchronous data writes) and of the
 // attributes only FILE_ATTRIBUTE_READONLY (kept as the owner-write bit) have an effect.
+// 0 when the calling identity may open the mapped file as asked, else ERROR_ACCESS_DENIED.
+static DWORD CheckOpenAccess(const MappedPath& mapped, DWORD disposition, bool read, bool write) {
+    struct stat st {};
+    if (mapped.exists && ::stat(mapped.host.c_str(), &st) == 0) {
+        const ACCESS_MASK desired = (read ? FILE_GENERIC_READ : 0) | (write ? FILE_GENERIC_WRITE : 0);
+        return desired ? CheckEntryAccess(mapped.host, S_ISDIR(st.st_mode), desired) : 0;
+    }
+    const bool creates =
+        disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    return creates ? CheckCreateAccess(mapped.host, false) : 0;
+}
+
 PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
                                 LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
                                 DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
@@ -128,6 +142,11 @@ PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD
     // The descriptor is opened for writing whenever the handle writes or the open truncates;
     // the handle's own access is checked by the calls on it.
     bool truncates = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
+    // The entry's security: the access asked for on an existing file, creation in its folder
+    // for a new one.
+    if (DWORD refused = CheckOpenAccess(mapped, dwCreationDisposition, read, write || truncates)) {
+        return OpenFailed(refused);
+    }
     int flags = O_CLOEXEC | ((write || truncates) ? O_RDWR : O_RDONLY);
     if (dwFlagsAndAttributes & FILE_FLAG_WRITE_THROUGH) {
         flags |= O_DSYNC;

@@ -1,6 +1,8 @@
 // Pieces shared by the file functions: errno mapping, file times, attributes, temporary names.
 #include "file_common.h"
 
+#include "file_meta.h"
+
 #include "platform/winbase.h"
 #include "wide.h"
 
@@ -146,6 +148,21 @@ DWORD AttributesOf(const FileInfo& info) {
         attributes |= FILE_ATTRIBUTE_READONLY;
     }
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+DWORD EntryAttributes(const std::string& host, const FileInfo& info) {
+    DWORD attributes = AttributesOf(info) | KeptAttributes(host);
+    if (IsHostLink(host)) {
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    }
+    if (attributes != FILE_ATTRIBUTE_NORMAL) {
+        attributes &= ~FILE_ATTRIBUTE_NORMAL;
+    }
+    return attributes;
+}
+
+DWORD DanglingLinkAttributes() {
+    return FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
 }
 
 bool ModeIsReadOnly(mode_t mode) {

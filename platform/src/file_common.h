@@ -71,6 +71,11 @@ bool StatDescriptor(int fd, FileInfo& out);
 // for plain files, FILE_ATTRIBUTE_READONLY for a file without the owner-write bit,
 // FILE_ATTRIBUTE_NORMAL only when no other bit applies.
 DWORD AttributesOf(const FileInfo& info);
+// The attributes of a host entry as the file functions report them: AttributesOf with the
+// hidden and system bits kept for it, and FILE_ATTRIBUTE_REPARSE_POINT for a link (whose other
+// bits are its target's; a link whose target is missing is a file link: the archive bit with it).
+DWORD EntryAttributes(const std::string& host, const FileInfo& info);
+DWORD DanglingLinkAttributes();
 // The read-only attribute is the owner-write bit of the host file's mode (folders are never
 // read-only). It is enforced by our own checks, since root passes every host permission.
 bool ModeIsReadOnly(mode_t mode);

@@ -4,6 +4,8 @@
 #include "platform/winbase.h"
 
 #include "file_common.h"
+#include "file_meta.h"
+#include "file_security.h"
 #include "store_file.h"
 #include "wide.h"
 
@@ -140,14 +142,25 @@ std::string MoveTarget(const MappedPath& target, LPCWSTR newName) {
 
 } // namespace
 
+// A link to a file (or to nothing) is removed itself; its target is not looked at.
 PLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName) {
     MappedPath mapped;
     FileInfo info;
-    if (DWORD error = MapExisting(lpFileName, mapped, info)) {
+    DWORD error = MapExisting(lpFileName, mapped, info);
+    if (mapped.exists && IsHostLink(mapped.host) && (error != 0 || !info.isDir)) {
+        if (DWORD refused = CheckDeleteAccess(mapped.host, false)) {
+            return Fail(refused);
+        }
+        return ::unlink(mapped.host.c_str()) == 0 ? TRUE : FailErrno();
+    }
+    if (error) {
         return Fail(error);
     }
     if (info.isDir || info.readOnly) {
         return Fail(ERROR_ACCESS_DENIED);
+    }
+    if (DWORD refused = CheckDeleteAccess(mapped.host, false)) {
+        return Fail(refused);
     }
     return ::unlink(mapped.host.c_str()) == 0 ? TRUE : FailErrno();
 }
@@ -168,6 +181,9 @@ PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, B
     if (DWORD error = MapFilePath(lpNewFileName, target)) {
         return Fail(error);
     }
+    if (DWORD refused = CheckEntryAccess(source.host, false, FILE_GENERIC_READ)) {
+        return Fail(refused);
+    }
     StoreLock lock(target.host);
     FileInfo targetInfo;
     if (StatHost(target.host, targetInfo)) {
@@ -180,11 +196,17 @@ PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, B
         if (targetInfo.isDir || targetInfo.readOnly) {
             return Fail(ERROR_ACCESS_DENIED);
         }
+        if (DWORD refused = CheckEntryAccess(target.host, false, FILE_GENERIC_WRITE)) {
+            return Fail(refused);
+        }
+    } else if (DWORD refused = CheckCreateAccess(target.host, false)) {
+        return Fail(refused);
     }
     std::string temp = CopyToTempBeside(source.host, sourceInfo, target.host);
     if (temp.empty()) {
         return FALSE;
     }
+    CopyKeptFacts(source.host, temp, false);
     return PlaceTemp(temp, target.host, !bFailIfExists);
 }
 
@@ -208,6 +230,9 @@ PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
     }
     bool replace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
     std::string to = target.host;
+    if (DWORD refused = CheckDeleteAccess(source.host, sourceInfo.isDir)) {
+        return Fail(refused);
+    }
     StoreLock lock(target.host);
     FileInfo targetInfo;
     if (StatHost(target.host, targetInfo)) {
@@ -218,7 +243,11 @@ PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
             return Fail(ERROR_ALREADY_EXISTS);
         } else if (targetInfo.isDir || sourceInfo.isDir || targetInfo.readOnly) {
             return Fail(ERROR_ACCESS_DENIED);
+        } else if (DWORD refused = CheckDeleteAccess(target.host, false)) {
+            return Fail(refused);
         }
+    } else if (DWORD refused = CheckCreateAccess(target.host, sourceInfo.isDir)) {
+        return Fail(refused);
     }
     int error = RenameHost(source.host, to, replace);
     if (error == EXDEV && (dwFlags & MOVEFILE_COPY_ALLOWED) && !sourceInfo.isDir) {
@@ -241,31 +270,35 @@ PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     MappedPath mapped;
     FileInfo info;
-    const DWORD error = MapExisting(lpFileName, mapped, info);
-    // A link (a host symbolic link) is reported as Windows reports a reparse point, also when
-    // what it leads to does not exist (the link itself does).
-    struct stat link {};
-    const bool isLink =
-        !mapped.host.empty() && ::lstat(mapped.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-    if (error) {
-        if (isLink && error == ERROR_FILE_NOT_FOUND) {
-            return FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (DWORD error = MapExisting(lpFileName, mapped, info)) {
+        if (mapped.exists && IsHostLink(mapped.host)) {
+            return DanglingLinkAttributes();
         }
         SetLastError(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return AttributesOf(info) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    return EntryAttributes(mapped.host, info);
 }
 
-// Only FILE_ATTRIBUTE_READONLY is stored (as the owner-write bit); any value without it, such
-// as FILE_ATTRIBUTE_NORMAL, clears it. FILE_ATTRIBUTE_HIDDEN, _SYSTEM and _ARCHIVE are accepted
-// and not stored. Folders take no read-only attribute (Windows does not enforce it on folders
-// either), so the call only checks that the folder exists.
+// FILE_ATTRIBUTE_READONLY is stored as the owner-write bit; any value without it, such as
+// FILE_ATTRIBUTE_NORMAL, clears it. FILE_ATTRIBUTE_HIDDEN and _SYSTEM are kept with the entry;
+// _ARCHIVE is accepted and not stored. Folders take no read-only attribute (Windows does not
+// enforce it on folders either). A link is refused, so its target is never changed through it.
 PLATFORM_API BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
     MappedPath mapped;
     FileInfo info;
-    if (DWORD error = MapExisting(lpFileName, mapped, info)) {
+    DWORD error = MapExisting(lpFileName, mapped, info);
+    if (mapped.exists && IsHostLink(mapped.host)) {
+        return Fail(ERROR_NOT_SUPPORTED);
+    }
+    if (error) {
         return Fail(error);
+    }
+    if (DWORD refused = CheckEntryAccess(mapped.host, info.isDir, FILE_WRITE_ATTRIBUTES)) {
+        return Fail(refused);
+    }
+    if (!SetKeptAttributes(mapped.host, dwFileAttributes)) {
+        return Fail(errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ErrorFromErrno(errno));
     }
     if (info.isDir) {
         return TRUE;

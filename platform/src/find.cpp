@@ -4,6 +4,7 @@
 #include "platform/winbase.h"
 
 #include "file_common.h"
+#include "file_meta.h"
 #include "wide.h"
 
 #include <algorithm>
@@ -112,11 +113,18 @@ std::vector<std::string> MatchingNames(const std::string& folder, std::u16string
 // Fills the record of one entry; false when the entry is gone.
 bool FillFindData(const std::string& folder, const std::string& name, WIN32_FIND_DATAW* data) {
     FileInfo info;
-    if (!StatHost(folder + "/" + name, info)) {
+    const std::string host = folder + "/" + name;
+    DWORD attributes = 0;
+    if (StatHost(host, info)) {
+        attributes = EntryAttributes(host, info);
+    } else if (IsHostLink(host)) {
+        info = FileInfo{};
+        attributes = DanglingLinkAttributes();
+    } else {
         return false;
     }
     *data = WIN32_FIND_DATAW{};
-    data->dwFileAttributes = AttributesOf(info);
+    data->dwFileAttributes = attributes;
     data->ftCreationTime = info.creation;
     data->ftLastAccessTime = info.access;
     data->ftLastWriteTime = info.write;

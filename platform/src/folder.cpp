@@ -4,6 +4,8 @@
 #include "platform/winbase.h"
 
 #include "file_common.h"
+#include "file_meta.h"
+#include "file_security.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -57,6 +59,9 @@ PLATFORM_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES /*l
     if (mapped.exists) {
         return Fail(ERROR_ALREADY_EXISTS);
     }
+    if (DWORD refused = CheckCreateAccess(mapped.host, true)) {
+        return Fail(refused);
+    }
     if (::mkdir(mapped.host.c_str(), 0777) != 0) {
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
     }
@@ -64,13 +69,23 @@ PLATFORM_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES /*l
 }
 
 // Fails with ERROR_DIRECTORY for a file, ERROR_DIR_NOT_EMPTY for a folder with entries and
-// ERROR_ACCESS_DENIED for the root of a drive or share.
+// ERROR_ACCESS_DENIED for the root of a drive or share. A link to a folder is removed itself.
 PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
     MappedPath mapped;
     if (DWORD error = MapFilePath(lpPathName, mapped)) {
         return Fail(error);
     }
     FileInfo info;
+    if (mapped.exists && IsHostLink(mapped.host)) {
+        // A link to a folder goes alone; what it points to is not looked at.
+        if (!StatHost(mapped.host, info) || !info.isDir) {
+            return Fail(ERROR_DIRECTORY);
+        }
+        if (DWORD refused = CheckDeleteAccess(mapped.host, true)) {
+            return Fail(refused);
+        }
+        return ::unlink(mapped.host.c_str()) == 0 ? TRUE : FailErrno();
+    }
     if (!mapped.exists || !StatHost(mapped.host, info)) {
         return Fail(ERROR_FILE_NOT_FOUND);
     }
@@ -79,6 +94,9 @@ PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
     }
     if (IsVolumeRoot(mapped.host)) {
         return Fail(ERROR_ACCESS_DENIED);
+    }
+    if (DWORD refused = CheckDeleteAccess(mapped.host, true)) {
+        return Fail(refused);
     }
     if (::rmdir(mapped.host.c_str()) == 0) {
         return TRUE;

@@ -2,6 +2,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 
+#include "file_security.h"
 #include "machine_state.h"
 #include "path_map.h"
 #include "profile_text.h"
@@ -237,7 +238,7 @@ BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
     }
     // A read-only file takes no change: the edit goes to a copy only to learn whether it would
     // change the text. Otherwise the batch's text is edited in place.
-    if (IsReadOnlyFile(host)) {
+    if (IsReadOnlyFile(host) || CheckWriteOrCreateAccess(host) != 0) {
         ProfileText text = *pending->profile;
         if (!edit(text)) {
             return TRUE;
@@ -276,7 +277,7 @@ BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& e
     if (!edit(text)) {
         return TRUE;
     }
-    if (IsReadOnlyFile(path.host)) {
+    if (IsReadOnlyFile(path.host) || CheckWriteOrCreateAccess(path.host) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }

@@ -37,7 +37,7 @@ size_t AclUsedBytes(const void* acl) {
     return pos;
 }
 
-BOOL AddAce(PACL pAcl, DWORD aceRevision, BYTE type, DWORD mask, PSID pSid) {
+BOOL AppendAce(PACL pAcl, DWORD aceRevision, BYTE type, DWORD mask, PSID pSid) {
     if (!pAcl) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -311,11 +311,11 @@ PLATFORM_API BOOL InitializeAcl(PACL pAcl, DWORD nAclLength, DWORD dwAclRevision
 }
 
 PLATFORM_API BOOL AddAccessAllowedAce(PACL pAcl, DWORD dwAceRevision, DWORD AccessMask, PSID pSid) {
-    return AddAce(pAcl, dwAceRevision, ACCESS_ALLOWED_ACE_TYPE, AccessMask, pSid);
+    return AppendAce(pAcl, dwAceRevision, ACCESS_ALLOWED_ACE_TYPE, AccessMask, pSid);
 }
 
 PLATFORM_API BOOL AddAccessDeniedAce(PACL pAcl, DWORD dwAceRevision, DWORD AccessMask, PSID pSid) {
-    return AddAce(pAcl, dwAceRevision, ACCESS_DENIED_ACE_TYPE, AccessMask, pSid);
+    return AppendAce(pAcl, dwAceRevision, ACCESS_DENIED_ACE_TYPE, AccessMask, pSid);
 }
 
 PLATFORM_API BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision) {
@@ -369,5 +369,92 @@ PLATFORM_API BOOL IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescri
         SetLastError(ERROR_INVALID_SECURITY_DESCR);
         return FALSE;
     }
+    return TRUE;
+}
+
+PLATFORM_API BOOL AddAce(PACL pAcl, DWORD dwAceRevision, DWORD dwStartingAceIndex, LPVOID pAceList,
+                         DWORD nAceListLength) {
+    if (!pAcl || !pAceList) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!AclIsValid(pAcl)) {
+        SetLastError(ERROR_INVALID_ACL);
+        return FALSE;
+    }
+    if (dwAceRevision < ACL_REVISION || dwAceRevision > ACL_REVISION_DS) {
+        SetLastError(ERROR_REVISION_MISMATCH);
+        return FALSE;
+    }
+    // The list must be whole ACEs, each holding a SID where its type needs one.
+    WORD added = 0;
+    for (size_t pos = 0; pos < nAceListLength; ++added) {
+        if (nAceListLength - pos < kAceHeader) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const WORD size = Load<WORD>(pAceList, pos + offsetof(ACE_HEADER, AceSize));
+        const BYTE type = Load<BYTE>(pAceList, pos + offsetof(ACE_HEADER, AceType));
+        if (size < kAceHeader || size > nAceListLength - pos ||
+            (HoldsSid(type) && (size < kAceFixed || SidSize(static_cast<BYTE*>(pAceList) + pos + kAceFixed,
+                                                            size - kAceFixed) == 0))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        pos += size;
+    }
+    const size_t used = AclUsedBytes(pAcl);
+    if (used + nAceListLength > AclSizeOf(pAcl)) {
+        SetLastError(ERROR_ALLOTTED_SPACE_EXCEEDED);
+        return FALSE;
+    }
+    // The place of ACE n: after the ACEs before it.
+    const WORD count = Load<WORD>(pAcl, offsetof(ACL, AceCount));
+    size_t at = kAclHeader;
+    for (WORD i = 0; i < count && i < dwStartingAceIndex; ++i) {
+        at += Load<WORD>(pAcl, at + offsetof(ACE_HEADER, AceSize));
+    }
+    BYTE* base = reinterpret_cast<BYTE*>(pAcl);
+    std::memmove(base + at + nAceListLength, base + at, used - at);
+    std::memcpy(base + at, pAceList, nAceListLength);
+    Store<WORD>(pAcl, offsetof(ACL, AceCount), static_cast<WORD>(count + added));
+    if (dwAceRevision > Load<BYTE>(pAcl, offsetof(ACL, AclRevision))) {
+        Store<BYTE>(pAcl, offsetof(ACL, AclRevision), static_cast<BYTE>(dwAceRevision));
+    }
+    return TRUE;
+}
+
+PLATFORM_API BOOL GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL* lpbDaclPresent,
+                                            PACL* pDacl, BOOL* lpbDaclDefaulted) {
+    if (!pSecurityDescriptor || !lpbDaclPresent || !pDacl || !lpbDaclDefaulted) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DescriptorParts parts;
+    if (!ReadDescriptor(pSecurityDescriptor, parts)) {
+        SetLastError(ERROR_INVALID_SECURITY_DESCR);
+        return FALSE;
+    }
+    const WORD control = Load<WORD>(pSecurityDescriptor, offsetof(SECURITY_DESCRIPTOR, Control));
+    *lpbDaclPresent = parts.dacl != DaclKind::Absent;
+    *pDacl = reinterpret_cast<PACL>(const_cast<BYTE*>(parts.daclAcl));
+    *lpbDaclDefaulted = (control & SE_DACL_DEFAULTED) ? TRUE : FALSE;
+    return TRUE;
+}
+
+PLATFORM_API BOOL GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID* pOwner,
+                                             BOOL* lpbOwnerDefaulted) {
+    if (!pSecurityDescriptor || !pOwner || !lpbOwnerDefaulted) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DescriptorParts parts;
+    if (!ReadDescriptor(pSecurityDescriptor, parts)) {
+        SetLastError(ERROR_INVALID_SECURITY_DESCR);
+        return FALSE;
+    }
+    const WORD control = Load<WORD>(pSecurityDescriptor, offsetof(SECURITY_DESCRIPTOR, Control));
+    *pOwner = const_cast<BYTE*>(parts.owner);
+    *lpbOwnerDefaulted = (control & SE_OWNER_DEFAULTED) ? TRUE : FALSE;
     return TRUE;
 }

@@ -191,3 +191,76 @@ PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
     return PackInfo<PRINTER_INFO_2W>(pPrinter, cbBuf, pcbNeeded,
                                      [&](InfoPacker& p, PRINTER_INFO_2W& r) { LayoutLevel2(facts, p, r); });
 }
+
+PLATFORM_API BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                                LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcbNeeded = 0;
+    *pcReturned = 0;
+    if (Level != 4) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (Name && Name[0] != 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    DWORD rc = ERROR_SUCCESS;
+    std::shared_ptr<const Hive> hive = ReadHive(HiveFile(HiveId::LocalMachine), &rc);
+    if (!hive) {
+        SetLastError(rc);
+        return FALSE;
+    }
+    struct Listed {
+        std::u16string name;
+        std::u16string server;
+        DWORD attributes;
+    };
+    std::vector<Listed> listed;
+    for (const std::u16string& keyName : hive->SubkeyNames(kPrintersKey)) {
+        const RegKey* key = hive->FindKey(std::u16string(kPrintersKey) + u"\\" + keyName);
+        if (!key) {
+            continue;
+        }
+        Listed entry{StringValue(*key, u"Name", keyName), StringValue(*key, u"Server"),
+                     DwordValue(*key, u"Attributes", 0)};
+        const bool connection = !entry.server.empty();
+        if ((connection && (Flags & PRINTER_ENUM_CONNECTIONS)) ||
+            (!connection && (Flags & PRINTER_ENUM_LOCAL))) {
+            listed.push_back(std::move(entry));
+        }
+    }
+    auto layout = [&](InfoPacker& packer, PRINTER_INFO_4W* records) {
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            records[i].pPrinterName = packer.String(listed[i].name);
+            records[i].pServerName = listed[i].server.empty() ? nullptr : packer.String(listed[i].server);
+            records[i].Attributes = listed[i].attributes;
+        }
+    };
+    const std::size_t recordBytes = listed.size() * sizeof(PRINTER_INFO_4W);
+    std::vector<PRINTER_INFO_4W> records(listed.size());
+    InfoPacker measure(nullptr, recordBytes);
+    layout(measure, records.data());
+    if (measure.Size() > 0xFFFFFFFFu) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    *pcbNeeded = static_cast<DWORD>(measure.Size());
+    if (listed.empty()) {
+        return TRUE;
+    }
+    if (!pPrinterEnum || cbBuf < measure.Size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    InfoPacker pack(pPrinterEnum, recordBytes);
+    layout(pack, records.data());
+    if (recordBytes) {
+        std::memcpy(pPrinterEnum, records.data(), recordBytes);
+    }
+    *pcReturned = static_cast<DWORD>(listed.size());
+    return TRUE;
+}

@@ -1,6 +1,8 @@
 // Stored files of the machine: whole-file reads, atomic rewrites and cross-process locks.
 #include "store_file.h"
 
+#include "file_meta.h"
+
 #include "machine_state.h"
 
 #include "platform/machine.h"
@@ -73,10 +75,12 @@ bool AtomicWriteFile(const std::string& hostPath, std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
-    // Keep the mode of the file that is replaced.
+    // Keep the mode of the file that is replaced, and what the platform keeps with it (hidden
+    // bit, security).
     struct stat st {};
     if (::stat(hostPath.c_str(), &st) == 0) {
         ::fchmod(fd, st.st_mode & 07777);
+        CopyKeptFacts(hostPath, tmp, true);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int e = errno;

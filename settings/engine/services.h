@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct SettingsContext;
 struct FieldDescriptor;
@@ -501,6 +502,38 @@ HMODULE ResDllLoad(SettingsContext* context);
 // without a context.
 inline constexpr std::size_t kEngineUiTextChars = 1025;
 LPWSTR ContextTextBuffer(SettingsContext* context);
+
+// --- Files and data folders (the engine's own operations, for the user-interface library's file
+// utilities and data folders).
+
+// 1 when the file opens for reading.
+int FileExists(LPCWSTR path);
+// Clears the attributes (0 when that fails), then deletes; 1 whatever the deletion gives.
+int DeleteFileForce(LPCWSTR path);
+// CopyFileW, then the target's attributes set to normal, then archive; 1 when all succeed.
+int CopyFileNormal(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
+// Mode 0: 1 when both last-write times are equal; mode 1: 1 when the second file's is the same
+// or later; 0 otherwise and when a file cannot be opened.
+int CompareFileTimes(LPCWSTR first, LPCWSTR second, int mode);
+// Installs one file from the driver directory: mode 1 copies when the target is missing, other
+// modes when it is out of date (time mode as CompareFileTimes). 1 installed or in place.
+int InstallToPathEx(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context, int timeMode);
+// WritePrivateProfileStringW, then the file's INI cache flushed; the result of the write.
+BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+// The shared data folder of a printer (null: the machine's), and the per-user data folder.
+LPWSTR SharedDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
+LPWSTR UserDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
+// The user's profile folder; with noFallback 0 when it cannot be read. 1 when the buffer holds one.
+int UserProfileDirEx(LPWSTR buffer, std::size_t size, HANDLE printer, int noFallback);
+// The data folder a printer data value names, with "_gryn" appended: 1 resolved, 0 none, -1 when
+// the per-user folder cannot be had.
+int FindDataFile(HANDLE printer, LPCWSTR valueName, LPWSTR destination, std::size_t capacity);
+// A value under HKLM "SOFTWARE\KESMO\GrynDrv"; 1 when read.
+int ReadDriverRegistryValue(LPCWSTR valueName, BYTE* buffer, DWORD size);
+// True for an absolute local folder ("X:\...") without ".." parts.
+bool IsSafeDataFolder(std::u16string_view path);
+// The driver directory of a printer into a caller's buffer of 260 characters.
+void DriverDirOfPrinter(HANDLE printer, LPWSTR destination);
 
 // --- Device query at sheet start.
 

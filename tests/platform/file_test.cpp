@@ -382,7 +382,9 @@ TEST_F(FileTest, ReadOnlyFilesAreRefusedForWritingDeletingAndReplacing) {
     EXPECT_TRUE(CopyFileW(file.c_str(), locked.c_str(), FALSE));
     EXPECT_EQ(ReadAll(locked), "hello");
     ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_EQ(GetFileAttributesW(locked.c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(locked.c_str()),
+              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE)
+        << "the hidden bit is kept";
     ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_TRUE(DeleteFileW(locked.c_str()));
 }

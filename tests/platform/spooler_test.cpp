@@ -567,3 +567,41 @@ TEST(SpoolerTest, ChosenPrinterDataWriteFailsOnce) {
     GrynFailPrinterDataWriteAt(0);
     ClosePrinter(h);
 }
+
+TEST(SpoolerTest, EnumPrintersListsLocalPrintersAndConnections) {
+    TempMachine machine;
+    for (const char16_t* name : {u"Local B", u"\\\\PRINTSRV\\Floor 2", u"local a"}) {
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = name;
+        setup.driverName = u"GRYN Test Driver";
+        ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
+    }
+    auto list = [](DWORD flags) {
+        DWORD needed = 0;
+        DWORD count = 7;
+        std::vector<std::pair<std::u16string, std::u16string>> names;
+        if (EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count)) {
+            EXPECT_EQ(count, 0u);
+            return names;
+        }
+        EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+        std::vector<BYTE> buffer(needed);
+        EXPECT_FALSE(EnumPrintersW(flags, nullptr, 4, buffer.data(), needed - 1, &needed, &count));
+        EXPECT_TRUE(EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count));
+        const auto* records = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i) {
+            names.emplace_back(records[i].pPrinterName,
+                               records[i].pServerName ? records[i].pServerName : u"");
+        }
+        return names;
+    };
+    using Names = std::vector<std::pair<std::u16string, std::u16string>>;
+    EXPECT_EQ(list(PRINTER_ENUM_LOCAL), (Names{{u"local a", u""}, {u"Local B", u""}}));
+    EXPECT_EQ(list(PRINTER_ENUM_CONNECTIONS), (Names{{u"\\\\PRINTSRV\\Floor 2", u"\\\\PRINTSRV"}}));
+    EXPECT_EQ(list(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS).size(), 3u);
+    EXPECT_TRUE(list(0).empty());
+    DWORD needed = 0;
+    DWORD count = 0;
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+}

@@ -85,6 +85,9 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
                      {"PRNUI1gm.so", driverFolder},
                      {"UserEnv.so", systemFolder},
                      {"VAVOVad.so", systemFolder}};
+        // The shell's known folders and the task allocator that frees the shell's answers.
+        libraries.emplace_back("shell32.so", systemFolder);
+        libraries.emplace_back("ole32.so", systemFolder);
     }
     if (printer.wholeDriver) {
         for (const char* file : {"PRNDV100.so", "PRNDV130.so", "PRNDV140.so", "PRNSL124.so", "pv4man64.so"}) {

@@ -68,7 +68,12 @@ struct WIN32_FIND_DATAW {
 //
 // The read-only attribute is the owner-write bit of the host file and is enforced by these
 // functions: a read-only file is not opened for writing, truncated, deleted or replaced
-// (ERROR_ACCESS_DENIED).
+// (ERROR_ACCESS_DENIED). The hidden and system attributes are kept with the entry (file or
+// folder). A symbolic link of the host is reported with FILE_ATTRIBUTE_REPARSE_POINT; deleting
+// it (DeleteFileW for a link to a file or a missing target, RemoveDirectoryW for a link to a
+// folder) removes the link alone, and its attributes are never set (ERROR_NOT_SUPPORTED), so
+// nothing reaches its target through it. The security of entries (winsec.h, SetFileSecurityW)
+// is checked by these functions too.
 
 // Opens or creates a file; the caller owns the handle (CloseHandle). dwDesiredAccess:
 // GENERIC_READ, GENERIC_WRITE, GENERIC_ALL; the calls on the handle are checked against it.
@@ -114,7 +119,8 @@ PLATFORM_API BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, cons
                               const FILETIME* lpLastWriteTime);
 // Deletes a file; a folder or a read-only file fails with ERROR_ACCESS_DENIED.
 PLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName);
-// Copies a file, keeping its attributes and last-write time. An existing target fails with
+// Copies a file, keeping its attributes (hidden and system included) and last-write time; the
+// copy's security is what its folder passes on. An existing target fails with
 // ERROR_FILE_EXISTS under bFailIfExists, and with ERROR_ACCESS_DENIED when it is read-only or
 // a folder. The target is replaced atomically: it is the old file or the whole copy.
 PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
@@ -123,12 +129,12 @@ PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, B
 // (ERROR_ACCESS_DENIED). A new name that differs only in case renames the entry.
 PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE for a file, plus
-// FILE_ATTRIBUTE_READONLY, and FILE_ATTRIBUTE_REPARSE_POINT when the last part is a link (the
-// other bits then describe what the link leads to); INVALID_FILE_ATTRIBUTES with the last error
-// on failure.
+// FILE_ATTRIBUTE_READONLY, the hidden and system bits kept and FILE_ATTRIBUTE_REPARSE_POINT for
+// a link; INVALID_FILE_ATTRIBUTES with the last error on failure.
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName);
-// Sets or clears FILE_ATTRIBUTE_READONLY of a file (FILE_ATTRIBUTE_NORMAL clears it). Hidden,
-// system and archive bits are accepted and not kept; folders keep no attributes.
+// Sets or clears FILE_ATTRIBUTE_READONLY of a file (FILE_ATTRIBUTE_NORMAL clears it) and the
+// hidden and system bits of a file or folder; the archive bit is accepted and not kept, folders
+// take no read-only bit. Needs FILE_WRITE_ATTRIBUTES; a link fails with ERROR_NOT_SUPPORTED.
 PLATFORM_API BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
 // Creates one folder: ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when its
 // parent is missing.

@@ -91,7 +91,11 @@ constexpr BYTE SID_REVISION = 1;
 constexpr BYTE SID_MAX_SUB_AUTHORITIES = 15;
 constexpr BYTE ACCESS_ALLOWED_ACE_TYPE = 0;
 constexpr BYTE ACCESS_DENIED_ACE_TYPE = 1;
+constexpr BYTE OBJECT_INHERIT_ACE = 0x01;
+constexpr BYTE CONTAINER_INHERIT_ACE = 0x02;
+constexpr BYTE NO_PROPAGATE_INHERIT_ACE = 0x04;
 constexpr BYTE INHERIT_ONLY_ACE = 0x08;
+constexpr BYTE INHERITED_ACE = 0x10;
 constexpr WORD SE_OWNER_DEFAULTED = 0x0001;
 constexpr WORD SE_GROUP_DEFAULTED = 0x0002;
 constexpr WORD SE_DACL_PRESENT = 0x0004;
@@ -99,6 +103,29 @@ constexpr WORD SE_DACL_DEFAULTED = 0x0008;
 constexpr WORD SE_SACL_PRESENT = 0x0010;
 constexpr WORD SE_SELF_RELATIVE = 0x8000;
 constexpr ACCESS_MASK ACCESS_SYSTEM_SECURITY = 0x01000000;
+constexpr DWORD MAXDWORD = 0xFFFFFFFF;
+// Access rights of files and folders, and the mapping of the generic rights onto them.
+constexpr ACCESS_MASK FILE_READ_DATA = 0x0001;   // folder: FILE_LIST_DIRECTORY
+constexpr ACCESS_MASK FILE_WRITE_DATA = 0x0002;  // folder: FILE_ADD_FILE
+constexpr ACCESS_MASK FILE_APPEND_DATA = 0x0004; // folder: FILE_ADD_SUBDIRECTORY
+constexpr ACCESS_MASK FILE_LIST_DIRECTORY = 0x0001;
+constexpr ACCESS_MASK FILE_ADD_FILE = 0x0002;
+constexpr ACCESS_MASK FILE_ADD_SUBDIRECTORY = 0x0004;
+constexpr ACCESS_MASK FILE_READ_EA = 0x0008;
+constexpr ACCESS_MASK FILE_WRITE_EA = 0x0010;
+constexpr ACCESS_MASK FILE_EXECUTE = 0x0020;
+constexpr ACCESS_MASK FILE_DELETE_CHILD = 0x0040;
+constexpr ACCESS_MASK FILE_READ_ATTRIBUTES = 0x0080;
+constexpr ACCESS_MASK FILE_WRITE_ATTRIBUTES = 0x0100;
+constexpr ACCESS_MASK FILE_ALL_ACCESS = 0x001F01FF;
+constexpr ACCESS_MASK FILE_GENERIC_READ = 0x00120089;
+constexpr ACCESS_MASK FILE_GENERIC_WRITE = 0x00120116;
+constexpr ACCESS_MASK FILE_GENERIC_EXECUTE = 0x001200A0;
+// Which parts of a descriptor a call reads or writes.
+using SECURITY_INFORMATION = DWORD;
+constexpr SECURITY_INFORMATION OWNER_SECURITY_INFORMATION = 0x1;
+constexpr SECURITY_INFORMATION GROUP_SECURITY_INFORMATION = 0x2;
+constexpr SECURITY_INFORMATION DACL_SECURITY_INFORMATION = 0x4;
 constexpr DWORD TOKEN_ASSIGN_PRIMARY = 0x0001;
 constexpr DWORD TOKEN_DUPLICATE = 0x0002;
 constexpr DWORD TOKEN_IMPERSONATE = 0x0004;
@@ -151,6 +178,13 @@ PLATFORM_API BOOL InitializeAcl(PACL pAcl, DWORD nAclLength, DWORD dwAclRevision
 PLATFORM_API BOOL AddAccessAllowedAce(PACL pAcl, DWORD dwAceRevision, DWORD AccessMask, PSID pSid);
 PLATFORM_API BOOL AddAccessDeniedAce(PACL pAcl, DWORD dwAceRevision, DWORD AccessMask, PSID pSid);
 constexpr DWORD ERROR_ALLOTTED_SPACE_EXCEEDED = 1344;
+// Inserts the ACEs of a list of nAceListLength bytes (whole ACEs, each of its header's size)
+// before ACE dwStartingAceIndex of the ACL (MAXDWORD or any index past the last: after the
+// last). Fails with ERROR_INVALID_PARAMETER for null pointers or a list that is not whole ACEs,
+// ERROR_INVALID_ACL for a damaged ACL, ERROR_REVISION_MISMATCH for a bad revision and
+// ERROR_ALLOTTED_SPACE_EXCEEDED when the list does not fit the ACL's size.
+PLATFORM_API BOOL AddAce(PACL pAcl, DWORD dwAceRevision, DWORD dwStartingAceIndex, LPVOID pAceList,
+                         DWORD nAceListLength);
 
 // Clears the 40-byte descriptor (no owner, group or ACLs). A revision other than 1 fails with
 // ERROR_UNKNOWN_REVISION. The Set functions keep the caller's pointers (absolute form); they
@@ -163,6 +197,13 @@ PLATFORM_API BOOL SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescr
                                              BOOL bOwnerDefaulted);
 PLATFORM_API BOOL SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID pGroup,
                                              BOOL bGroupDefaulted);
+// The DACL and the owner a descriptor (absolute or self-relative) names, with their flags;
+// ERROR_INVALID_SECURITY_DESCR for a descriptor that does not read, ERROR_INVALID_PARAMETER
+// for null pointers.
+PLATFORM_API BOOL GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL* lpbDaclPresent,
+                                            PACL* pDacl, BOOL* lpbDaclDefaulted);
+PLATFORM_API BOOL GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID* pOwner,
+                                             BOOL* lpbOwnerDefaulted);
 // Checks the revision and every SID and ACL the descriptor names (absolute or self-relative);
 // FALSE with ERROR_INVALID_SECURITY_DESCR.
 PLATFORM_API BOOL IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor);
@@ -193,3 +234,28 @@ PLATFORM_API BOOL AccessCheck(PSECURITY_DESCRIPTOR pSecurityDescriptor, HANDLE C
                               BOOL* AccessStatus);
 // Replaces the generic rights of the mask by the mapping's rights; null arguments do nothing.
 PLATFORM_API void MapGenericMask(LPDWORD AccessMask, GENERIC_MAPPING* GenericMapping);
+
+// Security of files and folders. The owner and DACL set on an entry are kept with it (they follow
+// it through renames and go when it is deleted); a link keeps none. An entry without a DACL of
+// its own has the ACEs its nearest folder with a DACL passes on (object-inherit ACEs to files,
+// container-inherit ACEs to folders, a no-propagate ACE only to the folder's own entries),
+// marked INHERITED_ACE; an entry with neither has no DACL (everything granted). The file
+// functions check the calling thread's identity against it: opening for reading or writing,
+// creating in a folder (FILE_ADD_FILE, FILE_ADD_SUBDIRECTORY), deleting (DELETE on the entry or
+// FILE_DELETE_CHILD on its folder), setting attributes (FILE_WRITE_ATTRIBUTES); a refusal is
+// ERROR_ACCESS_DENIED. The owner holds READ_CONTROL and WRITE_DAC whatever the DACL says.
+//
+// Sets the owner (OWNER_SECURITY_INFORMATION) and the DACL (DACL_SECURITY_INFORMATION; the
+// descriptor's DACL not present removes the entry's own DACL, so it inherits again) from an
+// absolute or self-relative descriptor. The owner needs WRITE_OWNER, or an administrator (who
+// may take ownership), and must be the caller's user or one of its groups (else
+// ERROR_INVALID_OWNER); the DACL needs WRITE_DAC. ERROR_NOT_SUPPORTED for a link, or when the
+// host cannot keep security (the entry is unchanged). Group information is accepted and not kept.
+PLATFORM_API BOOL SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityInformation,
+                                   PSECURITY_DESCRIPTOR pSecurityDescriptor);
+// The entry's owner (none when none was set) and DACL (its own, else the inherited ACEs, else
+// not present) as a self-relative descriptor. Needs READ_CONTROL. A buffer of fewer than the
+// bytes needed fails with ERROR_INSUFFICIENT_BUFFER and *lpnLengthNeeded set.
+PLATFORM_API BOOL GetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION RequestedInformation,
+                                   PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD nLength,
+                                   LPDWORD lpnLengthNeeded);

@@ -12,6 +12,12 @@ struct PRINTER_INFO_1W {
     LPWSTR pComment;
 };
 
+struct PRINTER_INFO_4W {
+    LPWSTR pPrinterName;
+    LPWSTR pServerName;
+    DWORD Attributes;
+};
+
 struct PRINTER_INFO_2W {
     LPWSTR pServerName;
     LPWSTR pPrinterName;
@@ -119,6 +125,8 @@ constexpr DWORD PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800;
 
 // PRINTER_INFO_1W.Flags of a printer (not a container).
 constexpr DWORD PRINTER_ENUM_ICON8 = 0x00800000;
+constexpr DWORD PRINTER_ENUM_LOCAL = 0x00000002;
+constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x00000004;
 
 // Opens a printer by name (compared without regard to case; "\\SERVER\Name" for a printer
 // reached through a server). A plain user asking for administer rights is refused with
@@ -132,6 +140,14 @@ PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter);
 // local printer and "\\SERVER" for one reached through a server; pDevMode is null when the
 // printer has no stored default devmode.
 PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+// The printers of the machine at level 4 (another level: ERROR_INVALID_LEVEL; a name other than
+// null: ERROR_INVALID_NAME): PRINTER_ENUM_LOCAL lists the local printers, PRINTER_ENUM_CONNECTIONS
+// the printers reached through a server (pServerName "\\SERVER"), in order of their names
+// without regard to case. Two-call protocol: *pcbNeeded and *pcReturned (0 on failure); a null or
+// too small buffer fails with ERROR_INSUFFICIENT_BUFFER (no printers: TRUE with 0 returned, whatever
+// the buffer); the records come first, their strings after them.
+PLATFORM_API BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                                LPDWORD pcbNeeded, LPDWORD pcReturned);
 // Levels 2 and 3, for the printer's driver. pEnvironment null means the current environment
 // ("Windows x64"); another environment fails with ERROR_INVALID_ENVIRONMENT. The file names
 // are full Windows paths in the driver folder; pDependentFiles is a double-NUL list. Same
