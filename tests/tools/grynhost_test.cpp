@@ -1161,3 +1161,238 @@ TEST(HostDecodeTest, UsageAndErrors) {
     EXPECT_NE(RunHost("decode " + scratch.Root()).status, 0); // a folder
     EXPECT_NE(RunHost("--help").out.find("decode JOB"), std::string::npos);
 }
+
+// Drawing statements that are malformed, stand outside a page or use a path that is not there are
+// refused with their line before the rendering library is loaded.
+TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string script = scratch.Root() + "/script.txt";
+    const struct {
+        const char* body; // the statements of a page of a document (line 3 on)
+        const char* error;
+    } cases[] = {
+        {"line 1 2\n", "line 3: line needs a current point"},
+        {"curve 1 2 3 4 5 6\n", "line 3: curve needs a current point"},
+        {"close\n", "line 3: close without a figure"},
+        {"move 1\n", "line 3: move needs X Y"},
+        {"move 1 2 3\n", "line 3: move needs X Y"},
+        {"move 1e3 2\n", "line 3: move needs X Y"},
+        {"move 2000000 2\n", "line 3: move needs X Y"},
+        {"move 1 2\ncurve 1 2 3 4 5\n", "line 4: curve needs X1 Y1 X2 Y2 X3 Y3"},
+        {"fill\n", "line 3: fill without a path"},
+        {"move 1 2\nline 3 4\nfill evenodd\n", "line 5: fill takes alternate or winding"},
+        {"move 1 2\nstroke winding\n", "line 4: stroke takes no arguments"},
+        {"strokefill\n", "line 3: strokefill without a path"},
+        {"move 1 2\nline 3 4\n", "line 5: endpage with a path that is not used"},
+        {"clip\n", "line 3: clip needs none, rect"},
+        {"clip none 1\n", "line 3: clip needs none, rect"},
+        {"clip rect 1 2 3\n", "line 3: clip rect needs rectangles"},
+        {"clip rect 1 2 3 4 5\n", "line 3: clip rect needs rectangles"},
+        {"clip path\n", "line 3: clip path without a path"},
+        {"move 1 2\nclip path even\n", "line 4: clip path takes alternate or winding"},
+        {"brush solid 12345\n", "line 3: brush solid needs a colour RRGGBB"},
+        {"brush solid GG0000\n", "line 3: brush solid needs a colour RRGGBB"},
+        {"brush hatch 6 000000 FFFFFF\n", "line 3: brush hatch needs a hatch 0 to 5"},
+        {"brush hatch 1 000000\n", "line 3: brush hatch needs a hatch 0 to 5"},
+        {"brush pattern\n", "line 3: brush pattern needs one BMP file"},
+        {"brush dots\n", "line 3: brush needs solid"},
+        {"pen cosmetic\n", "line 3: pen cosmetic needs a colour"},
+        {"pen cosmetic 000000 4 -1\n", "line 3: pen cosmetic needs a colour"},
+        {"pen geometric 0 round round 10 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 square round 10 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 round miter 10 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 round round 0.5 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 round round 10\n", "line 3: pen geometric needs WIDTH"},
+        {"pen wide\n", "line 3: pen needs cosmetic"},
+        {"image a.bmp 1\n", "line 3: image needs a BMP file and X Y"},
+    };
+    for (const auto& c : cases) {
+        WriteText(script, std::string("document\npage\n") + c.body + "endpage\nenddocument\n");
+        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+        EXPECT_NE(run.status, 0) << c.body;
+        EXPECT_NE(run.out.find(c.error), std::string::npos) << c.body << "\n" << run.out;
+        EXPECT_EQ(run.out.find("rendering library"), std::string::npos) << run.out;
+    }
+    // Drawing outside a page.
+    WriteText(script, "document\nmove 1 2\n");
+    HostRun outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+    EXPECT_NE(outside.out.find("line 2: move outside a page"), std::string::npos) << outside.out;
+    WriteText(script, "brush solid 000000\n");
+    outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+    EXPECT_NE(outside.out.find("line 1: brush outside a page"), std::string::npos) << outside.out;
+}
+
+// A BMP that cannot be read fails the print at its statement; the document is abandoned, so the
+// driver and the spooler let it go (the host runs with leak detection).
+TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    // A 16-bit BMP header and a file that is no BMP.
+    std::string sixteen = "BM" + std::string(12, '\0');
+    std::string info(40, '\0');
+    info[0] = 40;
+    info[4] = 2;
+    info[8] = 2;
+    info[12] = 1;
+    info[14] = 16;
+    WriteText(scratch.Root() + "/sixteen.bmp", sixteen + info + std::string(16, '\0'));
+    WriteText(scratch.Root() + "/text.bmp", "not a picture");
+    const struct {
+        const char* statement;
+        const char* error;
+    } cases[] = {
+        {"image missing.bmp 10 10", "line 3: cannot read"},
+        {"image sixteen.bmp 10 10", "sixteen.bmp: 16 bits a pixel"},
+        {"image text.bmp 10 10", "not a BMP file"},
+        {"brush pattern sixteen.bmp", "16 bits a pixel (1, 4, 8 or 24 are read)"},
+    };
+    const std::string script = scratch.Root() + "/script.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        WriteText(script, std::string("document\npage\n") + c.statement + "\nendpage\nenddocument\n");
+        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --raster " + script, true);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("LeakSanitizer"), std::string::npos) << run.out;
+    }
+}
+
+namespace {
+
+std::string Le32Bytes(std::uint32_t v) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>(v >> (8 * i));
+    }
+    return bytes;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string text;
+    for (int v : values) {
+        text += static_cast<char>(v);
+    }
+    return text;
+}
+
+// A job of one page whose display list is the records (a page-start record first, a page-end
+// record last), in one records frame or cut into two at split.
+std::string OnePageJob(const std::string& records, std::size_t split = 0) {
+    const std::string list = Bytes({0x60, 0, 0, 0}) + Le32Bytes(64) + Le32Bytes(48) +
+                             Bytes({0x58, 2, 0x58, 2}) + records + Bytes({0x61, 0, 0, 0});
+    std::string frames;
+    if (split == 0) {
+        frames = FrameHeader(0xF5, static_cast<std::uint32_t>(list.size())) + list;
+    } else {
+        frames = FrameHeader(0xF5, static_cast<std::uint32_t>(16 + split)) + list.substr(0, 16 + split) +
+                 FrameHeader(0xF5, static_cast<std::uint32_t>(list.size() - 16 - split)) +
+                 list.substr(16 + split);
+    }
+    return FrameHeader(0xF3, 1) + "J" + FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) + frames +
+           FrameHeader(0xF1, 1) + "E";
+}
+
+// A fill (mode 1) or stroke (mode 0) path record of one closed square; extra bytes after its
+// points.
+std::string SquarePath(int mode, const std::string& extra = "") {
+    std::string points = Le32Bytes(3) + Le32Bytes(16) + Le32Bytes(16);
+    for (auto [x, y] : {std::pair{160, 16}, {160, 160}, {16, 160}}) {
+        points += Le32Bytes(0) + Le32Bytes(static_cast<std::uint32_t>(x)) +
+                  Le32Bytes(static_cast<std::uint32_t>(y));
+    }
+    return Bytes({0x12, 0, mode | 0x08, 0}) +
+           Le32Bytes(static_cast<std::uint32_t>(28 + points.size() + extra.size())) + Le32Bytes(1) +
+           Le32Bytes(1) + Le32Bytes(10) + Le32Bytes(10) + Le32Bytes(12) + points + extra;
+}
+
+} // namespace
+
+// decode --check checks each page's display list: record lengths that are multiples of 4 and tile
+// the list, zero padding, and no state record that repeats the last one of its kind on the page
+// (clips and pattern brushes are written again by design; an equal colour for another kind of
+// drawing is no repeat). A record may go on in the next records frame of its page.
+TEST(HostDecodeTest, CheckFindsDamagedDisplayLists) {
+    const std::string red = Bytes({0x30, 8, 0x01, 0, 0xFF, 0, 0, 0});
+    const std::string blue = Bytes({0x30, 8, 0x01, 0, 0, 0, 0xFF, 0});
+    const std::string solid = Bytes({0x40, 0, 0, 1, 0, 0, 0, 0});
+    const std::string pattern = Bytes({0x40, 0x80, 16, 1, 32, 0}) + std::string(32, '\x55') + Bytes({0, 0});
+    const std::string clip =
+        Bytes({0x10, 0, 5, 0}) + Le32Bytes(24) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(8) + Le32Bytes(8);
+    // A 1-bit image of 8 x 2 pixels with its palette: rows from offset 62, 2 bytes of padding.
+    auto image = [](int padding) {
+        return Bytes({0x20, 0, 0x00, 0}) + Le32Bytes(72) + Le32Bytes(4) + Le32Bytes(4) + Le32Bytes(12) +
+               Le32Bytes(6) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(8) + Le32Bytes(2) + Le32Bytes(4) +
+               Le32Bytes(4) + Le32Bytes(8) + Le32Bytes(2) + Bytes({0, 0, 0, 0xFF, 0xFF, 0xFF}) +
+               Bytes({0xF0, 0, 0, 0, 0x0F, 0, 0, 0}) + Bytes({padding, 0});
+    };
+    const struct {
+        const char* name;
+        std::string job;
+        const char* error; // null: the check passes
+    } cases[] = {
+        {"good",
+         OnePageJob(Bytes({0x31, 0xCC, 0, 0}) + red + solid + SquarePath(1) + clip + SquarePath(0) + clip +
+                    blue + SquarePath(1) + pattern + SquarePath(1) + pattern + image(0)),
+         nullptr},
+        {"a record across two frames", OnePageJob(red + SquarePath(1), 12), nullptr},
+        {"the same colour for a stroke after a fill", OnePageJob(red + SquarePath(1) + red + SquarePath(0)),
+         nullptr},
+        {"an unaligned colour record",
+         OnePageJob(Bytes({0x30, 10, 0x01, 0, 0xFF, 0, 0, 0, 0, 0}) + SquarePath(1)),
+         "page 1: record at 16 (0x30): length 10 is not a positive multiple of 4"},
+        {"a path longer than the page's list", OnePageJob(red + SquarePath(1).substr(0, 40)),
+         "page 1: record at 24 (0x12): length 76 passes the end of the page's display list"},
+        {"an unknown record", OnePageJob(Bytes({0x7E, 0, 0, 0})),
+         "page 1: record at 16 (0x7E): unknown record"},
+        {"nonzero image padding", OnePageJob(image(1)),
+         "page 1: record at 16 (0x20): padding byte 70 is 0x01"},
+        {"nonzero path padding", OnePageJob(red + SquarePath(1, Bytes({0, 0, 7, 0}))),
+         "page 1: record at 24 (0x12): padding byte 78 is 0x07"},
+        {"nonzero colour padding", OnePageJob(Bytes({0x30, 8, 0x01, 0, 0xFF, 0, 0, 9}) + SquarePath(1)),
+         "page 1: record at 16 (0x30): padding byte 7 is 0x09"},
+        {"a repeated colour", OnePageJob(red + SquarePath(1) + red + SquarePath(1)),
+         "page 1: record at 100 (0x30): repeats the value last written on the page"},
+        {"a colour written twice in a row", OnePageJob(red + red + SquarePath(1)),
+         "page 1: record at 24 (0x30): repeats"},
+        {"a repeated raster operation", OnePageJob(Bytes({0x31, 0xCC, 0, 0, 0x31, 0xCC, 0, 0})),
+         "page 1: record at 20 (0x31): repeats"},
+        {"a repeated solid brush", OnePageJob(solid + red + SquarePath(1) + solid),
+         "page 1: record at 108 (0x40): repeats"},
+        {"a repeated line width",
+         OnePageJob(Bytes({0x33, 1, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x33, 1, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF})),
+         "page 1: record at 24 (0x33): repeats"},
+    };
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.job);
+        HostRun run = RunHost("decode --check " + path, true);
+        if (c.error) {
+            EXPECT_NE(run.status, 0) << run.out;
+            EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.out;
+        }
+    }
+    // The state repeats of one page are not carried into the next.
+    WriteText(path, OnePageJob(red + SquarePath(1)) + FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) +
+                        FrameHeader(0xF5, static_cast<std::uint32_t>(red.size() + 76)) + red + SquarePath(1) +
+                        FrameHeader(0xF1, 1) + "E");
+    EXPECT_EQ(RunHost("decode --check " + path).status, 0);
+    // The listing shows the record that goes on in the next frame under the frame it starts in.
+    WriteText(path, OnePageJob(red + SquarePath(1), 12));
+    HostRun listed = RunHost("decode --records " + path, true);
+    EXPECT_NE(
+        listed.out.find("record at 24: 0x12 path mode 1 closed bounds (1, 1)-(10, 10) words 12\n"
+                        "        subpath from (1, 1): line (10, 1) line (10, 10) line (1, 10) (goes on in "
+                        "the next frame)\n"),
+        std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("    72 bytes of the record before\n    record at 72: 0x61 page-end\n"),
+              std::string::npos)
+        << listed.out;
+}
