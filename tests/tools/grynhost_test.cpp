@@ -15,6 +15,8 @@
 
 #include <sys/wait.h>
 
+#include <cairo.h>
+
 namespace {
 
 struct HostRun {
@@ -1395,4 +1397,103 @@ TEST(HostDecodeTest, CheckFindsDamagedDisplayLists) {
     EXPECT_NE(listed.out.find("    72 bytes of the record before\n    record at 72: 0x61 page-end\n"),
               std::string::npos)
         << listed.out;
+}
+
+namespace {
+
+// A PNG's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture ReadPng(const std::string& path) {
+    Picture picture;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        picture.width = cairo_image_surface_get_width(surface);
+        picture.height = cairo_image_surface_get_height(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < picture.width; ++x) {
+                picture.pixels.push_back(row[x] & 0xFFFFFF);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+} // namespace
+
+// decode --png draws a page of the size its page-start record gives: a path filled in the colour
+// record's colour (red in its first byte), a stroke in a width, a 1-bit image through its palette
+// (blue first), a two-colour pattern in the first and second colour, and a fill inside a
+// rectangle clip only.
+TEST(HostDecodeTest, PngDrawsThePagesRecords) {
+    const std::string red = Bytes({0x30, 8, 0x01, 0, 0xFF, 0, 0, 0});
+    // A 1-bit image of 8 x 2 pixels at (20, 20): palette black, then blue; the first four pixels
+    // of each row blue.
+    const std::string image = Bytes({0x20, 0, 0x00, 0}) + Le32Bytes(72) + Le32Bytes(20) + Le32Bytes(20) +
+                              Le32Bytes(28) + Le32Bytes(22) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(8) +
+                              Le32Bytes(2) + Le32Bytes(20) + Le32Bytes(20) + Le32Bytes(8) + Le32Bytes(2) +
+                              Bytes({0, 0, 0, 0xFF, 0, 0}) + Bytes({0xF0, 0, 0, 0, 0xF0, 0, 0, 0}) +
+                              Bytes({0, 0});
+    // A two-colour 16 x 16 pattern: its left half 1 bits. Green (first) and yellow (second).
+    std::string bits;
+    for (int row = 0; row < 16; ++row) {
+        bits += Bytes({0xFF, 0x00});
+    }
+    const std::string pattern = Bytes({0x40, 0x80, 16, 1, 32, 0}) + bits + Bytes({0, 0});
+    const std::string twoColours = Bytes({0x30, 12, 0x09, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0, 0, 0});
+    auto square = [](int left, int top, int right, int bottom, int mode) {
+        std::string points = Le32Bytes(3) + Le32Bytes(static_cast<std::uint32_t>(left * 16)) +
+                             Le32Bytes(static_cast<std::uint32_t>(top * 16));
+        for (auto [x, y] : {std::pair{right, top}, {right, bottom}, {left, bottom}}) {
+            points += Le32Bytes(0) + Le32Bytes(static_cast<std::uint32_t>(x * 16)) +
+                      Le32Bytes(static_cast<std::uint32_t>(y * 16));
+        }
+        return Bytes({0x12, 0, mode | 0x08, 0}) + Le32Bytes(76) +
+               Le32Bytes(static_cast<std::uint32_t>(left)) + Le32Bytes(static_cast<std::uint32_t>(top)) +
+               Le32Bytes(static_cast<std::uint32_t>(right)) + Le32Bytes(static_cast<std::uint32_t>(bottom)) +
+               Le32Bytes(12) + points;
+    };
+    const std::string clip =
+        Bytes({0x10, 0, 5, 0}) + Le32Bytes(24) + Le32Bytes(40) + Le32Bytes(2) + Le32Bytes(44) + Le32Bytes(6);
+    const std::string blue = Bytes({0x30, 8, 0x01, 0, 0, 0, 0xFF, 0});
+    const std::string width3 = Bytes({0x33, 1, 3, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    WriteText(path, OnePageJob(red + square(1, 1, 10, 10, 1) + image + twoColours + pattern +
+                               square(32, 32, 63, 47, 1) + blue + width3 + square(12, 30, 24, 42, 0) + clip +
+                               Bytes({0x40, 0, 0, 1, 0, 0, 0, 0}) + square(36, 0, 50, 12, 1)));
+    HostRun run = RunHost("decode --check --png " + scratch.Root() + "/pages " + path, true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Picture page = ReadPng(scratch.Root() + "/pages/page-1.png");
+    ASSERT_EQ(page.width, 64);
+    ASSERT_EQ(page.height, 48);
+    EXPECT_EQ(page.At(5, 5), 0xFF0000u);
+    EXPECT_EQ(page.At(1, 1), 0xFF0000u);
+    EXPECT_EQ(page.At(11, 11), 0xFFFFFFu);
+    EXPECT_EQ(page.At(21, 20), 0x0000FFu);
+    EXPECT_EQ(page.At(25, 21), 0x000000u);
+    EXPECT_EQ(page.At(28, 21), 0xFFFFFFu);
+    // The pattern from the page's origin: columns 32 to 39 of each 16 are its 1 bits.
+    EXPECT_EQ(page.At(33, 40), 0x00FF00u);
+    EXPECT_EQ(page.At(41, 40), 0xFFFF00u);
+    EXPECT_EQ(page.At(49, 33), 0x00FF00u);
+    // A line of width 3 along the square's top edge (y 30): rows 29 to 31.
+    EXPECT_EQ(page.At(18, 29), 0x0000FFu);
+    EXPECT_EQ(page.At(18, 31), 0x0000FFu);
+    EXPECT_EQ(page.At(18, 33), 0xFFFFFFu);
+    // The blue fill inside the clip (40, 2)-(44, 6) only.
+    EXPECT_EQ(page.At(41, 3), 0x0000FFu);
+    EXPECT_EQ(page.At(38, 3), 0xFFFFFFu);
+    EXPECT_EQ(page.At(41, 8), 0xFFFFFFu);
+    EXPECT_NE(RunHost("decode --png " + path).status, 0);
 }
