@@ -1,8 +1,10 @@
 // The host program's commands, run as a user runs them.
 #include "machine_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1496,4 +1498,98 @@ TEST(HostDecodeTest, PngDrawsThePagesRecords) {
     EXPECT_EQ(page.At(38, 3), 0xFFFFFFu);
     EXPECT_EQ(page.At(41, 8), 0xFFFFFFu);
     EXPECT_NE(RunHost("decode --png " + path).status, 0);
+}
+
+namespace {
+
+// The job devmodes of the shapes script: 60 x 130 mm of user paper at 600 dpi, in vector mode and
+// in raster mode (printing as an image: the engine draws the bands).
+void WriteShapesDevmodes(const std::string& machine, const std::string& vector, const std::string& raster) {
+    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + vector).status, 0);
+    ASSERT_EQ(
+        RunHost("settings " + machine + "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " + raster)
+            .status,
+        0);
+    for (const std::string& file : {vector, raster}) {
+        std::string bytes = ReadFile(file);
+        ASSERT_GT(bytes.size(), 84u);
+        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
+        PutWord(bytes, 76, 1);    // portrait
+        PutWord(bytes, 78, 256);  // a user paper size
+        PutWord(bytes, 80, 1300); // length, 0.1 mm
+        PutWord(bytes, 82, 600);  // width, 0.1 mm
+        WriteText(file, bytes);
+    }
+}
+
+} // namespace
+
+// The shapes script (fills, strokes, stroke and fill, clips, solid, hatch and pattern brushes,
+// images of 1, 4, 8 and 24 bits) printed in vector mode decodes, records listed and checked, to
+// the committed output. To write it again after a change of the library or of the script:
+//   GRYN_REGENERATE_FIXTURES=1 build/ci/bin/host_tests --gtest_filter='HostPrintTest.Shapes*'
+// (the file is then written into tests/fixtures/host/shapes/ and the test passes).
+// The same script printed in raster mode (the engine draws each band, the library writes the bands
+// as images) and in vector mode (the library writes paths, brushes, clips and images) is drawn by
+// decode --png; the two pages may differ where the two roads draw edges and dashes differently:
+// at most 0.5% of the pixels may differ by more than 48 in a colour channel.
+TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::string vector = scratch.Root() + "/vector.dm";
+    const std::string raster = scratch.Root() + "/raster.dm";
+    WriteShapesDevmodes(machine, vector, raster);
+    const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/shapes";
+    const std::string script = fixtures + "/shapes.txt";
+    for (const auto& [devmode, name] : {std::pair{vector, "vector"}, {raster, "raster"}}) {
+        HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " + scratch.Root() +
+                                      "/" + name + ".prn " + script,
+                                  true);
+        ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
+    }
+    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", true);
+    EXPECT_EQ(decoded.status, 0) << decoded.out;
+    const std::string expectedFile = fixtures + "/shapes_decode.txt";
+    if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
+        WriteText(expectedFile, decoded.out);
+    }
+    const std::string expected = ReadFile(expectedFile);
+    if (expected.empty() || decoded.out != expected) {
+        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+        WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/shapes_decode.txt", decoded.out);
+        ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
+                      << GRYN_TEST_OUTPUT_DIR << "/shapes_decode.txt";
+    }
+    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
+    EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
+
+    // Both pages drawn; kept beside the build for a look when they differ.
+    const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/shapes";
+    for (const char* name : {"vector", "raster"}) {
+        HostRun drawn =
+            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn", true);
+        ASSERT_EQ(drawn.status, 0) << drawn.out;
+    }
+    const Picture v = ReadPng(pages + "/vector/page-1.png");
+    const Picture r = ReadPng(pages + "/raster/page-1.png");
+    ASSERT_GT(v.width, 0);
+    ASSERT_EQ(v.width, r.width);
+    ASSERT_EQ(v.height, r.height);
+    std::size_t differ = 0;
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < v.pixels.size(); ++i) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) {
+            most = std::max(most, std::abs(static_cast<int>((v.pixels[i] >> shift) & 0xFF) -
+                                           static_cast<int>((r.pixels[i] >> shift) & 0xFF)));
+        }
+        differ += most > 48 ? 1 : 0;
+        drawn += v.pixels[i] != 0xFFFFFF ? 1 : 0;
+    }
+    // The pages are not blank, and they agree.
+    EXPECT_GT(drawn, v.pixels.size() / 20);
+    EXPECT_LE(differ * 200, v.pixels.size())
+        << differ << " of " << v.pixels.size() << " pixels differ; the pages are in " << pages;
 }
