@@ -1531,8 +1531,7 @@ void WriteShapesDevmodes(const std::string& machine, const std::string& vector, 
 // (the file is then written into tests/fixtures/host/shapes/ and the test passes).
 // The same script printed in raster mode (the engine draws each band, the library writes the bands
 // as images) and in vector mode (the library writes paths, brushes, clips and images) is drawn by
-// decode --png; the two pages may differ where the two roads draw edges and dashes differently:
-// at most 0.5% of the pixels may differ by more than 48 in a colour channel.
+// decode --png, and the two pages are compared block by block (see below).
 TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
@@ -1577,19 +1576,39 @@ TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
     ASSERT_GT(v.width, 0);
     ASSERT_EQ(v.width, r.width);
     ASSERT_EQ(v.height, r.height);
+    // The device enlarges brush patterns to its 32 x 32 tiles (an 8 x 8 pattern twice, a hatch four
+    // times) where the engine tiles them as they are, so pixels of pattern fills differ by design:
+    // the pages are compared by the mean colour of 32 x 32 blocks from the page's origin (whole
+    // pattern periods of both roads, which keep the same share of each colour). A block differs
+    // when a channel of its mean differs by more than 24; at most 1% of the blocks may differ.
+    constexpr int kBlock = 32;
+    std::size_t blocks = 0;
     std::size_t differ = 0;
     std::size_t drawn = 0;
-    for (std::size_t i = 0; i < v.pixels.size(); ++i) {
-        int most = 0;
-        for (int shift : {0, 8, 16}) {
-            most = std::max(most, std::abs(static_cast<int>((v.pixels[i] >> shift) & 0xFF) -
-                                           static_cast<int>((r.pixels[i] >> shift) & 0xFF)));
+    for (int top = 0; top < v.height; top += kBlock) {
+        for (int left = 0; left < v.width; left += kBlock) {
+            long sum[2][3] = {};
+            int count = 0;
+            for (int y = top; y < std::min(top + kBlock, v.height); ++y) {
+                for (int x = left; x < std::min(left + kBlock, v.width); ++x) {
+                    ++count;
+                    drawn += v.At(x, y) != 0xFFFFFF ? 1 : 0;
+                    for (int c = 0; c < 3; ++c) {
+                        sum[0][c] += (v.At(x, y) >> (8 * c)) & 0xFF;
+                        sum[1][c] += (r.At(x, y) >> (8 * c)) & 0xFF;
+                    }
+                }
+            }
+            long most = 0;
+            for (int c = 0; c < 3; ++c) {
+                most = std::max(most, std::abs(sum[0][c] - sum[1][c]) / count);
+            }
+            ++blocks;
+            differ += most > 24 ? 1 : 0;
         }
-        differ += most > 48 ? 1 : 0;
-        drawn += v.pixels[i] != 0xFFFFFF ? 1 : 0;
     }
     // The pages are not blank, and they agree.
     EXPECT_GT(drawn, v.pixels.size() / 20);
-    EXPECT_LE(differ * 200, v.pixels.size())
-        << differ << " of " << v.pixels.size() << " pixels differ; the pages are in " << pages;
+    EXPECT_LE(differ * 100, blocks) << differ << " of " << blocks << " blocks differ; the pages are in "
+                                    << pages;
 }

@@ -35,8 +35,9 @@ std::uint32_t BlueFirst(const std::uint8_t* b) {
     return static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[1]) << 8 | b[0];
 }
 
-// The largest page drawn (device pixels a side).
+// The largest page drawn: device pixels a side, and pixels in all (an A4 page at 1200 dpi).
 constexpr std::int32_t kLargestSide = 30000;
+constexpr std::int64_t kLargestArea = 150000000;
 
 struct Rect {
     std::int32_t left, top, right, bottom; // right and bottom exclusive
@@ -603,7 +604,8 @@ bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, st
         if (r[0] == 0x60 && !painter) {
             const auto width = static_cast<std::int32_t>(Le32(r + 4));
             const auto height = static_cast<std::int32_t>(Le32(r + 8));
-            if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+            if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide ||
+                static_cast<std::int64_t>(width) * height > kLargestArea) {
                 *error = "the page size " + std::to_string(width) + " x " + std::to_string(height) +
                          " is not drawn";
                 return false;
