@@ -393,7 +393,11 @@ std::size_t MeaningfulEnd(const std::uint8_t* record, std::size_t size) {
         const int bits = format == 0 ? 1 : format == 1 ? 4 : format == 2 ? 8 : 24;
         const std::uint64_t palette = (record[2] & 0x20) || bits == 24 ? 0 : 3u << bits;
         const std::uint64_t rowBytes = (static_cast<std::uint64_t>(Le32(record + 32)) * bits + 31) / 32 * 4;
-        const std::uint64_t end = 56 + palette + rowBytes * Le32(record + 36);
+        const std::uint64_t rows = Le32(record + 36);
+        if (rowBytes != 0 && (rowBytes > size || rows > size)) {
+            return 0;
+        }
+        const std::uint64_t end = 56 + palette + rowBytes * rows;
         return end <= size ? static_cast<std::size_t>(end) : 0;
     }
     default:

@@ -391,7 +391,7 @@ bool Painter::Image(const std::uint8_t* r, std::size_t size, std::string* error)
     const std::int32_t destWidth = S32(r + 48);
     const std::int32_t destHeight = S32(r + 52);
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    if (56 + paletteBytes + rowBytes * rows > size) {
+    if (rowBytes != 0 && (rowBytes > size || rows > size || 56 + paletteBytes + rowBytes * rows > size)) {
         *error = "image record shorter than its rows";
         return false;
     }

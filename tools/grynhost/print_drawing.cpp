@@ -83,7 +83,6 @@ struct PageDrawer::Impl {
     DrawingTarget target;
     BmpFiles& files;
     gryn::gdi::PathBuilder path;
-    bool havePath = false;
     BRUSHOBJ* brush = nullptr;
     std::unique_ptr<BmpSurface> pattern; // the pattern of a pattern brush
     BRUSHOBJ* penBrush = nullptr;
@@ -151,7 +150,6 @@ struct PageDrawer::Impl {
     PATHOBJ* TakePath() {
         PATHOBJ* made = gryn::gdi::CreatePath(path);
         path = gryn::gdi::PathBuilder();
-        havePath = false;
         return made;
     }
 
@@ -168,7 +166,6 @@ bool PageDrawer::Impl::Draw(const ScriptStep& step, std::string* error) {
     switch (step.op) {
     case ScriptOp::Move:
         path.Move(X(v[0]), Y(v[1]));
-        havePath = true;
         return true;
     case ScriptOp::Line:
         path.Line(X(v[0]), Y(v[1]));
