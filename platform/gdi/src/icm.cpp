@@ -26,20 +26,41 @@ bool IsProfile(const BYTE* data, DWORD size) {
 std::string Name(std::uintptr_t key) {
     return HandleName(reinterpret_cast<void*>(key));
 }
+
+template <class Map> size_t LiveCount(Map EngineState::*objects) {
+    EngineState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return (state.*objects).size();
+}
+
+// Frees a profile or transform: FALSE with ERROR_INVALID_HANDLE for a handle that is not a live
+// one of its kind (closed or deleted before, or of another kind).
+template <class Map>
+BOOL Release(Map EngineState::*objects, const void* handle, ObjectKind kind, const char* logEntry) {
+    BOOL result = FALSE;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        result = (state.*objects).erase(KeyOf(handle, kind)) == 1 ? TRUE : FALSE;
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    if (CallLogOn()) {
+        AppendCall(logEntry + HandleName(handle) + " result=" + std::to_string(result));
+    }
+    return result;
+}
 } // namespace
 
 namespace gryn::gdi {
 
 size_t LiveProfileCount() {
-    EngineState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return state.profiles.size();
+    return LiveCount(&EngineState::profiles);
 }
 
 size_t LiveTransformCount() {
-    EngineState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return state.transforms.size();
+    return LiveCount(&EngineState::transforms);
 }
 
 } // namespace gryn::gdi
@@ -74,19 +95,7 @@ GDI_API HPROFILE OpenColorProfileW(PROFILE* pProfile, DWORD dwDesiredAccess, DWO
 }
 
 GDI_API BOOL CloseColorProfile(HPROFILE hProfile) {
-    BOOL result = FALSE;
-    {
-        EngineState& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        result = state.profiles.erase(KeyOf(hProfile, ObjectKind::Profile)) == 1 ? TRUE : FALSE;
-    }
-    if (!result) {
-        SetLastError(ERROR_INVALID_HANDLE);
-    }
-    if (CallLogOn()) {
-        AppendCall("CloseColorProfile profile=" + HandleName(hProfile) + " result=" + std::to_string(result));
-    }
-    return result;
+    return Release(&EngineState::profiles, hProfile, ObjectKind::Profile, "CloseColorProfile profile=");
 }
 
 GDI_API HTRANSFORM CreateColorTransformW(LOGCOLORSPACEW* pLogColorSpace, HPROFILE hDestProfile,
@@ -118,18 +127,6 @@ GDI_API HTRANSFORM CreateColorTransformW(LOGCOLORSPACEW* pLogColorSpace, HPROFIL
 }
 
 GDI_API BOOL DeleteColorTransform(HTRANSFORM hxform) {
-    BOOL result = FALSE;
-    {
-        EngineState& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        result = state.transforms.erase(KeyOf(hxform, ObjectKind::Transform)) == 1 ? TRUE : FALSE;
-    }
-    if (!result) {
-        SetLastError(ERROR_INVALID_HANDLE);
-    }
-    if (CallLogOn()) {
-        AppendCall("DeleteColorTransform transform=" + HandleName(hxform) +
-                   " result=" + std::to_string(result));
-    }
-    return result;
+    return Release(&EngineState::transforms, hxform, ObjectKind::Transform,
+                   "DeleteColorTransform transform=");
 }

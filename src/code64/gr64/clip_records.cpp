@@ -49,21 +49,6 @@ bool WriteClipReset(RenderPdev* pdev) {
     return true;
 }
 
-// Record 0x10 in its clip form: the clip's bounds.
-BYTE* WriteClipRect(RenderPdev* pdev, const RECTL& bounds) {
-    constexpr std::size_t kBytes = 24;
-    BYTE* record = GrStreamReserve(&pdev->stream, kBytes);
-    if (!record) {
-        return nullptr;
-    }
-    std::memset(record, 0, kBytes);
-    record[0] = kGrRecordRect;
-    record[2] = kGrModeClip;
-    PutLe32(record + 4, kBytes);
-    PutRect(record + 8, bounds);
-    return record;
-}
-
 bool SameRect(const ClipCache* cache, const RECTL& rect) {
     return cache->rect[0] == rect.left && cache->rect[1] == rect.top && cache->rect[2] == rect.right &&
            cache->rect[3] == rect.bottom;
@@ -73,7 +58,7 @@ int RectClip(RenderPdev* pdev, ClipCache* cache, const CLIPOBJ* clip) {
     if (cache->valid && cache->kind == kGrClipRect && SameRect(cache, clip->rclBounds)) {
         return 1;
     }
-    const BYTE* record = WriteClipRect(pdev, clip->rclBounds);
+    const BYTE* record = GrWriteRectRecord(&pdev->stream, &clip->rclBounds, nullptr, kGrModeClip);
     if (!record) {
         return -1;
     }

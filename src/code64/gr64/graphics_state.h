@@ -27,7 +27,12 @@ inline constexpr BYTE kGrRecordJoin = 0x36;
 inline constexpr BYTE kGrRecordClipReset = 0x37;
 inline constexpr BYTE kGrRecordBrush = 0x40;
 
-// The mode of a rectangle or path record that sets the clip.
+// The modes of the rectangle and path records: how the device draws the shape.
+inline constexpr BYTE kGrModeStroke = 0;
+inline constexpr BYTE kGrModeFillAlternate = 1;
+inline constexpr BYTE kGrModeFillWinding = 2;
+inline constexpr BYTE kGrModeStrokeFillAlternate = 3;
+inline constexpr BYTE kGrModeStrokeFillWinding = 4;
 inline constexpr BYTE kGrModeClip = 5;
 
 // Background modes.
@@ -168,11 +173,44 @@ int GrAllocClipCache(RenderPdev* pdev);
 void GrResetClipCache(ClipCache* cache);
 void GrFreeClipCache(RenderPdev* pdev, ClipCache* cache);
 
+// ---- Path and rectangle records ----
 // Writes a path record of the mode (the clip mode included) holding every subpath of the path,
-// sized from the path's own enumeration. The record, or null when the path is malformed (a Bézier
-// block whose points are not whole curves, points outside a subpath) or memory runs short;
-// nothing is left in the stream on failure.
+// sized from the path's own enumeration. A stroke (mode 0) of several subpaths of which one is
+// closed is written as GrWritePathPerSubpath writes it. The (first) record, or null when the path
+// is malformed (a Bézier block whose points are not whole curves, points outside a subpath) or
+// memory runs short; nothing is left in the stream on failure.
 BYTE* GrWritePath(RenderPdev* pdev, PATHOBJ* path, BYTE mode);
+// Writes one path record per subpath: each with its own closed flag, the whole path's bounds, and
+// the curve opcode from the first record that holds a Bézier segment on. The first record, or
+// null as GrWritePath and for a path without subpaths.
+BYTE* GrWritePathPerSubpath(RenderPdev* pdev, PATHOBJ* path, BYTE mode);
+// Writes the path's word count and subpaths, as a path record holds them, into the buffer of
+// bufferBytes bytes, with dx added to every x and dy to every y; closed (when given) tells whether
+// a figure is closed. The bytes written (a multiple of 4), or 0 when the path is malformed, has an
+// empty block or does not fit the buffer.
+ULONG GrWritePathPoints(RenderPdev* pdev, PATHOBJ* path, BOOL* closed, BYTE* buffer, std::size_t bufferBytes,
+                        LONG dx, LONG dy);
+// Writes a rectangle record of the mode: the rectangle alone for the clip modes 5 and 6, else the
+// rectangle and the second one. The record, or null when it cannot be reserved or a rectangle it
+// needs is missing.
+BYTE* GrWriteRectRecord(OutputStream* stream, const RECTL* rect, const RECTL* second, BYTE mode);
+// The ROP3 that the path calls write for a ROP2 (its low byte).
+BYTE GrRop2ToRop3(ULONG rop2);
+
+// ---- Path output ----
+// The engine's path calls after their device-state check: 1 when drawn (as records, or by the
+// engine for a path above the curve limit), 0 when not drawn (the engine draws it: pattern pens,
+// lines the device cannot draw, a failed record, a failed job), 0xFFFFFFFF with last error 87 for
+// an invalid device state or 8 when the brush cannot be realised. A device state that draws no
+// paths answers 1 and writes nothing.
+BOOL GrStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* pen,
+                  POINTL* brushOrigin, LINEATTRS* line, MIX mix);
+BOOL GrFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                FLONG options);
+// GrFillPath with the fill brush, then (only when the fill was drawn) GrStrokePath with the pen
+// and the fill mix: 1 when both were drawn, else 0.
+BOOL GrFillThenStroke(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* pen,
+                      LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
 
 // ---- Line attributes ----
 // The transform's scale in 1/256 units: -1 for none, 0 for one the device cannot follow.

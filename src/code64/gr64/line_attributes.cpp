@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint32_t kSolidMask = 0xFFFFFFFF;
 constexpr std::uint32_t kDefaultMiterLimit = 2560; // 10.0 in 1/256
-constexpr std::uint16_t kDefaultResolution = 600;
 constexpr int kMaskBits = 32;
 
 // A float truncated toward zero into the 32-bit range (NaN gives 0).
@@ -173,7 +172,7 @@ int ConvertDashes(RenderPdev* pdev, const LINEATTRS* attrs, bool geometric, int 
     if (n <= 1) {
         return 1;
     }
-    const std::uint16_t resolution = pdev->resolution != 0 ? pdev->resolution : kDefaultResolution;
+    const std::uint16_t resolution = pdev->resolution != 0 ? pdev->resolution : kGrDefaultResolution;
     const std::int64_t unit = resolution / 50;
     const FLOAT_LONG* style = attrs->pstyle;
     std::int64_t gap = 0;

@@ -5,6 +5,7 @@
 #include "command_text.h"
 #include "render_pdev.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,9 @@ void PutLe16(BYTE* at, std::uint16_t value) {
     at[1] = static_cast<BYTE>(value >> 8);
 }
 
+// The emptied blocks a stream keeps: about the bytes reserved between two flushes.
+constexpr std::uint32_t kSpareBlocks = kGrStreamFlushLimit / kGrStreamBlockBytes + 2;
+
 GrPool* PoolOf(const OutputStream* stream) {
     return stream->owner ? stream->owner->pool : nullptr;
 }
@@ -31,7 +35,14 @@ GrPool* PoolOf(const OutputStream* stream) {
 bool AppendBlock(OutputStream* stream, std::size_t size) {
     const std::size_t dataBytes =
         ((size - 1) / kGrStreamBlockBytes) * kGrStreamBlockBytes + kGrStreamBlockBytes;
-    auto* block = static_cast<GrStreamBlock*>(GrAlloc(PoolOf(stream), sizeof(GrStreamBlock) + dataBytes));
+    GrStreamBlock* block = nullptr;
+    if (dataBytes == kGrStreamBlockBytes && stream->spare) {
+        block = stream->spare;
+        stream->spare = block->next;
+        --stream->spareCount;
+    } else {
+        block = static_cast<GrStreamBlock*>(GrAlloc(PoolOf(stream), sizeof(GrStreamBlock) + dataBytes));
+    }
     if (!block) {
         return false;
     }
@@ -141,11 +152,19 @@ int GrStreamFlush(OutputStream* stream) {
             }
         }
     }
-    // The records are gone whether or not they went out.
+    // The records are gone whether or not they went out. Blocks of the standard size are kept for
+    // the following records, as many as one flush's worth; larger ones go back to the pool.
     GrStreamBlock* block = stream->firstBlock.next;
     while (block) {
         GrStreamBlock* next = block->next;
-        GrFree(PoolOf(stream), block);
+        if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kGrStreamBlockBytes) &&
+            stream->spareCount < kSpareBlocks) {
+            block->next = stream->spare;
+            stream->spare = block;
+            ++stream->spareCount;
+        } else {
+            GrFree(PoolOf(stream), block);
+        }
         block = next;
     }
     GrStreamReset(stream);

@@ -56,10 +56,15 @@ struct OutputStream {
     HMODULE library;        // the loaded output library
     void* job;              // its job handle
     GrWriteFunction write;  // its write function; null drops every write as written
+    // Blocks of kGrStreamBlockBytes that a flush emptied, kept for the next ones: a page's
+    // stream then reuses the same memory instead of taking and giving back a megabyte of fresh
+    // pages at every flush. They go with the device state's pool.
+    GrStreamBlock* spare;
+    std::uint32_t spareCount;
 };
 
 // Empties the stream: its own block becomes the only block, empty, and the reserved count 0. It
-// frees nothing (a flush frees the pool blocks first).
+// frees nothing (a flush keeps or frees the pool blocks first).
 void GrStreamReset(OutputStream* stream);
 // size bytes in the current block for a record the caller writes at once; a new block (from the
 // device state's pool) when they would reach the block's end, after a flush when more than

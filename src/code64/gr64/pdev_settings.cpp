@@ -16,7 +16,6 @@ std::int64_t Value(const RenderPdev* pdev, std::uint16_t id) {
     return static_cast<std::int64_t>(GetItemValue(pdev->context, id, nullptr));
 }
 
-constexpr std::uint16_t kDefaultResolution = 600;
 constexpr std::int64_t kPrintMethodTwoStep = 5;
 constexpr std::int64_t kPrintMethodSeven = 7;
 constexpr std::int64_t kNupPosterKind = 9;
@@ -35,7 +34,7 @@ void ReadModes(RenderPdev* pdev) {
         pdev->colorProcess = 2;
     }
     const auto quality = static_cast<std::uint16_t>(Value(pdev, FieldId::dmPrintQuality));
-    pdev->resolution = quality != 0 ? quality : kDefaultResolution;
+    pdev->resolution = quality != 0 ? quality : kGrDefaultResolution;
     pdev->language = static_cast<std::int16_t>(Value(pdev, FieldId::vdmLanguageID));
     pdev->machineColorType = static_cast<std::uint32_t>(Value(pdev, FieldId::vdmMachineTypeColor));
     pdev->emfSpool = static_cast<std::uint32_t>(Value(pdev, FieldId::vdmExtOutputEMFSpool));

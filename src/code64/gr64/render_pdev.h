@@ -30,6 +30,9 @@ struct FilterChain {
     char** paths;
 };
 
+// The resolution in dots per inch of a device state whose settings name none.
+inline constexpr std::uint16_t kGrDefaultResolution = 600;
+
 struct RenderPdev {
     std::uint32_t headMagic;
     SettingsContext* context;

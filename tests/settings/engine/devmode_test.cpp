@@ -4,6 +4,7 @@
 #include "settings/engine/devmode_family.h"
 
 #include "context_fixture.h"
+#include "devmode_bytes.h"
 #include "machine_fixture.h"
 
 #include "platform/winreg.h"
@@ -35,11 +36,9 @@ namespace {
 using gryn::test::PrinterMachine;
 using Bytes = std::vector<BYTE>;
 
-// Two reserved bytes of the private part that no field covers: what a merge copies there shows
-// whether it took the incoming private part.
-constexpr std::size_t kMarkerAt = 1200;
+using gryn::test::kMarkerAt;
 constexpr std::size_t kSecondMarkerAt = 1201;
-constexpr BYTE kMarker = 0xA5;
+using gryn::test::kMarker;
 // Devmode offsets of the header words.
 constexpr std::size_t kDmDriverVersionAt = 66;
 constexpr std::size_t kDmSizeAt = 68;
@@ -112,15 +111,9 @@ class DevmodeTest : public ::testing::Test {
     }
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.
-    Bytes OwnDevmode() {
-        Bytes dm(Image(), Image() + GetDevmodeSize());
-        dm[kMarkerAt] = kMarker;
-        return dm;
-    }
+    Bytes OwnDevmode() { return gryn::test::MarkedDevmode(context); }
     int Merge(const Bytes& devmode, std::uint32_t flags) {
-        return DevmodeMerge(context,
-                            devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()),
-                            devmode.size(), flags);
+        return gryn::test::MergeDevmodeBytes(DevmodeMerge, context, devmode, flags);
     }
     // The context's feature modules with a recorder in the first row, which sees every event and
     // command of the merge first and lets the others answer.

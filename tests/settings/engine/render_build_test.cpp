@@ -5,6 +5,7 @@
 // paper steps, the user macro's quality set and the merge after a restored settings file.
 #include "settings/engine/devmode_family.h"
 
+#include "devmode_bytes.h"
 #include "machine_fixture.h"
 
 #include "platform/winfile.h"
@@ -51,10 +52,8 @@ const char* NameOf(EngineBuild build) {
     return build == EngineBuild::Render ? "render" : "shared";
 }
 
-// A reserved byte of the private part that no field covers: what a merge copies there shows
-// whether and where it took the incoming private part.
-constexpr std::size_t kMarkerAt = 1200;
-constexpr BYTE kMarker = 0xA5;
+using gryn::test::kMarker;
+using gryn::test::kMarkerAt;
 constexpr std::size_t kDmSizeAt = 68;
 
 const std::u16string kPrinterKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\GRYN Test Printer";
@@ -96,14 +95,9 @@ class RenderBuildTest : public ::testing::Test {
     }
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.
-    Bytes OwnDevmode() {
-        Bytes dm(Image(), Image() + GetDevmodeSize());
-        dm[kMarkerAt] = kMarker;
-        return dm;
-    }
+    Bytes OwnDevmode() { return gryn::test::MarkedDevmode(context); }
     int Merge(const Bytes& devmode, std::uint32_t flags) {
-        return DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
-                            flags);
+        return gryn::test::MergeDevmodeBytes(DevmodeMerge, context, devmode, flags);
     }
     void SetStoredDevmode(const Bytes& devmode) {
         machine.Set("Identity", "Administrator", "1");

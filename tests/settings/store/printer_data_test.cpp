@@ -3,6 +3,7 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/core/printer_data.h"
 
+#include "devmode_bytes.h"
 #include "store_fixture.h"
 
 #include "platform/winreg.h"
@@ -22,9 +23,8 @@ using gryn::test::StoreTest;
 using PrinterDataTest = StoreTest;
 
 const std::u16string kPrinterKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\GRYN Test Printer";
-// A private byte that no default sets, to see whose devmode a context holds.
-constexpr std::size_t kMarkerAt = 1200;
-constexpr BYTE kMarker = 0xA5;
+using gryn::test::kMarker;
+using gryn::test::kMarkerAt;
 constexpr std::size_t kDmDriverVersionAt = offsetof(DEVMODEW, dmDriverVersion);
 constexpr std::size_t kDmSizeAt = offsetof(DEVMODEW, dmSize);
 constexpr std::size_t kDmDriverExtraAt = offsetof(DEVMODEW, dmDriverExtra);
@@ -83,9 +83,7 @@ class DefaultDevmodeTest : public StoreTest {
     // The devmode of a context built from the defaults, with the marker set.
     Bytes OwnDevmode() {
         SettingsContext* c = Create(3);
-        Bytes dm(c->image->bytes, c->image->bytes + GetDevmodeSize());
-        dm[kMarkerAt] = kMarker;
-        return dm;
+        return gryn::test::MarkedDevmode(c);
     }
     void Store(const Bytes& devmode) {
         HKEY key = nullptr;

@@ -4,6 +4,7 @@
 #include "graphics_state.h"
 #include "page_drawing.h"
 #include "render_pdev.h"
+#include "render_records_fixture.h"
 
 #include "gdi/host.h"
 #include "platform/winbase.h"
@@ -20,97 +21,10 @@
 namespace gryn::test {
 namespace {
 
-using Bytes = std::vector<BYTE>;
 using gdi::Fix;
 
-std::string Hex(const Bytes& bytes) {
-    std::string text;
-    char hex[4];
-    for (BYTE b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        text += (text.empty() ? "" : " ") + std::string(hex);
-    }
-    return text;
-}
-
-std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-// The opcodes of the records in bytes, each record's length taken from its layout.
-std::vector<int> Opcodes(const Bytes& bytes) {
-    std::vector<int> opcodes;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const BYTE op = bytes[at];
-        opcodes.push_back(op);
-        std::size_t length = 4;
-        if (op == 0x30) {
-            length = bytes[at + 1];
-        } else if (op == 0x33 || op == 0x36) {
-            length = 8;
-        } else if (op == 0x40) {
-            length = (bytes[at + 4] + 256u * bytes[at + 5] + 9) & ~3u;
-        } else if (op == 0x10 || op == 0x11 || op == 0x12 || op == 0x13) {
-            length = Le32(bytes, at + 4);
-        }
-        if (length == 0) {
-            ADD_FAILURE() << "record of length 0 at " << at;
-            break;
-        }
-        at += length;
-    }
-    return opcodes;
-}
-
-// A device state with a pool, a stream and a clip cache, on an open page.
-class GraphicsStateTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        pdev = std::make_unique<RenderPdev>();
-        std::memset(pdev.get(), 0, sizeof(RenderPdev));
-        pdev->pool = GrCreatePool();
-        ASSERT_NE(pdev->pool, nullptr);
-        pdev->stream.owner = pdev.get();
-        GrStreamReset(&pdev->stream);
-        ASSERT_TRUE(GrAllocClipCache(pdev.get()));
-        GrResetPageGraphicsState(pdev.get());
-    }
-    void TearDown() override {
-        GrynFailGlobalAllocAt(0);
-        GrFreeClipCache(pdev.get(), pdev->clipCache);
-        GrDestroyPool(pdev->pool);
-    }
-
-    // The bytes reserved since the last call.
-    Bytes Take() {
-        Bytes all;
-        for (GrStreamBlock* block = pdev->stream.head; block; block = block->next) {
-            const BYTE* start = block == &pdev->stream.firstBlock ? pdev->stream.firstData : block->Data();
-            all.insert(all.end(), start, static_cast<const BYTE*>(block->position));
-        }
-        Bytes fresh(all.begin() + static_cast<std::ptrdiff_t>(taken), all.end());
-        taken = all.size();
-        return fresh;
-    }
-    // Makes the next reservation need a new block, whose allocation fails.
-    void FailNextReservation() {
-        GrStreamBlock* block = pdev->stream.current;
-        const auto room = static_cast<std::size_t>(block->end - block->position);
-        BYTE* filler = GrStreamReserve(&pdev->stream, room - 1);
-        ASSERT_NE(filler, nullptr);
-        std::memset(filler, 0, room - 1);
-        Take();
-        GrynFailGlobalAllocAt(1);
-    }
-    void NewPage() {
-        GrResetPageGraphicsState(pdev.get());
-        Take();
-    }
-
-    std::unique_ptr<RenderPdev> pdev;
-    std::size_t taken = 0;
-};
+// The graphics-state tests' device state.
+class GraphicsStateTest : public RenderRecordsTest {};
 
 ColorState Colors(std::uint32_t first, std::uint16_t background = kGrBackgroundTransparent,
                   std::uint32_t second = 0xFFFFFF, std::uint16_t kind = kGrDrawFill) {

@@ -4,8 +4,11 @@
 #include "output_stream.h"
 #include "render_pdev.h"
 
+#include "platform/winbase.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -140,6 +143,38 @@ TEST_F(OutputStreamTest, ARecordThatReachesTheBlockEndGoesIntoANewBlock) {
         }
         ASSERT_EQ(GrStreamFlush(&stream()), 1);
         EXPECT_EQ(Lengths(Frames(sink.bytes)), c.frames) << c.sizes.size() << " sizes from " << c.sizes[0];
+    }
+}
+
+TEST_F(OutputStreamTest, BlocksEmptiedByAFlushAreUsedAgain) {
+    // A page's worth of standard blocks, then a flush: the next page's records go into the same
+    // blocks without taking memory from the pool (an allocation would fail here).
+    std::vector<BYTE*> first;
+    for (int i = 0; i < 5; ++i) {
+        first.push_back(Reserve(10000));
+        ASSERT_NE(first.back(), nullptr);
+    }
+    ASSERT_EQ(GrStreamFlush(&stream()), 1);
+    GrynFailGlobalAllocAt(1);
+    std::vector<BYTE*> second;
+    for (int i = 0; i < 5; ++i) {
+        second.push_back(Reserve(10000, 0xCD));
+        ASSERT_NE(second.back(), nullptr) << i;
+    }
+    // A record larger than a standard block still takes a block of its own size.
+    EXPECT_EQ(Reserve(3 * kGrStreamBlockBytes), nullptr);
+    GrynFailGlobalAllocAt(0);
+    std::sort(first.begin() + 1, first.end());
+    std::sort(second.begin() + 1, second.end());
+    EXPECT_EQ(std::vector<BYTE*>(first.begin() + 1, first.end()),
+              std::vector<BYTE*>(second.begin() + 1, second.end()));
+    // What the second page wrote is its own, whole.
+    sink = {};
+    ASSERT_EQ(GrStreamFlush(&stream()), 1);
+    const std::vector<Frame> frames = Frames(sink.bytes);
+    ASSERT_EQ(frames.size(), 5u);
+    for (const Frame& frame : frames) {
+        EXPECT_EQ(frame.payload, std::string(10000, '\xCD'));
     }
 }
 

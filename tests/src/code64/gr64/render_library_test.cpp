@@ -306,19 +306,19 @@ TEST_F(RenderLibraryTest, EveryEntryPointRefusesADamagedDeviceState) {
              return (long long)Fn<decltype(DrvStrokePath)>(14)(&surface, nullptr, nullptr, nullptr, nullptr,
                                                                nullptr, nullptr, 0);
          },
-         0, 87},
+         -1, 87},
         {"DrvFillPath",
          [&] {
              return (long long)Fn<decltype(DrvFillPath)>(15)(&surface, nullptr, nullptr, nullptr, nullptr, 0,
                                                              0);
          },
-         0, 87},
+         -1, 87},
         {"DrvStrokeAndFillPath",
          [&] {
              return (long long)Fn<decltype(DrvStrokeAndFillPath)>(16)(
                  &surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
          },
-         0, 87},
+         -1, 87},
         {"DrvRealizeBrush",
          [&] {
              return (long long)Fn<decltype(DrvRealizeBrush)>(12)(nullptr, &surface, nullptr, nullptr, nullptr,

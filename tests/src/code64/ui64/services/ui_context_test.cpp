@@ -3,6 +3,7 @@
 // devmodes), the derived work bytes and the item defaults, and the readers of a context.
 #include "ui_context.h"
 
+#include "devmode_bytes.h"
 #include "machine_fixture.h"
 
 #include "names/feature_event_codes.h"
@@ -41,10 +42,8 @@ using Bytes = std::vector<BYTE>;
 
 constexpr std::uint32_t kKindSheets = 0x80000000;
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
-// A reserved byte of the private part that no field covers: whether a merge took the incoming
-// private part shows there.
-constexpr std::size_t kMarkerAt = 1200;
-constexpr BYTE kMarker = 0xA5;
+using gryn::test::kMarker;
+using gryn::test::kMarkerAt;
 constexpr std::size_t kDmSpecVersionAt = 64;
 constexpr std::size_t kDmSizeAt = 68;
 constexpr std::size_t kDmDriverExtraAt = 70;
@@ -158,15 +157,9 @@ class UiContextTest : public ::testing::Test {
     }
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.
-    Bytes OwnDevmode() {
-        Bytes dm(Image(), Image() + GetDevmodeSize());
-        dm[kMarkerAt] = kMarker;
-        return dm;
-    }
+    Bytes OwnDevmode() { return gryn::test::MarkedDevmode(context); }
     int Merge(const Bytes& devmode, std::uint32_t flags) {
-        return DevmodeMergeUi(context,
-                              devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()),
-                              devmode.size(), flags);
+        return gryn::test::MergeDevmodeBytes(DevmodeMergeUi, context, devmode, flags);
     }
     void RecordEvents() {
         SetFeatureModuleHandlers(kModulePresets, nullptr, nullptr, RecordEvent);

@@ -1,0 +1,132 @@
+// A device state of the rendering library with a pool, an output stream and a clip cache, on an
+// open page, and the reading of the display-list records it collects: for the tests of the state,
+// clip, line-attribute and path records.
+#pragma once
+
+#include "graphics_state.h"
+#include "page_drawing.h"
+#include "render_pdev.h"
+
+#include "platform/winbase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gryn::test {
+
+using Bytes = std::vector<BYTE>;
+
+inline std::string Hex(const Bytes& bytes) {
+    std::string text;
+    char hex[4];
+    for (BYTE b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        text += (text.empty() ? "" : " ") + std::string(hex);
+    }
+    return text;
+}
+
+inline std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The length of the record at `at`, taken from its layout.
+inline std::size_t RecordLength(const Bytes& bytes, std::size_t at) {
+    const BYTE op = bytes[at];
+    if (op == 0x30) {
+        return bytes[at + 1];
+    }
+    if (op == 0x33 || op == 0x36) {
+        return 8;
+    }
+    if (op == 0x40) {
+        return (bytes[at + 4] + 256u * bytes[at + 5] + 9) & ~3u;
+    }
+    if (op == 0x10 || op == 0x11 || op == 0x12 || op == 0x13) {
+        return Le32(bytes, at + 4);
+    }
+    return 4;
+}
+
+// The records in bytes, each as its own bytes.
+inline std::vector<Bytes> Records(const Bytes& bytes) {
+    std::vector<Bytes> records;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = RecordLength(bytes, at);
+        if (length == 0 || length > bytes.size() - at) {
+            ADD_FAILURE() << "record of length " << length << " at " << at;
+            break;
+        }
+        records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    }
+    return records;
+}
+
+// The opcodes of the records in bytes.
+inline std::vector<int> Opcodes(const Bytes& bytes) {
+    std::vector<int> opcodes;
+    for (const Bytes& record : Records(bytes)) {
+        opcodes.push_back(record[0]);
+    }
+    return opcodes;
+}
+
+// A device state with a pool, a stream and a clip cache, on an open page.
+class RenderRecordsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pdev = std::make_unique<RenderPdev>();
+        std::memset(pdev.get(), 0, sizeof(RenderPdev));
+        pdev->pool = GrCreatePool();
+        ASSERT_NE(pdev->pool, nullptr);
+        pdev->stream.owner = pdev.get();
+        GrStreamReset(&pdev->stream);
+        ASSERT_TRUE(GrAllocClipCache(pdev.get()));
+        GrResetPageGraphicsState(pdev.get());
+    }
+    void TearDown() override {
+        GrynFailGlobalAllocAt(0);
+        GrFreeClipCache(pdev.get(), pdev->clipCache);
+        GrDestroyPool(pdev->pool);
+    }
+
+    // The bytes reserved since the last call.
+    Bytes Take() {
+        Bytes all;
+        for (GrStreamBlock* block = pdev->stream.head; block; block = block->next) {
+            const BYTE* start = block == &pdev->stream.firstBlock ? pdev->stream.firstData : block->Data();
+            all.insert(all.end(), start, static_cast<const BYTE*>(block->position));
+        }
+        Bytes fresh(all.begin() + static_cast<std::ptrdiff_t>(taken), all.end());
+        taken = all.size();
+        return fresh;
+    }
+    // Makes the next reservation need a new block, whose allocation fails.
+    void FailNextReservation() {
+        GrStreamBlock* block = pdev->stream.current;
+        const auto room = static_cast<std::size_t>(block->end - block->position);
+        BYTE* filler = GrStreamReserve(&pdev->stream, room - 1);
+        ASSERT_NE(filler, nullptr);
+        std::memset(filler, 0, room - 1);
+        Take();
+        GrynFailGlobalAllocAt(1);
+    }
+    void NewPage() {
+        GrResetPageGraphicsState(pdev.get());
+        Take();
+    }
+
+    std::unique_ptr<RenderPdev> pdev;
+    std::size_t taken = 0;
+};
+
+} // namespace gryn::test
