@@ -710,6 +710,12 @@ GDI_API void* BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
             pattern = &patternSurface->so;
             xlate = brush->xlate;
             hatch = brush->hatch;
+            if (realize) {
+                // The surfaces stay locked while the driver realises the brush, so it can hand
+                // them back to the engine's services (EngStretchBlt of the pattern).
+                ++targetSurface->locks;
+                ++patternSurface->locks;
+            }
         }
     }
     std::string name = HandleName(reinterpret_cast<void*>(key));
@@ -728,6 +734,11 @@ GDI_API void* BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
     {
         EngineState& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
+        for (const SURFOBJ* so : {target, pattern}) {
+            if (Surface* surface = FindLocked(state, so)) {
+                --surface->locks;
+            }
+        }
         Brush* brush = Find(state.brushes, pbo);
         if (brush) {
             if (realized && (brush->bo.pvRbrush || brush->pending)) {

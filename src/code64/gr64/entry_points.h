@@ -71,8 +71,8 @@ LONG DrvQueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYP
 BOOL DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, void* widths, ULONG count);
 
 HANDLE DrvIcmCreateColorTransform(DHPDEV pdev, LOGCOLORSPACEW* colorSpace, void* sourceProfile,
-                                  ULONG sourceBytes, void* targetProfile, ULONG targetBytes, void* reserved,
-                                  ULONG reservedBytes, DWORD flags);
+                                  ULONG sourceBytes, void* destinationProfile, ULONG destinationBytes,
+                                  void* targetProfile, ULONG targetBytes, DWORD reserved);
 BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE transform);
 }
 

@@ -1,4 +1,4 @@
-// Entry points whose work comes with the drawing, font, escape and colour management code: each
+// Entry points whose work comes with the drawing, font and escape code: each
 // checks its device state and answers its failure or "not done" value.
 #include "entry_points.h"
 #include "render_pdev.h"
@@ -44,13 +44,6 @@ BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                 MIX) {
     return NotDrawn(surface);
-}
-BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return NotDrawn(target);
-}
-ULONG DrvDitherColor(DHPDEV pdev, ULONG, ULONG, ULONG*) {
-    GrPdevOf(pdev);
-    return 0;
 }
 ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, void*, ULONG, void*) {
     GrPdevOfSurface(surface);
@@ -102,16 +95,6 @@ BOOL DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ*, ULONG mode, HGLYPH*, void*, UL
         return TRUE;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-}
-
-HANDLE DrvIcmCreateColorTransform(DHPDEV pdev, LOGCOLORSPACEW*, void*, ULONG, void*, ULONG, void*, ULONG,
-                                  DWORD) {
-    GrPdevOf(pdev);
-    return nullptr;
-}
-BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE) {
-    GrPdevOf(pdev);
     return FALSE;
 }
 

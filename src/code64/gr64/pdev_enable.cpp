@@ -1,5 +1,6 @@
 // The device state's life: DrvEnablePDEV builds it, DrvCompletePDEV gives it its engine device,
-// DrvDisablePDEV frees it; GrCheckPdev guards every entry point.
+// DrvDisablePDEV frees it.
+#include "brushes.h"
 #include "device_info.h"
 #include "entry_points.h"
 #include "render_pdev.h"
@@ -15,10 +16,11 @@ namespace {
 constexpr std::uint32_t kEnableMergeFlags = 0x10008;
 
 // Frees what the device state holds outside its settings and pool: clip cache, default palette,
-// device font list, filter list and chain. The output binding and the surface are not touched
-// (the document end and DrvDisableSurface release them).
+// device font list, filter list and chain, and a colour transform not deleted. The output binding
+// and the surface are not touched (the document end and DrvDisableSurface release them).
 void ReleaseDeviceResources(RenderPdev* pdev) {
     GrFreeClipCache(pdev, pdev->clipCache);
+    GrFreeColorTransform(pdev);
     if (pdev->defaultPalette) {
         EngDeletePalette(pdev->defaultPalette);
         pdev->defaultPalette = nullptr;
@@ -61,23 +63,6 @@ bool BuildFromSettings(RenderPdev* pdev, const DEVMODEW* devmode, ULONG gdiInfoB
 }
 
 } // namespace
-
-int GrCheckPdev(const void* pdev) {
-    const auto* p = static_cast<const RenderPdev*>(pdev);
-    return p && p->headMagic == kRenderPdevMagic && p->tailMagic == kRenderPdevMagic ? 1 : 0;
-}
-
-RenderPdev* GrPdevOf(DHPDEV pdev) {
-    if (!GrCheckPdev(pdev)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return reinterpret_cast<RenderPdev*>(pdev);
-}
-
-RenderPdev* GrPdevOfSurface(const SURFOBJ* surface) {
-    return GrPdevOf(surface ? surface->dhpdev : nullptr);
-}
 
 void GrFreePdev(RenderPdev* pdev) {
     if (!pdev) {

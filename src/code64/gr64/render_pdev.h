@@ -74,7 +74,7 @@ struct RenderPdev {
     GraphicsStateCache graphicsState;
     std::int32_t bandX, bandY, pageWidth, pageHeight;
     LPCWSTR spoolLibraryName;
-    void* colorTransform[2];
+    void* colorTransform[2]; // the profile and the colour transform held (brushes.h)
     std::uint8_t colorMatching, icmType;
     std::uint32_t textAsBitmap;
     void* glyphCache[1024];

@@ -1,5 +1,6 @@
 // DrvResetPDEV: a new device state takes over the document of the old one (an application that
 // changes the page settings between pages).
+#include "brushes.h"
 #include "entry_points.h"
 #include "job_settings.h"
 #include "render_pdev.h"
@@ -91,9 +92,8 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     }
     HandOverBinding(old, pdev);
     CopyDocumentName(old, pdev);
-    pdev->colorTransform[0] = old->colorTransform[0];
-    pdev->colorTransform[1] = old->colorTransform[1];
-    old->colorTransform[0] = old->colorTransform[1] = nullptr;
+    // The old state's disable then finds nothing to free.
+    GrTakeColorTransform(pdev, old);
     if (pdev->rasterMode != 0) {
         GrCopyUserStrings(pdev->context, old->context);
     }

@@ -225,13 +225,16 @@ struct RealizeCall {
     SURFOBJ* mask;
     XLATEOBJ* xlate;
     ULONG hatch;
+    int patternLocks; // the pattern's locks during the call
 };
 std::vector<RealizeCall> g_realizeCalls;
 bool g_realizeFails = false;
 
 BOOL TestRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlo,
                       ULONG hatch) {
-    g_realizeCalls.push_back({pbo, target, pattern, mask, xlo, hatch});
+    SurfaceInfo info;
+    const int locks = GetSurfaceInfo(pattern->hsurf, &info) ? info.locks : -1;
+    g_realizeCalls.push_back({pbo, target, pattern, mask, xlo, hatch, locks});
     auto* block = static_cast<BYTE*>(BRUSHOBJ_pvAllocRbrush(pbo, 156));
     if (!block) {
         return FALSE;
@@ -280,6 +283,11 @@ TEST(GdiObjectsTest, PatternBrushIsRealisedOnceByTheDriver) {
     EXPECT_EQ(g_realizeCalls[0].hatch, HS_DDI_MAX);
     EngUnlockSurface(targetSo);
     EngUnlockSurface(patternSo);
+    // The pattern is locked for the driver during the call only, so it can stretch it.
+    EXPECT_EQ(g_realizeCalls[0].patternLocks, 1);
+    SurfaceInfo patternInfo;
+    ASSERT_TRUE(GetSurfaceInfo(pattern, &patternInfo));
+    EXPECT_EQ(patternInfo.locks, 0);
     std::vector<std::string> log = CallLog();
     ASSERT_GE(log.size(), 4u);
     std::string name = log[0].substr(log[0].find("brush=") + 6,

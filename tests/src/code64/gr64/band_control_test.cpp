@@ -1,5 +1,5 @@
 // The band loop of a raster page, compiled into the test program over stand-ins of the calls it
-// makes (the device-state check, the page start and end and the band image; the clip and ROP
+// makes (the page start and end and the band image; the device-state check and the clip and ROP
 // records are the library's own), so that each band's image, the origins handed out and a band
 // whose image is refused are seen.
 #include "entry_points.h"
@@ -28,10 +28,6 @@ struct Calls {
 
 } // namespace
 
-RenderPdev* GrPdevOfSurface(const SURFOBJ* surface) {
-    auto* pdev = surface ? reinterpret_cast<RenderPdev*>(surface->dhpdev) : nullptr;
-    return pdev && pdev->headMagic == kRenderPdevMagic ? pdev : nullptr;
-}
 extern "C" BOOL DrvStartPage(SURFOBJ*) {
     ++g_calls.startPages;
     return TRUE;

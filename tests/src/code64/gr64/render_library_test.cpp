@@ -5,6 +5,7 @@
 #include "render_pdev.h"
 
 #include "gdi/host.h"
+#include "gdi/icm.h"
 #include "loaded_driver.h"
 #include "machine_fixture.h"
 #include "names/field_dictionary.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -329,8 +331,9 @@ TEST_F(RenderLibraryTest, EveryEntryPointRefusesADamagedDeviceState) {
          [&] { return (long long)Fn<decltype(DrvEscape)>(24)(&surface, 8, 0, nullptr, 0, nullptr); }, 0, 87},
         {"DrvGetGlyphMode", [&] { return (long long)Fn<decltype(DrvGetGlyphMode)>(37)(handle, nullptr); }, 0,
          87},
+        // The dither question needs nothing of the device state: always the halftone answer.
         {"DrvDitherColor", [&] { return (long long)Fn<decltype(DrvDitherColor)>(13)(handle, 0, 0, nullptr); },
-         0, 87},
+         2, 0},
         {"DrvCopyBits",
          [&] {
              return (long long)Fn<decltype(DrvCopyBits)>(19)(&surface, nullptr, nullptr, nullptr, nullptr,
@@ -510,6 +513,59 @@ TEST_F(RenderLibraryTest, ResetHandsTheDocumentToTheNewDeviceState) {
     old.pdev->documentName = nullptr;
     Disable(old.pdev);
     Disable(fresh.pdev);
+}
+
+// A profile the colour management system accepts: its size (big-endian) and "acsp" at 36.
+std::vector<BYTE> ColorProfile() {
+    std::vector<BYTE> profile(132, 0);
+    profile[3] = 132;
+    std::memcpy(profile.data() + 36, "acsp", 4);
+    return profile;
+}
+
+TEST_F(RenderLibraryTest, ColourTransformsGoWithTheResetAndAreFreedOnceAtDisable) {
+    std::vector<BYTE> profile = ColorProfile();
+    LOGCOLORSPACEW space{};
+    space.lcsSignature = LCS_SIGNATURE;
+    const std::size_t profiles = gryn::gdi::LiveProfileCount();
+    const std::size_t transforms = gryn::gdi::LiveTransformCount();
+    auto* create = Fn<decltype(DrvIcmCreateColorTransform)>(INDEX_DrvIcmCreateColorTransform);
+    const auto live = [&] {
+        return std::pair{gryn::gdi::LiveProfileCount() - profiles,
+                         gryn::gdi::LiveTransformCount() - transforms};
+    };
+    // A transform never deleted is freed by the disable.
+    Enabled lone = Enable();
+    ASSERT_NE(lone.pdev, nullptr);
+    ASSERT_NE(create(reinterpret_cast<DHPDEV>(lone.pdev), &space, nullptr, 0, profile.data(),
+                     static_cast<ULONG>(profile.size()), nullptr, 0, 0),
+              nullptr);
+    EXPECT_EQ(live(), std::pair(std::size_t{1}, std::size_t{1}));
+    Disable(lone.pdev);
+    EXPECT_EQ(live(), std::pair(std::size_t{0}, std::size_t{0}));
+
+    // A reset during a document hands them to the new device state: the old one's disable frees
+    // nothing, the new one's delete frees them once.
+    Enabled old = Enable();
+    Enabled fresh = Enable();
+    ASSERT_NE(old.pdev, nullptr);
+    ASSERT_NE(fresh.pdev, nullptr);
+    HANDLE transform = create(reinterpret_cast<DHPDEV>(old.pdev), &space, nullptr, 0, profile.data(),
+                              static_cast<ULONG>(profile.size()), nullptr, 0, 0);
+    ASSERT_NE(transform, nullptr);
+    old.pdev->stateFlags |= kPdevDocumentStarted;
+    ASSERT_TRUE(Fn<decltype(DrvResetPDEV)>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(old.pdev),
+                                                               reinterpret_cast<DHPDEV>(fresh.pdev)));
+    EXPECT_EQ(fresh.pdev->colorTransform[1], transform);
+    EXPECT_EQ(old.pdev->colorTransform[0], nullptr);
+    EXPECT_EQ(old.pdev->colorTransform[1], nullptr);
+    Disable(old.pdev);
+    EXPECT_EQ(live(), std::pair(std::size_t{1}, std::size_t{1}));
+    EXPECT_TRUE(Fn<decltype(DrvIcmDeleteColorTransform)>(INDEX_DrvIcmDeleteColorTransform)(
+        reinterpret_cast<DHPDEV>(fresh.pdev), transform));
+    EXPECT_EQ(live(), std::pair(std::size_t{0}, std::size_t{0}));
+    Disable(fresh.pdev);
+    EXPECT_EQ(live(), std::pair(std::size_t{0}, std::size_t{0}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "page_drawing.h"
 #include "render_pdev.h"
 
+#include "gdi/host.h"
 #include "platform/winbase.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,18 @@ namespace gryn::test {
 
 using Bytes = std::vector<BYTE>;
 
-inline std::string Hex(const Bytes& bytes) {
+// The bytes as hexadecimal pairs, separated by spaces.
+inline std::string Hex(const BYTE* bytes, std::size_t count) {
     std::string text;
     char hex[4];
-    for (BYTE b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
         text += (text.empty() ? "" : " ") + std::string(hex);
     }
     return text;
+}
+inline std::string Hex(const Bytes& bytes) {
+    return Hex(bytes.data(), bytes.size());
 }
 
 inline std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
@@ -80,14 +85,17 @@ inline std::vector<int> Opcodes(const Bytes& bytes) {
     return opcodes;
 }
 
-// A device state with a pool, a stream and a clip cache, on an open page.
+// A device state with a pool, a stream, a clip cache and an engine device, on an open page; it
+// passes the device state check.
 class RenderRecordsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         pdev = std::make_unique<RenderPdev>();
         std::memset(pdev.get(), 0, sizeof(RenderPdev));
+        pdev->headMagic = pdev->tailMagic = kRenderPdevMagic;
         pdev->pool = GrCreatePool();
         ASSERT_NE(pdev->pool, nullptr);
+        pdev->engineDevice = gdi::CreateDevice();
         pdev->stream.owner = pdev.get();
         GrStreamReset(&pdev->stream);
         ASSERT_TRUE(GrAllocClipCache(pdev.get()));
@@ -97,6 +105,7 @@ class RenderRecordsTest : public ::testing::Test {
         GrynFailGlobalAllocAt(0);
         GrFreeClipCache(pdev.get(), pdev->clipCache);
         GrDestroyPool(pdev->pool);
+        gdi::DeleteDevice(pdev->engineDevice);
     }
 
     // The bytes reserved since the last call.
