@@ -36,8 +36,10 @@ GrynResourceEntry EntryAt(const GrynResourceTable* table, std::uint32_t i) {
     return entry;
 }
 
-// Binary search for kind and id; false when the table holds no usable entry for them.
-bool FindEntry(const GrynResourceTable* table, std::uint32_t kind, std::uint32_t id, GrynResourceEntry* out) {
+// Binary search for kind and id; false when the table holds no usable entry for them. With an
+// index pointer, the entry's position in the table.
+bool FindEntry(const GrynResourceTable* table, std::uint32_t kind, std::uint32_t id, GrynResourceEntry* out,
+               std::uint32_t* index = nullptr) {
     std::uint32_t low = 0;
     std::uint32_t high = table->count;
     while (low < high) {
@@ -48,6 +50,9 @@ bool FindEntry(const GrynResourceTable* table, std::uint32_t kind, std::uint32_t
                 return false;
             }
             *out = entry;
+            if (index) {
+                *index = mid;
+            }
             return true;
         }
         if (entry.kind < kind || (entry.kind == kind && entry.id < id)) {
@@ -57,6 +62,11 @@ bool FindEntry(const GrynResourceTable* table, std::uint32_t kind, std::uint32_t
         }
     }
     return false;
+}
+
+// A name or type given as a number (MAKEINTRESOURCEW).
+bool IsNumericName(LPCWSTR name) {
+    return reinterpret_cast<ULONG_PTR>(name) < 0x10000;
 }
 
 bool IsHighSurrogate(WCHAR c) {
@@ -97,4 +107,50 @@ int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax
     std::memcpy(lpBuffer, text, copied * sizeof(WCHAR));
     lpBuffer[copied] = 0;
     return static_cast<int>(copied);
+}
+
+HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
+    const GrynResourceTable* table = TableOf(hModule);
+    if (!table) {
+        return nullptr;
+    }
+    if (!IsNumericName(lpType) || !lpType) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    GrynResourceEntry entry{};
+    std::uint32_t index = 0;
+    const auto kind = static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(lpType));
+    const auto id = static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(lpName));
+    if (!IsNumericName(lpName) || !FindEntry(table, kind, id, &entry, &index)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const auto* base = reinterpret_cast<const unsigned char*>(table->entries);
+    return reinterpret_cast<HRSRC>(
+        const_cast<unsigned char*>(base + static_cast<std::size_t>(index) * table->entrySize));
+}
+
+HGLOBAL LoadResource(HMODULE, HRSRC hResInfo) {
+    if (!hResInfo) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    GrynResourceEntry entry{};
+    std::memcpy(&entry, hResInfo, sizeof entry);
+    return const_cast<void*>(entry.data);
+}
+
+DWORD SizeofResource(HMODULE, HRSRC hResInfo) {
+    if (!hResInfo) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    GrynResourceEntry entry{};
+    std::memcpy(&entry, hResInfo, sizeof entry);
+    return entry.size;
+}
+
+LPVOID LockResource(HGLOBAL hResData) {
+    return hResData;
 }

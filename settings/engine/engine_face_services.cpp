@@ -209,3 +209,8 @@ int GetFieldOptionLinkRow(int index, std::uint16_t row[3]) {
     row[2] = static_cast<std::uint16_t>(link.option);
     return 1;
 }
+
+LPWSTR ContextTextBuffer(SettingsContext* context) {
+    static_assert(kEngineUiTextChars == kUiTextChars);
+    return context && context->work ? context->work->text : nullptr;
+}

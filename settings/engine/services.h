@@ -493,6 +493,14 @@ std::uint32_t FieldSizeOf(const FieldDescriptor* d);
 int HasModelFeature(std::uint16_t feature);
 // The Windows folder with the name appended, into the buffer of size characters.
 LPWSTR JoinWindowsDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
+// The context's printer name; an empty text without a context.
+LPCWSTR PrinterNameOf(SettingsContext* context);
+// The context's UI resource library (the context owns it); null when it does not load.
+HMODULE ResDllLoad(SettingsContext* context);
+// The context's text buffer of kEngineUiTextChars characters (the wait dialog's text); null
+// without a context.
+inline constexpr std::size_t kEngineUiTextChars = 1025;
+LPWSTR ContextTextBuffer(SettingsContext* context);
 
 // --- Device query at sheet start.
 

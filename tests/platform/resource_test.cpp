@@ -21,7 +21,8 @@ HMODULE LoadStandIn(TempMachine& machine, const std::string& soName) {
     return LoadLibraryW(dll.c_str());
 }
 
-// The string ids of a library's resource table, checked for order on the way.
+// The string ids of a library's resource table, checked for order on the way (the dialogs, of
+// a lower kind, come first).
 std::set<std::uint32_t> StringIds(HMODULE module) {
     auto get = reinterpret_cast<GrynGetResourceTableProc>(GetProcAddress(module, kResourceTableExport));
     std::set<std::uint32_t> ids;
@@ -35,7 +36,10 @@ std::set<std::uint32_t> StringIds(HMODULE module) {
     EXPECT_EQ(table->entrySize, sizeof(GrynResourceEntry));
     for (std::uint32_t i = 0; i < table->count; ++i) {
         const GrynResourceEntry& e = table->entries[i];
-        EXPECT_EQ(e.kind, kResourceKindString);
+        if (e.kind != kResourceKindString) {
+            EXPECT_LT(e.kind, kResourceKindString) << "other kinds come before the strings";
+            continue;
+        }
         EXPECT_TRUE(ids.empty() || *ids.rbegin() < e.id) << "ids ascending at " << e.id;
         EXPECT_GT(e.size, 0u);
         EXPECT_EQ(e.size % 2, 0u);

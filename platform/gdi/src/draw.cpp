@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace gryn::gdi;
 
@@ -555,6 +556,105 @@ GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, 
         AppendCall("EngStretchBlt dst=" + HandleName(dstHandle) + " src=" + HandleName(srcHandle) +
                    " dest=" + rect(prclDest) + " source=" + rect(prclSrc) + " mode=" + std::to_string(iMode) +
                    " result=" + std::to_string(result));
+    }
+    return result;
+}
+
+namespace {
+
+// Copies the part of the destination rectangle that lies within the region's rectangle and both
+// bitmaps; (dx, dy) of the destination takes (dx + shift.x, dy + shift.y) of the source.
+void CopyPart(const SURFOBJ& dst, const SURFOBJ& src, const Xlate* xlate, RECTL part, POINTL shift) {
+    part = Intersect(part, RECTL{0, 0, dst.sizlBitmap.cx, dst.sizlBitmap.cy});
+    auto clamp = [](LONGLONG v) { return static_cast<LONG>(std::clamp<LONGLONG>(v, INT32_MIN, INT32_MAX)); };
+    part = Intersect(part, RECTL{-shift.x, -shift.y, clamp(LONGLONG{src.sizlBitmap.cx} - shift.x),
+                                 clamp(LONGLONG{src.sizlBitmap.cy} - shift.y)});
+    if (Empty(part)) {
+        return;
+    }
+    const ULONG bpp = BitsPerPixel(dst.iBitmapFormat);
+    const bool sameSurface = &dst == &src;
+    // Rows and pixels of one surface go backwards where the source lies before the destination.
+    const bool up = sameSurface && shift.y < 0;
+    const bool left = sameSurface && shift.y == 0 && shift.x < 0;
+    if (bpp >= 8 && dst.iBitmapFormat == src.iBitmapFormat && (!xlate || (xlate->xo.flXlate & XO_TRIVIAL))) {
+        const size_t bytes = bpp / 8;
+        for (LONG i = 0; i < part.bottom - part.top; ++i) {
+            const LONG y = up ? part.bottom - 1 - i : part.top + i;
+            BYTE* to = static_cast<BYTE*>(dst.pvScan0) + static_cast<std::ptrdiff_t>(y) * dst.lDelta +
+                       static_cast<size_t>(part.left) * bytes;
+            const BYTE* from = static_cast<const BYTE*>(src.pvScan0) +
+                               static_cast<std::ptrdiff_t>(y + shift.y) * src.lDelta +
+                               static_cast<size_t>(part.left + shift.x) * bytes;
+            std::memmove(to, from, static_cast<size_t>(part.right - part.left) * bytes);
+        }
+        return;
+    }
+    const ULONG mask = bpp >= 32 ? 0xFFFFFFFF : (1u << bpp) - 1;
+    for (LONG i = 0; i < part.bottom - part.top; ++i) {
+        const LONG y = up ? part.bottom - 1 - i : part.top + i;
+        for (LONG j = 0; j < part.right - part.left; ++j) {
+            const LONG x = left ? part.right - 1 - j : part.left + j;
+            PutPixel(dst, x, y, Translate(xlate, GetPixel(src, x + shift.x, y + shift.y)) & mask);
+        }
+    }
+}
+
+// The distance from the destination rectangle to the source point fits a coordinate.
+bool InShiftRange(const RECTL& dest, const POINTL& source) {
+    const LONGLONG dx = static_cast<LONGLONG>(source.x) - dest.left;
+    const LONGLONG dy = static_cast<LONGLONG>(source.y) - dest.top;
+    constexpr LONGLONG kLimit = 0x3FFFFFFF;
+    return dx >= -kLimit && dx <= kLimit && dy >= -kLimit && dy <= kLimit;
+}
+
+std::string RectText(const RECTL* r) {
+    return r ? std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
+                   std::to_string(r->bottom)
+             : std::string("null");
+}
+
+} // namespace
+
+GDI_API BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                         POINTL* pptlSrc) {
+    BOOL result = FALSE;
+    HSURF dstHandle = nullptr;
+    HSURF srcHandle = nullptr;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        Surface* dst = FindLocked(state, psoDest);
+        Surface* src = FindLocked(state, psoSrc);
+        Clip* clip = pco ? Find(state.clips, pco) : nullptr;
+        Xlate* xlate = pxlo ? Find(state.xlates, pxlo) : nullptr;
+        if (dst && src && dst->so.iType == STYPE_BITMAP && src->so.iType == STYPE_BITMAP && prclDest &&
+            pptlSrc && (!pco || clip) && (!pxlo || xlate) && InShiftRange(*prclDest, *pptlSrc)) {
+            dstHandle = dst->so.hsurf;
+            srcHandle = src->so.hsurf;
+            const RECTL area =
+                Intersect(*prclDest, RECTL{0, 0, dst->so.sizlBitmap.cx, dst->so.sizlBitmap.cy});
+            const POINTL shift{pptlSrc->x - prclDest->left, pptlSrc->y - prclDest->top};
+            if (clip && clip->co.iDComplexity != DC_TRIVIAL) {
+                for (const RECTL& r : clip->region) {
+                    CopyPart(dst->so, src->so, xlate, Intersect(area, r), shift);
+                }
+            } else {
+                CopyPart(dst->so, src->so, xlate, area, shift);
+            }
+            ++dst->so.iUniq;
+            result = TRUE;
+        }
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    }
+    if (CallLogOn()) {
+        AppendCall(
+            "EngCopyBits dst=" + HandleName(dstHandle) + " src=" + HandleName(srcHandle) +
+            " dest=" + RectText(prclDest) + " source=" +
+            (pptlSrc ? std::to_string(pptlSrc->x) + "," + std::to_string(pptlSrc->y) : std::string("null")) +
+            " xlate=" + std::to_string(pxlo != nullptr) + " result=" + std::to_string(result));
     }
     return result;
 }

@@ -17,7 +17,8 @@
 //   id          the resource id within its kind
 //   size        bytes of the data (at most kResourceTableMaxSize)
 //   data        the bytes; for a string its UTF-16 code units without a terminator (size is
-//               twice the length; an odd size is not a string)
+//               twice the length; an odd size is not a string); for a dialog a
+//               GrynDialogTemplate (below)
 // Entries are sorted by kind, then id, with no two entries of the same kind and id; lookups are
 // binary searches, so a table out of order only makes some lookups fail. A reader refuses a
 // table whose header does not match (wrong signature or version, an entry size smaller than
@@ -31,6 +32,7 @@ constexpr std::uint32_t kResourceTableVersion = 1;
 constexpr std::uint32_t kResourceTableMaxEntries = 1u << 20;
 constexpr std::uint32_t kResourceTableMaxSize = 1u << 24;
 constexpr std::uint32_t kResourceKindString = 6;
+constexpr std::uint32_t kResourceKindDialog = 5;
 // The name of the function a resource library exports.
 constexpr char kResourceTableExport[] = "GrynGetResourceTable";
 
@@ -53,3 +55,35 @@ struct GrynResourceTable {
 static_assert(sizeof(GrynResourceTable) == 24);
 
 using GrynGetResourceTableProc = const GrynResourceTable* (*)();
+
+// A dialog template (kind kResourceKindDialog): the header at the start of the data, then its
+// items and texts anywhere inside the data, named by byte offsets from the data's start. Texts
+// are UTF-16 without a terminator; positions and sizes are dialog units. A reader refuses a
+// template whose signature differs, or whose items or texts do not lie wholly inside the data.
+constexpr std::uint32_t kDialogTemplateSignature = 0x4C445247; // 'G' 'R' 'D' 'L'
+constexpr std::uint32_t kDialogMaxItems = 1024;
+// The classes of dialog items, numbered as the system's predefined class atoms.
+constexpr std::uint16_t kDialogItemButton = 0x80;
+constexpr std::uint16_t kDialogItemEdit = 0x81;
+constexpr std::uint16_t kDialogItemStatic = 0x82;
+
+struct GrynDialogTemplate {
+    std::uint32_t signature; // kDialogTemplateSignature
+    std::uint32_t style;     // window style bits of the dialog (WS_VISIBLE 0x10000000 shows it)
+    std::int16_t x, y, cx, cy;
+    std::uint32_t titleOffset;
+    std::uint32_t titleChars;
+    std::uint32_t itemsOffset; // itemCount GrynDialogItem records, one after the other
+    std::uint32_t itemCount;
+};
+static_assert(sizeof(GrynDialogTemplate) == 32);
+
+struct GrynDialogItem {
+    std::uint32_t style;
+    std::int16_t x, y, cx, cy;
+    std::uint16_t id;
+    std::uint16_t itemClass; // kDialogItem*
+    std::uint32_t textOffset;
+    std::uint32_t textChars;
+};
+static_assert(sizeof(GrynDialogItem) == 24);

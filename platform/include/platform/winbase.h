@@ -73,3 +73,29 @@ constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
 // the process exists; null with ERROR_INVALID_PARAMETER when no process has the id (it ended)
 // or the id is 0. The access asked for is not checked.
 PLATFORM_API HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
+
+// System message texts. Only FORMAT_MESSAGE_FROM_SYSTEM is served, from the platform's own table
+// of system messages (texts end with a line break); a message's inserts are never filled (the
+// table's texts have none), so FORMAT_MESSAGE_IGNORE_INSERTS changes nothing and Arguments is not
+// read. Language 0 or MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT) only. With
+// FORMAT_MESSAGE_ALLOCATE_BUFFER, lpBuffer is taken as a pointer to a pointer that receives a
+// LocalAlloc block holding the text (the caller frees it with LocalFree; nSize is then the least
+// size to allocate), else the text is copied into lpBuffer of nSize characters. Answers the
+// characters stored without the terminator; 0 with ERROR_MR_MID_NOT_FOUND for a code the table
+// lacks, ERROR_RESOURCE_LANG_NOT_FOUND for another language, ERROR_INSUFFICIENT_BUFFER when the
+// text does not fit, ERROR_INVALID_PARAMETER for other sources or a null buffer.
+constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+// Language ids: MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT) is the default user language.
+constexpr WORD LANG_NEUTRAL = 0x00;
+constexpr WORD SUBLANG_DEFAULT = 0x01;
+constexpr DWORD MAKELANGID(WORD primary, WORD sub) {
+    return (static_cast<DWORD>(sub) << 10) | primary;
+}
+PLATFORM_API DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                                  LPWSTR lpBuffer, DWORD nSize, void* Arguments);

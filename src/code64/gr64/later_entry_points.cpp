@@ -38,9 +38,6 @@ BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, 
                       RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
     return NotDrawn(target);
 }
-BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-    return NotDrawn(target);
-}
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                 MIX) {
     return NotDrawn(surface);

@@ -54,6 +54,23 @@ bool AppendBlock(OutputStream* stream, std::size_t size) {
     return true;
 }
 
+// Takes the chain of pool blocks out of the stream: blocks of the standard size are kept for the
+// following records, as many as one flush's worth; larger ones go back to the pool.
+void DropBlocks(OutputStream* stream, GrStreamBlock* block) {
+    while (block) {
+        GrStreamBlock* next = block->next;
+        if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kGrStreamBlockBytes) &&
+            stream->spareCount < kSpareBlocks) {
+            block->next = stream->spare;
+            stream->spare = block;
+            ++stream->spareCount;
+        } else {
+            GrFree(PoolOf(stream), block);
+        }
+        block = next;
+    }
+}
+
 // Whether the device state drops this page's records: passthrough mode on its first page.
 bool DropsRecords(const OutputStream* stream) {
     return stream->owner && stream->owner->passthrough != 0 && stream->owner->pageCount == 1;
@@ -104,6 +121,24 @@ void GrStreamTrim(OutputStream* stream, const BYTE* recordEnd) {
     block->position = data + (used + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
 }
 
+int GrStreamTakeBack(OutputStream* stream, const BYTE* recordStart) {
+    if (!stream || !stream->head || !recordStart) {
+        return 0;
+    }
+    GrStreamBlock* block = stream->head;
+    while (block && !(recordStart >= block->Data() && recordStart < block->position)) {
+        block = block->next;
+    }
+    if (!block) {
+        return 0;
+    }
+    DropBlocks(stream, block->next);
+    block->next = nullptr;
+    block->position = const_cast<BYTE*>(recordStart);
+    stream->current = block;
+    return 1;
+}
+
 int GrStreamWrite(OutputStream* stream, const void* bytes, std::size_t count) {
     if (!stream || (!bytes && count != 0)) {
         return 0;
@@ -152,21 +187,8 @@ int GrStreamFlush(OutputStream* stream) {
             }
         }
     }
-    // The records are gone whether or not they went out. Blocks of the standard size are kept for
-    // the following records, as many as one flush's worth; larger ones go back to the pool.
-    GrStreamBlock* block = stream->firstBlock.next;
-    while (block) {
-        GrStreamBlock* next = block->next;
-        if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kGrStreamBlockBytes) &&
-            stream->spareCount < kSpareBlocks) {
-            block->next = stream->spare;
-            stream->spare = block;
-            ++stream->spareCount;
-        } else {
-            GrFree(PoolOf(stream), block);
-        }
-        block = next;
-    }
+    // The records are gone whether or not they went out.
+    DropBlocks(stream, stream->firstBlock.next);
     GrStreamReset(stream);
     return ok;
 }

@@ -75,6 +75,11 @@ BYTE* GrStreamReserve(OutputStream* stream, std::size_t size);
 // recordEnd rounded up to a multiple of 4. A recordEnd outside the current block's used bytes is
 // ignored. The reserved count stays.
 void GrStreamTrim(OutputStream* stream, const BYTE* recordEnd);
+// Takes back a record and everything reserved after it: the block holding recordStart ends there
+// and the blocks behind it are freed. 1, or 0 (nothing changed) when recordStart is not within the
+// reserved bytes of the stream. The caller must know that no flush happened since it reserved
+// recordStart: a flush frees the blocks, whose memory a later block may reuse.
+int GrStreamTakeBack(OutputStream* stream, const BYTE* recordStart);
 // Hands count bytes to the output library now, in pieces of at most kGrWritePiece bytes, without a
 // frame header. 1 when every piece went (or was dropped for want of a write function); 0 when the
 // library refused a piece or wrote it short, which sets the device state's job-failed flag.

@@ -302,6 +302,12 @@ GDI_API BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* p
 GDI_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
                                   BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
                                   POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+// Copies the rectangle of the destination from the source point on, between two locked engine
+// bitmaps: each pixel through the translation (null: the value as it is) into the destination's
+// format, within both bitmaps and the clip (null or trivial: none). FALSE for unknown objects, a
+// device surface or a null rectangle or point.
+GDI_API BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                         POINTL* pptlSrc);
 // Copies the source rectangle into the destination rectangle of two locked engine bitmaps,
 // scaled by nearest neighbour (a reversed rectangle mirrors), each pixel through the translation
 // and within the clip. Every mode draws as COLORONCOLOR; the colour adjustment and halftone origin

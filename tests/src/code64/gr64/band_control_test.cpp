@@ -1,12 +1,14 @@
 // The band loop of a raster page, compiled into the test program over stand-ins of the calls it
-// makes (the page start and end and the band image; the device-state check and the clip and ROP
-// records are the library's own), so that each band's image, the origins handed out and a band
-// whose image is refused are seen.
+// makes (the device-state check, the page start and end; the clip, ROP and image records are the
+// library's own), so that each band's image record, the origins handed out and a band whose image
+// is refused are seen.
 #include "entry_points.h"
+#include "image_records.h"
 #include "page_drawing.h"
 #include "render_pdev.h"
 
 #include "gdi/gdi.h"
+#include "gdi/host.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +18,10 @@
 
 namespace {
 
-// What the stand-ins saw and answer.
+// What the stand-ins saw.
 struct Calls {
-    std::vector<RECTL> images;
-    std::vector<POINTL> imageOrigins;
-    BOOL imageAnswer = TRUE;
     int startPages = 0;
     int sendPages = 0;
-    bool whiteAtImage = true; // every band image was taken from a bitmap made white before it
 } g_calls;
 
 } // namespace
@@ -36,16 +34,6 @@ extern "C" BOOL DrvSendPage(SURFOBJ*) {
     ++g_calls.sendPages;
     return TRUE;
 }
-BOOL GrCopyImage(RenderPdev*, XLATEOBJ* translation, SURFOBJ* source, const POINTL* sourcePoint,
-                 const RECTL* target) {
-    EXPECT_EQ(translation, nullptr);
-    g_calls.images.push_back(*target);
-    g_calls.imageOrigins.push_back(*sourcePoint);
-    // The test draws a black first byte into every band before it is finished.
-    const auto* bits = static_cast<const BYTE*>(source->pvBits);
-    g_calls.whiteAtImage = g_calls.whiteAtImage && bits[0] == 0x00 && bits[1] == 0xFF;
-    return g_calls.imageAnswer;
-}
 
 namespace {
 
@@ -53,10 +41,13 @@ class BandControlTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_calls = Calls{};
+        gryn::gdi::ResetControls();
         pdev = std::make_unique<RenderPdev>();
         std::memset(pdev.get(), 0, sizeof(RenderPdev));
         pdev->headMagic = pdev->tailMagic = kRenderPdevMagic;
         pdev->rasterMode = 1;
+        pdev->engineDevice = gryn::gdi::CreateDevice();
+        surfacesAtStart = gryn::gdi::LiveSurfaceCount();
         pdev->pool = GrCreatePool();
         ASSERT_NE(pdev->pool, nullptr);
         pdev->stream.owner = pdev.get();
@@ -71,6 +62,8 @@ class BandControlTest : public ::testing::Test {
             EngDeleteSurface(pdev->surface);
         }
         GrDestroyPool(pdev->pool);
+        gryn::gdi::DeleteDevice(pdev->engineDevice);
+        gryn::gdi::ResetControls();
     }
     // The records reserved in the stream so far.
     std::vector<BYTE> Records() const {
@@ -91,6 +84,47 @@ class BandControlTest : public ::testing::Test {
     }
     void Draw() { static_cast<BYTE*>(band->pvBits)[0] = 0x00; }
 
+    // The image records in the stream: destination rectangle, source origin, first two bytes.
+    struct Image {
+        RECTL target;
+        POINTL source;
+        BYTE first[2];
+    };
+    std::vector<Image> Images() const {
+        const std::vector<BYTE> bytes = Records();
+        auto le32 = [&](std::size_t at) {
+            return static_cast<LONG>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                     static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+        };
+        std::vector<Image> images;
+        for (std::size_t at = 0; at < bytes.size();) {
+            if (bytes[at] != kGrRecordImage) {
+                at += 4;
+                continue;
+            }
+            images.push_back(Image{RECTL{le32(at + 8), le32(at + 12), le32(at + 16), le32(at + 20)},
+                                   POINTL{le32(at + 24), le32(at + 28)},
+                                   {bytes[at + 56], bytes[at + 57]}});
+            at += static_cast<std::size_t>(le32(at + 4));
+        }
+        return images;
+    }
+    // The state records in the stream (every record but the images).
+    std::vector<BYTE> StateRecords() const {
+        const std::vector<BYTE> bytes = Records();
+        std::vector<BYTE> state;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t length =
+                bytes[at] == kGrRecordImage ? bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 : 4;
+            if (bytes[at] != kGrRecordImage) {
+                state.insert(state.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+            }
+            at += length;
+        }
+        return state;
+    }
+
     // Runs the band loop over a page; the origins the driver handed out, (-1, -1) last.
     std::vector<POINTL> RunPage() {
         std::vector<POINTL> origins;
@@ -107,6 +141,7 @@ class BandControlTest : public ::testing::Test {
 
     std::unique_ptr<RenderPdev> pdev;
     SURFOBJ* band = nullptr;
+    std::size_t surfacesAtStart = 0;
 };
 
 std::vector<LONG> Tops(const std::vector<POINTL>& origins) {
@@ -134,36 +169,44 @@ TEST_F(BandControlTest, BandsCoverThePageAndEndAtItsBottom) {
         MakeBand(c.band, c.page);
         EXPECT_EQ(Tops(RunPage()), c.tops);
         std::vector<LONG> bottoms;
-        for (const RECTL& r : g_calls.images) {
-            EXPECT_EQ(r.left, 0);
-            EXPECT_EQ(r.right, 64);
-            bottoms.push_back(r.bottom);
+        for (const Image& image : Images()) {
+            EXPECT_EQ(image.target.left, 0);
+            EXPECT_EQ(image.target.right, 64);
+            bottoms.push_back(image.target.bottom);
+            // A whole band is written from the band bitmap with the band's origin; the band cut
+            // at the page's bottom goes through a temporary surface, so its origin is 0.
+            const bool whole = image.target.bottom - image.target.top == c.band;
+            EXPECT_EQ(image.source.x, 0);
+            EXPECT_EQ(image.source.y, whole ? image.target.top : 0);
+            // Every band image was taken from a bitmap made white before the test drew into it.
+            EXPECT_EQ(image.first[0], 0x00);
+            EXPECT_EQ(image.first[1], 0xFF);
         }
         EXPECT_EQ(bottoms, c.imageBottoms);
-        ASSERT_EQ(g_calls.imageOrigins.size(), g_calls.images.size());
-        for (std::size_t i = 0; i < g_calls.images.size(); ++i) {
-            EXPECT_EQ(g_calls.imageOrigins[i].y, g_calls.images[i].top);
-        }
-        EXPECT_TRUE(g_calls.whiteAtImage);
         // The band images are copied: source copy is set once, and no clip is in effect.
-        EXPECT_EQ(Records(), (std::vector<BYTE>{0x31, 0xCC, 0, 0}));
+        EXPECT_EQ(StateRecords(), (std::vector<BYTE>{0x31, 0xCC, 0, 0}));
         EXPECT_EQ(g_calls.sendPages, 1);
         EXPECT_EQ(g_calls.startPages, 0);
+        EXPECT_EQ(gryn::gdi::LiveSurfaceCount(), surfacesAtStart + 1); // the band alone
     }
 }
 
 TEST_F(BandControlTest, ABandWhoseImageIsRefusedFailsThePage) {
-    MakeBand(32, 96);
+    // The band cut at the page's bottom needs a temporary surface, which the engine refuses.
+    MakeBand(32, 80);
     POINTL origin{};
     ASSERT_TRUE(DrvStartBanding(band, &origin));
-    Draw();
-    ASSERT_TRUE(DrvNextBand(band, &origin));
-    EXPECT_EQ(origin.y, 32);
-    g_calls.imageAnswer = FALSE;
+    for (LONG top : {32, 64}) {
+        Draw();
+        ASSERT_TRUE(DrvNextBand(band, &origin));
+        EXPECT_EQ(origin.y, top);
+    }
+    gryn::gdi::SetBitmapByteLimit(1);
     Draw();
     EXPECT_FALSE(DrvNextBand(band, &origin));
     EXPECT_EQ(g_calls.sendPages, 0);
-    EXPECT_EQ(pdev->bandY, 32);
+    EXPECT_EQ(pdev->bandY, 64);
+    EXPECT_EQ(Images().size(), 2u);
 }
 
 TEST_F(BandControlTest, ASpooledPageIsStartedByItsFirstBand) {

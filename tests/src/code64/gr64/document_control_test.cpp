@@ -89,36 +89,53 @@ std::string Sequence(const std::vector<Frame>& frames) {
 }
 
 // The page-start records (0x60: width, length) of the record frames, in order; page-end and ROP
-// record counts beside them.
+// record counts beside them, and the rows of the image records (0x20). The record frames are read
+// as one stream: a large record runs on from one frame into the next.
 struct PageRecords {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> starts;
     int ends = 0;
-    std::vector<int> rops; // the ROP byte of each ROP record (0x31)
+    std::vector<int> rops;           // the ROP byte of each ROP record (0x31)
+    std::vector<std::uint32_t> rows; // the rows of each image record
 };
 PageRecords Pages(const std::vector<Frame>& frames) {
-    PageRecords pages;
+    std::string records;
     for (const Frame& f : frames) {
-        if (f.type != 0xF5) {
-            continue;
+        if (f.type == 0xF5) {
+            records += f.body;
         }
-        for (std::size_t at = 0; at + 4 <= f.body.size();) {
-            const BYTE kind = static_cast<BYTE>(f.body[at]);
-            if (kind == 0x60 && at + 16 <= f.body.size()) {
-                pages.starts.emplace_back(Le32(f.body, at + 4), Le32(f.body, at + 8));
-                at += 16;
-            } else if (kind == 0x61) {
-                ++pages.ends;
-                at += 4;
-            } else if (kind == 0x31) {
-                pages.rops.push_back(static_cast<BYTE>(f.body[at + 1]));
-                at += 4;
-            } else {
-                ADD_FAILURE() << "unexpected record " << int(kind);
-                break;
-            }
+    }
+    PageRecords pages;
+    for (std::size_t at = 0; at + 4 <= records.size();) {
+        const BYTE kind = static_cast<BYTE>(records[at]);
+        if (kind == 0x60 && at + 16 <= records.size()) {
+            pages.starts.emplace_back(Le32(records, at + 4), Le32(records, at + 8));
+            at += 16;
+        } else if (kind == 0x61) {
+            ++pages.ends;
+            at += 4;
+        } else if (kind == 0x31) {
+            pages.rops.push_back(static_cast<BYTE>(records[at + 1]));
+            at += 4;
+        } else if (kind == 0x20 && at + 56 <= records.size() && Le32(records, at + 4) >= 56) {
+            pages.rows.push_back(Le32(records, at + 36));
+            at += Le32(records, at + 4);
+        } else {
+            ADD_FAILURE() << "unexpected record " << int(kind);
+            break;
         }
     }
     return pages;
+}
+
+// The sequence with each run of record frames shown once.
+std::string RecordRuns(const std::vector<Frame>& frames) {
+    std::vector<Frame> runs;
+    for (const Frame& f : frames) {
+        if (f.type != 0xF5 || runs.empty() || runs.back().type != 0xF5) {
+            runs.push_back({f.type, {}});
+        }
+    }
+    return Sequence(runs);
 }
 
 class DocumentControlTest : public ::testing::Test {
@@ -640,11 +657,18 @@ TEST_F(DocumentControlTest, RasterJobOfBands) {
     }
     ASSERT_TRUE(EndDoc(d));
     const std::vector<Frame> frames = Frames(Job());
-    EXPECT_EQ(Sequence(frames), "F3 F3 F4 F0 F5 F1 F4 F0 F5 F1");
+    EXPECT_EQ(RecordRuns(frames), "F3 F3 F4 F0 F5 F1 F4 F0 F5 F1");
     const PageRecords pages = Pages(frames);
     ASSERT_EQ(pages.starts.size(), 2u);
     EXPECT_EQ(pages.starts[0], std::make_pair(d.pdev->printableWidth, d.pdev->printableLength));
     EXPECT_EQ(pages.ends, 2);
+    // Each band is one image record; together they hold every row of both pages.
+    std::uint32_t rows = 0;
+    for (std::uint32_t r : pages.rows) {
+        rows += r;
+    }
+    EXPECT_EQ(pages.rows.size(), 2 * static_cast<std::size_t>((pageHeight + bandHeight - 1) / bandHeight));
+    EXPECT_EQ(rows, 2 * static_cast<std::uint32_t>(pageHeight));
     // Each page sets the bands' source copy once: the page start forgets the last page's ROP.
     EXPECT_EQ(pages.rops, (std::vector<int>{0xCC, 0xCC}));
 }

@@ -115,6 +115,9 @@ class RenderRecordsTest : public ::testing::Test {
             const BYTE* start = block == &pdev->stream.firstBlock ? pdev->stream.firstData : block->Data();
             all.insert(all.end(), start, static_cast<const BYTE*>(block->position));
         }
+        if (all.size() < taken) {
+            taken = 0; // the stream was flushed or taken back
+        }
         Bytes fresh(all.begin() + static_cast<std::ptrdiff_t>(taken), all.end());
         taken = all.size();
         return fresh;

@@ -1,0 +1,78 @@
+// Message boxes: recorded, and answered from the script of answers or by the default button.
+#include "window_state.h"
+
+#include "platform/winbase.h"
+
+namespace {
+
+using gryn::ui::detail::State;
+
+// The buttons of each button type, in order.
+struct ButtonSet {
+    int count;
+    int ids[3];
+};
+constexpr ButtonSet kButtons[] = {
+    {1, {IDOK}},
+    {2, {IDOK, IDCANCEL}},
+    {3, {IDABORT, IDRETRY, IDIGNORE}},
+    {3, {IDYES, IDNO, IDCANCEL}},
+    {2, {IDYES, IDNO}},
+    {2, {IDRETRY, IDCANCEL}},
+    {3, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}},
+};
+
+} // namespace
+
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+    const UINT type = uType & MB_TYPEMASK;
+    if (type >= sizeof(kButtons) / sizeof(kButtons[0])) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    if (hWnd && !FindWindowLocked(state, hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const ButtonSet& buttons = kButtons[type];
+    const int defaultIndex = static_cast<int>((uType & MB_DEFMASK) >> 8);
+    int answer = buttons.ids[defaultIndex < buttons.count ? defaultIndex : 0];
+    if (!state.answers.empty()) {
+        answer = state.answers.front();
+        state.answers.pop_front();
+    }
+    state.boxes.push_back(gryn::ui::MessageBoxRecord{hWnd, lpText ? std::u16string(lpText) : std::u16string(),
+                                                     lpCaption ? std::u16string(lpCaption) : u"Error", uType,
+                                                     answer});
+    return answer;
+}
+
+namespace gryn::ui {
+
+void QueueMessageBoxAnswer(int answer) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    state.answers.push_back(answer);
+}
+
+void QueueMessageBoxAnswers(const std::vector<int>& answers) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    state.answers.insert(state.answers.end(), answers.begin(), answers.end());
+}
+
+std::vector<MessageBoxRecord> RecordedMessageBoxes() {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    return state.boxes;
+}
+
+std::size_t QueuedMessageBoxAnswers() {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    return state.answers.size();
+}
+
+} // namespace gryn::ui

@@ -1,0 +1,302 @@
+// The copy path of images: a source bitmap written as an image record directly, cropped, or after
+// the engine converted it into a temporary surface; and the parts the image paths share.
+#include "image_paths.h"
+
+#include "image_records.h"
+#include "page_drawing.h"
+#include "render_pdev.h"
+#include "surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A rectangle's or bitmap's extent fits a record field.
+constexpr LONGLONG kMaxExtent = 0x7FFFFFFF;
+
+// The palette entries of an indexed format: 2, 16 or 256; 0 for other formats.
+std::uint32_t IndexedEntries(ULONG bitmapFormat) {
+    switch (bitmapFormat) {
+    case BMF_1BPP:
+        return 2;
+    case BMF_4BPP:
+        return 16;
+    case BMF_8BPP:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t EntriesOfCode(std::uint32_t formatCode) {
+    switch (formatCode) {
+    case kGrImageFormat1Bit:
+        return 2;
+    case kGrImageFormat4Bit:
+        return 16;
+    case kGrImageFormat8Bit:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+// The destination of a target rectangle: its smaller edges and its absolute size.
+struct Destination {
+    LONG x = 0, y = 0;
+    LONGLONG width = 0, height = 0;
+};
+
+Destination DestinationOf(const RECTL& target) {
+    Destination d;
+    d.x = std::min(target.left, target.right);
+    d.y = std::min(target.top, target.bottom);
+    d.width = std::llabs(LONGLONG{target.right} - target.left);
+    d.height = std::llabs(LONGLONG{target.bottom} - target.top);
+    return d;
+}
+
+// A point of the source as a point of its bitmap. The band bitmap holds the page from the band's
+// origin on, so the band loop's point (the band's origin on the page) is its bitmap's (0, 0).
+POINTL BitmapPoint(const RenderPdev* pdev, const SURFOBJ* source, const POINTL& point) {
+    if (pdev->rasterMode != 0 && pdev->surface && source->hsurf == pdev->surface) {
+        return POINTL{point.x - pdev->bandX, point.y - pdev->bandY};
+    }
+    return point;
+}
+
+// The source's rows are laid out as the record writers step through them.
+bool RowsAsWritten(const SURFOBJ* source, std::uint32_t formatCode) {
+    const auto width = static_cast<std::uint32_t>(std::llabs(LONGLONG{source->sizlBitmap.cx}));
+    const std::uint32_t rowBytes = GrImageRowBytes(width, formatCode);
+    return rowBytes != 0 && std::llabs(LONGLONG{source->lDelta}) == rowBytes;
+}
+
+// Writes the record, row by row when the piece writer fails; what the writers answer is not
+// looked at. A job that failed on the way gets no second record.
+void WriteRecord(RenderPdev* pdev, const GrImage& image) {
+    if (GrWriteImageRecord(&pdev->stream, image) || (pdev->stateFlags & kPdevJobFailed) != 0) {
+        return;
+    }
+    GrWriteImageRecordByRow(&pdev->stream, image);
+}
+
+// A temporary surface and its handle, unlocked and deleted when it goes.
+class TempSurface {
+  public:
+    TempSurface() = default;
+    TempSurface(const TempSurface&) = delete;
+    TempSurface& operator=(const TempSurface&) = delete;
+    ~TempSurface() {
+        if (surface_) {
+            EngUnlockSurface(surface_);
+            EngDeleteSurface(handle_);
+        }
+    }
+    SURFOBJ* Create(const RenderPdev* pdev, LONG width, LONG height, ULONG format) {
+        surface_ = GrCreateTempSurface(pdev, &handle_, width, height, format);
+        return surface_;
+    }
+
+  private:
+    HSURF handle_ = nullptr;
+    SURFOBJ* surface_ = nullptr;
+};
+
+// A pool block freed when it goes.
+class PoolBlock {
+  public:
+    explicit PoolBlock(GrPool* pool) : pool_(pool) {}
+    PoolBlock(const PoolBlock&) = delete;
+    PoolBlock& operator=(const PoolBlock&) = delete;
+    ~PoolBlock() { GrFree(pool_, block_); }
+    BYTE** Out() { return &block_; }
+    const BYTE* get() const { return block_; }
+
+  private:
+    GrPool* pool_;
+    BYTE* block_ = nullptr;
+};
+
+} // namespace
+
+GrImageFormat GrImageFormatOf(ULONG bitmapFormat) {
+    switch (bitmapFormat) {
+    case BMF_1BPP:
+        return {kGrImageFormat1Bit, BMF_1BPP, false};
+    case BMF_4BPP:
+        return {kGrImageFormat4Bit, BMF_4BPP, false};
+    case BMF_8BPP:
+        return {kGrImageFormat8Bit, BMF_8BPP, false};
+    case BMF_24BPP:
+        return {kGrImageFormat24Bit, BMF_24BPP, false};
+    default:
+        return {kGrImageFormat24Bit, BMF_24BPP, true};
+    }
+}
+
+bool GrIsGreyRamp(ULONG bitmapFormat, const XLATEOBJ* translation) {
+    const std::uint32_t entries = IndexedEntries(bitmapFormat);
+    if (entries == 0 || !translation || !translation->pulXlate || translation->cEntries != entries) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const ULONG v = i * 255 / (entries - 1);
+        if (translation->pulXlate[i] != ((v << 16) | (v << 8) | v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GrMakeImagePalette(RenderPdev* pdev, const XLATEOBJ* translation, ULONG bitmapFormat,
+                        std::uint32_t formatCode, BYTE** palette) {
+    *palette = nullptr;
+    const std::uint32_t entries = EntriesOfCode(formatCode);
+    if (entries == 0 || !translation || GrIsGreyRamp(bitmapFormat, translation)) {
+        return true;
+    }
+    auto* block = static_cast<BYTE*>(GrAlloc(pdev ? pdev->pool : nullptr, 3 * std::size_t{entries}));
+    if (!block) {
+        return false;
+    }
+    std::memset(block, 0, 3 * std::size_t{entries});
+    const std::uint32_t known =
+        translation->pulXlate ? std::min<std::uint32_t>(translation->cEntries, entries) : 0;
+    for (std::uint32_t i = 0; i < known; ++i) {
+        const ULONG entry = translation->pulXlate[i];
+        block[3 * i] = static_cast<BYTE>(entry);
+        block[3 * i + 1] = static_cast<BYTE>(entry >> 8);
+        block[3 * i + 2] = static_cast<BYTE>(entry >> 16);
+    }
+    *palette = block;
+    return true;
+}
+
+BYTE* GrWriteCroppedImage24(RenderPdev* pdev, SURFOBJ* source, const POINTL* sourcePoint,
+                            const RECTL* target) {
+    if (!pdev || !source || !sourcePoint || !target || source->iBitmapFormat != BMF_24BPP ||
+        !source->pvScan0) {
+        return nullptr;
+    }
+    const Destination d = DestinationOf(*target);
+    const POINTL& from = *sourcePoint;
+    if (from.x < 0 || from.y < 0 || d.width == 0 || d.height == 0 ||
+        LONGLONG{source->sizlBitmap.cx} < d.width + from.x ||
+        LONGLONG{source->sizlBitmap.cy} < d.height + from.y) {
+        return nullptr;
+    }
+    const auto rowBytes = static_cast<std::size_t>((3 * d.width + 3) & ~LONGLONG{3});
+    const std::size_t length = kGrImageHeaderBytes + rowBytes * static_cast<std::size_t>(d.height);
+    if (length > kGrMaxReservation) {
+        return nullptr;
+    }
+    BYTE* record = GrStreamReserve(&pdev->stream, length);
+    if (!record) {
+        return nullptr;
+    }
+    std::memset(record, 0, length);
+    const GrImage image{d.x,
+                        d.y,
+                        static_cast<std::int32_t>(d.width),
+                        static_cast<std::int32_t>(d.height),
+                        0,
+                        0,
+                        static_cast<std::uint32_t>(d.width),
+                        static_cast<std::uint32_t>(d.height),
+                        kGrImageFormat24Bit,
+                        nullptr,
+                        nullptr,
+                        false};
+    GrFillImageHeader(record, image, static_cast<std::uint32_t>(length));
+    const BYTE* row = static_cast<const BYTE*>(source->pvScan0) +
+                      static_cast<std::ptrdiff_t>(from.y) * source->lDelta +
+                      3 * static_cast<std::size_t>(from.x);
+    BYTE* out = record + kGrImageHeaderBytes;
+    for (LONGLONG i = 0; i < d.height; ++i, out += rowBytes) {
+        std::memcpy(out, row + static_cast<std::ptrdiff_t>(i) * source->lDelta,
+                    static_cast<std::size_t>(3 * d.width));
+    }
+    return record;
+}
+
+BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const POINTL* sourcePoint,
+                 const RECTL* target) {
+    if (!pdev || !source || !sourcePoint || !target || source->iType != STYPE_BITMAP || !source->pvScan0) {
+        return FALSE;
+    }
+    const Destination d = DestinationOf(*target);
+    if (d.width > kMaxExtent || d.height > kMaxExtent) {
+        return FALSE;
+    }
+    const GrImageFormat format = GrImageFormatOf(source->iBitmapFormat);
+    const LONGLONG sourceWidth = std::llabs(LONGLONG{source->sizlBitmap.cx});
+    const LONGLONG sourceHeight = std::llabs(LONGLONG{source->sizlBitmap.cy});
+    const POINTL from = BitmapPoint(pdev, source, *sourcePoint);
+
+    // Straight from the source when the device takes its format and layout at the same size; a
+    // 24-bit source of another size is first offered to the cropped writer.
+    bool convert = format.forced || source->sizlBitmap.cx < 0 || !RowsAsWritten(source, format.code);
+    if (!convert && (d.width != sourceWidth || d.height != sourceHeight)) {
+        if (source->iBitmapFormat == BMF_24BPP && source->sizlBitmap.cx > 0 && source->sizlBitmap.cy > 0 &&
+            GrWriteCroppedImage24(pdev, source, &from, target)) {
+            return TRUE;
+        }
+        convert = true;
+    }
+
+    GrImage image{d.x,
+                  d.y,
+                  static_cast<std::int32_t>(d.width),
+                  static_cast<std::int32_t>(d.height),
+                  sourcePoint->x,
+                  sourcePoint->y,
+                  static_cast<std::uint32_t>(d.width),
+                  static_cast<std::uint32_t>(d.height),
+                  format.code,
+                  static_cast<const BYTE*>(source->pvScan0),
+                  nullptr,
+                  source->lDelta < 0};
+    // Converted: the engine copies the part of the source from the point on into a temporary
+    // surface, translating the colours only when the format changes.
+    TempSurface temp;
+    if (convert) {
+        if (from.x < 0 || from.y < 0) {
+            return FALSE;
+        }
+        const LONGLONG width = std::min(d.width, sourceWidth - from.x);
+        const LONGLONG height = std::min(d.height, sourceHeight - from.y);
+        SURFOBJ* surface = width > 0 && height > 0 ? temp.Create(pdev, static_cast<LONG>(width),
+                                                                 static_cast<LONG>(height), format.tempFormat)
+                                                   : nullptr;
+        if (!surface) {
+            return FALSE;
+        }
+        RECTL rect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        POINTL point = from;
+        XLATEOBJ* engineTranslation = source->iBitmapFormat != format.tempFormat ? translation : nullptr;
+        if (!EngCopyBits(surface, source, nullptr, engineTranslation, &rect, &point)) {
+            return FALSE;
+        }
+        image.destWidth = static_cast<std::int32_t>(width);
+        image.destHeight = static_cast<std::int32_t>(height);
+        image.sourceX = image.sourceY = 0;
+        image.width = static_cast<std::uint32_t>(width);
+        image.rows = static_cast<std::uint32_t>(height);
+        image.pixels = static_cast<const BYTE*>(surface->pvScan0);
+        image.bottomUp = surface->lDelta < 0;
+    }
+
+    PoolBlock palette(pdev->pool);
+    if (!GrMakeImagePalette(pdev, translation, source->iBitmapFormat, format.code, palette.Out())) {
+        return FALSE;
+    }
+    image.palette = palette.get();
+    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
+        image.formatFlags |= kGrImageHostIcm;
+    }
+    WriteRecord(pdev, image);
+    return TRUE;
+}

@@ -1,0 +1,143 @@
+// The window-system stand-in: message boxes recorded and answered from the script (else by their
+// default button), dialogs from the resource library's templates, destruction of what a window
+// holds, and the active window of each thread.
+#include "machine_fixture.h"
+
+#include "platform/machine.h"
+#include "platform/winbase.h"
+#include "platform/winmodule.h"
+#include "platform/winresource.h"
+#include "ui/host.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using gryn::test::TempMachine;
+
+class WindowSystemTest : public ::testing::Test {
+  protected:
+    void SetUp() override { gryn::ui::ResetUi(); }
+    void TearDown() override { gryn::ui::ResetUi(); }
+};
+
+TEST_F(WindowSystemTest, MessageBoxesAnswerTheScriptElseTheirDefaultButton) {
+    const struct {
+        UINT style;
+        int answer;
+    } defaults[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_ICONWARNING, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+        {MB_YESNOCANCEL, IDYES},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNO | MB_DEFBUTTON3, IDYES}, // beyond its buttons: the first
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON2, IDTRYAGAIN},
+    };
+    for (const auto& d : defaults) {
+        EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", d.style), d.answer) << std::hex << d.style;
+    }
+    gryn::ui::QueueMessageBoxAnswers({IDNO, IDCANCEL});
+    EXPECT_EQ(gryn::ui::QueuedMessageBoxAnswers(), 2u);
+    EXPECT_EQ(MessageBoxW(nullptr, u"first", u"c", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, nullptr, nullptr, MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxW(nullptr, u"third", u"c", MB_OKCANCEL), IDOK) << "the script ran out";
+
+    const auto boxes = gryn::ui::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), std::size(defaults) + 3);
+    const auto& second = boxes[std::size(defaults) + 1];
+    EXPECT_EQ(second.text, u"");
+    EXPECT_EQ(second.caption, u"Error") << "a null caption";
+    EXPECT_EQ(second.style, MB_OKCANCEL);
+    EXPECT_EQ(second.answer, IDCANCEL);
+
+    // Refused: an owner that is no window, a button type beyond the known ones.
+    EXPECT_EQ(MessageBoxW(reinterpret_cast<HWND>(0x99), u"t", u"c", MB_OK), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", 7), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), boxes.size());
+}
+
+TEST_F(WindowSystemTest, DialogFromTheResourceLibraryTemplate) {
+    TempMachine machine;
+    const std::u16string folder = gryn::machine::DriverFolder();
+    ASSERT_TRUE(machine.CopyLibrary("PRNUI1us.so", folder));
+    HMODULE module = LoadLibraryW((folder + u"PRNUI1us.DLL").c_str());
+    ASSERT_NE(module, nullptr);
+
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(4006), RT_DIALOG);
+    ASSERT_NE(found, nullptr) << GetLastError();
+    EXPECT_EQ(SizeofResource(module, found), 32u + 24u + 2 * (11 + 3));
+    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(4007), RT_DIALOG), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(FindResourceW(module, u"NAMED", RT_DIALOG), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(4006), u"DIALOG"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+    EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(2), RT_STRING), nullptr) << "strings are found too";
+
+    HWND owner = gryn::ui::CreateApplicationWindow(u"App");
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(4006), owner, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    gryn::ui::WindowInfo info;
+    ASSERT_TRUE(gryn::ui::GetWindowInfo(dialog, &info));
+    EXPECT_EQ(info.className, u"#32770");
+    EXPECT_EQ(info.text, u"Please wait");
+    EXPECT_EQ(info.owner, owner);
+    EXPECT_TRUE(info.style & WS_VISIBLE);
+    HWND text = GetDlgItem(dialog, 5005);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(gryn::ui::GetWindowInfo(text, &info));
+    EXPECT_EQ(info.className, u"Static");
+    EXPECT_EQ(info.parent, dialog);
+    EXPECT_EQ(info.id, 5005);
+    EXPECT_EQ(GetDlgItem(dialog, 5006), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_CONTROL_ID_NOT_FOUND);
+
+    EXPECT_TRUE(SetWindowTextW(dialog, u"Title"));
+    EXPECT_TRUE(SetDlgItemTextW(dialog, 5005, u"Working"));
+    WCHAR buffer[5];
+    EXPECT_EQ(GetWindowTextW(dialog, buffer, 5), 4);
+    EXPECT_EQ(std::u16string(buffer), u"Titl") << "cut and terminated";
+    EXPECT_EQ(GetDlgItemTextW(dialog, 5005, buffer, 5), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"Work");
+
+    // No template, an owner that is no window, a module that is not loaded: no dialog.
+    EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(4007), owner, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(4006), reinterpret_cast<HWND>(0x99), nullptr, 0),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(4006), owner, nullptr, 0), nullptr);
+    EXPECT_EQ(gryn::ui::LiveWindowCount(), 3u);
+
+    // Destroying the owner takes the dialog and its control with it.
+    EXPECT_TRUE(DestroyWindow(owner));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(IsWindow(text));
+    EXPECT_EQ(gryn::ui::LiveWindowCount(), 0u);
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "the destroyed window is no longer active";
+    EXPECT_FALSE(SetWindowTextW(dialog, u"x"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    FreeLibrary(module);
+}
+
+TEST_F(WindowSystemTest, ActiveWindowIsPerThreadAndTopLevel) {
+    HWND app = gryn::ui::CreateApplicationWindow(u"App");
+    EXPECT_EQ(GetActiveWindow(), app);
+    HWND seen = app;
+    std::thread other([&] { seen = GetActiveWindow(); });
+    other.join();
+    EXPECT_EQ(seen, nullptr) << "another thread has its own";
+    EXPECT_EQ(SetActiveWindow(nullptr), app);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(SetActiveWindow(reinterpret_cast<HWND>(0x99)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+} // namespace

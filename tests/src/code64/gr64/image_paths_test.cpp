@@ -1,0 +1,404 @@
+// The copy path of images: temporary surfaces, direct records of 1, 4, 8 and 24-bit sources with
+// their palettes, the grey ramp, host colour matching, cropped 24-bit images, conversions through
+// the engine, the row-by-row fallback, failures that leave no surface behind, and DrvCopyBits.
+#include "entry_points.h"
+#include "image_paths.h"
+#include "image_record_bytes.h"
+#include "image_records.h"
+#include "page_drawing.h"
+#include "render_pdev.h"
+#include "render_records_fixture.h"
+#include "surface.h"
+
+#include "gdi/host.h"
+#include "platform/winbase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace gryn::test {
+namespace {
+
+// A locked engine bitmap of the test's own, filled with test pixels, deleted at the end.
+class Bitmap {
+  public:
+    Bitmap(LONG cx, LONG cy, ULONG format, FLONG fl = BMF_TOPDOWN) {
+        hsurf_ = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{cx, cy}, 0, format, fl, nullptr));
+        so_ = EngLockSurface(hsurf_);
+        rowBytes_ = static_cast<std::size_t>(std::abs(so_->lDelta));
+        const Bytes pattern = PatternRows(rowBytes_, static_cast<std::uint32_t>(cy));
+        for (LONG y = 0; y < cy; ++y) {
+            std::memcpy(Row(y), pattern.data() + rowBytes_ * static_cast<std::size_t>(y), rowBytes_);
+        }
+    }
+    ~Bitmap() {
+        EngUnlockSurface(so_);
+        EngDeleteSurface(hsurf_);
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+    SURFOBJ* so() const { return so_; }
+    BYTE* Row(LONG y) const {
+        return static_cast<BYTE*>(so_->pvScan0) + static_cast<std::ptrdiff_t>(y) * so_->lDelta;
+    }
+    // The rows' bytes from the top, each from byte `from` on for `count` bytes, padded to 4.
+    Bytes Rows(LONG top, LONG count, std::size_t from = 0, std::size_t bytes = 0) const {
+        bytes = bytes ? bytes : rowBytes_;
+        Bytes out;
+        for (LONG y = top; y < top + count; ++y) {
+            out.insert(out.end(), Row(y) + from, Row(y) + from + bytes);
+            out.resize((out.size() + 3) & ~std::size_t{3}, 0);
+        }
+        return out;
+    }
+
+  private:
+    HSURF hsurf_;
+    SURFOBJ* so_;
+    std::size_t rowBytes_;
+};
+
+// A colour job with an engine device.
+class ImagePathsTest : public RenderRecordsTest {
+  protected:
+    void SetUp() override {
+        RenderRecordsTest::SetUp();
+        gdi::ResetControls();
+        pdev->color = 2;
+        pdev->machineColorType = 1;
+        gdi::SetDevicePdev(pdev->engineDevice, reinterpret_cast<DHPDEV>(pdev.get()));
+        surfaces = gdi::LiveSurfaceCount();
+        bgr = Palette(std::vector<ULONG>{}, PAL_BGR);
+    }
+    void TearDown() override {
+        for (XLATEOBJ* x : xlates) {
+            gdi::DeleteXlate(x);
+        }
+        for (HPALETTE p : palettes) {
+            EngDeletePalette(p);
+        }
+        EXPECT_EQ(gdi::LiveSurfaceCount(), surfaces);
+        gdi::ResetControls();
+        RenderRecordsTest::TearDown();
+    }
+    HPALETTE Palette(std::vector<ULONG> entries, ULONG mode = PAL_INDEXED) {
+        HPALETTE p =
+            mode == PAL_BITFIELDS
+                ? EngCreatePalette(mode, 0, nullptr, entries[0], entries[1], entries[2])
+                : EngCreatePalette(mode, static_cast<ULONG>(entries.size()), entries.data(), 0, 0, 0);
+        palettes.push_back(p);
+        return p;
+    }
+    XLATEOBJ* Xlate(HPALETTE from, FLONG extra = 0) {
+        xlates.push_back(gdi::CreateXlate(from, bgr, extra));
+        return xlates.back();
+    }
+    // A translation of the entries' colours to the device's.
+    XLATEOBJ* Colors(std::size_t entries, FLONG extra = 0) {
+        std::vector<ULONG> colors(entries);
+        for (std::size_t i = 0; i < entries; ++i) {
+            colors[i] = static_cast<ULONG>(0x010203 * (i + 1) ^ 0x804020);
+        }
+        return Xlate(Palette(colors), extra);
+    }
+    static Bytes PaletteBytes(const XLATEOBJ* xlate) {
+        Bytes bytes;
+        for (ULONG i = 0; i < xlate->cEntries; ++i) {
+            for (int b = 0; b < 3; ++b) {
+                bytes.push_back(static_cast<BYTE>(xlate->pulXlate[i] >> (8 * b)));
+            }
+        }
+        return bytes;
+    }
+
+    std::size_t surfaces = 0;
+    HPALETTE bgr = nullptr;
+    std::vector<HPALETTE> palettes;
+    std::vector<XLATEOBJ*> xlates;
+};
+
+GrImage At(LONG x, LONG y, LONG w, LONG h, LONG sx, LONG sy) {
+    return GrImage{
+        x, y,       w,       h,    sx, sy, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+        0, nullptr, nullptr, false};
+}
+
+TEST_F(ImagePathsTest, ATemporarySurfaceIsLockedOrLeavesNothingBehind) {
+    HSURF handle = reinterpret_cast<HSURF>(1);
+    SURFOBJ* temp = GrCreateTempSurface(pdev.get(), &handle, 5, 3, BMF_8BPP);
+    ASSERT_NE(temp, nullptr);
+    gdi::SurfaceInfo info;
+    ASSERT_TRUE(gdi::GetSurfaceInfo(handle, &info));
+    EXPECT_EQ(info.format, BMF_8BPP);
+    EXPECT_EQ(info.size.cx, 5);
+    EXPECT_EQ(info.size.cy, 3);
+    EXPECT_EQ(info.hdev, pdev->engineDevice);
+    EXPECT_EQ(info.hooks, 0u);
+    EXPECT_EQ(info.locks, 1);
+    EXPECT_EQ(temp->lDelta, 8);
+    EngUnlockSurface(temp);
+    EXPECT_TRUE(EngDeleteSurface(handle));
+    // The engine refuses the bits, the device is unknown, or the size is empty.
+    gdi::SetBitmapByteLimit(1);
+    handle = reinterpret_cast<HSURF>(1);
+    EXPECT_EQ(GrCreateTempSurface(pdev.get(), &handle, 5, 3, BMF_8BPP), nullptr);
+    EXPECT_EQ(handle, nullptr);
+    gdi::SetBitmapByteLimit(0);
+    HDEV device = pdev->engineDevice;
+    pdev->engineDevice = nullptr;
+    handle = reinterpret_cast<HSURF>(1);
+    EXPECT_EQ(GrCreateTempSurface(pdev.get(), &handle, 5, 3, BMF_8BPP), nullptr);
+    EXPECT_EQ(handle, nullptr);
+    pdev->engineDevice = device;
+    EXPECT_EQ(GrCreateTempSurface(pdev.get(), &handle, 0, 3, BMF_8BPP), nullptr);
+    EXPECT_EQ(gdi::LiveSurfaceCount(), surfaces);
+}
+
+TEST_F(ImagePathsTest, ASourceOfTheTargetsSizeGoesStraightIntoTheRecordWithItsPalette) {
+    struct Case {
+        ULONG format;
+        LONG width;
+        std::size_t entries; // of the translation; 0 for none
+        FLONG extra;
+        BYTE flags1, flags3;
+    };
+    const Case cases[] = {
+        {BMF_1BPP, 37, 2, 0, 0x00, 0},
+        {BMF_4BPP, 9, 16, 0, 0x01, 0},
+        {BMF_8BPP, 5, 256, 0, 0x02, 0},
+        {BMF_8BPP, 5, 256, XO_HOST_ICM, 0x02, 0x08},
+        {BMF_8BPP, 5, 0, 0, 0x22, 0},
+        {BMF_24BPP, 3, 0, 0, 0x24, 0},
+        {BMF_24BPP, 3, 0, XO_HOST_ICM, 0x24, 0x08},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.entries << " " << c.extra);
+        Bitmap source(c.width, 3, c.format);
+        XLATEOBJ* xlate = c.entries || c.extra ? Colors(c.entries ? c.entries : 2, c.extra) : nullptr;
+        const Bytes palette = c.entries ? PaletteBytes(xlate) : Bytes{};
+        const RECTL target{10, 20, 10 + c.width, 23};
+        const POINTL from{0, 0};
+        ASSERT_TRUE(GrCopyImage(pdev.get(), xlate, source.so(), &from, &target));
+        EXPECT_EQ(Hex(Take()), Hex(ExpectedRecord(At(10, 20, c.width, 3, 0, 0), c.flags1, 0, c.flags3,
+                                                  palette, source.Rows(0, 3))));
+    }
+}
+
+TEST_F(ImagePathsTest, AGreyRampTranslationLeavesThePaletteOut) {
+    for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP}) {
+        SCOPED_TRACE(format);
+        const ULONG entries = format == BMF_1BPP ? 2 : format == BMF_4BPP ? 16 : 256;
+        std::vector<ULONG> ramp(entries);
+        for (ULONG i = 0; i < entries; ++i) {
+            const ULONG v = i * 255 / (entries - 1);
+            ramp[i] = v << 16 | v << 8 | v;
+        }
+        XLATEOBJ* xlate = Xlate(Palette(ramp));
+        EXPECT_TRUE(GrIsGreyRamp(format, xlate));
+        Bitmap source(8, 2, format);
+        const RECTL target{0, 0, 8, 2};
+        const POINTL from{0, 0};
+        ASSERT_TRUE(GrCopyImage(pdev.get(), xlate, source.so(), &from, &target));
+        const Bytes written = Take();
+        EXPECT_EQ(written[2], static_cast<BYTE>(GrImageFormatOf(format).code | kGrImageFlagNoPalette));
+        EXPECT_EQ(written.size(), 56u + 2 * GrImageRowBytes(8, GrImageFormatOf(format).code));
+        // One entry off the ramp, or another entry count, is not the ramp.
+        ramp[1] ^= 1;
+        EXPECT_FALSE(GrIsGreyRamp(format, Xlate(Palette(ramp))));
+    }
+    EXPECT_FALSE(GrIsGreyRamp(BMF_24BPP, Colors(2)));
+    EXPECT_FALSE(GrIsGreyRamp(BMF_8BPP, nullptr));
+}
+
+TEST_F(ImagePathsTest, ASixteenBitSourceIsConvertedTo24BitsThroughTheTranslation) {
+    Bitmap source(2, 1, BMF_16BPP);
+    const ULONG pixels[] = {0xF800, 0x001F}; // red, blue
+    for (int x = 0; x < 2; ++x) {
+        source.Row(0)[2 * x] = static_cast<BYTE>(pixels[x]);
+        source.Row(0)[2 * x + 1] = static_cast<BYTE>(pixels[x] >> 8);
+    }
+    XLATEOBJ* xlate = Xlate(Palette({0xF800, 0x07E0, 0x001F}, PAL_BITFIELDS));
+    gdi::EnableCallLog(true);
+    const RECTL target{4, 4, 6, 5};
+    const POINTL from{0, 0};
+    ASSERT_TRUE(GrCopyImage(pdev.get(), xlate, source.so(), &from, &target));
+    const std::vector<std::string> log = gdi::CallLog();
+    ASSERT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& e) { return e.rfind("EngCopyBits", 0) == 0; }),
+              1);
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& e) {
+                               return e.rfind("EngCopyBits", 0) == 0 &&
+                                      e.find("dest=0,0,2,1 source=0,0 xlate=1 result=1") != std::string::npos;
+                           }),
+              log.end());
+    EXPECT_EQ(Hex(Take()),
+              Hex(ExpectedRecord(At(4, 4, 2, 1, 0, 0), 0x24, 0, 0, {}, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0})));
+}
+
+TEST_F(ImagePathsTest, ATwentyFourBitSourceOfAnotherSizeIsCroppedWithoutASurface) {
+    pdev->rasterMode = 1; // the cropped record carries no raster bit
+    Bitmap source(4, 3, BMF_24BPP, 0);
+    gdi::EnableCallLog(true);
+    const RECTL target{12, 22, 10, 20}; // right and bottom before left and top
+    const POINTL from{1, 1};
+    ASSERT_TRUE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
+    for (const std::string& entry : gdi::CallLog()) {
+        EXPECT_EQ(entry.rfind("EngCreateBitmap", 0), std::string::npos) << entry;
+    }
+    EXPECT_EQ(Hex(Take()),
+              Hex(ExpectedRecord(At(10, 20, 2, 2, 0, 0), 0x24, 0, 0, {}, source.Rows(1, 2, 3, 6))));
+    // A source too small for the rectangle from the point is not cropped.
+    const POINTL late{3, 1};
+    EXPECT_EQ(GrWriteCroppedImage24(pdev.get(), source.so(), &late, &target), nullptr);
+    const POINTL before{-1, 0};
+    EXPECT_EQ(GrWriteCroppedImage24(pdev.get(), source.so(), &before, &target), nullptr);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ImagePathsTest, AnIndexedSourceOfAnotherSizeIsCopiedIntoASurfaceOfWhatRemains) {
+    Bitmap source(4, 3, BMF_8BPP);
+    XLATEOBJ* xlate = Colors(256);
+    gdi::EnableCallLog(true);
+    const RECTL target{0, 0, 3, 3};
+    const POINTL from{2, 1};
+    ASSERT_TRUE(GrCopyImage(pdev.get(), xlate, source.so(), &from, &target));
+    const std::vector<std::string> log = gdi::CallLog();
+    // The indices are copied as they are; the palette travels in the record.
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& e) {
+                               return e.rfind("EngCopyBits", 0) == 0 &&
+                                      e.find("dest=0,0,2,2 source=2,1 xlate=0 result=1") != std::string::npos;
+                           }),
+              log.end());
+    EXPECT_EQ(Hex(Take()), Hex(ExpectedRecord(At(0, 0, 2, 2, 0, 0), 0x02, 0, 0, PaletteBytes(xlate),
+                                              source.Rows(1, 2, 2, 2))));
+}
+
+TEST_F(ImagePathsTest, ABottomUpSourceIsWrittenTopRowFirst) {
+    Bitmap source(5, 3, BMF_8BPP, 0);
+    const RECTL target{0, 0, 5, 3};
+    const POINTL from{0, 0};
+    ASSERT_TRUE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
+    EXPECT_EQ(Hex(Take()), Hex(ExpectedRecord(At(0, 0, 5, 3, 0, 0), 0x22, 0, 0, {}, source.Rows(0, 3))));
+}
+
+TEST_F(ImagePathsTest, ARecordThePieceWriterCannotFinishIsWrittenRowByRow) {
+    pdev->rasterMode = 1;
+    Bitmap source(1000, 100, BMF_8BPP);
+    const RECTL target{0, 0, 1000, 100};
+    const POINTL from{0, 0};
+    GrynFailGlobalAllocAt(1); // the block of the rows' one piece
+    ASSERT_TRUE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
+    const Bytes written = Take();
+    ASSERT_EQ(written.size(), 56u + 1000 * 100);
+    EXPECT_EQ(written[3], 0); // no raster bit: the row-by-row writer wrote it
+    EXPECT_TRUE(written == ExpectedRecord(At(0, 0, 1000, 100, 0, 0), 0x22, 0, 0, {}, source.Rows(0, 100)));
+}
+
+TEST_F(ImagePathsTest, AJobThatFailedOnTheRecordGetsNoSecondRecord) {
+    // The third piece is refused after a flush sent the header out: the job fails, and the
+    // row-by-row writer does not add a record behind the broken one.
+    Bitmap source(1000, 3000, BMF_8BPP);
+    const RECTL target{0, 0, 1000, 3000};
+    const POINTL from{0, 0};
+    GrynFailGlobalAllocAt(3);
+    EXPECT_TRUE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
+    EXPECT_NE(pdev->stateFlags & kPdevJobFailed, 0u);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ImagePathsTest, FailuresAnswerFalseAndLeaveNoSurface) {
+    Bitmap indexed(4, 3, BMF_8BPP);
+    Bitmap wide(4, 3, BMF_16BPP);
+    XLATEOBJ* xlate = Colors(256);
+    const RECTL small{0, 0, 2, 2};
+    const RECTL whole{0, 0, 4, 3};
+    const POINTL origin{0, 0};
+    const POINTL outside{-1, 0};
+    // No surface for a conversion.
+    gdi::SetBitmapByteLimit(1);
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, wide.so(), &origin, &whole));
+    gdi::SetBitmapByteLimit(0);
+    // No memory for the palette, with and without a temporary surface.
+    GrynFailGlobalAllocAt(1);
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, indexed.so(), &origin, &small));
+    GrynFailGlobalAllocAt(1);
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, indexed.so(), &origin, &whole));
+    GrynFailGlobalAllocAt(0);
+    // A point outside the source, a point past it, missing arguments.
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, indexed.so(), &outside, &small));
+    const POINTL past{4, 0};
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, indexed.so(), &past, &small));
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, nullptr, &origin, &small));
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, indexed.so(), nullptr, &small));
+    EXPECT_FALSE(GrCopyImage(pdev.get(), xlate, indexed.so(), &origin, nullptr));
+    EXPECT_FALSE(GrCopyImage(nullptr, xlate, indexed.so(), &origin, &small));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(gdi::LiveSurfaceCount(), surfaces + 2);
+}
+
+// DrvCopyBits onto the device surface of the test's device state.
+class CopyBitsTest : public ImagePathsTest {
+  protected:
+    void SetUp() override {
+        ImagePathsTest::SetUp();
+        device = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev.get()), SIZEL{100, 100}, BMF_24BPP);
+        ASSERT_TRUE(EngAssociateSurface(device, pdev->engineDevice, 0));
+        target = EngLockSurface(device);
+    }
+    void TearDown() override {
+        EngUnlockSurface(target);
+        EngDeleteSurface(device);
+        ImagePathsTest::TearDown();
+    }
+    HSURF device = nullptr;
+    SURFOBJ* target = nullptr;
+};
+
+TEST_F(CopyBitsTest, ABitmapGoesOntoThePageAsSourceCopy) {
+    Bitmap source(5, 2, BMF_8BPP);
+    RECTL rect{1, 2, 6, 4};
+    POINTL from{0, 0};
+    ASSERT_TRUE(DrvCopyBits(target, source.so(), nullptr, nullptr, &rect, &from));
+    Bytes expected = {kGrRecordRop, 0xCC, 0, 0};
+    const Bytes image = ExpectedRecord(At(1, 2, 5, 2, 0, 0), 0x22, 0, 0, {}, source.Rows(0, 2));
+    expected.insert(expected.end(), image.begin(), image.end());
+    EXPECT_EQ(Hex(Take()), Hex(expected));
+    // The device state draws nothing, or its job failed.
+    pdev->hiddenFunc18 = 1;
+    EXPECT_TRUE(DrvCopyBits(target, source.so(), nullptr, nullptr, &rect, &from));
+    pdev->hiddenFunc18 = 0;
+    pdev->stateFlags |= kPdevJobFailed;
+    EXPECT_FALSE(DrvCopyBits(target, source.so(), nullptr, nullptr, &rect, &from));
+    pdev->stateFlags = 0;
+    pdev->headMagic = 0;
+    EXPECT_FALSE(DrvCopyBits(target, source.so(), nullptr, nullptr, &rect, &from));
+    pdev->headMagic = kRenderPdevMagic;
+    EXPECT_TRUE(Take().empty());
+    // A bitmap target is not the driver's to draw; missing arguments are refused.
+    Bitmap other(5, 2, BMF_8BPP);
+    EXPECT_FALSE(DrvCopyBits(other.so(), source.so(), nullptr, nullptr, &rect, &from));
+    EXPECT_FALSE(DrvCopyBits(target, nullptr, nullptr, nullptr, &rect, &from));
+    EXPECT_FALSE(DrvCopyBits(target, source.so(), nullptr, nullptr, nullptr, &from));
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(CopyBitsTest, ACopyFromTheDeviceSurfaceErasesTheTarget) {
+    Bitmap bitmap(4, 2, BMF_24BPP);
+    const Bytes before = bitmap.Rows(0, 2);
+    RECTL rect{1, 0, 3, 1};
+    POINTL from{0, 0};
+    ASSERT_TRUE(DrvCopyBits(bitmap.so(), target, nullptr, nullptr, &rect, &from));
+    Bytes expected = before;
+    std::fill(expected.begin() + 3, expected.begin() + 9, 0xFF);
+    EXPECT_EQ(Hex(bitmap.Rows(0, 2)), Hex(expected));
+    EXPECT_TRUE(Take().empty());
+}
+
+} // namespace
+} // namespace gryn::test
