@@ -370,9 +370,7 @@ bool PageDrawer::Impl::DrawImage(const ScriptStep& step, std::string* error) {
         }
         return true;
     }
-    RECTL whole{0, 0, image->width, image->height};
-    done = EngStretchBlt(target.surface, source.surface(), nullptr, Clip(), source.xlate(), nullptr, nullptr,
-                         &dest, &whole, nullptr, COLORONCOLOR);
+    done = EngCopyBits(target.surface, source.surface(), Clip(), source.xlate(), &dest, &from);
     if (!done) {
         *error = "the engine cannot copy the image onto the band";
         return false;
