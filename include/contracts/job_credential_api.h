@@ -66,8 +66,12 @@ struct JobCredentialInterface {
     // Stores an item of a kind from size bytes of data.
     DWORD(*setItem)
     (JobCredentialConnection connection, DWORD item, DWORD kind, const void* data, DWORD size);
-    void* unused4;
-    void* unused5;
+    // An action of the library on one item of the connection (item numbers as above; what it
+    // does is the library's own).
+    DWORD (*itemAction)(JobCredentialConnection connection, DWORD item);
+    // Sets the connection's language: code kJobCredentialLanguageCode with a
+    // JobCredentialLanguage block.
+    DWORD (*setLanguage)(JobCredentialConnection connection, DWORD code, const void* block);
     // Changes the connection's mode with two words (the library's own meaning).
     DWORD (*control)(JobCredentialConnection connection, DWORD first, DWORD second);
     // Answers a query code into the buffer of size bytes; the driver passes 1 and 4 as the
@@ -79,6 +83,15 @@ struct JobCredentialInterface {
     DWORD (*itemState)(JobCredentialConnection connection, DWORD item, DWORD* state);
 };
 static_assert(sizeof(JobCredentialInterface) == 9 * sizeof(void*));
+
+// The block of setLanguage: its size (8), the Windows primary language id and sublanguage id.
+constexpr DWORD kJobCredentialLanguageCode = 1;
+struct JobCredentialLanguage {
+    DWORD size;
+    WORD primary;
+    WORD sublanguage;
+};
+static_assert(sizeof(JobCredentialLanguage) == 8);
 
 // The exports: JCGetInterface binds the table of a version (0, with *table set) or refuses it;
 // JCDisposeInterface gives the table back.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gryn::platform;
@@ -240,11 +241,20 @@ PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     MappedPath mapped;
     FileInfo info;
-    if (DWORD error = MapExisting(lpFileName, mapped, info)) {
+    const DWORD error = MapExisting(lpFileName, mapped, info);
+    // A link (a host symbolic link) is reported as Windows reports a reparse point, also when
+    // what it leads to does not exist (the link itself does).
+    struct stat link {};
+    const bool isLink =
+        !mapped.host.empty() && ::lstat(mapped.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (error) {
+        if (isLink && error == ERROR_FILE_NOT_FOUND) {
+            return FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+        }
         SetLastError(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return AttributesOf(info);
+    return AttributesOf(info) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
 }
 
 // Only FILE_ATTRIBUTE_READONLY is stored (as the owner-write bit); any value without it, such

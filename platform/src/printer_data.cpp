@@ -6,11 +6,25 @@
 #include "spooler_internal.h"
 #include "wide.h"
 
+#include <atomic>
 #include <cstring>
 
 using namespace gryn::platform;
 
 namespace {
+
+// The test control of GrynFailPrinterDataWriteAt: writes left until the one that fails.
+std::atomic<DWORD> g_writesToFailure{0};
+
+bool WriteFailsNow() {
+    DWORD left = g_writesToFailure.load();
+    while (left != 0) {
+        if (g_writesToFailure.compare_exchange_weak(left, left - 1)) {
+            return left == 1;
+        }
+    }
+    return false;
+}
 
 // Checks a handle and the key name of a call; answers the full path of the data key.
 DWORD DataKeyPath(HANDLE h, LPCWSTR keyName, std::u16string& path) {
@@ -94,6 +108,9 @@ PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
+    if (WriteFailsNow()) {
+        return ERROR_WRITE_FAULT;
+    }
     if ((!pData && cbData != 0) || cbData > kMaxValueBytes) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -120,6 +137,9 @@ PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName) {
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
+    if (WriteFailsNow()) {
+        return ERROR_WRITE_FAULT;
+    }
     std::u16string printerKey = PrinterOf(hPrinter);
     return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
         if (!hive.FindKey(printerKey)) {
@@ -128,4 +148,8 @@ PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName) {
         RegKey* key = hive.FindKey(path);
         return key && Hive::RemoveValue(*key, View(pValueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
+}
+
+PLATFORM_API void GrynFailPrinterDataWriteAt(DWORD n) {
+    g_writesToFailure.store(n);
 }

@@ -83,6 +83,9 @@ struct BuildVariants {
     // DevmodeMerge: after the companion bytes, the job-credential read of the items 0x389F when
     // the flags hold kMergeWorkPrompt.
     bool credentialReadInMerge;
+    // The device query: a failed call of the bidirectional library stores its mapped error in the
+    // driver API block of the context's work area; otherwise the last error is only read.
+    bool bidiErrorToDriverApi;
 };
 
 // The variants of a build.

@@ -19,6 +19,7 @@
 #include "settings/core/user_size_records.h"
 #include "settings/model/user_size_steps.h"
 #include "settings/store/device/device_info.h"
+#include "settings/store/device/device_query.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/modules/judge_hook_fields.h"
@@ -62,7 +63,8 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .companionBytesInDeriveFlags = false,
                                         .languageIdsOfDriverHelpFile = false,
                                         .compactBlockMark = false,
-                                        .credentialReadInMerge = false};
+                                        .credentialReadInMerge = false,
+                                        .bidiErrorToDriverApi = true};
 constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .lockedFieldsKeepValue = false,
                                         .win9xNarrowNames = false,
@@ -88,7 +90,8 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .companionBytesInDeriveFlags = false,
                                         .languageIdsOfDriverHelpFile = false,
                                         .compactBlockMark = false,
-                                        .credentialReadInMerge = false};
+                                        .credentialReadInMerge = false,
+                                        .bidiErrorToDriverApi = true};
 // The user-interface library's builds: the shared steps but where a switch below differs.
 constexpr BuildVariants kUiVariants = [] {
     BuildVariants ui = kSharedVariants;
@@ -116,6 +119,8 @@ constexpr BuildVariants kUiVariants = [] {
     ui.companionBytesInDeriveFlags = true;
     ui.languageIdsOfDriverHelpFile = true;
     ui.compactBlockMark = true;
+    // The device query reads a failed call's last error without storing it.
+    ui.bidiErrorToDriverApi = false;
     return ui;
 }();
 
@@ -185,6 +190,7 @@ void RegisterLayerSteps() {
     SetConstraintRules(ConstraintRules{.passThroughValuesAllowed = variants.passThroughValuesAllowed,
                                        .builtInFuncAsNotice = variants.builtInFuncAsNotice});
     SetRestoreClearsAdjustMode(variants.restoreClearsAdjustMode);
+    SetBidiErrorRecording(variants.bidiErrorToDriverApi);
     // The hook lists copy the store's feature-module table; the rules read the modules' fields.
     std::int32_t count = 0;
     const FeatureModule* rows = GetFeatureModules(&count);

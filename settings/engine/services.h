@@ -552,3 +552,134 @@ std::uint32_t GetPrivateDevmodeSize();
 int GetFieldOptionLinkRow(int index, std::uint16_t row[3]);
 // The number of field option links.
 int GetFieldOptionLinkCount();
+
+// --- Printer data, names and job credentials of the user-interface services.
+
+// The driver record's text slots the services read (DriverRecordText).
+inline constexpr int kEngineDriverSlotSettingsIni = 2;
+inline constexpr int kEngineDriverSlotDefaultDriverName = 49;
+inline constexpr int kEngineDriverSlotModelIni = 51;
+inline constexpr int kEngineDriverSlotInstallIni = 63;
+// The characters of a path buffer of the engine, with its terminator.
+inline constexpr std::size_t kEnginePathChars = 260;
+
+// The context's names and paths, each in its work-area slot (valid until the slot is filled
+// again; callers copy what they keep); "" for a null context.
+LPCWSTR ContextPrinterName(SettingsContext* context);
+LPCWSTR ContextIniPath(SettingsContext* context);
+LPCWSTR ContextModelIniPath(SettingsContext* context);
+LPCWSTR ContextDriverDir(SettingsContext* context);
+// The driver directory followed by the language's UI resource library name.
+LPCWSTR ContextLanguageFileName(SettingsContext* context);
+// The driver directory of a printer (ends with "\") into a buffer of kEnginePathChars characters.
+void PrinterDriverDir(HANDLE printer, LPWSTR destination);
+// The per-user data folder of a printer into the buffer of size characters (empty when it cannot
+// be determined or does not fit).
+LPWSTR PrinterUserDataDir(HANDLE printer, LPWSTR buffer, std::size_t size);
+// The shared data folder of the context (the system directory before NT 5) with "\" and the
+// name; empty when it does not fit.
+LPWSTR ContextSharedDataPath(const SettingsContext* context, LPWSTR buffer, std::size_t size, LPCWSTR name);
+// Printer data "HelpFileName" of the context's printer into the buffer of size bytes; 1 when read.
+int ReadHelpFileNameData(LPWSTR buffer, DWORD size, SettingsContext* context);
+// 1 when the printer is reached through a print server (asked once per context).
+int IsContextRemotePrinter(SettingsContext* context);
+// 1 when the printer information (level 2) of the handle names a server.
+int PrinterHandleHasServerName(HANDLE printer);
+// The Windows primary language id of the context's vdmLanguageID and its sublanguage id; 0 when
+// the language has no row.
+std::uint16_t ContextLanguageIds(const SettingsContext* context, std::uint16_t* sublanguage);
+
+// The setting locks of the context (administrator's lock bits).
+enum class EngineLock { kTray, kMedia, kPrintType, kColor, kNupKind, kDuplex };
+int IsSettingLocked(const SettingsContext* context, EngineLock lock);
+
+// --- Font substitution tables in printer data. A row is 128 bytes: the TrueType face, then the
+// printer font, 32 UTF-16 units each.
+inline constexpr std::uint32_t kEngineFontTableRowBytes = 128;
+// Flag of the default-table value names ("DefFontTableNum", "TTFontDefTable%d", ...).
+inline constexpr std::uint32_t kEngineFontDefaultTable = 0x100;
+// Reads count rows (0 when all were read, else an error code).
+DWORD ReadFontSubstRows(HANDLE printer, void* rows, std::int32_t count, std::uint32_t flags);
+// Writes count rows, then the count ("LastFontTableNum" or "DefFontTableNum"); 1 when all were
+// written.
+int WriteFontSubstRows(HANDLE printer, const void* rows, std::int32_t count, std::uint32_t flags);
+// Replaces the context's vdmFontTableNum / vdmFontTable with a copy of count rows (0 rows: none);
+// 1, or 0 when memory is short (the items then empty).
+int SetContextFontSubstTable(SettingsContext* context, const void* rows, std::int32_t count);
+// The printer-data savers of the device settings. Lists: the device fonts, the option fonts and
+// the substitution table; flags 1 the model's lists, 2 the current lists when they changed,
+// 0x100 the default-table names.
+enum class EngineFontList { kDeviceFonts, kOptionFonts, kSubstTable };
+int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList list, std::uint32_t flags);
+// Stores the settings of the storage class (1 all, 2 device settings, 3 ...) under the flags.
+int SavePersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags);
+// One field read from / written to printer data under the field's own dictionary name in place of
+// its usual value name. 0 for a null descriptor or a field without a dictionary name, else the
+// answer of the read or write.
+int LoadFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d);
+int SaveFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d);
+
+// --- User code and list files.
+
+// Loads vdmLogCodeUse and vdmLogCode from the common user INI; 1, 0 when it cannot.
+int LoadUserCodeFromCommonIni(SettingsContext* context);
+// The settings-file path under the key of the printer's section of the settings INI, into a
+// buffer of kEnginePathChars characters: 1 when it names a file directly inside the lists' folder;
+// 0 for an empty value; -1 (buffer emptied) for a path that must not be used.
+int ReadListFilePathChecked(SettingsContext* context, LPCWSTR key, LPWSTR path);
+// Saves the context's settings into the settings file under the mode (4 presets, 16 quality
+// sets); the answer of the save.
+int SaveSettingsFileAs(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
+// Frees the sixteen in-memory preset copies.
+void FreePresetCopies(SettingsContext* context);
+
+// --- The job-credential library of the context.
+
+// Runs a request on the context's binding (the engine's request codes); its answer.
+std::int32_t RunJobCredentialRequest(SettingsContext* context, std::uint32_t request, std::uint64_t mask);
+// 1 when the binding holds an open connection.
+int HasJobCredentialConnection(const SettingsContext* context);
+// 1 when the library loads and can open the context's printer (or the binding holds an open
+// connection already, which stays); the probe's own connection and the library it loaded are
+// closed and freed again.
+int ProbeJobCredentialPrinter(SettingsContext* context);
+// The library's item action and language operations on the open connection; 0 without one.
+DWORD CallJobCredentialItemAction(SettingsContext* context, DWORD item);
+DWORD CallJobCredentialSetLanguage(SettingsContext* context, DWORD code, const void* block);
+// Puts the name into the context's printer-name slot (the context's INI section); a name that does
+// not fit in the slot (kEnginePathChars with its terminator) empties it and answers 0.
+int SetContextPrinterName(SettingsContext* context, LPCWSTR name);
+// The model's UI resource library name (a file name of the driver folder: a name with a folder,
+// drive or device part is not taken); "" without one.
+LPCWSTR ContextResourceLibraryName(const SettingsContext* context);
+// The shared data folder of a printer into the buffer of size characters (empty when it cannot
+// be determined or does not fit).
+LPWSTR PrinterSharedDataDir(HANDLE printer, LPWSTR buffer, std::size_t size);
+// The context's driver directory followed by the name, in the driver-directory slot (empty when
+// it does not fit).
+LPCWSTR ContextDriverFilePath(SettingsContext* context, LPCWSTR name);
+// The context's second resource-module slot (freed with the context); null for a null context.
+HMODULE ContextSecondModule(const SettingsContext* context);
+void SetContextSecondModule(SettingsContext* context, HMODULE module);
+// A text slot of the driver's constant record (the one every context copies); null when the slot
+// holds none.
+LPCWSTR TemplateDriverRecordText(int slot);
+
+// --- The device query of the user-interface library.
+
+// The library step of the device query under this build's rules (flags 2: the version
+// information only); 1 on success. Loads and frees the library itself.
+int RunBidiQueryStep(std::uint32_t flags, SettingsContext* context);
+// 1 when the bidirectional library loads and opens the printer (closed and freed again).
+int ProbeBidiLibraryOfContext(SettingsContext* context, std::uint32_t flags);
+// 1 when the printer has the bidirectional attribute.
+int IsBidiEnabledOnContextPrinter(SettingsContext* context);
+// 1 when "BidiFlag" of the printer could be read and written back (the user may write its data).
+int RestoreBidiFlagData(SettingsContext* context);
+// "BidiExFlag" "1"/"0" into the printer's section of the common INI "PRNCM171.ini"; 1 when
+// written.
+int SaveBidiExFlagToIni(SettingsContext* context, int flag);
+// The path of "PRNCM171.ini" in the shared data folder into the buffer; 1 when it holds one.
+int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size);
+// 1 when a batch-install settings file is named for the printer.
+int IsBatchInstallFileNamed(SettingsContext* context);

@@ -683,3 +683,29 @@ TEST_F(FileTest, BadHandlesAnswerInvalidHandle) {
     EXPECT_TRUE(FindClose(find));
     EXPECT_TRUE(CloseHandle(opened));
 }
+
+// A link (a host symbolic link) inside the machine is reported as a reparse point, whether it
+// leads to a file or a folder; the file or folder it leads to is not.
+TEST_F(FileTest, LinksAreReportedAsReparsePoints) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Data\\Real", nullptr));
+    ASSERT_TRUE(WriteAll(u"C:\\Data\\real.ini", "x"));
+    ASSERT_EQ(::symlink(machine.Host(u"C:\\Data\\real.ini").c_str(),
+                        (machine.Host(u"C:\\Data") + "/link.ini").c_str()),
+              0);
+    ASSERT_EQ(
+        ::symlink(machine.Host(u"C:\\Data\\Real").c_str(), (machine.Host(u"C:\\Data") + "/Linked").c_str()),
+        0);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\real.ini"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\LINK.ini"),
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\Real"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\linked"),
+              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    // A link whose target does not exist is still there as a link.
+    ASSERT_EQ(::symlink((machine.Host(u"C:\\Data") + "/none.ini").c_str(),
+                        (machine.Host(u"C:\\Data") + "/dangling.ini").c_str()),
+              0);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\dangling.ini"),
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\none.ini"), INVALID_FILE_ATTRIBUTES);
+}

@@ -547,3 +547,23 @@ TEST(SpoolerTest, AStartedDocumentIsAJobOfThePrinterUntilItEnds) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_TRUE(ClosePrinter(h));
 }
+
+// The failure control of the printer data writes: the nth write or deletion fails once and
+// changes nothing; the ones before and after it go through.
+TEST(SpoolerTest, ChosenPrinterDataWriteFailsOnce) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HANDLE h = machine.Open();
+    ASSERT_EQ(SetData(h, u"Old", 1), ERROR_SUCCESS);
+    GrynFailPrinterDataWriteAt(2);
+    EXPECT_EQ(SetData(h, u"First", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetData(h, u"Old", 2), ERROR_WRITE_FAULT);
+    EXPECT_EQ(GetData(h, u"Old"), 1u);
+    EXPECT_EQ(SetData(h, u"Old", 3), ERROR_SUCCESS);
+    GrynFailPrinterDataWriteAt(1);
+    EXPECT_EQ(DeletePrinterDataW(h, u"Old"), ERROR_WRITE_FAULT);
+    EXPECT_EQ(GetData(h, u"Old"), 3u);
+    EXPECT_EQ(DeletePrinterDataW(h, u"Old"), ERROR_SUCCESS);
+    GrynFailPrinterDataWriteAt(0);
+    ClosePrinter(h);
+}

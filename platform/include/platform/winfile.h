@@ -17,6 +17,7 @@ constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
@@ -122,7 +123,9 @@ PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, B
 // (ERROR_ACCESS_DENIED). A new name that differs only in case renames the entry.
 PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE for a file, plus
-// FILE_ATTRIBUTE_READONLY; INVALID_FILE_ATTRIBUTES with the last error on failure.
+// FILE_ATTRIBUTE_READONLY, and FILE_ATTRIBUTE_REPARSE_POINT when the last part is a link (the
+// other bits then describe what the link leads to); INVALID_FILE_ATTRIBUTES with the last error
+// on failure.
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName);
 // Sets or clears FILE_ATTRIBUTE_READONLY of a file (FILE_ATTRIBUTE_NORMAL clears it). Hidden,
 // system and archive bits are accepted and not kept; folders keep no attributes.

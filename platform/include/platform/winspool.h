@@ -162,6 +162,11 @@ PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD 
 PLATFORM_API DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
                                    DWORD cbData);
 PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName);
+// A test control: the nth printer data write or deletion (SetPrinterDataW, SetPrinterDataExW,
+// DeletePrinterDataW) counted from this call (1 is the next one) that passes the handle and
+// access checks fails with ERROR_WRITE_FAULT and changes nothing, once; 0 turns it off.
+// Process-wide.
+PLATFORM_API void GrynFailPrinterDataWriteAt(DWORD n);
 PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                      LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);
 PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,

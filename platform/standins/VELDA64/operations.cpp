@@ -168,8 +168,37 @@ DWORD ItemState(JobCredentialConnection connection, DWORD item, DWORD* state) {
     return 0;
 }
 
+// The item action acknowledges a known item of an open connection.
+DWORD ItemAction(JobCredentialConnection connection, DWORD item) {
+    Connection c;
+    if (!IsKnownItem(item)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (!FindConnection(connection, &c)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    return FailureOf("ItemAction");
+}
+
+// The language is taken from a block of the language code whose size is 8 and whose primary id
+// is set.
+DWORD SetLanguage(JobCredentialConnection connection, DWORD code, const void* block) {
+    Connection c;
+    if (!FindConnection(connection, &c)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    JobCredentialLanguage language{};
+    if (block) {
+        std::memcpy(&language, block, sizeof language);
+    }
+    if (code != kJobCredentialLanguageCode || language.size != sizeof language || language.primary == 0) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return FailureOf("SetLanguage");
+}
+
 constexpr JobCredentialInterface kTable = {
-    Open, Close, GetItemOp, SetItemOp, nullptr, nullptr, Control, Query, ItemState,
+    Open, Close, GetItemOp, SetItemOp, ItemAction, SetLanguage, Control, Query, ItemState,
 };
 
 } // namespace

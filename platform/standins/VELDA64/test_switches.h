@@ -2,7 +2,7 @@
 // makes the library refuse or fail:
 //   Version   the interface version the library serves [517]
 //   Fail      operations that fail, separated by commas: Open, Close, GetItem, SetItem, Control,
-//             Query, ItemState [none]
+//             Query, ItemState, ItemAction, SetLanguage [none]
 //   FailCode  what a failing operation answers, decimal or "0x" hexadecimal [31]
 #pragma once
 

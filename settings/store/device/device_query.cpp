@@ -18,6 +18,7 @@
 #include "names/field_dictionary.h"
 
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -35,6 +36,9 @@ constexpr int kMaxModelSections = 256;
 // lock keeps it to one query at a time, from the load of the library to its release.
 BidiApiTable g_table{};
 std::mutex g_tableLock;
+// Whether a failed library call stores its mapped error in the driver API block (the shared
+// build) or is only read (the user-interface build).
+std::atomic<bool> g_recordBidiErrors{true};
 
 // A loaded library, released at the end of its scope.
 class BidiLibrary {
@@ -302,9 +306,17 @@ void CopyDeviceDefaultTrays(SettingsContext* context) {
     }
 }
 
+void SetBidiErrorRecording(bool store) {
+    g_recordBidiErrors.store(store);
+}
+
+int RunBidiLibraryStep(std::uint32_t flags, SettingsContext* context) {
+    return context && context->work && context->image ? RunBidiQuery(flags, context) : 0;
+}
+
 void RecordBidiError(SettingsContext* context) {
     const DWORD code = GetLastError();
-    if (context && context->work && context->work->driverApi) {
+    if (g_recordBidiErrors.load() && context && context->work && context->work->driverApi) {
         context->work->driverApi->lastError = MapBidiError(code);
     }
 }

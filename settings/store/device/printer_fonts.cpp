@@ -271,8 +271,10 @@ CountRead InstallModelFontTable(HANDLE printer, SettingsContext* context, int* a
     CountRead next = CountRead::kMissing;
     if (!rows || count <= 0 || count > kMaxFontRows) {
         ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0, 0);
-    } else if (WriteFontCount(printer, kTableCountName, count) &&
-               WriteFontTableEntries(printer, rows, count, 0)) {
+    } else if (WriteFontTableEntries(printer, rows, count, 0) &&
+               WriteFontCount(printer, kTableCountName, count)) {
+        // The entries go first and the count last: a failed write never leaves a count that names
+        // entries which were not written.
         next = CountRead::kRead;
     } else {
         const std::uint32_t handle = StoreRows(context, rows, count, kFontTableRowSize);
@@ -362,15 +364,18 @@ int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t fl
     if (count > kMaxFontRows) {
         answer = 0;
     } else if (flags & kFontDefaultTable) {
-        answer = WriteFontCount(printer, kDefaultTableCountName, count) &&
-                 WriteFontTableEntries(printer, table, count, kFontDefaultTable);
+        // The entries, then their count ("DefFontTableNum", written by WriteFontTableEntries last).
+        answer = WriteFontTableEntries(printer, table, count, kFontDefaultTable);
     } else if ((flags & kFontSaveIfChanged) &&
                SavedImageHolds(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, kFontTableRowSize,
                                rows, count)) {
         answer = 1;
     } else {
-        const int counted = WriteFontCount(printer, kTableCountName, count);
-        answer = WriteFontTableEntries(printer, table, count, 0) && counted;
+        // The entries first, then the counts: a failed entry keeps the old count in place. A
+        // count of 0 names no entry and is written whatever became of them.
+        const int entries = WriteFontTableEntries(printer, table, count, 0);
+        const int counted = entries || count == 0 ? WriteFontCount(printer, kTableCountName, count) : 0;
+        answer = entries && counted;
     }
     FreeGlobal(modelRows);
     return answer;
@@ -401,9 +406,13 @@ int WriteFontTableEntries(HANDLE printer, const FontSubstitutionEntry* rows, std
         FreeGlobal(trueType);
         FreeGlobal(printerFonts);
     }
+    // The count only once every pair it names is written: a failed pair keeps the old count,
+    // so the stored count never names entries of which some are the old table's.
+    if (!answer) {
+        return 0;
+    }
     LPCWSTR countName = (flags & kFontDefaultTable) ? kDefaultTableCountName : kLastTableCountName;
-    answer &= WriteFontCount(printer, countName, count);
-    return answer;
+    return WriteFontCount(printer, countName, count);
 }
 
 DWORD ReadFontTables(HANDLE printer, FontSubstitutionEntry* rows, std::int32_t count, std::uint32_t flags) {

@@ -54,15 +54,16 @@ int LoadFontTable(HANDLE printer, SettingsContext* context);
 // context.
 int SaveDeviceFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags);
 int SaveOptionFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags);
-// Writes "FontTableNum" and the pairs of the items' table (kFontSaveModelList: the model's default
-// table; none: 1, nothing written), with kFontSaveIfChanged as above; with kFontDefaultTable the
-// default-table set without the change test. The answer is WriteFontTableEntries's; 0 also when
+// Writes the pairs of the items' table and then "FontTableNum" (only when every pair was written;
+// kFontSaveModelList: the model's default table; none: 1, nothing written), with
+// kFontSaveIfChanged as above; with kFontDefaultTable the default-table set without the change
+// test and without "FontTableNum". The answer is WriteFontTableEntries's; 0 also when
 // the count value cannot be written, for a count outside 0 ... kMaxFontRows or beyond the items'
 // block, and for a null context.
 int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t flags);
 // Writes the count pairs of the rows ("TTFontTable<i>", "DevFontTable<i>"; kFontDefaultTable: the
-// default-table names), every pair even after a failed one, then the count value
-// ("LastFontTableNum", or "DefFontTableNum") with the count. 1 when every write succeeded; 0 when
+// default-table names), every pair even after a failed one, then, only when every pair was
+// written, the count value ("LastFontTableNum", or "DefFontTableNum") with the count. 1 when every write succeeded; 0 when
 // any failed, for null rows, a count outside 0 ... kMaxFontRows, or no memory.
 int WriteFontTableEntries(HANDLE printer, const FontSubstitutionEntry* rows, std::int32_t count,
                           std::uint32_t flags);

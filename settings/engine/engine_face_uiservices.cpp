@@ -1,0 +1,360 @@
+// The services of the user-interface library's printer-data, name and job-credential code: the
+// context's names and folders, the font substitution tables in printer data, fields under their
+// dictionary names, the user code and list files, and the context's job-credential binding.
+#include "settings/engine/services.h"
+
+#include "settings/core/context.h"
+#include "settings/core/context_steps.h"
+#include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/font_blocks.h"
+#include "settings/core/locale.h"
+#include "settings/core/paths.h"
+#include "settings/core/printer_data.h"
+#include "settings/core/setting_locks.h"
+#include "settings/store/device/device_info.h"
+#include "settings/store/device/device_query.h"
+#include "settings/store/device/printer_fonts.h"
+#include "settings/store/user/default_presets.h"
+#include "settings/store/job_credentials/job_credentials.h"
+#include "settings/store/named_lists/named_lists.h"
+#include "settings/store/persist/persistent_settings.h"
+#include "settings/store/settings_files/settings_file.h"
+#include "settings/store/user/user_code.h"
+#include "names/field_dictionary.h"
+
+static_assert(kEngineDriverSlotSettingsIni == kDrvSettingsIniName &&
+              kEngineDriverSlotModelIni == kDrvModelIniName &&
+              kEngineDriverSlotInstallIni == kDrvInstallIniName &&
+              kEngineDriverSlotDefaultDriverName == kDrvFallbackDriverName);
+static_assert(kEnginePathChars == kPathChars);
+static_assert(kEngineFontTableRowBytes == kFontTableRowSize &&
+              sizeof(FontSubstitutionEntry) == kFontTableRowSize);
+static_assert(kEngineFontDefaultTable == kFontDefaultTable);
+
+namespace {
+
+LPCWSTR OrEmpty(LPCWSTR text) {
+    return text ? text : u"";
+}
+
+} // namespace
+
+LPCWSTR ContextPrinterName(SettingsContext* context) {
+    return context ? OrEmpty(PrinterNameOf(context)) : u"";
+}
+
+LPCWSTR ContextIniPath(SettingsContext* context) {
+    return context ? OrEmpty(IniPathOf(context)) : u"";
+}
+
+LPCWSTR ContextModelIniPath(SettingsContext* context) {
+    return context ? OrEmpty(ModelIniPathOf(context)) : u"";
+}
+
+LPCWSTR ContextDriverDir(SettingsContext* context) {
+    return context ? OrEmpty(DriverDirOf(context)) : u"";
+}
+
+LPCWSTR ContextLanguageFileName(SettingsContext* context) {
+    return context ? OrEmpty(LanguageFileName(context)) : u"";
+}
+
+void PrinterDriverDir(HANDLE printer, LPWSTR destination) {
+    if (destination) {
+        destination[0] = 0;
+        DriverDirOfPrinter(printer, destination);
+    }
+}
+
+LPWSTR PrinterUserDataDir(HANDLE printer, LPWSTR buffer, std::size_t size) {
+    if (buffer && size > 0) {
+        buffer[0] = 0;
+        UserDataDirP(printer, buffer, size);
+    }
+    return buffer;
+}
+
+LPWSTR ContextSharedDataPath(const SettingsContext* context, LPWSTR buffer, std::size_t size, LPCWSTR name) {
+    if (buffer && size > 0) {
+        buffer[0] = 0;
+        JoinSharedDir(context, buffer, size, name);
+    }
+    return buffer;
+}
+
+int ReadHelpFileNameData(LPWSTR buffer, DWORD size, SettingsContext* context) {
+    return GetHelpFileName(buffer, size, context);
+}
+
+int IsContextRemotePrinter(SettingsContext* context) {
+    return context ? IsRemotePrinter(context) : 0;
+}
+
+int PrinterHandleHasServerName(HANDLE printer) {
+    return PrinterHasServerName(printer);
+}
+
+std::uint16_t ContextLanguageIds(const SettingsContext* context, std::uint16_t* sublanguage) {
+    if (sublanguage) {
+        *sublanguage = 0;
+    }
+    if (!context) {
+        return 0;
+    }
+    const auto language = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmLanguageID, nullptr));
+    return FindLanguageEntry(language, sublanguage);
+}
+
+int IsSettingLocked(const SettingsContext* context, EngineLock lock) {
+    switch (lock) {
+    case EngineLock::kTray:
+        return IsTrayLocked(context);
+    case EngineLock::kMedia:
+        return IsMediaLocked(context);
+    case EngineLock::kPrintType:
+        return IsPrintTypeLocked(context);
+    case EngineLock::kColor:
+        return IsColorLocked(context);
+    case EngineLock::kNupKind:
+        return IsNupKindLocked(context);
+    case EngineLock::kDuplex:
+        return IsDuplexLocked(context);
+    }
+    return 0;
+}
+
+DWORD ReadFontSubstRows(HANDLE printer, void* rows, std::int32_t count, std::uint32_t flags) {
+    return ReadFontTables(printer, static_cast<FontSubstitutionEntry*>(rows), count, flags);
+}
+
+int WriteFontSubstRows(HANDLE printer, const void* rows, std::int32_t count, std::uint32_t flags) {
+    return WriteFontTableEntries(printer, static_cast<const FontSubstitutionEntry*>(rows), count, flags);
+}
+
+int SetContextFontSubstTable(SettingsContext* context, const void* rows, std::int32_t count) {
+    if (!context || !context->work || !context->image) {
+        return 0;
+    }
+    // The block the current image refers to is freed unless another image of the context still
+    // refers to it (the saved, default and undo images share blocks by handle).
+    const auto old =
+        static_cast<std::uint32_t>(ReadImageNumber(context, context->image, FieldId::vdmFontTable));
+    std::uint32_t handle = 0;
+    if (count > 0 && rows) {
+        handle = StoreFontBlock(context, rows, static_cast<std::uint32_t>(count) * kFontTableRowSize);
+    }
+    bool shared = false;
+    SettingsImage* others[] = {context->work->savedImage, context->work->defaultImage,
+                               context->work->undoImages[0], context->work->undoImages[1],
+                               context->work->undoImages[2]};
+    for (SettingsImage* image : others) {
+        if (image &&
+            static_cast<std::uint32_t>(ReadImageNumber(context, image, FieldId::vdmFontTable)) == old) {
+            shared = true;
+        }
+    }
+    if (old != 0 && !shared && context->work->pendingFontTable != old) {
+        FreeFontBlock(context, old);
+    }
+    WriteImageNumber(context, context->image, FieldId::vdmFontTableNum,
+                     handle ? static_cast<std::uint32_t>(count) : 0);
+    WriteImageNumber(context, context->image, FieldId::vdmFontTable, handle);
+    return handle || count <= 0 ? 1 : 0;
+}
+
+int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList list, std::uint32_t flags) {
+    switch (list) {
+    case EngineFontList::kDeviceFonts:
+        return SaveDeviceFontData(printer, context, flags);
+    case EngineFontList::kOptionFonts:
+        return SaveOptionFontData(printer, context, flags);
+    case EngineFontList::kSubstTable:
+        return SaveFontTableData(printer, context, flags);
+    }
+    return 0;
+}
+
+int SavePersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags) {
+    return SavePersistentSettings(printer, context, area, flags);
+}
+
+int LoadFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d) {
+    return LoadFieldByAltName(printer, context, d);
+}
+
+int SaveFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d) {
+    if (!context || !d) {
+        return 0;
+    }
+    LPCWSTR name = FieldKeyName(context, static_cast<std::uint16_t>(d->id));
+    if (!name || !*name) {
+        return 0;
+    }
+    // The descriptor's value name is swapped for this one write and put back.
+    const WCHAR* usual = d->key;
+    d->key = name;
+    const int written = WriteFieldToPrinterData(printer, context, d);
+    d->key = usual;
+    return written;
+}
+
+int LoadUserCodeFromCommonIni(SettingsContext* context) {
+    return LoadUserCodeFromIni(context);
+}
+
+int ReadListFilePathChecked(SettingsContext* context, LPCWSTR key, LPWSTR path) {
+    return ReadListFilePath(context, key, path);
+}
+
+int SaveSettingsFileAs(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
+    return SettingsFileSave(printer, path, mode, context);
+}
+
+void FreePresetCopies(SettingsContext* context) {
+    PresetSlots(context, nullptr, kPresetSlotsFree);
+}
+
+std::int32_t RunJobCredentialRequest(SettingsContext* context, std::uint32_t request, std::uint64_t mask) {
+    return DispatchJobCredentialRequest(context, request, mask);
+}
+
+int HasJobCredentialConnection(const SettingsContext* context) {
+    return context && context->work && context->work->jobCredentials.connection ? 1 : 0;
+}
+
+int ProbeJobCredentialPrinter(SettingsContext* context) {
+    if (!context || !context->work) {
+        return 0;
+    }
+    JobCredentialBinding* binding = &context->work->jobCredentials;
+    const bool hadLibrary = binding->module != nullptr;
+    if (LoadJobCredentialLibrary(binding, context) != 0) {
+        return 0;
+    }
+    if (binding->connection) {
+        // A connection of the caller's: the probe leaves it, and the library under it, alone.
+        return 1;
+    }
+    int answer = 0;
+    if (OpenJobCredentialPrinter(context) == 0 && binding->connection) {
+        CloseJobCredentialPrinter(context);
+        answer = 1;
+    }
+    if (!hadLibrary) {
+        UnloadJobCredentialLibrary(binding, context);
+    }
+    return answer;
+}
+
+DWORD CallJobCredentialItemAction(SettingsContext* context, DWORD item) {
+    if (!HasJobCredentialConnection(context)) {
+        return 0;
+    }
+    const JobCredentialBinding& binding = context->work->jobCredentials;
+    if (!binding.table || !binding.table->itemAction) {
+        return ERROR_INVALID_FUNCTION;
+    }
+    return binding.table->itemAction(binding.connection, item);
+}
+
+DWORD CallJobCredentialSetLanguage(SettingsContext* context, DWORD code, const void* block) {
+    if (!HasJobCredentialConnection(context)) {
+        return 0;
+    }
+    const JobCredentialBinding& binding = context->work->jobCredentials;
+    if (!binding.table || !binding.table->setLanguage) {
+        return ERROR_INVALID_FUNCTION;
+    }
+    return binding.table->setLanguage(binding.connection, code, block);
+}
+
+int SetContextPrinterName(SettingsContext* context, LPCWSTR name) {
+    if (!context || !context->work || !name) {
+        return 0;
+    }
+    WCHAR* slot = context->work->printerName;
+    std::size_t length = 0;
+    while (length < kNameChars && name[length] != 0) {
+        ++length;
+    }
+    if (length >= kNameChars) {
+        slot[0] = 0;
+        return 0;
+    }
+    for (std::size_t i = 0; i <= length; ++i) {
+        slot[i] = name[i];
+    }
+    return 1;
+}
+
+LPCWSTR ContextResourceLibraryName(const SettingsContext* context) {
+    if (!context || !context->model) {
+        return u"";
+    }
+    const ContextSteps& steps = GetContextSteps();
+    LPCWSTR name = steps.uiResourceLibraryName ? steps.uiResourceLibraryName(context) : nullptr;
+    if (!name) {
+        return u"";
+    }
+    for (LPCWSTR c = name; *c; ++c) {
+        if (*c == u'\\' || *c == u'/' || *c == u':') {
+            return u"";
+        }
+    }
+    return name;
+}
+
+LPWSTR PrinterSharedDataDir(HANDLE printer, LPWSTR buffer, std::size_t size) {
+    if (buffer && size > 0) {
+        buffer[0] = 0;
+        SharedDataDirP(printer, buffer, size);
+    }
+    return buffer;
+}
+
+LPCWSTR ContextDriverFilePath(SettingsContext* context, LPCWSTR name) {
+    return context && name ? OrEmpty(DriverFilePath(context, name)) : u"";
+}
+
+HMODULE ContextSecondModule(const SettingsContext* context) {
+    return context ? context->secondModule : nullptr;
+}
+
+void SetContextSecondModule(SettingsContext* context, HMODULE module) {
+    if (context) {
+        context->secondModule = module;
+    }
+}
+
+LPCWSTR TemplateDriverRecordText(int slot) {
+    return DriverRecordText(GetTemplateDriverRecord(), slot);
+}
+
+int RunBidiQueryStep(std::uint32_t flags, SettingsContext* context) {
+    return RunBidiLibraryStep(flags, context);
+}
+
+int ProbeBidiLibraryOfContext(SettingsContext* context, std::uint32_t flags) {
+    return ProbeBidiLibrary(context, flags);
+}
+
+int IsBidiEnabledOnContextPrinter(SettingsContext* context) {
+    return context ? IsBidiEnabledOnPrinter(context) : 0;
+}
+
+int RestoreBidiFlagData(SettingsContext* context) {
+    return RestoreBidiFlag(context);
+}
+
+int SaveBidiExFlagToIni(SettingsContext* context, int flag) {
+    return SaveBidiExFlag(context, flag);
+}
+
+int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size) {
+    return CommonIniPath(context, buffer, size);
+}
+
+int IsBatchInstallFileNamed(SettingsContext* context) {
+    return context ? BatchInstallVstPath(context) : 0;
+}

@@ -1,0 +1,119 @@
+// A user-interface context on the demo printer with the readers the tests of the printer-data,
+// name, user-code, credential and device-query services share: printer data, INI values and
+// registry values read back as texts or bytes.
+#pragma once
+
+#include "machine_fixture.h"
+
+#include "platform/winbase.h"
+#include "platform/winfile.h"
+#include "platform/winreg.h"
+#include "platform/winspool.h"
+#include "settings/core/context.h"
+#include "settings/engine/engine_start.h"
+#include "settings/engine/services.h"
+#include "ui_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace gryn::test {
+
+class UiServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        EngineProcessAttach();
+        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+        context = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+        ASSERT_NE(context, nullptr);
+    }
+    void TearDown() override {
+        GrynFailPrinterDataWriteAt(0);
+        DestroyContextExUi(context, kEngineReleaseNow);
+        EngineProcessDetach();
+        ClosePrinter(printer);
+        SelectEngineBuild(EngineBuild::Shared);
+    }
+
+    void AsAdministrator(bool on) { machine.Set("Identity", "Administrator", on ? "1" : "0"); }
+
+    // A printer data value's bytes; "<missing>" when it cannot be read.
+    std::string Data(const std::u16string& name) {
+        DWORD type = 0;
+        DWORD needed = 0;
+        const DWORD rc = GetPrinterDataW(printer, name.c_str(), &type, nullptr, 0, &needed);
+        if (rc != ERROR_MORE_DATA && rc != ERROR_SUCCESS) {
+            return "<missing>";
+        }
+        std::string bytes(needed, '\0');
+        if (GetPrinterDataW(printer, name.c_str(), &type, reinterpret_cast<LPBYTE>(bytes.data()), needed,
+                            &needed) != ERROR_SUCCESS) {
+            return "<missing>";
+        }
+        return bytes;
+    }
+    // A printer data string value (its text without the terminator), or "<missing>".
+    std::u16string DataText(const std::u16string& name) {
+        const std::string bytes = Data(name);
+        if (bytes == "<missing>") {
+            return u"<missing>";
+        }
+        std::u16string text(bytes.size() / 2, u'\0');
+        std::memcpy(text.data(), bytes.data(), text.size() * 2);
+        return text.substr(0, text.find(u'\0'));
+    }
+    DWORD DataType(const std::u16string& name) {
+        DWORD type = 0;
+        DWORD needed = 0;
+        GetPrinterDataW(printer, name.c_str(), &type, nullptr, 0, &needed);
+        return type;
+    }
+    void SetData(const std::u16string& name, DWORD type, const void* bytes, DWORD size) {
+        AsAdministrator(true);
+        ASSERT_EQ(
+            SetPrinterDataW(printer, name.c_str(), type, static_cast<LPBYTE>(const_cast<void*>(bytes)), size),
+            ERROR_SUCCESS);
+        AsAdministrator(false);
+    }
+    void SetDataText(const std::u16string& name, const std::u16string& text) {
+        SetData(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2));
+    }
+    // An INI value, or "<none>".
+    static std::u16string Ini(const std::u16string& file, const std::u16string& section,
+                              const std::u16string& key) {
+        WCHAR value[300] = {};
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), u"<none>", value, 300, file.c_str());
+        return value;
+    }
+    // An HKLM value's bytes, or "<missing>".
+    static std::string Registry(const std::u16string& key, const std::u16string& name) {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+            return "<missing>";
+        }
+        DWORD size = 0;
+        DWORD type = 0;
+        RegQueryValueExW(opened, name.c_str(), nullptr, &type, nullptr, &size);
+        std::string bytes(size, '\0');
+        const LSTATUS rc = RegQueryValueExW(opened, name.c_str(), nullptr, &type,
+                                            reinterpret_cast<LPBYTE>(bytes.data()), &size);
+        RegCloseKey(opened);
+        return rc == ERROR_SUCCESS ? bytes : "<missing>";
+    }
+    static std::string Bytes(const std::u16string& text) {
+        return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * 2);
+    }
+    static std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+    PrinterMachine machine;
+    HANDLE printer = nullptr;
+    SettingsContext* context = nullptr;
+};
+
+} // namespace gryn::test
