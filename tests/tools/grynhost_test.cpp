@@ -1,8 +1,10 @@
 // The host program's commands, run as a user runs them.
 #include "machine_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include <sys/wait.h>
+
+#include <cairo.h>
 
 namespace {
 
@@ -1160,4 +1164,455 @@ TEST(HostDecodeTest, UsageAndErrors) {
     EXPECT_NE(RunHost("decode " + scratch.Root() + "/missing.prn").status, 0);
     EXPECT_NE(RunHost("decode " + scratch.Root()).status, 0); // a folder
     EXPECT_NE(RunHost("--help").out.find("decode JOB"), std::string::npos);
+}
+
+// Drawing statements that are malformed, stand outside a page or use a path that is not there are
+// refused with their line before the rendering library is loaded.
+TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string script = scratch.Root() + "/script.txt";
+    const struct {
+        const char* body; // the statements of a page of a document (line 3 on)
+        const char* error;
+    } cases[] = {
+        {"line 1 2\n", "line 3: line needs a current point"},
+        {"curve 1 2 3 4 5 6\n", "line 3: curve needs a current point"},
+        {"close\n", "line 3: close without a figure"},
+        {"move 1\n", "line 3: move needs X Y"},
+        {"move 1 2 3\n", "line 3: move needs X Y"},
+        {"move 1e3 2\n", "line 3: move needs X Y"},
+        {"move 2000000 2\n", "line 3: move needs X Y"},
+        {"move 1 2\ncurve 1 2 3 4 5\n", "line 4: curve needs X1 Y1 X2 Y2 X3 Y3"},
+        {"fill\n", "line 3: fill without a path"},
+        {"move 1 2\nline 3 4\nfill evenodd\n", "line 5: fill takes alternate or winding"},
+        {"move 1 2\nstroke winding\n", "line 4: stroke takes no arguments"},
+        {"strokefill\n", "line 3: strokefill without a path"},
+        {"move 1 2\nline 3 4\n", "line 5: endpage with a path that is not used"},
+        {"clip\n", "line 3: clip needs none, rect"},
+        {"clip none 1\n", "line 3: clip needs none, rect"},
+        {"clip rect 1 2 3\n", "line 3: clip rect needs rectangles"},
+        {"clip rect 1 2 3 4 5\n", "line 3: clip rect needs rectangles"},
+        {"clip path\n", "line 3: clip path without a path"},
+        {"move 1 2\nclip path even\n", "line 4: clip path takes alternate or winding"},
+        {"brush solid 12345\n", "line 3: brush solid needs a colour RRGGBB"},
+        {"brush solid GG0000\n", "line 3: brush solid needs a colour RRGGBB"},
+        {"brush hatch 6 000000 FFFFFF\n", "line 3: brush hatch needs a hatch 0 to 5"},
+        {"brush hatch 1 000000\n", "line 3: brush hatch needs a hatch 0 to 5"},
+        {"brush pattern\n", "line 3: brush pattern needs one BMP file"},
+        {"brush dots\n", "line 3: brush needs solid"},
+        {"pen cosmetic\n", "line 3: pen cosmetic needs a colour"},
+        {"pen cosmetic 000000 4 -1\n", "line 3: pen cosmetic needs a colour"},
+        {"pen geometric 0 round round 10 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 square round 10 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 round miter 10 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 round round 0.5 000000\n", "line 3: pen geometric needs WIDTH"},
+        {"pen geometric 4 round round 10\n", "line 3: pen geometric needs WIDTH"},
+        {"pen wide\n", "line 3: pen needs cosmetic"},
+        {"image a.bmp 1\n", "line 3: image needs a BMP file and X Y"},
+    };
+    for (const auto& c : cases) {
+        WriteText(script, std::string("document\npage\n") + c.body + "endpage\nenddocument\n");
+        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+        EXPECT_NE(run.status, 0) << c.body;
+        EXPECT_NE(run.out.find(c.error), std::string::npos) << c.body << "\n" << run.out;
+        EXPECT_EQ(run.out.find("rendering library"), std::string::npos) << run.out;
+    }
+    // Drawing outside a page.
+    WriteText(script, "document\nmove 1 2\n");
+    HostRun outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+    EXPECT_NE(outside.out.find("line 2: move outside a page"), std::string::npos) << outside.out;
+    WriteText(script, "brush solid 000000\n");
+    outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+    EXPECT_NE(outside.out.find("line 1: brush outside a page"), std::string::npos) << outside.out;
+}
+
+// A BMP that cannot be read fails the print at its statement; the document is abandoned, so the
+// driver and the spooler let it go (the host runs with leak detection).
+TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    // A 16-bit BMP header and a file that is no BMP.
+    std::string sixteen = "BM" + std::string(12, '\0');
+    std::string info(40, '\0');
+    info[0] = 40;
+    info[4] = 2;
+    info[8] = 2;
+    info[12] = 1;
+    info[14] = 16;
+    WriteText(scratch.Root() + "/sixteen.bmp", sixteen + info + std::string(16, '\0'));
+    WriteText(scratch.Root() + "/text.bmp", "not a picture");
+    const struct {
+        const char* statement;
+        const char* error;
+    } cases[] = {
+        {"image missing.bmp 10 10", "line 3: cannot read"},
+        {"image sixteen.bmp 10 10", "sixteen.bmp: 16 bits a pixel"},
+        {"image text.bmp 10 10", "not a BMP file"},
+        {"brush pattern sixteen.bmp", "16 bits a pixel (1, 4, 8 or 24 are read)"},
+    };
+    const std::string script = scratch.Root() + "/script.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        WriteText(script, std::string("document\npage\n") + c.statement + "\nendpage\nenddocument\n");
+        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --raster " + script, true);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("LeakSanitizer"), std::string::npos) << run.out;
+    }
+}
+
+namespace {
+
+std::string Le32Bytes(std::uint32_t v) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>(v >> (8 * i));
+    }
+    return bytes;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string text;
+    for (int v : values) {
+        text += static_cast<char>(v);
+    }
+    return text;
+}
+
+// A job of one page whose display list is the records (a page-start record first, a page-end
+// record last), in one records frame or cut into two at split.
+std::string OnePageJob(const std::string& records, std::size_t split = 0) {
+    const std::string list = Bytes({0x60, 0, 0, 0}) + Le32Bytes(64) + Le32Bytes(48) +
+                             Bytes({0x58, 2, 0x58, 2}) + records + Bytes({0x61, 0, 0, 0});
+    std::string frames;
+    if (split == 0) {
+        frames = FrameHeader(0xF5, static_cast<std::uint32_t>(list.size())) + list;
+    } else {
+        frames = FrameHeader(0xF5, static_cast<std::uint32_t>(16 + split)) + list.substr(0, 16 + split) +
+                 FrameHeader(0xF5, static_cast<std::uint32_t>(list.size() - 16 - split)) +
+                 list.substr(16 + split);
+    }
+    return FrameHeader(0xF3, 1) + "J" + FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) + frames +
+           FrameHeader(0xF1, 1) + "E";
+}
+
+// A fill (mode 1) or stroke (mode 0) path record of one closed square; extra bytes after its
+// points.
+std::string SquarePath(int mode, const std::string& extra = "") {
+    std::string points = Le32Bytes(3) + Le32Bytes(16) + Le32Bytes(16);
+    for (auto [x, y] : {std::pair{160, 16}, {160, 160}, {16, 160}}) {
+        points += Le32Bytes(0) + Le32Bytes(static_cast<std::uint32_t>(x)) +
+                  Le32Bytes(static_cast<std::uint32_t>(y));
+    }
+    return Bytes({0x12, 0, mode | 0x08, 0}) +
+           Le32Bytes(static_cast<std::uint32_t>(28 + points.size() + extra.size())) + Le32Bytes(1) +
+           Le32Bytes(1) + Le32Bytes(10) + Le32Bytes(10) + Le32Bytes(12) + points + extra;
+}
+
+} // namespace
+
+// decode --check checks each page's display list: record lengths that are multiples of 4 and tile
+// the list, zero padding, and no state record that repeats the last one of its kind on the page
+// (clips and pattern brushes are written again by design; an equal colour for another kind of
+// drawing is no repeat). A record may go on in the next records frame of its page.
+TEST(HostDecodeTest, CheckFindsDamagedDisplayLists) {
+    const std::string red = Bytes({0x30, 8, 0x01, 0, 0xFF, 0, 0, 0});
+    const std::string blue = Bytes({0x30, 8, 0x01, 0, 0, 0, 0xFF, 0});
+    const std::string solid = Bytes({0x40, 0, 0, 1, 0, 0, 0, 0});
+    const std::string pattern = Bytes({0x40, 0x80, 16, 1, 32, 0}) + std::string(32, '\x55') + Bytes({0, 0});
+    const std::string clip =
+        Bytes({0x10, 0, 5, 0}) + Le32Bytes(24) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(8) + Le32Bytes(8);
+    // A 1-bit image of 8 x 2 pixels with its palette: rows from offset 62, 2 bytes of padding.
+    auto image = [](int padding) {
+        return Bytes({0x20, 0, 0x00, 0}) + Le32Bytes(72) + Le32Bytes(4) + Le32Bytes(4) + Le32Bytes(12) +
+               Le32Bytes(6) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(8) + Le32Bytes(2) + Le32Bytes(4) +
+               Le32Bytes(4) + Le32Bytes(8) + Le32Bytes(2) + Bytes({0, 0, 0, 0xFF, 0xFF, 0xFF}) +
+               Bytes({0xF0, 0, 0, 0, 0x0F, 0, 0, 0}) + Bytes({padding, 0});
+    };
+    const struct {
+        const char* name;
+        std::string job;
+        const char* error; // null: the check passes
+    } cases[] = {
+        {"good",
+         OnePageJob(Bytes({0x31, 0xCC, 0, 0}) + red + solid + SquarePath(1) + clip + SquarePath(0) + clip +
+                    blue + SquarePath(1) + pattern + SquarePath(1) + pattern + image(0)),
+         nullptr},
+        {"a record across two frames", OnePageJob(red + SquarePath(1), 12), nullptr},
+        {"the same colour for a stroke after a fill", OnePageJob(red + SquarePath(1) + red + SquarePath(0)),
+         nullptr},
+        {"an unaligned colour record",
+         OnePageJob(Bytes({0x30, 10, 0x01, 0, 0xFF, 0, 0, 0, 0, 0}) + SquarePath(1)),
+         "page 1: record at 16 (0x30): length 10 is not a positive multiple of 4"},
+        {"a path longer than the page's list", OnePageJob(red + SquarePath(1).substr(0, 40)),
+         "page 1: record at 24 (0x12): length 76 passes the end of the page's display list"},
+        {"an unknown record", OnePageJob(Bytes({0x7E, 0, 0, 0})),
+         "page 1: record at 16 (0x7E): unknown record"},
+        {"nonzero image padding", OnePageJob(image(1)),
+         "page 1: record at 16 (0x20): padding byte 70 is 0x01"},
+        {"nonzero path padding", OnePageJob(red + SquarePath(1, Bytes({0, 0, 7, 0}))),
+         "page 1: record at 24 (0x12): padding byte 78 is 0x07"},
+        {"nonzero colour padding", OnePageJob(Bytes({0x30, 8, 0x01, 0, 0xFF, 0, 0, 9}) + SquarePath(1)),
+         "page 1: record at 16 (0x30): padding byte 7 is 0x09"},
+        {"a repeated colour", OnePageJob(red + SquarePath(1) + red + SquarePath(1)),
+         "page 1: record at 100 (0x30): repeats the value last written on the page"},
+        {"a colour written twice in a row", OnePageJob(red + red + SquarePath(1)),
+         "page 1: record at 24 (0x30): repeats"},
+        {"a repeated raster operation", OnePageJob(Bytes({0x31, 0xCC, 0, 0, 0x31, 0xCC, 0, 0})),
+         "page 1: record at 20 (0x31): repeats"},
+        {"a repeated solid brush", OnePageJob(solid + red + SquarePath(1) + solid),
+         "page 1: record at 108 (0x40): repeats"},
+        {"a repeated line width",
+         OnePageJob(Bytes({0x33, 1, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x33, 1, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF})),
+         "page 1: record at 24 (0x33): repeats"},
+    };
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.job);
+        HostRun run = RunHost("decode --check " + path, true);
+        if (c.error) {
+            EXPECT_NE(run.status, 0) << run.out;
+            EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.out;
+        }
+    }
+    // The state repeats of one page are not carried into the next.
+    WriteText(path, OnePageJob(red + SquarePath(1)) + FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) +
+                        FrameHeader(0xF5, static_cast<std::uint32_t>(red.size() + 76)) + red + SquarePath(1) +
+                        FrameHeader(0xF1, 1) + "E");
+    EXPECT_EQ(RunHost("decode --check " + path).status, 0);
+    // The listing shows the record that goes on in the next frame under the frame it starts in.
+    WriteText(path, OnePageJob(red + SquarePath(1), 12));
+    HostRun listed = RunHost("decode --records " + path, true);
+    EXPECT_NE(
+        listed.out.find("record at 24: 0x12 path mode 1 closed bounds (1, 1)-(10, 10) words 12\n"
+                        "        subpath from (1, 1): line (10, 1) line (10, 10) line (1, 10) (goes on in "
+                        "the next frame)\n"),
+        std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("    72 bytes of the record before\n    record at 72: 0x61 page-end\n"),
+              std::string::npos)
+        << listed.out;
+}
+
+namespace {
+
+// A PNG's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture ReadPng(const std::string& path) {
+    Picture picture;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        picture.width = cairo_image_surface_get_width(surface);
+        picture.height = cairo_image_surface_get_height(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < picture.width; ++x) {
+                picture.pixels.push_back(row[x] & 0xFFFFFF);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+} // namespace
+
+// decode --png draws a page of the size its page-start record gives: a path filled in the colour
+// record's colour (red in its first byte), a stroke in a width, a 1-bit image through its palette
+// (blue first), a two-colour pattern in the first and second colour, and a fill inside a
+// rectangle clip only.
+TEST(HostDecodeTest, PngDrawsThePagesRecords) {
+    const std::string red = Bytes({0x30, 8, 0x01, 0, 0xFF, 0, 0, 0});
+    // A 1-bit image of 8 x 2 pixels at (20, 20): palette black, then blue; the first four pixels
+    // of each row blue.
+    const std::string image = Bytes({0x20, 0, 0x00, 0}) + Le32Bytes(72) + Le32Bytes(20) + Le32Bytes(20) +
+                              Le32Bytes(28) + Le32Bytes(22) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(8) +
+                              Le32Bytes(2) + Le32Bytes(20) + Le32Bytes(20) + Le32Bytes(8) + Le32Bytes(2) +
+                              Bytes({0, 0, 0, 0xFF, 0, 0}) + Bytes({0xF0, 0, 0, 0, 0xF0, 0, 0, 0}) +
+                              Bytes({0, 0});
+    // A two-colour 16 x 16 pattern: its left half 1 bits. Green (first) and yellow (second).
+    std::string bits;
+    for (int row = 0; row < 16; ++row) {
+        bits += Bytes({0xFF, 0x00});
+    }
+    const std::string pattern = Bytes({0x40, 0x80, 16, 1, 32, 0}) + bits + Bytes({0, 0});
+    const std::string twoColours = Bytes({0x30, 12, 0x09, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0, 0, 0});
+    auto square = [](int left, int top, int right, int bottom, int mode) {
+        std::string points = Le32Bytes(3) + Le32Bytes(static_cast<std::uint32_t>(left * 16)) +
+                             Le32Bytes(static_cast<std::uint32_t>(top * 16));
+        for (auto [x, y] : {std::pair{right, top}, {right, bottom}, {left, bottom}}) {
+            points += Le32Bytes(0) + Le32Bytes(static_cast<std::uint32_t>(x * 16)) +
+                      Le32Bytes(static_cast<std::uint32_t>(y * 16));
+        }
+        return Bytes({0x12, 0, mode | 0x08, 0}) + Le32Bytes(76) +
+               Le32Bytes(static_cast<std::uint32_t>(left)) + Le32Bytes(static_cast<std::uint32_t>(top)) +
+               Le32Bytes(static_cast<std::uint32_t>(right)) + Le32Bytes(static_cast<std::uint32_t>(bottom)) +
+               Le32Bytes(12) + points;
+    };
+    const std::string clip =
+        Bytes({0x10, 0, 5, 0}) + Le32Bytes(24) + Le32Bytes(40) + Le32Bytes(2) + Le32Bytes(44) + Le32Bytes(6);
+    const std::string blue = Bytes({0x30, 8, 0x01, 0, 0, 0, 0xFF, 0});
+    const std::string width3 = Bytes({0x33, 1, 3, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    WriteText(path, OnePageJob(red + square(1, 1, 10, 10, 1) + image + twoColours + pattern +
+                               square(32, 32, 63, 47, 1) + blue + width3 + square(12, 30, 24, 42, 0) + clip +
+                               Bytes({0x40, 0, 0, 1, 0, 0, 0, 0}) + square(36, 0, 50, 12, 1)));
+    HostRun run = RunHost("decode --check --png " + scratch.Root() + "/pages " + path, true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Picture page = ReadPng(scratch.Root() + "/pages/page-1.png");
+    ASSERT_EQ(page.width, 64);
+    ASSERT_EQ(page.height, 48);
+    EXPECT_EQ(page.At(5, 5), 0xFF0000u);
+    EXPECT_EQ(page.At(1, 1), 0xFF0000u);
+    EXPECT_EQ(page.At(11, 11), 0xFFFFFFu);
+    EXPECT_EQ(page.At(21, 20), 0x0000FFu);
+    EXPECT_EQ(page.At(25, 21), 0x000000u);
+    EXPECT_EQ(page.At(28, 21), 0xFFFFFFu);
+    // The pattern from the page's origin: columns 32 to 39 of each 16 are its 1 bits.
+    EXPECT_EQ(page.At(33, 40), 0x00FF00u);
+    EXPECT_EQ(page.At(41, 40), 0xFFFF00u);
+    EXPECT_EQ(page.At(49, 33), 0x00FF00u);
+    // A line of width 3 along the square's top edge (y 30): rows 29 to 31.
+    EXPECT_EQ(page.At(18, 29), 0x0000FFu);
+    EXPECT_EQ(page.At(18, 31), 0x0000FFu);
+    EXPECT_EQ(page.At(18, 33), 0xFFFFFFu);
+    // The blue fill inside the clip (40, 2)-(44, 6) only.
+    EXPECT_EQ(page.At(41, 3), 0x0000FFu);
+    EXPECT_EQ(page.At(38, 3), 0xFFFFFFu);
+    EXPECT_EQ(page.At(41, 8), 0xFFFFFFu);
+    EXPECT_NE(RunHost("decode --png " + path).status, 0);
+}
+
+namespace {
+
+// The job devmodes of the shapes script: 60 x 130 mm of user paper at 600 dpi on a colour machine,
+// in vector mode and in raster mode (printing as an image: the engine draws the bands).
+void WriteShapesDevmodes(const std::string& machine, const std::string& vector, const std::string& raster) {
+    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + vector).status, 0);
+    ASSERT_EQ(
+        RunHost("settings " + machine + "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " + raster)
+            .status,
+        0);
+    for (const std::string& file : {vector, raster}) {
+        std::string bytes = ReadFile(file);
+        ASSERT_GT(bytes.size(), 84u);
+        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
+        PutWord(bytes, 76, 1);    // portrait
+        PutWord(bytes, 78, 256);  // a user paper size
+        PutWord(bytes, 80, 1300); // length, 0.1 mm
+        PutWord(bytes, 82, 600);  // width, 0.1 mm
+        // The machine's colour type (bit 0 of the private byte at 808): the demo model leaves it
+        // 0, a monochrome machine, for which the library writes 24-bit images as grey.
+        ASSERT_GT(bytes.size(), 808u);
+        bytes[808] = static_cast<char>(bytes[808] | 0x01);
+        WriteText(file, bytes);
+    }
+}
+
+} // namespace
+
+// The shapes script (fills, strokes, stroke and fill, clips, solid, hatch and pattern brushes,
+// images of 1, 4, 8 and 24 bits) printed in vector mode decodes, records listed and checked, to
+// the committed output. To write it again after a change of the library or of the script:
+//   GRYN_REGENERATE_FIXTURES=1 build/ci/bin/host_tests --gtest_filter='HostPrintTest.Shapes*'
+// (the file is then written into tests/fixtures/host/shapes/ and the test passes).
+// The same script printed in raster mode (the engine draws each band, the library writes the bands
+// as images) and in vector mode (the library writes paths, brushes, clips and images) is drawn by
+// decode --png, and the two pages are compared block by block (see below).
+TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::string vector = scratch.Root() + "/vector.dm";
+    const std::string raster = scratch.Root() + "/raster.dm";
+    WriteShapesDevmodes(machine, vector, raster);
+    const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/shapes";
+    const std::string script = fixtures + "/shapes.txt";
+    for (const auto& [devmode, name] : {std::pair{vector, "vector"}, {raster, "raster"}}) {
+        HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " + scratch.Root() +
+                                      "/" + name + ".prn " + script,
+                                  true);
+        ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
+    }
+    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", true);
+    EXPECT_EQ(decoded.status, 0) << decoded.out;
+    const std::string expectedFile = fixtures + "/shapes_decode.txt";
+    if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
+        WriteText(expectedFile, decoded.out);
+    }
+    const std::string expected = ReadFile(expectedFile);
+    if (expected.empty() || decoded.out != expected) {
+        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+        WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/shapes_decode.txt", decoded.out);
+        ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
+                      << GRYN_TEST_OUTPUT_DIR << "/shapes_decode.txt";
+    }
+    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
+    EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
+
+    // Both pages drawn; kept beside the build for a look when they differ.
+    const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/shapes";
+    for (const char* name : {"vector", "raster"}) {
+        HostRun drawn =
+            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn", true);
+        ASSERT_EQ(drawn.status, 0) << drawn.out;
+    }
+    const Picture v = ReadPng(pages + "/vector/page-1.png");
+    const Picture r = ReadPng(pages + "/raster/page-1.png");
+    ASSERT_GT(v.width, 0);
+    ASSERT_EQ(v.width, r.width);
+    ASSERT_EQ(v.height, r.height);
+    // The device enlarges brush patterns to its 32 x 32 tiles (an 8 x 8 pattern twice, a hatch four
+    // times) where the engine tiles them as they are, so pixels of pattern fills differ by design:
+    // the pages are compared by the mean colour of 32 x 32 blocks from the page's origin (whole
+    // pattern periods of both roads, which keep the same share of each colour). A block differs
+    // when a channel of its mean differs by more than 24; at most 1% of the blocks may differ.
+    constexpr int kBlock = 32;
+    std::size_t blocks = 0;
+    std::size_t differ = 0;
+    std::size_t drawn = 0;
+    for (int top = 0; top < v.height; top += kBlock) {
+        for (int left = 0; left < v.width; left += kBlock) {
+            long sum[2][3] = {};
+            int count = 0;
+            for (int y = top; y < std::min(top + kBlock, v.height); ++y) {
+                for (int x = left; x < std::min(left + kBlock, v.width); ++x) {
+                    ++count;
+                    drawn += v.At(x, y) != 0xFFFFFF ? 1 : 0;
+                    for (int c = 0; c < 3; ++c) {
+                        sum[0][c] += (v.At(x, y) >> (8 * c)) & 0xFF;
+                        sum[1][c] += (r.At(x, y) >> (8 * c)) & 0xFF;
+                    }
+                }
+            }
+            long most = 0;
+            for (int c = 0; c < 3; ++c) {
+                most = std::max(most, std::abs(sum[0][c] - sum[1][c]) / count);
+            }
+            ++blocks;
+            differ += most > 24 ? 1 : 0;
+        }
+    }
+    // The pages are not blank, and they agree.
+    EXPECT_GT(drawn, v.pixels.size() / 20);
+    EXPECT_LE(differ * 100, blocks) << differ << " of " << blocks << " blocks differ; the pages are in "
+                                    << pages;
 }

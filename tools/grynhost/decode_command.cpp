@@ -4,6 +4,7 @@
 #include "decode_command.h"
 
 #include "host_util.h"
+#include "page_png.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,40 @@ void PrintBrush(const std::uint8_t* record, std::size_t, std::ostream& out) {
     out << " edge " << int{record[2]} << " data " << Le16(record + 4);
 }
 
+// The fields of an image record: format, flags, destination, source, size and palette.
+void PrintImage(const std::uint8_t* record, std::size_t size, std::ostream& out) {
+    if (size < 56) {
+        out << " cut short";
+        return;
+    }
+    const std::uint8_t flags1 = record[2];
+    static const char* const kFormats[] = {" 1-bit", " 4-bit", " 8-bit", " format 3", " 24-bit"};
+    const int format = flags1 & 0x0F;
+    out << (format < 5 ? kFormats[format] : " format " + std::to_string(format));
+    const bool palette = !(flags1 & 0x20) && format < 3;
+    for (const auto& [flag, name] : {std::pair{(flags1 & 0x10) != 0, " grey"},
+                                     {(flags1 & 0x80) != 0, " blt"},
+                                     {(record[1] & 0x02) != 0, " reduced"},
+                                     {(record[3] & 0x08) != 0, " host-colour"},
+                                     {(record[3] & 0x04) != 0, " raster"}}) {
+        if (flag) {
+            out << name;
+        }
+    }
+    out << " " << Rect(record + 8) << " source (" << Signed32(record + 24) << ", " << Signed32(record + 28)
+        << ") width " << Le32(record + 32) << " rows " << Le32(record + 36) << " palette "
+        << (palette ? 1u << (format == 0   ? 1
+                             : format == 1 ? 4
+                                           : 8)
+                    : 0u);
+    if (Signed32(record + 40) != Signed32(record + 8) || Signed32(record + 44) != Signed32(record + 12) ||
+        Signed32(record + 48) != Signed32(record + 16) - Signed32(record + 8) ||
+        Signed32(record + 52) != Signed32(record + 20) - Signed32(record + 12)) {
+        out << " at (" << Signed32(record + 40) << ", " << Signed32(record + 44) << ") size "
+            << Signed32(record + 48) << " x " << Signed32(record + 52);
+    }
+}
+
 void PrintLineWidth(const std::uint8_t* record, std::size_t, std::ostream& out) {
     out << " width " << Le16(record + 2) << " scale " << int{record[1]} << " mask "
         << Hex32(Le32(record + 4));
@@ -279,6 +315,7 @@ constexpr RecordKind kRecordKinds[] = {
     {0x34, "dash-offset", 1, Length4, PrintDashOffset},
     {0x35, "end-cap", 1, Length4, PrintEndCap},
     {0x36, "join", 1, Length8, PrintJoin},
+    {0x20, "image", 8, LengthAt4, PrintImage},
     {0x37, "clip-reset", 1, Length4, PrintNothing},
     {0x40, "brush", 6, BrushLength, PrintBrush},
     {0x60, "page-start", 1, Length16, PrintPageStart},
@@ -307,7 +344,153 @@ struct DecodeOptions {
     bool text = false;
     bool records = false;
     bool check = false;
+    std::string png; // the folder of the pages' pictures; empty: none
 };
+
+// The end of a path record's points, from its word count; 0 when the subpaths pass the record.
+std::size_t PathEnd(const std::uint8_t* record, std::size_t size) {
+    const std::uint32_t words = Le32(record + 24);
+    std::uint64_t counted = 0;
+    std::size_t at = 28;
+    int subpaths = 0;
+    while (at + 12 <= size && counted + (subpaths > 0 ? 1 : 0) < words) {
+        const std::uint32_t segments = Le32(record + at);
+        at += 12;
+        counted += 3;
+        ++subpaths;
+        for (std::uint32_t i = 0; i < segments; ++i) {
+            if (at + 4 > size) {
+                return 0;
+            }
+            const std::size_t bytes = Le32(record + at) == 1 ? 28 : 12;
+            if (at + bytes > size) {
+                return 0;
+            }
+            counted += bytes == 28 ? 7 : 3;
+            at += bytes;
+        }
+    }
+    return at;
+}
+
+// Where the meaningful bytes of a record end (its padding follows, up to its length): the
+// colours of a colour record, the pattern of a brush record, the rows of an image record, the
+// points of a path record; the record's length for the others. 0 when the fields pass the record.
+std::size_t MeaningfulEnd(const std::uint8_t* record, std::size_t size) {
+    switch (record[0]) {
+    case 0x30:
+        return 7 + ((record[2] & 0x08) ? 3 : 0) + ((record[2] & 0x10) ? 3 : 0);
+    case 0x40:
+        return 6 + Le16(record + 4);
+    case 0x11:
+    case 0x12:
+        return size < 28 ? 0 : PathEnd(record, size);
+    case 0x20: {
+        if (size < 56) {
+            return 0;
+        }
+        const int format = record[2] & 0x0F;
+        const int bits = format == 0 ? 1 : format == 1 ? 4 : format == 2 ? 8 : 24;
+        const std::uint64_t palette = (record[2] & 0x20) || bits == 24 ? 0 : 3u << bits;
+        const std::uint64_t rowBytes = (static_cast<std::uint64_t>(Le32(record + 32)) * bits + 31) / 32 * 4;
+        const std::uint64_t rows = Le32(record + 36);
+        if (rowBytes != 0 && (rowBytes > size || rows > size)) {
+            return 0;
+        }
+        const std::uint64_t end = 56 + palette + rowBytes * rows;
+        return end <= size ? static_cast<std::size_t>(end) : 0;
+    }
+    default:
+        return size;
+    }
+}
+
+// Checks the display list of one page: every record known, of a length that is a positive
+// multiple of 4, the records tiling the list to its end, padding bytes zero, and no state record
+// that repeats the value written last on the page (clips and pattern brushes are written again
+// by design). Empty when the list is good, else what is wrong, with the record's offset.
+// The drawing kind of a drawing record as the colour state knows it (0 area, 1 line, 3 line and
+// area, 4 image); -1 for a record that draws nothing.
+int DrawingKind(const std::uint8_t* record, std::size_t size) {
+    if ((record[0] == 0x11 || record[0] == 0x12) && size > 2) {
+        const int mode = record[2] & 0x07;
+        return mode == 0 ? 1 : mode <= 2 ? 0 : mode <= 4 ? 3 : -1;
+    }
+    if (record[0] == 0x10 && size > 2) {
+        return record[2] == 5 || record[2] == 6 ? -1 : 0;
+    }
+    return record[0] == 0x20 ? 4 : -1;
+}
+
+std::string CheckPageList(const std::vector<std::uint8_t>& list) {
+    std::map<std::uint8_t, std::vector<std::uint8_t>> last; // the last state record of each kind
+    // A colour record's bytes do not tell the drawing kind (fill, line, image), which also makes
+    // the driver write the colour again: a colour record equal to the last one repeats it only
+    // when the drawing after it is of the kind that followed the last one.
+    int colourKind = -1;      // the kind of the first drawing after the last colour record
+    std::string sameColour;   // where an equal colour record was written, waiting for its drawing
+    bool colourWaits = false; // the last colour record has not been followed by a drawing yet
+    for (std::size_t at = 0; at < list.size();) {
+        const std::uint8_t* record = list.data() + at;
+        const std::string where = "record at " + std::to_string(at) + " (0x" + Hex(record[0]) + "): ";
+        const RecordKind* kind = FindRecordKind(record[0]);
+        if (!kind) {
+            return where + "unknown record";
+        }
+        const std::size_t left = list.size() - at;
+        if (left < kind->head) {
+            return where + "cut short by the end of the page's display list";
+        }
+        const std::size_t size = kind->length(record);
+        if (size == 0 || size % 4 != 0) {
+            return where + "length " + std::to_string(size) + " is not a positive multiple of 4";
+        }
+        if (size > left) {
+            return where + "length " + std::to_string(size) + " passes the end of the page's display list (" +
+                   std::to_string(left) + " bytes left)";
+        }
+        const std::size_t end = MeaningfulEnd(record, size);
+        if (end == 0 || end > size) {
+            return where + "its fields pass its length " + std::to_string(size);
+        }
+        for (std::size_t i = end; i < size; ++i) {
+            if (record[i] != 0) {
+                return where + "padding byte " + std::to_string(i) + " is 0x" + Hex(record[i]) + ", not 0";
+            }
+        }
+        const int drawing = DrawingKind(record, size);
+        if (drawing >= 0 && colourWaits) {
+            if (!sameColour.empty() && drawing == colourKind) {
+                return sameColour + "repeats the value last written on the page";
+            }
+            colourKind = drawing;
+            colourWaits = false;
+            sameColour.clear();
+        }
+        if (record[0] == 0x30) {
+            auto found = last.find(record[0]);
+            const bool same =
+                found != last.end() && found->second == std::vector<std::uint8_t>(record, record + size);
+            if (same && colourWaits) {
+                return where + "repeats the value last written on the page";
+            }
+            sameColour = same ? where : std::string();
+            colourWaits = true;
+        }
+        const bool state =
+            (record[0] >= 0x31 && record[0] <= 0x36) || (record[0] == 0x40 && !(record[1] & 0x80));
+        if (state || record[0] == 0x40 || record[0] == 0x30) {
+            std::vector<std::uint8_t> bytes(record, record + size);
+            auto found = last.find(record[0]);
+            if (state && found != last.end() && found->second == bytes) {
+                return where + "repeats the value last written on the page";
+            }
+            last[record[0]] = std::move(bytes);
+        }
+        at += size;
+    }
+    return "";
+}
 
 // Shows text bytes readably, one display line per line of the text, each indented: ESC as
 // <ESC>, a line break as \r\n or \n ending the display line, other control bytes and bytes
@@ -443,16 +626,57 @@ bool PrintText(JobReader& job, const Frame& frame, std::ostream& out) {
     return true;
 }
 
-// Lists the records of a display-list frame, one line each, with its offset in the payload;
-// stops at a record it does not know, whose length is not a positive multiple of 4, or that the
-// frame cuts short.
-bool PrintRecords(JobReader& job, const Frame& frame, std::ostream& out) {
+// Reads count bytes of a page's display list from the payload offset at of the records frame at
+// frameOffset on, through the records frames that follow it directly (a record may go on in the
+// next frame); false when those frames end first.
+bool ReadList(JobReader& job, std::uint64_t frameOffset, std::uint64_t at, std::uint8_t* bytes,
+              std::size_t count) {
+    std::uint64_t frame = frameOffset;
+    for (;;) {
+        std::array<std::uint8_t, kHeaderBytes> header{};
+        if (!job.Read(frame, header.data(), kHeaderBytes) || header[0] != kRecordsFrame || header[1] != 0 ||
+            header[2] != 0 || header[3] != 0) {
+            return false;
+        }
+        const std::uint64_t length = Le32(header.data() + 4);
+        if (at < length) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length - at, count));
+            if (!job.Read(frame + kHeaderBytes + at, bytes, n)) {
+                return false;
+            }
+            bytes += n;
+            count -= n;
+            at = 0;
+            if (count == 0) {
+                return true;
+            }
+        } else {
+            at -= length;
+        }
+        frame += kHeaderBytes + length;
+    }
+}
+
+// Lists the records of a display-list frame, one line each, with its offset in the payload,
+// from skip on (the bytes before belong to a record of an earlier frame); a record that goes on
+// in the next records frame is read from there, and *carry tells how many of its bytes lie past
+// this frame. Stops at a record it does not know, whose length is not a positive multiple of 4,
+// or that the frames cut short.
+bool PrintRecords(JobReader& job, const Frame& frame, std::uint64_t skip, std::uint64_t* carry,
+                  std::ostream& out) {
     std::array<std::uint8_t, kRecordHead> head{};
     std::vector<std::uint8_t> record;
-    for (std::uint64_t at = 0; at < frame.length;) {
+    *carry = 0;
+    if (skip > 0) {
+        out << "    " << std::min<std::uint64_t>(skip, frame.length) << " bytes of the record before\n";
+        if (skip >= frame.length) {
+            *carry = skip - frame.length;
+            return true;
+        }
+    }
+    for (std::uint64_t at = skip; at < frame.length;) {
         const std::uint64_t left = frame.length - at;
-        const std::uint64_t start = frame.offset + kHeaderBytes + at;
-        if (!job.Read(start, head.data(), 1)) {
+        if (!job.Read(frame.offset + kHeaderBytes + at, head.data(), 1)) {
             return false;
         }
         const RecordKind* kind = FindRecordKind(head[0]);
@@ -462,27 +686,25 @@ bool PrintRecords(JobReader& job, const Frame& frame, std::ostream& out) {
             return true;
         }
         out << " " << kind->name;
-        if (left < kind->head) {
+        if (!ReadList(job, frame.offset, at, head.data(), kind->head)) {
             out << " cut short (" << left << " of at least " << kind->head << " bytes)\n";
             return true;
-        }
-        if (!job.Read(start, head.data(), kind->head)) {
-            return false;
         }
         const std::size_t size = kind->length(head.data());
         if (size == 0 || size % 4 != 0) {
             out << " of length " << size << "; the rest of the frame (" << left << " bytes) is not listed\n";
             return true;
         }
-        if (left < size) {
+        record.resize(size);
+        if (!ReadList(job, frame.offset, at, record.data(), size)) {
             out << " cut short (" << left << " of " << size << " bytes)\n";
             return true;
         }
-        record.resize(size);
-        if (!job.Read(start, record.data(), size)) {
-            return false;
-        }
         kind->print(record.data(), size, out);
+        if (size > left) {
+            out << " (goes on in the next frame)";
+            *carry = size - left;
+        }
         out << "\n";
         at += size;
     }
@@ -622,6 +844,38 @@ int Decode(const std::string& path, const DecodeOptions& options) {
     std::uint64_t frames = 0;
     std::uint64_t offset = 0;
     JobGrammar grammar;
+    std::uint64_t carry = 0; // bytes of the last listed record that lie in the next records frame
+    // The display list of the page being read (its records frames back to back), for the check
+    // and the pictures; pages counted from 1.
+    const bool wholePages = options.check || !options.png.empty();
+    std::vector<std::uint8_t> pageList;
+    bool pageOpen = false;
+    int pageNumber = 0;
+    auto endPage = [&]() {
+        if (!pageOpen) {
+            return true;
+        }
+        pageOpen = false;
+        ++pageNumber;
+        if (options.check) {
+            const std::string problem = CheckPageList(pageList);
+            if (!problem.empty()) {
+                Fail("decode: " + path + ": page " + std::to_string(pageNumber) + ": " + problem);
+                return false;
+            }
+        }
+        if (!options.png.empty()) {
+            const std::string png =
+                (fs::path(options.png) / ("page-" + std::to_string(pageNumber) + ".png")).string();
+            std::string error;
+            if (!host::PaintPage(pageList, png, &error)) {
+                Fail("decode: " + path + ": page " + std::to_string(pageNumber) + ": " + error);
+                return false;
+            }
+        }
+        pageList.clear();
+        return true;
+    };
     while (offset < job.Size()) {
         // Passthrough bytes: where the first page's frames would follow its job text, a byte that
         // starts no frame (frame types are 0xF0 and up) starts the application's own bytes.
@@ -680,12 +934,34 @@ int Decode(const std::string& path, const DecodeOptions& options) {
             }
             std::cout << "\n";
         }
+        const std::uint64_t skip = frame.type == kRecordsFrame ? carry : 0;
+        if (frame.type == kRecordsFrame) {
+            carry = carry > frame.length ? carry - frame.length : 0;
+        }
         if ((text && !PrintText(job, frame, std::cout)) ||
-            (records && !PrintRecords(job, frame, std::cout))) {
+            (records && !PrintRecords(job, frame, skip, &carry, std::cout))) {
             return Fail("decode: cannot read " + path);
+        }
+        if (wholePages) {
+            if (frame.type == kPageDataFrame || frame.type == 0xF1) {
+                if (!endPage()) {
+                    return 1;
+                }
+                pageOpen = frame.type == kPageDataFrame;
+            } else if (frame.type == kRecordsFrame) {
+                pageOpen = true;
+                const std::size_t before = pageList.size();
+                pageList.resize(before + frame.length);
+                if (!job.Read(frame.offset + kHeaderBytes, pageList.data() + before, frame.length)) {
+                    return Fail("decode: cannot read " + path);
+                }
+            }
         }
         offset += kHeaderBytes + frame.length;
         ++frames;
+    }
+    if (wholePages && !endPage()) {
+        return 1;
     }
     if (options.check) {
         const std::string end = grammar.End();
@@ -702,7 +978,7 @@ int Decode(const std::string& path, const DecodeOptions& options) {
 } // namespace
 
 const char* DecodeUsage() {
-    return "  decode JOB [--frames] [--text] [--records] [--check]\n"
+    return "  decode JOB [--frames] [--text] [--records] [--check] [--png DIR]\n"
            "                                 decode the job file JOB (as the spool library writes it):\n"
            "                                 --frames prints one line per frame (offset, type, length)\n"
            "                                 and of passthrough bytes;\n"
@@ -716,13 +992,19 @@ const char* DecodeUsage() {
            "                                 the frames (job text, settings, page start, page data,\n"
            "                                 records, page end; job text again after a reset;\n"
            "                                 passthrough bytes for the first page) and fails at the\n"
-           "                                 first bad frame, naming its offset. No option: all four\n";
+           "                                 first bad frame, naming its offset; it also checks each\n"
+           "                                 page's records (lengths multiples of 4 tiling the page's\n"
+           "                                 display list, zero padding, no state record repeating\n"
+           "                                 the last one of its kind on the page). --png DIR draws\n"
+           "                                 each page's display list into DIR/page-N.png (N from 1).\n"
+           "                                 No option: --frames --text --records --check\n";
 }
 
 int DecodeCommand(std::vector<std::string> args) {
     DecodeOptions options;
     std::string file;
-    for (const std::string& a : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--frames") {
             options.frames = true;
         } else if (a == "--text") {
@@ -731,6 +1013,11 @@ int DecodeCommand(std::vector<std::string> args) {
             options.records = true;
         } else if (a == "--check") {
             options.check = true;
+        } else if (a == "--png") {
+            if (++i == args.size()) {
+                return Fail("decode: --png needs a folder");
+            }
+            options.png = args[i];
         } else if (!a.empty() && a[0] == '-') {
             return Fail("decode: unknown option " + a);
         } else if (file.empty()) {
@@ -743,7 +1030,15 @@ int DecodeCommand(std::vector<std::string> args) {
         return Fail("decode: no job file given");
     }
     if (!options.frames && !options.text && !options.records && !options.check) {
-        options = {true, true, true, true};
+        options.frames = options.text = options.records = options.png.empty();
+        options.check = options.png.empty();
+    }
+    if (!options.png.empty()) {
+        std::error_code ec;
+        fs::create_directories(options.png, ec);
+        if (!fs::is_directory(options.png, ec)) {
+            return Fail("decode: cannot make the folder " + options.png);
+        }
     }
     return Decode(file, options);
 }

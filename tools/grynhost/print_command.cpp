@@ -6,6 +6,7 @@
 #include "print_command.h"
 
 #include "host_util.h"
+#include "print_drawing.h"
 #include "print_info.h"
 #include "print_script.h"
 
@@ -176,6 +177,8 @@ struct DriverCalls {
     BandFn startBanding = nullptr;
     BandFn nextBand = nullptr;
     EscapeFn escape = nullptr;
+    host::DrawingCalls drawing;
+    const DRVENABLEDATA* table;
 
     explicit DriverCalls(const DRVENABLEDATA& table)
         : enablePdev(TableEntry<EnablePdevFn>(table, INDEX_DrvEnablePDEV)),
@@ -190,7 +193,13 @@ struct DriverCalls {
           sendPage(TableEntry<SurfaceFn>(table, INDEX_DrvSendPage)),
           startBanding(TableEntry<BandFn>(table, INDEX_DrvStartBanding)),
           nextBand(TableEntry<BandFn>(table, INDEX_DrvNextBand)),
-          escape(TableEntry<EscapeFn>(table, INDEX_DrvEscape)) {}
+          escape(TableEntry<EscapeFn>(table, INDEX_DrvEscape)), table(&table) {
+        drawing.fillPath = TableEntry<decltype(drawing.fillPath)>(table, INDEX_DrvFillPath);
+        drawing.strokePath = TableEntry<decltype(drawing.strokePath)>(table, INDEX_DrvStrokePath);
+        drawing.strokeAndFillPath =
+            TableEntry<decltype(drawing.strokeAndFillPath)>(table, INDEX_DrvStrokeAndFillPath);
+        drawing.copyBits = TableEntry<decltype(drawing.copyBits)>(table, INDEX_DrvCopyBits);
+    }
     bool DeviceStateCalls() const {
         return enablePdev && completePdev && disablePdev && enableSurface && disableSurface;
     }
@@ -251,6 +260,8 @@ bool EnableDeviceState(const DriverCalls& calls, HANDLE printer, const std::stri
         Fail("print: the engine cannot create a device");
         return false;
     }
+    // The engine realises the device's pattern brushes through the driver's table.
+    gryn::gdi::SetDeviceDriverFunctions(state.device, calls.table);
     state.devmode.assign(devmode.begin(), devmode.end());
     std::u16string deviceName = host::Wide(printerName);
     HSURF patterns[kPatternCount]{};
@@ -309,7 +320,28 @@ class LockedSurface {
 // ends the page is stopped after this many bands.
 constexpr int kMaxBands = 100000;
 
-bool BandPage(const DriverCalls& calls, SURFOBJ* surface, const char** call) {
+// The page's drawing onto one band: the band bitmap gets the page's drawing statements with their
+// coordinates shifted by the band's origin, drawn by the engine. False with the reason on stderr.
+bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin,
+              const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files) {
+    host::DrawingTarget target;
+    target.surface = band;
+    target.handle = state.surface;
+    target.palette = state.devInfo.hpalDefault;
+    target.origin = origin;
+    host::PageDrawer drawer(target, files);
+    for (const host::ScriptStep* step : page) {
+        std::string error;
+        if (!drawer.Draw(*step, &error)) {
+            Fail("print: line " + std::to_string(step->line) + ": " + error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BandPage(const DriverCalls& calls, const DeviceState& state, SURFOBJ* surface,
+              const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files, const char** call) {
     POINTL origin{0, 0};
     *call = "DrvStartBanding";
     gryn::gdi::LogCall(*call);
@@ -318,6 +350,10 @@ bool BandPage(const DriverCalls& calls, SURFOBJ* surface, const char** call) {
     }
     for (int band = 0; band < kMaxBands; ++band) {
         // Each band is drawn here with the page's drawing, then the driver takes its image.
+        if (!page.empty() && !DrawBand(state, surface, origin, page, files)) {
+            *call = "the drawing of a band";
+            return false;
+        }
         *call = "DrvNextBand";
         gryn::gdi::LogCall("DrvNextBand x=" + std::to_string(origin.x) + " y=" + std::to_string(origin.y));
         if (!calls.nextBand(surface, &origin)) {
@@ -349,8 +385,47 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         return false;
     }
     DWORD job = 0; // the spooler's job of the open document
+    // A document that a failure leaves open is abandoned, as the engine abandons it, so that the
+    // driver and the spooler let its job go.
+    struct OpenDocument {
+        const DriverCalls& calls;
+        HANDLE printer;
+        DeviceState& state;
+        DWORD& job;
+        bool open = false;
+        ~OpenDocument() {
+            if (open) {
+                LockedSurface locked(state.surface);
+                if (locked.get()) {
+                    gryn::gdi::LogCall("DrvEndDoc fl=0x1");
+                    calls.endDoc(locked.get(), ED_ABORTDOC);
+                }
+            }
+            if (job != 0) {
+                EndDocPrinter(printer);
+            }
+        }
+    } document{calls, printer, state, job};
+    host::BmpFiles files(ScriptFolder(options.script));
+    // The page being drawn: in vector mode its drawing state on the surface locked for the page,
+    // in raster mode its drawing statements, replayed onto each band at its end.
+    std::unique_ptr<LockedSurface> pageLock;
+    std::unique_ptr<host::PageDrawer> drawer;
+    std::vector<const host::ScriptStep*> page;
     for (const host::ScriptStep& step : steps) {
         const std::string at = "print: line " + std::to_string(step.line) + ": ";
+        if (step.op >= host::ScriptOp::Move) {
+            if (state.banding) {
+                page.push_back(&step);
+                continue;
+            }
+            std::string error;
+            if (!drawer || !drawer->Draw(step, &error)) {
+                Fail(at + (drawer ? error : "no page to draw on"));
+                return false;
+            }
+            continue;
+        }
         if (step.op == host::ScriptOp::Reset) {
             std::string devmode;
             std::string reason;
@@ -395,16 +470,30 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             call = "DrvStartDoc";
             gryn::gdi::LogCall(call);
             done = calls.startDoc(locked.get(), name.data(), job);
+            document.open = done != FALSE;
             break;
         }
         case host::ScriptOp::Page:
             call = "DrvStartPage";
             gryn::gdi::LogCall(call);
             done = calls.startPage(locked.get());
+            page.clear();
+            if (done && !state.banding) {
+                pageLock = std::make_unique<LockedSurface>(state.surface);
+                host::DrawingTarget target;
+                target.surface = pageLock->get();
+                target.handle = state.surface;
+                target.palette = state.devInfo.hpalDefault;
+                target.calls = &calls.drawing;
+                drawer = std::make_unique<host::PageDrawer>(target, files);
+            }
             break;
         case host::ScriptOp::EndPage:
+            drawer.reset();
+            pageLock.reset();
             if (state.banding) {
-                done = BandPage(calls, locked.get(), &call);
+                done = BandPage(calls, state, locked.get(), page, files, &call);
+                page.clear();
             } else {
                 call = "DrvSendPage";
                 gryn::gdi::LogCall(call);
@@ -415,6 +504,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             call = "DrvEndDoc";
             gryn::gdi::LogCall(call);
             done = calls.endDoc(locked.get(), 0);
+            document.open = false;
             if (job != 0) {
                 EndDocPrinter(printer);
                 job = 0;
@@ -428,7 +518,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             done = TRUE;
             break;
         }
-        case host::ScriptOp::Reset:
+        default:
             break;
         }
         if (!done) {
@@ -618,7 +708,10 @@ const char* PrintUsage() {
            "                                                     in FILE (relative to the script), not\n"
            "                                                     inside a page\n"
            "                                   escape N          call escape number N without data and\n"
-           "                                                     print its answer\n";
+           "                                                     print its answer\n"
+           "                                 and, inside a page, drawing statements (move, line, curve,\n"
+           "                                 close, fill, stroke, strokefill, clip, brush, pen, image;\n"
+           "                                 the README lists them)\n";
 }
 
 int PrintCommand(std::vector<std::string> args) {

@@ -19,6 +19,232 @@ std::string Trim(const std::string& line) {
     return line.substr(first, last - first + 1);
 }
 
+// The blank-separated words of the text.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Coordinates and lengths stay well inside the 28.4 fixed point of the engine's paths.
+constexpr double kLargestNumber = 1000000.0;
+
+// A decimal number (digits with an optional sign and fraction) of at most kLargestNumber.
+bool Number(const std::string& word, double* value) {
+    if (word.empty() || word.size() > 32) {
+        return false;
+    }
+    std::size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < word.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(word[i]))) {
+            digits = true;
+        } else if (word[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digits) {
+        return false;
+    }
+    *value = std::strtod(word.c_str(), nullptr);
+    return *value >= -kLargestNumber && *value <= kLargestNumber;
+}
+
+// Six hexadecimal digits RRGGBB as 0x00RRGGBB.
+bool Colour(const std::string& word, unsigned long* value) {
+    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return false;
+    }
+    *value = std::strtoul(word.c_str(), nullptr, 16);
+    return true;
+}
+
+// The fill rule word of fill, strokefill and clip path (none: alternate); false for another word
+// or more words.
+bool FillRule(const std::vector<std::string>& words, std::size_t at, bool* winding) {
+    if (words.size() == at) {
+        *winding = false;
+        return true;
+    }
+    if (words.size() == at + 1 && (words[at] == "alternate" || words[at] == "winding")) {
+        *winding = words[at] == "winding";
+        return true;
+    }
+    return false;
+}
+
+// Dash and gap lengths of a pen from words[at] on: positive numbers, at most 16 of them.
+bool Style(const std::vector<std::string>& words, std::size_t at, std::vector<double>* style) {
+    if (words.size() > at + 16) {
+        return false;
+    }
+    for (std::size_t i = at; i < words.size(); ++i) {
+        double length = 0;
+        if (!Number(words[i], &length) || length <= 0) {
+            return false;
+        }
+        style->push_back(length);
+    }
+    return true;
+}
+
+// The drawing statements: fills step from the keyword and its words, with *path telling whether a
+// path is being built (updated). Empty when the statement is good, else the reason; the keyword
+// is not a drawing statement when *known is left false.
+std::string ParseDrawing(const std::string& keyword, const std::vector<std::string>& words, ScriptStep& step,
+                         bool* path, bool* known) {
+    *known = true;
+    auto numbers = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i) {
+            double value = 0;
+            if (!Number(words[i], &value)) {
+                return false;
+            }
+            step.values.push_back(value);
+        }
+        return true;
+    };
+    if (keyword == "move" || keyword == "line" || keyword == "curve") {
+        const std::size_t count = keyword == "curve" ? 6 : 2;
+        step.op = keyword == "move" ? ScriptOp::Move : keyword == "line" ? ScriptOp::Line : ScriptOp::Curve;
+        if (words.size() != count || !numbers(0, count)) {
+            return keyword + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
+                   " (numbers up to 1000000)";
+        }
+        if (step.op != ScriptOp::Move && !*path) {
+            return keyword + " needs a current point: start the figure with move";
+        }
+        *path = true;
+        return "";
+    }
+    if (keyword == "close") {
+        step.op = ScriptOp::Close;
+        if (!words.empty()) {
+            return "close takes no arguments";
+        }
+        if (!*path) {
+            return "close without a figure";
+        }
+        return "";
+    }
+    if (keyword == "fill" || keyword == "stroke" || keyword == "strokefill") {
+        step.op = keyword == "fill"     ? ScriptOp::Fill
+                  : keyword == "stroke" ? ScriptOp::Stroke
+                                        : ScriptOp::StrokeFill;
+        if (keyword == "stroke" ? !words.empty() : !FillRule(words, 0, &step.winding)) {
+            return keyword == "stroke" ? "stroke takes no arguments"
+                                       : keyword + " takes alternate or winding";
+        }
+        if (!*path) {
+            return keyword + " without a path";
+        }
+        *path = false;
+        return "";
+    }
+    if (keyword == "clip") {
+        step.op = ScriptOp::Clip;
+        const std::string what = words.empty() ? std::string() : words[0];
+        if (what == "none" && words.size() == 1) {
+            step.kind = static_cast<int>(ClipKind::None);
+            return "";
+        }
+        if (what == "rect") {
+            step.kind = static_cast<int>(ClipKind::Rect);
+            if (words.size() < 5 || (words.size() - 1) % 4 != 0 || !numbers(1, words.size() - 1)) {
+                return "clip rect needs rectangles of four numbers L T R B";
+            }
+            return "";
+        }
+        if (what == "path") {
+            step.kind = static_cast<int>(ClipKind::Path);
+            if (!FillRule(words, 1, &step.winding)) {
+                return "clip path takes alternate or winding";
+            }
+            if (!*path) {
+                return "clip path without a path";
+            }
+            *path = false;
+            return "";
+        }
+        return "clip needs none, rect L T R B [...] or path [alternate|winding]";
+    }
+    if (keyword == "brush") {
+        step.op = ScriptOp::Brush;
+        const std::string what = words.empty() ? std::string() : words[0];
+        if (what == "solid") {
+            step.kind = static_cast<int>(BrushKind::Solid);
+            return words.size() == 2 && Colour(words[1], &step.color) ? ""
+                                                                      : "brush solid needs a colour RRGGBB";
+        }
+        if (what == "hatch") {
+            step.kind = static_cast<int>(BrushKind::Hatch);
+            if (words.size() != 4 || words[1].size() != 1 || words[1][0] < '0' || words[1][0] > '5' ||
+                !Colour(words[2], &step.color) || !Colour(words[3], &step.color2)) {
+                return "brush hatch needs a hatch 0 to 5 and two colours RRGGBB";
+            }
+            step.number = static_cast<unsigned long>(words[1][0] - '0');
+            return "";
+        }
+        if (what == "pattern") {
+            step.kind = static_cast<int>(BrushKind::Pattern);
+            if (words.size() != 2) {
+                return "brush pattern needs one BMP file";
+            }
+            step.text = words[1];
+            return "";
+        }
+        return "brush needs solid RRGGBB, hatch N FG BG or pattern FILE";
+    }
+    if (keyword == "pen") {
+        step.op = ScriptOp::Pen;
+        const std::string what = words.empty() ? std::string() : words[0];
+        if (what == "cosmetic") {
+            step.kind = static_cast<int>(PenKind::Cosmetic);
+            if (words.size() < 2 || !Colour(words[1], &step.color) || !Style(words, 2, &step.style)) {
+                return "pen cosmetic needs a colour RRGGBB and up to 16 positive dash lengths";
+            }
+            return "";
+        }
+        if (what == "geometric") {
+            step.kind = static_cast<int>(PenKind::Geometric);
+            static const char* const kJoins[] = {"round", "bevel", "miter"};
+            static const char* const kCaps[] = {"round", "butt", "square"};
+            int join = -1;
+            int cap = -1;
+            for (int i = 0; i < 3 && words.size() > 3; ++i) {
+                join = words[2] == kJoins[i] ? i : join;
+                cap = words[3] == kCaps[i] ? i : cap;
+            }
+            if (words.size() < 6 || !numbers(1, 1) || step.values[0] <= 0 || join < 0 || cap < 0 ||
+                !numbers(4, 1) || step.values[1] < 1 || !Colour(words[5], &step.color) ||
+                !Style(words, 6, &step.style)) {
+                return "pen geometric needs WIDTH (above 0) round|bevel|miter round|butt|square MITER (1 or "
+                       "more) RRGGBB and up to 16 positive dash lengths";
+            }
+            step.join = static_cast<PenJoin>(join);
+            step.cap = static_cast<PenCap>(cap);
+            return "";
+        }
+        return "pen needs cosmetic RRGGBB [...] or geometric WIDTH JOIN CAP MITER RRGGBB [...]";
+    }
+    if (keyword == "image") {
+        step.op = ScriptOp::Image;
+        if (words.size() != 3 || !numbers(1, 2)) {
+            return "image needs a BMP file and X Y";
+        }
+        step.text = words[0];
+        return "";
+    }
+    *known = false;
+    return "";
+}
+
 } // namespace
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
@@ -28,6 +254,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     int number = 0;
     bool inDocument = false;
     bool inPage = false;
+    bool inPath = false; // a path is being built
     auto fail = [&](const std::string& reason) {
         *error = "line " + std::to_string(number) + ": " + reason;
         return false;
@@ -41,6 +268,19 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         const std::size_t blank = line.find_first_of(" \t");
         const std::string keyword = line.substr(0, blank);
         const std::string rest = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
+        ScriptStep drawing{ScriptOp::Move, {}, number};
+        bool known = false;
+        const std::string reason = ParseDrawing(keyword, Words(rest), drawing, &inPath, &known);
+        if (known) {
+            if (!inPage) {
+                return fail(keyword + " outside a page");
+            }
+            if (!reason.empty()) {
+                return fail(reason);
+            }
+            parsed.push_back(std::move(drawing));
+            continue;
+        }
         if (keyword == "document") {
             if (inDocument) {
                 return fail("document inside a document");
@@ -85,6 +325,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         } else if (keyword == "endpage") {
             if (!inPage) {
                 return fail("endpage without a page");
+            }
+            if (inPath) {
+                return fail("endpage with a path that is not used (fill, stroke or clip it)");
             }
             inPage = false;
             parsed.push_back({ScriptOp::EndPage, {}, number});

@@ -16,6 +16,28 @@
 //                     and prints its answer
 // Pages lie inside a document; a document ends after its last page; the script ends with no
 // document open. Several documents may follow one another.
+//
+// Drawing, only inside a page (coordinates in device pixels, decimals allowed; colours RRGGBB):
+//   move X Y                  starts a figure of the current path
+//   line X Y                  a line to the point
+//   curve X1 Y1 X2 Y2 X3 Y3   a Bezier curve: two control points and the end point
+//   close                     closes the figure
+//   fill [alternate|winding]  fills the current path with the brush (alternate by default)
+//   stroke                    strokes the current path with the pen
+//   strokefill [alternate|winding]  fills it with the brush and strokes it with the pen
+//   clip none                 draws unclipped from here on
+//   clip rect L T R B [...]   clips to the union of the rectangles (right and bottom exclusive)
+//   clip path [alternate|winding]  clips to the inside of the current path
+//   brush solid RRGGBB        a solid brush
+//   brush hatch N FG BG       a hatch brush (0 horizontal to 5 diagonal cross), its line and gap colours
+//   brush pattern FILE        a pattern brush from a BMP file of 1, 4, 8 or 24 bits
+//   pen cosmetic RRGGBB [L...]  a one-pixel pen, dashed by the lengths (pixels, from a dash on)
+//   pen geometric W JOIN CAP MITER RRGGBB [L...]  a pen W pixels wide; JOIN round|bevel|miter, CAP
+//                             round|butt|square, MITER the miter limit; dashed by the lengths
+//   image FILE X Y            copies a BMP of 1, 4, 8 or 24 bits with its palette to (X, Y)
+// fill, stroke, strokefill and clip path use up the current path; a path that is built and not
+// used up by the end of the page is refused. Each page starts with a solid black brush, a black
+// cosmetic pen, no clip and no path. Files are relative to the script's folder.
 #pragma once
 
 #include <string>
@@ -23,13 +45,46 @@
 
 namespace host {
 
-enum class ScriptOp { Document, Page, EndPage, EndDocument, Reset, Escape };
+enum class ScriptOp {
+    Document,
+    Page,
+    EndPage,
+    EndDocument,
+    Reset,
+    Escape,
+    Move,       // values: x, y
+    Line,       // values: x, y
+    Curve,      // values: x1, y1, x2, y2, x3, y3
+    Close,      //
+    Fill,       // winding
+    Stroke,     //
+    StrokeFill, // winding
+    Clip,       // kind (ClipKind); values: the rectangles (left, top, right, bottom each); winding
+    Brush,      // kind (BrushKind); colour and colour2 (hatch: line and gap), number (hatch), text (file)
+    Pen,        // kind (PenKind); colour; values: width, miter limit (geometric); join, cap; style
+    Image,      // text (file); values: x, y
+};
+
+enum class ClipKind { None, Rect, Path };
+enum class BrushKind { Solid, Hatch, Pattern };
+enum class PenKind { Cosmetic, Geometric };
+// Joins and caps of a geometric pen.
+enum class PenJoin { Round, Bevel, Miter };
+enum class PenCap { Round, Butt, Square };
 
 struct ScriptStep {
     ScriptOp op;
-    std::string text;         // the document name of Document, the devmode file of Reset
+    std::string text;         // the document name of Document, the devmode file of Reset, a BMP file
     int line;                 // the statement's line number (from 1)
-    unsigned long number = 0; // the escape number of Escape
+    unsigned long number = 0; // the escape number of Escape, the hatch of a hatch brush
+    int kind = 0;             // ClipKind, BrushKind or PenKind
+    bool winding = false;     // the winding rule of a fill or a path clip (else alternate)
+    unsigned long color = 0;  // 0x00RRGGBB
+    unsigned long color2 = 0; // 0x00RRGGBB
+    PenJoin join = PenJoin::Round;
+    PenCap cap = PenCap::Round;
+    std::vector<double> values; // coordinates, rectangles, or a geometric pen's width and miter limit
+    std::vector<double> style;  // a pen's dash and gap lengths
 };
 
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement

@@ -87,6 +87,8 @@ constexpr ULONG INDEX_DrvQueryFontData = 28;
 constexpr ULONG INDEX_DrvSendPage = 32;
 constexpr ULONG INDEX_DrvStartPage = 33;
 constexpr ULONG INDEX_DrvEndDoc = 34;
+// DrvEndDoc's flag: the document is abandoned.
+constexpr FLONG ED_ABORTDOC = 0x1;
 constexpr ULONG INDEX_DrvStartDoc = 35;
 constexpr ULONG INDEX_DrvGetGlyphMode = 37;
 constexpr ULONG INDEX_DrvQueryAdvanceWidths = 53;

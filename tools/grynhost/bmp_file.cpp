@@ -1,0 +1,91 @@
+// Reads the BMP files of the host's drawing scripts (bmp_file.h).
+#include "bmp_file.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace host {
+
+namespace {
+
+constexpr std::int32_t kLargestSide = 16384;
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
+}
+
+} // namespace
+
+bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    auto fail = [&](const std::string& reason) {
+        *error = path + ": " + reason;
+        return false;
+    };
+    // File header (14 bytes) and an information header of at least 40 bytes.
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') {
+        return fail("not a BMP file");
+    }
+    const std::uint32_t dataAt = Le32(file, 10);
+    const std::uint32_t infoSize = Le32(file, 14);
+    if (infoSize < 40 || infoSize > file.size() - 14) {
+        return fail("its information header is not one of 40 bytes or more");
+    }
+    const auto width = static_cast<std::int32_t>(Le32(file, 18));
+    const auto height = static_cast<std::int32_t>(Le32(file, 22));
+    const std::uint32_t bits = Le16(file, 28);
+    const std::uint32_t compression = Le32(file, 30);
+    std::uint32_t used = Le32(file, 46);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+        return fail(std::to_string(bits) + " bits a pixel (1, 4, 8 or 24 are read)");
+    }
+    if (compression != 0) {
+        return fail("compressed (only uncompressed BMPs are read)");
+    }
+    if (width <= 0 || width > kLargestSide || height == 0 || height < -kLargestSide ||
+        height > kLargestSide) {
+        return fail("its size " + std::to_string(width) + " x " + std::to_string(height) + " is not taken");
+    }
+    image->width = width;
+    image->height = height < 0 ? -height : height;
+    image->topDown = height < 0;
+    image->bits = static_cast<int>(bits);
+    image->colors.clear();
+    if (bits <= 8) {
+        const std::uint32_t most = 1u << bits;
+        used = used == 0 ? most : used;
+        if (used > most) {
+            return fail("its palette has " + std::to_string(used) + " entries");
+        }
+        const std::size_t paletteAt = 14 + infoSize;
+        if (paletteAt + 4 * static_cast<std::size_t>(used) > file.size()) {
+            return fail("its palette passes the end of the file");
+        }
+        for (std::uint32_t i = 0; i < used; ++i) {
+            // RGBQUAD: blue, green, red, reserved.
+            image->colors.push_back(Le32(file, paletteAt + 4 * i) & 0xFFFFFF);
+        }
+        image->colors.resize(most, 0); // entries the file leaves out are black
+    }
+    image->rowBytes = static_cast<std::uint32_t>((static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4);
+    const std::uint64_t size =
+        static_cast<std::uint64_t>(image->rowBytes) * static_cast<std::uint64_t>(image->height);
+    if (dataAt > file.size() || size > file.size() - dataAt) {
+        return fail("its rows pass the end of the file");
+    }
+    image->rows.assign(file.begin() + dataAt, file.begin() + static_cast<std::ptrdiff_t>(dataAt + size));
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,25 @@
+// BMP files of the host's drawing scripts: images and pattern brushes of 1, 4, 8 or 24 bits per
+// pixel, uncompressed, with their palettes, bottom-up or top-down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct BmpImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int bits = 0;                      // 1, 4, 8 or 24
+    bool topDown = false;              // the file's first row is the top row
+    std::vector<std::uint32_t> colors; // the palette as 0x00RRGGBB (1, 4 and 8 bits)
+    std::uint32_t rowBytes = 0;        // bytes of one row in the file, a multiple of 4
+    std::vector<std::uint8_t> rows;    // the rows in the file's order
+};
+
+// Reads the BMP file; false with the reason in *error when it cannot be read or is not an
+// uncompressed BMP of 1, 4, 8 or 24 bits of at most 16384 x 16384 pixels.
+bool ReadBmp(const std::string& path, BmpImage* image, std::string* error);
+
+} // namespace host

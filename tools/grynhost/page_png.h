@@ -1,0 +1,20 @@
+// The picture of a page's display list: the records drawn through cairo (aliased) into a PNG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Draws the display list of one page (its records back to back, as the records frames of the
+// page hold them) onto a white page of the size its page-start record gives (device pixels), and
+// writes it to the PNG file. False with the reason in *error when the list has no page-start
+// record, a record cannot be read, or the file cannot be written.
+//
+// Raster operations: 0xCC (and 0xF0) copy; every other code is applied bit by bit with the
+// drawing's colour as both pattern and source (0x00 black, 0xFF white, 0xAA leaves the page, 0x55
+// inverts it, 0x66 exclusive or, ...).
+bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error);
+
+} // namespace host

@@ -1,0 +1,390 @@
+// Replays the drawing statements of a page (print_drawing.h).
+#include "print_drawing.h"
+
+#include "gdi/objects.h"
+#include "platform/winbase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace host {
+
+BmpImage* BmpFiles::Get(const std::string& name, std::string* error) {
+    auto found = images_.find(name);
+    if (found != images_.end()) {
+        return found->second.get();
+    }
+    auto image = std::make_unique<BmpImage>();
+    if (!ReadBmp((folder_ / name).string(), image.get(), error)) {
+        return nullptr;
+    }
+    return images_.emplace(name, std::move(image)).first->second.get();
+}
+
+namespace {
+
+// Foreground and background both copy the pen: the background of a two-colour pattern is drawn
+// (opaque), as an application's default device context draws it.
+constexpr MIX kMix = R2_COPYPEN | (R2_COPYPEN << 8);
+
+constexpr ULONG kFormats[] = {0, BMF_1BPP, 0, 0, BMF_4BPP, 0, 0, 0, BMF_8BPP};
+
+// A BMP as an engine bitmap over the file's rows, with its palette and the translation of its
+// colours into the device's; every part freed with the object.
+class BmpSurface {
+  public:
+    BmpSurface(BmpImage& image, HPALETTE device) {
+        const ULONG format = image.bits == 24 ? BMF_24BPP : kFormats[image.bits];
+        const SIZEL size{image.width, image.height};
+        handle_ =
+            reinterpret_cast<HSURF>(EngCreateBitmap(size, static_cast<LONG>(image.rowBytes), format,
+                                                    image.topDown ? BMF_TOPDOWN : 0, image.rows.data()));
+        if (image.bits == 24) {
+            palette_ = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+        } else {
+            palette_ = EngCreatePalette(PAL_INDEXED, static_cast<ULONG>(image.colors.size()),
+                                        reinterpret_cast<ULONG*>(image.colors.data()), 0, 0, 0);
+        }
+        xlate_ = palette_ && device ? gryn::gdi::CreateXlate(palette_, device) : nullptr;
+        surface_ = handle_ ? EngLockSurface(handle_) : nullptr;
+    }
+    ~BmpSurface() {
+        if (surface_) {
+            EngUnlockSurface(surface_);
+        }
+        if (handle_) {
+            EngDeleteSurface(handle_);
+        }
+        if (xlate_) {
+            gryn::gdi::DeleteXlate(xlate_);
+        }
+        if (palette_) {
+            EngDeletePalette(palette_);
+        }
+    }
+    BmpSurface(const BmpSurface&) = delete;
+    BmpSurface& operator=(const BmpSurface&) = delete;
+    bool ok() const { return surface_ && xlate_; }
+    HSURF handle() const { return handle_; }
+    SURFOBJ* surface() const { return surface_; }
+    XLATEOBJ* xlate() const { return xlate_; }
+
+  private:
+    HSURF handle_ = nullptr;
+    HPALETTE palette_ = nullptr;
+    XLATEOBJ* xlate_ = nullptr;
+    SURFOBJ* surface_ = nullptr;
+};
+
+} // namespace
+
+struct PageDrawer::Impl {
+    DrawingTarget target;
+    BmpFiles& files;
+    gryn::gdi::PathBuilder path;
+    BRUSHOBJ* brush = nullptr;
+    std::unique_ptr<BmpSurface> pattern; // the pattern of a pattern brush
+    BRUSHOBJ* penBrush = nullptr;
+    gryn::gdi::LineAttrs pen = gryn::gdi::LineAttrs::Cosmetic();
+    CLIPOBJ* clip = nullptr;    // null: none
+    CLIPOBJ* trivial = nullptr; // the clip of unclipped drawing: the surface's bounds
+    XFORMOBJ* xform = nullptr;
+    POINTL brushOrigin{0, 0};
+
+    Impl(const DrawingTarget& t, BmpFiles& f) : target(t), files(f) {
+        trivial = gryn::gdi::CreateTrivialClip(
+            {0, 0, target.surface->sizlBitmap.cx, target.surface->sizlBitmap.cy});
+        xform = gryn::gdi::CreateXform({1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
+        brush = gryn::gdi::CreateSolidBrush(DeviceColor(0));
+        penBrush = gryn::gdi::CreateSolidBrush(DeviceColor(0));
+        // The pattern lies on the page: the band's pixel (x, y) is the page's (x + origin).
+        brushOrigin = {-target.origin.x, -target.origin.y};
+    }
+    ~Impl() {
+        DropBrush();
+        if (penBrush) {
+            gryn::gdi::DeleteBrush(penBrush);
+        }
+        DropClip();
+        if (trivial) {
+            gryn::gdi::DeleteClip(trivial);
+        }
+        if (xform) {
+            gryn::gdi::DeleteXform(xform);
+        }
+    }
+    void DropBrush() {
+        if (brush) {
+            gryn::gdi::DeleteBrush(brush);
+            brush = nullptr;
+        }
+        pattern.reset();
+    }
+    void DropClip() {
+        if (clip) {
+            gryn::gdi::DeleteClip(clip);
+            clip = nullptr;
+        }
+    }
+
+    // A colour 0x00RRGGBB in the device surface's format: itself for the 24-bit surface (blue in
+    // the low byte, as its palette keeps colours), the nearer of black (0) and white (1) for a
+    // 1-bit surface.
+    ULONG DeviceColor(unsigned long rgb) const {
+        if (target.surface->iBitmapFormat != BMF_1BPP) {
+            return static_cast<ULONG>(rgb & 0xFFFFFF);
+        }
+        const unsigned long grey =
+            (306 * ((rgb >> 16) & 0xFF) + 601 * ((rgb >> 8) & 0xFF) + 117 * (rgb & 0xFF)) >> 10;
+        return grey >= 128 ? 1 : 0;
+    }
+
+    // A device pixel in 28.4, shifted by the band's origin.
+    FIX X(double v) const { return static_cast<FIX>(std::lround(v * 16.0)) - target.origin.x * 16; }
+    FIX Y(double v) const { return static_cast<FIX>(std::lround(v * 16.0)) - target.origin.y * 16; }
+
+    CLIPOBJ* Clip() const { return clip ? clip : trivial; }
+
+    // The current path as an engine path, and a new empty current path.
+    PATHOBJ* TakePath() {
+        PATHOBJ* made = gryn::gdi::CreatePath(path);
+        path = gryn::gdi::PathBuilder();
+        return made;
+    }
+
+    bool Draw(const ScriptStep& step, std::string* error);
+    bool DrawPath(const ScriptStep& step, std::string* error);
+    bool SetBrush(const ScriptStep& step, std::string* error);
+    bool SetPen(const ScriptStep& step, std::string* error);
+    bool SetClip(const ScriptStep& step, std::string* error);
+    bool DrawImage(const ScriptStep& step, std::string* error);
+};
+
+bool PageDrawer::Impl::Draw(const ScriptStep& step, std::string* error) {
+    const std::vector<double>& v = step.values;
+    switch (step.op) {
+    case ScriptOp::Move:
+        path.Move(X(v[0]), Y(v[1]));
+        return true;
+    case ScriptOp::Line:
+        path.Line(X(v[0]), Y(v[1]));
+        return true;
+    case ScriptOp::Curve:
+        path.Bezier(X(v[0]), Y(v[1]), X(v[2]), Y(v[3]), X(v[4]), Y(v[5]));
+        return true;
+    case ScriptOp::Close:
+        path.Close();
+        return true;
+    case ScriptOp::Fill:
+    case ScriptOp::Stroke:
+    case ScriptOp::StrokeFill:
+        return DrawPath(step, error);
+    case ScriptOp::Clip:
+        return SetClip(step, error);
+    case ScriptOp::Brush:
+        return SetBrush(step, error);
+    case ScriptOp::Pen:
+        return SetPen(step, error);
+    case ScriptOp::Image:
+        return DrawImage(step, error);
+    default:
+        *error = "not a drawing statement";
+        return false;
+    }
+}
+
+bool PageDrawer::Impl::DrawPath(const ScriptStep& step, std::string* error) {
+    PATHOBJ* ppo = TakePath();
+    if (!ppo || !brush || !penBrush) {
+        if (ppo) {
+            gryn::gdi::DeletePath(ppo);
+        }
+        *error = "the engine cannot make the path or the brushes";
+        return false;
+    }
+    const FLONG rule = step.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+    SURFOBJ* so = target.surface;
+    POINTL* org = &brushOrigin;
+    BOOL done = FALSE;
+    const char* engineCall = nullptr;
+    if (target.calls) {
+        // The driver draws what it can; FALSE hands the path back to the engine.
+        BOOL answer = FALSE;
+        if (step.op == ScriptOp::Fill && target.calls->fillPath) {
+            gryn::gdi::LogCall("DrvFillPath");
+            answer = target.calls->fillPath(so, ppo, Clip(), brush, org, kMix, rule);
+        } else if (step.op == ScriptOp::Stroke && target.calls->strokePath) {
+            gryn::gdi::LogCall("DrvStrokePath");
+            answer = target.calls->strokePath(so, ppo, Clip(), xform, penBrush, org, pen.get(), kMix);
+        } else if (step.op == ScriptOp::StrokeFill && target.calls->strokeAndFillPath) {
+            gryn::gdi::LogCall("DrvStrokeAndFillPath");
+            answer = target.calls->strokeAndFillPath(so, ppo, Clip(), xform, penBrush, pen.get(), brush, org,
+                                                     kMix, rule);
+        }
+        if (static_cast<ULONG>(answer) == 0xFFFFFFFFu) {
+            gryn::gdi::DeletePath(ppo);
+            *error = "the driver answered an error (last error " + std::to_string(GetLastError()) + ")";
+            return false;
+        }
+        done = answer;
+    }
+    if (!done) {
+        if (step.op == ScriptOp::Fill) {
+            engineCall = "EngFillPath";
+            done = EngFillPath(so, ppo, Clip(), brush, org, kMix, rule);
+        } else if (step.op == ScriptOp::Stroke) {
+            engineCall = "EngStrokePath";
+            done = EngStrokePath(so, ppo, Clip(), xform, penBrush, org, pen.get(), kMix);
+        } else {
+            engineCall = "EngStrokeAndFillPath";
+            done = EngStrokeAndFillPath(so, ppo, Clip(), xform, penBrush, pen.get(), brush, org, kMix, rule);
+        }
+    }
+    gryn::gdi::DeletePath(ppo);
+    if (!done) {
+        *error = std::string(engineCall) + " failed on the " + (target.calls ? "device surface" : "band");
+        return false;
+    }
+    return true;
+}
+
+bool PageDrawer::Impl::SetBrush(const ScriptStep& step, std::string* error) {
+    DropBrush();
+    switch (static_cast<BrushKind>(step.kind)) {
+    case BrushKind::Solid:
+        brush = gryn::gdi::CreateSolidBrush(DeviceColor(step.color));
+        break;
+    case BrushKind::Hatch:
+        brush = gryn::gdi::CreateHatchBrush(target.handle, static_cast<ULONG>(step.number),
+                                            DeviceColor(step.color), DeviceColor(step.color2));
+        break;
+    case BrushKind::Pattern: {
+        BmpImage* image = files.Get(step.text, error);
+        if (!image) {
+            return false;
+        }
+        pattern = std::make_unique<BmpSurface>(*image, target.palette);
+        if (!pattern->ok()) {
+            *error = "the engine cannot make a bitmap of " + step.text;
+            pattern.reset();
+            return false;
+        }
+        brush = gryn::gdi::CreatePatternBrush(target.handle, pattern->handle(), pattern->xlate(), HS_DDI_MAX);
+        break;
+    }
+    }
+    if (!brush) {
+        *error = "the engine cannot make the brush";
+        return false;
+    }
+    return true;
+}
+
+bool PageDrawer::Impl::SetPen(const ScriptStep& step, std::string* error) {
+    if (penBrush) {
+        gryn::gdi::DeleteBrush(penBrush);
+    }
+    penBrush = gryn::gdi::CreateSolidBrush(DeviceColor(step.color));
+    if (!penBrush) {
+        *error = "the engine cannot make the pen's brush";
+        return false;
+    }
+    if (static_cast<PenKind>(step.kind) == PenKind::Cosmetic) {
+        std::vector<LONG> style;
+        for (double length : step.style) {
+            style.push_back(std::max<LONG>(1, static_cast<LONG>(std::lround(length))));
+        }
+        pen = gryn::gdi::LineAttrs::Cosmetic(style);
+        return true;
+    }
+    static constexpr ULONG kJoins[] = {JOIN_ROUND, JOIN_BEVEL, JOIN_MITER};
+    static constexpr ULONG kCaps[] = {ENDCAP_ROUND, ENDCAP_BUTT, ENDCAP_SQUARE};
+    std::vector<FLOATL> style(step.style.begin(), step.style.end());
+    pen = gryn::gdi::LineAttrs::Geometric(
+        static_cast<FLOATL>(step.values[0]), kJoins[static_cast<int>(step.join)],
+        kCaps[static_cast<int>(step.cap)], static_cast<FLOATL>(step.values[1]), style);
+    return true;
+}
+
+bool PageDrawer::Impl::SetClip(const ScriptStep& step, std::string* error) {
+    DropClip();
+    switch (static_cast<ClipKind>(step.kind)) {
+    case ClipKind::None:
+        return true;
+    case ClipKind::Rect: {
+        std::vector<RECTL> rects;
+        for (std::size_t i = 0; i + 3 < step.values.size(); i += 4) {
+            const LONG ox = target.origin.x;
+            const LONG oy = target.origin.y;
+            rects.push_back({static_cast<LONG>(std::lround(step.values[i])) - ox,
+                             static_cast<LONG>(std::lround(step.values[i + 1])) - oy,
+                             static_cast<LONG>(std::lround(step.values[i + 2])) - ox,
+                             static_cast<LONG>(std::lround(step.values[i + 3])) - oy});
+        }
+        clip = gryn::gdi::CreateRectClip(rects);
+        if (!clip) {
+            // Only empty rectangles: nothing is drawn until the next clip.
+            clip = gryn::gdi::CreateRectClip({{-2, -2, -1, -1}});
+        }
+        break;
+    }
+    case ClipKind::Path: {
+        PATHOBJ* ppo = TakePath();
+        clip =
+            ppo ? gryn::gdi::CreatePathClip(ppo, step.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE) : nullptr;
+        if (ppo) {
+            gryn::gdi::DeletePath(ppo);
+        }
+        break;
+    }
+    }
+    if (!clip) {
+        *error = "the engine cannot make the clip";
+        return false;
+    }
+    return true;
+}
+
+bool PageDrawer::Impl::DrawImage(const ScriptStep& step, std::string* error) {
+    BmpImage* image = files.Get(step.text, error);
+    if (!image) {
+        return false;
+    }
+    BmpSurface source(*image, target.palette);
+    if (!source.ok()) {
+        *error = "the engine cannot make a bitmap of " + step.text;
+        return false;
+    }
+    const LONG x = static_cast<LONG>(std::lround(step.values[0])) - target.origin.x;
+    const LONG y = static_cast<LONG>(std::lround(step.values[1])) - target.origin.y;
+    RECTL dest{x, y, x + image->width, y + image->height};
+    POINTL from{0, 0};
+    BOOL done = FALSE;
+    if (target.calls && target.calls->copyBits) {
+        gryn::gdi::LogCall("DrvCopyBits");
+        done = target.calls->copyBits(target.surface, source.surface(), Clip(), source.xlate(), &dest, &from);
+        if (!done) {
+            *error = "the driver refused DrvCopyBits (last error " + std::to_string(GetLastError()) + ")";
+            return false;
+        }
+        return true;
+    }
+    done = EngCopyBits(target.surface, source.surface(), Clip(), source.xlate(), &dest, &from);
+    if (!done) {
+        *error = "the engine cannot copy the image onto the band";
+        return false;
+    }
+    return true;
+}
+
+PageDrawer::PageDrawer(const DrawingTarget& target, BmpFiles& files)
+    : impl_(std::make_unique<Impl>(target, files)) {}
+
+PageDrawer::~PageDrawer() = default;
+
+bool PageDrawer::Draw(const ScriptStep& step, std::string* error) {
+    return impl_->Draw(step, error);
+}
+
+} // namespace host
