@@ -17,5 +17,5 @@ BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const
 // Forgets what the page's records have set (clip, ROP, background, brush, colour, line attributes,
 // font), so that the new page writes each again before it is used.
 void GrResetPageGraphicsState(RenderPdev* pdev);
-// Forgets the glyphs downloaded for the page.
+// Forgets the glyphs downloaded for the page (the glyph cache moves to its next generation).
 void GrResetGlyphDownload(RenderPdev* pdev);

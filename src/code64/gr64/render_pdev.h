@@ -12,6 +12,7 @@
 
 struct SettingsContext;
 struct PluginList;
+struct GrGlyphCacheEntry;
 
 inline constexpr std::uint32_t kRenderPdevMagic = 0x19651013;
 
@@ -77,8 +78,8 @@ struct RenderPdev {
     void* colorTransform[2]; // the profile and the colour transform held (brushes.h)
     std::uint8_t colorMatching, icmType;
     std::uint32_t textAsBitmap;
-    void* glyphCache[1024];
-    std::uint16_t glyphCacheState;
+    GrGlyphCacheEntry* glyphCache[1024]; // the glyph cache's buckets (glyph_cache.h)
+    std::uint16_t glyphCacheState;       // its generation
     std::uint32_t printMethod;
     DEVMODEW* jobDevmode;
     std::uint32_t jobDevmodeBytes; // the bytes of the job devmode's buffer

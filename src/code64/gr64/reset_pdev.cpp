@@ -2,6 +2,7 @@
 // changes the page settings between pages).
 #include "brushes.h"
 #include "entry_points.h"
+#include "glyph_cache.h"
 #include "job_settings.h"
 #include "render_pdev.h"
 #include "reset_merge.h"
@@ -44,14 +45,6 @@ void CopyDocumentName(const RenderPdev* from, RenderPdev* to) {
     name[from->documentNameLength] = name[from->documentNameLength + 1] = '\0';
     to->documentName = name;
     to->documentNameLength = from->documentNameLength;
-}
-
-// Empties the glyph cache (its entries are pool blocks of the device state).
-void GrResetGlyphCache(RenderPdev* pdev) {
-    for (void*& entry : pdev->glyphCache) {
-        GrFree(pdev->pool, entry);
-        entry = nullptr;
-    }
 }
 
 // Makes the new job devmode's buffer large enough for the old devmode's bytes, so that the reset
@@ -99,7 +92,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     }
     pdev->glyphCacheState = old->glyphCacheState;
     pdev->takeOver = old->takeOver;
-    GrResetGlyphCache(old);
+    GrGlyphCacheReset(old);
     if (pdev->takeOver) {
         GrowJobDevmode(pdev, GrDevmodeBytes(old->jobDevmode, old->jobDevmodeBytes));
         if (GrMergeResetDevmode(old->jobDevmode, old->jobDevmodeBytes, pdev->jobDevmode,
