@@ -484,6 +484,21 @@ static_assert(sizeof(GLYPHDATA) == 64 && offsetof(GLYPHDATA, hg) == 8 && offseto
               offsetof(GLYPHDATA, fxInkTop) == 24 && offsetof(GLYPHDATA, rclInk) == 32 &&
               offsetof(GLYPHDATA, ptqD) == 48);
 
+// A kerning pair of a font (DrvQueryFontTree's QFT_KERNPAIRS list ends with an all-zero pair).
+struct FD_KERNINGPAIR {
+    WCHAR wcFirst;
+    WCHAR wcSecond;
+    FWORD fwdKern;
+};
+static_assert(sizeof(FD_KERNINGPAIR) == 6);
+// DrvQueryFontTree's modes.
+constexpr ULONG QFT_LIGATURES = 1;
+constexpr ULONG QFT_KERNPAIRS = 2;
+constexpr ULONG QFT_GLYPHSET = 3;
+// DrvQueryAdvanceWidths's modes.
+constexpr ULONG QAW_GETWIDTHS = 0;
+constexpr ULONG QAW_GETEASYWIDTHS = 1;
+
 // ---- Strings ----
 // One glyph of a string: its handle, its glyph data (the bitmap form) and its position (the
 // glyph's origin on the baseline, device pixels).
