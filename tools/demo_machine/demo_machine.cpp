@@ -2,6 +2,7 @@
 #include "demo_machine.h"
 
 #include "platform/machine.h"
+#include "platform/winbase.h"
 #include "platform/winspool.h"
 
 #include <cstdlib>
@@ -73,8 +74,38 @@ fs::path FindDataFolder(const fs::path& given) {
     return {};
 }
 
+std::string InstallFonts() {
+    WCHAR windows[260] = {};
+    UINT length = GetWindowsDirectoryW(windows, 260);
+    const std::string folder = length == 0 || length >= 260
+                                   ? std::string()
+                                   : gryn::machine::HostPath(std::u16string(windows, length) + u"\\Fonts");
+    std::error_code ec;
+    if (!folder.empty()) {
+        fs::create_directories(folder, ec);
+    }
+    if (folder.empty() || ec) {
+        return "cannot make the machine's Fonts folder";
+    }
+    for (const char* file : kHostFontFiles) {
+        const fs::path source(file);
+        const fs::path target = fs::path(folder) / source.filename();
+        if (!fs::is_regular_file(source, ec) || fs::exists(fs::symlink_status(target, ec))) {
+            continue;
+        }
+        fs::create_symlink(source, target, ec);
+        if (ec) {
+            return "cannot link " + source.string() + " into " + folder;
+        }
+    }
+    return {};
+}
+
 std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataFolder,
                                const fs::path& libraryFolder) {
+    if (std::string error = InstallFonts(); !error.empty()) {
+        return error;
+    }
     const std::u16string driverFolder = gryn::machine::DriverFolder();
     const std::u16string systemFolder = u"C:\\Windows\\system32";
     // The libraries the engine loads from the driver and system folders.
@@ -155,6 +186,9 @@ TempMachine::TempMachine(const fs::path& parent) {
     }
     ::setenv("GRYN_MACHINE", root_.c_str(), 1);
     gryn::machine::Reload();
+    if (std::string error = InstallFonts(); !error.empty()) {
+        Fail(error);
+    }
 }
 
 TempMachine::~TempMachine() {

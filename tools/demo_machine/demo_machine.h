@@ -31,6 +31,24 @@ std::filesystem::path LibraryFolder();
 // stages the files there, as an installation keeps them); empty when neither holds the model.
 std::filesystem::path FindDataFolder(const std::filesystem::path& given = {});
 
+// The host's font files a machine gets in its Fonts folder ("Fonts" in the Windows folder), where
+// the graphics engine finds the faces it draws text with: the Latin faces of fonts-dejavu-core and
+// the Japanese faces of fonts-vlgothic.
+inline constexpr const char* kHostFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+    "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
+    "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf",
+};
+// Links the host's font files into the Fonts folder of the machine in use (GRYN_MACHINE); a file
+// the host lacks is skipped and one already there stays. Answers an empty text on success, else
+// what failed.
+std::string InstallFonts();
+
 // What a demo printer gets.
 struct DemoPrinter {
     std::u16string name = u"GRYN Test Printer";
@@ -51,18 +69,17 @@ struct DemoPrinter {
     bool wholeDriver = false;
 };
 
-// Installs a demo printer into the machine in use (GRYN_MACHINE): the bundled model from
-// `dataFolder` as its data file with the model INI beside it, the stand-in libraries the engine
-// loads from `libraryFolder` (PRNCM150, PRNUI1us and PRNUI1gm in the driver folder, UserEnv and
-// VAVOVad in the system folder; unless the printer does without them) and the printer in the spooler, as the
-// machine's installer. Answers an empty text on success, else what failed (the machine may then hold part of
-// it).
+// Installs a demo printer into the machine in use (GRYN_MACHINE): the fonts (InstallFonts), the bundled model
+// from `dataFolder` as its data file with the model INI beside it, the stand-in libraries the engine loads
+// from `libraryFolder` (PRNCM150, PRNUI1us and PRNUI1gm in the driver folder, UserEnv and VAVOVad in the
+// system folder; unless the printer does without them) and the printer in the spooler, as the machine's
+// installer. Answers an empty text on success, else what failed (the machine may then hold part of it).
 std::string InstallDemoPrinter(const DemoPrinter& printer, const std::filesystem::path& dataFolder,
                                const std::filesystem::path& libraryFolder);
 
 // A fresh machine in a new temporary folder (in `parent`, by default the system's temporary
-// folder), named by GRYN_MACHINE while the object lives; the folder is removed afterwards unless
-// GRYN_KEEP_MACHINE is set. Error() tells what failed.
+// folder) with the fonts (InstallFonts), named by GRYN_MACHINE while the object lives; the folder is removed
+// afterwards unless GRYN_KEEP_MACHINE is set. Error() tells what failed.
 class TempMachine {
   public:
     explicit TempMachine(const std::filesystem::path& parent = {});

@@ -108,25 +108,6 @@ RECTL PixelBounds(const RECTFX& b, LONG margin) {
                  (b.yBottom >> 4) + 2 + margin};
 }
 
-// A ROP2 applied to pen and destination bits: code - 1 is the truth table, bit (P << 1 | D).
-ULONG Rop2(ULONG rop2, ULONG p, ULONG d) {
-    ULONG table = (rop2 - 1) & 15;
-    ULONG r = 0;
-    if (table & 1) {
-        r |= ~p & ~d;
-    }
-    if (table & 2) {
-        r |= ~p & d;
-    }
-    if (table & 4) {
-        r |= p & ~d;
-    }
-    if (table & 8) {
-        r |= p & d;
-    }
-    return r;
-}
-
 // What one path drawing needs, looked up under the lock.
 struct Target {
     Surface* surface = nullptr;
@@ -147,46 +128,6 @@ bool FindTarget(EngineState& state, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, Ta
     if (t->clip && t->clip->co.iDComplexity != DC_TRIVIAL) {
         t->area = Intersect(t->area, t->clip->co.rclBounds);
     }
-    return true;
-}
-
-// A brush as the engine draws it: a solid colour or a tiled pattern through its translation.
-struct Paint {
-    bool solid = true;
-    ULONG color = 0;
-    const SURFOBJ* pattern = nullptr;
-    const Xlate* xlate = nullptr;
-    POINTL origin{};
-    ULONG At(LONG x, LONG y) const {
-        if (solid) {
-            return color;
-        }
-        LONG w = pattern->sizlBitmap.cx;
-        LONG h = pattern->sizlBitmap.cy;
-        LONG px = ((x - origin.x) % w + w) % w;
-        LONG py = ((y - origin.y) % h + h) % h;
-        return Translate(xlate, GetPixel(*pattern, px, py));
-    }
-};
-
-bool MakePaint(EngineState& state, BRUSHOBJ* pbo, POINTL* origin, Paint* paint) {
-    Brush* brush = pbo ? Find(state.brushes, pbo) : nullptr;
-    if (!brush) {
-        return false;
-    }
-    if (brush->bo.iSolidColor != BRUSHOBJ_PATTERN) {
-        paint->color = brush->bo.iSolidColor;
-        return true;
-    }
-    Surface* pattern = FindSurface(state, brush->pattern);
-    if (!pattern || pattern->so.iType != STYPE_BITMAP ||
-        (brush->xlate && !Find(state.xlates, brush->xlate))) {
-        return false;
-    }
-    paint->solid = false;
-    paint->pattern = &pattern->so;
-    paint->xlate = brush->xlate ? Find(state.xlates, brush->xlate) : nullptr;
-    paint->origin = origin ? *origin : POINTL{0, 0};
     return true;
 }
 
@@ -357,6 +298,46 @@ std::string PathLog(const Target& t, bool found) {
 } // namespace
 
 namespace gryn::gdi {
+
+// A ROP2 applied to pen and destination bits: code - 1 is the truth table, bit (P << 1 | D).
+ULONG Rop2(ULONG rop2, ULONG p, ULONG d) {
+    ULONG table = (rop2 - 1) & 15;
+    ULONG r = 0;
+    if (table & 1) {
+        r |= ~p & ~d;
+    }
+    if (table & 2) {
+        r |= ~p & d;
+    }
+    if (table & 4) {
+        r |= p & ~d;
+    }
+    if (table & 8) {
+        r |= p & d;
+    }
+    return r;
+}
+
+bool MakePaint(EngineState& state, BRUSHOBJ* pbo, POINTL* origin, Paint* paint) {
+    Brush* brush = pbo ? Find(state.brushes, pbo) : nullptr;
+    if (!brush) {
+        return false;
+    }
+    if (brush->bo.iSolidColor != BRUSHOBJ_PATTERN) {
+        paint->color = brush->bo.iSolidColor;
+        return true;
+    }
+    Surface* pattern = FindSurface(state, brush->pattern);
+    if (!pattern || pattern->so.iType != STYPE_BITMAP ||
+        (brush->xlate && !Find(state.xlates, brush->xlate))) {
+        return false;
+    }
+    paint->solid = false;
+    paint->pattern = &pattern->so;
+    paint->xlate = brush->xlate ? Find(state.xlates, brush->xlate) : nullptr;
+    paint->origin = origin ? *origin : POINTL{0, 0};
+    return true;
+}
 
 std::vector<RECTL> RasterizeFigures(const std::vector<Figure>& figures, bool winding) {
     bool any = false;

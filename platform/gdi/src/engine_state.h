@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct FT_FaceRec_;
+
 namespace gryn::gdi {
 
 // Kinds of engine objects, kept in the low bits of a handle's value.
@@ -24,6 +26,8 @@ enum class ObjectKind : std::uintptr_t {
     Xform = 8,
     Profile = 9,
     Transform = 10,
+    Font = 11,
+    String = 12,
 };
 
 struct Surface {
@@ -72,6 +76,7 @@ struct Path {
     size_t cursor = 0;
     RECTFX bounds{};
     bool driverOwned = false; // given by CLIPOBJ_ppoGetPath: deleted with EngDeletePath
+    bool fontOwned = false;   // a glyph outline: goes with its font
 };
 
 struct Clip {
@@ -107,6 +112,45 @@ struct Xform {
     XFORMOBJ xo{};
     std::uintptr_t key = 0;
     XFORML m{};
+    bool fontOwned = false; // a font's transform: goes with its font
+};
+
+// A glyph of a font in one form (bitmap or outline), kept with the font.
+struct Glyph {
+    GLYPHDATA gd{};
+    std::vector<ULONG> bits; // the GLYPHBITS of a bitmap glyph
+    LONG advanceX = 0;       // the advance vector, 26.6 device pixels (y downwards)
+    LONG advanceY = 0;
+    LONG vertAdvance = 0; // the vertical advance, 26.6 pixels
+};
+
+struct Font {
+    FONTOBJ fo{};
+    std::uintptr_t key = 0;
+    FT_FaceRec_* face = nullptr;
+    std::vector<std::uint64_t> ifi; // IFIMETRICS followed by its names
+    XFORMOBJ* xform = nullptr;      // the font's, in the transform table
+    long matrix[4] = {};            // the glyphs' 16.16 transform (xx, xy, yx, yy; y upwards)
+    long embolden = 0;              // the simulated bold's strength, 26.6 pixels (0: none)
+    LONG ascent = 0;                // the cell above and below the baseline, pixels
+    LONG descent = 0;
+    std::unordered_map<HGLYPH, std::unique_ptr<Glyph>> bitmaps;
+    std::unordered_map<HGLYPH, std::unique_ptr<Glyph>> outlines;
+    size_t strings = 0; // live strings in the font
+    Font() = default;
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    ~Font();
+};
+
+struct Text {
+    STROBJ so{};
+    std::uintptr_t key = 0;
+    Font* font = nullptr;
+    std::u16string chars;         // pwszOrg, zero-terminated
+    std::vector<GLYPHPOS> glyphs; // every glyph
+    size_t cursor = 0;            // the next glyph of the enumeration
+    ULONG batch = 0;
 };
 
 // Every object of the engine, behind one lock: the engine's services are short.
@@ -125,6 +169,8 @@ struct EngineState {
     ULONG nextClipUniq = 1;
     std::unordered_map<std::uintptr_t, std::vector<BYTE>> profiles;
     std::unordered_map<std::uintptr_t, std::uintptr_t> transforms; // to the destination profile
+    std::unordered_map<const FONTOBJ*, std::unique_ptr<Font>> fonts;
+    std::unordered_map<const STROBJ*, std::unique_ptr<Text>> strings;
 };
 EngineState& State();
 
@@ -155,6 +201,32 @@ ULONG Translate(const Xlate* xlate, ULONG color);
 std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects);
 // The pixels whose centres lie inside the figures (alternate or winding) as a region.
 std::vector<RECTL> RasterizeFigures(const std::vector<Figure>& figures, bool winding);
+
+// Registers a path of the figures (the caller holds the lock).
+PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned);
+
+// A brush as the engine draws it: a solid colour or a tiled pattern through its translation.
+struct Paint {
+    bool solid = true;
+    ULONG color = 0;
+    const SURFOBJ* pattern = nullptr;
+    const Xlate* xlate = nullptr;
+    POINTL origin{};
+    ULONG At(LONG x, LONG y) const {
+        if (solid) {
+            return color;
+        }
+        LONG w = pattern->sizlBitmap.cx;
+        LONG h = pattern->sizlBitmap.cy;
+        LONG px = ((x - origin.x) % w + w) % w;
+        LONG py = ((y - origin.y) % h + h) % h;
+        return Translate(xlate, GetPixel(*pattern, px, py));
+    }
+};
+// The paint of a brush (the caller holds the lock); false for an unknown or unusable brush.
+bool MakePaint(EngineState& state, BRUSHOBJ* pbo, POINTL* origin, Paint* paint);
+// A ROP2 applied to pen and destination bits: code - 1 is the truth table, bit (P << 1 | D).
+ULONG Rop2(ULONG rop2, ULONG p, ULONG d);
 
 // The byte limit of SetBitmapByteLimit (0: none).
 size_t BitmapByteLimit();

@@ -60,37 +60,6 @@ std::vector<PathBlock> MakeBlocks(const std::vector<Figure>& figures, ULONG limi
     return blocks;
 }
 
-// Registers a path of the figures (the caller holds the lock).
-PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned) {
-    auto path = std::make_unique<Path>();
-    path->key = NewHandle(state, ObjectKind::Path);
-    path->driverOwned = driverOwned;
-    bool any = false;
-    for (const Figure& figure : figures) {
-        for (const Figure::Run& run : figure.runs) {
-            path->po.cCurves += run.bezier ? run.count / 3 : run.count;
-            if (run.bezier) {
-                path->po.fl |= PO_BEZIERS;
-            }
-        }
-        for (const POINTFIX& p : figure.points) {
-            if (!any) {
-                path->bounds = {p.x, p.y, p.x, p.y};
-                any = true;
-            }
-            path->bounds.xLeft = std::min(path->bounds.xLeft, p.x);
-            path->bounds.yTop = std::min(path->bounds.yTop, p.y);
-            path->bounds.xRight = std::max(path->bounds.xRight, p.x);
-            path->bounds.yBottom = std::max(path->bounds.yBottom, p.y);
-        }
-    }
-    path->blocks = MakeBlocks(figures, g_pathBlockLimit.load());
-    path->figures = std::move(figures);
-    PATHOBJ* po = &path->po;
-    state.paths.emplace(po, std::move(path));
-    return po;
-}
-
 // The figures of the builder's operations; false for a segment before any Move.
 bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
     for (const PathBuilder::Op& op : builder.ops()) {
@@ -167,6 +136,36 @@ CLIPOBJ* AddClip(EngineState& state, std::unique_ptr<Clip> clip) {
 } // namespace
 
 namespace gryn::gdi {
+
+PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned) {
+    auto path = std::make_unique<Path>();
+    path->key = NewHandle(state, ObjectKind::Path);
+    path->driverOwned = driverOwned;
+    bool any = false;
+    for (const Figure& figure : figures) {
+        for (const Figure::Run& run : figure.runs) {
+            path->po.cCurves += run.bezier ? run.count / 3 : run.count;
+            if (run.bezier) {
+                path->po.fl |= PO_BEZIERS;
+            }
+        }
+        for (const POINTFIX& p : figure.points) {
+            if (!any) {
+                path->bounds = {p.x, p.y, p.x, p.y};
+                any = true;
+            }
+            path->bounds.xLeft = std::min(path->bounds.xLeft, p.x);
+            path->bounds.yTop = std::min(path->bounds.yTop, p.y);
+            path->bounds.xRight = std::max(path->bounds.xRight, p.x);
+            path->bounds.yBottom = std::max(path->bounds.yBottom, p.y);
+        }
+    }
+    path->blocks = MakeBlocks(figures, g_pathBlockLimit.load());
+    path->figures = std::move(figures);
+    PATHOBJ* po = &path->po;
+    state.paths.emplace(po, std::move(path));
+    return po;
+}
 
 std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects) {
     std::vector<LONG> ys;
@@ -266,7 +265,7 @@ bool DeletePath(PATHOBJ* ppo) {
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     Path* path = Find(state.paths, ppo);
-    if (!path || path->driverOwned) {
+    if (!path || path->driverOwned || path->fontOwned) {
         return false;
     }
     state.paths.erase(ppo);
@@ -495,7 +494,12 @@ XFORMOBJ* CreateXform(const XFORML& matrix) {
 bool DeleteXform(XFORMOBJ* pxo) {
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    return state.xforms.erase(pxo) == 1;
+    Xform* xform = Find(state.xforms, pxo);
+    if (!xform || xform->fontOwned) {
+        return false;
+    }
+    state.xforms.erase(pxo);
+    return true;
 }
 
 size_t LivePathCount() {

@@ -131,6 +131,7 @@ GDI_EXPORT bool DeleteXlate(XLATEOBJ* pxlo);
 
 // A world-to-device transform.
 GDI_EXPORT XFORMOBJ* CreateXform(const XFORML& matrix);
+// False for an unknown transform and for a font's (FONTOBJ_pxoGetXform), which goes with its font.
 GDI_EXPORT bool DeleteXform(XFORMOBJ* pxo);
 
 // Line attributes with their own style array (LINEATTRS points into it: do not copy it while a
@@ -176,6 +177,59 @@ class LineAttrs {
     LINEATTRS la_{};
     std::vector<FLOAT_LONG> style_;
 };
+
+// ---- Fonts and strings ----
+// A font as the engine realises it for a drawing call. The face is a TrueType font file of the
+// machine's Fonts folder ("Fonts" in the Windows folder), found by its family name (any language
+// of the file's names, case ignored; the upright non-bold face when the family has several).
+struct FontDesc {
+    std::u16string face;               // the family name, e.g. u"DejaVu Sans"
+    LONG emPixels = 0;                 // the em height in device pixels (1 to 4096)
+    LONG escapement = 0;               // the baseline's angle, tenths of a degree counter-clockwise
+    bool bold = false;                 // simulated bold (FO_SIM_BOLD)
+    bool italic = false;               // simulated italic (FO_SIM_ITALIC)
+    FLONG fontType = FO_TYPE_TRUETYPE; // FO_TYPE_TRUETYPE or FO_TYPE_DEVICE
+    ULONG uniq = 0;                    // FONTOBJ iUniq; 0 takes the next free id
+    LONG dpi = 600;                    // the device resolution (sizLogResPpi; ulStyleSize in points)
+    // What the engine reports in place of the face's own names and embedding rights (empty or
+    // -1: the face's own), to play fonts the machine does not have.
+    std::u16string familyName;
+    std::u16string faceName;
+    LONG embedding = -1;
+};
+// A font object of the face; null when no face of the Fonts folder has the family name, or for a
+// bad size or font type. The caller deletes it with DeleteFont after its strings.
+GDI_EXPORT FONTOBJ* CreateFont(const FontDesc& desc);
+// False for an unknown font and for a font that strings still use (it stays).
+GDI_EXPORT bool DeleteFont(FONTOBJ* pfo);
+
+// A string in a font. Positions are the glyphs' origins on the baseline, device pixels: given one
+// by one, or from the origin on at a fixed pitch (SO_FLAG_DEFAULT_PLACEMENT) or at the font's
+// advances, along the baseline (turned by the escapement) or, for a vertical string, downwards at
+// the font's vertical advances (the glyphs stay upright).
+struct StringDesc {
+    std::u16string text;           // UTF-16 characters, or glyph indices with glyphIndices
+    bool glyphIndices = false;     // SO_GLYPHINDEX_TEXTOUT
+    POINTL origin{};               // the first glyph's position
+    LONG fixedPitch = 0;           // > 0: ulCharInc, every glyph this far from the one before
+    std::vector<POINTL> positions; // every glyph's position (one a glyph; wins over the above)
+    bool vertical = false;         // SO_VERTICAL
+    bool reversed = false;         // SO_REVERSED: the advances (or the pitch) go backwards
+    bool hasBackground = false;    // rclBkGround is `background`, else the union of the glyphs' cells
+    RECTL background{};
+    ULONG batch = 0; // 0: STROBJ pgp holds every position; N: pgp null, N glyphs a batch
+};
+// A string object; null for an unknown font, an empty text, positions not one a glyph, a
+// negative pitch or a glyph index past the font's glyphs. Characters the font lacks take its
+// missing-glyph glyph (handle 0). SO_HORIZONTAL is set when the positions share one y and the
+// string is not vertical.
+GDI_EXPORT STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc);
+GDI_EXPORT bool DeleteString(STROBJ* pstro);
+// The host path of the machine's Fonts folder (empty without a machine).
+GDI_EXPORT std::string FontsFolder();
+// The count of live fonts and strings.
+GDI_EXPORT size_t LiveFontCount();
+GDI_EXPORT size_t LiveStringCount();
 
 // The count of live paths (the driver's of CLIPOBJ_ppoGetPath included), clips and brushes.
 GDI_EXPORT size_t LivePathCount();

@@ -315,3 +315,250 @@ GDI_API BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEO
 GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                            POINTL* pptlMask, ULONG iMode);
+
+// ---- Fonts ----
+// A glyph's handle: for the engine's TrueType fonts, the glyph's index in the font.
+using HGLYPH = ULONG;
+// A distance in font design units.
+using FWORD = SHORT;
+// A byte offset from the start of the record that holds it.
+using PTRDIFF = LONG_PTR;
+
+// The font of a drawing call, as the engine realised it for the device.
+struct FONTOBJ {
+    ULONG iUniq;        // the realisation's id: equal ids are the same font at the same size and transform
+    ULONG iFace;        // the face's index among the engine's fonts
+    ULONG cxMax;        // the widest glyph, in device pixels
+    FLONG flFontType;   // FO_TYPE_* and FO_SIM_*
+    ULONG_PTR iTTUniq;  // the font file's id
+    ULONG_PTR iFile;    // the font file's handle
+    SIZEL sizLogResPpi; // the device resolution the font was realised for (pixels per inch)
+    ULONG ulStyleSize;  // the size in points the font was asked for
+    void* pvConsumer;   // the driver's own, null until it sets it
+    void* pvProducer;   // the font producer's own
+};
+static_assert(sizeof(FONTOBJ) == 64 && offsetof(FONTOBJ, flFontType) == 12 &&
+              offsetof(FONTOBJ, iTTUniq) == 16 && offsetof(FONTOBJ, sizLogResPpi) == 32 &&
+              offsetof(FONTOBJ, ulStyleSize) == 40 && offsetof(FONTOBJ, pvConsumer) == 48 &&
+              offsetof(FONTOBJ, pvProducer) == 56);
+constexpr FLONG FO_TYPE_RASTER = 0x1;
+constexpr FLONG FO_TYPE_DEVICE = 0x2;
+constexpr FLONG FO_TYPE_TRUETYPE = 0x4;
+// The engine makes the glyphs bolder than the face draws them.
+constexpr FLONG FO_SIM_BOLD = 0x2000;
+// The engine slants the glyphs of an upright face.
+constexpr FLONG FO_SIM_ITALIC = 0x4000;
+
+// FONTOBJ_cGetGlyphs's modes: the glyphs as bitmaps or as outline paths.
+constexpr ULONG FO_HGLYPHS = 0;
+constexpr ULONG FO_GLYPHBITS = 1;
+constexpr ULONG FO_PATHOBJ = 2;
+
+// The Panose classification of a face.
+struct PANOSE {
+    BYTE bFamilyType;
+    BYTE bSerifStyle;
+    BYTE bWeight;
+    BYTE bProportion;
+    BYTE bContrast;
+    BYTE bStrokeVariation;
+    BYTE bArmStyle;
+    BYTE bLetterform;
+    BYTE bMidline;
+    BYTE bXHeight;
+};
+static_assert(sizeof(PANOSE) == 10);
+
+// What the engine knows of a font face: its names (UTF-16, zero-terminated, at byte offsets from
+// the record's start) and its metrics in design units, y growing upwards.
+struct IFIMETRICS {
+    ULONG cjThis; // the record with its names
+    ULONG cjIfiExtra;
+    PTRDIFF dpwszFamilyName;
+    PTRDIFF dpwszStyleName;
+    PTRDIFF dpwszFaceName;
+    PTRDIFF dpwszUniqueName;
+    PTRDIFF dpFontSim;
+    LONG lEmbedId;
+    LONG lItalicAngle; // tenths of a degree
+    LONG lCharBias;
+    PTRDIFF dpCharSets;
+    BYTE jWinCharSet;        // ANSI_CHARSET, SHIFTJIS_CHARSET, ...
+    BYTE jWinPitchAndFamily; // FIXED_PITCH or VARIABLE_PITCH with an FF_* family
+    USHORT usWinWeight;      // 400 normal, 700 bold
+    FLONG flInfo;
+    USHORT fsSelection;
+    USHORT fsType; // the embedding rights of the face (its OS/2 table's fsType)
+    FWORD fwdUnitsPerEm;
+    FWORD fwdLowestPPEm;
+    FWORD fwdWinAscender;
+    FWORD fwdWinDescender;
+    FWORD fwdMacAscender;
+    FWORD fwdMacDescender;
+    FWORD fwdMacLineGap;
+    FWORD fwdTypoAscender;
+    FWORD fwdTypoDescender;
+    FWORD fwdTypoLineGap;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    FWORD fwdCapHeight;
+    FWORD fwdXHeight;
+    FWORD fwdSubscriptXSize;
+    FWORD fwdSubscriptYSize;
+    FWORD fwdSubscriptXOffset;
+    FWORD fwdSubscriptYOffset;
+    FWORD fwdSuperscriptXSize;
+    FWORD fwdSuperscriptYSize;
+    FWORD fwdSuperscriptXOffset;
+    FWORD fwdSuperscriptYOffset;
+    FWORD fwdUnderscoreSize;
+    FWORD fwdUnderscorePosition;
+    FWORD fwdStrikeoutSize;
+    FWORD fwdStrikeoutPosition;
+    BYTE chFirstChar;
+    BYTE chLastChar;
+    BYTE chDefaultChar;
+    BYTE chBreakChar;
+    WCHAR wcFirstChar;
+    WCHAR wcLastChar;
+    WCHAR wcDefaultChar;
+    WCHAR wcBreakChar;
+    POINTL ptlBaseline;
+    POINTL ptlAspect;
+    POINTL ptlCaret;
+    RECTL rclFontBox;
+    BYTE achVendId[4];
+    ULONG cKerningPairs;
+    ULONG ulPanoseCulture;
+    PANOSE panose;
+};
+static_assert(sizeof(IFIMETRICS) == 216);
+static_assert(offsetof(IFIMETRICS, dpwszFamilyName) == 8 && offsetof(IFIMETRICS, dpwszFaceName) == 24 &&
+              offsetof(IFIMETRICS, dpCharSets) == 64 && offsetof(IFIMETRICS, jWinCharSet) == 72 &&
+              offsetof(IFIMETRICS, jWinPitchAndFamily) == 73 && offsetof(IFIMETRICS, usWinWeight) == 74 &&
+              offsetof(IFIMETRICS, fsType) == 82 && offsetof(IFIMETRICS, fwdUnitsPerEm) == 84 &&
+              offsetof(IFIMETRICS, fwdWinAscender) == 88 && offsetof(IFIMETRICS, fwdWinDescender) == 90 &&
+              offsetof(IFIMETRICS, wcDefaultChar) == 144 && offsetof(IFIMETRICS, rclFontBox) == 172 &&
+              offsetof(IFIMETRICS, panose) == 200);
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE SHIFTJIS_CHARSET = 128;
+constexpr BYTE VARIABLE_PITCH = 0x2;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+
+// A glyph bitmap: one bit a pixel, 1 drawn, the leftmost pixel in a byte's high bit, rows from
+// the top, each (cx + 7) / 8 bytes with no further padding.
+struct GLYPHBITS {
+    POINTL ptlOrigin; // the bitmap's top-left pixel relative to the glyph's position
+    SIZEL sizlBitmap; // 0 x 0 for a glyph that draws nothing (a space)
+    BYTE aj[1];
+};
+static_assert(offsetof(GLYPHBITS, sizlBitmap) == 8 && offsetof(GLYPHBITS, aj) == 16);
+
+union GLYPHDEF {
+    GLYPHBITS* pgb; // FO_GLYPHBITS
+    PATHOBJ* ppo;   // FO_PATHOBJ
+};
+static_assert(sizeof(GLYPHDEF) == 8);
+
+// A 32.32 fixed-point vector.
+struct POINTQF {
+    LARGE_INTEGER x;
+    LARGE_INTEGER y;
+};
+
+// One glyph of a font as FONTOBJ_cGetGlyphs gives it. Distances along the baseline (fxD, fxA,
+// fxAB) and along the ascent (fxInkTop, fxInkBottom, upwards) are 28.4 device pixels.
+struct GLYPHDATA {
+    GLYPHDEF gdf;
+    HGLYPH hg;
+    FIX fxD;         // the advance width
+    FIX fxA;         // the left side bearing
+    FIX fxAB;        // the advance minus the right side bearing
+    FIX fxInkTop;    // the top of the ink above the baseline
+    FIX fxInkBottom; // the bottom of the ink (negative below the baseline)
+    RECTL rclInk;    // the ink box in device pixels relative to the glyph's position
+    POINTQF ptqD;    // the advance vector in device space
+};
+static_assert(sizeof(GLYPHDATA) == 64 && offsetof(GLYPHDATA, hg) == 8 && offsetof(GLYPHDATA, fxD) == 12 &&
+              offsetof(GLYPHDATA, fxInkTop) == 24 && offsetof(GLYPHDATA, rclInk) == 32 &&
+              offsetof(GLYPHDATA, ptqD) == 48);
+
+// A kerning pair of a font (DrvQueryFontTree's QFT_KERNPAIRS list ends with an all-zero pair).
+struct FD_KERNINGPAIR {
+    WCHAR wcFirst;
+    WCHAR wcSecond;
+    FWORD fwdKern;
+};
+static_assert(sizeof(FD_KERNINGPAIR) == 6);
+// DrvQueryFontTree's modes.
+constexpr ULONG QFT_LIGATURES = 1;
+constexpr ULONG QFT_KERNPAIRS = 2;
+constexpr ULONG QFT_GLYPHSET = 3;
+// DrvQueryAdvanceWidths's modes.
+constexpr ULONG QAW_GETWIDTHS = 0;
+constexpr ULONG QAW_GETEASYWIDTHS = 1;
+
+// ---- Strings ----
+// One glyph of a string: its handle, its glyph data (the bitmap form) and its position (the
+// glyph's origin on the baseline, device pixels).
+struct GLYPHPOS {
+    HGLYPH hg;
+    GLYPHDEF* pgdf;
+    POINTL ptl;
+};
+static_assert(sizeof(GLYPHPOS) == 24 && offsetof(GLYPHPOS, pgdf) == 8 && offsetof(GLYPHPOS, ptl) == 16);
+
+// The string of a drawing call.
+struct STROBJ {
+    ULONG cGlyphs;
+    FLONG flAccel;     // SO_*
+    ULONG ulCharInc;   // with SO_FLAG_DEFAULT_PLACEMENT: the fixed distance from glyph to glyph
+    RECTL rclBkGround; // the string's background box (the opaque rectangle of the text)
+    GLYPHPOS* pgp;     // every glyph's position, or null: enumerate with STROBJ_bEnum
+    WCHAR* pwszOrg;    // the string's characters (glyph indices with SO_GLYPHINDEX_TEXTOUT)
+};
+static_assert(sizeof(STROBJ) == 48 && offsetof(STROBJ, flAccel) == 4 && offsetof(STROBJ, ulCharInc) == 8 &&
+              offsetof(STROBJ, rclBkGround) == 12 && offsetof(STROBJ, pgp) == 32 &&
+              offsetof(STROBJ, pwszOrg) == 40);
+// The glyphs stand ulCharInc apart along the string's direction.
+constexpr FLONG SO_FLAG_DEFAULT_PLACEMENT = 0x1;
+// The glyphs' positions lie on one horizontal line.
+constexpr FLONG SO_HORIZONTAL = 0x2;
+// The glyphs' positions lie on one vertical line (vertical writing).
+constexpr FLONG SO_VERTICAL = 0x4;
+// The string runs right to left (or bottom to top).
+constexpr FLONG SO_REVERSED = 0x8;
+// pwszOrg holds glyph indices, not characters.
+constexpr FLONG SO_GLYPHINDEX_TEXTOUT = 0x100;
+
+// ---- Font services ----
+// The font's face metrics and names, kept with the font; null for an unknown font.
+GDI_API IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo);
+// The font's transform from its design space (y growing downwards, design units) to the device:
+// the em square scaled to the font's size and turned by its escapement. Null for an unknown font.
+GDI_API XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
+// One glyph (cGlyph 1, its handle in phg) as a bitmap (FO_GLYPHBITS) or an outline path in 28.4
+// device coordinates relative to the glyph's position, of closed figures (FO_PATHOBJ): *ppvGlyph
+// receives its GLYPHDATA, kept with the font until the font goes (the path is the font's: the
+// driver does not delete it). Answers 1, or 0 for an unknown font, another mode or count, a null
+// handle or answer pointer, or a handle past the font's glyphs.
+GDI_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, void** ppvGlyph);
+
+// ---- String services ----
+// Restarts the string's enumeration at its first glyph.
+GDI_API void STROBJ_vEnumStart(STROBJ* pstro);
+// Gives the next batch of the string's glyphs (*pc of them at *ppgpos, the engine's, valid while
+// the string lives); TRUE while more batches follow. Past the end: 0 glyphs and FALSE; an unknown
+// string or a null argument: DDI_ERROR.
+GDI_API BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
+
+// ---- Drawing text on engine bitmaps ----
+// Draws the string in the font on a locked engine bitmap (BMF_1BPP to BMF_32BPP), within the
+// clip (null or trivial: the whole bitmap): first the opaque rectangle (when both it and the
+// opaque brush are given) with the opaque brush, then each glyph's bitmap pixels and the extra
+// rectangles (a list ended by an empty rectangle, may be null) with the foreground brush and the
+// mix's foreground ROP2. Pattern brushes tile from the brush origin (null: 0, 0). FALSE for an
+// unknown object, a device surface or a missing foreground brush.
+GDI_API BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                        RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
