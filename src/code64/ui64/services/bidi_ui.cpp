@@ -3,7 +3,7 @@
 
 #include "environment_ui.h"
 #include "message_boxes.h"
-#include "path_guard.h"
+#include "safe_paths.h"
 
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
@@ -189,7 +189,7 @@ int CreateCommonIni(SettingsContext* context) {
     const std::u16string path(buffer);
     const std::u16string folder =
         path.substr(0, path.rfind(u'\\') == std::u16string::npos ? 0 : path.rfind(u'\\'));
-    if (!AcceptPath(buffer, {folder}, {u"ini"}, u"CreateCommonIni")) {
+    if (!AcceptPath(buffer, {folder}, {u"ini"}, "CreateCommonIni")) {
         return 0;
     }
     // The file is meant to be written by every user: the access list that grants it (the data

@@ -1,8 +1,8 @@
 // Locks, environment probes, names and paths of the user-interface library.
 #include "environment_ui.h"
 
-#include "path_guard.h"
 #include "printer_data_ui.h"
+#include "safe_paths.h"
 
 #include "names/field_dictionary.h"
 #include "platform/winbase.h"
@@ -111,8 +111,7 @@ std::u16string ReadSectionValue(SettingsContext* context, LPCWSTR key) {
 
 // The save of SaveQualitySetFileUi and SavePresetFile: the path under the key, checked, then the
 // settings file written in the mode.
-int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mode,
-                         u16string_view operation) {
+int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mode, const char* operation) {
     if (!context || !key) {
         return 0;
     }
@@ -133,7 +132,7 @@ int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mo
         ini.substr(0, ini.rfind(u'\\') == std::u16string::npos ? 0 : ini.rfind(u'\\'));
     WCHAR userFolder[kEnginePathChars] = {};
     PrinterUserDataDir(ContextPrinterHandle(context), userFolder, kEnginePathChars);
-    if (!AcceptPath(path, {folder, userFolder}, {u"vst", u"vsr", u"vsq"}, operation)) {
+    if (!AcceptPath(path, {folder, userFolder}, kPresetFileExtensions, operation)) {
         return 0;
     }
     return SaveSettingsFileAs(ContextPrinterHandle(context), path, mode, context) ? 1 : 0;
@@ -439,7 +438,7 @@ HMODULE LoadResourceLibrary(SettingsContext* context) {
     }
     const std::u16string path(View(GetResourceLibraryPath(context)));
     const std::u16string driverDir(View(ContextDriverDir(context)));
-    if (path.empty() || !AcceptPath(path.c_str(), {driverDir}, {u"dll"}, u"LoadResourceLibrary")) {
+    if (path.empty() || !AcceptPath(path.c_str(), {driverDir}, {u"dll"}, "LoadResourceLibrary")) {
         return nullptr;
     }
     HMODULE module = LoadLibraryW(path.c_str());
@@ -474,11 +473,11 @@ void SaveStampEntry(SettingsContext* context, int presetIndex) {
 }
 
 int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key) {
-    return SaveSettingsUnderKey(context, key, kQualityFileMode, u"SaveQualitySetFileUi");
+    return SaveSettingsUnderKey(context, key, kQualityFileMode, "SaveQualitySetFileUi");
 }
 
 int SavePresetFile(SettingsContext* context, LPCWSTR key) {
-    const int saved = SaveSettingsUnderKey(context, key, kPresetFileMode, u"SavePresetFile");
+    const int saved = SaveSettingsUnderKey(context, key, kPresetFileMode, "SavePresetFile");
     if (context) {
         FreePresetCopies(context);
     }

@@ -103,7 +103,7 @@ void SaveStampEntry(SettingsContext* context, int presetIndex);
 // Saves the current settings (mode 16 / 4) into the settings file named under the key of the
 // printer's section of the settings INI. A path that does not name a file of the lists' folder
 // (".vst", ".vsr" or ".vsq"), or that runs through a link, is refused and reported
-// (LastPathRefusal): nothing is written. 1 when saved.
+// (RefusedPaths, LastPathRefusal): nothing is written. 1 when saved.
 int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key);
 // The same in mode 4, then the 16 in-memory preset copies are freed.
 int SavePresetFile(SettingsContext* context, LPCWSTR key);

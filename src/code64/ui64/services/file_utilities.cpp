@@ -32,7 +32,7 @@ int DeleteFilesInFolder(LPCWSTR pattern, HANDLE printer) {
     const std::u16string_view text(pattern);
     const std::size_t slash = text.rfind(u'\\');
     if (slash == std::u16string_view::npos || text.size() >= kPathChars) {
-        ReportRefusedPath(text, "DeleteFilesInFolder");
+        ReportRefusedPath(text, "DeleteFilesInFolder", PathRefusalReason::kBadForm);
         return 0;
     }
     // The folder part, up to and with its last backslash, begins each entry's full name.

@@ -10,6 +10,8 @@
 
 namespace {
 
+using std::u16string_view;
+
 constexpr std::size_t kPathChars = 260;
 constexpr std::size_t kMaxRefusals = 64;
 
@@ -17,16 +19,25 @@ std::mutex& RefusalLock() {
     static std::mutex lock;
     return lock;
 }
-std::vector<RefusedPath>& Refusals() {
-    static std::vector<RefusedPath> refusals;
+std::vector<PathRefusal>& Refusals() {
+    static std::vector<PathRefusal> refusals;
     return refusals;
+}
+
+void Record(PathRefusalReason reason, u16string_view path, const char* what) {
+    std::lock_guard guard(RefusalLock());
+    auto& refusals = Refusals();
+    if (refusals.size() == kMaxRefusals) {
+        refusals.erase(refusals.begin());
+    }
+    refusals.push_back(PathRefusal{reason, std::u16string(path), what ? what : ""});
 }
 
 char16_t Upper(char16_t c) {
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+bool EqualNoCase(u16string_view a, u16string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -39,44 +50,54 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 // A part that names a device wherever it stands: the name before its first dot, without
-// trailing blanks.
-bool IsDeviceName(std::u16string_view part) {
-    std::u16string_view base = part.substr(0, part.find(u'.'));
+// trailing blanks ("NUL.ini" and "nul .vsd" are NUL).
+bool IsDeviceName(u16string_view part) {
+    u16string_view base = part.substr(0, part.find(u'.'));
     while (!base.empty() && base.back() == u' ') {
         base.remove_suffix(1);
     }
-    for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+    for (u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
         if (EqualNoCase(base, device)) {
             return true;
         }
     }
-    if (base.size() == 4 &&
-        (EqualNoCase(base.substr(0, 3), u"COM") || EqualNoCase(base.substr(0, 3), u"LPT")) &&
-        base[3] >= u'0' && base[3] <= u'9') {
-        return true;
-    }
-    return false;
+    return base.size() == 4 &&
+           (EqualNoCase(base.substr(0, 3), u"COM") || EqualNoCase(base.substr(0, 3), u"LPT")) &&
+           base[3] >= u'0' && base[3] <= u'9';
 }
 
-// The parts after "X:\"; false when one of them is not a name we take.
-bool SplitParts(std::u16string_view path, std::vector<std::u16string_view>* parts) {
-    std::size_t start = 3;
-    while (start < path.size()) {
+bool IsPlainPart(u16string_view part) {
+    if (part.empty() || part.back() == u'.' || part.back() == u' ' || IsDeviceName(part)) {
+        return false; // also "." and "..", which end in a dot
+    }
+    return std::none_of(part.begin(), part.end(), [](char16_t c) {
+        return c < 0x20 || u16string_view(u"<>:\"/|?*").find(c) != u16string_view::npos;
+    });
+}
+
+// The path without a trailing backslash (the drive root keeps its own).
+u16string_view WithoutTrailingSlash(u16string_view path) {
+    while (path.size() > 3 && path.back() == u'\\') {
+        path.remove_suffix(1);
+    }
+    return path;
+}
+
+// The one form check: "X:\a\b" (no trailing backslash but the root's), shorter than a full path
+// buffer, whose every part names itself.
+bool IsPlainDrivePath(u16string_view path) {
+    if (path.size() < 3 || path.size() >= kPathChars || path[1] != u':' || path[2] != u'\\' ||
+        Upper(path[0]) < u'A' || Upper(path[0]) > u'Z') {
+        return false;
+    }
+    for (std::size_t start = 3; start < path.size();) {
         std::size_t end = path.find(u'\\', start);
-        if (end == std::u16string_view::npos) {
+        if (end == u16string_view::npos) {
             end = path.size();
         }
-        const std::u16string_view part = path.substr(start, end - start);
-        if (part.empty() || part == u"." || part == u".." || part.back() == u'.' || part.back() == u' ' ||
-            IsDeviceName(part)) {
+        if (!IsPlainPart(path.substr(start, end - start))) {
             return false;
         }
-        for (char16_t c : part) {
-            if (c < 0x20 || std::u16string_view(u"<>:\"/|?*").find(c) != std::u16string_view::npos) {
-                return false;
-            }
-        }
-        parts->push_back(part);
         start = end + 1;
     }
     return true;
@@ -84,27 +105,68 @@ bool SplitParts(std::u16string_view path, std::vector<std::u16string_view>* part
 
 bool IsLink(const std::u16string& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-// The path without a trailing backslash (the drive root keeps its own).
-std::u16string_view WithoutTrailingSlash(std::u16string_view path) {
-    while (path.size() > 3 && path.back() == u'\\') {
-        path.remove_suffix(1);
+// The one link walk: true when any existing part of a plain drive path, from the drive down to
+// the path itself, is a link.
+bool RunsThroughLink(u16string_view path) {
+    for (std::size_t at = 4; at <= path.size(); ++at) {
+        if (at == path.size() || path[at] == u'\\') {
+            if (IsLink(std::u16string(path.substr(0, at)))) {
+                return true;
+            }
+        }
     }
-    return path;
+    return false;
 }
 
-// 1 when the path is the root or lies inside it.
-bool IsInside(std::u16string_view path, std::u16string_view root, bool mayBeRoot) {
-    root = WithoutTrailingSlash(root);
-    if (root.empty() || path.size() < root.size() || !EqualNoCase(path.substr(0, root.size()), root)) {
+// True when the path is the folder (only with mayBeRoot) or lies inside it; the folder must be of
+// the plain form.
+bool IsInside(u16string_view path, u16string_view folder, bool mayBeRoot) {
+    folder = WithoutTrailingSlash(folder);
+    if (!IsPlainDrivePath(folder) || path.size() < folder.size() ||
+        !EqualNoCase(path.substr(0, folder.size()), folder)) {
         return false;
     }
-    if (path.size() == root.size()) {
+    if (path.size() == folder.size()) {
         return mayBeRoot;
     }
-    return root.back() == u'\\' || path[root.size()] == u'\\';
+    return folder.back() == u'\\' || path[folder.size()] == u'\\';
+}
+
+// True for a file with one of the extensions (any file when the list is empty); a name that
+// only is an extension (".vsd") has none.
+bool HasExtension(u16string_view path, std::initializer_list<u16string_view> extensions) {
+    if (extensions.size() == 0) {
+        return true;
+    }
+    const u16string_view file = path.substr(path.rfind(u'\\') + 1);
+    const std::size_t dot = file.rfind(u'.');
+    if (dot == u16string_view::npos || dot == 0) {
+        return false;
+    }
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](u16string_view allowed) { return EqualNoCase(file.substr(dot + 1), allowed); });
+}
+
+// The one check under both AcceptPath and CheckDataPath: form, place, kind, then links.
+template <typename InsideTest>
+PathRefusalReason Examine(u16string_view path, InsideTest inside,
+                          std::initializer_list<u16string_view> extensions) {
+    if (!IsPlainDrivePath(path)) {
+        return PathRefusalReason::kBadForm;
+    }
+    if (!inside(path)) {
+        return PathRefusalReason::kOutside;
+    }
+    if (!HasExtension(path, extensions)) {
+        return PathRefusalReason::kExtension;
+    }
+    if (RunsThroughLink(path)) {
+        return PathRefusalReason::kLink;
+    }
+    return PathRefusalReason::kNone;
 }
 
 std::u16string Text(const WCHAR* buffer) {
@@ -113,83 +175,84 @@ std::u16string Text(const WCHAR* buffer) {
 
 } // namespace
 
-int IsAcceptedFolderValue(std::u16string_view folder) {
+int IsAcceptedFolderValue(u16string_view folder) {
     folder = WithoutTrailingSlash(folder);
-    if (folder.size() < 3 || folder.size() >= kPathChars || folder[1] != u':' || folder[2] != u'\\' ||
-        Upper(folder[0]) < u'A' || Upper(folder[0]) > u'Z' || !IsSafeDataFolder(folder)) {
-        return 0;
-    }
-    std::vector<std::u16string_view> parts;
-    if (!SplitParts(folder, &parts)) {
-        return 0;
-    }
-    std::u16string walked(folder.substr(0, 2));
-    for (std::u16string_view part : parts) {
-        walked += u'\\';
-        walked += part;
-        if (IsLink(walked)) {
-            return 0;
-        }
-    }
-    return 1;
+    return IsPlainDrivePath(folder) && !RunsThroughLink(folder) ? 1 : 0;
 }
 
-int IsAcceptedDataFolder(std::u16string_view folder) {
+int IsAcceptedDataFolder(u16string_view folder) {
     folder = WithoutTrailingSlash(folder);
     const std::size_t slash = folder.rfind(u'\\');
-    return IsAcceptedFolderValue(folder) && slash != std::u16string_view::npos &&
+    return IsAcceptedFolderValue(folder) && slash != u16string_view::npos &&
                    EqualNoCase(folder.substr(slash + 1), kDataFolderName)
                ? 1
                : 0;
 }
 
-int CheckDataPath(HANDLE printer, std::u16string_view path, PathUse use,
-                  std::initializer_list<std::u16string_view> extensions, bool mayBeRoot, const char* what) {
-    bool accepted = IsAcceptedFolderValue(path) == 1;
-    if (accepted && extensions.size() > 0) {
-        const std::size_t slash = path.rfind(u'\\');
-        const std::size_t dot = path.rfind(u'.');
-        accepted = dot != std::u16string_view::npos && dot > slash &&
-                   std::any_of(extensions.begin(), extensions.end(),
-                               [&](std::u16string_view e) { return EqualNoCase(path.substr(dot + 1), e); });
+int AcceptPath(LPCWSTR path, std::initializer_list<u16string_view> folders,
+               std::initializer_list<u16string_view> extensions, const char* what) {
+    const u16string_view text = path ? u16string_view(path) : u16string_view();
+    PathRefusalReason reason = PathRefusalReason::kBadForm;
+    if (text.size() >= 4 && text.back() != u'\\') {
+        reason = Examine(
+            text,
+            [&](u16string_view p) {
+                return std::any_of(folders.begin(), folders.end(),
+                                   [&](u16string_view folder) { return IsInside(p, folder, false); });
+            },
+            extensions);
     }
-    if (accepted) {
-        WCHAR shared[kPathChars] = {};
-        WCHAR user[kPathChars] = {};
-        WCHAR driver[kPathChars] = {};
-        SharedDataDirP(printer, shared, kPathChars);
-        UserDataDirP(printer, user, kPathChars);
-        const std::u16string roots[] = {Text(shared), Text(user)};
-        accepted = std::any_of(std::begin(roots), std::end(roots), [&](const std::u16string& root) {
-            return IsAcceptedDataFolder(root) && IsInside(path, root, mayBeRoot);
-        });
-        if (!accepted && use == PathUse::kRead && printer) {
-            DriverDirOfPrinter(printer, driver);
-            accepted = IsAcceptedFolderValue(Text(driver)) && IsInside(path, Text(driver), false);
-        }
+    if (reason == PathRefusalReason::kNone) {
+        return 1;
     }
-    if (!accepted) {
-        ReportRefusedPath(path, what);
-        return 0;
-    }
-    return 1;
+    Record(reason, text, what);
+    SetLastError(reason == PathRefusalReason::kBadForm ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
+    return 0;
 }
 
-void ReportRefusedPath(std::u16string_view path, const char* what) {
-    {
-        std::lock_guard guard(RefusalLock());
-        auto& refusals = Refusals();
-        if (refusals.size() == kMaxRefusals) {
-            refusals.erase(refusals.begin());
-        }
-        refusals.push_back(RefusedPath{std::u16string(path), what ? what : ""});
+int CheckDataPath(HANDLE printer, u16string_view path, PathUse use,
+                  std::initializer_list<u16string_view> extensions, bool mayBeRoot, const char* what) {
+    const u16string_view value = WithoutTrailingSlash(path);
+    const PathRefusalReason reason = Examine(
+        value,
+        [&](u16string_view p) {
+            WCHAR shared[kPathChars] = {};
+            WCHAR user[kPathChars] = {};
+            SharedDataDirP(printer, shared, kPathChars);
+            UserDataDirP(printer, user, kPathChars);
+            for (const std::u16string& root : {Text(shared), Text(user)}) {
+                if (IsAcceptedDataFolder(root) && IsInside(p, root, mayBeRoot)) {
+                    return true;
+                }
+            }
+            if (use != PathUse::kRead || !printer) {
+                return false;
+            }
+            WCHAR driver[kPathChars] = {};
+            DriverDirOfPrinter(printer, driver);
+            return IsAcceptedFolderValue(Text(driver)) && IsInside(p, Text(driver), false);
+        },
+        extensions);
+    if (reason == PathRefusalReason::kNone) {
+        return 1;
     }
+    ReportRefusedPath(path, what, reason);
+    return 0;
+}
+
+void ReportRefusedPath(u16string_view path, const char* what, PathRefusalReason reason) {
+    Record(reason == PathRefusalReason::kNone ? PathRefusalReason::kOutside : reason, path, what);
     SetLastError(ERROR_ACCESS_DENIED);
 }
 
-std::vector<RefusedPath> RefusedPaths() {
+std::vector<PathRefusal> RefusedPaths() {
     std::lock_guard guard(RefusalLock());
     return Refusals();
+}
+
+PathRefusal LastPathRefusal() {
+    std::lock_guard guard(RefusalLock());
+    return Refusals().empty() ? PathRefusal{} : Refusals().back();
 }
 
 void ClearRefusedPaths() {

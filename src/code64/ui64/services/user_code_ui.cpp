@@ -2,7 +2,7 @@
 #include "user_code_ui.h"
 
 #include "environment_ui.h"
-#include "path_guard.h"
+#include "safe_paths.h"
 
 #include "names/field_dictionary.h"
 #include "platform/wincodepage.h"
@@ -38,7 +38,7 @@ int ExportUserCodeToIni(LPCWSTR printerName, int mode, SettingsContext* context)
     }
     // The INI is written only as a file of the shared folder, never through a link planted there.
     const std::u16string path(ini);
-    if (!AcceptPath(ini, {path.substr(0, path.rfind(u'\\'))}, {u"ini"}, u"ExportUserCodeToIni")) {
+    if (!AcceptPath(ini, {path.substr(0, path.rfind(u'\\'))}, {u"ini"}, "ExportUserCodeToIni")) {
         return 0;
     }
     std::u16string section(printerName);

@@ -2,7 +2,7 @@
 // library: the version query of the pages and its model lists, the library step's error rule,
 // the device-information flag, the tray copy, the common INI and the modules' questions.
 #include "bidi_ui.h"
-#include "path_guard.h"
+#include "safe_paths.h"
 #include "ui_services_fixture.h"
 
 #include "names/feature_event_codes.h"
@@ -217,7 +217,7 @@ TEST_F(BidiUiTest, CommonIniCreation) {
     ASSERT_TRUE(DeleteFileW(ini.c_str()));
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Outside", nullptr));
     ASSERT_EQ(::symlink((machine.Host(u"C:\\Outside") + "/x.ini").c_str(), machine.Host(ini).c_str()), 0);
-    ClearPathRefusal();
+    ClearRefusedPaths();
     EXPECT_EQ(CreateCommonIni(context), 0);
     EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
     EXPECT_EQ(GetFileAttributesW(u"C:\\Outside\\x.ini"), INVALID_FILE_ATTRIBUTES);

@@ -4,8 +4,8 @@
 // the user interface reaches any file of the machine.
 #include "environment_ui.h"
 #include "job_credential_ui.h"
-#include "path_guard.h"
 #include "printer_data_ui.h"
+#include "safe_paths.h"
 #include "ui_services_fixture.h"
 #include "user_code_ui.h"
 
@@ -98,7 +98,7 @@ TEST_F(CredentialsUiTest, UserCodeExportedToTheCommonUserIni) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Outside", nullptr));
     ASSERT_EQ(::symlink((machine.Host(u"C:\\Outside") + "/target.ini").c_str(), machine.Host(ini).c_str()),
               0);
-    ClearPathRefusal();
+    ClearRefusedPaths();
     EXPECT_EQ(ExportUserCodeToIni(section.c_str(), 2, context), 0);
     EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
     EXPECT_EQ(GetFileAttributesW(u"C:\\Outside\\target.ini"), INVALID_FILE_ATTRIBUTES);

@@ -119,7 +119,7 @@ class DataFolderTest : public ::testing::Test {
     // The paths refused since the last look, and forgets them.
     static std::vector<std::u16string> TakeRefused() {
         std::vector<std::u16string> paths;
-        for (const RefusedPath& r : RefusedPaths()) {
+        for (const PathRefusal& r : RefusedPaths()) {
             paths.push_back(r.path);
         }
         ClearRefusedPaths();

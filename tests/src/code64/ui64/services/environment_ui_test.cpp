@@ -1,8 +1,8 @@
 // Locks, environment probes, names and paths of the user-interface library, the preset and
-// quality-set saves with hostile paths, and the path guard they share.
+// quality-set saves with hostile paths (the path check itself: safe_paths_test.cpp).
 #include "environment_ui.h"
-#include "path_guard.h"
 #include "printer_data_ui.h"
+#include "safe_paths.h"
 #include "ui_services_fixture.h"
 
 #include "names/field_dictionary.h"
@@ -308,7 +308,7 @@ TEST_F(EnvironmentUiTest, PresetSavesRefuseHostilePaths) {
     for (const std::u16string& path : hostile) {
         SCOPED_TRACE(gryn::test::Utf8(path));
         for (int quality = 0; quality < 2; ++quality) {
-            ClearPathRefusal();
+            ClearRefusedPaths();
             SetListKey(u"PresetList2", path);
             SetListKey(u"Quality", path);
             const int saved =
@@ -322,53 +322,6 @@ TEST_F(EnvironmentUiTest, PresetSavesRefuseHostilePaths) {
     EXPECT_FALSE(Exists(u"C:\\Outside\\evil.vst"));
     EXPECT_FALSE(Exists(folder + u"\\evil.exe"));
     EXPECT_FALSE(Exists(u"C:\\evil.vst"));
-}
-
-// The guard itself, with the reasons it reports.
-TEST_F(EnvironmentUiTest, PathGuardReasons) {
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\Data", nullptr));
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\Data\\Sub", nullptr));
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\Elsewhere", nullptr));
-    ASSERT_EQ(
-        ::symlink(machine.Host(u"C:\\Elsewhere").c_str(), (machine.Host(u"C:\\Data") + "/Jump").c_str()), 0);
-    struct Case {
-        std::u16string path;
-        PathRefusalReason reason;
-    } const cases[] = {
-        {u"C:\\Data\\file.ini", PathRefusalReason::kNone},
-        {u"c:\\DATA\\Sub\\file.INI", PathRefusalReason::kNone},
-        {u"C:\\Data\\New\\file.ini", PathRefusalReason::kNone},
-        {u"C:\\Data", PathRefusalReason::kOutside},
-        {u"C:\\DataX\\file.ini", PathRefusalReason::kOutside},
-        {u"C:\\Data\\file.txt", PathRefusalReason::kExtension},
-        {u"C:\\Data\\file", PathRefusalReason::kExtension},
-        {u"C:\\Data\\Jump\\file.ini", PathRefusalReason::kLink},
-        {u"C:\\Data\\.\\file.ini", PathRefusalReason::kBadForm},
-        {u"C:\\Data\\Sub\\..\\..\\Windows\\file.ini", PathRefusalReason::kBadForm},
-        {u"C:/Data/file.ini", PathRefusalReason::kBadForm},
-        {u"Data\\file.ini", PathRefusalReason::kBadForm},
-        {u"C:\\Data\\LPT1.ini", PathRefusalReason::kBadForm},
-        {u"C:\\Data\\file.ini.", PathRefusalReason::kBadForm},
-        {u"C:\\Data\\f*.ini", PathRefusalReason::kBadForm},
-        {u"", PathRefusalReason::kBadForm},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(gryn::test::Utf8(c.path));
-        ClearPathRefusal();
-        EXPECT_EQ(AcceptPath(c.path.c_str(), {u"C:\\Data\\"}, {u"ini"}, u"test"),
-                  c.reason == PathRefusalReason::kNone ? 1 : 0);
-        EXPECT_EQ(LastPathRefusal().reason, c.reason);
-        if (c.reason != PathRefusalReason::kNone) {
-            EXPECT_EQ(LastPathRefusal().operation, u"test");
-            EXPECT_EQ(GetLastError(),
-                      c.reason == PathRefusalReason::kBadForm ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
-        }
-    }
-    EXPECT_EQ(AcceptPath(nullptr, {u"C:\\Data"}, {}, u"test"), 0);
-    EXPECT_EQ(AcceptPath(u"C:\\Data\\x.any", {u"C:\\Data"}, {}, u"test"), 1);
-    // A folder that is itself a link is refused as well.
-    EXPECT_EQ(AcceptPath(u"C:\\Data\\Jump\\x.ini", {u"C:\\Data\\Jump"}, {u"ini"}, u"test"), 0);
-    EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
 }
 
 } // namespace
