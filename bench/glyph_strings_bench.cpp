@@ -8,6 +8,8 @@
 #include "pdev_pool.h"
 #include "render_pdev.h"
 
+#include "render_bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,21 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A device state with a pool and an output stream.
-struct Device {
-    Device() : pdev(std::make_unique<RenderPdev>()) {
-        std::memset(pdev.get(), 0, sizeof(RenderPdev));
-        pdev->pool = GrCreatePool();
-        pdev->stream.owner = pdev.get();
-        GrStreamReset(&pdev->stream);
-    }
-    ~Device() {
-        GrStreamFlush(&pdev->stream);
-        GrDestroyPool(pdev->pool);
-    }
-    std::unique_ptr<RenderPdev> pdev;
-};
 
 // A line of text: `count` glyphs of 16 x 24 pixels from a 64-letter alphabet, 14 pixels apart.
 struct Line {
@@ -57,7 +44,7 @@ struct Line {
 };
 
 void WriteCachedStrings(benchmark::State& state, bool giveBack) {
-    Device device;
+    BenchDevice device;
     RenderPdev* pdev = device.pdev.get();
     const Line line(static_cast<std::size_t>(state.range(0)));
     const GrGlyphRun run = line.Run();

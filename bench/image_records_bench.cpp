@@ -4,6 +4,8 @@
 #include "output_stream.h"
 #include "render_pdev.h"
 
+#include "render_bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -24,27 +26,11 @@ std::vector<BYTE> Pixels() {
     return pixels;
 }
 
-// A device state with a pool and a stream whose flushes drop the records.
-struct Device {
-    Device(std::uint32_t color) {
-        pdev = std::make_unique<RenderPdev>();
-        std::memset(pdev.get(), 0, sizeof(RenderPdev));
-        pdev->pool = GrCreatePool();
-        pdev->stream.owner = pdev.get();
-        pdev->color = color;
-        pdev->machineColorType = 1;
-        GrStreamReset(&pdev->stream);
-    }
-    ~Device() {
-        GrStreamFlush(&pdev->stream);
-        GrDestroyPool(pdev->pool);
-    }
-    std::unique_ptr<RenderPdev> pdev;
-};
-
 void WriteImage(benchmark::State& state, std::uint32_t color) {
     const std::vector<BYTE> pixels = Pixels();
-    Device device(color);
+    BenchDevice device;
+    device.pdev->color = color;
+    device.pdev->machineColorType = 1;
     const GrImage image{0,       0,    kWidth, kRows, 0, 0, kWidth, kRows, kGrImageFormat24Bit, pixels.data(),
                         nullptr, false};
     for (auto _ : state) {

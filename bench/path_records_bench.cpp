@@ -9,6 +9,8 @@
 
 #include "gdi/host.h"
 
+#include "render_bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -19,23 +21,8 @@ namespace {
 using gryn::gdi::Fix;
 using gryn::gdi::PathBuilder;
 
-// A device state with a pool and an output stream.
-struct Device {
-    Device() : pdev(std::make_unique<RenderPdev>()) {
-        std::memset(pdev.get(), 0, sizeof(RenderPdev));
-        pdev->pool = GrCreatePool();
-        pdev->stream.owner = pdev.get();
-        GrStreamReset(&pdev->stream);
-    }
-    ~Device() {
-        GrStreamFlush(&pdev->stream);
-        GrDestroyPool(pdev->pool);
-    }
-    std::unique_ptr<RenderPdev> pdev;
-};
-
 void WritePath(benchmark::State& state, const PathBuilder& figures, BYTE mode, bool giveBack) {
-    Device device;
+    BenchDevice device;
     PATHOBJ* path = gryn::gdi::CreatePath(figures);
     if (!device.pdev->pool || !path) {
         state.SkipWithError("no device state or path");

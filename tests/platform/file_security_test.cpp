@@ -2,6 +2,7 @@
 // links reported and never followed by attribute changes or deletes, and the owner and DACL set
 // on an entry, inherited by what lies in a folder and checked by the file functions.
 #include "machine_fixture.h"
+#include "sid_bytes.h"
 
 #include "platform/machine.h"
 #include "platform/winbase.h"
@@ -35,16 +36,7 @@ bool WriteText(const std::u16string& path, const char* text) {
 }
 
 std::vector<BYTE> Sid(BYTE authority, std::initializer_list<DWORD> subs) {
-    std::vector<BYTE> sid(8 + 4 * subs.size());
-    sid[0] = 1;
-    sid[1] = static_cast<BYTE>(subs.size());
-    sid[7] = authority;
-    std::size_t at = 8;
-    for (DWORD s : subs) {
-        std::memcpy(&sid[at], &s, 4);
-        at += 4;
-    }
-    return sid;
+    return gryn::test::SidBytes(authority, subs);
 }
 const std::vector<BYTE> kEveryone = Sid(1, {0});
 const std::vector<BYTE> kAdministrators = Sid(5, {32, 544});

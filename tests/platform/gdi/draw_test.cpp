@@ -2,6 +2,7 @@
 // solid and pattern brushes and mixes, on 1 and 24 bits per pixel; nearest-neighbour stretching.
 #include "gdi/gdi.h"
 #include "gdi/host.h"
+#include "test_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -13,45 +14,7 @@ using namespace gryn::gdi;
 
 namespace {
 
-// A locked engine bitmap of the test's own, deleted at the end.
-class Bitmap {
-  public:
-    Bitmap(LONG cx, LONG cy, ULONG format, FLONG fl = BMF_TOPDOWN) {
-        hsurf_ = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{cx, cy}, 0, format, fl, nullptr));
-        so_ = EngLockSurface(hsurf_);
-    }
-    ~Bitmap() {
-        EngUnlockSurface(so_);
-        EngDeleteSurface(hsurf_);
-    }
-    SURFOBJ* so() const { return so_; }
-    HSURF hsurf() const { return hsurf_; }
-    ULONG At(LONG x, LONG y) const {
-        const BYTE* row =
-            static_cast<const BYTE*>(so_->pvScan0) + static_cast<std::ptrdiff_t>(y) * so_->lDelta;
-        if (so_->iBitmapFormat == BMF_1BPP) {
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-        }
-        if (so_->iBitmapFormat == BMF_8BPP) {
-            return row[x];
-        }
-        const BYTE* p = row + x * 3;
-        return p[0] | (p[1] << 8) | (p[2] << 16);
-    }
-    int Count() const {
-        int n = 0;
-        for (LONG y = 0; y < so_->sizlBitmap.cy; ++y) {
-            for (LONG x = 0; x < so_->sizlBitmap.cx; ++x) {
-                n += At(x, y) != 0;
-            }
-        }
-        return n;
-    }
-
-  private:
-    HSURF hsurf_;
-    SURFOBJ* so_;
-};
+using gdi_test::Bitmap;
 
 // A five-pointed star drawn in one stroke: its centre pentagon is crossed twice.
 PathBuilder Star() {

@@ -3,6 +3,7 @@
 // their enumeration, and text drawn on engine bitmaps.
 #include "gdi/gdi.h"
 #include "gdi/host.h"
+#include "test_bitmap.h"
 
 #include "machine_fixture.h"
 
@@ -86,43 +87,7 @@ HGLYPH GlyphOf(FONTOBJ* fo, char16_t c) {
     return s.so ? s.so->pgp[0].hg : 0;
 }
 
-// A locked engine bitmap of the test's own, deleted at the end.
-class Bitmap {
-  public:
-    Bitmap(LONG cx, LONG cy, ULONG format) {
-        hsurf_ = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{cx, cy}, 0, format, BMF_TOPDOWN, nullptr));
-        so_ = EngLockSurface(hsurf_);
-    }
-    ~Bitmap() {
-        EngUnlockSurface(so_);
-        EngDeleteSurface(hsurf_);
-    }
-    SURFOBJ* so() const { return so_; }
-    LONG cx() const { return so_->sizlBitmap.cx; }
-    LONG cy() const { return so_->sizlBitmap.cy; }
-    ULONG At(LONG x, LONG y) const {
-        const BYTE* row =
-            static_cast<const BYTE*>(so_->pvScan0) + static_cast<std::ptrdiff_t>(y) * so_->lDelta;
-        if (so_->iBitmapFormat == BMF_1BPP) {
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-        }
-        const BYTE* p = row + x * 3;
-        return p[0] | (p[1] << 8) | (p[2] << 16);
-    }
-    int Count(ULONG value) const {
-        int n = 0;
-        for (LONG y = 0; y < cy(); ++y) {
-            for (LONG x = 0; x < cx(); ++x) {
-                n += At(x, y) == value;
-            }
-        }
-        return n;
-    }
-
-  private:
-    HSURF hsurf_;
-    SURFOBJ* so_;
-};
+using gdi_test::Bitmap;
 
 class TextTest : public ::testing::Test {
   protected:

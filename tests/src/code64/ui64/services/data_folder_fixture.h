@@ -4,6 +4,7 @@
 #pragma once
 
 #include "machine_fixture.h"
+#include "sid_bytes.h"
 
 #include "platform/machine.h"
 #include "platform/winbase.h"
@@ -170,16 +171,7 @@ class DataFolderTest : public ::testing::Test {
         return out;
     }
     static std::vector<BYTE> Sid(BYTE authority, std::initializer_list<DWORD> subs) {
-        std::vector<BYTE> sid(8 + 4 * subs.size());
-        sid[0] = 1;
-        sid[1] = static_cast<BYTE>(subs.size());
-        sid[7] = authority;
-        std::size_t at = 8;
-        for (DWORD s : subs) {
-            std::memcpy(&sid[at], &s, 4);
-            at += 4;
-        }
-        return sid;
+        return SidBytes(authority, subs);
     }
 
     PrinterMachine machine;
