@@ -7,6 +7,7 @@
 
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::uint32_t kQueryWaitDialog = 0x1;
 constexpr std::uint32_t kQueryVersionsOnly = 0x2;
-constexpr std::uint16_t kWorkClientConnection = 714;
 constexpr std::uint16_t kWaitStringId = 7001;
 constexpr std::uint16_t kMessageStringId = 7002;
 
@@ -35,7 +35,7 @@ bool CommonIni(SettingsContext* context, std::u16string* path, std::u16string* s
 }
 
 bool KeepsFlagInIni(SettingsContext* context) {
-    return GetContextWorkByte(context, kWorkClientConnection) != 1 && HasBidiExFlagInIni(context);
+    return GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiExFlagInIni(context);
 }
 
 } // namespace
