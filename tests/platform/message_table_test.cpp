@@ -8,7 +8,7 @@
 
 TEST(MessageTableTest, SystemTextsInAnAllocatedOrTheCallersBuffer) {
     constexpr DWORD kSystem = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    const std::u16string accessDenied = u"Access is denied.\r\n";
+    const std::u16string accessDenied = u"Access was refused.\r\n";
 
     LPWSTR allocated = nullptr;
     EXPECT_EQ(FormatMessageW(kSystem | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, ERROR_ACCESS_DENIED,

@@ -333,7 +333,7 @@ TEST_F(MessageBoxesTest, SystemErrorShowsTheSystemTextWhenThereIsOne) {
     EXPECT_EQ(ShowSystemError(english, 0xDEAD, nullptr), 1);
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u) << "an unknown code shows nothing";
-    EXPECT_EQ(boxes[0].text, u"The system cannot find the file specified.\r\n");
+    EXPECT_EQ(boxes[0].text, u"No such file was found.\r\n");
     EXPECT_EQ(boxes[0].caption, kPrinter);
     EXPECT_EQ(boxes[0].style, 48u);
 }
