@@ -45,7 +45,8 @@ void CopyDeviceDefaultTraysUi(SettingsContext* context);
 // is not a file of that folder or runs through a link is refused and reported. 1 when the file is
 // there afterwards.
 int CreateCommonIni(SettingsContext* context);
-// Feature event 17 with { argument, result 0 } and event 65 with { 0 }: the low 32 bits of the
+// Feature event FeatureEvent::kDeviceInfoQuery (17) with { argument, result 0 } and
+// FeatureEvent::kDeviceQueryAtSheetStart (65) with { 0 }: the low 32 bits of the
 // result the answering module left.
 std::int32_t QueryExtensionEvent17(SettingsContext* context, std::uint64_t argument);
 std::int32_t QueryExtensionEvent65(SettingsContext* context);

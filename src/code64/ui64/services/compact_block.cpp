@@ -15,7 +15,7 @@
 namespace {
 
 // The items the block may write; a position is the item's bit in the change mask. The first is
-// the private flags word (field 704).
+// the private flags word (FieldId::vdmJobBinder).
 constexpr std::uint16_t kCompactItemList[] = {
     FieldId::vdmJobBinder,        FieldId::vdmDstResolutionW,
     FieldId::vdmOutPaperSize,     FieldId::vdmOutputTrayID,

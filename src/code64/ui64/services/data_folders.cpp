@@ -9,6 +9,7 @@
 #include "platform/winsec.h"
 #include "platform/winspool.h"
 #include "settings/engine/services.h"
+#include "ui_text.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -27,21 +28,13 @@ constexpr ACCESS_MASK kAllFileAccess = 0x1F01FF;
 constexpr std::u16string_view kOwnFileExtensions[] = {u"ini", u"vsd", u"vsq", u"vsr", u"vst", u"vpo",
                                                       u"vcm", u"vsb", u"tmp", u"bmp", u"txt"};
 
-std::u16string_view View(LPCWSTR text) {
-    return text ? std::u16string_view(text) : std::u16string_view();
-}
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && GrynStrCmpNIW(a.data(), b.data(), static_cast<int>(a.size())) == 0;
-}
-
 bool IsOwnFile(std::u16string_view name) {
     const std::size_t dot = name.rfind(u'.');
     if (dot == std::u16string_view::npos) {
         return false;
     }
     for (std::u16string_view extension : kOwnFileExtensions) {
-        if (EqualNoCase(name.substr(dot + 1), extension)) {
+        if (EqualsNoCase(name.substr(dot + 1), extension)) {
             return true;
         }
     }
@@ -56,7 +49,7 @@ bool IsSameOrInside(std::u16string_view inner, std::u16string_view outer) {
     while (inner.size() > 3 && inner.back() == u'\\') {
         inner.remove_suffix(1);
     }
-    if (outer.empty() || inner.size() < outer.size() || !EqualNoCase(inner.substr(0, outer.size()), outer)) {
+    if (outer.empty() || inner.size() < outer.size() || !EqualsNoCase(inner.substr(0, outer.size()), outer)) {
         return false;
     }
     return inner.size() == outer.size() || outer.back() == u'\\' || inner[outer.size()] == u'\\';
@@ -83,8 +76,8 @@ std::u16string SharedFolderOf(HANDLE printer, const char* what) {
     if (folder[0] == 0) {
         return {};
     }
-    if (!IsAcceptedDataFolder(View(folder))) {
-        ReportRefusedPath(View(folder), what);
+    if (!IsAcceptedDataFolder(WView(folder))) {
+        ReportRefusedPath(WView(folder), what);
         return {};
     }
     return std::u16string(folder);
@@ -148,7 +141,7 @@ bool AnyPrinterUsesFolder(std::u16string_view folder) {
         SharedDataDirP(other, shared, kPathChars);
         ClosePrinter(other);
         if (shared[0] != 0 &&
-            (IsSameOrInside(View(shared), folder) || IsSameOrInside(folder, View(shared)))) {
+            (IsSameOrInside(WView(shared), folder) || IsSameOrInside(folder, WView(shared)))) {
             return true;
         }
     }
@@ -174,10 +167,10 @@ int SharedDataDirOfInfo(LPWSTR buffer, int size, HANDLE printer, const PRINTER_I
     WCHAR value[kPathChars + 1] = {};
     if (info && info->pServerName && info->pServerName[0] != 0 &&
         FindDataFile(printer, u"_GRYNDirectoryClient", value, kPathChars) == 1) {
-        if (IsAcceptedDataFolder(View(value))) {
-            return PutText(buffer, size, View(value));
+        if (IsAcceptedDataFolder(WView(value))) {
+            return PutText(buffer, size, WView(value));
         }
-        ReportRefusedPath(View(value), "SharedDataDirOfInfo");
+        ReportRefusedPath(WView(value), "SharedDataDirOfInfo");
     }
     // The registry value, read with room for its terminator whatever the caller's size.
     std::memset(value, 0, sizeof value);
@@ -186,10 +179,10 @@ int SharedDataDirOfInfo(LPWSTR buffer, int size, HANDLE printer, const PRINTER_I
     if (ReadDriverRegistryValue(u"_GRYNDirectory", reinterpret_cast<BYTE*>(value),
                                 static_cast<DWORD>((chars - 1) * sizeof(WCHAR))) &&
         value[0] != 0) {
-        if (IsAcceptedDataFolder(View(value))) {
-            return PutText(buffer, size, View(value));
+        if (IsAcceptedDataFolder(WView(value))) {
+            return PutText(buffer, size, WView(value));
         }
-        ReportRefusedPath(View(value), "SharedDataDirOfInfo");
+        ReportRefusedPath(WView(value), "SharedDataDirOfInfo");
     }
     return DefaultDataDir(buffer, size);
 }
@@ -275,7 +268,7 @@ int CreateDataFolderOf(SettingsContext* context) {
 
 int RemoveDataFolder(HANDLE printer, void* /*unused*/) {
     WCHAR defaultFolder[kPathChars] = {};
-    if (!DefaultDataDir(defaultFolder, kPathChars) || !IsAcceptedDataFolder(View(defaultFolder))) {
+    if (!DefaultDataDir(defaultFolder, kPathChars) || !IsAcceptedDataFolder(WView(defaultFolder))) {
         return 0;
     }
     // The data must have moved: the folder the printer's data live in now is neither the default
@@ -285,13 +278,13 @@ int RemoveDataFolder(HANDLE printer, void* /*unused*/) {
     WCHAR user[kPathChars] = {};
     UserDataDirP(printer, user, kPathChars);
     for (LPCWSTR live : {static_cast<LPCWSTR>(shared), static_cast<LPCWSTR>(user)}) {
-        if (live[0] == 0 || IsSameOrInside(View(live), View(defaultFolder)) ||
-            IsSameOrInside(View(defaultFolder), View(live))) {
+        if (live[0] == 0 || IsSameOrInside(WView(live), WView(defaultFolder)) ||
+            IsSameOrInside(WView(defaultFolder), WView(live))) {
             return 0;
         }
     }
     // Nor does any other printer of the machine keep its settings there.
-    if (AnyPrinterUsesFolder(View(defaultFolder))) {
+    if (AnyPrinterUsesFolder(WView(defaultFolder))) {
         return 0;
     }
     if (!DeleteTree(std::u16string(defaultFolder), true)) {
@@ -466,7 +459,7 @@ int DeleteFolderTree(LPCWSTR folder, HANDLE printer) {
         path.remove_suffix(1);
     }
     const bool isDefault =
-        defaultFolder[0] != 0 && EqualNoCase(path, View(defaultFolder)) && IsAcceptedDataFolder(path);
+        defaultFolder[0] != 0 && EqualsNoCase(path, WView(defaultFolder)) && IsAcceptedDataFolder(path);
     if (!isDefault && !CheckDataPath(printer, path, PathUse::kWrite, {}, false, "DeleteFolderTree")) {
         return 0;
     }

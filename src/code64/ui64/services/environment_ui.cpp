@@ -10,6 +10,7 @@
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 #include "settings/engine/services.h"
+#include "ui_text.h"
 
 #include <cstring>
 #include <string>
@@ -25,10 +26,6 @@ constexpr DWORD kLockValueBytes = 4;
 // The settings-file kinds of the preset and quality-set lists.
 constexpr std::uint32_t kPresetFileMode = 4;
 constexpr std::uint32_t kQualityFileMode = 16;
-
-u16string_view View(LPCWSTR text) {
-    return text ? u16string_view(text) : u16string_view();
-}
 
 // Copies the text with its terminator into the buffer of capacity characters; a text that does
 // not fit empties the buffer.
@@ -54,18 +51,6 @@ LPWSTR Clear(LPWSTR buffer, std::size_t capacity) {
 
 char16_t Upper(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
-bool EqualNoCase(u16string_view a, u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool ReadVersion(OSVERSIONINFOEXW* info) {
@@ -101,8 +86,8 @@ std::u16string PresetKey(int index) {
 
 // The settings INI's value under the key in the printer's section, at most 260 characters.
 std::u16string ReadSectionValue(SettingsContext* context, LPCWSTR key) {
-    const std::u16string ini(View(ContextIniPath(context)));
-    std::u16string section(View(ContextPrinterName(context)));
+    const std::u16string ini(WView(ContextIniPath(context)));
+    std::u16string section(WView(ContextPrinterName(context)));
     EscapeIniBracketsUi(section.data());
     WCHAR value[kEnginePathChars] = {};
     GetPrivateProfileStringW(section.c_str(), key, u"", value, kEnginePathChars, ini.c_str());
@@ -127,7 +112,7 @@ int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mo
         AcceptPath(stored.c_str(), {}, {}, operation);
         return 0;
     }
-    const std::u16string ini(View(ContextIniPath(context)));
+    const std::u16string ini(WView(ContextIniPath(context)));
     const std::u16string folder =
         ini.substr(0, ini.rfind(u'\\') == std::u16string::npos ? 0 : ini.rfind(u'\\'));
     WCHAR userFolder[kEnginePathChars] = {};
@@ -246,7 +231,7 @@ int IsClientConnection(HANDLE printer, const PRINTER_INFO_2W* record) {
     if (!ReadPrinterNameData(printer, stored)) {
         return 1;
     }
-    return EqualNoCase(View(stored), View(record->pPrinterName)) ? 0 : 1;
+    return EqualsNoCase(WView(stored), WView(record->pPrinterName)) ? 0 : 1;
 }
 
 int ReadAdminChange(HANDLE printer, void* buffer) {
@@ -275,7 +260,7 @@ LPWSTR CopyPrinterNameOfHandle(HANDLE printer, LPWSTR buffer, std::size_t capaci
     if (!record || !record->pPrinterName) {
         return Clear(buffer, capacity);
     }
-    return PutBounded(buffer, capacity, View(record->pPrinterName));
+    return PutBounded(buffer, capacity, WView(record->pPrinterName));
 }
 
 LPWSTR CopyPrinterNameOfRecord(void* /*ignored*/, LPWSTR buffer, std::size_t capacity,
@@ -286,7 +271,7 @@ LPWSTR CopyPrinterNameOfRecord(void* /*ignored*/, LPWSTR buffer, std::size_t cap
     if (!record || !record->pPrinterName) {
         return Clear(buffer, capacity);
     }
-    return PutBounded(buffer, capacity, View(record->pPrinterName));
+    return PutBounded(buffer, capacity, WView(record->pPrinterName));
 }
 
 LPWSTR GetDriverNameOfPrinter(HANDLE printer, LPWSTR buffer, std::size_t capacity) {
@@ -296,10 +281,10 @@ LPWSTR GetDriverNameOfPrinter(HANDLE printer, LPWSTR buffer, std::size_t capacit
     const std::vector<BYTE> info = ReadPrinterInfo2(printer);
     const auto* record = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     if (record && record->pDriverName && record->pDriverName[0]) {
-        return PutBounded(buffer, capacity, View(record->pDriverName));
+        return PutBounded(buffer, capacity, WView(record->pDriverName));
     }
     // The printer reports no driver: the driver record's default driver name.
-    return PutBounded(buffer, capacity, View(TemplateDriverRecordText(kEngineDriverSlotDefaultDriverName)));
+    return PutBounded(buffer, capacity, WView(TemplateDriverRecordText(kEngineDriverSlotDefaultDriverName)));
 }
 
 LPCWSTR GetBatchInstallDoneKey() {
@@ -349,7 +334,7 @@ int GetSettingsIniPath(LPWSTR buffer, std::size_t capacity, int kind, HANDLE pri
     if (folder[0] == 0) {
         return 0;
     }
-    const std::u16string iniName(View(TemplateDriverRecordText(kEngineDriverSlotSettingsIni)));
+    const std::u16string iniName(WView(TemplateDriverRecordText(kEngineDriverSlotSettingsIni)));
     if (iniName.empty()) {
         return 0;
     }
@@ -365,7 +350,7 @@ LPWSTR GetModelIniPathUi(HANDLE printer, LPWSTR buffer, std::size_t capacity) {
         return buffer;
     }
     buffer[0] = 0;
-    const std::u16string name(View(TemplateDriverRecordText(kEngineDriverSlotModelIni)));
+    const std::u16string name(WView(TemplateDriverRecordText(kEngineDriverSlotModelIni)));
     if (name.size() > 1 && name[1] == u':') {
         return PutBounded(buffer, capacity, name);
     }
@@ -388,13 +373,13 @@ LPCWSTR GetHelpFilePath(SettingsContext* context) {
     }
     std::vector<WCHAR> name(kEnginePathChars);
     if (ReadHelpFileNameData(name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), context) &&
-        name[0] && View(name.data()).find_first_of(u"\\/:") == u16string_view::npos &&
-        View(name.data()) != u".." && View(name.data()) != u".") {
+        name[0] && WView(name.data()).find_first_of(u"\\/:") == u16string_view::npos &&
+        WView(name.data()) != u".." && WView(name.data()) != u".") {
         return ContextDriverFilePath(context, name.data());
     }
     // The language's resource library with the extension "hlp" in place of its last three
     // characters (a help file of the driver directory: the library name carries no folder).
-    std::u16string library(View(ContextLanguageFileName(context)));
+    std::u16string library(WView(ContextLanguageFileName(context)));
     const std::size_t cut = library.rfind(u'\\');
     std::u16string file = cut == std::u16string::npos ? library : library.substr(cut + 1);
     if (file.size() < 3) {
@@ -405,7 +390,7 @@ LPCWSTR GetHelpFilePath(SettingsContext* context) {
 }
 
 LPCWSTR GetResourceLibraryPath(SettingsContext* context) {
-    std::u16string name(View(ContextResourceLibraryName(context)));
+    std::u16string name(WView(ContextResourceLibraryName(context)));
     if (name.size() < 8) {
         // Too short to take the second library's marks: refused, nothing is patched.
         return u"";
@@ -436,8 +421,8 @@ HMODULE LoadResourceLibrary(SettingsContext* context) {
     if (HMODULE kept = ContextSecondModule(context)) {
         return kept;
     }
-    const std::u16string path(View(GetResourceLibraryPath(context)));
-    const std::u16string driverDir(View(ContextDriverDir(context)));
+    const std::u16string path(WView(GetResourceLibraryPath(context)));
+    const std::u16string driverDir(WView(ContextDriverDir(context)));
     if (path.empty() || !AcceptPath(path.c_str(), {driverDir}, {u"dll"}, "LoadResourceLibrary")) {
         return nullptr;
     }

@@ -284,7 +284,8 @@ int ReadBidiFlags(SettingsContext* context, void* data) {
     if (!IsModelBidiCapable(context)) {
         return 1;
     }
-    // The device-query INI's flag decides unless a query is already under way (work byte 714).
+    // The device-query INI's flag decides unless a query is already under way (work byte
+    // FieldId::vdmServerClientMode).
     if (GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiFlagInIni(context)) {
         return IsBidiFlagSet(context) ? SetDeviceInfoFlagFromModel(context)
                                       : SendDeviceInfoQueryEvent(context, data);

@@ -42,5 +42,5 @@ int IsItemEnabled(SettingsContext* context, const ControlRecord* control);
 // 1 when the process's executable is explorer.exe of the Windows folder (case ignored).
 int IsExplorerHost();
 // The device-query decision at sheet start: 1 at once for a model that cannot query; otherwise
-// the model's device information or the modules' device query (feature event 17 with data).
+// the model's device information or the modules' device query (FeatureEvent::kDeviceInfoQuery with data).
 int ReadBidiFlags(SettingsContext* context, void* data);

@@ -6,6 +6,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/engine/services.h"
+#include "ui_text.h"
 
 #include <string>
 #include <string_view>
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr std::size_t kPathChars = 260;
-
-std::u16string_view View(LPCWSTR text) {
-    return text ? std::u16string_view(text) : std::u16string_view();
-}
 
 // "X:" at the start.
 bool HasDriveLetter(LPCWSTR path) {
@@ -74,7 +71,7 @@ int ClearReadOnly(LPCWSTR path) {
 }
 
 int CreateFolder(LPCWSTR path, HANDLE printer) {
-    if (!path || !CheckDataPath(printer, View(path), PathUse::kWrite, {}, true, "CreateFolder")) {
+    if (!path || !CheckDataPath(printer, WView(path), PathUse::kWrite, {}, true, "CreateFolder")) {
         return 0;
     }
     if (CreateDirectoryW(path, nullptr)) {
@@ -95,9 +92,9 @@ int CopySettingsFileMode(LPCWSTR destination, LPCWSTR source, int /*mode*/, HAND
     if (lstrcmpiW(destination, source) == 0) {
         return 1;
     }
-    if (!CheckDataPath(printer, View(destination), PathUse::kWrite, kSettingsFileExtensions, false,
+    if (!CheckDataPath(printer, WView(destination), PathUse::kWrite, kSettingsFileExtensions, false,
                        "CopySettingsFileMode") ||
-        !CheckDataPath(printer, View(source), PathUse::kRead, kSettingsFileExtensions, false,
+        !CheckDataPath(printer, WView(source), PathUse::kRead, kSettingsFileExtensions, false,
                        "CopySettingsFileMode")) {
         return 0;
     }

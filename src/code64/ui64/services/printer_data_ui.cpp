@@ -6,6 +6,7 @@
 #include "platform/winreg.h"
 #include "platform/winspool.h"
 #include "settings/engine/services.h"
+#include "ui_text.h"
 
 #include <cstring>
 #include <string>
@@ -26,10 +27,6 @@ constexpr WCHAR kDriverKey[] = u"SOFTWARE\\KESMO\\GrynDrv";
 constexpr DWORD kDefaultMaxLogFileSize = 64;
 // The work buffer of the print-log defaults, in bytes.
 constexpr std::size_t kLogWorkBytes = 520;
-
-std::u16string_view View(LPCWSTR text) {
-    return text ? std::u16string_view(text) : std::u16string_view();
-}
 
 DWORD TextBytes(std::u16string_view text) {
     return static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
@@ -109,7 +106,7 @@ int DriverFileName(HANDLE printer, DriverFile which, LPWSTR buffer, DWORD size) 
     }
     const auto* record = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
     const std::u16string_view path =
-        View(which == DriverFile::kRendering ? record->pDriverPath : record->pHelpFile);
+        WView(which == DriverFile::kRendering ? record->pDriverPath : record->pHelpFile);
     const std::u16string_view name = FilePartAfterBackslash(path);
     if (path.empty() || path.find(u'\\') == std::u16string_view::npos) {
         return 0;
@@ -311,7 +308,7 @@ int UpdateDriverEDFileName(SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    const std::u16string modelIni(View(ContextModelIniPath(context)));
+    const std::u16string modelIni(WView(ContextModelIniPath(context)));
     // Read with room to spare: a longer value is refused, not cut into another name.
     WCHAR value[kEdFileNameChars + 2] = {};
     const DWORD length = GetPrivateProfileStringW(u"DriversFileName", u"DriverEDFileName", u"", value,
@@ -336,7 +333,7 @@ int UpdatePrinterNameData(HANDLE printer) {
         return 0;
     }
     const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    return WriteStringData(printer, u"GRYNPrinterName", View(record->pPrinterName));
+    return WriteStringData(printer, u"GRYNPrinterName", WView(record->pPrinterName));
 }
 
 int UpdateDriverNameData(HANDLE printer) {
@@ -345,7 +342,7 @@ int UpdateDriverNameData(HANDLE printer) {
         return 0;
     }
     const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    return WriteStringData(printer, u"DriverName", View(record->pDriverName));
+    return WriteStringData(printer, u"DriverName", WView(record->pDriverName));
 }
 
 int LoadPrinterNameData(HANDLE printer, LPWSTR buffer, SettingsContext* context) {

@@ -4,6 +4,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/engine/services.h"
+#include "ui_text.h"
 
 #include <algorithm>
 #include <mutex>
@@ -37,18 +38,6 @@ char16_t Upper(char16_t c) {
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-bool EqualNoCase(u16string_view a, u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A part that names a device wherever it stands: the name before its first dot, without
 // trailing blanks ("NUL.ini" and "nul .vsd" are NUL).
 bool IsDeviceName(u16string_view part) {
@@ -57,12 +46,12 @@ bool IsDeviceName(u16string_view part) {
         base.remove_suffix(1);
     }
     for (u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
-        if (EqualNoCase(base, device)) {
+        if (EqualsNoCase(base, device)) {
             return true;
         }
     }
     return base.size() == 4 &&
-           (EqualNoCase(base.substr(0, 3), u"COM") || EqualNoCase(base.substr(0, 3), u"LPT")) &&
+           (EqualsNoCase(base.substr(0, 3), u"COM") || EqualsNoCase(base.substr(0, 3), u"LPT")) &&
            base[3] >= u'0' && base[3] <= u'9';
 }
 
@@ -126,7 +115,7 @@ bool RunsThroughLink(u16string_view path) {
 bool IsInside(u16string_view path, u16string_view folder, bool mayBeRoot) {
     folder = WithoutTrailingSlash(folder);
     if (!IsPlainDrivePath(folder) || path.size() < folder.size() ||
-        !EqualNoCase(path.substr(0, folder.size()), folder)) {
+        !EqualsNoCase(path.substr(0, folder.size()), folder)) {
         return false;
     }
     if (path.size() == folder.size()) {
@@ -147,7 +136,7 @@ bool HasExtension(u16string_view path, std::initializer_list<u16string_view> ext
         return false;
     }
     return std::any_of(extensions.begin(), extensions.end(),
-                       [&](u16string_view allowed) { return EqualNoCase(file.substr(dot + 1), allowed); });
+                       [&](u16string_view allowed) { return EqualsNoCase(file.substr(dot + 1), allowed); });
 }
 
 // The one check under both AcceptPath and CheckDataPath: form, place, kind, then links.
@@ -184,7 +173,7 @@ int IsAcceptedDataFolder(u16string_view folder) {
     folder = WithoutTrailingSlash(folder);
     const std::size_t slash = folder.rfind(u'\\');
     return IsAcceptedFolderValue(folder) && slash != u16string_view::npos &&
-                   EqualNoCase(folder.substr(slash + 1), kDataFolderName)
+                   EqualsNoCase(folder.substr(slash + 1), kDataFolderName)
                ? 1
                : 0;
 }
