@@ -1,6 +1,10 @@
 // The host program's commands, run as a user runs them.
 #include "machine_fixture.h"
 
+#include "glyph_pack.h"
+#include "output_stream.h"
+#include "text_records.h"
+
 #include <algorithm>
 #include <array>
 #include <csignal>
@@ -1211,6 +1215,29 @@ TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
         {"pen geometric 4 round round 10\n", "line 3: pen geometric needs WIDTH"},
         {"pen wide\n", "line 3: pen needs cosmetic"},
         {"image a.bmp 1\n", "line 3: image needs a BMP file and X Y"},
+        {"text DejaVu 20 1 2 : a\n", "line 3: text needs \"FACE\" SIZE X Y [OPTION ...] : TEXT (the face"},
+        {"text \"\" 20 1 2 : a\n", "line 3: text needs \"FACE\""},
+        {"text \"DejaVu Sans\" 20 1 2 a\n", "(no ':' before the text)"},
+        {"text \"DejaVu Sans\" 0 1 2 : a\n", "(SIZE a whole number of em pixels from 1 to 4096"},
+        {"text \"DejaVu Sans\" 4097 1 2 : a\n", "(SIZE a whole number"},
+        {"text \"DejaVu Sans\" 20.5 1 2 : a\n", "(SIZE a whole number"},
+        {"text \"DejaVu Sans\" 20 1 : a\n", "(SIZE a whole number"},
+        {"text \"DejaVu Sans\" 20 1 2 colour 12 : a\n",
+         "line 3: text: unknown or incomplete option 'colour'"},
+        {"text \"DejaVu Sans\" 20 1 2 rotate 400 : a\n", "text: unknown or incomplete option 'rotate'"},
+        {"text \"DejaVu Sans\" 20 1 2 pitch 0 : a\n", "text: unknown or incomplete option 'pitch'"},
+        {"text \"DejaVu Sans\" 20 1 2 shadow : a\n", "text: unknown or incomplete option 'shadow'"},
+        {"text \"DejaVu Sans\" 20 1 2 opaque 1 2 3 FFFFFF : a\n",
+         "text: unknown or incomplete option 'opaque'"},
+        {"text \"DejaVu Sans\" 20 1 2 opaque 1 2 3 x FFFFFF : a\n", "text: opaque needs L T R B RRGGBB"},
+        {"text \"DejaVu Sans\" 20 1 2 :\n", "line 3: text: no text after ':'"},
+        {"text \"DejaVu Sans\" 20 1 2 glyphs : 12 x\n",
+         "text: glyph indices are whole numbers from 0 to 65535"},
+        {"text \"DejaVu Sans\" 20 1 2 glyphs : 65536\n", "text: glyph indices are whole numbers"},
+        {"text \"DejaVu Sans\" 20 1 2 : \xC3\n", "line 3: text: the text is not UTF-8"},
+        {"text \"DejaVu Sans\" 20 1 2 : \xC0\xAF\n", "text: the text is not UTF-8"},
+        {"text \"DejaVu Sans\" 20 1 2 : \xED\xA0\x80\n", "text: the text is not UTF-8"},
+        {"text \"\xFF\" 20 1 2 : a\n", "line 3: text: the face is not UTF-8"},
     };
     for (const auto& c : cases) {
         WriteText(script, std::string("document\npage\n") + c.body + "endpage\nenddocument\n");
@@ -1615,4 +1642,347 @@ TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
     EXPECT_GT(drawn, v.pixels.size() / 20);
     EXPECT_LE(differ * 100, blocks) << differ << " of " << blocks << " blocks differ; the pages are in "
                                     << pages;
+}
+
+// ---- Text records ----
+
+// The records that the text tests write with the rendering library's writers go into reservations
+// of their own, played by the test in place of the device state's stream.
+namespace {
+std::vector<std::vector<BYTE>>& Reservations() {
+    static std::vector<std::vector<BYTE>> reserved;
+    return reserved;
+}
+} // namespace
+
+BYTE* GrStreamReserve(OutputStream*, std::size_t size) {
+    Reservations().emplace_back(size, 0xEE);
+    return Reservations().back().data();
+}
+
+namespace {
+
+// The stream the writers are given; its records are taken with Written.
+OutputStream* TestStream() {
+    static OutputStream stream{};
+    return &stream;
+}
+
+// The records written since the last call, back to back.
+std::string Written() {
+    std::string bytes;
+    for (const std::vector<BYTE>& record : Reservations()) {
+        bytes.append(record.begin(), record.end());
+    }
+    Reservations().clear();
+    return bytes;
+}
+
+// A font as the text calls select it, with the face name in the printer code page.
+TextFont Font(const std::string& faceName, std::uint8_t mode, std::uint16_t height) {
+    TextFont font{};
+    font.textMode = mode;
+    font.weight = 400;
+    font.height = height;
+    font.width = height;
+    font.defaultChar = 0x1F;
+    font.glyphIndexMarker = kGrMarkerCodes;
+    std::memcpy(font.faceName, faceName.data(), std::min(faceName.size(), sizeof font.faceName - 2));
+    return font;
+}
+
+// A glyph of 10 x 8 pixels, an L: the left two columns and the bottom two rows set.
+std::vector<BYTE> GlyphL() {
+    std::vector<BYTE> rows(16, 0);
+    for (int y = 0; y < 8; ++y) {
+        rows[2 * y] = y >= 6 ? 0xFF : 0xC0;
+        rows[2 * y + 1] = y >= 6 ? 0xC0 : 0x00;
+    }
+    return rows;
+}
+
+// The red colour record the text is drawn in.
+std::string RedText() {
+    return Bytes({0x30, 8, 0x41, 0, 0xFF, 0, 0, 0});
+}
+
+// One page's text records of every kind, written by the library's writers: device characters
+// (font, a character, a string, an outline), then downloaded glyphs (a font with a Shift-JIS name,
+// a download, a string using the glyph twice with a space between, a glyph record without data,
+// a glyph record of the cache off with raw rows).
+std::string EveryTextRecord() {
+    const TextFont device = Font("DejaVu Sans", kGrTextModeCharacters, 20);
+    GrWriteFontRecord(TestStream(), device);
+    GrWriteCharRecord(TestStream(), RECTL{2, 2, 22, 22}, 2, 2, u'A');
+    const std::int16_t advances[] = {12, 11, 0};
+    const std::uint16_t codes[] = {u'A', u'\u00E9', u'\u3042'};
+    GrWriteStringRecord(TestStream(), RECTL{24, 2, 60, 24}, 24, 2, advances, 3, codes, 3);
+    // A triangle from the box's top left corner: (0, 0), (10, 0), (0, 10) in 28.4.
+    const std::string outline = Le32Bytes(9) + Le32Bytes(2) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(0) +
+                                Le32Bytes(160) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(0) + Le32Bytes(160);
+    GrWriteOutlineRecord(TestStream(), RECTL{2, 30, 12, 40}, 2, 30, u'V',
+                         reinterpret_cast<const BYTE*>(outline.data()), outline.size());
+    // "VL ゴシック" in Shift-JIS.
+    const TextFont downloaded = Font("VL \x83\x53\x83\x56\x83\x62\x83\x4E", kGrTextModeDownloaded, 10);
+    GrWriteDownloadFontRecord(TestStream(), downloaded);
+    const std::vector<BYTE> rows = GlyphL();
+    BYTE packed[64] = {};
+    const std::size_t packedLength = GrPackGlyph(rows.data(), rows.size(), packed, sizeof packed);
+    GrWriteGlyphDownload(TestStream(), kGrGlyphFlagCodes, 10, 8, u'L',
+                         {packed, static_cast<std::uint32_t>(packedLength), kGrGlyphDataPacked});
+    const GrGlyphStep steps[] = {{0, 0, u'L'}, {12, 0, u' '}, {12, 0, u'L'}};
+    GrWriteGlyphString(TestStream(), kGrGlyphFlagCodes, RECTL{24, 28, 64, 40}, POINTL{24, 30}, steps, 3);
+    GrWriteGlyphRecord(TestStream(), kGrRecordGlyph, kGrGlyphFlagCodes | kGrGlyphFlagCached, POINTL{50, 38},
+                       POINTL{50, 38}, 10, 8, u'L', {nullptr, 0, kGrGlyphDataRaw});
+    GrWriteGlyphRecord(TestStream(), kGrRecordGlyphUncached, kGrGlyphFlagCodes, POINTL{14, 38},
+                       POINTL{14, 38}, 10, 8, u'L',
+                       {rows.data(), static_cast<std::uint32_t>(rows.size()), kGrGlyphDataRaw});
+    return Written();
+}
+
+} // namespace
+
+// decode --records lists the text records written by the library's writers readably: font flags
+// and names (a Shift-JIS name decoded, with its bytes), characters with box, point and code,
+// strings with their advances, outlines with their subpaths, glyph data unpacked into rows, glyph
+// strings with their steps; --check passes them.
+TEST(HostDecodeTest, ListsTextRecords) {
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    WriteText(path, OnePageJob(RedText() + EveryTextRecord()));
+    HostRun run = RunHost("decode --records --check " + path, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* line : {
+             "0x50 font charset 0 pitch-family 0x00 flags 0x0008 characters weight 400 escapement 0 "
+             "width 20 height 20 default 0x001F name \"DejaVu Sans\"\n",
+             "0x51 character box (2, 2)-(22, 22) at (2, 2) code 0x0041 \"A\"\n",
+             "0x52 string per-character box (24, 2)-(60, 24) at (24, 2) count 3 advances 12 11 0 "
+             "text \"A\xC3\xA9\xE3\x81\x82\"\n",
+             "0x51 character outline box (2, 30)-(12, 40) at (2, 30) code 0x0056 \"V\" words 9\n"
+             "        subpath from (0, 0): line (10, 0) line (0, 10)\n",
+             "0x56 download-font charset 0 pitch-family 0x00 flags 0x2000 not-characters weight 400 "
+             "escapement 0 "
+             "width 10 height 10 default 0x001F name \"VL \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF\" "
+             "bytes "
+             "56 4C 20 83 53 83 56 83 62 83 4E\n",
+             "0x54 glyph-download codes code 0x004C \"L\" size 10 x 8 data packed",
+             "\n        ##........\n        ##........\n        ##........\n        ##........\n"
+             "        ##........\n        ##........\n        ##########\n        ##########\n",
+             "0x55 glyph-string codes box (24, 28)-(64, 40) at (24, 30) count 3\n"
+             "        0x004C \"L\" (0, 0) 0x0020 \" \" (12, 0) 0x004C \"L\" (12, 0)\n",
+             "0x53 glyph codes cached code 0x004C \"L\" at (50, 38) origin (50, 38) size 10 x 8 no data\n",
+             "0x57 glyph-uncached codes code 0x004C \"L\" at (14, 38) origin (14, 38) size 10 x 8 data raw "
+             "16 bytes\n"
+             "        ##........\n",
+         }) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+}
+
+namespace {
+
+// The bytes of the records with the byte at offset set to value.
+std::string Patched(std::string records, std::size_t offset, int value) {
+    records[offset] = static_cast<char>(value);
+    return records;
+}
+
+// A job of two pages with the display lists (page-start and page-end records added).
+std::string TwoPageJob(const std::string& first, const std::string& second) {
+    const std::string start =
+        Bytes({0x60, 0, 0, 0}) + Le32Bytes(64) + Le32Bytes(48) + Bytes({0x58, 2, 0x58, 2});
+    const std::string end = Bytes({0x61, 0, 0, 0});
+    auto page = [&](const std::string& records) {
+        const std::string list = start + records + end;
+        return FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) +
+               FrameHeader(0xF5, static_cast<std::uint32_t>(list.size())) + list + FrameHeader(0xF1, 1) + "E";
+    };
+    return FrameHeader(0xF3, 1) + "J" + page(first) + page(second);
+}
+
+} // namespace
+
+// decode --check finds text records of a bad layout and glyph records and strings that draw glyphs
+// the page has not downloaded: the device's glyph cache holds a page's downloads (0x54 and 0x53
+// with data) for their font until the page ends.
+TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
+    const TextFont device = Font("DejaVu Sans", kGrTextModeCharacters, 20);
+    GrWriteFontRecord(TestStream(), device);
+    const std::string font = Written();
+    GrWriteCharRecord(TestStream(), RECTL{2, 2, 22, 22}, 2, 2, u'A');
+    const std::string character = Written();
+    const std::int16_t advances[] = {12, 0};
+    const std::uint16_t codes[] = {u'A', u'B'};
+    GrWriteStringRecord(TestStream(), RECTL{0, 0, 30, 20}, 0, 0, advances, 2, codes, 2);
+    const std::string string = Written();
+    GrWriteDownloadFontRecord(TestStream(), Font("DejaVu Sans", kGrTextModeDownloaded, 10));
+    const std::string downloadFont = Written();
+    GrWriteDownloadFontRecord(TestStream(), Font("DejaVu Sans Mono", kGrTextModeDownloaded, 10));
+    const std::string otherFont = Written();
+    const std::vector<BYTE> rows = GlyphL();
+    BYTE packed[64] = {};
+    const auto packedLength =
+        static_cast<std::uint32_t>(GrPackGlyph(rows.data(), rows.size(), packed, sizeof packed));
+    GrWriteGlyphDownload(TestStream(), kGrGlyphFlagCodes, 10, 8, u'L',
+                         {packed, packedLength, kGrGlyphDataPacked});
+    const std::string download = Written();
+    const GrGlyphStep steps[] = {{0, 0, u'L'}, {12, 0, u' '}, {12, 0, u'L'}};
+    GrWriteGlyphString(TestStream(), kGrGlyphFlagCodes, RECTL{0, 0, 40, 10}, POINTL{0, 0}, steps, 3);
+    const std::string glyphString = Written();
+    GrWriteGlyphString(TestStream(), kGrGlyphFlagIndices, RECTL{0, 0, 40, 10}, POINTL{0, 0}, steps, 1);
+    const std::string indexString = Written();
+    GrWriteGlyphRecord(TestStream(), kGrRecordGlyph, kGrGlyphFlagCodes | kGrGlyphFlagCached, POINTL{4, 4},
+                       POINTL{4, 4}, 10, 8, u'L', {nullptr, 0, kGrGlyphDataRaw});
+    const std::string cachedGlyph = Written();
+    GrWriteGlyphRecord(TestStream(), kGrRecordGlyph, kGrGlyphFlagCodes, POINTL{4, 4}, POINTL{4, 4}, 10, 8,
+                       u'L', {rows.data(), static_cast<std::uint32_t>(rows.size()), kGrGlyphDataRaw});
+    const std::string glyphWithData = Written();
+    // An empty glyph (a space) goes as a glyph record of size 0 without data.
+    GrWriteGlyphRecord(TestStream(), kGrRecordGlyph, kGrGlyphFlagIndices, POINTL{4, 4}, POINTL{4, 4}, 0, 0, 3,
+                       {nullptr, 0, kGrGlyphDataRaw});
+    const std::string emptyGlyph = Written();
+    const GrGlyphStep spaceStep[] = {{0, 0, 3}};
+    GrWriteGlyphString(TestStream(), kGrGlyphFlagIndices, RECTL{0, 0, 40, 10}, POINTL{0, 0}, spaceStep, 1);
+    const std::string spaceString = Written();
+
+    const struct {
+        const char* name;
+        std::string job;
+        const char* error; // null: the check passes
+    } cases[] = {
+        {"every kind", OnePageJob(EveryTextRecord()), nullptr},
+        {"a string after its download, twice",
+         OnePageJob(downloadFont + download + glyphString + glyphString), nullptr},
+        {"a glyph defined by a glyph record with data",
+         OnePageJob(downloadFont + glyphWithData + cachedGlyph), nullptr},
+        {"an empty glyph's index used by a string", OnePageJob(downloadFont + emptyGlyph + spaceString),
+         nullptr},
+        {"a glyph downloaded again", OnePageJob(downloadFont + download + download + glyphString), nullptr},
+        {"the same font record again keeps its glyphs",
+         OnePageJob(downloadFont + download + otherFont + downloadFont + glyphString), nullptr},
+        {"a string before the download", OnePageJob(downloadFont + glyphString + download),
+         "page 1: record at 64 (0x55): glyph 0 of the string refers to code 0x004C, which no glyph download "
+         "(0x54) "
+         "or glyph record with data (0x53) defined earlier on the page for its font"},
+        {"a glyph record without data before the download", OnePageJob(downloadFont + cachedGlyph),
+         "(0x53): refers to code 0x004C, which no glyph download"},
+        {"another font's glyph", OnePageJob(downloadFont + download + otherFont + glyphString),
+         "(0x55): glyph 0 of the string refers to code 0x004C"},
+        {"glyph indices are not character codes", OnePageJob(downloadFont + download + indexString),
+         "(0x55): glyph 0 of the string refers to glyph 76"},
+        {"glyphs without a font", OnePageJob(download + glyphString),
+         "(0x54): a glyph record without a downloaded-font record (0x56) before it on the page"},
+        {"characters without a font", OnePageJob(character),
+         "(0x51): a character record without a font record (0x50) before it on the page"},
+        {"a font record's length", OnePageJob(Patched(font, 14, 44) + Bytes({0, 0, 0, 0})),
+         "(0x50): length 44 is not 40 (for a name of 11 bytes)"},
+        {"a byte after a font's name", OnePageJob(Patched(font, 37, 'x')),
+         "(0x50): padding byte 37 is 0x78, not 0"},
+        {"a name through the record's end",
+         OnePageJob(
+             Patched(Patched(Patched(Patched(Patched(font, 35, 'x'), 36, 'x'), 37, 'x'), 38, 'x'), 39, 'x')),
+         "(0x50): length 40 is not 44 (for a name of 16 bytes)"},
+        {"a font's reserved bytes", OnePageJob(Patched(font, 17, 1)),
+         "(0x50): reserved byte 17 is 0x01, not 0"},
+        {"a character's flags", OnePageJob(font + Patched(character, 2, 2)),
+         "(0x51): flags 0x02 are not the outline flag (0x01)"},
+        {"an outline without points", OnePageJob(font + Patched(character, 2, 1)),
+         "(0x51): an outline record without its word count"},
+        {"a string's count", OnePageJob(font + Patched(string, 32, 3)),
+         "(0x52): length 44 is not 48 (3 advances and 3 characters)"},
+        {"a string of no characters", OnePageJob(font + Patched(string, 32, 0)),
+         "(0x52): a string of no characters"},
+        {"a string's padding", OnePageJob(font + Patched(Patched(string, 32, 1), 2, 0)),
+         "(0x52): length 44 is not 40 (1 advances and 1 characters)"},
+        {"a glyph's data offset", OnePageJob(downloadFont + Patched(glyphWithData, 32, 60)),
+         "(0x53): data offset 60 is not 64"},
+        {"a glyph's box", OnePageJob(downloadFont + Patched(glyphWithData, 16, 15)),
+         "(0x53): its box (4, 4)-(15, 12) is not its bitmap's at (4, 4) of 10 x 8"},
+        {"a glyph's data form", OnePageJob(downloadFont + Patched(glyphWithData, 62, 1)),
+         "(0x53): glyph data: unknown data form 1"},
+        {"raw rows of another size",
+         OnePageJob(downloadFont + Patched(Patched(glyphWithData, 48, 9), 20, 13)),
+         "glyph data: raw rows of 16 bytes for a bitmap of 18"},
+        {"packed data that does not unpack", OnePageJob(downloadFont + Patched(download, 28, 0x87)),
+         "(0x54): glyph data: the packed data does not unpack into the bitmap's 16 bytes"},
+        {"a glyph's data length", OnePageJob(downloadFont + Patched(download, 8, 40)),
+         "(0x54): its data of 40 bytes pass its length"},
+        {"a glyph's kind of code", OnePageJob(downloadFont + Patched(download, 2, 0x0C)),
+         "(0x54): flags 0x0C are not one of glyph indices (0x04) and character codes (0x08)"},
+        {"a cached download", OnePageJob(downloadFont + Patched(download, 2, 0x48)),
+         "(0x54): flags 0x48 are not one of"},
+        {"a glyph string's length", OnePageJob(downloadFont + download + Patched(glyphString, 32, 4)),
+         "(0x55): length 56 is not 60 (4 glyphs)"},
+        {"a glyph string's padding", OnePageJob(downloadFont + download + Patched(glyphString, 55, 1)),
+         "(0x55): padding byte 55 is 0x01, not 0"},
+    };
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.job);
+        HostRun run = RunHost("decode --check " + path, true);
+        if (c.error) {
+            EXPECT_NE(run.status, 0) << run.out;
+            EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.out;
+        }
+    }
+    // A glyph downloaded on one page is gone on the next.
+    WriteText(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + glyphString));
+    HostRun nextPage = RunHost("decode --check " + path, true);
+    EXPECT_NE(nextPage.status, 0);
+    EXPECT_NE(nextPage.out.find("page 2: record at 64 (0x55): glyph 0 of the string refers to code 0x004C"),
+              std::string::npos)
+        << nextPage.out;
+    WriteText(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + download + glyphString));
+    EXPECT_EQ(RunHost("decode --check " + path).status, 0);
+}
+
+// decode --png draws the text records in the text's colour: downloaded glyphs from their bitmaps
+// (a download drawn by a glyph string twice and by a glyph record without data; a glyph record of
+// the cache off from its own rows), an outline filled, and device characters in the face their font
+// record names (drawn through FreeType; their pixels are counted, not compared).
+TEST(HostDecodeTest, PngDrawsTextRecords) {
+    gryn::test::TempMachine scratch;
+    const std::string path = scratch.Root() + "/job.prn";
+    WriteText(path, OnePageJob(RedText() + EveryTextRecord()));
+    const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/text_records";
+    HostRun run = RunHost("decode --check --png " + pages + " " + path, true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Picture page = ReadPng(pages + "/page-1.png");
+    ASSERT_EQ(page.width, 64);
+    ASSERT_EQ(page.height, 48);
+    constexpr std::uint32_t kRed = 0xFF0000;
+    constexpr std::uint32_t kWhite = 0xFFFFFF;
+    // The L of the string at (24, 30) and, past the space, at (48, 30); the glyph record's at
+    // (50, 38); the uncached one at (14, 38).
+    for (auto [left, top] : {std::pair{24, 30}, {48, 30}, {50, 38}, {14, 38}}) {
+        SCOPED_TRACE(std::to_string(left) + ", " + std::to_string(top));
+        EXPECT_EQ(page.At(left, top), kRed);
+        EXPECT_EQ(page.At(left + 1, top + 5), kRed);
+        EXPECT_EQ(page.At(left + 2, top), kWhite);
+        EXPECT_EQ(page.At(left + 9, top + 5), kWhite);
+        EXPECT_EQ(page.At(left + 9, top + 7), kRed);
+    }
+    EXPECT_EQ(page.At(38, 31), kWhite); // the space
+    // The outline: a triangle (2, 30), (12, 30), (2, 40).
+    EXPECT_EQ(page.At(3, 31), kRed);
+    EXPECT_EQ(page.At(4, 34), kRed);
+    EXPECT_EQ(page.At(10, 38), kWhite);
+    // The characters: red inside their cells only.
+    auto count = [&](int left, int top, int right, int bottom) {
+        int red = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                red += page.At(x, y) == kRed ? 1 : 0;
+            }
+        }
+        return red;
+    };
+    EXPECT_GT(count(2, 2, 22, 24), 20);
+    EXPECT_GT(count(24, 2, 60, 26), 40);
+    EXPECT_EQ(count(0, 0, 64, 2), 0);
+    EXPECT_EQ(count(0, 2, 2, 28), 0);
 }

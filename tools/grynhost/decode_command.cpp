@@ -5,6 +5,7 @@
 
 #include "host_util.h"
 #include "page_png.h"
+#include "text_decode.h"
 
 #include <algorithm>
 #include <array>
@@ -301,7 +302,11 @@ void PrintJoin(const std::uint8_t* record, std::size_t, std::ostream& out) {
     out << (record[1] < 3 ? kJoins[record[1]] : " join " + std::to_string(record[1])) << " limit " << limit;
 }
 
-constexpr std::size_t kRecordHead = 8;
+std::size_t FontLength(const std::uint8_t* head) {
+    return host::FontRecordLength(head);
+}
+
+constexpr std::size_t kRecordHead = 16;
 
 constexpr RecordKind kRecordKinds[] = {
     {0x10, "rectangle", 8, LengthAt4, PrintRectRecord},
@@ -318,6 +323,14 @@ constexpr RecordKind kRecordKinds[] = {
     {0x20, "image", 8, LengthAt4, PrintImage},
     {0x37, "clip-reset", 1, Length4, PrintNothing},
     {0x40, "brush", 6, BrushLength, PrintBrush},
+    {0x50, "font", 16, FontLength, host::PrintTextRecord},
+    {0x51, "character", 8, LengthAt4, host::PrintTextRecord},
+    {0x52, "string", 8, LengthAt4, host::PrintTextRecord},
+    {0x53, "glyph", 8, LengthAt4, host::PrintTextRecord},
+    {0x54, "glyph-download", 8, LengthAt4, host::PrintTextRecord},
+    {0x55, "glyph-string", 8, LengthAt4, host::PrintTextRecord},
+    {0x56, "download-font", 16, FontLength, host::PrintTextRecord},
+    {0x57, "glyph-uncached", 8, LengthAt4, host::PrintTextRecord},
     {0x60, "page-start", 1, Length16, PrintPageStart},
     {0x61, "page-end", 1, Length4, PrintNothing},
 };
@@ -408,7 +421,9 @@ std::size_t MeaningfulEnd(const std::uint8_t* record, std::size_t size) {
 // Checks the display list of one page: every record known, of a length that is a positive
 // multiple of 4, the records tiling the list to its end, padding bytes zero, and no state record
 // that repeats the value written last on the page (clips and pattern brushes are written again
-// by design). Empty when the list is good, else what is wrong, with the record's offset.
+// by design); text records laid out as their kind needs and using only glyphs the page downloaded
+// before (host::GlyphCacheModel). Empty when the list is good, else what is wrong, with the
+// record's offset.
 // The drawing kind of a drawing record as the colour state knows it (0 area, 1 line, 3 line and
 // area, 4 image); -1 for a record that draws nothing.
 int DrawingKind(const std::uint8_t* record, std::size_t size) {
@@ -418,6 +433,10 @@ int DrawingKind(const std::uint8_t* record, std::size_t size) {
     }
     if (record[0] == 0x10 && size > 2) {
         return record[2] == 5 || record[2] == 6 ? -1 : 0;
+    }
+    // The text records draw in the text's colour state (kind 2); font records draw nothing.
+    if (host::IsTextRecord(record[0])) {
+        return record[0] == 0x50 || record[0] == 0x56 ? -1 : 2;
     }
     return record[0] == 0x20 ? 4 : -1;
 }
@@ -430,6 +449,7 @@ std::string CheckPageList(const std::vector<std::uint8_t>& list) {
     int colourKind = -1;      // the kind of the first drawing after the last colour record
     std::string sameColour;   // where an equal colour record was written, waiting for its drawing
     bool colourWaits = false; // the last colour record has not been followed by a drawing yet
+    host::GlyphCacheModel glyphs;
     for (std::size_t at = 0; at < list.size();) {
         const std::uint8_t* record = list.data() + at;
         const std::string where = "record at " + std::to_string(at) + " (0x" + Hex(record[0]) + "): ";
@@ -449,7 +469,19 @@ std::string CheckPageList(const std::vector<std::uint8_t>& list) {
             return where + "length " + std::to_string(size) + " passes the end of the page's display list (" +
                    std::to_string(left) + " bytes left)";
         }
-        const std::size_t end = MeaningfulEnd(record, size);
+        std::size_t end = 0;
+        if (host::IsTextRecord(record[0])) {
+            // The text records' own layout, then the glyphs they use against the device's cache.
+            std::string problem = host::TextRecordProblem(record, size, &end);
+            if (problem.empty()) {
+                problem = glyphs.Take(record, size);
+            }
+            if (!problem.empty()) {
+                return where + problem;
+            }
+        } else {
+            end = MeaningfulEnd(record, size);
+        }
         if (end == 0 || end > size) {
             return where + "its fields pass its length " + std::to_string(size);
         }
@@ -985,8 +1017,10 @@ const char* DecodeUsage() {
            "                                 --text prints the job and page texts under their frames,\n"
            "                                 ESC as <ESC>, line breaks as \\r\\n or \\n ending the line,\n"
            "                                 other control bytes as <xx>; --records lists the\n"
-           "                                 records of the display-list frames (page, state, line\n"
-           "                                 and clip records); --check checks every\n"
+           "                                 records of the display-list frames (page, state, line,\n"
+           "                                 clip, image and text records; glyph bitmaps unpacked,\n"
+           "                                 as rows of # and . up to 32 x 32 pixels, else a hash);\n"
+           "                                 --check checks every\n"
            "                                 frame header (reserved bytes zero, known type, length\n"
            "                                 inside the file, page-data frames empty) and the order of\n"
            "                                 the frames (job text, settings, page start, page data,\n"
@@ -995,7 +1029,9 @@ const char* DecodeUsage() {
            "                                 first bad frame, naming its offset; it also checks each\n"
            "                                 page's records (lengths multiples of 4 tiling the page's\n"
            "                                 display list, zero padding, no state record repeating\n"
-           "                                 the last one of its kind on the page). --png DIR draws\n"
+           "                                 the last one of its kind on the page; text records' own\n"
+           "                                 layout, and glyph records and strings drawing only\n"
+           "                                 glyphs downloaded earlier on the page). --png DIR draws\n"
            "                                 each page's display list into DIR/page-N.png (N from 1).\n"
            "                                 No option: --frames --text --records --check\n";
 }

@@ -4,11 +4,21 @@
 // the clip.
 #include "page_png.h"
 
+#include "text_decode.h"
+
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <numbers>
 
 namespace host {
 
@@ -132,6 +142,188 @@ bool AddPath(cairo_t* cr, const PathData& path) {
     return true;
 }
 
+// ---- Faces of device characters ----
+
+// The font folders searched for the faces that font records name.
+constexpr const char* kFontFolders[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
+// The face drawn for a name no font of the folders has, as a device substitutes its own font.
+constexpr const char* kSubstituteFace = "DejaVu Sans";
+
+// FreeType for the whole process (never freed: cairo may release its faces at exit).
+FT_Library FreeType() {
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+    }();
+    return library;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// The names of a face in UTF-8, lower case (ASCII): its family, typographic family and full names
+// of the Windows platform in every language, and FreeType's family name.
+std::vector<std::string> FaceNames(FT_Face face) {
+    std::vector<std::string> names;
+    if (face->family_name) {
+        names.push_back(LowerAscii(face->family_name));
+    }
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != 3 ||
+            (name.encoding_id != 1 && name.encoding_id != 10) ||
+            (name.name_id != 1 && name.name_id != 4 && name.name_id != 16)) {
+            continue;
+        }
+        std::string text;
+        for (FT_UInt k = 0; k + 1 < name.string_len; k += 2) {
+            char32_t c = static_cast<char32_t>(name.string[k] << 8 | name.string[k + 1]);
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                continue; // the faces' names lie in the Basic Multilingual Plane
+            }
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else if (c < 0x800) {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | (c >> 12));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        names.push_back(LowerAscii(text));
+    }
+    return names;
+}
+
+// A face of the font folders for device characters: the cairo face over FreeType's, and its
+// ascender (usWinAscent) in font units.
+struct DeviceFace {
+    FT_Face ft = nullptr;
+    cairo_font_face_t* cairo = nullptr;
+    double ascent = 0; // in ems
+};
+
+// The faces of the font folders, read once on the first font record a page draws with.
+class DeviceFaces {
+  public:
+    ~DeviceFaces() {
+        for (auto& [name, face] : faces_) {
+            if (face.cairo) {
+                cairo_font_face_destroy(face.cairo);
+            }
+        }
+    }
+    // The face of the name (case ignored; the upright one when the family has several); the
+    // substitute face for a name of no face; null when there is neither.
+    const DeviceFace* Find(const std::string& name) {
+        const std::string wanted = LowerAscii(name);
+        auto kept = faces_.find(wanted);
+        if (kept != faces_.end()) {
+            return kept->second.cairo ? &kept->second : nullptr;
+        }
+        Index();
+        const Entry* found = Lookup(wanted);
+        if (!found) {
+            found = Lookup(LowerAscii(kSubstituteFace));
+        }
+        DeviceFace face;
+        if (found && FreeType() &&
+            FT_New_Face(FreeType(), found->path.c_str(), found->index, &face.ft) == 0) {
+            const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face.ft, FT_SFNT_OS2));
+            const double units = face.ft->units_per_EM ? face.ft->units_per_EM : 2048;
+            face.ascent = (os2 ? os2->usWinAscent : face.ft->ascender) / units;
+            face.cairo = cairo_ft_font_face_create_for_ft_face(face.ft, 0);
+            // cairo keeps the face as long as it needs it and lets FreeType's go with it.
+            static cairo_user_data_key_t key;
+            if (cairo_font_face_set_user_data(face.cairo, &key, face.ft, [](void* ft) {
+                    FT_Done_Face(static_cast<FT_Face>(ft));
+                }) != CAIRO_STATUS_SUCCESS) {
+                cairo_font_face_destroy(face.cairo);
+                FT_Done_Face(face.ft);
+                face = DeviceFace{};
+            }
+        }
+        DeviceFace& kept2 = faces_[wanted] = face;
+        return kept2.cairo ? &kept2 : nullptr;
+    }
+
+  private:
+    struct Entry {
+        std::string path;
+        long index = 0;
+        bool upright = true;
+        std::vector<std::string> names;
+    };
+    void Index() {
+        if (indexed_ || !FreeType()) {
+            return;
+        }
+        indexed_ = true;
+        namespace fs = std::filesystem;
+        for (const char* folder : kFontFolders) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                std::error_code ignored;
+                const std::string ext = LowerAscii(it->path().extension().string());
+                if (!it->is_regular_file(ignored) || (ext != ".ttf" && ext != ".otf" && ext != ".ttc")) {
+                    continue;
+                }
+                for (long index = 0, count = 1; index < count; ++index) {
+                    FT_Face face = nullptr;
+                    if (FT_New_Face(FreeType(), it->path().c_str(), index, &face) != 0) {
+                        break;
+                    }
+                    count = face->num_faces;
+                    if (FT_IS_SFNT(face) && FT_IS_SCALABLE(face)) {
+                        entries_.push_back(
+                            {it->path().string(), index,
+                             (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0,
+                             FaceNames(face)});
+                    }
+                    FT_Done_Face(face);
+                }
+            }
+        }
+        // The same faces in the same order whatever order the folders list their files in.
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.path, a.index) < std::tie(b.path, b.index);
+        });
+    }
+    const Entry* Lookup(const std::string& wanted) const {
+        const Entry* found = nullptr;
+        for (const Entry& entry : entries_) {
+            if (std::find(entry.names.begin(), entry.names.end(), wanted) != entry.names.end() &&
+                (!found || (entry.upright && !found->upright))) {
+                found = &entry;
+            }
+        }
+        return found;
+    }
+
+    bool indexed_ = false;
+    std::vector<Entry> entries_;
+    std::map<std::string, DeviceFace> faces_;
+};
+
+// The font of the last font record: what device characters are drawn in.
+struct TextFontState {
+    bool known = false;
+    std::string name;
+    std::uint32_t flags = 0;
+    std::int32_t escapement = 0; // degrees, counter-clockwise
+    std::int32_t width = 0;      // em pixels
+    std::int32_t height = 0;
+};
+
 class Painter {
   public:
     Painter(std::int32_t width, std::int32_t height)
@@ -235,6 +427,10 @@ class Painter {
     void SetStroke(cairo_t* cr) const;
     bool Path(const std::uint8_t* r, std::size_t size, std::string* error);
     bool Image(const std::uint8_t* r, std::size_t size, std::string* error);
+    bool Text(const std::uint8_t* r, std::size_t size, std::string* error);
+    void Character(std::int32_t x, std::int32_t y, std::uint16_t code);
+    void Outline(const std::uint8_t* r, std::size_t size);
+    void Bitmap(const GlyphBitmap& glyph, std::int32_t left, std::int32_t top);
     void SetClipMask(Coverage* coverage, const std::vector<Rect>& rects);
 
     std::int32_t width_;
@@ -256,6 +452,9 @@ class Painter {
     std::uint8_t cap_ = 0;
     std::uint8_t join_ = 0;
     double miter_ = 10.0;
+    TextFontState font_;
+    DeviceFaces faces_;
+    GlyphCacheModel glyphs_;
 };
 
 // The clip as a mask of the page: the rectangles, or a coverage mask.
@@ -438,7 +637,166 @@ bool Painter::Image(const std::uint8_t* r, std::size_t size, std::string* error)
     return true;
 }
 
+// A glyph bitmap with its top left pixel at (left, top), its set pixels in the text's colour.
+void Painter::Bitmap(const GlyphBitmap& glyph, std::int32_t left, std::int32_t top) {
+    const Rect area = Intersect({left, top, left + glyph.width, top + glyph.height}, Page());
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        for (std::int32_t x = area.left; x < area.right; ++x) {
+            if (glyph.At(x - left, y - top) && !Clipped(x, y)) {
+                Put(x, y, first_);
+            }
+        }
+    }
+}
+
+// A device character whose cell has its top left corner at (x, y), in the font of the last font
+// record: its face through cairo and FreeType, its em width and height, turned by the escapement,
+// with simulated bold and italic. The glyph's origin lies the face's ascent below the corner
+// (turned with the baseline), as the driver put the corner the ascent above it.
+void Painter::Character(std::int32_t x, std::int32_t y, std::uint16_t code) {
+    const DeviceFace* face = font_.known ? faces_.Find(font_.name) : nullptr;
+    if (!face || font_.height <= 0) {
+        return;
+    }
+    const double radians = font_.escapement * std::numbers::pi / 180.0;
+    const auto ascent = static_cast<std::int64_t>(std::lround(face->ascent * font_.height));
+    // Sine and cosine in 1/16384 and the shift down, as the driver offsets the corner.
+    const std::int64_t sine = std::lround(std::sin(radians) * 16384);
+    const std::int64_t cosine = std::lround(std::cos(radians) * 16384);
+    const std::int64_t originX = x + ((ascent * sine) >> 14);
+    const std::int64_t originY = y + ((ascent * cosine) >> 14);
+    const std::int32_t reach = 2 * std::max(font_.height, font_.width) + 8;
+    const Rect area =
+        Intersect({static_cast<std::int32_t>(originX - reach), static_cast<std::int32_t>(originY - reach),
+                   static_cast<std::int32_t>(originX + reach), static_cast<std::int32_t>(originY + reach)},
+                  Page());
+    if (area.Empty()) {
+        return;
+    }
+    const unsigned glyph = (font_.flags & 0x0010) ? code : FT_Get_Char_Index(face->ft, code);
+    Coverage coverage(area);
+    cairo_t* cr = coverage.cr();
+    unsigned synthesize = (font_.flags & 0x0002) ? CAIRO_FT_SYNTHESIZE_BOLD : 0;
+    synthesize |= (font_.flags & 0x0001) ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0;
+    cairo_ft_font_face_unset_synthesize(face->cairo, CAIRO_FT_SYNTHESIZE_BOLD | CAIRO_FT_SYNTHESIZE_OBLIQUE);
+    cairo_ft_font_face_set_synthesize(face->cairo, synthesize);
+    cairo_set_font_face(cr, face->cairo);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_rotate(&matrix, -radians);
+    cairo_matrix_scale(&matrix, font_.width > 0 ? font_.width : font_.height, font_.height);
+    cairo_set_font_matrix(cr, &matrix);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_glyph_t one{glyph, static_cast<double>(originX), static_cast<double>(originY)};
+    cairo_show_glyphs(cr, &one, 1);
+    Compose(coverage, false, first_);
+}
+
+// An outline of a character record: its subpaths (28.4, from the box's top left corner) filled
+// by the winding rule, as TrueType outlines are.
+void Painter::Outline(const std::uint8_t* r, std::size_t size) {
+    const std::int32_t left = S32(r + 8);
+    const std::int32_t top = S32(r + 12);
+    const Rect area = Intersect({left - 2, top - 2, S32(r + 16) + 3, S32(r + 20) + 3}, Page());
+    if (area.Empty() || area.right - area.left > kLargestSide || area.bottom - area.top > kLargestSide) {
+        return;
+    }
+    Coverage coverage(area);
+    cairo_t* cr = coverage.cr();
+    cairo_translate(cr, left, top);
+    // The subpaths lie at 40, where a path record's lie at 28.
+    PathData path{r + 12, size - 12, true, {}};
+    AddPath(cr, path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    Compose(coverage, false, first_);
+}
+
+bool Painter::Text(const std::uint8_t* r, std::size_t size, std::string* error) {
+    std::size_t end = 0;
+    const std::string problem = TextRecordProblem(r, size, &end);
+    if (!problem.empty()) {
+        *error = problem;
+        return false;
+    }
+    // Glyphs the page did not download draw nothing, as on the device.
+    glyphs_.Take(r, size);
+    switch (r[0]) {
+    case 0x50:
+    case 0x56:
+        font_ = {true,
+                 FontRecordName(r, size),
+                 Le16(r + 4),
+                 static_cast<std::int16_t>(Le16(r + 8)),
+                 static_cast<std::int32_t>(Le16(r + 10)),
+                 static_cast<std::int32_t>(Le16(r + 12))};
+        return true;
+    case 0x51:
+        if (r[2] & 0x01) {
+            Outline(r, size);
+        } else {
+            Character(S32(r + 24), S32(r + 28), static_cast<std::uint16_t>(Le16(r + 32)));
+        }
+        return true;
+    case 0x52: {
+        // The advances go along the baseline, or downwards for a vertical font.
+        const std::size_t count = Le16(r + 32);
+        const bool perCharacter = (r[2] & 0x80) != 0;
+        const double radians = font_.escapement * std::numbers::pi / 180.0;
+        const double ux = (font_.flags & 0x0080) ? 0.0 : std::cos(radians);
+        const double uy = (font_.flags & 0x0080) ? 1.0 : -std::sin(radians);
+        const std::uint8_t* codes = r + 36 + 2 * (perCharacter ? count : 1);
+        double along = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            Character(S32(r + 24) + static_cast<std::int32_t>(std::lround(along * ux)),
+                      S32(r + 28) + static_cast<std::int32_t>(std::lround(along * uy)),
+                      static_cast<std::uint16_t>(Le16(codes + 2 * i)));
+            along += static_cast<std::int16_t>(Le16(r + 36 + 2 * (perCharacter ? i : 0)));
+        }
+        return true;
+    }
+    case 0x53:
+    case 0x57: {
+        GlyphBitmap own;
+        const GlyphBitmap* glyph = nullptr;
+        if (Le32(r + 52) != 0) {
+            std::string ignored;
+            glyph = ReadGlyphBitmap(r + 64, Le32(r + 52), r[62], S32(r + 44), S32(r + 48), &own, &ignored)
+                        ? &own
+                        : nullptr;
+        } else {
+            glyph = glyphs_.Find(r[2], static_cast<std::uint16_t>(Le16(r + 60)));
+        }
+        if (glyph) {
+            Bitmap(*glyph, S32(r + 36), S32(r + 40));
+        }
+        return true;
+    }
+    case 0x55: {
+        std::int64_t x = S32(r + 24);
+        std::int64_t y = S32(r + 28);
+        const std::size_t count = Le16(r + 32);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* step = r + 36 + 6 * i;
+            x += static_cast<std::int16_t>(Le16(step));
+            y += static_cast<std::int16_t>(Le16(step + 2));
+            if (const GlyphBitmap* glyph = glyphs_.Find(r[2], static_cast<std::uint16_t>(Le16(step + 4)))) {
+                Bitmap(*glyph, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            }
+        }
+        return true;
+    }
+    default:
+        return true; // a glyph download draws nothing
+    }
+}
+
 bool Painter::Record(const std::uint8_t* r, std::size_t size, std::string* error) {
+    if (IsTextRecord(r[0])) {
+        return Text(r, size, error);
+    }
     switch (r[0]) {
     case 0x30: {
         std::size_t at = 4;
@@ -575,6 +933,16 @@ std::size_t Length(const std::uint8_t* r, std::size_t left) {
         return 8;
     case 0x60:
         return 16;
+    case 0x50:
+    case 0x56:
+        return left >= 16 ? FontRecordLength(r) : 0;
+    case 0x51:
+    case 0x52:
+    case 0x53:
+    case 0x54:
+    case 0x55:
+    case 0x57:
+        return left >= 8 ? Le32(r + 4) : 0;
     case 0x30:
         return left >= 2 ? r[1] : 0;
     case 0x40:

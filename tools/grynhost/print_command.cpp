@@ -199,6 +199,7 @@ struct DriverCalls {
         drawing.strokeAndFillPath =
             TableEntry<decltype(drawing.strokeAndFillPath)>(table, INDEX_DrvStrokeAndFillPath);
         drawing.copyBits = TableEntry<decltype(drawing.copyBits)>(table, INDEX_DrvCopyBits);
+        drawing.textOut = TableEntry<decltype(drawing.textOut)>(table, INDEX_DrvTextOut);
     }
     bool DeviceStateCalls() const {
         return enablePdev && completePdev && disablePdev && enableSurface && disableSurface;

@@ -159,6 +159,7 @@ struct PageDrawer::Impl {
     bool SetPen(const ScriptStep& step, std::string* error);
     bool SetClip(const ScriptStep& step, std::string* error);
     bool DrawImage(const ScriptStep& step, std::string* error);
+    bool DrawText(const ScriptStep& step, std::string* error);
 };
 
 bool PageDrawer::Impl::Draw(const ScriptStep& step, std::string* error) {
@@ -188,6 +189,8 @@ bool PageDrawer::Impl::Draw(const ScriptStep& step, std::string* error) {
         return SetPen(step, error);
     case ScriptOp::Image:
         return DrawImage(step, error);
+    case ScriptOp::Text:
+        return DrawText(step, error);
     default:
         *error = "not a drawing statement";
         return false;
@@ -373,6 +376,95 @@ bool PageDrawer::Impl::DrawImage(const ScriptStep& step, std::string* error) {
     done = EngCopyBits(target.surface, source.surface(), Clip(), source.xlate(), &dest, &from);
     if (!done) {
         *error = "the engine cannot copy the image onto the band";
+        return false;
+    }
+    return true;
+}
+
+// The font, string and brushes of one text statement, freed with the object.
+struct TextObjects {
+    FONTOBJ* font = nullptr;
+    STROBJ* string = nullptr;
+    BRUSHOBJ* fore = nullptr;
+    BRUSHOBJ* opaque = nullptr;
+    TextObjects() = default;
+    TextObjects(const TextObjects&) = delete;
+    TextObjects& operator=(const TextObjects&) = delete;
+    ~TextObjects() {
+        if (string) {
+            gryn::gdi::DeleteString(string);
+        }
+        if (font) {
+            gryn::gdi::DeleteFont(font);
+        }
+        for (BRUSHOBJ* brush : {fore, opaque}) {
+            if (brush) {
+                gryn::gdi::DeleteBrush(brush);
+            }
+        }
+    }
+};
+
+bool PageDrawer::Impl::DrawText(const ScriptStep& step, std::string* error) {
+    const std::vector<double>& v = step.values;
+    TextObjects objects;
+    gryn::gdi::FontDesc font;
+    Utf8ToUtf16(step.face, &font.face);
+    font.emPixels = static_cast<LONG>(v[0]);
+    font.escapement = static_cast<LONG>(std::lround(v[3] * 10.0));
+    font.bold = step.bold;
+    font.italic = step.italic;
+    objects.font = gryn::gdi::CreateFont(font);
+    if (!objects.font) {
+        *error = "no face \"" + step.face + "\" in the machine's Fonts folder";
+        return false;
+    }
+    gryn::gdi::StringDesc string;
+    string.text = step.chars;
+    string.glyphIndices = step.glyphIndices;
+    string.origin = {static_cast<LONG>(std::lround(v[1])) - target.origin.x,
+                     static_cast<LONG>(std::lround(v[2])) - target.origin.y};
+    string.fixedPitch = static_cast<LONG>(v[4]);
+    string.vertical = step.vertical;
+    RECTL opaque{};
+    if (step.opaque) {
+        opaque = {static_cast<LONG>(std::lround(v[5])) - target.origin.x,
+                  static_cast<LONG>(std::lround(v[6])) - target.origin.y,
+                  static_cast<LONG>(std::lround(v[7])) - target.origin.x,
+                  static_cast<LONG>(std::lround(v[8])) - target.origin.y};
+        string.hasBackground = true;
+        string.background = opaque;
+    }
+    objects.string = gryn::gdi::CreateString(objects.font, string);
+    objects.fore = gryn::gdi::CreateSolidBrush(DeviceColor(step.color));
+    objects.opaque = step.opaque ? gryn::gdi::CreateSolidBrush(DeviceColor(step.color2)) : nullptr;
+    if (!objects.string) {
+        *error =
+            "the engine cannot lay the text out in \"" + step.face + "\" (a glyph index past its glyphs?)";
+        return false;
+    }
+    if (!objects.fore || (step.opaque && !objects.opaque)) {
+        *error = "the engine cannot make the text's brushes";
+        return false;
+    }
+    RECTL* opaqueRect = step.opaque ? &opaque : nullptr;
+    if (target.calls) {
+        // The driver draws text itself: the engine cannot draw on the device surface.
+        BOOL done = FALSE;
+        if (target.calls->textOut) {
+            gryn::gdi::LogCall("DrvTextOut");
+            done = target.calls->textOut(target.surface, objects.string, objects.font, Clip(), nullptr,
+                                         opaqueRect, objects.fore, objects.opaque, &brushOrigin, kMix);
+        }
+        if (!done) {
+            *error = "the driver refused DrvTextOut (last error " + std::to_string(GetLastError()) + ")";
+            return false;
+        }
+        return true;
+    }
+    if (!EngTextOut(target.surface, objects.string, objects.font, Clip(), nullptr, opaqueRect, objects.fore,
+                    objects.opaque, &brushOrigin, kMix)) {
+        *error = "the engine cannot draw the text onto the band";
         return false;
     }
     return true;

@@ -20,12 +20,14 @@ namespace host {
 // The driver's drawing entry points of its table (null where it has none).
 struct DrawingCalls {
     BOOL (*fillPath)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) = nullptr;
-    BOOL (*strokePath)
+    BOOL(*strokePath)
     (SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) = nullptr;
-    BOOL (*strokeAndFillPath)
+    BOOL(*strokeAndFillPath)
     (SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
      FLONG) = nullptr;
     BOOL (*copyBits)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) = nullptr;
+    BOOL(*textOut)
+    (SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) = nullptr;
 };
 
 // The BMP files of a run, read once each (their rows stay where they are: engine bitmaps use them

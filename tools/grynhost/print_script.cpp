@@ -94,11 +94,141 @@ bool Style(const std::vector<std::string>& words, std::size_t at, std::vector<do
     return true;
 }
 
+} // namespace
+
+bool Utf8ToUtf16(const std::string& text, std::u16string* out) {
+    out->clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int extra = b < 0x80             ? 0
+                          : (b & 0xE0) == 0xC0 ? 1
+                          : (b & 0xF0) == 0xE0 ? 2
+                          : (b & 0xF8) == 0xF0 ? 3
+                                               : -1;
+        if (extra < 0 || text.size() - i <= static_cast<std::size_t>(extra)) {
+            return false;
+        }
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            c = (c << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            return false;
+        }
+        if (c >= 0x10000) {
+            out->push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out->push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out->push_back(static_cast<char16_t>(c));
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// A whole number from least to most.
+bool Whole(const std::string& word, double least, double most, double* value) {
+    return Number(word, value) && *value == static_cast<double>(static_cast<long>(*value)) &&
+           *value >= least && *value <= most;
+}
+
+// The text statement from the rest of its line: "FACE" SIZE X Y [OPTION ...] : TEXT. Empty when
+// it is good, else the reason.
+std::string ParseText(const std::string& rest, ScriptStep& step) {
+    static const std::string kForm = "text needs \"FACE\" SIZE X Y [OPTION ...] : TEXT";
+    const std::size_t close = rest.size() > 1 && rest[0] == '"' ? rest.find('"', 1) : std::string::npos;
+    if (close == std::string::npos || close == 1) {
+        return kForm + " (the face in double quotes)";
+    }
+    step.face = rest.substr(1, close - 1);
+    if (std::u16string face; !Utf8ToUtf16(step.face, &face)) {
+        return "text: the face is not UTF-8";
+    }
+    const std::size_t colon = rest.find(':', close);
+    if (colon == std::string::npos) {
+        return kForm + " (no ':' before the text)";
+    }
+    std::string text = rest.substr(colon + 1);
+    if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) {
+        text.erase(0, 1);
+    }
+    const std::vector<std::string> words = Words(rest.substr(close + 1, colon - close - 1));
+    double size = 0;
+    double x = 0;
+    double y = 0;
+    if (words.size() < 3 || !Whole(words[0], 1, 4096, &size) || !Number(words[1], &x) ||
+        !Number(words[2], &y)) {
+        return kForm + " (SIZE a whole number of em pixels from 1 to 4096, X Y numbers)";
+    }
+    double rotation = 0;
+    double pitch = 0;
+    std::vector<double> opaque;
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        const std::string& option = words[i];
+        const bool more = i + 1 < words.size();
+        if (option == "colour" && more && Colour(words[i + 1], &step.color)) {
+            ++i;
+        } else if (option == "rotate" && more && Number(words[i + 1], &rotation) && rotation >= -360 &&
+                   rotation <= 360) {
+            ++i;
+        } else if (option == "pitch" && more && Whole(words[i + 1], 1, 32767, &pitch)) {
+            ++i;
+        } else if (option == "vertical" || option == "bold" || option == "italic" || option == "glyphs") {
+            (option == "vertical" ? step.vertical
+             : option == "bold"   ? step.bold
+             : option == "italic" ? step.italic
+                                  : step.glyphIndices) = true;
+        } else if (option == "opaque" && i + 5 < words.size()) {
+            for (std::size_t k = i + 1; k < i + 5; ++k) {
+                double v = 0;
+                if (!Number(words[k], &v)) {
+                    return "text: opaque needs L T R B RRGGBB";
+                }
+                opaque.push_back(v);
+            }
+            if (!Colour(words[i + 5], &step.color2)) {
+                return "text: opaque needs L T R B RRGGBB";
+            }
+            step.opaque = true;
+            i += 5;
+        } else {
+            return "text: unknown or incomplete option '" + option +
+                   "' (colour RRGGBB, rotate DEGREES, pitch N, vertical, bold, italic, glyphs, opaque L T R "
+                   "B "
+                   "RRGGBB)";
+        }
+    }
+    if (step.glyphIndices) {
+        for (const std::string& word : Words(text)) {
+            double index = 0;
+            if (!Whole(word, 0, 65535, &index)) {
+                return "text: glyph indices are whole numbers from 0 to 65535";
+            }
+            step.chars.push_back(static_cast<char16_t>(index));
+        }
+    } else if (!Utf8ToUtf16(text, &step.chars)) {
+        return "text: the text is not UTF-8";
+    }
+    if (step.chars.empty()) {
+        return "text: no text after ':'";
+    }
+    step.values = {size, x, y, rotation, pitch};
+    step.values.insert(step.values.end(), opaque.begin(), opaque.end());
+    return "";
+}
+
 // The drawing statements: fills step from the keyword and its words, with *path telling whether a
 // path is being built (updated). Empty when the statement is good, else the reason; the keyword
 // is not a drawing statement when *known is left false.
-std::string ParseDrawing(const std::string& keyword, const std::vector<std::string>& words, ScriptStep& step,
-                         bool* path, bool* known) {
+std::string ParseDrawing(const std::string& keyword, const std::string& rest,
+                         const std::vector<std::string>& words, ScriptStep& step, bool* path, bool* known) {
     *known = true;
     auto numbers = [&](std::size_t from, std::size_t count) {
         for (std::size_t i = from; i < from + count; ++i) {
@@ -241,6 +371,10 @@ std::string ParseDrawing(const std::string& keyword, const std::vector<std::stri
         step.text = words[0];
         return "";
     }
+    if (keyword == "text") {
+        step.op = ScriptOp::Text;
+        return ParseText(rest, step);
+    }
     *known = false;
     return "";
 }
@@ -270,7 +404,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         const std::string rest = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
         ScriptStep drawing{ScriptOp::Move, {}, number};
         bool known = false;
-        const std::string reason = ParseDrawing(keyword, Words(rest), drawing, &inPath, &known);
+        const std::string reason = ParseDrawing(keyword, rest, Words(rest), drawing, &inPath, &known);
         if (known) {
             if (!inPage) {
                 return fail(keyword + " outside a page");

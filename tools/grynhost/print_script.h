@@ -35,6 +35,16 @@
 //   pen geometric W JOIN CAP MITER RRGGBB [L...]  a pen W pixels wide; JOIN round|bevel|miter, CAP
 //                             round|butt|square, MITER the miter limit; dashed by the lengths
 //   image FILE X Y            copies a BMP of 1, 4, 8 or 24 bits with its palette to (X, Y)
+//   text "FACE" SIZE X Y [OPTION ...] : TEXT
+//                             draws TEXT (UTF-8, the rest of the line after the first ':') in the
+//                             TrueType face FACE of the machine's Fonts folder, SIZE em pixels (1 to
+//                             4096), the first glyph's origin on the baseline at (X, Y) (DrvTextOut).
+//                             Options: colour RRGGBB (the text's colour, black by default), rotate
+//                             DEGREES (the baseline turned counter-clockwise), pitch N (every glyph N
+//                             pixels from the one before), vertical (downwards, glyphs upright),
+//                             bold, italic (simulated), glyphs (TEXT is glyph indices of the face,
+//                             decimal, blank-separated), opaque L T R B RRGGBB (the rectangle is
+//                             painted in the colour first; it is also the string's background box)
 // fill, stroke, strokefill and clip path use up the current path; a path that is built and not
 // used up by the end of the page is refused. Each page starts with a solid black brush, a black
 // cosmetic pen, no clip and no path. Files are relative to the script's folder.
@@ -63,6 +73,8 @@ enum class ScriptOp {
     Brush,      // kind (BrushKind); colour and colour2 (hatch: line and gap), number (hatch), text (file)
     Pen,        // kind (PenKind); colour; values: width, miter limit (geometric); join, cap; style
     Image,      // text (file); values: x, y
+    Text,       // face; chars; colour (text), colour2 (opaque); values: size, x, y, rotation in
+                // degrees, pitch, then the opaque rectangle (left, top, right, bottom) when opaque
 };
 
 enum class ClipKind { None, Rect, Path };
@@ -85,7 +97,19 @@ struct ScriptStep {
     PenCap cap = PenCap::Round;
     std::vector<double> values; // coordinates, rectangles, or a geometric pen's width and miter limit
     std::vector<double> style;  // a pen's dash and gap lengths
+    // The text statement: its face, characters (UTF-16, or glyph indices) and switches.
+    std::string face;
+    std::u16string chars;
+    bool glyphIndices = false;
+    bool vertical = false;
+    bool bold = false;
+    bool italic = false;
+    bool opaque = false;
 };
+
+// The UTF-8 text as UTF-16; false for bytes that are not UTF-8 (overlong forms, surrogates and
+// values past U+10FFFF included).
+bool Utf8ToUtf16(const std::string& text, std::u16string* out);
 
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement
 // is unknown, takes arguments it should not, or breaks the document structure.
