@@ -329,5 +329,208 @@ TEST_F(TextOutputTest, AdvancesBeyondSixteenBitsGoAsCharacterRecords) {
     }
 }
 
+// Font record flags of device characters and of outlines.
+constexpr std::uint16_t kCharacterFlags = 0x0008;
+constexpr std::uint16_t kOutlineFlags = 0x2200;
+
+TEST_F(TextOutputTest, FontsTheDeviceCannotHaveGoAsOutlines) {
+    machine.Set("System", "AnsiCodePage", "932");
+    struct Case {
+        const char* what;
+        std::u16string family, face;
+        LONG embedding;
+        DWORD system; // the major version
+        std::uint32_t hidden15, printMethod, apiUse, preview;
+        bool glyphIndices;
+        std::uint16_t flags; // of the font record
+    };
+    const Case cases[] = {
+        {"plain", u"", u"", -1, 5, 0, 0, 0, 0, false, kCharacterFlags},
+        {"preview-and-print embedding", u"", u"", 4, 5, 0, 0, 0, 0, false, kOutlineFlags},
+        {"preview-and-print embedding, newer system", u"", u"", 4, 6, 0, 0, 0, 0, false, kOutlineFlags},
+        {"editable embedding", u"", u"", 8, 5, 0, 0, 0, 0, false, kOutlineFlags},
+        {"editable embedding, newer system", u"", u"", 8, 6, 0, 0, 0, 0, false, kCharacterFlags},
+        {"temporary family", u"Font.tmp", u"", -1, 5, 0, 0, 0, 0, false, kOutlineFlags},
+        {"temporary family upper case", u"FONT.TMP", u"", -1, 6, 0, 0, 0, 0, false, kOutlineFlags},
+        {"underscores", u"a___b", u"", -1, 5, 0, 0, 0, 0, false, kCharacterFlags},
+        {"underscores, newer system", u"a___b", u"", -1, 6, 0, 0, 0, 0, false, kOutlineFlags},
+        {"digits, newer system", u"12345", u"", -1, 6, 0, 0, 0, 0, false, kOutlineFlags},
+        {"digits and a letter, newer system", u"1234a", u"", -1, 6, 0, 0, 0, 0, false, kCharacterFlags},
+        {"temporary face", u"", u"Face.tmp", -1, 6, 0, 0, 0, 0, false, kCharacterFlags},
+        {"temporary face, two-step print", u"", u"Face.tmp", -1, 6, 0, 5, 0, 0, false, kOutlineFlags},
+        {"temporary face, application job", u"", u"Face.tmp", -1, 6, 0, 0, 1, 0, false, kOutlineFlags},
+        {"temporary face, preview job", u"", u"Face.tmp", -1, 6, 0, 0, 0, 1, false, kOutlineFlags},
+        {"EUDC keeps characters", u"EUDC", u"", 4, 5, 0, 0, 0, 0, false, kCharacterFlags},
+        {"DF family", u"\uFF24\uFF26\uFF27Mincho", u"", -1, 5, 0, 0, 0, 0, false, kOutlineFlags},
+        {"external characters", u"\u5916\u5B57Font", u"", -1, 5, 0, 0, 0, 0, false, kCharacterFlags},
+        {"external characters, private flag", u"\u5916\u5B57Font", u"", -1, 5, 1, 0, 0, 0, false,
+         kOutlineFlags},
+        {"glyph indices", u"", u"", -1, 5, 0, 0, 0, 0, true, kOutlineFlags | 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewPage();
+        pdev->osVersion.dwMajorVersion = c.system;
+        pdev->hiddenFunc15 = c.hidden15;
+        pdev->printMethod = c.printMethod;
+        pdev->apiUse = c.apiUse;
+        pdev->preview = c.preview;
+        FontDesc desc = Face(kLatin, 40);
+        desc.familyName = c.family;
+        desc.faceName = c.face;
+        desc.embedding = c.embedding;
+        FONTOBJ* font = Font(desc);
+        StringDesc text = Text(c.glyphIndices ? u"\x24\x25" : u"Hi");
+        text.glyphIndices = c.glyphIndices;
+        const Bytes bytes = Drawn(font, text);
+        const std::vector<Bytes> records = Of(bytes, kGrRecordFont);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(Le16(records[0], 4), c.flags);
+        EXPECT_EQ(TextShape(bytes), c.flags == kCharacterFlags ? "50 52" : "50 51 51");
+        if (c.flags != kCharacterFlags) {
+            for (const Bytes& outline : Of(bytes, kGrRecordChar)) {
+                EXPECT_EQ(outline[2], kGrCharFlagOutline);
+            }
+        }
+    }
+}
+
+TEST_F(TextOutputTest, MirroredTextGoesAsOutlines) {
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    STROBJ* string = String(font, Text(u"Hi"));
+    const IFIMETRICS* ifi = FONTOBJ_pifi(font);
+    for (const XFORML& m : {XFORML{-0.02f, 0, 0, 0.02f, 0, 0}, XFORML{0.02f, 0, 0, -0.02f, 0, 0}}) {
+        TextFont selected{};
+        ASSERT_EQ(GrSelectFont(pdev.get(), string, font, nullptr, ifi, m, GrTextSize{40, 40}, &selected), 1);
+        EXPECT_EQ(selected.textMode, kGrTextModeOutlines);
+        EXPECT_STREQ(selected.familyName, "DejaVu Sans");
+        pdev->fontKnown = 0;
+    }
+    TextFont selected{};
+    ASSERT_EQ(GrSelectFont(pdev.get(), string, font, nullptr, ifi, XFORML{-0.02f, 0, 0, -0.02f, 0, 0},
+                           GrTextSize{40, 40}, &selected),
+              1);
+    EXPECT_EQ(selected.textMode, kGrTextModeCharacters);
+}
+
+TEST_F(TextOutputTest, OutlinesArePlacedAtTheirGlyphs) {
+    FontDesc desc = Face(kMono, 40);
+    desc.familyName = u"Font.tmp";
+    FONTOBJ* font = Font(desc);
+    // The outline's bounds in 28.4, relative to the glyph position.
+    HGLYPH handle = String(font, Text(u"L"))->pgp[0].hg;
+    void* data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &handle, &data), 1u);
+    RECTFX bounds{};
+    PATHOBJ_vGetBounds(static_cast<GLYPHDATA*>(data)->gdf.ppo, &bounds);
+    struct Case {
+        const char* what;
+        LONG pitch;
+        bool reversed;
+        ULONG batch;
+        LONG x[3]; // of the glyph positions
+    };
+    for (const Case& c : {Case{"proportional", 0, false, 0, {100, 124, 148}},
+                          Case{"fixed pitch in batches", 30, false, 2, {100, 130, 160}},
+                          Case{"reversed fixed pitch", 30, true, 0, {100, 70, 40}}}) {
+        SCOPED_TRACE(c.what);
+        StringDesc text = Text(u"LLL");
+        text.fixedPitch = c.pitch;
+        text.reversed = c.reversed;
+        text.batch = c.batch;
+        STROBJ* string = String(font, text);
+        ASSERT_EQ(Draw(string, font), TRUE);
+        const std::vector<Bytes> outlines = Of(Take(), kGrRecordChar);
+        ASSERT_EQ(outlines.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const Bytes& record = outlines[i];
+            const LONG left = c.x[i] + (bounds.xLeft >> 4);
+            const LONG top = 200 + (bounds.yTop >> 4);
+            EXPECT_EQ(record[2], kGrCharFlagOutline);
+            EXPECT_EQ(Signed32(record, 8), left);
+            EXPECT_EQ(Signed32(record, 12), top);
+            EXPECT_EQ(Signed32(record, 16), left + ((bounds.xRight - bounds.xLeft) >> 4));
+            EXPECT_EQ(Signed32(record, 20), top + ((bounds.yBottom - bounds.yTop) >> 4));
+            EXPECT_EQ(Signed32(record, 24), left);
+            EXPECT_EQ(Signed32(record, 28), top);
+            EXPECT_EQ(Le16(record, 32), u'L');
+            EXPECT_GT(Le32(record, 36), 0u); // the word count of the points
+        }
+    }
+    // A space has an outline without points: nothing is written for it.
+    EXPECT_EQ(TextShape(Drawn(font, Text(u"L L"))), "51 51");
+}
+
+TEST_F(TextOutputTest, PrivateCharactersGoAsOutlinesOfAFontOfTheirOwn) {
+    FontDesc desc = Face(kLatin, 40);
+    desc.uniq = 0x5A3;
+    FONTOBJ* font = Font(desc);
+    // Without the private-character flag the character is an ordinary one.
+    EXPECT_EQ(TextShape(Drawn(font, Text(u"A\uE000"))), "50 52");
+    NewPage();
+    pdev->hiddenFunc15 = 1;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Bytes bytes = Drawn(font, Text(u"A\uE000"));
+        EXPECT_EQ(TextShape(bytes), "50 51 51");
+        const Bytes record = Of(bytes, kGrRecordFont).at(0);
+        EXPECT_EQ(Le16(record, 4), kOutlineFlags);
+        EXPECT_EQ(FontName(record), "DejaVu Sans_5a3");
+    }
+    // An ordinary string of the font writes its record again, once.
+    const Bytes plain = Drawn(font, Text(u"AB"));
+    EXPECT_EQ(TextShape(plain), "50 52");
+    EXPECT_EQ(FontName(Of(plain, kGrRecordFont).at(0)), "DejaVu Sans");
+    EXPECT_EQ(TextShape(Drawn(font, Text(u"AB"))), "52");
+    // The end-user-defined font with the flag: outlines under its own name, every time.
+    FontDesc eudc = Face(kLatin, 40);
+    eudc.familyName = u"EUDC";
+    eudc.uniq = 0xBEEF;
+    FONTOBJ* eudcFont = Font(eudc);
+    for (int i = 0; i < 2; ++i) {
+        const Bytes bytes = Drawn(eudcFont, Text(u"AB"));
+        EXPECT_EQ(TextShape(bytes), "50 51 51");
+        EXPECT_EQ(Le16(Of(bytes, kGrRecordFont).at(0), 4), kOutlineFlags);
+    }
+}
+
+TEST_F(TextOutputTest, APrivateFontNameIsShortenedToTakeItsIdWithinTheBuffer) {
+    machine.Set("System", "AnsiCodePage", "932");
+    pdev->hiddenFunc15 = 1;
+    // 130 characters of two bytes each: the first 128 fill 256 bytes of the 260-byte buffer.
+    const std::u16string longName(130, u'\u3042');
+    std::string kept;
+    for (int i = 0; i < 125; ++i) {
+        kept += "\x82\xA0";
+    }
+    // Eight and seven hexadecimal digits: the name keeps 125 whole characters either way (the
+    // odd room of the second is not cut into a character).
+    for (ULONG uniq : {0xABCDEF12u, 0xABCDEF1u}) {
+        SCOPED_TRACE(uniq);
+        NewPage();
+        FontDesc desc = Face(kLatin, 40);
+        desc.familyName = longName;
+        desc.faceName = longName;
+        desc.uniq = uniq;
+        FONTOBJ* font = Font(desc);
+        STROBJ* string = String(font, Text(u"\uE000"));
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "_%lx", static_cast<unsigned long>(uniq));
+        TextFont selected{};
+        ASSERT_EQ(GrSelectFont(pdev.get(), string, font, nullptr, FONTOBJ_pifi(font),
+                               XFORML{0.02f, 0, 0, 0.02f, 0, 0}, GrTextSize{40, 40}, &selected),
+                  1);
+        EXPECT_EQ(std::string(selected.familyName), kept + hex);
+        EXPECT_EQ(std::string(selected.faceName), kept + hex);
+        for (std::size_t at = kept.size() + std::strlen(hex); at < kGrFontNameBytes; ++at) {
+            ASSERT_EQ(selected.faceName[at], 0) << at;
+        }
+        const Bytes record = Of(Take(), kGrRecordFont).at(0);
+        EXPECT_EQ(FontName(record), kept + hex);
+        EXPECT_EQ(record.size(), uniq > 0xFFFFFFF ? 288u : 284u); // names of 259 and 258 bytes
+    }
+}
+
 } // namespace
 } // namespace gryn::test
