@@ -38,10 +38,6 @@ BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, 
                       RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
     return NotDrawn(target);
 }
-BOOL DrvTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
-                MIX) {
-    return NotDrawn(surface);
-}
 ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, void*, ULONG, void*) {
     GrPdevOfSurface(surface);
     return 0;

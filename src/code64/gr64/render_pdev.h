@@ -80,6 +80,9 @@ struct RenderPdev {
     std::uint32_t textAsBitmap;
     GrGlyphCacheEntry* glyphCache[1024]; // the glyph cache's buckets (glyph_cache.h)
     std::uint16_t glyphCacheState;       // its generation
+    std::uint16_t fontKnown;             // the font cache: a font record was written on the page
+    std::uint32_t lastFontId;            // the font object's unique id of that record
+    std::uint8_t lastFontMarker;         // and its glyph-index marker
     std::uint32_t printMethod;
     DEVMODEW* jobDevmode;
     std::uint32_t jobDevmodeBytes; // the bytes of the job devmode's buffer

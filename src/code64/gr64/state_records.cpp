@@ -268,5 +268,6 @@ void GrResetPageGraphicsState(RenderPdev* pdev) {
     cache.brushKnown = 0;
     cache.colorKnown = 0;
     cache.lineKnown = 0;
+    pdev->fontKnown = 0;
     GrResetClipCache(pdev->clipCache);
 }

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::size_t kMaxCount = 0xFFFF;
-constexpr std::size_t kNameUnits = kGrFontNameBytes / 2;
 
 // Font record flags.
 constexpr std::uint16_t kFontItalic = 0x0001;
@@ -57,13 +56,12 @@ BYTE* Reserve(OutputStream* stream, std::size_t size, BYTE opcode) {
     return record;
 }
 
-// The 16-bit units of the name buffer before its first zero unit, at most the buffer's.
+// The 16-bit units that the name takes up to its terminator: the name's bytes rounded up to whole
+// units (as many as a scan for the first zero unit counts in a zero-filled buffer), at most the
+// buffer's. Only the name's bytes and its terminator are taken, so that bytes left behind the
+// terminator in the buffer never reach the record.
 std::size_t NameUnits(const char* name) {
-    std::size_t units = 0;
-    while (units < kNameUnits && (name[2 * units] != 0 || name[2 * units + 1] != 0)) {
-        ++units;
-    }
-    return units;
+    return (strnlen(name, kGrFontNameBytes) + 1) / 2;
 }
 
 // The common part of the two font records from offset 4, and the name at nameAt; the record

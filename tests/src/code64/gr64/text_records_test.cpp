@@ -74,6 +74,17 @@ TEST_F(TextRecordsTest, FontRecordLengthFollowsTheNameInWholeUnits) {
     ASSERT_EQ(records.size(), 1u);
     ASSERT_EQ(records[0].size(), 288u);
     EXPECT_EQ(Hex(&records[0][284], 4), "00 00 00 00");
+    // Bytes left behind a name's terminator in its buffer never reach the record.
+    for (const char* name : {"Abc", "Abcd"}) {
+        TextFont stale = Font("", kGrTextModeCharacters, kGrMarkerCodes);
+        std::memset(stale.faceName, 'x', sizeof stale.faceName);
+        std::memcpy(stale.faceName, name, std::strlen(name) + 1);
+        ASSERT_NE(GrWriteFontRecord(Stream(), stale), nullptr);
+        const std::vector<Bytes> staleRecords = TextRecords(Take());
+        ASSERT_EQ(staleRecords.size(), 1u);
+        EXPECT_EQ(Hex(&staleRecords[0][24], 8),
+                  std::strlen(name) == 3 ? "41 62 63 00 00 00 00 00" : "41 62 63 64 00 00 00 00");
+    }
 }
 
 TEST_F(TextRecordsTest, FontRecordFlags) {
