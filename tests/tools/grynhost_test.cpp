@@ -1986,3 +1986,132 @@ TEST(HostDecodeTest, PngDrawsTextRecords) {
     EXPECT_EQ(count(0, 0, 64, 2), 0);
     EXPECT_EQ(count(0, 2, 2, 28), 0);
 }
+
+namespace {
+
+// The differences of two pages of the same size: pixels of another colour, and of those the ones
+// whose colour neither page has within one pixel of the other's (a glyph edge moved by more than a
+// pixel, a stroke missing); pixels drawn on either page.
+struct PageDifference {
+    std::size_t drawn = 0;
+    std::size_t differ = 0;
+    std::size_t unexplained = 0;
+};
+
+PageDifference Compare(const Picture& a, const Picture& b) {
+    PageDifference d;
+    auto near = [](const Picture& p, int x, int y, std::uint32_t colour) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < p.width && ny < p.height && p.At(nx, ny) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const std::uint32_t p = a.At(x, y);
+            const std::uint32_t q = b.At(x, y);
+            d.drawn += p != 0xFFFFFF || q != 0xFFFFFF ? 1 : 0;
+            if (p != q) {
+                ++d.differ;
+                d.unexplained += near(b, x, y, p) && near(a, x, y, q) ? 0 : 1;
+            }
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+// The text script (Latin and Japanese text in several sizes and colours, rotated, fixed-pitch,
+// vertical and glyph-index strings, an opaque background, bold and italic; a second page with
+// glyphs of the first) printed in vector mode with device characters (font records, strings,
+// characters, outlines) and with downloaded glyphs (the device state's text-as-bitmap switch,
+// vdmHiddenFunc26: glyph downloads once a page, glyph strings, glyph records of rotated text)
+// decodes, records listed and checked, to the committed outputs. To write them again:
+//   GRYN_REGENERATE_FIXTURES=1 build/ci/bin/host_tests --gtest_filter='HostPrintTest.Text*'
+// The same script printed in raster mode (the engine draws the text on the bands) is compared with
+// decode --png of the vector jobs (see below).
+TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::string characters = scratch.Root() + "/characters.dm";
+    const std::string glyphs = scratch.Root() + "/glyphs.dm";
+    const std::string raster = scratch.Root() + "/raster.dm";
+    WriteShapesDevmodes(machine, characters, raster);
+    // Text as downloaded glyphs: vdmHiddenFunc26, bit 26 of the word at devmode offset 856 (the
+    // model leaves vdmQualityFuncTextBitmapSupport 0, so this bit decides).
+    std::string bytes = ReadFile(characters);
+    ASSERT_GT(bytes.size(), 860u);
+    bytes[859] = static_cast<char>(bytes[859] | 0x04);
+    WriteText(glyphs, bytes);
+    const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/text";
+    const std::string script = fixtures + "/text.txt";
+    for (const char* name : {"characters", "glyphs", "raster"}) {
+        HostRun printed = RunHost("print " + machine + "--devmode " + scratch.Root() + "/" + name +
+                                      ".dm --out " + scratch.Root() + "/" + name + ".prn " + script,
+                                  true);
+        ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
+    }
+    for (const char* name : {"characters", "glyphs"}) {
+        SCOPED_TRACE(name);
+        HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/" + name + ".prn", true);
+        EXPECT_EQ(decoded.status, 0) << decoded.out;
+        const std::string file = std::string("text_") + name + "_decode.txt";
+        if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
+            WriteText(fixtures + "/" + file, decoded.out);
+        }
+        const std::string expected = ReadFile(fixtures + "/" + file);
+        if (expected.empty() || decoded.out != expected) {
+            std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+            WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/" + file, decoded.out);
+            ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
+                          << GRYN_TEST_OUTPUT_DIR << "/" << file;
+        }
+    }
+    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
+    EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
+
+    // The pages drawn; kept beside the build for a look when they differ.
+    const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/text";
+    for (const char* name : {"characters", "glyphs", "raster"}) {
+        HostRun drawn =
+            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn", true);
+        ASSERT_EQ(drawn.status, 0) << drawn.out;
+    }
+    for (const char* page : {"page-1.png", "page-2.png"}) {
+        SCOPED_TRACE(page);
+        const Picture r = ReadPng(pages + "/raster/" + page);
+        const Picture g = ReadPng(pages + "/glyphs/" + page);
+        const Picture c = ReadPng(pages + "/characters/" + page);
+        ASSERT_GT(r.width, 0);
+        for (const Picture* v : {&g, &c}) {
+            ASSERT_EQ(v->width, r.width);
+            ASSERT_EQ(v->height, r.height);
+        }
+        // Downloaded glyphs are the engine's own bitmaps at the engine's positions, and the opaque
+        // box a rectangle: the page is the raster page, pixel for pixel.
+        const PageDifference glyphDifference = Compare(g, r);
+        EXPECT_GT(glyphDifference.drawn, 1000u);
+        EXPECT_EQ(glyphDifference.differ, 0u) << "the pages are in " << pages;
+        // Device characters are drawn by the device (here cairo's FreeType fonts) at the records'
+        // points, where the engine drew its glyph bitmaps: the same faces and sizes, rasterised
+        // apart, so glyph edges (and the simulated bold's widening) may fall a pixel apart. At
+        // most 4% of the drawn pixels may differ, and at most 0.1% may lack their colour within a
+        // pixel on the other page (a glyph misplaced, missing or of another face would pass that).
+        const PageDifference characterDifference = Compare(c, r);
+        EXPECT_LE(characterDifference.differ * 100, characterDifference.drawn * 4)
+            << characterDifference.differ << " of " << characterDifference.drawn
+            << " differ; the pages are in " << pages;
+        EXPECT_LE(characterDifference.unexplained * 1000, characterDifference.drawn)
+            << characterDifference.unexplained << " of " << characterDifference.drawn
+            << " lack their colour nearby; the pages are in " << pages;
+    }
+}

@@ -167,19 +167,16 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-// The names of a face in UTF-8, lower case (ASCII): its family, typographic family and full names
-// of the Windows platform in every language, and FreeType's family name.
+// The names of a face in UTF-8, lower case (ASCII): its family and full names of the Windows
+// platform in every language. (Not the typographic family, nor FreeType's family name, which
+// prefers it: the light and condensed faces of a family share it with its regular face.)
 std::vector<std::string> FaceNames(FT_Face face) {
     std::vector<std::string> names;
-    if (face->family_name) {
-        names.push_back(LowerAscii(face->family_name));
-    }
     const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName name;
         if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != 3 ||
-            (name.encoding_id != 1 && name.encoding_id != 10) ||
-            (name.name_id != 1 && name.name_id != 4 && name.name_id != 16)) {
+            (name.encoding_id != 1 && name.encoding_id != 10) || (name.name_id != 1 && name.name_id != 4)) {
             continue;
         }
         std::string text;
@@ -222,11 +219,12 @@ class DeviceFaces {
             }
         }
     }
-    // The face of the name (case ignored; the upright one when the family has several); the
-    // substitute face for a name of no face; null when there is neither.
-    const DeviceFace* Find(const std::string& name) {
+    // The face of the name (case ignored; the upright one when the family has several) with the
+    // simulations (CAIRO_FT_SYNTHESIZE_*); the substitute face for a name of no face; null when
+    // there is neither. Each simulation has a face of its own: cairo keeps its scaled fonts by face.
+    const DeviceFace* Find(const std::string& name, unsigned synthesize) {
         const std::string wanted = LowerAscii(name);
-        auto kept = faces_.find(wanted);
+        auto kept = faces_.find({wanted, synthesize});
         if (kept != faces_.end()) {
             return kept->second.cairo ? &kept->second : nullptr;
         }
@@ -242,6 +240,7 @@ class DeviceFaces {
             const double units = face.ft->units_per_EM ? face.ft->units_per_EM : 2048;
             face.ascent = (os2 ? os2->usWinAscent : face.ft->ascender) / units;
             face.cairo = cairo_ft_font_face_create_for_ft_face(face.ft, 0);
+            cairo_ft_font_face_set_synthesize(face.cairo, synthesize);
             // cairo keeps the face as long as it needs it and lets FreeType's go with it.
             static cairo_user_data_key_t key;
             if (cairo_font_face_set_user_data(face.cairo, &key, face.ft, [](void* ft) {
@@ -252,8 +251,8 @@ class DeviceFaces {
                 face = DeviceFace{};
             }
         }
-        DeviceFace& kept2 = faces_[wanted] = face;
-        return kept2.cairo ? &kept2 : nullptr;
+        DeviceFace& made = faces_[{wanted, synthesize}] = face;
+        return made.cairo ? &made : nullptr;
     }
 
   private:
@@ -311,7 +310,7 @@ class DeviceFaces {
 
     bool indexed_ = false;
     std::vector<Entry> entries_;
-    std::map<std::string, DeviceFace> faces_;
+    std::map<std::pair<std::string, unsigned>, DeviceFace> faces_;
 };
 
 // The font of the last font record: what device characters are drawn in.
@@ -654,7 +653,9 @@ void Painter::Bitmap(const GlyphBitmap& glyph, std::int32_t left, std::int32_t t
 // with simulated bold and italic. The glyph's origin lies the face's ascent below the corner
 // (turned with the baseline), as the driver put the corner the ascent above it.
 void Painter::Character(std::int32_t x, std::int32_t y, std::uint16_t code) {
-    const DeviceFace* face = font_.known ? faces_.Find(font_.name) : nullptr;
+    unsigned synthesize = (font_.flags & 0x0002) ? CAIRO_FT_SYNTHESIZE_BOLD : 0;
+    synthesize |= (font_.flags & 0x0001) ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0;
+    const DeviceFace* face = font_.known ? faces_.Find(font_.name, synthesize) : nullptr;
     if (!face || font_.height <= 0) {
         return;
     }
@@ -676,10 +677,6 @@ void Painter::Character(std::int32_t x, std::int32_t y, std::uint16_t code) {
     const unsigned glyph = (font_.flags & 0x0010) ? code : FT_Get_Char_Index(face->ft, code);
     Coverage coverage(area);
     cairo_t* cr = coverage.cr();
-    unsigned synthesize = (font_.flags & 0x0002) ? CAIRO_FT_SYNTHESIZE_BOLD : 0;
-    synthesize |= (font_.flags & 0x0001) ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0;
-    cairo_ft_font_face_unset_synthesize(face->cairo, CAIRO_FT_SYNTHESIZE_BOLD | CAIRO_FT_SYNTHESIZE_OBLIQUE);
-    cairo_ft_font_face_set_synthesize(face->cairo, synthesize);
     cairo_set_font_face(cr, face->cairo);
     cairo_matrix_t matrix;
     cairo_matrix_init_rotate(&matrix, -radians);

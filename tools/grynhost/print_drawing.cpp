@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace host {
@@ -91,6 +92,9 @@ struct PageDrawer::Impl {
     CLIPOBJ* trivial = nullptr; // the clip of unclipped drawing: the surface's bounds
     XFORMOBJ* xform = nullptr;
     POINTL brushOrigin{0, 0};
+    // The fonts of the page, one for each face, size, rotation, bold and italic, as the engine
+    // realises a font once for a device context: strings in the same font share its font object.
+    std::map<std::tuple<std::string, LONG, LONG, bool, bool>, FONTOBJ*> fonts;
 
     Impl(const DrawingTarget& t, BmpFiles& f) : target(t), files(f) {
         trivial = gryn::gdi::CreateTrivialClip(
@@ -102,6 +106,9 @@ struct PageDrawer::Impl {
         brushOrigin = {-target.origin.x, -target.origin.y};
     }
     ~Impl() {
+        for (auto& [key, font] : fonts) {
+            gryn::gdi::DeleteFont(font);
+        }
         DropBrush();
         if (penBrush) {
             gryn::gdi::DeleteBrush(penBrush);
@@ -145,6 +152,21 @@ struct PageDrawer::Impl {
     FIX Y(double v) const { return static_cast<FIX>(std::lround(v * 16.0)) - target.origin.y * 16; }
 
     CLIPOBJ* Clip() const { return clip ? clip : trivial; }
+
+    // The page's font of the description (face is its UTF-8 name); null when the engine has no such
+    // face.
+    FONTOBJ* Font(const gryn::gdi::FontDesc& desc, const std::string& face) {
+        const auto key = std::make_tuple(face, desc.emPixels, desc.escapement, desc.bold, desc.italic);
+        auto found = fonts.find(key);
+        if (found != fonts.end()) {
+            return found->second;
+        }
+        FONTOBJ* made = gryn::gdi::CreateFont(desc);
+        if (made) {
+            fonts.emplace(key, made);
+        }
+        return made;
+    }
 
     // The current path as an engine path, and a new empty current path.
     PATHOBJ* TakePath() {
@@ -381,9 +403,9 @@ bool PageDrawer::Impl::DrawImage(const ScriptStep& step, std::string* error) {
     return true;
 }
 
-// The font, string and brushes of one text statement, freed with the object.
+// The string and brushes of one text statement, freed with the object.
 struct TextObjects {
-    FONTOBJ* font = nullptr;
+    FONTOBJ* font = nullptr; // the page's
     STROBJ* string = nullptr;
     BRUSHOBJ* fore = nullptr;
     BRUSHOBJ* opaque = nullptr;
@@ -393,9 +415,6 @@ struct TextObjects {
     ~TextObjects() {
         if (string) {
             gryn::gdi::DeleteString(string);
-        }
-        if (font) {
-            gryn::gdi::DeleteFont(font);
         }
         for (BRUSHOBJ* brush : {fore, opaque}) {
             if (brush) {
@@ -414,7 +433,7 @@ bool PageDrawer::Impl::DrawText(const ScriptStep& step, std::string* error) {
     font.escapement = static_cast<LONG>(std::lround(v[3] * 10.0));
     font.bold = step.bold;
     font.italic = step.italic;
-    objects.font = gryn::gdi::CreateFont(font);
+    objects.font = Font(font, step.face);
     if (!objects.font) {
         *error = "no face \"" + step.face + "\" in the machine's Fonts folder";
         return false;

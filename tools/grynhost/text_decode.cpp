@@ -215,7 +215,8 @@ bool WalkOutline(const std::uint8_t* record, std::size_t size, std::size_t at, s
                 return false;
             }
             if (out) {
-                *out << (type == 0 ? " line" : " curve");
+                // Four segments a line.
+                *out << (i > 0 && i % 4 == 0 ? "\n         " : "") << (type == 0 ? " line" : " curve");
                 for (std::size_t p = at + 4; p < at + bytes; p += 8) {
                     char text[64];
                     std::snprintf(text, sizeof text, " (%g, %g)", S32(record + p) / 16.0,
