@@ -1291,6 +1291,36 @@ TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
     }
 }
 
+// Text the engine cannot make, in a face the machine lacks or with a glyph index past the face's
+// glyphs, fails the print at its statement in vector and in raster mode; the document is
+// abandoned and the engine's fonts and strings go (the host runs with leak detection).
+TEST(HostPrintTest, TextTheEngineCannotMakeFailsThePrintAtItsLine) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const struct {
+        const char* statement;
+        const char* error;
+    } cases[] = {
+        {"text \"No Such Face\" 20 10 10 : a",
+         "line 4: no face \"No Such Face\" in the machine's Fonts folder"},
+        {"text \"DejaVu Sans\" 20 10 10 glyphs : 60000", "line 4: the engine cannot lay the text out"},
+    };
+    const std::string script = scratch.Root() + "/script.txt";
+    for (const auto& c : cases) {
+        for (const char* mode : {"", "--raster "}) {
+            SCOPED_TRACE(std::string(c.statement) + " " + mode);
+            WriteText(script, std::string("document\npage\ntext \"DejaVu Sans\" 20 10 10 : fine\n") +
+                                  c.statement + "\nendpage\nenddocument\n");
+            HostRun run =
+                RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + mode + script, true);
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("LeakSanitizer"), std::string::npos) << run.out;
+        }
+    }
+}
+
 namespace {
 
 std::string Le32Bytes(std::uint32_t v) {
@@ -1985,6 +2015,12 @@ TEST(HostDecodeTest, PngDrawsTextRecords) {
     EXPECT_GT(count(24, 2, 60, 26), 40);
     EXPECT_EQ(count(0, 0, 64, 2), 0);
     EXPECT_EQ(count(0, 2, 2, 28), 0);
+    // A text record of a bad layout is not drawn: the page fails, naming it.
+    GrWriteFontRecord(TestStream(), Font("DejaVu Sans", kGrTextModeCharacters, 20));
+    WriteText(path, OnePageJob(RedText() + Patched(Written(), 14, 44) + Bytes({0, 0, 0, 0})));
+    HostRun bad = RunHost("decode --png " + pages + " " + path, true);
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find("page 1: the record at 24: length 44 is not 40"), std::string::npos) << bad.out;
 }
 
 namespace {

@@ -50,6 +50,8 @@ std::string Point(std::int32_t x, std::int32_t y) {
 // The largest glyph bitmap taken: pixels a side and bytes of rows.
 constexpr std::int32_t kLargestGlyphSide = 16384;
 constexpr std::size_t kLargestGlyphBytes = 16u << 20;
+// The most bytes of bitmaps the glyph cache of a page holds.
+constexpr std::size_t kLargestCacheBytes = 256u << 20;
 
 // Where the font records keep their face name.
 constexpr std::size_t kFontNameAt = 24;
@@ -725,7 +727,15 @@ std::string GlyphCacheModel::Take(const std::uint8_t* r, std::size_t size) {
         } else if (width > 0 && height > 0) {
             return Find(r[2], code) ? "" : undefined(r[2], code);
         }
-        glyphs_[Key{font_, kind, code}] = std::move(bitmap);
+        // Packed data of a few bytes can stand for a large bitmap: the page's glyphs are bounded.
+        // A glyph past the bound is not kept.
+        GlyphBitmap& entry = glyphs_[Key{font_, kind, code}];
+        const std::size_t bytes = bytes_ - entry.rows.size() + bitmap.rows.size();
+        if (bytes > kLargestCacheBytes) {
+            return "the glyphs defined on the page pass " + std::to_string(kLargestCacheBytes >> 20) + " MB";
+        }
+        bytes_ = bytes;
+        entry = std::move(bitmap);
         return "";
     }
     default:

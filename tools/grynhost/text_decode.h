@@ -66,7 +66,8 @@ bool ReadGlyphBitmap(const std::uint8_t* data, std::size_t length, std::uint8_t 
 class GlyphCacheModel {
   public:
     // Takes the next record of the page (of a layout TextRecordProblem passed); empty when the
-    // record may stand there, else what it breaks. Records other than text records are ignored.
+    // record may stand there, else what it breaks (also when the page's glyphs pass 256 MB of
+    // rows). Records other than text records are ignored.
     std::string Take(const std::uint8_t* record, std::size_t size);
     // The glyph of the code under the current font and the flags' kind of code; null when the page
     // has not defined it.
@@ -75,7 +76,8 @@ class GlyphCacheModel {
   private:
     using Key = std::tuple<std::string, int, std::uint16_t>;
     std::map<Key, GlyphBitmap> glyphs_;
-    std::string font_; // the bytes of the last 0x56 record
+    std::size_t bytes_ = 0; // of the glyphs' rows
+    std::string font_;      // the bytes of the last 0x56 record
     bool haveFont_ = false;
     bool haveCharacterFont_ = false; // a 0x50 record came before on the page
 };
