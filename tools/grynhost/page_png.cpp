@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <tuple>
 
 namespace host {
 
@@ -209,7 +210,7 @@ struct DeviceFace {
     double ascent = 0; // in ems
 };
 
-// The faces of the font folders, read once on the first font record a page draws with.
+// The faces of a page's device characters, from the faces of the font folders.
 class DeviceFaces {
   public:
     ~DeviceFaces() {
@@ -228,7 +229,6 @@ class DeviceFaces {
         if (kept != faces_.end()) {
             return kept->second.cairo ? &kept->second : nullptr;
         }
-        Index();
         const Entry* found = Lookup(wanted);
         if (!found) {
             found = Lookup(LowerAscii(kSubstituteFace));
@@ -262,11 +262,16 @@ class DeviceFaces {
         bool upright = true;
         std::vector<std::string> names;
     };
-    void Index() {
-        if (indexed_ || !FreeType()) {
-            return;
+    // The faces of the font folders, read once a process.
+    static const std::vector<Entry>& Entries() {
+        static const std::vector<Entry> entries = Scan();
+        return entries;
+    }
+    static std::vector<Entry> Scan() {
+        std::vector<Entry> entries;
+        if (!FreeType()) {
+            return entries;
         }
-        indexed_ = true;
         namespace fs = std::filesystem;
         for (const char* folder : kFontFolders) {
             std::error_code ec;
@@ -283,7 +288,7 @@ class DeviceFaces {
                     }
                     count = face->num_faces;
                     if (FT_IS_SFNT(face) && FT_IS_SCALABLE(face)) {
-                        entries_.push_back(
+                        entries.push_back(
                             {it->path().string(), index,
                              (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0,
                              FaceNames(face)});
@@ -293,13 +298,14 @@ class DeviceFaces {
             }
         }
         // The same faces in the same order whatever order the folders list their files in.
-        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             return std::tie(a.path, a.index) < std::tie(b.path, b.index);
         });
+        return entries;
     }
-    const Entry* Lookup(const std::string& wanted) const {
+    static const Entry* Lookup(const std::string& wanted) {
         const Entry* found = nullptr;
-        for (const Entry& entry : entries_) {
+        for (const Entry& entry : Entries()) {
             if (std::find(entry.names.begin(), entry.names.end(), wanted) != entry.names.end() &&
                 (!found || (entry.upright && !found->upright))) {
                 found = &entry;
@@ -308,8 +314,6 @@ class DeviceFaces {
         return found;
     }
 
-    bool indexed_ = false;
-    std::vector<Entry> entries_;
     std::map<std::pair<std::string, unsigned>, DeviceFace> faces_;
 };
 

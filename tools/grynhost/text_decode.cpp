@@ -375,9 +375,11 @@ void PrintGlyphString(const std::uint8_t* r, std::size_t size, std::ostream& out
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* step = r + 36 + 6 * i;
-        out << (i % 6 == 0 ? "\n       " : "") << " " << ((r[2] & 0x04) ? "" : "0x") << Hex4(Le16(step + 4))
-            << (r[2] & 0x04 ? "" : " \"" + CodeShown(Le16(step + 4)) + "\"") << " (" << S16(step) << ", "
-            << S16(step + 2) << ")";
+        // A glyph index in decimal, a character code in hexadecimal with its character.
+        const std::uint16_t code = Le16(step + 4);
+        out << (i % 6 == 0 ? "\n       " : "") << " "
+            << ((r[2] & 0x04) ? std::to_string(code) : "0x" + Hex4(code) + " \"" + CodeShown(code) + "\"")
+            << " (" << S16(step) << ", " << S16(step + 2) << ")";
     }
 }
 
