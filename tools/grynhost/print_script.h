@@ -36,9 +36,10 @@
 //                             round|butt|square, MITER the miter limit; dashed by the lengths
 //   image FILE X Y            copies a BMP of 1, 4, 8 or 24 bits with its palette to (X, Y)
 //   text "FACE" SIZE X Y [OPTION ...] : TEXT
-//                             draws TEXT (UTF-8, the rest of the line after the first ':') in the
-//                             TrueType face FACE of the machine's Fonts folder, SIZE em pixels (1 to
-//                             4096), the first glyph's origin on the baseline at (X, Y) (DrvTextOut).
+//                             draws TEXT (UTF-8, the rest of the line after the first ':' behind
+//                             the face, and one blank) in the TrueType face FACE of the machine's
+//                             Fonts folder, SIZE em pixels (1 to 4096), the first glyph's origin on
+//                             the baseline at (X, Y) (DrvTextOut).
 //                             Options: colour RRGGBB (the text's colour, black by default), rotate
 //                             DEGREES (the baseline turned counter-clockwise), pitch N (every glyph N
 //                             pixels from the one before), vertical (downwards, glyphs upright),
