@@ -532,5 +532,173 @@ TEST_F(TextOutputTest, APrivateFontNameIsShortenedToTakeItsIdWithinTheBuffer) {
     }
 }
 
+TEST_F(TextOutputTest, DownloadedGlyphsGoOncePerPage) {
+    pdev->textAsBitmap = 1;
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    STROBJ* string = String(font, Text(u"abca b"));
+    ASSERT_EQ(Draw(string, font), TRUE);
+    const Bytes first = Take();
+    // The downloaded font, one download per glyph with ink (not the space), the string.
+    EXPECT_EQ(TextShape(first), "56 54 54 54 55");
+    const Bytes record = Of(first, kGrRecordDownloadFont).at(0);
+    EXPECT_EQ(Le16(record, 4), 0x2000);
+    EXPECT_EQ(FontName(record), "DejaVu Sans");
+    const Bytes glyphs = Of(first, kGrRecordGlyphString).at(0);
+    EXPECT_EQ(Le16(glyphs, 32), 6u);
+    EXPECT_EQ(Signed32(glyphs, 8), string->rclBkGround.left);
+    // The first glyph's bitmap origin is the glyph position plus the bitmap's own.
+    HGLYPH handle = string->pgp[0].hg;
+    void* data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, &data), 1u);
+    const GLYPHBITS* bits = static_cast<GLYPHDATA*>(data)->gdf.pgb;
+    EXPECT_EQ(Signed32(glyphs, 24), 100 + bits->ptlOrigin.x);
+    EXPECT_EQ(Signed32(glyphs, 28), 200 + bits->ptlOrigin.y);
+    EXPECT_EQ(Le16(glyphs, 36 + 4), u'a');
+    EXPECT_EQ(Le16(glyphs, 36 + 6 + 4), u'b');
+    // Again on the page: the string alone.
+    ASSERT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(TextShape(Take()), "55");
+    // The next page downloads them again.
+    GrResetGlyphDownload(pdev.get());
+    NewPage();
+    ASSERT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(TextShape(Take()), "56 54 54 54 55");
+    // Turned text goes as glyph records, a repeated glyph without its data.
+    FONTOBJ* turned = Font(Face(kLatin, 40, 300));
+    ASSERT_EQ(Draw(String(turned, Text(u"xyx")), turned), TRUE);
+    const std::vector<Bytes> turnedGlyphs = Of(Take(), kGrRecordGlyph);
+    ASSERT_EQ(turnedGlyphs.size(), 3u);
+    EXPECT_NE(Le32(turnedGlyphs[0], 52), 0u);
+    EXPECT_EQ(Le32(turnedGlyphs[2], 52), 0u);
+    EXPECT_EQ(turnedGlyphs[2][2] & kGrGlyphFlagCached, kGrGlyphFlagCached);
+}
+
+TEST_F(TextOutputTest, TheDevicesOwnFacesGoAsCharactersOnTheDownloadPath) {
+    machine.Set("System", "AnsiCodePage", "932");
+    pdev->textAsBitmap = 1;
+    struct Case {
+        std::u16string family;
+        bool glyphIndices;
+        const char* shape;
+    };
+    for (const Case& c :
+         {Case{u"\u660E\u671D", false, "50 52"}, Case{u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", false, "50 52"},
+          Case{u"\u660E\u671D", true, "50 52"}, Case{u"\u660E\u671DX", false, "56 54 54 55"}}) {
+        SCOPED_TRACE(Utf8(c.family));
+        NewPage();
+        FontDesc desc = Face(kJapanese, 40);
+        desc.familyName = c.family;
+        FONTOBJ* font = Font(desc);
+        StringDesc text = Text(c.glyphIndices ? u"\x24\x25" : u"AB");
+        text.glyphIndices = c.glyphIndices;
+        const Bytes bytes = Drawn(font, text);
+        EXPECT_EQ(TextShape(bytes), c.shape);
+        if (std::string(c.shape) == "50 52") {
+            EXPECT_EQ(Le16(Of(bytes, kGrRecordFont).at(0), 4), kCharacterFlags | (c.glyphIndices ? 0x10 : 0));
+            // A glyph-index string has no character codes for the device: it gets code 0.
+            const Bytes string = Of(bytes, kGrRecordString).at(0);
+            EXPECT_EQ(Hex(&string[40], 4), c.glyphIndices ? "00 00 00 00" : "41 00 42 00");
+        }
+    }
+}
+
+TEST_F(TextOutputTest, TheJobDecidesBetweenDownloadsAndCharacters) {
+    struct Case {
+        std::uint32_t textAsBitmap, printMethod, apiUse, preview;
+        const char* shape;
+    };
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    for (const Case& c : {Case{1, 0, 0, 0, "56 54 54 55"}, Case{0, 0, 0, 0, "50 52"},
+                          Case{1, 5, 0, 0, "50 52"}, Case{1, 0, 1, 0, "50 52"}, Case{1, 0, 0, 1, "50 52"}}) {
+        SCOPED_TRACE(testing::Message() << c.textAsBitmap << c.printMethod << c.apiUse << c.preview);
+        GrResetGlyphDownload(pdev.get());
+        NewPage();
+        pdev->textAsBitmap = c.textAsBitmap;
+        pdev->printMethod = c.printMethod;
+        pdev->apiUse = c.apiUse;
+        pdev->preview = c.preview;
+        EXPECT_EQ(TextShape(Drawn(font, Text(u"AB"))), c.shape);
+    }
+}
+
+TEST_F(TextOutputTest, OpaqueAndExtraRectangles) {
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    STROBJ* string = String(font, Text(u"A"));
+    RECTL opaque{10, 20, 30, 40};
+    RECTL extra[] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 9, 9, 10}, {11, 12, 13, 14}};
+    BRUSHOBJ* red = Brush(gdi::CreateSolidBrush(0x0000FF));
+    ASSERT_EQ(Draw(string, font, &opaque, red, extra), TRUE);
+    const Bytes bytes = Take();
+    // The opaque rectangle in its colour (transparent, text), then the text's brush and colour,
+    // the text, and the extra rectangles up to the empty one.
+    EXPECT_EQ(Shape(bytes), "30 32 31 10 40 30 50 52 10 10");
+    const std::vector<Bytes> records = AllRecords(bytes);
+    EXPECT_EQ(Hex(records[0]), "30 08 41 00 00 00 FF 00");
+    EXPECT_EQ(Hex(&records[3][0], 8), "10 00 01 00 28 00 00 00");
+    EXPECT_EQ(Hex(&records[3][8], 32),
+              Hex(std::vector<BYTE>{10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0,
+                                    10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0}));
+    EXPECT_EQ(Hex(records[5]), "30 08 41 00 00 00 00 00");
+    EXPECT_EQ(Signed32(records[8], 8), 1);
+    EXPECT_EQ(Signed32(records[9], 8), 5);
+    // An empty opaque rectangle writes nothing; a pattern brush the engine cannot realise for
+    // this device paints it opaque in white.
+    RECTL empty{10, 20, 10, 40};
+    ASSERT_EQ(Draw(string, font, &empty, red), TRUE);
+    EXPECT_EQ(Shape(Take()), "52");
+    BRUSHOBJ* hatch = Brush(gdi::CreateHatchBrush(bitmap, HS_HORIZONTAL, 0, 0xFFFFFF));
+    ASSERT_EQ(Draw(string, font, &opaque, hatch), TRUE);
+    const std::vector<Bytes> patterned = AllRecords(Take());
+    ASSERT_GE(patterned.size(), 4u);
+    EXPECT_EQ(Hex(patterned[0]), "30 0C 49 00 FF FF FF FF FF FF 00 00");
+    EXPECT_EQ(Hex(patterned[1]), "32 02 00 00");
+}
+
+TEST_F(TextOutputTest, CallsThatWriteNothing) {
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    STROBJ* string = String(font, Text(u"A"));
+    // Missing objects, an unknown font.
+    FONTOBJ unknown{};
+    struct Args {
+        SURFOBJ* surface;
+        STROBJ* string;
+        FONTOBJ* font;
+    };
+    for (const Args& a :
+         {Args{nullptr, string, font}, Args{surface, nullptr, font}, Args{surface, string, nullptr}}) {
+        SetLastError(0);
+        EXPECT_EQ(
+            DrvTextOut(a.surface, a.string, a.font, nullptr, nullptr, nullptr, black, nullptr, nullptr, 0),
+            FALSE);
+        EXPECT_EQ(GetLastError(), 87u);
+    }
+    SetLastError(0);
+    EXPECT_EQ(Draw(string, &unknown), FALSE);
+    EXPECT_EQ(GetLastError(), 87u);
+    // No foreground brush.
+    EXPECT_EQ(DrvTextOut(surface, string, font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         kCopyTransparent),
+              FALSE);
+    Take();
+    // A device state that draws no text answers done; a failed job not done.
+    pdev->hiddenFunc18 = 1;
+    EXPECT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(Take().size(), 0u);
+    pdev->hiddenFunc18 = 0;
+    pdev->stateFlags |= kPdevJobFailed;
+    EXPECT_EQ(Draw(string, font), FALSE);
+    EXPECT_EQ(Take().size(), 0u);
+    pdev->stateFlags &= ~kPdevJobFailed;
+    // A raster page: the engine draws the text on the surface.
+    pdev->rasterMode = 1;
+    gdi::EnableCallLog(true);
+    EXPECT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(Take().size(), 0u);
+    const std::vector<std::string> log = gdi::CallLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("EngTextOut ", 0), 0u);
+    EXPECT_NE(log[0].find("result=1"), std::string::npos);
+}
+
 } // namespace
 } // namespace gryn::test
