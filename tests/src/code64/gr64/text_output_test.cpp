@@ -173,6 +173,11 @@ class TextOutputTest : public RenderRecordsTest {
         EXPECT_EQ(Draw(string, font), TRUE);
         return Take();
     }
+    // Makes the stream's next new block fail after `before` other allocations.
+    void FailReservationAfter(DWORD before) {
+        FailNextReservation();
+        GrynFailGlobalAllocAt(before + 1);
+    }
     // The font's ascent in device pixels as the text output measures it.
     static std::int32_t Ascent(FONTOBJ* font) {
         const IFIMETRICS* ifi = FONTOBJ_pifi(font);
@@ -698,6 +703,60 @@ TEST_F(TextOutputTest, CallsThatWriteNothing) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("EngTextOut ", 0), 0u);
     EXPECT_NE(log[0].find("result=1"), std::string::npos);
+}
+
+// Text whose record cannot be written fails the call: the device would otherwise miss text that
+// the engine believes drawn.
+TEST_F(TextOutputTest, ARecordThatCannotBeWrittenFailsTheCall) {
+    FontDesc outlines = Face(kLatin, 40);
+    outlines.familyName = u"Font.tmp";
+    StringDesc fixed = Text(u"AB");
+    fixed.fixedPitch = 30;
+    struct Case {
+        const char* what;
+        FontDesc font;
+        StringDesc text;
+        std::uint32_t textAsBitmap;
+        DWORD allocations;   // the call's own before its record's block
+        const char* written; // by the call that succeeds
+    };
+    const Case cases[] = {
+        {"string record", Face(kLatin, 40), Text(u"AB"), 0, 3, "52"},
+        {"fixed-pitch string record", Face(kMono, 40), fixed, 0, 2, "52"},
+        {"character records", Face(kLatin, 40, 900), Text(u"AB"), 0, 1, "51 51"},
+        {"outline record", outlines, Text(u"A"), 0, 2, "51"},
+        {"string of downloaded glyphs", Face(kLatin, 40), Text(u"AB"), 1, 3, "55"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrResetGlyphDownload(pdev.get());
+        NewPage();
+        pdev->textAsBitmap = c.textAsBitmap;
+        FONTOBJ* font = Font(c.font);
+        STROBJ* string = String(font, c.text);
+        ASSERT_EQ(Draw(string, font), TRUE);
+        Take();
+        // The call makes no more allocations than counted ...
+        GrynFailGlobalAllocAt(c.allocations + 1);
+        ASSERT_EQ(Draw(string, font), TRUE);
+        GrynFailGlobalAllocAt(0);
+        EXPECT_EQ(TextShape(Take()), c.written);
+        // ... so the one after them is the stream block its record needs.
+        FailReservationAfter(c.allocations);
+        EXPECT_EQ(Draw(string, font), FALSE);
+        GrynFailGlobalAllocAt(0);
+        ASSERT_EQ(Draw(string, font), TRUE);
+        EXPECT_EQ(TextShape(Take()), c.written);
+    }
+    // A font record that cannot be written fails the call and is written by the next one.
+    pdev->textAsBitmap = 0;
+    FONTOBJ* font = Font(Face(kLatin, 30));
+    STROBJ* string = String(font, Text(u"AB"));
+    FailReservationAfter(0);
+    EXPECT_EQ(Draw(string, font), FALSE);
+    GrynFailGlobalAllocAt(0);
+    ASSERT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(TextShape(Take()), "50 52");
 }
 
 } // namespace
