@@ -792,7 +792,14 @@ class LoadedTextTest : public ::testing::Test {
         ASSERT_TRUE(enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(table), &table));
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        device = gdi::CreateDevice();
+        // Documents go to a file of the machine.
+        machine.Set("Identity", "Administrator", "1");
+        const std::u16string file = u"C:\\jobs\\text.bin";
+        ASSERT_EQ(SetPrinterDataW(printer, u"GrynJobFile", REG_SZ,
+                                  reinterpret_cast<LPBYTE>(const_cast<char16_t*>(file.c_str())),
+                                  static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\jobs\\keep"), ""));
         FontDesc desc = Face(kLatin, 40);
         font = gdi::CreateFont(desc);
         ASSERT_NE(font, nullptr);
@@ -800,11 +807,16 @@ class LoadedTextTest : public ::testing::Test {
     }
     void TearDown() override {
         gdi::ResetControls();
+        for (Device& d : devices) {
+            Disable(d);
+        }
+        for (STROBJ* string : strings) {
+            EXPECT_TRUE(gdi::DeleteString(string));
+        }
         gdi::DeleteBrush(black);
         if (font) {
             EXPECT_TRUE(gdi::DeleteFont(font));
         }
-        gdi::DeleteDevice(device);
         if (printer) {
             ClosePrinter(printer);
         }
@@ -817,12 +829,17 @@ class LoadedTextTest : public ::testing::Test {
 
     // A device state of the devmode with its surface locked, as the engine drives a job.
     struct Device {
+        HDEV hdev = nullptr;
         RenderPdev* pdev = nullptr;
         HSURF surface = nullptr;
         SURFOBJ* object = nullptr;
     };
-    Device Enable(std::vector<BYTE>& devmode) {
-        Device d;
+    // Disabled at the end of the test.
+    Device& Enable(std::vector<BYTE>& devmode) {
+        devices.emplace_back();
+        Device& d = devices.back();
+        d.hdev = gdi::CreateDevice();
+        const HDEV device = d.hdev;
         GDIINFO gdiInfo{};
         DEVINFO devInfo{};
         DHPDEV handle = Fn<decltype(DrvEnablePDEV)>(INDEX_DrvEnablePDEV)(
@@ -844,9 +861,21 @@ class LoadedTextTest : public ::testing::Test {
         if (d.object) {
             EngUnlockSurface(d.object);
         }
-        auto* handle = reinterpret_cast<DHPDEV>(d.pdev);
-        Fn<decltype(DrvDisableSurface)>(INDEX_DrvDisableSurface)(handle);
-        Fn<decltype(DrvDisablePDEV)>(INDEX_DrvDisablePDEV)(handle);
+        if (d.pdev) {
+            auto* handle = reinterpret_cast<DHPDEV>(d.pdev);
+            Fn<decltype(DrvDisableSurface)>(INDEX_DrvDisableSurface)(handle);
+            Fn<decltype(DrvDisablePDEV)>(INDEX_DrvDisablePDEV)(handle);
+        }
+        gdi::DeleteDevice(d.hdev);
+        d = Device{};
+    }
+    STROBJ* String(const StringDesc& desc) {
+        STROBJ* string = gdi::CreateString(font, desc);
+        EXPECT_NE(string, nullptr);
+        if (string) {
+            strings.push_back(string);
+        }
+        return string;
     }
     BOOL TextOut(Device& d, STROBJ* string) {
         return Fn<decltype(DrvTextOut)>(INDEX_DrvTextOut)(d.object, string, font, nullptr, nullptr, nullptr,
@@ -857,9 +886,14 @@ class LoadedTextTest : public ::testing::Test {
     HMODULE module = nullptr;
     DRVENABLEDATA table{};
     HANDLE printer = nullptr;
-    HDEV device = nullptr;
     FONTOBJ* font = nullptr;
     BRUSHOBJ* black = nullptr;
+    std::vector<Device> devices = [] {
+        std::vector<Device> v;
+        v.reserve(16);
+        return v;
+    }();
+    std::vector<STROBJ*> strings;
 };
 
 TEST_F(LoadedTextTest, TheSettingsChooseHowTextGoes) {
@@ -892,9 +926,9 @@ TEST_F(LoadedTextTest, TheSettingsChooseHowTextGoes) {
         for (const Field& f : c.fields) {
             PutDevmodeField(devmode, f.id, f.value);
         }
-        Device d = Enable(devmode);
+        Device& d = Enable(devmode);
         ASSERT_NE(d.pdev, nullptr);
-        STROBJ* string = gdi::CreateString(font, Text(c.text));
+        STROBJ* string = String(Text(c.text));
         ASSERT_NE(string, nullptr);
         gdi::EnableCallLog(true);
         gdi::ClearCallLog();
@@ -905,14 +939,13 @@ TEST_F(LoadedTextTest, TheSettingsChooseHowTextGoes) {
         }
         gdi::EnableCallLog(false);
         EXPECT_EQ(engine ? std::string("engine") : TextShape(StreamBytes(d.pdev->stream)), c.records);
-        EXPECT_TRUE(gdi::DeleteString(string));
         Disable(d);
     }
 }
 
 TEST_F(LoadedTextTest, TheLibraryHasNoDeviceFonts) {
     std::vector<BYTE> devmode = EngineDefaultDevmode(printer);
-    Device d = Enable(devmode);
+    Device& d = Enable(devmode);
     ASSERT_NE(d.pdev, nullptr);
     auto* handle = reinterpret_cast<DHPDEV>(d.pdev);
     EXPECT_EQ(Fn<decltype(DrvGetGlyphMode)>(INDEX_DrvGetGlyphMode)(handle, font), 1u);
@@ -961,7 +994,46 @@ TEST_F(LoadedTextTest, TheLibraryHasNoDeviceFonts) {
             << c.mode << " " << c.count;
         EXPECT_EQ(GetLastError(), c.error) << c.mode << " " << c.count;
     }
-    Disable(d);
+}
+
+TEST_F(LoadedTextTest, PagesAndResetsForgetTheFontAndTheDownloadedGlyphs) {
+    std::vector<BYTE> devmode = EngineDefaultDevmode(printer);
+    PutDevmodeField(devmode, FieldId::vdmHiddenFunc26, 1);
+    Device& d = Enable(devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    STROBJ* string = String(Text(u"AB"));
+    ASSERT_NE(string, nullptr);
+    // The text records one call adds to the device state's stream.
+    auto drawn = [&](Device& on) {
+        const std::size_t before = StreamBytes(on.pdev->stream).size();
+        EXPECT_EQ(TextOut(on, string), TRUE);
+        const Bytes after = StreamBytes(on.pdev->stream);
+        return TextShape(Bytes(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()));
+    };
+    std::u16string name = u"Text";
+    ASSERT_TRUE(Fn<decltype(DrvStartDoc)>(INDEX_DrvStartDoc)(d.object, name.data(), 7));
+    ASSERT_TRUE(Fn<decltype(DrvStartPage)>(INDEX_DrvStartPage)(d.object));
+    EXPECT_EQ(drawn(d), "56 54 54 55");
+    EXPECT_EQ(drawn(d), "55");
+    ASSERT_TRUE(Fn<decltype(DrvSendPage)>(INDEX_DrvSendPage)(d.object));
+    ASSERT_TRUE(Fn<decltype(DrvStartPage)>(INDEX_DrvStartPage)(d.object));
+    EXPECT_EQ(drawn(d), "56 54 54 55");
+    // A reset: the old state's cache is emptied, the new state downloads the glyphs again.
+    const std::uint16_t generation = d.pdev->glyphCacheState;
+    std::vector<BYTE> next = devmode;
+    Device& e = Enable(next);
+    ASSERT_NE(e.pdev, nullptr);
+    ASSERT_TRUE(Fn<decltype(DrvResetPDEV)>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(d.pdev),
+                                                               reinterpret_cast<DHPDEV>(e.pdev)));
+    EXPECT_EQ(d.pdev->glyphCacheState, generation + 1);
+    for (const GrGlyphCacheEntry* head : d.pdev->glyphCache) {
+        EXPECT_EQ(head, nullptr);
+    }
+    EXPECT_EQ(e.pdev->glyphCacheState, generation);
+    ASSERT_TRUE(Fn<decltype(DrvStartPage)>(INDEX_DrvStartPage)(e.object));
+    EXPECT_EQ(drawn(e), "56 54 54 55");
+    ASSERT_TRUE(Fn<decltype(DrvSendPage)>(INDEX_DrvSendPage)(e.object));
+    ASSERT_TRUE(Fn<decltype(DrvEndDoc)>(INDEX_DrvEndDoc)(e.object, 0));
 }
 
 } // namespace
