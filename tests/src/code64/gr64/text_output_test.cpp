@@ -657,6 +657,17 @@ TEST_F(TextOutputTest, OpaqueAndExtraRectangles) {
     ASSERT_GE(patterned.size(), 4u);
     EXPECT_EQ(Hex(patterned[0]), "30 0C 49 00 FF FF FF FF FF FF 00 00");
     EXPECT_EQ(Hex(patterned[1]), "32 02 00 00");
+    // The clip comes before everything the call draws.
+    CLIPOBJ* clip = gdi::CreateRectClip({RECTL{0, 0, 50, 60}});
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(
+        DrvTextOut(surface, string, font, clip, nullptr, &opaque, black, red, nullptr, kCopyTransparent),
+        TRUE);
+    const std::vector<Bytes> clipped = AllRecords(Take());
+    gdi::DeleteClip(clip);
+    ASSERT_GE(clipped.size(), 2u);
+    EXPECT_EQ(Hex(&clipped[0][0], 4), "10 00 05 00");
+    EXPECT_EQ(clipped.back()[0], kGrRecordString);
 }
 
 TEST_F(TextOutputTest, CallsThatWriteNothing) {
