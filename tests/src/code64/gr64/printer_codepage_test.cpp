@@ -39,6 +39,13 @@ TEST(PrinterCodePageTest, ConvertsByCharacterSet) {
         {u"\u2026", 0x00, {0x85}},       // single byte of the other sets
         {u"\u3042", 0x00, {0x99, 0x42}}, // the row form of the other sets
         {u"\u00E9", 0x00, {0xE9}},
+        {u"\u2122", 0x00, {0x99}},
+        // The system's code page 932: kanji, full-width and half-width katakana, symbols.
+        {u"\u4E00", 0x80, {0x88, 0xEA}},
+        {u"\u660E\u671D", 0x80, {0x96, 0xBE, 0x92, 0xA9}},
+        {u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", 0x80, {0x40, 0xBA, 0xDE, 0xBC, 0xAF, 0xB8}},
+        {u"\uFF24\uFF26\uFF27", 0x80, {0x82, 0x63, 0x82, 0x65, 0x82, 0x66}},
+        {u"\u00A7", 0x80, {0x81, 0x98}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()

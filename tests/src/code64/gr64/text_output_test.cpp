@@ -173,6 +173,11 @@ class TextOutputTest : public RenderRecordsTest {
         EXPECT_EQ(Draw(string, font), TRUE);
         return Take();
     }
+    // Makes the stream's next new block fail after `before` other allocations.
+    void FailReservationAfter(DWORD before) {
+        FailNextReservation();
+        GrynFailGlobalAllocAt(before + 1);
+    }
     // The font's ascent in device pixels as the text output measures it.
     static std::int32_t Ascent(FONTOBJ* font) {
         const IFIMETRICS* ifi = FONTOBJ_pifi(font);
@@ -530,6 +535,516 @@ TEST_F(TextOutputTest, APrivateFontNameIsShortenedToTakeItsIdWithinTheBuffer) {
         EXPECT_EQ(FontName(record), kept + hex);
         EXPECT_EQ(record.size(), uniq > 0xFFFFFFF ? 288u : 284u); // names of 259 and 258 bytes
     }
+}
+
+TEST_F(TextOutputTest, DownloadedGlyphsGoOncePerPage) {
+    pdev->textAsBitmap = 1;
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    STROBJ* string = String(font, Text(u"abca b"));
+    ASSERT_EQ(Draw(string, font), TRUE);
+    const Bytes first = Take();
+    // The downloaded font, one download per glyph with ink (not the space), the string.
+    EXPECT_EQ(TextShape(first), "56 54 54 54 55");
+    const Bytes record = Of(first, kGrRecordDownloadFont).at(0);
+    EXPECT_EQ(Le16(record, 4), 0x2000);
+    EXPECT_EQ(FontName(record), "DejaVu Sans");
+    const Bytes glyphs = Of(first, kGrRecordGlyphString).at(0);
+    EXPECT_EQ(Le16(glyphs, 32), 6u);
+    EXPECT_EQ(Signed32(glyphs, 8), string->rclBkGround.left);
+    // The first glyph's bitmap origin is the glyph position plus the bitmap's own.
+    HGLYPH handle = string->pgp[0].hg;
+    void* data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, &data), 1u);
+    const GLYPHBITS* bits = static_cast<GLYPHDATA*>(data)->gdf.pgb;
+    EXPECT_EQ(Signed32(glyphs, 24), 100 + bits->ptlOrigin.x);
+    EXPECT_EQ(Signed32(glyphs, 28), 200 + bits->ptlOrigin.y);
+    EXPECT_EQ(Le16(glyphs, 36 + 4), u'a');
+    EXPECT_EQ(Le16(glyphs, 36 + 6 + 4), u'b');
+    // Again on the page: the string alone.
+    ASSERT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(TextShape(Take()), "55");
+    // The next page downloads them again.
+    GrResetGlyphDownload(pdev.get());
+    NewPage();
+    ASSERT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(TextShape(Take()), "56 54 54 54 55");
+    // Turned text goes as glyph records, a repeated glyph without its data.
+    FONTOBJ* turned = Font(Face(kLatin, 40, 300));
+    ASSERT_EQ(Draw(String(turned, Text(u"xyx")), turned), TRUE);
+    const std::vector<Bytes> turnedGlyphs = Of(Take(), kGrRecordGlyph);
+    ASSERT_EQ(turnedGlyphs.size(), 3u);
+    EXPECT_NE(Le32(turnedGlyphs[0], 52), 0u);
+    EXPECT_EQ(Le32(turnedGlyphs[2], 52), 0u);
+    EXPECT_EQ(turnedGlyphs[2][2] & kGrGlyphFlagCached, kGrGlyphFlagCached);
+}
+
+TEST_F(TextOutputTest, TheDevicesOwnFacesGoAsCharactersOnTheDownloadPath) {
+    machine.Set("System", "AnsiCodePage", "932");
+    pdev->textAsBitmap = 1;
+    struct Case {
+        std::u16string family;
+        bool glyphIndices;
+        const char* shape;
+    };
+    for (const Case& c :
+         {Case{u"\u660E\u671D", false, "50 52"}, Case{u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", false, "50 52"},
+          Case{u"\u660E\u671D", true, "50 52"}, Case{u"\u660E\u671DX", false, "56 54 54 55"}}) {
+        SCOPED_TRACE(Utf8(c.family));
+        NewPage();
+        FontDesc desc = Face(kJapanese, 40);
+        desc.familyName = c.family;
+        FONTOBJ* font = Font(desc);
+        StringDesc text = Text(c.glyphIndices ? u"\x24\x25" : u"AB");
+        text.glyphIndices = c.glyphIndices;
+        const Bytes bytes = Drawn(font, text);
+        EXPECT_EQ(TextShape(bytes), c.shape);
+        if (std::string(c.shape) == "50 52") {
+            EXPECT_EQ(Le16(Of(bytes, kGrRecordFont).at(0), 4), kCharacterFlags | (c.glyphIndices ? 0x10 : 0));
+            // A glyph-index string has no character codes for the device: it gets code 0.
+            const Bytes string = Of(bytes, kGrRecordString).at(0);
+            EXPECT_EQ(Hex(&string[40], 4), c.glyphIndices ? "00 00 00 00" : "41 00 42 00");
+        }
+    }
+}
+
+TEST_F(TextOutputTest, TheJobDecidesBetweenDownloadsAndCharacters) {
+    struct Case {
+        std::uint32_t textAsBitmap, printMethod, apiUse, preview;
+        const char* shape;
+    };
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    for (const Case& c : {Case{1, 0, 0, 0, "56 54 54 55"}, Case{0, 0, 0, 0, "50 52"},
+                          Case{1, 5, 0, 0, "50 52"}, Case{1, 0, 1, 0, "50 52"}, Case{1, 0, 0, 1, "50 52"}}) {
+        SCOPED_TRACE(testing::Message() << c.textAsBitmap << c.printMethod << c.apiUse << c.preview);
+        GrResetGlyphDownload(pdev.get());
+        NewPage();
+        pdev->textAsBitmap = c.textAsBitmap;
+        pdev->printMethod = c.printMethod;
+        pdev->apiUse = c.apiUse;
+        pdev->preview = c.preview;
+        EXPECT_EQ(TextShape(Drawn(font, Text(u"AB"))), c.shape);
+    }
+}
+
+TEST_F(TextOutputTest, OpaqueAndExtraRectangles) {
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    STROBJ* string = String(font, Text(u"A"));
+    RECTL opaque{10, 20, 30, 40};
+    RECTL extra[] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 9, 9, 10}, {11, 12, 13, 14}};
+    BRUSHOBJ* red = Brush(gdi::CreateSolidBrush(0x0000FF));
+    ASSERT_EQ(Draw(string, font, &opaque, red, extra), TRUE);
+    const Bytes bytes = Take();
+    // The opaque rectangle in its colour (transparent, text), then the text's brush and colour,
+    // the text, and the extra rectangles up to the empty one.
+    EXPECT_EQ(Shape(bytes), "30 32 31 10 40 30 50 52 10 10");
+    const std::vector<Bytes> records = AllRecords(bytes);
+    EXPECT_EQ(Hex(records[0]), "30 08 41 00 00 00 FF 00");
+    EXPECT_EQ(Hex(&records[3][0], 8), "10 00 01 00 28 00 00 00");
+    EXPECT_EQ(Hex(&records[3][8], 32),
+              Hex(std::vector<BYTE>{10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0,
+                                    10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0}));
+    EXPECT_EQ(Hex(records[5]), "30 08 41 00 00 00 00 00");
+    EXPECT_EQ(Signed32(records[8], 8), 1);
+    EXPECT_EQ(Signed32(records[9], 8), 5);
+    // An empty opaque rectangle writes nothing; a pattern brush the engine cannot realise for
+    // this device paints it opaque in white.
+    RECTL empty{10, 20, 10, 40};
+    ASSERT_EQ(Draw(string, font, &empty, red), TRUE);
+    EXPECT_EQ(Shape(Take()), "52");
+    BRUSHOBJ* hatch = Brush(gdi::CreateHatchBrush(bitmap, HS_HORIZONTAL, 0, 0xFFFFFF));
+    ASSERT_EQ(Draw(string, font, &opaque, hatch), TRUE);
+    const std::vector<Bytes> patterned = AllRecords(Take());
+    ASSERT_GE(patterned.size(), 4u);
+    EXPECT_EQ(Hex(patterned[0]), "30 0C 49 00 FF FF FF FF FF FF 00 00");
+    EXPECT_EQ(Hex(patterned[1]), "32 02 00 00");
+    // The clip comes before everything the call draws.
+    CLIPOBJ* clip = gdi::CreateRectClip({RECTL{0, 0, 50, 60}});
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(
+        DrvTextOut(surface, string, font, clip, nullptr, &opaque, black, red, nullptr, kCopyTransparent),
+        TRUE);
+    const std::vector<Bytes> clipped = AllRecords(Take());
+    gdi::DeleteClip(clip);
+    ASSERT_GE(clipped.size(), 2u);
+    EXPECT_EQ(Hex(&clipped[0][0], 4), "10 00 05 00");
+    EXPECT_EQ(clipped.back()[0], kGrRecordString);
+}
+
+TEST_F(TextOutputTest, CallsThatWriteNothing) {
+    FONTOBJ* font = Font(Face(kLatin, 40));
+    STROBJ* string = String(font, Text(u"A"));
+    // Missing objects, an unknown font.
+    FONTOBJ unknown{};
+    struct Args {
+        SURFOBJ* surface;
+        STROBJ* string;
+        FONTOBJ* font;
+    };
+    for (const Args& a :
+         {Args{nullptr, string, font}, Args{surface, nullptr, font}, Args{surface, string, nullptr}}) {
+        SetLastError(0);
+        EXPECT_EQ(
+            DrvTextOut(a.surface, a.string, a.font, nullptr, nullptr, nullptr, black, nullptr, nullptr, 0),
+            FALSE);
+        EXPECT_EQ(GetLastError(), 87u);
+    }
+    SetLastError(0);
+    EXPECT_EQ(Draw(string, &unknown), FALSE);
+    EXPECT_EQ(GetLastError(), 87u);
+    // No foreground brush.
+    EXPECT_EQ(DrvTextOut(surface, string, font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         kCopyTransparent),
+              FALSE);
+    Take();
+    // A device state that draws no text answers done; a failed job not done.
+    pdev->hiddenFunc18 = 1;
+    EXPECT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(Take().size(), 0u);
+    pdev->hiddenFunc18 = 0;
+    pdev->stateFlags |= kPdevJobFailed;
+    EXPECT_EQ(Draw(string, font), FALSE);
+    EXPECT_EQ(Take().size(), 0u);
+    pdev->stateFlags &= ~kPdevJobFailed;
+    // A raster page: the engine draws the text on the surface.
+    pdev->rasterMode = 1;
+    gdi::EnableCallLog(true);
+    EXPECT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(Take().size(), 0u);
+    const std::vector<std::string> log = gdi::CallLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("EngTextOut ", 0), 0u);
+    EXPECT_NE(log[0].find("result=1"), std::string::npos);
+}
+
+// Text whose record cannot be written fails the call: the device would otherwise miss text that
+// the engine believes drawn.
+TEST_F(TextOutputTest, ARecordThatCannotBeWrittenFailsTheCall) {
+    FontDesc outlines = Face(kLatin, 40);
+    outlines.familyName = u"Font.tmp";
+    StringDesc fixed = Text(u"AB");
+    fixed.fixedPitch = 30;
+    struct Case {
+        const char* what;
+        FontDesc font;
+        StringDesc text;
+        std::uint32_t textAsBitmap;
+        DWORD allocations;   // the call's own before its record's block
+        const char* written; // by the call that succeeds
+    };
+    const Case cases[] = {
+        {"string record", Face(kLatin, 40), Text(u"AB"), 0, 3, "52"},
+        {"fixed-pitch string record", Face(kMono, 40), fixed, 0, 2, "52"},
+        {"character records", Face(kLatin, 40, 900), Text(u"AB"), 0, 1, "51 51"},
+        {"outline record", outlines, Text(u"A"), 0, 2, "51"},
+        {"string of downloaded glyphs", Face(kLatin, 40), Text(u"AB"), 1, 3, "55"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrResetGlyphDownload(pdev.get());
+        NewPage();
+        pdev->textAsBitmap = c.textAsBitmap;
+        FONTOBJ* font = Font(c.font);
+        STROBJ* string = String(font, c.text);
+        ASSERT_EQ(Draw(string, font), TRUE);
+        Take();
+        // The call makes no more allocations than counted ...
+        GrynFailGlobalAllocAt(c.allocations + 1);
+        ASSERT_EQ(Draw(string, font), TRUE);
+        GrynFailGlobalAllocAt(0);
+        EXPECT_EQ(TextShape(Take()), c.written);
+        // ... so the one after them is the stream block its record needs.
+        FailReservationAfter(c.allocations);
+        EXPECT_EQ(Draw(string, font), FALSE);
+        GrynFailGlobalAllocAt(0);
+        ASSERT_EQ(Draw(string, font), TRUE);
+        EXPECT_EQ(TextShape(Take()), c.written);
+    }
+    // A font record that cannot be written fails the call and is written by the next one.
+    pdev->textAsBitmap = 0;
+    FONTOBJ* font = Font(Face(kLatin, 30));
+    STROBJ* string = String(font, Text(u"AB"));
+    FailReservationAfter(0);
+    EXPECT_EQ(Draw(string, font), FALSE);
+    GrynFailGlobalAllocAt(0);
+    ASSERT_EQ(Draw(string, font), TRUE);
+    EXPECT_EQ(TextShape(Take()), "50 52");
+}
+
+// ---- Through the loaded library ----
+
+TestPrinter WholeDriver() {
+    TestPrinter printer;
+    printer.wholeDriver = true;
+    return printer;
+}
+
+// Every byte reserved in a device state's stream.
+Bytes StreamBytes(OutputStream& stream) {
+    Bytes all;
+    for (GrStreamBlock* block = stream.head; block; block = block->next) {
+        const BYTE* start = block == &stream.firstBlock ? stream.firstData : block->Data();
+        all.insert(all.end(), start, static_cast<const BYTE*>(block->position));
+    }
+    return all;
+}
+
+// The rendering library loaded from the printer's driver folder, with device states enabled from
+// devmodes and their surfaces.
+class LoadedTextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        const std::u16string path = machine.DriverFolder() + u"PRNDV100.DLL";
+        module = LoadLibraryW(path.c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+        auto enableDriver = reinterpret_cast<BOOL (*)(ULONG, ULONG, DRVENABLEDATA*)>(
+            GetProcAddress(module, "DrvEnableDriver"));
+        ASSERT_NE(enableDriver, nullptr);
+        ASSERT_TRUE(enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(table), &table));
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+        // Documents go to a file of the machine.
+        machine.Set("Identity", "Administrator", "1");
+        const std::u16string file = u"C:\\jobs\\text.bin";
+        ASSERT_EQ(SetPrinterDataW(printer, u"GrynJobFile", REG_SZ,
+                                  reinterpret_cast<LPBYTE>(const_cast<char16_t*>(file.c_str())),
+                                  static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\jobs\\keep"), ""));
+        FontDesc desc = Face(kLatin, 40);
+        font = gdi::CreateFont(desc);
+        ASSERT_NE(font, nullptr);
+        black = gdi::CreateSolidBrush(0);
+    }
+    void TearDown() override {
+        gdi::ResetControls();
+        for (Device& d : devices) {
+            Disable(d);
+        }
+        for (STROBJ* string : strings) {
+            EXPECT_TRUE(gdi::DeleteString(string));
+        }
+        gdi::DeleteBrush(black);
+        if (font) {
+            EXPECT_TRUE(gdi::DeleteFont(font));
+        }
+        if (printer) {
+            ClosePrinter(printer);
+        }
+        if (module) {
+            FreeLibrary(module);
+        }
+    }
+
+    template <typename F> F* Fn(ULONG index) { return DriverEntry<F>(table, index); }
+
+    // A device state of the devmode with its surface locked, as the engine drives a job.
+    struct Device {
+        HDEV hdev = nullptr;
+        RenderPdev* pdev = nullptr;
+        HSURF surface = nullptr;
+        SURFOBJ* object = nullptr;
+    };
+    // Disabled at the end of the test.
+    Device& Enable(std::vector<BYTE>& devmode) {
+        devices.emplace_back();
+        Device& d = devices.back();
+        d.hdev = gdi::CreateDevice();
+        const HDEV device = d.hdev;
+        GDIINFO gdiInfo{};
+        DEVINFO devInfo{};
+        DHPDEV handle = Fn<decltype(DrvEnablePDEV)>(INDEX_DrvEnablePDEV)(
+            reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr, sizeof(gdiInfo),
+            reinterpret_cast<ULONG*>(&gdiInfo), sizeof(devInfo), &devInfo, device, nullptr, printer);
+        EXPECT_NE(handle, nullptr);
+        if (!handle) {
+            return d;
+        }
+        d.pdev = reinterpret_cast<RenderPdev*>(handle);
+        Fn<decltype(DrvCompletePDEV)>(INDEX_DrvCompletePDEV)(handle, device);
+        gdi::SetDevicePdev(device, handle);
+        d.surface = Fn<decltype(DrvEnableSurface)>(INDEX_DrvEnableSurface)(handle);
+        d.object = d.surface ? EngLockSurface(d.surface) : nullptr;
+        EXPECT_NE(d.object, nullptr);
+        return d;
+    }
+    void Disable(Device& d) {
+        if (d.object) {
+            EngUnlockSurface(d.object);
+        }
+        if (d.pdev) {
+            auto* handle = reinterpret_cast<DHPDEV>(d.pdev);
+            Fn<decltype(DrvDisableSurface)>(INDEX_DrvDisableSurface)(handle);
+            Fn<decltype(DrvDisablePDEV)>(INDEX_DrvDisablePDEV)(handle);
+        }
+        gdi::DeleteDevice(d.hdev);
+        d = Device{};
+    }
+    STROBJ* String(const StringDesc& desc) {
+        STROBJ* string = gdi::CreateString(font, desc);
+        EXPECT_NE(string, nullptr);
+        if (string) {
+            strings.push_back(string);
+        }
+        return string;
+    }
+    BOOL TextOut(Device& d, STROBJ* string) {
+        return Fn<decltype(DrvTextOut)>(INDEX_DrvTextOut)(d.object, string, font, nullptr, nullptr, nullptr,
+                                                          black, nullptr, nullptr, kCopyTransparent);
+    }
+
+    PrinterMachine machine{WholeDriver()};
+    HMODULE module = nullptr;
+    DRVENABLEDATA table{};
+    HANDLE printer = nullptr;
+    FONTOBJ* font = nullptr;
+    BRUSHOBJ* black = nullptr;
+    std::vector<Device> devices = [] {
+        std::vector<Device> v;
+        v.reserve(16);
+        return v;
+    }();
+    std::vector<STROBJ*> strings;
+};
+
+TEST_F(LoadedTextTest, TheSettingsChooseHowTextGoes) {
+    struct Field {
+        std::uint16_t id;
+        std::uint32_t value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Field> fields;
+        std::u16string text;
+        const char* records; // the text records written; "engine" for the engine's drawing
+    };
+    const Case cases[] = {
+        {"device characters", {}, u"AB", "50 52"},
+        {"no text drawn", {{FieldId::vdmHiddenFunc18, 1}}, u"AB", ""},
+        {"raster page", {{FieldId::vdmImagePrint, 1}}, u"AB", "engine"},
+        {"text as bitmaps", {{FieldId::vdmHiddenFunc26, 1}}, u"AB", "56 54 54 55"},
+        // The quality setting counts only where the model supports it (the demo model does not).
+        {"text as bitmaps without the model's support",
+         {{FieldId::vdmQualityFuncTextBitmap, 1}},
+         u"AB",
+         "50 52"},
+        {"private characters ordinary", {}, u"A\uE000", "50 52"},
+        {"private characters", {{FieldId::vdmHiddenFunc15, 1}}, u"A\uE000", "50 51 51"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> devmode = EngineDefaultDevmode(printer);
+        for (const Field& f : c.fields) {
+            PutDevmodeField(devmode, f.id, f.value);
+        }
+        Device& d = Enable(devmode);
+        ASSERT_NE(d.pdev, nullptr);
+        STROBJ* string = String(Text(c.text));
+        ASSERT_NE(string, nullptr);
+        gdi::EnableCallLog(true);
+        gdi::ClearCallLog();
+        EXPECT_EQ(TextOut(d, string), TRUE);
+        bool engine = false;
+        for (const std::string& entry : gdi::CallLog()) {
+            engine = engine || entry.rfind("EngTextOut ", 0) == 0;
+        }
+        gdi::EnableCallLog(false);
+        EXPECT_EQ(engine ? std::string("engine") : TextShape(StreamBytes(d.pdev->stream)), c.records);
+        Disable(d);
+    }
+}
+
+TEST_F(LoadedTextTest, TheLibraryHasNoDeviceFonts) {
+    std::vector<BYTE> devmode = EngineDefaultDevmode(printer);
+    Device& d = Enable(devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    auto* handle = reinterpret_cast<DHPDEV>(d.pdev);
+    EXPECT_EQ(Fn<decltype(DrvGetGlyphMode)>(INDEX_DrvGetGlyphMode)(handle, font), 1u);
+    // Kerning pairs: an empty list, its terminating pair all zero.
+    ULONG_PTR id = 5;
+    SetLastError(0);
+    const auto* pairs = static_cast<const FD_KERNINGPAIR*>(
+        Fn<decltype(DrvQueryFontTree)>(INDEX_DrvQueryFontTree)(handle, 0, 1, QFT_KERNPAIRS, &id));
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(pairs[0].wcFirst, 0);
+    EXPECT_EQ(pairs[0].wcSecond, 0);
+    EXPECT_EQ(pairs[0].fwdKern, 0);
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(GetLastError(), 0u);
+    // No glyph set, without an error; no ligatures, with one.
+    EXPECT_EQ(Fn<decltype(DrvQueryFontTree)>(INDEX_DrvQueryFontTree)(handle, 0, 1, QFT_GLYPHSET, &id),
+              nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(Fn<decltype(DrvQueryFontTree)>(INDEX_DrvQueryFontTree)(handle, 0, 1, QFT_LIGATURES, &id),
+              nullptr);
+    EXPECT_EQ(GetLastError(), 87u);
+    // No font, no font data.
+    id = 5;
+    SetLastError(0);
+    EXPECT_EQ(Fn<decltype(DrvQueryFont)>(INDEX_DrvQueryFont)(handle, 0, 1, &id), nullptr);
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(GetLastError(), 87u);
+    SetLastError(0);
+    EXPECT_EQ(Fn<decltype(DrvQueryFontData)>(INDEX_DrvQueryFontData)(handle, font, 1, 0, nullptr, nullptr, 0),
+              -1);
+    EXPECT_EQ(GetLastError(), 87u);
+    // Advance widths: none asked for is answered, others are not.
+    HGLYPH glyphs[2] = {1, 2};
+    USHORT widths[2] = {};
+    struct Case {
+        ULONG mode, count;
+        BOOL result;
+        DWORD error;
+    };
+    for (const Case& c : {Case{QAW_GETWIDTHS, 0, TRUE, 0}, Case{QAW_GETEASYWIDTHS, 2, FALSE, 87},
+                          Case{QAW_GETWIDTHS, 2, FALSE, 87}, Case{2, 0, FALSE, 87}}) {
+        SetLastError(0);
+        EXPECT_EQ(Fn<decltype(DrvQueryAdvanceWidths)>(INDEX_DrvQueryAdvanceWidths)(handle, font, c.mode,
+                                                                                   glyphs, widths, c.count),
+                  c.result)
+            << c.mode << " " << c.count;
+        EXPECT_EQ(GetLastError(), c.error) << c.mode << " " << c.count;
+    }
+}
+
+TEST_F(LoadedTextTest, PagesAndResetsForgetTheFontAndTheDownloadedGlyphs) {
+    std::vector<BYTE> devmode = EngineDefaultDevmode(printer);
+    PutDevmodeField(devmode, FieldId::vdmHiddenFunc26, 1);
+    Device& d = Enable(devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    STROBJ* string = String(Text(u"AB"));
+    ASSERT_NE(string, nullptr);
+    // The text records one call adds to the device state's stream.
+    auto drawn = [&](Device& on) {
+        const std::size_t before = StreamBytes(on.pdev->stream).size();
+        EXPECT_EQ(TextOut(on, string), TRUE);
+        const Bytes after = StreamBytes(on.pdev->stream);
+        return TextShape(Bytes(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()));
+    };
+    std::u16string name = u"Text";
+    ASSERT_TRUE(Fn<decltype(DrvStartDoc)>(INDEX_DrvStartDoc)(d.object, name.data(), 7));
+    ASSERT_TRUE(Fn<decltype(DrvStartPage)>(INDEX_DrvStartPage)(d.object));
+    EXPECT_EQ(drawn(d), "56 54 54 55");
+    EXPECT_EQ(drawn(d), "55");
+    ASSERT_TRUE(Fn<decltype(DrvSendPage)>(INDEX_DrvSendPage)(d.object));
+    ASSERT_TRUE(Fn<decltype(DrvStartPage)>(INDEX_DrvStartPage)(d.object));
+    EXPECT_EQ(drawn(d), "56 54 54 55");
+    // A reset: the old state's cache is emptied, the new state downloads the glyphs again.
+    const std::uint16_t generation = d.pdev->glyphCacheState;
+    std::vector<BYTE> next = devmode;
+    Device& e = Enable(next);
+    ASSERT_NE(e.pdev, nullptr);
+    ASSERT_TRUE(Fn<decltype(DrvResetPDEV)>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(d.pdev),
+                                                               reinterpret_cast<DHPDEV>(e.pdev)));
+    EXPECT_EQ(d.pdev->glyphCacheState, generation + 1);
+    for (const GrGlyphCacheEntry* head : d.pdev->glyphCache) {
+        EXPECT_EQ(head, nullptr);
+    }
+    EXPECT_EQ(e.pdev->glyphCacheState, generation);
+    ASSERT_TRUE(Fn<decltype(DrvStartPage)>(INDEX_DrvStartPage)(e.object));
+    EXPECT_EQ(drawn(e), "56 54 54 55");
+    ASSERT_TRUE(Fn<decltype(DrvSendPage)>(INDEX_DrvSendPage)(e.object));
+    ASSERT_TRUE(Fn<decltype(DrvEndDoc)>(INDEX_DrvEndDoc)(e.object, 0));
 }
 
 } // namespace
