@@ -2,6 +2,7 @@
 // the engine converted it into a temporary surface; and the parts the image paths share.
 #include "image_paths.h"
 
+#include "graphics_state.h"
 #include "image_records.h"
 #include "page_drawing.h"
 #include "render_pdev.h"
@@ -74,13 +75,14 @@ bool RowsAsWritten(const SURFOBJ* source, std::uint32_t formatCode) {
     return rowBytes != 0 && std::llabs(LONGLONG{source->lDelta}) == rowBytes;
 }
 
-// Writes the record, row by row when the piece writer fails; what the writers answer is not
-// looked at. A job that failed on the way gets no second record.
-void WriteRecord(RenderPdev* pdev, const GrImage& image) {
-    if (GrWriteImageRecord(&pdev->stream, image) || (pdev->stateFlags & kPdevJobFailed) != 0) {
-        return;
+// Writes the record, row by row when the piece writer fails; false when neither wrote it, so that
+// an image missing from the page is reported. A job that failed on the way gets no second record.
+bool WriteRecord(RenderPdev* pdev, const GrImage& image) {
+    if (GrWriteImageRecord(&pdev->stream, image)) {
+        return true;
     }
-    GrWriteImageRecordByRow(&pdev->stream, image);
+    return (pdev->stateFlags & kPdevJobFailed) == 0 &&
+           GrWriteImageRecordByRow(&pdev->stream, image) != nullptr;
 }
 
 // A temporary surface and its handle, unlocked and deleted when it goes.
@@ -297,6 +299,125 @@ BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const
     if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
         image.formatFlags |= kGrImageHostIcm;
     }
-    WriteRecord(pdev, image);
-    return TRUE;
+    return WriteRecord(pdev, image) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The colour of a temporary surface erased to white (every bit set in each format).
+constexpr ULONG kTempWhite = 0xFFFFFF;
+// The ROP3 records around the 1-bit mask image of a masked transfer.
+constexpr ULONG kMaskImageRop = 0xEE;
+constexpr ULONG kMaskedColorRop = 0x88;
+// The ROP4 that copies the mask into its 1-bit surface (0xAACC) or copies it inverted (0xCCAA).
+constexpr ULONG kCopyMask = 0xCCCC;
+constexpr ULONG kInvertMask = 0x6666;
+
+bool IsMaskedTransfer(ULONG rop4, const SURFOBJ* mask) {
+    return mask && (rop4 == kGrRop4MaskedSource || rop4 == kGrRop4MaskedPage);
+}
+
+// Writes the mask of a masked transfer as a 1-bit image of width x height at (x, y), between the
+// ROP records 0xEE and 0x88. False when the surface, the engine's copy or a ROP record fails.
+bool WriteMaskImage(RenderPdev* pdev, SURFOBJ* mask, const POINTL* maskPoint, ULONG rop4, LONG x, LONG y,
+                    LONG width, LONG height) {
+    TempSurface temp;
+    SURFOBJ* surface = temp.Create(pdev, width, height, BMF_1BPP);
+    if (!surface) {
+        return false;
+    }
+    RECTL rect{0, 0, width, height};
+    POINTL point = maskPoint ? *maskPoint : POINTL{0, 0};
+    if (!EngEraseSurface(surface, &rect, kTempWhite) ||
+        !EngBitBlt(surface, mask, nullptr, nullptr, nullptr, &rect, &point, nullptr, nullptr, nullptr,
+                   rop4 == kGrRop4MaskedSource ? kCopyMask : kInvertMask) ||
+        !GrSetRop(pdev, kMaskImageRop)) {
+        return false;
+    }
+    const GrImage image{x,
+                        y,
+                        width,
+                        height,
+                        0,
+                        0,
+                        static_cast<std::uint32_t>(width),
+                        static_cast<std::uint32_t>(height),
+                        kGrImageFormat1Bit,
+                        static_cast<const BYTE*>(surface->pvScan0),
+                        nullptr,
+                        surface->lDelta < 0};
+    return WriteRecord(pdev, image) && GrSetRop(pdev, kMaskedColorRop) != 0;
+}
+
+} // namespace
+
+BOOL GrBltImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const RECTL* target,
+                const POINTL* sourcePoint, SURFOBJ* mask, const POINTL* maskPoint, ULONG rop4) {
+    if (!pdev || !source || !sourcePoint || !target || source->iType != STYPE_BITMAP || !source->pvScan0) {
+        return FALSE;
+    }
+    const LONGLONG destWidth = LONGLONG{target->right} - target->left;
+    const LONGLONG destHeight = LONGLONG{target->bottom} - target->top;
+    const LONGLONG width = std::llabs(destWidth);
+    const LONGLONG height = std::llabs(destHeight);
+    if (width > kMaxExtent || height > kMaxExtent || width == 0 || height == 0) {
+        return FALSE;
+    }
+    const GrImageFormat format = GrImageFormatOf(source->iBitmapFormat);
+    const bool masked = IsMaskedTransfer(rop4, mask);
+    // Taken as it is, the source is written whole from its first row: a source point away from
+    // the bitmap's origin would send the device past the rows it gets, so that part is converted.
+    const bool convert = format.forced || destWidth != source->sizlBitmap.cx ||
+                         destHeight != source->sizlBitmap.cy || masked || sourcePoint->x != 0 ||
+                         sourcePoint->y != 0 || !RowsAsWritten(source, format.code);
+
+    GrImage image{target->left,
+                  target->top,
+                  static_cast<std::int32_t>(destWidth),
+                  static_cast<std::int32_t>(destHeight),
+                  sourcePoint->x,
+                  sourcePoint->y,
+                  static_cast<std::uint32_t>(width),
+                  static_cast<std::uint32_t>(height),
+                  format.code | kGrImageBltMarker,
+                  static_cast<const BYTE*>(source->pvScan0),
+                  nullptr,
+                  source->lDelta < 0};
+    if (masked && !WriteMaskImage(pdev, mask, maskPoint, rop4, target->left, target->top,
+                                  static_cast<LONG>(width), static_cast<LONG>(height))) {
+        return FALSE;
+    }
+    TempSurface temp;
+    if (convert) {
+        SURFOBJ* surface =
+            temp.Create(pdev, static_cast<LONG>(width), static_cast<LONG>(height), format.tempFormat);
+        if (!surface) {
+            return FALSE;
+        }
+        RECTL rect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        POINTL from = *sourcePoint;
+        POINTL maskFrom = maskPoint ? *maskPoint : POINTL{0, 0};
+        XLATEOBJ* engineTranslation = source->iBitmapFormat != format.tempFormat ? translation : nullptr;
+        const bool drawn = masked ? EngEraseSurface(surface, &rect, kTempWhite) &&
+                                        EngBitBlt(surface, source, mask, nullptr, engineTranslation, &rect,
+                                                  &from, &maskFrom, nullptr, nullptr, rop4)
+                                  : EngBitBlt(surface, source, nullptr, nullptr, engineTranslation, &rect,
+                                              &from, nullptr, nullptr, nullptr, kCopyMask);
+        if (!drawn) {
+            return FALSE;
+        }
+        image.sourceX = image.sourceY = 0;
+        image.pixels = static_cast<const BYTE*>(surface->pvScan0);
+        image.bottomUp = surface->lDelta < 0;
+    }
+
+    PoolBlock palette(pdev->pool);
+    if (!GrMakeImagePalette(pdev, translation, source->iBitmapFormat, format.code, palette.Out())) {
+        return FALSE;
+    }
+    image.palette = palette.get();
+    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
+        image.formatFlags |= kGrImageHostIcm;
+    }
+    return WriteRecord(pdev, image) ? TRUE : FALSE;
 }

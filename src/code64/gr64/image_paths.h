@@ -37,3 +37,19 @@ bool GrMakeImagePalette(RenderPdev* pdev, const XLATEOBJ* translation, ULONG bit
 // source too small for the rectangle from the point, or a refused reservation.
 BYTE* GrWriteCroppedImage24(RenderPdev* pdev, SURFOBJ* source, const POINTL* sourcePoint,
                             const RECTL* target);
+
+// The ROP4 of a masked transfer: with a mask, the source where the mask is set and the page
+// elsewhere (either way round).
+inline constexpr ULONG kGrRop4MaskedSource = 0xAACC;
+inline constexpr ULONG kGrRop4MaskedPage = 0xCCAA;
+
+// Writes the source from the source point as the image of the target rectangle (its left and
+// top edges, its signed size) with the blt marker. The device takes the source as it is when the
+// format allows and the sizes agree; otherwise the engine converts the part of the source into a
+// temporary surface of the target's size first (with the mask and the ROP4 of a masked transfer,
+// which first writes the mask as a 1-bit image between the ROP records 0xEE and 0x88). FALSE
+// without a source or source point, when a temporary surface cannot be had or the engine cannot
+// draw into it, when a ROP record cannot be written, memory for the palette runs short or no
+// record writer could write the image; else TRUE.
+BOOL GrBltImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const RECTL* target,
+                const POINTL* sourcePoint, SURFOBJ* mask, const POINTL* maskPoint, ULONG rop4);

@@ -26,10 +26,6 @@ const ULONG kNoKerningPairs[3] = {0, 0, 0};
 
 extern "C" {
 
-BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-               POINTL*, ROP4) {
-    return NotDrawn(target);
-}
 BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
                    RECTL*, RECTL*, POINTL*, ULONG) {
     return NotDrawn(target);

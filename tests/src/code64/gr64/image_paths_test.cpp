@@ -302,12 +302,13 @@ TEST_F(ImagePathsTest, ARecordThePieceWriterCannotFinishIsWrittenRowByRow) {
 
 TEST_F(ImagePathsTest, AJobThatFailedOnTheRecordGetsNoSecondRecord) {
     // The third piece is refused after a flush sent the header out: the job fails, and the
-    // row-by-row writer does not add a record behind the broken one.
+    // row-by-row writer does not add a record behind the broken one. The image is not on the
+    // page: the copy fails.
     Bitmap source(1000, 3000, BMF_8BPP);
     const RECTL target{0, 0, 1000, 3000};
     const POINTL from{0, 0};
     GrynFailGlobalAllocAt(3);
-    EXPECT_TRUE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
+    EXPECT_FALSE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
     EXPECT_NE(pdev->stateFlags & kPdevJobFailed, 0u);
     EXPECT_TRUE(Take().empty());
 }
@@ -398,6 +399,151 @@ TEST_F(CopyBitsTest, ACopyFromTheDeviceSurfaceErasesTheTarget) {
     std::fill(expected.begin() + 3, expected.begin() + 9, 0xFF);
     EXPECT_EQ(Hex(bitmap.Rows(0, 2)), Hex(expected));
     EXPECT_TRUE(Take().empty());
+}
+
+// The opcodes of the records, image records (0x20) among them.
+std::vector<int> Ops(const Bytes& bytes) {
+    std::vector<int> ops;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const std::size_t length =
+            bytes[at] == kGrRecordImage ? Le32(bytes, at + 4) : RecordLength(bytes, at);
+        if (length == 0 || length > bytes.size() - at) {
+            ADD_FAILURE() << "record of length " << length << " at " << at;
+            break;
+        }
+        ops.push_back(bytes[at]);
+        at += length;
+    }
+    return ops;
+}
+
+// DrvBitBlt onto the device surface of the test's device state.
+using BitBltTest = CopyBitsTest;
+
+TEST_F(BitBltTest, FillsOfTheRopWithoutASourceBecomeRectangles) {
+    RECTL rect{1, 2, 6, 4};
+    POINTL from{0, 0};
+    Bitmap source(5, 2, BMF_8BPP);
+    // The page left as it is: nothing.
+    EXPECT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0xAAAA));
+    EXPECT_TRUE(Take().empty());
+    // Black with a source: the solid slot, filled black, and a rectangle; no image.
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0x0000));
+    Bytes records = Take();
+    EXPECT_EQ(Ops(records), (std::vector<int>{0x40, 0x30, 0x32, 0x31, 0x10}));
+    EXPECT_EQ(pdev->solidBrush.firstColor, 0u);
+    EXPECT_EQ(pdev->solidBrush.secondColor, 0xFFFFFFu);
+    const std::size_t rectAt = records.size() - 40;
+    EXPECT_EQ(
+        Hex(Bytes(records.begin() + static_cast<std::ptrdiff_t>(rectAt), records.end())),
+        "10 00 01 00 28 00 00 00 01 00 00 00 02 00 00 00 06 00 00 00 04 00 00 00 01 00 00 00 02 00 00 00 "
+        "06 00 00 00 04 00 00 00");
+    // A pattern ROP with a solid brush: the brush, its colour, then the rectangle; the records the
+    // page already holds are not repeated.
+    BRUSHOBJ* red = gdi::CreateSolidBrush(0x0000FF);
+    ASSERT_TRUE(
+        DrvBitBlt(target, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, red, &from, 0xF0F0));
+    EXPECT_EQ(Ops(Take()), (std::vector<int>{0x30, 0x31, 0x10}));
+    ASSERT_TRUE(
+        DrvBitBlt(target, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, red, &from, 0xF0F0));
+    EXPECT_EQ(Ops(Take()), (std::vector<int>{0x10}));
+    // Without a brush the pattern fill is refused and writes nothing.
+    EXPECT_FALSE(DrvBitBlt(target, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr,
+                           &from, 0xF0F0));
+    EXPECT_TRUE(Take().empty());
+    gdi::DeleteBrush(red);
+}
+
+TEST_F(BitBltTest, SourceCopiesBecomeImagesWithTheBltMarker) {
+    Bitmap source(5, 2, BMF_8BPP);
+    RECTL rect{1, 2, 6, 4};
+    POINTL from{0, 0};
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0xCCCC));
+    const Bytes records = Take();
+    EXPECT_EQ(Ops(records), (std::vector<int>{0x32, 0x31, 0x30, 0x20}));
+    const Bytes image = ExpectedRecord(At(1, 2, 5, 2, 0, 0), 0xA2, 0, 0, {}, source.Rows(0, 2));
+    ASSERT_GE(records.size(), image.size());
+    EXPECT_EQ(Hex(Bytes(records.end() - static_cast<std::ptrdiff_t>(image.size()), records.end())),
+              Hex(image));
+
+    // A part of the source from a point: the engine copies it into a surface of the target's size.
+    RECTL part{0, 0, 2, 1};
+    POINTL inside{3, 1};
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &part, &inside, nullptr, nullptr,
+                          nullptr, 0xCCCC));
+    const Bytes copied = ExpectedRecord(At(0, 0, 2, 1, 0, 0), 0xA2, 0, 0, {}, source.Rows(1, 1, 3, 2));
+    EXPECT_EQ(Hex(Take()), Hex(copied));
+}
+
+TEST_F(BitBltTest, AMaskedCopyWritesTheMaskThenTheColours) {
+    Bitmap source(8, 1, BMF_24BPP);
+    Bitmap mask(8, 1, BMF_1BPP);
+    mask.Row(0)[0] = 0xA5;
+    RECTL rect{0, 0, 8, 1};
+    POINTL from{0, 0};
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), mask.so(), nullptr, nullptr, &rect, &from, &from, nullptr,
+                          nullptr, 0xAACC));
+    const Bytes records = Take();
+    ASSERT_EQ(Ops(records), (std::vector<int>{0x32, 0x31, 0x30, 0x31, 0x20, 0x31, 0x20}));
+    // The ROP records: the image's 0xCC, then 0xEE around the mask and 0x88 for the colours; the
+    // mask image holds the mask's bits as they are.
+    std::vector<int> rops;
+    Bytes maskImage;
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t length =
+            records[at] == kGrRecordImage ? Le32(records, at + 4) : RecordLength(records, at);
+        if (records[at] == kGrRecordRop) {
+            rops.push_back(records[at + 1]);
+        }
+        if (records[at] == kGrRecordImage && maskImage.empty()) {
+            maskImage.assign(records.begin() + static_cast<std::ptrdiff_t>(at),
+                             records.begin() + static_cast<std::ptrdiff_t>(at + length));
+        }
+        at += length;
+    }
+    EXPECT_EQ(rops, (std::vector<int>{0xCC, 0xEE, 0x88}));
+    ASSERT_EQ(maskImage.size(), 60u);
+    EXPECT_EQ(maskImage[2], 0x20); // flags 1: a 1-bit image without a palette, no blt marker
+    EXPECT_EQ(maskImage[56], 0xA5);
+}
+
+TEST_F(BitBltTest, ARasterPageIsTheEnginesAndFailuresAnswerAsTheyShould) {
+    // The band bitmap of a raster page: the engine draws into it, no record is written.
+    Bitmap band(4, 1, BMF_8BPP);
+    ASSERT_TRUE(EngAssociateSurface(band.so()->hsurf, pdev->engineDevice, 0));
+    SURFOBJ* bandSo = EngLockSurface(band.so()->hsurf);
+    pdev->rasterMode = 1;
+    RECTL rect{0, 0, 4, 1};
+    ASSERT_TRUE(DrvBitBlt(bandSo, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr,
+                          nullptr, 0xFFFF));
+    EXPECT_EQ(Hex(band.Rows(0, 1)), "FF FF FF FF");
+    EXPECT_TRUE(Take().empty());
+    EngUnlockSurface(bandSo);
+    pdev->rasterMode = 0;
+
+    Bitmap source(4, 1, BMF_8BPP);
+    POINTL from{0, 0};
+    pdev->hiddenFunc18 = 1;
+    EXPECT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0xCCCC));
+    pdev->hiddenFunc18 = 0;
+    pdev->stateFlags |= kPdevJobFailed;
+    EXPECT_FALSE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                           nullptr, 0xCCCC));
+    pdev->stateFlags = 0;
+    pdev->headMagic = 0;
+    SetLastError(0);
+    EXPECT_FALSE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                           nullptr, 0xCCCC));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    pdev->headMagic = kRenderPdevMagic;
+    // A source copy without a source point is refused after its state records.
+    EXPECT_FALSE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr,
+                           nullptr, 0xCCCC));
+    Ops(Take());
 }
 
 } // namespace
