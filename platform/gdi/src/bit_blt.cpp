@@ -1,6 +1,7 @@
 // Bit-block transfers on engine bitmaps: every pixel of the target rectangle combined from the
 // source (through the colour translation), the brush and the destination by the ROP3 that the
-// mask picks for it (its 1 bits the foreground ROP3 of the ROP4, its 0 bits the background one).
+// mask picks for it (its 1 bits the foreground ROP3 of the ROP4, its 0 bits the background one);
+// and the stretched transfers, by nearest neighbour.
 #include "engine_state.h"
 
 #include "platform/winbase.h"
@@ -170,6 +171,158 @@ GDI_API BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
         AppendCall("EngBitBlt dst=" + HandleName(dstHandle) + " src=" + HandleName(srcHandle) +
                    " mask=" + HandleName(maskHandle) + " dest=" + RectText(prclTrg) + " rop4=" + Hex(rop4) +
                    " result=" + std::to_string(result));
+    }
+    return result;
+}
+
+namespace {
+
+// The ROP4 of a stretch with a mask and no ROP4 of the caller's: the source where the mask is set,
+// the page elsewhere.
+constexpr ROP4 kMaskedSourceCopy = 0xAACC;
+constexpr ROP4 kSourceCopy = 0xCCCC;
+
+// A stretch of the source rectangle onto the destination rectangle, pixel by pixel: each
+// destination pixel takes the source pixel under its centre (a reversed rectangle mirrors along
+// its axis), and with it the mask pixel at the same place from the mask point. The ROP4 as
+// EngBitBlt takes it. False for a call it cannot draw (the caller holds the lock).
+bool Stretch(EngineState& state, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+             XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL* prclSrc, const POINTL* pptlMask,
+             BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4, HSURF* dstHandle, HSURF* srcHandle) {
+    const ULONG foreground = rop4 & 0xFF;
+    const ULONG background = (rop4 >> 8) & 0xFF;
+    const bool masked = foreground != background;
+    const bool needPattern = UsesPattern(foreground) || UsesPattern(background);
+    Surface* dst = FindLocked(state, psoDest);
+    Surface* src = psoSrc ? FindLocked(state, psoSrc) : nullptr;
+    Surface* mask = psoMask ? FindLocked(state, psoMask) : nullptr;
+    Clip* clip = pco ? Find(state.clips, pco) : nullptr;
+    Xlate* xlate = pxlo ? Find(state.xlates, pxlo) : nullptr;
+    Paint paint;
+    if (!dst || !src || dst->so.iType != STYPE_BITMAP || src->so.iType != STYPE_BITMAP || !prclDest ||
+        !prclSrc || (pco && !clip) || (pxlo && !xlate) || (psoMask && !mask) || (masked && !mask) ||
+        (mask && (mask->so.iType != STYPE_BITMAP || mask->so.iBitmapFormat != BMF_1BPP)) ||
+        (needPattern && !MakePaint(state, pbo, pptlBrush, &paint))) {
+        return false;
+    }
+    *dstHandle = dst->so.hsurf;
+    *srcHandle = src->so.hsurf;
+    const RECTL& d = *prclDest;
+    const RECTL& s = *prclSrc;
+    const LONGLONG dw = LONGLONG{d.right} - d.left;
+    const LONGLONG dh = LONGLONG{d.bottom} - d.top;
+    const LONGLONG sw = LONGLONG{s.right} - s.left;
+    const LONGLONG sh = LONGLONG{s.bottom} - s.top;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0) {
+        return true;
+    }
+    const bool flipX = (dw < 0) != (sw < 0);
+    const bool flipY = (dh < 0) != (sh < 0);
+    const RECTL nd{std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
+                   std::max(d.top, d.bottom)};
+    const LONGLONG sl = std::min(s.left, s.right);
+    const LONGLONG st = std::min(s.top, s.bottom);
+    const LONGLONG aw = sw < 0 ? -sw : sw;
+    const LONGLONG ah = sh < 0 ? -sh : sh;
+    const LONGLONG adw = LONGLONG{nd.right} - nd.left;
+    const LONGLONG adh = LONGLONG{nd.bottom} - nd.top;
+    const POINTL maskOrigin = pptlMask ? *pptlMask : POINTL{0, 0};
+    const RECTL area = Intersect(nd, RECTL{0, 0, dst->so.sizlBitmap.cx, dst->so.sizlBitmap.cy});
+    std::vector<RECTL> region;
+    if (clip && clip->co.iDComplexity != DC_TRIVIAL) {
+        region = clip->region;
+    } else {
+        region.push_back(area);
+    }
+    std::unique_ptr<Snapshot> snapshot;
+    if (src == dst && dst->so.pvBits) {
+        snapshot = std::make_unique<Snapshot>(src->so);
+    }
+    const SURFOBJ& source = snapshot ? snapshot->so : src->so;
+    const ULONG bpp = BitsPerPixel(dst->so.iBitmapFormat);
+    const ULONG bits = bpp >= 32 ? 0xFFFFFFFF : (1u << bpp) - 1;
+    for (const RECTL& r : region) {
+        const RECTL part = Intersect(area, r);
+        for (LONG y = part.top; y < part.bottom; ++y) {
+            const LONGLONG iy = (2 * (LONGLONG{y} - nd.top) + 1) * ah / (2 * adh);
+            const LONGLONG oy = flipY ? ah - 1 - iy : iy;
+            const LONGLONG sy = st + oy;
+            for (LONG x = part.left; x < part.right; ++x) {
+                const LONGLONG ix = (2 * (LONGLONG{x} - nd.left) + 1) * aw / (2 * adw);
+                const LONGLONG ox = flipX ? aw - 1 - ix : ix;
+                const LONGLONG sx = sl + ox;
+                if (sx < 0 || sy < 0 || sx >= source.sizlBitmap.cx || sy >= source.sizlBitmap.cy) {
+                    continue;
+                }
+                ULONG rop3 = foreground;
+                if (masked) {
+                    const LONGLONG mx = maskOrigin.x + ox;
+                    const LONGLONG my = maskOrigin.y + oy;
+                    if (mx < 0 || my < 0 || mx >= mask->so.sizlBitmap.cx || my >= mask->so.sizlBitmap.cy) {
+                        continue;
+                    }
+                    rop3 = GetPixel(mask->so, static_cast<LONG>(mx), static_cast<LONG>(my)) ? foreground
+                                                                                            : background;
+                }
+                const ULONG sp =
+                    Translate(xlate, GetPixel(source, static_cast<LONG>(sx), static_cast<LONG>(sy)));
+                const ULONG p = needPattern ? paint.At(x, y) : 0;
+                PutPixel(dst->so, x, y, Rop3(rop3, p, sp, GetPixel(dst->so, x, y)) & bits);
+            }
+        }
+    }
+    ++dst->so.iUniq;
+    return true;
+}
+
+} // namespace
+
+GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                           COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                           ULONG iMode) {
+    BOOL result = FALSE;
+    HSURF dstHandle = nullptr;
+    HSURF srcHandle = nullptr;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        result = Stretch(state, psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, pptlMask, nullptr,
+                         nullptr, psoMask ? kMaskedSourceCopy : kSourceCopy, &dstHandle, &srcHandle)
+                     ? TRUE
+                     : FALSE;
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    }
+    if (CallLogOn()) {
+        AppendCall("EngStretchBlt dst=" + HandleName(dstHandle) + " src=" + HandleName(srcHandle) +
+                   " dest=" + RectText(prclDest) + " source=" + RectText(prclSrc) +
+                   " mode=" + std::to_string(iMode) + " result=" + std::to_string(result));
+    }
+    return result;
+}
+
+GDI_API BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                              XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc,
+                              POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4) {
+    BOOL result = FALSE;
+    HSURF dstHandle = nullptr;
+    HSURF srcHandle = nullptr;
+    {
+        EngineState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        result = Stretch(state, psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, pptlMask, pbo,
+                         nullptr, rop4, &dstHandle, &srcHandle)
+                     ? TRUE
+                     : FALSE;
+    }
+    if (!result) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    }
+    if (CallLogOn()) {
+        AppendCall("EngStretchBltROP dst=" + HandleName(dstHandle) + " src=" + HandleName(srcHandle) +
+                   " dest=" + RectText(prclDest) + " source=" + RectText(prclSrc) + " mode=" +
+                   std::to_string(iMode) + " rop4=" + Hex(rop4) + " result=" + std::to_string(result));
     }
     return result;
 }

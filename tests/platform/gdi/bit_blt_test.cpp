@@ -195,3 +195,46 @@ TEST_F(BitBltTest, RefusesWhatTheRopNeedsButLacksAndLogsTheCall) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StretchBltTest, MasksMirrorsAndRopsWithTheStretch) {
+    ResetControls();
+    // A source of four pixels stretched onto eight, mirrored, through a mask of four bits that
+    // stretches with it: the mask's set bits copy, the others keep the page.
+    Bitmap src(4, 1, BMF_8BPP);
+    for (LONG x = 0; x < 4; ++x) {
+        src.Put(x, 0, static_cast<ULONG>(x + 1));
+    }
+    Bitmap mask(5, 1, BMF_1BPP);
+    mask.Put(1, 0, 1); // from the mask point (1, 0): source pixels 0 and 2
+    mask.Put(3, 0, 1);
+    Bitmap dst(8, 1, BMF_8BPP);
+    dst.Fill(9);
+    RECTL mirrored{8, 0, 0, 1};
+    RECTL whole{0, 0, 4, 1};
+    POINTL maskPoint{1, 0};
+    EnableCallLog(true);
+    ClearCallLog();
+    ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), mask.so(), nullptr, nullptr, nullptr, nullptr, &mirrored,
+                              &whole, &maskPoint, HALFTONE));
+    EXPECT_EQ(dst.Row(0), "9 9 3 3 9 9 1 1");
+    // Halftone is drawn colour-on-colour; the log names the mode asked for.
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"EngStretchBlt dst=" + HandleName(dst.hsurf()) +
+                                                   " src=" + HandleName(src.hsurf()) +
+                                                   " dest=8,0,0,1 source=0,0,4,1 mode=4 result=1"}));
+    // With a ROP4: the inverted source where the mask is set, the brush elsewhere.
+    BRUSHOBJ* brush = CreateSolidBrush(0x40);
+    ASSERT_TRUE(EngStretchBltROP(dst.so(), src.so(), mask.so(), nullptr, nullptr, nullptr, nullptr, &mirrored,
+                                 &whole, &maskPoint, COLORONCOLOR, brush, 0xF033));
+    EXPECT_EQ(dst.Row(0), "40 40 fc fc 40 40 fe fe");
+    // A ROP4 that needs a mask or a brush it is not given is refused.
+    EXPECT_FALSE(EngStretchBltROP(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &mirrored,
+                                  &whole, nullptr, COLORONCOLOR, brush, 0xF033));
+    EXPECT_FALSE(EngStretchBltROP(dst.so(), src.so(), mask.so(), nullptr, nullptr, nullptr, nullptr,
+                                  &mirrored, &whole, &maskPoint, COLORONCOLOR, nullptr, 0xF033));
+    DeleteBrush(brush);
+    ResetControls();
+}
+
+} // namespace

@@ -325,11 +325,19 @@ GDI_API BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
                        ROP4 rop4);
 // Copies the source rectangle into the destination rectangle of two locked engine bitmaps,
 // scaled by nearest neighbour (a reversed rectangle mirrors), each pixel through the translation
-// and within the clip. Every mode draws as COLORONCOLOR; the colour adjustment and halftone origin
-// are not used. FALSE with a mask (not supported), unknown objects or null rectangles.
+// and within the clip. With a 1-bit mask (from the mask point, stretched with the source) only the
+// pixels whose mask bit is set are copied. Every mode draws as COLORONCOLOR (HALFTONE too, and
+// the call log names the mode asked for); the colour adjustment and halftone origin are not used.
+// FALSE with a mask of more than one bit, unknown objects or null rectangles.
 GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                            POINTL* pptlMask, ULONG iMode);
+// EngStretchBlt with a ROP4 as EngBitBlt takes it: the stretched source, the brush from (0, 0) and
+// the destination combined by the ROP3 that the stretched mask picks for each pixel. FALSE also
+// for a missing mask or brush the ROP4 needs.
+GDI_API BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                              COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                              POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
 
 // ---- Fonts ----
 // A glyph's handle: for the engine's TrueType fonts, the glyph's index in the font.
