@@ -46,6 +46,7 @@ constexpr ULONG kRop3InvertPage = 0x55;
 constexpr ULONG kRop3Source = 0xCC;
 constexpr ULONG kRop3Page = 0xAA;
 constexpr ROP4 kSourceCopyUnmasked = 0xCCAA;
+constexpr ROP4 kSourceCopyAll = 0xCCCC;
 
 // The ROP2 of each ROP3 that reads no source (bit (P << 1 | D) of the ROP2's truth table, which
 // is its code - 1, is bit (P << 2 | D) of the ROP3); 0 for a ROP3 that reads the source.
@@ -183,7 +184,92 @@ BOOL DrawImage(RenderPdev* pdev, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask
     return GrBltImage(pdev, xlate, source, rect, sourcePoint, mask, maskPoint, rop4);
 }
 
+// A monochrome job whose colour process asks for it leaves stretched images to the engine's
+// halftone.
+bool HalftoneJob(const RenderPdev* pdev) {
+    return pdev->colorProcess == 1 && pdev->color == 1;
+}
+
+// The colour adjustment the engine's halftone takes when the caller gives none.
+COLORADJUSTMENT DefaultColorAdjustment() {
+    COLORADJUSTMENT adjustment{};
+    adjustment.caSize = sizeof(COLORADJUSTMENT);
+    adjustment.caRedGamma = adjustment.caGreenGamma = adjustment.caBlueGamma = 10000;
+    adjustment.caReferenceWhite = 10000;
+    return adjustment;
+}
+
 } // namespace
+
+extern "C" BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                              COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect,
+                              RECTL* sourceRect, POINTL* maskPoint, ULONG mode) {
+    BOOL answer = FALSE;
+    RenderPdev* pdev = StartTransfer(target, &answer);
+    if (!pdev) {
+        return answer;
+    }
+    if (pdev->rasterMode != 0) {
+        return EngStretchBlt(target, source, mask, clip, xlate, adjustment, halftoneOrigin, targetRect,
+                             sourceRect, maskPoint, HalftoneJob(pdev) ? HALFTONE : mode);
+    }
+    if (!source || source->iType != STYPE_BITMAP) {
+        return FALSE;
+    }
+    if (pdev->hiddenFunc30 != 0 && HalftoneJob(pdev)) {
+        COLORADJUSTMENT standard = DefaultColorAdjustment();
+        return EngStretchBlt(target, source, mask, clip, xlate, adjustment ? adjustment : &standard,
+                             halftoneOrigin, targetRect, sourceRect, maskPoint, HALFTONE);
+    }
+    if (GrSetClip(pdev, clip) == -1 || !GrSetRop(pdev, kRop3Source)) {
+        return FALSE;
+    }
+    return GrStretchImage(pdev, xlate, source, adjustment, halftoneOrigin, targetRect, sourceRect, mask,
+                          maskPoint, mask ? kSourceCopyUnmasked : kSourceCopyAll);
+}
+
+extern "C" BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                                 XLATEOBJ* xlate, COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin,
+                                 RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG,
+                                 BRUSHOBJ* brush, DWORD rop4) {
+    BOOL answer = FALSE;
+    RenderPdev* pdev = StartTransfer(target, &answer);
+    if (!pdev) {
+        return answer;
+    }
+    if (!source || source->iType != STYPE_BITMAP) {
+        return FALSE;
+    }
+    ColorState colors{};
+    colors.backgroundMode =
+        ((rop4 >> 8) & 0xFF) == kRop3Page ? kGrBackgroundTransparent : kGrBackgroundOpaque;
+    if (!GrSetBackground(pdev, colors.backgroundMode)) {
+        return FALSE;
+    }
+    colors.firstColor = kWhite;
+    colors.secondColor = kWhite;
+    if (brush) {
+        if (const GrRealizedBrush* drawBrush = GrGetDrawBrush(pdev, target, brush, halftoneOrigin)) {
+            if (!GrSetBrush(pdev, drawBrush)) {
+                return FALSE;
+            }
+            colors.firstColor = drawBrush->firstColor;
+            colors.secondColor = drawBrush->secondColor;
+        }
+    }
+    colors.kind = kGrDrawImage;
+    colors.hostManaged = HostManaged(brush) ? 1 : 0;
+    GrSwapColorState(&colors);
+    if (!GrSetColor(pdev, &colors)) {
+        return FALSE;
+    }
+    const ULONG rop = rop4 == kSourceCopyUnmasked && !mask ? kRop3Source : rop4 & 0xFF;
+    if (!GrSetRop(pdev, rop) || GrSetClip(pdev, clip) == -1) {
+        return FALSE;
+    }
+    return GrStretchImage(pdev, xlate, source, adjustment, halftoneOrigin, targetRect, sourceRect, mask,
+                          maskPoint, rop4);
+}
 
 extern "C" BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                           RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,

@@ -26,14 +26,6 @@ const ULONG kNoKerningPairs[3] = {0, 0, 0};
 
 extern "C" {
 
-BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                   RECTL*, RECTL*, POINTL*, ULONG) {
-    return NotDrawn(target);
-}
-BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                      RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-    return NotDrawn(target);
-}
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                 MIX) {
     return NotDrawn(surface);

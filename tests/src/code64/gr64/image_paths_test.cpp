@@ -546,5 +546,146 @@ TEST_F(BitBltTest, ARasterPageIsTheEnginesAndFailuresAnswerAsTheyShould) {
     Ops(Take());
 }
 
+// DrvStretchBlt and DrvStretchBltROP onto the device surface.
+using StretchBltTest = CopyBitsTest;
+
+// The image record at the end of the bytes, and the ROP bytes of the ROP records before it.
+struct Written {
+    std::vector<int> ops;
+    Bytes lastImage;
+};
+Written Read(const Bytes& bytes) {
+    Written w;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const std::size_t length =
+            bytes[at] == kGrRecordImage ? Le32(bytes, at + 4) : RecordLength(bytes, at);
+        if (length == 0 || length > bytes.size() - at) {
+            ADD_FAILURE() << "record of length " << length << " at " << at;
+            break;
+        }
+        w.ops.push_back(bytes[at] == kGrRecordRop ? 0x3100 | bytes[at + 1] : bytes[at]);
+        if (bytes[at] == kGrRecordImage) {
+            w.lastImage.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+        }
+        at += length;
+    }
+    return w;
+}
+
+TEST_F(StretchBltTest, WholeSourcesGoStraightInMirroredOnesAreConverted) {
+    Bitmap source(4, 2, BMF_8BPP);
+    GrImage enlarged = At(10, 20, 8, 4, 0, 0);
+    enlarged.width = 4;
+    enlarged.rows = 2;
+    RECTL whole{0, 0, 4, 2};
+    RECTL larger{10, 20, 18, 24};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &larger,
+                              &whole, nullptr, COLORONCOLOR));
+    Written w = Read(Take());
+    EXPECT_EQ(w.ops, (std::vector<int>{0x31CC, 0x20}));
+    EXPECT_EQ(Hex(w.lastImage), Hex(ExpectedRecord(enlarged, 0x22, 0, 0, {}, source.Rows(0, 2))))
+        << "the device enlarges the source's 4 x 2 pixels";
+    // Mirrored: the engine writes the source backwards into a surface of its size.
+    RECTL mirrored{18, 20, 10, 24};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &mirrored,
+                              &whole, nullptr, COLORONCOLOR));
+    w = Read(Take());
+    ASSERT_EQ(w.ops, (std::vector<int>{0x20}));
+    Bytes reversed = source.Rows(0, 2);
+    std::reverse(reversed.begin(), reversed.begin() + 4);
+    std::reverse(reversed.begin() + 4, reversed.begin() + 8);
+    EXPECT_EQ(Hex(w.lastImage), Hex(ExpectedRecord(enlarged, 0x22, 0, 0, {}, reversed)));
+    // A mask gives the masked source copy: the mask between ROP 0xEE and 0x88, then the colours.
+    Bitmap mask(4, 2, BMF_1BPP);
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), mask.so(), nullptr, nullptr, nullptr, nullptr, &larger,
+                              &whole, nullptr, COLORONCOLOR));
+    EXPECT_EQ(Read(Take()).ops, (std::vector<int>{0x31EE, 0x20, 0x3188, 0x20}));
+}
+
+TEST_F(StretchBltTest, AReductionOfASourceCopyIsTheEngines) {
+    pdev->reduction = 1;
+    Bitmap source(40, 30, BMF_24BPP);
+    RECTL whole{0, 0, 40, 30};
+    RECTL smaller{0, 0, 4, 3};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &smaller,
+                              &whole, nullptr, COLORONCOLOR));
+    Written w = Read(Take());
+    ASSERT_FALSE(w.lastImage.empty());
+    EXPECT_EQ(Le32(w.lastImage, 32), 4u); // width
+    EXPECT_EQ(Le32(w.lastImage, 36), 3u); // rows
+    // Onto a larger target the device enlarges the whole source.
+    RECTL larger{0, 0, 80, 60};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &larger,
+                              &whole, nullptr, COLORONCOLOR));
+    w = Read(Take());
+    EXPECT_EQ(Le32(w.lastImage, 32), 40u);
+    EXPECT_EQ(Le32(w.lastImage, 36), 30u);
+    EXPECT_EQ(Le32(w.lastImage, 48), 80u); // destination width
+}
+
+TEST_F(StretchBltTest, AHalvedDirectImageHasTheHeaderOfItsBytes) {
+    // No 24-bit surface of the source's size, but a one-row one: the 32-bit source is written from
+    // its rows; onto a smaller target it is halved, and the header says so before the rows.
+    Bitmap source(8, 4, BMF_32BPP);
+    gdi::SetBitmapByteLimit(32);
+    RECTL whole{0, 0, 8, 4};
+    RECTL smaller{0, 0, 4, 2};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &smaller,
+                              &whole, nullptr, COLORONCOLOR));
+    gdi::SetBitmapByteLimit(0);
+    const Written w = Read(Take());
+    ASSERT_EQ(w.lastImage.size(), 56u + 12 * 2);
+    EXPECT_EQ(w.lastImage[1], 0x02); // flags 2: halved
+    EXPECT_EQ(w.lastImage[2], 0x24);
+    EXPECT_EQ(Le32(w.lastImage, 4), w.lastImage.size());
+    EXPECT_EQ(Le32(w.lastImage, 32), 4u);
+    EXPECT_EQ(Le32(w.lastImage, 36), 2u);
+    // Every second pixel of every second row, its three colour bytes.
+    Bytes expected;
+    for (LONG y = 0; y < 4; y += 2) {
+        for (int x = 0; x < 8; x += 2) {
+            expected.insert(expected.end(), source.Row(y) + 4 * x, source.Row(y) + 4 * x + 3);
+        }
+    }
+    EXPECT_EQ(Hex(Bytes(w.lastImage.begin() + 56, w.lastImage.end())), Hex(expected));
+    // Without even the one-row surface nothing can be written: the stretch fails.
+    gdi::SetBitmapByteLimit(1);
+    EXPECT_FALSE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &smaller,
+                               &whole, nullptr, COLORONCOLOR));
+    gdi::SetBitmapByteLimit(0);
+    EXPECT_TRUE(Read(Take()).lastImage.empty());
+}
+
+TEST_F(StretchBltTest, RasterPagesHalftoneMonochromeJobsAndTheRopVariantWritesRecords) {
+    Bitmap band(4, 1, BMF_24BPP);
+    ASSERT_TRUE(EngAssociateSurface(band.so()->hsurf, pdev->engineDevice, 0));
+    SURFOBJ* bandSo = EngLockSurface(band.so()->hsurf);
+    Bitmap source(2, 1, BMF_24BPP);
+    RECTL whole{0, 0, 2, 1};
+    RECTL rect{0, 0, 4, 1};
+    pdev->rasterMode = 1;
+    pdev->colorProcess = 1;
+    pdev->color = 1;
+    gdi::EnableCallLog(true);
+    gdi::ClearCallLog();
+    ASSERT_TRUE(DrvStretchBlt(bandSo, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect, &whole,
+                              nullptr, COLORONCOLOR));
+    const std::vector<std::string> log = gdi::CallLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(" mode=4 "), std::string::npos) << log.back();
+    EXPECT_TRUE(Take().empty());
+    EngUnlockSurface(bandSo);
+    // The ROP variant writes its records whatever the mode.
+    BRUSHOBJ* brush = gdi::CreateSolidBrush(0x123456);
+    ASSERT_TRUE(DrvStretchBltROP(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect,
+                                 &whole, nullptr, COLORONCOLOR, brush, 0xCCCC));
+    const Written w = Read(Take());
+    EXPECT_EQ(w.ops, (std::vector<int>{0x32, 0x40, 0x30, 0x31CC, 0x20}));
+    EXPECT_FALSE(DrvStretchBltROP(target, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &rect, &whole,
+                                  nullptr, COLORONCOLOR, brush, 0xCCCC));
+    gdi::DeleteBrush(brush);
+}
+
 } // namespace
 } // namespace gryn::test
