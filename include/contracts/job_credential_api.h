@@ -97,3 +97,47 @@ static_assert(sizeof(JobCredentialLanguage) == 8);
 // JCDisposeInterface gives the table back.
 using JobCredentialGetInterfaceProc = DWORD (*)(std::uint16_t version, JobCredentialInterface** table);
 using JobCredentialDisposeInterfaceProc = DWORD (*)(JobCredentialInterface* table);
+
+// The credential transform interface: a second function table that JCGetInterface hands out for
+// its own version, through the same out pointer as the table above (the caller converts the
+// pointer it receives with reinterpret_cast, and gives it back to JCDisposeInterface the same
+// way). What the modes and the parameter code do inside the library is the library's own; the
+// driver passes them as they are named here.
+constexpr std::uint16_t kCredentialTransformInterfaceVersion = 642;
+
+// The open modes the driver uses: the finishing transform of a transformed password, the
+// transform bound to the authentication user name and network key (set with
+// kCredentialTransformParameterNames before the transform), and the plain one.
+constexpr DWORD kCredentialTransformModeFinish = 1;
+constexpr DWORD kCredentialTransformModeBound = 2;
+constexpr DWORD kCredentialTransformModePlain = 4;
+
+// SetParameter code of the block of the two UTF-16 texts, user name first.
+constexpr DWORD kCredentialTransformParameterNames = 256;
+struct CredentialTransformNames {
+    LPCWSTR userName;
+    LPCWSTR networkKey;
+};
+static_assert(sizeof(CredentialTransformNames) == 16);
+
+// A transform opened in one mode; opaque to the driver.
+using CredentialTransformHandle = HANDLE;
+
+// The function table of the transform interface. Every operation answers 0 for success or an
+// error; the table stays valid until JCDisposeInterface.
+struct CredentialTransformInterface {
+    // Opens a transform in a mode: *handle receives it.
+    DWORD (*open)(DWORD mode, CredentialTransformHandle* handle);
+    // Closes a transform.
+    DWORD (*close)(CredentialTransformHandle handle);
+    // Sets a parameter of the transform from size bytes of data.
+    DWORD(*setParameter)
+    (CredentialTransformHandle handle, DWORD code, const void* data, DWORD size);
+    // Transforms inputLength bytes. With a null output only *outputLength is set (the bytes the
+    // output takes); else the output is written into outputSize bytes (kJobCredentialMoreData
+    // when it does not fit) and *outputLength receives its length.
+    DWORD(*transform)
+    (CredentialTransformHandle handle, const BYTE* input, DWORD inputLength, BYTE* output, DWORD outputSize,
+     DWORD* outputLength);
+};
+static_assert(sizeof(CredentialTransformInterface) == 4 * sizeof(void*));

@@ -56,7 +56,7 @@ DWORD GetItemOp(JobCredentialConnection connection, DWORD item, DWORD kind, void
     if (!FindConnection(connection, &c)) {
         return ERROR_INVALID_HANDLE;
     }
-    if (const DWORD failure = FailureOf("GetItem")) {
+    if (const DWORD failure = FailureOf("GetItem") ? FailureOf("GetItem") : ItemFailureOf(item)) {
         return failure;
     }
     StoredItem value;
@@ -161,7 +161,7 @@ DWORD ItemState(JobCredentialConnection connection, DWORD item, DWORD* state) {
     if (!FindConnection(connection, &c)) {
         return ERROR_INVALID_HANDLE;
     }
-    if (const DWORD failure = FailureOf("ItemState")) {
+    if (const DWORD failure = FailureOf("ItemState") ? FailureOf("ItemState") : ItemFailureOf(item)) {
         return failure;
     }
     *state = HasItem(c.key, item) ? kJobCredentialItemReadable : 0;

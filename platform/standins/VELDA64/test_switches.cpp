@@ -32,6 +32,27 @@ bool ReadNumber(const char* key, unsigned long long limit, unsigned long long* v
     return true;
 }
 
+// The code a failing operation answers.
+DWORD FailCode() {
+    unsigned long long code = 0;
+    return ReadNumber("FailCode", 0xFFFFFFFF, &code) && code != 0 ? static_cast<DWORD>(code)
+                                                                  : kDefaultFailCode;
+}
+
+// True when the comma-separated list of the key holds the entry (spaces around entries ignored).
+bool ListHolds(const char* key, const std::string& entry) {
+    std::stringstream list(gryn::machine::GetSetting(kSection, key));
+    std::string name;
+    while (std::getline(list, name, ',')) {
+        const auto first = name.find_first_not_of(' ');
+        const auto last = name.find_last_not_of(' ');
+        if (first != std::string::npos && name.substr(first, last - first + 1) == entry) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::uint16_t ServedVersion() {
@@ -40,19 +61,18 @@ std::uint16_t ServedVersion() {
                                                    : kJobCredentialInterfaceVersion;
 }
 
+std::uint16_t ServedTransformVersion() {
+    unsigned long long version = 0;
+    return ReadNumber("TransformVersion", 0xFFFF, &version) ? static_cast<std::uint16_t>(version)
+                                                            : kCredentialTransformInterfaceVersion;
+}
+
 DWORD FailureOf(const char* operation) {
-    std::stringstream list(gryn::machine::GetSetting(kSection, "Fail"));
-    std::string name;
-    while (std::getline(list, name, ',')) {
-        const auto first = name.find_first_not_of(' ');
-        const auto last = name.find_last_not_of(' ');
-        if (first != std::string::npos && name.substr(first, last - first + 1) == operation) {
-            unsigned long long code = 0;
-            return ReadNumber("FailCode", 0xFFFFFFFF, &code) && code != 0 ? static_cast<DWORD>(code)
-                                                                          : kDefaultFailCode;
-        }
-    }
-    return 0;
+    return ListHolds("Fail", operation) ? FailCode() : 0;
+}
+
+DWORD ItemFailureOf(DWORD item) {
+    return ListHolds("FailItems", std::to_string(item)) ? FailCode() : 0;
 }
 
 } // namespace velda

@@ -2,6 +2,7 @@
 // the engine converted it into a temporary surface; and the parts the image paths share.
 #include "image_paths.h"
 
+#include "graphics_state.h"
 #include "image_records.h"
 #include "page_drawing.h"
 #include "render_pdev.h"
@@ -74,13 +75,14 @@ bool RowsAsWritten(const SURFOBJ* source, std::uint32_t formatCode) {
     return rowBytes != 0 && std::llabs(LONGLONG{source->lDelta}) == rowBytes;
 }
 
-// Writes the record, row by row when the piece writer fails; what the writers answer is not
-// looked at. A job that failed on the way gets no second record.
-void WriteRecord(RenderPdev* pdev, const GrImage& image) {
-    if (GrWriteImageRecord(&pdev->stream, image) || (pdev->stateFlags & kPdevJobFailed) != 0) {
-        return;
+// Writes the record, row by row when the piece writer fails; false when neither wrote it, so that
+// an image missing from the page is reported. A job that failed on the way gets no second record.
+bool WriteRecord(RenderPdev* pdev, const GrImage& image) {
+    if (GrWriteImageRecord(&pdev->stream, image)) {
+        return true;
     }
-    GrWriteImageRecordByRow(&pdev->stream, image);
+    return (pdev->stateFlags & kPdevJobFailed) == 0 &&
+           GrWriteImageRecordByRow(&pdev->stream, image) != nullptr;
 }
 
 // A temporary surface and its handle, unlocked and deleted when it goes.
@@ -297,6 +299,384 @@ BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const
     if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
         image.formatFlags |= kGrImageHostIcm;
     }
-    WriteRecord(pdev, image);
-    return TRUE;
+    return WriteRecord(pdev, image) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The colour of a temporary surface erased to white (every bit set in each format).
+constexpr ULONG kTempWhite = 0xFFFFFF;
+// The ROP3 records around the 1-bit mask image of a masked transfer.
+constexpr ULONG kMaskImageRop = 0xEE;
+constexpr ULONG kMaskedColorRop = 0x88;
+// The ROP4 that copies the mask into its 1-bit surface (0xAACC) or copies it inverted (0xCCAA).
+constexpr ULONG kCopyMask = 0xCCCC;
+constexpr ULONG kInvertMask = 0x6666;
+
+bool IsMaskedTransfer(ULONG rop4, const SURFOBJ* mask) {
+    return mask && (rop4 == kGrRop4MaskedSource || rop4 == kGrRop4MaskedPage);
+}
+
+// Writes the mask of a masked transfer as a 1-bit image of width x height at (x, y), between the
+// ROP records 0xEE and 0x88. False when the surface, the engine's copy or a ROP record fails.
+bool WriteMaskImage(RenderPdev* pdev, SURFOBJ* mask, const POINTL* maskPoint, ULONG rop4, LONG x, LONG y,
+                    LONG width, LONG height, LONG destWidth, LONG destHeight) {
+    TempSurface temp;
+    SURFOBJ* surface = temp.Create(pdev, width, height, BMF_1BPP);
+    if (!surface) {
+        return false;
+    }
+    RECTL rect{0, 0, width, height};
+    POINTL point = maskPoint ? *maskPoint : POINTL{0, 0};
+    if (!EngEraseSurface(surface, &rect, kTempWhite) ||
+        !EngBitBlt(surface, mask, nullptr, nullptr, nullptr, &rect, &point, nullptr, nullptr, nullptr,
+                   rop4 == kGrRop4MaskedSource ? kCopyMask : kInvertMask) ||
+        !GrSetRop(pdev, kMaskImageRop)) {
+        return false;
+    }
+    const GrImage image{x,
+                        y,
+                        destWidth,
+                        destHeight,
+                        0,
+                        0,
+                        static_cast<std::uint32_t>(width),
+                        static_cast<std::uint32_t>(height),
+                        kGrImageFormat1Bit,
+                        static_cast<const BYTE*>(surface->pvScan0),
+                        nullptr,
+                        surface->lDelta < 0};
+    return WriteRecord(pdev, image) && GrSetRop(pdev, kMaskedColorRop) != 0;
+}
+
+} // namespace
+
+BOOL GrBltImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const RECTL* target,
+                const POINTL* sourcePoint, SURFOBJ* mask, const POINTL* maskPoint, ULONG rop4) {
+    if (!pdev || !source || !sourcePoint || !target || source->iType != STYPE_BITMAP || !source->pvScan0) {
+        return FALSE;
+    }
+    const LONGLONG destWidth = LONGLONG{target->right} - target->left;
+    const LONGLONG destHeight = LONGLONG{target->bottom} - target->top;
+    const LONGLONG width = std::llabs(destWidth);
+    const LONGLONG height = std::llabs(destHeight);
+    if (width > kMaxExtent || height > kMaxExtent || width == 0 || height == 0) {
+        return FALSE;
+    }
+    const GrImageFormat format = GrImageFormatOf(source->iBitmapFormat);
+    const bool masked = IsMaskedTransfer(rop4, mask);
+    // Taken as it is, the source is written whole from its first row: a source point away from
+    // the bitmap's origin would send the device past the rows it gets, so that part is converted.
+    const bool convert = format.forced || destWidth != source->sizlBitmap.cx ||
+                         destHeight != source->sizlBitmap.cy || masked || sourcePoint->x != 0 ||
+                         sourcePoint->y != 0 || !RowsAsWritten(source, format.code);
+
+    GrImage image{target->left,
+                  target->top,
+                  static_cast<std::int32_t>(destWidth),
+                  static_cast<std::int32_t>(destHeight),
+                  sourcePoint->x,
+                  sourcePoint->y,
+                  static_cast<std::uint32_t>(width),
+                  static_cast<std::uint32_t>(height),
+                  format.code | kGrImageBltMarker,
+                  static_cast<const BYTE*>(source->pvScan0),
+                  nullptr,
+                  source->lDelta < 0};
+    if (masked &&
+        !WriteMaskImage(pdev, mask, maskPoint, rop4, target->left, target->top, static_cast<LONG>(width),
+                        static_cast<LONG>(height), static_cast<LONG>(width), static_cast<LONG>(height))) {
+        return FALSE;
+    }
+    TempSurface temp;
+    if (convert) {
+        SURFOBJ* surface =
+            temp.Create(pdev, static_cast<LONG>(width), static_cast<LONG>(height), format.tempFormat);
+        if (!surface) {
+            return FALSE;
+        }
+        RECTL rect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        POINTL from = *sourcePoint;
+        POINTL maskFrom = maskPoint ? *maskPoint : POINTL{0, 0};
+        XLATEOBJ* engineTranslation = source->iBitmapFormat != format.tempFormat ? translation : nullptr;
+        const bool drawn = masked ? EngEraseSurface(surface, &rect, kTempWhite) &&
+                                        EngBitBlt(surface, source, mask, nullptr, engineTranslation, &rect,
+                                                  &from, &maskFrom, nullptr, nullptr, rop4)
+                                  : EngBitBlt(surface, source, nullptr, nullptr, engineTranslation, &rect,
+                                              &from, nullptr, nullptr, nullptr, kCopyMask);
+        if (!drawn) {
+            return FALSE;
+        }
+        image.sourceX = image.sourceY = 0;
+        image.pixels = static_cast<const BYTE*>(surface->pvScan0);
+        image.bottomUp = surface->lDelta < 0;
+    }
+
+    PoolBlock palette(pdev->pool);
+    if (!GrMakeImagePalette(pdev, translation, source->iBitmapFormat, format.code, palette.Out())) {
+        return FALSE;
+    }
+    image.palette = palette.get();
+    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
+        image.formatFlags |= kGrImageHostIcm;
+    }
+    return WriteRecord(pdev, image) ? TRUE : FALSE;
+}
+
+namespace {
+
+// A 32-bit source is halved when its 24-bit image would be larger than this.
+constexpr std::uint64_t kMostDirectBytes = 0xA00000;
+// The divisors tried for a smaller surface when none of the full size can be had.
+constexpr LONG kFirstDivisor = 2;
+constexpr LONG kLastDivisor = 5;
+
+// A rectangle's edges in order, each clamped to 0..limit (when limit is not 0), keeping their
+// order: of the two, the larger is lowered to the limit and the smaller raised to 0.
+void ClampEdges(LONG* first, LONG* second, LONG limit) {
+    if (limit == 0) {
+        return;
+    }
+    LONG& low = *first <= *second ? *first : *second;
+    LONG& high = *first <= *second ? *second : *first;
+    high = std::min(high, limit);
+    low = std::max(low, LONG{0});
+}
+
+} // namespace
+
+BYTE* GrWriteStretchedImageDirect(RenderPdev* pdev, SURFOBJ* source, const RECTL* sourceRect,
+                                  const RECTL* target, XLATEOBJ* translation, COLORADJUSTMENT* adjustment,
+                                  POINTL* halftoneOrigin, bool greyRamp) {
+    if (!pdev || !source || !sourceRect || !target || !source->pvScan0) {
+        return nullptr;
+    }
+    std::uint32_t bytesIn = 0;
+    std::uint32_t bytesOut = 3;
+    BYTE flags1 = kGrImageFormat24Bit | kGrImageFlagNoPalette;
+    bool withPalette = false;
+    switch (source->iBitmapFormat) {
+    case BMF_24BPP:
+        bytesIn = 3;
+        break;
+    case BMF_32BPP:
+        bytesIn = 4;
+        break;
+    case BMF_8BPP:
+        bytesIn = bytesOut = 1;
+        withPalette = translation && !greyRamp;
+        flags1 = withPalette ? kGrImageFormat8Bit : kGrImageFormat8Bit | kGrImageFlagNoPalette;
+        break;
+    default:
+        return nullptr;
+    }
+    const Destination d = DestinationOf(*target);
+    const Destination from = DestinationOf(*sourceRect);
+    // The rows are read straight from the source: the rectangle must lie within it.
+    if (from.width == 0 || from.height == 0 || from.x < 0 || from.y < 0 || d.width > kMaxExtent ||
+        d.height > kMaxExtent || from.x + from.width > source->sizlBitmap.cx ||
+        from.y + from.height > std::llabs(LONGLONG{source->sizlBitmap.cy})) {
+        return nullptr;
+    }
+    // Halving is settled first, so that the header tells what follows it.
+    const bool halve =
+        bytesIn == 4 && ((d.width < from.width && d.height < from.height) ||
+                         std::uint64_t(from.width) * std::uint64_t(from.height) * 3 > kMostDirectBytes);
+    const LONGLONG step = halve ? 2 : 1;
+    const LONGLONG width = from.width / step;
+    const LONGLONG rows = from.height / step;
+    if (width == 0 || rows == 0) {
+        return nullptr;
+    }
+    const std::uint64_t rowBytes = (std::uint64_t(width) * bytesOut + 3) & ~std::uint64_t{3};
+    const std::uint32_t paletteBytes = withPalette ? 768 : 0;
+    const std::uint32_t headerBytes = (paletteBytes + 59) & ~3u;
+    const std::uint64_t length = headerBytes + rowBytes * std::uint64_t(rows);
+    if (length > kGrMaxReservation) {
+        return nullptr;
+    }
+    PoolBlock palette(pdev->pool);
+    if (withPalette && !GrMakeImagePalette(pdev, translation, BMF_8BPP, kGrImageFormat8Bit, palette.Out())) {
+        return nullptr;
+    }
+    // A 32-bit source goes through a one-row 24-bit surface of the engine.
+    TempSurface temp;
+    SURFOBJ* row24 = nullptr;
+    if (bytesIn == 4) {
+        row24 = temp.Create(pdev, static_cast<LONG>(from.width), 1, BMF_24BPP);
+        if (!row24) {
+            return nullptr;
+        }
+    }
+    BYTE* record = GrStreamReserve(&pdev->stream, static_cast<std::size_t>(length));
+    if (!record) {
+        return nullptr;
+    }
+    std::memset(record, 0, static_cast<std::size_t>(length));
+    const GrImage image{d.x,
+                        d.y,
+                        static_cast<std::int32_t>(d.width),
+                        static_cast<std::int32_t>(d.height),
+                        0,
+                        0,
+                        static_cast<std::uint32_t>(width),
+                        static_cast<std::uint32_t>(rows),
+                        (halve ? kGrImageReduced : 0u) | (flags1 & kGrImageFormatMask),
+                        nullptr,
+                        nullptr,
+                        false};
+    GrFillImageHeader(record, image, static_cast<std::uint32_t>(length));
+    record[2] = flags1;
+    if (withPalette && palette.get()) {
+        std::memcpy(record + kGrImageHeaderBytes, palette.get(), paletteBytes);
+    }
+    BYTE* out = record + headerBytes;
+    for (LONGLONG r = 0; r < rows; ++r, out += rowBytes) {
+        const LONGLONG sourceRow = from.y + r * step;
+        if (!row24) {
+            const BYTE* in = static_cast<const BYTE*>(source->pvScan0) +
+                             static_cast<std::ptrdiff_t>(sourceRow) * source->lDelta +
+                             static_cast<std::size_t>(from.x) * bytesIn;
+            std::memcpy(out, in, static_cast<std::size_t>(width) * bytesIn);
+            continue;
+        }
+        RECTL one{0, 0, static_cast<LONG>(from.width), 1};
+        RECTL part{static_cast<LONG>(from.x), static_cast<LONG>(sourceRow),
+                   static_cast<LONG>(from.x + from.width), static_cast<LONG>(sourceRow + 1)};
+        if (!EngStretchBlt(row24, source, nullptr, nullptr, translation, adjustment, halftoneOrigin, &one,
+                           &part, nullptr, COLORONCOLOR)) {
+            GrStreamTakeBack(&pdev->stream, record);
+            return nullptr;
+        }
+        const auto* pixels = static_cast<const BYTE*>(row24->pvScan0);
+        for (LONGLONG x = 0; x < width; ++x) {
+            std::memcpy(out + 3 * x, pixels + 3 * (x * step), 3);
+        }
+    }
+    return record;
+}
+
+BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, COLORADJUSTMENT* adjustment,
+                    POINTL* halftoneOrigin, const RECTL* target, const RECTL* sourceRect, SURFOBJ* mask,
+                    const POINTL* maskPoint, ULONG rop4) {
+    if (!pdev || !source || !target || !sourceRect || source->iType != STYPE_BITMAP || !source->pvScan0) {
+        return FALSE;
+    }
+    const LONG bitmapWidth = source->sizlBitmap.cx;
+    const LONG bitmapHeight = source->sizlBitmap.cy;
+    RECTL clamped = *sourceRect;
+    ClampEdges(&clamped.top, &clamped.bottom, bitmapHeight);
+    ClampEdges(&clamped.left, &clamped.right, bitmapWidth);
+    const LONGLONG destWidth = LONGLONG{target->right} - target->left;
+    const LONGLONG destHeight = LONGLONG{target->bottom} - target->top;
+    LONGLONG sourceWidth = LONGLONG{clamped.right} - clamped.left;
+    LONGLONG sourceHeight = LONGLONG{clamped.bottom} - clamped.top;
+    const Destination d = DestinationOf(*target);
+    if (d.width > kMaxExtent || d.height > kMaxExtent || d.width == 0 || d.height == 0 || sourceWidth == 0 ||
+        sourceHeight == 0) {
+        return FALSE;
+    }
+    const GrImageFormat format = GrImageFormatOf(source->iBitmapFormat);
+    const bool masked = IsMaskedTransfer(rop4, mask);
+    bool convert = format.forced || sourceWidth != bitmapWidth || sourceHeight != bitmapHeight ||
+                   destWidth < 0 || destHeight < 0 || masked || !RowsAsWritten(source, format.code);
+    // A reduction of a 24 or 32-bit source copy is left to the engine: the surface takes the
+    // target's size. An enlargement stays the device's.
+    const bool sourceCopy = pdev->graphicsState.ropKnown && pdev->graphicsState.rop == 0xCC;
+    if (pdev->reduction && sourceCopy &&
+        (source->iBitmapFormat == BMF_24BPP || source->iBitmapFormat == BMF_32BPP) &&
+        !(d.width >= std::llabs(sourceWidth) && d.height >= std::llabs(sourceHeight))) {
+        convert = true;
+        sourceWidth = d.width;
+        sourceHeight = d.height;
+    }
+    const LONGLONG width = std::llabs(sourceWidth);
+    const LONGLONG height = std::llabs(sourceHeight);
+    if (width > kMaxExtent || height > kMaxExtent) {
+        return FALSE;
+    }
+    if (masked &&
+        !WriteMaskImage(pdev, mask, maskPoint, rop4, d.x, d.y, static_cast<LONG>(width),
+                        static_cast<LONG>(height), static_cast<LONG>(d.width), static_cast<LONG>(d.height))) {
+        return FALSE;
+    }
+    GrImage image{d.x,
+                  d.y,
+                  static_cast<std::int32_t>(d.width),
+                  static_cast<std::int32_t>(d.height),
+                  clamped.left,
+                  clamped.top,
+                  static_cast<std::uint32_t>(width),
+                  static_cast<std::uint32_t>(height),
+                  format.code,
+                  static_cast<const BYTE*>(source->pvScan0),
+                  nullptr,
+                  source->lDelta < 0};
+    TempSurface temp;
+    if (convert) {
+        // The temporary rectangle runs backwards along an axis the target mirrors.
+        RECTL rect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        if (destWidth < 0) {
+            std::swap(rect.left, rect.right);
+        }
+        if (destHeight < 0) {
+            std::swap(rect.top, rect.bottom);
+        }
+        XLATEOBJ* engineTranslation = source->iBitmapFormat != format.tempFormat ? translation : nullptr;
+        POINTL maskFrom = maskPoint ? *maskPoint : POINTL{0, 0};
+        SURFOBJ* surface =
+            temp.Create(pdev, static_cast<LONG>(width), static_cast<LONG>(height), format.tempFormat);
+        bool drawn = false;
+        if (surface) {
+            drawn = masked ? EngEraseSurface(surface, &rect, kTempWhite) &&
+                                 EngStretchBltROP(surface, source, mask, nullptr, engineTranslation,
+                                                  adjustment, halftoneOrigin, &rect, &clamped, &maskFrom,
+                                                  COLORONCOLOR, nullptr, rop4)
+                           : EngStretchBlt(surface, source, nullptr, nullptr, engineTranslation, adjustment,
+                                           halftoneOrigin, &rect, &clamped, nullptr, COLORONCOLOR);
+        } else if ((source->iBitmapFormat == BMF_24BPP || source->iBitmapFormat == BMF_32BPP ||
+                    source->iBitmapFormat == BMF_8BPP) &&
+                   bitmapWidth > 0 && bitmapHeight > 0) {
+            return GrWriteStretchedImageDirect(pdev, source, sourceRect, target, translation, adjustment,
+                                               halftoneOrigin,
+                                               GrIsGreyRamp(source->iBitmapFormat, translation))
+                       ? TRUE
+                       : FALSE;
+        } else {
+            // Smaller surfaces: a half, a third, ... of the size.
+            for (LONG divisor = kFirstDivisor; divisor <= kLastDivisor && !surface; ++divisor) {
+                const LONG w = static_cast<LONG>(width / divisor);
+                const LONG h = static_cast<LONG>(height / divisor);
+                if (w == 0 || h == 0) {
+                    return FALSE;
+                }
+                surface = temp.Create(pdev, w, h, format.tempFormat);
+                if (surface) {
+                    rect = RECTL{rect.left / divisor, rect.top / divisor, rect.right / divisor,
+                                 rect.bottom / divisor};
+                    drawn = EngStretchBlt(surface, source, nullptr, nullptr, engineTranslation, adjustment,
+                                          halftoneOrigin, &rect, &clamped, nullptr, COLORONCOLOR);
+                    image.width = static_cast<std::uint32_t>(w);
+                    image.rows = static_cast<std::uint32_t>(h);
+                    image.formatFlags |= kGrImageReduced;
+                }
+            }
+        }
+        if (!surface || !drawn) {
+            return FALSE;
+        }
+        image.sourceX = image.sourceY = 0;
+        image.pixels = static_cast<const BYTE*>(surface->pvScan0);
+        image.bottomUp = surface->lDelta < 0;
+    }
+
+    PoolBlock palette(pdev->pool);
+    if (!GrMakeImagePalette(pdev, translation, source->iBitmapFormat, format.code, palette.Out())) {
+        return FALSE;
+    }
+    image.palette = palette.get();
+    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
+        image.formatFlags |= kGrImageHostIcm;
+    }
+    return WriteRecord(pdev, image) ? TRUE : FALSE;
 }

@@ -3,6 +3,7 @@
 // and the log file name.
 #include "job_settings.h"
 
+#include "credential_bridge.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"
@@ -59,9 +60,6 @@ void SaveText(const SettingsContext* context, const SavedText& text, char* buffe
         std::memcpy(buffer, place, length);
     }
 }
-
-// The job credentials come with the credential bridge.
-void GrFetchJobCredentialsIfEnabled(SettingsContext*, HANDLE, DWORD) {}
 
 // Bits of vdmFrontFunc that ask for the output-size fix-ups A and B.
 constexpr std::uint32_t kFrontFuncFixupA = 0x8;
@@ -228,6 +226,11 @@ int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, s
         }
     }
     SetItemOption(context, FieldId::vdmTelLine, telLine);
+    // The saved texts hold the job passwords: they do not outlive the reload.
+    volatile char* wipe = &saved[0][0];
+    for (std::size_t i = 0; i < sizeof saved; ++i) {
+        wipe[i] = 0;
+    }
     GrFetchJobCredentialsIfEnabled(context, printer, jobId);
     SetItemValue(context, FieldId::vdmFunc2SelectPreviewFlag, 1);
     return 1;

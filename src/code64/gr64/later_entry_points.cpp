@@ -1,18 +1,11 @@
-// Entry points whose work comes with the drawing, font and escape code: each
-// checks its device state and answers its failure or "not done" value.
+// The glyph mode and the font queries of a library without device fonts, and the escape entry:
+// each checks its device state and answers its failure value.
 #include "entry_points.h"
 #include "render_pdev.h"
 
 #include "platform/winbase.h"
 
 namespace {
-
-// Drawing: 0 (not done; the engine draws it itself) for a checked device state, 0 with last
-// error 87 for an invalid one.
-BOOL NotDrawn(const SURFOBJ* surface) {
-    GrPdevOfSurface(surface);
-    return FALSE;
-}
 
 // The glyph modes of the engine: glyph bitmaps.
 constexpr ULONG kGlyphBits = 1;
@@ -26,18 +19,6 @@ const ULONG kNoKerningPairs[3] = {0, 0, 0};
 
 extern "C" {
 
-BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-               POINTL*, ROP4) {
-    return NotDrawn(target);
-}
-BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                   RECTL*, RECTL*, POINTL*, ULONG) {
-    return NotDrawn(target);
-}
-BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                      RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-    return NotDrawn(target);
-}
 ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, void*, ULONG, void*) {
     GrPdevOfSurface(surface);
     return 0;

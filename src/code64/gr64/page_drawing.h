@@ -11,7 +11,7 @@ struct RenderPdev;
 
 // Writes the source surface's pixels at sourcePoint as the image of the target rectangle
 // (translation: none or the colour translation). TRUE, or FALSE when the image could not be
-// written.
+// written (neither record writer wrote it, among the other failures).
 BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const POINTL* sourcePoint,
                  const RECTL* target);
 // Forgets what the page's records have set (clip, ROP, background, brush, colour, line attributes,

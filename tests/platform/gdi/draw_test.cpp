@@ -341,7 +341,7 @@ TEST(GdiDrawTest, StretchBltScalesByNearestNeighbour) {
     }
     EXPECT_EQ(seen, "1112223333444555");
     EXPECT_FALSE(EngStretchBlt(wide.so(), row.so(), row.so(), nullptr, nullptr, nullptr, nullptr, &to, &from,
-                               nullptr, COLORONCOLOR)); // masks are not supported
+                               nullptr, COLORONCOLOR)); // a mask must be of one bit
     EXPECT_FALSE(EngStretchBlt(wide.so(), row.so(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                &from, nullptr, COLORONCOLOR));
     DeleteClip(corner);

@@ -308,13 +308,36 @@ GDI_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFOR
 // device surface or a null rectangle or point.
 GDI_API BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                          POINTL* pptlSrc);
+// The raster operation of a bit-block transfer: the ROP3 of the mask's 1 bits in bits 0-7, that of
+// its 0 bits in bits 8-15.
+using ROP4 = ULONG;
+// Combines the target rectangle of a locked engine bitmap (BMF_1BPP to BMF_32BPP) with the
+// source from the source point on (each pixel through the translation into the target's format),
+// the brush from the brush origin (a solid colour of the target's format, or its pattern through
+// its translation) and the destination itself, bit by bit by a ROP3: bit (P << 2 | S << 1 | D) of
+// the code is the result. When the two ROP3 of the ROP4 differ, the 1-bit mask from the mask point
+// picks the ROP3 of each pixel. Only what the ROP4 reads is needed: a source, a mask, a brush.
+// Pixels outside the target, the source or the mask bitmap, or the clip, stay as they are; a
+// source within the target bitmap is read as it was before. FALSE for unknown objects, a device
+// surface, a missing rectangle, or a missing source, source point, mask or brush the ROP4 needs.
+GDI_API BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                       RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                       ROP4 rop4);
 // Copies the source rectangle into the destination rectangle of two locked engine bitmaps,
 // scaled by nearest neighbour (a reversed rectangle mirrors), each pixel through the translation
-// and within the clip. Every mode draws as COLORONCOLOR; the colour adjustment and halftone origin
-// are not used. FALSE with a mask (not supported), unknown objects or null rectangles.
+// and within the clip. With a 1-bit mask (from the mask point, stretched with the source) only the
+// pixels whose mask bit is set are copied. Every mode draws as COLORONCOLOR (HALFTONE too, and
+// the call log names the mode asked for); the colour adjustment and halftone origin are not used.
+// FALSE with a mask of more than one bit, unknown objects or null rectangles.
 GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                            POINTL* pptlMask, ULONG iMode);
+// EngStretchBlt with a ROP4 as EngBitBlt takes it: the stretched source, the brush from (0, 0) and
+// the destination combined by the ROP3 that the stretched mask picks for each pixel. FALSE also
+// for a missing mask or brush the ROP4 needs.
+GDI_API BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                              COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                              POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
 
 // ---- Fonts ----
 // A glyph's handle: for the engine's TrueType fonts, the glyph's index in the font.

@@ -4,6 +4,7 @@
 #include "entry_points.h"
 #include "render_pdev.h"
 
+#include "contracts/job_credential_api.h"
 #include "gdi/host.h"
 #include "loaded_driver.h"
 #include "machine_fixture.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -560,6 +562,91 @@ TEST_F(DocumentControlTest, PasswordsAndUserCodesStayOutOfTheJob) {
     for (const char* secret : {"Pw4711x", "St0r3dPw", "U53rC0d"}) {
         EXPECT_EQ(job.find(secret), std::string::npos) << secret;
     }
+}
+
+TEST_F(DocumentControlTest, CredentialLibraryPasswordsGoOnlyIntoTheJobText) {
+    // A security print whose user id and passwords the job-credential library gives at the
+    // document start, with the preview print that writes the settings into the job: the job
+    // password reaches the device in its PJL line of the job text, and no password reaches the
+    // settings block or any other file of the machine.
+    ASSERT_TRUE(machine.CopyLibrary("VELDA64.so", machine.DriverFolder()));
+    HMODULE velda = LoadLibraryW((machine.DriverFolder() + kJobCredentialLibraryName).c_str());
+    ASSERT_NE(velda, nullptr);
+    auto get = reinterpret_cast<JobCredentialGetInterfaceProc>(GetProcAddress(velda, "JCGetInterface"));
+    auto dispose =
+        reinterpret_cast<JobCredentialDisposeInterfaceProc>(GetProcAddress(velda, "JCDisposeInterface"));
+    ASSERT_TRUE(get && dispose);
+    JobCredentialInterface* table = nullptr;
+    ASSERT_EQ(get(kJobCredentialInterfaceVersion, &table), 0u);
+    JobCredentialConnection connection = nullptr;
+    ASSERT_EQ(table->open(machine.Printer().name.c_str(), &connection), 0u);
+    const std::pair<DWORD, std::u16string> held[] = {{kJcItemUserId, u"BOB"},
+                                                     {kJcItemJobPassword, u"90817263"},
+                                                     {kJcItemStoredPassword, u"71625348"},
+                                                     {kJcItemAuthUserName, u"bob"},
+                                                     {kJcItemAuthPassword, u"Au7hPw!x"}};
+    for (const auto& [item, text] : held) {
+        ASSERT_EQ(table->setItem(connection, item, kJobCredentialKindText, text.c_str(),
+                                 static_cast<DWORD>((text.size() + 1) * 2)),
+                  0u);
+    }
+    table->close(connection);
+    dispose(table);
+
+    OfferPreview(u"256");
+    std::vector<BYTE> devmode = DefaultDevmode();
+    Put(devmode, FieldId::vdmPreviewPrint, 1);
+    devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
+    Device& d = Enable(&devmode);
+    ASSERT_NE(d.pdev, nullptr);
+    const std::u16string name = u"held job";
+    ASSERT_TRUE(StartDoc(d, &name));
+    // The job is a security print (chosen after the document start, as the device state holds it).
+    ASSERT_EQ(SetItemValue(d.pdev->context, FieldId::vdmPrnMethod, 57), 1);
+    ASSERT_TRUE(StartPage(d));
+    ASSERT_TRUE(SendPage(d));
+    ASSERT_TRUE(EndDoc(d));
+    ASSERT_EQ(d.pdev->preview, 1u);
+    // The transformed authentication password is a secret too.
+    const auto* transformed = reinterpret_cast<const char*>(
+        GetItemValue(d.pdev->context, FieldId::wdmAuthenticationPassword, nullptr));
+    ASSERT_NE(transformed, nullptr);
+    const std::string authentication(transformed);
+    ASSERT_FALSE(authentication.empty());
+
+    const std::string job = Job();
+    const std::vector<Frame> frames = Frames(job);
+    std::string jobText;
+    std::string settingsBlock;
+    for (const Frame& f : frames) {
+        (f.type == 0xF7 ? settingsBlock : jobText) += f.body;
+    }
+    ASSERT_EQ(settingsBlock.size(), GetDevmodeSize());
+    EXPECT_NE(jobText.find("@PJL SET USERID=\"BOB\"\r\n@PJL SET PASSWORD=\"90817263\"\r\n"),
+              std::string::npos)
+        << jobText;
+    const std::string secrets[] = {"90817263", "71625348", "Au7hPw!x", authentication};
+    for (const std::string& secret : secrets) {
+        EXPECT_EQ(settingsBlock.find(secret), std::string::npos) << secret;
+    }
+    // Every file of the machine but the job itself, in 8-bit and UTF-16 forms.
+    const std::string jobHost = std::filesystem::path(machine.Host(kJobFile)).lexically_normal().string();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
+        if (!entry.is_regular_file() || entry.path().lexically_normal().string() == jobHost) {
+            continue;
+        }
+        const std::string bytes = ReadHost(entry.path().string());
+        for (const std::string& secret : secrets) {
+            std::string wide;
+            for (char c : secret) {
+                wide += c;
+                wide += '\0';
+            }
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+            EXPECT_EQ(bytes.find(wide), std::string::npos) << entry.path() << " holds " << secret;
+        }
+    }
+    FreeLibrary(velda);
 }
 
 TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups) {

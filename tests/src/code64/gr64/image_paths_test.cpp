@@ -302,12 +302,13 @@ TEST_F(ImagePathsTest, ARecordThePieceWriterCannotFinishIsWrittenRowByRow) {
 
 TEST_F(ImagePathsTest, AJobThatFailedOnTheRecordGetsNoSecondRecord) {
     // The third piece is refused after a flush sent the header out: the job fails, and the
-    // row-by-row writer does not add a record behind the broken one.
+    // row-by-row writer does not add a record behind the broken one. The image is not on the
+    // page: the copy fails.
     Bitmap source(1000, 3000, BMF_8BPP);
     const RECTL target{0, 0, 1000, 3000};
     const POINTL from{0, 0};
     GrynFailGlobalAllocAt(3);
-    EXPECT_TRUE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
+    EXPECT_FALSE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
     EXPECT_NE(pdev->stateFlags & kPdevJobFailed, 0u);
     EXPECT_TRUE(Take().empty());
 }
@@ -398,6 +399,292 @@ TEST_F(CopyBitsTest, ACopyFromTheDeviceSurfaceErasesTheTarget) {
     std::fill(expected.begin() + 3, expected.begin() + 9, 0xFF);
     EXPECT_EQ(Hex(bitmap.Rows(0, 2)), Hex(expected));
     EXPECT_TRUE(Take().empty());
+}
+
+// The opcodes of the records, image records (0x20) among them.
+std::vector<int> Ops(const Bytes& bytes) {
+    std::vector<int> ops;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const std::size_t length =
+            bytes[at] == kGrRecordImage ? Le32(bytes, at + 4) : RecordLength(bytes, at);
+        if (length == 0 || length > bytes.size() - at) {
+            ADD_FAILURE() << "record of length " << length << " at " << at;
+            break;
+        }
+        ops.push_back(bytes[at]);
+        at += length;
+    }
+    return ops;
+}
+
+// DrvBitBlt onto the device surface of the test's device state.
+using BitBltTest = CopyBitsTest;
+
+TEST_F(BitBltTest, FillsOfTheRopWithoutASourceBecomeRectangles) {
+    RECTL rect{1, 2, 6, 4};
+    POINTL from{0, 0};
+    Bitmap source(5, 2, BMF_8BPP);
+    // The page left as it is: nothing.
+    EXPECT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0xAAAA));
+    EXPECT_TRUE(Take().empty());
+    // Black with a source: the solid slot, filled black, and a rectangle; no image.
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0x0000));
+    Bytes records = Take();
+    EXPECT_EQ(Ops(records), (std::vector<int>{0x40, 0x30, 0x32, 0x31, 0x10}));
+    EXPECT_EQ(pdev->solidBrush.firstColor, 0u);
+    EXPECT_EQ(pdev->solidBrush.secondColor, 0xFFFFFFu);
+    const std::size_t rectAt = records.size() - 40;
+    EXPECT_EQ(
+        Hex(Bytes(records.begin() + static_cast<std::ptrdiff_t>(rectAt), records.end())),
+        "10 00 01 00 28 00 00 00 01 00 00 00 02 00 00 00 06 00 00 00 04 00 00 00 01 00 00 00 02 00 00 00 "
+        "06 00 00 00 04 00 00 00");
+    // A pattern ROP with a solid brush: the brush, its colour, then the rectangle; the records the
+    // page already holds are not repeated.
+    BRUSHOBJ* red = gdi::CreateSolidBrush(0x0000FF);
+    ASSERT_TRUE(
+        DrvBitBlt(target, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, red, &from, 0xF0F0));
+    EXPECT_EQ(Ops(Take()), (std::vector<int>{0x30, 0x31, 0x10}));
+    ASSERT_TRUE(
+        DrvBitBlt(target, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, red, &from, 0xF0F0));
+    EXPECT_EQ(Ops(Take()), (std::vector<int>{0x10}));
+    // Without a brush the pattern fill is refused and writes nothing.
+    EXPECT_FALSE(DrvBitBlt(target, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr,
+                           &from, 0xF0F0));
+    EXPECT_TRUE(Take().empty());
+    gdi::DeleteBrush(red);
+}
+
+TEST_F(BitBltTest, SourceCopiesBecomeImagesWithTheBltMarker) {
+    Bitmap source(5, 2, BMF_8BPP);
+    RECTL rect{1, 2, 6, 4};
+    POINTL from{0, 0};
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0xCCCC));
+    const Bytes records = Take();
+    EXPECT_EQ(Ops(records), (std::vector<int>{0x32, 0x31, 0x30, 0x20}));
+    const Bytes image = ExpectedRecord(At(1, 2, 5, 2, 0, 0), 0xA2, 0, 0, {}, source.Rows(0, 2));
+    ASSERT_GE(records.size(), image.size());
+    EXPECT_EQ(Hex(Bytes(records.end() - static_cast<std::ptrdiff_t>(image.size()), records.end())),
+              Hex(image));
+
+    // A part of the source from a point: the engine copies it into a surface of the target's size.
+    RECTL part{0, 0, 2, 1};
+    POINTL inside{3, 1};
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &part, &inside, nullptr, nullptr,
+                          nullptr, 0xCCCC));
+    const Bytes copied = ExpectedRecord(At(0, 0, 2, 1, 0, 0), 0xA2, 0, 0, {}, source.Rows(1, 1, 3, 2));
+    EXPECT_EQ(Hex(Take()), Hex(copied));
+}
+
+TEST_F(BitBltTest, AMaskedCopyWritesTheMaskThenTheColours) {
+    Bitmap source(8, 1, BMF_24BPP);
+    Bitmap mask(8, 1, BMF_1BPP);
+    mask.Row(0)[0] = 0xA5;
+    RECTL rect{0, 0, 8, 1};
+    POINTL from{0, 0};
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), mask.so(), nullptr, nullptr, &rect, &from, &from, nullptr,
+                          nullptr, 0xAACC));
+    const Bytes records = Take();
+    ASSERT_EQ(Ops(records), (std::vector<int>{0x32, 0x31, 0x30, 0x31, 0x20, 0x31, 0x20}));
+    // The ROP records: the image's 0xCC, then 0xEE around the mask and 0x88 for the colours; the
+    // mask image holds the mask's bits as they are.
+    std::vector<int> rops;
+    Bytes maskImage;
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t length =
+            records[at] == kGrRecordImage ? Le32(records, at + 4) : RecordLength(records, at);
+        if (records[at] == kGrRecordRop) {
+            rops.push_back(records[at + 1]);
+        }
+        if (records[at] == kGrRecordImage && maskImage.empty()) {
+            maskImage.assign(records.begin() + static_cast<std::ptrdiff_t>(at),
+                             records.begin() + static_cast<std::ptrdiff_t>(at + length));
+        }
+        at += length;
+    }
+    EXPECT_EQ(rops, (std::vector<int>{0xCC, 0xEE, 0x88}));
+    ASSERT_EQ(maskImage.size(), 60u);
+    EXPECT_EQ(maskImage[2], 0x20); // flags 1: a 1-bit image without a palette, no blt marker
+    EXPECT_EQ(maskImage[56], 0xA5);
+}
+
+TEST_F(BitBltTest, ARasterPageIsTheEnginesAndFailuresAnswerAsTheyShould) {
+    // The band bitmap of a raster page: the engine draws into it, no record is written.
+    Bitmap band(4, 1, BMF_8BPP);
+    ASSERT_TRUE(EngAssociateSurface(band.so()->hsurf, pdev->engineDevice, 0));
+    SURFOBJ* bandSo = EngLockSurface(band.so()->hsurf);
+    pdev->rasterMode = 1;
+    RECTL rect{0, 0, 4, 1};
+    ASSERT_TRUE(DrvBitBlt(bandSo, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr,
+                          nullptr, 0xFFFF));
+    EXPECT_EQ(Hex(band.Rows(0, 1)), "FF FF FF FF");
+    EXPECT_TRUE(Take().empty());
+    EngUnlockSurface(bandSo);
+    pdev->rasterMode = 0;
+
+    Bitmap source(4, 1, BMF_8BPP);
+    POINTL from{0, 0};
+    pdev->hiddenFunc18 = 1;
+    EXPECT_TRUE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                          nullptr, 0xCCCC));
+    pdev->hiddenFunc18 = 0;
+    pdev->stateFlags |= kPdevJobFailed;
+    EXPECT_FALSE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                           nullptr, 0xCCCC));
+    pdev->stateFlags = 0;
+    pdev->headMagic = 0;
+    SetLastError(0);
+    EXPECT_FALSE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                           nullptr, 0xCCCC));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    pdev->headMagic = kRenderPdevMagic;
+    // A source copy without a source point is refused after its state records.
+    EXPECT_FALSE(DrvBitBlt(target, source.so(), nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr,
+                           nullptr, 0xCCCC));
+    Ops(Take());
+}
+
+// DrvStretchBlt and DrvStretchBltROP onto the device surface.
+using StretchBltTest = CopyBitsTest;
+
+// The image record at the end of the bytes, and the ROP bytes of the ROP records before it.
+struct Written {
+    std::vector<int> ops;
+    Bytes lastImage;
+};
+Written Read(const Bytes& bytes) {
+    Written w;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const std::size_t length =
+            bytes[at] == kGrRecordImage ? Le32(bytes, at + 4) : RecordLength(bytes, at);
+        if (length == 0 || length > bytes.size() - at) {
+            ADD_FAILURE() << "record of length " << length << " at " << at;
+            break;
+        }
+        w.ops.push_back(bytes[at] == kGrRecordRop ? 0x3100 | bytes[at + 1] : bytes[at]);
+        if (bytes[at] == kGrRecordImage) {
+            w.lastImage.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+        }
+        at += length;
+    }
+    return w;
+}
+
+TEST_F(StretchBltTest, WholeSourcesGoStraightInMirroredOnesAreConverted) {
+    Bitmap source(4, 2, BMF_8BPP);
+    GrImage enlarged = At(10, 20, 8, 4, 0, 0);
+    enlarged.width = 4;
+    enlarged.rows = 2;
+    RECTL whole{0, 0, 4, 2};
+    RECTL larger{10, 20, 18, 24};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &larger,
+                              &whole, nullptr, COLORONCOLOR));
+    Written w = Read(Take());
+    EXPECT_EQ(w.ops, (std::vector<int>{0x31CC, 0x20}));
+    EXPECT_EQ(Hex(w.lastImage), Hex(ExpectedRecord(enlarged, 0x22, 0, 0, {}, source.Rows(0, 2))))
+        << "the device enlarges the source's 4 x 2 pixels";
+    // Mirrored: the engine writes the source backwards into a surface of its size.
+    RECTL mirrored{18, 20, 10, 24};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &mirrored,
+                              &whole, nullptr, COLORONCOLOR));
+    w = Read(Take());
+    ASSERT_EQ(w.ops, (std::vector<int>{0x20}));
+    Bytes reversed = source.Rows(0, 2);
+    std::reverse(reversed.begin(), reversed.begin() + 4);
+    std::reverse(reversed.begin() + 4, reversed.begin() + 8);
+    EXPECT_EQ(Hex(w.lastImage), Hex(ExpectedRecord(enlarged, 0x22, 0, 0, {}, reversed)));
+    // A mask gives the masked source copy: the mask between ROP 0xEE and 0x88, then the colours.
+    Bitmap mask(4, 2, BMF_1BPP);
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), mask.so(), nullptr, nullptr, nullptr, nullptr, &larger,
+                              &whole, nullptr, COLORONCOLOR));
+    EXPECT_EQ(Read(Take()).ops, (std::vector<int>{0x31EE, 0x20, 0x3188, 0x20}));
+}
+
+TEST_F(StretchBltTest, AReductionOfASourceCopyIsTheEngines) {
+    pdev->reduction = 1;
+    Bitmap source(40, 30, BMF_24BPP);
+    RECTL whole{0, 0, 40, 30};
+    RECTL smaller{0, 0, 4, 3};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &smaller,
+                              &whole, nullptr, COLORONCOLOR));
+    Written w = Read(Take());
+    ASSERT_FALSE(w.lastImage.empty());
+    EXPECT_EQ(Le32(w.lastImage, 32), 4u); // width
+    EXPECT_EQ(Le32(w.lastImage, 36), 3u); // rows
+    // Onto a larger target the device enlarges the whole source.
+    RECTL larger{0, 0, 80, 60};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &larger,
+                              &whole, nullptr, COLORONCOLOR));
+    w = Read(Take());
+    EXPECT_EQ(Le32(w.lastImage, 32), 40u);
+    EXPECT_EQ(Le32(w.lastImage, 36), 30u);
+    EXPECT_EQ(Le32(w.lastImage, 48), 80u); // destination width
+}
+
+TEST_F(StretchBltTest, AHalvedDirectImageHasTheHeaderOfItsBytes) {
+    // No 24-bit surface of the source's size, but a one-row one: the 32-bit source is written from
+    // its rows; onto a smaller target it is halved, and the header says so before the rows.
+    Bitmap source(8, 4, BMF_32BPP);
+    gdi::SetBitmapByteLimit(32);
+    RECTL whole{0, 0, 8, 4};
+    RECTL smaller{0, 0, 4, 2};
+    ASSERT_TRUE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &smaller,
+                              &whole, nullptr, COLORONCOLOR));
+    gdi::SetBitmapByteLimit(0);
+    const Written w = Read(Take());
+    ASSERT_EQ(w.lastImage.size(), 56u + 12 * 2);
+    EXPECT_EQ(w.lastImage[1], 0x02); // flags 2: halved
+    EXPECT_EQ(w.lastImage[2], 0x24);
+    EXPECT_EQ(Le32(w.lastImage, 4), w.lastImage.size());
+    EXPECT_EQ(Le32(w.lastImage, 32), 4u);
+    EXPECT_EQ(Le32(w.lastImage, 36), 2u);
+    // Every second pixel of every second row, its three colour bytes.
+    Bytes expected;
+    for (LONG y = 0; y < 4; y += 2) {
+        for (int x = 0; x < 8; x += 2) {
+            expected.insert(expected.end(), source.Row(y) + 4 * x, source.Row(y) + 4 * x + 3);
+        }
+    }
+    EXPECT_EQ(Hex(Bytes(w.lastImage.begin() + 56, w.lastImage.end())), Hex(expected));
+    // Without even the one-row surface nothing can be written: the stretch fails.
+    gdi::SetBitmapByteLimit(1);
+    EXPECT_FALSE(DrvStretchBlt(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &smaller,
+                               &whole, nullptr, COLORONCOLOR));
+    gdi::SetBitmapByteLimit(0);
+    EXPECT_TRUE(Read(Take()).lastImage.empty());
+}
+
+TEST_F(StretchBltTest, RasterPagesHalftoneMonochromeJobsAndTheRopVariantWritesRecords) {
+    Bitmap band(4, 1, BMF_24BPP);
+    ASSERT_TRUE(EngAssociateSurface(band.so()->hsurf, pdev->engineDevice, 0));
+    SURFOBJ* bandSo = EngLockSurface(band.so()->hsurf);
+    Bitmap source(2, 1, BMF_24BPP);
+    RECTL whole{0, 0, 2, 1};
+    RECTL rect{0, 0, 4, 1};
+    pdev->rasterMode = 1;
+    pdev->colorProcess = 1;
+    pdev->color = 1;
+    gdi::EnableCallLog(true);
+    gdi::ClearCallLog();
+    ASSERT_TRUE(DrvStretchBlt(bandSo, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect, &whole,
+                              nullptr, COLORONCOLOR));
+    const std::vector<std::string> log = gdi::CallLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(" mode=4 "), std::string::npos) << log.back();
+    EXPECT_TRUE(Take().empty());
+    EngUnlockSurface(bandSo);
+    // The ROP variant writes its records whatever the mode.
+    BRUSHOBJ* brush = gdi::CreateSolidBrush(0x123456);
+    ASSERT_TRUE(DrvStretchBltROP(target, source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect,
+                                 &whole, nullptr, COLORONCOLOR, brush, 0xCCCC));
+    const Written w = Read(Take());
+    EXPECT_EQ(w.ops, (std::vector<int>{0x32, 0x40, 0x30, 0x31CC, 0x20}));
+    EXPECT_FALSE(DrvStretchBltROP(target, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &rect, &whole,
+                                  nullptr, COLORONCOLOR, brush, 0xCCCC));
+    gdi::DeleteBrush(brush);
 }
 
 } // namespace
