@@ -1,4 +1,4 @@
-// Entry points whose work comes with the drawing, font and escape code: each
+// Entry points whose work comes with the drawing and font code: each
 // checks its device state and answers its failure or "not done" value.
 #include "entry_points.h"
 #include "render_pdev.h"
@@ -41,10 +41,6 @@ BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, 
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                 MIX) {
     return NotDrawn(surface);
-}
-ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, void*, ULONG, void*) {
-    GrPdevOfSurface(surface);
-    return 0;
 }
 
 ULONG DrvGetGlyphMode(DHPDEV pdev, FONTOBJ*) {
