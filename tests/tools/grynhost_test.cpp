@@ -968,7 +968,9 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
     const std::string secure = scratch.Root() + "/secure.dm";
     ASSERT_EQ(RunHost("settings " + machine +
-                      "--set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_SECURITY --devmode-out " + secure)
+                      "--set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_SECURITY "
+                      "--devmode-out " +
+                      secure)
                   .status,
               0);
     const std::string script = scratch.Root() + "/escapes.txt";
@@ -978,7 +980,7 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
                       "escape 8 hex 11 00\n"
                       "escape 8 hex 13\n"
                       "escape 140 out 26\n"
-                      "escape 17 hex 05000000 out 4\n"
+                      "escape 17 out 4 hex 05000000\n"
                       "escape 121 wide C:\\Windows\\win.ini\n"
                       "escape 122 hex 00\n"
                       "escape 114 text BOB\n"
@@ -1004,9 +1006,11 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
               "escape 114: 1\n"
               "escape 113: 1\n");
     const std::string bytes = ReadFile(job);
-    const std::size_t at = bytes.find("@PJL SET PASSWORD=\"73915\"");
-    EXPECT_NE(at, std::string::npos);
-    EXPECT_EQ(bytes.find("73915", at + 1), std::string::npos);
+    const std::string line = "@PJL SET PASSWORD=\"73915\"";
+    const std::size_t at = bytes.find(line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bytes.find("73915"), at + line.size() - 6);
+    EXPECT_EQ(bytes.find("73915", at + line.size()), std::string::npos);
     EXPECT_NE(bytes.find("@PJL SET COPIES=5"), std::string::npos);
 
     // A table text the library cannot take is refused before the library is loaded.
