@@ -6,11 +6,13 @@
 #include "names/field_dictionary.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
+#include "settings/core/paths.h"
 #include "settings/engine/build_variants.h"
 #include "settings/model/model_desc.h"
 #include "settings/model/model_fonts.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
+#include "settings/store/modules/module_chapters.h"
 
 #include <cstring>
 
@@ -231,5 +233,73 @@ int SettingsFontSubst(const SettingsContext* context, std::int32_t index, const 
     if (printerFont) {
         *printerFont = TerminatedName(rows[index].printerFontName, copies[1]);
     }
+    return 1;
+}
+
+LPCWSTR ContextDriverName(SettingsContext* context) {
+    LPCWSTR name = context ? DriverNameOf(context) : nullptr;
+    return name ? name : u"";
+}
+
+int SetContextIniPathSlot(SettingsContext* context, LPCWSTR path) {
+    if (!context || !context->work || !path) {
+        return 0;
+    }
+    std::size_t length = 0;
+    while (length < kPathChars && path[length] != 0) {
+        ++length;
+    }
+    if (length >= kPathChars) {
+        return 0;
+    }
+    std::memcpy(context->work->iniPath, path, length * sizeof(WCHAR));
+    context->work->iniPath[length] = 0;
+    return 1;
+}
+
+const char* GetOptionInvocationByValue(SettingsContext* context, std::uint16_t fieldId, std::uint64_t value) {
+    if (!context) {
+        return nullptr;
+    }
+    void* values = GetNodeValues(fieldId, context, nullptr);
+    const int type = GetNodeTypeRaw(fieldId, context) & 0xFF;
+    if (!values) {
+        return nullptr;
+    }
+    if (type == kUiPickOne) {
+        const FieldDescriptor* d = FindField(context, fieldId);
+        if (!d) {
+            return nullptr;
+        }
+        for (auto* option = static_cast<const UiOption*>(values); option; option = option->next) {
+            if (MapOptionToValue(context, d, option->value) == value) {
+                return option->invocation;
+            }
+        }
+        return nullptr;
+    }
+    if (type == kUiBoolean) {
+        const auto* record = static_cast<const BooleanValueRecord*>(values);
+        return value != 0 ? record->trueText : record->falseText;
+    }
+    return nullptr;
+}
+
+static_assert(sizeof(ChapterEntryView::range) / sizeof(WCHAR) == kChapterRangeChars);
+
+int ReadChapterEntry(SettingsContext* context, std::int32_t n, ChapterEntryView* view) {
+    if (!view) {
+        return 0;
+    }
+    const ChapterEntry* entry = context ? GetChapterEntry(context, n) : nullptr;
+    if (!entry) {
+        return 0;
+    }
+    view->page = entry->page;
+    view->tray = entry->tray;
+    view->kind = entry->kind;
+    view->print = entry->print;
+    std::memcpy(view->range, entry->range, sizeof view->range);
+    view->range[kChapterRangeChars - 1] = 0;
     return 1;
 }

@@ -716,3 +716,27 @@ int SaveBidiExFlagToIni(SettingsContext* context, int flag);
 int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size);
 // 1 when a batch-install settings file is named for the printer.
 int IsBatchInstallFileNamed(SettingsContext* context);
+
+// --- Special command items of the job text (the rendering library).
+
+// The context's driver name (the spooler's, else the driver record's fall-back); "" for a null
+// context.
+LPCWSTR ContextDriverName(SettingsContext* context);
+// Puts the path into the context's INI path slot (the per-user data folder is taken from its
+// folder while it holds a path with a drive). A path that does not fit the slot (kEnginePathChars
+// with its terminator) leaves the slot as it was and answers 0; 1 when stored.
+int SetContextIniPathSlot(SettingsContext* context, LPCWSTR path);
+// The invocation text of the field's option for a stored value: for single-choice nodes (the
+// node type's low byte) the first option whose number maps to the value, for Boolean nodes the
+// true or the false text; null otherwise, when nothing matches, or without a node.
+const char* GetOptionInvocationByValue(SettingsContext* context, std::uint16_t fieldId, std::uint64_t value);
+// Chapter entry n of the context's chapter table (0 <= n < wdmChapterNum); 0 (view untouched)
+// when there is no such entry. The range is terminated within its 16 units.
+struct ChapterEntryView {
+    std::int16_t page;
+    std::int16_t tray;
+    std::uint8_t kind;
+    std::uint8_t print;
+    WCHAR range[16]; // kind 3: "first-last" or one page
+};
+int ReadChapterEntry(SettingsContext* context, std::int32_t n, ChapterEntryView* view);

@@ -727,6 +727,17 @@ void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// Fixes the clock of the machine in dir (its machine.ini) at 2010-12-15 09:08:07.
+bool FixClock(gryn::test::TempMachine& scratch, const std::string& dir) {
+    std::string ini = ReadFile(dir + "/machine.ini");
+    const std::size_t at = ini.find("[Clock]\n");
+    if (at == std::string::npos) {
+        return false;
+    }
+    ini.insert(at + 8, "SystemTime=2010-12-15 09:08:07\n");
+    return scratch.WriteHostFile(dir + "/machine.ini", ini);
+}
+
 } // namespace
 
 // A drawing script that breaks the document structure is refused with its line before the
@@ -756,6 +767,11 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
         {"escape -1\n", "line 1: escape needs a number"},
         {"escape 4294967296\n", "line 1: escape needs a number"},
         {"escape 12x\n", "line 1: escape needs a number"},
+        {"escape 20 out\n", "line 1: escape needs a number"},
+        {"escape 20 out 65537\n", "line 1: escape needs a number"},
+        {"escape 8 hex 1\n", "line 1: escape hex needs pairs of hexadecimal digits"},
+        {"escape 8 hex 1x\n", "line 1: escape hex needs pairs of hexadecimal digits"},
+        {"escape 8 bytes 11\n", "line 1: escape needs a number"},
     };
     for (const auto& c : cases) {
         WriteText(script, c.text);
@@ -876,6 +892,8 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
     ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    // The job text carries the date and time of printing: the machine's clock stands still.
+    ASSERT_TRUE(FixClock(scratch, dir));
     const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
     const std::string a4 = scratch.Root() + "/a4.dm";
     const std::string a5 = scratch.Root() + "/a5.dm";
@@ -941,6 +959,69 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
         RunHost("print " + machine + "--raster --dump-info " + scratch.Root() + "/one.txt", true);
     EXPECT_EQ(banded.status, 0) << banded.out;
     EXPECT_NE(banded.out.find("type bitmap, banding"), std::string::npos) << banded.out;
+}
+
+// Escapes take their input and output from the script and print their answers and outputs, never
+// their inputs; a job password given by an escape reaches the job text once, and the settings
+// block and the host's output not at all. The table of localized texts goes to the library at
+// each start of a document.
+TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::string secure = scratch.Root() + "/secure.dm";
+    ASSERT_EQ(RunHost("settings " + machine +
+                      "--set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_SECURITY "
+                      "--devmode-out " +
+                      secure)
+                  .status,
+              0);
+    const std::string script = scratch.Root() + "/escapes.txt";
+    WriteText(script, "document Escapes\n"
+                      "escape 20 out 5\n"
+                      "escape 20 out 4\n"
+                      "escape 8 hex 11 00\n"
+                      "escape 8 hex 13\n"
+                      "escape 140 out 26\n"
+                      "escape 17 out 4 hex 05000000\n"
+                      "escape 121 wide C:\\Windows\\win.ini\n"
+                      "escape 122 hex 00\n"
+                      "escape 114 text BOB\n"
+                      "escape 113 text 73915\n"
+                      "page\nendpage\nenddocument\n");
+    const std::string texts = scratch.Root() + "/texts.txt";
+    WriteText(texts, "A, B, C\nA., B., C.\nPage 1\n");
+    const std::string job = scratch.Root() + "/escapes.prn";
+    HostRun printed = RunHost("print " + machine + "--devmode " + secure + " --document-texts " + texts +
+                                  " --out " + job + " " + script,
+                              true);
+    ASSERT_EQ(printed.status, 0) << printed.out;
+    EXPECT_EQ(printed.out,
+              "escape 20: 1 out 47 52 59 4E 00\n"
+              "escape 20: 0 out 00 00 00 00\n"
+              "escape 8: 999\n"
+              "escape 8: 0\n"
+              "escape 140: 1 out 56 55 5A 55 44 41 2E 4C 49 42 20 4D 41 53 54 45 52 20 31 2E 36 36 "
+              "2E 30 35 00\n"
+              "escape 17: 1 out 05 00 00 00\n"
+              "escape 121: 0\n"
+              "escape 122: 0\n"
+              "escape 114: 1\n"
+              "escape 113: 1\n");
+    const std::string bytes = ReadFile(job);
+    const std::string line = "@PJL SET PASSWORD=\"73915\"";
+    const std::size_t at = bytes.find(line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bytes.find("73915"), at + line.size() - 6);
+    EXPECT_EQ(bytes.find("73915", at + line.size()), std::string::npos);
+    EXPECT_NE(bytes.find("@PJL SET COPIES=5"), std::string::npos);
+
+    // A table text the library cannot take is refused before the library is loaded.
+    WriteText(texts, std::string(261, 'x') + "\n");
+    HostRun refused = RunHost("print " + machine + "--document-texts " + texts + " " + script, true);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("line 1 is longer than 260 characters"), std::string::npos) << refused.out;
 }
 
 // The committed job of one blank page (written by the rendering library through the spool

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,7 +219,44 @@ struct PrintOptions {
     std::string out;
     bool dumpInfo = false;
     bool raster = false;
+    // --document-texts: the table of localized texts sent at each start of a document (empty: none).
+    std::vector<BYTE> documentTexts;
 };
+
+// The table of localized texts that the user-interface library sends at the start of a document:
+// its three rows (keys 731, 733, 735; string ids 15000-15002; each text of 261 UTF-16 units with
+// its terminator) and the end row. The texts are the first three lines of the file (UTF-8); a
+// missing line gives an empty text. False with the reason when a text is too long.
+bool DocumentTextTable(const std::string& fileText, std::vector<BYTE>* table, std::string* reason) {
+    constexpr std::size_t kRowBytes = 526;
+    constexpr std::size_t kTextUnits = 261;
+    const std::uint16_t keys[3] = {731, 733, 735};
+    table->assign(4 * kRowBytes, 0);
+    std::istringstream in(fileText);
+    for (std::size_t row = 0; row < 3; ++row) {
+        std::string line;
+        std::getline(in, line);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::u16string text = host::Wide(line);
+        if (text.size() >= kTextUnits) {
+            *reason = "line " + std::to_string(row + 1) + " is longer than 260 characters";
+            return false;
+        }
+        BYTE* at = table->data() + row * kRowBytes;
+        const std::uint16_t id = static_cast<std::uint16_t>(15000 + row);
+        at[0] = static_cast<BYTE>(keys[row] & 0xFF);
+        at[1] = static_cast<BYTE>(keys[row] >> 8);
+        at[2] = static_cast<BYTE>(id & 0xFF);
+        at[3] = static_cast<BYTE>(id >> 8);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            at[4 + 2 * i] = static_cast<BYTE>(text[i] & 0xFF);
+            at[5 + 2 * i] = static_cast<BYTE>(text[i] >> 8);
+        }
+    }
+    return true;
+}
 
 // One device state of the run: the engine's device, the driver's state and its surface.
 struct DeviceState {
@@ -468,6 +506,18 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
                     return false;
                 }
             }
+            if (!options.documentTexts.empty()) {
+                // The user-interface library's start of a document: its table of localized texts.
+                gryn::gdi::LogCall("DrvEscape iEsc=122");
+                std::vector<BYTE> table = options.documentTexts;
+                const ULONG answer =
+                    calls.escape(locked.get(), 122, static_cast<ULONG>(options.documentTexts.size()),
+                                 table.data(), 0, nullptr);
+                if (answer != 1) {
+                    Fail(at + "the driver refused the document's texts (escape 122)");
+                    return false;
+                }
+            }
             call = "DrvStartDoc";
             gryn::gdi::LogCall(call);
             done = calls.startDoc(locked.get(), name.data(), job);
@@ -512,10 +562,24 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             }
             break;
         case host::ScriptOp::Escape: {
+            // The input is not printed or logged: it may hold a password.
             const auto number = static_cast<ULONG>(step.number);
             gryn::gdi::LogCall("DrvEscape iEsc=" + std::to_string(number));
-            const ULONG answer = calls.escape(locked.get(), number, 0, nullptr, 0, nullptr);
-            std::cout << "escape " << number << ": " << answer << "\n";
+            std::vector<BYTE> input(step.input.begin(), step.input.end());
+            std::vector<BYTE> output(step.outputBytes);
+            const ULONG answer =
+                calls.escape(locked.get(), number, static_cast<ULONG>(input.size()),
+                             step.hasInput ? input.data() : nullptr, static_cast<ULONG>(output.size()),
+                             step.hasOutput ? output.data() : nullptr);
+            std::cout << "escape " << number << ": " << answer;
+            if (step.hasOutput) {
+                std::cout << " out";
+                static const char kHex[] = "0123456789ABCDEF";
+                for (BYTE b : output) {
+                    std::cout << ' ' << kHex[b >> 4] << kHex[b & 15];
+                }
+            }
+            std::cout << "\n";
             done = TRUE;
             break;
         }
@@ -687,7 +751,7 @@ bool RasterDevmode(const std::string& printer, std::string* devmode) {
 
 const char* PrintUsage() {
     return "  print --machine DIR --printer NAME [--devmode FILE | --raster] [--out JOB] [--dump-info] "
-           "SCRIPT\n"
+           "[--document-texts TEXTS] SCRIPT\n"
            "                                 load the printer's rendering library from its driver\n"
            "                                 folder as the graphics engine does, enable it and make a\n"
            "                                 device state from the printer's default devmode (or the\n"
@@ -699,7 +763,10 @@ const char* PrintUsage() {
            "                                 or into the host file JOB with --out. A device state in\n"
            "                                 raster mode gets each page in bands. --dump-info prints\n"
            "                                 the graphics and device information (GDIINFO, DEVINFO),\n"
-           "                                 the hooked entry points and the drawing surface. Scripts\n"
+           "                                 the hooked entry points and the drawing surface.\n"
+           "                                 --document-texts: at each start of a document, send the\n"
+           "                                 table of localized texts (escape 122) as the user-interface\n"
+           "                                 library does, with the first three lines of TEXTS. Scripts\n"
            "                                 have one statement a line ('#' starts a comment line):\n"
            "                                   document [NAME]   start a document named NAME\n"
            "                                   page              start a page\n"
@@ -708,8 +775,10 @@ const char* PrintUsage() {
            "                                   reset FILE        reset the device state with the devmode\n"
            "                                                     in FILE (relative to the script), not\n"
            "                                                     inside a page\n"
-           "                                   escape N          call escape number N without data and\n"
-           "                                                     print its answer\n"
+           "                                   escape N [out SIZE] [hex HH...|text T|wide T]\n"
+           "                                                     call escape number N with the input\n"
+           "                                                     given (none without) and an output of\n"
+           "                                                     SIZE bytes; print its answer and output\n"
            "                                 and, inside a page, drawing statements (move, line, curve,\n"
            "                                 close, fill, stroke, strokefill, clip, brush, pen, image;\n"
            "                                 the README lists them)\n";
@@ -723,6 +792,18 @@ int PrintCommand(std::vector<std::string> args) {
     }
     host::TakeOption(args, "--devmode", options.devmodeFile);
     host::TakeOption(args, "--out", options.out);
+    std::string documentTextsFile;
+    host::TakeOption(args, "--document-texts", documentTextsFile);
+    if (!documentTextsFile.empty()) {
+        std::string fileText;
+        std::string reason;
+        if (!host::ReadFile(documentTextsFile, fileText)) {
+            return Fail("print: cannot read " + documentTextsFile);
+        }
+        if (!DocumentTextTable(fileText, &options.documentTexts, &reason)) {
+            return Fail("print: " + documentTextsFile + ": " + reason);
+        }
+    }
     for (auto it = args.begin(); it != args.end();) {
         if (*it == "--dump-info" || *it == "--raster") {
             (*it == "--raster" ? options.raster : options.dumpInfo) = true;

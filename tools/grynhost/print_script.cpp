@@ -379,6 +379,117 @@ std::string ParseDrawing(const std::string& keyword, const std::string& rest,
     return "";
 }
 
+// The largest input and output of an escape statement, in bytes.
+constexpr std::size_t kLargestEscapeData = 65536;
+
+// A decimal number of digits only, at most limit.
+bool Unsigned(const std::string& word, unsigned long limit, unsigned long* value) {
+    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const unsigned long long n = std::strtoull(word.c_str(), nullptr, 10);
+    if (n > limit) {
+        return false;
+    }
+    *value = static_cast<unsigned long>(n);
+    return true;
+}
+
+// UTF-16 of UTF-8 text (a byte that starts no valid sequence stands for itself), as bytes.
+std::string WideBytes(const std::string& text) {
+    std::u16string wide;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80         ? 1
+                                   : (c >> 5) == 6  ? 2
+                                   : (c >> 4) == 14 ? 3
+                                   : (c >> 3) == 30 ? 4
+                                                    : 0;
+        char32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            code = c;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            wide.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            wide.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<char16_t>(code));
+        }
+        i += valid ? length : 1;
+    }
+    wide.push_back(0);
+    std::string bytes;
+    for (char16_t unit : wide) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+// The escape statement: N [out SIZE] [hex HH... | text TEXT | wide TEXT]. Empty when good, else
+// the reason.
+std::string ParseEscape(const std::string& rest, ScriptStep& step) {
+    const std::string usage =
+        "escape needs a number from 0 to 4294967295, then optionally out SIZE (0 to 65536) and hex HH..., "
+        "text TEXT or wide TEXT";
+    std::size_t at = rest.find_first_of(" \t");
+    if (!Unsigned(rest.substr(0, at), 0xFFFFFFFFul, &step.number)) {
+        return usage;
+    }
+    std::string tail = at == std::string::npos ? std::string() : Trim(rest.substr(at));
+    auto nextWord = [&tail]() {
+        const std::size_t end = tail.find_first_of(" \t");
+        std::string word = tail.substr(0, end);
+        tail = end == std::string::npos ? std::string() : Trim(tail.substr(end));
+        return word;
+    };
+    if (tail.rfind("out", 0) == 0 && (tail.size() == 3 || tail[3] == ' ' || tail[3] == '\t')) {
+        nextWord();
+        if (!Unsigned(nextWord(), kLargestEscapeData, &step.outputBytes)) {
+            return usage;
+        }
+        step.hasOutput = true;
+    }
+    if (tail.empty()) {
+        return "";
+    }
+    const std::string kind = nextWord();
+    if (kind == "text") {
+        step.input = tail;
+        step.input.push_back('\0');
+    } else if (kind == "wide") {
+        step.input = WideBytes(tail);
+    } else if (kind == "hex") {
+        std::string digits;
+        for (char c : tail) {
+            if (c != ' ' && c != '\t') {
+                digits.push_back(c);
+            }
+        }
+        if (digits.empty() || digits.size() % 2 != 0 ||
+            digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            return "escape hex needs pairs of hexadecimal digits";
+        }
+        for (std::size_t i = 0; i < digits.size(); i += 2) {
+            step.input.push_back(static_cast<char>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
+        }
+    } else {
+        return usage;
+    }
+    if (step.input.size() > kLargestEscapeData) {
+        return "escape input above 65536 bytes";
+    }
+    step.hasInput = true;
+    return "";
+}
+
 } // namespace
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
@@ -434,14 +545,12 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             continue;
         }
         if (keyword == "escape") {
-            char* end = nullptr;
-            const unsigned long value = rest.empty() || !std::isdigit(static_cast<unsigned char>(rest[0]))
-                                            ? 0
-                                            : std::strtoul(rest.c_str(), &end, 10);
-            if (rest.empty() || !end || *end != '\0' || value > 0xFFFFFFFFul) {
-                return fail("escape needs a number from 0 to 4294967295");
+            ScriptStep step{ScriptOp::Escape, {}, number};
+            const std::string reason = ParseEscape(rest, step);
+            if (!reason.empty()) {
+                return fail(reason);
             }
-            parsed.push_back({ScriptOp::Escape, {}, number, value});
+            parsed.push_back(std::move(step));
             continue;
         }
         if (keyword != "page" && keyword != "endpage" && keyword != "enddocument") {

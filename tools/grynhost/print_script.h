@@ -12,8 +12,12 @@
 //                     the script's folder): a new device state takes over the document
 //                     (DrvEnablePDEV, DrvResetPDEV, DrvCompletePDEV, DrvEnableSurface) and the old
 //                     one goes (DrvDisableSurface, DrvDisablePDEV); not inside a page
-//   escape N          calls the escape with the number N (DrvEscape) without input or output data
-//                     and prints its answer
+//   escape N [out SIZE] [hex HH... | text TEXT | wide TEXT]
+//                     calls the escape with the number N (DrvEscape) and prints its answer; out
+//                     SIZE gives it an output of SIZE bytes (0 to 65536), printed in hexadecimal
+//                     after the answer; the input is the bytes of the hexadecimal digits (blanks
+//                     between pairs allowed), or the rest of the line as 8-bit text (text) or as
+//                     UTF-16 text (wide), each with its terminating zero; without one, no input
 // Pages lie inside a document; a document ends after its last page; the script ends with no
 // document open. Several documents may follow one another.
 //
@@ -106,6 +110,11 @@ struct ScriptStep {
     bool bold = false;
     bool italic = false;
     bool opaque = false;
+    // Escape: the input bytes (when hasInput) and the size of the output (when hasOutput).
+    bool hasInput = false;
+    std::string input;
+    bool hasOutput = false;
+    unsigned long outputBytes = 0;
 };
 
 // The UTF-8 text as UTF-16; false for bytes that are not UTF-8 (overlong forms, surrogates and

@@ -392,7 +392,9 @@ int GrExpandCommandGroup(SettingsContext* context, const CommandBlock* block, in
         return -1;
     }
     JobTextSink sink = writing ? JobTextSink(buffer, static_cast<std::size_t>(write)) : JobTextSink();
+    GrBeginJobTextPass(!writing);
     int result = ExpandBlock(context, block, sink, 0);
+    GrEndJobTextPass(!writing);
     if (sink.Failed()) {
         result = -1;
     }

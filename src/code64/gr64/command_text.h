@@ -77,3 +77,12 @@ std::size_t GrAnsiText(LPCWSTR text, char* out, std::size_t maxBytes);
 // names, chapters, page form): answers 1 when it took the item (the generic formatter then does
 // not run), 0 for a field without a special kind.
 int GrSpecialCommandItem(SettingsContext* context, const CommandOptionView& option, JobTextSink& sink);
+
+// Writes "@PJL SET " name " = " value " \r\n" (the model's own texts); nothing when either is null.
+void GrWritePjlSetLine(const char* name, const char* value, JobTextSink& sink);
+
+// The texts the special items read in a job's two passes: the count pass takes a copy of the
+// process-wide table of localized texts; the write pass that follows it on the same thread reads
+// that copy (it takes one of its own when no count pass came before) and gives it up at its end.
+void GrBeginJobTextPass(bool counting);
+void GrEndJobTextPass(bool counting);

@@ -1,5 +1,5 @@
-// The glyph mode and the font queries of a library without device fonts, and the escape entry:
-// each checks its device state and answers its failure value.
+// The glyph mode and the font queries of a library without device fonts: each checks its device
+// state and answers its failure value.
 #include "entry_points.h"
 #include "render_pdev.h"
 
@@ -18,11 +18,6 @@ const ULONG kNoKerningPairs[3] = {0, 0, 0};
 } // namespace
 
 extern "C" {
-
-ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, void*, ULONG, void*) {
-    GrPdevOfSurface(surface);
-    return 0;
-}
 
 ULONG DrvGetGlyphMode(DHPDEV pdev, FONTOBJ*) {
     return GrPdevOf(pdev) ? kGlyphBits : 0;

@@ -69,6 +69,11 @@ std::string Shown(const std::string& text) {
 
 class CommandTextTest : public gryn::test::RenderContextTest {
   public:
+    // The job text carries the date and time of printing: the clock stands still.
+    void SetUp() override {
+        machine.Set("Clock", "SystemTime", "2010-12-15 09:08:07");
+        RenderContextTest::SetUp();
+    }
     void SetText(std::uint16_t id, const std::string& text) {
         std::vector<char> bytes(512, 0);
         std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 511));
@@ -102,10 +107,16 @@ class CommandTextTest : public gryn::test::RenderContextTest {
     }
 };
 
+// The lines of the driver and printer names and the date and time, under the test's clock.
+#define SPECIAL_LINES                                                                                        \
+    "@PJL SET GRYNDRIVERNAME = \"KESMO tallix Pro Q710 GRYN\" \r\n"                                          \
+    "@PJL SET PRINTERNAME = \"GRYN Test Printer\" \r\n"                                                      \
+    "@PJL SET DATE = \"2010/12/15\" \r\n"                                                                    \
+    "@PJL SET TIME = \"09:08:07\" \r\n"
+const char kSpecialLines[] = SPECIAL_LINES;
 const char kDefaultJobStart[] =
     "\x1b%-12345X@PJL\r\n"
-    "@PJL JOB\r\n"
-    "@PJL SET JOBTYPE=NORMAL\r\n"
+    "@PJL JOB\r\n" SPECIAL_LINES "@PJL SET JOBTYPE=NORMAL\r\n"
     "@PJL SET COPIES=1\r\n"
     "@PJL SET PAPER=A4\r\n"
     "@PJL SET ORIENTATION=PORTRAIT\r\n"
@@ -212,10 +223,10 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
     };
     const Case cases[] = {
         {"literals; the Else list of a chain when no condition holds; an option without text "
-         "(print size) writes neither text nor affixes; special items (printer name, time) are "
-         "left to their own routine",
-         [](CommandTextTest&) {}, "@PJL JOB\r\n@PJL SET JOBTYPE=NORMAL\r\n@PJL SET COPIES=1\r\n",
-         "@PJL JOB\r\n@PJL SET JOBTYPE=NORMAL\r\n@PJL SET COPIES=1\r\n"},
+         "(print size) writes neither text nor affixes; special items (printer name, time) write "
+         "their own lines",
+         [](CommandTextTest&) {}, std::string("@PJL JOB\r\n") + kSpecialLines + "@PJL SET JOBTYPE=NORMAL\r\n",
+         std::string("@PJL JOB\r\n") + kSpecialLines + "@PJL SET JOBTYPE=NORMAL\r\n"},
         {"condition true: the first list, a PickOne option and an 8-bit text between affixes",
          [](CommandTextTest& t) {
              SetItemValue(t.context, FieldId::vdmPrnMethod, 55);
@@ -353,7 +364,7 @@ TEST_F(CommandTextTest, OutsideTextsAreSanitizedAlikeInBothPasses) {
         ++lines;
     }
     EXPECT_EQ(lines, std::count(e.text.begin(), e.text.end(), '\n'));
-    EXPECT_EQ(std::count(e.text.begin(), e.text.end(), '\n'), 25) << Shown(e.text);
+    EXPECT_EQ(std::count(e.text.begin(), e.text.end(), '\n'), 29) << Shown(e.text);
 }
 
 // A text that fills its field's place without a terminator ends with the place, not in the field
@@ -517,7 +528,9 @@ TEST_F(CommandTextModelTest, FormsOnlyAnEntryChangeGives) {
                  SetItemValue(t.context, FieldId::dmDeviceName, reinterpret_cast<std::uint64_t>(text.data())),
                  1);
          },
-         "@PJL JOB\r\n", "@PJL JOB\r\n@PJL SET PRINTERNAME = B\xfcro '2' \r\n"},
+         std::string("@PJL JOB\r\n") + kSpecialLines,
+         "@PJL JOB\r\n@PJL SET PRINTERNAME = B\xfcro '2' \r\n@PJL SET DATE = \"2010/12/15\" \r\n"
+         "@PJL SET TIME = \"09:08:07\" \r\n"},
     };
     const std::string defaults = kDefaultJobStart;
     for (const Case& c : cases) {

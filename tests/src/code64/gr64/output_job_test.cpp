@@ -92,6 +92,8 @@ class OutputJobTest : public ::testing::Test {
 // The job text, one A4 page at 600 dpi without drawing (its page-start and page-end records),
 // and the page-end text, in the order a job is written.
 TEST_F(OutputJobTest, OneBlankPageEqualsTheCommittedJob) {
+    // The job text carries the date and time of printing: the clock stands still.
+    machine.Set("Clock", "SystemTime", "2010-12-15 09:08:07");
     ASSERT_EQ(GrBindOutputLibrary(pdev.get()), 1);
     ASSERT_EQ(GrStartOutputDocument(pdev.get(), 1), 1);
     EXPECT_EQ(GrJobStartBlock(&pdev->stream, context), 1);
