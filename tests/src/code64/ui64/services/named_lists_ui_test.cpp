@@ -391,3 +391,75 @@ TEST_F(NamedListsUiTest, FontSubstitutionTableSetAside) {
 }
 
 } // namespace
+
+namespace {
+
+// The rebuild applies a preset's language companion from the shared folder (its section named by
+// the language code) and keeps the file's "Readonly"; a companion planted as a link is not read.
+TEST_F(NamedListsUiTest, RebuildAppliesTheLanguageCompanion) {
+    SavePreset(0, u"p0.vst", u"Office");
+    SavePreset(1, u"p1.vst", u"Draft");
+    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Count", u"2", ini.c_str()));
+    ASSERT_TRUE(
+        WritePrivateProfileStringW(section.c_str(), u"Readonly", u"1", (folder + u"\\p0.vst").c_str()));
+    WCHAR companion[260] = {};
+    ContextSharedDataPath(context, companion, 260, u"p0.vsd");
+    const std::u16string language(ContextLanguageCode(context));
+    const std::string header = "VstVersion=" + Utf8(Ini(folder + u"\\p0.vst", section, u"VstVersion")) +
+                               "\r\nVstMachine=" + Utf8(Ini(folder + u"\\p0.vst", section, u"VstMachine")) +
+                               "\r\nVstLanguage=" + Utf8(Ini(folder + u"\\p0.vst", section, u"VstLanguage"));
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(companion), "[" + Utf8(language) + "]\r\n" + header +
+                                                                   "\r\ndmCopies=7\r\ndmOrientation=2\r\n"));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Outside", nullptr));
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\Outside") + "/p1.vsd",
+                                      "[" + Utf8(language) + "]\r\n" + header + "\r\ndmCopies=9\r\n"));
+    WCHAR linked[260] = {};
+    ContextSharedDataPath(context, linked, 260, u"p1.vsd");
+    ASSERT_EQ(::symlink((machine.Host(u"C:\\Outside") + "/p1.vsd").c_str(), machine.Host(linked).c_str()), 0);
+    const std::uint64_t copies = GetItemValue(context, FieldId::dmCopies, nullptr);
+    EXPECT_EQ(ReloadPresetList(context), 1);
+    EXPECT_EQ(Ini(folder + u"\\p0.vst", section, u"dmCopies"), u"7");
+    EXPECT_EQ(Ini(folder + u"\\p0.vst", section, u"Readonly"), u"1");
+    EXPECT_EQ(Ini(folder + u"\\p1.vst", section, u"dmCopies"), std::u16string(u"1"));
+    EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
+    EXPECT_EQ(Key(u"PresetList1Name"), u"Draft");
+    // The current settings are as they were.
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies, nullptr), copies);
+}
+
+// A stamp holds only the fields of the stamp class: the tile pattern is neither written with a
+// stamp nor taken from one.
+TEST_F(NamedListsUiTest, StampsHoldOnlyTheStampClass) {
+    const std::u16string language(ContextLanguageCode(context));
+    const std::u16string tile(FieldKeyNameOf(context, FieldId::wdmWmTilePattern));
+    ASSERT_EQ(SetItemValue(context, FieldId::wdmWmTilePattern, 5), 1);
+    SetName(FieldId::wdmWmChar, u"ZERO");
+    ASSERT_EQ(SaveStampOfList(context, 0), 1);
+    EXPECT_EQ(Ini(ini, u"Stamp0" + language, tile), u"<none>");
+    ASSERT_TRUE(WritePrivateProfileStringW((u"Stamp0" + language).c_str(), tile.c_str(), u"9", ini.c_str()));
+    ASSERT_EQ(SetItemValue(context, FieldId::wdmWmTilePattern, 3), 1);
+    SetName(FieldId::wdmWmChar, u"OTHER");
+    LoadStampFromFile(ini.c_str(), nullptr, 0, context);
+    EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileTransferred);
+    EXPECT_EQ(Name(FieldId::wdmWmChar), u"ZERO");
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmWmTilePattern, nullptr), 3u);
+}
+
+// Quality sets take their name from the language section of the per-user "vsq" companion.
+TEST_F(NamedListsUiTest, QualityNameFromTheUserCompanion) {
+    SetKey(u"QualityList0", folder + u"\\q0.vst");
+    WCHAR copy[260] = {};
+    ASSERT_EQ(UserCopyPathOf(copy, (folder + u"\\q0.vst").c_str(), 260, context), 1);
+    std::u16string vsq(copy);
+    vsq.replace(vsq.size() - 3, 3, u"vsq");
+    const std::u16string language(ContextLanguageCode(context));
+    ASSERT_TRUE(WritePrivateProfileStringW(language.c_str(), u"qualityname", u"Fine lines", vsq.c_str()));
+    EXPECT_EQ(LoadQualitySetByIndex(context, 0), 1);
+    EXPECT_EQ(Name(FieldId::wdmUserSetName), u"Fine lines");
+    WCHAR name[260] = {};
+    EXPECT_EQ(SetQualityName(vsq.c_str(), language.c_str(), name), 1);
+    EXPECT_EQ(std::u16string(name), u"Fine lines");
+    EXPECT_EQ(LoadQualitySetByIndex(context, 3), 0);
+}
+
+} // namespace
