@@ -10,6 +10,8 @@
 #include "ui_services_fixture.h"
 
 #include "names/field_dictionary.h"
+#include "settings/core/feature_module.h"
+#include "settings/store/modules/feature_modules.h"
 #include "ui/host.h"
 
 #include <unistd.h>
@@ -460,6 +462,46 @@ TEST_F(NamedListsUiTest, QualityNameFromTheUserCompanion) {
     EXPECT_EQ(SetQualityName(vsq.c_str(), language.c_str(), name), 1);
     EXPECT_EQ(std::u16string(name), u"Fine lines");
     EXPECT_EQ(LoadQualitySetByIndex(context, 3), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_messageCalls;
+
+std::int64_t FirstModuleMessage(SettingsContext*, const PageRecord* page, const ControlRecord*,
+                                std::uint32_t message, std::uint64_t wparam, std::int64_t lparam, void*) {
+    g_messageCalls.push_back("first " + std::to_string(message) + " " + std::to_string(wparam) + " " +
+                             std::to_string(lparam) + (page ? " page" : ""));
+    return 0;
+}
+
+std::int64_t SecondModuleMessage(SettingsContext*, const PageRecord*, const ControlRecord*,
+                                 std::uint32_t message, std::uint64_t, std::int64_t, void*) {
+    g_messageCalls.push_back("second " + std::to_string(message));
+    return 42;
+}
+
+// A window message goes to the feature modules' message handlers in table order until one answers.
+TEST_F(NamedListsUiTest, ExtensionCallbacksReachTheModulesInOrder) {
+    const FeatureModule* rows = GetFeatureModules(nullptr);
+    const FeatureModule summary = rows[kModuleSummary];
+    const FeatureModule locks = rows[kModuleLocks];
+    SetFeatureModuleHandlers(kModuleSummary, summary.OnCommand, FirstModuleMessage, summary.OnEvent);
+    SetFeatureModuleHandlers(kModuleLocks, locks.OnCommand, SecondModuleMessage, locks.OnEvent);
+    SettingsContext* own = CreateContextUi(printer, printer, nullptr, 0, 0x1000000);
+    SetFeatureModuleHandlers(kModuleSummary, summary.OnCommand, summary.OnMessage, summary.OnEvent);
+    SetFeatureModuleHandlers(kModuleLocks, locks.OnCommand, locks.OnMessage, locks.OnEvent);
+    ASSERT_NE(own, nullptr);
+    g_messageCalls.clear();
+    EXPECT_EQ(RunExtensionCallbacks(own, nullptr, nullptr, 0x111, 7, -3), 42);
+    EXPECT_EQ(g_messageCalls, (std::vector<std::string>{"first 273 7 -3", "second 273"}));
+    DestroyContextExUi(own, kEngineReleaseNow);
+    // The context made before keeps the handlers it copied: nobody answers.
+    g_messageCalls.clear();
+    EXPECT_EQ(RunExtensionCallbacks(context, nullptr, nullptr, 0x111, 7, -3), 0);
+    EXPECT_TRUE(g_messageCalls.empty());
 }
 
 } // namespace
