@@ -128,6 +128,7 @@ TEST_F(DefaultPresetsUiTest, QualityListsAreEmptiedAndAFailedWriteIsReported) {
     ASSERT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 1);
     EXPECT_EQ(PrinterKey(u"QualityCount"), u"0");
     // A settings INI that cannot be written: the list is not installed.
+    SetPrinterKey(u"QualityCount", u"2");
     ASSERT_TRUE(SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 0);
     SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -200,11 +201,11 @@ TEST_F(DefaultPresetsUiTest, TheDocumentSheetsRefreshOnceAfterTheSubDialogIsConf
 
 TEST_F(DefaultPresetsUiTest, PackInstallsAndTerminalServersTakeTheirOwnWays) {
     // A terminal server shows nothing in the document sheets.
-    machine.Set("System", "SuiteMask", "16");
+    machine.Set("System", "TerminalServer", "1");
     ASSERT_EQ(RefreshPresetsAfterPackInstall(context, kRefreshDocumentSheets), 1);
     EXPECT_TRUE(gryn::ui::RecordedMessageBoxes().empty());
     EXPECT_EQ(PrinterKey(u"PresetRefresh"), u"<none>");
-    machine.Set("System", "SuiteMask", "0");
+    machine.Set("System", "TerminalServer", "0");
 
     // After a pack install the opening device sheets do nothing; the document sheets refresh at
     // once, without a message.
