@@ -204,6 +204,8 @@ struct UiState {
     // white), made by the sheets and deleted with the context; null while not made.
     HGDIOBJ dialogFaceBrush;
     HGDIOBJ whiteBrush;
+    // The user-interface library's label string id of the control being painted (0: none).
+    std::uint16_t controlLabelStringId;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -54,6 +54,9 @@ struct BuildVariants {
     // SettingsFileRestore: the merge after a plain restore runs with vdmAdjustMode 1 cleared for
     // its time; otherwise it keeps it.
     bool restoreClearsAdjustMode;
+    // The settings-file item loop in stamp mode first makes the stamp's own fields (1022-1032)
+    // members of the watermark set; otherwise only fields that carry the stamp class take part.
+    bool stampModePromotesFields;
     // CanSetFieldValue: the pass-through values (vdmUserPrintMacro 160, vdmColorMode 255) are
     // allowed whatever the checks found; otherwise the checks' answer stands.
     bool passThroughValuesAllowed;

@@ -210,6 +210,30 @@ int SettingsDeviceFont(const SettingsContext* context, std::int32_t index, std::
     return 1;
 }
 
+std::int32_t SettingsOptionFontCount(const SettingsContext* context) {
+    std::int32_t count = 0;
+    SettingsList<DeviceFontEntry>(context, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, &count);
+    return count;
+}
+
+int SettingsOptionFont(const SettingsContext* context, std::int32_t index, std::uint32_t* fontId,
+                       const WCHAR** name) {
+    std::int32_t count = 0;
+    const auto* rows =
+        SettingsList<DeviceFontEntry>(context, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, &count);
+    if (!rows || index < 0 || index >= count) {
+        return 0;
+    }
+    if (fontId) {
+        *fontId = rows[index].fontId;
+    }
+    if (name) {
+        thread_local WCHAR copy[kFontNameChars];
+        *name = TerminatedName(rows[index].name, copy);
+    }
+    return 1;
+}
+
 std::int32_t SettingsFontSubstCount(const SettingsContext* context) {
     std::int32_t count = 0;
     SettingsList<FontSubstitutionEntry>(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, &count);

@@ -54,6 +54,7 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .userMacroFromPresetList = false,
                                         .userSizeOrientationOfRendering = false,
                                         .restoreClearsAdjustMode = true,
+                                        .stampModePromotesFields = true,
                                         .passThroughValuesAllowed = true,
                                         .builtInFuncAsNotice = false,
                                         .userSizeMembersFollowSheet = false,
@@ -81,6 +82,7 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .userMacroFromPresetList = false,
                                         .userSizeOrientationOfRendering = true,
                                         .restoreClearsAdjustMode = false,
+                                        .stampModePromotesFields = true,
                                         .passThroughValuesAllowed = true,
                                         .builtInFuncAsNotice = false,
                                         .userSizeMembersFollowSheet = false,
@@ -121,6 +123,10 @@ constexpr BuildVariants kUiVariants = [] {
     ui.compactBlockMark = true;
     // The device query reads a failed call's last error without storing it.
     ui.bidiErrorToDriverApi = false;
+    // Settings files: the merge after a plain restore keeps vdmAdjustMode as it is, and a stamp
+    // transfer takes only the fields that carry the stamp class.
+    ui.restoreClearsAdjustMode = false;
+    ui.stampModePromotesFields = false;
     return ui;
 }();
 
@@ -190,6 +196,7 @@ void RegisterLayerSteps() {
     SetConstraintRules(ConstraintRules{.passThroughValuesAllowed = variants.passThroughValuesAllowed,
                                        .builtInFuncAsNotice = variants.builtInFuncAsNotice});
     SetRestoreClearsAdjustMode(variants.restoreClearsAdjustMode);
+    SetStampModePromotesFields(variants.stampModePromotesFields);
     SetBidiErrorRecording(variants.bidiErrorToDriverApi);
     // The hook lists copy the store's feature-module table; the rules read the modules' fields.
     std::int32_t count = 0;

@@ -547,10 +547,6 @@ int SetDeviceInfoFlagFromModel(SettingsContext* context);
 std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data);
 // --- Default presets, quality sets and settings bundles of the user-interface library.
 
-// The context's language code (the INI section of its language) and the printer's driver name,
-// each in its work-area slot; "" for a null context.
-LPCWSTR ContextLanguageCode(SettingsContext* context);
-LPCWSTR ContextDriverName(SettingsContext* context);
 // Expands the short forms of a default settings file in place ("%windir%", "%sysdir%" to the
 // shared data folder, ".\" and "..\" against the driver directory); 1 when the result has an
 // extension of 1 to 3 characters.
@@ -571,14 +567,8 @@ int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t fl
 // answer of 0 leaves the list as it was. 1 when refreshed.
 using EnginePresetConfirm = int (*)(SettingsContext* context, LPCWSTR names, void* data);
 int RefreshDefaultPresetList(SettingsContext* context, EnginePresetConfirm confirm, void* data);
-// Writes the settings-file header ("VstVersion", "VstMachine", "VstLanguage", "VstOSKind") into
-// the section of the file; 1 when every line was written.
-int WriteSettingsFileHeaderSection(LPCWSTR path, LPCWSTR section, SettingsContext* context);
-// Writes the printer-section fields 10004-10434 and 1453-1543 of the context into the section
-// of the file under their key names (the log codes, the secrets and the font tables' handles
-// never go out); 1 when every field was written.
-int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* context);
-// 1 when the process runs on a terminal server (asked anew on every call).
+// 1 when the process runs on a terminal server, asked anew on every call (a setting of the
+// machine may change while the library is loaded).
 int IsContextOnTerminalServer(SettingsContext* context);
 // 1 when any lock bit of the context's settings is set.
 int IsAnySettingLockSet(const SettingsContext* context);
@@ -759,3 +749,115 @@ int SaveBidiExFlagToIni(SettingsContext* context, int flag);
 int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size);
 // 1 when a batch-install settings file is named for the printer.
 int IsBatchInstallFileNamed(SettingsContext* context);
+
+// --- Named lists and settings files of the user-interface library.
+
+// The engine's expansion of a settings-file path in place ("%windir%", "%sysdir%", ".\", "..\";
+// a path whose second character is a colon stays): mode 0 against the Windows and system
+// directories, mode 1 against the driver directory and the shared data folder. 1 when the buffer
+// holds a path afterwards. The result is not checked: a caller that writes, copies or deletes
+// through it checks it first (safe_paths.h of the user-interface library).
+int ExpandSettingsDataPath(LPWSTR buffer, std::size_t size, int mode, const SettingsContext* context);
+// The printer's driver directory (ends with "\") followed by the name into the buffer of size
+// characters; the buffer stays as it was when the driver information cannot be read, and is
+// emptied when the result does not fit.
+LPWSTR JoinPrinterDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR name);
+
+// Settings files through the library's build of the engine steps (modes are the settings-file
+// bit sums: 1 read, 2 write, 4 preset, 8 language, 0x10 quality set, 0x20 stamp, 0x80 user size,
+// 0x800 "GRYNVsdSection", 0x8000 general filters, 0x20000 the driver-name section). The outcome
+// of the last item transfer is the context's settings-file result (0 transferred, 1 other header,
+// 2 unreadable, 3 key settings differ from the locks; after a failed rewrite the Windows error).
+// The engine never takes a secret (password, user code) from a settings file nor writes one.
+int RestoreSettingsFileMode(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
+int TransferSettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
+// Reads (mode with 1) and tests, or writes (mode with 2), the header of the file's section; 1 for
+// a header accepted or written, 0 otherwise.
+int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t mode, SettingsContext* context,
+                            int sameHundred);
+// Writes the full header into the section of the file; 1 when every line was written.
+int WriteSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsContext* context);
+// Writes the printer-section fields 10001-10434 and 1453-1543 (the log codes and secrets left
+// out) into the section of the file, with one rewrite; 1 when every field was written.
+int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* context);
+std::int32_t GetSettingsFileResult(const SettingsContext* context);
+void SetSettingsFileResult(SettingsContext* context, std::int32_t result);
+// The context's driver name and language code (INI section names); "" for a null context.
+LPCWSTR ContextDriverName(SettingsContext* context);
+LPCWSTR ContextLanguageCode(SettingsContext* context);
+// The context's kind word; 0 for a null context.
+std::uint32_t ContextKindWord(const SettingsContext* context);
+// 1 when the machine counts as a terminal server for the context's printer.
+int IsContextTerminalServer(SettingsContext* context);
+// The context's per-user folder, and its shared data folder (the system directory before NT 5),
+// into the buffer of size characters; empty when it cannot be determined or does not fit.
+LPWSTR ContextUserDataDir(SettingsContext* context, LPWSTR buffer, std::size_t size);
+LPWSTR ContextSharedDirOrSystem(SettingsContext* context, LPWSTR buffer, std::size_t size);
+// The INI key name of the field (its own dictionary name when it has no key name); null when the
+// field does not exist.
+LPCWSTR FieldKeyNameOf(const SettingsContext* context, std::uint16_t id);
+
+// The named lists of the context's settings INI.
+int ContextPresetCount(SettingsContext* context);
+int ContextQualityCount(SettingsContext* context);
+int ContextStampCount(SettingsContext* context);
+int SetContextStampCount(SettingsContext* context, int count);
+// The in-memory preset snapshots (operations: 1 restore the key's snapshot, answers 1 when the
+// slot held one; 2 pack the current preset fields into the key's slot; 3 free every slot).
+inline constexpr int kEnginePresetSlotUnpack = 1;
+inline constexpr int kEnginePresetSlotPack = 2;
+inline constexpr int kEnginePresetSlotFree = 3;
+int ContextPresetSlots(SettingsContext* context, LPCWSTR key, int operation);
+// Writes the text under the key of the printer's section of the settings INI with every line
+// break turned into a blank (null: an empty value); 1, or 0 when the write fails.
+int WriteListEntryText(SettingsContext* context, LPCWSTR key, LPCWSTR text);
+// Stamp n (section "Stamp%d" with the language code) and user paper size n ("FreeSize%d" with the
+// language code) loaded into or saved from the settings; the quality set n restored from its file
+// and from its per-user copy. 1 when done.
+int LoadStampEntry(SettingsContext* context, int n);
+int SaveStampOfList(SettingsContext* context, int n);
+int LoadUserSizeEntry(SettingsContext* context, int n);
+int SaveUserSizeEntry(SettingsContext* context, int n);
+int LoadQualityEntryFile(SettingsContext* context, int n);
+int LoadQualityEntryCopy(SettingsContext* context, int n);
+// Record n (0-9) of the user paper sizes to the fields 915-919; 1, or 0 for n out of range.
+int UserSizeRecordToFields(SettingsContext* context, int n);
+// Row n (0-9) of the user paper sizes of the context's work area.
+struct UserSizeRowView {
+    char displayName[64];
+    char decoratedName[64];
+    char name[64];
+    std::int32_t width;
+    std::int32_t length;
+    std::int16_t tray;
+    std::int16_t orientation;
+};
+int ReadUserSizeRow(const SettingsContext* context, int n, UserSizeRowView* row);
+int WriteUserSizeRow(SettingsContext* context, int n, const UserSizeRowView* row);
+// The undo frame of a bulk rewrite: the settings kept, and put back (restore 1) or dropped.
+void PushSettingsUndo(SettingsContext* context);
+void PopSettingsUndo(SettingsContext* context, int restore);
+
+// The option fonts of the settings (vdmOptionFontNum / vdmOptionFont), as the device fonts.
+std::int32_t SettingsOptionFontCount(const SettingsContext* context);
+int SettingsOptionFont(const SettingsContext* context, std::int32_t index, std::uint32_t* fontId,
+                       const WCHAR** name);
+// The substitution table a sheet set aside for a cancel: 1 when one is set aside. Setting it aside
+// moves the settings' current count and table into the work area and leaves the settings without
+// a table; putting it back (restore 1) frees the table then in the settings and reinstalls the one
+// set aside, dropping it (restore 0) frees the one set aside. Nothing for a null context.
+int HasFontSubstTableAside(const SettingsContext* context);
+void SetFontSubstTableAside(SettingsContext* context);
+void EndFontSubstTableAside(SettingsContext* context, int restore);
+// The control label string id of the context's work area (0: none).
+std::uint16_t ContextControlLabelStringId(const SettingsContext* context);
+void SetContextControlLabelStringId(SettingsContext* context, std::uint16_t id);
+// A window message of a page (control null) or control to the feature modules' message handlers
+// in order, until one answers non-zero; that answer, 0 when none did or without a hook list.
+std::int64_t SendFeatureMessage(SettingsContext* context, const PageRecord* page,
+                                const ControlRecord* control, std::uint32_t message, std::uint64_t wparam,
+                                std::int64_t lparam);
+// The path of the per-user copy of a list's settings file: the folder of the context's settings
+// INI (the user's data folder on a terminal server, else the shared one), "\" and the file name
+// with the extension "vsr", into the buffer of size characters; 1, or 0 (buffer emptied).
+int UserCopyPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);

@@ -38,6 +38,9 @@ constexpr std::uint64_t kBytesPerChar = 4;
 constexpr std::uint64_t kLineRoom = 16;
 constexpr std::uint64_t kHeaderRoom = 256;
 
+// Whether the stamp kind promotes the stamp's own fields (SetStampModePromotesFields).
+bool g_stampPromotes = true;
+
 // What the flags make of one loop; a plain restore reads a settings file proper (flags holding
 // nothing but kSettingsFileRead and kSettingsFileNoPlainRules).
 struct LoopKind {
@@ -132,7 +135,7 @@ void PromoteStampFields(SettingsContext* context) {
 
 // Calls visit for every row of the loop that takes part, in dictionary order.
 template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKind& kind, Visit visit) {
-    if (Has(kind.flags, kSettingsFileStamp)) {
+    if (Has(kind.flags, kSettingsFileStamp) && g_stampPromotes) {
         PromoteStampFields(context);
     }
     if (Has(kind.flags, kSettingsFileUserSize | kSettingsFileSrcUserSize)) {
@@ -271,6 +274,10 @@ int WriteItems(HANDLE printer, const LoopKind& kind, LPCWSTR path, SettingsConte
 }
 
 } // namespace
+
+void SetStampModePromotesFields(bool promotes) {
+    g_stampPromotes = promotes;
+}
 
 int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
     if (!context || !context->work || !context->dictionary || !context->dictionary->rows) {

@@ -4,8 +4,10 @@
 
 #include "file_utilities.h"
 #include "message_boxes.h"
+#include "named_lists_ui.h"
 #include "safe_paths.h"
 #include "settings_bundles.h"
+#include "settings_files_ui.h"
 #include "ui_text.h"
 
 #include "platform/winbase.h"
@@ -43,11 +45,6 @@ constexpr std::initializer_list<u16string_view> kListFileExtensions = {u"vst", u
 
 std::atomic<PageSubDialogOpener> g_subDialogOpener{nullptr};
 
-// The destination of a listed install file with its short forms expanded; 1 when usable.
-int ExpandInstallPath(LPWSTR buffer, std::size_t size, SettingsContext* context) {
-    return ExpandDefaultFilePath(buffer, size, context);
-}
-
 u16string Decimal(long long value) {
     u16string text;
     for (char c : std::to_string(value)) {
@@ -84,25 +81,6 @@ struct PrinterIni {
 };
 PrinterIni PrinterIniOf(SettingsContext* context) {
     return {u16string(WView(ContextPrinterName(context))), u16string(WView(ContextIniPath(context)))};
-}
-
-// "QualityCount" = "0"; false when the write failed.
-bool ClearQualityList(SettingsContext* context) {
-    const PrinterIni ini = PrinterIniOf(context);
-    return IniWriteString(ini.section.c_str(), u"QualityCount", u"0", ini.path.c_str()) != FALSE;
-}
-
-// Appends a quality set to the printer's list: its file under "QualityList<n>", its name under
-// the same key followed by "Name", then "QualityCount" = n + 1. False when a write failed.
-bool AppendQualitySet(SettingsContext* context, const u16string& file, const u16string& name) {
-    const PrinterIni ini = PrinterIniOf(context);
-    const UINT n = GetPrivateProfileIntW(ini.section.c_str(), u"QualityCount", 0, ini.path.c_str());
-    const u16string key = u"QualityList" + Decimal(n);
-    return IniWriteString(ini.section.c_str(), key.c_str(), file.c_str(), ini.path.c_str()) &&
-           IniWriteString(ini.section.c_str(), (key + u"Name").c_str(),
-                          name.empty() ? u"NoName" : name.c_str(), ini.path.c_str()) &&
-           IniWriteString(ini.section.c_str(), u"QualityCount",
-                          Decimal(static_cast<long long>(n) + 1).c_str(), ini.path.c_str());
 }
 
 // True when the path names a file directly in the context's driver directory.
@@ -177,7 +155,9 @@ u16string ModelDefaultVst(SettingsContext* context, const u16string& language) {
         }
         return *value;
     }
-    return u16string(WView(ContextDriverFilePath(context, value->c_str())));
+    WCHAR path[kPathChars] = {};
+    std::copy(value->begin(), value->end(), path);
+    return u16string(WView(ResolveClientPath(path, kPathChars, context)));
 }
 
 // The model INI the listed files come from: an absolute name of the driver record is brought up to
@@ -236,7 +216,7 @@ int InstallListedFiles(LPCWSTR iniPath, LPCWSTR section, SettingsContext* contex
         }
         WCHAR destination[kPathChars] = {};
         std::copy(value->begin(), value->end(), destination);
-        if (!ExpandInstallPath(destination, kPathChars, context)) {
+        if (!ExpandSettingsPath(destination, kPathChars, context)) {
             continue;
         }
         // The destination is a file of the data folders named as a file of the driver directory.
@@ -292,7 +272,7 @@ int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t f
             WCHAR name[kPathChars] = {};
             GetPrivateProfileStringW(section, u"qualityname", u"", name, kPathChars, entry->c_str());
             listWritten =
-                AppendQualitySet(context, u16string(WView(target)), u16string(WView(name))) && listWritten;
+                AddQualityEntry(nullptr, target, name[0] ? name : nullptr, 0, context) && listWritten;
             if (flags & kDefaultsMerge) {
                 MergeIntoUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
             }

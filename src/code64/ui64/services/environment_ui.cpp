@@ -1,6 +1,7 @@
 // Locks, environment probes, names and paths of the user-interface library.
 #include "environment_ui.h"
 
+#include "named_lists_ui.h"
 #include "printer_data_ui.h"
 #include "safe_paths.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -453,8 +455,15 @@ void SaveStampEntry(SettingsContext* context, int presetIndex) {
         return;
     }
     // An empty entry, or one that names a ".vsr" copy, takes the first free user settings file
-    // name of the named lists and writes it under the key; the named lists of the user interface
-    // are not part of this library yet, so the entry stays as it is.
+    // name and writes it under the key.
+    std::vector<WCHAR> fresh(kVstNameCapacity);
+    if (!FindFreeUserVstName(context, fresh.data(), fresh.size())) {
+        return;
+    }
+    std::u16string section(WView(ContextPrinterName(context)));
+    EscapeIniBracketsUi(section.data());
+    const std::u16string ini(WView(ContextIniPath(context)));
+    IniWriteString(section.c_str(), key.c_str(), fresh.data(), ini.c_str());
 }
 
 int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key) {

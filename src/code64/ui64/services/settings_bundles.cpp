@@ -5,6 +5,7 @@
 #include "data_folders.h"
 #include "file_utilities.h"
 #include "safe_paths.h"
+#include "settings_files_ui.h"
 #include "ui_text.h"
 
 #include "platform/winbase.h"
@@ -242,10 +243,9 @@ void TellLockModule(SettingsContext* context, std::int32_t event, LPWSTR path) {
 // A path of a deployed bundle: without a drive letter it is taken relative to the driver
 // directory.
 u16string ResolveImportPath(SettingsContext* context, const u16string& path) {
-    if (HasDrive(path)) {
-        return path;
-    }
-    return u16string(WView(ContextDriverFilePath(context, path.c_str())));
+    WCHAR resolved[kBundlePathChars] = {};
+    std::copy(path.begin(), path.end(), resolved);
+    return u16string(WView(ResolveClientPath(resolved, kBundlePathChars, context)));
 }
 
 // A file of a deployed bundle to read (the base or a combined file): a settings file inside the
@@ -468,8 +468,7 @@ int WriteBundleBaseFile(LPCWSTR baseFile, LPWSTR buffer, LPCWSTR settingsFile, S
             return 0;
         }
     }
-    if (!WriteSettingsFileHeaderSection(baseFile, l, context) ||
-        !WritePrinterSectionFields(baseFile, l, context)) {
+    if (!WriteSettingsFileHeader(baseFile, l, context) || !WritePrinterSectionFields(baseFile, l, context)) {
         return 0;
     }
     if (!WriteKey(baseFile, l, u"FreeSizeCount", Decimal(kFreeSizeCount).c_str())) {

@@ -148,13 +148,14 @@ TEST_F(DefaultPresetsUiTest, ListedInstallFilesGoOnlyIntoTheDataFolders) {
     ASSERT_TRUE(Put(driverDir + u"GRYNLOGO.BMP", "logo"));
     ASSERT_TRUE(Put(driverDir + u"GRYNOLD.TXT", "old"));
     for (const auto& [key, value] : std::vector<std::pair<std::u16string, std::u16string>>{
-             {u"NumInstallfiles", u"6"},
-             {u"Installfiles1", u"%sysdir%GRYNLOGO.BMP"},
+             {u"NumInstallfiles", u"7"},
+             {u"Installfiles1", u"C:\\_gryn\\GRYNLOGO.BMP"},
              {u"Installfiles2", u"C:\\Windows\\GRYNLOGO.BMP"},
-             {u"Installfiles3", u"%sysdir%..\\Windows\\GRYNLOGO.BMP"},
-             {u"Installfiles4", u"%sysdir%notours.bmp"},
-             {u"Installfiles5", u"%sysdir%GRYNOLD.TXT"},
-             {u"Installfiles6", u"%sysdir%linked.bmp"}}) {
+             {u"Installfiles3", u"C:\\_gryn\\..\\Windows\\GRYNLOGO.BMP"},
+             {u"Installfiles4", u"C:\\_gryn\\notours.bmp"},
+             {u"Installfiles5", u"C:\\_gryn\\GRYNOLD.TXT"},
+             {u"Installfiles6", u"C:\\_gryn\\linked.bmp"},
+             {u"Installfiles7", u"%sysdir%GRYNLOGO.BMP"}}) {
         ASSERT_TRUE(
             WritePrivateProfileStringW(language.c_str(), key.c_str(), value.c_str(), modelIni.c_str()));
     }
@@ -170,11 +171,12 @@ TEST_F(DefaultPresetsUiTest, ListedInstallFilesGoOnlyIntoTheDataFolders) {
     ASSERT_EQ(InstallListedFiles(modelIni.c_str(), language.c_str(), context), 1);
     EXPECT_EQ(Bytes(u"C:\\_gryn\\GRYNLOGO.BMP"), "logo");
     EXPECT_FALSE(Exists(u"C:\\Windows\\GRYNLOGO.BMP"));
+    EXPECT_FALSE(Exists(u"C:\\Windows\\system32\\GRYNLOGO.BMP"));
     EXPECT_FALSE(Exists(u"C:\\_gryn\\notours.bmp"));
     EXPECT_EQ(Bytes(u"C:\\_gryn\\GRYNOLD.TXT"), "newer");
     std::ifstream victim(outside / "victim.vsd");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
-    EXPECT_EQ(RefusedPaths().size(), 4u);
+    EXPECT_EQ(RefusedPaths().size(), 5u);
 }
 
 TEST_F(DefaultPresetsUiTest, TheDocumentSheetsRefreshOnceAfterTheSubDialogIsConfirmed) {
