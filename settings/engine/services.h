@@ -167,6 +167,7 @@ int IsDeviceInfoObtained(HANDLE printer);
 // driver version text); null when the slot holds none.
 LPCWSTR DriverRecordText(const SettingsContext* context, int slot);
 inline constexpr int kEngineDriverSlotSpoolLibrary = 3;
+inline constexpr int kEngineDriverSlotDriverVersion = 57;
 
 // --- Plug-ins.
 
@@ -544,6 +545,38 @@ int SetDeviceInfoFlagFromModel(SettingsContext* context);
 // Feature event 17: a feature module queries the device (the data is the sender's code); the
 // answer the module left, 0 when none answered.
 std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data);
+// --- Default presets, quality sets and settings bundles of the user-interface library.
+
+// Expands the short forms of a default settings file in place ("%windir%", "%sysdir%" to the
+// shared data folder, ".\" and "..\" against the driver directory); 1 when the result has an
+// extension of 1 to 3 characters.
+int ExpandDefaultFilePath(LPWSTR buffer, std::size_t size, SettingsContext* context);
+// The user's settings file of a name: the user's data folder, "\" and the name's file part with
+// the extension "vsr"; 1 when it fits the destination of size characters.
+int ContextVsrPath(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
+// Merges the settings file into the user's file under the mode (16 quality sets); 1 when merged.
+int MergeIntoUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context);
+// 1 when the file's printer section holds a settings-file version.
+int HasSettingsFileVersionKey(LPCWSTR file, SettingsContext* context);
+// Installs the default presets the section of the list file lists, under the installer's flags
+// (1 list, 2 copy, 0x10 merge, 0x20 delete the user's copy, 0x100 batch, 0x1000 keep copies),
+// with no view of the old list; the installer's answer.
+int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags, SettingsContext* context);
+// Refreshes the preset list against the default presets; with a confirm, it is asked (with the
+// names of the presets that would go, each after two blanks) before any preset goes, and an
+// answer of 0 leaves the list as it was. 1 when refreshed.
+using EnginePresetConfirm = int (*)(SettingsContext* context, LPCWSTR names, void* data);
+int RefreshDefaultPresetList(SettingsContext* context, EnginePresetConfirm confirm, void* data);
+// 1 when the process runs on a terminal server, asked anew on every call (a setting of the
+// machine may change while the library is loaded).
+int IsContextOnTerminalServer(SettingsContext* context);
+// 1 when any lock bit of the context's settings is set.
+int IsAnySettingLockSet(const SettingsContext* context);
+// The sub-dialog result of the context's sheets: 1 when the last sub-dialog of a page ended with
+// OK; the sheets' dialog procedures set it.
+std::uint32_t GetSubDialogResult(const SettingsContext* context);
+void SetSubDialogResult(SettingsContext* context, std::uint32_t accepted);
+
 // --- The user-interface library's contexts, defaults and tables. The steps run as the library's
 // build has them (the build it attached with).
 

@@ -65,6 +65,12 @@ int GetDefaultPresetListPath(LPWSTR destination, SettingsContext* context);
 // list, when it lists no count, more than kMaxDefaultPresetFiles files, or a file that is empty or
 // cannot be expanded, or when memory is short; 0 also when the installation answers 0.
 int PresetRefreshDefaults(SettingsContext* context);
+// The same, with a confirmation asked before any entry goes: once the entries that go are known,
+// and only when there are some, confirm is called with the names of those entries (each preceded
+// by two blanks) and the caller's data; when it answers 0 nothing changes and the answer is 0. A
+// null confirm asks nothing.
+using PresetRefreshConfirm = int (*)(SettingsContext* context, LPCWSTR names, void* data);
+int PresetRefreshDefaultsConfirmed(SettingsContext* context, PresetRefreshConfirm confirm, void* data);
 // 1 when the preset file may stay in the preset list: restored as a preset into the context, it
 // sets off no alert of the preset control's rule node (the node of the control that the field
 // option link of vdmPresetNo names), or its header or locked settings did not let it be read. A

@@ -107,7 +107,8 @@ const UiEntry* PresetControlNode(SettingsContext* context) {
 }
 
 // The refresh once the entries are read.
-int RefreshWithEntries(SettingsContext* context, int count, PresetEntry* entries) {
+int RefreshWithEntries(SettingsContext* context, int count, PresetEntry* entries,
+                       PresetRefreshConfirm confirm, void* data) {
     WCHAR listPath[kPathChars] = {};
     if (!GetDefaultPresetListPath(listPath, context)) {
         return 0;
@@ -118,6 +119,18 @@ int RefreshWithEntries(SettingsContext* context, int count, PresetEntry* entries
         return 0;
     }
     MarkEntriesToDrop(context, count, entries, defaults);
+    if (confirm) {
+        std::u16string names;
+        for (int i = 0; i < count; ++i) {
+            if (entries[i].drop) {
+                names += u"  ";
+                names += WView(entries[i].name);
+            }
+        }
+        if (!names.empty() && !confirm(context, names.c_str(), data)) {
+            return 0;
+        }
+    }
     // The list again, without the entries that go, in the old order.
     ResetIniListCount(context);
     for (int i = 0; i < count; ++i) {
@@ -133,6 +146,10 @@ int RefreshWithEntries(SettingsContext* context, int count, PresetEntry* entries
 } // namespace
 
 int PresetRefreshDefaults(SettingsContext* context) {
+    return PresetRefreshDefaultsConfirmed(context, nullptr, nullptr);
+}
+
+int PresetRefreshDefaultsConfirmed(SettingsContext* context, PresetRefreshConfirm confirm, void* data) {
     if (!context || !context->work) {
         return 0;
     }
@@ -145,8 +162,9 @@ int PresetRefreshDefaults(SettingsContext* context) {
     if (!entries) {
         return 0;
     }
-    const int answer =
-        ReadPresetEntries(context, count, entries) ? RefreshWithEntries(context, count, entries) : 0;
+    const int answer = ReadPresetEntries(context, count, entries)
+                           ? RefreshWithEntries(context, count, entries, confirm, data)
+                           : 0;
     FreeGlobal(entries);
     return answer;
 }

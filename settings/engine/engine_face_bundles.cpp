@@ -1,0 +1,57 @@
+// The services of the user-interface library's default presets, quality sets and settings
+// bundles: the path forms of default settings files, the user's settings files, the
+// default-preset installer and refresh, the environment and lock tests, and the sheets'
+// sub-dialog result.
+#include "settings/engine/services.h"
+
+#include "settings/core/context.h"
+#include "settings/core/environment.h"
+#include "settings/core/paths.h"
+#include "settings/core/setting_locks.h"
+#include "settings/store/user/default_presets.h"
+#include "settings/store/user/user_settings.h"
+
+static_assert(kEngineDriverSlotDriverVersion == kDrvVersionText);
+
+int ExpandDefaultFilePath(LPWSTR buffer, std::size_t size, SettingsContext* context) {
+    return buffer && context ? ExpandDataPathCheck(buffer, size, context) : 0;
+}
+
+int ContextVsrPath(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context) {
+    return destination && name && context && context->work ? VsrPathOf(destination, name, size, context) : 0;
+}
+
+int MergeIntoUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context) {
+    return MergeUserSettingsFile(target, source, mode, context);
+}
+
+int HasSettingsFileVersionKey(LPCWSTR file, SettingsContext* context) {
+    return HasSettingsFileVersion(file, context);
+}
+
+int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
+                             SettingsContext* context) {
+    return InstallDefaultPresets(listPath, section, flags, context, 0, nullptr);
+}
+
+int RefreshDefaultPresetList(SettingsContext* context, EnginePresetConfirm confirm, void* data) {
+    return PresetRefreshDefaultsConfirmed(context, confirm, data);
+}
+
+int IsContextOnTerminalServer(SettingsContext* context) {
+    return DetectTerminalServer(context ? context->printer : nullptr);
+}
+
+int IsAnySettingLockSet(const SettingsContext* context) {
+    return context ? IsAnyLockBitSet(context) : 0;
+}
+
+std::uint32_t GetSubDialogResult(const SettingsContext* context) {
+    return context && context->work ? context->work->subDialogAccepted : 0;
+}
+
+void SetSubDialogResult(SettingsContext* context, std::uint32_t accepted) {
+    if (context && context->work) {
+        context->work->subDialogAccepted = accepted;
+    }
+}
