@@ -7,6 +7,7 @@
 #include "platform/winsync.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,8 +23,12 @@ class ProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
-        for (const char* program : {"GrynSetup", "GrynSetupFail", "GrynSetupHang"}) {
-            ASSERT_TRUE(machine.CopyLibrary(program, kFolder)) << program;
+        // The stand-ins are installed under their program names.
+        const std::string folder = machine.Host(kFolder);
+        std::filesystem::create_directories(folder);
+        for (const std::string program : {"GrynSetup", "GrynSetupFail", "GrynSetupHang"}) {
+            std::filesystem::copy_file(gryn::test::BuiltLibraryDir() + "/" + program,
+                                       folder + "/" + program + ".exe");
         }
     }
 

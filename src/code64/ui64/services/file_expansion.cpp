@@ -53,8 +53,8 @@ std::vector<std::u16string> InstalledFiles(HANDLE printer, const std::u16string&
         if (name.empty()) {
             return;
         }
-        files.push_back(name.find(u'\\') == std::u16string_view::npos ? driverDir + std::u16string(name)
-                                                                      : std::u16string(name));
+        const bool absolute = name.starts_with(u"\\") || (name.size() > 1 && name[1] == u':');
+        files.push_back(absolute ? std::u16string(name) : driverDir + std::u16string(name));
     };
     for (LPCWSTR name : {info->pDriverPath, info->pDataFile, info->pConfigFile, info->pHelpFile}) {
         add(WView(name));

@@ -281,7 +281,7 @@ int CreateJobFolders(HANDLE printer) {
     const std::u16string section = SectionOf(name);
     const std::u16string merge = std::u16string(folder) + u"\\VMP";
     const std::u16string preview = std::u16string(folder) + u"\\PREVIEW";
-    IniWriteString(section.c_str(), u"DrvDefJobMergePath", merge.c_str(), ini);
-    IniWriteString(section.c_str(), u"DrvDefPreviewPath", preview.c_str(), ini);
-    return 1;
+    const BOOL mergeWritten = IniWriteString(section.c_str(), u"DrvDefJobMergePath", merge.c_str(), ini);
+    const BOOL previewWritten = IniWriteString(section.c_str(), u"DrvDefPreviewPath", preview.c_str(), ini);
+    return mergeWritten && previewWritten ? 1 : 0;
 }

@@ -61,5 +61,5 @@ int WriteJobPathKeys(SettingsContext* context, int mode, LPCWSTR text);
 int RefreshJobPathKeys(SettingsContext* context);
 // Writes "DrvDefJobMergePath" = the user's data folder + "\VMP" and "DrvDefPreviewPath" = that
 // folder + "\PREVIEW" into the printer's section of the user's settings INI; 1, or 0 when that INI
-// or the printer's name cannot be had.
+// or the printer's name cannot be had, or a write fails (the user's data folder does not exist).
 int CreateJobFolders(HANDLE printer);

@@ -202,11 +202,14 @@ TEST_F(InstallDefaultsTest, TheJobPathSaveLeavesNoSecretInTheClear) {
 }
 
 TEST_F(InstallDefaultsTest, JobFoldersAreTheUsersDataFolder) {
-    ASSERT_EQ(CreateJobFolders(printer), 1);
     WCHAR ini[kEnginePathChars] = {};
     WCHAR folder[kEnginePathChars] = {};
     ASSERT_TRUE(GetSettingsIniPath(ini, kEnginePathChars, 1, printer, nullptr));
     PrinterUserDataDir(printer, folder, kEnginePathChars);
+    // Before the user's data folder exists nothing can be written.
+    EXPECT_EQ(CreateJobFolders(printer), 0);
+    std::filesystem::create_directories(machine.Host(folder));
+    ASSERT_EQ(CreateJobFolders(printer), 1);
     EXPECT_EQ(Ini(ini, PrinterName(), u"DrvDefJobMergePath"), std::u16string(folder) + u"\\VMP");
     EXPECT_EQ(Ini(ini, PrinterName(), u"DrvDefPreviewPath"), std::u16string(folder) + u"\\PREVIEW");
     EXPECT_EQ(CreateJobFolders(nullptr), 0);
