@@ -1,5 +1,5 @@
 // The handle table of the process: kernel objects (files, mappings, searches, mutexes,
-// tokens, printers, processes) behind HANDLE values.
+// tokens, printers, processes, the processes it started) behind HANDLE values.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -8,7 +8,7 @@
 
 namespace gryn::platform {
 
-enum class ObjectKind { File, Mapping, Find, Mutex, Token, Printer, Process };
+enum class ObjectKind { File, Mapping, Find, Mutex, Token, Printer, Process, ChildProcess };
 
 struct KernelObject {
     explicit KernelObject(ObjectKind k) : kind(k) {}

@@ -5,6 +5,7 @@
 
 #include "handles.h"
 #include "mutex_store.h"
+#include "process_wait.h"
 #include "security_internal.h"
 #include "wide.h"
 
@@ -178,6 +179,9 @@ PLATFORM_API BOOL ReleaseMutex(HANDLE hMutex) {
 
 PLATFORM_API DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     auto mutex = LookupAs<MutexObject>(hHandle, ObjectKind::Mutex);
+    if (DWORD ended = 0; !mutex && WaitForChildProcess(hHandle, dwMilliseconds, &ended)) {
+        return ended;
+    }
     if (!mutex) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;

@@ -882,3 +882,29 @@ std::int64_t SendFeatureMessage(SettingsContext* context, const PageRecord* page
 // INI (the user's data folder on a terminal server, else the shared one), "\" and the file name
 // with the extension "vsr", into the buffer of size characters; 1, or 0 (buffer emptied).
 int UserCopyPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
+
+// --- Install defaults, job paths and install programs of the user-interface library.
+
+// The driver record's number slots the install code reads (DriverRecordNumber), and the text slot
+// of the driver package's library name (DriverRecordText).
+inline constexpr int kEngineDriverSlotModelVariant = 54;
+inline constexpr int kEngineDriverSlotPackageLibrary = 55;
+// The number in a slot of the context's driver record; 0 for a null context or a slot out of
+// range.
+std::uint64_t DriverRecordNumber(const SettingsContext* context, int slot);
+// The language index of the user's default locale (GetUserDefaultLCID): the first row of the
+// language table whose primary language matches and, when the locale names a sublanguage, whose
+// own sublanguage is that one; 0xFFFF when none.
+std::uint16_t UserLanguageIndex();
+// The language id of the help file of the printer's installed driver; 1 when it has none.
+std::uint16_t HelpFileLanguageIdOf(SettingsContext* context);
+// 1, 2 or 5 when the user locale's country code begins with that digit, else 0.
+int UserCountryCodeOf(SettingsContext* context);
+// Saves the persistent settings of classes 3 and 1 in one stored-settings unit; 1 when all were
+// written.
+int SavePersistentSettingsOfContext(SettingsContext* context);
+// Releases every level of the global mutex that the calling thread holds and answers how many
+// (0 when it holds none), so that a long wait does not hold up the other processes;
+// RetakeGlobalMutex takes it again as often.
+int ReleaseGlobalMutexWholly();
+void RetakeGlobalMutex(int levels);
