@@ -4,7 +4,9 @@
 #include "platform/winbase.h"
 
 #include "file_common.h"
+#include "file_meta.h"
 #include "file_security.h"
+#include "security_internal.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -126,7 +128,7 @@ static DWORD CheckOpenAccess(const MappedPath& mapped, DWORD disposition, bool r
 }
 
 PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
-                                LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
+                                LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                 DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
     bool read = (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL)) != 0;
     bool write = (dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL)) != 0;
@@ -137,6 +139,12 @@ PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD
     MappedPath mapped;
     if (DWORD error = MapFilePath(lpFileName, mapped)) {
         return OpenFailed(error);
+    }
+    // The DACL a new file is to get is checked before anything is created.
+    DescriptorParts given;
+    const void* descriptor = lpSecurityAttributes ? lpSecurityAttributes->lpSecurityDescriptor : nullptr;
+    if (descriptor && !ReadDescriptor(descriptor, given)) {
+        return OpenFailed(ERROR_INVALID_SECURITY_DESCR);
     }
 
     // The descriptor is opened for writing whenever the handle writes or the open truncates;
@@ -160,6 +168,20 @@ PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD
     if (existed) {
         if (DWORD error = PrepareExisting(fd, dwCreationDisposition, write, dwFlagsAndAttributes)) {
             ::close(fd);
+            return OpenFailed(error);
+        }
+    } else if (descriptor && given.dacl != DaclKind::Absent) {
+        StoredSecurity security;
+        security.hasDacl = true;
+        security.nullDacl = given.dacl == DaclKind::Null;
+        if (given.dacl == DaclKind::List) {
+            security.dacl.assign(given.daclAcl, given.daclAcl + AclSizeOf(given.daclAcl));
+        }
+        if (!WriteStoredSecurity(mapped.host, security)) {
+            // A file that cannot keep the DACL it was asked for is not left behind without it.
+            const DWORD error = errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ErrorFromErrno(errno);
+            ::close(fd);
+            ::unlink(mapped.host.c_str());
             return OpenFailed(error);
         }
     }

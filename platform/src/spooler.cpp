@@ -11,6 +11,9 @@ using namespace gryn::platform;
 
 namespace {
 
+// The printer key's value that keeps the directory action asked for (SetPrinterW level 7).
+constexpr std::u16string_view kDirectoryActionValue = u"DsPendingAction";
+
 // Rights on a printer that only an administrator may have.
 constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | DELETE | WRITE_DAC | WRITE_OWNER;
 
@@ -41,6 +44,7 @@ struct PrinterFacts {
     DWORD attributes = 0;
     DWORD priority = 1;
     DWORD defaultPriority = 0;
+    DWORD directoryAction = 0; // the pending directory action (SetPrinterW level 7), 0 for none
 };
 
 // The stored default devmode when it is whole: its sizes must fit the bytes stored.
@@ -84,6 +88,7 @@ DWORD ReadPrinter(const PrinterObject& printer, PrinterFacts& f) {
     f.attributes = DwordValue(*key, u"Attributes", 0);
     f.priority = DwordValue(*key, u"Priority", 1);
     f.defaultPriority = DwordValue(*key, u"Default Priority", 0);
+    f.directoryAction = DwordValue(*key, kDirectoryActionValue, 0);
     return ERROR_SUCCESS;
 }
 
@@ -169,7 +174,7 @@ PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter) {
 PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
     std::shared_ptr<PrinterObject> printer = LookupPrinter(hPrinter);
     DWORD rc = printer ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-    if (rc == ERROR_SUCCESS && Level != 1 && Level != 2) {
+    if (rc == ERROR_SUCCESS && Level != 1 && Level != 2 && Level != 7) {
         rc = ERROR_INVALID_LEVEL;
     }
     if (rc == ERROR_SUCCESS && !pcbNeeded) {
@@ -188,8 +193,50 @@ PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
             LayoutLevel1(facts, p, r);
         });
     }
+    if (Level == 7) {
+        return PackInfo<PRINTER_INFO_7W>(pPrinter, cbBuf, pcbNeeded, [&](InfoPacker&, PRINTER_INFO_7W& r) {
+            r.pszObjectGUID = nullptr;
+            r.dwAction =
+                facts.directoryAction ? (facts.directoryAction | DSPRINT_PENDING) : DSPRINT_UNPUBLISH;
+        });
+    }
     return PackInfo<PRINTER_INFO_2W>(pPrinter, cbBuf, pcbNeeded,
                                      [&](InfoPacker& p, PRINTER_INFO_2W& r) { LayoutLevel2(facts, p, r); });
+}
+
+PLATFORM_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+    std::shared_ptr<PrinterObject> printer = LookupPrinter(hPrinter);
+    DWORD rc = printer ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (rc == ERROR_SUCCESS && Level != 7) {
+        rc = ERROR_INVALID_LEVEL;
+    }
+    const auto* info = reinterpret_cast<const PRINTER_INFO_7W*>(pPrinter);
+    if (rc == ERROR_SUCCESS &&
+        (!info || Command != 0 ||
+         (info->dwAction != DSPRINT_PUBLISH && info->dwAction != DSPRINT_UPDATE &&
+          info->dwAction != DSPRINT_REPUBLISH && info->dwAction != DSPRINT_UNPUBLISH))) {
+        rc = ERROR_INVALID_PARAMETER;
+    }
+    if (rc == ERROR_SUCCESS && !(printer->access & PRINTER_ACCESS_ADMINISTER)) {
+        rc = ERROR_ACCESS_DENIED;
+    }
+    if (rc == ERROR_SUCCESS) {
+        // No directory answers on the machine: the action stays pending with the printer.
+        const std::string action = DwordData(info->dwAction);
+        rc = EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+            RegKey* key = hive.FindKey(printer->keyPath);
+            if (!key) {
+                return ERROR_INVALID_PRINTER_NAME;
+            }
+            Hive::SetValue(*key, kDirectoryActionValue, REG_DWORD, action);
+            return ERROR_SUCCESS;
+        });
+    }
+    if (rc == ERROR_SUCCESS) {
+        rc = ERROR_IO_PENDING;
+    }
+    SetLastError(rc);
+    return FALSE;
 }
 
 PLATFORM_API BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,

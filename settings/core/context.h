@@ -206,6 +206,10 @@ struct UiState {
     HGDIOBJ whiteBrush;
     // The user-interface library's label string id of the control being painted (0: none).
     std::uint16_t controlLabelStringId;
+    // The user-interface library's state of the property sheet that the context serves (its kind,
+    // the apply flag, the caller's devmodes, the common UI's callback), laid out by the engine's
+    // face (EngineSheetState, settings/engine/services.h); zero while no sheet runs.
+    alignas(8) BYTE sheetState[64];
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -908,3 +908,45 @@ int SavePersistentSettingsOfContext(SettingsContext* context);
 // RetakeGlobalMutex takes it again as often.
 int ReleaseGlobalMutexWholly();
 void RetakeGlobalMutex(int levels);
+
+// --- The sheets' apply steps of the user-interface library.
+
+// The state of the property sheet a context serves, kept in the context's work area (zero while
+// no sheet runs). The sheets fill it; the apply steps read it and set the apply flag. The
+// devmodes are the caller's: their byte counts bound every read and write of them.
+struct EngineSheetState {
+    std::uint32_t sheetKind;      // 1 the document sheet, 2 the device sheet, 0 none
+    std::uint32_t applied;        // 1 once an apply ran (cleared by the sheets when they start)
+    const DEVMODEW* inputDevmode; // the caller's input devmode, or null
+    DEVMODEW* outputDevmode;      // the caller's output devmode, or null
+    std::uint32_t inputBytes;     // the bytes the input devmode's buffer holds
+    std::uint32_t outputBytes;    // the bytes the output devmode's buffer holds
+    void* comPropSheet;           // the common property sheet UI's callback, or null
+    HANDLE comPropSheetHandle;    // the sheet's handle for the callback
+};
+// The sheet state of the context; null for a null context.
+EngineSheetState* ContextSheetState(SettingsContext* context);
+// The document-properties mode of the context (the caller's mode bits: 1 update, 2 copy).
+std::uint32_t GetDocPropertiesMode(const SettingsContext* context);
+void SetDocPropertiesMode(SettingsContext* context, std::uint32_t mode);
+// The recalculation after a merge (kind 2), a stored devmode taken (kind 1) or a sheet's save
+// (kind 3) on the context's image, then the public duplex and media type from the private
+// settings. Nothing without an image.
+void AfterContextDevmodeMerge(SettingsContext* context, int kind);
+// The context's stored settings of classes 3 and 1 (printer data and settings INI) as one unit; 1
+// when every write succeeded.
+int SaveAllPersistentSettings(HANDLE printer, SettingsContext* context);
+// Takes the devmode of the driver's layout into the destination, which holds the header words of
+// the layout it is to keep (dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra): public members
+// up to the smaller public part, the private part up to the smaller private part. Both must hold
+// their dmSize + dmDriverExtra bytes. The bytes taken, or -1 (nothing or only the public part
+// taken).
+int ConvertDevmodeInto(const DEVMODEW* source, DEVMODEW* destination);
+// 1 when the context's model offers collation (sort types).
+int IsContextCollateSupported(SettingsContext* context);
+// The job-credential read cycle of the masked items (the driver API's exchange), when the model
+// switch is on; its answer, else 0.
+std::int32_t JobCredentialExchangeOfContext(SettingsContext* context, std::uint64_t mask);
+// The saved copy of the settings (what a cancel returns to): its font tables freed, then the
+// current settings copied over it with font tables of its own. 1, 0 without a saved copy.
+int RefreshSavedSettingsCopy(SettingsContext* context);

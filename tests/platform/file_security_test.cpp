@@ -254,6 +254,37 @@ TEST_F(FileSecurityTest, OwnerAndDaclAreKeptInheritedAndReadBack) {
     EXPECT_EQ(Read(u"C:\\shared2").owner, kAdministrators);
 }
 
+// A file that CreateFileW creates takes the DACL of the attributes' descriptor; an existing file
+// keeps its own; a damaged descriptor creates nothing.
+TEST_F(FileSecurityTest, CreatedFileTakesTheDaclOfItsAttributes) {
+    Descriptor everyone({}, {{kEveryone, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS}});
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &everyone.sd, FALSE};
+    HANDLE h = CreateFileW(u"C:\\new.ini", GENERIC_WRITE, 0, &attributes, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    ReadBack created = Read(u"C:\\new.ini");
+    ASSERT_EQ(created.aces.size(), 1u);
+    EXPECT_EQ(created.aces[0].flags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_EQ(created.aces[0].mask, FILE_ALL_ACCESS);
+    EXPECT_EQ(created.aces[0].sid, kEveryone);
+
+    ASSERT_TRUE(WriteText(u"C:\\old.ini", "x"));
+    h = CreateFileW(u"C:\\old.ini", GENERIC_WRITE, 0, &attributes, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_FALSE(Read(u"C:\\old.ini").daclPresent) << "an existing file keeps its security";
+
+    SECURITY_DESCRIPTOR damaged{};
+    damaged.Revision = 7;
+    SECURITY_ATTRIBUTES bad{sizeof(SECURITY_ATTRIBUTES), &damaged, FALSE};
+    EXPECT_EQ(CreateFileW(u"C:\\bad.ini", GENERIC_WRITE, 0, &bad, CREATE_ALWAYS, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_SECURITY_DESCR);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\bad.ini"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(FileSecurityTest, FileFunctionsCheckTheDescriptor) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\locked", nullptr));
     ASSERT_TRUE(WriteText(u"C:\\locked\\old.ini", "[s]\r\nk=1\r\n"));

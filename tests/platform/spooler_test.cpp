@@ -244,6 +244,46 @@ TEST(SpoolerTest, GetPrinterLevel1AndItsErrors) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// The directory publication of level 7: asked for through a handle with administer rights, kept
+// pending (the machine has no directory) and reported by GetPrinterW level 7.
+TEST(SpoolerTest, DirectoryActionStaysPendingWithThePrinter) {
+    PrinterMachine machine;
+    auto pending = [](HANDLE h) {
+        std::vector<std::uint64_t> buf = PrinterInfo(h, 7);
+        return reinterpret_cast<const PRINTER_INFO_7W*>(buf.data())->dwAction;
+    };
+    HANDLE user = machine.Open();
+    EXPECT_EQ(pending(user), DSPRINT_UNPUBLISH) << "never published";
+    PRINTER_INFO_7W update{nullptr, DSPRINT_UPDATE};
+    EXPECT_FALSE(SetPrinterW(user, 7, reinterpret_cast<LPBYTE>(&update), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "a handle for use only";
+
+    machine.Set("Identity", "Administrator", "1");
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"GRYN Test Printer", &admin, &all));
+    EXPECT_FALSE(SetPrinterW(admin, 7, reinterpret_cast<LPBYTE>(&update), 0));
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    EXPECT_EQ(pending(user), DSPRINT_UPDATE | DSPRINT_PENDING);
+
+    PRINTER_INFO_7W unknown{nullptr, 3};
+    const struct {
+        DWORD level;
+        LPBYTE record;
+        DWORD command;
+        DWORD error;
+    } refused[] = {{2, reinterpret_cast<LPBYTE>(&update), 0, ERROR_INVALID_LEVEL},
+                   {7, nullptr, 0, ERROR_INVALID_PARAMETER},
+                   {7, reinterpret_cast<LPBYTE>(&unknown), 0, ERROR_INVALID_PARAMETER},
+                   {7, reinterpret_cast<LPBYTE>(&update), 1, ERROR_INVALID_PARAMETER}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(SetPrinterW(admin, r.level, r.record, r.command));
+        EXPECT_EQ(GetLastError(), r.error) << r.level << " " << r.command;
+    }
+    ClosePrinter(admin);
+    ClosePrinter(user);
+}
+
 TEST(SpoolerTest, PrinterReachedThroughAServerNamesIt) {
     TestPrinter remote;
     remote.name = u"\\\\PRINTSRV\\Office Laser";

@@ -83,7 +83,10 @@ struct WIN32_FIND_DATAW {
 // CREATE_ALWAYS or OPEN_ALWAYS found the file, 0 otherwise. A folder, or a read-only file
 // opened for writing, fails with ERROR_ACCESS_DENIED. FILE_FLAG_WRITE_THROUGH makes writes
 // synchronous; FILE_ATTRIBUTE_READONLY makes a created file read-only (the new handle may still
-// write). Share modes are not enforced. Answers INVALID_HANDLE_VALUE on failure.
+// write). A file that the call creates takes the DACL of lpSecurityAttributes' descriptor in
+// place of the one its folder passes on (the descriptor's owner is not taken; an existing file
+// keeps its security); an invalid descriptor fails with ERROR_INVALID_SECURITY_DESCR before
+// anything is created. Share modes are not enforced. Answers INVALID_HANDLE_VALUE on failure.
 PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                 LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                 DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);

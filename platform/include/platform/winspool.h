@@ -43,6 +43,18 @@ struct PRINTER_INFO_2W {
 };
 static_assert(sizeof(PRINTER_INFO_2W) == 136);
 
+// The printer's publication in the directory (level 7).
+struct PRINTER_INFO_7W {
+    LPWSTR pszObjectGUID;
+    DWORD dwAction;
+};
+static_assert(sizeof(PRINTER_INFO_7W) == 16);
+constexpr DWORD DSPRINT_PUBLISH = 0x00000001;
+constexpr DWORD DSPRINT_UPDATE = 0x00000002;
+constexpr DWORD DSPRINT_UNPUBLISH = 0x00000004;
+constexpr DWORD DSPRINT_REPUBLISH = 0x00000008;
+constexpr DWORD DSPRINT_PENDING = 0x80000000;
+
 struct DRIVER_INFO_2W {
     DWORD cVersion;
     LPWSTR pName;
@@ -134,12 +146,20 @@ constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x00000004;
 // asking for nothing opens for use. The handle is closed by ClosePrinter.
 PLATFORM_API BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault);
 PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter);
-// Levels 1 and 2 (another level: ERROR_INVALID_LEVEL). Two-call protocol: a null or too
+// Levels 1, 2 and 7 (another level: ERROR_INVALID_LEVEL). Two-call protocol: a null or too
 // small buffer fails with ERROR_INSUFFICIENT_BUFFER and *pcbNeeded set; strings and the
 // devmode are packed into the caller's buffer after the record. pServerName is null for a
 // local printer and "\\SERVER" for one reached through a server; pDevMode is null when the
-// printer has no stored default devmode.
+// printer has no stored default devmode. Level 7: pszObjectGUID null and dwAction the pending
+// directory action with DSPRINT_PENDING (SetPrinterW), else DSPRINT_UNPUBLISH.
 PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+// Level 7 only (another level: ERROR_INVALID_LEVEL): asks for the printer's publication in the
+// directory (dwAction DSPRINT_PUBLISH, DSPRINT_UPDATE, DSPRINT_REPUBLISH or DSPRINT_UNPUBLISH;
+// another action, a null record or a Command other than 0: ERROR_INVALID_PARAMETER). Needs a
+// handle opened with PRINTER_ACCESS_ADMINISTER (ERROR_ACCESS_DENIED). The machine has no
+// directory: an accepted action is kept with the printer as pending (GetPrinterW level 7) and
+// the call fails with ERROR_IO_PENDING, as it does while the directory cannot be reached.
+PLATFORM_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 // The printers of the machine at level 4 (another level: ERROR_INVALID_LEVEL; a name other than
 // null: ERROR_INVALID_NAME): PRINTER_ENUM_LOCAL lists the local printers, PRINTER_ENUM_CONNECTIONS
 // the printers reached through a server (pServerName "\\SERVER"), in order of their names

@@ -20,6 +20,12 @@ Window* FindWindowLocked(UiState& state, HWND hwnd) {
 }
 
 HWND AddWindowLocked(UiState& state, Window window) {
+    if (!window.windowProcedure) {
+        EnsureSystemClassesLocked(state);
+        if (const WindowClass* windowClass = FindClassLocked(state, window.className, nullptr)) {
+            window.windowProcedure = windowClass->procedure;
+        }
+    }
     const std::uintptr_t value = state.nextHandle;
     state.nextHandle += 2;
     HWND hwnd = reinterpret_cast<HWND>(value);
@@ -214,6 +220,7 @@ void ResetUi() {
     auto& state = State();
     std::lock_guard guard(state.lock);
     state.windows.clear();
+    std::erase_if(state.classes, [](const gryn::ui::detail::WindowClass& c) { return !c.system; });
     state.boxes.clear();
     state.answers.clear();
 }

@@ -127,6 +127,89 @@ TEST_F(WindowSystemTest, DialogFromTheResourceLibraryTemplate) {
     FreeLibrary(module);
 }
 
+LRESULT OwnProcedure(HWND, UINT, WPARAM, LPARAM) {
+    return 1;
+}
+LRESULT ForeignProcedure(HWND, UINT, WPARAM, LPARAM) {
+    return 2;
+}
+WNDPROC ProcedureOf(HWND hwnd) {
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+}
+
+// Window classes: the system's and a module's, windows made of them with their class's
+// procedure, the procedure slot replaced, the children walked in creation order, the top-level
+// windows found by class.
+TEST_F(WindowSystemTest, ClassesProceduresAndTheWalkOverChildren) {
+    WNDCLASSEXW edit{};
+    edit.cbSize = sizeof edit;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, u"EDIT", &edit)) << "system classes, names without case";
+    WNDCLASSEXW button{};
+    button.cbSize = sizeof button;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, u"Button", &button));
+    EXPECT_NE(edit.lpfnWndProc, nullptr);
+    EXPECT_NE(edit.lpfnWndProc, button.lpfnWndProc) << "each class its own procedure";
+
+    HINSTANCE module = reinterpret_cast<HINSTANCE>(0x4000);
+    WNDCLASSEXW own{};
+    own.cbSize = sizeof own;
+    own.lpfnWndProc = &OwnProcedure;
+    own.hInstance = module;
+    own.lpszClassName = u"Own Frame";
+    EXPECT_NE(RegisterClassExW(&own), 0);
+    EXPECT_EQ(RegisterClassExW(&own), 0);
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+    own.lpszClassName = u"edit";
+    EXPECT_EQ(RegisterClassExW(&own), 0) << "a system class's name";
+    own.cbSize = 4;
+    EXPECT_EQ(RegisterClassExW(&own), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    WNDCLASSEXW found{};
+    found.cbSize = sizeof found;
+    EXPECT_TRUE(GetClassInfoExW(module, u"own frame", &found));
+    EXPECT_EQ(found.lpfnWndProc, &OwnProcedure);
+    EXPECT_FALSE(GetClassInfoExW(reinterpret_cast<HINSTANCE>(0x5000), u"Own Frame", &found));
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
+
+    HWND frame =
+        CreateWindowExW(0, u"Own Frame", u"Frame", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, module, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(ProcedureOf(frame), &OwnProcedure);
+    EXPECT_EQ(FindWindowW(u"OWN FRAME", nullptr), frame);
+    EXPECT_EQ(FindWindowW(u"Own Frame", u"Other"), nullptr);
+    EXPECT_EQ(CreateWindowExW(0, u"Missing", nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+
+    std::vector<HWND> children;
+    for (int id : {11, 12, 13}) {
+        children.push_back(CreateWindowExW(0, id == 12 ? u"Button" : u"Edit", u"", WS_CHILD, 0, 0, 0, 0,
+                                           frame, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
+                                           nullptr, nullptr));
+    }
+    EXPECT_EQ(GetDlgItem(frame, 12), children[1]);
+    std::vector<HWND> walked;
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        walked.push_back(child);
+    }
+    EXPECT_EQ(walked, children);
+    WCHAR name[4];
+    EXPECT_EQ(GetClassNameW(children[1], name, 4), 3);
+    EXPECT_EQ(std::u16string(name), u"But") << "cut and terminated";
+    EXPECT_EQ(ProcedureOf(children[0]), edit.lpfnWndProc);
+
+    EXPECT_EQ(SetWindowLongPtrW(children[0], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProcedure)),
+              reinterpret_cast<LONG_PTR>(edit.lpfnWndProc));
+    EXPECT_EQ(ProcedureOf(children[0]), &ForeignProcedure);
+    EXPECT_EQ(GetWindowLongPtrW(children[0], -21), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+
+    // A module's classes go with a reset; the system's stay.
+    gryn::ui::ResetUi();
+    EXPECT_FALSE(GetClassInfoExW(nullptr, u"Own Frame", &found));
+    EXPECT_TRUE(GetClassInfoExW(nullptr, u"Static", &found));
+}
+
 TEST_F(WindowSystemTest, ActiveWindowIsPerThreadAndTopLevel) {
     HWND app = gryn::ui::CreateApplicationWindow(u"App");
     EXPECT_EQ(GetActiveWindow(), app);

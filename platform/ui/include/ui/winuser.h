@@ -10,10 +10,39 @@
 using WPARAM = ULONG_PTR;
 using LPARAM = LONG_PTR;
 using INT_PTR = LONG_PTR;
+using LRESULT = LONG_PTR;
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+struct HMENU__;
+using HMENU = HMENU__*;
 
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_INVALID_INDEX = 1413;
+
+// A window class as it is registered and looked up.
+struct WNDCLASSEXW {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HANDLE hIcon;
+    HANDLE hCursor;
+    HANDLE hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HANDLE hIconSm;
+};
+static_assert(sizeof(WNDCLASSEXW) == 80);
+// GetWindow's relations and the window's procedure slot.
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_CHILD = 5;
+constexpr int GWLP_WNDPROC = -4;
 
 // Window styles.
 constexpr DWORD WS_POPUP = 0x80000000;
@@ -85,3 +114,34 @@ UI_API int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 UI_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 UI_API BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 UI_API UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
+
+// Window classes. The system's classes ("Button", "Edit", "Static", the dialog class "#32770")
+// exist from the start, each with a procedure of its own; a module registers its own classes
+// (names compared without regard to case). RegisterClassExW answers the class's atom; 0 with
+// ERROR_CLASS_ALREADY_EXISTS for a name the module (or the system) has, ERROR_INVALID_PARAMETER
+// for a wrong cbSize, no name or no procedure. GetClassInfoExW finds a system class, or a class
+// of the module (of any module for a null module); FALSE with ERROR_CLASS_DOES_NOT_EXIST.
+UI_API ATOM RegisterClassExW(const WNDCLASSEXW* lpwcx);
+UI_API BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx);
+// A window of a class (found as GetClassInfoExW finds it for the module; else null with
+// ERROR_CANNOT_FIND_WND_CLASS) with the class's procedure; WS_CHILD makes it a child of
+// hWndParent with the menu argument as its control id, else hWndParent is its owner. No message is
+// sent. Null with ERROR_INVALID_WINDOW_HANDLE for a parent or owner that is not a window.
+UI_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
+                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                            LPVOID lpParam);
+// The first top-level window whose class and title match (null matches any); null when none.
+UI_API HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+// GW_CHILD: the window's first child; GW_HWNDNEXT: the next child of the same parent (or the next
+// top-level window), in creation order. Null when there is none (ERROR_INVALID_WINDOW_HANDLE for
+// a window that does not exist; ERROR_INVALID_PARAMETER for another relation).
+UI_API HWND GetWindow(HWND hWnd, UINT uCmd);
+// The window's class name, cut to nMaxCount - 1 characters and terminated; its length, 0 on
+// failure.
+UI_API int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
+// GWLP_WNDPROC only (another index: 0 with ERROR_INVALID_INDEX): the window's procedure, and its
+// replacement (answering the previous one).
+UI_API LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
+UI_API LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+// The default handling of a message: 0.
+UI_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

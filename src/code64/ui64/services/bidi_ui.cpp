@@ -1,6 +1,7 @@
 // The device-query wiring of the user-interface library.
 #include "bidi_ui.h"
 
+#include "data_folders.h"
 #include "environment_ui.h"
 #include "message_boxes.h"
 #include "safe_paths.h"
@@ -192,14 +193,22 @@ int CreateCommonIni(SettingsContext* context) {
     if (!AcceptPath(buffer, {folder}, {u"ini"}, "CreateCommonIni")) {
         return 0;
     }
-    // The file is meant to be written by every user: the access list that grants it (the data
-    // folders' "Everyone" descriptor, set on an existing file as on a new one) belongs to the data
-    // folder services, which are not part of this library yet; the file is created without it.
+    // Every user writes the file (device information of users who may not write printer data):
+    // it gets the Everyone access list, an existing file in place of its own list, a new one as
+    // it is created. A list that cannot be built or set leaves the file as it is.
+    PSECURITY_DESCRIPTOR everyone = BuildEveryoneAcl();
     if (GetFileAttributesW(buffer) != INVALID_FILE_ATTRIBUTES) {
+        if (everyone) {
+            SetFileSecurityW(buffer, DACL_SECURITY_INFORMATION, everyone);
+        }
+        FreeEveryoneAcl(everyone);
         return 1;
     }
-    HANDLE file = CreateFileW(buffer, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), everyone, FALSE};
+    HANDLE file =
+        CreateFileW(buffer, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, everyone ? &attributes : nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    FreeEveryoneAcl(everyone);
     if (file == INVALID_HANDLE_VALUE) {
         return 0;
     }

@@ -1,6 +1,7 @@
 // Locks, environment probes, names and paths of the user-interface library.
 #include "environment_ui.h"
 
+#include "data_folders.h"
 #include "named_lists_ui.h"
 #include "printer_data_ui.h"
 #include "safe_paths.h"
@@ -11,6 +12,7 @@
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 #include "settings/engine/services.h"
+#include "ui/winuser.h"
 #include "ui_text.h"
 
 #include <cstring>
@@ -321,7 +323,7 @@ LPWSTR UserDataFilePath(LPWSTR buffer, std::size_t capacity, LPCWSTR name, HANDL
 }
 
 int GetSettingsIniPath(LPWSTR buffer, std::size_t capacity, int kind, HANDLE printer,
-                       const PRINTER_INFO_2W* /*record*/) {
+                       const PRINTER_INFO_2W* record) {
     if (!buffer || capacity == 0) {
         return 0;
     }
@@ -330,8 +332,9 @@ int GetSettingsIniPath(LPWSTR buffer, std::size_t capacity, int kind, HANDLE pri
     if (kind == 1) {
         PrinterUserDataDir(printer, folder, kEnginePathChars);
     } else {
-        // The shared data folder of the printer, as the engine finds it.
-        PrinterSharedDataDir(printer, folder, kEnginePathChars);
+        // The shared data folder as the caller's printer information gives it: the client folder
+        // of a connection, the installed folder of the registry, or the default folder.
+        SharedDataDirOfInfo(folder, static_cast<int>(kEnginePathChars), printer, record);
     }
     if (folder[0] == 0) {
         return 0;
@@ -481,6 +484,22 @@ int SavePresetFile(SettingsContext* context, LPCWSTR key) {
 int SavePresetFileByIndex(SettingsContext* context, int presetIndex) {
     const std::u16string key = PresetKey(presetIndex);
     return SavePresetFile(context, key.c_str());
+}
+
+void ResetForeignWindowProcs(SettingsContext* /*context*/, HWND parent) {
+    if (!FindWindowW(u"CorelDRAW 8.0", nullptr) && !FindWindowW(u"CorelDRAW 9.0", nullptr)) {
+        return;
+    }
+    constexpr int kClassNameChars = 48;
+    for (HWND child = parent ? GetWindow(parent, GW_CHILD) : nullptr; child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[kClassNameChars + 1] = {};
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof info;
+        if (GetClassNameW(child, name, kClassNameChars + 1) > 0 && GetClassInfoExW(nullptr, name, &info)) {
+            SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(info.lpfnWndProc));
+        }
+    }
 }
 
 int IsGlobalSwitchOn() {

@@ -67,9 +67,11 @@ int GetSystemWindowsDir(LPWSTR buffer, std::size_t capacity);
 // The per-user data folder of the printer, "\" and the name; empty when the folder cannot be
 // determined or the whole path with its terminator does not fit.
 LPWSTR UserDataFilePath(LPWSTR buffer, std::size_t capacity, LPCWSTR name, HANDLE printer);
-// Kind 1: the per-user data folder, else the shared data folder of the printer, "\" and the
-// settings INI name of the driver record; 1, or 0 (buffer emptied) when the folder cannot be
-// determined or the path does not fit. The record is not needed for the folder.
+// Kind 1: the per-user data folder, else the shared data folder that the printer information
+// gives (SharedDataDirOfInfo: the client folder of a connection, the registry's folder, or the
+// default folder; a null record counts as a local printer), "\" and the settings INI name of the
+// driver record; 1, or 0 (buffer emptied) when the folder cannot be determined or the path does
+// not fit.
 int GetSettingsIniPath(LPWSTR buffer, std::size_t capacity, int kind, HANDLE printer,
                        const PRINTER_INFO_2W* record);
 // The driver record's model INI name when it is a full path (second character ':'), else the
@@ -109,6 +111,14 @@ int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key);
 int SavePresetFile(SettingsContext* context, LPCWSTR key);
 // SavePresetFile with the key "PresetList" and the index.
 int SavePresetFileByIndex(SettingsContext* context, int presetIndex);
+
+// --- A drawing application's subclassing.
+
+// While a top-level window of the classes "CorelDRAW 8.0" or "CorelDRAW 9.0" exists (that
+// application subclasses the windows of the sheets it hosts), every child window of the parent
+// gets its class's own window procedure back (the class looked up in the process by its name, at
+// most 48 characters); otherwise, and for a null parent, nothing. The context is not used.
+void ResetForeignWindowProcs(SettingsContext* context, HWND parent);
 
 // --- Switches.
 

@@ -3,10 +3,12 @@
 // the device-information flag, the tray copy, the common INI and the modules' questions.
 #include "bidi_ui.h"
 #include "safe_paths.h"
+#include "sid_bytes.h"
 #include "ui_services_fixture.h"
 
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
+#include "platform/winsec.h"
 #include "settings/core/driver_api_block.h"
 #include "settings/core/hook_list.h"
 #include "settings/store/modules/feature_modules.h"
@@ -199,10 +201,46 @@ TEST_F(BidiUiTest, DefaultTraysWithoutDeviceInformation) {
     EXPECT_EQ(GetItemOption(context, FieldId::vdmCoverInputTray, nullptr), 0u);
 }
 
-// The common INI: created with CR LF, an existing one keeps its contents, a link is refused.
+// The access entries of a file's own DACL as {flags, mask, SID}; empty without a DACL.
+struct AceRead {
+    BYTE flags;
+    ACCESS_MASK mask;
+    std::vector<BYTE> sid;
+    bool operator==(const AceRead&) const = default;
+};
+std::vector<AceRead> DaclOf(const std::u16string& path) {
+    DWORD needed = 0;
+    GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<BYTE> bytes(needed);
+    std::vector<AceRead> aces;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (needed == 0 ||
+        !GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, bytes.data(), needed, &needed) ||
+        !GetSecurityDescriptorDacl(bytes.data(), &present, &dacl, &defaulted) || !dacl) {
+        return aces;
+    }
+    const BYTE* at = reinterpret_cast<const BYTE*>(dacl) + 8;
+    for (WORD i = 0; i < dacl->AceCount; ++i) {
+        WORD size = 0;
+        ACCESS_MASK mask = 0;
+        std::memcpy(&size, at + 2, 2);
+        std::memcpy(&mask, at + 4, 4);
+        aces.push_back({at[1], mask, std::vector<BYTE>(at + 8, at + size)});
+        at += size;
+    }
+    return aces;
+}
+
+// The common INI: created with CR LF and the Everyone access list of its own (object- and
+// container-inherit, all file access), an existing one keeps its contents and gets the list, a
+// link is refused.
 TEST_F(BidiUiTest, CommonIniCreation) {
+    const std::vector<AceRead> everyone{{0x3, 0x1F01FF, gryn::test::SidBytes(1, {0})}};
     const std::u16string ini = CommonIni();
     EXPECT_EQ(CreateCommonIni(context), 1);
+    EXPECT_EQ(DaclOf(ini), everyone);
     HANDLE file = CreateFileW(ini.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     char bytes[8] = {};
@@ -210,9 +248,13 @@ TEST_F(BidiUiTest, CommonIniCreation) {
     ReadFile(file, bytes, sizeof bytes, &read, nullptr);
     CloseHandle(file);
     EXPECT_EQ(std::string(bytes, read), "\r\n");
+    // A file that another program wrote (no list of its own) keeps its contents and gets the list.
+    ASSERT_TRUE(DeleteFileW(ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(u"Kept", u"Key", u"1", ini.c_str()));
+    ASSERT_NE(DaclOf(ini), everyone);
     EXPECT_EQ(CreateCommonIni(context), 1);
     EXPECT_EQ(Ini(ini, u"Kept", u"Key"), u"1");
+    EXPECT_EQ(DaclOf(ini), everyone);
 
     ASSERT_TRUE(DeleteFileW(ini.c_str()));
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Outside", nullptr));

@@ -8,6 +8,8 @@
 #include "names/field_dictionary.h"
 #include "platform/winmodule.h"
 #include "settings/model/model_image.h"
+#include "ui/host.h"
+#include "ui/winuser.h"
 
 #include <unistd.h>
 
@@ -125,6 +127,59 @@ TEST_F(EnvironmentUiTest, LockDataFailureLeavesTheOldValues) {
     EXPECT_EQ(Data(u"LockTrayData"), Dword(0x77));
 }
 
+LRESULT SubclassProcedure(HWND, UINT, WPARAM, LPARAM) {
+    return 7;
+}
+LRESULT ApplicationProcedure(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+// The children of a page that an application subclassed get their classes' procedures back only
+// while that application's window exists.
+TEST_F(EnvironmentUiTest, ForeignWindowProceduresReset) {
+    gryn::ui::ResetUi();
+    HWND page =
+        CreateWindowExW(0, u"#32770", u"Page", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    std::vector<HWND> controls;
+    for (const char16_t* name : {u"Edit", u"Button", u"Static"}) {
+        controls.push_back(
+            CreateWindowExW(0, name, u"", WS_CHILD, 0, 0, 0, 0, page, nullptr, nullptr, nullptr));
+        SetWindowLongPtrW(controls.back(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProcedure));
+    }
+    auto procedures = [&] {
+        std::vector<LONG_PTR> out;
+        for (HWND control : controls) {
+            out.push_back(GetWindowLongPtrW(control, GWLP_WNDPROC));
+        }
+        return out;
+    };
+    const std::vector<LONG_PTR> subclassed(3, reinterpret_cast<LONG_PTR>(&SubclassProcedure));
+    ResetForeignWindowProcs(context, page);
+    EXPECT_EQ(procedures(), subclassed) << "without the application's window nothing changes";
+
+    WNDCLASSEXW application{};
+    application.cbSize = sizeof application;
+    application.lpfnWndProc = &ApplicationProcedure;
+    application.lpszClassName = u"CorelDRAW 9.0";
+    ASSERT_NE(RegisterClassExW(&application), 0);
+    ASSERT_NE(
+        CreateWindowExW(0, u"CorelDRAW 9.0", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    ResetForeignWindowProcs(context, nullptr);
+    EXPECT_EQ(procedures(), subclassed);
+    ResetForeignWindowProcs(context, page);
+    std::vector<LONG_PTR> own;
+    for (const char16_t* name : {u"Edit", u"Button", u"Static"}) {
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetClassInfoExW(nullptr, name, &info));
+        own.push_back(reinterpret_cast<LONG_PTR>(info.lpfnWndProc));
+    }
+    EXPECT_EQ(procedures(), own);
+    gryn::ui::ResetUi();
+}
+
 TEST_F(EnvironmentUiTest, OperatingSystemProbes) {
     struct Case {
         const char* major;
@@ -213,10 +268,25 @@ TEST_F(EnvironmentUiTest, PathsOfTheDriverAndTheDataFolders) {
 
     EXPECT_EQ(GetSettingsIniPath(buffer, MAX_PATH, 1, printer, nullptr), 1);
     EXPECT_EQ(std::u16string(buffer), std::u16string(folder) + u"\\PRNDV170.ini");
-    WCHAR shared[MAX_PATH] = {};
-    PrinterSharedDataDir(printer, shared, MAX_PATH);
-    EXPECT_EQ(GetSettingsIniPath(buffer, MAX_PATH, 0, printer, nullptr), shared[0] ? 1 : 0);
-    EXPECT_EQ(std::u16string(buffer), shared[0] ? std::u16string(shared) + u"\\PRNDV170.ini" : u"");
+    // Kind 0: the shared data folder that the printer information gives: the default folder, the
+    // client folder of a connection, the folder the installation put in the registry.
+    EXPECT_EQ(GetSettingsIniPath(buffer, MAX_PATH, 0, printer, nullptr), 1);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\_gryn\\PRNDV170.ini");
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Client", nullptr));
+    SetDataText(u"_GRYNDirectoryClient", u"C:\\Client");
+    PRINTER_INFO_2W connection{};
+    WCHAR server[] = u"\\\\PRINTSRV";
+    connection.pServerName = server;
+    EXPECT_EQ(GetSettingsIniPath(buffer, MAX_PATH, 0, printer, &connection), 1);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\Client\\_gryn\\PRNDV170.ini");
+    const std::u16string installed = u"C:\\Data\\_gryn";
+    AsAdministrator(true);
+    ASSERT_EQ(WriteDriverRegistryValue(u"_GRYNDirectory", installed.c_str(),
+                                       static_cast<DWORD>((installed.size() + 1) * 2)),
+              1);
+    AsAdministrator(false);
+    EXPECT_EQ(GetSettingsIniPath(buffer, MAX_PATH, 0, printer, nullptr), 1);
+    EXPECT_EQ(std::u16string(buffer), installed + u"\\PRNDV170.ini");
     EXPECT_EQ(GetSettingsIniPath(buffer, 5, 1, printer, nullptr), 0);
     EXPECT_EQ(buffer[0], 0);
 

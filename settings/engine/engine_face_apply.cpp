@@ -1,0 +1,60 @@
+// The services of the user-interface library's apply steps: the sheet state in the context's
+// work area, the recalculation and stores of a sheet's save, the devmode conversion into the
+// caller's devmode, and the saved copy of the settings that a cancel returns to.
+#include "settings/engine/services.h"
+
+#include "settings/core/context.h"
+#include "settings/core/context_api.h"
+#include "settings/engine/public_devmode.h"
+#include "settings/model/change_propagation.h"
+#include "settings/store/job_credentials/job_credentials.h"
+#include "settings/store/persist/persistent_settings.h"
+
+static_assert(sizeof(EngineSheetState) <= sizeof(UiState::sheetState));
+static_assert(alignof(EngineSheetState) <= 8);
+
+EngineSheetState* ContextSheetState(SettingsContext* context) {
+    if (!context || !context->work) {
+        return nullptr;
+    }
+    return reinterpret_cast<EngineSheetState*>(context->work->sheetState);
+}
+
+std::uint32_t GetDocPropertiesMode(const SettingsContext* context) {
+    return context && context->work ? context->work->docPropertiesMode : 0;
+}
+
+void SetDocPropertiesMode(SettingsContext* context, std::uint32_t mode) {
+    if (context && context->work) {
+        context->work->docPropertiesMode = mode;
+    }
+}
+
+void AfterContextDevmodeMerge(SettingsContext* context, int kind) {
+    if (context && context->image) {
+        AfterDevmodeMerge(context->image, context, kind);
+    }
+}
+
+int SaveAllPersistentSettings(HANDLE printer, SettingsContext* context) {
+    return SavePersistentSettingsAll(printer, context);
+}
+
+int ConvertDevmodeInto(const DEVMODEW* source, DEVMODEW* destination) {
+    return ConvertDevmodeLegacy(source, destination);
+}
+
+int IsContextCollateSupported(SettingsContext* context) {
+    return context ? IsCollateSupported(context) : 0;
+}
+
+std::int32_t JobCredentialExchangeOfContext(SettingsContext* context, std::uint64_t mask) {
+    return context ? JobCredentialExchangeIfEnabled(context, mask) : 0;
+}
+
+int RefreshSavedSettingsCopy(SettingsContext* context) {
+    if (!FreeSavedFontTables(context)) {
+        return 0;
+    }
+    return CopySavedFontTables(context);
+}
