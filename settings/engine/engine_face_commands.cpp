@@ -188,52 +188,51 @@ int GetFieldNodeType(std::uint16_t fieldId, SettingsContext* context) {
     return GetNodeType(fieldId, context);
 }
 
-std::int32_t SettingsDeviceFontCount(const SettingsContext* context) {
+namespace {
+
+// The count and row n of a font list of the settings (device fonts, option fonts); 0 for an index
+// outside the list.
+std::int32_t FontListCount(const SettingsContext* context, std::uint16_t countField, std::uint16_t listField) {
     std::int32_t count = 0;
-    SettingsList<DeviceFontEntry>(context, FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, &count);
+    SettingsList<DeviceFontEntry>(context, countField, listField, &count);
     return count;
+}
+
+int FontListEntry(const SettingsContext* context, std::uint16_t countField, std::uint16_t listField,
+                  std::int32_t index, std::uint32_t* fontId, const WCHAR** name) {
+    std::int32_t count = 0;
+    const auto* rows = SettingsList<DeviceFontEntry>(context, countField, listField, &count);
+    if (!rows || index < 0 || index >= count) {
+        return 0;
+    }
+    if (fontId) {
+        *fontId = rows[index].fontId;
+    }
+    if (name) {
+        thread_local WCHAR copy[kFontNameChars];
+        *name = TerminatedName(rows[index].name, copy);
+    }
+    return 1;
+}
+
+} // namespace
+
+std::int32_t SettingsDeviceFontCount(const SettingsContext* context) {
+    return FontListCount(context, FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont);
 }
 
 int SettingsDeviceFont(const SettingsContext* context, std::int32_t index, std::uint32_t* fontId,
                        const WCHAR** name) {
-    std::int32_t count = 0;
-    const auto* rows =
-        SettingsList<DeviceFontEntry>(context, FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, &count);
-    if (!rows || index < 0 || index >= count) {
-        return 0;
-    }
-    if (fontId) {
-        *fontId = rows[index].fontId;
-    }
-    if (name) {
-        thread_local WCHAR copy[kFontNameChars];
-        *name = TerminatedName(rows[index].name, copy);
-    }
-    return 1;
+    return FontListEntry(context, FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, index, fontId, name);
 }
 
 std::int32_t SettingsOptionFontCount(const SettingsContext* context) {
-    std::int32_t count = 0;
-    SettingsList<DeviceFontEntry>(context, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, &count);
-    return count;
+    return FontListCount(context, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont);
 }
 
 int SettingsOptionFont(const SettingsContext* context, std::int32_t index, std::uint32_t* fontId,
                        const WCHAR** name) {
-    std::int32_t count = 0;
-    const auto* rows =
-        SettingsList<DeviceFontEntry>(context, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, &count);
-    if (!rows || index < 0 || index >= count) {
-        return 0;
-    }
-    if (fontId) {
-        *fontId = rows[index].fontId;
-    }
-    if (name) {
-        thread_local WCHAR copy[kFontNameChars];
-        *name = TerminatedName(rows[index].name, copy);
-    }
-    return 1;
+    return FontListEntry(context, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, index, fontId, name);
 }
 
 std::int32_t SettingsFontSubstCount(const SettingsContext* context) {

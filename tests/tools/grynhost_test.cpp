@@ -727,6 +727,23 @@ void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// Compares an output with its committed fixture (the file in the folder); on a difference the
+// output got is written beside the build and the first differing line reported. With
+// GRYN_REGENERATE_FIXTURES set, the fixture is written first (and the comparison then passes).
+void ExpectFixture(const std::string& folder, const std::string& file, const std::string& got) {
+    const std::string path = folder + "/" + file;
+    if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
+        WriteText(path, got);
+    }
+    const std::string expected = ReadFile(path);
+    if (expected.empty() || got != expected) {
+        const std::string written = std::string(GRYN_TEST_OUTPUT_DIR) + "/" + file;
+        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+        WriteText(written, got);
+        ADD_FAILURE() << FirstDifference(expected, got) << "\nthe output got is in " << written;
+    }
+}
+
 // Fixes the clock of the machine in dir (its machine.ini) at 2010-12-15 09:08:07.
 bool FixClock(gryn::test::TempMachine& scratch, const std::string& dir) {
     std::string ini = ReadFile(dir + "/machine.ini");
@@ -938,14 +955,8 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
         ASSERT_EQ(printed.status, 0) << printed.out;
         HostRun decoded = RunHost("decode " + job, true);
         EXPECT_EQ(decoded.status, 0) << decoded.out;
-        const std::string name = std::string("job_") + c.name + "_decode.txt";
-        const std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/" + name);
-        if (expected.empty() || decoded.out != expected) {
-            std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
-            WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/" + name, decoded.out);
-            ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
-                          << GRYN_TEST_OUTPUT_DIR << "/" << name;
-        }
+        ExpectFixture(std::string(GRYN_FIXTURE_DIR) + "/host", std::string("job_") + c.name + "_decode.txt",
+                      decoded.out);
     }
     // The printer's own job file was not written, and its name is back: a print without --out
     // writes the job there.
@@ -1031,15 +1042,7 @@ TEST(HostDecodeTest, CommittedJobDecodesToItsCommittedOutput) {
     const std::string job = std::string(GRYN_FIXTURE_DIR) + "/host/job_one_page.prn";
     HostRun run = RunHost("decode --frames --text --check " + job, true);
     EXPECT_EQ(run.status, 0) << run.out;
-    const std::string fixture = std::string(GRYN_FIXTURE_DIR) + "/host/job_one_page_decode.txt";
-    const std::string expected = ReadFile(fixture);
-    ASSERT_FALSE(expected.empty());
-    if (run.out != expected) {
-        const std::string written = std::string(GRYN_TEST_OUTPUT_DIR) + "/job_one_page_decode.txt";
-        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
-        WriteText(written, run.out);
-        ADD_FAILURE() << FirstDifference(expected, run.out) << "\nthe decode got is in " << written;
-    }
+    ExpectFixture(std::string(GRYN_FIXTURE_DIR) + "/host", "job_one_page_decode.txt", run.out);
 }
 
 namespace {
@@ -1692,17 +1695,7 @@ TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
     }
     HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", true);
     EXPECT_EQ(decoded.status, 0) << decoded.out;
-    const std::string expectedFile = fixtures + "/shapes_decode.txt";
-    if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
-        WriteText(expectedFile, decoded.out);
-    }
-    const std::string expected = ReadFile(expectedFile);
-    if (expected.empty() || decoded.out != expected) {
-        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
-        WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/shapes_decode.txt", decoded.out);
-        ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
-                      << GRYN_TEST_OUTPUT_DIR << "/shapes_decode.txt";
-    }
+    ExpectFixture(fixtures, "shapes_decode.txt", decoded.out);
     HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
@@ -2181,17 +2174,7 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
         SCOPED_TRACE(name);
         HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/" + name + ".prn", true);
         EXPECT_EQ(decoded.status, 0) << decoded.out;
-        const std::string file = std::string("text_") + name + "_decode.txt";
-        if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
-            WriteText(fixtures + "/" + file, decoded.out);
-        }
-        const std::string expected = ReadFile(fixtures + "/" + file);
-        if (expected.empty() || decoded.out != expected) {
-            std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
-            WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/" + file, decoded.out);
-            ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
-                          << GRYN_TEST_OUTPUT_DIR << "/" << file;
-        }
+        ExpectFixture(fixtures, std::string("text_") + name + "_decode.txt", decoded.out);
     }
     HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;

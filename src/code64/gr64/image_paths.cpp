@@ -122,6 +122,21 @@ class PoolBlock {
     BYTE* block_ = nullptr;
 };
 
+// The image's palette made from the translation, the host's colour management flag, then the
+// record written; FALSE when the palette cannot be made or the record not written.
+BOOL WriteWithPalette(RenderPdev* pdev, const XLATEOBJ* translation, ULONG bitmapFormat, std::uint32_t formatCode,
+                      GrImage& image) {
+    PoolBlock palette(pdev->pool);
+    if (!GrMakeImagePalette(pdev, translation, bitmapFormat, formatCode, palette.Out())) {
+        return FALSE;
+    }
+    image.palette = palette.get();
+    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
+        image.formatFlags |= kGrImageHostIcm;
+    }
+    return WriteRecord(pdev, image) ? TRUE : FALSE;
+}
+
 } // namespace
 
 GrImageFormat GrImageFormatOf(ULONG bitmapFormat) {
@@ -291,15 +306,7 @@ BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const
         image.bottomUp = surface->lDelta < 0;
     }
 
-    PoolBlock palette(pdev->pool);
-    if (!GrMakeImagePalette(pdev, translation, source->iBitmapFormat, format.code, palette.Out())) {
-        return FALSE;
-    }
-    image.palette = palette.get();
-    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
-        image.formatFlags |= kGrImageHostIcm;
-    }
-    return WriteRecord(pdev, image) ? TRUE : FALSE;
+    return WriteWithPalette(pdev, translation, source->iBitmapFormat, format.code, image);
 }
 
 namespace {
@@ -412,15 +419,7 @@ BOOL GrBltImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const 
         image.bottomUp = surface->lDelta < 0;
     }
 
-    PoolBlock palette(pdev->pool);
-    if (!GrMakeImagePalette(pdev, translation, source->iBitmapFormat, format.code, palette.Out())) {
-        return FALSE;
-    }
-    image.palette = palette.get();
-    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
-        image.formatFlags |= kGrImageHostIcm;
-    }
-    return WriteRecord(pdev, image) ? TRUE : FALSE;
+    return WriteWithPalette(pdev, translation, source->iBitmapFormat, format.code, image);
 }
 
 namespace {
@@ -670,13 +669,5 @@ BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, CO
         image.bottomUp = surface->lDelta < 0;
     }
 
-    PoolBlock palette(pdev->pool);
-    if (!GrMakeImagePalette(pdev, translation, source->iBitmapFormat, format.code, palette.Out())) {
-        return FALSE;
-    }
-    image.palette = palette.get();
-    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
-        image.formatFlags |= kGrImageHostIcm;
-    }
-    return WriteRecord(pdev, image) ? TRUE : FALSE;
+    return WriteWithPalette(pdev, translation, source->iBitmapFormat, format.code, image);
 }

@@ -45,18 +45,6 @@ constexpr std::initializer_list<u16string_view> kListFileExtensions = {u"vst", u
 
 std::atomic<PageSubDialogOpener> g_subDialogOpener{nullptr};
 
-u16string Decimal(long long value) {
-    u16string text;
-    for (char c : std::to_string(value)) {
-        text.push_back(static_cast<char16_t>(c));
-    }
-    return text;
-}
-
-bool HasDrive(u16string_view path) {
-    return path.size() >= 2 && path[1] == u':';
-}
-
 // A key's value that fits a path buffer; nothing when it is missing, empty or too long (a value
 // is never cut into another name).
 std::optional<u16string> ReadPathValue(LPCWSTR file, LPCWSTR section, const u16string& key) {

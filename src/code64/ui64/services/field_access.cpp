@@ -1,6 +1,8 @@
 // Field access and item states of the user interface.
 #include "field_access.h"
 
+#include "ui_text.h"
+
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 #include "names/feature_event_codes.h"
@@ -52,13 +54,6 @@ int PutText(LPWSTR buffer, std::size_t capacity, std::u16string_view text) {
     std::copy_n(text.data(), n, buffer);
     buffer[n] = 0;
     return static_cast<int>(n);
-}
-
-// "%d" of the value as a UTF-16 text.
-std::u16string Decimal(std::int64_t value) {
-    char digits[24] = {};
-    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    return std::u16string(digits, digits + std::char_traits<char>::length(digits));
 }
 
 int PutString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity) {

@@ -82,16 +82,6 @@ constexpr ControlLabelRow kControlLabels[] = {
 };
 static_assert(std::size(kControlLabels) == 24);
 
-u16string Decimal(long long value) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "%lld", value);
-    u16string text;
-    for (const char* c = digits; *c; ++c) {
-        text += static_cast<char16_t>(*c);
-    }
-    return text;
-}
-
 // The printer's section of the settings INI, brackets turned into commas, and the INI's path.
 u16string PrinterSection(SettingsContext* context) {
     u16string section(WView(ContextPrinterName(context)));

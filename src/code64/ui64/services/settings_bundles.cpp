@@ -42,18 +42,6 @@ constexpr std::size_t kIndexFromEnd = 5;
 constexpr std::initializer_list<u16string_view> kBundleReadExtensions = {u"vsb", u"vst", u"vsd", u"vsq",
                                                                          u"ini"};
 
-u16string Decimal(long long value) {
-    u16string text;
-    for (char c : std::to_string(value)) {
-        text.push_back(static_cast<char16_t>(c));
-    }
-    return text;
-}
-
-bool HasDrive(u16string_view path) {
-    return path.size() >= 2 && path[1] == u':';
-}
-
 bool IsBase36Digit(WCHAR c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
 }

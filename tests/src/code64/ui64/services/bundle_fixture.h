@@ -37,28 +37,6 @@ class BundleTest : public UiServicesTest {
         UiServicesTest::TearDown();
     }
 
-    static bool Put(const std::u16string& path, const std::string& text) {
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        DWORD written = 0;
-        const BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(h);
-        return ok != FALSE;
-    }
-    // The file's bytes, or "<missing>".
-    std::string Bytes(const std::u16string& path) const {
-        std::ifstream in(machine.Host(path), std::ios::binary);
-        if (!in) {
-            return "<missing>";
-        }
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static bool Exists(const std::u16string& path) {
-        return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
     // The names of the files of a folder, sorted.
     std::vector<std::string> Files(const std::u16string& folder) const {
         std::vector<std::string> names;

@@ -42,15 +42,15 @@ class DefaultPresetsUiTest : public BundleTest {
         const std::string l = Utf8(language);
         AsAdministrator(true);
         for (int n = 1; n <= 3; ++n) {
-            ASSERT_TRUE(Put(Package(n), "[" + l + "]\r\nsetname=Preset " + std::to_string(n) +
+            ASSERT_TRUE(PutFile(Package(n), "[" + l + "]\r\nsetname=Preset " + std::to_string(n) +
                                             "\r\nsetcomment=Comment\r\ndmCopies=" + std::to_string(10 + n) +
                                             "\r\n"));
         }
         ASSERT_TRUE(
-            Put(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\nvdmDstResolutionBoth=2\r\n"));
-        ASSERT_TRUE(Put(driverDir + u"draft.vsq", "[" + l + "]\r\nvdmDstResolutionBoth=1\r\n"));
+            PutFile(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\nvdmDstResolutionBoth=2\r\n"));
+        ASSERT_TRUE(PutFile(driverDir + u"draft.vsq", "[" + l + "]\r\nvdmDstResolutionBoth=1\r\n"));
         ASSERT_TRUE(
-            Put(listPath, "[" + l +
+            PutFile(listPath, "[" + l +
                               "]\r\nNumDeficonfiles=3\r\nDeficonfiles1=%windir%user0001.vsd\r\n"
                               "Deficonfiles2=%windir%user0002.vsd\r\nDeficonfiles3=%windir%user0003.vsd\r\n"
                               "NumDefqualityfiles=3\r\nDefqualityfiles1=%windir%fine.vsq\r\n"
@@ -59,7 +59,7 @@ class DefaultPresetsUiTest : public BundleTest {
         ASSERT_TRUE(
             WritePrivateProfileStringW(language.c_str(), u"DefaultVst", u"GRYNDEF.INI", modelIni.c_str()));
         AsAdministrator(false);
-        ASSERT_TRUE(Put(u"C:\\Windows\\planted.vsq", "[" + l + "]\r\nqualityname=Planted\r\n"));
+        ASSERT_TRUE(PutFile(u"C:\\Windows\\planted.vsq", "[" + l + "]\r\nqualityname=Planted\r\n"));
         SetPrinterKey(u"DefaultVst", listPath);
         g_subDialogAnswer = 0;
         g_subDialogOpened = 0;
@@ -97,15 +97,15 @@ class DefaultPresetsUiTest : public BundleTest {
 TEST_F(DefaultPresetsUiTest, UserFoldersGetTheDefaultsAndADamagedPresetIsSkipped) {
     // Preset 3 of the package is damaged: a line longer than a settings file may hold.
     AsAdministrator(true);
-    ASSERT_TRUE(Put(Package(3), "[" + Utf8(language) + "]\r\nsetname=" + std::string(5000, 'x') + "\r\n"));
+    ASSERT_TRUE(PutFile(Package(3), "[" + Utf8(language) + "]\r\nsetname=" + std::string(5000, 'x') + "\r\n"));
     AsAdministrator(false);
     ASSERT_EQ(EnsureUserFolders(context, 0), 1);
     EXPECT_EQ(Ini(Vsr(u"user0001.vsd"), kPrinterName, u"dmCopies"), u"11");
     EXPECT_EQ(Ini(Vsr(u"user0002.vsd"), kPrinterName, u"dmCopies"), u"12");
-    EXPECT_FALSE(Exists(Vsr(u"user0003.vsd")));
+    EXPECT_FALSE(FileExists(Vsr(u"user0003.vsd")));
     EXPECT_EQ(Ini(Vsr(u"fine.vsq"), kPrinterName, u"vdmDstResolutionBoth"), u"2");
     EXPECT_EQ(Ini(Vsr(u"draft.vsq"), kPrinterName, u"vdmDstResolutionBoth"), u"1");
-    EXPECT_FALSE(Exists(Vsr(u"planted.vsq")));
+    EXPECT_FALSE(FileExists(Vsr(u"planted.vsq")));
 
     // With the lists: the presets that read, and every quality set that is the package's, a set
     // without a name under the fallback name.
@@ -123,7 +123,7 @@ TEST_F(DefaultPresetsUiTest, UserFoldersGetTheDefaultsAndADamagedPresetIsSkipped
 TEST_F(DefaultPresetsUiTest, QualityListsAreEmptiedAndAFailedWriteIsReported) {
     SetPrinterKey(u"QualityCount", u"2");
     AsAdministrator(true);
-    ASSERT_TRUE(Put(listPath, "[" + Utf8(language) + "]\r\nNumDeficonfiles=0\r\n"));
+    ASSERT_TRUE(PutFile(listPath, "[" + Utf8(language) + "]\r\nNumDeficonfiles=0\r\n"));
     AsAdministrator(false);
     ASSERT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 1);
     EXPECT_EQ(PrinterKey(u"QualityCount"), u"0");
@@ -133,7 +133,7 @@ TEST_F(DefaultPresetsUiTest, QualityListsAreEmptiedAndAFailedWriteIsReported) {
     EXPECT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 0);
     SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     // A list file outside the package's and data folders is not read.
-    ASSERT_TRUE(Put(u"C:\\Windows\\GRYNDEF.INI", "[" + Utf8(language) +
+    ASSERT_TRUE(PutFile(u"C:\\Windows\\GRYNDEF.INI", "[" + Utf8(language) +
                                                      "]\r\nNumDefqualityfiles=1\r\n"
                                                      "Defqualityfiles1=%windir%fine.vsq\r\n"));
     EXPECT_EQ(
@@ -145,8 +145,8 @@ TEST_F(DefaultPresetsUiTest, QualityListsAreEmptiedAndAFailedWriteIsReported) {
 TEST_F(DefaultPresetsUiTest, ListedInstallFilesGoOnlyIntoTheDataFolders) {
     const std::string l = Utf8(language);
     AsAdministrator(true);
-    ASSERT_TRUE(Put(driverDir + u"GRYNLOGO.BMP", "logo"));
-    ASSERT_TRUE(Put(driverDir + u"GRYNOLD.TXT", "old"));
+    ASSERT_TRUE(PutFile(driverDir + u"GRYNLOGO.BMP", "logo"));
+    ASSERT_TRUE(PutFile(driverDir + u"GRYNOLD.TXT", "old"));
     for (const auto& [key, value] : std::vector<std::pair<std::u16string, std::u16string>>{
              {u"NumInstallfiles", u"7"},
              {u"Installfiles1", u"C:\\_gryn\\GRYNLOGO.BMP"},
@@ -161,7 +161,7 @@ TEST_F(DefaultPresetsUiTest, ListedInstallFilesGoOnlyIntoTheDataFolders) {
     }
     AsAdministrator(false);
     // The copy in the shared folder that is newer than the driver's file is left alone.
-    ASSERT_TRUE(Put(u"C:\\_gryn\\GRYNOLD.TXT", "newer"));
+    ASSERT_TRUE(PutFile(u"C:\\_gryn\\GRYNOLD.TXT", "newer"));
     HANDLE h = CreateFileW(u"C:\\_gryn\\GRYNOLD.TXT", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     FILETIME later{0xFFFFFFFF, 0x7FFFFFF};
     SetFileTime(h, nullptr, nullptr, &later);
@@ -169,11 +169,11 @@ TEST_F(DefaultPresetsUiTest, ListedInstallFilesGoOnlyIntoTheDataFolders) {
     std::filesystem::create_symlink(outside / "victim.vsd", machine.Host(u"C:\\_gryn\\linked.bmp"));
 
     ASSERT_EQ(InstallListedFiles(modelIni.c_str(), language.c_str(), context), 1);
-    EXPECT_EQ(Bytes(u"C:\\_gryn\\GRYNLOGO.BMP"), "logo");
-    EXPECT_FALSE(Exists(u"C:\\Windows\\GRYNLOGO.BMP"));
-    EXPECT_FALSE(Exists(u"C:\\Windows\\system32\\GRYNLOGO.BMP"));
-    EXPECT_FALSE(Exists(u"C:\\_gryn\\notours.bmp"));
-    EXPECT_EQ(Bytes(u"C:\\_gryn\\GRYNOLD.TXT"), "newer");
+    EXPECT_EQ(FileBytes(u"C:\\_gryn\\GRYNLOGO.BMP"), "logo");
+    EXPECT_FALSE(FileExists(u"C:\\Windows\\GRYNLOGO.BMP"));
+    EXPECT_FALSE(FileExists(u"C:\\Windows\\system32\\GRYNLOGO.BMP"));
+    EXPECT_FALSE(FileExists(u"C:\\_gryn\\notours.bmp"));
+    EXPECT_EQ(FileBytes(u"C:\\_gryn\\GRYNOLD.TXT"), "newer");
     std::ifstream victim(outside / "victim.vsd");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
     EXPECT_EQ(RefusedPaths().size(), 5u);

@@ -45,19 +45,6 @@ class NamedListsUiTest : public UiServicesTest {
         ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), ini.c_str()));
     }
     std::u16string Key(const std::u16string& key) { return Ini(ini, section, key); }
-    // The host bytes of a machine file; "<missing>" when it cannot be read.
-    std::string FileText(const std::u16string& path) {
-        std::ifstream in(machine.Host(path), std::ios::binary);
-        if (!in) {
-            return "<missing>";
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool Exists(const std::u16string& path) {
-        return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
     void SetName(std::uint16_t id, const std::u16string& text) {
         FieldDescriptor* d = FindField(context, id);
         ASSERT_NE(d, nullptr);
@@ -172,15 +159,15 @@ TEST_F(NamedListsUiTest, HostileEntriesAreRefusedWithoutTouchingOtherFiles) {
     SetKey(u"PresetList20", folder + u"\\twenty.vst");
     ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Count", u"2147483647", ini.c_str()));
     EXPECT_EQ(ReloadPresetList(context), 1);
-    EXPECT_EQ(FileText(u"C:\\Outside\\victim.vst"), "keep");
-    EXPECT_FALSE(Exists(folder + u"\\twenty.vst"));
+    EXPECT_EQ(FileBytes(u"C:\\Outside\\victim.vst"), "keep");
+    EXPECT_FALSE(FileExists(folder + u"\\twenty.vst"));
     EXPECT_GE(RefusedPaths().size(), std::size(hostile));
     for (int i = 0; i < static_cast<int>(std::size(hostile)); ++i) {
         ClearRefusedPaths();
         EXPECT_EQ(SavePresetByIndex(context, i), 0) << i;
         EXPECT_NE(LastPathRefusal().reason, PathRefusalReason::kNone) << i;
     }
-    EXPECT_EQ(FileText(u"C:\\Outside\\victim.vst"), "keep");
+    EXPECT_EQ(FileBytes(u"C:\\Outside\\victim.vst"), "keep");
     // A quality list with a huge count is worked through only as far as a list can hold.
     ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"QualityCount", u"2147483647", ini.c_str()));
     EXPECT_EQ(RefreshQualityList(context), 0);
@@ -221,7 +208,7 @@ TEST_F(NamedListsUiTest, SecretsNeverEnterListsOrSettingsFiles) {
     ContextSharedDataPath(context, transfer, 260, u"PRNCM172.txt");
     for (const std::u16string& file :
          {folder + u"\\p0.vst", folder + u"\\q0.vst", std::u16string(transfer), ini}) {
-        const std::string text = FileText(file);
+        const std::string text = FileBytes(file);
         EXPECT_NE(text, "<missing>") << Utf8(file);
         EXPECT_EQ(text.find("S3cretPw"), std::string::npos) << Utf8(file);
         EXPECT_EQ(text.find("vdmJOBPassword"), std::string::npos) << Utf8(file);

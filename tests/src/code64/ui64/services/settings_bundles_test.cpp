@@ -85,11 +85,11 @@ class SettingsBundleTest : public BundleTest {
         }
         SetIni(language, u"StampCount", u"1");
         SetIni(u"Stamp0" + language, u"StampText", u"Draft");
-        ASSERT_TRUE(Put(kPreset0,
+        ASSERT_TRUE(PutFile(kPreset0,
                         "[GRYN Test Printer]\r\ndmCopies=3\r\n[condition]\r\nConditionOption0_0=Duplex\r\n"
                         "[disable]\r\nGRYN=0\r\n"));
-        ASSERT_TRUE(Put(kPreset1, "[GRYN Test Printer]\r\ndmCopies=4\r\n"));
-        ASSERT_TRUE(Put(kQuality0, "[GRYN Test Printer]\r\nvdmDstResolutionBoth=2\r\n"));
+        ASSERT_TRUE(PutFile(kPreset1, "[GRYN Test Printer]\r\ndmCopies=4\r\n"));
+        ASSERT_TRUE(PutFile(kQuality0, "[GRYN Test Printer]\r\nvdmDstResolutionBoth=2\r\n"));
         SetPrinterKey(u"Count", u"2");
         SetPrinterKey(u"PresetList0", kPreset0);
         SetPrinterKey(u"PresetList0Name", u"Three copies");
@@ -182,10 +182,10 @@ TEST_F(SettingsBundleTest, ExportWritesTheBundleAndTheDeleteRemovesIt) {
 
     // Deleting the settings file takes the bundle and its list file with it.
     ASSERT_EQ(DeleteScenarioBundle(settingsFile.c_str(), printer), 1);
-    EXPECT_FALSE(Exists(kWork));
-    EXPECT_FALSE(Exists(listFile));
-    EXPECT_TRUE(Exists(settingsFile));
-    EXPECT_TRUE(Exists(kPreset0));
+    EXPECT_FALSE(FileExists(kWork));
+    EXPECT_FALSE(FileExists(listFile));
+    EXPECT_TRUE(FileExists(settingsFile));
+    EXPECT_TRUE(FileExists(kPreset0));
 }
 
 TEST_F(SettingsBundleTest, APrinterWithoutListsExportsTheBaseFileAlone) {
@@ -221,7 +221,7 @@ TEST_F(SettingsBundleTest, NoSecretEntersAnyFileOfTheBundle) {
     }
     ASSERT_EQ(files.size(), 6u);
     for (const std::u16string& file : files) {
-        const std::string bytes = Bytes(file);
+        const std::string bytes = FileBytes(file);
         ASSERT_NE(bytes, "<missing>") << Utf8(file);
         for (const auto& [id, text] : secrets) {
             const std::string utf8 = Utf8(text);
@@ -233,7 +233,7 @@ TEST_F(SettingsBundleTest, NoSecretEntersAnyFileOfTheBundle) {
 }
 
 TEST_F(SettingsBundleTest, HostileListsFailTheExportWithoutTouchingOtherFiles) {
-    ASSERT_TRUE(Put(u"C:\\Windows\\win.vsr", "[GRYN Test Printer]\r\nsecret=1\r\n"));
+    ASSERT_TRUE(PutFile(u"C:\\Windows\\win.vsr", "[GRYN Test Printer]\r\nsecret=1\r\n"));
     const std::u16string link = u"C:\\_gryn\\linked.vsr";
     std::filesystem::create_symlink(outside / "victim.vsd", machine.Host(link));
     const std::u16string longPath = u"C:\\_gryn\\" + std::u16string(300, u'a') + u".vsr";
@@ -256,23 +256,23 @@ TEST_F(SettingsBundleTest, HostileListsFailTheExportWithoutTouchingOtherFiles) {
         SCOPED_TRACE(c.name);
         Lists();
         SetPrinterKey(c.key, c.value);
-        const std::string windows = Bytes(u"C:\\Windows\\win.vsr");
+        const std::string windows = FileBytes(u"C:\\Windows\\win.vsr");
         ASSERT_EQ(Export(), 0);
-        EXPECT_EQ(Bytes(u"C:\\Windows\\win.vsr"), windows);
-        EXPECT_EQ(Bytes(u"C:\\Windows\\win.vsr").find("dmCopies"), std::string::npos);
+        EXPECT_EQ(FileBytes(u"C:\\Windows\\win.vsr"), windows);
+        EXPECT_EQ(FileBytes(u"C:\\Windows\\win.vsr").find("dmCopies"), std::string::npos);
         std::ifstream victim(outside / "victim.vsd");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
         // The dialog empties and removes the work folder of a failed export.
-        EXPECT_FALSE(Exists(kWork));
-        EXPECT_FALSE(Exists(listFile));
+        EXPECT_FALSE(FileExists(kWork));
+        EXPECT_FALSE(FileExists(listFile));
     }
     EXPECT_FALSE(RefusedPaths().empty());
 }
 
 TEST_F(SettingsBundleTest, BaseFilesOutsideAWorkFolderAreRefused) {
     Lists();
-    ASSERT_TRUE(Put(u"C:\\Windows\\VU9UW971.vsb", "keep"));
-    ASSERT_TRUE(Put(u"C:\\_gryn\\VU9UW971.vsb", "keep"));
+    ASSERT_TRUE(PutFile(u"C:\\Windows\\VU9UW971.vsb", "keep"));
+    ASSERT_TRUE(PutFile(u"C:\\_gryn\\VU9UW971.vsb", "keep"));
     for (const std::u16string& base :
          {std::u16string(u"C:\\Windows\\VU9UW971.vsb"), std::u16string(u"C:\\_gryn\\VU9UW971.vsb"),
           std::u16string(u"C:\\_gryn\\gryn\\work\\base.vsb"), std::u16string(u"VU9UW971.vsb")}) {
@@ -281,42 +281,42 @@ TEST_F(SettingsBundleTest, BaseFilesOutsideAWorkFolderAreRefused) {
         EXPECT_EQ(ExportSettingsBundle(settingsFile.c_str(), base.c_str(), context), 0);
         EXPECT_EQ(RemoveBundleFolder(base.c_str(), printer), 0);
     }
-    EXPECT_EQ(Bytes(u"C:\\Windows\\VU9UW971.vsb"), "keep");
-    EXPECT_EQ(Bytes(u"C:\\_gryn\\VU9UW971.vsb"), "keep");
-    EXPECT_TRUE(Exists(kPreset0));
-    EXPECT_FALSE(Exists(settingsFile));
+    EXPECT_EQ(FileBytes(u"C:\\Windows\\VU9UW971.vsb"), "keep");
+    EXPECT_EQ(FileBytes(u"C:\\_gryn\\VU9UW971.vsb"), "keep");
+    EXPECT_TRUE(FileExists(kPreset0));
+    EXPECT_FALSE(FileExists(settingsFile));
 }
 
 TEST_F(SettingsBundleTest, PlantedListFilesRemoveNothingOutsideAWorkFolder) {
-    ASSERT_TRUE(Put(u"C:\\Windows\\V0000001.vsb", "keep"));
-    ASSERT_TRUE(Put(u"C:\\_gryn\\V0000001.vsb", "keep"));
-    ASSERT_TRUE(Put(u"C:\\_gryn\\PRNCM171.ini", "keep"));
+    ASSERT_TRUE(PutFile(u"C:\\Windows\\V0000001.vsb", "keep"));
+    ASSERT_TRUE(PutFile(u"C:\\_gryn\\V0000001.vsb", "keep"));
+    ASSERT_TRUE(PutFile(u"C:\\_gryn\\PRNCM171.ini", "keep"));
     CreateDirectoryW(u"C:\\_gryn\\gryn", nullptr);
     std::filesystem::create_directory_symlink(outside, machine.Host(u"C:\\_gryn\\gryn\\linked"));
-    ASSERT_TRUE(Put(u"C:\\_gryn\\gryn\\linked\\V0000001.vsb", "keep"));
+    ASSERT_TRUE(PutFile(u"C:\\_gryn\\gryn\\linked\\V0000001.vsb", "keep"));
     for (const std::u16string& planted :
          {std::u16string(u"C:\\Windows\\V0000001.vsb"), std::u16string(u"C:\\_gryn\\V0000001.vsb"),
           std::u16string(u"C:\\_gryn\\gryn\\linked\\V0000001.vsb"),
           std::u16string(u"C:\\_gryn\\gryn\\x\\..\\..\\V0000001.vsb"), std::u16string(400, u'x')}) {
         SCOPED_TRACE(Utf8(planted));
-        ASSERT_TRUE(Put(listFile, "[ScenarioInstallData]\r\nKESMOGRYNDriverFileList=1\r\nDefaultVst=" +
+        ASSERT_TRUE(PutFile(listFile, "[ScenarioInstallData]\r\nKESMOGRYNDriverFileList=1\r\nDefaultVst=" +
                                       Utf8(planted) + "\r\n"));
         EXPECT_EQ(DeleteScenarioBundle(settingsFile.c_str(), printer), 1);
-        EXPECT_FALSE(Exists(listFile));
+        EXPECT_FALSE(FileExists(listFile));
     }
-    EXPECT_EQ(Bytes(u"C:\\Windows\\V0000001.vsb"), "keep");
-    EXPECT_EQ(Bytes(u"C:\\_gryn\\V0000001.vsb"), "keep");
-    EXPECT_EQ(Bytes(u"C:\\_gryn\\PRNCM171.ini"), "keep");
+    EXPECT_EQ(FileBytes(u"C:\\Windows\\V0000001.vsb"), "keep");
+    EXPECT_EQ(FileBytes(u"C:\\_gryn\\V0000001.vsb"), "keep");
+    EXPECT_EQ(FileBytes(u"C:\\_gryn\\PRNCM171.ini"), "keep");
     EXPECT_TRUE(std::filesystem::exists(outside / "V0000001.vsb"));
 
     // A file beside the settings file that is no bundle list stays; an empty "DefaultVst" deletes
     // only the list file.
-    ASSERT_TRUE(Put(listFile, "[ScenarioInstallData]\r\nDefaultVst=C:\\_gryn\\gryn\\w\\V0000001.vsb\r\n"));
+    ASSERT_TRUE(PutFile(listFile, "[ScenarioInstallData]\r\nDefaultVst=C:\\_gryn\\gryn\\w\\V0000001.vsb\r\n"));
     EXPECT_EQ(DeleteScenarioBundle(settingsFile.c_str(), printer), 1);
-    EXPECT_TRUE(Exists(listFile));
-    ASSERT_TRUE(Put(listFile, "[ScenarioInstallData]\r\nKESMOGRYNDriverFileList=1\r\nDefaultVst=\r\n"));
+    EXPECT_TRUE(FileExists(listFile));
+    ASSERT_TRUE(PutFile(listFile, "[ScenarioInstallData]\r\nKESMOGRYNDriverFileList=1\r\nDefaultVst=\r\n"));
     EXPECT_EQ(DeleteScenarioBundle(settingsFile.c_str(), printer), 1);
-    EXPECT_FALSE(Exists(listFile));
+    EXPECT_FALSE(FileExists(listFile));
 }
 
 TEST_F(SettingsBundleTest, RemoveLeavesAnEmptyWorkFolderAndItsSubfolders) {
@@ -324,13 +324,13 @@ TEST_F(SettingsBundleTest, RemoveLeavesAnEmptyWorkFolderAndItsSubfolders) {
     CreateDirectoryW(u"C:\\_gryn\\gryn", nullptr);
     CreateDirectoryW(work.c_str(), nullptr);
     EXPECT_EQ(RemoveBundleFolder((work + u"\\V0000001.vsb").c_str(), printer), 0);
-    EXPECT_TRUE(Exists(work));
+    EXPECT_TRUE(FileExists(work));
     CreateDirectoryW((work + u"\\sub").c_str(), nullptr);
-    ASSERT_TRUE(Put(work + u"\\V0000001.vsb", "x"));
-    ASSERT_TRUE(Put(work + u"\\sub\\keep.vsd", "x"));
+    ASSERT_TRUE(PutFile(work + u"\\V0000001.vsb", "x"));
+    ASSERT_TRUE(PutFile(work + u"\\sub\\keep.vsd", "x"));
     EXPECT_EQ(RemoveBundleFolder((work + u"\\V0000001.vsb").c_str(), printer), 0);
-    EXPECT_FALSE(Exists(work + u"\\V0000001.vsb"));
-    EXPECT_TRUE(Exists(work + u"\\sub\\keep.vsd"));
+    EXPECT_FALSE(FileExists(work + u"\\V0000001.vsb"));
+    EXPECT_TRUE(FileExists(work + u"\\sub\\keep.vsd"));
 }
 
 TEST_F(SettingsBundleTest, LongSettingsFileNamesAreCutToFitTheFolder) {
@@ -364,28 +364,28 @@ class ImportBundleTest : public SettingsBundleTest {
             std::string(300, 'z') +
             ".vsd\r\nDefqualityfiles0=C:\\_gryn\\combined.vsq\r\nNumDefqualityfiles=1\r\n"
             "Defqualityfiles1=%sysdir%VABCDEG0.vsq\r\n";
-        ASSERT_TRUE(Put(u"C:\\_gryn\\deploy.vsb", base));
+        ASSERT_TRUE(PutFile(u"C:\\_gryn\\deploy.vsb", base));
         const std::string l = Utf8(language);
-        ASSERT_TRUE(Put(
+        ASSERT_TRUE(PutFile(
             u"C:\\_gryn\\combined.vsd",
             "[conditionVABCDEF0.vsd]\r\nConditionOption0_0=Duplex\r\n[disableVABCDEF0.vsd]\r\nGRYN=0\r\n[" +
                 l + "VABCDEF0.vsd]\r\ndmCopies=7\r\n[" + l + "evil.vsd]\r\ndmCopies=66\r\n[" + l +
                 "linked.vsd]\r\ndmCopies=66\r\n"));
-        ASSERT_TRUE(Put(u"C:\\_gryn\\combined.vsq", "[" + l + "VABCDEG0.vsq]\r\nvdmDstResolutionBoth=3\r\n"));
+        ASSERT_TRUE(PutFile(u"C:\\_gryn\\combined.vsq", "[" + l + "VABCDEG0.vsq]\r\nvdmDstResolutionBoth=3\r\n"));
     }
     std::u16string modelIni;
 };
 
 TEST_F(ImportBundleTest, DeployedSectionsGoIntoTheListedFilesAndHostileEntriesAreSkipped) {
     Deploy(5);
-    ASSERT_TRUE(Put(u"C:\\Windows\\evil.vsd", "keep"));
+    ASSERT_TRUE(PutFile(u"C:\\Windows\\evil.vsd", "keep"));
     std::filesystem::create_symlink(outside / "victim.vsd", machine.Host(u"C:\\_gryn\\linked.vsd"));
     ASSERT_EQ(ImportDefaultSettingsFiles(context), 1);
     EXPECT_EQ(Section(u"C:\\_gryn\\VABCDEF0.vsd", u"condition"), "ConditionOption0_0=Duplex|");
     EXPECT_EQ(Section(u"C:\\_gryn\\VABCDEF0.vsd", u"disable"), "GRYN=0|");
     EXPECT_EQ(Section(u"C:\\_gryn\\VABCDEF0.vsd", language), "dmCopies=7|");
     EXPECT_EQ(Section(u"C:\\_gryn\\VABCDEG0.vsq", language), "vdmDstResolutionBoth=3|");
-    EXPECT_EQ(Bytes(u"C:\\Windows\\evil.vsd"), "keep");
+    EXPECT_EQ(FileBytes(u"C:\\Windows\\evil.vsd"), "keep");
     std::ifstream victim(outside / "victim.vsd");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
     EXPECT_EQ(RefusedPaths().size(), 3u);
@@ -394,7 +394,7 @@ TEST_F(ImportBundleTest, DeployedSectionsGoIntoTheListedFilesAndHostileEntriesAr
 TEST_F(ImportBundleTest, AListOfMoreThanSixteenEntriesIsRefusedWhole) {
     Deploy(17);
     ASSERT_EQ(ImportDefaultSettingsFiles(context), 1);
-    EXPECT_FALSE(Exists(u"C:\\_gryn\\VABCDEF0.vsd"));
+    EXPECT_FALSE(FileExists(u"C:\\_gryn\\VABCDEF0.vsd"));
     // The quality sets of the same bundle still come in.
     EXPECT_EQ(Section(u"C:\\_gryn\\VABCDEG0.vsq", language), "vdmDstResolutionBoth=3|");
 }
@@ -405,7 +405,7 @@ TEST_F(ImportBundleTest, ABaseFileOutsideTheFoldersIsNotRead) {
     std::filesystem::remove(machine.Host(u"C:\\_gryn\\deploy.vsb"));
     std::filesystem::create_symlink(outside / "deploy.vsb", machine.Host(u"C:\\_gryn\\deploy.vsb"));
     ASSERT_EQ(ImportDefaultSettingsFiles(context), 1);
-    EXPECT_FALSE(Exists(u"C:\\_gryn\\VABCDEF0.vsd"));
+    EXPECT_FALSE(FileExists(u"C:\\_gryn\\VABCDEF0.vsd"));
     EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
 }
 

@@ -39,15 +39,6 @@ class SettingsFilesUiTest : public UiServicesTest {
         gryn::ui::ResetUi();
         UiServicesTest::TearDown();
     }
-    std::string FileText(const std::u16string& path) {
-        std::ifstream in(machine.Host(path), std::ios::binary);
-        if (!in) {
-            return "<missing>";
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     std::vector<gryn::ui::MessageBoxRecord> Boxes() { return gryn::ui::RecordedMessageBoxes(); }
 
     std::u16string folder;
@@ -190,7 +181,7 @@ TEST_F(SettingsFilesUiTest, TransferFileIsWrittenOnlyInPlace) {
         EXPECT_EQ(std::u16string(ContextPrinterName(context)), section);
         EXPECT_NE(Ini(path, u"GRYNVsdSection", u"VstVersion"), u"<none>");
     }
-    EXPECT_EQ(FileText(u"C:\\ignored.vst"), "<missing>");
+    EXPECT_EQ(FileBytes(u"C:\\ignored.vst"), "<missing>");
     ASSERT_TRUE(DeleteFileW(path.c_str()));
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Outside", nullptr));
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\Outside") + "/target.txt", "keep"));
@@ -198,7 +189,7 @@ TEST_F(SettingsFilesUiTest, TransferFileIsWrittenOnlyInPlace) {
               0);
     EXPECT_EQ(TransferSettingsFileAs(printer, nullptr, 0, context), 0);
     EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
-    EXPECT_EQ(FileText(u"C:\\Outside\\target.txt"), "keep");
+    EXPECT_EQ(FileBytes(u"C:\\Outside\\target.txt"), "keep");
 }
 
 // The model's default settings file: written in place inside the data folders, refused in the
@@ -218,7 +209,7 @@ TEST_F(SettingsFilesUiTest, RefreshOfTheDefaultSettingsFile) {
         WritePrivateProfileStringW(language.c_str(), u"DefaultVst", u"default.vsd", modelIni.c_str()));
     EXPECT_EQ(RefreshSettingsFiles(context), 0);
     EXPECT_EQ(LastPathRefusal().path, machine.DriverFolder() + u"default.vsd");
-    EXPECT_EQ(FileText(machine.DriverFolder() + u"default.vsd"), "<missing>");
+    EXPECT_EQ(FileBytes(machine.DriverFolder() + u"default.vsd"), "<missing>");
 }
 
 TEST_F(SettingsFilesUiTest, HasSettingsKeyReadsANonZeroNumber) {

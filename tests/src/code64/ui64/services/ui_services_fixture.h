@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,30 @@ class UiServicesTest : public ::testing::Test {
         return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * 2);
     }
     static std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+    // The bytes of a machine file; "<missing>" when it cannot be read.
+    std::string FileBytes(const std::u16string& path) const {
+        std::ifstream in(machine.Host(path), std::ios::binary);
+        if (!in) {
+            return "<missing>";
+        }
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Writes (replaces) a machine file through the platform; true when written.
+    static bool PutFile(const std::u16string& path, const std::string& text) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        DWORD written = 0;
+        const BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(h);
+        return ok != FALSE;
+    }
+    static bool FileExists(const std::u16string& path) {
+        return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 
     PrinterMachine machine;
     HANDLE printer = nullptr;
