@@ -1,13 +1,14 @@
 // A ten-page mixed document (text in two faces and sizes, filled and stroked paths with curves,
 // images of 1, 4, 8 and 24 bits) played through the whole driver, as the graphics engine plays an
 // application's drawing: the rendering library loaded from the driver folder of a demo machine,
-// DrvEnablePDEV to DrvEndDoc, the job's bytes going through the spool library into a null sink
-// (its job file and call log are links to /dev/null). Against it, cairo draws the same script into
-// a PDF surface whose write function discards the bytes. The script is the host's script text,
-// played by the host's page drawer.
+// DrvEnablePDEV to DrvEndDoc, the job's bytes going through the output binding into a spool
+// library that drops them (null_spool.cpp, put in place of the spool stand-in). Against it, cairo
+// draws the same script into a PDF surface whose write function discards the bytes. The script is
+// the host's script text, played by the host's page drawer.
 //
-// BM_DriverMixedScript and BM_CairoPdfMixedScript give pages/s; BM_DriverAgainstCairo runs both in
-// each iteration and gives cairo's time over the driver's ("cairo_over_driver").
+// BM_DriverMixedScript and BM_CairoPdfMixedScript give pages/s; the driver's benchmarks also split
+// the time spent inside its entry points by phase (ms_* for each job). BM_DriverAgainstCairo runs
+// both in each iteration and gives cairo's time over the driver's ("cairo_over_driver").
 #include "bmp_file.h"
 #include "print_drawing.h"
 #include "print_script.h"
@@ -46,7 +47,6 @@ namespace {
 
 constexpr int kPages = 10;
 constexpr ULONG kPatternCount = 6;
-constexpr char16_t kJobFile[] = u"C:\\GrynJobs\\bench.prn";
 
 // ---- The script ----
 
@@ -230,11 +230,51 @@ template <typename Fn> Fn TableEntry(const DRVENABLEDATA& table, ULONG index) {
     return nullptr;
 }
 
-// Sets the printer's job file (a machine path) for the spool library.
-bool SetJobFile(HANDLE printer, const std::u16string& file) {
-    return SetPrinterDataW(printer, u"GrynJobFile", REG_SZ,
-                           reinterpret_cast<LPBYTE>(const_cast<char16_t*>(file.c_str())),
-                           static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+// The time spent inside the driver's entry points, when the timing is on: the rest of a job's time
+// is the engine stand-in's (fonts realised, glyphs rendered, paths and bitmaps made) and the
+// host's.
+// The phases of the driver's time: the device state's way in and out (DrvEnablePDEV,
+// DrvCompletePDEV, DrvEnableSurface, DrvDisableSurface, DrvDisablePDEV), the document's and the
+// pages' calls (DrvStartDoc and DrvEndDoc; DrvStartPage and DrvSendPage), text, paths and images.
+enum Phase { kDeviceState, kDocument, kPageCalls, kText, kPaths, kImages, kPhaseCount };
+constexpr const char* kPhaseNames[kPhaseCount] = {"ms_device_state", "ms_start_end_doc", "ms_start_send_page",
+                                                  "ms_text",         "ms_paths",         "ms_images"};
+bool gTiming = false;
+std::chrono::steady_clock::duration gInDriver[kPhaseCount]{};
+host::DrawingCalls gDriverDrawing; // the driver's own drawing entry points
+
+// Times a call into the driver when the timing is on.
+template <typename Call> auto InDriver(Phase phase, Call call) {
+    if (!gTiming) {
+        return call();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = call();
+    gInDriver[phase] += std::chrono::steady_clock::now() - start;
+    return answer;
+}
+
+// The drawing entry points through the timing.
+BOOL TimedFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, BRUSHOBJ* bo, POINTL* org, MIX mix, FLONG opts) {
+    return InDriver(kPaths, [&] { return gDriverDrawing.fillPath(so, po, co, bo, org, mix, opts); });
+}
+BOOL TimedStrokePath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMOBJ* xo, BRUSHOBJ* bo, POINTL* org,
+                     LINEATTRS* la, MIX mix) {
+    return InDriver(kPaths, [&] { return gDriverDrawing.strokePath(so, po, co, xo, bo, org, la, mix); });
+}
+BOOL TimedStrokeAndFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMOBJ* xo, BRUSHOBJ* pen, LINEATTRS* la,
+                            BRUSHOBJ* fill, POINTL* org, MIX mix, FLONG opts) {
+    return InDriver(kPaths, [&] {
+        return gDriverDrawing.strokeAndFillPath(so, po, co, xo, pen, la, fill, org, mix, opts);
+    });
+}
+BOOL TimedCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* co, XLATEOBJ* xo, RECTL* rect, POINTL* from) {
+    return InDriver(kImages, [&] { return gDriverDrawing.copyBits(dst, src, co, xo, rect, from); });
+}
+BOOL TimedTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* fo, CLIPOBJ* co, RECTL* extra, RECTL* opaque,
+                  BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* org, MIX mix) {
+    return InDriver(
+        kText, [&] { return gDriverDrawing.textOut(so, str, fo, co, extra, opaque, fore, back, org, mix); });
 }
 
 // Everything the runs share, made once: the demo machine with the whole driver, the images, the
@@ -261,7 +301,10 @@ struct Setup {
     LONG width = 0;
     LONG height = 0;
     LONG dpi = 0;
-    std::uintmax_t jobBytes = 0; // the job's size, from one run into a real file
+    std::uint64_t jobBytes = 0; // the job's size, from one run
+    // The null spool library, held loaded so that its count of bytes lives on between jobs.
+    HMODULE spool = nullptr;
+    std::uint64_t (*spoolBytes)() = nullptr;
     // cairo's side: the faces by script name, the images as cairo surfaces by file name, and each
     // text step's UTF-8.
     FT_Library ft = nullptr;
@@ -291,6 +334,9 @@ struct Setup {
             }
             FreeLibrary(module);
         }
+        if (spool) {
+            FreeLibrary(spool);
+        }
         if (printer) {
             ClosePrinter(printer);
         }
@@ -313,17 +359,20 @@ std::string Setup::Make() {
     if (!printer) {
         return "cannot open the demo printer";
     }
-    // The job file and the spool library's call log are links to /dev/null: the job's bytes go
-    // through the spool library's writes and are dropped.
-    // Printer data are written by an administrator.
-    const fs::path job = gryn::machine::HostPath(kJobFile);
-    std::error_code ec;
-    fs::create_directories(job.parent_path(), ec);
-    if (ec || !gryn::machine::SetSetting("Identity", "Administrator", "1") ||
-        !SetJobFile(printer, kJobFile)) {
-        return "cannot name the job file";
-    }
+    // The job goes to a spool library that drops its bytes: the null spool library in place of
+    // the spool stand-in in the driver folder.
     const std::u16string driverFolder = gryn::machine::DriverFolder();
+    if (!gryn::demo::ReplaceWithCopy(gryn::demo::LibraryFolder() / "GrynNullSpool.so",
+                                     fs::path(gryn::machine::HostPath(driverFolder)) / "PRNSL124.so")) {
+        return "cannot put the null spool library into the driver folder";
+    }
+    const std::u16string spoolPath = driverFolder + u"PRNSL124.DLL";
+    spool = LoadLibraryW(spoolPath.c_str());
+    spoolBytes =
+        spool ? reinterpret_cast<std::uint64_t (*)()>(GetProcAddress(spool, "GrynNullSpoolBytes")) : nullptr;
+    if (!spoolBytes) {
+        return "cannot load the null spool library";
+    }
     const std::u16string path = driverFolder + u"PRNDV100.DLL";
     module = LoadLibraryW(path.c_str());
     if (!module) {
@@ -350,9 +399,15 @@ std::string Setup::Make() {
     drawing.textOut = TableEntry<decltype(drawing.textOut)>(table, INDEX_DrvTextOut);
     if (!enablePdev || !completePdev || !disablePdev || !enableSurface || !disableSurface || !startDoc ||
         !endDoc || !startPage || !sendPage || !drawing.textOut || !drawing.fillPath || !drawing.strokePath ||
-        !drawing.copyBits) {
+        !drawing.copyBits || !drawing.strokeAndFillPath) {
         return "the driver's table lacks an entry point";
     }
+    gDriverDrawing = drawing;
+    drawing.fillPath = TimedFillPath;
+    drawing.strokePath = TimedStrokePath;
+    drawing.strokeAndFillPath = TimedStrokeAndFillPath;
+    drawing.copyBits = TimedCopyBits;
+    drawing.textOut = TimedTextOut;
     // One device state for the page's size and resolution.
     HDEV device = gryn::gdi::CreateDevice();
     GDIINFO gdi{};
@@ -373,6 +428,7 @@ std::string Setup::Make() {
         return "the device state gave no page size";
     }
     imageFolder = fs::path(machine->Root()) / "bench_images";
+    std::error_code ec;
     fs::create_directories(imageFolder, ec);
     const struct {
         int bits, width, height;
@@ -478,8 +534,11 @@ Setup& Shared() {
 }
 
 // One whole job through the driver: a device state and its surface, the document, its pages and
-// the way back. False at the first entry point that refuses.
-bool DriverJob(Setup& s) {
+// the way back. False at the first entry point that refuses. documentFonts: one drawing state for
+// the whole document, so that its fonts are realised once for the job (as an engine keeps a device
+// context's realised fonts from page to page), not once for each page as the host's print command
+// does.
+bool DriverJob(Setup& s, bool documentFonts = false) {
     HDEV device = gryn::gdi::CreateDevice();
     if (!device) {
         return false;
@@ -489,15 +548,20 @@ bool DriverJob(Setup& s) {
     DEVINFO dev{};
     HSURF patterns[kPatternCount]{};
     std::u16string name = u"Mixed benchmark";
-    DHPDEV pdev = s.enablePdev(nullptr, nullptr, kPatternCount, patterns, sizeof gdi,
-                               reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, nullptr, s.printer);
+    DHPDEV pdev = InDriver(kDeviceState, [&] {
+        return s.enablePdev(nullptr, nullptr, kPatternCount, patterns, sizeof gdi,
+                            reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, nullptr, s.printer);
+    });
     bool ok = pdev != nullptr;
     HSURF surface = nullptr;
     SURFOBJ* so = nullptr;
     if (ok) {
         gryn::gdi::SetDevicePdev(device, pdev);
-        s.completePdev(pdev, device);
-        surface = s.enableSurface(pdev);
+        InDriver(kDeviceState, [&] {
+            s.completePdev(pdev, device);
+            return 0;
+        });
+        surface = InDriver(kDeviceState, [&] { return s.enableSurface(pdev); });
         so = surface ? EngLockSurface(surface) : nullptr;
         ok = so != nullptr;
     }
@@ -507,10 +571,13 @@ bool DriverJob(Setup& s) {
         const host::ScriptStep& step = s.steps[i];
         switch (step.op) {
         case host::ScriptOp::Document:
-            ok = s.startDoc(so, name.data(), 1);
+            ok = InDriver(kDocument, [&] { return s.startDoc(so, name.data(), 1); });
             break;
         case host::ScriptOp::Page: {
-            ok = s.startPage(so);
+            ok = InDriver(kPageCalls, [&] { return s.startPage(so); });
+            if (drawer) {
+                break;
+            }
             host::DrawingTarget target;
             target.surface = so;
             target.handle = surface;
@@ -520,11 +587,14 @@ bool DriverJob(Setup& s) {
             break;
         }
         case host::ScriptOp::EndPage:
-            drawer.reset();
-            ok = s.sendPage(so);
+            if (!documentFonts) {
+                drawer.reset();
+            }
+            ok = InDriver(kPageCalls, [&] { return s.sendPage(so); });
             break;
         case host::ScriptOp::EndDocument:
-            ok = s.endDoc(so, 0);
+            drawer.reset();
+            ok = InDriver(kDocument, [&] { return s.endDoc(so, 0); });
             break;
         default:
             ok = drawer && drawer->Draw(step, &error);
@@ -536,10 +606,16 @@ bool DriverJob(Setup& s) {
         EngUnlockSurface(so);
     }
     if (surface) {
-        s.disableSurface(pdev);
+        InDriver(kDeviceState, [&] {
+            s.disableSurface(pdev);
+            return 0;
+        });
     }
     if (pdev) {
-        s.disablePdev(pdev);
+        InDriver(kDeviceState, [&] {
+            s.disablePdev(pdev);
+            return 0;
+        });
     }
     gryn::gdi::DeleteDevice(device);
     return ok;
@@ -665,29 +741,17 @@ bool CairoJob(Setup& s, std::uint64_t* bytes) {
     return ok;
 }
 
-// The job's size from one run into a real file, then the job file and its call log are links to
-// /dev/null for the timed runs.
+// The job's size, from one run.
 bool PrepareSink(Setup& s) {
     if (s.jobBytes != 0) {
         return true;
     }
-    const fs::path job = gryn::machine::HostPath(kJobFile);
-    const fs::path log = job.string() + ".log";
-    std::error_code ec;
-    fs::remove(job, ec);
-    fs::remove(log, ec);
+    const std::uint64_t before = s.spoolBytes();
     if (!DriverJob(s)) {
         return false;
     }
-    s.jobBytes = fs::file_size(job, ec);
-    fs::remove(job, ec);
-    fs::remove(log, ec);
-    fs::create_symlink("/dev/null", job, ec);
-    if (ec) {
-        return false;
-    }
-    fs::create_symlink("/dev/null", log, ec);
-    return !ec && s.jobBytes != 0;
+    s.jobBytes = s.spoolBytes() - before;
+    return s.jobBytes != 0;
 }
 
 bool Ready(benchmark::State& state) {
@@ -703,22 +767,52 @@ bool Ready(benchmark::State& state) {
     return true;
 }
 
-void BM_DriverMixedScript(benchmark::State& state) {
+// The whole job; counters: pages/s, the job's size, the share of the time spent inside the driver's
+// entry points and the pages/s of that time alone.
+void DriverRun(benchmark::State& state, bool documentFonts) {
     if (!Ready(state)) {
         return;
     }
     Setup& s = Shared();
+    for (auto& phase : gInDriver) {
+        phase = {};
+    }
+    gTiming = true;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (!DriverJob(s)) {
+        if (!DriverJob(s, documentFonts)) {
+            gTiming = false;
             state.SkipWithError("the driver's job failed");
             return;
         }
     }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gTiming = false;
+    double inDriver = 0;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        const double seconds = std::chrono::duration<double>(gInDriver[phase]).count();
+        inDriver += seconds;
+        state.counters[kPhaseNames[phase]] = 1000.0 * seconds / static_cast<double>(state.iterations());
+    }
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kPages, benchmark::Counter::kIsRate);
     state.counters["job_bytes"] = static_cast<double>(s.jobBytes);
+    state.counters["in_driver"] = total > 0 ? inDriver / total : 0;
+    state.counters["driver_only_pages/s"] =
+        inDriver > 0 ? static_cast<double>(state.iterations()) * kPages / inDriver : 0;
+}
+
+// Fonts realised for each page, as the host's print command plays a script.
+void BM_DriverMixedScript(benchmark::State& state) {
+    DriverRun(state, false);
 }
 BENCHMARK(BM_DriverMixedScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fonts realised once for the document.
+void BM_DriverMixedScriptDocumentFonts(benchmark::State& state) {
+    DriverRun(state, true);
+}
+BENCHMARK(BM_DriverMixedScriptDocumentFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CairoPdfMixedScript(benchmark::State& state) {
     if (!Ready(state)) {
