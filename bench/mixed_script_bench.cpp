@@ -8,7 +8,11 @@
 //
 // BM_DriverMixedScript and BM_CairoPdfMixedScript give pages/s; the driver's benchmarks also split
 // the time spent inside its entry points by phase (ms_* for each job). BM_DriverAgainstCairo runs
-// both in each iteration and gives cairo's time over the driver's ("cairo_over_driver").
+// both in each iteration and gives cairo's time over the driver's ("cairo_over_driver") and over
+// the time inside the driver's entry points ("cairo_over_driver_calls"). The engine stand-in
+// realises a font by opening its file with FreeType and renders each glyph when a string is made:
+// the host's page drawer realises the fonts for each page, the DocumentFonts variants once for the
+// document.
 #include "bmp_file.h"
 #include "print_drawing.h"
 #include "print_script.h"
@@ -834,18 +838,26 @@ void BM_CairoPdfMixedScript(benchmark::State& state) {
 BENCHMARK(BM_CairoPdfMixedScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both in each iteration, so that both meet the same load of the machine: cairo's time over the
-// driver's (the driver is to be at least 5 times faster).
+// driver's whole job (the driver is to be at least 5 times faster), and over the time spent inside
+// the driver's entry points alone. The argument: 1 realises the fonts once for the document, 0 for
+// each page.
 void BM_DriverAgainstCairo(benchmark::State& state) {
     if (!Ready(state)) {
         return;
     }
     Setup& s = Shared();
+    const bool documentFonts = state.range(0) != 0;
     using Clock = std::chrono::steady_clock;
     Clock::duration driver{};
     Clock::duration cairo{};
+    for (auto& phase : gInDriver) {
+        phase = {};
+    }
     for (auto _ : state) {
         const auto start = Clock::now();
-        const bool driverOk = DriverJob(s);
+        gTiming = true;
+        const bool driverOk = DriverJob(s, documentFonts);
+        gTiming = false;
         const auto middle = Clock::now();
         std::uint64_t bytes = 0;
         const bool cairoOk = CairoJob(s, &bytes);
@@ -857,12 +869,18 @@ void BM_DriverAgainstCairo(benchmark::State& state) {
         driver += middle - start;
         cairo += end - middle;
     }
+    double inDriver = 0;
+    for (const auto& phase : gInDriver) {
+        inDriver += std::chrono::duration<double>(phase).count();
+    }
     const double d = std::chrono::duration<double>(driver).count();
     const double c = std::chrono::duration<double>(cairo).count();
+    const double pages = static_cast<double>(state.iterations()) * kPages;
     state.counters["cairo_over_driver"] = d > 0 ? c / d : 0;
-    state.counters["driver_pages/s"] = d > 0 ? static_cast<double>(state.iterations()) * kPages / d : 0;
-    state.counters["cairo_pages/s"] = c > 0 ? static_cast<double>(state.iterations()) * kPages / c : 0;
+    state.counters["cairo_over_driver_calls"] = inDriver > 0 ? c / inDriver : 0;
+    state.counters["driver_pages/s"] = d > 0 ? pages / d : 0;
+    state.counters["cairo_pages/s"] = c > 0 ? pages / c : 0;
 }
-BENCHMARK(BM_DriverAgainstCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DriverAgainstCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
