@@ -1,0 +1,886 @@
+// A ten-page mixed document (text in two faces and sizes, filled and stroked paths with curves,
+// images of 1, 4, 8 and 24 bits) played through the whole driver, as the graphics engine plays an
+// application's drawing: the rendering library loaded from the driver folder of a demo machine,
+// DrvEnablePDEV to DrvEndDoc, the job's bytes going through the output binding into a spool
+// library that drops them (null_spool.cpp, put in place of the spool stand-in). Against it, cairo
+// draws the same script into a PDF surface whose write function discards the bytes. The script is
+// the host's script text, played by the host's page drawer.
+//
+// BM_DriverMixedScript and BM_CairoPdfMixedScript give pages/s; the driver's benchmarks also split
+// the time spent inside its entry points by phase (ms_* for each job). BM_DriverAgainstCairo runs
+// both in each iteration and gives cairo's time over the driver's ("cairo_over_driver") and over
+// the time inside the driver's entry points ("cairo_over_driver_calls"). The engine stand-in
+// realises a font by opening its file with FreeType and renders each glyph when a string is made:
+// the host's page drawer realises the fonts for each page, the DocumentFonts variants once for the
+// document.
+#include "bmp_file.h"
+#include "print_drawing.h"
+#include "print_script.h"
+
+#include "demo_machine.h"
+
+#include "gdi/gdi.h"
+#include "gdi/host.h"
+#include "platform/machine.h"
+#include "platform/winbase.h"
+#include "platform/winmodule.h"
+#include "platform/winspool.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPages = 10;
+constexpr ULONG kPatternCount = 6;
+
+// ---- The script ----
+
+// Writes a BMP of the depth (1, 4, 8 or 24 bits), bottom-up, with a grey or colour ramp palette and
+// a pattern of diagonal bands.
+bool WriteBmp(const fs::path& path, int width, int height, int bits) {
+    const int colours = bits == 24 ? 0 : 1 << bits;
+    const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(width) * bits + 31) / 32) * 4;
+    const std::uint32_t offset = 14 + 40 + 4 * colours;
+    const std::uint32_t size = offset + rowBytes * height;
+    std::string bytes(size, '\0');
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        bytes[at] = static_cast<char>(v & 0xFF);
+        bytes[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, size);
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    put16(26, 1);
+    put16(28, static_cast<std::uint32_t>(bits));
+    put32(34, rowBytes * height);
+    put32(46, static_cast<std::uint32_t>(colours));
+    for (int i = 0; i < colours; ++i) {
+        const std::uint32_t level = static_cast<std::uint32_t>(i * 255 / (colours - 1));
+        // B, G, R, 0: a ramp from dark blue to orange.
+        put32(54 + 4 * i, (level << 16) | ((level / 2) << 8) | (255 - level));
+    }
+    for (int y = 0; y < height; ++y) {
+        char* row = bytes.data() + offset + static_cast<std::size_t>(y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const int band = (x + y) / 8;
+            if (bits == 24) {
+                row[3 * x] = static_cast<char>((x * 255) / width);
+                row[3 * x + 1] = static_cast<char>((y * 255) / height);
+                row[3 * x + 2] = static_cast<char>(band * 37);
+                continue;
+            }
+            const int index = band % colours;
+            const int bit = x * bits;
+            row[bit / 8] = static_cast<char>(row[bit / 8] | (index << (8 - bits - bit % 8)));
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+}
+
+constexpr const char* kLatinLines[] = {
+    "The quick brown fox jumps over the lazy dog while the printer keeps its pace.",
+    "Invoice 2026-12: 14 items shipped, 3 on back order, totals in the summary below.",
+    "Paths, images and text share each page, as an office document mixes them.",
+    "Sphinx of black quartz, judge my vow; pack my box with five dozen liquor jugs.",
+};
+constexpr const char* kJapaneseLines[] = {
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x82\x92\xE5\x8D\xB0"
+    "\xE5\x88\xB7\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82",
+    "\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF\xE3\x81\xAB\xE3\x81\xBB\xE3\x81\xB8\xE3\x81\xA8\xE3\x80\x80"
+    "\xE3\x81\xA1\xE3\x82\x8A\xE3\x81\xAC\xE3\x82\x8B\xE3\x82\x92\xE3\x80\x80\xE6\x9D\xB1\xE4\xBA\xAC",
+};
+
+// The script text of the document: on each page a heading and body lines in "DejaVu Sans", lines in
+// "VL Gothic", shapes with curves filled, stroked and both, a clipped block, and two images.
+std::string MakeScript(LONG width, LONG height, LONG dpi) {
+    std::ostringstream s;
+    const double pt = dpi / 72.0;
+    const double margin = dpi * 0.75;
+    auto px = [&](double v) { return std::to_string(std::lround(v)); };
+    s << "document Mixed benchmark\n";
+    for (int page = 0; page < kPages; ++page) {
+        s << "page\n";
+        double y = margin + 18 * pt;
+        s << "text \"DejaVu Sans\" " << px(18 * pt) << ' ' << px(margin) << ' ' << px(y)
+          << " colour 1F3A80 : Page " << page + 1 << " of the mixed benchmark\n";
+        y += 24 * pt;
+        for (int line = 0; line < 24; ++line) {
+            s << "text \"DejaVu Sans\" " << px(10 * pt) << ' ' << px(margin) << ' ' << px(y) << " : "
+              << kLatinLines[(page + line) % 4] << "\n";
+            y += 13 * pt;
+        }
+        for (int line = 0; line < 6; ++line) {
+            s << "text \"VL Gothic\" " << px(14 * pt) << ' ' << px(margin) << ' ' << px(y)
+              << (line % 2 ? " colour 803010" : "") << " : " << kJapaneseLines[(page + line) % 2] << "\n";
+            y += 18 * pt;
+        }
+        // Shapes: a filled rectangle, a filled rounded blob of curves, a stroked wave, a dashed
+        // cosmetic polyline and a circle filled and stroked.
+        const double top = y + 12 * pt;
+        const double w = width - 2 * margin;
+        s << "brush solid " << (page % 2 ? "E0F0FF" : "FFF0D0") << "\n";
+        s << "move " << px(margin) << ' ' << px(top) << "\nline " << px(margin + w * 0.3) << ' ' << px(top)
+          << "\nline " << px(margin + w * 0.3) << ' ' << px(top + 90 * pt) << "\nline " << px(margin) << ' '
+          << px(top + 90 * pt) << "\nclose\nfill\n";
+        const double cx = margin + w * 0.5;
+        const double cy = top + 45 * pt;
+        const double r = 40 * pt;
+        const double k = r * 0.5523;
+        auto circle = [&](double x, double yy, double rr, double kk) {
+            s << "move " << px(x + rr) << ' ' << px(yy) << "\n";
+            s << "curve " << px(x + rr) << ' ' << px(yy + kk) << ' ' << px(x + kk) << ' ' << px(yy + rr)
+              << ' ' << px(x) << ' ' << px(yy + rr) << "\n";
+            s << "curve " << px(x - kk) << ' ' << px(yy + rr) << ' ' << px(x - rr) << ' ' << px(yy + kk)
+              << ' ' << px(x - rr) << ' ' << px(yy) << "\n";
+            s << "curve " << px(x - rr) << ' ' << px(yy - kk) << ' ' << px(x - kk) << ' ' << px(yy - rr)
+              << ' ' << px(x) << ' ' << px(yy - rr) << "\n";
+            s << "curve " << px(x + kk) << ' ' << px(yy - rr) << ' ' << px(x + rr) << ' ' << px(yy - kk)
+              << ' ' << px(x + rr) << ' ' << px(yy) << "\nclose\n";
+        };
+        s << "brush solid 3070C0\n";
+        circle(cx, cy, r, k * 1.3);
+        s << "fill winding\n";
+        s << "pen geometric " << px(3 * pt) << " round round 10 C02020\n";
+        s << "move " << px(margin) << ' ' << px(top + 120 * pt) << "\n";
+        for (int i = 0; i < 6; ++i) {
+            const double x0 = margin + w * i / 6.0;
+            const double step = w / 6.0;
+            s << "curve " << px(x0 + step / 3) << ' ' << px(top + 100 * pt) << ' ' << px(x0 + 2 * step / 3)
+              << ' ' << px(top + 140 * pt) << ' ' << px(x0 + step) << ' ' << px(top + 120 * pt) << "\n";
+        }
+        s << "stroke\n";
+        s << "pen cosmetic 202020 12 6\n";
+        s << "move " << px(margin) << ' ' << px(top + 160 * pt) << "\n";
+        for (int i = 1; i <= 12; ++i) {
+            s << "line " << px(margin + w * i / 12.0) << ' ' << px(top + (i % 2 ? 150 : 170) * pt) << "\n";
+        }
+        s << "stroke\n";
+        s << "brush solid 40A040\npen geometric " << px(2 * pt) << " miter butt 10 104010\n";
+        circle(margin + w * 0.85, cy, r * 0.8, k * 0.8);
+        s << "strokefill\n";
+        // A clipped block of text and a shape that crosses the clip.
+        const double clipTop = top + 190 * pt;
+        s << "clip rect " << px(margin) << ' ' << px(clipTop) << ' ' << px(margin + w * 0.5) << ' '
+          << px(clipTop + 60 * pt) << "\n";
+        s << "brush solid D0D0D0\n";
+        circle(margin + w * 0.5, clipTop + 30 * pt, 50 * pt, 50 * pt * 0.5523);
+        s << "fill\n";
+        for (int line = 0; line < 4; ++line) {
+            s << "text \"DejaVu Sans\" " << px(12 * pt) << ' ' << px(margin + 10 * pt) << ' '
+              << px(clipTop + (14 + 14 * line) * pt) << " : " << kLatinLines[(line + 1) % 4] << "\n";
+        }
+        s << "clip none\n";
+        // Two images of different depths.
+        static constexpr int kDepths[] = {1, 4, 8, 24};
+        const double imageTop = clipTop + 80 * pt;
+        s << "image image" << kDepths[page % 4] << ".bmp " << px(margin) << ' ' << px(imageTop) << "\n";
+        s << "image image" << kDepths[(page + 1) % 4] << ".bmp " << px(margin + w * 0.5) << ' '
+          << px(imageTop) << "\n";
+        (void)height;
+        s << "endpage\n";
+    }
+    s << "enddocument\n";
+    return s.str();
+}
+
+// ---- The driver side ----
+
+using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
+using DisableDriverFn = void (*)();
+using EnablePdevFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                                LPWSTR, HANDLE);
+using CompletePdevFn = void (*)(DHPDEV, HDEV);
+using DisablePdevFn = void (*)(DHPDEV);
+using EnableSurfaceFn = HSURF (*)(DHPDEV);
+using DisableSurfaceFn = void (*)(DHPDEV);
+using StartDocFn = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
+using EndDocFn = BOOL (*)(SURFOBJ*, FLONG);
+using SurfaceFn = BOOL (*)(SURFOBJ*);
+
+template <typename Fn> Fn TableEntry(const DRVENABLEDATA& table, ULONG index) {
+    for (ULONG i = 0; i < table.c; ++i) {
+        if (table.pdrvfn[i].iFunc == index) {
+            return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(table.pdrvfn[i].pfn));
+        }
+    }
+    return nullptr;
+}
+
+// The time spent inside the driver's entry points, when the timing is on: the rest of a job's time
+// is the engine stand-in's (fonts realised, glyphs rendered, paths and bitmaps made) and the
+// host's.
+// The phases of the driver's time: the device state's way in and out (DrvEnablePDEV,
+// DrvCompletePDEV, DrvEnableSurface, DrvDisableSurface, DrvDisablePDEV), the document's and the
+// pages' calls (DrvStartDoc and DrvEndDoc; DrvStartPage and DrvSendPage), text, paths and images.
+enum Phase { kDeviceState, kDocument, kPageCalls, kText, kPaths, kImages, kPhaseCount };
+constexpr const char* kPhaseNames[kPhaseCount] = {"ms_device_state", "ms_start_end_doc", "ms_start_send_page",
+                                                  "ms_text",         "ms_paths",         "ms_images"};
+bool gTiming = false;
+std::chrono::steady_clock::duration gInDriver[kPhaseCount]{};
+host::DrawingCalls gDriverDrawing; // the driver's own drawing entry points
+
+// Times a call into the driver when the timing is on.
+template <typename Call> auto InDriver(Phase phase, Call call) {
+    if (!gTiming) {
+        return call();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = call();
+    gInDriver[phase] += std::chrono::steady_clock::now() - start;
+    return answer;
+}
+
+// The drawing entry points through the timing.
+BOOL TimedFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, BRUSHOBJ* bo, POINTL* org, MIX mix, FLONG opts) {
+    return InDriver(kPaths, [&] { return gDriverDrawing.fillPath(so, po, co, bo, org, mix, opts); });
+}
+BOOL TimedStrokePath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMOBJ* xo, BRUSHOBJ* bo, POINTL* org,
+                     LINEATTRS* la, MIX mix) {
+    return InDriver(kPaths, [&] { return gDriverDrawing.strokePath(so, po, co, xo, bo, org, la, mix); });
+}
+BOOL TimedStrokeAndFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMOBJ* xo, BRUSHOBJ* pen, LINEATTRS* la,
+                            BRUSHOBJ* fill, POINTL* org, MIX mix, FLONG opts) {
+    return InDriver(kPaths, [&] {
+        return gDriverDrawing.strokeAndFillPath(so, po, co, xo, pen, la, fill, org, mix, opts);
+    });
+}
+BOOL TimedCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* co, XLATEOBJ* xo, RECTL* rect, POINTL* from) {
+    return InDriver(kImages, [&] { return gDriverDrawing.copyBits(dst, src, co, xo, rect, from); });
+}
+BOOL TimedTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* fo, CLIPOBJ* co, RECTL* extra, RECTL* opaque,
+                  BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* org, MIX mix) {
+    return InDriver(
+        kText, [&] { return gDriverDrawing.textOut(so, str, fo, co, extra, opaque, fore, back, org, mix); });
+}
+
+// Everything the runs share, made once: the demo machine with the whole driver, the images, the
+// parsed script, the loaded library and its table, and cairo's faces.
+struct Setup {
+    std::unique_ptr<gryn::demo::DemoMachine> machine;
+    std::string error;
+    HANDLE printer = nullptr;
+    HMODULE module = nullptr;
+    DRVENABLEDATA table{};
+    host::DrawingCalls drawing;
+    EnablePdevFn enablePdev = nullptr;
+    CompletePdevFn completePdev = nullptr;
+    DisablePdevFn disablePdev = nullptr;
+    EnableSurfaceFn enableSurface = nullptr;
+    DisableSurfaceFn disableSurface = nullptr;
+    StartDocFn startDoc = nullptr;
+    EndDocFn endDoc = nullptr;
+    SurfaceFn startPage = nullptr;
+    SurfaceFn sendPage = nullptr;
+    fs::path imageFolder;
+    std::unique_ptr<host::BmpFiles> files;
+    std::vector<host::ScriptStep> steps;
+    LONG width = 0;
+    LONG height = 0;
+    LONG dpi = 0;
+    std::uint64_t jobBytes = 0; // the job's size, from one run
+    // The null spool library, held loaded so that its count of bytes lives on between jobs.
+    HMODULE spool = nullptr;
+    std::uint64_t (*spoolBytes)() = nullptr;
+    // cairo's side: the faces by script name, the images as cairo surfaces by file name, and each
+    // text step's UTF-8.
+    FT_Library ft = nullptr;
+    std::vector<FT_Face> ftFaces;
+    std::map<std::string, cairo_font_face_t*> faces;
+    std::map<std::string, cairo_surface_t*> images;
+    std::map<const host::ScriptStep*, std::string> utf8;
+
+    Setup() { error = Make(); }
+    ~Setup() {
+        for (auto& [name, image] : images) {
+            cairo_surface_destroy(image);
+        }
+        for (auto& [name, face] : faces) {
+            cairo_font_face_destroy(face);
+        }
+        for (FT_Face face : ftFaces) {
+            FT_Done_Face(face);
+        }
+        if (ft) {
+            FT_Done_FreeType(ft);
+        }
+        if (module) {
+            if (auto disable =
+                    reinterpret_cast<DisableDriverFn>(GetProcAddress(module, "DrvDisableDriver"))) {
+                disable();
+            }
+            FreeLibrary(module);
+        }
+        if (spool) {
+            FreeLibrary(spool);
+        }
+        if (printer) {
+            ClosePrinter(printer);
+        }
+    }
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+
+    std::string Make();
+    std::string MakeCairo();
+};
+
+std::string Setup::Make() {
+    gryn::demo::DemoPrinter demo;
+    demo.wholeDriver = true;
+    machine = std::make_unique<gryn::demo::DemoMachine>(demo);
+    if (!machine->Error().empty()) {
+        return "demo machine: " + machine->Error();
+    }
+    printer = machine->Open();
+    if (!printer) {
+        return "cannot open the demo printer";
+    }
+    // The job goes to a spool library that drops its bytes: the null spool library in place of
+    // the spool stand-in in the driver folder.
+    const std::u16string driverFolder = gryn::machine::DriverFolder();
+    if (!gryn::demo::ReplaceWithCopy(gryn::demo::LibraryFolder() / "GrynNullSpool.so",
+                                     fs::path(gryn::machine::HostPath(driverFolder)) / "PRNSL124.so")) {
+        return "cannot put the null spool library into the driver folder";
+    }
+    const std::u16string spoolPath = driverFolder + u"PRNSL124.DLL";
+    spool = LoadLibraryW(spoolPath.c_str());
+    spoolBytes =
+        spool ? reinterpret_cast<std::uint64_t (*)()>(GetProcAddress(spool, "GrynNullSpoolBytes")) : nullptr;
+    if (!spoolBytes) {
+        return "cannot load the null spool library";
+    }
+    const std::u16string path = driverFolder + u"PRNDV100.DLL";
+    module = LoadLibraryW(path.c_str());
+    if (!module) {
+        return "cannot load the rendering library (last error " + std::to_string(GetLastError()) + ")";
+    }
+    auto enableDriver = reinterpret_cast<EnableDriverFn>(GetProcAddress(module, "DrvEnableDriver"));
+    if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5_01_SP1, sizeof(table), &table)) {
+        return "DrvEnableDriver failed";
+    }
+    enablePdev = TableEntry<EnablePdevFn>(table, INDEX_DrvEnablePDEV);
+    completePdev = TableEntry<CompletePdevFn>(table, INDEX_DrvCompletePDEV);
+    disablePdev = TableEntry<DisablePdevFn>(table, INDEX_DrvDisablePDEV);
+    enableSurface = TableEntry<EnableSurfaceFn>(table, INDEX_DrvEnableSurface);
+    disableSurface = TableEntry<DisableSurfaceFn>(table, INDEX_DrvDisableSurface);
+    startDoc = TableEntry<StartDocFn>(table, INDEX_DrvStartDoc);
+    endDoc = TableEntry<EndDocFn>(table, INDEX_DrvEndDoc);
+    startPage = TableEntry<SurfaceFn>(table, INDEX_DrvStartPage);
+    sendPage = TableEntry<SurfaceFn>(table, INDEX_DrvSendPage);
+    drawing.fillPath = TableEntry<decltype(drawing.fillPath)>(table, INDEX_DrvFillPath);
+    drawing.strokePath = TableEntry<decltype(drawing.strokePath)>(table, INDEX_DrvStrokePath);
+    drawing.strokeAndFillPath =
+        TableEntry<decltype(drawing.strokeAndFillPath)>(table, INDEX_DrvStrokeAndFillPath);
+    drawing.copyBits = TableEntry<decltype(drawing.copyBits)>(table, INDEX_DrvCopyBits);
+    drawing.textOut = TableEntry<decltype(drawing.textOut)>(table, INDEX_DrvTextOut);
+    if (!enablePdev || !completePdev || !disablePdev || !enableSurface || !disableSurface || !startDoc ||
+        !endDoc || !startPage || !sendPage || !drawing.textOut || !drawing.fillPath || !drawing.strokePath ||
+        !drawing.copyBits || !drawing.strokeAndFillPath) {
+        return "the driver's table lacks an entry point";
+    }
+    gDriverDrawing = drawing;
+    drawing.fillPath = TimedFillPath;
+    drawing.strokePath = TimedStrokePath;
+    drawing.strokeAndFillPath = TimedStrokeAndFillPath;
+    drawing.copyBits = TimedCopyBits;
+    drawing.textOut = TimedTextOut;
+    // One device state for the page's size and resolution.
+    HDEV device = gryn::gdi::CreateDevice();
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    HSURF patterns[kPatternCount]{};
+    DHPDEV pdev = enablePdev(nullptr, nullptr, kPatternCount, patterns, sizeof gdi,
+                             reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, nullptr, printer);
+    if (!pdev) {
+        gryn::gdi::DeleteDevice(device);
+        return "DrvEnablePDEV failed";
+    }
+    width = static_cast<LONG>(gdi.ulHorzRes);
+    height = static_cast<LONG>(gdi.ulVertRes);
+    dpi = static_cast<LONG>(gdi.ulLogPixelsX);
+    disablePdev(pdev);
+    gryn::gdi::DeleteDevice(device);
+    if (width <= 0 || height <= 0 || dpi <= 0) {
+        return "the device state gave no page size";
+    }
+    imageFolder = fs::path(machine->Root()) / "bench_images";
+    std::error_code ec;
+    fs::create_directories(imageFolder, ec);
+    const struct {
+        int bits, width, height;
+    } images[] = {{1, 600, 400}, {4, 400, 300}, {8, 480, 320}, {24, 320, 240}};
+    for (const auto& image : images) {
+        if (!WriteBmp(imageFolder / ("image" + std::to_string(image.bits) + ".bmp"), image.width,
+                      image.height, image.bits)) {
+            return "cannot write the images";
+        }
+    }
+    files = std::make_unique<host::BmpFiles>(imageFolder);
+    std::string parseError;
+    if (!host::ParseScript(MakeScript(width, height, dpi), &steps, &parseError)) {
+        return "script: " + parseError;
+    }
+    return MakeCairo();
+}
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Setup::MakeCairo() {
+    if (FT_Init_FreeType(&ft) != 0) {
+        return "FreeType does not start";
+    }
+    const std::pair<const char*, const char*> fonts[] = {
+        {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"VL Gothic", "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"},
+    };
+    for (const auto& [name, file] : fonts) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(ft, file, 0, &face) != 0) {
+            return std::string("cannot open ") + file;
+        }
+        ftFaces.push_back(face);
+        faces[name] = cairo_ft_font_face_create_for_ft_face(face, 0);
+    }
+    // The images as cairo surfaces, decoded once from the same BMPs.
+    for (const host::ScriptStep& step : steps) {
+        if (step.op == host::ScriptOp::Text) {
+            utf8[&step] = Utf8(step.chars);
+        }
+        if (step.op != host::ScriptOp::Image || images.count(step.text)) {
+            continue;
+        }
+        std::string error;
+        host::BmpImage* bmp = files->Get(step.text, &error);
+        if (!bmp) {
+            return error;
+        }
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bmp->width, bmp->height);
+        auto* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        cairo_surface_flush(image);
+        for (int y = 0; y < bmp->height; ++y) {
+            const std::uint8_t* row =
+                bmp->rows.data() +
+                static_cast<std::size_t>(bmp->topDown ? y : bmp->height - 1 - y) * bmp->rowBytes;
+            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < bmp->width; ++x) {
+                if (bmp->bits == 24) {
+                    out[x] = (std::uint32_t{row[3 * x + 2]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) |
+                             row[3 * x];
+                    continue;
+                }
+                const int bit = x * bmp->bits;
+                const int index = (row[bit / 8] >> (8 - bmp->bits - bit % 8)) & ((1 << bmp->bits) - 1);
+                out[x] = bmp->colors[static_cast<std::size_t>(index)];
+            }
+        }
+        cairo_surface_mark_dirty(image);
+        images[step.text] = image;
+    }
+    return {};
+}
+
+Setup& Shared() {
+    static Setup setup;
+    return setup;
+}
+
+// One whole job through the driver: a device state and its surface, the document, its pages and
+// the way back. False at the first entry point that refuses. documentFonts: one drawing state for
+// the whole document, so that its fonts are realised once for the job (as an engine keeps a device
+// context's realised fonts from page to page), not once for each page as the host's print command
+// does.
+bool DriverJob(Setup& s, bool documentFonts = false) {
+    HDEV device = gryn::gdi::CreateDevice();
+    if (!device) {
+        return false;
+    }
+    gryn::gdi::SetDeviceDriverFunctions(device, &s.table);
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    HSURF patterns[kPatternCount]{};
+    std::u16string name = u"Mixed benchmark";
+    DHPDEV pdev = InDriver(kDeviceState, [&] {
+        return s.enablePdev(nullptr, nullptr, kPatternCount, patterns, sizeof gdi,
+                            reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, nullptr, s.printer);
+    });
+    bool ok = pdev != nullptr;
+    HSURF surface = nullptr;
+    SURFOBJ* so = nullptr;
+    if (ok) {
+        gryn::gdi::SetDevicePdev(device, pdev);
+        InDriver(kDeviceState, [&] {
+            s.completePdev(pdev, device);
+            return 0;
+        });
+        surface = InDriver(kDeviceState, [&] { return s.enableSurface(pdev); });
+        so = surface ? EngLockSurface(surface) : nullptr;
+        ok = so != nullptr;
+    }
+    std::unique_ptr<host::PageDrawer> drawer;
+    std::string error;
+    for (std::size_t i = 0; ok && i < s.steps.size(); ++i) {
+        const host::ScriptStep& step = s.steps[i];
+        switch (step.op) {
+        case host::ScriptOp::Document:
+            ok = InDriver(kDocument, [&] { return s.startDoc(so, name.data(), 1); });
+            break;
+        case host::ScriptOp::Page: {
+            ok = InDriver(kPageCalls, [&] { return s.startPage(so); });
+            if (drawer) {
+                break;
+            }
+            host::DrawingTarget target;
+            target.surface = so;
+            target.handle = surface;
+            target.palette = dev.hpalDefault;
+            target.calls = &s.drawing;
+            drawer = std::make_unique<host::PageDrawer>(target, *s.files);
+            break;
+        }
+        case host::ScriptOp::EndPage:
+            if (!documentFonts) {
+                drawer.reset();
+            }
+            ok = InDriver(kPageCalls, [&] { return s.sendPage(so); });
+            break;
+        case host::ScriptOp::EndDocument:
+            drawer.reset();
+            ok = InDriver(kDocument, [&] { return s.endDoc(so, 0); });
+            break;
+        default:
+            ok = drawer && drawer->Draw(step, &error);
+            break;
+        }
+    }
+    drawer.reset();
+    if (so) {
+        EngUnlockSurface(so);
+    }
+    if (surface) {
+        InDriver(kDeviceState, [&] {
+            s.disableSurface(pdev);
+            return 0;
+        });
+    }
+    if (pdev) {
+        InDriver(kDeviceState, [&] {
+            s.disablePdev(pdev);
+            return 0;
+        });
+    }
+    gryn::gdi::DeleteDevice(device);
+    return ok;
+}
+
+// ---- cairo's side ----
+
+cairo_status_t Discard(void* closure, const unsigned char*, unsigned int length) {
+    *static_cast<std::uint64_t*>(closure) += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void SetColour(cairo_t* cr, unsigned long rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+// The same script drawn by cairo into a PDF that nobody keeps; the PDF's size in *bytes.
+bool CairoJob(Setup& s, std::uint64_t* bytes) {
+    const double scale = 72.0 / s.dpi;
+    cairo_surface_t* pdf =
+        cairo_pdf_surface_create_for_stream(Discard, bytes, s.width * scale, s.height * scale);
+    cairo_t* cr = cairo_create(pdf);
+    cairo_scale(cr, scale, scale);
+    unsigned long brush = 0;
+    unsigned long pen = 0;
+    double penWidth = 1;
+    for (const host::ScriptStep& step : s.steps) {
+        const std::vector<double>& v = step.values;
+        switch (step.op) {
+        case host::ScriptOp::Page:
+            cairo_save(cr);
+            brush = 0;
+            pen = 0;
+            penWidth = 1;
+            cairo_set_line_width(cr, 1);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            break;
+        case host::ScriptOp::EndPage:
+            cairo_restore(cr);
+            cairo_show_page(cr);
+            break;
+        case host::ScriptOp::Move:
+            cairo_move_to(cr, v[0], v[1]);
+            break;
+        case host::ScriptOp::Line:
+            cairo_line_to(cr, v[0], v[1]);
+            break;
+        case host::ScriptOp::Curve:
+            cairo_curve_to(cr, v[0], v[1], v[2], v[3], v[4], v[5]);
+            break;
+        case host::ScriptOp::Close:
+            cairo_close_path(cr);
+            break;
+        case host::ScriptOp::Fill:
+        case host::ScriptOp::StrokeFill:
+            cairo_set_fill_rule(cr, step.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            SetColour(cr, brush);
+            if (step.op == host::ScriptOp::Fill) {
+                cairo_fill(cr);
+                break;
+            }
+            cairo_fill_preserve(cr);
+            [[fallthrough]];
+        case host::ScriptOp::Stroke:
+            SetColour(cr, pen);
+            cairo_set_line_width(cr, penWidth);
+            cairo_stroke(cr);
+            break;
+        case host::ScriptOp::Brush:
+            brush = step.color;
+            break;
+        case host::ScriptOp::Pen: {
+            pen = step.color;
+            const bool geometric = static_cast<host::PenKind>(step.kind) == host::PenKind::Geometric;
+            penWidth = geometric ? v[0] : 1;
+            static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL,
+                                                           CAIRO_LINE_JOIN_MITER};
+            static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_BUTT,
+                                                         CAIRO_LINE_CAP_SQUARE};
+            cairo_set_line_join(cr, geometric ? kJoins[static_cast<int>(step.join)] : CAIRO_LINE_JOIN_MITER);
+            cairo_set_line_cap(cr, geometric ? kCaps[static_cast<int>(step.cap)] : CAIRO_LINE_CAP_BUTT);
+            if (geometric) {
+                cairo_set_miter_limit(cr, v[1]);
+            }
+            cairo_set_dash(cr, step.style.data(), static_cast<int>(step.style.size()), 0);
+            break;
+        }
+        case host::ScriptOp::Clip:
+            cairo_reset_clip(cr);
+            if (static_cast<host::ClipKind>(step.kind) == host::ClipKind::Rect) {
+                for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
+                    cairo_rectangle(cr, v[i], v[i + 1], v[i + 2] - v[i], v[i + 3] - v[i + 1]);
+                }
+                cairo_clip(cr);
+            } else if (static_cast<host::ClipKind>(step.kind) == host::ClipKind::Path) {
+                cairo_set_fill_rule(cr, step.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_clip(cr);
+            }
+            break;
+        case host::ScriptOp::Image: {
+            cairo_surface_t* image = s.images.at(step.text);
+            cairo_set_source_surface(cr, image, v[0], v[1]);
+            cairo_rectangle(cr, v[0], v[1], cairo_image_surface_get_width(image),
+                            cairo_image_surface_get_height(image));
+            cairo_fill(cr);
+            break;
+        }
+        case host::ScriptOp::Text:
+            cairo_set_font_face(cr, s.faces.at(step.face));
+            cairo_set_font_size(cr, v[0]);
+            SetColour(cr, step.color);
+            cairo_move_to(cr, v[1], v[2]);
+            cairo_show_text(cr, s.utf8.at(&step).c_str());
+            break;
+        default:
+            break;
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pdf);
+    return ok;
+}
+
+// The job's size, from one run.
+bool PrepareSink(Setup& s) {
+    if (s.jobBytes != 0) {
+        return true;
+    }
+    const std::uint64_t before = s.spoolBytes();
+    if (!DriverJob(s)) {
+        return false;
+    }
+    s.jobBytes = s.spoolBytes() - before;
+    return s.jobBytes != 0;
+}
+
+bool Ready(benchmark::State& state) {
+    Setup& s = Shared();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return false;
+    }
+    if (!PrepareSink(s)) {
+        state.SkipWithError("the driver's job failed");
+        return false;
+    }
+    return true;
+}
+
+// The whole job; counters: pages/s, the job's size, the share of the time spent inside the driver's
+// entry points and the pages/s of that time alone.
+void DriverRun(benchmark::State& state, bool documentFonts) {
+    if (!Ready(state)) {
+        return;
+    }
+    Setup& s = Shared();
+    for (auto& phase : gInDriver) {
+        phase = {};
+    }
+    gTiming = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!DriverJob(s, documentFonts)) {
+            gTiming = false;
+            state.SkipWithError("the driver's job failed");
+            return;
+        }
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gTiming = false;
+    double inDriver = 0;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        const double seconds = std::chrono::duration<double>(gInDriver[phase]).count();
+        inDriver += seconds;
+        state.counters[kPhaseNames[phase]] = 1000.0 * seconds / static_cast<double>(state.iterations());
+    }
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kPages, benchmark::Counter::kIsRate);
+    state.counters["job_bytes"] = static_cast<double>(s.jobBytes);
+    state.counters["in_driver"] = total > 0 ? inDriver / total : 0;
+    state.counters["driver_only_pages/s"] =
+        inDriver > 0 ? static_cast<double>(state.iterations()) * kPages / inDriver : 0;
+}
+
+// Fonts realised for each page, as the host's print command plays a script.
+void BM_DriverMixedScript(benchmark::State& state) {
+    DriverRun(state, false);
+}
+BENCHMARK(BM_DriverMixedScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fonts realised once for the document.
+void BM_DriverMixedScriptDocumentFonts(benchmark::State& state) {
+    DriverRun(state, true);
+}
+BENCHMARK(BM_DriverMixedScriptDocumentFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CairoPdfMixedScript(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    Setup& s = Shared();
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        if (!CairoJob(s, &bytes)) {
+            state.SkipWithError("cairo's job failed");
+            return;
+        }
+    }
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kPages, benchmark::Counter::kIsRate);
+    state.counters["job_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CairoPdfMixedScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in each iteration, so that both meet the same load of the machine: cairo's time over the
+// driver's whole job (the driver is to be at least 5 times faster), and over the time spent inside
+// the driver's entry points alone. The argument: 1 realises the fonts once for the document, 0 for
+// each page.
+void BM_DriverAgainstCairo(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    Setup& s = Shared();
+    const bool documentFonts = state.range(0) != 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration driver{};
+    Clock::duration cairo{};
+    for (auto& phase : gInDriver) {
+        phase = {};
+    }
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        gTiming = true;
+        const bool driverOk = DriverJob(s, documentFonts);
+        gTiming = false;
+        const auto middle = Clock::now();
+        std::uint64_t bytes = 0;
+        const bool cairoOk = CairoJob(s, &bytes);
+        const auto end = Clock::now();
+        if (!driverOk || !cairoOk) {
+            state.SkipWithError("a job failed");
+            return;
+        }
+        driver += middle - start;
+        cairo += end - middle;
+    }
+    double inDriver = 0;
+    for (const auto& phase : gInDriver) {
+        inDriver += std::chrono::duration<double>(phase).count();
+    }
+    const double d = std::chrono::duration<double>(driver).count();
+    const double c = std::chrono::duration<double>(cairo).count();
+    const double pages = static_cast<double>(state.iterations()) * kPages;
+    state.counters["cairo_over_driver"] = d > 0 ? c / d : 0;
+    state.counters["cairo_over_driver_calls"] = inDriver > 0 ? c / inDriver : 0;
+    state.counters["driver_pages/s"] = d > 0 ? pages / d : 0;
+    state.counters["cairo_pages/s"] = c > 0 ? pages / c : 0;
+}
+BENCHMARK(BM_DriverAgainstCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
