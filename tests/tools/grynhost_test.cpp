@@ -2312,14 +2312,13 @@ TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
     //    for the black ROP2 and 0x00 for the white one, which decode --png draws as white and black;
     //  - pattern brushes: the device enlarges them to 32 x 32 tiles where the engine tiles them as
     //    they are (as in the shapes script);
-    //  - masked transfers of 8- and 1-bit sources: the library erases its temporary bitmap to
-    //    0xFFFFFF, in these formats the palette's last index, which is not white in these
-    //    palettes, so the page outside the mask is combined with that colour;
     //  - the masked stretch without a ROP: the library sends ROP4 0xCCAA (the source where the
     //    mask is 0), where the engine's stretch copies the source where the mask is 1.
     const std::vector<std::array<int, 4>> apart = {
-        {200, 90, 308, 122}, {320, 90, 428, 122},  {260, 160, 365, 192},
-        {20, 310, 128, 342}, {260, 310, 300, 334}, {320, 300, 416, 364},
+        {200, 90, 308, 122},
+        {320, 90, 428, 122},
+        {260, 160, 365, 192},
+        {320, 300, 416, 364},
     };
     std::size_t drawn = 0;
     std::size_t differ = 0;
