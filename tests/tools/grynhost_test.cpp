@@ -1299,6 +1299,20 @@ TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
         {"pen geometric 4 round round 10\n", "line 3: pen geometric needs WIDTH"},
         {"pen wide\n", "line 3: pen needs cosmetic"},
         {"image a.bmp 1\n", "line 3: image needs a BMP file and X Y"},
+        {"bitblt a.bmp 1 2\n", "line 3: bitblt needs a BMP file, X Y, a ROP4"},
+        {"bitblt a.bmp 1 2 CCC\n", "line 3: bitblt needs a BMP file, X Y, a ROP4"},
+        {"bitblt a.bmp 1 2 CCGG\n", "line 3: bitblt needs a BMP file, X Y, a ROP4"},
+        {"bitblt a.bmp 1 2 CCAA mask\n", "line 3: bitblt needs a BMP file, X Y, a ROP4"},
+        {"bitblt a.bmp 1 2 CCAA mark m.bmp\n", "line 3: bitblt needs a BMP file, X Y, a ROP4"},
+        {"copy a.bmp 1\n", "line 3: copy needs a BMP file, X Y and optionally SX SY W H"},
+        {"copy a.bmp 1 2 0 0 4\n", "line 3: copy needs a BMP file, X Y and optionally SX SY W H"},
+        {"copy a.bmp 1 2 0 0 0 4\n", "line 3: copy: SX SY not below 0, W H above 0"},
+        {"copy a.bmp 1 2 -1 0 4 4\n", "line 3: copy: SX SY not below 0, W H above 0"},
+        {"stretch a.bmp 1 2 3\n", "line 3: stretch needs a BMP file, L T R B"},
+        {"stretch a.bmp 1 2 3 4 rop\n", "line 3: stretch needs a BMP file, L T R B"},
+        {"stretch a.bmp 1 2 3 4 rop 12345\n", "line 3: stretch needs a BMP file, L T R B"},
+        {"stretch a.bmp 1 2 3 4 mode dither\n", "line 3: stretch needs a BMP file, L T R B"},
+        {"stretch a.bmp 1 2 3 4 mask m.bmp mask n.bmp\n", "line 3: stretch needs a BMP file, L T R B"},
         {"text DejaVu 20 1 2 : a\n", "line 3: text needs \"FACE\" SIZE X Y [OPTION ...] : TEXT (the face"},
         {"text \"\" 20 1 2 : a\n", "line 3: text needs \"FACE\""},
         {"text \"DejaVu Sans\" 20 1 2 a\n", "(no ':' before the text)"},
@@ -2214,4 +2228,96 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
             << characterDifference.unexplained << " of " << characterDifference.drawn
             << " lack their colour nearby; the pages are in " << pages;
     }
+}
+
+// The transfers script (bit-block transfers of every ROP family, masks, copies of whole bitmaps and
+// parts, stretches enlarged and mirrored on each axis, with ROPs, masks and each mode, from
+// sources of 1, 4, 8 and 24 bits) printed in vector mode decodes, records listed and checked, to
+// the committed output. To write it again:
+//   GRYN_REGENERATE_FIXTURES=1 build/ci/bin/host_tests --gtest_filter='HostPrintTest.Transfers*'
+// The same script printed in raster mode (the engine draws the transfers on the bands) is compared
+// with decode --png of the vector job (see below).
+TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = scratch.Root() + "/demo";
+    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    // The job text carries the date and time.
+    ASSERT_TRUE(FixClock(scratch, dir));
+    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+    const std::string vector = scratch.Root() + "/vector.dm";
+    const std::string raster = scratch.Root() + "/raster.dm";
+    WriteShapesDevmodes(machine, vector, raster);
+    for (const std::string& file : {vector, raster}) {
+        std::string bytes = ReadFile(file);
+        PutWord(bytes, 80, 400); // 40 mm long: 60 x 40 mm
+        WriteText(file, bytes);
+    }
+    const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/transfers";
+    const std::string script = fixtures + "/transfers.txt";
+    for (const auto& [devmode, name] : {std::pair{vector, "vector"}, {raster, "raster"}}) {
+        HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " + scratch.Root() +
+                                      "/" + name + ".prn " + script,
+                                  true);
+        ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
+    }
+    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", true);
+    EXPECT_EQ(decoded.status, 0) << decoded.out;
+    const std::string expectedFile = fixtures + "/transfers_decode.txt";
+    if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
+        WriteText(expectedFile, decoded.out);
+    }
+    const std::string expected = ReadFile(expectedFile);
+    if (expected.empty() || decoded.out != expected) {
+        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
+        WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/transfers_decode.txt", decoded.out);
+        ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
+                      << GRYN_TEST_OUTPUT_DIR << "/transfers_decode.txt";
+    }
+    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
+    EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
+
+    // Both pages drawn; kept beside the build for a look when they differ.
+    const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/transfers";
+    for (const char* name : {"vector", "raster"}) {
+        HostRun drawn =
+            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn", true);
+        ASSERT_EQ(drawn.status, 0) << drawn.out;
+    }
+    const Picture v = ReadPng(pages + "/vector/page-1.png");
+    const Picture r = ReadPng(pages + "/raster/page-1.png");
+    ASSERT_GT(v.width, 0);
+    ASSERT_EQ(v.width, r.width);
+    ASSERT_EQ(v.height, r.height);
+    // Transfers are copies of the same pixels at the same places, and decode --png scales images
+    // by nearest neighbour as the engine stretches them: outside the areas below, the pages agree
+    // pixel for pixel (no tolerance). Inside them they differ, for reasons of their own:
+    //  - the black (0000) and white (FFFF) fills: the library's ROP2-to-ROP3 table writes ROP 0xFF
+    //    for the black ROP2 and 0x00 for the white one, which decode --png draws as white and black;
+    //  - pattern brushes: the device enlarges them to 32 x 32 tiles where the engine tiles them as
+    //    they are (as in the shapes script);
+    //  - the masked stretch without a ROP: the library sends ROP4 0xCCAA (the source where the
+    //    mask is 0), where the engine's stretch copies the source where the mask is 1.
+    const std::vector<std::array<int, 4>> apart = {
+        {200, 90, 308, 122},
+        {320, 90, 428, 122},
+        {260, 160, 365, 192},
+        {320, 300, 416, 364},
+    };
+    std::size_t drawn = 0;
+    std::size_t differ = 0;
+    for (int y = 0; y < v.height; ++y) {
+        for (int x = 0; x < v.width; ++x) {
+            bool inside = false;
+            for (const auto& area : apart) {
+                inside = inside || (x >= area[0] && y >= area[1] && x < area[2] && y < area[3]);
+            }
+            if (inside) {
+                continue;
+            }
+            drawn += v.At(x, y) != 0xFFFFFF || r.At(x, y) != 0xFFFFFF ? 1 : 0;
+            differ += v.At(x, y) != r.At(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 50000u);
+    EXPECT_EQ(differ, 0u) << "the pages are in " << pages;
 }

@@ -352,26 +352,26 @@ class Painter {
         return !clip_.empty() && !clip_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                                         static_cast<std::size_t>(x)];
     }
-    // The colour of the source at a page pixel through the raster operation, onto the page.
-    void Put(std::int32_t x, std::int32_t y, std::uint32_t source) {
+    // The colour of the source at a page pixel through the raster operation, onto the page, with
+    // the drawing's colour as both pattern and source.
+    void Put(std::int32_t x, std::int32_t y, std::uint32_t source) { Put(x, y, source, source); }
+    // The pattern's and the source's colours at a page pixel through the raster operation, onto
+    // the page: bit (P << 2 | S << 1 | D) of the code is the result, bit by bit of the colours.
+    void Put(std::int32_t x, std::int32_t y, std::uint32_t pattern, std::uint32_t source) {
         std::uint32_t& d = Pixel(x, y);
-        if (rop_ == 0xCC || rop_ == 0xF0) {
+        if (rop_ == 0xCC) {
             d = source;
             return;
         }
-        // The code's bits as a function of the source (pattern and source are both the drawing's
-        // colour) and the page, bit by bit.
+        if (rop_ == 0xF0) {
+            d = pattern;
+            return;
+        }
         std::uint32_t result = 0;
         for (int i = 0; i < 8; ++i) {
-            if (!((rop_ >> i) & 1)) {
-                continue;
+            if ((rop_ >> i) & 1) {
+                result |= ((i & 4) ? pattern : ~pattern) & ((i & 2) ? source : ~source) & ((i & 1) ? d : ~d);
             }
-            const bool p = (i & 4) != 0;
-            const bool s = (i & 2) != 0;
-            if (p != s) {
-                continue;
-            }
-            result |= (s ? source : ~source) & ((i & 1) ? d : ~d);
         }
         d = result & 0xFFFFFF;
     }
@@ -634,7 +634,12 @@ bool Painter::Image(const std::uint8_t* r, std::size_t size, std::string* error)
                     color = grey << 16 | grey << 8 | grey;
                 }
             }
-            Put(x, y, color);
+            // The brush is the pattern of the operations that read one.
+            std::uint32_t pattern = first_;
+            if (!BrushColor(x, y, &pattern)) {
+                pattern = first_;
+            }
+            Put(x, y, pattern, color);
         }
     }
     return true;

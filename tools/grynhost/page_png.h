@@ -14,7 +14,8 @@ namespace host {
 //
 // Raster operations: 0xCC (and 0xF0) copy; every other code is applied bit by bit with the
 // drawing's colour as both pattern and source (0x00 black, 0xFF white, 0xAA leaves the page, 0x55
-// inverts it, 0x66 exclusive or, ...).
+// inverts it, 0x66 exclusive or, ...); an image is the source and the brush its pattern (0xC0 the
+// brush and the image, ...).
 bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error);
 
 } // namespace host

@@ -200,6 +200,9 @@ struct DriverCalls {
         drawing.strokeAndFillPath =
             TableEntry<decltype(drawing.strokeAndFillPath)>(table, INDEX_DrvStrokeAndFillPath);
         drawing.copyBits = TableEntry<decltype(drawing.copyBits)>(table, INDEX_DrvCopyBits);
+        drawing.bitBlt = TableEntry<decltype(drawing.bitBlt)>(table, INDEX_DrvBitBlt);
+        drawing.stretchBlt = TableEntry<decltype(drawing.stretchBlt)>(table, INDEX_DrvStretchBlt);
+        drawing.stretchBltRop = TableEntry<decltype(drawing.stretchBltRop)>(table, INDEX_DrvStretchBltROP);
         drawing.textOut = TableEntry<decltype(drawing.textOut)>(table, INDEX_DrvTextOut);
     }
     bool DeviceStateCalls() const {

@@ -182,6 +182,7 @@ struct PageDrawer::Impl {
     bool SetClip(const ScriptStep& step, std::string* error);
     bool DrawImage(const ScriptStep& step, std::string* error);
     bool DrawText(const ScriptStep& step, std::string* error);
+    bool DrawTransfer(const ScriptStep& step, std::string* error);
 };
 
 bool PageDrawer::Impl::Draw(const ScriptStep& step, std::string* error) {
@@ -211,6 +212,10 @@ bool PageDrawer::Impl::Draw(const ScriptStep& step, std::string* error) {
         return SetPen(step, error);
     case ScriptOp::Image:
         return DrawImage(step, error);
+    case ScriptOp::BitBlt:
+    case ScriptOp::Copy:
+    case ScriptOp::Stretch:
+        return DrawTransfer(step, error);
     case ScriptOp::Text:
         return DrawText(step, error);
     default:
@@ -398,6 +403,123 @@ bool PageDrawer::Impl::DrawImage(const ScriptStep& step, std::string* error) {
     done = EngCopyBits(target.surface, source.surface(), Clip(), source.xlate(), &dest, &from);
     if (!done) {
         *error = "the engine cannot copy the image onto the band";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether the ROP4 reads the source: some ROP3 of it differs between source 0 and source 1.
+bool ReadsSource(ULONG rop4) {
+    for (const ULONG rop3 : {rop4 & 0xFF, (rop4 >> 8) & 0xFF}) {
+        if (((rop3 >> 2) & 0x33) != (rop3 & 0x33)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool PageDrawer::Impl::DrawTransfer(const ScriptStep& step, std::string* error) {
+    BmpImage* image = files.Get(step.text, error);
+    if (!image) {
+        return false;
+    }
+    BmpSurface source(*image, target.palette);
+    if (!source.ok()) {
+        *error = "the engine cannot make a bitmap of " + step.text;
+        return false;
+    }
+    std::unique_ptr<BmpSurface> mask;
+    if (!step.mask.empty()) {
+        BmpImage* maskImage = files.Get(step.mask, error);
+        if (!maskImage) {
+            return false;
+        }
+        if (maskImage->bits != 1) {
+            *error = step.mask + ": a mask is a BMP of 1 bit a pixel";
+            return false;
+        }
+        mask = std::make_unique<BmpSurface>(*maskImage, target.palette);
+        if (!mask->ok()) {
+            *error = "the engine cannot make a bitmap of " + step.mask;
+            return false;
+        }
+    }
+    SURFOBJ* maskSurface = mask ? mask->surface() : nullptr;
+    const std::vector<double>& v = step.values;
+    auto px = [&](double value) { return static_cast<LONG>(std::lround(value)) - target.origin.x; };
+    auto py = [&](double value) { return static_cast<LONG>(std::lround(value)) - target.origin.y; };
+    POINTL zero{0, 0};
+    const auto rop4 = static_cast<ROP4>(step.number);
+    BOOL done = FALSE;
+    const char* driverCall = nullptr;
+    if (step.op == ScriptOp::BitBlt) {
+        RECTL dest{px(v[0]), py(v[1]), px(v[0]) + image->width, py(v[1]) + image->height};
+        // The engine hands over no source when the operation does not read it.
+        SURFOBJ* from = ReadsSource(rop4) ? source.surface() : nullptr;
+        XLATEOBJ* xlate = from ? source.xlate() : nullptr;
+        POINTL* fromPoint = from ? &zero : nullptr;
+        if (target.calls) {
+            driverCall = "DrvBitBlt";
+            if (target.calls->bitBlt) {
+                gryn::gdi::LogCall(driverCall);
+                done = target.calls->bitBlt(target.surface, from, maskSurface, Clip(), xlate, &dest,
+                                            fromPoint, &zero, brush, &brushOrigin, rop4);
+            }
+        } else {
+            done = EngBitBlt(target.surface, from, maskSurface, Clip(), xlate, &dest, fromPoint, &zero, brush,
+                             &brushOrigin, rop4);
+        }
+    } else if (step.op == ScriptOp::Copy) {
+        const bool part = v.size() == 6;
+        const LONG width = part ? static_cast<LONG>(std::lround(v[4])) : image->width;
+        const LONG height = part ? static_cast<LONG>(std::lround(v[5])) : image->height;
+        RECTL dest{px(v[0]), py(v[1]), px(v[0]) + width, py(v[1]) + height};
+        POINTL from{part ? static_cast<LONG>(std::lround(v[2])) : 0,
+                    part ? static_cast<LONG>(std::lround(v[3])) : 0};
+        if (target.calls) {
+            driverCall = "DrvCopyBits";
+            if (target.calls->copyBits) {
+                gryn::gdi::LogCall(driverCall);
+                done = target.calls->copyBits(target.surface, source.surface(), Clip(), source.xlate(), &dest,
+                                              &from);
+            }
+        } else {
+            done = EngCopyBits(target.surface, source.surface(), Clip(), source.xlate(), &dest, &from);
+        }
+    } else {
+        RECTL dest{px(v[0]), py(v[1]), px(v[2]), py(v[3])};
+        RECTL from{0, 0, image->width, image->height};
+        const auto mode = static_cast<ULONG>(step.kind);
+        POINTL halftone{0, 0};
+        if (target.calls) {
+            driverCall = step.hasRop ? "DrvStretchBltROP" : "DrvStretchBlt";
+            if (step.hasRop && target.calls->stretchBltRop) {
+                gryn::gdi::LogCall(driverCall);
+                done = target.calls->stretchBltRop(target.surface, source.surface(), maskSurface, Clip(),
+                                                   source.xlate(), nullptr, &halftone, &dest, &from, &zero,
+                                                   mode, brush, rop4);
+            } else if (!step.hasRop && target.calls->stretchBlt) {
+                gryn::gdi::LogCall(driverCall);
+                done =
+                    target.calls->stretchBlt(target.surface, source.surface(), maskSurface, Clip(),
+                                             source.xlate(), nullptr, &halftone, &dest, &from, &zero, mode);
+            }
+        } else if (step.hasRop) {
+            done = EngStretchBltROP(target.surface, source.surface(), maskSurface, Clip(), source.xlate(),
+                                    nullptr, &halftone, &dest, &from, &zero, mode, brush, rop4);
+        } else {
+            done = EngStretchBlt(target.surface, source.surface(), maskSurface, Clip(), source.xlate(),
+                                 nullptr, &halftone, &dest, &from, &zero, mode);
+        }
+    }
+    if (!done) {
+        *error = driverCall ? std::string("the driver refused ") + driverCall + " (last error " +
+                                  std::to_string(GetLastError()) + ")"
+                            : std::string("the engine cannot draw the transfer onto the band");
         return false;
     }
     return true;

@@ -224,6 +224,90 @@ std::string ParseText(const std::string& rest, ScriptStep& step) {
     return "";
 }
 
+// Four hexadecimal digits of a ROP4.
+bool Rop4(const std::string& word, unsigned long* value) {
+    if (word.size() != 4 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return false;
+    }
+    *value = std::strtoul(word.c_str(), nullptr, 16);
+    return true;
+}
+
+// The bit-block transfer statements bitblt, copy and stretch. Empty when good, else the reason.
+std::string ParseTransfer(const std::string& keyword, const std::vector<std::string>& words,
+                          ScriptStep& step) {
+    auto numbers = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i) {
+            double value = 0;
+            if (i >= words.size() || !Number(words[i], &value)) {
+                return false;
+            }
+            step.values.push_back(value);
+        }
+        return true;
+    };
+    if (!words.empty()) {
+        step.text = words[0];
+    }
+    if (keyword == "bitblt") {
+        step.op = ScriptOp::BitBlt;
+        const std::string usage = "bitblt needs a BMP file, X Y, a ROP4 of four hexadecimal digits and "
+                                  "optionally mask FILE";
+        if ((words.size() != 4 && words.size() != 6) || !numbers(1, 2) || !Rop4(words[3], &step.number)) {
+            return usage;
+        }
+        if (words.size() == 6) {
+            if (words[4] != "mask") {
+                return usage;
+            }
+            step.mask = words[5];
+        }
+        return "";
+    }
+    if (keyword == "copy") {
+        step.op = ScriptOp::Copy;
+        if ((words.size() != 3 && words.size() != 7) || !numbers(1, words.size() - 1)) {
+            return "copy needs a BMP file, X Y and optionally SX SY W H";
+        }
+        for (std::size_t i = 2; i < step.values.size(); ++i) {
+            if (step.values[i] < 0 || (i >= 4 && step.values[i] == 0)) {
+                return "copy: SX SY not below 0, W H above 0";
+            }
+        }
+        return "";
+    }
+    step.op = ScriptOp::Stretch;
+    step.kind = 3; // coloroncolor
+    const std::string usage = "stretch needs a BMP file, L T R B and optionally rop ROP4, mask FILE and mode "
+                              "blackonwhite|whiteonblack|coloroncolor|halftone";
+    if (words.size() < 5 || !numbers(1, 4)) {
+        return usage;
+    }
+    static const char* const kModes[] = {"blackonwhite", "whiteonblack", "coloroncolor", "halftone"};
+    for (std::size_t i = 5; i < words.size(); i += 2) {
+        if (i + 1 >= words.size()) {
+            return usage;
+        }
+        if (words[i] == "rop" && !step.hasRop && Rop4(words[i + 1], &step.number)) {
+            step.hasRop = true;
+        } else if (words[i] == "mask" && step.mask.empty()) {
+            step.mask = words[i + 1];
+        } else if (words[i] == "mode") {
+            int mode = 0;
+            for (int m = 0; m < 4; ++m) {
+                mode = words[i + 1] == kModes[m] ? m + 1 : mode;
+            }
+            if (mode == 0) {
+                return usage;
+            }
+            step.kind = mode;
+        } else {
+            return usage;
+        }
+    }
+    return "";
+}
+
 // The drawing statements: fills step from the keyword and its words, with *path telling whether a
 // path is being built (updated). Empty when the statement is good, else the reason; the keyword
 // is not a drawing statement when *known is left false.
@@ -370,6 +454,9 @@ std::string ParseDrawing(const std::string& keyword, const std::string& rest,
         }
         step.text = words[0];
         return "";
+    }
+    if (keyword == "bitblt" || keyword == "copy" || keyword == "stretch") {
+        return ParseTransfer(keyword, words, step);
     }
     if (keyword == "text") {
         step.op = ScriptOp::Text;

@@ -39,6 +39,18 @@
 //   pen geometric W JOIN CAP MITER RRGGBB [L...]  a pen W pixels wide; JOIN round|bevel|miter, CAP
 //                             round|butt|square, MITER the miter limit; dashed by the lengths
 //   image FILE X Y            copies a BMP of 1, 4, 8 or 24 bits with its palette to (X, Y)
+//   bitblt FILE X Y ROP4 [mask MASK]
+//                             combines the BMP at (X, Y), the brush and the page by the ROP4 (four
+//                             hexadecimal digits: the ROP3 of the mask's 1 bits last, of its 0 bits
+//                             first) (DrvBitBlt); MASK is a 1-bit BMP from its top left pixel; a ROP4
+//                             that reads no source fills the BMP's rectangle without it
+//   copy FILE X Y [SX SY W H] copies the BMP, or its W x H pixels from (SX, SY), to (X, Y)
+//                             (DrvCopyBits)
+//   stretch FILE L T R B [rop ROP4] [mask MASK] [mode MODE]
+//                             stretches the whole BMP onto the rectangle L T R B (right < left or
+//                             bottom < top mirrors it) (DrvStretchBlt; with rop, DrvStretchBltROP
+//                             with the brush); MODE blackonwhite, whiteonblack, coloroncolor (the
+//                             default) or halftone
 //   text "FACE" SIZE X Y [OPTION ...] : TEXT
 //                             draws TEXT (UTF-8, the rest of the line after the first ':' behind
 //                             the face, and one blank) in the TrueType face FACE of the machine's
@@ -78,6 +90,10 @@ enum class ScriptOp {
     Brush,      // kind (BrushKind); colour and colour2 (hatch: line and gap), number (hatch), text (file)
     Pen,        // kind (PenKind); colour; values: width, miter limit (geometric); join, cap; style
     Image,      // text (file); values: x, y
+    BitBlt,     // text (file), mask; number (ROP4); values: x, y
+    Copy,       // text (file); values: x, y, then the source x, y, width, height when given
+    Stretch,    // text (file), mask; number (ROP4) when hasRop; kind (stretch mode 1 to 4); values:
+                // left, top, right, bottom
     Text,       // face; chars; colour (text), colour2 (opaque); values: size, x, y, rotation in
                 // degrees, pitch, then the opaque rectangle (left, top, right, bottom) when opaque
 };
@@ -110,6 +126,9 @@ struct ScriptStep {
     bool bold = false;
     bool italic = false;
     bool opaque = false;
+    // BitBlt and Stretch: the 1-bit mask's BMP file (empty: none); Stretch: a ROP4 was given.
+    std::string mask;
+    bool hasRop = false;
     // Escape: the input bytes (when hasInput) and the size of the output (when hasOutput).
     bool hasInput = false;
     std::string input;

@@ -356,6 +356,15 @@ bool WriteMaskImage(RenderPdev* pdev, SURFOBJ* mask, const POINTL* maskPoint, UL
     return WriteRecord(pdev, image) && GrSetRop(pdev, kMaskedColorRop) != 0;
 }
 
+// The format a transfer is written in. A masked transfer erases its temporary bitmap to 0xFFFFFF
+// before the engine draws the source into it where the mask lets it: in a 1, 4 or 8-bit bitmap
+// that is the palette's last index, white only when the palette says so, and the page outside the
+// mask would be combined with that colour; so a masked transfer is drawn into a 24-bit bitmap,
+// whose 0xFFFFFF is white, through the translation.
+GrImageFormat TransferFormat(ULONG bitmapFormat, bool masked) {
+    return masked ? GrImageFormatOf(BMF_24BPP) : GrImageFormatOf(bitmapFormat);
+}
+
 } // namespace
 
 BOOL GrBltImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const RECTL* target,
@@ -370,8 +379,8 @@ BOOL GrBltImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const 
     if (width > kMaxExtent || height > kMaxExtent || width == 0 || height == 0) {
         return FALSE;
     }
-    const GrImageFormat format = GrImageFormatOf(source->iBitmapFormat);
     const bool masked = IsMaskedTransfer(rop4, mask);
+    const GrImageFormat format = TransferFormat(source->iBitmapFormat, masked);
     // Taken as it is, the source is written whole from its first row: a source point away from
     // the bitmap's origin would send the device past the rows it gets, so that part is converted.
     const bool convert = format.forced || destWidth != source->sizlBitmap.cx ||
@@ -575,8 +584,8 @@ BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, CO
         sourceHeight == 0) {
         return FALSE;
     }
-    const GrImageFormat format = GrImageFormatOf(source->iBitmapFormat);
     const bool masked = IsMaskedTransfer(rop4, mask);
+    const GrImageFormat format = TransferFormat(source->iBitmapFormat, masked);
     bool convert = format.forced || sourceWidth != bitmapWidth || sourceHeight != bitmapHeight ||
                    destWidth < 0 || destHeight < 0 || masked || !RowsAsWritten(source, format.code);
     // A reduction of a 24 or 32-bit source copy is left to the engine: the surface takes the

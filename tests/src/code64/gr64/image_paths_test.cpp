@@ -510,6 +510,36 @@ TEST_F(BitBltTest, AMaskedCopyWritesTheMaskThenTheColours) {
     EXPECT_EQ(maskImage[56], 0xA5);
 }
 
+// A masked copy of an indexed source is drawn into a 24-bit bitmap erased to white: the pixels the
+// mask leaves out stay white (so the page keeps its colour under ROP 0x88), whatever colour the
+// source's palette gives its last index.
+TEST_F(BitBltTest, AMaskedCopyOfAnIndexedSourceLeavesThePixelsOutsideTheMaskWhite) {
+    Bitmap source(4, 1, BMF_8BPP);
+    for (int i = 0; i < 4; ++i) {
+        source.Row(0)[i] = static_cast<BYTE>(i + 1);
+    }
+    Bitmap mask(4, 1, BMF_1BPP);
+    mask.Row(0)[0] = 0xA0; // pixels 0 and 2
+    RECTL rect{0, 0, 4, 1};
+    POINTL from{0, 0};
+    ASSERT_TRUE(DrvBitBlt(target, source.so(), mask.so(), nullptr, nullptr, &rect, &from, &from, nullptr,
+                          nullptr, 0xAACC));
+    const Bytes records = Take();
+    Bytes colours;
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t length =
+            records[at] == kGrRecordImage ? Le32(records, at + 4) : RecordLength(records, at);
+        if (records[at] == kGrRecordImage) {
+            colours.assign(records.begin() + static_cast<std::ptrdiff_t>(at),
+                           records.begin() + static_cast<std::ptrdiff_t>(at + length));
+        }
+        at += length;
+    }
+    ASSERT_EQ(colours.size(), 56u + 12u);
+    EXPECT_EQ(colours[2], 0xA4); // a 24-bit image with the blt marker, no palette
+    EXPECT_EQ(Hex(Bytes(colours.begin() + 56, colours.end())), "01 00 00 FF FF FF 03 00 00 FF FF FF");
+}
+
 TEST_F(BitBltTest, ARasterPageIsTheEnginesAndFailuresAnswerAsTheyShould) {
     // The band bitmap of a raster page: the engine draws into it, no record is written.
     Bitmap band(4, 1, BMF_8BPP);
