@@ -2262,17 +2262,7 @@ TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
     }
     HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", true);
     EXPECT_EQ(decoded.status, 0) << decoded.out;
-    const std::string expectedFile = fixtures + "/transfers_decode.txt";
-    if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
-        WriteText(expectedFile, decoded.out);
-    }
-    const std::string expected = ReadFile(expectedFile);
-    if (expected.empty() || decoded.out != expected) {
-        std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
-        WriteText(std::string(GRYN_TEST_OUTPUT_DIR) + "/transfers_decode.txt", decoded.out);
-        ADD_FAILURE() << FirstDifference(expected, decoded.out) << "\nthe decode got is in "
-                      << GRYN_TEST_OUTPUT_DIR << "/transfers_decode.txt";
-    }
+    ExpectFixture(fixtures, "transfers_decode.txt", decoded.out);
     HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
