@@ -17,6 +17,7 @@
 namespace {
 
 using gryn::test::BundleTest;
+using gryn::test::UiServicesTest;
 using gryn::test::Utf8;
 
 constexpr const char16_t* kNetworkKeyName = u"SetAuthenticationNetworkKey";
@@ -323,13 +324,14 @@ TEST_F(BatchInstallTest, HostileSpoolFoldersAreRefused) {
     Batch(u"SpoolDirectory", u"C:\\Spool");
     Batch(u"SpoolDirectoryAll", u"ON");
     EXPECT_EQ(ApplySpoolFolderKeys(grynIni.c_str(), kPrinterName.c_str(), context), 1);
-    EXPECT_EQ(Registry(u"SOFTWARE\\KESMO\\GrynDrv", u"SpoolDirectory"), Bytes(u"C:\\Spool"));
+    EXPECT_EQ(Registry(u"SOFTWARE\\KESMO\\GrynDrv", u"SpoolDirectory"), UiServicesTest::Bytes(u"C:\\Spool"));
 }
 
 // Marks that cannot be written are reported: the batch install answers 0 and says why.
 TEST_F(BatchInstallTest, AFailedSaveIsReported) {
     AsAdministrator(true);
     Batch(u"DefaultVst", listPath);
+    SetPrinterKey(u"Count", u"0");
     ASSERT_TRUE(SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(ApplyBatchInstall(0, context, 0), 0);
     SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
