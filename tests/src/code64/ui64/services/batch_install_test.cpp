@@ -1,0 +1,346 @@
+// The batch install of the demo printer from "GRYN.ini": the keys it consumes, the marks it
+// leaves, the secrets it hands to the job-credential library only, and the paths it refuses.
+#include "batch_install.h"
+#include "bundle_fixture.h"
+#include "job_credential_ui.h"
+#include "safe_paths.h"
+
+#include "contracts/job_credential_api.h"
+#include "names/field_dictionary.h"
+#include "platform/winbase.h"
+#include "platform/winmodule.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using gryn::test::BundleTest;
+using gryn::test::UiServicesTest;
+using gryn::test::Utf8;
+
+constexpr const char16_t* kNetworkKeyName = u"SetAuthenticationNetworkKey";
+
+class BatchInstallTest : public BundleTest {
+  protected:
+    void SetUp() override {
+        BundleTest::SetUp();
+        ASSERT_TRUE(machine.CopyLibrary("VELDA64.so", machine.DriverFolder()));
+        WCHAR path[MAX_PATH] = {};
+        BatchIniPath(path, MAX_PATH);
+        grynIni = path;
+        ASSERT_FALSE(grynIni.empty());
+        driverDir = ContextDriverDir(context);
+        listPath = driverDir + u"GRYNDEF.INI";
+        const std::string l = Utf8(language);
+        AsAdministrator(true);
+        ASSERT_TRUE(Put(driverDir + u"user0001.vsd", "[" + l + "]\r\nsetname=Preset 1\r\ndmCopies=11\r\n"));
+        ASSERT_TRUE(Put(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\n"));
+        ASSERT_TRUE(Put(listPath, "[" + l +
+                                      "]\r\nNumDeficonfiles=1\r\nDeficonfiles1=%windir%user0001.vsd\r\n"
+                                      "NumDefqualityfiles=1\r\nDefqualityfiles1=%windir%fine.vsq\r\n"));
+        CreateDirectoryW(u"C:\\Spool", nullptr);
+        // The install runs with the rights of the spooler.
+    }
+
+    void Batch(const std::u16string& key, const std::u16string& value) {
+        ASSERT_TRUE(
+            WritePrivateProfileStringW(kPrinterName.c_str(), key.c_str(), value.c_str(), grynIni.c_str()));
+    }
+    std::string BatchSection() const { return Section(grynIni, kPrinterName); }
+    std::u16string Text(std::uint16_t id) {
+        WCHAR buffer[260] = {};
+        GetFieldText(context, FindField(context, id), buffer, 260);
+        return buffer;
+    }
+    std::uint64_t Option(std::uint16_t id) { return GetFieldOption(context, FindField(context, id)); }
+    std::u16string CommonUserIni() {
+        WCHAR path[MAX_PATH] = {};
+        ContextSharedDataPath(context, path, MAX_PATH, u"PRNCM170.ini");
+        return path;
+    }
+    // The text the job-credential library keeps for an item of the printer and user; "<none>".
+    std::u16string LibraryText(DWORD item) {
+        HMODULE module = LoadLibraryW((machine.DriverFolder() + kJobCredentialLibraryName).c_str());
+        if (!module) {
+            return u"<no library>";
+        }
+        auto get = reinterpret_cast<JobCredentialGetInterfaceProc>(GetProcAddress(module, "JCGetInterface"));
+        auto dispose =
+            reinterpret_cast<JobCredentialDisposeInterfaceProc>(GetProcAddress(module, "JCDisposeInterface"));
+        JobCredentialInterface* table = nullptr;
+        std::u16string text = u"<none>";
+        JobCredentialConnection connection = nullptr;
+        if (get && get(kJobCredentialInterfaceVersion, &table) == 0 &&
+            table->open(machine.Printer().name.c_str(), &connection) == 0) {
+            DWORD needed = 0;
+            if (table->getItem(connection, item, kJobCredentialKindText, nullptr, 0, &needed) ==
+                kJobCredentialMoreData) {
+                std::u16string value(needed / 2, u'\0');
+                table->getItem(connection, item, kJobCredentialKindText, value.data(), needed, &needed);
+                text = value.c_str();
+            }
+            table->close(connection);
+            dispose(table);
+        }
+        FreeLibrary(module);
+        return text;
+    }
+    // The files under the machine root that hold the text in 8-bit or UTF-16 form.
+    std::vector<std::string> FilesHolding(const std::u16string& text) const {
+        const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        const std::string narrow(text.begin(), text.end());
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.find(wide) != std::string::npos || bytes.find(narrow) != std::string::npos) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+
+    std::u16string grynIni;
+    std::u16string driverDir;
+    std::u16string listPath;
+};
+
+// Which keys make a section a batch install: "*" (or an empty value where nothing is the
+// default) counts as absent.
+TEST_F(BatchInstallTest, WhichKeysMakeABatchInstall) {
+    AsAdministrator(true);
+    EXPECT_EQ(LacksBatchInstallKeys(grynIni.c_str(), nullptr), 0);
+    EXPECT_EQ(HasBatchInstallSettings(kPrinterName.c_str()), 0); // no file
+    struct Case {
+        const char16_t* key;
+        const char16_t* value;
+        int lacks;
+    };
+    const Case cases[] = {
+        {u"DefaultVst", u"", 1},
+        {u"DefaultVst", u"a.vst", 0},
+        {u"SetUserCode", u"*", 1},
+        {u"SetUserCode", u"", 0},
+        {u"SetUserID", u"", 1},
+        {u"SetOwnerID", u"Owner", 0},
+        {kNetworkKeyName, u"*", 1},
+        {kNetworkKeyName, u"", 0},
+        {u"SetAuthenticationMode", u"1", 0},
+        {u"GRYNDirectory", u"*", 1},
+        {u"GRYNDirectory", u"C:\\Data", 0},
+        {u"GRYNDirectoryClient", u"X", 0},
+        {u"SpoolDirectory", u"C:\\Spool", 1}, // a folder key of the install event only
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WritePrivateProfileStringW(kPrinterName.c_str(), nullptr, nullptr, grynIni.c_str()));
+        Batch(c.key, c.value);
+        EXPECT_EQ(LacksBatchInstallKeys(grynIni.c_str(), kPrinterName.c_str()), c.lacks)
+            << Utf8(c.key) << "=" << Utf8(c.value);
+        EXPECT_EQ(HasBatchInstallSettings(kPrinterName.c_str()), 1 - c.lacks) << Utf8(c.key);
+        EXPECT_EQ(HasBatchInstallSettingsCtx(context), 1 - c.lacks) << Utf8(c.key);
+    }
+    EXPECT_EQ(IsSettingsFilePath(listPath.c_str()), 1);
+    EXPECT_EQ(IsSettingsFilePath((driverDir + u"missing.vst").c_str()), 0);
+    EXPECT_EQ(IsBundleFile(listPath.c_str()), 0);
+}
+
+// A whole batch install: the settings file's lists are installed, the user code, ids and
+// authentication keys applied, every consumed key removed and the marks left; the network key
+// and user name reach the job-credential library only.
+TEST_F(BatchInstallTest, ABatchInstallConsumesItsKeysAndKeepsTheSecretsOutOfTheFiles) {
+    const std::u16string networkKey = u"Nk7QzX84";
+    const std::u16string userName = u"Un7QzX86";
+    AsAdministrator(true);
+    Batch(u"DefaultVst", u"GRYNDEF.INI"); // a relative name: the driver directory's file
+    Batch(u"SetUserCode", u"1234");
+    Batch(u"SetUserID", u"User7");
+    Batch(u"SetOwnerID", u"Owner");
+    Batch(kNetworkKeyName, networkKey);
+    Batch(u"SetAuthenticationUserName", userName);
+    Batch(u"SetAuthenticationMode", u"1");
+    Batch(u"SpoolDirectory", u"%SYSTEMDRIVE%\\Spool");
+    ASSERT_EQ(StartJobCredentialPlugin(context), 0);
+    ASSERT_EQ(ApplyBatchInstallToContext(context), 1);
+    ASSERT_EQ(ApplyBatchInstall(0, context, 0), 1);
+    StopJobCredentialPlugin(context);
+    EXPECT_EQ(GetBatchInstallState(context).saveFailed, 0u);
+    EXPECT_EQ(GetBatchInstallState(context).userCodeMark, 1u);
+    EXPECT_EQ(GetBatchInstallState(context).userCodeSecond, 1u);
+
+    // "GRYN.ini" keeps only the marks.
+    EXPECT_EQ(BatchSection(), "DrvInstSet=1|BatchInstallDone=1|DefaultVstName=" + Utf8(listPath) + "|");
+    // The settings INI: the mark, the settings file and the installed lists.
+    EXPECT_EQ(PrinterKey(u"BatchInstallDone"), u"1");
+    EXPECT_EQ(PrinterKey(u"DefaultVst"), listPath);
+    EXPECT_EQ(PrinterKey(u"BatchInstVst"), listPath);
+    EXPECT_EQ(PrinterKey(u"Count"), u"1");
+    EXPECT_EQ(PrinterKey(u"QualityCount"), u"1");
+    // Printer data.
+    EXPECT_EQ(Data(u"BatchInstallDone"), Dword(1));
+    EXPECT_EQ(DataText(u"SpoolDirectory"), u"C:\\Spool");
+    EXPECT_NE(Data(u"vdmOwnerName"), "<missing>");
+    EXPECT_NE(Data(u"vdmUserID"), "<missing>");
+    EXPECT_EQ(Data(u"wdmAuthenticationNetworkKey"), "<missing>");
+    EXPECT_EQ(Data(u"wdmAuthenticationUserName"), "<missing>");
+    // The settings: the batch keys won over the settings file.
+    EXPECT_EQ(Text(FieldId::vdmUserCode), u"1234");
+    EXPECT_EQ(Text(FieldId::vdmLogCode), u"1234");
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmLogCodeUse, nullptr), 1u);
+    EXPECT_EQ(GetWorkField709(context), 1);
+    EXPECT_EQ(Text(FieldId::vdmUserID), u"User7");
+    EXPECT_EQ(Text(FieldId::vdmOwnerName), u"Owner");
+    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), networkKey);
+    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 1u);
+    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationSecureMode), 1u);
+    // The library keeps the secrets.
+    EXPECT_EQ(LibraryText(11), networkKey);
+    EXPECT_EQ(LibraryText(9), userName);
+    // Neither is in any file of the machine.
+    EXPECT_EQ(FilesHolding(networkKey), std::vector<std::string>{});
+    EXPECT_EQ(FilesHolding(userName), std::vector<std::string>{});
+    EXPECT_EQ(HasBatchInstallDoneData(printer, nullptr), 1);
+
+    // Done once: the section no longer asks for a batch install.
+    EXPECT_EQ(HasBatchInstallSettingsCtx(context), 0);
+    EXPECT_EQ(ApplyBatchInstall(0, context, 0), 0);
+}
+
+// "SetUserCode": digits set the code, an empty value clears it everywhere, anything else leaves
+// it; the key goes in every case.
+TEST_F(BatchInstallTest, TheUserCodeKey) {
+    struct Case {
+        const char16_t* value;
+        const char16_t* code;
+        int out;
+        std::uint32_t mark;
+    };
+    const Case cases[] = {
+        {u"5678", u"5678", 1, 1},
+        {u"12a4", u"5678", 1, 0}, // not a code: the settings stay
+        {u"*", u"5678", 0, 0},    // absent
+        {u"", u"", 1, 1},         // cleared
+    };
+    AsAdministrator(true);
+    ASSERT_TRUE(WritePrivateProfileStringW(kPrinterName.c_str(), u"UserCode", u"1", CommonUserIni().c_str()));
+    for (const Case& c : cases) {
+        Batch(u"SetUserCode", c.value);
+        int out = -1;
+        EXPECT_EQ(ApplyBatchUserCode(grynIni.c_str(), kPrinterName.c_str(), &out, context), 1);
+        EXPECT_EQ(out, c.out) << Utf8(c.value);
+        EXPECT_EQ(Text(FieldId::vdmUserCode), c.code) << Utf8(c.value);
+        EXPECT_EQ(GetBatchInstallState(context).userCodeMark, c.mark) << Utf8(c.value);
+        EXPECT_EQ(Ini(grynIni, kPrinterName, u"SetUserCode"), u"<none>");
+    }
+    EXPECT_EQ(Ini(CommonUserIni(), kPrinterName, u"UserCode"), u"0");
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmLogCodeUse, nullptr), 0u);
+}
+
+// The authentication keys: a refused network key switches nothing on; a cleared key clears the
+// key but leaves the modes; values over their limits are ignored; every key goes, the network
+// key blanked first.
+TEST_F(BatchInstallTest, TheAuthenticationKeys) {
+    AsAdministrator(true);
+    SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationMode), 0);
+    SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationSecureMode), 0);
+    SetFieldText(context, FindField(context, FieldId::wdmAuthenticationNetworkKey), u"Old1");
+
+    Batch(kNetworkKeyName, u"bad-key!");
+    Batch(u"SetUserID", u"TooLongId9");
+    Batch(u"SetOwnerID", u"An owner name that is too long");
+    EXPECT_EQ(ApplyBatchAuthentication(grynIni.c_str(), kPrinterName.c_str(), context), 1);
+    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"Old1");
+    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 0u);
+    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationSecureMode), 0u);
+    EXPECT_NE(Text(FieldId::vdmUserID), u"TooLongId9");
+    EXPECT_EQ(GetBatchInstallState(context).itemBits, 0u);
+    EXPECT_EQ(BatchSection(), "");
+
+    Batch(kNetworkKeyName, u"");
+    EXPECT_EQ(ApplyBatchAuthentication(grynIni.c_str(), kPrinterName.c_str(), context), 1);
+    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"");
+    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 0u);
+    EXPECT_EQ(GetBatchInstallState(context).itemBits, kBatchNetworkKeyGiven | kBatchNetworkKeyCleared);
+    EXPECT_EQ(BatchSection(), "DrvInstSet=1|");
+
+    // The modes by their own keys; a value other than "0", "1" or empty is ignored.
+    Batch(u"SetAuthenticationSecureMode", u"2");
+    Batch(u"SetAuthenticationMode", u"1");
+    EXPECT_EQ(ApplyBatchAuthentication(grynIni.c_str(), kPrinterName.c_str(), context), 1);
+    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationSecureMode), 0u);
+    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 1u);
+    EXPECT_EQ(BatchSection(), "DrvInstSet=1|");
+
+    // Nothing given.
+    EXPECT_EQ(ApplyBatchAuthentication(grynIni.c_str(), kPrinterName.c_str(), context), 0);
+}
+
+// A "DefaultVst" outside the driver and data folders, of another form or through a link is not
+// read; the batch install is marked done so that the model's defaults follow.
+TEST_F(BatchInstallTest, HostileSettingsFilesAreRefused) {
+    AsAdministrator(true);
+    ASSERT_TRUE(Put(u"C:\\Windows\\planted.vst", "[" + Utf8(language) + "]\r\nNumDeficonfiles=0\r\n"));
+    const std::u16string hostile[] = {
+        u"C:\\Windows\\planted.vst",
+        u"..\\..\\..\\..\\planted.vst",
+        u"\\\\server\\share\\planted.vst",
+        u"C:planted.vst",
+        driverDir + u"..\\..\\..\\..\\planted.vst",
+        u"C:\\_gryn\\CON.vst",
+    };
+    for (const std::u16string& value : hostile) {
+        ClearRefusedPaths();
+        ASSERT_TRUE(WritePrivateProfileStringW(kPrinterName.c_str(), nullptr, nullptr, grynIni.c_str()));
+        Batch(u"DefaultVst", value);
+        WCHAR buffer[260] = {};
+        ASSERT_EQ(ReadBatchDefaultVst(buffer, context), 1);
+        EXPECT_EQ(ResolveBatchSettingsFile(buffer, context), 0) << Utf8(value);
+        EXPECT_EQ(std::u16string(buffer), u"");
+        EXPECT_EQ(ApplyBatchInstall(0, context, 0), 0) << Utf8(value);
+        EXPECT_FALSE(RefusedPaths().empty()) << Utf8(value);
+        EXPECT_EQ(BatchSection(), "BatchInstallDone=1|DefaultVstName=|") << Utf8(value);
+        EXPECT_EQ(PrinterKey(u"BatchInstVst"), u"<none>");
+    }
+}
+
+// A spool folder key that is no plain local folder is refused; the keys go all the same.
+TEST_F(BatchInstallTest, HostileSpoolFoldersAreRefused) {
+    AsAdministrator(true);
+    for (const std::u16string value :
+         {u"C:\\Spool\\..\\Windows", u"\\\\server\\share", u"C:\\Spool\\CON", u"C:\\Sp*ol", u"Spool"}) {
+        ClearRefusedPaths();
+        Batch(u"SpoolDirectory", value);
+        Batch(u"SpoolDirectoryAll", u"ON");
+        EXPECT_EQ(ApplySpoolFolderKeys(grynIni.c_str(), kPrinterName.c_str(), context), 1);
+        EXPECT_EQ(LastPathRefusal().path, value);
+        EXPECT_EQ(Registry(u"SOFTWARE\\KESMO\\GrynDrv", u"SpoolDirectory"), "<missing>");
+        EXPECT_EQ(DataText(u"SpoolDirectory"), u"<missing>");
+        EXPECT_EQ(BatchSection(), "");
+    }
+    Batch(u"SpoolDirectory", u"C:\\Spool");
+    Batch(u"SpoolDirectoryAll", u"ON");
+    EXPECT_EQ(ApplySpoolFolderKeys(grynIni.c_str(), kPrinterName.c_str(), context), 1);
+    EXPECT_EQ(Registry(u"SOFTWARE\\KESMO\\GrynDrv", u"SpoolDirectory"), UiServicesTest::Bytes(u"C:\\Spool"));
+}
+
+// Marks that cannot be written are reported: the batch install answers 0 and says why.
+TEST_F(BatchInstallTest, AFailedSaveIsReported) {
+    AsAdministrator(true);
+    Batch(u"DefaultVst", listPath);
+    SetPrinterKey(u"Count", u"0");
+    ASSERT_TRUE(SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ApplyBatchInstall(0, context, 0), 0);
+    SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetBatchInstallState(context).saveFailed, 1u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+
+    EXPECT_EQ(MarkBatchInstallDone(iniPath.c_str(), kPrinterName.c_str(), 1, 1, context), 1);
+    GrynFailPrinterDataWriteAt(1);
+    EXPECT_EQ(MarkBatchInstallDone(iniPath.c_str(), kPrinterName.c_str(), 1, 1, context), 0);
+}
+
+} // namespace
