@@ -35,9 +35,9 @@ class BatchInstallTest : public BundleTest {
         listPath = driverDir + u"GRYNDEF.INI";
         const std::string l = Utf8(language);
         AsAdministrator(true);
-        ASSERT_TRUE(Put(driverDir + u"user0001.vsd", "[" + l + "]\r\nsetname=Preset 1\r\ndmCopies=11\r\n"));
-        ASSERT_TRUE(Put(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\n"));
-        ASSERT_TRUE(Put(listPath, "[" + l +
+        ASSERT_TRUE(PutFile(driverDir + u"user0001.vsd", "[" + l + "]\r\nsetname=Preset 1\r\ndmCopies=11\r\n"));
+        ASSERT_TRUE(PutFile(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\n"));
+        ASSERT_TRUE(PutFile(listPath, "[" + l +
                                       "]\r\nNumDeficonfiles=1\r\nDeficonfiles1=%windir%user0001.vsd\r\n"
                                       "NumDefqualityfiles=1\r\nDefqualityfiles1=%windir%fine.vsq\r\n"));
         CreateDirectoryW(u"C:\\Spool", nullptr);
@@ -283,7 +283,7 @@ TEST_F(BatchInstallTest, TheAuthenticationKeys) {
 // read; the batch install is marked done so that the model's defaults follow.
 TEST_F(BatchInstallTest, HostileSettingsFilesAreRefused) {
     AsAdministrator(true);
-    ASSERT_TRUE(Put(u"C:\\Windows\\planted.vst", "[" + Utf8(language) + "]\r\nNumDeficonfiles=0\r\n"));
+    ASSERT_TRUE(PutFile(u"C:\\Windows\\planted.vst", "[" + Utf8(language) + "]\r\nNumDeficonfiles=0\r\n"));
     const std::u16string hostile[] = {
         u"C:\\Windows\\planted.vst",
         u"..\\..\\..\\..\\planted.vst",
