@@ -101,33 +101,6 @@ class ApplySheetsTest : public UiServicesTest {
         ASSERT_EQ(SetItemValue(context, FieldId::vdmPrnFuncAuthenticationMode, mode), 1);
         ASSERT_EQ(SetItemValue(context, FieldId::vdmPrnFuncAuthenticationSecureMode, secure), 1);
     }
-    // The text the job-credential library keeps for an item of the printer and user; "<none>".
-    std::u16string LibraryText(DWORD item) {
-        HMODULE module = LoadLibraryW((machine.DriverFolder() + kJobCredentialLibraryName).c_str());
-        if (!module) {
-            return u"<no library>";
-        }
-        auto get = reinterpret_cast<JobCredentialGetInterfaceProc>(GetProcAddress(module, "JCGetInterface"));
-        auto dispose =
-            reinterpret_cast<JobCredentialDisposeInterfaceProc>(GetProcAddress(module, "JCDisposeInterface"));
-        JobCredentialInterface* table = nullptr;
-        std::u16string text = u"<none>";
-        JobCredentialConnection connection = nullptr;
-        if (get && dispose && get(kJobCredentialInterfaceVersion, &table) == 0 &&
-            table->open(machine.Printer().name.c_str(), &connection) == 0) {
-            DWORD needed = 0;
-            if (table->getItem(connection, item, kJobCredentialKindText, nullptr, 0, &needed) ==
-                kJobCredentialMoreData) {
-                std::u16string value(needed / 2, u'\0');
-                table->getItem(connection, item, kJobCredentialKindText, value.data(), needed, &needed);
-                text = value.c_str();
-            }
-            table->close(connection);
-            dispose(table);
-        }
-        FreeLibrary(module);
-        return text;
-    }
     // A context of document properties without a sheet, released at the end.
     SettingsContext* DocumentPropertiesContext() {
         other = CreateContextUi(printer, printer, nullptr, 0, 0x2000000);

@@ -60,33 +60,6 @@ class BatchInstallTest : public BundleTest {
         ContextSharedDataPath(context, path, MAX_PATH, u"PRNCM170.ini");
         return path;
     }
-    // The text the job-credential library keeps for an item of the printer and user; "<none>".
-    std::u16string LibraryText(DWORD item) {
-        HMODULE module = LoadLibraryW((machine.DriverFolder() + kJobCredentialLibraryName).c_str());
-        if (!module) {
-            return u"<no library>";
-        }
-        auto get = reinterpret_cast<JobCredentialGetInterfaceProc>(GetProcAddress(module, "JCGetInterface"));
-        auto dispose =
-            reinterpret_cast<JobCredentialDisposeInterfaceProc>(GetProcAddress(module, "JCDisposeInterface"));
-        JobCredentialInterface* table = nullptr;
-        std::u16string text = u"<none>";
-        JobCredentialConnection connection = nullptr;
-        if (get && get(kJobCredentialInterfaceVersion, &table) == 0 &&
-            table->open(machine.Printer().name.c_str(), &connection) == 0) {
-            DWORD needed = 0;
-            if (table->getItem(connection, item, kJobCredentialKindText, nullptr, 0, &needed) ==
-                kJobCredentialMoreData) {
-                std::u16string value(needed / 2, u'\0');
-                table->getItem(connection, item, kJobCredentialKindText, value.data(), needed, &needed);
-                text = value.c_str();
-            }
-            table->close(connection);
-            dispose(table);
-        }
-        FreeLibrary(module);
-        return text;
-    }
     // The files under the machine root that hold the text in 8-bit or UTF-16 form.
     std::vector<std::string> FilesHolding(const std::u16string& text) const {
         const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);

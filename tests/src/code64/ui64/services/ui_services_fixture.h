@@ -4,6 +4,8 @@
 #pragma once
 
 #include "machine_fixture.h"
+#include "contracts/job_credential_api.h"
+#include "platform/winmodule.h"
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
@@ -113,6 +115,33 @@ class UiServicesTest : public ::testing::Test {
     }
     static std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
+    // The text the job-credential library keeps for an item of the printer and user; "<none>".
+    std::u16string LibraryText(DWORD item) {
+        HMODULE module = LoadLibraryW((machine.DriverFolder() + kJobCredentialLibraryName).c_str());
+        if (!module) {
+            return u"<no library>";
+        }
+        auto get = reinterpret_cast<JobCredentialGetInterfaceProc>(GetProcAddress(module, "JCGetInterface"));
+        auto dispose =
+            reinterpret_cast<JobCredentialDisposeInterfaceProc>(GetProcAddress(module, "JCDisposeInterface"));
+        JobCredentialInterface* table = nullptr;
+        std::u16string text = u"<none>";
+        JobCredentialConnection connection = nullptr;
+        if (get && dispose && get(kJobCredentialInterfaceVersion, &table) == 0 &&
+            table->open(machine.Printer().name.c_str(), &connection) == 0) {
+            DWORD needed = 0;
+            if (table->getItem(connection, item, kJobCredentialKindText, nullptr, 0, &needed) ==
+                kJobCredentialMoreData) {
+                std::u16string value(needed / 2, u'\0');
+                table->getItem(connection, item, kJobCredentialKindText, value.data(), needed, &needed);
+                text = value.c_str();
+            }
+            table->close(connection);
+            dispose(table);
+        }
+        FreeLibrary(module);
+        return text;
+    }
     // The bytes of a machine file; "<missing>" when it cannot be read.
     std::string FileBytes(const std::u16string& path) const {
         std::ifstream in(machine.Host(path), std::ios::binary);
