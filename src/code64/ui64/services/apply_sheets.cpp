@@ -11,6 +11,7 @@
 #include "user_code_ui.h"
 
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 #include "platform/compstui.h"
 #include "platform/winspool.h"
 #include "settings/engine/services.h"
@@ -37,10 +38,6 @@ constexpr std::uint32_t kNetworkKeyText = 4;
 // The network key's edit control on the device sheet's authentication page.
 constexpr std::int16_t kAuthenticationPage = 4019;
 constexpr std::int16_t kNetworkKeyControl = 2988;
-// The work byte that the apply keeps as it was, and the one that tells whether the user asked
-// for collation by the sort setting.
-constexpr std::uint16_t kKeptWorkByte = 712;
-constexpr std::uint16_t kSortRulesWorkByte = 706;
 // The merge modes of an OK and of the document sheet's apply.
 constexpr int kSheetOkMode = 3;
 constexpr int kDocumentApplyMode = 4;
@@ -106,7 +103,7 @@ void ApplyCollateToOutput(SettingsContext* context, const EngineSheetState& shee
     const bool inputAsks = in && in->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(in->dmFields) &&
                            (in->dmFields & DM_COLLATE) != 0;
     if (IsContextCollateSupported(context) && inputAsks &&
-        (IsWindows2000BeforeSp4() || GetContextWorkByte(context, kSortRulesWorkByte) != 1)) {
+        (IsWindows2000BeforeSp4() || GetContextWorkByte(context, FieldId::vdmCallSrc) != 1)) {
         return;
     }
     CollateMembers(context, &out->dmFields, &out->dmCollate);
@@ -165,7 +162,8 @@ int ApplyDeviceSheet(SettingsContext* context) {
     if (!sheet) {
         return 0;
     }
-    const std::uint32_t kept = GetContextWorkByte(context, kKeptWorkByte);
+    // The sheets' present user-interface mode comes through the apply as it was.
+    const std::uint32_t kept = GetContextWorkByte(context, FieldId::vdmPresentUIMode);
     sheet->applied = 1;
     const int applied = ApplySheetSettings(context);
     // The saved copy is what the stores hold (the device save writes only what differs from it)
@@ -175,7 +173,7 @@ int ApplyDeviceSheet(SettingsContext* context) {
         RefreshSavedSettingsCopy(context);
     }
     JobCredentialExchangeOfContext(context, kApplyCredentialItems);
-    SetContextWorkByte(context, kKeptWorkByte, kept);
+    SetContextWorkByte(context, FieldId::vdmPresentUIMode, kept);
     if (!sheet->comPropSheet) {
         return applied;
     }

@@ -14,6 +14,7 @@
 #include "user_code_ui.h"
 
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 #include "platform/winbase.h"
 #include "platform/wincodepage.h"
 #include "platform/winfile.h"
@@ -50,10 +51,6 @@ constexpr std::uint64_t kItemsAfterSettingsFile = 14494;
 // The item of the library's action that forgets the authentication user name.
 constexpr DWORD kJobCredentialItemAuthUserName = 9;
 
-constexpr std::uint16_t kWorkFieldModelDefaults = 708;
-constexpr std::uint16_t kWorkFieldBatchUserCode = 709;
-constexpr std::uint16_t kWorkFieldUiModeChange = 712;
-constexpr std::uint16_t kWorkFieldUserCodeFixed = 715;
 
 // A batch install never takes more stamps than this from a settings file.
 constexpr int kMostStamps = 256;
@@ -416,13 +413,13 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         // Present and empty: the user code is cleared everywhere.
         ExportUserCodeToIni(section, 2, context);
         SetItemValue(context, FieldId::vdmLogCodeUse, 0);
-        SetContextWorkByte(context, kWorkFieldUserCodeFixed, 0);
+        SetContextWorkByte(context, FieldId::vdmUserCodeFIX, 0);
         SetText(context, FieldId::vdmLogCode, u"");
         SetText(context, FieldId::vdmUserCode, u"");
         SendAndSaveCredentials(context, kItemUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
-        SetContextWorkByte(context, kWorkFieldBatchUserCode, 0);
+        SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
         mark = 1;
         given = 1;
     } else if (value != kAbsentMark && IsDigits(value)) {
@@ -432,12 +429,12 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         SendAndSaveCredentials(context, kItemUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
-        SetContextWorkByte(context, kWorkFieldBatchUserCode, 1);
+        SetContextWorkByte(context, FieldId::vdmPrintLog, 1);
         mark = 1;
         given = 1;
     } else {
         // "*", missing, or a value that is no code: the settings stay.
-        SetContextWorkByte(context, kWorkFieldBatchUserCode, 0);
+        SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
         given = value != kAbsentMark ? 1 : 0;
     }
     UpdateState(context, [mark](BatchInstallState& s) { s.userCodeMark = static_cast<std::uint32_t>(mark); });
@@ -670,7 +667,7 @@ int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR, SettingsContext* context) {
         return 0;
     }
     SettingsFileRestoreUi(ContextPrinterHandle(context), file, kSettingsFileModeLanguage, context);
-    SetContextWorkByte(context, kWorkFieldUiModeChange,
+    SetContextWorkByte(context, FieldId::vdmPresentUIMode,
                        GetItemValue(context, FieldId::vdmUIModeChange, nullptr) != 0 ? 1 : 0);
     return 1;
 }
@@ -787,7 +784,7 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
             LPCWSTR key = FieldKeyNameOf(context, FieldId::vdmUserCode);
             const u16string code = key ? ReadKey(file, language.c_str(), key, u"", 9) : u"";
             if (IsDigits(code)) {
-                SetContextWorkByte(context, kWorkFieldBatchUserCode, 0);
+                SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
                 mask |= kItemUserCode;
             }
             SendAndSaveCredentials(context, mask);
@@ -826,7 +823,7 @@ int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsCont
                                       context)) {
                 ReportSaveFailure(context);
             }
-            SetContextWorkByte(context, kWorkFieldModelDefaults, installed);
+            SetContextWorkByte(context, FieldId::vdmBatchInst, installed);
         }
         WriteJobPathKeys(context, 1, file);
     }

@@ -7,6 +7,7 @@
 #include "user_code_ui.h"
 
 #include "names/field_dictionary.h"
+#include "names/field_names_unlisted.h"
 #include "platform/winfile.h"
 #include "platform/winlocale.h"
 #include "platform/winspool.h"
@@ -22,7 +23,6 @@ constexpr UINT kAbsent = 0x7FFF;
 constexpr std::uint16_t kNoUserLanguage = 0xFFFF;
 constexpr std::uint16_t kPaperLetter = 1;
 constexpr std::uint16_t kPaperA4 = 9;
-constexpr std::uint16_t kWorkFieldUserCodeFixed = 715;
 // Values of the model INI are read into buffers of this many characters.
 constexpr DWORD kValueChars = 261;
 
@@ -148,7 +148,7 @@ void ApplyInstallDefaults(LPCWSTR printerName, SettingsContext* context) {
     if (ReadInstallDefaults(printerName, context, &d)) {
         SetItemValue(context, FieldId::vdmLogCodeUse, d.userCode);
         SetFieldText(context, FindField(context, FieldId::vdmLogCode), d.userCodeString);
-        SetContextWorkByte(context, kWorkFieldUserCodeFixed, d.userCodeFixed);
+        SetContextWorkByte(context, FieldId::vdmUserCodeFIX, d.userCodeFixed);
         d.country = static_cast<std::uint16_t>(UserCountryCodeOf(context));
     } else {
         ComputeInstallDefaults(printerName, context, &d);
