@@ -136,11 +136,27 @@ struct IdentityOverride {
 std::mutex g_identityLock;
 IdentityOverride g_identity;
 
+// The identity the calling thread acts as (SetThreadIdentity); it comes before the process's.
+thread_local IdentityOverride t_identity;
+
 IdentityOverride CurrentOverride() {
+    if (t_identity.has) {
+        return t_identity;
+    }
     std::lock_guard<std::mutex> guard(g_identityLock);
     return g_identity;
 }
 } // namespace
+
+void SetThreadIdentityOverride(bool has, const std::u16string& user, bool administrator) {
+    t_identity.has = has;
+    t_identity.user = has ? user : std::u16string();
+    t_identity.administrator = has && administrator;
+}
+
+bool HasThreadIdentity() {
+    return t_identity.has;
+}
 
 void SetIdentityOverride(bool has, const std::u16string& user, bool administrator) {
     std::lock_guard<std::mutex> guard(g_identityLock);
@@ -168,6 +184,11 @@ bool UserIsAdministrator() {
 }
 
 std::u16string ProfileDir() {
+    // [Identity] ProfileDir belongs to the user of machine.ini; a thread acting as another user
+    // has that user's own profile folder.
+    if (t_identity.has) {
+        return u"C:\\Users\\" + t_identity.user;
+    }
     std::string dir = Machine()->Get("Identity", "ProfileDir");
     if (dir.empty()) {
         return u"C:\\Users\\" + UserName();

@@ -40,6 +40,10 @@ std::u16string UserName();
 bool UserIsAdministrator();
 // Sets (or, with has = false, clears) the process's identity override.
 void SetIdentityOverride(bool has, const std::u16string& user, bool administrator);
+// Sets (or clears) the calling thread's identity, which comes before the process's; with it the
+// profile folder is "C:\Users\<user>" whatever machine.ini says.
+void SetThreadIdentityOverride(bool has, const std::u16string& user, bool administrator);
+bool HasThreadIdentity();
 std::u16string ProfileDir(); // "C:\Users\<user>"
 // [System] AnsiCodePage, kept until the machine is reloaded or a setting changes.
 UINT MachineAnsiCodePage();
