@@ -167,12 +167,18 @@ void SetIdentityOverride(bool has, const std::u16string& user, bool administrato
     g_generation.fetch_add(1);
 }
 
-std::u16string UserName() {
-    IdentityOverride o = CurrentOverride();
-    if (o.has) {
-        return o.user;
+std::u16string ProcessUserName() {
+    {
+        std::lock_guard<std::mutex> guard(g_identityLock);
+        if (g_identity.has) {
+            return g_identity.user;
+        }
     }
     return FromUtf8(Machine()->Get("Identity", "User", "user"));
+}
+
+std::u16string UserName() {
+    return t_identity.has ? t_identity.user : ProcessUserName();
 }
 
 bool UserIsAdministrator() {
@@ -183,17 +189,18 @@ bool UserIsAdministrator() {
     return Machine()->GetInt("Identity", "Administrator", 0) != 0;
 }
 
+std::u16string ProcessProfileDir() {
+    std::string dir = Machine()->Get("Identity", "ProfileDir");
+    if (dir.empty()) {
+        return u"C:\\Users\\" + ProcessUserName();
+    }
+    return FromUtf8(dir);
+}
+
 std::u16string ProfileDir() {
     // [Identity] ProfileDir belongs to the user of machine.ini; a thread acting as another user
     // has that user's own profile folder.
-    if (t_identity.has) {
-        return u"C:\\Users\\" + t_identity.user;
-    }
-    std::string dir = Machine()->Get("Identity", "ProfileDir");
-    if (dir.empty()) {
-        return u"C:\\Users\\" + UserName();
-    }
-    return FromUtf8(dir);
+    return t_identity.has ? u"C:\\Users\\" + t_identity.user : ProcessProfileDir();
 }
 
 UINT MachineAnsiCodePage() {

@@ -86,8 +86,8 @@ void EnsureEnvironment() {
     put(u"windir", win);
     put(u"SystemDrive", win.substr(0, 2));
     put(u"PATH", SystemDir() + u";" + win);
-    put(u"USERNAME", UserName());
-    put(u"USERPROFILE", ProfileDir());
+    put(u"USERNAME", ProcessUserName());
+    put(u"USERPROFILE", ProcessProfileDir());
 }
 } // namespace
 

@@ -275,12 +275,13 @@ TEST_F(FirstUseTest, DamagedOrHostileListEntriesOfTheCorrection) {
         std::u16string path;
         std::u16string name;
         int result;
+        std::u16string after; // the path afterwards
     } cases[] = {
-        {"an empty path", u"", u"P", 3},
-        {"a path without a folder", u"p.vst", u"P", 3},
-        {"no name", sharedFolder + u"\\p.vst", u"", 3},
-        {"a device name is not moved", sharedFolder + u"\\NUL.vst", u"P", 0},
-        {"another extension is not moved", sharedFolder + u"\\p.exe", u"P", 0},
+        {"an empty path", u"", u"P", 3, u""},
+        {"a path without a folder", u"p.vst", u"P", 3, u"p.vst"},
+        {"no name (the path moved first)", sharedFolder + u"\\p.vst", u"", 3, userFolder + u"\\p.vst"},
+        {"a device name is not moved", sharedFolder + u"\\NUL.vst", u"P", 0, sharedFolder + u"\\NUL.vst"},
+        {"another extension is not moved", sharedFolder + u"\\p.exe", u"P", 0, sharedFolder + u"\\p.exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,7 +290,7 @@ TEST_F(FirstUseTest, DamagedOrHostileListEntriesOfTheCorrection) {
         Put(userIni, name, u"PresetList0", c.path);
         Put(userIni, name, u"PresetList0Name", c.name);
         EXPECT_EQ(CorrectTsIniPaths(printer, record), c.result);
-        EXPECT_EQ(Ini(userIni, name, u"PresetList0"), c.path.empty() ? u"<none>" : c.path);
+        EXPECT_EQ(Ini(userIni, name, u"PresetList0"), c.after);
         EXPECT_EQ(Ini(userIni, name, u"TSIniCorrectDone"), c.result == 0 ? u"1" : u"<none>");
     }
     // A user INI with lists but none yet: the full copy of a first use.
