@@ -17,6 +17,7 @@
 #include <cstdint>
 
 struct SettingsContext;
+struct PRINTER_INFO_2W;
 
 // The batch-install INI's file name and its path in the system directory (empty when it does not
 // fit the buffer of size characters, or without a buffer).
@@ -126,3 +127,14 @@ int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsCont
 int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR language, SettingsContext* context);
 int ImportBatchStamps(LPCWSTR file, LPCWSTR language, SettingsContext* context);
 int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags, SettingsContext* context);
+
+// --- The settings file's printer section, user sizes and the batch-install lists of a user.
+
+// Reads the fields of the settings file's language section into the context (the transfer of
+// the printer-section items with flag 1 added to flags).
+int ReadPrinterSectionItems(LPCWSTR settingsFile, std::uint32_t flags, SettingsContext* context);
+// Takes the user paper sizes of the settings file's language section into the context's lists.
+int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* context);
+// Copies the batch-install settings and lists of the shared INI into the user INI: 0 success,
+// 1 failure.
+int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info);

@@ -1,6 +1,10 @@
 // The settings contexts of the user-interface library and the readers of their settings.
 #include "ui_context.h"
 
+#include "install_defaults.h"
+#include "named_lists_ui.h"
+#include "printer_data_ui.h"
+
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
 #include "settings/engine/services.h"
@@ -70,6 +74,21 @@ void DestroyContextWithTypeUi(SettingsContext* context, std::uint16_t type) {
 int DevmodeMergeUi(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
                    std::uint32_t flags) {
     return DevmodeMerge(context, incoming, incomingBytes, flags);
+}
+
+int RefreshAfterLoad(HANDLE printer, SettingsContext* context) {
+    if (!context) {
+        return 1;
+    }
+    if (!IsContextRemotePrinter(context)) {
+        SaveDeviceSettingsToPrinterData(printer, context);
+    }
+    RefreshJobPathKeys(context);
+    ReloadPresetList(context);
+    RefreshQualityList(context);
+    ResaveStamps(context);
+    ReloadFreeSizeList(context);
+    return 1;
 }
 
 void ContextDeriveFlagsUi(SettingsContext* context) {

@@ -52,6 +52,10 @@ void DestroyContextWithTypeUi(SettingsContext* context, std::uint16_t type);
 // temporary images is short.
 int DevmodeMergeUi(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
                    std::uint32_t flags);
+// Brings the printer data and the user's lists up to date after settings were loaded: the device
+// settings into printer data (not for a printer reached through a server), then the job-path
+// keys, the preset, quality-set, stamp and user-size lists. Always 1.
+int RefreshAfterLoad(HANDLE printer, SettingsContext* context);
 // Sets the work bytes 705-721 of the context's image (environment, companion tools installed).
 void ContextDeriveFlagsUi(SettingsContext* context);
 // Stamps the private header and resets every item to its model default; the languages follow the

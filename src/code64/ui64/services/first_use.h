@@ -1,0 +1,48 @@
+// First use per user: brings the calling user's settings INI and preset files up to the installed
+// driver (install stamps, the user-files state, the default files, upgrades, the batch-install
+// lists, the terminal-server path correction and the LocalAppDataLow copy), and the per-machine
+// setup of a printer connection.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+
+struct SettingsContext;
+struct PRINTER_INFO_2W;
+
+// The install-in-progress state of the calling thread: while set, every settings context the
+// thread creates carries the install kind bit, so its settings INI is the shared one.
+bool InstallInProgress();
+class InstallInProgressScope {
+  public:
+    InstallInProgressScope();
+    ~InstallInProgressScope();
+    InstallInProgressScope(const InstallInProgressScope&) = delete;
+    InstallInProgressScope& operator=(const InstallInProgressScope&) = delete;
+
+  private:
+    bool previous_;
+};
+
+// User-files states.
+inline constexpr std::uint16_t kUserFilesCurrent = 0;
+inline constexpr std::uint16_t kUserFilesFirstUse = 1;
+inline constexpr std::uint16_t kUserFilesNewerInstall = 2;
+inline constexpr std::uint16_t kUserFilesNewerInstallAdmin = 3;
+
+int EnsureUserSetup(HANDLE printer);
+int UpdateUserFiles(HANDLE printer, std::uint32_t mode, const PRINTER_INFO_2W* info);
+int GetUserFilesState(HANDLE printer, std::uint16_t* state, const PRINTER_INFO_2W* info);
+int GetUserFilesStateP(HANDLE printer, std::uint16_t* state);
+// Writes "DrvInstTime", "DrvInstType", "DrvInstVersion" (and with target 2 "DrvFirstInstTime")
+// into the printer section of the user INI (target 1) or the shared INI (0, 2); 1, and nothing
+// written, off a terminal server.
+int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target);
+int CopyDefaultSettingsFiles(HANDLE printer);
+int UpgradeUserSettingsFiles(HANDLE printer, int state);
+int UpdateClientFiles(HANDLE printer, const PRINTER_INFO_2W* info);
+int UpgradeSharedIniVersion(HANDLE printer);
+int GetTsIniCorrectionState(HANDLE printer, const PRINTER_INFO_2W* info);
+int CorrectTsIniPaths(HANDLE printer, const PRINTER_INFO_2W* info);
+int CopyFromLocalLowFolder(HANDLE printer, const PRINTER_INFO_2W* info);
