@@ -252,7 +252,9 @@ TEST_F(FolderKeysTest, ClientFolderKeyOnlyForALocalPrinter) {
     EXPECT_EQ(Ini(ini, PrinterName(), u"GRYNDirectoryClient"), u"<none>");
 
     DeleteData(u"_GRYNDirectoryClient");
-    for (const char16_t* value : {u"*", u"", u"C:\\x\\..\\..", u"%SYSTEMDRIVE%\\Data"}) {
+    // A value longer than a path is dropped, not stored cut short.
+    const std::u16string tooLong = u"E:\\" + std::u16string(300, u'c');
+    for (const char16_t* value : {u"*", u"", u"C:\\x\\..\\..", u"%SYSTEMDRIVE%\\Data", tooLong.c_str()}) {
         ini = Keys(nullptr, value);
         EXPECT_EQ(ApplyDataFolderKeys(printer, PrinterName().c_str(), ini.c_str()), 1);
         EXPECT_EQ(Data(u"_GRYNDirectoryClient"), "<missing>") << Utf8(value);
