@@ -7,6 +7,7 @@
 #include "ui_services_fixture.h"
 
 #include "platform/machine.h"
+#include "settings/engine/engine_start.h"
 #include "platform/store_batch.h"
 
 #include <filesystem>
@@ -131,6 +132,18 @@ TEST_F(InstallEventsTest, ShortDevmodeBufferAndBadArgumentsAreRefused) {
     EXPECT_EQ(OnPrinterInstallEvent(nullptr, out.data(), devmodeSize, kInstallEventDefaultDevmode), 0);
     EXPECT_EQ(Data(u"HelpFileName"), "<missing>");
     EXPECT_EQ(out, std::vector<BYTE>(devmodeSize, 0xCC));
+}
+
+// A step that fails does not fail the event, but the event says which: a plain user cannot
+// write the printer's data.
+TEST_F(InstallEventsTest, FailedStepsAreReported) {
+    AsAdministrator(false);
+    EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventInitialise), 1);
+    EXPECT_NE(LastInstallEventFailedSteps() & kInstallFailedPrinterData, 0u);
+    EXPECT_EQ(Data(u"HelpFileName"), "<missing>");
+    AsAdministrator(true);
+    EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventInitialise), 1);
+    EXPECT_EQ(LastInstallEventFailedSteps() & kInstallFailedPrinterData, 0u);
 }
 
 // The install programs release the global mutex while they run; a thread inside a store batch
@@ -298,6 +311,72 @@ TEST_F(FolderKeysTest, TheEventTakesTheBatchAndModelIniKeys) {
     EXPECT_EQ(Ini(batchIni, PrinterName(), u"GRYNDirectory"), u"<none>");
     EXPECT_TRUE(FileExists(u"C:\\Data\\_gryn")) << "the data folder is made where the key says";
     EXPECT_EQ(LastInstallEventFailedSteps() & (kInstallFailedFolderKeys | kInstallFailedDataFolder), 0u);
+}
+
+// A model whose hidden function vdmHidden2Func7 is on by default: its install removes the default
+// data folder once the data moved elsewhere.
+class DataFolderMoveTest : public ::testing::Test {
+  protected:
+    DataFolderMoveTest()
+        // A data file of its own name: the process keeps each compiled model under its data file's path.
+        : machine(gryn::test::TestPrinter{.dataFile = u"MOVEDATA.GRD",
+                                          .modelAppendix = "*OpenUI *VPD_HiddenFunc39: Boolean\n"
+                                                           "*VPD_HiddenFunc39 True: \"\"\n"
+                                                           "*VPD_HiddenFunc39 False: \"\"\n"
+                                                           "*DefaultVPD_HiddenFunc39: True\n"
+                                                           "*CloseUI: *VPD_HiddenFunc39\n"}) {}
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        EngineProcessAttach();
+        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+        machine.Set("Identity", "Administrator", "1");
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+        std::filesystem::create_directories(machine.Host(u"C:\\_gryn"));
+        std::ofstream(machine.Host(u"C:\\_gryn\\PRNCM171.ini")) << "[a]\r\n";
+    }
+    void TearDown() override {
+        ClosePrinter(printer);
+        EngineProcessDetach();
+        SelectEngineBuild(EngineBuild::Shared);
+    }
+    static void SetDataFolderValue(const std::u16string& value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDriverKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, u"_GRYNDirectory", 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    bool DefaultFolderKept() const {
+        return std::filesystem::exists(machine.Host(u"C:\\_gryn\\PRNCM171.ini"));
+    }
+
+    gryn::test::PrinterMachine machine;
+    HANDLE printer = nullptr;
+};
+
+// The default folder stays while the data live there, and when the folder they moved to cannot be
+// made; it goes once they live in the new folder.
+TEST_F(DataFolderMoveTest, TheDefaultFolderGoesOnlyOnceTheDataMoved) {
+    EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventDefaultDevmode), 1);
+    EXPECT_TRUE(DefaultFolderKept()) << "no new folder named";
+
+    SetDataFolderValue(u"C:\\Missing\\Deeper\\_gryn");
+    EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventDefaultDevmode), 1);
+    EXPECT_NE(LastInstallEventFailedSteps() & kInstallFailedDataFolder, 0u);
+    EXPECT_TRUE(DefaultFolderKept()) << "the new folder could not be made";
+
+    std::filesystem::create_directories(machine.Host(u"C:\\Data"));
+    SetDataFolderValue(u"C:\\Data\\_gryn");
+    EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventDefaultDevmode), 1);
+    EXPECT_EQ(LastInstallEventFailedSteps() & kInstallFailedDataFolder, 0u);
+    EXPECT_FALSE(DefaultFolderKept());
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(u"C:\\_gryn")));
+    EXPECT_TRUE(std::filesystem::is_directory(machine.Host(u"C:\\Data\\_gryn")));
 }
 
 class CommonSectionTest : public InstallEventsTest {
