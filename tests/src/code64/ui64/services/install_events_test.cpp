@@ -379,6 +379,62 @@ TEST_F(DataFolderMoveTest, TheDefaultFolderGoesOnlyOnceTheDataMoved) {
     EXPECT_TRUE(std::filesystem::is_directory(machine.Host(u"C:\\Data\\_gryn")));
 }
 
+// A printer reached through a print server.
+class RemotePrinterTest : public ::testing::Test {
+  protected:
+    RemotePrinterTest() : machine(gryn::test::TestPrinter{.name = u"\\\\PRINTSRV\\Remote Q710"}) {}
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        EngineProcessAttach();
+        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+        machine.Set("Identity", "Administrator", "1");
+        std::filesystem::create_directories(machine.Host(u"C:\\_gryn"));
+        printer = machine.Open();
+        ASSERT_NE(printer, nullptr);
+    }
+    void TearDown() override {
+        ClosePrinter(printer);
+        EngineProcessDetach();
+        SelectEngineBuild(EngineBuild::Shared);
+    }
+
+    gryn::test::PrinterMachine machine;
+    HANDLE printer = nullptr;
+};
+
+// A connection's install marks the connection and registers nothing; a printer reached through a
+// server never adopts another printer's common section.
+TEST_F(RemotePrinterTest, ConnectionInstallAndNoAdoption) {
+    EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventConnection), 1);
+    SettingsContext* context = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+    ASSERT_NE(context, nullptr);
+    const std::u16string name(PrinterNameOf(context));
+    WCHAR version[32] = {};
+    GetPrivateProfileStringW(name.c_str(), u"DrvInstVersion", u"", version, 32, ContextIniPath(context));
+    EXPECT_EQ(std::u16string(version), u"6.62");
+    WCHAR resDll[32] = {};
+    GetPrivateProfileStringW(u"tallix Pro Q710", u"ResDll", u"", resDll, 32,
+                             u"C:\\Windows\\system32\\kesdb.ini");
+    EXPECT_EQ(std::u16string(resDll), u"");
+
+    // An initialise event of a remote printer does not register the model libraries either.
+    EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventInitialise), 1);
+    GetPrivateProfileStringW(u"tallix Pro Q710", u"ResDll", u"", resDll, 32,
+                             u"C:\\Windows\\system32\\kesdb.ini");
+    EXPECT_EQ(std::u16string(resDll), u"");
+
+    std::u16string stored = u"Old Printer Name";
+    ASSERT_EQ(SetPrinterDataW(printer, u"GRYNPrinterName", REG_SZ, reinterpret_cast<LPBYTE>(stored.data()),
+                              static_cast<DWORD>((stored.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(WritePrivateProfileStringW(stored.c_str(), u"Adopted", u"1", u"C:\\_gryn\\PRNCM171.ini"));
+    EXPECT_EQ(CopyCommonIniSection(context), 0);
+    WCHAR adopted[8] = {};
+    GetPrivateProfileStringW(name.c_str(), u"Adopted", u"", adopted, 8, u"C:\\_gryn\\PRNCM171.ini");
+    EXPECT_EQ(std::u16string(adopted), u"");
+    DestroyContextExUi(context, kEngineReleaseNow);
+}
+
 class CommonSectionTest : public InstallEventsTest {
   protected:
     std::u16string CommonIni() const { return u"C:\\_gryn\\PRNCM171.ini"; }
