@@ -340,7 +340,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     const bool cameAs7 = type == kInstallEventFirstUse;
     int t = cameAs6 || cameAs7 ? kInstallEventConnection : type;
 
-    // 1. The context.
+    // The event's own context.
     std::uint16_t flags =
         (type == kInstallEventInitialise ? kModeInitialise : kModeInstall) | kNoMutexNoAdminTest;
     if (type == kInstallEventAfterConversion) {
@@ -357,7 +357,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     const bool install = t == kInstallEventDefaultDevmode || t == kInstallEventInitialise;
     const u16string name = NameOf(context);
 
-    // 2.-3. The folder keys an installer left, then the data folder they name.
+    // The folder keys an installer left, then the data folder they name.
     if (!ApplyModelIniFolderKeys(printer, name.c_str(), context) ||
         !ApplyBatchIniFolderKeys(printer, name.c_str())) {
         failed |= kInstallFailedFolderKeys;
@@ -367,14 +367,14 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         failed |= kInstallFailedDataFolder;
     }
 
-    // 4. The custom function takes its model default and is stored.
+    // The custom function takes its model default and is stored.
     SetItemValue(context, FieldId::wdmCustomFunc1,
                  static_cast<std::uint32_t>(FieldModelDefault(context, FieldId::wdmCustomFunc1)));
     if (!SavePersistentSettingsClass(printer, context, kDeviceSettingsClass, kSaveFlagsInstall)) {
         failed |= kInstallFailedSaveSettings;
     }
 
-    // 5. The default data folder goes when the data moved elsewhere; never unless the folder they
+    // The default data folder goes when the data moved elsewhere; never unless the folder they
     // moved to exists (RemoveDataFolder itself keeps any folder a printer's data live in).
     if (folderMade && (ContextCustomFuncBit(context, FieldId::wdmCustomFunc1) != 0 ||
                        GetItemValue(context, FieldId::vdmHidden2Func7, nullptr) != 0)) {
@@ -390,10 +390,10 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         }
     }
 
-    // 6. Whether "GRYN.ini" holds a batch install for the printer.
+    // Whether "GRYN.ini" holds a batch install for the printer.
     bool packInstall = HasBatchInstallSettings(name.c_str()) == 1;
 
-    // 7. The install programs. They release the global mutex while they run; a thread inside a
+    // The install programs. They release the global mutex while they run; a thread inside a
     // store batch holds the store-write lock, which cannot be given up mid-batch, so they do not
     // run there.
     if (GrynIsStoreBatchOpen()) {
@@ -402,7 +402,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         ExpandInstallFiles(context);
     }
 
-    // 8.-13. Environment, names, install defaults and the settings INI.
+    // Environment, names, install defaults and the settings INI.
     SetContextWorkByte(context, FieldId::vdmOSKind, 2);
     bool printerData = true;
     if (t != kInstallEventConnection) {
@@ -419,7 +419,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     }
     ClearContextBidiSection(context);
 
-    // 14. The user's folders, the credentials, the batch install or the model's defaults.
+    // The user's folders, the credentials, the batch install or the model's defaults.
     bool pluginStarted = false;
     if (EnsureUserFolders(context, 0) == 1) {
         RequestJobCredentialReset(context);
@@ -473,14 +473,14 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         failed |= kInstallFailedUserFolders;
     }
 
-    // 15.
+    // The plug-in started for the batch stops; the lists are repaired.
     if (pluginStarted) {
         StopJobCredentialPlugin(context);
     }
     RepairUserLists(context);
     SendFeatureEvent(context, FeatureEvent::kInstallDone, nullptr);
 
-    // 16. The stored state of an installed printer.
+    // The stored state of an installed printer.
     if (install) {
         if (HasModelFeature(1)) {
             ReadContextPrintNotificationCaps(context, 0);
@@ -502,7 +502,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         printerData &= WriteBidiFuncData(printer, 0) == 1;
     }
 
-    // 17. The print-log defaults, and the log file name of an installed printer.
+    // The print-log defaults, and the log file name of an installed printer.
     if (!cameAs6) {
         printerData &= UpdateLogFileName(t != kInstallEventConnection ? 1 : 0, context) == 1;
     }
@@ -510,7 +510,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         failed |= kInstallFailedPrinterData;
     }
 
-    // 18. The default devmode for the caller: only whole, and never with the secrets in it.
+    // The default devmode for the caller: only whole, and never with the secrets in it.
     bool devmodeShort = false;
     if (t == kInstallEventDefaultDevmode && outDevmode) {
         ContextDeriveFlagsUi(context);
@@ -522,7 +522,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         }
     }
 
-    // 19.-21.
+    // The data folder's security, the server's settings and the locks of a connection.
     if (ResetDataFolderSecurity(context) != 1) {
         failed |= kInstallFailedDataFolderSecurity;
     }
@@ -540,7 +540,6 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         SendFeatureEvent(context, FeatureEvent::kRemoteLockDataDone, nullptr);
     }
 
-    // 22.
     ClearBatchInstallState(context);
     DestroyContextWithTypeUi(context, kReleaseDestroy);
     lastFailedSteps = failed;

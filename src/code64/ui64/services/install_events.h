@@ -42,11 +42,27 @@ inline constexpr std::uint32_t kInstallFailedLockDefault = 0x400; // "LockDefaul
 inline constexpr std::uint32_t kInstallFailedDevmode = 0x800;     // the caller's devmode not filled
 inline constexpr std::uint32_t kInstallFailedDataFolderSecurity = 0x1000;
 std::uint32_t LastInstallEventFailedSteps();
-// Adopts the settings of a printer whose name changed or which was copied; 1 when adopted.
+
+// Adopts the settings of a printer whose name changed or which was copied (printer data
+// "GRYNPrinterName" names another printer, compared without regard to case): the section of the
+// old name in the common INI "PRNCM171.ini" of the shared data folder, read whole, becomes the
+// section of the current name, then the job paths, the model's defaults, the lists and the
+// install defaults are brought up, and the names in printer data rewritten once the install stamp
+// is written. 1 when adopted; 0 for a remote printer, a client connection, the same name, a
+// section that cannot be read whole or a common INI that may not be written (nothing changed
+// then), or when the install stamp could not be written.
 int CopyCommonIniSection(SettingsContext* context);
-// Takes "GRYNDirectory" and "GRYNDirectoryClient" of the section of iniPath; 1, or 0 when its
-// buffers cannot be allocated.
+
+// Takes "GRYNDirectory" (the machine's data folder, "%SYSTEMDRIVE%" and "%SYSTEMROOT%" prefixes
+// expanded, "_gryn" appended, into the registry) and, for a local printer, "GRYNDirectoryClient"
+// (the connections' data folder, unchanged into printer data) of the section of iniPath. A value
+// that is no folder we take (a relative, device, ".." or UNC path, a link, one longer than a
+// path) is refused and reported (RefusedPaths); a folder that does not exist or leaves too little
+// room is dropped. Both keys are deleted, the INI keeping its last-write time (a missing INI is
+// not created). 1; 0 for a null argument or when a write or a deletion failed.
 int ApplyDataFolderKeys(HANDLE printer, LPCWSTR section, LPCWSTR iniPath);
+// ApplyDataFolderKeys on the model INI of the driver folder / on "GRYN.ini" of the system folder;
+// 1 when that INI does not exist.
 int ApplyModelIniFolderKeys(HANDLE printer, LPCWSTR section, SettingsContext* context);
 int ApplyBatchIniFolderKeys(HANDLE printer, LPCWSTR section);
 // 1 when printer data "ClientName" reads and is not empty.
