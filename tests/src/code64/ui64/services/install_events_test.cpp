@@ -219,6 +219,49 @@ TEST_F(FolderKeysTest, DataFolderKeyValues) {
     EXPECT_TRUE(RefusedPaths().empty());
 }
 
+// The spool folder keys the install takes beside the data folder keys: 21 characters stay free
+// below the path limit, an empty folder clears the machine's value only with "SpoolDirectoryAll"
+// "ON", and the INI keeps its last-write time.
+TEST_F(FolderKeysTest, SpoolFolderKeyValues) {
+    const std::u16string at238 = u"C:\\Data\\" + std::u16string(230, u's');
+    const std::u16string at239 = at238 + u"t";
+    std::filesystem::create_directories(machine.Host(at238));
+    std::filesystem::create_directories(machine.Host(at239));
+    struct Case {
+        const char16_t* folder; // null: no key
+        const char16_t* all;    // null: no key
+        std::string registry;
+        std::string printerData;
+    };
+    const Case cases[] = {
+        {at238.c_str(), nullptr, "<missing>", Bytes(at238)},
+        {at238.c_str(), u"ON", Bytes(at238), "<missing>"},
+        {at239.c_str(), u"ON", "<missing>", "<missing>"}, // 239 + 21 is not below 260
+        {u"", u"ON", Bytes(u""), "<missing>"},
+        {u"", u"OFF", "<missing>", "<missing>"},
+        {nullptr, u"ON", "<missing>", "<missing>"},
+        {u"*", u"ON", "<missing>", "<missing>"},
+        {u"C:\\Data", u"on", "<missing>", Bytes(u"C:\\Data")}, // only "ON" itself means the machine
+    };
+    const std::u16string ini = u"C:\\_gryn\\spool.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder ? Utf8(c.folder).substr(0, 20) : "no key");
+        DeleteDriverValue(u"SpoolDirectory");
+        DeleteData(u"SpoolDirectory");
+        WritePrivateProfileStringW(PrinterName().c_str(), u"Other", u"1", ini.c_str());
+        WritePrivateProfileStringW(PrinterName().c_str(), u"SpoolDirectory", c.folder, ini.c_str());
+        WritePrivateProfileStringW(PrinterName().c_str(), u"SpoolDirectoryAll", c.all, ini.c_str());
+        SetOldWriteTime(ini);
+        const ULONGLONG before = WriteTime(ini);
+        EXPECT_EQ(ApplySpoolFolderKeys(ini.c_str(), PrinterName().c_str(), context), 1);
+        EXPECT_EQ(DriverValue(u"SpoolDirectory"), c.registry);
+        EXPECT_EQ(Data(u"SpoolDirectory"), c.printerData);
+        EXPECT_EQ(Ini(ini, PrinterName(), u"SpoolDirectory"), u"<none>");
+        EXPECT_EQ(Ini(ini, PrinterName(), u"SpoolDirectoryAll"), u"<none>");
+        EXPECT_EQ(WriteTime(ini), before);
+    }
+}
+
 // "%SYSTEMDRIVE%" is the drive of the Windows directory, wherever that lies.
 TEST_F(FolderKeysTest, SystemDriveIsTheWindowsDirectorysDrive) {
     std::filesystem::create_directories(machine.Host(u"D:\\Data"));
