@@ -184,8 +184,9 @@ class FolderKeysTest : public InstallEventsTest {
 // room to spare, an empty value stored as empty, a missing one or "*" not stored; the key goes
 // from the INI in every case and the INI keeps its last-write time.
 TEST_F(FolderKeysTest, DataFolderKeyValues) {
-    const std::u16string deep = u"C:\\Data\\" + std::u16string(200, u'd'); // 208 characters
-    const std::u16string deeper = deep + u"\\eeeee";                       // 214 characters
+    const std::u16string deep = u"C:\\Data\\" + std::u16string(204, u'd'); // 212 characters
+    const std::u16string deeper = deep + u"d";                             // 213 characters
+    std::filesystem::create_directories(machine.Host(deep));
     std::filesystem::create_directories(machine.Host(deeper));
     std::filesystem::create_directories(machine.Host(u"C:\\Windows\\Data"));
     struct Case {
@@ -201,8 +202,8 @@ TEST_F(FolderKeysTest, DataFolderKeyValues) {
         {u"*", "<missing>"},
         {nullptr, "<missing>"},
         {u"C:\\Missing", "<missing>"},
-        {deep.c_str(), Bytes(deep + u"\\_gryn")}, // 209 + 46 < 260
-        {deeper.c_str(), "<missing>"},            // 215 + 46 is not below 260
+        {deep.c_str(), Bytes(deep + u"\\_gryn")}, // 213 + 46 < 260
+        {deeper.c_str(), "<missing>"},            // 214 + 46 is not below 260
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? Utf8(c.value) : "no key");
