@@ -136,9 +136,9 @@ struct Strike {
     FT_FaceRec_* face = nullptr; // the file's face
     FT_SizeRec_* size = nullptr; // the strike's size of the face
     LONG emPixels = 0;
-    long matrix[4] = {}; // the glyphs' 16.16 transform (xx, xy, yx, yy; y upwards)
-    long embolden = 0;   // the simulated bold's strength, 26.6 pixels (0: none)
-    std::unordered_map<HGLYPH, std::unique_ptr<Glyph>> bitmaps;
+    long matrix[4] = {};                         // the glyphs' 16.16 transform (xx, xy, yx, yy; y upwards)
+    long embolden = 0;                           // the simulated bold's strength, 26.6 pixels (0: none)
+    std::vector<std::unique_ptr<Glyph>> bitmaps; // by glyph handle, made on first use
     Strike() = default;
     Strike(const Strike&) = delete;
     Strike& operator=(const Strike&) = delete;

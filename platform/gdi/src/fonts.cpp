@@ -56,6 +56,8 @@ struct Stamp {
 struct OpenFace {
     std::shared_ptr<FreeType> freetype;
     FT_Face face = nullptr;
+    std::vector<FT_UInt> charIndex; // the glyph of each UTF-16 unit looked up so far, kNotLooked else
+    static constexpr FT_UInt kNotLooked = ~FT_UInt{0};
     OpenFace() = default;
     OpenFace(const OpenFace&) = delete;
     OpenFace& operator=(const OpenFace&) = delete;
@@ -317,6 +319,18 @@ std::shared_ptr<Strike> StrikeOf(FontLibrary& lib, const std::shared_ptr<OpenFac
     return strike;
 }
 
+// The face's glyph of a UTF-16 unit, looked up once.
+FT_UInt CharIndex(OpenFace& file, char16_t c) {
+    if (file.charIndex.empty()) {
+        file.charIndex.assign(0x10000, OpenFace::kNotLooked);
+    }
+    FT_UInt& hg = file.charIndex[c];
+    if (hg == OpenFace::kNotLooked) {
+        hg = FT_Get_Char_Index(file.face, c);
+    }
+    return hg;
+}
+
 // ---- Face metrics ----
 
 // The face's metrics record with its four names after it.
@@ -482,7 +496,13 @@ void TakeMetrics(const Strike& font, HGLYPH hg, Glyph* glyph) {
 
 // The glyph's bitmap form, made on first use in the strike; null when the glyph cannot be had.
 Glyph* BitmapGlyph(Strike& font, HGLYPH hg) {
-    if (Glyph* kept = Find(font.bitmaps, hg)) {
+    if (hg >= static_cast<HGLYPH>(font.face->num_glyphs)) {
+        return nullptr;
+    }
+    if (font.bitmaps.empty()) {
+        font.bitmaps.resize(static_cast<size_t>(font.face->num_glyphs));
+    }
+    if (Glyph* kept = font.bitmaps[hg].get()) {
         return kept;
     }
     if (!LoadGlyph(font, hg, true)) {
@@ -517,7 +537,7 @@ Glyph* BitmapGlyph(Strike& font, HGLYPH hg) {
     glyph->gd.gdf.pgb = gb;
     glyph->gd.rclInk = RECTL{gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + cx, gb->ptlOrigin.y + cy};
     Glyph* result = glyph.get();
-    font.bitmaps.emplace(hg, std::move(glyph));
+    font.bitmaps[hg] = std::move(glyph);
     return result;
 }
 
@@ -797,7 +817,7 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
     text->batch = desc.batch;
     std::vector<Glyph*> glyphs;
     for (char16_t c : desc.text) {
-        HGLYPH hg = desc.glyphIndices ? c : FT_Get_Char_Index(font->face, c);
+        HGLYPH hg = desc.glyphIndices ? c : CharIndex(*font->strike->file, c);
         Glyph* glyph = BitmapGlyph(*font->strike, hg);
         if (!glyph) {
             return nullptr;
