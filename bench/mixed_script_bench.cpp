@@ -9,10 +9,12 @@
 // BM_DriverMixedScript and BM_CairoPdfMixedScript give pages/s; the driver's benchmarks also split
 // the time spent inside its entry points by phase (ms_* for each job). BM_DriverAgainstCairo runs
 // both in each iteration and gives cairo's time over the driver's ("cairo_over_driver") and over
-// the time inside the driver's entry points ("cairo_over_driver_calls"). The engine stand-in
-// realises a font by opening its file with FreeType and renders each glyph when a string is made:
-// the host's page drawer realises the fonts for each page, the DocumentFonts variants once for the
-// document.
+// the time inside the driver's entry points ("cairo_over_driver_calls"). The engine stand-in keeps
+// the Fonts folder's listing, the opened font files and the glyphs rendered at each size for the
+// process: the host's page drawer realises the fonts for each page, the DocumentFonts variants once
+// for the document. The first runs after the machine is made also read the Fonts folder and the
+// registry hive again on each use, as both are younger than the file times' resolution allows to
+// trust.
 #include "bmp_file.h"
 #include "print_drawing.h"
 #include "print_script.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct FT_FaceRec_;
+struct FT_SizeRec_;
 
 namespace gryn::gdi {
 
@@ -124,17 +125,37 @@ struct Glyph {
     LONG vertAdvance = 0; // the vertical advance, 26.6 pixels
 };
 
+// A face of a font file of the Fonts folder, opened once and shared by the fonts made in it.
+struct OpenFace;
+
+// The glyphs of a face at one size, transform and bold: its own FreeType size object and the
+// bitmap glyphs rendered in it. Fonts of equal realisation share one, so a glyph is rendered once
+// however many fonts ask for it.
+struct Strike {
+    std::shared_ptr<OpenFace> file;
+    FT_FaceRec_* face = nullptr; // the file's face
+    FT_SizeRec_* size = nullptr; // the strike's size of the face
+    LONG emPixels = 0;
+    long matrix[4] = {};                         // the glyphs' 16.16 transform (xx, xy, yx, yy; y upwards)
+    long embolden = 0;                           // the simulated bold's strength, 26.6 pixels (0: none)
+    std::vector<std::unique_ptr<Glyph>> bitmaps; // by glyph handle, made on first use
+    Strike() = default;
+    Strike(const Strike&) = delete;
+    Strike& operator=(const Strike&) = delete;
+    ~Strike();
+};
+
 struct Font {
     FONTOBJ fo{};
     std::uintptr_t key = 0;
-    FT_FaceRec_* face = nullptr;
+    std::shared_ptr<Strike> strike;
+    FT_FaceRec_* face = nullptr;    // the strike's face
     std::vector<std::uint64_t> ifi; // IFIMETRICS followed by its names
     XFORMOBJ* xform = nullptr;      // the font's, in the transform table
     long matrix[4] = {};            // the glyphs' 16.16 transform (xx, xy, yx, yy; y upwards)
     long embolden = 0;              // the simulated bold's strength, 26.6 pixels (0: none)
     LONG ascent = 0;                // the cell above and below the baseline, pixels
     LONG descent = 0;
-    std::unordered_map<HGLYPH, std::unique_ptr<Glyph>> bitmaps;
     std::unordered_map<HGLYPH, std::unique_ptr<Glyph>> outlines;
     size_t strings = 0; // live strings in the font
     Font() = default;

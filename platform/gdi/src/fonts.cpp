@@ -10,15 +10,72 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <list>
+#include <map>
 #include <numbers>
 
 namespace fs = std::filesystem;
+
+namespace gryn::gdi {
+
+// FreeType's library, freed with the last face opened in it.
+struct FreeType {
+    FT_Library library = nullptr;
+    FreeType() = default;
+    FreeType(const FreeType&) = delete;
+    FreeType& operator=(const FreeType&) = delete;
+    ~FreeType() {
+        if (library) {
+            FT_Done_FreeType(library);
+        }
+    }
+};
+
+// What identifies one version of a file or folder: device, inode, size and modification time.
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const Stamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+struct OpenFace {
+    std::shared_ptr<FreeType> freetype;
+    FT_Face face = nullptr;
+    std::vector<FT_UInt> charIndex; // the glyph of each UTF-16 unit looked up so far, kNotLooked else
+    static constexpr FT_UInt kNotLooked = ~FT_UInt{0};
+    OpenFace() = default;
+    OpenFace(const OpenFace&) = delete;
+    OpenFace& operator=(const OpenFace&) = delete;
+    ~OpenFace() {
+        if (face) {
+            FT_Done_Face(face);
+        }
+    }
+};
+
+Strike::~Strike() {
+    if (size) {
+        FT_Done_Size(size);
+    }
+}
+
+} // namespace gryn::gdi
+
 using namespace gryn::gdi;
 
 namespace {
@@ -33,18 +90,49 @@ template <typename Map, typename Key> auto* Find(Map& map, Key key) {
 // One face of a font file of the Fonts folder.
 struct FaceEntry {
     std::string path;
+    Stamp stamp; // the file's when the folder was read
     long index = 0;
     std::vector<std::u16string> families; // every family name of the file, lower case
     bool upright = true;                  // neither bold nor italic
 };
 
-// What the engine knows of the Fonts folder: its faces, read again when its files change. Every
-// FreeType call runs under the engine's lock.
+// The stamp of a path (following links); false when it cannot be had.
+bool StampOf(const std::string& path, Stamp* stamp) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    *stamp = Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return true;
+}
+
+// A folder or file changed this close to the moment it was looked at may change again within the
+// file system's timestamp resolution without its stamp moving, so it is looked at again next time.
+constexpr time_t kRacySeconds = 2;
+
+bool Racy(const Stamp& stamp) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - stamp.mtime.tv_sec <= kRacySeconds;
+}
+
+// The number of released strikes kept for fonts made again later (a page's fonts are made anew
+// for each page).
+constexpr size_t kKeptStrikes = 16;
+
+// What the engine knows of the Fonts folder, kept for the process: its faces, the files opened
+// and the strikes made in them. The folder is listed again when its stamp moves (a file added,
+// removed or renamed) or was racy when last listed; a face's file is opened again when its own
+// stamp moves. Every FreeType call and every use of the library runs under the engine's lock.
 struct FontLibrary {
-    FT_Library library = nullptr;
+    std::shared_ptr<FreeType> freetype;
     std::string folder;
+    Stamp folderStamp;
+    bool folderKnown = false;           // the listing of folderStamp holds
     std::vector<std::string> signature; // the folder's files: name, size and time
     std::vector<FaceEntry> faces;
+    std::map<std::pair<std::string, long>, std::shared_ptr<OpenFace>> open; // by path and index
+    std::list<std::shared_ptr<Strike>> strikes;                             // the latest used first
     ULONG nextUniq = 1;
 };
 FontLibrary& Library() {
@@ -95,6 +183,13 @@ std::vector<std::u16string> SfntNames(FT_Face face, FT_UShort nameId) {
 
 // Reads the folder's faces again when its files changed since the last look.
 void IndexFolder(FontLibrary& lib, const std::string& folder) {
+    Stamp stamp;
+    bool known = StampOf(folder, &stamp);
+    if (known && lib.folderKnown && lib.folder == folder && lib.folderStamp == stamp) {
+        return;
+    }
+    lib.folderKnown = known && !Racy(stamp);
+    lib.folderStamp = stamp;
     std::vector<std::string> signature;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
@@ -113,17 +208,23 @@ void IndexFolder(FontLibrary& lib, const std::string& folder) {
     lib.folder = folder;
     lib.signature = signature;
     lib.faces.clear();
+    // Files opened and strikes made before stay with the fonts that use them.
+    lib.open.clear();
+    lib.strikes.clear();
     for (const std::string& line : signature) {
         std::string path = line.substr(0, line.find('\t'));
+        Stamp fileStamp;
+        StampOf(path, &fileStamp);
         for (long index = 0, count = 1; index < count; ++index) {
             FT_Face face = nullptr;
-            if (FT_New_Face(lib.library, path.c_str(), index, &face) != 0) {
+            if (FT_New_Face(lib.freetype->library, path.c_str(), index, &face) != 0) {
                 break;
             }
             count = face->num_faces;
             if (FT_IS_SFNT(face) && FT_IS_SCALABLE(face)) {
                 FaceEntry entry;
                 entry.path = path;
+                entry.stamp = fileStamp;
                 entry.index = index;
                 entry.upright = (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0;
                 entry.families.push_back(Lower(Widen(face->family_name)));
@@ -150,6 +251,84 @@ const FaceEntry* FindFace(const FontLibrary& lib, const std::u16string& family) 
         }
     }
     return found;
+}
+
+// The face of the family in the folder as it is now: the folder is read again when the file found
+// changed since it was read.
+const FaceEntry* LookUpFace(FontLibrary& lib, const std::string& folder, const std::u16string& family) {
+    IndexFolder(lib, folder);
+    const FaceEntry* entry = FindFace(lib, family);
+    Stamp now;
+    if (entry && (!StampOf(entry->path, &now) || !(now == entry->stamp))) {
+        lib.folderKnown = false;
+        IndexFolder(lib, folder);
+        entry = FindFace(lib, family);
+    }
+    return entry;
+}
+
+// The entry's face, opened once for the files' current listing; null when FreeType cannot.
+std::shared_ptr<OpenFace> OpenFile(FontLibrary& lib, const FaceEntry& entry) {
+    auto key = std::make_pair(entry.path, entry.index);
+    if (auto found = lib.open.find(key); found != lib.open.end()) {
+        return found->second;
+    }
+    auto file = std::make_shared<OpenFace>();
+    file->freetype = lib.freetype;
+    if (FT_New_Face(lib.freetype->library, entry.path.c_str(), entry.index, &file->face) != 0) {
+        file->face = nullptr;
+        return nullptr;
+    }
+    if (file->face->units_per_EM == 0) {
+        return nullptr;
+    }
+    lib.open.emplace(key, file);
+    return file;
+}
+
+// The strike of the file at the size, transform and bold: a kept one, or a new one kept among
+// the latest used; null when FreeType cannot set the size.
+std::shared_ptr<Strike> StrikeOf(FontLibrary& lib, const std::shared_ptr<OpenFace>& file, LONG emPixels,
+                                 const long (&matrix)[4], long embolden) {
+    for (auto it = lib.strikes.begin(); it != lib.strikes.end(); ++it) {
+        const Strike& kept = **it;
+        if (kept.file == file && kept.emPixels == emPixels && kept.embolden == embolden &&
+            std::equal(std::begin(matrix), std::end(matrix), std::begin(kept.matrix))) {
+            lib.strikes.splice(lib.strikes.begin(), lib.strikes, it);
+            return lib.strikes.front();
+        }
+    }
+    auto strike = std::make_shared<Strike>();
+    strike->file = file;
+    strike->face = file->face;
+    if (FT_New_Size(file->face, &strike->size) != 0) {
+        strike->size = nullptr;
+        return nullptr;
+    }
+    if (FT_Activate_Size(strike->size) != 0 ||
+        FT_Set_Pixel_Sizes(file->face, 0, static_cast<FT_UInt>(emPixels)) != 0) {
+        return nullptr;
+    }
+    strike->emPixels = emPixels;
+    std::copy(std::begin(matrix), std::end(matrix), std::begin(strike->matrix));
+    strike->embolden = embolden;
+    lib.strikes.push_front(strike);
+    if (lib.strikes.size() > kKeptStrikes) {
+        lib.strikes.pop_back();
+    }
+    return strike;
+}
+
+// The face's glyph of a UTF-16 unit, looked up once.
+FT_UInt CharIndex(OpenFace& file, char16_t c) {
+    if (file.charIndex.empty()) {
+        file.charIndex.assign(0x10000, OpenFace::kNotLooked);
+    }
+    FT_UInt& hg = file.charIndex[c];
+    if (hg == OpenFace::kNotLooked) {
+        hg = FT_Get_Char_Index(file.face, c);
+    }
+    return hg;
 }
 
 // ---- Face metrics ----
@@ -268,11 +447,11 @@ std::vector<std::uint64_t> MakeMetrics(FT_Face face, const FontDesc& desc) {
 
 // ---- Glyphs ----
 
-// Loads a glyph into the face's slot in the font's transform, outline only, with the simulated
-// bold applied; false when FreeType cannot.
-bool LoadGlyph(Font& font, HGLYPH hg, bool hinted) {
+// Loads a glyph into the face's slot at the strike's size and in its transform, outline only,
+// with the simulated bold applied; false when FreeType cannot.
+bool LoadGlyph(Strike& font, HGLYPH hg, bool hinted) {
     FT_Face face = font.face;
-    if (hg >= static_cast<HGLYPH>(face->num_glyphs)) {
+    if (hg >= static_cast<HGLYPH>(face->num_glyphs) || FT_Activate_Size(font.size) != 0) {
         return false;
     }
     FT_Matrix matrix{font.matrix[0], font.matrix[1], font.matrix[2], font.matrix[3]};
@@ -289,7 +468,7 @@ bool LoadGlyph(Font& font, HGLYPH hg, bool hinted) {
 
 // Fills the glyph's metrics from the loaded slot: along the baseline in 28.4, the advance vector
 // turned to the device (y downwards).
-void TakeMetrics(const Font& font, HGLYPH hg, Glyph* glyph) {
+void TakeMetrics(const Strike& font, HGLYPH hg, Glyph* glyph) {
     const FT_GlyphSlot slot = font.face->glyph;
     const FT_Glyph_Metrics& m = slot->metrics;
     // The simulated bold widens each glyph by its strength along the baseline.
@@ -315,9 +494,15 @@ void TakeMetrics(const Font& font, HGLYPH hg, Glyph* glyph) {
     gd.ptqD.y.QuadPart = static_cast<LONGLONG>(glyph->advanceY) * (1LL << 26);
 }
 
-// The glyph's bitmap form, made on first use; null when the glyph cannot be had.
-Glyph* BitmapGlyph(Font& font, HGLYPH hg) {
-    if (Glyph* kept = Find(font.bitmaps, hg)) {
+// The glyph's bitmap form, made on first use in the strike; null when the glyph cannot be had.
+Glyph* BitmapGlyph(Strike& font, HGLYPH hg) {
+    if (hg >= static_cast<HGLYPH>(font.face->num_glyphs)) {
+        return nullptr;
+    }
+    if (font.bitmaps.empty()) {
+        font.bitmaps.resize(static_cast<size_t>(font.face->num_glyphs));
+    }
+    if (Glyph* kept = font.bitmaps[hg].get()) {
         return kept;
     }
     if (!LoadGlyph(font, hg, true)) {
@@ -352,7 +537,7 @@ Glyph* BitmapGlyph(Font& font, HGLYPH hg) {
     glyph->gd.gdf.pgb = gb;
     glyph->gd.rclInk = RECTL{gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + cx, gb->ptlOrigin.y + cy};
     Glyph* result = glyph.get();
-    font.bitmaps.emplace(hg, std::move(glyph));
+    font.bitmaps[hg] = std::move(glyph);
     return result;
 }
 
@@ -416,11 +601,11 @@ Glyph* OutlineGlyph(EngineState& state, Font& font, HGLYPH hg) {
     if (Glyph* kept = Find(font.outlines, hg)) {
         return kept;
     }
-    if (!LoadGlyph(font, hg, false)) {
+    if (!LoadGlyph(*font.strike, hg, false)) {
         return nullptr;
     }
     auto glyph = std::make_unique<Glyph>();
-    TakeMetrics(font, hg, glyph.get());
+    TakeMetrics(*font.strike, hg, glyph.get());
     OutlineSink sink;
     FT_Outline_Funcs funcs{};
     funcs.move_to = &OutlineSink::MoveTo;
@@ -503,11 +688,7 @@ std::string LogName(std::uintptr_t key) {
 
 namespace gryn::gdi {
 
-Font::~Font() {
-    if (face) {
-        FT_Done_Face(face);
-    }
-}
+Font::~Font() = default;
 
 std::string FontsFolder() {
     WCHAR windows[260] = {};
@@ -530,24 +711,25 @@ FONTOBJ* CreateFont(const FontDesc& desc) {
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     FontLibrary& lib = Library();
-    if (!lib.library && FT_Init_FreeType(&lib.library) != 0) {
-        lib.library = nullptr;
-        return nullptr;
+    if (!lib.freetype) {
+        auto freetype = std::make_shared<FreeType>();
+        if (FT_Init_FreeType(&freetype->library) != 0) {
+            freetype->library = nullptr;
+            return nullptr;
+        }
+        lib.freetype = std::move(freetype);
     }
-    IndexFolder(lib, folder);
-    const FaceEntry* entry = FindFace(lib, desc.face);
+    const FaceEntry* entry = LookUpFace(lib, folder, desc.face);
     if (!entry) {
         return nullptr;
     }
+    std::shared_ptr<OpenFace> file = OpenFile(lib, *entry);
+    if (!file) {
+        return nullptr;
+    }
     auto font = std::make_unique<Font>();
-    if (FT_New_Face(lib.library, entry->path.c_str(), entry->index, &font->face) != 0) {
-        font->face = nullptr;
-        return nullptr;
-    }
-    FT_Face face = font->face;
-    if (face->units_per_EM == 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(desc.emPixels)) != 0) {
-        return nullptr;
-    }
+    FT_Face face = file->face;
+    font->face = face;
     // The glyphs' transform (FreeType's y grows upwards): a slant for the simulated italic, then
     // the turn by the escapement.
     double radians = desc.escapement / 10.0 * std::numbers::pi / 180.0;
@@ -559,6 +741,10 @@ FONTOBJ* CreateFont(const FontDesc& desc) {
     font->matrix[2] = std::lround(sine * 65536);
     font->matrix[3] = std::lround((sine * slant + cosine) * 65536);
     font->embolden = desc.bold ? std::max<long>(64, desc.emPixels * 2) : 0;
+    font->strike = StrikeOf(lib, file, desc.emPixels, font->matrix, font->embolden);
+    if (!font->strike) {
+        return nullptr;
+    }
     font->ifi = MakeMetrics(face, desc);
     const auto* ifi = reinterpret_cast<const IFIMETRICS*>(font->ifi.data());
     double scale = static_cast<double>(desc.emPixels) / face->units_per_EM;
@@ -631,8 +817,8 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
     text->batch = desc.batch;
     std::vector<Glyph*> glyphs;
     for (char16_t c : desc.text) {
-        HGLYPH hg = desc.glyphIndices ? c : FT_Get_Char_Index(font->face, c);
-        Glyph* glyph = BitmapGlyph(*font, hg);
+        HGLYPH hg = desc.glyphIndices ? c : CharIndex(*font->strike->file, c);
+        Glyph* glyph = BitmapGlyph(*font->strike, hg);
         if (!glyph) {
             return nullptr;
         }
@@ -768,7 +954,8 @@ GDI_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH
     if (!font || cGlyph != 1 || !phg || !ppvGlyph || (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ)) {
         return 0;
     }
-    Glyph* glyph = iMode == FO_GLYPHBITS ? BitmapGlyph(*font, *phg) : OutlineGlyph(state, *font, *phg);
+    Glyph* glyph =
+        iMode == FO_GLYPHBITS ? BitmapGlyph(*font->strike, *phg) : OutlineGlyph(state, *font, *phg);
     if (!glyph) {
         return 0;
     }
@@ -829,7 +1016,7 @@ GDI_API BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,
                 PaintRect(so, area, *prclOpaque, opaque, R2_COPYPEN);
             }
             for (const GLYPHPOS& gp : text->glyphs) {
-                Glyph* glyph = BitmapGlyph(*font, gp.hg);
+                Glyph* glyph = BitmapGlyph(*font->strike, gp.hg);
                 if (!glyph) {
                     continue;
                 }

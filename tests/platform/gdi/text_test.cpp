@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -635,6 +638,110 @@ TEST_F(TextTest, EngTextOutOnOneBitBitmapsWithExtraRectanglesAndMixes) {
     EXPECT_NE(log[1].find(" str=null"), std::string::npos);
     EXPECT_NE(log[2].find(" opaque=0 mix=0xd result=1"), std::string::npos) << log[2];
     DeleteBrush(one);
+}
+
+// What a font answers, copied out: its metrics record and the bitmap glyphs of a few characters.
+struct FontAnswers {
+    std::vector<BYTE> ifi;
+    std::vector<std::vector<BYTE>> glyphs; // GLYPHDATA's advance, then the GLYPHBITS
+
+    bool operator==(const FontAnswers&) const = default;
+};
+
+FontAnswers Answers(FONTOBJ* fo, const std::u16string& chars) {
+    FontAnswers answers;
+    const auto* ifi = reinterpret_cast<const BYTE*>(FONTOBJ_pifi(fo));
+    answers.ifi.assign(ifi, ifi + FONTOBJ_pifi(fo)->cjThis);
+    for (char16_t c : chars) {
+        const GLYPHDATA* gd = Glyph(fo, FO_GLYPHBITS, GlyphOf(fo, c));
+        const GLYPHBITS* gb = gd->gdf.pgb;
+        const size_t bytes = (static_cast<size_t>(gb->sizlBitmap.cx) + 7) / 8 * gb->sizlBitmap.cy;
+        std::vector<BYTE> glyph(reinterpret_cast<const BYTE*>(&gd->fxD),
+                                reinterpret_cast<const BYTE*>(&gd->fxD) + sizeof gd->fxD);
+        glyph.insert(glyph.end(), reinterpret_cast<const BYTE*>(gb), gb->aj + bytes);
+        answers.glyphs.push_back(std::move(glyph));
+    }
+    return answers;
+}
+
+// Fonts made again and again, of one face at several sizes alive together and of more
+// realisations than the engine keeps, answer what a font made alone answers.
+TEST_F(TextTest, FontsMadeManyTimesKeepAnsweringTheSameMetricsAndGlyphs) {
+    struct Case {
+        const char16_t* face;
+        LONG em;
+        LONG escapement;
+        bool bold;
+        std::u16string chars;
+    };
+    const std::vector<Case> cases = {{kLatin, 40, 0, false, u"Lg@"},
+                                     {kLatin, 90, 0, false, u"Lg@"},
+                                     {kLatin, 40, 900, false, u"Lg@"},
+                                     {kLatin, 40, 0, true, u"Lg@"},
+                                     {kJapanese, 40, 0, false, u"\u53E3A"}};
+    auto desc = [](const Case& c) {
+        FontDesc d = Face(c.face, c.em, c.escapement);
+        d.bold = c.bold;
+        return d;
+    };
+    std::vector<FontAnswers> alone;
+    for (const Case& c : cases) {
+        FontRef font(desc(c));
+        ASSERT_NE(font.fo, nullptr);
+        alone.push_back(Answers(font.fo, c.chars));
+    }
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<FontRef>> live;
+        for (const Case& c : cases) {
+            live.push_back(std::make_unique<FontRef>(desc(c)));
+            ASSERT_NE(live.back()->fo, nullptr);
+        }
+        // Asked in turn, last made first, so each font's glyphs follow another font's.
+        for (size_t i = cases.size(); i-- > 0;) {
+            EXPECT_TRUE(Answers(live[i]->fo, cases[i].chars) == alone[i]) << i;
+        }
+    }
+    // Many sizes alive at once: the first font made still answers after all the others.
+    std::vector<std::unique_ptr<FontRef>> sizes;
+    for (LONG em = 20; em < 60; ++em) {
+        sizes.push_back(std::make_unique<FontRef>(Face(kLatin, em)));
+        ASSERT_NE(sizes.back()->fo, nullptr);
+    }
+    FontRef forty(Face(kLatin, 40));
+    EXPECT_TRUE(Answers(sizes.front()->fo, u"Lg@") == Answers(FontRef(Face(kLatin, 20)).fo, u"Lg@"));
+    EXPECT_TRUE(Answers(sizes[20]->fo, u"Lg@") == alone[0]);
+    EXPECT_TRUE(Answers(forty.fo, u"Lg@") == alone[0]);
+}
+
+// The folder is read once and again when its files change: a face removed is no longer found and
+// a face added is, also when the folder's earlier listing was old enough to be trusted.
+TEST_F(TextTest, FacesAddedToOrRemovedFromTheFontsFolderAreSeen) {
+    namespace fs = std::filesystem;
+    const fs::path folder = FontsFolder();
+    const fs::path file = folder / "VL-PGothic-Regular.ttf";
+    const fs::path target = fs::read_symlink(file);
+    ASSERT_FALSE(target.empty());
+    auto age = [&] { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+    auto found = [](const char16_t* face) {
+        FONTOBJ* fo = CreateFont(Face(face, 30));
+        return fo && DeleteFont(fo);
+    };
+    EXPECT_TRUE(found(u"VL PGothic"));
+    fs::remove(file);
+    age();
+    EXPECT_FALSE(found(u"VL PGothic"));
+    EXPECT_TRUE(found(kJapanese));
+    fs::create_symlink(target, file);
+    EXPECT_TRUE(found(u"VL PGothic"));
+    age();
+    EXPECT_TRUE(found(u"VL PGothic"));
+    fs::remove(file);
+    age();
+    EXPECT_FALSE(found(u"VL PGothic"));
+    fs::create_symlink(target, file);
+    age();
+    EXPECT_TRUE(found(u"VL PGothic"));
 }
 
 } // namespace
