@@ -449,14 +449,15 @@ TEST_F(ListMigrationTest, RepairOfTheStamps) {
     Put(model, language, u"StampCount", u"5");
     Put(ini, u"Stamp0us", u"wdmWmChar", u"MINE");
     Put(ini, u"Stamp1us", u"wdmWmFontName", u"");
-    const std::uint64_t kind = GetItemValue(context, FieldId::vdmWmKind, nullptr);
+    // The current stamp number: every saved stamp sets it, the repair's end puts it back.
+    SetItemValue(context, FieldId::vdmWmID, 7);
     EXPECT_EQ(RepairUserLists(context), 1);
     EXPECT_EQ(Ini(ini, language, u"StampCount"), u"5");
     EXPECT_EQ(Ini(ini, u"Stamp0us", u"wdmWmChar"), u"MINE");
     EXPECT_EQ(Ini(ini, u"Stamp1us", u"wdmWmChar"), u"DRAFT");
     EXPECT_EQ(Ini(ini, u"Stamp3us", u"wdmWmChar"), u"MODEL3");
     EXPECT_EQ(Ini(ini, u"Stamp4us", u"vdmWmID"), u"4");
-    EXPECT_EQ(GetItemValue(context, FieldId::vdmWmKind, nullptr), kind) << "the settings are put back";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmWmID, nullptr), 7u) << "the settings are put back";
 
     // Damaged counts: none, negative and absurd. The list ends up with the model's stamps at least
     // and never more than a list is worked through.
