@@ -1004,3 +1004,26 @@ std::int32_t JobCredentialExchangeOfContext(SettingsContext* context, std::uint6
 // The saved copy of the settings (what a cancel returns to): its font tables freed, then the
 // current settings copied over it with font tables of its own. 1, 0 without a saved copy.
 int RefreshSavedSettingsCopy(SettingsContext* context);
+
+// --- First use per user of the user-interface library.
+
+// Waits for the settings' global mutex (reentrant for its owning thread; when it cannot be
+// created the work runs unserialised) and releases it again.
+void EnterSettingsMutex();
+void LeaveSettingsMutex();
+// 1 on a terminal server (the engine's answer, asked once per process), else 0.
+int IsTerminalServerP(HANDLE printer);
+// Compares two settings-file versions (major * 100 + minor): 1 the same major version with an
+// older minor one, 2 an older major version or both at major 2 or below, 0 otherwise.
+int CompareSettingsVersions(std::uint32_t a, std::uint32_t b);
+// The settings-file version of the driver (major * 100 + minor).
+std::uint32_t DriverSettingsFileVersion();
+// The two-letter language code the printer's help file name (printer data "HelpFileName")
+// carries, "us" when it has none or cannot be read, into the buffer; 1, or 0 when it does not fit.
+int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t size);
+// 1 when the context's default settings are locked by the administrator.
+int IsContextDefaultLocked(const SettingsContext* context);
+// Reconciles the printer's default section, the locked default data and the default image.
+int RefreshContextDefaultDevmode(SettingsContext* context);
+// Reads the print-notification capabilities of the printer into the context; 1 when read.
+int ReadContextPrintNotificationCaps(SettingsContext* context, int mode);

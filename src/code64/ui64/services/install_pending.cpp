@@ -59,47 +59,6 @@ int IsClientConnectionKind(HANDLE, LPCWSTR) {
 }
 
 // --- first_use.h
-bool InstallInProgress() {
-    return false;
-}
-InstallInProgressScope::InstallInProgressScope() : previous_(false) {}
-InstallInProgressScope::~InstallInProgressScope() = default;
-int EnsureUserSetup(HANDLE) {
-    return 0;
-}
-int UpdateUserFiles(HANDLE, std::uint32_t, const PRINTER_INFO_2W*) {
-    return 0;
-}
-int GetUserFilesState(HANDLE, std::uint16_t*, const PRINTER_INFO_2W*) {
-    return 0;
-}
-int GetUserFilesStateP(HANDLE, std::uint16_t*) {
-    return 0;
-}
-int WriteInstallStamp(HANDLE, std::uint16_t, int) {
-    return 0;
-}
-int CopyDefaultSettingsFiles(HANDLE) {
-    return 0;
-}
-int UpgradeUserSettingsFiles(HANDLE, int) {
-    return 0;
-}
-int UpdateClientFiles(HANDLE, const PRINTER_INFO_2W*) {
-    return 0;
-}
-int UpgradeSharedIniVersion(HANDLE) {
-    return 0;
-}
-int GetTsIniCorrectionState(HANDLE, const PRINTER_INFO_2W*) {
-    return 0;
-}
-int CorrectTsIniPaths(HANDLE, const PRINTER_INFO_2W*) {
-    return 0;
-}
-int CopyFromLocalLowFolder(HANDLE, const PRINTER_INFO_2W*) {
-    return 0;
-}
 
 // --- batch_install.h
 int ReadPrinterSectionItems(LPCWSTR, std::uint32_t, SettingsContext*) {
