@@ -145,13 +145,16 @@ void ImportSectionList(SettingsContext* context, LPCWSTR countKey, int most,
 }
 
 // A list of settings files (presets or quality sets) of the server printer's section copied into
-// the printer's section: each entry's file named in the shared data folder, its texts copied. An
-// entry whose value names no plain settings file ends the list there (the count written is the
-// number of entries taken).
+// the printer's section: each entry's file named in the folder of the user's lists (the folder of
+// the context's settings INI, where the user's own copies are saved and which the lists accept;
+// the shared folder holds every user's files and is not the import's to overwrite), its texts
+// copied. An entry whose value names no plain settings file ends the list there (the count
+// written is the number of entries taken).
 void ImportFileList(ServiceBinding* b, SettingsContext* context, LPCWSTR countKey, bool presets,
                     LPCWSTR source, LPCWSTR target) {
     const u16string section = PrinterSection(context);
-    const u16string shared = SharedFolder(context);
+    const u16string target16(WView(target));
+    const u16string lists = target16.substr(0, target16.rfind(u'\\'));
     const int count = ReadCount(b->serverPrinter, countKey, source, kMaxServerListEntries);
     int taken = 0;
     for (; taken < count; ++taken) {
@@ -163,7 +166,7 @@ void ImportFileList(ServiceBinding* b, SettingsContext* context, LPCWSTR countKe
         }
         const u16string value = ReadText(b->serverPrinter, key, source);
         const u16string_view name = AfterLastBackslash(value);
-        const u16string local = shared + u"\\" + u16string(name);
+        const u16string local = lists + u"\\" + u16string(name);
         if (name.empty() || local.size() >= kPathChars ||
             !CheckDataPath(ContextPrinterHandle(context), local, PathUse::kWrite, kSettingsFileExtensions,
                            false, "server list import")) {

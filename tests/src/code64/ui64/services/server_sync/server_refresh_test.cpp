@@ -5,6 +5,7 @@
 #include "server_sync_binding.h"
 #include "server_sync_fixture.h"
 
+#include "first_use.h"
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
 
@@ -52,11 +53,19 @@ class RefreshTest : public ServerSyncTest {
                "file D:\\lists\\user0001.vst\n[\\\\server\\GRYN-S]\nsetname=Server preset\nend\n"
                "file D:\\lists\\fine.vsq\n[\\\\server\\GRYN-S]\nqualityname=Fine\nend\n";
     }
+    // The synchronisation at the installation, then the user's files brought up to it.
     void Synchronise(const std::string& angle = "45") {
         ServerSyncTest::Script(Script(angle));
         AsAdministrator(true);
         ASSERT_EQ(SyncServerConfigMode7(context), 1);
         AsAdministrator(false);
+        const std::u16string ini = UserIni();
+        CreateDirectoryW(ini.substr(0, ini.rfind(u'\\')).c_str(), nullptr);
+        WritePrivateProfileStringW(machine.Printer().name.c_str(), u"DrvInstTime", u"20260301100000",
+                                   ini.c_str());
+        std::uint16_t state = 0xFFFF;
+        ASSERT_EQ(GetUserFilesStateP(printer, &state), 1);
+        ASSERT_EQ(state, kUserFilesCurrent);
         ClearCalls();
     }
     std::u16string UserIni() const { return ContextIniPath(context); }
@@ -84,23 +93,37 @@ TEST_F(RefreshTest, ImportsTheServerListsOnceAfterEachSynchronisation) {
     EXPECT_EQ(Ini(ini, u"FreeSize1" + l, FieldKeyNameOf(context, FieldId::wdmFreeSizeWidth)), u"<none>");
     EXPECT_EQ(Ini(ini, l, u"StampCount"), u"1");
     EXPECT_EQ(Ini(ini, u"Stamp0" + l, FieldKeyNameOf(context, FieldId::wdmWmCharName)), u"SECRET");
-    // The lists name their files in the shared data folder, saved there as the user's.
+    // The lists name the user's own copies, saved in the folder of the user's lists.
+    const std::u16string lists = ini.substr(0, ini.rfind(u'\\'));
     EXPECT_EQ(Ini(ini, printerSection, u"Count"), u"1");
-    EXPECT_EQ(Ini(ini, printerSection, u"PresetList0"), u"C:\\_gryn\\user0001.vst");
-    EXPECT_EQ(Ini(ini, printerSection, u"PresetList0Name"), u"Server preset");
-    EXPECT_EQ(Ini(ini, printerSection, u"PresetList0Comment"), u"From the server");
+    EXPECT_EQ(Ini(ini, printerSection, u"PresetList0"), lists + u"\\user0001.vst");
+    // (Name and comment are then those of the restored settings, which the preset's save writes.)
     EXPECT_EQ(Ini(ini, printerSection, u"QualityCount"), u"1");
-    EXPECT_EQ(Ini(ini, printerSection, u"QualityList0"), u"C:\\_gryn\\fine.vsq");
+    EXPECT_EQ(Ini(ini, printerSection, u"QualityList0"), lists + u"\\fine.vsq");
     EXPECT_EQ(Ini(ini, printerSection, u"QualityList0Name"), u"Fine");
-    EXPECT_NE(FileBytes(u"C:\\_gryn\\user0001.vst"), "<missing>");
+    EXPECT_NE(FileBytes(lists + u"\\user0001.vst"), "<missing>");
+    EXPECT_NE(FileBytes(lists + u"\\fine.vsq"), "<missing>");
+    EXPECT_EQ(FileBytes(u"C:\\_gryn\\user0001.vst"), "<missing>") << "the shared folder is left alone";
     // The server's device information is the printer's own.
     WCHAR common[MAX_PATH] = {};
     ASSERT_EQ(CommonIniPathOf(context, common, MAX_PATH), 1);
     EXPECT_EQ(Ini(common, printerSection, u"BidiFlag"), u"1");
 
-    EXPECT_EQ(Data(u"DscomIni"), Dword(2));
     EXPECT_EQ(Ini(copyFolder + u"\\" + iniName, u"dscom", u"DscomFlg"), u"2");
-    // Imported once: the next refresh does nothing.
+    // Imported once: the next refresh imports nothing.
+    WritePrivateProfileStringW(u"\\\\server\\GRYN-S", u"Count", u"0", (copyFolder + u"\\" + iniName).c_str());
+    ClearCalls();
+    EXPECT_EQ(RefreshFromServer(context), 0);
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"VMGetServerType"}));
+    EXPECT_EQ(Ini(ini, printerSection, u"Count"), u"1");
+}
+
+TEST_F(RefreshTest, TheMarkersInPrinterDataMoveToTwo) {
+    Synchronise();
+    AsAdministrator(true);
+    ASSERT_EQ(RefreshFromServer(context), 1);
+    EXPECT_EQ(Data(u"DscomIni"), Dword(2));
+    // With the printer's marker at 2 nothing is asked of the service.
     ClearCalls();
     EXPECT_EQ(RefreshFromServer(context), 0);
     EXPECT_TRUE(Calls().empty());
