@@ -93,6 +93,7 @@ TEST_F(RefreshTest, ImportsTheServerListsOnceAfterEachSynchronisation) {
     EXPECT_EQ(Ini(ini, u"FreeSize1" + l, FieldKeyNameOf(context, FieldId::wdmFreeSizeWidth)), u"<none>");
     EXPECT_EQ(Ini(ini, l, u"StampCount"), u"1");
     EXPECT_EQ(Ini(ini, u"Stamp0" + l, FieldKeyNameOf(context, FieldId::wdmWmCharName)), u"SECRET");
+    EXPECT_EQ(Ini(ini, u"Stamp0" + l, FieldKeyNameOf(context, FieldId::wdmWmAngle)), u"45");
     // The lists name the user's own copies, saved in the folder of the user's lists.
     const std::u16string lists = ini.substr(0, ini.rfind(u'\\'));
     EXPECT_EQ(Ini(ini, printerSection, u"Count"), u"1");
@@ -116,6 +117,14 @@ TEST_F(RefreshTest, ImportsTheServerListsOnceAfterEachSynchronisation) {
     EXPECT_EQ(RefreshFromServer(context), 0);
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"VMGetServerType"}));
     EXPECT_EQ(Ini(ini, printerSection, u"Count"), u"1");
+}
+
+TEST_F(RefreshTest, AStampValueThatIsNoNumberOfTheFieldIsLeftOut) {
+    Synchronise("4x5");
+    ASSERT_EQ(RefreshFromServer(context), 1);
+    const std::u16string stamp = u"Stamp0" + language;
+    EXPECT_EQ(Ini(UserIni(), stamp, FieldKeyNameOf(context, FieldId::wdmWmAngle)), u"<none>");
+    EXPECT_EQ(Ini(UserIni(), stamp, FieldKeyNameOf(context, FieldId::wdmWmCharName)), u"SECRET");
 }
 
 TEST_F(RefreshTest, TheMarkersInPrinterDataMoveToTwo) {

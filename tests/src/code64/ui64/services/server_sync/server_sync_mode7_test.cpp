@@ -7,6 +7,7 @@
 
 #include "safe_paths.h"
 
+#include "names/field_dictionary.h"
 #include "platform/winspool.h"
 
 namespace {
@@ -71,7 +72,8 @@ class Mode7Test : public ServerSyncTest {
 };
 
 TEST_F(Mode7Test, FetchesTheServerFilesCopiesThePrinterDataAndMarksTheConnection) {
-    Script(ServerScript(Lists()));
+    // A value of the device settings, and one of a size the field does not have.
+    Script(ServerScript(Lists(), "data Tray1 53657276657220747261790000000000AA\ndata Tray2 41414141\n"));
     ASSERT_EQ(CheckServerSyncMode(7, context), 1);
 
     const std::vector<std::string> expected = {
@@ -111,6 +113,11 @@ TEST_F(Mode7Test, FetchesTheServerFilesCopiesThePrinterDataAndMarksTheConnection
     EXPECT_EQ(Data(u"DscomConnection"), Dword(1));
     EXPECT_EQ(Data(u"DscomIni"), Dword(1));
     EXPECT_EQ(Data(u"PresetRefresh"), Dword(1));
+    EXPECT_EQ(Data(u"Tray1"), std::string("Server tray\0\0\0\0\0\xAA", 17));
+    EXPECT_EQ(Data(u"Tray2"), "<missing>");
+    WCHAR tray[40] = {};
+    GetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), tray, 40);
+    EXPECT_EQ(std::u16string(tray), u"Server tray");
     EXPECT_EQ(Ini(ContextIniPath(context), machine.Printer().name, u"PresetRefresh"), u"1");
 
     // A connected printer returns at once.
