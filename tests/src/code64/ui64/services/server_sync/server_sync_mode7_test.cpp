@@ -269,4 +269,18 @@ TEST_F(Mode7Test, HostileNamesAndSizesAreRefusedAndNothingIsWrittenOutsideTheDat
     }
 }
 
+TEST_F(Mode7Test, AClimbInTheServerPathKeepsOnlyTheFileNameInTheCopyFolder) {
+    Script(ServerScript("Count=1\nPresetList0=..\\..\\x.vsd\n", "file ..\\..\\x.vsd\n[x]\nend\n"));
+    EXPECT_EQ(SyncServerConfigMode7(context), 1);
+    EXPECT_EQ(FileBytes(copyFolder + u"\\x.vsd"), "[x]\r\n");
+    EXPECT_EQ(FileBytes(u"C:\\x.vsd"), "<missing>");
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& call) {
+                               return call.starts_with("VMGetDataFile") &&
+                                      call.find("\t..\\..\\x.vsd\t%SystemDrive%\\_gryn\\") != std::string::npos;
+                           }),
+              calls.end());
+}
+
 } // namespace
