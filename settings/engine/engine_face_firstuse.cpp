@@ -64,14 +64,7 @@ int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t siz
     return 1;
 }
 
-int IsContextDefaultLocked(const SettingsContext* context) {
-    return IsDefaultLocked(context);
-}
-
 int RefreshContextDefaultDevmode(SettingsContext* context) {
     return RefreshDefaultDevmode(context);
 }
 
-int ReadContextPrintNotificationCaps(SettingsContext* context, int mode) {
-    return ReadPrintNotificationCaps(context, mode);
-}

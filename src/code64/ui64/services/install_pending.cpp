@@ -33,31 +33,6 @@ int InitContextIniFromModel(SettingsContext*) {
 }
 
 // --- install_events.h
-int OnPrinterInstallEvent(HANDLE, void*, DWORD, int) {
-    return 0;
-}
-int CopyCommonIniSection(SettingsContext*) {
-    return 0;
-}
-int ApplyDataFolderKeys(HANDLE, LPCWSTR, LPCWSTR) {
-    return 0;
-}
-int ApplyModelIniFolderKeys(HANDLE, LPCWSTR, SettingsContext*) {
-    return 0;
-}
-int ApplyBatchIniFolderKeys(HANDLE, LPCWSTR) {
-    return 0;
-}
-int HasClientName(SettingsContext*) {
-    return 0;
-}
-int HasClientNameP(HANDLE) {
-    return 0;
-}
-int IsClientConnectionKind(HANDLE, LPCWSTR) {
-    return 0;
-}
-
 // --- first_use.h
 
 // --- batch_install.h
