@@ -545,6 +545,60 @@ int SetDeviceInfoFlagFromModel(SettingsContext* context);
 // Feature event 17: a feature module queries the device (the data is the sender's code); the
 // answer the module left, 0 when none answered.
 std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data);
+// --- The terminal-server status service of the user-interface library's settings
+// synchronisation. The first four are the layers' own operations.
+
+// The driver record's text slot of the settings library's file name.
+inline constexpr int kEngineDriverSlotSettingsLibrary = 53;
+// 1 when the process runs on a terminal server, asked anew.
+int DetectTerminalServer(HANDLE printer);
+// 0 when the process is not on a terminal server or the status service is not enabled; 1 when
+// the printer is served through the service (printer data "DscomConnection" reads 1); else 2.
+int GetStatusServiceState(SettingsContext* context);
+// 1 when the service's switch is on in the registry and its library is in the system directory
+// (the context may be null).
+int IsStatusServiceEnabled(SettingsContext* context);
+// The service library's full path into the buffer of size characters; 1 when it holds one.
+int GetStatusServiceDllPath(LPWSTR buffer, std::size_t size, SettingsContext* context);
+
+// A connection of the service to the print server, as the stored-settings load reads the
+// server's printer data through it (8-bit names; each call answers 0 on success).
+struct EngineServiceConnection {
+    std::uint64_t handle;
+    BYTE kind;
+    const char* serverPrinter; // terminated, at most 259 bytes
+    std::int32_t (*getPrinterDataSize)(std::uint64_t handle, BYTE kind, const char* serverPrinter,
+                                       const char* keyName, const char* valueName, DWORD* size);
+    std::int32_t (*getPrinterData)(std::uint64_t handle, BYTE kind, const char* serverPrinter,
+                                   const char* keyName, const char* valueName, DWORD size, BYTE* buffer);
+};
+// Loads the stored settings of the class (1-3) with every printer-data value read from the server
+// through the connection and kept in the local printer data as well. 0 for a null argument, a
+// printer name that does not fit or a missing call; else the load's answer.
+int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, int area,
+                                      const EngineServiceConnection* connection);
+// The device information of printer sourceName in the INI sourceIni made the context printer's own
+// (the printer's section of the common INI removed when the source holds no "BidiFlag"; else the
+// device items copied into it and "PresetRefresh" := 1 in printer data and the settings INI). 1,
+// or 0 for a null argument.
+int PresetRefresh(LPCWSTR sourceIni, LPCWSTR sourceName, SettingsContext* context);
+// Keys and sections of the named lists into a buffer of kEngineListKeyChars characters:
+// "PresetList%d" (part 1 "Name", part 2 "Comment" appended), "QualityList%d", and the sections
+// "Stamp%d" and "FreeSize%d" with the context's language code. Null for a null buffer.
+inline constexpr std::size_t kEngineListKeyChars = 40;
+LPWSTR PresetKey(LPWSTR buffer, int n, int part);
+LPWSTR QualityKey(LPWSTR buffer, int n);
+LPWSTR StampKey(LPWSTR buffer, int n, const SettingsContext* context);
+LPWSTR UserSizeKey(LPWSTR buffer, int n, const SettingsContext* context);
+// Saves the current settings as quality set n of the list (its file and its name); 1 when written.
+int SaveQualityByIndex(SettingsContext* context, int n);
+// 1 when the text, as a list entry of a settings INI holds it under the field's key, is a value the
+// settings take: an empty text; for a text field one that fits the field's place with its
+// terminator; for a bit field 0 or 1; for a number field a decimal number of the field's width that
+// the model offers (any such number when the model does not describe the field); for raw bytes a
+// text of at most two characters a byte. 0 otherwise, and for a field that does not exist.
+int IsImportedFieldTextAccepted(SettingsContext* context, std::uint16_t id, LPCWSTR text);
+
 // --- Default presets, quality sets and settings bundles of the user-interface library.
 
 // Expands the short forms of a default settings file in place ("%windir%", "%sysdir%" to the

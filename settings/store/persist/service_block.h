@@ -15,22 +15,22 @@ constexpr std::size_t kServiceNameBytes = 260;
 // which the caller keeps nothing. The size call stores the value's size; the data call copies
 // the value into a buffer of the given size.
 using VMGetPrinterDataSizeProc = std::int32_t (*)(std::uint64_t connection, BYTE connectionByte,
-                                                  LPCWSTR printerName, const char* keyName,
+                                                  const char* printerName, const char* keyName,
                                                   const char* valueName, DWORD* size);
 using VMGetPrinterDataProc = std::int32_t (*)(std::uint64_t connection, BYTE connectionByte,
-                                              LPCWSTR printerName, const char* keyName, const char* valueName,
-                                              DWORD size, BYTE* buffer);
+                                              const char* printerName, const char* keyName,
+                                              const char* valueName, DWORD size, BYTE* buffer);
 
 // The user-interface library's record of the terminal-server service library and its connection
 // to the print server, filled and owned by that library while it synchronises a printer's
 // settings. The stored-settings code touches only these members: it writes the 8-bit key name
 // ("PrinterDriverData") and value name into the scratch areas before each call.
 struct CommonDriverApi {
-    std::uint64_t connection;          // the connection handle
-    BYTE connectionByte;               // the connection byte
-    WCHAR printerName[kNameChars];     // the printer as the service knows it, terminated
-    char keyName[kServiceNameBytes];   // scratch: the 8-bit key name
-    char valueName[kServiceNameBytes]; // scratch: the 8-bit value name
+    std::uint64_t connection;            // the connection handle
+    BYTE connectionByte;                 // the connection byte
+    char printerName[kServiceNameBytes]; // the printer as the service knows it, 8-bit, terminated
+    char keyName[kServiceNameBytes];     // scratch: the 8-bit key name
+    char valueName[kServiceNameBytes];   // scratch: the 8-bit value name
     VMGetPrinterDataSizeProc VMGetPrinterDataSize;
     VMGetPrinterDataProc VMGetPrinterData;
 };

@@ -10,33 +10,6 @@
 // --- install_events.h
 // --- first_use.h
 
-// --- server_sync.h
-int CheckServerSyncMode(int, SettingsContext*) {
-    return 0;
-}
-int SyncServerConfigMode7(SettingsContext*) {
-    return 0;
-}
-int ClearServerSavedInformation(SettingsContext*) {
-    return 0;
-}
-int RefreshFromServer(SettingsContext*) {
-    return 0;
-}
-int SyncServerConfigForConvert(SettingsContext*, void*, std::uint8_t*) {
-    return 0;
-}
-int QueryServerType(HANDLE, LPCWSTR, std::uint8_t*) {
-    return 0;
-}
-int IsServerSyncAvailable(SettingsContext*) {
-    return 0;
-}
-int IsServerSyncAvailableForPrinter(HANDLE) {
-    return 0;
-}
-void StripPathCharacters(LPWSTR, std::size_t) {}
-
 // --- batch_install.h
 int ReadPrinterSectionItems(LPCWSTR, std::uint32_t, SettingsContext*) {
     return 0;

@@ -26,5 +26,7 @@ int SyncServerConfigForConvert(SettingsContext* context, void* devmode, std::uin
 int QueryServerType(HANDLE printer, LPCWSTR printerName, std::uint8_t* kindRecord);
 int IsServerSyncAvailable(SettingsContext* context);
 int IsServerSyncAvailableForPrinter(HANDLE printer);
-// Removes the path characters from text of capacity characters.
-void StripPathCharacters(LPWSTR text, std::size_t capacity);
+// Removes the characters a folder name may not hold (" * / < > ? \ | and :) from the text of
+// capacity characters, in place. 1; 0 (text unchanged) for a null text or one not terminated
+// within its capacity.
+int StripPathCharacters(LPWSTR text, std::size_t capacity);

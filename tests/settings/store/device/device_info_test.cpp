@@ -32,14 +32,14 @@ struct FakeService {
     std::int32_t failData = 0;
     std::string key;
     std::string value;
-    std::u16string printerName;
+    std::string printerName;
     std::uint64_t connection = 0;
     BYTE connectionByte = 0;
 };
 FakeService g_service;
 
-std::int32_t ServiceSize(std::uint64_t connection, BYTE connectionByte, LPCWSTR printerName, const char* key,
-                         const char* value, DWORD* size) {
+std::int32_t ServiceSize(std::uint64_t connection, BYTE connectionByte, const char* printerName,
+                         const char* key, const char* value, DWORD* size) {
     g_service.connection = connection;
     g_service.connectionByte = connectionByte;
     g_service.printerName = printerName;
@@ -53,7 +53,7 @@ std::int32_t ServiceSize(std::uint64_t connection, BYTE connectionByte, LPCWSTR 
     return 0;
 }
 
-std::int32_t ServiceData(std::uint64_t, BYTE, LPCWSTR, const char*, const char* value, DWORD size,
+std::int32_t ServiceData(std::uint64_t, BYTE, const char*, const char*, const char* value, DWORD size,
                          BYTE* buffer) {
     const Bytes& data = g_service.values.at(value);
     if (g_service.failData || size != data.size()) {
@@ -67,8 +67,7 @@ CommonDriverApi ServiceBlock() {
     CommonDriverApi block{};
     block.connection = 0x1234567890;
     block.connectionByte = 3;
-    std::u16string name = u"\\\\server\\GRYN";
-    std::memcpy(block.printerName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    std::strcpy(block.printerName, "\\\\server\\GRYN");
     block.VMGetPrinterDataSize = ServiceSize;
     block.VMGetPrinterData = ServiceData;
     return block;
@@ -84,7 +83,7 @@ TEST_F(DeviceInfoTest, AServiceValueOfTheExpectedSizeIsCopiedAndKeptLocally) {
     EXPECT_EQ(CopyPrinterDataValue(printer, u"Tray1Paper", &type, buffer, 2, &size, REG_BINARY, &block), 1);
     EXPECT_EQ(g_service.key, "PrinterDriverData");
     EXPECT_EQ(g_service.value, "Tray1Paper");
-    EXPECT_EQ(g_service.printerName, u"\\\\server\\GRYN");
+    EXPECT_EQ(g_service.printerName, "\\\\server\\GRYN");
     EXPECT_EQ(g_service.connection, 0x1234567890u);
     EXPECT_EQ(g_service.connectionByte, 3);
     EXPECT_EQ(std::string(block.keyName), "PrinterDriverData");
