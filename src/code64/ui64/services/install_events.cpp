@@ -322,9 +322,11 @@ int CopyCommonIniSection(SettingsContext* context) {
     if (WriteInstallStamp(printer, 1, 2) != 1) {
         return 0;
     }
-    UpdatePrinterNameData(printer);
+    // The stored name is what tells the next call that the settings were adopted: a name that
+    // could not be written is no adoption, or the caller would believe the printer settled.
+    const int named = UpdatePrinterNameData(printer);
     UpdateDriverNameData(printer);
-    return 1;
+    return named == 1 ? 1 : 0;
 }
 
 int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int type) {
