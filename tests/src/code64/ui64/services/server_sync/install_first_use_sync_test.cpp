@@ -285,4 +285,51 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndAReinstall) {
                                         "bob/_gryn/", "bob/_gryn/" + Utf8(iniName), "user/"}));
 }
 
+// Two users whose first use runs at the same time after the install: each ends with a user INI
+// of its own, stamped with the install, naming only its own folder, and the shared INI is left
+// as the install made it.
+TEST_F(InstallToFirstUseTest, TwoUsersAtTheSameTimeEachGetTheirOwnFiles) {
+    Script(kServer);
+    AsAdministrator(true);
+    {
+        InstallInProgressScope installing;
+        ASSERT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventInitialise), 1);
+    }
+    ASSERT_EQ(WriteInstallStamp(printer, 1, 2), 1);
+    AsAdministrator(false);
+    const std::string sharedBytes = FileBytes(sharedIni);
+    ClearCalls();
+
+    std::uint16_t states[2] = {0xFF, 0xFF};
+    const std::u16string users[2] = {u"alice", u"bob"};
+    std::thread threads[2];
+    for (int i = 0; i < 2; ++i) {
+        threads[i] = std::thread([&, i] {
+            gryn::machine::SetThreadIdentity(users[i], false);
+            EnsureUserSetup(printer);
+            GetUserFilesStateP(printer, &states[i]);
+            gryn::machine::ClearThreadIdentity();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const std::string version = Utf8(WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
+    const std::vector<std::string> stamped = {"DrvInstTime=20260301100000", "DrvInstType=1",
+                                              "DrvInstVersion=" + version, "PresetRefresh=1",
+                                              "LocalLowCorrectDone=1"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(Utf8(users[i]));
+        EXPECT_EQ(states[i], kUserFilesCurrent);
+        EXPECT_EQ(Marks(UserIni(users[i])), stamped);
+        const std::string other = Utf8(users[1 - i]);
+        EXPECT_EQ(FileBytes(UserIni(users[i])).find(other), std::string::npos);
+    }
+    EXPECT_EQ(FileBytes(sharedIni), sharedBytes);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Tree(u"C:\\Users"),
+              (std::vector<std::string>{"alice/", "alice/_gryn/", "alice/_gryn/" + Utf8(iniName), "bob/",
+                                        "bob/_gryn/", "bob/_gryn/" + Utf8(iniName), "user/"}));
+}
+
 } // namespace
