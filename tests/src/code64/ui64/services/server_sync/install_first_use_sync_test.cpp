@@ -1,8 +1,8 @@
 // A printer's life on a terminal server with the status service, end to end: the initialise
 // event with its install stamp, the first use of one user, a reinstall stamp and that user again,
-// and a second user. After each step every mark the steps leave is compared whole: the printer
-// sections of the shared and the users' settings INI, the printer data, the service's markers,
-// the folders made and the calls the service received.
+// a second user, and a reinstall with the administrator's change. After each step every mark the steps leave
+// is compared whole: the printer sections of the shared and the users' settings INI, the printer data, the
+// service's markers, the folders made and the calls the service received.
 #include "first_use.h"
 #include "install_events.h"
 #include "server_sync.h"
@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -35,6 +35,24 @@ const char16_t* const kDataNames[] = {u"DscomConnection", u"DscomIni",        u"
                                       u"GRYNPrinterName", u"DriverName",      u"HelpFileName",
                                       u"LogFileName",     u"BidiFlag",        u"BidiExFlag",
                                       u"BidiFunc",        u"BatchInstallDone"};
+
+// A server holding a device-query INI and a settings INI that lists one preset.
+constexpr char kServer[] = "kind 18\n"
+                           "name \\\\server\\GRYN-S\n"
+                           "file %SystemDrive%\\_gryn\\PRNCM171.ini\n"
+                           "[\\\\server\\GRYN-S]\n"
+                           "BidiFlag=1\n"
+                           "end\n"
+                           "file %SystemDrive%\\_gryn\\PRNDV170.ini\n"
+                           "[\\\\server\\GRYN-S]\n"
+                           "Count=1\n"
+                           "PresetList0=D:\\lists\\user0001.vst\n"
+                           "PresetList0Name=Server preset\n"
+                           "end\n"
+                           "file D:\\lists\\user0001.vst\n"
+                           "[x]\n"
+                           "setname=Server preset\n"
+                           "end\n";
 
 class InstallToFirstUseTest : public ServerSyncTest {
   protected:
@@ -59,6 +77,19 @@ class InstallToFirstUseTest : public ServerSyncTest {
         ResetEnvironmentForTests();
     }
 
+    // The initialise event against the server, with the spooler's rights and the install in
+    // progress, as the printer-event entry runs it, then the shared install stamp.
+    void Install() {
+        Script(kServer);
+        AsAdministrator(true);
+        {
+            InstallInProgressScope installing;
+            ASSERT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventInitialise), 1);
+            EXPECT_EQ(LastInstallEventFailedSteps(), 0u);
+        }
+        ASSERT_EQ(WriteInstallStamp(printer, 1, 2), 1);
+        AsAdministrator(false);
+    }
     // Runs the work on a thread of its own acting as the user (no administrator).
     static void AsUser(const std::u16string& user, const std::function<void()>& work) {
         std::thread thread([&] {
@@ -136,42 +167,15 @@ class InstallToFirstUseTest : public ServerSyncTest {
     std::u16string name, sharedIni, iniName;
 };
 
-// A server holding a device-query INI and a settings INI that lists one preset.
-constexpr char kServer[] = "kind 18\n"
-                           "name \\\\server\\GRYN-S\n"
-                           "file %SystemDrive%\\_gryn\\PRNCM171.ini\n"
-                           "[\\\\server\\GRYN-S]\n"
-                           "BidiFlag=1\n"
-                           "end\n"
-                           "file %SystemDrive%\\_gryn\\PRNDV170.ini\n"
-                           "[\\\\server\\GRYN-S]\n"
-                           "Count=1\n"
-                           "PresetList0=D:\\lists\\user0001.vst\n"
-                           "PresetList0Name=Server preset\n"
-                           "end\n"
-                           "file D:\\lists\\user0001.vst\n"
-                           "[x]\n"
-                           "setname=Server preset\n"
-                           "end\n";
-
-TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndAReinstall) {
-    Script(kServer);
+TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     const std::string version = Utf8(WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
     const std::u16string language(WView(ContextLanguageCode(context)));
     const std::u16string aliceIni = UserIni(u"alice");
     const std::u16string bobIni = UserIni(u"bob");
     const std::string printerName = Utf8(name);
 
-    // 1. The initialise event, with the spooler's rights and the install in progress, then the
-    // shared install stamp.
-    AsAdministrator(true);
-    {
-        InstallInProgressScope installing;
-        ASSERT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventInitialise), 1);
-        EXPECT_EQ(LastInstallEventFailedSteps(), 0u);
-    }
-    ASSERT_EQ(WriteInstallStamp(printer, 1, 2), 1);
-    AsAdministrator(false);
+    // 1. The initialise event and the shared install stamp.
+    ASSERT_NO_FATAL_FAILURE(Install());
 
     const std::vector<std::string> installed = {"DrvInstTime=20260301100000",
                                                 "DrvFirstInstTime=20260301100000", "DrvInstType=1",
@@ -272,6 +276,30 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndAReinstall) {
     EXPECT_EQ(LanguageMarks(bobIni, language),
               (std::vector<std::string>{settingsVersion, "LocalLowCorrectDone=1"}));
     EXPECT_EQ(Ini(copyFolder + u"\\" + iniName, u"dscom", u"DscomFlg"), u"1");
+    // 5. Another reinstall with the administrator's change set: alice's files are reinitialised
+    // (state 3), bob's stay as they were.
+    const std::string bobBytes = FileBytes(bobIni);
+    SetData(u"AdminChange", 1);
+    machine.Set("Clock", "SystemTime", "2026-05-01 08:00:00");
+    AsAdministrator(true);
+    ASSERT_EQ(WriteInstallStamp(printer, 2, 0), 1);
+    AsAdministrator(false);
+    sharedBytes = FileBytes(sharedIni);
+    AsUser(u"alice", [&] {
+        GetUserFilesStateP(printer, &before);
+        EnsureUserSetup(printer);
+        GetUserFilesStateP(printer, &after);
+    });
+    EXPECT_EQ(before, kUserFilesNewerInstallAdmin);
+    EXPECT_EQ(after, kUserFilesCurrent);
+    EXPECT_EQ(FileBytes(sharedIni), sharedBytes);
+    EXPECT_EQ(Marks(aliceIni), (std::vector<std::string>{"DrvInstTime=20260501080000", "DrvInstType=1",
+                                                         "DrvInstVersion=" + version, "PresetRefresh=1",
+                                                         "LocalLowCorrectDone=1"}));
+    EXPECT_EQ(FileBytes(bobIni), bobBytes);
+    EXPECT_EQ(DataValues(), data) << "a plain user's reinitialisation writes no printer data";
+    EXPECT_TRUE(Calls().empty());
+
     // Each user's INI names only that user's folder, the shared one no user's.
     EXPECT_EQ(FileBytes(sharedIni).find("C:\\Users"), std::string::npos);
     EXPECT_EQ(FileBytes(aliceIni).find("bob"), std::string::npos);
@@ -289,14 +317,7 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndAReinstall) {
 // of its own, stamped with the install, naming only its own folder, and the shared INI is left
 // as the install made it.
 TEST_F(InstallToFirstUseTest, TwoUsersAtTheSameTimeEachGetTheirOwnFiles) {
-    Script(kServer);
-    AsAdministrator(true);
-    {
-        InstallInProgressScope installing;
-        ASSERT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventInitialise), 1);
-    }
-    ASSERT_EQ(WriteInstallStamp(printer, 1, 2), 1);
-    AsAdministrator(false);
+    ASSERT_NO_FATAL_FAILURE(Install());
     const std::string sharedBytes = FileBytes(sharedIni);
     ClearCalls();
 
