@@ -353,4 +353,44 @@ TEST_F(InstallToFirstUseTest, TwoUsersAtTheSameTimeEachGetTheirOwnFiles) {
                                         "bob/_gryn/", "bob/_gryn/" + Utf8(iniName), "user/"}));
 }
 
+// The sheets' refresh after the first use: the first user to open a sheet imports the server's
+// preset into a list of its own, once for the synchronisation; a later user finds the copy marked
+// done and imports nothing.
+TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwnFilesOnce) {
+    ASSERT_NO_FATAL_FAILURE(Install());
+    const std::vector<std::string> data = DataValues();
+    const std::u16string serverCopy = u"C:\\_gryn\\" + name + u"\\" + iniName;
+    // The refresh of a user's sheet, after the user's first use.
+    auto refresh = [&](const std::u16string& user) {
+        int answer = -1;
+        AsUser(user, [&] {
+            EnsureUserSetup(printer);
+            SettingsContext* own = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+            answer = own ? RefreshFromServer(own) : -2;
+            DestroyContextExUi(own, kEngineReleaseNow);
+        });
+        return answer;
+    };
+    ClearCalls();
+    EXPECT_EQ(refresh(u"alice"), 1);
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"VMGetServerType"}));
+    EXPECT_EQ(Ini(serverCopy, u"dscom", u"DscomFlg"), u"2");
+    const std::u16string aliceIni = UserIni(u"alice");
+    EXPECT_EQ(Ini(aliceIni, name, u"Count"), u"1");
+    EXPECT_EQ(Ini(aliceIni, name, u"PresetList0"), u"C:\\Users\\alice\\_gryn\\user0001.vst");
+    // A plain user cannot write printer data: "DscomIni" stays as the synchronisation left it and the
+    // copy's "DscomFlg" alone records the import.
+    EXPECT_EQ(DataValues(), data);
+    EXPECT_EQ(Ini(sharedIni, name, u"Count"), u"<none>") << "the shared INI is no user's list";
+
+    ClearCalls();
+    EXPECT_EQ(refresh(u"bob"), 0);
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"VMGetServerType"}));
+    EXPECT_EQ(Ini(UserIni(u"bob"), name, u"Count"), u"<none>");
+    EXPECT_EQ(Tree(u"C:\\Users"),
+              (std::vector<std::string>{"alice/", "alice/_gryn/", "alice/_gryn/" + Utf8(iniName),
+                                        "alice/_gryn/user0001.vst", "bob/", "bob/_gryn/",
+                                        "bob/_gryn/" + Utf8(iniName), "user/"}));
+}
+
 } // namespace
