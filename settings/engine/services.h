@@ -561,7 +561,8 @@ int HasSettingsFileVersionKey(LPCWSTR file, SettingsContext* context);
 // Installs the default presets the section of the list file lists, under the installer's flags
 // (1 list, 2 copy, 0x10 merge, 0x20 delete the user's copy, 0x100 batch, 0x1000 keep copies),
 // with no view of the old list; the installer's answer.
-int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags, SettingsContext* context);
+int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
+                             SettingsContext* context);
 // Refreshes the preset list against the default presets; with a confirm, it is asked (with the
 // names of the presets that would go, each after two blanks) before any preset goes, and an
 // answer of 0 leaves the list as it was. 1 when refreshed.
@@ -801,6 +802,10 @@ int WriteSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsContext* cont
 // Writes the printer-section fields 10001-10434 and 1453-1543 (the log codes and secrets left
 // out) into the section of the file, with one rewrite; 1 when every field was written.
 int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* context);
+// The printer-section fields 10001-10434 and 1453-1543 moved between the context and the file
+// under the settings-file flags (1 read, 2 write, 8 a read from the language-code section
+// without the log codes 10001-10003); secrets never. 1 when every field was moved.
+int TransferPrinterSectionFields(LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 std::int32_t GetSettingsFileResult(const SettingsContext* context);
 void SetSettingsFileResult(SettingsContext* context, std::int32_t result);
 // The context's driver name and language code (INI section names); "" for a null context.
@@ -908,6 +913,10 @@ int SavePersistentSettingsOfContext(SettingsContext* context);
 // RetakeGlobalMutex takes it again as often.
 int ReleaseGlobalMutexWholly();
 void RetakeGlobalMutex(int levels);
+// Waits for the cross-process global mutex (reentrant for the owning thread), and releases one
+// level of it.
+void EnterEngineGlobalMutex();
+void LeaveEngineGlobalMutex();
 
 // --- The sheets' apply steps of the user-interface library.
 

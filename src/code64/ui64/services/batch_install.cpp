@@ -51,7 +51,6 @@ constexpr std::uint64_t kItemsAfterSettingsFile = 14494;
 // The item of the library's action that forgets the authentication user name.
 constexpr DWORD kJobCredentialItemAuthUserName = 9;
 
-
 // A batch install never takes more stamps than this from a settings file.
 constexpr int kMostStamps = 256;
 
@@ -667,6 +666,8 @@ int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR, SettingsContext* context) {
         return 0;
     }
     SettingsFileRestoreUi(ContextPrinterHandle(context), file, kSettingsFileModeLanguage, context);
+    // The printer-section fields (authentication modes, locks, ...) are no part of that restore.
+    ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
     SetContextWorkByte(context, FieldId::vdmPresentUIMode,
                        GetItemValue(context, FieldId::vdmUIModeChange, nullptr) != 0 ? 1 : 0);
     return 1;
@@ -694,6 +695,7 @@ int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags
     if (!file || !language || !context) {
         return 0;
     }
+    ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
     const int presets = InstallDefaultPresetList(file, language, flags | kDefaultsAddToList, context);
     const int qualities = InstallDefaultQualitySets(file, language, flags | kDefaultsAddToList, context);
     return presets == 1 && qualities == 1 ? 1 : 0;
@@ -777,6 +779,7 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
 
     bool saved = true;
     if (result == 1) {
+        saved &= ImportBatchUserSizes(file, language.c_str(), context) == 1;
         ImportBatchStamps(file, language.c_str(), context);
         if (state.userCodeMark == 0) {
             // The file is the resolved and checked one: the same path in every step.

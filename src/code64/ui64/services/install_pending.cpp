@@ -127,14 +127,3 @@ int IsServerSyncAvailableForPrinter(HANDLE) {
     return 0;
 }
 void StripPathCharacters(LPWSTR, std::size_t) {}
-
-// --- batch_install.h
-int ReadPrinterSectionItems(LPCWSTR, std::uint32_t, SettingsContext*) {
-    return 0;
-}
-int ImportBatchUserSizes(LPCWSTR, LPCWSTR, SettingsContext*) {
-    return 0;
-}
-int MergeBatchInstallSettings(HANDLE, const PRINTER_INFO_2W*) {
-    return 1;
-}
