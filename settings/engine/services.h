@@ -561,8 +561,7 @@ int HasSettingsFileVersionKey(LPCWSTR file, SettingsContext* context);
 // Installs the default presets the section of the list file lists, under the installer's flags
 // (1 list, 2 copy, 0x10 merge, 0x20 delete the user's copy, 0x100 batch, 0x1000 keep copies),
 // with no view of the old list; the installer's answer.
-int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
-                             SettingsContext* context);
+int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags, SettingsContext* context);
 // Refreshes the preset list against the default presets; with a confirm, it is asked (with the
 // names of the presets that would go, each after two blanks) before any preset goes, and an
 // answer of 0 leaves the list as it was. 1 when refreshed.
