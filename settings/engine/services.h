@@ -892,6 +892,8 @@ int UserCopyPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsC
 // The driver record's number slots the install code reads (DriverRecordNumber), and the text slot
 // of the driver package's library name (DriverRecordText).
 inline constexpr int kEngineDriverSlotModelVariant = 54;
+// The number slot of the driver's settings-file version (major x 100 + minor).
+inline constexpr int kEngineDriverSlotSettingsFileVersion = 58;
 inline constexpr int kEngineDriverSlotPackageLibrary = 55;
 // The number in a slot of the context's driver record; 0 for a null context or a slot out of
 // range.

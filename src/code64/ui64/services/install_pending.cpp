@@ -6,31 +6,6 @@
 #include "list_migration.h"
 #include "server_sync.h"
 
-// --- list_migration.h
-int MigrateUserLists(LPCWSTR, LPCWSTR, SettingsContext*) {
-    return 0;
-}
-int MigrateVstVersion(LPCWSTR, LPCWSTR, SettingsContext*) {
-    return 0;
-}
-int ReadPrinterInformation(LPCWSTR, LPCWSTR, LPCWSTR) {
-    return 0;
-}
-int MigrateSettingsFile(LPCWSTR, LPCWSTR, SettingsContext*) {
-    return 0;
-}
-int RepairUserLists(SettingsContext*) {
-    return 0;
-}
-int VstVersionDiffers(LPCWSTR, void*, int*, SettingsContext*) {
-    return 0;
-}
-int InitUserIniFromModel(HANDLE, int, int, SettingsContext*) {
-    return 0;
-}
-int InitContextIniFromModel(SettingsContext*) {
-    return 0;
-}
 
 // --- install_events.h
 int OnPrinterInstallEvent(HANDLE, void*, DWORD, int) {
