@@ -382,6 +382,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     EXPECT_EQ(GetItemValue(user, FieldId::dmCopies, nullptr), 3u);
     EXPECT_EQ(FileBytes(grynIni), grynBefore);
     EXPECT_EQ(FilesHolding(kNetworkKey), std::vector<std::string>{});
+    EXPECT_EQ(FilesHolding(kUserName), std::vector<std::string>{});
     DestroyContextExUi(user, kEngineReleaseNow);
 }
 
