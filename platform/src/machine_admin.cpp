@@ -65,6 +65,14 @@ void ClearProcessIdentity() {
     SetIdentityOverride(false, std::u16string(), false);
 }
 
+void SetThreadIdentity(const std::u16string& user, bool administrator) {
+    SetThreadIdentityOverride(true, user, administrator);
+}
+
+void ClearThreadIdentity() {
+    SetThreadIdentityOverride(false, std::u16string(), false);
+}
+
 std::string GetSetting(const std::string& section, const std::string& key) {
     return Machine()->Get(section, key);
 }

@@ -136,11 +136,27 @@ struct IdentityOverride {
 std::mutex g_identityLock;
 IdentityOverride g_identity;
 
+// The identity the calling thread acts as (SetThreadIdentity); it comes before the process's.
+thread_local IdentityOverride t_identity;
+
 IdentityOverride CurrentOverride() {
+    if (t_identity.has) {
+        return t_identity;
+    }
     std::lock_guard<std::mutex> guard(g_identityLock);
     return g_identity;
 }
 } // namespace
+
+void SetThreadIdentityOverride(bool has, const std::u16string& user, bool administrator) {
+    t_identity.has = has;
+    t_identity.user = has ? user : std::u16string();
+    t_identity.administrator = has && administrator;
+}
+
+bool HasThreadIdentity() {
+    return t_identity.has;
+}
 
 void SetIdentityOverride(bool has, const std::u16string& user, bool administrator) {
     std::lock_guard<std::mutex> guard(g_identityLock);
@@ -151,12 +167,18 @@ void SetIdentityOverride(bool has, const std::u16string& user, bool administrato
     g_generation.fetch_add(1);
 }
 
-std::u16string UserName() {
-    IdentityOverride o = CurrentOverride();
-    if (o.has) {
-        return o.user;
+std::u16string ProcessUserName() {
+    {
+        std::lock_guard<std::mutex> guard(g_identityLock);
+        if (g_identity.has) {
+            return g_identity.user;
+        }
     }
     return FromUtf8(Machine()->Get("Identity", "User", "user"));
+}
+
+std::u16string UserName() {
+    return t_identity.has ? t_identity.user : ProcessUserName();
 }
 
 bool UserIsAdministrator() {
@@ -167,12 +189,18 @@ bool UserIsAdministrator() {
     return Machine()->GetInt("Identity", "Administrator", 0) != 0;
 }
 
-std::u16string ProfileDir() {
+std::u16string ProcessProfileDir() {
     std::string dir = Machine()->Get("Identity", "ProfileDir");
     if (dir.empty()) {
-        return u"C:\\Users\\" + UserName();
+        return u"C:\\Users\\" + ProcessUserName();
     }
     return FromUtf8(dir);
+}
+
+std::u16string ProfileDir() {
+    // [Identity] ProfileDir belongs to the user of machine.ini; a thread acting as another user
+    // has that user's own profile folder.
+    return t_identity.has ? u"C:\\Users\\" + t_identity.user : ProcessProfileDir();
 }
 
 UINT MachineAnsiCodePage() {

@@ -40,6 +40,14 @@ std::u16string UserName();
 bool UserIsAdministrator();
 // Sets (or, with has = false, clears) the process's identity override.
 void SetIdentityOverride(bool has, const std::u16string& user, bool administrator);
+// Sets (or clears) the calling thread's identity, which comes before the process's; with it the
+// profile folder is "C:\Users\<user>" whatever machine.ini says.
+void SetThreadIdentityOverride(bool has, const std::u16string& user, bool administrator);
+bool HasThreadIdentity();
+// The process's user and profile folder, whatever identity the calling thread acts as (the
+// Windows environment of the process is built from these).
+std::u16string ProcessUserName();
+std::u16string ProcessProfileDir();
 std::u16string ProfileDir(); // "C:\Users\<user>"
 // [System] AnsiCodePage, kept until the machine is reloaded or a setting changes.
 UINT MachineAnsiCodePage();

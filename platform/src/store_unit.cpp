@@ -368,3 +368,7 @@ PLATFORM_API BOOL GrynBeginStoreBatch() {
 PLATFORM_API BOOL GrynEndStoreBatch(BOOL commit) {
     return EndBatchLevel(commit);
 }
+
+PLATFORM_API BOOL GrynIsStoreBatchOpen() {
+    return CurrentStoreBatch() ? TRUE : FALSE;
+}

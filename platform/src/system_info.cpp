@@ -86,8 +86,8 @@ void EnsureEnvironment() {
     put(u"windir", win);
     put(u"SystemDrive", win.substr(0, 2));
     put(u"PATH", SystemDir() + u";" + win);
-    put(u"USERNAME", UserName());
-    put(u"USERPROFILE", ProfileDir());
+    put(u"USERNAME", ProcessUserName());
+    put(u"USERPROFILE", ProcessProfileDir());
 }
 } // namespace
 
@@ -193,12 +193,18 @@ PLATFORM_API void Sleep(DWORD ms) {
 PLATFORM_API DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
     std::lock_guard<std::mutex> guard(g_envLock);
     EnsureEnvironment();
-    auto it = g_env.find(Fold(View(lpName)));
-    if (!lpName || it == g_env.end()) {
+    const std::u16string name = Fold(View(lpName));
+    // A thread acting as another user sees that user's name and profile folder.
+    std::u16string own;
+    if (lpName && HasThreadIdentity() && (name == Fold(u"USERNAME") || name == Fold(u"USERPROFILE"))) {
+        own = name == Fold(u"USERNAME") ? UserName() : ProfileDir();
+    }
+    auto it = g_env.find(name);
+    if (!lpName || (own.empty() && it == g_env.end())) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
-    const std::u16string& value = it->second.second;
+    const std::u16string& value = own.empty() ? it->second.second : own;
     if (!lpBuffer || value.size() + 1 > nSize) {
         return static_cast<DWORD>(value.size() + 1);
     }

@@ -960,3 +960,54 @@ std::int32_t JobCredentialExchangeOfContext(SettingsContext* context, std::uint6
 // The saved copy of the settings (what a cancel returns to): its font tables freed, then the
 // current settings copied over it with font tables of its own. 1, 0 without a saved copy.
 int RefreshSavedSettingsCopy(SettingsContext* context);
+
+// --- First use per user of the user-interface library.
+
+// Waits for the settings' global mutex (reentrant for its owning thread; when it cannot be
+// created the work runs unserialised) and releases it again.
+void EnterSettingsMutex();
+void LeaveSettingsMutex();
+// 1 on a terminal server (the engine's answer, asked once per process), else 0.
+int IsTerminalServerP(HANDLE printer);
+// Compares two settings-file versions (major * 100 + minor): 1 the same major version with an
+// older minor one, 2 an older major version or both at major 2 or below, 0 otherwise.
+int CompareSettingsVersions(std::uint32_t a, std::uint32_t b);
+// The settings-file version of the driver (major * 100 + minor).
+std::uint32_t DriverSettingsFileVersion();
+// The two-letter language code the printer's help file name (printer data "HelpFileName")
+// carries, "us" when it has none or cannot be read, into the buffer; 1, or 0 when it does not fit.
+int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t size);
+// Reconciles the printer's default section, the locked default data and the default image.
+int RefreshContextDefaultDevmode(SettingsContext* context);
+
+// --- The printer install event of the user-interface library.
+
+// The model default of the field (the default of its UI node); 0 without one or a context.
+std::int32_t FieldModelDefault(SettingsContext* context, std::uint16_t fieldId);
+// The value of a custom-function field (wdmCustomFunc0-31); 0 for another id or no context.
+std::uint32_t ContextCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId);
+// Removes the printer's section of the device-query INI; 1 when removed (or already absent).
+int ClearContextBidiSection(SettingsContext* context);
+// The driver API's write cycle of the masked job-credential items, run when the model switch is
+// on; its answer, else 0.
+std::int32_t JobCredentialExchange2OfContext(SettingsContext* context, std::uint64_t mask);
+// Reads the printer's print-notification capabilities into the settings; 1 when the library
+// reported them.
+int ReadContextPrintNotificationCaps(SettingsContext* context, int mode);
+// 0 off a terminal server or without the status service, 1 when the printer is served through
+// it, else 2.
+int ContextStatusServiceState(SettingsContext* context);
+// 1 when the administrator locked the printer's default settings.
+int IsContextDefaultLocked(const SettingsContext* context);
+// Makes the whole current settings image the locked default image and writes it to printer data
+// "LockDefaultData" (the secrets left out); 1 when written.
+int SaveCurrentAsLockDefault(SettingsContext* context);
+// Printer data "BidiFlag" and "BidiFunc"; 1 when written.
+int WriteBidiFlagData(HANDLE printer, DWORD value);
+int WriteBidiFuncData(HANDLE printer, DWORD value);
+// The lock state of a printer reached through a server: the grouped lock-information bits
+// ("vdmLock000InfoBit", "vdmLock001InfoBit") and vdmLockDstResolutionBoth from printer data, then
+// the locks applied (LoadLockData's answer).
+int LoadConnectionLockState(SettingsContext* context);
+// Replaces the context's kind word; nothing for a null context.
+void SetContextKindWord(SettingsContext* context, std::uint32_t kind);

@@ -113,14 +113,17 @@ TEST(StoreBatchTest, WritesAreSeenByTheirThreadOnlyUntilTheOutermostLevelEnds) {
     };
     ASSERT_EQ(ask(), 'o');
 
+    EXPECT_FALSE(GrynIsStoreBatchOpen());
     ASSERT_TRUE(GrynBeginStoreBatch());
     SetBoth(u"new");
     EXPECT_EQ(ReadBoth(), u"new/new");
     EXPECT_EQ(ask(), 'o');
     ASSERT_TRUE(GrynBeginStoreBatch());
     EXPECT_TRUE(GrynEndStoreBatch(TRUE));
+    EXPECT_TRUE(GrynIsStoreBatchOpen()) << "the outer level is still open";
     EXPECT_EQ(ask(), 'o');
     EXPECT_TRUE(GrynEndStoreBatch(TRUE));
+    EXPECT_FALSE(GrynIsStoreBatchOpen());
     EXPECT_EQ(ask(), 'n');
 
     // An inner level that gives up abandons the whole batch: nothing is written.

@@ -182,6 +182,22 @@ namespace {
 constexpr ROP4 kMaskedSourceCopy = 0xAACC;
 constexpr ROP4 kSourceCopy = 0xCCCC;
 
+// The colour adjustment as the call log shows it: " adjust=" and its twelve members in order,
+// comma-separated; nothing without one.
+std::string AdjustmentText(const COLORADJUSTMENT* ca) {
+    if (!ca) {
+        return {};
+    }
+    std::string text = " adjust=";
+    for (long v : {long{ca->caSize}, long{ca->caFlags}, long{ca->caIlluminantIndex}, long{ca->caRedGamma},
+                   long{ca->caGreenGamma}, long{ca->caBlueGamma}, long{ca->caReferenceBlack},
+                   long{ca->caReferenceWhite}, long{ca->caContrast}, long{ca->caBrightness},
+                   long{ca->caColorfulness}, long{ca->caRedGreenTint}}) {
+        text += (text.back() == '=' ? "" : ",") + std::to_string(v);
+    }
+    return text;
+}
+
 // A stretch of the source rectangle onto the destination rectangle, pixel by pixel: each
 // destination pixel takes the source pixel under its centre (a reversed rectangle mirrors along
 // its axis), and with it the mask pixel at the same place from the mask point. The ROP4 as
@@ -278,7 +294,7 @@ bool Stretch(EngineState& state, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* pso
 } // namespace
 
 GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                           COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                           COLORADJUSTMENT* pca, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                            ULONG iMode) {
     BOOL result = FALSE;
     HSURF dstHandle = nullptr;
@@ -295,9 +311,9 @@ GDI_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, 
         SetLastError(ERROR_INVALID_PARAMETER);
     }
     if (CallLogOn()) {
-        AppendCall("EngStretchBlt dst=" + HandleName(dstHandle) + " src=" + HandleName(srcHandle) +
-                   " dest=" + RectText(prclDest) + " source=" + RectText(prclSrc) +
-                   " mode=" + std::to_string(iMode) + " result=" + std::to_string(result));
+        AppendCall("EngStretchBlt dst=" + HandleName(dstHandle) + " src=" + HandleName(srcHandle) + " dest=" +
+                   RectText(prclDest) + " source=" + RectText(prclSrc) + " mode=" + std::to_string(iMode) +
+                   AdjustmentText(pca) + " result=" + std::to_string(result));
     }
     return result;
 }

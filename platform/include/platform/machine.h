@@ -52,6 +52,14 @@ PLATFORM_EXPORT bool Create(const std::string& root);
 PLATFORM_EXPORT void SetProcessIdentity(const std::u16string& user, bool administrator);
 // Goes back to the identity of machine.ini.
 PLATFORM_EXPORT void ClearProcessIdentity();
+// Makes the calling thread act as another user, as a service thread does that serves users one
+// by one, while the process and its other threads keep their identity: for this thread the user
+// name, the administrator test, the tokens, HKCU (the user's hive), the profile folder
+// ("C:\Users\<user>") and the variables USERNAME and USERPROFILE answer this user until
+// ClearThreadIdentity. A thread identity comes before the process's (SetProcessIdentity).
+PLATFORM_EXPORT void SetThreadIdentity(const std::u16string& user, bool administrator);
+// Ends the calling thread's own identity.
+PLATFORM_EXPORT void ClearThreadIdentity();
 // Reads one machine setting ("" when absent).
 PLATFORM_EXPORT std::string GetSetting(const std::string& section, const std::string& key);
 // Writes one machine setting into machine.ini (atomically) and reloads.

@@ -22,3 +22,6 @@ PLATFORM_API BOOL GrynBeginStoreBatch();
 // (ERROR_CANTWRITE; nothing is written, or the journal finishes it later), or when no batch is
 // open (ERROR_INVALID_FUNCTION).
 PLATFORM_API BOOL GrynEndStoreBatch(BOOL commit);
+
+// TRUE when the calling thread has a batch open (at any level), FALSE otherwise.
+PLATFORM_API BOOL GrynIsStoreBatchOpen();

@@ -632,19 +632,29 @@ BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, CO
         }
         XLATEOBJ* engineTranslation = source->iBitmapFormat != format.tempFormat ? translation : nullptr;
         POINTL maskFrom = maskPoint ? *maskPoint : POINTL{0, 0};
+        // The engine draws the part into a surface of w x h over the temporary rectangle. A masked
+        // transfer erases the whole surface to white first (over its rectangle in order: a
+        // mirrored one would erase nothing) and draws the source only where the mask lets it.
+        const auto draw = [&](SURFOBJ* surface, RECTL* into, LONG w, LONG h) {
+            RECTL all{0, 0, w, h};
+            return masked ? EngEraseSurface(surface, &all, kTempWhite) &&
+                                EngStretchBltROP(surface, source, mask, nullptr, engineTranslation,
+                                                 adjustment, halftoneOrigin, into, &clamped, &maskFrom,
+                                                 COLORONCOLOR, nullptr, rop4)
+                          : EngStretchBlt(surface, source, nullptr, nullptr, engineTranslation, adjustment,
+                                          halftoneOrigin, into, &clamped, nullptr, COLORONCOLOR);
+        };
         SURFOBJ* surface =
             temp.Create(pdev, static_cast<LONG>(width), static_cast<LONG>(height), format.tempFormat);
         bool drawn = false;
         if (surface) {
-            drawn = masked ? EngEraseSurface(surface, &rect, kTempWhite) &&
-                                 EngStretchBltROP(surface, source, mask, nullptr, engineTranslation,
-                                                  adjustment, halftoneOrigin, &rect, &clamped, &maskFrom,
-                                                  COLORONCOLOR, nullptr, rop4)
-                           : EngStretchBlt(surface, source, nullptr, nullptr, engineTranslation, adjustment,
-                                           halftoneOrigin, &rect, &clamped, nullptr, COLORONCOLOR);
-        } else if ((source->iBitmapFormat == BMF_24BPP || source->iBitmapFormat == BMF_32BPP ||
+            drawn = draw(surface, &rect, static_cast<LONG>(width), static_cast<LONG>(height));
+        } else if (!masked &&
+                   (source->iBitmapFormat == BMF_24BPP || source->iBitmapFormat == BMF_32BPP ||
                     source->iBitmapFormat == BMF_8BPP) &&
                    bitmapWidth > 0 && bitmapHeight > 0) {
+            // The rows straight from the source (which cannot leave the pixels outside a mask
+            // white: a masked transfer takes the smaller surfaces).
             return GrWriteStretchedImageDirect(pdev, source, sourceRect, target, translation, adjustment,
                                                halftoneOrigin,
                                                GrIsGreyRamp(source->iBitmapFormat, translation))
@@ -662,8 +672,7 @@ BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, CO
                 if (surface) {
                     rect = RECTL{rect.left / divisor, rect.top / divisor, rect.right / divisor,
                                  rect.bottom / divisor};
-                    drawn = EngStretchBlt(surface, source, nullptr, nullptr, engineTranslation, adjustment,
-                                          halftoneOrigin, &rect, &clamped, nullptr, COLORONCOLOR);
+                    drawn = draw(surface, &rect, w, h);
                     image.width = static_cast<std::uint32_t>(w);
                     image.rows = static_cast<std::uint32_t>(h);
                     image.formatFlags |= kGrImageReduced;

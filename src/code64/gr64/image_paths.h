@@ -59,10 +59,11 @@ BOOL GrBltImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const 
 // format allows and the rectangle is the whole bitmap; otherwise the engine stretches it into a
 // temporary surface first: of the source rectangle's size (mirrored for a reversed target), or of
 // the target's when the device state reduces a 24 or 32-bit source copy onto a smaller target.
-// Without such a surface, a 8, 24 or 32-bit source is written straight from its rows
-// (GrWriteStretchedImageDirect), any other into a surface of a half to a fifth of the size.
-// Masked transfers as GrBltImage. TRUE when the record was written; FALSE when no surface or
-// record could be had, the engine could not draw, or a record or the palette failed.
+// Without such a surface, an unmasked 8, 24 or 32-bit source is written straight from its rows
+// (GrWriteStretchedImageDirect), any other transfer into a surface of a half to a fifth of the
+// size (a masked one with its mask). Masked transfers as GrBltImage. TRUE when the record was
+// written; FALSE when no surface or record could be had, the engine could not draw, or a record
+// or the palette failed.
 BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, COLORADJUSTMENT* adjustment,
                     POINTL* halftoneOrigin, const RECTL* target, const RECTL* sourceRect, SURFOBJ* mask,
                     const POINTL* maskPoint, ULONG rop4);

@@ -245,6 +245,7 @@ GDI_EXPORT size_t LiveTransformCount();
 // handles as h<serial> of the object, so logs compare between runs). The engine appends its own
 // calls while the log is on (not the enumerations and queries of its objects), and the driver
 // calls it makes itself (DrvRealizeBrush); the host appends each Drv* call it makes. Off at start.
+// EngStretchBlt shows a colour adjustment it is given as " adjust=" and its members in order.
 GDI_EXPORT void EnableCallLog(bool on);
 // Appends an entry (while the log is on), e.g. "DrvEnableSurface".
 GDI_EXPORT void LogCall(std::string_view entry);

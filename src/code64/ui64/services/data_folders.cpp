@@ -148,6 +148,22 @@ bool AnyPrinterUsesFolder(std::u16string_view folder) {
     return false;
 }
 
+// True when the printer's shared or user data folder (null: the machine's), or the shared data
+// folder of any printer of the machine, is the folder, lies in it or holds it; also when one of
+// the printer's folders cannot be determined.
+bool DataLiveIn(std::u16string_view folder, HANDLE printer) {
+    WCHAR shared[kPathChars] = {};
+    SharedDataDirP(printer, shared, kPathChars);
+    WCHAR user[kPathChars] = {};
+    UserDataDirP(printer, user, kPathChars);
+    for (LPCWSTR live : {static_cast<LPCWSTR>(shared), static_cast<LPCWSTR>(user)}) {
+        if (live[0] == 0 || IsSameOrInside(WView(live), folder) || IsSameOrInside(folder, WView(live))) {
+            return true;
+        }
+    }
+    return AnyPrinterUsesFolder(folder);
+}
+
 // Writes a descriptor to the folder (and its entries) under the information kind.
 int ApplyFolderDescriptor(LPCWSTR path, DWORD flags, PSECURITY_DESCRIPTOR descriptor, DWORD information) {
     SetFileSecurityW(path, information, descriptor);
@@ -272,19 +288,9 @@ int RemoveDataFolder(HANDLE printer, void* /*unused*/) {
         return 0;
     }
     // The data must have moved: the folder the printer's data live in now is neither the default
-    // folder, nor inside it, nor around it.
-    WCHAR shared[kPathChars] = {};
-    SharedDataDirP(printer, shared, kPathChars);
-    WCHAR user[kPathChars] = {};
-    UserDataDirP(printer, user, kPathChars);
-    for (LPCWSTR live : {static_cast<LPCWSTR>(shared), static_cast<LPCWSTR>(user)}) {
-        if (live[0] == 0 || IsSameOrInside(WView(live), WView(defaultFolder)) ||
-            IsSameOrInside(WView(defaultFolder), WView(live))) {
-            return 0;
-        }
-    }
-    // Nor does any other printer of the machine keep its settings there.
-    if (AnyPrinterUsesFolder(WView(defaultFolder))) {
+    // folder, nor inside it, nor around it; nor does any other printer of the machine keep its
+    // settings there.
+    if (DataLiveIn(WView(defaultFolder), printer)) {
         return 0;
     }
     if (!DeleteTree(std::u16string(defaultFolder), true)) {
@@ -461,6 +467,11 @@ int DeleteFolderTree(LPCWSTR folder, HANDLE printer) {
     const bool isDefault =
         defaultFolder[0] != 0 && EqualsNoCase(path, WView(defaultFolder)) && IsAcceptedDataFolder(path);
     if (!isDefault && !CheckDataPath(printer, path, PathUse::kWrite, {}, false, "DeleteFolderTree")) {
+        return 0;
+    }
+    // The default folder is emptied only once no printer's settings live there any more.
+    if (isDefault && DataLiveIn(path, printer)) {
+        ReportRefusedPath(path, "DeleteFolderTree");
         return 0;
     }
     return DeleteTree(std::u16string(path), false) ? 1 : 0;

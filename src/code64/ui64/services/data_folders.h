@@ -73,8 +73,10 @@ void FreeAdministratorsOwner(PSECURITY_DESCRIPTOR descriptor);
 
 // Deletes the folder's files and, emptied the same way, its subfolders (read-only files stay;
 // links are neither followed nor removed). The folder must lie inside a data folder of the
-// printer (null: the machine's) or be the default data folder. 1 when the folder could be
-// searched, else 0 (also when memory runs out or the folder is refused).
+// printer (null: the machine's) or be the default data folder while no printer's settings live
+// in it (the printer's own folders and every printer's shared folder neither it, nor in it, nor
+// around it). 1 when the folder could be searched, else 0 (also when memory runs out or the
+// folder is refused).
 int DeleteFolderTree(LPCWSTR folder, HANDLE printer = nullptr);
 
 // IniWriteString that leaves the file's last-write time as it was (a missing file is created

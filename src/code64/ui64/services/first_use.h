@@ -14,6 +14,8 @@ struct PRINTER_INFO_2W;
 // The install-in-progress state of the calling thread: while set, every settings context the
 // thread creates carries the install kind bit, so its settings INI is the shared one.
 bool InstallInProgress();
+// The kind bit every context created while the install is in progress carries.
+inline constexpr std::uint32_t kInstallContextKind = 0x40000;
 class InstallInProgressScope {
   public:
     InstallInProgressScope();

@@ -319,7 +319,8 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
     CheckPresetStamp(context);
     ContextPresetSlots(context, key, kEnginePresetSlotPack);
     if (warn) {
-        ShowMessageText(context, nullptr, kMessagePresetNotLoaded, stored.empty() ? path : stored.c_str());
+        ShowMessageText(context, nullptr, kMessageSettingsFileNotLoadable,
+                        stored.empty() ? path : stored.c_str());
     }
     SendPresetLoaded(context);
     return loaded ? 1 : 0;
@@ -682,7 +683,8 @@ int FindFreeUserVstName(SettingsContext* context, LPWSTR buffer, std::size_t cap
         return 0;
     }
     WCHAR folder[kEnginePathChars] = {};
-    const bool perUser = IsContextTerminalServer(context) && !(ContextKindWord(context) & kKindInstallContext);
+    const bool perUser =
+        IsContextTerminalServer(context) && !(ContextKindWord(context) & kKindInstallContext);
     if (perUser) {
         ContextUserDataDir(context, folder, kEnginePathChars);
     } else {

@@ -30,8 +30,6 @@ inline constexpr int kUserSizeRows = 10;
 // The characters of a key of the lists with its terminator, and of a settings file name buffer.
 inline constexpr std::size_t kListKeyCapacity = 40;
 inline constexpr std::size_t kVstNameCapacity = 1025;
-// The warning of a preset that could not be loaded (the preset file path inserted).
-inline constexpr std::uint16_t kMessagePresetNotLoaded = 10023;
 
 // --- Presets.
 
@@ -41,11 +39,12 @@ int SelectPreset(SettingsContext* context, int index);
 // Loads the preset named under the key: from its in-memory snapshot when one is held; else its
 // file (the file of "PresetList0" when the key is empty) in mode 0x8004. A file that is refused
 // (outside the lists' folders), unreadable, of another header or whose key settings differ from
-// the locks is replaced by preset 0: the key's entry is emptied in the INI and warning 10023 is
-// shown once with the file's path. Then wdmPresetName and wdmPresetComment from the key's "Name"
-// and "Comment", the stamp check (a watermark naming a stamp of the list of kind 1-3 loads it;
-// an id beyond the list switches the watermark off), the snapshot packed and feature event 11.
-// 1 when the preset's own settings were loaded, 0 when preset 0 stood in or nothing was loaded.
+// the locks is replaced by preset 0: the key's entry is emptied in the INI and warning
+// kMessageSettingsFileNotLoadable (settings_files_ui.h) is shown once with the file's path. Then
+// wdmPresetName and wdmPresetComment from the key's "Name" and "Comment", the stamp check (a watermark naming
+// a stamp of the list of kind 1-3 loads it; an id beyond the list switches the watermark off), the snapshot
+// packed and feature event 11. 1 when the preset's own settings were loaded, 0 when preset 0 stood in or
+// nothing was loaded.
 int LoadPresetUi(SettingsContext* context, LPCWSTR key);
 // Saves the current settings into the preset file named under the key (mode 4; a path outside
 // the lists' folders, of another kind or through a link is refused and reported), writes the key's

@@ -38,7 +38,7 @@ void ReportOutcome(SettingsContext* context, LPCWSTR path, std::uint32_t mode) {
     const std::int32_t result = GetSettingsFileResult(context);
     if (result == kSettingsFileOtherHeader && !(mode & kSettingsFileModeNoWarning) &&
         !(mode & kSettingsFileModeQuality)) {
-        ShowMessageText(context, nullptr, kMessageSettingsFileForeign, path);
+        ShowMessageText(context, nullptr, kMessageSettingsFileNotLoadable, path);
     } else if (result == kSettingsFileKeyItemsDiffer) {
         ShowMessageText(context, nullptr, kMessageSettingsFileLocked, path);
     }
@@ -171,7 +171,7 @@ int SettingsFileCheckHeaderUi(LPCWSTR path, LPCWSTR section, std::uint32_t mode,
     const int accepted = CheckSettingsFileHeader(path, section, mode, context, sameHundred);
     if (!accepted && (mode & kSettingsFileModeRead) && !(mode & kSettingsFileModeWrite) && showMessage &&
         !(mode & kSettingsFileModeQuality)) {
-        ShowMessageText(context, nullptr, kMessageSettingsFileForeign, path);
+        ShowMessageText(context, nullptr, kMessageSettingsFileNotLoadable, path);
     }
     return accepted;
 }

@@ -34,9 +34,11 @@ inline constexpr std::int32_t kSettingsFileOtherHeader = 1;
 inline constexpr std::int32_t kSettingsFileNotReadable = 2;
 inline constexpr std::int32_t kSettingsFileKeyItemsDiffer = 3;
 
-// Messages of the UI resource library: a settings file of another driver, version, machine or
-// language (the file path inserted), and a file whose key settings differ from the locks.
-inline constexpr std::uint16_t kMessageSettingsFileForeign = 10023;
+// Messages of the UI resource library. A settings file that cannot be loaded, the file path
+// inserted: one of another driver, version, machine or language, a preset file that could not be
+// restored (preset 0 stands in), a file named for loading that does not exist. Then a file whose
+// key settings differ from the locks.
+inline constexpr std::uint16_t kMessageSettingsFileNotLoadable = 10023;
 inline constexpr std::uint16_t kMessageSettingsFileLocked = 12041;
 
 // --- Paths.
@@ -67,18 +69,18 @@ int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, L
 // the global mutex; a plain restore, mode 1 or 0x8001, reads the driver-name section when the file
 // has one and derives the dependent settings again; the merge keeps vdmAdjustMode), then, when
 // the file's fields were taken, exchanges the job credentials with the library under the
-// printer's own name (read of item mask 1, send of mask 14494). Shows message 10023 with the path
-// for a header of another printer, version or language (not for modes with 0x8000 or 0x10) and
-// 12041 when the file's key settings differ from the locks. 1 on success, 0 on failure (also for
-// a null context or path); the settings-file result (GetSettingsFileResult) tells why.
+// printer's own name (read of item mask 1, send of mask 14494). Shows kMessageSettingsFileNotLoadable with
+// the path for a header of another printer, version or language (not for modes with 0x8000 or 0x10) and 12041
+// when the file's key settings differ from the locks. 1 on success, 0 on failure (also for a null context or
+// path); the settings-file result (GetSettingsFileResult) tells why.
 int SettingsFileRestoreUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
 // The item loop of the engine (read or write of the fields the mode selects, in the section it
 // selects) with the same messages. A write goes only to a settings file, INI or text file inside
 // the printer's data folders, reached through no link (else refused and reported, 0). 1 or 0.
 int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
 // Reads and tests (mode with 1) or writes (mode with 2) the header of the file's section; a read
-// that finds another header shows message 10023 with the path when showMessage is set and the
-// mode has no 0x10. 1 header accepted or written, 0 otherwise (also for null arguments).
+// that finds another header shows kMessageSettingsFileNotLoadable with the path when showMessage is set and
+// the mode has no 0x10. 1 header accepted or written, 0 otherwise (also for null arguments).
 int SettingsFileCheckHeaderUi(LPCWSTR path, LPCWSTR section, std::uint32_t mode, int showMessage,
                               SettingsContext* context, int sameHundred);
 // Writes the preset fields of the current settings into "PRNCM172.txt" of the shared data folder,

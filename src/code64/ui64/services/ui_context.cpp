@@ -1,6 +1,7 @@
 // The settings contexts of the user-interface library and the readers of their settings.
 #include "ui_context.h"
 
+#include "first_use.h"
 #include "install_defaults.h"
 #include "named_lists_ui.h"
 #include "printer_data_ui.h"
@@ -40,6 +41,10 @@ std::uint16_t HeaderWord(const DEVMODEW* devmode, std::size_t offset) {
 
 SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
                                    std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
+    // A context made during a printer install event on this thread works on the shared INI.
+    if (InstallInProgress()) {
+        kind |= kInstallContextKind;
+    }
     return CreateContextEx(printer, secondHandle, reserved, flags, kind, extra, info);
 }
 

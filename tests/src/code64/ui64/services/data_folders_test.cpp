@@ -277,6 +277,21 @@ TEST_F(DataFoldersTest, DeleteFolderTreeKeepsReadOnlyFilesAndLinks) {
     EXPECT_TRUE(Exists(u"C:\\Windows\\system32"));
 }
 
+// The default folder is emptied only after every printer's settings moved out of it.
+TEST_F(DataFoldersTest, DeleteFolderTreeLeavesTheDefaultFolderWhileSettingsLiveThere) {
+    ASSERT_TRUE(Write(u"C:\\_gryn\\PRNCM171.ini", "[a]\r\n"));
+    for (HANDLE who : {printer, static_cast<HANDLE>(nullptr)}) {
+        EXPECT_EQ(DeleteFolderTree(u"C:\\_gryn", who), 0);
+        EXPECT_EQ(DeleteFolderTree(u"C:\\_gryn\\", who), 0);
+    }
+    EXPECT_EQ(TakeRefused().size(), 4u);
+    EXPECT_TRUE(Exists(u"C:\\_gryn\\PRNCM171.ini"));
+
+    SetDriverRegistryValue(u"_GRYNDirectory", u"C:\\Data\\_gryn");
+    EXPECT_EQ(DeleteFolderTree(u"C:\\_gryn", printer), 1);
+    EXPECT_FALSE(Exists(u"C:\\_gryn\\PRNCM171.ini"));
+}
+
 TEST_F(DataFoldersTest, IniWriteStringKeepTimeKeepsTheLastWriteTime) {
     const std::u16string ini = u"C:\\_gryn\\GRYN.ini";
     ASSERT_TRUE(Write(ini, "[Install]\r\nGRYNDirectory=C:\\\r\nOther=1\r\n"));

@@ -1,0 +1,92 @@
+// The services of the user-interface library's printer install event: model defaults and custom
+// functions of fields, the device-query section, the second job-credential exchange, the
+// print-notification capabilities, the status service, the locked default settings and the lock
+// state of a printer connection, and the context's kind word.
+#include "settings/engine/services.h"
+
+#include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
+#include "settings/core/print_notification.h"
+#include "settings/core/setting_locks.h"
+#include "settings/core/units.h"
+#include "settings/model/rule_eval.h"
+#include "settings/store/device/device_info.h"
+#include "settings/store/job_credentials/job_credentials.h"
+#include "settings/store/persist/lock_data.h"
+#include "settings/store/persist/persistent_settings.h"
+#include "names/field_dictionary.h"
+
+#include <cstring>
+
+namespace {
+// The printer-data type code of the grouped lock bits, and their storage class.
+constexpr std::uint32_t kLockGroupTypeCode = 4;
+constexpr int kLockGroupClass = 2;
+} // namespace
+
+std::int32_t FieldModelDefault(SettingsContext* context, std::uint16_t fieldId) {
+    return context ? GetNodeDefaultValue(fieldId, context) : 0;
+}
+
+std::uint32_t ContextCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId) {
+    return context ? GetCustomFuncBit(context, fieldId) : 0;
+}
+
+int ClearContextBidiSection(SettingsContext* context) {
+    return context ? ClearBidiIniSection(context) : 0;
+}
+
+std::int32_t JobCredentialExchange2OfContext(SettingsContext* context, std::uint64_t mask) {
+    return context ? JobCredentialExchange2IfEnabled(context, mask) : 0;
+}
+
+int ReadContextPrintNotificationCaps(SettingsContext* context, int mode) {
+    return context ? ReadPrintNotificationCaps(context, mode) : 0;
+}
+
+int ContextStatusServiceState(SettingsContext* context) {
+    return context ? GetStatusServiceState(context) : 0;
+}
+
+int IsContextDefaultLocked(const SettingsContext* context) {
+    return context ? IsDefaultLocked(context) : 0;
+}
+
+int SaveCurrentAsLockDefault(SettingsContext* context) {
+    if (!context || !context->work || !context->image || !context->work->defaultImage) {
+        return 0;
+    }
+    std::memcpy(context->work->defaultImage->bytes, context->image->bytes, GetSettingsImageSize());
+    return SaveLockDefaultData(context->printer, context);
+}
+
+int WriteBidiFlagData(HANDLE printer, DWORD value) {
+    return SetBidiFlagData(printer, value);
+}
+
+int WriteBidiFuncData(HANDLE printer, DWORD value) {
+    return SetBidiFuncData(printer, value);
+}
+
+int LoadConnectionLockState(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    HANDLE printer = context->printer;
+    LoadFieldRange(printer, context, FindField(context, FieldId::vdmLock000InfoBitDefault), kLockGroupClass,
+                   kLockGroupTypeCode, u"vdmLock000InfoBit", FieldId::vdmLock000InfoBitDefault,
+                   FieldId::vdmLock000InfoBitResolution);
+    LoadFieldRange(printer, context, FindField(context, FieldId::vdmLock001InfoBitColor), kLockGroupClass,
+                   kLockGroupTypeCode, u"vdmLock001InfoBit", FieldId::vdmLock001InfoBitColor,
+                   FieldId::vdmLock001InfoBit7);
+    ReadFieldFromPrinterData(printer, context, FindField(context, FieldId::vdmLockDstResolutionBoth), 0,
+                             nullptr);
+    return LoadLockData(printer, context);
+}
+
+void SetContextKindWord(SettingsContext* context, std::uint32_t kind) {
+    if (context && context->work) {
+        context->work->kind = kind;
+    }
+}
