@@ -1,6 +1,6 @@
 // The services of the user-interface library's install code: driver record numbers, the user's
-// and the help file's languages, the job-path save, and the global mutex: held around the install
-// steps and released around a wait for another program.
+// and the help file's languages, the job-path save and the release of the global mutex around a
+// wait for another program.
 #include "settings/engine/services.h"
 
 #include "platform/winbase.h"
@@ -76,12 +76,4 @@ void RetakeGlobalMutex(int levels) {
         WaitForSingleObject(mutex, INFINITE);
     }
     CloseHandle(mutex);
-}
-
-void EnterEngineGlobalMutex() {
-    EnterGlobalMutex(nullptr);
-}
-
-void LeaveEngineGlobalMutex() {
-    LeaveGlobalMutex(nullptr);
 }

@@ -914,10 +914,6 @@ int SavePersistentSettingsOfContext(SettingsContext* context);
 // RetakeGlobalMutex takes it again as often.
 int ReleaseGlobalMutexWholly();
 void RetakeGlobalMutex(int levels);
-// Waits for the cross-process global mutex (reentrant for the owning thread), and releases one
-// level of it.
-void EnterEngineGlobalMutex();
-void LeaveEngineGlobalMutex();
 
 // --- The sheets' apply steps of the user-interface library.
 

@@ -43,8 +43,8 @@ constexpr const char* kWhat = "MergeBatchInstallSettings";
 // Holds the cross-process global mutex for the life of the object.
 class GlobalMutexHeld {
   public:
-    GlobalMutexHeld() { EnterEngineGlobalMutex(); }
-    ~GlobalMutexHeld() { LeaveEngineGlobalMutex(); }
+    GlobalMutexHeld() { EnterSettingsMutex(); }
+    ~GlobalMutexHeld() { LeaveSettingsMutex(); }
     GlobalMutexHeld(const GlobalMutexHeld&) = delete;
     GlobalMutexHeld& operator=(const GlobalMutexHeld&) = delete;
 };
