@@ -87,17 +87,6 @@ int ReadCount(LPCWSTR section, LPCWSTR key, LPCWSTR file, int most) {
     return value < 0 ? 0 : (value > most ? most : value);
 }
 
-u16string_view AfterLastBackslash(u16string_view path) {
-    const std::size_t slash = path.rfind(u'\\');
-    return slash == u16string_view::npos ? u16string_view() : path.substr(slash + 1);
-}
-
-u16string PrinterSection(SettingsContext* context) {
-    u16string section(WView(ContextPrinterName(context)));
-    EscapeIniBracketsUi(section.data());
-    return section;
-}
-
 u16string SharedFolder(SettingsContext* context) {
     WCHAR folder[kPathChars] = {};
     ContextSharedDataPath(context, folder, kPathChars, u"");

@@ -64,23 +64,6 @@ class BatchInstallTest : public BundleTest {
         ContextSharedDataPath(context, path, MAX_PATH, u"PRNCM170.ini");
         return path;
     }
-    // The files under the machine root that hold the text in 8-bit or UTF-16 form.
-    std::vector<std::string> FilesHolding(const std::u16string& text) const {
-        const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        const std::string narrow(text.begin(), text.end());
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
-            if (!entry.is_regular_file()) {
-                continue;
-            }
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (bytes.find(wide) != std::string::npos || bytes.find(narrow) != std::string::npos) {
-                found.push_back(entry.path().string());
-            }
-        }
-        return found;
-    }
 
     std::u16string grynIni;
     std::u16string driverDir;

@@ -154,23 +154,6 @@ class InstallEndToEndTest : public BundleTest {
         std::ifstream in(machine.Root() + "/install-programs.log");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // The files under the machine root that hold the text in 8-bit or UTF-16 form.
-    std::vector<std::string> FilesHolding(const std::u16string& text) const {
-        const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        const std::string narrow(text.begin(), text.end());
-        std::vector<std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(machine.Root())) {
-            if (!entry.is_regular_file()) {
-                continue;
-            }
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (bytes.find(wide) != std::string::npos || bytes.find(narrow) != std::string::npos) {
-                found.push_back(entry.path().string());
-            }
-        }
-        return found;
-    }
     // Every printer data value of the printer: its name and bytes.
     std::map<std::string, std::string> PrinterData() const {
         std::map<std::string, std::string> values;
