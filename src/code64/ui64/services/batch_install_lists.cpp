@@ -176,9 +176,7 @@ int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* contex
     int saved = 1;
     for (int i = 0; i < count; ++i) {
         const u16string section = u"FreeSize" + Decimal(i) + u16string(WView(language));
-        for (std::uint16_t id :
-             {FieldId::wdmFreeSizeName, FieldId::wdmFreeSizeWidth, FieldId::wdmFreeSizeLength,
-              FieldId::wdmFreeSizeTray, FieldId::wdmFreeSizeOrient}) {
+        for (std::uint16_t id : kUserSizeFieldIds) {
             SetItemValue(context, id, 0);
         }
         if (SettingsFileRestoreUnder(ContextPrinterHandle(context), file, kSettingsFileModeUserSize,

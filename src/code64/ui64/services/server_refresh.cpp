@@ -32,39 +32,6 @@ constexpr std::size_t kPathChars = kServicePathBytes;
 // Values of the lists are read with room to spare; a longer one is not taken.
 constexpr DWORD kValueChars = 1100;
 
-// The fields of a user paper size and of a stamp, copied key by key.
-constexpr std::uint16_t kUserSizeFields[] = {FieldId::wdmFreeSizeName, FieldId::wdmFreeSizeWidth,
-                                             FieldId::wdmFreeSizeLength, FieldId::wdmFreeSizeTray,
-                                             FieldId::wdmFreeSizeOrient};
-constexpr std::uint16_t kStampFields[28] = {FieldId::vdmWmKind,
-                                            FieldId::wdmWmOpaque,
-                                            FieldId::wdmWmUnit,
-                                            FieldId::wdmWmDensity,
-                                            FieldId::wdmWmEffect,
-                                            FieldId::wdmWmPosi,
-                                            FieldId::wdmWmPosiTile,
-                                            FieldId::wdmWmPage,
-                                            FieldId::wdmWmStartPage,
-                                            FieldId::wdmWmEndPage,
-                                            FieldId::wdmWmAngle,
-                                            FieldId::vdmWmID,
-                                            FieldId::wdmWmFontName,
-                                            FieldId::wdmWmFontPoint,
-                                            FieldId::wdmWmColor,
-                                            FieldId::wdmWmColorR,
-                                            FieldId::wdmWmColorG,
-                                            FieldId::wdmWmColorB,
-                                            FieldId::wdmWmFontStyle,
-                                            FieldId::wdmWmFontScale,
-                                            FieldId::wdmWmChar,
-                                            FieldId::wdmWmImage,
-                                            FieldId::wdmWmCharName,
-                                            FieldId::wdmWmImageName,
-                                            FieldId::wdmWmFont,
-                                            FieldId::wdmWMPrinterStamp2PlanePrint,
-                                            FieldId::wdmWMFuncSelectOrder,
-                                            0};
-
 struct BindingDeleter {
     void operator()(ServiceBinding* binding) const {
         UnbindServiceLibrary(binding);
@@ -272,10 +239,10 @@ int ImportServerLists(ServiceBinding* b, SettingsContext* context) {
     if (!ServerIniCopyOf(context, source)) {
         return 0;
     }
-    ImportSectionList(context, u"FreeSizeCount", kUserSizeRows, UserSizeKey, kUserSizeFields,
-                      std::size(kUserSizeFields), source, target.c_str());
-    ImportSectionList(context, u"StampCount", kMaxServerListEntries, StampKey, kStampFields,
-                      std::size(kStampFields), source, target.c_str());
+    ImportSectionList(context, u"FreeSizeCount", kUserSizeRows, UserSizeKey, kUserSizeFieldIds,
+                      std::size(kUserSizeFieldIds), source, target.c_str());
+    ImportSectionList(context, u"StampCount", kMaxServerListEntries, StampKey, kStampFieldIds,
+                      std::size(kStampFieldIds), source, target.c_str());
     ImportFileList(b, context, u"Count", true, source, target.c_str());
     ImportFileList(b, context, u"QualityCount", false, source, target.c_str());
     ResaveFileList(b, context, true);
