@@ -98,6 +98,10 @@ int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* co
                                   kRanges);
 }
 
+int TransferPrinterSectionFields(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    return path && context ? TransferPrinterSectionItems(path, flags, context) : 0;
+}
+
 std::int32_t GetSettingsFileResult(const SettingsContext* context) {
     return HasWork(context) ? GetPresetLoadFlag(context) : 0;
 }

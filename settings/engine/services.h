@@ -855,6 +855,10 @@ int WriteSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsContext* cont
 // Writes the printer-section fields 10001-10434 and 1453-1543 (the log codes and secrets left
 // out) into the section of the file, with one rewrite; 1 when every field was written.
 int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* context);
+// The printer-section fields 10001-10434 and 1453-1543 moved between the context and the file
+// under the settings-file flags (1 read, 2 write, 8 a read from the language-code section
+// without the log codes 10001-10003); secrets never. 1 when every field was moved.
+int TransferPrinterSectionFields(LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 std::int32_t GetSettingsFileResult(const SettingsContext* context);
 void SetSettingsFileResult(SettingsContext* context, std::int32_t result);
 // The context's driver name and language code (INI section names); "" for a null context.

@@ -51,7 +51,6 @@ constexpr std::uint64_t kItemsAfterSettingsFile = 14494;
 // The item of the library's action that forgets the authentication user name.
 constexpr DWORD kJobCredentialItemAuthUserName = 9;
 
-
 // A batch install never takes more stamps than this from a settings file.
 constexpr int kMostStamps = 256;
 
@@ -667,6 +666,8 @@ int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR, SettingsContext* context) {
         return 0;
     }
     SettingsFileRestoreUi(ContextPrinterHandle(context), file, kSettingsFileModeLanguage, context);
+    // The printer-section fields (authentication modes, locks, ...) are no part of that restore.
+    ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
     SetContextWorkByte(context, FieldId::vdmPresentUIMode,
                        GetItemValue(context, FieldId::vdmUIModeChange, nullptr) != 0 ? 1 : 0);
     return 1;
@@ -694,6 +695,7 @@ int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags
     if (!file || !language || !context) {
         return 0;
     }
+    ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
     const int presets = InstallDefaultPresetList(file, language, flags | kDefaultsAddToList, context);
     const int qualities = InstallDefaultQualitySets(file, language, flags | kDefaultsAddToList, context);
     return presets == 1 && qualities == 1 ? 1 : 0;
@@ -775,8 +777,14 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
         WriteJobPathKeys(context, 4, nullptr);
     }
 
+    // A re-run for a user's files on a terminal server finds the machine's marks (printer data,
+    // "GRYN.ini") set by the install, and a user may not write printer data: there only the user's
+    // own settings INI must take its writes.
+    const bool userRerun = terminalServer && lacks;
     bool saved = true;
+    bool machineSaved = true;
     if (result == 1) {
+        saved &= ImportBatchUserSizes(file, language.c_str(), context) == 1;
         ImportBatchStamps(file, language.c_str(), context);
         if (state.userCodeMark == 0) {
             // The file is the resolved and checked one: the same path in every step.
@@ -789,18 +797,20 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
             }
             SendAndSaveCredentials(context, mask);
             ClearReadOnly(ini.c_str());
-            saved &= WriteDrvInstSet(ini.c_str(), section.c_str(), 1) == 1;
+            machineSaved &= WriteDrvInstSet(ini.c_str(), section.c_str(), 1) == 1;
             if (mask & kItemUserCode) {
-                saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
-                saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
+                machineSaved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
+                machineSaved &= SaveToPrinterData(context, FieldId::vdmLogCode);
             }
         }
     }
     ClearReadOnly(ini.c_str());
-    saved &= WriteBatchInstallDone(ini.c_str(), section.c_str(), 1) == 1;
-    saved &= MarkBatchInstallDone(settingsIni.c_str(), section.c_str(), 1, 1, context) == 1;
-    saved &= IniWriteString(section.c_str(), u"DefaultVstName", file, ini.c_str()) != 0;
-    saved &= DeleteKey(ini.c_str(), section.c_str(), kDefaultVstKey);
+    machineSaved &= WriteBatchInstallDone(ini.c_str(), section.c_str(), 1) == 1;
+    saved &= WriteBatchInstallDone(settingsIni.c_str(), section.c_str(), 1) == 1;
+    machineSaved &= WriteBatchInstallDoneData(ContextPrinterHandle(context), 1) == 1;
+    machineSaved &= IniWriteString(section.c_str(), u"DefaultVstName", file, ini.c_str()) != 0;
+    machineSaved &= DeleteKey(ini.c_str(), section.c_str(), kDefaultVstKey);
+    saved &= machineSaved || userRerun;
     if (!saved) {
         ReportSaveFailure(context);
         return 0;

@@ -117,8 +117,11 @@ int ApplySpoolFolderKeys(LPCWSTR iniPath, LPCWSTR section, SettingsContext* cont
 // quality-set lists installed), else 0 (the batch install then marked done); then the user-code,
 // authentication and spool folder keys.
 int ApplyBatchInstallToContext(SettingsContext* context);
-// Loads the batch settings file into the context and installs its lists; the batch keys win over
-// the file. 1 when loaded and installed, else 0 (also when the marks could not be written).
+// Loads the batch settings file into the context and installs its lists, user sizes and stamps;
+// the batch keys win over the file. 1 when loaded and installed, else 0 (also when the marks could
+// not be written). A user's re-run on a terminal server (came as 6, the section holding only the
+// install's mark) fails only on its own settings INI: the machine's marks (printer data,
+// "GRYN.ini") were set by the install, and a user may not write printer data.
 int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6);
 // The model's default settings bundle in place of a batch install; 1.
 int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsContext* context);
@@ -130,11 +133,26 @@ int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags
 
 // --- The settings file's printer section, user sizes and the batch-install lists of a user.
 
-// Reads the fields of the settings file's language section into the context (the transfer of
-// the printer-section items with flag 1 added to flags).
+// Reads the printer-section fields (10004-10434 and 1453-1543; with flag 8 from the file's
+// language-code section, the log codes left out) of the settings file into the context: the
+// transfer of the printer-section items with flag 1 added to flags. Only a read: a write flag of
+// the caller is dropped, and no secret is ever taken. 1 when every field was found; 0 otherwise
+// and for a null argument.
 int ReadPrinterSectionItems(LPCWSTR settingsFile, std::uint32_t flags, SettingsContext* context);
-// Takes the user paper sizes of the settings file's language section into the context's lists.
+// Takes the user paper sizes of the settings file into the context's lists: for each size below
+// "FreeSizeCount" of the language section (at most the ten sizes a printer keeps) the size fields
+// are cleared, restored from the file's section "FreeSize<n><language>" and, when that restore
+// succeeded, saved as user size n. 1; 0 for a null argument or when a save failed (last error
+// ERROR_WRITE_FAULT).
 int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* context);
-// Copies the batch-install settings and lists of the shared INI into the user INI: 0 success,
-// 1 failure.
+// Copies the batch-install settings and lists of the shared settings INI into the user INI, under
+// the global mutex: "DefaultVst" and "BatchInstVst" when set; when both are, the "BatchInstVst"
+// file (taken only as a file the printer may read, see ResolveBatchSettingsFile) is loaded into a
+// new context with its user sizes and stamps and the user's settings saved, and each preset and
+// quality-set file of the shared INI's lists is copied into the user's data folder (printer
+// section, and for presets "condition" and "disable") with the user INI's entry naming the copy.
+// An entry whose file is no settings file of the printer's folders, or is reached through a link,
+// is refused, reported and skipped; counts are followed up to kMaxListEntries. 0 success (also
+// without printer information); 1 failure: a path that cannot be built, a context that cannot be
+// created, or a write of the user INI or of the user's settings that failed.
 int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info);

@@ -31,27 +31,6 @@ constexpr UINT kMissingVersion = 0xFFFF;
 constexpr std::uint64_t kTextStamp = 1;
 constexpr std::uint64_t kImageStamp = 2;
 
-// The fields of a user paper size and of a stamp, in the order their keys are copied and tested.
-constexpr std::uint16_t kUserSizeFields[] = {FieldId::wdmFreeSizeName, FieldId::wdmFreeSizeWidth,
-                                             FieldId::wdmFreeSizeLength, FieldId::wdmFreeSizeTray,
-                                             FieldId::wdmFreeSizeOrient};
-static_assert(std::size(kUserSizeFields) == 5);
-constexpr std::uint16_t kStampFields[] = {FieldId::vdmWmKind,           FieldId::wdmWmOpaque,
-                                          FieldId::wdmWmUnit,           FieldId::wdmWmDensity,
-                                          FieldId::wdmWmEffect,         FieldId::wdmWmPosi,
-                                          FieldId::wdmWmPosiTile,       FieldId::wdmWmPage,
-                                          FieldId::wdmWmStartPage,      FieldId::wdmWmEndPage,
-                                          FieldId::wdmWmAngle,          FieldId::vdmWmID,
-                                          FieldId::wdmWmFontName,       FieldId::wdmWmFontPoint,
-                                          FieldId::wdmWmColor,          FieldId::wdmWmColorR,
-                                          FieldId::wdmWmColorG,         FieldId::wdmWmColorB,
-                                          FieldId::wdmWmFontStyle,      FieldId::wdmWmFontScale,
-                                          FieldId::wdmWmChar,           FieldId::wdmWmImage,
-                                          FieldId::wdmWmCharName,       FieldId::wdmWmImageName,
-                                          FieldId::wdmWmFont,           FieldId::wdmWMPrinterStamp2PlanePrint,
-                                          FieldId::wdmWMFuncSelectOrder};
-static_assert(std::size(kStampFields) == 27);
-
 // The model keys of the language section that every migration takes over, after the lists.
 constexpr const char16_t* kModelKeys[] = {u"VstVersion", u"bIsBIDISupportForGRYNModel",
                                           u"bIsBIDISupportForGRYNFont", u"bIsBIDISupportForGRYN"};
@@ -65,9 +44,9 @@ struct ListShape {
     std::size_t fieldCount;
     int mostEntries;
 };
-constexpr ListShape kUserSizeList{u"FreeSizeCount", u"FreeSize", kUserSizeFields, std::size(kUserSizeFields),
-                                  kUserSizeRows};
-constexpr ListShape kStampList{u"StampCount", u"Stamp", kStampFields, std::size(kStampFields),
+constexpr ListShape kUserSizeList{u"FreeSizeCount", u"FreeSize", kUserSizeFieldIds,
+                                  std::size(kUserSizeFieldIds), kUserSizeRows};
+constexpr ListShape kStampList{u"StampCount", u"Stamp", kStampFieldIds, std::size(kStampFieldIds),
                                kMaxListEntries};
 
 // The record of the lists event: three 64-bit slots, the source path, the target path, and 1 when
@@ -156,7 +135,7 @@ class UndoScope {
 bool UserSizesDamaged(SettingsContext* context, const u16string& ini, const u16string& language) {
     for (int n = 0; n < kUserSizeRows; ++n) {
         const u16string section = EntrySection(kUserSizeList, n, language);
-        for (std::uint16_t id : kUserSizeFields) {
+        for (std::uint16_t id : kUserSizeFieldIds) {
             const u16string key = KeyOf(context, id);
             if (id == FieldId::wdmFreeSizeName || key.empty()) {
                 continue;
@@ -173,7 +152,7 @@ bool UserSizesDamaged(SettingsContext* context, const u16string& ini, const u16s
 // an image stamp, and every other field whatever its kind.
 bool StampDamaged(SettingsContext* context, const u16string& ini, const u16string& section) {
     std::uint64_t kind = 0;
-    for (std::uint16_t id : kStampFields) {
+    for (std::uint16_t id : kStampFieldIds) {
         const u16string key = KeyOf(context, id);
         if (key.empty()) {
             continue;
@@ -352,7 +331,7 @@ int MigrateSettingsFile(LPCWSTR target, LPCWSTR modelIni, SettingsContext* conte
     const int count = ReadBoundedCount(language.c_str(), kUserSizeList.countKey, modelIni, kUserSizeRows);
     for (int n = 0; n < count; ++n) {
         const u16string section = EntrySection(kUserSizeList, n, language);
-        for (std::uint16_t id : kUserSizeFields) {
+        for (std::uint16_t id : kUserSizeFieldIds) {
             const u16string key = KeyOf(context, id);
             const u16string value =
                 key.empty() ? u16string() : ReadValue(section.c_str(), key.c_str(), defaults.c_str());

@@ -15,7 +15,10 @@
 
 #include "platform/wintypes.h"
 
+#include "names/field_dictionary.h"
+
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 
 struct SettingsContext;
@@ -30,6 +33,28 @@ inline constexpr int kUserSizeRows = 10;
 // The characters of a key of the lists with its terminator, and of a settings file name buffer.
 inline constexpr std::size_t kListKeyCapacity = 40;
 inline constexpr std::size_t kVstNameCapacity = 1025;
+
+// The fields of a user paper size and of a stamp, in the order their keys are written and read.
+inline constexpr std::uint16_t kUserSizeFieldIds[] = {FieldId::wdmFreeSizeName, FieldId::wdmFreeSizeWidth,
+                                                      FieldId::wdmFreeSizeLength, FieldId::wdmFreeSizeTray,
+                                                      FieldId::wdmFreeSizeOrient};
+static_assert(std::size(kUserSizeFieldIds) == 5);
+inline constexpr std::uint16_t kStampFieldIds[] = {
+    FieldId::vdmWmKind,           FieldId::wdmWmOpaque,
+    FieldId::wdmWmUnit,           FieldId::wdmWmDensity,
+    FieldId::wdmWmEffect,         FieldId::wdmWmPosi,
+    FieldId::wdmWmPosiTile,       FieldId::wdmWmPage,
+    FieldId::wdmWmStartPage,      FieldId::wdmWmEndPage,
+    FieldId::wdmWmAngle,          FieldId::vdmWmID,
+    FieldId::wdmWmFontName,       FieldId::wdmWmFontPoint,
+    FieldId::wdmWmColor,          FieldId::wdmWmColorR,
+    FieldId::wdmWmColorG,         FieldId::wdmWmColorB,
+    FieldId::wdmWmFontStyle,      FieldId::wdmWmFontScale,
+    FieldId::wdmWmChar,           FieldId::wdmWmImage,
+    FieldId::wdmWmCharName,       FieldId::wdmWmImageName,
+    FieldId::wdmWmFont,           FieldId::wdmWMPrinterStamp2PlanePrint,
+    FieldId::wdmWMFuncSelectOrder};
+static_assert(std::size(kStampFieldIds) == 27);
 
 // --- Presets.
 

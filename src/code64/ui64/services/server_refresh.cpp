@@ -32,39 +32,6 @@ constexpr std::size_t kPathChars = kServicePathBytes;
 // Values of the lists are read with room to spare; a longer one is not taken.
 constexpr DWORD kValueChars = 1100;
 
-// The fields of a user paper size and of a stamp, copied key by key.
-constexpr std::uint16_t kUserSizeFields[] = {FieldId::wdmFreeSizeName, FieldId::wdmFreeSizeWidth,
-                                             FieldId::wdmFreeSizeLength, FieldId::wdmFreeSizeTray,
-                                             FieldId::wdmFreeSizeOrient};
-constexpr std::uint16_t kStampFields[28] = {FieldId::vdmWmKind,
-                                            FieldId::wdmWmOpaque,
-                                            FieldId::wdmWmUnit,
-                                            FieldId::wdmWmDensity,
-                                            FieldId::wdmWmEffect,
-                                            FieldId::wdmWmPosi,
-                                            FieldId::wdmWmPosiTile,
-                                            FieldId::wdmWmPage,
-                                            FieldId::wdmWmStartPage,
-                                            FieldId::wdmWmEndPage,
-                                            FieldId::wdmWmAngle,
-                                            FieldId::vdmWmID,
-                                            FieldId::wdmWmFontName,
-                                            FieldId::wdmWmFontPoint,
-                                            FieldId::wdmWmColor,
-                                            FieldId::wdmWmColorR,
-                                            FieldId::wdmWmColorG,
-                                            FieldId::wdmWmColorB,
-                                            FieldId::wdmWmFontStyle,
-                                            FieldId::wdmWmFontScale,
-                                            FieldId::wdmWmChar,
-                                            FieldId::wdmWmImage,
-                                            FieldId::wdmWmCharName,
-                                            FieldId::wdmWmImageName,
-                                            FieldId::wdmWmFont,
-                                            FieldId::wdmWMPrinterStamp2PlanePrint,
-                                            FieldId::wdmWMFuncSelectOrder,
-                                            0};
-
 struct BindingDeleter {
     void operator()(ServiceBinding* binding) const {
         UnbindServiceLibrary(binding);
@@ -85,17 +52,6 @@ u16string ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR file, bool* fits = null
 int ReadCount(LPCWSTR section, LPCWSTR key, LPCWSTR file, int most) {
     const auto value = static_cast<INT>(GetPrivateProfileIntW(section, key, 0, file));
     return value < 0 ? 0 : (value > most ? most : value);
-}
-
-u16string_view AfterLastBackslash(u16string_view path) {
-    const std::size_t slash = path.rfind(u'\\');
-    return slash == u16string_view::npos ? u16string_view() : path.substr(slash + 1);
-}
-
-u16string PrinterSection(SettingsContext* context) {
-    u16string section(WView(ContextPrinterName(context)));
-    EscapeIniBracketsUi(section.data());
-    return section;
 }
 
 u16string SharedFolder(SettingsContext* context) {
@@ -283,10 +239,10 @@ int ImportServerLists(ServiceBinding* b, SettingsContext* context) {
     if (!ServerIniCopyOf(context, source)) {
         return 0;
     }
-    ImportSectionList(context, u"FreeSizeCount", kUserSizeRows, UserSizeKey, kUserSizeFields,
-                      std::size(kUserSizeFields), source, target.c_str());
-    ImportSectionList(context, u"StampCount", kMaxServerListEntries, StampKey, kStampFields,
-                      std::size(kStampFields), source, target.c_str());
+    ImportSectionList(context, u"FreeSizeCount", kUserSizeRows, UserSizeKey, kUserSizeFieldIds,
+                      std::size(kUserSizeFieldIds), source, target.c_str());
+    ImportSectionList(context, u"StampCount", kMaxServerListEntries, StampKey, kStampFieldIds,
+                      std::size(kStampFieldIds), source, target.c_str());
     ImportFileList(b, context, u"Count", true, source, target.c_str());
     ImportFileList(b, context, u"QualityCount", false, source, target.c_str());
     ResaveFileList(b, context, true);

@@ -106,18 +106,6 @@ u16string ServiceForm(u16string_view path) {
     return u16string(path);
 }
 
-// The part after the last backslash; empty when there is no backslash.
-u16string_view AfterLastBackslash(u16string_view path) {
-    const std::size_t slash = path.rfind(u'\\');
-    return slash == u16string_view::npos ? u16string_view() : path.substr(slash + 1);
-}
-
-u16string PrinterSection(SettingsContext* context) {
-    u16string section(WView(ContextPrinterName(context)));
-    EscapeIniBracketsUi(section.data());
-    return section;
-}
-
 u16string ReadIniText(LPCWSTR section, LPCWSTR key, LPCWSTR file) {
     WCHAR value[kPathChars] = {};
     GetPrivateProfileStringW(section, key, u"", value, kPathChars, file);
@@ -259,6 +247,17 @@ int BindInto(ServiceBinding* binding, SettingsContext* context) {
 }
 
 } // namespace
+
+u16string_view AfterLastBackslash(u16string_view path) {
+    const std::size_t slash = path.rfind(u'\\');
+    return slash == u16string_view::npos ? u16string_view() : path.substr(slash + 1);
+}
+
+u16string PrinterSection(SettingsContext* context) {
+    u16string section(WView(ContextPrinterName(context)));
+    EscapeIniBracketsUi(section.data());
+    return section;
+}
 
 // --- The binding.
 

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct SettingsContext;
 
@@ -53,6 +55,11 @@ struct ServerFileRow {
 };
 // The server file table (one row: the device-query INI "PRNCM171.ini").
 const ServerFileRow* ServerFileTable(std::size_t* count);
+
+// The part of a path after its last backslash; empty when there is no backslash.
+std::u16string_view AfterLastBackslash(std::u16string_view path);
+// The context's printer name as an INI section name.
+std::u16string PrinterSection(SettingsContext* context);
 
 // Loads the library from the system directory (GetStatusServiceDllPath) and looks every entry
 // point up by name, after clearing the binding. 1 when all fifteen were found; 0 otherwise (the

@@ -4,11 +4,14 @@
 #include "bundle_fixture.h"
 #include "job_credential_ui.h"
 #include "safe_paths.h"
+#include "ui_text.h"
 
 #include "contracts/job_credential_api.h"
+#include "settings/core/environment.h"
 #include "names/field_dictionary.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
+#include "platform/winspool.h"
 
 #include <filesystem>
 #include <fstream>
@@ -35,11 +38,12 @@ class BatchInstallTest : public BundleTest {
         listPath = driverDir + u"GRYNDEF.INI";
         const std::string l = Utf8(language);
         AsAdministrator(true);
-        ASSERT_TRUE(PutFile(driverDir + u"user0001.vsd", "[" + l + "]\r\nsetname=Preset 1\r\ndmCopies=11\r\n"));
+        ASSERT_TRUE(
+            PutFile(driverDir + u"user0001.vsd", "[" + l + "]\r\nsetname=Preset 1\r\ndmCopies=11\r\n"));
         ASSERT_TRUE(PutFile(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\n"));
         ASSERT_TRUE(PutFile(listPath, "[" + l +
-                                      "]\r\nNumDeficonfiles=1\r\nDeficonfiles1=%windir%user0001.vsd\r\n"
-                                      "NumDefqualityfiles=1\r\nDefqualityfiles1=%windir%fine.vsq\r\n"));
+                                          "]\r\nNumDeficonfiles=1\r\nDeficonfiles1=%windir%user0001.vsd\r\n"
+                                          "NumDefqualityfiles=1\r\nDefqualityfiles1=%windir%fine.vsq\r\n"));
         CreateDirectoryW(u"C:\\Spool", nullptr);
         // The install runs with the rights of the spooler.
     }
@@ -59,23 +63,6 @@ class BatchInstallTest : public BundleTest {
         WCHAR path[MAX_PATH] = {};
         ContextSharedDataPath(context, path, MAX_PATH, u"PRNCM170.ini");
         return path;
-    }
-    // The files under the machine root that hold the text in 8-bit or UTF-16 form.
-    std::vector<std::string> FilesHolding(const std::u16string& text) const {
-        const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        const std::string narrow(text.begin(), text.end());
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
-            if (!entry.is_regular_file()) {
-                continue;
-            }
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (bytes.find(wide) != std::string::npos || bytes.find(narrow) != std::string::npos) {
-                found.push_back(entry.path().string());
-            }
-        }
-        return found;
     }
 
     std::u16string grynIni;
@@ -314,6 +301,171 @@ TEST_F(BatchInstallTest, AFailedSaveIsReported) {
     EXPECT_EQ(MarkBatchInstallDone(iniPath.c_str(), kPrinterName.c_str(), 1, 1, context), 1);
     GrynFailPrinterDataWriteAt(1);
     EXPECT_EQ(MarkBatchInstallDone(iniPath.c_str(), kPrinterName.c_str(), 1, 1, context), 0);
+}
+
+// The printer-section fields of a settings file come from its language section (the
+// authentication mode, a tray name), never its log code; the file is only read, whatever
+// the caller's flags ask.
+TEST_F(BatchInstallTest, ThePrinterSectionFieldsOfASettingsFileAreOnlyRead) {
+    const std::u16string file = driverDir + u"batch.vst";
+    auto line = [&](std::uint16_t id, const char* value) {
+        return Utf8(WView(FieldKeyNameOf(context, id))) + "=" + value + "\r\n";
+    };
+    AsAdministrator(true);
+    ASSERT_TRUE(PutFile(
+        file, "[" + Utf8(language) + "]\r\n" + line(FieldId::vdmPrnFuncAuthenticationMode, "1") +
+                  line(FieldId::wdmPrintPostTray1Name, "Tray A") + line(FieldId::vdmLogCode, "9999")));
+    const std::string before = FileBytes(file);
+    for (std::uint32_t flags : {0x8u, 0x8u | 0x2u}) {
+        SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationMode), 0);
+        SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"");
+        SetFieldText(context, FindField(context, FieldId::vdmLogCode), u"1111");
+        ReadPrinterSectionItems(file.c_str(), flags, context);
+        EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 1u) << flags;
+        EXPECT_EQ(Text(FieldId::wdmPrintPostTray1Name), u"Tray A") << flags;
+        EXPECT_EQ(Text(FieldId::vdmLogCode), u"1111") << flags;
+        EXPECT_EQ(FileBytes(file), before) << flags;
+    }
+    EXPECT_EQ(ReadPrinterSectionItems(nullptr, 8, context), 0);
+    EXPECT_EQ(ReadPrinterSectionItems(file.c_str(), 8, nullptr), 0);
+}
+
+// The user paper sizes of a settings file become the printer's user sizes 0 to 9: a size whose
+// section is missing keeps what the printer had, and a count beyond ten is not followed.
+TEST_F(BatchInstallTest, TheUserPaperSizesOfASettingsFile) {
+    const std::u16string file = driverDir + u"batch.vst";
+    const std::string l = Utf8(language);
+    auto size = [&](int n, const char* name, const char* width) {
+        return "[FreeSize" + std::to_string(n) + l + "]\r\nVstVersion=322\r\nwdmFreeSizeName=" + name +
+               "\r\nwdmFreeSizeWidth=" + width +
+               "\r\nwdmFreeSizeLength=8000\r\nwdmFreeSizeTray=1\r\n"
+               "wdmFreeSizeOrient=1\r\n";
+    };
+    AsAdministrator(true);
+    ASSERT_TRUE(PutFile(file, "[" + l + "]\r\nFreeSizeCount=40\r\n" + size(0, "Batch A", "5000") +
+                                  size(2, "Batch C", "7000") + size(10, "Beyond", "9000")));
+    const std::u16string sectionOne = u"FreeSize1" + language;
+    const std::u16string keptOne = Ini(iniPath, sectionOne, u"wdmFreeSizeName");
+    EXPECT_EQ(ImportBatchUserSizes(file.c_str(), language.c_str(), context), 1);
+    EXPECT_EQ(Ini(iniPath, u"FreeSize0" + language, u"wdmFreeSizeName"), u"Batch A");
+    EXPECT_EQ(Ini(iniPath, u"FreeSize0" + language, u"wdmFreeSizeWidth"), u"5000");
+    EXPECT_EQ(Ini(iniPath, u"FreeSize2" + language, u"wdmFreeSizeName"), u"Batch C");
+    EXPECT_EQ(Ini(iniPath, sectionOne, u"wdmFreeSizeName"), keptOne);
+    EXPECT_EQ(Ini(iniPath, u"FreeSize10" + language, u"wdmFreeSizeName"), u"<none>");
+    EXPECT_EQ(ImportBatchUserSizes(file.c_str(), nullptr, context), 0);
+}
+
+// The batch-install lists of the shared settings INI merged into a user's on a terminal server:
+// the settings file's user sizes go into the user's INI, each list file is copied into the
+// user's data folder with its sections, and an entry that names a file outside the printer's
+// folders is refused and skipped.
+class BatchMergeTest : public BatchInstallTest {
+  protected:
+    void SetUp() override {
+        BatchInstallTest::SetUp();
+        machine.Set("System", "TerminalServer", "1");
+        ResetEnvironmentForTests();
+        WCHAR folder[MAX_PATH] = {};
+        PrinterUserDataDir(printer, folder, MAX_PATH);
+        userFolder = folder;
+        ASSERT_FALSE(userFolder.empty());
+        userIni = userFolder + u"\\PRNDV170.ini";
+        sharedIni = kShared + u"\\PRNDV170.ini";
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        infoBytes.resize(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, infoBytes.data(), needed, &needed));
+        const std::string l = Utf8(language);
+        const std::string p = Utf8(kPrinterName);
+        AsAdministrator(true);
+        ASSERT_TRUE(
+            PutFile(driverDir + u"batch.vst", "[" + l + "]\r\nFreeSizeCount=1\r\n[FreeSize0" + l +
+                                                  "]\r\nVstVersion=322\r\nwdmFreeSizeName=Merged\r\n"
+                                                  "wdmFreeSizeWidth=5000\r\nwdmFreeSizeLength=8000\r\n"
+                                                  "wdmFreeSizeTray=1\r\nwdmFreeSizeOrient=1\r\n"));
+        ASSERT_TRUE(PutFile(
+            kShared + u"\\user0001.vsd",
+            "[" + p + "]\r\ndmCopies=3\r\n[condition]\r\nc=1\r\n[disable]\r\nd=1\r\n[other]\r\no=1\r\n"));
+        ASSERT_TRUE(PutFile(kShared + u"\\fine.vsq", "[" + p + "]\r\nq=1\r\n[disable]\r\nd=1\r\n"));
+        ASSERT_TRUE(PutFile(u"C:\\Windows\\planted.vsd", "[" + p + "]\r\nx=1\r\n"));
+        for (const auto& [key, value] : std::initializer_list<std::pair<const char16_t*, std::u16string>>{
+                 {u"DefaultVst", driverDir + u"batch.vst"},
+                 {u"BatchInstVst", u"batch.vst"},
+                 {u"Count", u"2"},
+                 {u"PresetList0", kShared + u"\\user0001.vsd"},
+                 {u"PresetList0Name", u"Preset 1"},
+                 {u"PresetList0Comment", u"For all"},
+                 {u"PresetList1", u"C:\\Windows\\planted.vsd"},
+                 {u"PresetList1Name", u"Planted"},
+                 {u"QualityCount", u"1"},
+                 {u"QualityList0", kShared + u"\\fine.vsq"},
+                 {u"QualityList0Name", u"Fine"}}) {
+            ASSERT_TRUE(
+                WritePrivateProfileStringW(kPrinterName.c_str(), key, value.c_str(), sharedIni.c_str()));
+        }
+        AsAdministrator(false);
+    }
+    void TearDown() override {
+        machine.Set("System", "TerminalServer", "0");
+        ResetEnvironmentForTests();
+        BatchInstallTest::TearDown();
+    }
+    const PRINTER_INFO_2W* Info() const { return reinterpret_cast<const PRINTER_INFO_2W*>(infoBytes.data()); }
+
+    std::u16string userFolder;
+    std::u16string userIni;
+    std::u16string sharedIni;
+    std::vector<BYTE> infoBytes;
+};
+
+TEST_F(BatchMergeTest, TheListsAndTheSettingsFileReachTheUsersFiles) {
+    ASSERT_TRUE(CreateDirectoryW(userFolder.c_str(), nullptr));
+    ClearRefusedPaths();
+    EXPECT_EQ(MergeBatchInstallSettings(printer, Info()), 0);
+    // The user's settings were saved into the user's INI too (the keys of their own).
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char16_t*, std::u16string>>{
+             {u"DefaultVst", driverDir + u"batch.vst"},
+             {u"BatchInstVst", u"batch.vst"},
+             {u"Count", u"2"},
+             {u"PresetList0", userFolder + u"\\user0001.vsd"},
+             {u"PresetList0Name", u"Preset 1"},
+             {u"PresetList0Comment", u"For all"},
+             {u"PresetList1", u"<none>"},
+             {u"PresetList1Name", u"<none>"},
+             {u"QualityCount", u"1"},
+             {u"QualityList0", userFolder + u"\\fine.vsq"},
+             {u"QualityList0Name", u"Fine"}}) {
+        EXPECT_EQ(Ini(userIni, kPrinterName, key), value) << Utf8(key);
+    }
+    EXPECT_EQ(Ini(userIni, u"FreeSize0" + language, u"wdmFreeSizeName"), u"Merged");
+    EXPECT_EQ(Ini(sharedIni, u"FreeSize0" + language, u"wdmFreeSizeName"), u"<none>");
+    EXPECT_EQ(Section(userFolder + u"\\user0001.vsd", kPrinterName), "dmCopies=3|");
+    EXPECT_EQ(Section(userFolder + u"\\user0001.vsd", u"condition"), "c=1|");
+    EXPECT_EQ(Section(userFolder + u"\\user0001.vsd", u"disable"), "d=1|");
+    EXPECT_EQ(Section(userFolder + u"\\user0001.vsd", u"other"), "");
+    EXPECT_EQ(Section(userFolder + u"\\fine.vsq", kPrinterName), "q=1|");
+    EXPECT_EQ(Section(userFolder + u"\\fine.vsq", u"disable"), "");
+    EXPECT_FALSE(FileExists(userFolder + u"\\planted.vsd"));
+    ASSERT_EQ(RefusedPaths().size(), 1u);
+    EXPECT_EQ(RefusedPaths()[0].path, u"C:\\Windows\\planted.vsd");
+}
+
+TEST_F(BatchMergeTest, WithoutBothSettingsFilesOnlyTheFoundOneIsCopied) {
+    ASSERT_TRUE(CreateDirectoryW(userFolder.c_str(), nullptr));
+    AsAdministrator(true);
+    ASSERT_TRUE(
+        WritePrivateProfileStringW(kPrinterName.c_str(), u"BatchInstVst", nullptr, sharedIni.c_str()));
+    AsAdministrator(false);
+    EXPECT_EQ(MergeBatchInstallSettings(printer, Info()), 0);
+    EXPECT_EQ(Section(userIni, kPrinterName), "DefaultVst=" + Utf8(driverDir) + "batch.vst|");
+    EXPECT_EQ(MergeBatchInstallSettings(printer, nullptr), 0);
+}
+
+// A user INI that cannot be written fails the merge (1), so that the caller does not take the
+// user's files for set up.
+TEST_F(BatchMergeTest, AUserIniThatCannotBeWrittenFailsTheMerge) {
+    EXPECT_EQ(MergeBatchInstallSettings(printer, Info()), 1);
+    EXPECT_FALSE(FileExists(userIni));
 }
 
 } // namespace

@@ -300,28 +300,22 @@ TEST_F(FirstUseTest, DamagedOrHostileListEntriesOfTheCorrection) {
 }
 
 TEST_F(FirstUseTest, TheMachineSetupOfAConnectionRunsOncePerDriverVersion) {
-    gryn::machine::PrinterSetup setup;
-    setup.printerName = u"\\\\SERVER\\Remote";
-    setup.driverName = machine.Printer().driverName;
-    setup.driverFile = u"PRNDV100.DLL";
-    setup.configFile = u"PRNDV130.DLL";
-    setup.dataFile = machine.Printer().dataFile;
-    ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
-    HANDLE remote = nullptr;
-    ASSERT_TRUE(OpenPrinterW(setup.printerName.c_str(), &remote, nullptr));
+    const std::u16string connection = u"\\\\SERVER\\Remote";
+    HANDLE remote = OpenConnection(connection);
+    ASSERT_NE(remote, nullptr);
     const std::u16string version(WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
 
     // On a terminal server the first call only marks the machine's part done.
     UpdateUserFiles(remote, 1, nullptr);
-    EXPECT_EQ(Ini(sharedIni, setup.printerName, u"BatchInstallDone"), u"1");
-    EXPECT_EQ(Ini(sharedIni, setup.printerName, u"DrvInstVersion"), version);
+    EXPECT_EQ(Ini(sharedIni, connection, u"BatchInstallDone"), u"1");
+    EXPECT_EQ(Ini(sharedIni, connection, u"DrvInstVersion"), version);
 
     // Another driver version is brought up to this one; without mode bit 0 nothing is looked at.
-    Put(sharedIni, setup.printerName, u"DrvInstVersion", u"6.00");
+    Put(sharedIni, connection, u"DrvInstVersion", u"6.00");
     UpdateUserFiles(remote, 0, nullptr);
-    EXPECT_EQ(Ini(sharedIni, setup.printerName, u"DrvInstVersion"), u"6.00");
+    EXPECT_EQ(Ini(sharedIni, connection, u"DrvInstVersion"), u"6.00");
     UpdateUserFiles(remote, 1, nullptr);
-    EXPECT_EQ(Ini(sharedIni, setup.printerName, u"DrvInstVersion"), version);
+    EXPECT_EQ(Ini(sharedIni, connection, u"DrvInstVersion"), version);
     ClosePrinter(remote);
 }
 

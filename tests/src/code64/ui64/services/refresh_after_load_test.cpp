@@ -77,15 +77,8 @@ TEST_F(RefreshAfterLoadTest, ALocalPrinterGetsItsDeviceSettingsAndTheListsAreWri
 }
 
 TEST_F(RefreshAfterLoadTest, APrinterReachedThroughAServerKeepsItsPrinterData) {
-    gryn::machine::PrinterSetup setup;
-    setup.printerName = u"\\\\SERVER\\Remote";
-    setup.driverName = machine.Printer().driverName;
-    setup.driverFile = u"PRNDV100.DLL";
-    setup.configFile = u"PRNDV130.DLL";
-    setup.dataFile = machine.Printer().dataFile;
-    ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
-    HANDLE remote = nullptr;
-    ASSERT_TRUE(OpenPrinterW(setup.printerName.c_str(), &remote, nullptr));
+    HANDLE remote = OpenConnection();
+    ASSERT_NE(remote, nullptr);
     SettingsContext* connection = CreateContextUi(remote, remote, nullptr, 0, 0x80000000);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(IsContextRemotePrinter(connection), 1);

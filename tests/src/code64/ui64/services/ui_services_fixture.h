@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -46,6 +47,40 @@ class UiServicesTest : public ::testing::Test {
     }
 
     void AsAdministrator(bool on) { machine.Set("Identity", "Administrator", on ? "1" : "0"); }
+
+    // The files under the machine root that hold the text in 8-bit or UTF-16 form.
+    std::vector<std::string> FilesHolding(const std::u16string& text) const {
+        const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        const std::string narrow(text.begin(), text.end());
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.find(wide) != std::string::npos || bytes.find(narrow) != std::string::npos) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+    // Installs a printer connection of the demo printer's driver under the given server name and
+    // opens it; null when either fails. The caller closes the handle.
+    HANDLE OpenConnection(const std::u16string& name = u"\\\\SERVER\\Remote") {
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = name;
+        setup.driverName = machine.Printer().driverName;
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.configFile = u"PRNDV130.DLL";
+        setup.dataFile = machine.Printer().dataFile;
+        HANDLE remote = nullptr;
+        if (!gryn::machine::InstallPrinter(setup) ||
+            !OpenPrinterW(setup.printerName.c_str(), &remote, nullptr)) {
+            return nullptr;
+        }
+        return remote;
+    }
 
     // A printer data value's bytes; "<missing>" when it cannot be read.
     std::string Data(const std::u16string& name) {
