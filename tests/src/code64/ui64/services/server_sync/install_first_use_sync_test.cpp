@@ -214,13 +214,15 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     // 2. The first use of alice: the user INI made from the shared one, stamped with the install.
     std::uint16_t before = 0xFF;
     std::uint16_t after = 0xFF;
+    int answer = -1;
     AsUser(u"alice", [&] {
         GetUserFilesStateP(printer, &before);
-        EnsureUserSetup(printer);
+        answer = EnsureUserSetup(printer);
         GetUserFilesStateP(printer, &after);
     });
     EXPECT_EQ(before, kUserFilesFirstUse);
     EXPECT_EQ(after, kUserFilesCurrent);
+    EXPECT_EQ(answer, 1);
     EXPECT_EQ(FileBytes(sharedIni), sharedBytes) << "a user's first use leaves the shared INI alone";
     const std::vector<std::string> aliceFirst = {"DrvInstTime=20260301100000", "DrvInstType=1",
                                                  "DrvInstVersion=" + version, "PresetRefresh=1",
@@ -249,11 +251,12 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     sharedBytes = FileBytes(sharedIni);
     AsUser(u"alice", [&] {
         GetUserFilesStateP(printer, &before);
-        EnsureUserSetup(printer);
+        answer = EnsureUserSetup(printer);
         GetUserFilesStateP(printer, &after);
     });
     EXPECT_EQ(before, kUserFilesNewerInstall);
     EXPECT_EQ(after, kUserFilesCurrent);
+    EXPECT_EQ(answer, 1);
     EXPECT_EQ(FileBytes(sharedIni), sharedBytes);
     const std::vector<std::string> aliceAgain = {"DrvInstTime=20260401093000", "DrvInstType=1",
                                                  "DrvInstVersion=" + version, "PresetRefresh=1",
@@ -265,11 +268,12 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     // 4. Bob: his own user INI, alice's left as it was.
     AsUser(u"bob", [&] {
         GetUserFilesStateP(printer, &before);
-        EnsureUserSetup(printer);
+        answer = EnsureUserSetup(printer);
         GetUserFilesStateP(printer, &after);
     });
     EXPECT_EQ(before, kUserFilesFirstUse);
     EXPECT_EQ(after, kUserFilesCurrent);
+    EXPECT_EQ(answer, 1);
     EXPECT_EQ(FileBytes(sharedIni), sharedBytes);
     EXPECT_EQ(Marks(aliceIni), aliceAgain);
     EXPECT_EQ(Marks(bobIni), aliceAgain) << "bob's stamp is the reinstall's time";
@@ -287,11 +291,12 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     sharedBytes = FileBytes(sharedIni);
     AsUser(u"alice", [&] {
         GetUserFilesStateP(printer, &before);
-        EnsureUserSetup(printer);
+        answer = EnsureUserSetup(printer);
         GetUserFilesStateP(printer, &after);
     });
     EXPECT_EQ(before, kUserFilesNewerInstallAdmin);
     EXPECT_EQ(after, kUserFilesCurrent);
+    EXPECT_EQ(answer, 1);
     EXPECT_EQ(FileBytes(sharedIni), sharedBytes);
     EXPECT_EQ(Marks(aliceIni), (std::vector<std::string>{"DrvInstTime=20260501080000", "DrvInstType=1",
                                                          "DrvInstVersion=" + version, "PresetRefresh=1",
@@ -322,12 +327,13 @@ TEST_F(InstallToFirstUseTest, TwoUsersAtTheSameTimeEachGetTheirOwnFiles) {
     ClearCalls();
 
     std::uint16_t states[2] = {0xFF, 0xFF};
+    int answers[2] = {-1, -1};
     const std::u16string users[2] = {u"alice", u"bob"};
     std::thread threads[2];
     for (int i = 0; i < 2; ++i) {
         threads[i] = std::thread([&, i] {
             gryn::machine::SetThreadIdentity(users[i], false);
-            EnsureUserSetup(printer);
+            answers[i] = EnsureUserSetup(printer);
             GetUserFilesStateP(printer, &states[i]);
             gryn::machine::ClearThreadIdentity();
         });
@@ -341,6 +347,7 @@ TEST_F(InstallToFirstUseTest, TwoUsersAtTheSameTimeEachGetTheirOwnFiles) {
                                               "LocalLowCorrectDone=1"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(Utf8(users[i]));
+        EXPECT_EQ(answers[i], 1);
         EXPECT_EQ(states[i], kUserFilesCurrent);
         EXPECT_EQ(Marks(UserIni(users[i])), stamped);
         const std::string other = Utf8(users[1 - i]);
@@ -360,11 +367,14 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
     ASSERT_NO_FATAL_FAILURE(Install());
     const std::vector<std::string> data = DataValues();
     const std::u16string serverCopy = u"C:\\_gryn\\" + name + u"\\" + iniName;
-    // The refresh of a user's sheet, after the user's first use.
-    auto refresh = [&](const std::u16string& user) {
+    // The refresh of a user's sheet, after the user's first use or (for a user who never opened the
+    // printer) bringing the user's files up itself.
+    auto refresh = [&](const std::u16string& user, bool firstUseBefore) {
         int answer = -1;
         AsUser(user, [&] {
-            EnsureUserSetup(printer);
+            if (firstUseBefore) {
+                EXPECT_EQ(EnsureUserSetup(printer), 1);
+            }
             SettingsContext* own = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
             answer = own ? RefreshFromServer(own) : -2;
             DestroyContextExUi(own, kEngineReleaseNow);
@@ -372,7 +382,7 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
         return answer;
     };
     ClearCalls();
-    EXPECT_EQ(refresh(u"alice"), 1);
+    EXPECT_EQ(refresh(u"alice", true), 1);
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"VMGetServerType"}));
     EXPECT_EQ(Ini(serverCopy, u"dscom", u"DscomFlg"), u"2");
     const std::u16string aliceIni = UserIni(u"alice");
@@ -384,9 +394,10 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
     EXPECT_EQ(Ini(sharedIni, name, u"Count"), u"<none>") << "the shared INI is no user's list";
 
     ClearCalls();
-    EXPECT_EQ(refresh(u"bob"), 0);
+    EXPECT_EQ(refresh(u"bob", false), 0);
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"VMGetServerType"}));
     EXPECT_EQ(Ini(UserIni(u"bob"), name, u"Count"), u"<none>");
+    EXPECT_EQ(Ini(UserIni(u"bob"), name, u"DrvInstTime"), u"20260301100000") << "bob's files were brought up";
     EXPECT_EQ(Tree(u"C:\\Users"),
               (std::vector<std::string>{"alice/", "alice/_gryn/", "alice/_gryn/" + Utf8(iniName),
                                         "alice/_gryn/user0001.vst", "bob/", "bob/_gryn/",
