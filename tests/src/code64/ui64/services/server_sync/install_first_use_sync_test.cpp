@@ -280,6 +280,18 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     EXPECT_EQ(LanguageMarks(bobIni, language),
               (std::vector<std::string>{settingsVersion, "LocalLowCorrectDone=1"}));
     EXPECT_EQ(Ini(copyFolder + u"\\" + iniName, u"dscom", u"DscomFlg"), u"1");
+    // Each user's INI names only that user's folder, the shared one no user's.
+    EXPECT_EQ(FileBytes(sharedIni).find("C:\\Users"), std::string::npos);
+    EXPECT_EQ(FileBytes(aliceIni).find("bob"), std::string::npos);
+    EXPECT_EQ(FileBytes(bobIni).find("alice"), std::string::npos);
+    EXPECT_NE(FileBytes(bobIni).find("C:\\Users\\bob\\_gryn\\VMP"), std::string::npos);
+    EXPECT_EQ(DataValues(), data);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Tree(u"C:\\_gryn"), sharedFolder);
+    EXPECT_EQ(Tree(u"C:\\Users"),
+              (std::vector<std::string>{"alice/", "alice/_gryn/", "alice/_gryn/" + Utf8(iniName), "bob/",
+                                        "bob/_gryn/", "bob/_gryn/" + Utf8(iniName), "user/"}));
+
     // 5. Another reinstall with the administrator's change set: alice's files are reinitialised
     // (state 3), bob's stay as they were.
     const std::string bobBytes = FileBytes(bobIni);
@@ -302,20 +314,10 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
                                                          "DrvInstVersion=" + version, "PresetRefresh=1",
                                                          "LocalLowCorrectDone=1"}));
     EXPECT_EQ(FileBytes(bobIni), bobBytes);
+    EXPECT_EQ(FileBytes(aliceIni).find("bob"), std::string::npos);
     EXPECT_EQ(DataValues(), data) << "a plain user's reinitialisation writes no printer data";
     EXPECT_TRUE(Calls().empty());
-
-    // Each user's INI names only that user's folder, the shared one no user's.
-    EXPECT_EQ(FileBytes(sharedIni).find("C:\\Users"), std::string::npos);
-    EXPECT_EQ(FileBytes(aliceIni).find("bob"), std::string::npos);
-    EXPECT_EQ(FileBytes(bobIni).find("alice"), std::string::npos);
-    EXPECT_NE(FileBytes(bobIni).find("C:\\Users\\bob\\_gryn\\VMP"), std::string::npos);
-    EXPECT_EQ(DataValues(), data);
-    EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(Tree(u"C:\\_gryn"), sharedFolder);
-    EXPECT_EQ(Tree(u"C:\\Users"),
-              (std::vector<std::string>{"alice/", "alice/_gryn/", "alice/_gryn/" + Utf8(iniName), "bob/",
-                                        "bob/_gryn/", "bob/_gryn/" + Utf8(iniName), "user/"}));
 }
 
 // Two users whose first use runs at the same time after the install: each ends with a user INI
