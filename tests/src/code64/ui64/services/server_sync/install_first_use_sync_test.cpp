@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -98,6 +99,18 @@ class InstallToFirstUseTest : public ServerSyncTest {
             gryn::machine::ClearThreadIdentity();
         });
         thread.join();
+    }
+    // The user's files state before and after the user's setup, and the setup's answer.
+    std::tuple<std::uint16_t, int, std::uint16_t> SetUpAs(const std::u16string& user) {
+        std::uint16_t before = 0xFF;
+        std::uint16_t after = 0xFF;
+        int answer = -1;
+        AsUser(user, [&] {
+            GetUserFilesStateP(printer, &before);
+            answer = EnsureUserSetup(printer);
+            GetUserFilesStateP(printer, &after);
+        });
+        return {before, answer, after};
     }
     std::u16string UserIni(const std::u16string& user) const {
         return u"C:\\Users\\" + user + u"\\_gryn\\" + iniName;
@@ -215,11 +228,7 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     std::uint16_t before = 0xFF;
     std::uint16_t after = 0xFF;
     int answer = -1;
-    AsUser(u"alice", [&] {
-        GetUserFilesStateP(printer, &before);
-        answer = EnsureUserSetup(printer);
-        GetUserFilesStateP(printer, &after);
-    });
+    std::tie(before, answer, after) = SetUpAs(u"alice");
     EXPECT_EQ(before, kUserFilesFirstUse);
     EXPECT_EQ(after, kUserFilesCurrent);
     EXPECT_EQ(answer, 1);
@@ -249,11 +258,7 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
                                                   "DrvInstVersion=" + version, "PresetRefresh=1"};
     EXPECT_EQ(Marks(sharedIni), reinstalled);
     sharedBytes = FileBytes(sharedIni);
-    AsUser(u"alice", [&] {
-        GetUserFilesStateP(printer, &before);
-        answer = EnsureUserSetup(printer);
-        GetUserFilesStateP(printer, &after);
-    });
+    std::tie(before, answer, after) = SetUpAs(u"alice");
     EXPECT_EQ(before, kUserFilesNewerInstall);
     EXPECT_EQ(after, kUserFilesCurrent);
     EXPECT_EQ(answer, 1);
@@ -266,11 +271,7 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     EXPECT_TRUE(Calls().empty());
 
     // 4. Bob: his own user INI, alice's left as it was.
-    AsUser(u"bob", [&] {
-        GetUserFilesStateP(printer, &before);
-        answer = EnsureUserSetup(printer);
-        GetUserFilesStateP(printer, &after);
-    });
+    std::tie(before, answer, after) = SetUpAs(u"bob");
     EXPECT_EQ(before, kUserFilesFirstUse);
     EXPECT_EQ(after, kUserFilesCurrent);
     EXPECT_EQ(answer, 1);
@@ -301,11 +302,7 @@ TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
     ASSERT_EQ(WriteInstallStamp(printer, 2, 0), 1);
     AsAdministrator(false);
     sharedBytes = FileBytes(sharedIni);
-    AsUser(u"alice", [&] {
-        GetUserFilesStateP(printer, &before);
-        answer = EnsureUserSetup(printer);
-        GetUserFilesStateP(printer, &after);
-    });
+    std::tie(before, answer, after) = SetUpAs(u"alice");
     EXPECT_EQ(before, kUserFilesNewerInstallAdmin);
     EXPECT_EQ(after, kUserFilesCurrent);
     EXPECT_EQ(answer, 1);
