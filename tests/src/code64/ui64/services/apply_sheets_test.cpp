@@ -414,40 +414,10 @@ TEST_F(ApplySheetsTest, NoSecretReachesAnyFile) {
         }
     }
 
-    auto forms = [](const std::u16string& text) {
-        std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        std::string ansi(text.begin(), text.end());
-        auto hex = [](const std::string& bytes, const char* digits) {
-            std::string out;
-            for (unsigned char b : bytes) {
-                out += digits[b >> 4];
-                out += digits[b & 0xF];
-            }
-            return out;
-        };
-        return std::vector<std::string>{wide,
-                                        ansi,
-                                        hex(wide, "0123456789abcdef"),
-                                        hex(wide, "0123456789ABCDEF"),
-                                        hex(ansi, "0123456789abcdef"),
-                                        hex(ansi, "0123456789ABCDEF")};
-    };
-    std::size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
-        if (!entry.is_regular_file()) {
-            continue;
-        }
-        ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const std::u16string& secret : secrets) {
-            for (const std::string& form : forms(secret)) {
-                EXPECT_EQ(bytes.find(form), std::string::npos)
-                    << entry.path() << " holds " << gryn::test::Utf8(secret);
-            }
-        }
+    for (const std::u16string& secret : secrets) {
+        EXPECT_EQ(FilesHolding(secret), std::vector<std::string>{}) << gryn::test::Utf8(secret);
     }
-    EXPECT_GT(files, 10u);
+    EXPECT_GT(MachineFiles().size(), 10u);
 }
 
 } // namespace

@@ -282,50 +282,11 @@ TEST_F(CredentialsUiTest, NoSecretReachesAnyFileOfTheMachine) {
     // The secrets are kept by the library.
     EXPECT_EQ(LibraryText(3), secrets[0]);
 
-    // The forms a value can take in a file: its UTF-16 and ANSI bytes, and those bytes as the
-    // hex pairs in which the registry hives keep printer data and registry values.
-    auto forms = [](const std::u16string& text) {
-        std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        std::string ansi;
-        for (char16_t c : text) {
-            ansi += static_cast<char>(c);
-        }
-        auto hex = [](const std::string& bytes, const char* digits) {
-            std::string out;
-            for (unsigned char b : bytes) {
-                out += digits[b >> 4];
-                out += digits[b & 0xF];
-            }
-            return out;
-        };
-        return std::vector<std::string>{wide,
-                                        ansi,
-                                        hex(wide, "0123456789abcdef"),
-                                        hex(wide, "0123456789ABCDEF"),
-                                        hex(ansi, "0123456789abcdef"),
-                                        hex(ansi, "0123456789ABCDEF")};
-    };
-    std::size_t files = 0;
-    bool ownerFound = false;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
-        if (!entry.is_regular_file()) {
-            continue;
-        }
-        ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const std::string& form : forms(owner)) {
-            ownerFound |= bytes.find(form) != std::string::npos;
-        }
-        for (const std::u16string& secret : secrets) {
-            for (const std::string& form : forms(secret)) {
-                EXPECT_EQ(bytes.find(form), std::string::npos)
-                    << entry.path() << " holds " << gryn::test::Utf8(secret);
-            }
-        }
+    for (const std::u16string& secret : secrets) {
+        EXPECT_EQ(FilesHolding(secret), std::vector<std::string>{}) << gryn::test::Utf8(secret);
     }
-    EXPECT_GT(files, 10u);
-    EXPECT_TRUE(ownerFound);
+    EXPECT_GT(MachineFiles().size(), 10u);
+    EXPECT_FALSE(FilesHolding(owner).empty());
 }
 
 } // namespace

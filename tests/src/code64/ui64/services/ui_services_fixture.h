@@ -48,19 +48,51 @@ class UiServicesTest : public ::testing::Test {
 
     void AsAdministrator(bool on) { machine.Set("Identity", "Administrator", on ? "1" : "0"); }
 
-    // The files under the machine root that hold the text in 8-bit or UTF-16 form.
-    std::vector<std::string> FilesHolding(const std::u16string& text) const {
+    // The forms a value can take in a file: its UTF-16 and 8-bit bytes, and those bytes as the
+    // hex pairs (either case) in which the registry hives keep printer data and registry values.
+    static std::vector<std::string> StoredForms(const std::u16string& text) {
         const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        const std::string narrow(text.begin(), text.end());
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
-            if (!entry.is_regular_file()) {
-                continue;
+        std::string narrow;
+        for (char16_t c : text) {
+            narrow += static_cast<char>(c);
+        }
+        auto hex = [](const std::string& bytes, const char* digits) {
+            std::string out;
+            for (unsigned char b : bytes) {
+                out += digits[b >> 4];
+                out += digits[b & 0xF];
             }
-            std::ifstream in(entry.path(), std::ios::binary);
+            return out;
+        };
+        return {wide,
+                narrow,
+                hex(wide, "0123456789abcdef"),
+                hex(wide, "0123456789ABCDEF"),
+                hex(narrow, "0123456789abcdef"),
+                hex(narrow, "0123456789ABCDEF")};
+    }
+    // The regular files under the machine root.
+    std::vector<std::filesystem::path> MachineFiles() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
+            if (entry.is_regular_file()) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+    // The files under the machine root that hold the text in any of its stored forms.
+    std::vector<std::string> FilesHolding(const std::u16string& text) const {
+        const std::vector<std::string> forms = StoredForms(text);
+        std::vector<std::string> found;
+        for (const std::filesystem::path& path : MachineFiles()) {
+            std::ifstream in(path, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (bytes.find(wide) != std::string::npos || bytes.find(narrow) != std::string::npos) {
-                found.push_back(entry.path().string());
+            for (const std::string& form : forms) {
+                if (bytes.find(form) != std::string::npos) {
+                    found.push_back(path.string());
+                    break;
+                }
             }
         }
         return found;
