@@ -683,9 +683,13 @@ int ImportBatchStamps(LPCWSTR file, LPCWSTR language, SettingsContext* context) 
         SetContextStampCount(context, n);
     }
     const std::uint64_t mark = GetItemValue(context, FieldId::vdmWmID, nullptr);
+    // A stamp whose section the file lacks keeps what the printer had: saving the fields as they
+    // stand would copy the stamp loaded before it over it.
     for (int i = 0; i < n; ++i) {
-        LoadStampFromFile(file, language, i, context);
-        SaveStampOfList(context, i);
+        if (FileHasStampSection(file, i, context)) {
+            LoadStampFromFile(file, language, i, context);
+            SaveStampOfList(context, i);
+        }
     }
     SetItemValue(context, FieldId::vdmWmID, mark);
     return 1;

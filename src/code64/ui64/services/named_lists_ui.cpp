@@ -566,6 +566,15 @@ int StampCountOfFile(LPCWSTR path, LPCWSTR section) {
     return path && section ? ReadCount(section, u"StampCount", path) : 0;
 }
 
+int FileHasStampSection(LPCWSTR path, int n, SettingsContext* context) {
+    if (!context || !path || n < 0) {
+        return 0;
+    }
+    // A section with at least one line: its list of lines does not start with its end.
+    WCHAR lines[4] = {};
+    return GetPrivateProfileSectionW(StampSection(context, n).c_str(), lines, 4, path) > 0 ? 1 : 0;
+}
+
 int LoadStampFromFile(LPCWSTR path, LPCWSTR, int n, SettingsContext* context) {
     if (!context || !path || n < 0) {
         return 0;

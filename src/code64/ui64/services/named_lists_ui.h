@@ -138,6 +138,8 @@ int LoadDefaultStamp(SettingsContext* context, int n);
 int StampCountOfFile(LPCWSTR path, LPCWSTR section);
 // The stamp fields of stamp n from the file, as LoadDefaultStamp reads the model INI.
 int LoadStampFromFile(LPCWSTR path, LPCWSTR section, int n, SettingsContext* context);
+// 1 when the file has the section of stamp n in the context's language, with at least one line.
+int FileHasStampSection(LPCWSTR path, int n, SettingsContext* context);
 
 // --- User paper sizes.
 

@@ -355,6 +355,26 @@ TEST_F(BatchInstallTest, TheUserPaperSizesOfASettingsFile) {
     EXPECT_EQ(ImportBatchUserSizes(file.c_str(), nullptr, context), 0);
 }
 
+// The stamps of a settings file become the printer's stamps: a stamp whose section is missing
+// keeps what the printer had, and is not overwritten by the stamp read before it.
+TEST_F(BatchInstallTest, TheStampsOfASettingsFile) {
+    const std::u16string file = driverDir + u"batch.vst";
+    const std::string l = Utf8(language);
+    auto stamp = [&](int n, const char* text) {
+        return "[Stamp" + std::to_string(n) + l + "]\r\nVstVersion=322\r\nvdmWmKind=1\r\nwdmWmChar=" + text +
+               "\r\nwdmWmFontName=Arial\r\nwdmWmFontPoint=48\r\n";
+    };
+    AsAdministrator(true);
+    ASSERT_TRUE(PutFile(file, "[" + l + "]\r\nStampCount=3\r\n" + stamp(0, "BATCH A") + stamp(2, "BATCH C")));
+    const std::u16string sectionOne = u"Stamp1" + language;
+    ASSERT_TRUE(WritePrivateProfileStringW(sectionOne.c_str(), u"wdmWmChar", u"KEPT", iniPath.c_str()));
+    EXPECT_EQ(ImportBatchStamps(file.c_str(), language.c_str(), context), 1);
+    EXPECT_EQ(Ini(iniPath, u"Stamp0" + language, u"wdmWmChar"), u"BATCH A");
+    EXPECT_EQ(Ini(iniPath, sectionOne, u"wdmWmChar"), u"KEPT");
+    EXPECT_EQ(Ini(iniPath, u"Stamp2" + language, u"wdmWmChar"), u"BATCH C");
+    EXPECT_EQ(ImportBatchStamps(nullptr, language.c_str(), context), 0);
+}
+
 // The batch-install lists of the shared settings INI merged into a user's on a terminal server:
 // the settings file's user sizes go into the user's INI, each list file is copied into the
 // user's data folder with its sections, and an entry that names a file outside the printer's
