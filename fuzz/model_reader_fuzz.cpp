@@ -36,11 +36,18 @@ namespace {
 constexpr int kMostEntries = 512;
 constexpr int kMostOptions = 64;
 
+// The folder of the machine: memory where the system has it, so that the files a context reads
+// for each input (registry hives, printer data, INI and settings files) are read from memory.
+fs::path MachineParent() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::path();
+}
+
 // A temporary machine with one printer on the bundled model, for the process. Each input's model
 // takes the place of the printer's in the process's list of loaded models, so that contexts are
 // made of it without its being written as a file.
 struct FuzzMachine {
-    FuzzMachine() : machine(DemoPrinterWithoutLibraries()) {
+    FuzzMachine() : machine(DemoPrinterWithoutLibraries(), MachineParent()) {
         std::string driver = gryn::machine::HostPath(gryn::machine::DriverFolder());
         // The UI resource libraries: a context loads its library once; a missing one would be
         // looked for again at every text the defaults take from it. They stay loaded for the

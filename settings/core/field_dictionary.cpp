@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -170,6 +171,30 @@ constexpr std::array<StaticFieldDescriptor, kFieldCount> BuildStaticTable() {
 // The static dictionary is built by the compiler: constant data, the same for every thread.
 constexpr std::array<StaticFieldDescriptor, kFieldCount> kStaticTable = BuildStaticTable();
 
+// What a new dictionary starts from, built by the compiler: the static rows with the change
+// state cleared, and their side records (value map and name). A context's dictionary is a copy
+// of both, its rows pointing at its own side records (which a context may change).
+constexpr std::array<FieldSideRecord, kFieldCount> BuildSideRecords() {
+    std::array<FieldSideRecord, kFieldCount> sides{};
+    for (int i = 0; i < kFieldCount; ++i) {
+        sides[i] = FieldSideRecord{kStaticTable[i].valueMap, kStaticTable[i].name};
+    }
+    return sides;
+}
+constexpr std::array<FieldSideRecord, kFieldCount> kTemplateSides = BuildSideRecords();
+
+constexpr std::array<FieldDescriptor, kFieldCount> BuildTemplateRows() {
+    std::array<FieldDescriptor, kFieldCount> rows{};
+    for (int i = 0; i < kFieldCount; ++i) {
+        const StaticFieldDescriptor& s = kStaticTable[i];
+        rows[i] = FieldDescriptor{s.id,      s.modelKey, s.typeWord,    s.offset,        s.storageClass,
+                                  s.section, s.key,      s.specialKind, s.flags & 0x3FF, nullptr,
+                                  0};
+    }
+    return rows;
+}
+constexpr std::array<FieldDescriptor, kFieldCount> kTemplateRows = BuildTemplateRows();
+
 // Index (from 0) of the first row after the ids 1-1558, found from the first dictionary asked for
 // an id above 10000. Every dictionary is a copy of the static one, so one number serves all; the
 // threads that race to compute it store the same value.
@@ -235,16 +260,16 @@ FieldDictionary* CreateFieldDictionary() {
     };
     static_assert(offsetof(Block, dictionary) == 0,
                   "DestroyFieldDictionary frees the block by its dictionary");
+    static_assert(sizeof(kTemplateRows) == sizeof(Block::rows) &&
+                  sizeof(kTemplateSides) == sizeof(Block::sides));
     auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block)));
     if (!block) {
         return nullptr;
     }
+    std::memcpy(block->rows, kTemplateRows.data(), sizeof(block->rows));
+    std::memcpy(block->sides, kTemplateSides.data(), sizeof(block->sides));
     for (int i = 0; i < kFieldCount; ++i) {
-        const StaticFieldDescriptor& s = kStaticTable[i];
-        block->sides[i] = FieldSideRecord{s.valueMap, s.name};
-        block->rows[i] = FieldDescriptor{
-            s.id,          s.modelKey,      s.typeWord,       s.offset, s.storageClass, s.section, s.key,
-            s.specialKind, s.flags & 0x3FF, &block->sides[i], 0};
+        block->rows[i].side = &block->sides[i];
     }
     block->dictionary.count = kFieldCount;
     block->dictionary.rows = block->rows;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,13 +73,31 @@ std::string EntryName(std::int16_t key) {
     return e ? std::string(e->name) : "entry#" + Num(key);
 }
 
+// The first model entry that binds each field, by field id (null for none): made once from the
+// constant entry table, since the rules name a field at every one of their cells.
+const std::vector<const ModelEntry*>& EntriesByField() {
+    static const std::vector<const ModelEntry*> entries = [] {
+        const ModelEntryTable* table = GetModelEntryTable();
+        std::vector<const ModelEntry*> byField;
+        for (int i = 0; i < table->count; ++i) {
+            const ModelEntry& row = table->rows[i];
+            if (row.fieldId >= byField.size()) {
+                byField.resize(row.fieldId + 1u, nullptr);
+            }
+            if (!byField[row.fieldId]) {
+                byField[row.fieldId] = &row;
+            }
+        }
+        return byField;
+    }();
+    return entries;
+}
+
 std::string FieldName(std::uint16_t field) {
     // The model entry that binds the field names it in the rules' own vocabulary.
-    const ModelEntryTable* table = GetModelEntryTable();
-    for (int i = 0; i < table->count; ++i) {
-        if (table->rows[i].fieldId == field) {
-            return table->rows[i].name;
-        }
+    const std::vector<const ModelEntry*>& entries = EntriesByField();
+    if (field < entries.size() && entries[field]) {
+        return entries[field]->name;
     }
     return "field#" + Num(field);
 }
