@@ -65,11 +65,14 @@ constexpr int kMaxProgramCells = 65536;
 constexpr int kMaxListRecords = 1 << 20;
 
 // Fields whose value a judge reads through code rather than from the image: the built-in
-// functions and the judge hooks of the feature modules and of the core.
+// functions and the core's judge hooks, which read other settings and change nothing (as every
+// query), and the feature modules' judge hooks, which are the modules' own code.
 bool IsComputedRead(std::uint16_t field) {
     return (field >= kFirstComputedField && field <= kLastComputedField) ||
-           (field >= FieldId::wdmJudgeHookUcf00 && field <= FieldId::wdmJudgeHookUcf915) ||
            (field >= FieldId::wdmJudgeHookCore00 && field <= FieldId::wdmJudgeHookCore031);
+}
+bool IsModuleRead(std::uint16_t field) {
+    return field >= FieldId::wdmJudgeHookUcf00 && field <= FieldId::wdmJudgeHookUcf915;
 }
 
 // Fields whose option and value map through other settings (value_map.cpp): the fields with a
@@ -121,10 +124,10 @@ void ReadProgram(const JudgeCell* program, StepSets& sets) {
             continue;
         }
         const auto field = static_cast<std::uint16_t>(cell.value);
-        if (IsComputedRead(field)) {
+        if (IsModuleRead(field)) {
             sets.always = true;
             sets.opaque = true;
-        } else if (MapsThroughSettings(field)) {
+        } else if (IsComputedRead(field) || MapsThroughSettings(field)) {
             sets.always = true;
         }
         AddUnique(sets.reads, field);
@@ -135,15 +138,12 @@ void ReadProgram(const JudgeCell* program, StepSets& sets) {
 }
 
 // What RunTransactList does with the entry's list: judges read, actions write or notify.
-StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
-    StepSets sets;
-    if (!step.node) {
-        sets.always = true;
-        sets.opaque = true;
-        return sets;
+void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& sets) {
+    if (!node || !node->rules) {
+        return;
     }
     int records = 0;
-    const auto* t = reinterpret_cast<const TransactRecord*>(step.node->rules->transactList);
+    const auto* t = reinterpret_cast<const TransactRecord*>(node->rules->transactList);
     for (; t && records < kMaxListRecords; t = t->next, ++records) {
         ReadProgram(reinterpret_cast<const JudgeCell*>(t->judge), sets);
         const auto* a = reinterpret_cast<const ActionRecord*>(t->actionList);
@@ -173,6 +173,38 @@ StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
     if (records >= kMaxListRecords) {
         sets.always = true;
         sets.opaque = true;
+    }
+}
+
+StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
+    StepSets sets;
+    if (step.node) {
+        AnalyseTransacts(context, step.node, sets);
+        return sets;
+    }
+    // The free sizes: GetFieldNode sets vdmInputFreeSizeType and puts its value back, tests the
+    // disabled judges of the field's entries and runs the list of the one it takes. The step runs
+    // at every walk; what it may change is what any of the entries' lists writes.
+    sets.always = true;
+    AddUnique(sets.writes, FieldId::wdmInputFreeSizeType);
+    const ModelDescHeader* header = context->model ? &context->model->header : nullptr;
+    int entries = 0;
+    for (const UiEntry* e = header ? header->entries : nullptr; e; e = e->next) {
+        if (++entries > kMaxListRecords) {
+            sets.opaque = true;
+            break;
+        }
+        if (e->itemId != step.field || !e->rules) {
+            continue;
+        }
+        ReadProgram(reinterpret_cast<const JudgeCell*>(e->rules->disabledJudge), sets);
+        AnalyseTransacts(context, e, sets);
+    }
+    if (const UiEntry* node = LookupFieldNode(step.field, context); node && node->itemId != step.field) {
+        // An item slot that holds an entry of another field: its list is run as well.
+        ReadProgram(node->rules ? reinterpret_cast<const JudgeCell*>(node->rules->disabledJudge) : nullptr,
+                    sets);
+        AnalyseTransacts(context, node, sets);
     }
     return sets;
 }

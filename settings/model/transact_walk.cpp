@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,9 @@ struct TransactWalkState {
     // Per image byte: the tracked fields whose places cover it, [byteStart[b], byteStart[b + 1]).
     std::vector<std::uint32_t> byteStart;
     std::vector<std::uint32_t> byteFields;
+    // The image bytes that some tracked field covers, as ascending runs [begin, end): the other
+    // bytes concern no step and are not compared.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
     // The walk that last marked each tracked field's steps (so that a field is marked once).
     std::vector<std::uint32_t> markedIn;
     std::uint32_t walkNumber = 0;
@@ -118,6 +122,17 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     for (std::size_t b = 1; b < count.size(); ++b) {
         count[b] += count[b - 1];
     }
+    state.runs.clear();
+    for (std::uint32_t b = 0; b < sizeof(SettingsImage); ++b) {
+        if (count[b + 1] == count[b]) {
+            continue;
+        }
+        if (!state.runs.empty() && state.runs.back().second == b) {
+            state.runs.back().second = b + 1;
+        } else {
+            state.runs.emplace_back(b, b + 1);
+        }
+    }
     state.byteStart = count;
     state.byteFields.assign(count.back(), 0);
     for (std::size_t f = 0; f < fields; ++f) {
@@ -142,24 +157,20 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
 }
 
 // The steps of the fields whose bytes differ from the copy, marked; the copy follows the image.
+// Only the bytes of tracked fields are compared.
 void MarkImageChanges(TransactWalkState& state, const TransactWalkIndex& index, const SettingsImage* image) {
-    constexpr std::size_t kWord = sizeof(std::uint64_t);
-    for (std::size_t at = 0; at < sizeof(SettingsImage); at += kWord) {
-        std::uint64_t now;
-        std::uint64_t kept;
-        std::memcpy(&now, image->bytes + at, kWord);
-        std::memcpy(&kept, state.baseline + at, kWord);
-        if (now == kept) {
+    for (const auto& [begin, end] : state.runs) {
+        if (std::memcmp(image->bytes + begin, state.baseline + begin, end - begin) == 0) {
             continue;
         }
-        for (std::size_t b = at; b < at + kWord; ++b) {
+        for (std::uint32_t b = begin; b < end; ++b) {
             if (image->bytes[b] != state.baseline[b]) {
                 for (std::uint32_t k = state.byteStart[b]; k < state.byteStart[b + 1]; ++k) {
                     MarkStepsOfField(state, index, state.byteFields[k]);
                 }
+                state.baseline[b] = image->bytes[b];
             }
         }
-        std::memcpy(state.baseline + at, &now, kWord);
     }
 }
 

@@ -95,8 +95,10 @@ class TransactWalkTest : public ::testing::Test {
         std::ofstream(gryn::machine::HostPath(gryn::machine::DriverFolder()) + "/" + file, std::ios::binary)
             << description;
         gryn::machine::PrinterSetup setup;
-        setup.printerName = u"Walk Printer " + std::u16string(1, char16_t(u'0' + number));
-        setup.driverName = machine.Printer().driverName + u" " + std::u16string(1, char16_t(u'0' + number));
+        const std::string digits = std::to_string(number);
+        const std::u16string suffix(digits.begin(), digits.end());
+        setup.printerName = u"Walk Printer " + suffix;
+        setup.driverName = machine.Printer().driverName + u" " + suffix;
         setup.driverFile = u"PRNDV100.DLL";
         setup.configFile = u"PRNDV130.DLL";
         setup.helpFile = u"PRNDV1us.chm";
@@ -126,7 +128,14 @@ class TransactWalkTest : public ::testing::Test {
         ASSERT_NE(full_, nullptr);
         ASSERT_NE(reached_, nullptr);
         ASSERT_EQ(SetFullTransactWalk(SettingsOf(full_), true), 1);
-        ASSERT_NE(GetTransactWalkIndex(SettingsOf(reached_)), nullptr);
+        const TransactWalkIndex* index = GetTransactWalkIndex(SettingsOf(reached_));
+        ASSERT_NE(index, nullptr);
+        alwaysRun_ = 0;
+        opaque_ = 0;
+        for (std::size_t i = 0; i < index->always.size(); ++i) {
+            alwaysRun_ += index->always[i];
+            opaque_ += index->opaque[i];
+        }
         // The contexts start from the same stored settings; a first walk on both.
         Both("the first walk", [](EngineContext* c) { RefreshAllFieldNodes(SettingsOf(c)); });
         // An old devmode of the context, merged back later.
@@ -212,16 +221,50 @@ class TransactWalkTest : public ::testing::Test {
     EngineContext* reached_ = nullptr;
     int operations_ = 0;
     int failures_ = 0;
+    int alwaysRun_ = 0; // steps of the model's walk that run at every walk
+    int opaque_ = 0;    // of which those whose changes are looked for in the whole image
 };
 
 TEST_F(TransactWalkTest, BundledModelEndsAsTheWalkOfEveryStep) {
     WalkEveryOption(machine.Printer().name);
 }
 
+// The steps that run at every walk: a text target (a resource text), the horizontal scale that
+// the vertical one follows, and an action on the built-in function field (a notice under the
+// user-interface library's rules, which recalculates the paper geometry).
+TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
+    std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
+    std::ostringstream model;
+    model << in.rdbuf() << R"(
+*OpenUI *VPD_IDC_BASIC_CHOICE_CENTERING: Boolean
+*DefaultVPD_IDC_BASIC_CHOICE_CENTERING: False
+*CloseUI: *VPD_IDC_BASIC_CHOICE_CENTERING
+*Judge 901=WalkCentered: VPD_IDC_BASIC_CHOICE_CENTERING == 1
+*Judge 902=WalkNotCentered: VPD_IDC_BASIC_CHOICE_CENTERING == 0
+*Action 901=WalkFontName: {VPD_HFFontName IDS_PAPERSIZE_A3}
+*Action 902=WalkScale: {VPD_IDC_PRESET_EDIT_SCALE 150}
+*Action 903=WalkPaperNotice: {VPD_BuiltInFunc 1}
+*Transact 901=WalkFixups: {
+    {WalkCentered WalkFontName}
+    {WalkCentered WalkScale}
+    {WalkNotCentered WalkPaperNotice}
+}
+*Exclusive: {VPD_IDC_BASIC_CHOICE_CENTERING NULL NULL NULL NULL WalkFixups NULL NULL}
+)";
+    WalkEveryOption(InstallModel(model.str(), 3));
+    EXPECT_EQ(opaque_, 1) << "the step of the built-in function field";
+}
+
 TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
-    WalkEveryOption(InstallModel(gryn::modelgen::GenerateModelDescription(60000), 1));
-    operations_ = 0;
-    WalkEveryOption(InstallModel(gryn::modelgen::GenerateModelDescription(170000), 2));
+    int number = 4;
+    int opaque = 0;
+    for (std::size_t bytes : {60000, 170000, 1000000}) {
+        SCOPED_TRACE(bytes);
+        operations_ = 0;
+        WalkEveryOption(InstallModel(gryn::modelgen::GenerateModelDescription(bytes), number++));
+        opaque += opaque_;
+    }
+    EXPECT_GT(opaque, 0) << "a step whose changes are looked for in the whole image";
 }
 
 } // namespace
