@@ -26,8 +26,9 @@ struct TransactWalkIndex {
     // a field whose option depends on other settings, writes a text from the resources, sends
     // a notice, or its entry depends on the settings).
     std::vector<std::uint8_t> always;
-    // Per step: 1 when what the step changes is not known from its write set (a notice or a
-    // computed field may write anything), so that the whole image is compared after it runs.
+    // Per step: 1 when what the step changes is not known from its write set (a notice, a
+    // feature module's judge hook or a damaged list may change anything), so that the image is
+    // compared after it runs.
     std::vector<std::uint8_t> opaque;
     // Per step: the tracked fields it writes, steps [writeStart[i], writeStart[i + 1]).
     std::vector<std::uint32_t> writeStart;
