@@ -15,6 +15,7 @@
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public_members.h"
 #include "settings/model/rule_eval.h"
+#include "settings/model/transact_walk.h"
 #include "settings/model/user_size_steps.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
@@ -450,6 +451,10 @@ int RefreshAllFieldNodes(SettingsContext* context) {
         context->dictionary->count == kFieldCount ? GetFieldNodeSteps(context) : nullptr;
     if (!steps) {
         return RefreshFieldNodesOfEveryRow(context);
+    }
+    if (const TransactWalkIndex* index = GetTransactWalkIndex(context)) {
+        RunTransactWalk(context, *steps, *index);
+        return context->dictionary->count;
     }
     for (const FieldNodeStep& step : *steps) {
         if (const UiEntry* entry = step.node ? step.node : GetFieldNode(step.field, context)) {

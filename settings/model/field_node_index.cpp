@@ -2,9 +2,14 @@
 #include "settings/model/field_node_index.h"
 
 #include "settings/core/field_dictionary.h"
+#include "settings/core/setting_predicates.h"
+#include "settings/core/static_tables.h"
+#include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
+#include "names/field_dictionary.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -14,6 +19,7 @@ namespace {
 struct ModelSteps {
     const ModelDescription* model;
     std::unique_ptr<std::vector<FieldNodeStep>> steps;
+    std::unique_ptr<TransactWalkIndex> walk;
 };
 
 // Models stay loaded until FreeModelList, so their few indexes live in one list, made at the
@@ -53,31 +59,254 @@ std::unique_ptr<std::vector<FieldNodeStep>> BuildSteps(SettingsContext* context)
     return steps;
 }
 
+// The most cells of a judge program and the most records of a step's lists looked at: a compiled
+// model ends its programs and lists well before; a step past the bounds runs at every walk.
+constexpr int kMaxProgramCells = 65536;
+constexpr int kMaxListRecords = 1 << 20;
+
+// Fields whose value a judge reads through code rather than from the image: the built-in
+// functions and the core's judge hooks, which read other settings and change nothing (as every
+// query), and the feature modules' judge hooks, which are the modules' own code.
+bool IsComputedRead(std::uint16_t field) {
+    return (field >= kFirstComputedField && field <= kLastComputedField) ||
+           (field >= FieldId::wdmJudgeHookCore00 && field <= FieldId::wdmJudgeHookCore031);
+}
+bool IsModuleRead(std::uint16_t field) {
+    return field >= FieldId::wdmJudgeHookUcf00 && field <= FieldId::wdmJudgeHookUcf915;
+}
+
+// Fields whose option and value map through other settings (value_map.cpp): the fields with a
+// second segment for the other orientation, and the tray fields while the paper aliases have rows.
+bool MapsThroughSettings(std::uint16_t field) {
+    if (field == FieldId::vdmNUPType || field == FieldId::vdmDuplexType || field == FieldId::vdmPunchType ||
+        field == FieldId::vdmStapleType) {
+        return true;
+    }
+    const PaperAlias* aliases = GetPaperAliasTable();
+    const bool aliasRows =
+        aliases && (aliases->paper != 0 || aliases->substitute != 0 || aliases->conditionField != 0);
+    return aliasRows && IsTrayField(field) != 0;
+}
+
+// A target that SetItemOptionOrText fills with a resource text (which depends on the language).
+bool IsTextTarget(SettingsContext* context, std::uint16_t field) {
+    const FieldDescriptor* d = FindField(context, field);
+    if (!d) {
+        return false;
+    }
+    const std::uint32_t code = FieldTypeCode(d);
+    return IsTextType(code) || (code >= 13 && code <= 15);
+}
+
+struct StepSets {
+    std::vector<std::uint16_t> reads;
+    std::vector<std::uint16_t> writes;
+    bool always = false;
+    bool opaque = false;
+};
+
+void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
+    if (std::find(set.begin(), set.end(), field) == set.end()) {
+        set.push_back(field);
+    }
+}
+
+void ReadProgram(const JudgeCell* program, StepSets& sets) {
+    if (!program) {
+        return;
+    }
+    for (int i = 0; i < kMaxProgramCells; ++i) {
+        const JudgeCell& cell = program[i];
+        if (cell.kind == kCellOperator && cell.value == kOpEnd) {
+            return;
+        }
+        if (cell.kind != kCellField) {
+            continue;
+        }
+        const auto field = static_cast<std::uint16_t>(cell.value);
+        if (IsModuleRead(field)) {
+            sets.always = true;
+            sets.opaque = true;
+        } else if (IsComputedRead(field) || MapsThroughSettings(field)) {
+            sets.always = true;
+        }
+        AddUnique(sets.reads, field);
+    }
+    // A program without its end cell reads on past what was looked at.
+    sets.always = true;
+    sets.opaque = true;
+}
+
+// What RunTransactList does with the entry's list: judges read, actions write or notify.
+void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& sets) {
+    if (!node || !node->rules) {
+        return;
+    }
+    int records = 0;
+    const auto* t = reinterpret_cast<const TransactRecord*>(node->rules->transactList);
+    for (; t && records < kMaxListRecords; t = t->next, ++records) {
+        ReadProgram(reinterpret_cast<const JudgeCell*>(t->judge), sets);
+        const auto* a = reinterpret_cast<const ActionRecord*>(t->actionList);
+        for (; a && records < kMaxListRecords; a = a->next, ++records) {
+            if (a->targetKind == 1) {
+                continue; // ends the list: no write
+            }
+            const auto target = static_cast<std::uint16_t>(a->target);
+            if (target == FieldId::wdmBuiltInFunc) {
+                // A notice under the user-interface and rendering rules, a plain write otherwise.
+                sets.always = true;
+                sets.opaque = true;
+                AddUnique(sets.writes, target);
+                continue;
+            }
+            if (IsTextTarget(context, target) || MapsThroughSettings(target)) {
+                sets.always = true;
+            }
+            AddUnique(sets.writes, target);
+            if (target == FieldId::vdmScaleH) {
+                // SetFieldValue: with scale type 1 the vertical scale follows.
+                AddUnique(sets.reads, FieldId::vdmScaleType);
+                AddUnique(sets.writes, FieldId::vdmScaleV);
+            }
+        }
+    }
+    if (records >= kMaxListRecords) {
+        sets.always = true;
+        sets.opaque = true;
+    }
+}
+
+StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
+    StepSets sets;
+    if (step.node) {
+        AnalyseTransacts(context, step.node, sets);
+        return sets;
+    }
+    // The free sizes: GetFieldNode sets vdmInputFreeSizeType and puts its value back, tests the
+    // disabled judges of the field's entries and runs the list of the one it takes. The step runs
+    // at every walk; what it may change is what any of the entries' lists writes.
+    sets.always = true;
+    AddUnique(sets.writes, FieldId::wdmInputFreeSizeType);
+    const ModelDescHeader* header = context->model ? &context->model->header : nullptr;
+    int entries = 0;
+    for (const UiEntry* e = header ? header->entries : nullptr; e; e = e->next) {
+        if (++entries > kMaxListRecords) {
+            sets.opaque = true;
+            break;
+        }
+        if (e->itemId != step.field || !e->rules) {
+            continue;
+        }
+        ReadProgram(reinterpret_cast<const JudgeCell*>(e->rules->disabledJudge), sets);
+        AnalyseTransacts(context, e, sets);
+    }
+    if (const UiEntry* node = LookupFieldNode(step.field, context); node && node->itemId != step.field) {
+        // An item slot that holds an entry of another field: its list is run as well.
+        ReadProgram(node->rules ? reinterpret_cast<const JudgeCell*>(node->rules->disabledJudge) : nullptr,
+                    sets);
+        AnalyseTransacts(context, node, sets);
+    }
+    return sets;
+}
+
+std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
+                                                  const std::vector<FieldNodeStep>& steps) {
+    try {
+        auto index = std::make_unique<TransactWalkIndex>();
+        std::vector<std::int32_t> slot(65536, -1);
+        std::vector<std::vector<std::uint32_t>> stepsOfField;
+        std::vector<std::uint8_t> written;
+        auto track = [&](std::uint16_t field) {
+            if (slot[field] < 0) {
+                slot[field] = static_cast<std::int32_t>(index->fields.size());
+                index->fields.push_back(field);
+                stepsOfField.emplace_back();
+                written.push_back(0);
+            }
+            return static_cast<std::uint32_t>(slot[field]);
+        };
+        index->writeStart.push_back(0);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const StepSets sets = AnalyseStep(context, steps[i]);
+            index->always.push_back(sets.always ? 1 : 0);
+            index->opaque.push_back(sets.opaque ? 1 : 0);
+            const auto step = static_cast<std::uint32_t>(i);
+            for (std::uint16_t field : sets.reads) {
+                stepsOfField[track(field)].push_back(step);
+            }
+            for (std::uint16_t field : sets.writes) {
+                const std::uint32_t f = track(field);
+                if (stepsOfField[f].empty() || stepsOfField[f].back() != step) {
+                    stepsOfField[f].push_back(step);
+                }
+                index->writes.push_back(f);
+                written[f] = 1;
+            }
+            index->writeStart.push_back(static_cast<std::uint32_t>(index->writes.size()));
+        }
+        index->fieldStepStart.push_back(0);
+        for (std::size_t f = 0; f < stepsOfField.size(); ++f) {
+            index->fieldSteps.insert(index->fieldSteps.end(), stepsOfField[f].begin(), stepsOfField[f].end());
+            index->fieldStepStart.push_back(static_cast<std::uint32_t>(index->fieldSteps.size()));
+            if (written[f]) {
+                index->writtenFields.push_back(static_cast<std::uint32_t>(f));
+            }
+        }
+        return index;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
-const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context) {
+namespace {
+
+// The indexes of the context's model, made at the first ask; null when memory is short. The
+// pointers stay valid while the row lives (the list of rows may move, the indexes do not).
+struct Found {
+    const std::vector<FieldNodeStep>* steps = nullptr;
+    const TransactWalkIndex* walk = nullptr;
+};
+
+Found FindOrBuild(SettingsContext* context) {
     if (!context || !context->model) {
-        return nullptr;
+        return {};
     }
     std::lock_guard<std::mutex> guard(g_indexLock);
     if (!g_indexes) {
         g_indexes = new (std::nothrow) std::vector<ModelSteps>();
         if (!g_indexes) {
-            return nullptr;
+            return {};
         }
     }
     for (const ModelSteps& row : *g_indexes) {
         if (row.model == context->model) {
-            return row.steps.get();
+            return {row.steps.get(), row.walk.get()};
         }
     }
     std::unique_ptr<std::vector<FieldNodeStep>> steps = BuildSteps(context);
     if (!steps) {
-        return nullptr;
+        return {};
     }
-    const std::vector<FieldNodeStep>* answer = steps.get();
-    g_indexes->push_back({context->model, std::move(steps)});
-    return answer;
+    std::unique_ptr<TransactWalkIndex> walk = BuildWalkIndex(context, *steps);
+    const Found found{steps.get(), walk.get()};
+    try {
+        g_indexes->push_back({context->model, std::move(steps), std::move(walk)});
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    return found;
+}
+
+} // namespace
+
+const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context) {
+    return FindOrBuild(context).steps;
+}
+
+const TransactWalkIndex* GetTransactWalkIndex(SettingsContext* context) {
+    return FindOrBuild(context).walk;
 }
 
 void FreeFieldNodeIndexes() {

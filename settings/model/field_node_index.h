@@ -1,5 +1,6 @@
 // The index of a compiled model's transact walk: the dictionary's fields whose UI entries carry
-// transact rules, in dictionary order, built once per model.
+// transact rules, in dictionary order, built once per model; and what each step of the walk reads
+// and writes, so that a walk can run only the steps that a change can reach.
 #pragma once
 
 #include "settings/core/context.h"
@@ -16,10 +17,38 @@ struct FieldNodeStep {
     const UiEntry* node;
 };
 
+// What the steps of the walk read and write. A step that is not "always run" is a pure function
+// of the values of the fields it reads (their image bytes) that writes constants into the fields
+// it writes, so that running it again changes nothing while none of those fields changed. The
+// fields read or written by any step are the tracked fields, numbered 0..fields.size()-1.
+struct TransactWalkIndex {
+    // Per step: 1 when the step runs at every walk (it reads a computed field or a judge hook,
+    // a field whose option depends on other settings, writes a text from the resources, sends
+    // a notice, or its entry depends on the settings).
+    std::vector<std::uint8_t> always;
+    // Per step: 1 when what the step changes is not known from its write set (a notice, a
+    // feature module's judge hook or a damaged list may change anything), so that the image is
+    // compared after it runs.
+    std::vector<std::uint8_t> opaque;
+    // Per step: the tracked fields it writes, steps [writeStart[i], writeStart[i + 1]).
+    std::vector<std::uint32_t> writeStart;
+    std::vector<std::uint32_t> writes;
+    // The tracked fields' ids, and per tracked field the steps that read or write it, ascending:
+    // [fieldStepStart[f], fieldStepStart[f + 1]).
+    std::vector<std::uint16_t> fields;
+    std::vector<std::uint32_t> fieldStepStart;
+    std::vector<std::uint32_t> fieldSteps;
+    // The tracked fields that some step writes (their change states are compared at a walk).
+    std::vector<std::uint32_t> writtenFields;
+};
+
 // The steps of the walk over the standard dictionary for the context's model: every row whose
 // entry has transact rules, in row order, and the rows whose entry depends on the settings. Built
 // at the first ask and kept with the model until FreeFieldNodeIndexes. Null when the context has
 // no model or memory is short.
 const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context);
+// The read and write sets of the same steps (index i of both), built with them; null when the
+// steps are null or memory is short.
+const TransactWalkIndex* GetTransactWalkIndex(SettingsContext* context);
 // Frees the index of every model; called with FreeModelList at process detach.
 void FreeFieldNodeIndexes();

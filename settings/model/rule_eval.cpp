@@ -13,6 +13,7 @@
 #include "settings/model/computed_fields.h"
 #include "settings/model/model_image.h"
 #include "settings/model/model_readers.h"
+#include "settings/model/transact_walk.h"
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"
 
@@ -150,6 +151,7 @@ int AllocEvalStack(SettingsContext* context) {
 }
 
 void FreeEvalStack(SettingsContext* context) {
+    FreeTransactWalkState(context);
     if (context && context->work) {
         FreeGlobal(context->work->evalStack);
         context->work->evalStack = nullptr;

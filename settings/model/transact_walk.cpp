@@ -1,0 +1,306 @@
+// The transact walk that runs only the steps a change can reach (transact_walk.h).
+#include "settings/model/transact_walk.h"
+
+#include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
+#include "settings/model/rule_eval.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+// The bytes of the image's private header that give the areas' bases: the places of the fields
+// move with them.
+constexpr std::uint32_t kAreaBasesOffset = kPublicDevmodeSize + kPrivArea1Base;
+constexpr std::uint32_t kAreaBasesBytes = 6;
+
+using Bits = std::vector<std::uint64_t>;
+
+void SetBit(Bits& bits, std::uint32_t i) {
+    bits[i >> 6] |= std::uint64_t{1} << (i & 63);
+}
+
+} // namespace
+
+// One context's walk state; what it holds is described with the layout it was taken for.
+struct TransactWalkState {
+    // What the places and the step index were taken for.
+    const ModelDescription* model = nullptr;
+    const TransactWalkIndex* index = nullptr;
+    const FieldDictionary* dictionary = nullptr;
+    const FieldDescriptor* rows = nullptr;
+    std::uint32_t imageSize = 0;
+    BYTE areaBases[kAreaBasesBytes] = {};
+    bool valid = false;
+    // Every walk runs every step without looking at what changed (tests).
+    bool full = false;
+    // The image and the written fields' change states as the last walk left them (and as far as
+    // the walk in progress has looked).
+    BYTE baseline[sizeof(SettingsImage)] = {};
+    std::vector<std::uint8_t> changeStates; // per tracked field
+    // The steps still to run again (bit per step) and the steps that run at every walk.
+    Bits dirty;
+    Bits always;
+    // Per tracked field: its descriptor (null when not in the dictionary) and its place.
+    std::vector<FieldDescriptor*> descriptors;
+    std::vector<std::uint32_t> placeBegin;
+    std::vector<std::uint32_t> placeEnd;
+    // Per image byte: the tracked fields whose places cover it, [byteStart[b], byteStart[b + 1]).
+    std::vector<std::uint32_t> byteStart;
+    std::vector<std::uint32_t> byteFields;
+    // The image bytes that some tracked field covers, as ascending runs [begin, end): the other
+    // bytes concern no step and are not compared.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    // The walk that last marked each tracked field's steps (so that a field is marked once).
+    std::vector<std::uint32_t> markedIn;
+    std::uint32_t walkNumber = 0;
+};
+
+namespace {
+
+std::uint8_t ChangeStateOf(const FieldDescriptor* d) {
+    return d ? static_cast<std::uint8_t>(d->flags & kFieldChangeMask) : 0;
+}
+
+bool SameLayout(const TransactWalkState& state, const SettingsContext* context,
+                const TransactWalkIndex& index) {
+    return state.valid && state.model == context->model && state.index == &index &&
+           state.dictionary == context->dictionary && state.rows == context->dictionary->rows &&
+           state.imageSize == GetSettingsImageSize() &&
+           std::memcmp(state.areaBases, context->image->bytes + kAreaBasesOffset, kAreaBasesBytes) == 0;
+}
+
+// The places of the tracked fields in the context's image and the map from image bytes to them.
+void TakeLayout(TransactWalkState& state, SettingsContext* context, const TransactWalkIndex& index) {
+    const std::size_t fields = index.fields.size();
+    const std::size_t steps = index.always.size();
+    state.model = context->model;
+    state.index = &index;
+    state.dictionary = context->dictionary;
+    state.rows = context->dictionary->rows;
+    state.imageSize = GetSettingsImageSize();
+    std::memcpy(state.areaBases, context->image->bytes + kAreaBasesOffset, kAreaBasesBytes);
+    // The walk that follows runs every step, from the image as it stands.
+    std::memcpy(state.baseline, context->image->bytes, sizeof(SettingsImage));
+    state.changeStates.assign(fields, 0);
+    state.dirty.assign((steps + 63) / 64, 0);
+    for (std::size_t i = 0; i < steps; ++i) {
+        SetBit(state.dirty, static_cast<std::uint32_t>(i));
+    }
+    state.always.assign((steps + 63) / 64, 0);
+    for (std::size_t i = 0; i < steps; ++i) {
+        if (index.always[i]) {
+            SetBit(state.always, static_cast<std::uint32_t>(i));
+        }
+    }
+    state.descriptors.assign(fields, nullptr);
+    state.placeBegin.assign(fields, 0);
+    state.placeEnd.assign(fields, 0);
+    state.markedIn.assign(fields, 0);
+    state.walkNumber = 0;
+    std::vector<std::uint32_t> count(sizeof(SettingsImage) + 1, 0);
+    for (std::size_t f = 0; f < fields; ++f) {
+        FieldDescriptor* d = FindField(context, index.fields[f]);
+        state.descriptors[f] = d;
+        const BYTE* place = FieldAddressIn(context->image, d);
+        if (!place) {
+            continue;
+        }
+        const auto begin = static_cast<std::uint32_t>(place - context->image->bytes);
+        const std::uint32_t end =
+            std::min<std::uint32_t>(begin + std::max<std::uint32_t>(FieldSize(d), 1), sizeof(SettingsImage));
+        state.placeBegin[f] = begin;
+        state.placeEnd[f] = end;
+        for (std::uint32_t b = begin; b < end; ++b) {
+            ++count[b + 1];
+        }
+    }
+    for (std::size_t b = 1; b < count.size(); ++b) {
+        count[b] += count[b - 1];
+    }
+    state.runs.clear();
+    for (std::uint32_t b = 0; b < sizeof(SettingsImage); ++b) {
+        if (count[b + 1] == count[b]) {
+            continue;
+        }
+        if (!state.runs.empty() && state.runs.back().second == b) {
+            state.runs.back().second = b + 1;
+        } else {
+            state.runs.emplace_back(b, b + 1);
+        }
+    }
+    state.byteStart = count;
+    state.byteFields.assign(count.back(), 0);
+    for (std::size_t f = 0; f < fields; ++f) {
+        for (std::uint32_t b = state.placeBegin[f]; b < state.placeEnd[f]; ++b) {
+            state.byteFields[count[b]++] = static_cast<std::uint32_t>(f);
+        }
+    }
+    for (std::uint32_t f : index.writtenFields) {
+        state.changeStates[f] = ChangeStateOf(state.descriptors[f]);
+    }
+    state.valid = true;
+}
+
+void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, std::uint32_t field) {
+    if (state.markedIn[field] == state.walkNumber) {
+        return;
+    }
+    state.markedIn[field] = state.walkNumber;
+    for (std::uint32_t k = index.fieldStepStart[field]; k < index.fieldStepStart[field + 1]; ++k) {
+        SetBit(state.dirty, index.fieldSteps[k]);
+    }
+}
+
+// The steps of the fields whose bytes differ from the copy, marked; the copy follows the image.
+// Only the bytes of tracked fields are compared.
+void MarkImageChanges(TransactWalkState& state, const TransactWalkIndex& index, const SettingsImage* image) {
+    for (const auto& [begin, end] : state.runs) {
+        if (std::memcmp(image->bytes + begin, state.baseline + begin, end - begin) == 0) {
+            continue;
+        }
+        for (std::uint32_t b = begin; b < end; ++b) {
+            if (image->bytes[b] != state.baseline[b]) {
+                for (std::uint32_t k = state.byteStart[b]; k < state.byteStart[b + 1]; ++k) {
+                    MarkStepsOfField(state, index, state.byteFields[k]);
+                }
+                state.baseline[b] = image->bytes[b];
+            }
+        }
+    }
+}
+
+// The steps that write a field whose change state differs from the copy, marked (a step run again
+// marks the fields it writes as changed).
+void MarkChangeStateChanges(TransactWalkState& state, const TransactWalkIndex& index) {
+    for (std::uint32_t f : index.writtenFields) {
+        const std::uint8_t now = ChangeStateOf(state.descriptors[f]);
+        if (now != state.changeStates[f]) {
+            state.changeStates[f] = now;
+            MarkStepsOfField(state, index, f);
+        }
+    }
+}
+
+// After a step whose changes are its written fields: the steps of those that changed, marked.
+void MarkWrittenChanges(TransactWalkState& state, const TransactWalkIndex& index, const SettingsImage* image,
+                        std::uint32_t step) {
+    for (std::uint32_t k = index.writeStart[step]; k < index.writeStart[step + 1]; ++k) {
+        const std::uint32_t f = index.writes[k];
+        state.changeStates[f] = ChangeStateOf(state.descriptors[f]);
+        const std::uint32_t begin = state.placeBegin[f];
+        const std::uint32_t size = state.placeEnd[f] - begin;
+        if (size != 0 && std::memcmp(image->bytes + begin, state.baseline + begin, size) != 0) {
+            MarkStepsOfField(state, index, f);
+            std::memcpy(state.baseline + begin, image->bytes + begin, size);
+        }
+    }
+}
+
+void RunStep(SettingsContext* context, const FieldNodeStep& step) {
+    if (const UiEntry* entry = step.node ? step.node : GetFieldNode(step.field, context)) {
+        RunNodeTransacts(entry, context);
+    }
+}
+
+TransactWalkState* StateOf(SettingsContext* context) {
+    if (!context->work->transactWalk) {
+        context->work->transactWalk = new (std::nothrow) TransactWalkState();
+    }
+    return context->work->transactWalk;
+}
+
+} // namespace
+
+void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>& steps,
+                     const TransactWalkIndex& index) {
+    TransactWalkState* state = context->work && context->image ? StateOf(context) : nullptr;
+    if (state && state->full) {
+        state->valid = false;
+        state = nullptr;
+    }
+    if (state && !SameLayout(*state, context, index)) {
+        try {
+            TakeLayout(*state, context, index);
+        } catch (const std::bad_alloc&) {
+            state->valid = false;
+            state = nullptr;
+        }
+    }
+    if (!state) {
+        if (context->work && context->work->transactWalk) {
+            context->work->transactWalk->valid = false;
+        }
+        for (const FieldNodeStep& step : steps) {
+            RunStep(context, step);
+        }
+        return;
+    }
+    if (++state->walkNumber == 0) {
+        std::fill(state->markedIn.begin(), state->markedIn.end(), 0);
+        state->walkNumber = 1;
+    }
+    const SettingsImage* image = context->image;
+    MarkImageChanges(*state, index, image);
+    MarkChangeStateChanges(*state, index);
+    // While the modified word is 0 any step that writes sets it: every step runs, as after a
+    // change of layout (a fresh state has every step marked).
+    bool runAll = context->work->modified == 0;
+    const std::size_t count = steps.size();
+    std::size_t next = 0;
+    while (next < count) {
+        const std::size_t word = next >> 6;
+        std::uint64_t ready = runAll ? ~std::uint64_t{0} : state->dirty[word] | state->always[word];
+        ready &= ~std::uint64_t{0} << (next & 63);
+        if (ready == 0) {
+            next = (word + 1) << 6;
+            continue;
+        }
+        const std::size_t i = (word << 6) + static_cast<std::size_t>(std::countr_zero(ready));
+        if (i >= count) {
+            break;
+        }
+        state->dirty[word] &= ~(std::uint64_t{1} << (i & 63));
+        RunStep(context, steps[i]);
+        // A notice may have replaced the image or moved its areas: then the rest of the walk runs
+        // every step and the next walk takes the layout anew.
+        image = context->image;
+        if (index.opaque[i] && (!image || std::memcmp(state->areaBases, image->bytes + kAreaBasesOffset,
+                                                      kAreaBasesBytes) != 0)) {
+            state->valid = false;
+            for (std::size_t rest = i + 1; rest < count; ++rest) {
+                RunStep(context, steps[rest]);
+            }
+            return;
+        }
+        if (index.opaque[i]) {
+            MarkImageChanges(*state, index, image);
+            MarkChangeStateChanges(*state, index);
+            runAll = runAll || context->work->modified == 0;
+        } else {
+            MarkWrittenChanges(*state, index, image, static_cast<std::uint32_t>(i));
+        }
+        next = i + 1;
+    }
+}
+
+void FreeTransactWalkState(SettingsContext* context) {
+    if (context && context->work) {
+        delete context->work->transactWalk;
+        context->work->transactWalk = nullptr;
+    }
+}
+
+int SetFullTransactWalk(SettingsContext* context, bool full) {
+    TransactWalkState* state = context && context->work ? StateOf(context) : nullptr;
+    if (!state) {
+        return 0;
+    }
+    state->full = full;
+    state->valid = false;
+    return 1;
+}

@@ -1,0 +1,22 @@
+// The transact walk that follows a change, run only where the change can reach: each context
+// keeps the settings image as the last walk left it and which steps are still to run again, and
+// a walk runs the steps whose read or written fields changed since (found by comparing the image
+// with that copy, so that every way of writing the image is seen), the steps that run at every
+// walk, and the steps that an earlier step of the same walk reached. The settings end exactly as
+// the walk of every step leaves them.
+#pragma once
+
+#include "settings/core/context.h"
+#include "settings/model/field_node_index.h"
+
+#include <vector>
+
+// Runs the walk over the steps of the context's model (GetFieldNodeSteps) with their index.
+void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>& steps,
+                     const TransactWalkIndex& index);
+// Frees the context's walk state (with the rule evaluator's stack, when the context goes).
+void FreeTransactWalkState(SettingsContext* context);
+// Tests: true makes every walk of the context run every step, as the walk without an index of
+// what the steps read and write; after false the next walk takes its state anew. 0 when the
+// context has no work area or memory is short.
+int SetFullTransactWalk(SettingsContext* context, bool full);

@@ -1,0 +1,270 @@
+// The transact walk that follows a change runs only the steps the change can reach: two contexts
+// of the same printer, one walking every step at every walk, go through the same changes (every
+// option of every item, with merges, undo, snapshot restores and raw writes in between) and must
+// hold the same settings after each.
+#include "machine_fixture.h"
+
+#include "platform/machine.h"
+#include "platform/winbase.h"
+#include "platform/winfile.h"
+#include "settings/core/field_dictionary.h"
+#include "settings/core/image.h"
+#include "settings/core/settings_snapshot.h"
+#include "settings/core/undo_stack.h"
+#include "settings/engine/devmode_family.h"
+#include "settings/engine/engine.h"
+#include "settings/engine/engine_face_internal.h"
+#include "settings/model/change_propagation.h"
+#include "settings/model/field_node_index.h"
+#include "settings/model/transact_walk.h"
+#include "names/field_dictionary.h"
+
+#include "model_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The settings of a context that a walk can change: the image, the rows' change states, the
+// modified word and the change-flag word.
+struct State {
+    std::vector<BYTE> image;
+    std::vector<std::uint8_t> changeStates;
+    std::uint32_t modified = 0;
+    std::uint32_t changeFlags = 0;
+};
+
+State Capture(const SettingsContext* context) {
+    State state;
+    state.image.assign(context->image->bytes, context->image->bytes + sizeof(SettingsImage));
+    for (int i = 0; i < context->dictionary->count; ++i) {
+        state.changeStates.push_back(
+            static_cast<std::uint8_t>(context->dictionary->rows[i].flags & kFieldChangeMask));
+    }
+    state.modified = context->work->modified;
+    state.changeFlags = context->work->changeFlags;
+    return state;
+}
+
+// Empty when equal; else the first differences.
+std::string Differences(const SettingsContext* context, const State& full, const State& reached) {
+    std::ostringstream out;
+    int shown = 0;
+    for (std::size_t i = 0; i < full.image.size() && shown < 8; ++i) {
+        if (full.image[i] != reached.image[i]) {
+            out << "image byte " << i << ": " << int(full.image[i]) << " walking every step, "
+                << int(reached.image[i]) << " walking the reached ones\n";
+            ++shown;
+        }
+    }
+    for (std::size_t i = 0; i < full.changeStates.size() && shown < 16; ++i) {
+        if (full.changeStates[i] != reached.changeStates[i]) {
+            out << "change state of field " << context->dictionary->rows[i].id << ": "
+                << int(full.changeStates[i]) << " / " << int(reached.changeStates[i]) << "\n";
+            ++shown;
+        }
+    }
+    if (full.modified != reached.modified) {
+        out << "modified " << full.modified << " / " << reached.modified << "\n";
+    }
+    if (full.changeFlags != reached.changeFlags) {
+        out << "change flags " << full.changeFlags << " / " << reached.changeFlags << "\n";
+    }
+    return out.str();
+}
+
+class TransactWalkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        machine.Set("Identity", "Administrator", "1");
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
+        EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, nullptr);
+    }
+    void TearDown() override { EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr); }
+
+    // A printer of its own driver whose data file is the description (as the benchmarks install
+    // the generated models).
+    std::u16string InstallModel(const std::string& description, int number) {
+        const std::string file = "GEN" + std::to_string(number) + ".GRD";
+        std::ofstream(gryn::machine::HostPath(gryn::machine::DriverFolder()) + "/" + file, std::ios::binary)
+            << description;
+        gryn::machine::PrinterSetup setup;
+        const std::string digits = std::to_string(number);
+        const std::u16string suffix(digits.begin(), digits.end());
+        setup.printerName = u"Walk Printer " + suffix;
+        setup.driverName = machine.Printer().driverName + u" " + suffix;
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.configFile = u"PRNDV130.DLL";
+        setup.helpFile = u"PRNDV1us.chm";
+        setup.dataFile = std::u16string(file.begin(), file.end());
+        gryn::machine::InstallPrinter(setup);
+        return setup.printerName;
+    }
+
+    // Both contexts go through the same operation; their settings must then be the same.
+    template <class Operation> void Both(const std::string& what, Operation operation) {
+        operation(full_);
+        operation(reached_);
+        ++operations_;
+        const std::string differences =
+            Differences(SettingsOf(full_), Capture(SettingsOf(full_)), Capture(SettingsOf(reached_)));
+        if (!differences.empty() && failures_++ < 5) {
+            ADD_FAILURE() << what << ":\n" << differences;
+        }
+    }
+
+    // Every option of every item of the printer's model, with other ways of writing the settings
+    // between the changes.
+    void WalkEveryOption(const std::u16string& printer) {
+        const EngineContextOptions options{EngineUse::UserInterface, false};
+        full_ = EngineOpenContext(printer.c_str(), options);
+        reached_ = EngineOpenContext(printer.c_str(), options);
+        ASSERT_NE(full_, nullptr);
+        ASSERT_NE(reached_, nullptr);
+        ASSERT_EQ(SetFullTransactWalk(SettingsOf(full_), true), 1);
+        const TransactWalkIndex* index = GetTransactWalkIndex(SettingsOf(reached_));
+        ASSERT_NE(index, nullptr);
+        alwaysRun_ = 0;
+        opaque_ = 0;
+        for (std::size_t i = 0; i < index->always.size(); ++i) {
+            alwaysRun_ += index->always[i];
+            opaque_ += index->opaque[i];
+        }
+        // The contexts start from the same stored settings; a first walk on both.
+        Both("the first walk", [](EngineContext* c) { RefreshAllFieldNodes(SettingsOf(c)); });
+        // An old devmode of the context, merged back later.
+        std::vector<BYTE> oldDevmode(SettingsOf(reached_)->image->bytes,
+                                     SettingsOf(reached_)->image->bytes + kDevmodeSize);
+        int turn = 0;
+        for (const EngineItem* item = EngineFirstItem(reached_); item;
+             item = EngineNextItem(reached_, item)) {
+            EngineItemState state;
+            ASSERT_TRUE(EngineDescribeItem(reached_, item, &state));
+            std::vector<std::int64_t> values;
+            for (const EngineOption& option : EngineItemOptions(reached_, item)) {
+                values.push_back(option.option);
+            }
+            if (state.valuesAreOptions && !state.isText) {
+                values = {state.defaultOption, state.defaultOption + 1, 0};
+            }
+            for (std::int64_t value : values) {
+                const std::string what = state.name + "=" + std::to_string(value);
+                Both(what, [&](EngineContext* c) {
+                    const EngineItem* found = EngineFindItem(c, state.name);
+                    if (found) {
+                        EngineSetItem(c, found, value);
+                    }
+                });
+                switch (++turn % 7) {
+                case 1: // a raw write of a field read by rules, then a change
+                    Both(what + ", raw write", [&](EngineContext* c) {
+                        SettingsContext* s = SettingsOf(c);
+                        const std::uint64_t duplex = GetItemValue(s, FieldId::vdmFuncSelectDuplex);
+                        SetItemValue(s, FieldId::vdmFuncSelectDuplex, duplex ? 0 : 1);
+                        RefreshAllFieldNodes(s);
+                    });
+                    break;
+                case 2: // undone: the image of before, no row changed, modified 0
+                    Both(what + ", undo", [&](EngineContext* c) {
+                        SettingsContext* s = SettingsOf(c);
+                        PushUndo(s);
+                        const EngineItem* found = EngineFindItem(c, state.name);
+                        EngineSetItem(c, found, values.front());
+                        PopUndo(s, 1);
+                        RefreshAllFieldNodes(s);
+                    });
+                    break;
+                case 3: // a snapshot restored after a change
+                    Both(what + ", snapshot", [&](EngineContext* c) {
+                        SettingsContext* s = SettingsOf(c);
+                        SettingsSnapshot* snapshot = TakeSettingsSnapshot(s);
+                        const EngineItem* found = EngineFindItem(c, state.name);
+                        EngineSetItem(c, found, values.back());
+                        RestoreSettingsSnapshot(s, snapshot);
+                        RefreshAllFieldNodes(s);
+                    });
+                    break;
+                case 4: // the old devmode merged
+                    Both(what + ", merge", [&](EngineContext* c) {
+                        DevmodeMerge(SettingsOf(c), reinterpret_cast<const DEVMODEW*>(oldDevmode.data()),
+                                     oldDevmode.size(), kMergeDevmode | kMergeRefreshGroup);
+                    });
+                    break;
+                case 5: // change states cleared by hand, the image kept
+                    Both(what + ", change states cleared", [&](EngineContext* c) {
+                        SettingsContext* s = SettingsOf(c);
+                        for (int i = 0; i < s->dictionary->count; ++i) {
+                            s->dictionary->rows[i].flags &= ~kFieldChangeMask;
+                        }
+                        s->work->modified = 1;
+                        RefreshAllFieldNodes(s);
+                    });
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        EngineReleaseContext(full_);
+        EngineReleaseContext(reached_);
+        EXPECT_GT(operations_, 20);
+    }
+
+    gryn::test::PrinterMachine machine;
+    EngineContext* full_ = nullptr;
+    EngineContext* reached_ = nullptr;
+    int operations_ = 0;
+    int failures_ = 0;
+    int alwaysRun_ = 0; // steps of the model's walk that run at every walk
+    int opaque_ = 0;    // of which those whose changes are looked for in the whole image
+};
+
+TEST_F(TransactWalkTest, BundledModelEndsAsTheWalkOfEveryStep) {
+    WalkEveryOption(machine.Printer().name);
+}
+
+// The steps that run at every walk: a text target (a resource text), the horizontal scale that
+// the vertical one follows, and an action on the built-in function field (a notice under the
+// user-interface library's rules, which recalculates the paper geometry).
+TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
+    std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
+    std::ostringstream model;
+    model << in.rdbuf() << R"(
+*OpenUI *VPD_IDC_BASIC_CHOICE_CENTERING: Boolean
+*DefaultVPD_IDC_BASIC_CHOICE_CENTERING: False
+*CloseUI: *VPD_IDC_BASIC_CHOICE_CENTERING
+*Judge 901=WalkCentered: VPD_IDC_BASIC_CHOICE_CENTERING == 1
+*Judge 902=WalkNotCentered: VPD_IDC_BASIC_CHOICE_CENTERING == 0
+*Action 901=WalkFontName: {VPD_HFFontName IDS_PAPERSIZE_A3}
+*Action 902=WalkScale: {VPD_IDC_PRESET_EDIT_SCALE 150}
+*Action 903=WalkPaperNotice: {VPD_BuiltInFunc 1}
+*Transact 901=WalkFixups: {
+    {WalkCentered WalkFontName}
+    {WalkCentered WalkScale}
+    {WalkNotCentered WalkPaperNotice}
+}
+*Exclusive: {VPD_IDC_BASIC_CHOICE_CENTERING NULL NULL NULL NULL WalkFixups NULL NULL}
+)";
+    WalkEveryOption(InstallModel(model.str(), 3));
+    EXPECT_EQ(opaque_, 1) << "the step of the built-in function field";
+}
+
+TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
+    int number = 4;
+    int opaque = 0;
+    for (std::size_t bytes : {60000, 170000, 1000000}) {
+        SCOPED_TRACE(bytes);
+        operations_ = 0;
+        WalkEveryOption(InstallModel(gryn::modelgen::GenerateModelDescription(bytes), number++));
+        opaque += opaque_;
+    }
+    EXPECT_GT(opaque, 0) << "a step whose changes are looked for in the whole image";
+}
+
+} // namespace
