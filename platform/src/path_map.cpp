@@ -5,7 +5,11 @@
 #include "wide.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace gryn::platform {
@@ -23,25 +27,35 @@ bool IsDir(const std::string& host) {
 }
 
 // Finds the entry of dir whose name equals name without regard to case, by reading the folder.
-// Answers the entry's name, or empty.
+// Answers the entry's name, or empty. The folder is read with getdents64 into a buffer on the
+// stack (opendir would take a 32 KiB block for every search).
 std::string SearchEntry(const std::string& dir, const std::string& name) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         return "";
     }
     std::string found;
-    std::u16string wanted = FromUtf8(name);
-    while (dirent* e = ::readdir(d)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") {
-            continue;
-        }
-        if (EqualNoCase(FromUtf8(entry), wanted)) {
-            found = entry;
+    const std::u16string wanted = FromUtf8(name);
+    alignas(8) char buffer[4096];
+    while (found.empty()) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0) {
             break;
         }
+        for (long at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view entryName(entry->d_name);
+            if (entryName == "." || entryName == "..") {
+                continue;
+            }
+            if (EqualNoCase(FromUtf8(entryName), wanted)) {
+                found = entryName;
+                break;
+            }
+        }
     }
-    ::closedir(d);
+    ::close(fd);
     return found;
 }
 

@@ -26,22 +26,21 @@ bool WriteFailsNow() {
     return false;
 }
 
-// Checks a handle and the key name of a call; answers the full path of the data key.
-DWORD DataKeyPath(HANDLE h, LPCWSTR keyName, std::u16string& path) {
-    std::shared_ptr<PrinterObject> printer = LookupPrinter(h);
-    if (!printer) {
-        return ERROR_INVALID_HANDLE;
-    }
+// Checks the key name of a call on an open printer; answers the full path of the data key.
+DWORD DataKeyPath(const PrinterObject& printer, LPCWSTR keyName, std::u16string& path) {
     if (View(keyName).empty()) {
         return ERROR_INVALID_PARAMETER;
     }
-    DWORD rc = JoinKeyPath(printer->keyPath, View(keyName), path);
+    DWORD rc = JoinKeyPath(printer.keyPath, View(keyName), path);
     return rc == ERROR_SUCCESS ? rc : ERROR_INVALID_PARAMETER;
 }
 
 // The checks every write shares: the handle, the identity, the key name and the value name.
-DWORD CheckWrite(HANDLE h, LPCWSTR keyName, LPCWSTR valueName, std::u16string& path) {
-    if (!LookupPrinter(h)) {
+// Answers the printer's key path and the full path of the data key.
+DWORD CheckWrite(HANDLE h, LPCWSTR keyName, LPCWSTR valueName, std::u16string& printerKey,
+                 std::u16string& path) {
+    std::shared_ptr<PrinterObject> printer = LookupPrinter(h);
+    if (!printer) {
         return ERROR_INVALID_HANDLE;
     }
     if (!UserIsAdministrator()) {
@@ -50,21 +49,31 @@ DWORD CheckWrite(HANDLE h, LPCWSTR keyName, LPCWSTR valueName, std::u16string& p
     if (!valueName || View(valueName).size() > kMaxValueNameChars) {
         return ERROR_INVALID_PARAMETER;
     }
-    return DataKeyPath(h, keyName, path);
+    printerKey = printer->keyPath;
+    return DataKeyPath(*printer, keyName, path);
 }
 
-// The printer's key of a data key path (the data key is below it).
-std::u16string PrinterOf(HANDLE h) {
-    std::shared_ptr<PrinterObject> printer = LookupPrinter(h);
-    return printer ? printer->keyPath : std::u16string();
+// The data key of a path below a printer's key, or null. A key that exists has all its parents,
+// so the printer's key is looked up only when the data key is missing (*printerGone then tells
+// whether the printer's key went too).
+template <typename HiveT>
+auto FindDataKey(HiveT& hive, const std::u16string& printerKey, const std::u16string& path, bool* printerGone)
+    -> decltype(hive.FindKey(path)) {
+    auto* key = hive.FindKey(path);
+    *printerGone = !key && !hive.FindKey(printerKey);
+    return key;
 }
 
 } // namespace
 
 PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                      LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
+    std::shared_ptr<PrinterObject> printer = LookupPrinter(hPrinter);
+    if (!printer) {
+        return ERROR_INVALID_HANDLE;
+    }
     std::u16string path;
-    DWORD rc = DataKeyPath(hPrinter, pKeyName, path);
+    DWORD rc = DataKeyPath(*printer, pKeyName, path);
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
@@ -75,10 +84,11 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if (!hive) {
         return rc;
     }
-    if (!hive->FindKey(PrinterOf(hPrinter))) {
+    bool printerGone = false;
+    const RegKey* key = FindDataKey(*hive, printer->keyPath, path, &printerGone);
+    if (printerGone) {
         return ERROR_INVALID_PRINTER_NAME;
     }
-    const RegKey* key = hive->FindKey(path);
     const RegValue* value = key ? Hive::FindValue(*key, View(pValueName)) : nullptr;
     if (!value) {
         return ERROR_FILE_NOT_FOUND;
@@ -103,8 +113,9 @@ PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD 
 
 PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
                                      LPBYTE pData, DWORD cbData) {
+    std::u16string printerKey;
     std::u16string path;
-    DWORD rc = CheckWrite(hPrinter, pKeyName, pValueName, path);
+    DWORD rc = CheckWrite(hPrinter, pKeyName, pValueName, printerKey, path);
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
@@ -114,14 +125,16 @@ PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if ((!pData && cbData != 0) || cbData > kMaxValueBytes) {
         return ERROR_INVALID_PARAMETER;
     }
-    std::u16string printerKey = PrinterOf(hPrinter);
     std::string bytes(reinterpret_cast<const char*>(pData), pData ? cbData : 0);
     return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
-        if (!hive.FindKey(printerKey)) {
+        bool printerGone = false;
+        RegKey* key = FindDataKey(hive, printerKey, path, &printerGone);
+        if (printerGone) {
             return ERROR_INVALID_PRINTER_NAME;
         }
         bool created = false;
-        Hive::SetValue(*hive.CreateKey(path, &created), View(pValueName), Type, std::move(bytes));
+        Hive::SetValue(key ? *key : *hive.CreateKey(path, &created), View(pValueName), Type,
+                       std::move(bytes));
         return ERROR_SUCCESS;
     });
 }
@@ -132,20 +145,21 @@ PLATFORM_API DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Ty
 }
 
 PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName) {
+    std::u16string printerKey;
     std::u16string path;
-    DWORD rc = CheckWrite(hPrinter, u"PrinterDriverData", pValueName, path);
+    DWORD rc = CheckWrite(hPrinter, u"PrinterDriverData", pValueName, printerKey, path);
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
     if (WriteFailsNow()) {
         return ERROR_WRITE_FAULT;
     }
-    std::u16string printerKey = PrinterOf(hPrinter);
     return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
-        if (!hive.FindKey(printerKey)) {
+        bool printerGone = false;
+        RegKey* key = FindDataKey(hive, printerKey, path, &printerGone);
+        if (printerGone) {
             return ERROR_INVALID_PRINTER_NAME;
         }
-        RegKey* key = hive.FindKey(path);
         return key && Hive::RemoveValue(*key, View(pValueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }

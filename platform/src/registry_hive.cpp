@@ -20,6 +20,7 @@
 #include "wide.h"
 
 #include <charconv>
+#include <iterator>
 
 namespace gryn::platform {
 
@@ -268,17 +269,57 @@ std::u16string_view ParentPath(std::u16string_view path) {
 }
 
 Hive::Hive() {
-    keys_[u""] = RegKey{};
+    Add(keys_.try_emplace(u"").first);
+}
+
+Hive::Hive(const Hive& other) : keys_(other.keys_) {
+    Reindex();
+}
+
+Hive& Hive::operator=(const Hive& other) {
+    if (this != &other) {
+        keys_ = other.keys_;
+        Reindex();
+    }
+    return *this;
+}
+
+void Hive::Add(std::map<std::u16string, RegKey>::iterator it) {
+    index_[std::u16string_view(it->first)] = &it->second;
+}
+
+void Hive::Reindex() {
+    index_.clear();
+    index_.reserve(keys_.size());
+    for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+        Add(it);
+    }
+}
+
+RegKey* Hive::Lookup(std::u16string_view path) const {
+    // Most paths fold into the buffer on the stack; a longer one takes a string.
+    char16_t buffer[256];
+    std::u16string longer;
+    std::u16string_view folded;
+    if (path.size() <= std::size(buffer)) {
+        for (size_t i = 0; i < path.size(); ++i) {
+            buffer[i] = FoldCase(path[i]);
+        }
+        folded = std::u16string_view(buffer, path.size());
+    } else {
+        longer = FoldName(path);
+        folded = longer;
+    }
+    auto it = index_.find(folded);
+    return it == index_.end() ? nullptr : it->second;
 }
 
 const RegKey* Hive::FindKey(std::u16string_view path) const {
-    auto it = keys_.find(FoldName(path));
-    return it == keys_.end() ? nullptr : &it->second;
+    return Lookup(path);
 }
 
 RegKey* Hive::FindKey(std::u16string_view path) {
-    auto it = keys_.find(FoldName(path));
-    return it == keys_.end() ? nullptr : &it->second;
+    return Lookup(path);
 }
 
 RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
@@ -287,7 +328,7 @@ RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
     if (RegKey* existing = FindKey(path)) {
         return existing;
     }
-    RegKey* key = &keys_[u""];
+    RegKey* key = Lookup(u"");
     size_t pos = 0;
     while (pos < path.size()) {
         size_t next = path.find(u'\\', pos);
@@ -304,6 +345,7 @@ RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
             }
             spelled.append(path.substr(pos, next - pos));
             it->second.path = std::move(spelled);
+            Add(it);
         }
         *created = isNew;
         key = &it->second;
@@ -344,8 +386,13 @@ bool Hive::HasSubkeys(std::u16string_view path) const {
 }
 
 void Hive::RemoveKey(std::u16string_view path) {
-    if (!path.empty()) {
-        keys_.erase(FoldName(path));
+    if (path.empty()) {
+        return;
+    }
+    auto it = keys_.find(FoldName(path));
+    if (it != keys_.end()) {
+        index_.erase(std::u16string_view(it->first));
+        keys_.erase(it);
     }
 }
 
@@ -353,13 +400,18 @@ void Hive::RemoveTree(std::u16string_view path) {
     std::u16string folded = FoldName(path);
     if (folded.empty()) {
         keys_.clear();
-        keys_[u""] = RegKey{};
+        index_.clear();
+        Add(keys_.try_emplace(u"").first);
         return;
     }
     std::u16string prefix = folded + u'\\';
-    keys_.erase(folded);
+    if (auto self = keys_.find(folded); self != keys_.end()) {
+        index_.erase(std::u16string_view(self->first));
+        keys_.erase(self);
+    }
     auto it = keys_.lower_bound(prefix);
     while (it != keys_.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
+        index_.erase(std::u16string_view(it->first));
         it = keys_.erase(it);
     }
 }

@@ -3,9 +3,12 @@
 
 #include "platform/wintypes.h"
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gryn::platform {
@@ -33,6 +36,10 @@ struct RegKey {
 class Hive {
   public:
     Hive();
+    Hive(const Hive& other);
+    Hive& operator=(const Hive& other);
+    Hive(Hive&&) noexcept = default;
+    Hive& operator=(Hive&&) noexcept = default;
 
     // The key of a path ("A\B\C"), or null when absent.
     const RegKey* FindKey(std::u16string_view path) const;
@@ -61,7 +68,25 @@ class Hive {
     static bool Parse(std::string_view text, Hive& out);
 
   private:
-    std::map<std::u16string, RegKey> keys_; // by folded path
+    // Folded paths hashed and compared as whole code-unit blocks: a lookup is one hash and one
+    // block compare instead of a walk down the ordered map.
+    struct PathHash {
+        size_t operator()(std::u16string_view s) const noexcept {
+            return std::hash<std::u16string_view>{}(s);
+        }
+    };
+    struct PathEqual {
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+        }
+    };
+    RegKey* Lookup(std::u16string_view path) const;
+    void Add(std::map<std::u16string, RegKey>::iterator it);
+    void Reindex();
+
+    std::map<std::u16string, RegKey> keys_; // by folded path, in the order the text form keeps
+    // Every key of keys_ by its folded path (views of keys_'s own strings, whose nodes stay put).
+    std::unordered_map<std::u16string_view, RegKey*, PathHash, PathEqual> index_;
 };
 
 // The folded (upper-case) form of a path or name, for comparisons without regard to case.

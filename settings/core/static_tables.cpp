@@ -2,6 +2,7 @@
 #include "settings/core/static_tables.h"
 
 #include <array>
+#include <bitset>
 #include <iterator>
 
 namespace {
@@ -465,8 +466,39 @@ int IsValueInFieldEnumeration(int fieldId, std::int32_t value) {
     return IsValueInList(FindFieldEnumeration(fieldId), value);
 }
 
+namespace {
+
+// The field ids of every group as bit sets, made once for the process from the group table: the
+// persistence walks ask a group about every row of the dictionary.
+using FieldIdSet = std::bitset<0x10000>;
+
+const std::array<FieldIdSet, kFieldGroupCount>& FieldGroupSets() {
+    static const auto* sets = [] {
+        auto* made = new std::array<FieldIdSet, kFieldGroupCount>();
+        for (std::size_t group = 0; group < kFieldGroupCount; ++group) {
+            const FieldValueList& row = kFieldGroups[group];
+            for (std::uint32_t i = 0; row.values && i < row.count; ++i) {
+                if (row.values[i] >= 0 && row.values[i] <= 0xFFFF) {
+                    (*made)[group].set(static_cast<std::size_t>(row.values[i]));
+                }
+            }
+        }
+        return made;
+    }();
+    return *sets;
+}
+
+} // namespace
+
 int IsFieldInGroup(int group, int fieldId) {
-    return IsValueInList(GetFieldGroup(group), fieldId);
+    const FieldValueList* row = GetFieldGroup(group);
+    if (!row) {
+        return 0;
+    }
+    if (fieldId < 0 || fieldId > 0xFFFF) {
+        return IsValueInList(row, fieldId);
+    }
+    return FieldGroupSets()[static_cast<std::size_t>(group)].test(static_cast<std::size_t>(fieldId)) ? 1 : 0;
 }
 
 // --- Small predicates and model constants.

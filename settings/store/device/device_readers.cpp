@@ -108,8 +108,18 @@ void PutDeviceText(SettingsContext* context, std::uint16_t id, const BYTE* text,
     SetFieldValue(context, d, reinterpret_cast<std::uint64_t>(place.data()));
 }
 
-// Default-tray roles of the trays, one code per tray (0 for a tray without the role).
+// Default-tray roles of the trays: the codes of the trays that claim each role, in tray order (a
+// tray without the role, or whose code is 0, adds nothing: the choice passes over zeros).
+// The modules' answers to the chapter-tray query (kinds 0-3) of one attribute word.
+struct ChapterAnswers {
+    bool valid = false;
+    std::uint32_t attributes = 0;
+    std::array<bool, 4> asked{};
+    std::array<std::uint16_t, 4> answers{};
+};
+
 struct TrayRoles {
+    ChapterAnswers chapter;
     std::vector<std::int32_t> cover;
     std::vector<std::int32_t> multiPurpose;
     std::vector<std::int32_t> reverseCover;
@@ -169,17 +179,33 @@ void PutTrayDetails(SettingsContext* context, const TraySlot& slot, std::int32_t
     }
 }
 
-// The roles of tray i: chapter-separator kinds asked of the modules, the default-tray roles of its
+// The modules' answer to the chapter-tray query of an attribute word and kind. The query changes
+// nothing, so the answers of one attribute word serve every tray after it with the same word
+// (trays of one kind often answer alike) instead of asking every module again.
+std::uint16_t AskChapterTray(SettingsContext* context, ChapterAnswers* known, std::uint32_t a, int kind) {
+    if (!known->valid || known->attributes != a) {
+        *known = ChapterAnswers{};
+        known->valid = true;
+        known->attributes = a;
+    }
+    const auto k = static_cast<std::size_t>(kind);
+    if (!known->asked[k]) {
+        DeviceTrayFlagRecord ask{a, kind, 0};
+        SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &ask);
+        known->answers[k] = ask.answer;
+        known->asked[k] = true;
+    }
+    return known->answers[k];
+}
+
+// The roles of a tray: chapter-separator kinds asked of the modules, the default-tray roles of its
 // attribute bits, and the chapter default tray when the modules take it.
-void PutTrayRoles(SettingsContext* context, std::size_t i, const TraySlot& slot, std::uint32_t a,
-                  TrayRoles* roles) {
+void PutTrayRoles(SettingsContext* context, const TraySlot& slot, std::uint32_t a, TrayRoles* roles) {
     // The separator kinds are asked only of a tray with a slot in the masks: the answer of the
     // query (which changes nothing) is used for nothing else.
     const std::uint16_t lock = slot.lock;
     for (int kind = 1; kind <= 3 && lock >= kTrayLockBase && lock < kTrayLockBase + 32; ++kind) {
-        DeviceTrayFlagRecord ask{a, kind, 0};
-        SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &ask);
-        if (ask.answer) {
+        if (AskChapterTray(context, &roles->chapter, a, kind)) {
             roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
         }
     }
@@ -191,12 +217,12 @@ void PutTrayRoles(SettingsContext* context, std::size_t i, const TraySlot& slot,
     for (const auto& [bit, target] : rows) {
         if (a & bit) {
             SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
-            (*target.second)[i] = slot.code;
+            if (slot.code != 0) {
+                target.second->push_back(slot.code);
+            }
         }
     }
-    DeviceTrayFlagRecord chapter{a, 0, 0};
-    SendFeatureEvent(context, FeatureEvent::kChapterTrayQuery, &chapter);
-    if (chapter.answer) {
+    if (AskChapterTray(context, &roles->chapter, a, 0)) {
         DeviceDefaultTrayRecord record{a, slot.tray, &roles->flags};
         SendFeatureEvent(context, FeatureEvent::kChapterDefaultTray, &record);
     }
@@ -213,7 +239,7 @@ void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
         std::int32_t code = SelectDefaultTrayCode(codes->data(), codes->size());
         SetItemValue(context, target.first,
                      static_cast<std::uint32_t>(MapTrayCode(code ? code : kFallbackTrayCode)));
-        if (std::any_of(codes->begin(), codes->end(), [](std::int32_t c) { return c != 0; })) {
+        if (!codes->empty()) {
             roles->flags |= static_cast<BYTE>(target.second);
         }
     }
@@ -276,9 +302,6 @@ int ReadDeviceTrays(BidiSession* s) {
         return 0;
     }
     TrayRoles roles;
-    roles.cover.assign(trays.entries, 0);
-    roles.multiPurpose.assign(trays.entries, 0);
-    roles.reverseCover.assign(trays.entries, 0);
     if (full && !batch) {
         SendFeatureEvent(context, FeatureEvent::kResetChapterDefaultTrays, nullptr);
     }
@@ -299,7 +322,7 @@ int ReadDeviceTrays(BidiSession* s) {
         const auto a = static_cast<std::uint32_t>(attributes.At(i));
         PutTrayDetails(context, slot, papers.At(i), media.At(i), a);
         if (!batch) {
-            PutTrayRoles(context, i, slot, a, &roles);
+            PutTrayRoles(context, slot, a, &roles);
         }
     }
     if (full && !batch) {
