@@ -308,8 +308,10 @@ std::string MergeSettingsFileSection(std::string_view header, const char* oldBod
     const std::vector<std::string_view> news = SectionLines(written);
     const WrittenKeys byKey(news);
     std::vector<bool> used(news.size(), false);
+    const std::vector<std::string_view> olds = SectionLines(oldBody);
     std::vector<MergedLine> lines;
-    for (std::string_view line : SectionLines(oldBody)) {
+    lines.reserve(olds.size());
+    for (std::string_view line : olds) {
         const std::string_view key = LineKey(line);
         const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
         if (found == WrittenKeys::kNone || used[found]) {
