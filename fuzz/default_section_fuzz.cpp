@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -50,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SettingsContext* context = fuzz.fuzz.Context();
     fuzz.fuzz.Reset();
-    std::ofstream(fuzz.iniHost, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    gryn::fuzz::WriteInputFile(fuzz.iniHost, data + 1, size - 1);
     LoadDefaultSection(context);
     if (data[0] & 1) {
         SaveDefaultSection(context);

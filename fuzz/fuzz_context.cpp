@@ -9,6 +9,8 @@
 #include "settings/engine/engine_start.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +67,24 @@ FuzzContext::~FuzzContext() {
         ClosePrinter(printer_);
     }
     gryn::machine::ClearProcessIdentity();
+}
+
+bool WriteInputFile(const std::string& hostPath, const std::uint8_t* data, std::size_t size) {
+    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool whole = true;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0) {
+            whole = false;
+            break;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && whole;
 }
 
 DroppedStoreWrites::DroppedStoreWrites() {

@@ -8,6 +8,7 @@
 #include "settings/core/context.h"
 #include "settings/core/image.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -55,6 +56,10 @@ class FuzzContext {
     SettingsContext* context_ = nullptr;
     SettingsImage pristine_{};
 };
+
+// Puts an input's bytes into the file at a host path (created or emptied first) with plain system
+// calls, without a stream's buffer; false when the file cannot be written whole.
+bool WriteInputFile(const std::string& hostPath, const std::uint8_t* data, std::size_t size);
 
 // For the life of the object, the stored settings the calling thread writes (registry, printer
 // data, profile files) stay in memory, where the thread reads them back; they are dropped when it

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -68,10 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetItemValue(context, FieldId::vdmLock000InfoBitTray, data[0] >> 7);
     const SettingsImage before = *context->image;
     const ReadKind& kind = kKinds[(data[0] & 0x7F) % kKindCount];
-    {
-        std::ofstream out(fuzz.file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    gryn::fuzz::WriteInputFile(fuzz.file, data + 1, size - 1);
     if (kind.restore) {
         SettingsFileRestore(fuzz.fuzz.Printer(), kFile, kind.flags, context);
     } else {

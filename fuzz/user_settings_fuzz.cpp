@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,10 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsContext* context = fuzz.fuzz.Context();
     fuzz.fuzz.Reset();
     const bool listInput = (data[0] & 0x80) != 0;
-    {
-        std::ofstream out(listInput ? fuzz.list : fuzz.file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    gryn::fuzz::WriteInputFile(listInput ? fuzz.list : fuzz.file, data + 1, size - 1);
     // Condition lines on their own, as the evaluator reads them.
     char token[64] = {};
     int negate = 0;

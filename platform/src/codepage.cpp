@@ -492,13 +492,15 @@ LONG RtlMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
         return STATUS_INVALID_PARAMETER;
     }
     std::string_view bytes = MultiByteString ? std::string_view(MultiByteString, BytesInMultiByteString) : "";
-    const UINT cp = ResolveCodePage(CP_ACP);
+    // The machine's ANSI code page (what ResolveCodePage(CP_ACP) names), looked up once.
+    const CodePageInfo& info = AnsiCodePageInfo();
+    const UINT cp = info.id;
     // ASCII text is copied unit by unit, as the converter would give it, without a block.
-    if (const CodePageInfo* info = FindCodePage(cp);
-        info && AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(*info)) {
+    if (AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(info)) {
         const size_t n = std::min(room, bytes.size());
+        const char* from = bytes.data();
         for (size_t i = 0; i < n; ++i) {
-            UnicodeString[i] = static_cast<WCHAR>(bytes[i]);
+            UnicodeString[i] = static_cast<WCHAR>(from[i]);
         }
         if (BytesInUnicodeString) {
             *BytesInUnicodeString = static_cast<ULONG>(n * sizeof(WCHAR));
@@ -523,13 +525,15 @@ LONG RtlUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteStri
         return STATUS_INVALID_PARAMETER;
     }
     std::u16string_view text = UnicodeString ? std::u16string_view(UnicodeString, units) : u"";
-    const UINT cp = ResolveCodePage(CP_ACP);
+    // The machine's ANSI code page (what ResolveCodePage(CP_ACP) names), looked up once.
+    const CodePageInfo& info = AnsiCodePageInfo();
+    const UINT cp = info.id;
     // ASCII text is copied byte by byte, as the converter would give it, without a block.
-    if (const CodePageInfo* info = FindCodePage(cp);
-        info && AllAscii(text.data(), text.size()) && AsciiIsIdentity(*info)) {
+    if (AllAscii(text.data(), text.size()) && AsciiIsIdentity(info)) {
         const size_t n = std::min<size_t>(MaxBytesInMultiByteString, text.size());
+        const char16_t* from = text.data();
         for (size_t i = 0; i < n; ++i) {
-            MultiByteString[i] = static_cast<char>(text[i]);
+            MultiByteString[i] = static_cast<char>(from[i]);
         }
         if (BytesInMultiByteString) {
             *BytesInMultiByteString = static_cast<ULONG>(n);

@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "wide.h"
 
+#include <cstring>
 #include <unordered_set>
 
 namespace gryn::platform {
@@ -82,6 +83,13 @@ ProfileText ProfileText::Parse(std::string_view bytes, UINT codePage) {
     text.codePage_ = codePage;
     bool inSection = false;
     size_t pos = 0;
+    // One block for all the lines: as many as the text has line ends, and one more.
+    size_t lines = 1;
+    for (const char *p = bytes.data(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p) {
+        ++lines;
+    }
+    text.lines_.reserve(lines);
     // LF ends a line in every supported code page (it is never a trail byte); a CR before it
     // belongs to the line end.
     while (pos < bytes.size()) {

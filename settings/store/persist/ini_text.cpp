@@ -178,9 +178,13 @@ ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std
     char* block = nullptr;
     bool read = false;
     if (high == 0 && size != INVALID_FILE_SIZE && size <= maxBytes) {
-        block = static_cast<char*>(AllocZeroed(size + 1));
+        // The read fills every byte but the terminator, so the block is not cleared first.
+        block = static_cast<char*>(GlobalAlloc(GMEM_FIXED, size + 1));
         DWORD done = 0;
         read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
+        if (read) {
+            block[size] = 0;
+        }
     }
     CloseHandle(file);
     if (!read) {

@@ -18,6 +18,27 @@ namespace {
 constexpr DWORD kNumberChars = 16;
 // Extra '*' characters of the default that tells a blank stored text from a missing key.
 constexpr std::uint32_t kBlankMarkChars = 9;
+// Characters of a text buffer kept on the stack; a longer text takes a block of its own.
+constexpr std::size_t kStackTextChars = 512;
+
+// A buffer of a given number of characters: on the stack when it fits there, else on the heap.
+class TextBuffer {
+  public:
+    explicit TextBuffer(std::size_t chars) {
+        if (chars > kStackTextChars) {
+            large_.assign(chars, u'\0');
+            data_ = large_.data();
+        }
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    WCHAR* data() { return data_; }
+
+  private:
+    WCHAR small_[kStackTextChars];
+    std::u16string large_;
+    WCHAR* data_ = small_;
+};
 
 // The single keys of the job actions, read once when the group value is missing.
 struct ActionKey {
@@ -113,18 +134,22 @@ int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSourc
     // The fields whose text may be blank read with a default that no stored text equals, so an
     // empty value can be told from a missing key.
     const bool blankAllowed = IsBlankAllowedField(static_cast<int>(row->id)) != 0;
-    const std::u16string fallback =
-        blankAllowed ? std::u16string(size + kBlankMarkChars, u'*') : std::u16string();
+    const std::size_t marks = blankAllowed ? size + kBlankMarkChars : 0;
+    TextBuffer fallback(marks + 1);
+    std::fill_n(fallback.data(), marks, u'*');
+    fallback.data()[marks] = 0;
     const DWORD chars = size + 1 + (blankAllowed ? kBlankMarkChars : 0);
-    std::u16string buffer(chars, u'\0');
-    const DWORD n = ReadIniValue(source, row->key, fallback.c_str(), buffer.data(), chars);
-    const std::u16string_view text = WView(buffer.c_str());
-    const bool present = blankAllowed ? (n == 0 || text != fallback) : (n >= 1 && !text.empty());
+    TextBuffer buffer(chars);
+    buffer.data()[0] = 0;
+    const DWORD n = ReadIniValue(source, row->key, fallback.data(), buffer.data(), chars);
+    const std::u16string_view text = WView(buffer.data());
+    const bool present = blankAllowed ? (n == 0 || text != std::u16string_view(fallback.data(), marks))
+                                      : (n >= 1 && !text.empty());
     if (!present) {
         return 0;
     }
-    buffer.resize(std::min<std::size_t>(text.size(), size));
-    SetFieldText(context, row, buffer.c_str());
+    buffer.data()[std::min<std::size_t>(text.size(), size)] = 0;
+    SetFieldText(context, row, buffer.data());
     return 1;
 }
 
@@ -212,29 +237,32 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
     if (!FieldAddress(context, row) || (IsBytesType(code) && !IsTextType(code))) {
         return 1;
     }
-    std::u16string value;
+    // The value's text, terminated: the field's text, or the decimal text of its number.
+    TextBuffer text(IsTextType(code) ? FieldSize(row) + 1 : 0);
+    std::u16string number;
+    LPCWSTR value = nullptr;
     if (IsTextType(code)) {
-        std::u16string buffer(FieldSize(row) + 1, u'\0');
-        GetFieldText(context, row, buffer.data(), buffer.size());
-        value = std::u16string(WView(buffer.c_str()));
+        GetFieldText(context, row, text.data(), FieldSize(row) + 1);
+        value = text.data();
         // A line break would end the key line early and make the rest a key or a section of its
         // own; such a text is not written at all.
-        if (HasLineBreak(value)) {
+        if (HasLineBreak(WView(value))) {
             return 0;
         }
     } else {
-        value = FormatNumber(code, static_cast<std::uint32_t>(GetFieldValue(context, row)));
+        number = FormatNumber(code, static_cast<std::uint32_t>(GetFieldValue(context, row)));
+        value = number.c_str();
     }
     if (output) {
-        return ReplaceIniTextKey(output, row->key, value.c_str());
+        return ReplaceIniTextKey(output, row->key, value);
     }
     // A key that already holds the value is not written again (each write rewrites the file).
     std::u16string stored;
-    if (snapshot && !row->section && snapshot->Find(row->key, &stored) && stored == value) {
+    if (snapshot && !row->section && snapshot->Find(row->key, &stored) && stored == WView(value)) {
         return 1;
     }
     const std::u16string section(WView(RowIniSection(context, row)));
-    return IniWriteString(section.c_str(), row->key, value.c_str(), iniPath) ? 1 : 0;
+    return IniWriteString(section.c_str(), row->key, value, iniPath) ? 1 : 0;
 }
 
 int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,

@@ -127,8 +127,7 @@ bool IsUsable(const SettingsContext* context) {
 
 // Whether the file's section named after the driver holds "VstVersion"; a damaged section counts
 // as holding it, so that the read of that section refuses the file.
-bool DriverSectionHoldsVersion(LPCWSTR path, const std::u16string& driverName) {
-    const SettingsFileText file(path);
+bool DriverSectionHoldsVersion(const SettingsFileText& file, const std::u16string& driverName) {
     std::u16string section(driverName);
     EscapeIniBrackets(section.data());
     bool damaged = false;
@@ -298,14 +297,18 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     const bool plain = HasOnly(flags, kPlainRestoreBits);
     const std::u16string driverName(DriverNameOf(context));
     PrinterNameOf(context);
-    // A plain restore reads the section of the printer's driver when the file has one.
+    // A plain restore reads the section of the printer's driver when the file has one. The file's
+    // text, read for that look, serves the item loop too.
+    std::optional<SettingsFileText> text;
     std::optional<PrinterNameSlotHolds> slot;
-    if ((plain || (flags & kSettingsFileDriverSection)) && DriverSectionHoldsVersion(path, driverName)) {
-        slot.emplace(context, driverName);
+    if (plain || (flags & kSettingsFileDriverSection)) {
+        if (DriverSectionHoldsVersion(text.emplace(path), driverName)) {
+            slot.emplace(context, driverName);
+        }
     }
     const PlainKept kept = KeepPlain(context);
     const std::uint32_t readFlags = (flags & ~kSettingsFileWrite) | kSettingsFileRead;
-    int answer = SettingsFileItems(printer, path, readFlags, context);
+    int answer = SettingsFileItemsWithText(printer, path, readFlags, context, text ? &*text : nullptr);
     const std::int32_t result = GetPresetLoadFlag(context);
     const bool fieldsRead = result == kSettingsFileReadOk;
     // A file's public members are text anyone may have written: those the driver does not offer

@@ -73,6 +73,12 @@ class SettingsFileText {
     char* text_ = nullptr;
 };
 
+// SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for
+// a caller that has looked into the same file just before: the answers are those of
+// SettingsFileItems, the file is not read a second time.
+int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                              const SettingsFileText* loaded);
+
 // Gives the row a section and a key for the time of one read or write.
 class RowKeyedAs {
   public:

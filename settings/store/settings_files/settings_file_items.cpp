@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -188,8 +189,10 @@ int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const
     return answer;
 }
 
-int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section) {
-    const SettingsFileText file(path);
+int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section,
+              const SettingsFileText* loaded) {
+    std::optional<SettingsFileText> own;
+    const SettingsFileText& file = loaded ? *loaded : own.emplace(path);
     bool damaged = false;
     const char* body = file.Section(section.c_str(), &damaged);
     if (!file.ok() || damaged) {
@@ -280,6 +283,11 @@ void SetStampModePromotesFields(bool promotes) {
 }
 
 int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    return SettingsFileItemsWithText(printer, path, flags, context, nullptr);
+}
+
+int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                              const SettingsFileText* loaded) {
     if (!context || !context->work || !context->dictionary || !context->dictionary->rows) {
         return 0;
     }
@@ -294,5 +302,6 @@ int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setting
     const bool plainRestore = read && (flags & ~(kSettingsFileRead | kSettingsFileNoPlainRules)) == 0;
     const LoopKind kind{flags, read, flags == kSettingsFileRead, flags == kSettingsFileWrite, plainRestore};
     const std::u16string section = LoopSection(context, kind);
-    return read ? ReadItems(kind, path, context, section) : WriteItems(printer, kind, path, context, section);
+    return read ? ReadItems(kind, path, context, section, loaded)
+                : WriteItems(printer, kind, path, context, section);
 }

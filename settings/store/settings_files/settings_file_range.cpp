@@ -34,6 +34,8 @@ constexpr std::uint16_t kLastArea2Stored = FieldId::wdmMedia16NameCharSet;
 // Bytes a UTF-16 character may take in the system's code page, and room per line beyond it.
 constexpr std::uint64_t kBytesPerChar = 4;
 constexpr std::uint64_t kLineRoom = 16;
+// Bytes first kept for the new lines of a write of ranges (the output grows beyond as needed).
+constexpr std::size_t kRangeLinesBytes = 16384;
 
 // Which ids of a range take part.
 using RangeFilter = bool (*)(std::uint16_t id);
@@ -91,19 +93,23 @@ struct RangeIo {
     const char* body;
     std::uint32_t cursor;
     std::string* output;
+    std::string line; // a write's room for one line, grown as the lines need
 };
 
-// One line into the output: the field written at its end with room for the line, which is cut
-// back to what was written.
+// One line into the output: the field written into the line's room, then what was written
+// appended to the output.
 int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     const std::uint64_t room =
         (std::char_traits<char16_t>::length(SettingsFileKeyOf(row)) + FieldSize(row)) * kBytesPerChar +
         kLineRoom;
-    const std::size_t at = io.output->size();
-    io.output->resize(at + room);
-    IniTextBuffer buffer{io.output->data() + at, static_cast<std::uint32_t>(room), 0};
+    if (io.line.size() < room) {
+        io.line.resize(room);
+    }
+    IniTextBuffer buffer{io.line.data(), static_cast<std::uint32_t>(room), 0};
     const int written = WriteFieldToIni(nullptr, context, row, io.path, &buffer);
-    io.output->resize(at + (written ? buffer.offset : 0));
+    if (written) {
+        io.output->append(io.line.data(), buffer.offset);
+    }
     return written;
 }
 
@@ -163,7 +169,7 @@ int ReadRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
     const SettingsFileText file(path);
     bool damaged = false;
-    RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr};
+    RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr, {}};
     if (!file.ok() || damaged) {
         return 0;
     }
@@ -182,7 +188,9 @@ int ReadRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
 int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
                 std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
     std::string lines;
-    RangeIo io{path, section.c_str(), nullptr, 0, &lines};
+    // Room for the lines of the printer-section ranges in one block.
+    lines.reserve(kRangeLinesBytes);
+    RangeIo io{path, section.c_str(), nullptr, 0, &lines, {}};
     // A field that was not written keeps what the section held; the others are written.
     int answer = 1;
     for (const SettingsFileFieldRange& range : ranges) {

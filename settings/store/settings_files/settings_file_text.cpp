@@ -159,6 +159,14 @@ struct MergedLine {
 // The lines of a text up to the next section header (or its end), without their line ends.
 std::vector<std::string_view> SectionLines(const char* body) {
     std::vector<std::string_view> lines;
+    // The line ends of the rest of the text bound the section's lines (a section read as a settings
+    // file has at most kSettingsFileMaxSectionLines): one block holds them all.
+    std::size_t ends = 1;
+    for (const char* p = body;
+         p && ends <= kSettingsFileMaxSectionLines && (p = std::strchr(p, '\n')) != nullptr; ++p) {
+        ++ends;
+    }
+    lines.reserve(body ? ends : 0);
     for (const char* p = body; p && *p && *p != '[';) {
         const char* next = NextIniTextLine(p);
         std::string_view line(p, static_cast<std::size_t>(next - p));
@@ -250,9 +258,19 @@ bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row) {
     if (!IsTextType(FieldTypeCode(row))) {
         return false;
     }
-    std::u16string text(FieldSize(row) + 1, u'\0');
-    GetFieldText(context, row, text.data(), text.size());
-    return text.find_first_of(u"\r\n") != std::u16string::npos;
+    // Most texts fit a buffer on the stack; a longer one takes a block of its own.
+    constexpr std::size_t kStackChars = 512;
+    WCHAR small[kStackChars];
+    std::u16string large;
+    const std::size_t chars = FieldSize(row) + 1;
+    WCHAR* text = small;
+    if (chars > kStackChars) {
+        large.assign(chars, u'\0');
+        text = large.data();
+    }
+    text[0] = 0;
+    GetFieldText(context, row, text, chars);
+    return std::u16string_view(text).find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
 PrinterNameSlotHolds::PrinterNameSlotHolds(SettingsContext* context, std::u16string_view name)
@@ -308,8 +326,10 @@ std::string MergeSettingsFileSection(std::string_view header, const char* oldBod
     const std::vector<std::string_view> news = SectionLines(written);
     const WrittenKeys byKey(news);
     std::vector<bool> used(news.size(), false);
+    const std::vector<std::string_view> olds = SectionLines(oldBody);
     std::vector<MergedLine> lines;
-    for (std::string_view line : SectionLines(oldBody)) {
+    lines.reserve(olds.size());
+    for (std::string_view line : olds) {
         const std::string_view key = LineKey(line);
         const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
         if (found == WrittenKeys::kNone || used[found]) {
