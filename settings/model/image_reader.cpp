@@ -97,8 +97,8 @@ JudgeCell CellAt(const Walk& w, std::uint32_t at) {
 }
 
 // An undo walk's reference: the address made back into its offset, until none is left.
-[[gnu::noinline, gnu::cold]] bool UndoReference(Walk& w, std::uint32_t at, std::uint64_t value, bool tagged,
-                                                std::uint32_t* target) {
+[[gnu::noinline]] bool UndoReference(Walk& w, std::uint32_t at, std::uint64_t value, bool tagged,
+                                     std::uint32_t* target) {
     if (w.converted == 0) {
         return Stop(w);
     }
@@ -158,7 +158,7 @@ bool IsJudgeStart(const Walk& w, std::uint32_t at) {
     return IsEndCell(high) || (IsEndCell(low) && high.kind == 0 && high.value == 0);
 }
 
-bool JudgeReference(Walk& w, std::uint32_t at) {
+[[gnu::always_inline]] inline bool JudgeReference(Walk& w, std::uint32_t at) {
     std::uint32_t target = 0;
     return Reference(w, at, true, &target) && (target == 0 || Check(w, IsJudgeStart(w, target)));
 }
@@ -174,7 +174,7 @@ bool IsListStart(const Walk& w, int region, std::uint32_t at) {
     return at == first || WordAt(w, at - size) == 0;
 }
 
-bool ListReference(Walk& w, std::uint32_t at, int region) {
+[[gnu::always_inline]] inline bool ListReference(Walk& w, std::uint32_t at, int region) {
     std::uint32_t target = 0;
     return Reference(w, at, true, &target) && (target == 0 || Check(w, IsListStart(w, region, target)));
 }

@@ -91,9 +91,11 @@ bool OpenForReading(LPCWSTR path, OpenedFile* opened) {
 
 // The hash of an opened file's bytes (HashDataBytes), read in pieces from its start: the handle
 // was just opened and nothing was read through it yet. Each piece is read whole before it is
-// hashed, so the buffer needs no zero fill.
+// hashed, so the buffer needs no zero fill. Every read is a system call of its own, which costs
+// as much as copying tens of kilobytes: large pieces take a data file of some hundred kilobytes
+// in one or two reads.
 bool HashOpenedFile(const OpenedFile* opened, std::uint64_t* result) {
-    constexpr std::uint32_t kPiece = 64 * 1024;
+    constexpr std::uint32_t kPiece = 256 * 1024;
     auto* piece = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kPiece));
     XXH3_state_t* hash = piece ? XXH3_createState() : nullptr;
     bool ok = hash && XXH3_64bits_reset(hash) == XXH_OK;
