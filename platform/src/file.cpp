@@ -76,8 +76,9 @@ DWORD PrepareExisting(int fd, DWORD disposition, bool write, DWORD flagsAndAttri
     if (!S_ISREG(info.mode)) {
         return ERROR_ACCESS_DENIED;
     }
-    int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    // The status flags F_SETFL changes are the access-time and I/O modes; of those the open asked
+    // only for O_NONBLOCK (OpenHost), so clearing them all gives the blocking mode back.
+    if (::fcntl(fd, F_SETFL, 0) == -1) {
         return ErrorFromErrno(errno);
     }
     bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
@@ -117,8 +118,11 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
 // attributes only FILE_ATTRIBUTE_READONLY (kept as the owner-write bit) have an effect.
 // 0 when the calling identity may open the mapped file as asked, else ERROR_ACCESS_DENIED.
 static DWORD CheckOpenAccess(const MappedPath& mapped, DWORD disposition, bool read, bool write) {
+    // The mapping's own look at the entry serves unless it is a link, which stat follows.
     struct stat st {};
-    if (mapped.exists && ::stat(mapped.host.c_str(), &st) == 0) {
+    st.st_mode = static_cast<mode_t>(mapped.mode);
+    if (mapped.exists &&
+        ((mapped.mode != 0 && !S_ISLNK(st.st_mode)) || ::stat(mapped.host.c_str(), &st) == 0)) {
         const ACCESS_MASK desired = (read ? FILE_GENERIC_READ : 0) | (write ? FILE_GENERIC_WRITE : 0);
         return desired ? CheckEntryAccess(mapped.host, S_ISDIR(st.st_mode), desired) : 0;
     }

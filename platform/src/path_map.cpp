@@ -16,9 +16,15 @@ namespace gryn::platform {
 
 namespace {
 
-bool Exists(const std::string& host) {
+bool Exists(const std::string& host, unsigned* mode = nullptr) {
     struct stat st {};
-    return ::lstat(host.c_str(), &st) == 0;
+    if (::lstat(host.c_str(), &st) != 0) {
+        return false;
+    }
+    if (mode) {
+        *mode = st.st_mode;
+    }
+    return true;
 }
 
 bool IsDir(const std::string& host) {
@@ -104,7 +110,7 @@ bool MapAsSpelled(const std::string& base, const std::vector<std::u16string>& pa
         host += '/';
         host += ToUtf8(part);
     }
-    if (Exists(host)) {
+    if (Exists(host, &out.mode)) {
         out.host = std::move(host);
         out.exists = true;
         return true;

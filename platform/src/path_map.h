@@ -14,6 +14,8 @@ struct MappedPath {
     DWORD error = 0;     // 0, ERROR_PATH_NOT_FOUND (a folder on the way is missing) or
                          // ERROR_INVALID_NAME (empty path, no machine, bad form)
     bool exists = false; // the last part exists
+    unsigned mode = 0;   // the host's file mode of the last part when the mapping read it (lstat),
+                         // else 0
 };
 
 // Maps "C:\a\b", "c:/a/b", "\\SERVER\SHARE\a" and relative paths (against the system folder)

@@ -96,10 +96,24 @@ JudgeCell CellAt(const Walk& w, std::uint32_t at) {
     return cell;
 }
 
+// An undo walk's reference: the address made back into its offset, until none is left.
+[[gnu::noinline]] bool UndoReference(Walk& w, std::uint32_t at, std::uint64_t value, bool tagged,
+                                     std::uint32_t* target) {
+    if (w.converted == 0) {
+        return Stop(w);
+    }
+    std::uint64_t offset = value - w.base;
+    SetWordAt(w, at, tagged ? (offset << 4) | 1 : offset);
+    --w.converted;
+    *target = static_cast<std::uint32_t>(offset);
+    return true;
+}
+
 // The reference word at `at` of a piece being checked: its target offset, or 0 for none. Plain
 // references are 8-byte aligned offsets inside the body; tagged ones such offsets x 16 + 1. The
-// word becomes the target's address (an undo walk makes it the offset again).
-bool Reference(Walk& w, std::uint32_t at, bool tagged, std::uint32_t* target) {
+// word becomes the target's address (an undo walk makes it the offset again). Inlined at every
+// call: it runs once for each reference word of the block.
+[[gnu::always_inline]] inline bool Reference(Walk& w, std::uint32_t at, bool tagged, std::uint32_t* target) {
     *target = 0;
     if (w.stopped) {
         return false;
@@ -109,14 +123,7 @@ bool Reference(Walk& w, std::uint32_t at, bool tagged, std::uint32_t* target) {
         return true;
     }
     if (w.undo) {
-        if (w.converted == 0) {
-            return Stop(w);
-        }
-        std::uint64_t offset = value - w.base;
-        SetWordAt(w, at, tagged ? (offset << 4) | 1 : offset);
-        --w.converted;
-        *target = static_cast<std::uint32_t>(offset);
-        return true;
+        return UndoReference(w, at, value, tagged, target);
     }
     std::uint64_t offset = tagged ? value >> 4 : value;
     if ((tagged && (value & 0xF) != 1) || offset % 8 != 0 || offset < kModelHeaderSize ||
@@ -151,7 +158,7 @@ bool IsJudgeStart(const Walk& w, std::uint32_t at) {
     return IsEndCell(high) || (IsEndCell(low) && high.kind == 0 && high.value == 0);
 }
 
-bool JudgeReference(Walk& w, std::uint32_t at) {
+[[gnu::always_inline]] inline bool JudgeReference(Walk& w, std::uint32_t at) {
     std::uint32_t target = 0;
     return Reference(w, at, true, &target) && (target == 0 || Check(w, IsJudgeStart(w, target)));
 }
@@ -167,7 +174,7 @@ bool IsListStart(const Walk& w, int region, std::uint32_t at) {
     return at == first || WordAt(w, at - size) == 0;
 }
 
-bool ListReference(Walk& w, std::uint32_t at, int region) {
+[[gnu::always_inline]] inline bool ListReference(Walk& w, std::uint32_t at, int region) {
     std::uint32_t target = 0;
     return Reference(w, at, true, &target) && (target == 0 || Check(w, IsListStart(w, region, target)));
 }

@@ -89,13 +89,14 @@ bool OpenForReading(LPCWSTR path, OpenedFile* opened) {
     return true;
 }
 
-// The hash of an opened file's bytes (HashDataBytes), read in pieces from its start.
+// The hash of an opened file's bytes (HashDataBytes), read in pieces from its start: the handle
+// was just opened and nothing was read through it yet. Each piece is read whole before it is
+// hashed, so the buffer needs no zero fill. Every read is a system call of its own, which costs
+// as much as copying tens of kilobytes: large pieces take a data file of some hundred kilobytes
+// in one or two reads.
 bool HashOpenedFile(const OpenedFile* opened, std::uint64_t* result) {
-    constexpr std::uint32_t kPiece = 64 * 1024;
-    if (SetFilePointer(opened->file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        return false;
-    }
-    auto* piece = static_cast<BYTE*>(AllocZeroed(kPiece));
+    constexpr std::uint32_t kPiece = 256 * 1024;
+    auto* piece = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kPiece));
     XXH3_state_t* hash = piece ? XXH3_createState() : nullptr;
     bool ok = hash && XXH3_64bits_reset(hash) == XXH_OK;
     for (std::uint64_t left = opened->size; ok && left > 0;) {
@@ -170,12 +171,13 @@ ModelDescription* LoadCacheFile(LPCWSTR dataPath) {
     }
     ModelDescription* block = nullptr;
     // Not older than the data file and larger than a header: the file is read straight into the
-    // new block. Its checksum is checked first, before any word of it is taken for a size or an
+    // new block, which is not zero-filled first (the read fills it whole or the block is
+    // dropped). Its checksum is checked first, before any word of it is taken for a size or an
     // offset; then it must be the whole block its header announces, made from this data file.
     if (OpenForReading(cachePath, &cache) && cache.writeTime >= data.writeTime &&
         cache.size > kModelHeaderSize && cache.size <= kMaxModelImageSize) {
         auto size = static_cast<std::uint32_t>(cache.size);
-        block = static_cast<ModelDescription*>(AllocZeroed(size));
+        block = static_cast<ModelDescription*>(GlobalAlloc(GMEM_FIXED, size));
         if (block && (!ReadExactly(cache.file, block, size) || !ChecksumMatches(block, size) ||
                       block->header.totalSize != size || !StampMatches(block, size, &data))) {
             FreeGlobal(block);
