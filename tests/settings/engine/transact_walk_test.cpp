@@ -3,6 +3,7 @@
 // option of every item, with merges, undo, snapshot restores and raw writes in between) and must
 // hold the same settings after each.
 #include "machine_fixture.h"
+#include "settings_state_fixture.h"
 
 #include "platform/machine.h"
 #include "platform/winbase.h"
@@ -33,24 +34,7 @@ namespace {
 
 // The settings of a context that a walk can change: the image, the rows' change states, the
 // modified word and the change-flag word.
-struct State {
-    std::vector<BYTE> image;
-    std::vector<std::uint8_t> changeStates;
-    std::uint32_t modified = 0;
-    std::uint32_t changeFlags = 0;
-};
-
-State Capture(const SettingsContext* context) {
-    State state;
-    state.image.assign(context->image->bytes, context->image->bytes + sizeof(SettingsImage));
-    for (int i = 0; i < context->dictionary->count; ++i) {
-        state.changeStates.push_back(
-            static_cast<std::uint8_t>(context->dictionary->rows[i].flags & kFieldChangeMask));
-    }
-    state.modified = context->work->modified;
-    state.changeFlags = context->work->changeFlags;
-    return state;
-}
+using State = gryn::test::SettingsState;
 
 // Empty when equal; else the first differences.
 std::string Differences(const SettingsContext* context, const State& full, const State& reached) {
@@ -113,7 +97,8 @@ class TransactWalkTest : public ::testing::Test {
         operation(reached_);
         ++operations_;
         const std::string differences =
-            Differences(SettingsOf(full_), Capture(SettingsOf(full_)), Capture(SettingsOf(reached_)));
+            Differences(SettingsOf(full_), gryn::test::CaptureSettingsState(SettingsOf(full_)),
+                        gryn::test::CaptureSettingsState(SettingsOf(reached_)));
         if (!differences.empty() && failures_++ < 5) {
             ADD_FAILURE() << what << ":\n" << differences;
         }
