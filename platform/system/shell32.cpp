@@ -2,26 +2,13 @@
 // task allocator (ole32's CoTaskMemFree frees it; both are the platform's local heap).
 #include "platform/winbase.h"
 #include "platform/winfile.h"
+#include "platform/knownfolders.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace {
-
-// A known-folder id in its binary layout.
-struct KnownFolderId {
-    std::uint32_t data1;
-    std::uint16_t data2;
-    std::uint16_t data3;
-    std::uint8_t data4[8];
-};
-static_assert(sizeof(KnownFolderId) == 16);
-
-// FOLDERID_LocalAppDataLow {A520A1A4-1780-4FF6-BD18-167343C5AF16}: "AppData\LocalLow" in the
-// user's profile folder.
-constexpr KnownFolderId kLocalAppDataLow = {
-    0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
 
 using HRESULT = std::int32_t;
 constexpr HRESULT S_OK = 0;
@@ -30,8 +17,6 @@ constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT HresultFromWin32(DWORD error) {
     return static_cast<HRESULT>(0x80070000u | (error & 0xFFFF));
 }
-// Flags: do not check that the folder exists.
-constexpr DWORD KF_FLAG_DONT_VERIFY = 0x00004000;
 
 } // namespace
 
@@ -47,7 +32,7 @@ SHGetKnownFolderPath(const KnownFolderId* rfid, DWORD dwFlags, HANDLE hToken, WC
     if (!rfid || hToken) {
         return E_INVALIDARG;
     }
-    if (std::memcmp(rfid, &kLocalAppDataLow, sizeof kLocalAppDataLow) != 0) {
+    if (std::memcmp(rfid, &kFolderIdLocalAppDataLow, sizeof kFolderIdLocalAppDataLow) != 0) {
         return HresultFromWin32(ERROR_FILE_NOT_FOUND);
     }
     WCHAR profile[MAX_PATH];
@@ -56,7 +41,7 @@ SHGetKnownFolderPath(const KnownFolderId* rfid, DWORD dwFlags, HANDLE hToken, WC
         return HresultFromWin32(ERROR_FILE_NOT_FOUND);
     }
     const std::u16string path = std::u16string(profile, n) + u"\\AppData\\LocalLow";
-    if (!(dwFlags & KF_FLAG_DONT_VERIFY)) {
+    if (!(dwFlags & kKnownFolderDontVerify)) {
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return HresultFromWin32(ERROR_FILE_NOT_FOUND);

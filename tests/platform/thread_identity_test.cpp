@@ -4,6 +4,7 @@
 
 #include "platform/machine.h"
 #include "platform/winbase.h"
+#include "platform/knownfolders.h"
 #include "platform/winmodule.h"
 #include "platform/winreg.h"
 
@@ -55,21 +56,12 @@ std::u16string UserValue() {
 
 // The LocalAppDataLow known folder through the shell, as a program asks for it.
 std::u16string LocalLow() {
-    struct KnownFolderId {
-        std::uint32_t data1;
-        std::uint16_t data2;
-        std::uint16_t data3;
-        std::uint8_t data4[8];
-    };
-    static constexpr KnownFolderId kLocalAppDataLow = {
-        0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
-    using GetKnownFolderPath = std::int32_t (*)(const KnownFolderId*, DWORD, HANDLE, WCHAR**);
     HMODULE shell = LoadLibraryW(u"shell32.dll");
-    auto get =
-        shell ? reinterpret_cast<GetKnownFolderPath>(GetProcAddress(shell, "SHGetKnownFolderPath")) : nullptr;
+    auto get = shell ? reinterpret_cast<GetKnownFolderPathFn>(GetProcAddress(shell, "SHGetKnownFolderPath"))
+                     : nullptr;
     std::u16string answer = u"<none>";
     WCHAR* path = nullptr;
-    if (get && get(&kLocalAppDataLow, 0x4000, nullptr, &path) >= 0 && path) {
+    if (get && get(&kFolderIdLocalAppDataLow, kKnownFolderDontVerify, nullptr, &path) >= 0 && path) {
         answer = path;
         LocalFree(path);
     }

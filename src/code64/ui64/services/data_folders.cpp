@@ -5,6 +5,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
+#include "platform/knownfolders.h"
 #include "platform/winmodule.h"
 #include "platform/winsec.h"
 #include "platform/winspool.h"
@@ -223,16 +224,6 @@ int GetProfileFolder(LPWSTR buffer, int size, HANDLE printer) {
 }
 
 int GetLocalAppDataLow(LPWSTR buffer, int size) {
-    // FOLDERID_LocalAppDataLow {A520A1A4-1780-4FF6-BD18-167343C5AF16} in its binary layout.
-    struct KnownFolderId {
-        std::uint32_t data1;
-        std::uint16_t data2;
-        std::uint16_t data3;
-        std::uint8_t data4[8];
-    };
-    static constexpr KnownFolderId kLocalAppDataLow = {
-        0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
-    using GetKnownFolderPath = std::int32_t (*)(const KnownFolderId*, DWORD, HANDLE, WCHAR**);
     using TaskMemFree = void (*)(void*);
     if (!buffer || size <= 0) {
         return 0;
@@ -241,11 +232,11 @@ int GetLocalAppDataLow(LPWSTR buffer, int size) {
     HMODULE ole = LoadLibraryW(u"ole32.dll");
     int result = 0;
     if (shell && ole) {
-        auto getPath = reinterpret_cast<GetKnownFolderPath>(GetProcAddress(shell, "SHGetKnownFolderPath"));
+        auto getPath = reinterpret_cast<GetKnownFolderPathFn>(GetProcAddress(shell, "SHGetKnownFolderPath"));
         auto taskFree = reinterpret_cast<TaskMemFree>(GetProcAddress(ole, "CoTaskMemFree"));
         if (getPath && taskFree) {
             WCHAR* path = nullptr;
-            if (getPath(&kLocalAppDataLow, 0, nullptr, &path) >= 0 && path &&
+            if (getPath(&kFolderIdLocalAppDataLow, 0, nullptr, &path) >= 0 && path &&
                 static_cast<std::size_t>(lstrlenW(path)) < static_cast<std::size_t>(size)) {
                 lstrcpynW(buffer, path, size);
                 result = 1;

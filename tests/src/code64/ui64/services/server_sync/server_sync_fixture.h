@@ -16,33 +16,15 @@
 
 namespace gryn::test {
 
-class TerminalMachine : public PrinterMachine {
-  public:
-    TerminalMachine() { Set("System", "TerminalServer", "1"); }
-};
-
-class ServerSyncTest : public ::testing::Test {
+class ServerSyncTest : public UiServicesTest {
   protected:
+    ServerSyncTest() { machine.Set("System", "TerminalServer", "1"); }
     void SetUp() override {
-        ASSERT_EQ(machine.Error(), "");
-        EngineProcessAttach();
-        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
-        printer = machine.Open();
-        ASSERT_NE(printer, nullptr);
-        context = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
-        ASSERT_NE(context, nullptr);
+        UiServicesTest::SetUp();
         WCHAR system[MAX_PATH] = {};
         ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
         systemDir = system;
     }
-    void TearDown() override {
-        DestroyContextExUi(context, kEngineReleaseNow);
-        EngineProcessDetach();
-        ClosePrinter(printer);
-        SelectEngineBuild(EngineBuild::Shared);
-    }
-
-    void AsAdministrator(bool on) { machine.Set("Identity", "Administrator", on ? "1" : "0"); }
 
     // The service's switch "VMBIDI_FLG" in HKLM.
     void Switch(DWORD value) {
@@ -144,9 +126,6 @@ class ServerSyncTest : public ::testing::Test {
         return files;
     }
 
-    TerminalMachine machine;
-    HANDLE printer = nullptr;
-    SettingsContext* context = nullptr;
     std::u16string systemDir;
 };
 
