@@ -213,10 +213,15 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
                                                   const std::vector<FieldNodeStep>& steps) {
     try {
         auto index = std::make_unique<TransactWalkIndex>();
-        std::vector<std::int32_t> slot(65536, -1);
+        // The slot of each tracked field by id, grown to the highest id seen (a model's fields
+        // sit in the low thousands; a whole 16-bit table would be a large fresh block per model).
+        std::vector<std::int32_t> slot;
         std::vector<std::vector<std::uint32_t>> stepsOfField;
         std::vector<std::uint8_t> written;
         auto track = [&](std::uint16_t field) {
+            if (field >= slot.size()) {
+                slot.resize(std::size_t{field} + 1, -1);
+            }
             if (slot[field] < 0) {
                 slot[field] = static_cast<std::int32_t>(index->fields.size());
                 index->fields.push_back(field);
