@@ -72,7 +72,8 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if (!printer) {
         return ERROR_INVALID_HANDLE;
     }
-    std::u16string path;
+    // Readers ask for many values in a row: the path's buffer is the thread's, kept between calls.
+    thread_local std::u16string path;
     DWORD rc = DataKeyPath(*printer, pKeyName, path);
     if (rc != ERROR_SUCCESS) {
         return rc;
@@ -80,7 +81,7 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if (!pValueName || !pcbNeeded || (!pData && nSize != 0)) {
         return ERROR_INVALID_PARAMETER;
     }
-    std::shared_ptr<const Hive> hive = ReadHive(HiveFile(HiveId::LocalMachine), &rc);
+    std::shared_ptr<const Hive> hive = ReadHive(MachineHiveFile(), &rc);
     if (!hive) {
         return rc;
     }
@@ -126,7 +127,7 @@ PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
         return ERROR_INVALID_PARAMETER;
     }
     std::string bytes(reinterpret_cast<const char*>(pData), pData ? cbData : 0);
-    return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+    return EditHive(MachineHiveFile(), [&](Hive& hive) -> DWORD {
         bool printerGone = false;
         RegKey* key = FindDataKey(hive, printerKey, path, &printerGone);
         if (printerGone) {
@@ -154,7 +155,7 @@ PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName) {
     if (WriteFailsNow()) {
         return ERROR_WRITE_FAULT;
     }
-    return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+    return EditHive(MachineHiveFile(), [&](Hive& hive) -> DWORD {
         bool printerGone = false;
         RegKey* key = FindDataKey(hive, printerKey, path, &printerGone);
         if (printerGone) {
