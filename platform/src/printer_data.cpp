@@ -114,8 +114,9 @@ PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD 
 
 PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
                                      LPBYTE pData, DWORD cbData) {
-    std::u16string printerKey;
-    std::u16string path;
+    // The thread's buffers, kept between calls (an edit of the hive calls back no printer data).
+    thread_local std::u16string printerKey;
+    thread_local std::u16string path;
     DWORD rc = CheckWrite(hPrinter, pKeyName, pValueName, printerKey, path);
     if (rc != ERROR_SUCCESS) {
         return rc;

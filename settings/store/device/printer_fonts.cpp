@@ -8,8 +8,6 @@
 #include "settings/core/registry_access.h"
 #include "names/field_dictionary.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -255,12 +253,22 @@ class PairValueName {
             stem = trueType ? u"TTFontTable" : u"DevFontTable";
         }
         stem.copy(text_, stem.size());
-        char digits[16];
-        const int n = std::snprintf(digits, sizeof digits, "%" PRId32, i);
-        for (int d = 0; d < n; ++d) {
-            text_[stem.size() + d] = static_cast<char16_t>(digits[d]);
+        // The number's decimal digits, a '-' in front of a negative one.
+        std::size_t at = stem.size();
+        if (i < 0) {
+            text_[at++] = u'-';
         }
-        text_[stem.size() + static_cast<std::size_t>(n)] = 0;
+        std::uint32_t value = i < 0 ? 0u - static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(i);
+        WCHAR digits[10];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<WCHAR>(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0) {
+            text_[at++] = digits[--n];
+        }
+        text_[at] = 0;
     }
     LPCWSTR c_str() const { return text_; }
 
