@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -133,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t restSize = size - 1;
     switch (data[0] % 5) {
     case 0: {
-        std::ofstream(fuzz.commonIni, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(rest), static_cast<std::streamsize>(restSize));
+        gryn::fuzz::WriteInputFile(fuzz.commonIni, rest, restSize);
         ReloadBidiSettings(c);
         for (std::uint16_t id : {10271, 10272, 10274}) {
             const FieldDescriptor* d = FindField(c, id);

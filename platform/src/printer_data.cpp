@@ -72,7 +72,8 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if (!printer) {
         return ERROR_INVALID_HANDLE;
     }
-    std::u16string path;
+    // Readers ask for many values in a row: the path's buffer is the thread's, kept between calls.
+    thread_local std::u16string path;
     DWORD rc = DataKeyPath(*printer, pKeyName, path);
     if (rc != ERROR_SUCCESS) {
         return rc;
@@ -80,7 +81,7 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if (!pValueName || !pcbNeeded || (!pData && nSize != 0)) {
         return ERROR_INVALID_PARAMETER;
     }
-    std::shared_ptr<const Hive> hive = ReadHive(HiveFile(HiveId::LocalMachine), &rc);
+    std::shared_ptr<const Hive> hive = ReadHive(MachineHiveFile(), &rc);
     if (!hive) {
         return rc;
     }
@@ -113,8 +114,9 @@ PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD 
 
 PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
                                      LPBYTE pData, DWORD cbData) {
-    std::u16string printerKey;
-    std::u16string path;
+    // The thread's buffers, kept between calls (an edit of the hive calls back no printer data).
+    thread_local std::u16string printerKey;
+    thread_local std::u16string path;
     DWORD rc = CheckWrite(hPrinter, pKeyName, pValueName, printerKey, path);
     if (rc != ERROR_SUCCESS) {
         return rc;
@@ -126,7 +128,7 @@ PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
         return ERROR_INVALID_PARAMETER;
     }
     std::string bytes(reinterpret_cast<const char*>(pData), pData ? cbData : 0);
-    return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+    return EditHive(MachineHiveFile(), [&](Hive& hive) -> DWORD {
         bool printerGone = false;
         RegKey* key = FindDataKey(hive, printerKey, path, &printerGone);
         if (printerGone) {
@@ -154,7 +156,7 @@ PLATFORM_API DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName) {
     if (WriteFailsNow()) {
         return ERROR_WRITE_FAULT;
     }
-    return EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+    return EditHive(MachineHiveFile(), [&](Hive& hive) -> DWORD {
         bool printerGone = false;
         RegKey* key = FindDataKey(hive, printerKey, path, &printerGone);
         if (printerGone) {

@@ -187,6 +187,17 @@ std::string HiveFile(HiveId id) {
     return "";
 }
 
+const std::string& MachineHiveFile() {
+    thread_local std::string root;
+    thread_local std::string file;
+    const std::shared_ptr<const MachineSettings> machine = Machine();
+    if (machine->root != root) {
+        root = machine->root;
+        file = HiveFile(HiveId::LocalMachine);
+    }
+    return file;
+}
+
 namespace {
 
 // The hive as its file holds it, through the cache.

@@ -241,26 +241,49 @@ int LoadFontList(HANDLE printer, SettingsContext* context, const FontListKind& k
     return handle ? 1 : 0;
 }
 
-std::u16string PairValueName(bool trueType, std::uint32_t flags, std::int32_t i) {
-    std::u16string name;
-    if (flags & kFontDefaultTable) {
-        name = trueType ? u"TTFontDefTable" : u"DevFontDefTable";
-    } else {
-        name = trueType ? u"TTFontTable" : u"DevFontTable";
+// The value name of one name of a pair ("TTFontTable" or "DevFontTable", "Def" before "Table" for the
+// default table, then the pair's number), held on the stack.
+class PairValueName {
+  public:
+    PairValueName(bool trueType, std::uint32_t flags, std::int32_t i) {
+        std::u16string_view stem;
+        if (flags & kFontDefaultTable) {
+            stem = trueType ? u"TTFontDefTable" : u"DevFontDefTable";
+        } else {
+            stem = trueType ? u"TTFontTable" : u"DevFontTable";
+        }
+        stem.copy(text_, stem.size());
+        // The number's decimal digits, a '-' in front of a negative one.
+        std::size_t at = stem.size();
+        if (i < 0) {
+            text_[at++] = u'-';
+        }
+        std::uint32_t value = i < 0 ? 0u - static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(i);
+        WCHAR digits[10];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<WCHAR>(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0) {
+            text_[at++] = digits[--n];
+        }
+        text_[at] = 0;
     }
-    for (char c : std::to_string(i)) {
-        name.push_back(static_cast<char16_t>(c));
-    }
-    return name;
-}
+    LPCWSTR c_str() const { return text_; }
+
+  private:
+    // The longest stem (15 units), the digits of any 32-bit number and the terminator.
+    WCHAR text_[32];
+};
 
 // One 64-byte name of a pair into the place (zero-filled first); the read's error code.
-DWORD ReadPairName(HANDLE printer, const std::u16string& valueName, FontName* name) {
-    std::memset(name, 0, sizeof *name);
+DWORD ReadPairName(HANDLE printer, const PairValueName& valueName, WCHAR (&name)[kFontNameChars]) {
+    std::memset(name, 0, sizeof name);
     DWORD type = 0;
     DWORD needed = 0;
-    return GetPrinterDataW(printer, valueName.c_str(), &type, reinterpret_cast<LPBYTE>(name->text),
-                           sizeof name->text, &needed);
+    return GetPrinterDataW(printer, valueName.c_str(), &type, reinterpret_cast<LPBYTE>(name), sizeof name,
+                           &needed);
 }
 
 // The model's default table for a printer whose data has none; as InstallModelFontList.
@@ -425,30 +448,19 @@ DWORD ReadFontTables(HANDLE printer, FontSubstitutionEntry* rows, std::int32_t c
     if (count == 0) {
         return ERROR_SUCCESS;
     }
-    const auto bytes = static_cast<std::uint32_t>(count) * sizeof(FontName);
-    auto* trueType = static_cast<FontName*>(AllocZeroed(bytes));
-    auto* printerFonts = trueType ? static_cast<FontName*>(AllocZeroed(bytes)) : nullptr;
-    if (!printerFonts) {
-        FreeGlobal(trueType);
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    // The names are read straight into the rows.
     DWORD answer = ERROR_SUCCESS;
     for (std::int32_t i = 1; i <= count; ++i) {
-        FontName& tt = trueType[i - 1];
-        FontName& dev = printerFonts[i - 1];
-        const DWORD ttRead = ReadPairName(printer, PairValueName(true, flags, i), &tt);
-        const DWORD devRead = ReadPairName(printer, PairValueName(false, flags, i), &dev);
+        FontSubstitutionEntry& row = rows[i - 1];
+        const DWORD ttRead = ReadPairName(printer, PairValueName(true, flags, i), row.trueTypeName);
+        const DWORD devRead = ReadPairName(printer, PairValueName(false, flags, i), row.printerFontName);
         if (ttRead != ERROR_SUCCESS || devRead != ERROR_SUCCESS) {
             answer = devRead != ERROR_SUCCESS ? devRead : ttRead;
-            std::memset(&tt, 0, sizeof tt);
-            std::memset(&dev, 0, sizeof dev);
+            std::memset(&row, 0, sizeof row);
         }
-        TerminateFontName(tt.text);
-        TerminateFontName(dev.text);
+        TerminateFontName(row.trueTypeName);
+        TerminateFontName(row.printerFontName);
     }
-    JoinFontSubstEntries(rows, trueType, printerFonts, count);
-    FreeGlobal(trueType);
-    FreeGlobal(printerFonts);
     return answer;
 }
 

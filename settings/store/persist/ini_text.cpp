@@ -11,6 +11,7 @@
 #include "settings/core/text_util.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -19,8 +20,18 @@ namespace {
 // Characters of GetIniTextInt's read buffer.
 constexpr std::uint16_t kIntChars = 11;
 
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// Every byte with ASCII lower case turned upper, as a table: the key loops look bytes up instead of
+// comparing each against 'a' and 'z'.
+constexpr auto kUpperAscii = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+    }
+    return table;
+}();
+
+unsigned char UpperAscii(char c) {
+    return kUpperAscii[static_cast<unsigned char>(c)];
 }
 
 bool IsLineBreak(char16_t c) {
@@ -231,28 +242,35 @@ int FreeIniText(char* text) {
     return 1;
 }
 
+namespace {
+
+// The position after the name when the text at p begins with it (ASCII case ignored), else null.
+// The terminating zero byte of the text matches no byte of the name, so the compare stops there.
+const char* MatchFolded(const char* p, const char* name) {
+    for (; *name; ++p, ++name) {
+        if (UpperAscii(*p) != UpperAscii(*name)) {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+} // namespace
+
 int MatchIniTextSection(const char* p, const char* name) {
     if (!p || !name) {
         return 0;
     }
-    for (; *name; ++p, ++name) {
-        if (*p == 0 || UpperAscii(*p) != UpperAscii(*name)) {
-            return 0;
-        }
-    }
-    return *p == ']' ? 1 : 0;
+    p = MatchFolded(p, name);
+    return p && *p == ']' ? 1 : 0;
 }
 
 const char* MatchIniTextKey(const char* p, const char* key) {
     if (!p || !key) {
         return nullptr;
     }
-    for (; *key; ++p, ++key) {
-        if (*p == 0 || UpperAscii(*p) != UpperAscii(*key)) {
-            return nullptr;
-        }
-    }
-    return *p == '=' ? p + 1 : nullptr;
+    p = MatchFolded(p, key);
+    return p && *p == '=' ? p + 1 : nullptr;
 }
 
 int CopyIniTextValue(const char* p, char* destination, std::uint32_t capacity) {
@@ -280,10 +298,8 @@ const char* NextIniTextLine(const char* p) {
     if (!p) {
         return nullptr;
     }
-    while (*p && *p != '\n') {
-        ++p;
-    }
-    return *p == '\n' ? p + 1 : p;
+    const char* lf = std::strchr(p, '\n');
+    return lf ? lf + 1 : p + std::strlen(p);
 }
 
 const char* FindIniTextSection(LPCWSTR section, const char* text) {
@@ -309,24 +325,49 @@ bool IndexedKey(const char* name) {
     return std::strpbrk(name, "=\r\n") == nullptr;
 }
 
-// Orders keys by their bytes with ASCII upper case, as the lookups match them.
-int CompareFolded(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
-        const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
-        if (x != y) {
-            return x < y ? -1 : 1;
+// Whether two keys are the same bytes with ASCII case ignored. Keys spelled alike, the usual case,
+// are told equal by one memcmp.
+bool EqualFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
+        return true;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
         }
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return true;
 }
 
-// FNV-1a of the key's bytes with ASCII upper case, so that keys that match hash alike.
+// Eight bytes with ASCII lower case turned upper, without a compare per byte: a byte gets its 0x20
+// bit cleared when its low seven bits are 'a'-'z' and its high bit is clear.
+std::uint64_t UpperAsciiWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t low = word & ~kHigh;
+    const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
+    const std::uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
+    const std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
+    return word & ~(lower >> 2);
+}
+
+// A hash of the key's bytes with ASCII upper case, so that keys that match hash alike; taken eight
+// bytes at a time.
 std::uint64_t HashFolded(std::string_view key) {
-    std::uint64_t hash = 0xCBF29CE484222325u;
-    for (char c : key) {
-        hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 0x100000001B3u;
+    std::uint64_t hash = 0xCBF29CE484222325u ^ key.size();
+    const char* p = key.data();
+    std::size_t left = key.size();
+    while (left > 0) {
+        std::uint64_t word = 0;
+        const std::size_t n = std::min<std::size_t>(left, sizeof word);
+        std::memcpy(&word, p, n);
+        hash = (hash ^ UpperAsciiWord(word)) * 0x100000001B3u;
+        hash ^= hash >> 29;
+        p += n;
+        left -= n;
     }
     return hash;
 }
@@ -374,28 +415,65 @@ int GetIndexedString(const IniTextIndex& index, const char* name, LPCWSTR fallba
 } // namespace
 
 IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex) {
-    const char* line = body_;
-    while (line && *line && *line != '[') {
-        const char* next = NextIniTextLine(line);
+    // The section ends at the first line that begins with '[', or at the end of the text.
+    const char* textEnd = body_ ? body_ + std::strlen(body_) : nullptr;
+    const char* end = body_;
+    std::size_t count = 0;
+    while (end && end < textEnd && *end != '[') {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(end, '\n', static_cast<std::size_t>(textEnd - end)));
+        end = lf ? lf + 1 : textEnd;
+        ++count;
+    }
+    end_ = end ? static_cast<std::uint32_t>(end - body_) : 0;
+    // The key lines in the order of the body.
+    std::vector<Line> lines;
+    lines.reserve(count);
+    for (const char* line = body_; line && line < end;) {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        const char* next = lf ? lf + 1 : end;
         const char* eq =
             static_cast<const char*>(std::memchr(line, '=', static_cast<std::size_t>(next - line)));
         if (eq) {
             const std::string_view key(line, static_cast<std::size_t>(eq - line));
-            lines_.push_back(Line{static_cast<std::uint32_t>(line - body_),
-                                  static_cast<std::uint32_t>(eq + 1 - body_),
-                                  static_cast<std::uint32_t>(eq - body_), HashFolded(key)});
+            lines.push_back(Line{static_cast<std::uint32_t>(line - body_),
+                                 static_cast<std::uint32_t>(eq + 1 - body_),
+                                 static_cast<std::uint32_t>(eq - body_), HashFolded(key)});
         }
         line = next;
     }
-    end_ = line ? static_cast<std::uint32_t>(line - body_) : 0;
-    // The lines of one key stay in the order of the body.
-    std::sort(lines_.begin(), lines_.end(), [this](const Line& a, const Line& b) {
-        if (a.hash != b.hash) {
-            return a.hash < b.hash;
+    if (lines.empty()) {
+        g_activeIndex = this;
+        return;
+    }
+    // Each line's key gets a slot (at most half the slots are taken); a slot first counts its
+    // lines and holds the first of them, then their place in lines_.
+    std::size_t slots = 2;
+    while (slots < lines.size() * 2) {
+        slots *= 2;
+    }
+    slots_.assign(slots, Slot{0, 0});
+    std::vector<std::uint32_t> slotOfLine(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t at = SlotOf(lines[i].hash, KeyOf(lines[i]), lines);
+        if (slots_[at].count++ == 0) {
+            slots_[at].first = static_cast<std::uint32_t>(i);
         }
-        const int order = CompareFolded(KeyOf(a), KeyOf(b));
-        return order != 0 ? order < 0 : a.start < b.start;
-    });
+        slotOfLine[i] = static_cast<std::uint32_t>(at);
+    }
+    std::uint32_t next = 0;
+    for (Slot& slot : slots_) {
+        slot.first = next;
+        next += slot.count;
+        // Counted again while the lines are put in place.
+        slot.count = 0;
+    }
+    lines_.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Slot& slot = slots_[slotOfLine[i]];
+        lines_[slot.first + slot.count++] = lines[i];
+    }
     g_activeIndex = this;
 }
 
@@ -408,17 +486,27 @@ std::string_view IniTextIndex::KeyOf(const Line& line) const {
     return std::string_view(body_ + line.start, line.keyEnd - line.start);
 }
 
-std::span<const IniTextIndex::Line> IniTextIndex::Find(std::string_view key) const {
-    const std::uint64_t hash = HashFolded(key);
-    const auto first =
-        std::lower_bound(lines_.begin(), lines_.end(), key, [&](const Line& l, std::string_view k) {
-            return l.hash != hash ? l.hash < hash : CompareFolded(KeyOf(l), k) < 0;
-        });
-    auto last = first;
-    while (last != lines_.end() && last->hash == hash && CompareFolded(KeyOf(*last), key) == 0) {
-        ++last;
+std::size_t IniTextIndex::SlotOf(std::uint64_t hash, std::string_view key,
+                                 const std::vector<Line>& lines) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.count == 0) {
+            return at;
+        }
+        const Line& line = lines[slot.first];
+        if (line.hash == hash && EqualFolded(KeyOf(line), key)) {
+            return at;
+        }
     }
-    return std::span<const Line>(first, last);
+}
+
+std::span<const IniTextIndex::Line> IniTextIndex::Find(std::string_view key) const {
+    if (slots_.empty()) {
+        return {};
+    }
+    const Slot& slot = slots_[SlotOf(HashFolded(key), key, lines_)];
+    return std::span<const Line>(lines_.data() + slot.first, slot.count);
 }
 
 const IniTextIndex* IniTextIndex::Active(const char* body) {

@@ -92,10 +92,20 @@ class IniTextIndex {
   private:
     std::string_view KeyOf(const Line& line) const;
 
+    // The lines of one key (ASCII case ignored): where they start in lines_ and how many there are.
+    struct Slot {
+        std::uint32_t first;
+        std::uint32_t count; // 0 for a free slot
+    };
+    // The slot of the key (a free one when the key has no lines yet); slots_ is not empty.
+    std::size_t SlotOf(std::uint64_t hash, std::string_view key, const std::vector<Line>& lines) const;
+
     const char* body_;
     std::uint32_t end_ = 0;
-    // Every key line, ordered by the hash of its key, the key (ASCII case ignored), then by place.
+    // Every key line, the lines of one key together and in the order of the body.
     std::vector<Line> lines_;
+    // An open-addressed table of the keys by their hash, a power of two of slots.
+    std::vector<Slot> slots_;
     const IniTextIndex* outer_;
 };
 // The key's value read with GetIniTextString through an 11-character buffer with the default "":

@@ -34,27 +34,60 @@ char* ReadBounded(LPCWSTR path, std::uint32_t* length) {
     return nullptr;
 }
 
-// The checks of a section body up to the next section header: bytes, line lengths and lines.
+// Whether the bytes hold none below 0x20 but tab, CR and LF. Eight bytes are tested at a time for
+// a byte below 0x20 at all; only a word that holds one is looked at byte by byte.
+bool AreAllowedBytes(const char* p, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, sizeof word);
+        if (((word - kOnes * 0x20) & ~word & kHigh) == 0) {
+            continue;
+        }
+        for (std::size_t j = i; j < i + 8; ++j) {
+            if (!IsAllowedByte(static_cast<unsigned char>(p[j]))) {
+                return false;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (!IsAllowedByte(static_cast<unsigned char>(p[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The checks of a section body up to the next section header: bytes, line lengths (CR not
+// counted) and lines.
 bool IsAcceptableSection(const char* body) {
-    std::uint32_t lineBytes = 0;
+    const char* const textEnd = body + std::strlen(body);
     std::uint32_t lines = 0;
-    bool lineStart = true;
-    for (const char* p = body; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (lineStart && c == '[') {
-            break;
-        }
-        if (!IsAllowedByte(c)) {
+    for (const char* line = body; line < textEnd && *line != '[';) {
+        if (++lines > kSettingsFileMaxSectionLines) {
             return false;
         }
-        if (lineStart && ++lines > kSettingsFileMaxSectionLines) {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(textEnd - line)));
+        const char* contentEnd = lf ? lf : textEnd;
+        const auto length = static_cast<std::size_t>(contentEnd - line);
+        if (!AreAllowedBytes(line, length)) {
             return false;
         }
-        lineStart = c == '\n';
-        lineBytes = lineStart ? 0 : lineBytes + (c == '\r' ? 0 : 1);
-        if (lineBytes > kSettingsFileMaxLineBytes) {
-            return false;
+        if (length > kSettingsFileMaxLineBytes) {
+            std::size_t returns = 0;
+            for (const char* cr = line; (cr = static_cast<const char*>(std::memchr(
+                                             cr, '\r', static_cast<std::size_t>(contentEnd - cr))));
+                 ++cr) {
+                ++returns;
+            }
+            if (length - returns > kSettingsFileMaxLineBytes) {
+                return false;
+            }
         }
+        line = lf ? lf + 1 : textEnd;
     }
     return true;
 }

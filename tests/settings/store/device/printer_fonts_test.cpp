@@ -291,6 +291,17 @@ TEST_F(PrinterFontsTest, PairsAreReadAndWrittenOneByOne) {
     EXPECT_EQ(ReadFontTables(printer, nullptr, 1, 0), ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(ReadFontTables(printer, read, -1, 0), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(ReadFontTables(printer, read, 0, 0), ERROR_SUCCESS);
+    // Pairs past the ninth take both digits of their number.
+    std::vector<FontSubstitutionEntry> twelve(12, Pair(u"TT", u"Dev"));
+    twelve[9] = Pair(u"Tenth", u"Ten");
+    twelve[11] = Pair(u"Last", u"End");
+    EXPECT_EQ(WriteFontTableEntries(printer, twelve.data(), 12, 0), 1);
+    EXPECT_EQ(Value(u"TTFontTable10").bytes, NameBytes(u"Tenth"));
+    EXPECT_EQ(Value(u"DevFontTable12").bytes, NameBytes(u"End"));
+    std::vector<FontSubstitutionEntry> back(12);
+    EXPECT_EQ(ReadFontTables(printer, back.data(), 12, 0), ERROR_SUCCESS);
+    EXPECT_EQ(NameOf(back[9].printerFontName), u"Ten");
+    EXPECT_EQ(NameOf(back[11].trueTypeName), u"Last");
 
     FontName trueType[2];
     FontName printerFonts[2];

@@ -133,6 +133,20 @@ TEST(IniTextTest, SearchWrapsToTheSectionStartAndAMissingKeyLeavesTheCursor) {
     EXPECT_EQ(GetIniTextInt(u"Z", -1, text.c_str(), &cursor), -1);
 }
 
+// Three hundred keys of two lengths, each twice in other cases, then the same keys short.
+std::string ManyKeys() {
+    std::string text;
+    for (const char* spelling : {"key.number.", "KEY.NUMBER.", "Key.Number."}) {
+        for (int i = 0; i < 300; ++i) {
+            text += spelling + std::to_string(i) + "=" + std::to_string(i) + spelling + "\r\n";
+        }
+    }
+    for (int i = 0; i < 300; ++i) {
+        text += (i % 2 ? "k" : "K") + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
 // An index of the section answers every read as the scan of the text does: the same value, answer
 // and cursor, through duplicate keys, case, blanks, lines without '=', keys holding '=' and
 // searches from the section's end.
@@ -144,8 +158,23 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
         "",
         "[Sec]\r\nA=1\r\n",
         "Long=" + std::string(80, 'v') + "\r\nlong=short\r\n",
+        ManyKeys(),
     };
-    const char16_t* const kKeys[] = {u"A", u"b", u"C", u"D", u"Z", u"", u"A=B", u"a ", u" A", u"long", u"x"};
+    const char16_t* const kKeys[] = {u"A",
+                                     u"b",
+                                     u"C",
+                                     u"D",
+                                     u"Z",
+                                     u"",
+                                     u"A=B",
+                                     u"a ",
+                                     u" A",
+                                     u"long",
+                                     u"x",
+                                     u"k17",
+                                     u"KEY.NUMBER.299",
+                                     u"k300",
+                                     u"Key.Number.5"};
     std::vector<const char16_t*> order(std::begin(kKeys), std::end(kKeys));
     order.insert(order.end(), std::rbegin(kKeys), std::rend(kKeys));
     order.insert(order.end(), std::begin(kKeys), std::end(kKeys));
