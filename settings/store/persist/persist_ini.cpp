@@ -126,7 +126,7 @@ std::u16string FormatNumber(std::uint32_t code, std::uint32_t value) {
 }
 
 bool HasLineBreak(std::u16string_view text) {
-    return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+    return HoldsAnyOf(text, u'\r', u'\n', u'\n');
 }
 
 int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
