@@ -204,14 +204,12 @@ class WrittenKeys {
 // The lines of a text up to the next section header (or its end), without their line ends.
 std::vector<std::string_view> SectionLines(const char* body) {
     std::vector<std::string_view> lines;
-    // The line ends of the rest of the text bound the section's lines (a section read as a settings
-    // file has at most kSettingsFileMaxSectionLines): one block holds them all.
-    std::size_t ends = 1;
-    for (const char* p = body;
-         p && ends <= kSettingsFileMaxSectionLines && (p = std::strchr(p, '\n')) != nullptr; ++p) {
-        ++ends;
+    // One block holds the section's lines, counted first (the C library finds the line ends).
+    std::size_t count = 0;
+    for (const char* p = body; p && *p && *p != '['; p = NextIniTextLine(p)) {
+        ++count;
     }
-    lines.reserve(body ? ends : 0);
+    lines.reserve(count);
     for (const char* p = body; p && *p && *p != '[';) {
         const char* next = NextIniTextLine(p);
         std::string_view line(p, static_cast<std::size_t>(next - p));
