@@ -53,8 +53,8 @@ bool HoldsAnyOf(std::u16string_view text, char16_t a, char16_t b, char16_t c) {
             return true;
         }
     }
-    for (; i < text.size(); ++i) {
-        if (text[i] == a || text[i] == b || text[i] == c) {
+    for (const char16_t* p = text.data() + i; p != text.data() + text.size(); ++p) {
+        if (*p == a || *p == b || *p == c) {
             return true;
         }
     }

@@ -212,11 +212,11 @@ std::vector<std::string_view> SectionLines(const char* body) {
     lines.reserve(count);
     for (const char* p = body; p && *p && *p != '[';) {
         const char* next = NextIniTextLine(p);
-        std::string_view line(p, static_cast<std::size_t>(next - p));
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-            line.remove_suffix(1);
+        const char* end = next;
+        while (end != p && (end[-1] == '\n' || end[-1] == '\r')) {
+            --end;
         }
-        lines.push_back(line);
+        lines.emplace_back(p, static_cast<std::size_t>(end - p));
         p = next;
     }
     return lines;
