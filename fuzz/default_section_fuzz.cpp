@@ -21,17 +21,19 @@ namespace {
 
 constexpr std::uint64_t kHandle = 0x0101;
 
-// The demo printer and a context of it with a font table, for the process; the host path of the
-// context's settings INI.
+// The demo printer and a context of it with a font table, for the process; the Windows and host
+// paths of the context's settings INI.
 struct DefaultSectionFuzz {
     DefaultSectionFuzz() {
         if (fuzz.Ready()) {
             SetItemValue(fuzz.Context(), FieldId::vdmFontTable, kHandle);
             fuzz.KeepImage();
-            iniHost = gryn::machine::HostPath(IniPathOf(fuzz.Context()));
+            iniPath = IniPathOf(fuzz.Context());
+            iniHost = gryn::machine::HostPath(iniPath);
         }
     }
     gryn::fuzz::FuzzContext fuzz{{.sharedDataFolder = true}};
+    std::u16string iniPath;
     std::string iniHost;
 };
 
@@ -62,5 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::u16string(PrinterNameOf(context)) != u"Fuzz Printer") {
         __builtin_trap();
     }
+    // The profile functions keep the input's text parsed; it goes with the input, so the next one
+    // starts from the same allocations (libFuzzer re-runs an input that ends with more blocks than
+    // it began with, to look for a leak).
+    gryn::machine::ForgetParsedProfile(fuzz.iniPath);
     return 0;
 }

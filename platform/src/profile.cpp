@@ -1,6 +1,7 @@
 // The profile (INI) functions on 8-bit files in the machine's ANSI code page.
 #include "platform/winbase.h"
 #include "platform/winfile.h"
+#include "platform/machine.h"
 
 #include "file_security.h"
 #include "machine_state.h"
@@ -416,3 +417,13 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWS
         loaded.error ? std::vector<std::u16string>() : loaded.Text().SectionNames();
     return AnswerList(names, lpszReturnBuffer, nSize, loaded.error);
 }
+
+namespace gryn::machine {
+
+void ForgetParsedProfile(const std::u16string& windowsPath) {
+    const MappedPath path = MapPath(ProfileWindowsPath(windowsPath.c_str()));
+    std::lock_guard<std::mutex> guard(g_parsedLock);
+    ParsedProfiles().erase(path.host);
+}
+
+} // namespace gryn::machine

@@ -90,6 +90,7 @@ ProfileText ProfileText::Parse(std::string_view bytes, UINT codePage) {
         ++lines;
     }
     text.lines_.reserve(lines);
+    std::u16string wide; // each line's text, in one block kept from line to line
     // LF ends a line in every supported code page (it is never a trail byte); a CR before it
     // belongs to the line end.
     while (pos < bytes.size()) {
@@ -105,7 +106,8 @@ ProfileText ProfileText::Parse(std::string_view bytes, UINT codePage) {
         if (pos == 0 && raw.substr(0, 3) == "\xEF\xBB\xBF") {
             raw.remove_prefix(3);
         }
-        Classify(line, AnsiToUtf16(raw, codePage), inSection);
+        AnsiToUtf16Into(raw, codePage, wide);
+        Classify(line, wide, inSection);
         text.lines_.push_back(std::move(line));
         pos = end + 1;
     }

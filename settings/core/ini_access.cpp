@@ -107,16 +107,20 @@ bool EqualNoCaseAscii(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
-// The length of the line at offset, bounded by the end of the text.
+// The length of the line at offset, bounded by the end of the text: up to its line feed
+// (included), a zero byte or the end. The C library finds them, as the sections of a large text
+// are stepped over line by line.
 std::size_t LineLength(const char* text, std::size_t offset, std::size_t length) {
-    std::size_t end = offset;
-    while (end < length && text[end] && text[end] != '\n') {
-        ++end;
+    if (offset >= length) {
+        return 1;
     }
-    if (end < length && text[end] == '\n') {
-        ++end;
-    }
-    return end > offset ? end - offset : 1;
+    const char* start = text + offset;
+    const std::size_t rest = length - offset;
+    const auto* feed = static_cast<const char*>(std::memchr(start, '\n', rest));
+    const std::size_t span = feed ? static_cast<std::size_t>(feed - start) + 1 : rest;
+    const auto* zero = static_cast<const char*>(std::memchr(start, 0, span));
+    const std::size_t bytes = zero ? static_cast<std::size_t>(zero - start) : span;
+    return bytes > 0 ? bytes : 1;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "platform/winbase.h"
 
+#include <cstdint>
 #include <cstring>
 
 bool PutText(LPWSTR buffer, std::size_t size, std::u16string_view text) {
@@ -33,4 +34,29 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+bool HoldsAnyOf(std::u16string_view text, char16_t a, char16_t b, char16_t c) {
+    constexpr std::uint64_t kLanes = 0x0001000100010001u;
+    constexpr std::uint64_t kHigh = 0x8000800080008000u;
+    // A lane of v is zero exactly when (v - 1) borrows into its high bit while v's own high bit
+    // is clear; the test is exact for the word as a whole.
+    const auto hasZeroLane = [](std::uint64_t v) { return ((v - kLanes) & ~v & kHigh) != 0; };
+    const std::uint64_t wa = a * kLanes;
+    const std::uint64_t wb = b * kLanes;
+    const std::uint64_t wc = c * kLanes;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (hasZeroLane(word ^ wa) || hasZeroLane(word ^ wb) || hasZeroLane(word ^ wc)) {
+            return true;
+        }
+    }
+    for (const char16_t* p = text.data() + i; p != text.data() + text.size(); ++p) {
+        if (*p == a || *p == b || *p == c) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -353,6 +353,13 @@ TEST(ProfileTest, AFileReadAgainShowsItsNewBytesAndTheCurrentCodePage) {
     EXPECT_EQ(ReadValue(u"s", u"k"), u"ab");
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(kFile), "[s]\r\nk=cd\r\n"));
     EXPECT_EQ(ReadValue(u"s", u"k"), u"cd");
+    // A file whose parsed text is dropped is parsed again; dropping the text of a file never read,
+    // or of an empty path, changes nothing.
+    gryn::machine::ForgetParsedProfile(kFile);
+    EXPECT_EQ(ReadValue(u"s", u"k"), u"cd");
+    gryn::machine::ForgetParsedProfile(u"C:\\Profiles\\other.ini");
+    gryn::machine::ForgetParsedProfile(u"");
+    EXPECT_EQ(ReadValue(u"s", u"k"), u"cd");
 }
 
 TEST(ProfileTest, FilesAreInThe932CodePage) {

@@ -67,6 +67,10 @@ PLATFORM_EXPORT bool SetSetting(const std::string& section, const std::string& k
 // Maps a Windows-form path to the host path it names (the folders found without regard to
 // case; a missing last part keeps its spelling). Empty for a path outside the machine.
 PLATFORM_EXPORT std::string HostPath(const std::u16string& windowsPath);
+// Drops the text the profile functions keep parsed of the file at a Windows path, so the next
+// read parses it again. A fuzz harness drops its input file's text after each input, so that
+// what one input leaves held is not counted against the next.
+PLATFORM_EXPORT void ForgetParsedProfile(const std::u16string& windowsPath);
 // UTF-8 of a UTF-16 text (lone surrogates become U+FFFD), for tools that print machine texts.
 PLATFORM_EXPORT std::string Utf8(std::u16string_view text);
 // The tick count of a fixed clock moves only through these (no effect on the host's clock).

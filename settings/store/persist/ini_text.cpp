@@ -34,17 +34,8 @@ unsigned char UpperAscii(char c) {
     return kUpperAscii[static_cast<unsigned char>(c)];
 }
 
-bool IsLineBreak(char16_t c) {
-    return c == u'\r' || c == u'\n';
-}
-
 bool HasLineBreak(std::u16string_view text) {
-    for (char16_t c : text) {
-        if (IsLineBreak(c)) {
-            return true;
-        }
-    }
-    return false;
+    return HoldsAnyOf(text, u'\r', u'\n', u'\n');
 }
 
 // A UTF-16 name as 8-bit text within kIniNameBytes; false when it does not convert.
@@ -298,8 +289,9 @@ const char* NextIniTextLine(const char* p) {
     if (!p) {
         return nullptr;
     }
-    const char* lf = std::strchr(p, '\n');
-    return lf ? lf + 1 : p + std::strlen(p);
+    // The C library's search, not a loop of our own: lines are scanned on every key of a section.
+    const char* end = std::strchr(p, '\n');
+    return end ? end + 1 : p + std::strlen(p);
 }
 
 const char* FindIniTextSection(LPCWSTR section, const char* text) {
@@ -616,8 +608,7 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
     }
     std::u16string_view text = WView(value);
     // A line break would end the line early and make the rest a key or section of its own.
-    if (HasLineBreak(name) || HasLineBreak(text) || name.front() == u'[' ||
-        name.find(u'=') != std::u16string_view::npos) {
+    if (HoldsAnyOf(name, u'\r', u'\n', u'=') || HasLineBreak(text) || name.front() == u'[') {
         return 0;
     }
     AnsiText keyBytes;

@@ -8,8 +8,7 @@
 #include "settings/core/text_util.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 namespace {
@@ -114,19 +113,21 @@ std::uint32_t NarrowNumber(std::uint32_t code, std::uint32_t size, std::uint32_t
     }
 }
 
-// The decimal text of a number as its type code writes it.
-std::u16string FormatNumber(std::uint32_t code, std::uint32_t value) {
+// The decimal text of a number as its type code writes it, terminated, into a buffer of
+// kNumberChars characters (the longest, "-2147483648", takes 12).
+void FormatNumber(std::uint32_t code, std::uint32_t value, WCHAR (&out)[kNumberChars]) {
     char text[kNumberChars] = {};
-    if (code == kTypeUnsigned8 || code == kTypeUnsigned16 || code == kTypeUnsigned32B) {
-        std::snprintf(text, sizeof text, "%" PRIu32, value);
-    } else {
-        std::snprintf(text, sizeof text, "%" PRId32, static_cast<std::int32_t>(value));
-    }
-    return std::u16string(text, text + std::char_traits<char>::length(text));
+    const bool plain = code == kTypeUnsigned8 || code == kTypeUnsigned16 || code == kTypeUnsigned32B;
+    const std::to_chars_result done =
+        plain ? std::to_chars(text, text + sizeof text - 1, value)
+              : std::to_chars(text, text + sizeof text - 1, static_cast<std::int32_t>(value));
+    const auto length = static_cast<std::size_t>(done.ptr - text);
+    std::copy_n(text, length, out);
+    out[length] = 0;
 }
 
 bool HasLineBreak(std::u16string_view text) {
-    return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+    return HoldsAnyOf(text, u'\r', u'\n', u'\n');
 }
 
 int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
@@ -239,7 +240,7 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
     }
     // The value's text, terminated: the field's text, or the decimal text of its number.
     TextBuffer text(IsTextType(code) ? FieldSize(row) + 1 : 0);
-    std::u16string number;
+    WCHAR number[kNumberChars];
     LPCWSTR value = nullptr;
     if (IsTextType(code)) {
         GetFieldText(context, row, text.data(), FieldSize(row) + 1);
@@ -250,8 +251,8 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
             return 0;
         }
     } else {
-        number = FormatNumber(code, static_cast<std::uint32_t>(GetFieldValue(context, row)));
-        value = number.c_str();
+        FormatNumber(code, static_cast<std::uint32_t>(GetFieldValue(context, row)), number);
+        value = number;
     }
     if (output) {
         return ReplaceIniTextKey(output, row->key, value);

@@ -6,11 +6,14 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
+#include "settings/core/text_util.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -116,97 +119,111 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
-// ASCII lower case, as the written keys are matched.
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+// ASCII lower case of every byte, as the written keys are matched: a table, so that folding a key
+// takes no comparison per byte.
+constexpr std::array<unsigned char, 256> kLowerAscii = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    }
+    return table;
+}();
 
-// Orders keys by their bytes in ASCII lower case.
-int CompareLower(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-        if (x != y) {
-            return x < y ? -1 : 1;
+// Whether two keys are alike in ASCII lower case.
+bool EqualLower(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
+        return true;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (kLowerAscii[static_cast<unsigned char>(a[i])] != kLowerAscii[static_cast<unsigned char>(b[i])]) {
+            return false;
         }
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return true;
 }
 
 // FNV-1a of a key in ASCII lower case, so that keys that match hash alike.
 std::uint64_t HashLower(std::string_view key) {
     std::uint64_t hash = 0xCBF29CE484222325u;
-    for (char c : key) {
-        hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001B3u;
+    for (const char c : key) {
+        hash = (hash ^ kLowerAscii[static_cast<unsigned char>(c)]) * 0x100000001B3u;
     }
     return hash;
 }
 
-// The keys of the written lines (ASCII case ignored), each found at its first line.
+// The keys of the written lines (ASCII case ignored), each found at its first line: an open
+// hash table of line numbers.
 class WrittenKeys {
   public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     explicit WrittenKeys(const std::vector<std::string_view>& lines) {
+        std::size_t slots = 16;
+        while (slots < lines.size() * 2) {
+            slots *= 2;
+        }
+        mask_ = slots - 1;
+        // Zero-filled in one go: a slot holds its line's number plus one, 0 when empty.
+        slots_ = std::make_unique<std::uint32_t[]>(slots);
         keys_.reserve(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view key = LineKey(lines[i]);
-            keys_.push_back(Key{HashLower(key), key, i});
-        }
-        std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) {
-            if (a.hash != b.hash) {
-                return a.hash < b.hash;
+            keys_.push_back(Key{HashLower(key), key});
+            // A line without a key is never looked for; a later line of a key keeps the first.
+            if (key.empty()) {
+                continue;
             }
-            const int order = CompareLower(a.key, b.key);
-            return order != 0 ? order < 0 : a.line < b.line;
-        });
+            std::uint32_t& slot = slots_[Probe(keys_[i].hash, key)];
+            if (slot == 0) {
+                slot = static_cast<std::uint32_t>(i + 1);
+            }
+        }
     }
     // The first written line of the key; kNone when none was written.
     std::size_t Find(std::string_view key) const {
-        const std::uint64_t hash = HashLower(key);
-        const auto it =
-            std::lower_bound(keys_.begin(), keys_.end(), key, [hash](const Key& k, std::string_view want) {
-                return k.hash != hash ? k.hash < hash : CompareLower(k.key, want) < 0;
-            });
-        return it != keys_.end() && it->hash == hash && CompareLower(it->key, key) == 0 ? it->line : kNone;
+        const std::uint32_t slot = slots_[Probe(HashLower(key), key)];
+        return slot == 0 ? kNone : slot - 1;
     }
 
   private:
     struct Key {
         std::uint64_t hash;
         std::string_view key;
-        std::size_t line;
     };
+    // The slot of the key: the one holding its first line, or the empty one where it would go.
+    std::size_t Probe(std::uint64_t hash, std::string_view key) const {
+        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            const std::uint32_t line = slots_[slot];
+            if (line == 0 || (keys_[line - 1].hash == hash && EqualLower(keys_[line - 1].key, key))) {
+                return slot;
+            }
+        }
+    }
     std::vector<Key> keys_;
-};
-
-// A line of the merged section: an old line as it stands, or an old key joined by "=" to its
-// written value.
-struct MergedLine {
-    std::string_view text;
-    std::string_view value;
-    bool joined;
+    std::unique_ptr<std::uint32_t[]> slots_;
+    std::size_t mask_ = 0;
 };
 
 // The lines of a text up to the next section header (or its end), without their line ends.
 std::vector<std::string_view> SectionLines(const char* body) {
     std::vector<std::string_view> lines;
-    // The line ends of the rest of the text bound the section's lines (a section read as a settings
-    // file has at most kSettingsFileMaxSectionLines): one block holds them all.
-    std::size_t ends = 1;
-    for (const char* p = body;
-         p && ends <= kSettingsFileMaxSectionLines && (p = std::strchr(p, '\n')) != nullptr; ++p) {
-        ++ends;
+    // One block holds the section's lines, counted first (the C library finds the line ends).
+    std::size_t count = 0;
+    for (const char* p = body; p && *p && *p != '['; p = NextIniTextLine(p)) {
+        ++count;
     }
-    lines.reserve(body ? ends : 0);
+    lines.reserve(count);
     for (const char* p = body; p && *p && *p != '[';) {
         const char* next = NextIniTextLine(p);
-        std::string_view line(p, static_cast<std::size_t>(next - p));
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-            line.remove_suffix(1);
+        const char* end = next;
+        while (end != p && (end[-1] == '\n' || end[-1] == '\r')) {
+            --end;
         }
-        lines.push_back(line);
+        lines.emplace_back(p, static_cast<std::size_t>(end - p));
         p = next;
     }
     return lines;
@@ -303,7 +320,7 @@ bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row) {
     }
     text[0] = 0;
     GetFieldText(context, row, text, chars);
-    return std::u16string_view(text).find_first_of(u"\r\n") != std::u16string_view::npos;
+    return HoldsAnyOf(std::u16string_view(text), u'\r', u'\n', u'\n');
 }
 
 PrinterNameSlotHolds::PrinterNameSlotHolds(SettingsContext* context, std::u16string_view name)
@@ -320,11 +337,16 @@ PrinterNameSlotHolds::~PrinterNameSlotHolds() {
     std::copy_n(kept_, kNameChars, slot_);
 }
 
+// The block is not zero-filled: the lines written keep a zero byte after the last one, and only
+// the bytes up to it are read or copied.
 SettingsFileSectionBuffer::SettingsFileSectionBuffer()
-    : out_{static_cast<char*>(AllocZeroed(kSettingsFileBufferBytes)), kSettingsFileBufferBytes, 0} {
+    : out_{static_cast<char*>(GlobalAlloc(GMEM_FIXED, kSettingsFileBufferBytes)), kSettingsFileBufferBytes,
+           0} {
     if (!out_.bytes) {
         out_.capacity = 0;
+        return;
     }
+    out_.bytes[0] = 0;
 }
 
 SettingsFileSectionBuffer::~SettingsFileSectionBuffer() {
@@ -344,7 +366,7 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
     }
     const std::uint64_t doubled = std::max<std::uint64_t>(needed, 2ull * out_.capacity);
     const auto capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(doubled, kSettingsFileMaxBytes));
-    char* bytes = static_cast<char*>(AllocZeroed(capacity));
+    char* bytes = static_cast<char*>(GlobalAlloc(GMEM_FIXED, capacity));
     if (!bytes) {
         return false;
     }
@@ -358,52 +380,44 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
 std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {
     const std::vector<std::string_view> news = SectionLines(written);
     const WrittenKeys byKey(news);
-    std::vector<bool> used(news.size(), false);
+    std::vector<char> used(news.size(), 0);
     const std::vector<std::string_view> olds = SectionLines(oldBody);
-    std::vector<MergedLine> lines;
-    lines.reserve(olds.size());
-    for (std::string_view line : olds) {
-        const std::string_view key = LineKey(line);
-        const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
-        if (found == WrittenKeys::kNone || used[found]) {
-            lines.push_back(MergedLine{line, {}, false});
-            continue;
-        }
-        const std::string_view fresh = news[found];
-        used[found] = true;
-        lines.push_back(MergedLine{key, fresh.substr(fresh.find('=') + 1), true});
-    }
-    std::size_t at = lines.size();
-    while (at > 0 && !lines[at - 1].joined && TrimBlanks(lines[at - 1].text).empty()) {
+    // The old section's trailing blank lines stay at its end, after the written lines that
+    // replace no old key. A blank line has no key, so it is never replaced.
+    std::size_t at = olds.size();
+    while (at > 0 && TrimBlanks(olds[at - 1]).empty()) {
         --at;
     }
+    // Room for every line whole, and for an old key joined to a written value.
     std::size_t bytes = header.size();
-    for (const MergedLine& line : lines) {
-        bytes += line.text.size() + line.value.size() + 3;
+    for (std::string_view line : olds) {
+        bytes += line.size() + 2;
     }
     for (std::string_view line : news) {
-        bytes += line.size() + 2;
+        bytes += line.size() + 3;
     }
     std::string text;
     text.reserve(bytes);
     text.append(header);
-    const auto append = [&text](const MergedLine& line) {
-        text.append(line.text);
-        if (line.joined) {
-            text.append("=").append(line.value);
-        }
-        text.append("\r\n");
-    };
     for (std::size_t i = 0; i < at; ++i) {
-        append(lines[i]);
+        const std::string_view line = olds[i];
+        const std::string_view key = LineKey(line);
+        const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
+        if (found == WrittenKeys::kNone || used[found]) {
+            text.append(line).append("\r\n");
+            continue;
+        }
+        const std::string_view fresh = news[found];
+        used[found] = 1;
+        text.append(key).append("=").append(fresh.substr(fresh.find('=') + 1)).append("\r\n");
     }
     for (std::size_t i = 0; i < news.size(); ++i) {
         if (!used[i]) {
-            append(MergedLine{news[i], {}, false});
+            text.append(news[i]).append("\r\n");
         }
     }
-    for (std::size_t i = at; i < lines.size(); ++i) {
-        append(lines[i]);
+    for (std::size_t i = at; i < olds.size(); ++i) {
+        text.append(olds[i]).append("\r\n");
     }
     return text;
 }

@@ -452,6 +452,11 @@ TEST(IniAccessTest, FindSectionInText) {
     // The search never reads past the given length.
     EXPECT_EQ(FindIniSection("other", text, 20, &section), nullptr);
     EXPECT_EQ(FindIniSection(nullptr, text, length, nullptr), nullptr);
+    // A zero byte ends a line, a section and the text.
+    const char zero[] = "[A]\r\nk=1\0\n[B]\r\n";
+    ASSERT_NE(FindIniSection("a", zero, sizeof zero - 1, &section), nullptr);
+    EXPECT_EQ(std::string(zero, section), "[A]\r\nk=1");
+    EXPECT_EQ(FindIniSection("b", zero, sizeof zero - 1, &section), nullptr);
 
     std::size_t n = 0;
     const char* two = "ab\ncd";

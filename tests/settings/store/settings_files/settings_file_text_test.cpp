@@ -54,6 +54,10 @@ TEST_F(SettingsFileTextTest, FilesAndSectionsAreCheckedBeforeUse) {
          "89abcdefghijklmnop\r\n",
          true, false, true},
         {"a control byte at the text's end", "[S]\r\nk=1\r\nk2=01234567\x1f", true, false, true},
+        {"a control byte inside a long line",
+         "[S]\r\nkey=" + std::string(21, 'x') + "\x02" + std::string(30, 'y') + "\r\n", true, false, true},
+        {"carriage returns left out of a line's length",
+         "[S]\r\nk=\r" + std::string(kSettingsFileMaxLineBytes - 2, 'x') + "\r\r\n", true, true, false},
         {"an escape sequence", "[S]\r\nk=\x1b[2J\r\n", true, false, true},
         {"a zero byte anywhere", "[S]\r\nk=1\r\n[T]\r\nk=\0\r\n"s, false, false, false},
         {"too large", "[S]\r\nk=1\r\n[T]\r\n" + std::string(kSettingsFileMaxBytes, ';'), false, false, false},
@@ -82,6 +86,45 @@ TEST_F(SettingsFileTextTest, MissingFileIsEmptyAndPathsNeedADrive) {
     // A folder cannot be read as a file.
     ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn\\folder.vst", nullptr));
     EXPECT_FALSE(SettingsFileText(u"C:\\_gryn\\folder.vst").ok());
+}
+
+// The written lines merged into an old section: an old key line (ASCII case ignored, blanks around
+// the key dropped) takes the first written value of its key in place; the other written lines go
+// after the old lines, in front of the section's trailing blank lines.
+TEST(MergeSettingsFileSectionTest, WrittenValuesReplaceOldKeysInPlace) {
+    const std::string header = "[S]\r\n";
+    struct Case {
+        const char* what;
+        const char* old;
+        const char* written;
+        std::string merged;
+    } const kCases[] = {
+        {"no old section", nullptr, "a=1\r\nb=2\r\n", "a=1\r\nb=2\r\n"},
+        {"nothing written", "a=1\r\n", "", "a=1\r\n"},
+        {"keys matched in any case", "Key=old\r\nother=x\r\n", "KEY=new\r\n", "Key=new\r\nother=x\r\n"},
+        {"blanks around an old key", "  k  =old\r\n", "k=new\r\n", "k=new\r\n"},
+        {"a key written twice", "k=old\r\n", "k=first\r\nk=second\r\n", "k=first\r\nk=second\r\n"},
+        {"an old key twice", "k=1\r\nk=2\r\n", "k=new\r\n", "k=new\r\nk=2\r\n"},
+        {"comments and lines without a key", ";k=c\r\nplain\r\n=v\r\n", "k=n\r\n=w\r\n",
+         ";k=c\r\nplain\r\n=v\r\nk=n\r\n=w\r\n"},
+        {"keys alike but for length", "ab=1\r\na=2\r\n", "a=new\r\n", "ab=1\r\na=new\r\n"},
+        {"new lines before trailing blanks", "a=1\r\n\r\n  \r\n", "b=2\r\n", "a=1\r\nb=2\r\n\r\n  \r\n"},
+        {"the old section ends at the next", "a=1\r\n[T]\r\nb=9\r\n", "b=2\r\n", "a=1\r\nb=2\r\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MergeSettingsFileSection(header, c.old, c.written), header + c.merged);
+    }
+    // Many keys, each written in the other case and in reverse order, all land in place.
+    std::string old;
+    std::string written;
+    std::string merged;
+    for (int i = 0; i < 600; ++i) {
+        old += "key" + std::to_string(i) + "=old\r\n";
+        written = "KEY" + std::to_string(i) + "=" + std::to_string(i) + "\r\n" + written;
+        merged += "key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    }
+    EXPECT_EQ(MergeSettingsFileSection(header, old.c_str(), written.c_str()), header + merged);
 }
 
 TEST(SettingsFileSectionBufferTest, GrowsAsLinesNeedAndStopsAtTheFileLimit) {
