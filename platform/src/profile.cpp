@@ -187,12 +187,12 @@ std::vector<std::u16string> KeyNames(const ProfileText& text, std::u16string_vie
     std::vector<std::u16string> names;
     std::unordered_set<std::u16string> seen;
     for (const ProfileLine* entry : text.Entries(section)) {
-        std::u16string folded = entry->name;
+        std::u16string folded(text.Name(*entry));
         for (char16_t& c : folded) {
             c = FoldCase(c);
         }
         if (seen.insert(folded).second) {
-            names.push_back(entry->name);
+            names.emplace_back(text.Name(*entry));
         }
     }
     return names;
@@ -310,7 +310,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
         return AnswerList(names, lpReturnedString, nSize, error);
     }
     const ProfileLine* entry = loaded.error ? nullptr : loaded.Text().FindEntry(lpAppName, lpKeyName);
-    std::u16string_view value = entry ? Unquote(entry->value) : TrimTrailingBlanks(View(lpDefault));
+    std::u16string_view value =
+        entry ? Unquote(loaded.Text().Value(*entry)) : TrimTrailingBlanks(View(lpDefault));
     DWORD error = entry ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
     return AnswerValue(value, lpReturnedString, nSize, error);
 }
@@ -327,7 +328,7 @@ UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, L
         return static_cast<UINT>(nDefault);
     }
     SetLastError(ERROR_SUCCESS);
-    std::u16string_view text = TrimBlanks(Unquote(entry->value));
+    std::u16string_view text = TrimBlanks(Unquote(loaded.Text().Value(*entry)));
     if (text.empty()) {
         return static_cast<UINT>(nDefault);
     }
@@ -378,7 +379,13 @@ DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWOR
     std::vector<std::u16string> lines;
     if (found) {
         for (const ProfileLine* entry : loaded.Text().Entries(lpAppName)) {
-            lines.push_back(entry->hasValue ? entry->name + u"=" + entry->value : entry->name);
+            const ProfileText& text = loaded.Text();
+            std::u16string line(text.Name(*entry));
+            if (entry->hasValue) {
+                line += u'=';
+                line += text.Value(*entry);
+            }
+            lines.push_back(std::move(line));
         }
     }
     DWORD error = found ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
