@@ -101,6 +101,15 @@ std::shared_ptr<const ProfileText> ParseProfile(const std::string& host, std::st
     return text;
 }
 
+// A text to edit of a file's bytes (a missing file's is empty): a copy of the parse kept for
+// them, which costs a few blocks, not a parse of every line.
+ProfileText EditableText(const std::string& host, std::optional<std::string> bytes) {
+    if (!bytes) {
+        return ProfileText::Parse("", 0);
+    }
+    return *ParseProfile(host, std::move(*bytes));
+}
+
 LoadedProfile LoadProfile(LPCWSTR fileName) {
     LoadedProfile loaded;
     MappedPath path = MapPath(ProfileWindowsPath(fileName));
@@ -234,7 +243,7 @@ BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
             batch.Drop(host);
             return FALSE;
         }
-        pending->profile = ProfileText::Parse(bytes.value_or(""), 0);
+        pending->profile = EditableText(host, std::move(bytes));
     }
     // A read-only file takes no change: the edit goes to a copy only to learn whether it would
     // change the text. Otherwise the batch's text is edited in place.
@@ -273,7 +282,7 @@ BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& e
         SetLastError(ErrorOfErrno(errno, ERROR_READ_FAULT));
         return FALSE;
     }
-    ProfileText text = ProfileText::Parse(bytes.value_or(""), 0);
+    ProfileText text = EditableText(path.host, std::move(bytes));
     if (!edit(text)) {
         return TRUE;
     }
