@@ -147,6 +147,7 @@ ProfileText ProfileText::Parse(std::string_view bytes, UINT codePage) {
     }
     return text;
 }
+
 std::string ProfileText::Serialize() const {
     size_t size = 0;
     for (const ProfileLine& line : lines_) {
