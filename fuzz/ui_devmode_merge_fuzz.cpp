@@ -70,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
 
-    // The block of the merged image, applied on a copy of it.
-    auto given = std::make_unique<SettingsImage>(*context->image);
-    auto before = std::make_unique<SettingsImage>(*context->image);
+    // The block of the merged image, applied on a copy of it (in blocks the process reuses).
+    static const auto given = std::make_unique<SettingsImage>();
+    static const auto before = std::make_unique<SettingsImage>();
+    *given = *context->image;
+    *before = *context->image;
     const BYTE operation = given->bytes[member.offset + kCompactOperation];
     const int applied = ApplyCompactBlock(context, given.get());
     if (!HasOwnAreaBases(context->image) || !HasOwnAreaBases(given.get())) {

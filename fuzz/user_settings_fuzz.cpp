@@ -71,9 +71,10 @@ UserSettingsFuzz& Fuzz() {
     return fuzz;
 }
 
-// The image without the font-table places, which an undo frame hands back as other handles.
-std::vector<BYTE> ImageWithoutFontTables(SettingsContext* context) {
-    std::vector<BYTE> bytes(context->image->bytes, context->image->bytes + GetSettingsImageSize());
+// The image without the font-table places, which an undo frame hands back as other handles, put
+// into a buffer the process reuses.
+void ImageWithoutFontTables(SettingsContext* context, std::vector<BYTE>& bytes) {
+    bytes.assign(context->image->bytes, context->image->bytes + GetSettingsImageSize());
     for (const std::uint16_t id : kFontTables) {
         const BYTE* place = FieldAddress(context, FindField(context, id));
         if (place) {
@@ -81,7 +82,6 @@ std::vector<BYTE> ImageWithoutFontTables(SettingsContext* context) {
             std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 4, 0);
         }
     }
-    return bytes;
 }
 
 void FuzzSettingsFile(SettingsContext* context, std::uint8_t use) {
@@ -94,9 +94,12 @@ void FuzzSettingsFile(SettingsContext* context, std::uint8_t use) {
     IsUserSettingsKindOk(kCopy, context);
     HasSettingsFileVersion(kFile, context);
     ReadPresetSetNames(kFile, u"us", name, comment);
-    const std::vector<BYTE> before = ImageWithoutFontTables(context);
+    static std::vector<BYTE> before;
+    static std::vector<BYTE> after;
+    ImageWithoutFontTables(context, before);
     MergeUserSettingsFile(kCopy, kFile, (use & 2) ? 0x10 : 0x4, context);
-    if (ImageWithoutFontTables(context) != before) {
+    ImageWithoutFontTables(context, after);
+    if (after != before) {
         __builtin_trap();
     }
 }

@@ -352,18 +352,6 @@ std::u16string AnsiToUtf16(std::string_view bytes, UINT codePage) {
     return DecodeBytes(cp ? cp : 1252, bytes).text;
 }
 
-void AnsiToUtf16Into(std::string_view bytes, UINT codePage, std::u16string& out) {
-    const UINT cp = ResolveCodePage(codePage);
-    const CodePageInfo* info = FindCodePage(cp ? cp : 1252);
-    if (info && AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(*info)) {
-        // Widened in place: an assign from bytes would build a string of its own first.
-        out.resize(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), out.begin());
-        return;
-    }
-    out = DecodeBytes(cp ? cp : 1252, bytes).text;
-}
-
 std::string Utf16ToAnsi(std::u16string_view text, UINT codePage) {
     UINT cp = ResolveCodePage(codePage);
     return EncodeText(cp ? cp : 1252, text).bytes;

@@ -47,8 +47,5 @@ EncodedText EncodeText(UINT codePage, std::u16string_view text, std::string_view
 // the code page lacks become '?'.
 std::u16string AnsiToUtf16(std::string_view bytes, UINT codePage);
 std::string Utf16ToAnsi(std::u16string_view text, UINT codePage);
-// AnsiToUtf16 into a caller's string, which keeps its room for the next call: the lines of a
-// profile file are decoded in turn without a block of their own each.
-void AnsiToUtf16Into(std::string_view bytes, UINT codePage, std::u16string& out);
 
 } // namespace gryn::platform

@@ -18,7 +18,16 @@ constexpr const char* kSecurityName = "user.gryn.security";
 constexpr BYTE kSecurityVersion = 1;
 
 std::vector<BYTE> ReadValue(const std::string& host, const char* name) {
-    std::vector<BYTE> bytes(256);
+    // Most entries keep nothing, and what they keep is short: the first read goes to the stack.
+    BYTE first[256];
+    const ssize_t got = ::lgetxattr(host.c_str(), name, first, sizeof first);
+    if (got >= 0) {
+        return std::vector<BYTE>(first, first + got);
+    }
+    if (errno != ERANGE) {
+        return {};
+    }
+    std::vector<BYTE> bytes(sizeof first);
     for (;;) {
         ssize_t n = ::lgetxattr(host.c_str(), name, bytes.data(), bytes.size());
         if (n >= 0) {

@@ -102,6 +102,15 @@ std::shared_ptr<const ProfileText> ParseProfile(const std::string& host, std::st
     return text;
 }
 
+// A text to edit of a file's bytes (a missing file's is empty): a copy of the parse kept for
+// them, which costs a few blocks, not a parse of every line.
+ProfileText EditableText(const std::string& host, std::optional<std::string> bytes) {
+    if (!bytes) {
+        return ProfileText::Parse("", 0);
+    }
+    return *ParseProfile(host, std::move(*bytes));
+}
+
 LoadedProfile LoadProfile(LPCWSTR fileName) {
     LoadedProfile loaded;
     MappedPath path = MapPath(ProfileWindowsPath(fileName));
@@ -188,12 +197,12 @@ std::vector<std::u16string> KeyNames(const ProfileText& text, std::u16string_vie
     std::vector<std::u16string> names;
     std::unordered_set<std::u16string> seen;
     for (const ProfileLine* entry : text.Entries(section)) {
-        std::u16string folded = entry->name;
+        std::u16string folded(text.Name(*entry));
         for (char16_t& c : folded) {
             c = FoldCase(c);
         }
         if (seen.insert(folded).second) {
-            names.push_back(entry->name);
+            names.emplace_back(text.Name(*entry));
         }
     }
     return names;
@@ -235,7 +244,7 @@ BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
             batch.Drop(host);
             return FALSE;
         }
-        pending->profile = ProfileText::Parse(bytes.value_or(""), 0);
+        pending->profile = EditableText(host, std::move(bytes));
     }
     // A read-only file takes no change: the edit goes to a copy only to learn whether it would
     // change the text. Otherwise the batch's text is edited in place.
@@ -274,7 +283,7 @@ BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& e
         SetLastError(ErrorOfErrno(errno, ERROR_READ_FAULT));
         return FALSE;
     }
-    ProfileText text = ProfileText::Parse(bytes.value_or(""), 0);
+    ProfileText text = EditableText(path.host, std::move(bytes));
     if (!edit(text)) {
         return TRUE;
     }
@@ -311,7 +320,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
         return AnswerList(names, lpReturnedString, nSize, error);
     }
     const ProfileLine* entry = loaded.error ? nullptr : loaded.Text().FindEntry(lpAppName, lpKeyName);
-    std::u16string_view value = entry ? Unquote(entry->value) : TrimTrailingBlanks(View(lpDefault));
+    std::u16string_view value =
+        entry ? Unquote(loaded.Text().Value(*entry)) : TrimTrailingBlanks(View(lpDefault));
     DWORD error = entry ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
     return AnswerValue(value, lpReturnedString, nSize, error);
 }
@@ -328,7 +338,7 @@ UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, L
         return static_cast<UINT>(nDefault);
     }
     SetLastError(ERROR_SUCCESS);
-    std::u16string_view text = TrimBlanks(Unquote(entry->value));
+    std::u16string_view text = TrimBlanks(Unquote(loaded.Text().Value(*entry)));
     if (text.empty()) {
         return static_cast<UINT>(nDefault);
     }
@@ -379,7 +389,13 @@ DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWOR
     std::vector<std::u16string> lines;
     if (found) {
         for (const ProfileLine* entry : loaded.Text().Entries(lpAppName)) {
-            lines.push_back(entry->hasValue ? entry->name + u"=" + entry->value : entry->name);
+            const ProfileText& text = loaded.Text();
+            std::u16string line(text.Name(*entry));
+            if (entry->hasValue) {
+                line += u'=';
+                line += text.Value(*entry);
+            }
+            lines.push_back(std::move(line));
         }
     }
     DWORD error = found ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);

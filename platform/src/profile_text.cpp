@@ -15,10 +15,6 @@ bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t';
 }
 
-bool IsBlankLine(const ProfileLine& line) {
-    return line.kind == ProfileLineKind::Other && line.raw.find_first_not_of(" \t") == std::string::npos;
-}
-
 std::u16string Folded(std::u16string_view s) {
     std::u16string out(s);
     for (char16_t& c : out) {
@@ -27,31 +23,12 @@ std::u16string Folded(std::u16string_view s) {
     return out;
 }
 
-// Gives a line its kind, names and value. A header's name runs to the last ']' on the line, so
-// "[a[b]c]" names "a[b]c"; a '[' line without ']' names the rest of the line.
-void Classify(ProfileLine& line, std::u16string_view text, bool& inSection) {
-    std::u16string_view t = TrimBlanks(text);
-    if (!t.empty() && t.front() == u'[') {
-        size_t close = t.rfind(u']');
-        std::u16string_view name = close == std::u16string_view::npos ? t.substr(1) : t.substr(1, close - 1);
-        line.kind = ProfileLineKind::Section;
-        line.name = TrimBlanks(name);
-        inSection = true;
-        return;
+bool IsAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes) {
+        any |= static_cast<unsigned char>(c);
     }
-    if (!inSection || t.empty() || t.front() == u';') {
-        line.kind = ProfileLineKind::Other;
-        return;
-    }
-    line.kind = ProfileLineKind::Entry;
-    size_t eq = t.find(u'=');
-    if (eq == std::u16string_view::npos) {
-        line.name = t;
-        return;
-    }
-    line.name = TrimBlanks(t.substr(0, eq));
-    line.value = TrimBlanks(t.substr(eq + 1));
-    line.hasValue = true;
+    return any < 0x80;
 }
 
 } // namespace
@@ -78,11 +55,51 @@ std::u16string_view Unquote(std::u16string_view value) {
     return value;
 }
 
+// Gives a line its kind, names and value from its decoded text, which lies in the text block. A
+// header's name runs to the last ']' on the line, so "[a[b]c]" names
+// "a[b]c"; a '[' line without ']' names the rest of the line.
+ProfileLine ProfileText::Classify(ProfileSpan raw, std::u16string_view own, bool& inSection) const {
+    ProfileLine line;
+    line.raw = raw;
+    const std::u16string_view all(text_);
+    const auto span = [&](std::u16string_view part) {
+        return ProfileSpan{static_cast<size_t>(part.data() - all.data()), part.size()};
+    };
+    std::u16string_view t = TrimBlanks(own);
+    if (!t.empty() && t.front() == u'[') {
+        size_t close = t.rfind(u']');
+        std::u16string_view name = close == std::u16string_view::npos ? t.substr(1) : t.substr(1, close - 1);
+        line.kind = ProfileLineKind::Section;
+        line.name = span(TrimBlanks(name));
+        inSection = true;
+        return line;
+    }
+    if (!inSection || t.empty() || t.front() == u';') {
+        line.kind = ProfileLineKind::Other;
+        return line;
+    }
+    line.kind = ProfileLineKind::Entry;
+    size_t eq = t.find(u'=');
+    if (eq == std::u16string_view::npos) {
+        line.name = span(t);
+        return line;
+    }
+    line.name = span(TrimBlanks(t.substr(0, eq)));
+    line.value = span(TrimBlanks(t.substr(eq + 1)));
+    line.hasValue = true;
+    return line;
+}
+
+bool ProfileText::IsBlankLine(const ProfileLine& line) const {
+    return line.kind == ProfileLineKind::Other &&
+           Raw(line).find_first_not_of(" \t") == std::string_view::npos;
+}
+
 ProfileText ProfileText::Parse(std::string_view bytes, UINT codePage) {
     ProfileText text;
     text.codePage_ = codePage;
+    text.bytes_.assign(bytes);
     bool inSection = false;
-    size_t pos = 0;
     // One block for all the lines: as many as the text has line ends, and one more.
     size_t lines = 1;
     for (const char *p = bytes.data(), *end = p + bytes.size();
@@ -90,9 +107,21 @@ ProfileText ProfileText::Parse(std::string_view bytes, UINT codePage) {
         ++lines;
     }
     text.lines_.reserve(lines);
-    std::u16string wide; // each line's text, in one block kept from line to line
+    // ASCII bytes decode one to one and alone in every supported code page, so a text of ASCII
+    // bytes is decoded whole, each line's text at its bytes' place; other texts line by line.
+    const bool whole = IsAscii(bytes);
+    if (whole) {
+        text.text_ = AnsiToUtf16(bytes, codePage);
+    } else {
+        text.text_.reserve(bytes.size());
+    }
+    const bool wholeDecoded = whole && text.text_.size() == bytes.size();
+    if (whole && !wholeDecoded) {
+        text.text_.clear();
+    }
     // LF ends a line in every supported code page (it is never a trail byte); a CR before it
     // belongs to the line end.
+    size_t pos = 0;
     while (pos < bytes.size()) {
         size_t newline = bytes.find('\n', pos);
         size_t end = newline == std::string_view::npos ? bytes.size() : newline;
@@ -100,42 +129,54 @@ ProfileText ProfileText::Parse(std::string_view bytes, UINT codePage) {
         if (!raw.empty() && raw.back() == '\r') {
             raw.remove_suffix(1);
         }
-        ProfileLine line;
-        line.raw = std::string(raw);
-        // A UTF-8 byte-order mark before the first line stays in the file but is no text.
-        if (pos == 0 && raw.substr(0, 3) == "\xEF\xBB\xBF") {
-            raw.remove_prefix(3);
+        const ProfileSpan rawSpan{pos, raw.size()};
+        if (wholeDecoded) {
+            const std::u16string_view own = std::u16string_view(text.text_).substr(pos, raw.size());
+            text.lines_.push_back(text.Classify(rawSpan, own, inSection));
+        } else {
+            // A UTF-8 byte-order mark before the first line stays in the file but is no text.
+            if (pos == 0 && raw.substr(0, 3) == "\xEF\xBB\xBF") {
+                raw.remove_prefix(3);
+            }
+            const size_t textAt = text.text_.size();
+            text.text_ += AnsiToUtf16(raw, codePage);
+            const std::u16string_view own = std::u16string_view(text.text_).substr(textAt);
+            text.lines_.push_back(text.Classify(rawSpan, own, inSection));
         }
-        AnsiToUtf16Into(raw, codePage, wide);
-        Classify(line, wide, inSection);
-        text.lines_.push_back(std::move(line));
         pos = end + 1;
     }
     return text;
 }
 
 std::string ProfileText::Serialize() const {
-    std::string out;
+    size_t size = 0;
     for (const ProfileLine& line : lines_) {
-        out += line.raw;
+        size += line.raw.size + 2;
+    }
+    std::string out;
+    out.reserve(size);
+    for (const ProfileLine& line : lines_) {
+        out += Raw(line);
         out += "\r\n";
     }
     return out;
 }
 
-ProfileLine ProfileText::MakeLine(std::u16string_view text) const {
-    ProfileLine line;
-    line.raw = Utf16ToAnsi(text, codePage_);
+ProfileLine ProfileText::MakeLine(std::u16string_view text) {
+    const std::string raw = Utf16ToAnsi(text, codePage_);
+    const ProfileSpan rawSpan{bytes_.size(), raw.size()};
+    bytes_ += raw;
+    const size_t textAt = text_.size();
+    text_ += AnsiToUtf16(raw, codePage_);
     bool inSection = true;
-    Classify(line, AnsiToUtf16(line.raw, codePage_), inSection);
-    return line;
+    return Classify(rawSpan, std::u16string_view(text_).substr(textAt), inSection);
 }
 
 std::vector<size_t> ProfileText::SectionHeaders(std::u16string_view section) const {
     std::u16string_view wanted = TrimBlanks(section);
     std::vector<size_t> headers;
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == ProfileLineKind::Section && EqualNoCase(lines_[i].name, wanted)) {
+        if (lines_[i].kind == ProfileLineKind::Section && EqualNoCase(Name(lines_[i]), wanted)) {
             headers.push_back(i);
         }
     }
@@ -162,8 +203,8 @@ std::vector<std::u16string> ProfileText::SectionNames() const {
     std::vector<std::u16string> names;
     std::unordered_set<std::u16string> seen;
     for (const ProfileLine& line : lines_) {
-        if (line.kind == ProfileLineKind::Section && seen.insert(Folded(line.name)).second) {
-            names.push_back(line.name);
+        if (line.kind == ProfileLineKind::Section && seen.insert(Folded(Name(line))).second) {
+            names.emplace_back(Name(line));
         }
     }
     return names;
@@ -188,7 +229,7 @@ std::vector<const ProfileLine*> ProfileText::Entries(std::u16string_view section
 const ProfileLine* ProfileText::FindEntry(std::u16string_view section, std::u16string_view key) const {
     std::u16string_view wanted = TrimBlanks(key);
     for (const ProfileLine* entry : Entries(section)) {
-        if (EqualNoCase(entry->name, wanted)) {
+        if (EqualNoCase(Name(*entry), wanted)) {
             return entry;
         }
     }
@@ -210,52 +251,57 @@ bool ProfileText::SetValue(std::u16string_view section, std::u16string_view key,
         return true;
     }
     if (const ProfileLine* found = FindEntry(section, name)) {
-        auto& line = lines_[static_cast<size_t>(found - lines_.data())];
-        ProfileLine replaced = MakeLine(line.name + u"=" + std::u16string(value));
-        if (replaced.raw == line.raw) {
+        const size_t index = static_cast<size_t>(found - lines_.data());
+        const size_t bytesEnd = bytes_.size();
+        const size_t textEnd = text_.size();
+        ProfileLine replaced = MakeLine(std::u16string(Name(lines_[index])) + u"=" + std::u16string(value));
+        if (Raw(replaced) == Raw(lines_[index])) {
+            // The line stays; the blocks drop what the trial line added.
+            bytes_.resize(bytesEnd);
+            text_.resize(textEnd);
             return false;
         }
-        line = std::move(replaced);
+        lines_[index] = replaced;
         return true;
     }
     size_t at = InsertionPoint(headers.front());
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  MakeLine(std::u16string(name) + u"=" + std::u16string(value)));
+    const ProfileLine added = MakeLine(std::u16string(name) + u"=" + std::u16string(value));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added);
     return true;
 }
 
 bool ProfileText::DeleteKey(std::u16string_view section, std::u16string_view key) {
     std::u16string_view wantedSection = TrimBlanks(section);
     std::u16string_view wantedKey = TrimBlanks(key);
-    std::vector<ProfileLine> kept;
+    size_t kept = 0;
     bool inSection = false;
-    for (ProfileLine& line : lines_) {
+    for (const ProfileLine& line : lines_) {
         if (line.kind == ProfileLineKind::Section) {
-            inSection = EqualNoCase(line.name, wantedSection);
-        } else if (inSection && line.kind == ProfileLineKind::Entry && EqualNoCase(line.name, wantedKey)) {
+            inSection = EqualNoCase(Name(line), wantedSection);
+        } else if (inSection && line.kind == ProfileLineKind::Entry && EqualNoCase(Name(line), wantedKey)) {
             continue;
         }
-        kept.push_back(std::move(line));
+        lines_[kept++] = line;
     }
-    bool changed = kept.size() != lines_.size();
-    lines_ = std::move(kept);
+    bool changed = kept != lines_.size();
+    lines_.resize(kept);
     return changed;
 }
 
 bool ProfileText::DeleteSection(std::u16string_view section) {
     std::u16string_view wanted = TrimBlanks(section);
-    std::vector<ProfileLine> kept;
+    size_t kept = 0;
     bool inSection = false;
-    for (ProfileLine& line : lines_) {
+    for (const ProfileLine& line : lines_) {
         if (line.kind == ProfileLineKind::Section) {
-            inSection = EqualNoCase(line.name, wanted);
+            inSection = EqualNoCase(Name(line), wanted);
         }
         if (!inSection) {
-            kept.push_back(std::move(line));
+            lines_[kept++] = line;
         }
     }
-    bool changed = kept.size() != lines_.size();
-    lines_ = std::move(kept);
+    bool changed = kept != lines_.size();
+    lines_.resize(kept);
     return changed;
 }
 
@@ -275,6 +321,7 @@ bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<
     }
     std::u16string_view wanted = TrimBlanks(section);
     std::vector<ProfileLine> result;
+    result.reserve(lines_.size() + lines.size());
     bool inSection = false;
     for (size_t i = 0; i <= lines_.size(); ++i) {
         if (i == at) {
@@ -287,7 +334,7 @@ bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<
         }
         const ProfileLine& line = lines_[i];
         if (line.kind == ProfileLineKind::Section) {
-            inSection = EqualNoCase(line.name, wanted);
+            inSection = EqualNoCase(Name(line), wanted);
         } else if (inSection && line.kind == ProfileLineKind::Entry) {
             continue;
         }
@@ -295,7 +342,7 @@ bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<
     }
     bool changed = result.size() != lines_.size();
     for (size_t i = 0; !changed && i < result.size(); ++i) {
-        changed = result[i].raw != lines_[i].raw;
+        changed = Raw(result[i]) != Raw(lines_[i]);
     }
     lines_ = std::move(result);
     return changed;

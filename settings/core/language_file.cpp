@@ -42,15 +42,26 @@ LPCWSTR LanguageFileName(SettingsContext* context) {
     if (!context || !context->work) {
         return u"";
     }
-    std::u16string name(UiResourceLibraryName(context));
+    // The driver folder, then the library's name with the language code before its extension,
+    // composed on the stack; a path too long for the buffer leaves it empty.
+    const std::u16string_view folder = WView(DriverDirOf(context));
+    const std::u16string_view name = UiResourceLibraryName(context);
+    WCHAR composed[kPathChars];
+    if (folder.size() + name.size() + 1 > kPathChars) {
+        context->work->driverDir[0] = 0;
+        return context->work->driverDir;
+    }
+    std::char_traits<char16_t>::copy(composed, folder.data(), folder.size());
+    std::char_traits<char16_t>::copy(composed + folder.size(), name.data(), name.size());
+    const std::u16string_view path(composed, folder.size() + name.size());
     const std::size_t dot = name.rfind(u'.');
-    if (dot != std::u16string::npos && dot >= kCodeLength) {
+    if (dot != std::u16string_view::npos && dot >= kCodeLength) {
         const std::u16string_view code = WView(GetLanguageCodeOfSetting(context));
         if (code.size() == kCodeLength) {
-            name.replace(dot - kCodeLength, kCodeLength, code);
+            std::char_traits<char16_t>::copy(composed + folder.size() + dot - kCodeLength, code.data(),
+                                             kCodeLength);
         }
     }
-    const std::u16string path = std::u16string(WView(DriverDirOf(context))) + name;
     PutText(context->work->driverDir, kPathChars, path);
     return context->work->driverDir;
 }

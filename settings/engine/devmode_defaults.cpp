@@ -10,6 +10,7 @@
 #include "settings/engine/public_devmode.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
+#include "settings/core/resource_strings.h"
 #include "settings/core/registry_access.h"
 #include "settings/core/setting_locks.h"
 #include "settings/core/setting_rules.h"
@@ -206,6 +207,8 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
     if (!image || !context->dictionary || !context->dictionary->rows) {
         return;
     }
+    // The option texts ask for many strings; a missing UI resource library is looked for once.
+    const ResourceLibraryBuildScope resourceScope;
     DevmodeStampHeader(image, context);
     const BuildVariants& build = CurrentBuildVariants();
     if (build.win9xNarrowNames && IsWin9xPlatform()) {

@@ -2,6 +2,7 @@
 #include "child_process.h"
 #include "machine_fixture.h"
 
+#include "platform/store_batch.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 
@@ -360,6 +361,24 @@ TEST(ProfileTest, AFileReadAgainShowsItsNewBytesAndTheCurrentCodePage) {
     gryn::machine::ForgetParsedProfile(u"C:\\Profiles\\other.ini");
     gryn::machine::ForgetParsedProfile(u"");
     EXPECT_EQ(ReadValue(u"s", u"k"), u"cd");
+}
+
+TEST(ProfileTest, AnEditStartsFromTheFileAsItIsNow) {
+    ProfileMachine machine("[s]\r\nk=ab\r\n");
+    EXPECT_EQ(ReadValue(u"s", u"k"), u"ab");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"s", u"n", u"1", kFile.c_str()));
+    // The same size, written behind the profile functions after the read and the edit: each
+    // further edit, alone or in a batch, keeps the new bytes.
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(kFile), "[s]\r\nk=cd\r\nn=1\r\n"));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"s", u"m", u"2", kFile.c_str()));
+    EXPECT_EQ(machine.FileBytes(), "[s]\r\nk=cd\r\nn=1\r\nm=2\r\n");
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(kFile), "[s]\r\nk=ef\r\nn=1\r\nm=2\r\n"));
+    ASSERT_TRUE(GrynBeginStoreBatch());
+    EXPECT_TRUE(WritePrivateProfileSectionW(u"t", u"x=3\0", kFile.c_str()));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"s", u"n", nullptr, kFile.c_str()));
+    ASSERT_TRUE(GrynEndStoreBatch(TRUE));
+    EXPECT_EQ(machine.FileBytes(), "[s]\r\nk=ef\r\nm=2\r\n[t]\r\nx=3\r\n");
+    EXPECT_EQ(ReadValue(u"t", u"x"), u"3");
 }
 
 TEST(ProfileTest, FilesAreInThe932CodePage) {

@@ -13,6 +13,7 @@
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
+#include "settings/engine/devmode_family.h"
 #include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
@@ -247,6 +248,19 @@ TEST_F(ResourceStringsTest, ABuildScopeLooksForAMissingLibraryOnceUnderEachName)
         ResDllFree(c);
     }
     EXPECT_EQ(Load(c, 2), u"Tray 1") << "found once the scope has ended";
+}
+
+TEST_F(ResourceStringsTest, ItemDefaultsBuiltWithoutTheLibraryLeaveItToBeFoundLater) {
+    const std::string library = DriverFile("PRNUI1us.so");
+    const std::string aside = library + ".aside";
+    SettingsContext* c = Create(u"");
+    ASSERT_NE(c, nullptr);
+    ResDllFree(c);
+    std::filesystem::rename(library, aside);
+    DevmodeApplyItemDefaults(c);
+    EXPECT_EQ(ResDllLoad(c), nullptr);
+    std::filesystem::rename(aside, library);
+    EXPECT_EQ(Load(c, 2), u"Tray 1") << "the defaults remember the missing library no longer";
 }
 
 TEST_F(ResourceStringsTest, AStringTheLibraryLacksIsStillDecoratedAndCutToTheBuffer) {
