@@ -60,3 +60,18 @@ bool HoldsAnyOf(std::u16string_view text, char16_t a, char16_t b, char16_t c) {
     }
     return false;
 }
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
+        return true;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 
 #include "platform/wintypes.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,3 +22,20 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 // True when text holds any of the characters a, b and c (one may be given twice). Four
 // characters are tested at a time, so a long text costs few comparisons.
 bool HoldsAnyOf(std::u16string_view text, char16_t a, char16_t b, char16_t c);
+
+// Every byte with ASCII lower case turned upper, as a table: key loops over 8-bit text look bytes
+// up instead of comparing each against 'a' and 'z'.
+inline constexpr std::array<unsigned char, 256> kUpperAsciiTable = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+    }
+    return table;
+}();
+inline unsigned char UpperAscii(char c) {
+    return kUpperAsciiTable[static_cast<unsigned char>(c)];
+}
+// Whether two 8-bit texts are the same bytes with ASCII case ignored. Texts spelled alike, the
+// usual case, are told equal by one memcmp.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);

@@ -20,20 +20,6 @@ namespace {
 // Characters of GetIniTextInt's read buffer.
 constexpr std::uint16_t kIntChars = 11;
 
-// Every byte with ASCII lower case turned upper, as a table: the key loops look bytes up instead of
-// comparing each against 'a' and 'z'.
-constexpr auto kUpperAscii = [] {
-    std::array<unsigned char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        table[c] = static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-    }
-    return table;
-}();
-
-unsigned char UpperAscii(char c) {
-    return kUpperAscii[static_cast<unsigned char>(c)];
-}
-
 bool HasLineBreak(std::u16string_view text) {
     return HoldsAnyOf(text, u'\r', u'\n', u'\n');
 }
@@ -317,23 +303,6 @@ bool IndexedKey(const char* name) {
     return std::strpbrk(name, "=\r\n") == nullptr;
 }
 
-// Whether two keys are the same bytes with ASCII case ignored. Keys spelled alike, the usual case,
-// are told equal by one memcmp.
-bool EqualFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
-        return true;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Eight bytes with ASCII lower case turned upper, without a compare per byte: a byte gets its 0x20
 // bit cleared when its low seven bits are 'a'-'z' and its high bit is clear.
 std::uint64_t UpperAsciiWord(std::uint64_t word) {
@@ -487,7 +456,7 @@ std::size_t IniTextIndex::SlotOf(std::uint64_t hash, std::string_view key,
             return at;
         }
         const Line& line = lines[slot.first];
-        if (line.hash == hash && EqualFolded(KeyOf(line), key)) {
+        if (line.hash == hash && EqualsAsciiNoCase(KeyOf(line), key)) {
             return at;
         }
     }

@@ -119,38 +119,11 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
-// ASCII lower case of every byte, as the written keys are matched: a table, so that folding a key
-// takes no comparison per byte.
-constexpr std::array<unsigned char, 256> kLowerAscii = [] {
-    std::array<unsigned char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        table[static_cast<std::size_t>(c)] =
-            static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-    }
-    return table;
-}();
-
-// Whether two keys are alike in ASCII lower case.
-bool EqualLower(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
-        return true;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (kLowerAscii[static_cast<unsigned char>(a[i])] != kLowerAscii[static_cast<unsigned char>(b[i])]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// FNV-1a of a key in ASCII lower case, so that keys that match hash alike.
-std::uint64_t HashLower(std::string_view key) {
+// FNV-1a of a key with ASCII case folded, so that keys that match hash alike.
+std::uint64_t HashNoCase(std::string_view key) {
     std::uint64_t hash = 0xCBF29CE484222325u;
     for (const char c : key) {
-        hash = (hash ^ kLowerAscii[static_cast<unsigned char>(c)]) * 0x100000001B3u;
+        hash = (hash ^ UpperAscii(c)) * 0x100000001B3u;
     }
     return hash;
 }
@@ -172,7 +145,7 @@ class WrittenKeys {
         keys_.reserve(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view key = LineKey(lines[i]);
-            keys_.push_back(Key{HashLower(key), key});
+            keys_.push_back(Key{HashNoCase(key), key});
             // A line without a key is never looked for; a later line of a key keeps the first.
             if (key.empty()) {
                 continue;
@@ -185,7 +158,7 @@ class WrittenKeys {
     }
     // The first written line of the key; kNone when none was written.
     std::size_t Find(std::string_view key) const {
-        const std::uint32_t slot = slots_[Probe(HashLower(key), key)];
+        const std::uint32_t slot = slots_[Probe(HashNoCase(key), key)];
         return slot == 0 ? kNone : slot - 1;
     }
 
@@ -198,7 +171,7 @@ class WrittenKeys {
     std::size_t Probe(std::uint64_t hash, std::string_view key) const {
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             const std::uint32_t line = slots_[slot];
-            if (line == 0 || (keys_[line - 1].hash == hash && EqualLower(keys_[line - 1].key, key))) {
+            if (line == 0 || (keys_[line - 1].hash == hash && EqualsAsciiNoCase(keys_[line - 1].key, key))) {
                 return slot;
             }
         }
