@@ -7,6 +7,9 @@
 #include "settings/core/text_util.h"
 #include "settings/core/registry_access.h"
 
+#include <memory>
+#include <string_view>
+
 namespace {
 // Characters of the first read of a section, and the most a section may hold.
 constexpr DWORD kFirstSectionChars = 8192;
@@ -29,29 +32,29 @@ IniSectionSnapshot::IniSectionSnapshot(LPCWSTR section, LPCWSTR path) {
     // The section name as the INI wrappers normalise it.
     std::u16string name(WView(section));
     EscapeIniBrackets(name.data());
-    std::u16string list;
+    // The read buffer is not filled first: only the characters the profile function answers for
+    // are looked at.
+    std::unique_ptr<char16_t[]> buffer;
+    std::u16string_view list;
     for (DWORD chars = kFirstSectionChars; chars <= kMaxSectionChars; chars *= 2) {
-        list.assign(chars, u'\0');
-        const DWORD n = GetPrivateProfileSectionW(name.c_str(), list.data(), chars, path);
+        buffer.reset(new char16_t[chars]);
+        const DWORD n = GetPrivateProfileSectionW(name.c_str(), buffer.get(), chars, path);
         if (n + 2 < chars) {
-            list.resize(n);
+            list = std::u16string_view(buffer.get(), n);
             break;
-        }
-        if (chars * 2 > kMaxSectionChars) {
-            list.clear();
         }
     }
     // "key=value" entries, each terminated, in the order the profile functions find them.
     for (std::size_t at = 0; at < list.size();) {
         const std::size_t end = list.find(u'\0', at);
         const std::u16string_view entry(list.data() + at,
-                                        (end == std::u16string::npos ? list.size() : end) - at);
+                                        (end == std::u16string_view::npos ? list.size() : end) - at);
         const std::size_t equals = entry.find(u'=');
         entries_.emplace_back(std::u16string(entry.substr(0, equals)),
                               equals == std::u16string_view::npos
                                   ? std::u16string()
                                   : std::u16string(Unquoted(entry.substr(equals + 1))));
-        at = end == std::u16string::npos ? list.size() : end + 1;
+        at = end == std::u16string_view::npos ? list.size() : end + 1;
     }
 }
 

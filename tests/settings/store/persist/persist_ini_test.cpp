@@ -1,6 +1,8 @@
 // One persistent field in the settings INI: the line each kind of field writes, how read values
 // are narrowed, texts with line breaks, blank texts, the INI text source and the path rules.
 #include "settings/store/persist/persistent_settings.h"
+#include "settings/store/persist/persist_internal.h"
+#include "settings/core/paths.h"
 
 #include "store_fixture.h"
 #include "names/field_dictionary.h"
@@ -183,6 +185,32 @@ TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {
     EXPECT_EQ(IniBytes(c), "");
     EXPECT_EQ(WriteFieldToIni(printer, c, nullptr, IniPath(c).c_str(), nullptr), 0);
     EXPECT_EQ(ReadFieldFromIni(nullptr, d, IniPath(c).c_str(), nullptr, nullptr), 0);
+}
+
+TEST_F(PersistIniTest, ASectionSnapshotHoldsEveryKeyOfALargeSection) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    // More than the snapshot's first read takes, so that it reads again with more room.
+    constexpr int kKeys = 700;
+    for (int i = 0; i < kKeys; ++i) {
+        std::u16string key = u"Key";
+        for (const char digit : std::to_string(i)) {
+            key += static_cast<char16_t>(digit);
+        }
+        ASSERT_TRUE(IniWriteString(kSection, key.c_str(), u"a value of twenty chars", ini.c_str()));
+    }
+    ASSERT_TRUE(IniWriteString(kSection, u"Quoted", u"\"in quotes\"", ini.c_str()));
+    const IniSectionSnapshot snapshot(kSection, ini.c_str());
+    std::u16string value;
+    EXPECT_TRUE(snapshot.Find(u"Key0", &value));
+    EXPECT_EQ(value, u"a value of twenty chars");
+    EXPECT_TRUE(snapshot.Find(u"Key699", &value));
+    EXPECT_EQ(value, u"a value of twenty chars");
+    EXPECT_TRUE(snapshot.Find(u"Quoted", &value));
+    EXPECT_EQ(value, u"in quotes");
+    EXPECT_FALSE(snapshot.Find(u"Key700", &value));
+    EXPECT_FALSE(IniSectionSnapshot(u"No Such Section", ini.c_str()).Find(u"Key0", &value));
 }
 
 } // namespace
