@@ -35,7 +35,6 @@ constexpr std::uint32_t kTransferWrite = 0x2;
 // loaded.
 constexpr std::uint16_t kMergeContextFlags = 0x301;
 constexpr std::uint32_t kUiContextKind = 0x80000000;
-constexpr std::uint16_t kReleaseType = 1;
 // The storage class of the settings a merge saves.
 constexpr int kUserSettingsClass = 3;
 constexpr const char* kWhat = "MergeBatchInstallSettings";
@@ -240,6 +239,6 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         }
         failed |= !written;
     }
-    DestroyContextWithTypeUi(context, kReleaseType);
+    DestroyContextWithTypeUi(context, kReleaseDestroyKeepingFonts);
     return failed ? 1 : 0;
 }

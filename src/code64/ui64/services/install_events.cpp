@@ -68,9 +68,6 @@ constexpr std::uint16_t kReloadStored = 0x400;
 constexpr std::uint32_t kKindSheets = 0x80000000;
 // The context's kind bit of an install in progress (its settings INI is the shared one).
 constexpr std::uint32_t kKindInstallInProgress = 0x40000;
-// Destruction type of the event's context: destroyed at once, not parked, its font buffers left
-// (the engine's own destroy type, 5, also frees them).
-constexpr std::uint16_t kReleaseDestroyKeepingFonts = 1;
 
 // Storage class and flags of the save after the custom function took its model default.
 constexpr int kDeviceSettingsClass = 2;

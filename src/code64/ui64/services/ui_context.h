@@ -42,6 +42,9 @@ void DestroyContextExUi(SettingsContext* context, std::uint16_t type);
 // DestroyContextExUi with type 0.
 void DestroyContextUi(SettingsContext* context);
 void DestroyContextWithTypeUi(SettingsContext* context, std::uint16_t type);
+// A destroy type of the other values: destroyed at once, not parked, its font buffers left (type
+// 5 also frees them).
+constexpr std::uint16_t kReleaseDestroyKeepingFonts = 1;
 
 // --- The library's builds of the merge and default steps.
 
