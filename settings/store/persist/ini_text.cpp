@@ -606,14 +606,27 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
 
 int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
                       std::uint32_t length) {
-    char name[kIniNameBytes];
-    if (!file || file[0] == 0 || !section || !text || !NameToAnsi(section, name)) {
+    if (!file || file[0] == 0 || !section || !text) {
         return 0;
     }
     char* old = nullptr;
     std::uint32_t oldLength = 0;
     if (ReadWholeText(file, kIniTextMaxBytes, &old, &oldLength) == ReadOutcome::kFailed) {
         return 0;
+    }
+    const int answer = ReplaceIniTextSection(context, file, section, text, length, old, oldLength);
+    FreeGlobal(old);
+    return answer;
+}
+
+int ReplaceIniTextSection(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
+                          std::uint32_t length, const char* old, std::uint32_t oldLength) {
+    char name[kIniNameBytes];
+    if (!file || file[0] == 0 || !section || !text || !NameToAnsi(section, name)) {
+        return 0;
+    }
+    if (!old) {
+        oldLength = 0;
     }
     std::size_t sectionLength = 0;
     const char* found = old ? FindIniSection(name, old, oldLength, &sectionLength) : nullptr;
@@ -623,13 +636,11 @@ int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, c
                                                  CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         NoteError(context, temporary.empty() ? ERROR_FILENAME_EXCED_RANGE : GetLastError());
-        FreeGlobal(old);
         return 0;
     }
     bool ok = WriteRewrite(out, text, length, old ? old : "", oldLength, found, sectionLength);
     ok = FlushFileBuffers(out) && ok;
     CloseHandle(out);
-    FreeGlobal(old);
     // Only a whole new file replaces the old one.
     if (ok && !MoveFileExW(temporary.c_str(), file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         NoteError(context, GetLastError());

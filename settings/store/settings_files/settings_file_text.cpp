@@ -213,6 +213,7 @@ SettingsFileText::SettingsFileText(LPCWSTR path) {
     // A zero byte inside the file ends the text early: not a text file.
     if (text && std::strlen(text) == length) {
         text_ = text;
+        length_ = length;
         return;
     }
     FreeGlobal(text);
