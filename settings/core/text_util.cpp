@@ -61,6 +61,38 @@ bool HoldsAnyOf(std::u16string_view text, char16_t a, char16_t b, char16_t c) {
     return false;
 }
 
+namespace {
+
+// Eight bytes with ASCII lower case turned upper, without a compare per byte: a byte gets its 0x20
+// bit cleared when its low seven bits are 'a'-'z' and its high bit is clear.
+std::uint64_t UpperAsciiWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t low = word & ~kHigh;
+    const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
+    const std::uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
+    const std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
+    return word & ~(lower >> 2);
+}
+
+} // namespace
+
+std::uint64_t HashAsciiNoCase(std::string_view text) {
+    std::uint64_t hash = 0xCBF29CE484222325u ^ text.size();
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        std::uint64_t word = 0;
+        const std::size_t n = left < sizeof word ? left : sizeof word;
+        std::memcpy(&word, p, n);
+        hash = (hash ^ UpperAsciiWord(word)) * 0x100000001B3u;
+        hash ^= hash >> 29;
+        p += n;
+        left -= n;
+    }
+    return hash;
+}
+
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;

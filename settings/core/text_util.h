@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,3 +40,6 @@ inline unsigned char UpperAscii(char c) {
 // Whether two 8-bit texts are the same bytes with ASCII case ignored. Texts spelled alike, the
 // usual case, are told equal by one memcmp.
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+// A hash of an 8-bit text with ASCII case ignored (texts that EqualsAsciiNoCase finds equal hash
+// alike), taken eight bytes at a time.
+std::uint64_t HashAsciiNoCase(std::string_view text);

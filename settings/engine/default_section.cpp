@@ -154,6 +154,9 @@ int SaveDefaultSection(SettingsContext* context) {
         return 0;
     }
     const std::u16string path(IniPathOf(context));
+    // The item loop writes the printer-section ranges into the transfer file, and the section takes
+    // the same ranges: their lines are built once when the settings did not change in between.
+    SettingsFileRangeLinesShared shared;
     {
         PrinterNameSlotHolds holds(context, section);
         SettingsFileItems(context->printer, path.c_str(), kSettingsFileWrite, context);

@@ -303,36 +303,6 @@ bool IndexedKey(const char* name) {
     return std::strpbrk(name, "=\r\n") == nullptr;
 }
 
-// Eight bytes with ASCII lower case turned upper, without a compare per byte: a byte gets its 0x20
-// bit cleared when its low seven bits are 'a'-'z' and its high bit is clear.
-std::uint64_t UpperAsciiWord(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const std::uint64_t low = word & ~kHigh;
-    const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
-    const std::uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
-    const std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
-    return word & ~(lower >> 2);
-}
-
-// A hash of the key's bytes with ASCII upper case, so that keys that match hash alike; taken eight
-// bytes at a time.
-std::uint64_t HashFolded(std::string_view key) {
-    std::uint64_t hash = 0xCBF29CE484222325u ^ key.size();
-    const char* p = key.data();
-    std::size_t left = key.size();
-    while (left > 0) {
-        std::uint64_t word = 0;
-        const std::size_t n = std::min<std::size_t>(left, sizeof word);
-        std::memcpy(&word, p, n);
-        hash = (hash ^ UpperAsciiWord(word)) * 0x100000001B3u;
-        hash ^= hash >> 29;
-        p += n;
-        left -= n;
-    }
-    return hash;
-}
-
 // Bytes of GiveValue's copy kept on the stack; longer values take a block.
 constexpr std::uint16_t kValueStackBytes = 64;
 
@@ -400,7 +370,7 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
             const std::string_view key(line, static_cast<std::size_t>(eq - line));
             lines.push_back(Line{static_cast<std::uint32_t>(line - body_),
                                  static_cast<std::uint32_t>(eq + 1 - body_),
-                                 static_cast<std::uint32_t>(eq - body_), HashFolded(key)});
+                                 static_cast<std::uint32_t>(eq - body_), HashAsciiNoCase(key)});
         }
         line = next;
     }
@@ -466,7 +436,7 @@ std::span<const IniTextIndex::Line> IniTextIndex::Find(std::string_view key) con
     if (slots_.empty()) {
         return {};
     }
-    const Slot& slot = slots_[SlotOf(HashFolded(key), key, lines_)];
+    const Slot& slot = slots_[SlotOf(HashAsciiNoCase(key), key, lines_)];
     return std::span<const Line>(lines_.data() + slot.first, slot.count);
 }
 
@@ -606,14 +576,27 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
 
 int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
                       std::uint32_t length) {
-    char name[kIniNameBytes];
-    if (!file || file[0] == 0 || !section || !text || !NameToAnsi(section, name)) {
+    if (!file || file[0] == 0 || !section || !text) {
         return 0;
     }
     char* old = nullptr;
     std::uint32_t oldLength = 0;
     if (ReadWholeText(file, kIniTextMaxBytes, &old, &oldLength) == ReadOutcome::kFailed) {
         return 0;
+    }
+    const int answer = ReplaceIniTextSection(context, file, section, text, length, old, oldLength);
+    FreeGlobal(old);
+    return answer;
+}
+
+int ReplaceIniTextSection(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
+                          std::uint32_t length, const char* old, std::uint32_t oldLength) {
+    char name[kIniNameBytes];
+    if (!file || file[0] == 0 || !section || !text || !NameToAnsi(section, name)) {
+        return 0;
+    }
+    if (!old) {
+        oldLength = 0;
     }
     std::size_t sectionLength = 0;
     const char* found = old ? FindIniSection(name, old, oldLength, &sectionLength) : nullptr;
@@ -623,13 +606,11 @@ int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, c
                                                  CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         NoteError(context, temporary.empty() ? ERROR_FILENAME_EXCED_RANGE : GetLastError());
-        FreeGlobal(old);
         return 0;
     }
     bool ok = WriteRewrite(out, text, length, old ? old : "", oldLength, found, sectionLength);
     ok = FlushFileBuffers(out) && ok;
     CloseHandle(out);
-    FreeGlobal(old);
     // Only a whole new file replaces the old one.
     if (ok && !MoveFileExW(temporary.c_str(), file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         NoteError(context, GetLastError());

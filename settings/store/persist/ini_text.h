@@ -148,6 +148,10 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value);
 // text, or a section name that does not convert. 1 on success.
 int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
                       std::uint32_t length);
+// WriteIniTextValue for a caller that has just read the whole file: old holds its oldLength bytes
+// (null for a missing file), and the file is not read again.
+int ReplaceIniTextSection(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
+                          std::uint32_t length, const char* old, std::uint32_t oldLength);
 
 // How a whole-file read ended.
 enum class ReadOutcome { kRead, kMissing, kFailed };

@@ -62,6 +62,9 @@ class SettingsFileText {
     SettingsFileText& operator=(const SettingsFileText&) = delete;
 
     bool ok() const { return text_ != nullptr; }
+    // The whole text and its length (without the terminator); null and 0 when not ok.
+    const char* text() const { return text_; }
+    std::uint32_t length() const { return length_; }
     // The body of the section (FindIniTextSection); null when not ok or there is no such section,
     // and null with *damaged set (when given) for a section that fails the checks.
     const char* Section(LPCWSTR name, bool* damaged = nullptr) const;
@@ -71,6 +74,7 @@ class SettingsFileText {
 
   private:
     char* text_ = nullptr;
+    std::uint32_t length_ = 0;
 };
 
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for

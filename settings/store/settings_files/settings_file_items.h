@@ -15,6 +15,7 @@
 #include "settings/store/persist/ini_text.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 // Flags of the item loop (combinations are bit sums).
@@ -168,6 +169,30 @@ struct SettingsFileFieldRange {
 // it. 1 when every field of every range was found or written, else 0.
 int SettingsFileItemRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                            std::span<const SettingsFileFieldRange> ranges);
+// While an object of this class lives, the range writes of this thread (SettingsFileItemRanges,
+// TransferPrinterSectionItems and the item loop's printer-section transfer) share their new lines:
+// a write of the same ranges of the same context with the same flags takes the lines that the last
+// one built, as long as the context's image holds the same bytes as then (else it builds them
+// again). A save that writes the printer-section ranges into two files builds their lines once.
+// The files are read and rewritten as before. Objects nest; the innermost one is used.
+class SettingsFileRangeLinesShared {
+  public:
+    SettingsFileRangeLinesShared();
+    ~SettingsFileRangeLinesShared();
+    SettingsFileRangeLinesShared(const SettingsFileRangeLinesShared&) = delete;
+    SettingsFileRangeLinesShared& operator=(const SettingsFileRangeLinesShared&) = delete;
+
+    // The lines last built and what they were built from; defined with the range writes.
+    struct Lines;
+    // The innermost live object of this thread; null for none.
+    static SettingsFileRangeLinesShared* Active();
+    // The lines kept by this object, made on first use.
+    Lines* lines();
+
+  private:
+    std::unique_ptr<Lines> lines_;
+    SettingsFileRangeLinesShared* outer_;
+};
 // The lock and authentication lines of a plain settings file, in the section the item loop would
 // choose. Flags exactly 2: writes vdmPrnFuncAuthenticationMode (10354),
 // vdmPrnFuncAuthenticationSecureMode (10355), vdmLockInfoLockInfo (10386, as whether any lock bit

@@ -6,6 +6,7 @@
 
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
+#include "settings/core/image.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_locks.h"
@@ -15,9 +16,28 @@
 #include "settings/core/registry_access.h"
 #include "names/field_dictionary.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
+
+// The lines of a write of ranges kept by a SettingsFileRangeLinesShared, and what they were built
+// from: the context (null: nothing built yet), its dictionary, the flags, the filter, the settings
+// image's size and bytes, and the ranges.
+struct SettingsFileRangeLinesShared::Lines {
+    const SettingsContext* context = nullptr;
+    const FieldDescriptor* rows = nullptr;
+    int count = 0;
+    std::uint32_t flags = 0;
+    bool (*filter)(std::uint16_t) = nullptr;
+    std::uint32_t imageSize = 0;
+    std::vector<SettingsFileFieldRange> ranges;
+    SettingsImage image;
+    std::string text;
+    int answer = 0;
+};
 
 namespace {
 
@@ -183,11 +203,11 @@ int ReadRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
     return answer;
 }
 
-// The lines of every range merged into the section with one read and one rewrite of the file.
-// The ranges name distinct fields, so this is what a rewrite per range would leave.
-int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
-                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
-    std::string lines;
+// The new lines of the ranges into the block; 1 when every field was written.
+int BuildRangeLines(SettingsContext* context, std::uint32_t flags, LPCWSTR path,
+                    const std::u16string& section, std::span<const SettingsFileFieldRange> ranges,
+                    RangeFilter filter, std::string& lines) {
+    lines.clear();
     // Room for the lines of the printer-section ranges in one block.
     lines.reserve(kRangeLinesBytes);
     RangeIo io{path, section.c_str(), nullptr, 0, &lines, {}};
@@ -196,6 +216,58 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
     for (const SettingsFileFieldRange& range : ranges) {
         answer &= RangeFields(context, flags, range, filter, io);
     }
+    return answer;
+}
+
+// Whether the kept lines were built for these ranges of the context as it is now. A line is made
+// of the field's key, type and size (the context's dictionary) and of its value (the image bytes);
+// the path and the section only have to be a drive path and a name, which MoveRanges checked.
+bool HoldsLinesOf(const SettingsFileRangeLinesShared::Lines& kept, const SettingsContext* context,
+                  std::uint32_t flags, std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
+    return kept.context == context && kept.rows == context->dictionary->rows &&
+           kept.count == context->dictionary->count && kept.flags == flags && kept.filter == filter &&
+           kept.imageSize == GetSettingsImageSize() &&
+           std::equal(ranges.begin(), ranges.end(), kept.ranges.begin(), kept.ranges.end(),
+                      [](const SettingsFileFieldRange& a, const SettingsFileFieldRange& b) {
+                          return a.first == b.first && a.last == b.last;
+                      }) &&
+           std::memcmp(kept.image.bytes, context->image->bytes, sizeof kept.image.bytes) == 0;
+}
+
+// The new lines of the ranges and whether every field was written: the lines of this thread's
+// shared object when it holds them for the context as it is, else built (into the shared object
+// when there is one, else into own).
+const std::string& RangeLines(SettingsContext* context, std::uint32_t flags, LPCWSTR path,
+                              const std::u16string& section, std::span<const SettingsFileFieldRange> ranges,
+                              RangeFilter filter, std::string& own, int* answer) {
+    SettingsFileRangeLinesShared* shared = SettingsFileRangeLinesShared::Active();
+    SettingsFileRangeLinesShared::Lines* kept = shared && context->image ? shared->lines() : nullptr;
+    if (!kept) {
+        *answer = BuildRangeLines(context, flags, path, section, ranges, filter, own);
+        return own;
+    }
+    if (!HoldsLinesOf(*kept, context, flags, ranges, filter)) {
+        kept->context = context;
+        kept->rows = context->dictionary->rows;
+        kept->count = context->dictionary->count;
+        kept->flags = flags;
+        kept->filter = filter;
+        kept->imageSize = GetSettingsImageSize();
+        kept->ranges.assign(ranges.begin(), ranges.end());
+        std::memcpy(kept->image.bytes, context->image->bytes, sizeof kept->image.bytes);
+        kept->answer = BuildRangeLines(context, flags, path, section, ranges, filter, kept->text);
+    }
+    *answer = kept->answer;
+    return kept->text;
+}
+
+// The lines of every range merged into the section with one read and one rewrite of the file.
+// The ranges name distinct fields, so this is what a rewrite per range would leave.
+int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
+                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
+    std::string own;
+    int answer = 1;
+    const std::string& lines = RangeLines(context, flags, path, section, ranges, filter, own, &answer);
     char header[kIniNameBytes + 8] = {};
     IniTextBuffer headerLine{header, sizeof header, 0};
     if (!InsertIniTextKey(&headerLine, section.c_str())) {
@@ -207,8 +279,11 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
     const std::string merged = MergeSettingsFileSection(std::string_view(header, headerLine.offset),
                                                         file.Section(section.c_str()), lines.c_str());
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
-    answer &= WriteIniTextValue(nullptr, path, section.c_str(), merged.data(),
-                                static_cast<std::uint32_t>(merged.size()));
+    // The rewrite goes over the text just read; a file that is no settings file is read again.
+    const auto mergedLength = static_cast<std::uint32_t>(merged.size());
+    answer &= file.ok() ? ReplaceIniTextSection(nullptr, path, section.c_str(), merged.data(), mergedLength,
+                                                file.text(), file.length())
+                        : WriteIniTextValue(nullptr, path, section.c_str(), merged.data(), mergedLength);
     return answer;
 }
 
@@ -231,6 +306,30 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
 }
 
 } // namespace
+
+namespace {
+thread_local SettingsFileRangeLinesShared* g_sharedRangeLines = nullptr;
+} // namespace
+
+SettingsFileRangeLinesShared::SettingsFileRangeLinesShared() : outer_(g_sharedRangeLines) {
+    g_sharedRangeLines = this;
+}
+
+SettingsFileRangeLinesShared::~SettingsFileRangeLinesShared() {
+    // The objects live in nested scopes, so the innermost one ends first.
+    g_sharedRangeLines = outer_;
+}
+
+SettingsFileRangeLinesShared* SettingsFileRangeLinesShared::Active() {
+    return g_sharedRangeLines;
+}
+
+SettingsFileRangeLinesShared::Lines* SettingsFileRangeLinesShared::lines() {
+    if (!lines_) {
+        lines_ = std::make_unique<Lines>();
+    }
+    return lines_.get();
+}
 
 int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                           std::uint16_t first, std::uint16_t last) {

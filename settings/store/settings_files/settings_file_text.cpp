@@ -119,15 +119,6 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
-// FNV-1a of a key with ASCII case folded, so that keys that match hash alike.
-std::uint64_t HashNoCase(std::string_view key) {
-    std::uint64_t hash = 0xCBF29CE484222325u;
-    for (const char c : key) {
-        hash = (hash ^ UpperAscii(c)) * 0x100000001B3u;
-    }
-    return hash;
-}
-
 // The keys of the written lines (ASCII case ignored), each found at its first line: an open
 // hash table of line numbers.
 class WrittenKeys {
@@ -145,7 +136,7 @@ class WrittenKeys {
         keys_.reserve(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view key = LineKey(lines[i]);
-            keys_.push_back(Key{HashNoCase(key), key});
+            keys_.push_back(Key{HashAsciiNoCase(key), key});
             // A line without a key is never looked for; a later line of a key keeps the first.
             if (key.empty()) {
                 continue;
@@ -158,7 +149,7 @@ class WrittenKeys {
     }
     // The first written line of the key; kNone when none was written.
     std::size_t Find(std::string_view key) const {
-        const std::uint32_t slot = slots_[Probe(HashNoCase(key), key)];
+        const std::uint32_t slot = slots_[Probe(HashAsciiNoCase(key), key)];
         return slot == 0 ? kNone : slot - 1;
     }
 
@@ -181,22 +172,33 @@ class WrittenKeys {
     std::size_t mask_ = 0;
 };
 
-// The lines of a text up to the next section header (or its end), without their line ends.
+// The lines of a text up to the next section header (or its end), without their line ends; none
+// for null.
 std::vector<std::string_view> SectionLines(const char* body) {
     std::vector<std::string_view> lines;
-    // One block holds the section's lines, counted first (the C library finds the line ends).
+    if (!body) {
+        return lines;
+    }
+    // The section's end and its lines, counted first so that one block holds them (the C library
+    // finds the line ends).
+    const char* const textEnd = body + std::strlen(body);
+    const char* end = body;
     std::size_t count = 0;
-    for (const char* p = body; p && *p && *p != '['; p = NextIniTextLine(p)) {
+    while (end < textEnd && *end != '[') {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(end, '\n', static_cast<std::size_t>(textEnd - end)));
+        end = lf ? lf + 1 : textEnd;
         ++count;
     }
     lines.reserve(count);
-    for (const char* p = body; p && *p && *p != '[';) {
-        const char* next = NextIniTextLine(p);
-        const char* end = next;
-        while (end != p && (end[-1] == '\n' || end[-1] == '\r')) {
-            --end;
+    for (const char* p = body; p < end;) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* next = lf ? lf + 1 : end;
+        const char* lineEnd = next;
+        while (lineEnd != p && (lineEnd[-1] == '\n' || lineEnd[-1] == '\r')) {
+            --lineEnd;
         }
-        lines.emplace_back(p, static_cast<std::size_t>(end - p));
+        lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
         p = next;
     }
     return lines;
@@ -213,6 +215,7 @@ SettingsFileText::SettingsFileText(LPCWSTR path) {
     // A zero byte inside the file ends the text early: not a text file.
     if (text && std::strlen(text) == length) {
         text_ = text;
+        length_ = length;
         return;
     }
     FreeGlobal(text);
@@ -369,28 +372,42 @@ std::string MergeSettingsFileSection(std::string_view header, const char* oldBod
     for (std::string_view line : news) {
         bytes += line.size() + 3;
     }
-    std::string text;
-    text.reserve(bytes);
-    text.append(header);
+    // The lines are copied into the block sized for them, which is cut to what they took.
+    std::string text(bytes, '\0');
+    char* out = text.data();
+    const auto put = [&out](std::string_view part) {
+        if (!part.empty()) {
+            std::memcpy(out, part.data(), part.size());
+            out += part.size();
+        }
+    };
+    put(header);
     for (std::size_t i = 0; i < at; ++i) {
         const std::string_view line = olds[i];
         const std::string_view key = LineKey(line);
         const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
         if (found == WrittenKeys::kNone || used[found]) {
-            text.append(line).append("\r\n");
+            put(line);
+            put("\r\n");
             continue;
         }
         const std::string_view fresh = news[found];
         used[found] = 1;
-        text.append(key).append("=").append(fresh.substr(fresh.find('=') + 1)).append("\r\n");
+        put(key);
+        put("=");
+        put(fresh.substr(fresh.find('=') + 1));
+        put("\r\n");
     }
     for (std::size_t i = 0; i < news.size(); ++i) {
         if (!used[i]) {
-            text.append(news[i]).append("\r\n");
+            put(news[i]);
+            put("\r\n");
         }
     }
     for (std::size_t i = at; i < olds.size(); ++i) {
-        text.append(olds[i]).append("\r\n");
+        put(olds[i]);
+        put("\r\n");
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }

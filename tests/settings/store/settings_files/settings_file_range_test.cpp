@@ -3,10 +3,12 @@
 #include "settings_file_fixture.h"
 
 #include "settings/core/setting_locks.h"
+#include "settings/store/settings_files/settings_file_items.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace {
@@ -72,6 +74,44 @@ TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
         EXPECT_EQ(Item(FieldId::vdmPrnFuncAuthenticationMode, other), c.mode);
         EXPECT_EQ(Item(FieldId::vdmLock000InfoBitTray, other), 0u);
     }
+}
+
+// Range writes while their lines are shared: a write of the same ranges with the same flags from
+// unchanged settings puts the same lines into another file; a changed value, other flags or other
+// ranges give their own lines.
+TEST_F(SettingsFileTest, SharedRangeLinesFollowTheSettingsFlagsAndRanges) {
+    const SettingsFileFieldRange ranges[] = {
+        {FieldId::vdmServerLogCode, FieldId::vdmLockDstResolutionBoth},
+        {FieldId::wdmPrintPostTray1Name, FieldId::wdmMedia16NameCharSet}};
+    SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+    SetItemValue(context, FieldId::vdmServerLogCode, 1);
+    SetText(FieldId::wdmPrintPostTray1Name, u"Upper tray");
+    SettingsFileRangeLinesShared shared;
+    int files = 0;
+    const auto write = [&](std::uint32_t flags, std::span<const SettingsFileFieldRange> which) {
+        const std::u16string path = u"C:\\_gryn\\ranges" + std::u16string(1, u'0' + files++) + u".ini";
+        EXPECT_EQ(SettingsFileItemRanges(path.c_str(), kSettingsFileWrite | flags, context, u"Ranges", which),
+                  1);
+        return HostBytes(path);
+    };
+    const std::string first = write(kSettingsFileLanguage, ranges);
+    EXPECT_NE(first.find("\r\nvdmPrinterMemory=512\r\n"), std::string::npos) << first;
+    EXPECT_EQ(write(kSettingsFileLanguage, ranges), first);
+
+    SetItemValue(context, FieldId::vdmPrinterMemory, 256);
+    SetText(FieldId::wdmPrintPostTray1Name, u"Lower tray");
+    const std::string changed = write(kSettingsFileLanguage, ranges);
+    for (const char* line : {"\r\nvdmPrinterMemory=256\r\n", "\r\nwdmPrintPostTray1Name=Lower tray\r\n"}) {
+        EXPECT_NE(changed.find(line), std::string::npos) << line;
+    }
+    // Without the language flag the log codes go in.
+    const std::string withLogCodes = write(0, ranges);
+    EXPECT_NE(withLogCodes.find("\r\nvdmServerLogCode=1\r\n"), std::string::npos) << withLogCodes;
+    EXPECT_EQ(write(kSettingsFileLanguage, ranges), changed);
+    // The first range alone: no tray names.
+    const std::string firstRange = write(kSettingsFileLanguage, std::span(ranges, 1));
+    EXPECT_NE(firstRange.find("\r\nvdmPrinterMemory=256\r\n"), std::string::npos);
+    EXPECT_EQ(firstRange.find("wdmPrintPostTray1Name="), std::string::npos) << firstRange;
 }
 
 } // namespace

@@ -108,6 +108,9 @@ TEST(MergeSettingsFileSectionTest, WrittenValuesReplaceOldKeysInPlace) {
         {"comments and lines without a key", ";k=c\r\nplain\r\n=v\r\n", "k=n\r\n=w\r\n",
          ";k=c\r\nplain\r\n=v\r\nk=n\r\n=w\r\n"},
         {"keys alike but for length", "ab=1\r\na=2\r\n", "a=new\r\n", "ab=1\r\na=new\r\n"},
+        {"long keys matched in any case", "Printer_Section_Key_10=1\r\n", "pRINTER_sECTION_kEY_10=2\r\n",
+         "Printer_Section_Key_10=2\r\n"},
+        {"only ASCII letters fold", "\xE9t\xE9=1\r\n", "\xC9T\xC9=2\r\n", "\xE9t\xE9=1\r\n\xC9T\xC9=2\r\n"},
         {"new lines before trailing blanks", "a=1\r\n\r\n  \r\n", "b=2\r\n", "a=1\r\nb=2\r\n\r\n  \r\n"},
         {"the old section ends at the next", "a=1\r\n[T]\r\nb=9\r\n", "b=2\r\n", "a=1\r\nb=2\r\n"},
     };
