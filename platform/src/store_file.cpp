@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,8 +166,8 @@ long TempOwnerOf(const std::string& name) {
 }
 
 std::mutex g_sweptLock;
-std::set<std::string>& SweptFolders() {
-    static auto* swept = new std::set<std::string>();
+std::set<std::string, std::less<>>& SweptFolders() {
+    static auto* swept = new std::set<std::string, std::less<>>();
     return *swept;
 }
 
@@ -177,13 +178,16 @@ void RemoveDeadWritersTemps(const std::string& hostPathInFolder) {
     if (slash == std::string::npos || slash == 0) {
         return;
     }
-    const std::string folder = hostPathInFolder.substr(0, slash);
+    // A folder already swept is found without a copy of its name.
+    const std::string_view folderName = std::string_view(hostPathInFolder).substr(0, slash);
     {
         std::lock_guard<std::mutex> guard(g_sweptLock);
-        if (!SweptFolders().insert(folder).second) {
+        if (SweptFolders().find(folderName) != SweptFolders().end()) {
             return;
         }
+        SweptFolders().emplace(folderName);
     }
+    const std::string folder(folderName);
     DIR* d = ::opendir(folder.c_str());
     if (!d) {
         return;
