@@ -246,8 +246,8 @@ StoreWriteLock::StoreWriteLock() {
     if (root.empty()) {
         return;
     }
+    // The journal's folder holds the folder of the lock files, which the lock makes.
     const std::string journal = JournalPathOf(root);
-    MakeDirs(FolderOf(journal));
     auto* lock = new StoreLock(journal);
     if (!lock->Held()) {
         delete lock;
