@@ -235,10 +235,18 @@ bool IsWritableKey(std::u16string_view key) {
            (name.empty() || (name.front() != u'[' && name.front() != u';'));
 }
 
-// True when the file exists and has no write permission left (the read-only attribute).
-bool IsReadOnlyFile(const std::string& host) {
+// True when a change of the file may not be written: it exists and has no write permission left
+// (the read-only attribute), or its security refuses writing it (creating it, when it is
+// missing). One look at the file serves both checks.
+bool IsWriteRefused(const std::string& host) {
     struct stat st {};
-    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    if (::stat(host.c_str(), &st) != 0) {
+        return CheckCreateAccess(host, false) != 0;
+    }
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        return true;
+    }
+    return CheckEntryAccess(host, S_ISDIR(st.st_mode), FILE_GENERIC_WRITE) != 0;
 }
 
 // An edit of the calling thread's batch: applied to the batch's copy of the file's text, which
@@ -264,7 +272,7 @@ BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
     }
     // A read-only file takes no change: the edit goes to a copy only to learn whether it would
     // change the text. Otherwise the batch's text is edited in place.
-    if (IsReadOnlyFile(host) || CheckWriteOrCreateAccess(host) != 0) {
+    if (IsWriteRefused(host)) {
         ProfileText text = *pending->profile;
         if (!edit(text)) {
             return TRUE;
@@ -303,7 +311,7 @@ BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& e
     if (!edit(text)) {
         return TRUE;
     }
-    if (IsReadOnlyFile(path.host) || CheckWriteOrCreateAccess(path.host) != 0) {
+    if (IsWriteRefused(path.host)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
