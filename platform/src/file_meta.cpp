@@ -17,10 +17,10 @@ constexpr const char* kSecurityName = "user.gryn.security";
 // 1 null, 2 list) and the ACL's bytes.
 constexpr BYTE kSecurityVersion = 1;
 
-std::vector<BYTE> ReadValue(const std::string& host, const char* name) {
+std::vector<BYTE> ReadValue(const char* host, const char* name) {
     // Most entries keep nothing, and what they keep is short: the first read goes to the stack.
     BYTE first[256];
-    const ssize_t got = ::lgetxattr(host.c_str(), name, first, sizeof first);
+    const ssize_t got = ::lgetxattr(host, name, first, sizeof first);
     if (got >= 0) {
         return std::vector<BYTE>(first, first + got);
     }
@@ -29,7 +29,7 @@ std::vector<BYTE> ReadValue(const std::string& host, const char* name) {
     }
     std::vector<BYTE> bytes(sizeof first);
     for (;;) {
-        ssize_t n = ::lgetxattr(host.c_str(), name, bytes.data(), bytes.size());
+        ssize_t n = ::lgetxattr(host, name, bytes.data(), bytes.size());
         if (n >= 0) {
             bytes.resize(static_cast<std::size_t>(n));
             return bytes;
@@ -37,7 +37,7 @@ std::vector<BYTE> ReadValue(const std::string& host, const char* name) {
         if (errno != ERANGE) {
             return {};
         }
-        ssize_t size = ::lgetxattr(host.c_str(), name, nullptr, 0);
+        ssize_t size = ::lgetxattr(host, name, nullptr, 0);
         if (size < 0) {
             return {};
         }
@@ -61,7 +61,7 @@ bool IsHostLink(const std::string& host) {
 }
 
 DWORD KeptAttributes(const std::string& host) {
-    const std::vector<BYTE> bytes = ReadValue(host, kAttributesName);
+    const std::vector<BYTE> bytes = ReadValue(host.c_str(), kAttributesName);
     if (bytes.size() != sizeof(DWORD)) {
         return 0;
     }
@@ -84,6 +84,10 @@ bool SetKeptAttributes(const std::string& host, DWORD attributes) {
 }
 
 bool ReadStoredSecurity(const std::string& host, StoredSecurity& out) {
+    return ReadStoredSecurity(host.c_str(), out);
+}
+
+bool ReadStoredSecurity(const char* host, StoredSecurity& out) {
     out = StoredSecurity{};
     const std::vector<BYTE> bytes = ReadValue(host, kSecurityName);
     if (bytes.size() < 3 || bytes[0] != kSecurityVersion) {
@@ -131,7 +135,7 @@ void CopyKeptFacts(const std::string& from, const std::string& to, bool security
         if (name == kSecurityName && !securityToo) {
             continue;
         }
-        const std::vector<BYTE> bytes = ReadValue(from, name);
+        const std::vector<BYTE> bytes = ReadValue(from.c_str(), name);
         if (!bytes.empty()) {
             ::lsetxattr(to.c_str(), name, bytes.data(), bytes.size(), 0);
         }

@@ -30,6 +30,7 @@ struct StoredSecurity {
 };
 // False when the entry has none (or is a link).
 bool ReadStoredSecurity(const std::string& host, StoredSecurity& out);
+bool ReadStoredSecurity(const char* host, StoredSecurity& out);
 // False with errno set when the host cannot keep it.
 bool WriteStoredSecurity(const std::string& host, const StoredSecurity& security);
 

@@ -75,10 +75,12 @@ std::vector<BYTE> InheritedAcl(const std::vector<BYTE>& folderAcl, bool isDir, i
 
 DWORD Check(const EffectiveSecurity& security, ACCESS_MASK desired) {
     const GENERIC_MAPPING mapping = FileMapping();
-    const Identity identity = EffectiveIdentity();
-    const ACCESS_MASK granted =
-        CheckDacl(security.dacl, security.acl.empty() ? nullptr : security.acl.data(), identity, desired,
-                  mapping, security.owner.empty() ? nullptr : security.owner.data());
+    const BYTE* acl = security.acl.empty() ? nullptr : security.acl.data();
+    // Without an ACL to walk the identity plays no part, and it is not built (its SIDs are
+    // several blocks).
+    const Identity identity = security.dacl == DaclKind::List && acl ? EffectiveIdentity() : Identity{};
+    const ACCESS_MASK granted = CheckDacl(security.dacl, acl, identity, desired, mapping,
+                                          security.owner.empty() ? nullptr : security.owner.data());
     return granted ? 0 : ERROR_ACCESS_DENIED;
 }
 
@@ -100,11 +102,24 @@ EffectiveSecurity EffectiveSecurityOf(const std::string& host, bool isDir) {
             return out;
         }
     }
+    // The folders up to the machine's root (as ParentInMachine gives them, one after the other)
+    // are read in one copy of the path, cut at each of its slashes from the end.
+    const std::shared_ptr<const MachineSettings> machine = Machine();
+    const std::string& root = machine->root;
+    if (root.empty() || host.compare(0, root.size(), root) != 0) {
+        return out;
+    }
+    std::string folder = host;
     int depth = 1;
-    for (std::string folder = ParentInMachine(host); !folder.empty();
-         folder = ParentInMachine(folder), ++depth) {
+    for (std::size_t end = folder.size(); end > 0; ++depth) {
+        const std::size_t slash = folder.rfind('/', end - 1);
+        if (slash == std::string::npos || slash <= root.size()) {
+            break;
+        }
+        folder[slash] = '\0';
+        end = slash;
         StoredSecurity stored;
-        if (ReadStoredSecurity(folder, stored) && stored.hasDacl) {
+        if (ReadStoredSecurity(folder.c_str(), stored) && stored.hasDacl) {
             if (stored.nullDacl) {
                 return out; // a null DACL passes nothing on: everything granted
             }

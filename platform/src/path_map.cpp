@@ -74,23 +74,33 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
     return SearchEntry(dir, name);
 }
 
-std::vector<std::u16string> SplitParts(std::u16string_view rest) {
-    std::vector<std::u16string> parts;
-    std::u16string cur;
-    for (char16_t c : rest) {
-        if (c == u'\\' || c == u'/') {
-            if (!cur.empty()) {
-                parts.push_back(cur);
-            }
-            cur.clear();
-        } else {
-            cur += c;
+// The parts of a path after its drive or "\\": every run between slashes, "." dropped, ".."
+// removing the part before it unless only the first `fixed` parts are left. *count is the number
+// of runs before "." and ".." are taken out. The parts are views into rest.
+std::vector<std::u16string_view> CleanParts(std::u16string_view rest, std::size_t fixed, std::size_t* count) {
+    std::vector<std::u16string_view> clean;
+    *count = 0;
+    for (std::size_t at = 0; at < rest.size();) {
+        const std::size_t slash = rest.find_first_of(u"\\/", at);
+        const std::size_t stop = slash == std::u16string_view::npos ? rest.size() : slash;
+        const std::u16string_view part = rest.substr(at, stop - at);
+        at = stop + 1;
+        if (part.empty()) {
+            continue;
         }
+        ++*count;
+        if (part == u".") {
+            continue;
+        }
+        if (part == u"..") {
+            if (clean.size() > fixed) {
+                clean.pop_back();
+            }
+            continue;
+        }
+        clean.push_back(part);
     }
-    if (!cur.empty()) {
-        parts.push_back(cur);
-    }
-    return parts;
+    return clean;
 }
 
 // The common case in one or two lookups: the path exists as spelled, or its folder does and only
@@ -99,16 +109,18 @@ std::vector<std::u16string> SplitParts(std::u16string_view rest) {
 // lookup is one the search would enter), so nothing is remembered between calls and a file or
 // folder that changes between two calls is seen as it is. False when the part-by-part search
 // must decide.
-bool MapAsSpelled(const std::string& base, const std::vector<std::u16string>& parts, MappedPath& out) {
+bool MapAsSpelled(const std::string& base, const std::vector<std::u16string_view>& parts, MappedPath& out) {
     if (parts.empty()) {
         return false;
     }
-    std::string host = base;
+    std::string host;
+    host.reserve(base.size() + parts.size() + 64);
+    host = base;
     std::size_t folderEnd = 0;
-    for (const std::u16string& part : parts) {
+    for (const std::u16string_view part : parts) {
         folderEnd = host.size();
         host += '/';
-        host += ToUtf8(part);
+        AppendUtf8(host, part);
     }
     if (Exists(host, &out.mode)) {
         out.host = std::move(host);
@@ -130,57 +142,49 @@ bool MapAsSpelled(const std::string& base, const std::vector<std::u16string>& pa
 
 MappedPath MapPath(std::u16string_view path) {
     MappedPath out;
-    std::string root = Machine()->root;
+    const std::shared_ptr<const MachineSettings> machine = Machine();
+    const std::string& root = machine->root;
     if (root.empty() || path.empty()) {
         out.error = ERROR_INVALID_NAME;
         return out;
     }
-    std::u16string full(path);
-    if (full.rfind(u"\\\\?\\", 0) == 0) {
-        full = full.substr(4);
+    std::u16string_view full = path;
+    if (full.substr(0, 4) == u"\\\\?\\") {
+        full.remove_prefix(4);
     }
     // A relative path is taken against the system folder, the process's current folder.
     bool unc =
         full.size() >= 2 && (full[0] == u'\\' || full[0] == u'/') && (full[1] == u'\\' || full[1] == u'/');
     bool drive = full.size() >= 2 && full[1] == u':' &&
                  ((full[0] >= u'a' && full[0] <= u'z') || (full[0] >= u'A' && full[0] <= u'Z'));
+    std::u16string whole;
     if (!unc && !drive) {
         if (!full.empty() && (full[0] == u'\\' || full[0] == u'/')) {
-            full = SystemDir().substr(0, 2) + full;
+            whole = SystemDir().substr(0, 2);
         } else {
-            full = SystemDir() + u"\\" + full;
+            whole = SystemDir() + u"\\";
         }
+        whole += full;
+        full = whole;
         drive = true;
     }
 
     std::string base;
-    std::vector<std::u16string> parts;
+    base.reserve(root.size() + 9);
+    base = root;
+    std::size_t count = 0;
+    // Parts that ".." may not remove: the server and share of a UNC path.
+    const std::vector<std::u16string_view> clean = CleanParts(full.substr(2), drive ? 0 : 2, &count);
     if (drive) {
-        char letter = static_cast<char>(FoldCase(full[0]) - u'A' + 'a');
-        base = root + "/drives/" + letter;
-        parts = SplitParts(std::u16string_view(full).substr(2));
+        base += "/drives/";
+        base += static_cast<char>(FoldCase(full[0]) - u'A' + 'a');
     } else {
-        parts = SplitParts(std::u16string_view(full).substr(2));
-        if (parts.size() < 2) {
+        if (count < 2) {
             out.error = ERROR_INVALID_NAME;
             return out;
         }
-        base = root + "/unc";
+        base += "/unc";
         // Server and share are folders like any other below unc/.
-    }
-    size_t fixed = drive ? 0 : 2; // parts that ".." may not remove
-    std::vector<std::u16string> clean;
-    for (auto& p : parts) {
-        if (p == u".") {
-            continue;
-        }
-        if (p == u"..") {
-            if (clean.size() > fixed) {
-                clean.pop_back();
-            }
-            continue;
-        }
-        clean.push_back(p);
     }
     if (MapAsSpelled(base, clean, out)) {
         return out;
@@ -188,9 +192,9 @@ MappedPath MapPath(std::u16string_view path) {
     if (!IsDir(base)) {
         out.error = ERROR_PATH_NOT_FOUND;
         out.host = base;
-        for (auto& p : clean) {
+        for (const std::u16string_view p : clean) {
             out.host += '/';
-            out.host += ToUtf8(p);
+            AppendUtf8(out.host, p);
         }
         return out;
     }
@@ -205,7 +209,7 @@ MappedPath MapPath(std::u16string_view path) {
             if (!last) {
                 for (size_t k = i + 1; k < clean.size(); ++k) {
                     host += '/';
-                    host += ToUtf8(clean[k]);
+                    AppendUtf8(host, clean[k]);
                 }
                 out.error = ERROR_PATH_NOT_FOUND;
                 out.host = host;

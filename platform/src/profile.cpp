@@ -83,14 +83,20 @@ std::map<std::string, ParsedProfile>& ParsedProfiles() {
     return *parsed;
 }
 
+// The parse kept for the file's bytes, or null.
+std::shared_ptr<const ProfileText> KeptParse(const std::string& host, std::string_view bytes, UINT codePage) {
+    std::lock_guard<std::mutex> guard(g_parsedLock);
+    auto it = ParsedProfiles().find(host);
+    if (it != ParsedProfiles().end() && it->second.codePage == codePage && it->second.bytes == bytes) {
+        return it->second.text;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<const ProfileText> ParseProfile(const std::string& host, std::string bytes) {
     const UINT codePage = MachineAnsiCodePage();
-    {
-        std::lock_guard<std::mutex> guard(g_parsedLock);
-        auto it = ParsedProfiles().find(host);
-        if (it != ParsedProfiles().end() && it->second.codePage == codePage && it->second.bytes == bytes) {
-            return it->second.text;
-        }
+    if (std::shared_ptr<const ProfileText> kept = KeptParse(host, bytes, codePage)) {
+        return kept;
     }
     auto text = std::make_shared<const ProfileText>(ProfileText::Parse(bytes, 0));
     std::lock_guard<std::mutex> guard(g_parsedLock);
@@ -103,12 +109,17 @@ std::shared_ptr<const ProfileText> ParseProfile(const std::string& host, std::st
 }
 
 // A text to edit of a file's bytes (a missing file's is empty): a copy of the parse kept for
-// them, which costs a few blocks, not a parse of every line.
-ProfileText EditableText(const std::string& host, std::optional<std::string> bytes) {
+// them, which costs a few blocks, not a parse of every line. Bytes without a kept parse are
+// parsed for the edit alone and not kept: the edit is there to replace them, and a parse kept
+// for them would only be copied once more.
+ProfileText EditableText(const std::string& host, const std::optional<std::string>& bytes) {
     if (!bytes) {
         return ProfileText::Parse("", 0);
     }
-    return *ParseProfile(host, std::move(*bytes));
+    if (std::shared_ptr<const ProfileText> kept = KeptParse(host, *bytes, MachineAnsiCodePage())) {
+        return *kept;
+    }
+    return ProfileText::Parse(*bytes, 0);
 }
 
 LoadedProfile LoadProfile(LPCWSTR fileName) {
@@ -146,17 +157,10 @@ DWORD CopyValue(std::u16string_view value, LPWSTR buffer, DWORD nSize, bool& tru
     return static_cast<DWORD>(n);
 }
 
-// Copies a list of strings, each NUL-terminated, the list ended by a second NUL. A list that
-// does not fit is cut to nSize - 2 characters, ends with two NULs and answers nSize - 2. Empty
-// strings are left out, since they would end the list. nSize is at least 1.
-DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD nSize, bool& truncated) {
-    std::u16string all;
-    for (const std::u16string& item : items) {
-        if (!item.empty()) {
-            all += item;
-            all += u'\0';
-        }
-    }
+// Copies a list of strings, each already ended by its NUL, and ends the list by a second NUL. A
+// list that does not fit is cut to nSize - 2 characters, ends with two NULs and answers
+// nSize - 2. nSize is at least 1.
+DWORD CopyJoined(const std::u16string& all, LPWSTR buffer, DWORD nSize, bool& truncated) {
     truncated = all.size() + 1 > nSize;
     if (!truncated) {
         all.copy(buffer, all.size());
@@ -174,6 +178,18 @@ DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD nS
     buffer[nSize - 2] = 0;
     buffer[nSize - 1] = 0;
     return nSize - 2;
+}
+
+// The same for separate strings. Empty strings are left out, since they would end the list.
+DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD nSize, bool& truncated) {
+    std::u16string all;
+    for (const std::u16string& item : items) {
+        if (!item.empty()) {
+            all += item;
+            all += u'\0';
+        }
+    }
+    return CopyJoined(all, buffer, nSize, truncated);
 }
 
 // Ends a read of a list: copies it out and sets the last error, ERROR_MORE_DATA for a cut list,
@@ -219,10 +235,18 @@ bool IsWritableKey(std::u16string_view key) {
            (name.empty() || (name.front() != u'[' && name.front() != u';'));
 }
 
-// True when the file exists and has no write permission left (the read-only attribute).
-bool IsReadOnlyFile(const std::string& host) {
+// True when a change of the file may not be written: it exists and has no write permission left
+// (the read-only attribute), or its security refuses writing it (creating it, when it is
+// missing). One look at the file serves both checks.
+bool IsWriteRefused(const std::string& host) {
     struct stat st {};
-    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    if (::stat(host.c_str(), &st) != 0) {
+        return CheckCreateAccess(host, false) != 0;
+    }
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        return true;
+    }
+    return CheckEntryAccess(host, S_ISDIR(st.st_mode), FILE_GENERIC_WRITE) != 0;
 }
 
 // An edit of the calling thread's batch: applied to the batch's copy of the file's text, which
@@ -244,11 +268,11 @@ BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
             batch.Drop(host);
             return FALSE;
         }
-        pending->profile = EditableText(host, std::move(bytes));
+        pending->profile = EditableText(host, bytes);
     }
     // A read-only file takes no change: the edit goes to a copy only to learn whether it would
     // change the text. Otherwise the batch's text is edited in place.
-    if (IsReadOnlyFile(host) || CheckWriteOrCreateAccess(host) != 0) {
+    if (IsWriteRefused(host)) {
         ProfileText text = *pending->profile;
         if (!edit(text)) {
             return TRUE;
@@ -283,11 +307,11 @@ BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& e
         SetLastError(ErrorOfErrno(errno, ERROR_READ_FAULT));
         return FALSE;
     }
-    ProfileText text = EditableText(path.host, std::move(bytes));
+    ProfileText text = EditableText(path.host, bytes);
     if (!edit(text)) {
         return TRUE;
     }
-    if (IsReadOnlyFile(path.host) || CheckWriteOrCreateAccess(path.host) != 0) {
+    if (IsWriteRefused(path.host)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -386,20 +410,27 @@ DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWOR
     }
     LoadedProfile loaded = LoadProfile(lpFileName);
     bool found = !loaded.error && loaded.Text().HasSection(lpAppName);
-    std::vector<std::u16string> lines;
+    // The lines "key=value" (or the key alone) joined as the list gives them, in one string.
+    std::u16string all;
     if (found) {
-        for (const ProfileLine* entry : loaded.Text().Entries(lpAppName)) {
-            const ProfileText& text = loaded.Text();
-            std::u16string line(text.Name(*entry));
+        const ProfileText& text = loaded.Text();
+        for (const ProfileLine* entry : text.Entries(lpAppName)) {
+            const std::size_t start = all.size();
+            all += text.Name(*entry);
             if (entry->hasValue) {
-                line += u'=';
-                line += text.Value(*entry);
+                all += u'=';
+                all += text.Value(*entry);
             }
-            lines.push_back(std::move(line));
+            if (all.size() > start) {
+                all += u'\0';
+            }
         }
     }
     DWORD error = found ? ERROR_SUCCESS : (loaded.error ? loaded.error : ERROR_FILE_NOT_FOUND);
-    return AnswerList(lines, lpReturnedString, nSize, error);
+    bool truncated = false;
+    const DWORD answer = CopyJoined(all, lpReturnedString, nSize, truncated);
+    SetLastError(truncated ? ERROR_MORE_DATA : error);
+    return answer;
 }
 
 BOOL WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {

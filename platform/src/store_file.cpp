@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,8 +166,8 @@ long TempOwnerOf(const std::string& name) {
 }
 
 std::mutex g_sweptLock;
-std::set<std::string>& SweptFolders() {
-    static auto* swept = new std::set<std::string>();
+std::set<std::string, std::less<>>& SweptFolders() {
+    static auto* swept = new std::set<std::string, std::less<>>();
     return *swept;
 }
 
@@ -177,13 +178,16 @@ void RemoveDeadWritersTemps(const std::string& hostPathInFolder) {
     if (slash == std::string::npos || slash == 0) {
         return;
     }
-    const std::string folder = hostPathInFolder.substr(0, slash);
+    // A folder already swept is found without a copy of its name.
+    const std::string_view folderName = std::string_view(hostPathInFolder).substr(0, slash);
     {
         std::lock_guard<std::mutex> guard(g_sweptLock);
-        if (!SweptFolders().insert(folder).second) {
+        if (SweptFolders().find(folderName) != SweptFolders().end()) {
             return;
         }
+        SweptFolders().emplace(folderName);
     }
+    const std::string folder(folderName);
     DIR* d = ::opendir(folder.c_str());
     if (!d) {
         return;
@@ -234,23 +238,36 @@ void SetStoreStepKill(unsigned long step) {
 namespace gryn::platform {
 
 namespace {
-std::string LockFileOf(const std::string& hostPath) {
+// The lock file of a target into file, and its folder's length.
+std::size_t LockFileOf(const std::string& hostPath, std::string& file) {
     // FNV-1a of the target's path names its lock file.
     std::uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : hostPath) {
         h = (h ^ c) * 1099511628211ULL;
     }
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
-    std::string root = Machine()->root;
-    std::string dir = (root.empty() ? std::string("/tmp/gryn-locks") : root + "/objects/locks");
-    MakeDirs(dir);
-    return dir + "/" + name;
+    std::snprintf(name, sizeof name, "/%016llx", static_cast<unsigned long long>(h));
+    const std::shared_ptr<const MachineSettings> machine = Machine();
+    if (machine->root.empty()) {
+        file = "/tmp/gryn-locks";
+    } else {
+        file.assign(machine->root).append("/objects/locks");
+    }
+    const std::size_t folder = file.size();
+    file += name;
+    return folder;
 }
 } // namespace
 
 StoreLock::StoreLock(const std::string& hostPath) {
-    fd_ = ::open(LockFileOf(hostPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    std::string file;
+    const std::size_t folder = LockFileOf(hostPath, file);
+    // The lock folder is made when the first open finds it missing.
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno == ENOENT) {
+        MakeDirs(file.substr(0, folder));
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
     if (fd_ < 0) {
         return;
     }

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -41,8 +42,10 @@ struct UnitEntry {
     std::string bytes;
 };
 
+constexpr std::string_view kJournalSuffix = "/objects/store-journal";
+
 std::string JournalPathOf(const std::string& root) {
-    return root + "/objects/store-journal";
+    return root + std::string(kJournalSuffix);
 }
 
 std::uint64_t Fnv1a(std::string_view bytes) {
@@ -243,8 +246,8 @@ StoreWriteLock::StoreWriteLock() {
     if (root.empty()) {
         return;
     }
+    // The journal's folder holds the folder of the lock files, which the lock makes.
     const std::string journal = JournalPathOf(root);
-    MakeDirs(FolderOf(journal));
     auto* lock = new StoreLock(journal);
     if (!lock->Held()) {
         delete lock;
@@ -265,11 +268,13 @@ StoreWriteLock::~StoreWriteLock() {
 
 void SettleStores(const std::string& hostPathInFolder) {
     RemoveDeadWritersTemps(hostPathInFolder);
-    const std::string root = Machine()->root;
-    if (root.empty()) {
+    const std::shared_ptr<const MachineSettings> machine = Machine();
+    if (machine->root.empty()) {
         return;
     }
-    const std::string journal = JournalPathOf(root);
+    // Readers settle before every read: the journal's path is built in the thread's own buffer.
+    thread_local std::string journal;
+    journal.assign(machine->root).append(kJournalSuffix);
     RemoveDeadWritersTemps(journal);
     if (t_lockDepth == 0 && ::access(journal.c_str(), F_OK) == 0) {
         StoreWriteLock settle; // waits for a live committer, or replays a dead one's journal

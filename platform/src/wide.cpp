@@ -14,6 +14,11 @@ std::u16string_view View(LPCWSTR s) {
 std::string ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size());
+    AppendUtf8(out, s);
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -38,7 +43,6 @@ std::string ToUtf8(std::u16string_view s) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 std::u16string FromUtf8(std::string_view s) {

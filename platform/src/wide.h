@@ -12,6 +12,8 @@ namespace gryn::platform {
 std::u16string_view View(LPCWSTR s);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view s);
+// The same appended to out.
+void AppendUtf8(std::string& out, std::u16string_view s);
 // UTF-8 to UTF-16; malformed bytes become U+FFFD.
 std::u16string FromUtf8(std::string_view s);
 // Simple upper-case mapping used for every comparison without regard to case.

@@ -254,6 +254,40 @@ TEST_F(FileSecurityTest, OwnerAndDaclAreKeptInheritedAndReadBack) {
     EXPECT_EQ(Read(u"C:\\shared2").owner, kAdministrators);
 }
 
+// An entry takes the DACL of its nearest folder that has one, however deep it lies below it; an
+// ACE that does not propagate reaches only the folder's own entries.
+TEST_F(FileSecurityTest, TheNearestFolderWithADaclDecidesAtEveryDepth) {
+    gryn::machine::SetProcessIdentity(u"admin", true);
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\top", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\top\\a", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\top\\a\\b", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\top\\a\\b\\c", nullptr));
+    ASSERT_TRUE(WriteText(u"C:\\top\\a\\b\\c\\f.vsd", "x"));
+    Descriptor top({},
+                   {{kEveryone, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_GENERIC_READ},
+                    {kAdministrators, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | NO_PROPAGATE_INHERIT_ACE,
+                     FILE_ALL_ACCESS}});
+    ASSERT_TRUE(SetFileSecurityW(u"C:\\top", DACL_SECURITY_INFORMATION, &top.sd));
+    struct {
+        const char16_t* path;
+        std::size_t aces;
+    } cases[] = {{u"C:\\top\\a", 2}, {u"C:\\top\\a\\b", 1}, {u"C:\\top\\a\\b\\c\\f.vsd", 1}};
+    for (const auto& c : cases) {
+        const ReadBack entry = Read(c.path);
+        ASSERT_TRUE(entry.ok);
+        ASSERT_EQ(entry.aces.size(), c.aces) << gryn::test::Utf8(c.path);
+        EXPECT_EQ(entry.aces[0].sid, kEveryone);
+        EXPECT_EQ(entry.aces[0].mask, FILE_GENERIC_READ);
+    }
+    // A DACL nearer to the file wins over the one above it.
+    Descriptor near({}, {{kAdministrators, OBJECT_INHERIT_ACE, FILE_ALL_ACCESS}});
+    ASSERT_TRUE(SetFileSecurityW(u"C:\\top\\a", DACL_SECURITY_INFORMATION, &near.sd));
+    const ReadBack file = Read(u"C:\\top\\a\\b\\c\\f.vsd");
+    ASSERT_EQ(file.aces.size(), 1u);
+    EXPECT_EQ(file.aces[0].sid, kAdministrators);
+    EXPECT_EQ(file.aces[0].mask, FILE_ALL_ACCESS);
+}
+
 // A file that CreateFileW creates takes the DACL of the attributes' descriptor; an existing file
 // keeps its own; a damaged descriptor creates nothing.
 TEST_F(FileSecurityTest, CreatedFileTakesTheDaclOfItsAttributes) {

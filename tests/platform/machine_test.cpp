@@ -30,6 +30,9 @@ TEST(PathMapTest, WindowsPathsFindHostFilesWithoutRegardToCase) {
         {u"\\\\?\\C:\\Data", root + "/drives/c/Data"},
         {u"x.dll", root + "/drives/c/Windows/system32/x.dll"},
         {u"\\Data", root + "/drives/c/Data"},
+        {u"\\\\SERVER\\share\\..\\..\\f.txt", root + "/unc/Server/Share/f.txt"},
+        {u"C:\\\\Data//\\sub\\", root + "/drives/c/Data/Sub"},
+        {u"C:\\Data\\\u00dcber\\..\\\u00e9t\u00e9.ini", root + "/drives/c/Data/\xc3\xa9t\xc3\xa9.ini"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(machine.Host(c.path), c.host) << gryn::test::Utf8(c.path);

@@ -32,12 +32,17 @@ IniSectionSnapshot::IniSectionSnapshot(LPCWSTR section, LPCWSTR path) {
     // The section name as the INI wrappers normalise it.
     std::u16string name(WView(section));
     EscapeIniBrackets(name.data());
-    // The read buffer is not filled first: only the characters the profile function answers for
-    // are looked at.
-    std::unique_ptr<char16_t[]> buffer;
+    // The read buffer is the thread's own, kept from one snapshot to the next (a walk takes one
+    // per save), and is not filled first: only the characters the profile function answers for
+    // are looked at. It grows for a larger section and shrinks back after one.
+    thread_local std::unique_ptr<char16_t[]> buffer;
+    thread_local DWORD bufferChars = 0;
     std::u16string_view list;
     for (DWORD chars = kFirstSectionChars; chars <= kMaxSectionChars; chars *= 2) {
-        buffer.reset(new char16_t[chars]);
+        if (bufferChars != chars) {
+            buffer.reset(new char16_t[chars]);
+            bufferChars = chars;
+        }
         const DWORD n = GetPrivateProfileSectionW(name.c_str(), buffer.get(), chars, path);
         if (n + 2 < chars) {
             list = std::u16string_view(buffer.get(), n);
@@ -55,6 +60,10 @@ IniSectionSnapshot::IniSectionSnapshot(LPCWSTR section, LPCWSTR path) {
                                   ? std::u16string()
                                   : std::u16string(Unquoted(entry.substr(equals + 1))));
         at = end == std::u16string_view::npos ? list.size() : end + 1;
+    }
+    if (bufferChars > kFirstSectionChars) {
+        buffer.reset();
+        bufferChars = 0;
     }
 }
 

@@ -30,7 +30,16 @@ constexpr char16_t kDisableSection[] = u"disable";
 // The entries of the source's section as the profile functions list them (key=value, each ended
 // by a zero, the list by a second one); false when the section does not fit the largest buffer.
 bool ReadWholeSection(LPCWSTR source, LPCWSTR section, std::vector<WCHAR>& entries) {
-    for (DWORD size = kSectionBufferChars;; size = std::min(2 * size, kSectionBufferLimit)) {
+    // The first read goes to the stack, and the entries take only the list it holds (its last
+    // zero, then the second).
+    WCHAR first[kSectionBufferChars];
+    const DWORD got = GetPrivateProfileSectionW(section, first, kSectionBufferChars, source);
+    if (got + 2 < kSectionBufferChars) {
+        entries.assign(first, first + got + 1);
+        entries.push_back(0);
+        return true;
+    }
+    for (DWORD size = 2 * kSectionBufferChars;; size = std::min(2 * size, kSectionBufferLimit)) {
         entries.assign(size, 0);
         const DWORD n = GetPrivateProfileSectionW(section, entries.data(), size, source);
         if (n + 2 < size) {

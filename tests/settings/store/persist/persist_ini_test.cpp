@@ -211,6 +211,15 @@ TEST_F(PersistIniTest, ASectionSnapshotHoldsEveryKeyOfALargeSection) {
     EXPECT_EQ(value, u"in quotes");
     EXPECT_FALSE(snapshot.Find(u"Key700", &value));
     EXPECT_FALSE(IniSectionSnapshot(u"No Such Section", ini.c_str()).Find(u"Key0", &value));
+    // Snapshots taken one after the other each hold their own section only.
+    ASSERT_TRUE(IniWriteString(u"Small", u"Only", u"1", ini.c_str()));
+    for (int round = 0; round < 2; ++round) {
+        const IniSectionSnapshot small(u"Small", ini.c_str());
+        EXPECT_TRUE(small.Find(u"Only", &value));
+        EXPECT_EQ(value, u"1");
+        EXPECT_FALSE(small.Find(u"Key1", &value));
+        EXPECT_TRUE(IniSectionSnapshot(kSection, ini.c_str()).Find(u"Key1", &value));
+    }
 }
 
 } // namespace

@@ -353,6 +353,36 @@ TEST_F(MergeTest, RefusedMergesWriteNothing) {
     EXPECT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), 0x4, nullptr), 0);
 }
 
+// The rule sections reach the copy whole, whether they are empty, short, or longer than the
+// first buffer they are read through (2,048 characters).
+TEST_F(MergeTest, RuleSectionsOfEverySizeAreCopiedWhole) {
+    for (const int keys : {0, 1, 150, 700}) {
+        std::string disable = "[disable]\r\n";
+        for (int i = 0; i < keys; ++i) {
+            disable += "Rule" + std::to_string(i) + "=IDS_PAPERSIZE_A" + std::to_string(i % 6) + "\r\n";
+        }
+        Put(kSource, SourceFile(Line("dmCopies", "2"), disable));
+        Put(kTarget, "[disable]\r\nOld=1\r\n");
+        ASSERT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), 0x4, context), 1) << keys;
+        EXPECT_EQ(IniKey(kTarget, u"disable", u"Old"), u"") << keys;
+        for (const int i : {0, keys / 2, keys - 1}) {
+            if (i >= 0 && i < keys) {
+                const std::string key = "Rule" + std::to_string(i);
+                EXPECT_EQ(IniKey(kTarget, u"disable", std::u16string(key.begin(), key.end()).c_str()),
+                          u"IDS_PAPERSIZE_A" + std::u16string(1, static_cast<char16_t>(u'0' + i % 6)))
+                    << keys << " " << key;
+            }
+        }
+        const std::string copy = HostBytes(kTarget);
+        std::size_t lines = 0;
+        for (std::size_t at = copy.find("\r\nRule"); at != std::string::npos;
+             at = copy.find("\r\nRule", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, static_cast<std::size_t>(keys)) << keys;
+    }
+}
+
 TEST_F(MergeTest, QualitySetOfAnotherKindIsMergedIntoTheUsersCopy) {
     // A quality set whose file has no header of this driver: the restore merges it into the user's
     // copy ("vsq" in the shared folder).
