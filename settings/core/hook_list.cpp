@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,16 @@ FeatureModuleTable g_moduleTable{};
 
 HookList* HookListOf(const SettingsContext* context) {
     return context && context->work ? context->work->hookList : nullptr;
+}
+
+// The rows of the context's hook list as a range; empty without one. The broadcasts are sent for
+// every field of some loops, so the list is looked up once, not for every row.
+std::pair<const FeatureModule*, const FeatureModule*> HookRows(const SettingsContext* context) {
+    const HookList* list = HookListOf(context);
+    if (!list || !list->rows || list->count <= 0) {
+        return {nullptr, nullptr};
+    }
+    return {list->rows, list->rows + list->count};
 }
 
 // The zero-filled private block of a row; null for a size of 0, a size no allocation can meet,
@@ -125,13 +136,12 @@ void FreeHookList(SettingsContext* context) {
 }
 
 std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command) {
-    const HookList* list = HookListOf(context);
-    for (std::int32_t i = 0; list && list->rows && i < list->count; ++i) {
-        const FeatureModule& row = list->rows[i];
-        if (!row.OnCommand) {
+    const auto [first, end] = HookRows(context);
+    for (const FeatureModule* row = first; row != end; ++row) {
+        if (!row->OnCommand) {
             continue;
         }
-        if (std::int32_t answer = row.OnCommand(context, command, row.data)) {
+        if (std::int32_t answer = row->OnCommand(context, command, row->data)) {
             return answer;
         }
     }
@@ -139,13 +149,12 @@ std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command)
 }
 
 std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument) {
-    const HookList* list = HookListOf(context);
-    for (std::int32_t i = 0; list && list->rows && i < list->count; ++i) {
-        const FeatureModule& row = list->rows[i];
-        if (!row.OnEvent) {
+    const auto [first, end] = HookRows(context);
+    for (const FeatureModule* row = first; row != end; ++row) {
+        if (!row->OnEvent) {
             continue;
         }
-        if (std::int32_t answer = row.OnEvent(context, event, argument, row.data)) {
+        if (std::int32_t answer = row->OnEvent(context, event, argument, row->data)) {
             return answer;
         }
     }
