@@ -333,8 +333,9 @@ std::uint64_t HashFolded(std::string_view key) {
     return hash;
 }
 
-// Bytes of GiveValue's copy kept on the stack; longer values take a block.
-constexpr std::uint16_t kValueStackBytes = 64;
+// Bytes of GiveValue's copy kept on the stack (room for a value of any text field of the
+// dictionary); longer values take a block.
+constexpr std::uint16_t kValueStackBytes = 1024;
 
 // The found value at p copied into the destination as GetIniTextString answers it.
 int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {

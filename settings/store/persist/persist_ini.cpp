@@ -18,8 +18,9 @@ namespace {
 constexpr DWORD kNumberChars = 16;
 // Extra '*' characters of the default that tells a blank stored text from a missing key.
 constexpr std::uint32_t kBlankMarkChars = 9;
-// Characters of a text buffer kept on the stack; a longer text takes a block of its own.
-constexpr std::size_t kStackTextChars = 512;
+// Characters of a text buffer kept on the stack (every text field of the dictionary with its
+// blank marks fits); a longer text takes a block of its own.
+constexpr std::size_t kStackTextChars = 1024;
 
 // A buffer of a given number of characters: on the stack when it fits there, else on the heap.
 class TextBuffer {
