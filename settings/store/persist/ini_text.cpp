@@ -316,20 +316,29 @@ std::uint64_t UpperAsciiWord(std::uint64_t word) {
 }
 
 // A hash of the key's bytes with ASCII upper case, so that keys that match hash alike; taken eight
-// bytes at a time.
+// bytes at a time (whole words are loaded directly, only the last part word is copied), then
+// mixed so that its low bits, which pick the slot, depend on every byte.
 std::uint64_t HashFolded(std::string_view key) {
     std::uint64_t hash = 0xCBF29CE484222325u ^ key.size();
     const char* p = key.data();
     std::size_t left = key.size();
-    while (left > 0) {
-        std::uint64_t word = 0;
-        const std::size_t n = std::min<std::size_t>(left, sizeof word);
-        std::memcpy(&word, p, n);
+    auto add = [&hash](std::uint64_t word) {
         hash = (hash ^ UpperAsciiWord(word)) * 0x100000001B3u;
         hash ^= hash >> 29;
-        p += n;
-        left -= n;
+    };
+    for (; left >= sizeof(std::uint64_t); p += sizeof(std::uint64_t), left -= sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        add(word);
     }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        add(word);
+    }
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 33;
     return hash;
 }
 
