@@ -383,10 +383,6 @@ int GetIndexedString(const IniTextIndex& index, const char* name, LPCWSTR fallba
     return GiveValue(value, destination, capacity);
 }
 
-} // namespace
-
-namespace {
-
 // Lines of the largest index whose blocks a thread keeps for its next index (a settings file's
 // section has at most 8192 lines).
 constexpr std::size_t kKeptIndexLines = 8192;
