@@ -72,10 +72,18 @@ const CodePageInfo* FindCodePage(UINT id) {
     return nullptr;
 }
 
-// The machine's ANSI code page, 1252 when the setting names none this layer supports.
+// The machine's ANSI code page, 1252 when the setting names none this layer supports. Each
+// conversion asks for it, so each thread keeps the row of the last setting it looked up.
 const CodePageInfo& AnsiCodePageInfo() {
-    const CodePageInfo* info = FindCodePage(MachineAnsiCodePage());
-    return info && info->ansi ? *info : *FindCodePage(1252);
+    thread_local UINT setting = 0;
+    thread_local const CodePageInfo* row = nullptr;
+    const UINT now = MachineAnsiCodePage();
+    if (!row || setting != now) {
+        const CodePageInfo* info = FindCodePage(now);
+        row = info && info->ansi ? info : FindCodePage(1252);
+        setting = now;
+    }
+    return *row;
 }
 
 // iconv descriptors, opened once per thread, code page and direction, closed at thread exit.

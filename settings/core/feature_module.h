@@ -73,6 +73,10 @@ struct FeatureModuleTable {
     // ComputeJudgeHookUcf (settings/store/modules/judge_hook_fields.h): the value of a computed rule field
     // that belongs to the modules (wdmJudgeHookUcf00-915, ids 1260-1419; 0 for another id).
     std::int32_t (*computeField)(SettingsContext* context, std::uint16_t fieldId);
+    // Whether an event handler may answer or act on the event code: false only for a handler
+    // known to leave that event alone, whose row the broadcasts of the event then pass by. Null:
+    // every handler may take every event.
+    bool (*handlerTakesEvent)(FeatureEventHandler handler, std::int32_t event);
 };
 
 // Registers the table (copied; the rows are not); hook lists built afterwards copy its rows. Not

@@ -5,8 +5,10 @@
 #include "settings/core/environment.h"
 #include "names/feature_event_codes.h"
 
+#include <bit>
 #include <cassert>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -15,6 +17,16 @@ FeatureModuleTable g_moduleTable{};
 
 HookList* HookListOf(const SettingsContext* context) {
     return context && context->work ? context->work->hookList : nullptr;
+}
+
+// The rows of the context's hook list as a range; empty without one. The broadcasts are sent for
+// every field of some loops, so the list is looked up once, not for every row.
+std::pair<const FeatureModule*, const FeatureModule*> HookRows(const SettingsContext* context) {
+    const HookList* list = HookListOf(context);
+    if (!list || !list->rows || list->count <= 0) {
+        return {nullptr, nullptr};
+    }
+    return {list->rows, list->rows + list->count};
 }
 
 // The zero-filled private block of a row; null for a size of 0, a size no allocation can meet,
@@ -47,6 +59,28 @@ void CopyModuleTable(HookList* list) {
         list->rows[i] = table[i];
         list->rows[i].data = NewModuleData(table[i].dataSize);
     }
+}
+
+// Works out, for each event code below kHookListEventCodes, which rows' handlers take it, so that
+// a broadcast passes by the rows that leave the event alone (most events reach one module or
+// none). Left unknown for a list of more rows than a mask holds.
+void NoteEventRows(HookList* list) {
+    constexpr std::int32_t kMaskRows = 16;
+    if (!list->rows || list->count <= 0 || list->count > kMaskRows) {
+        return;
+    }
+    const auto takes = g_moduleTable.handlerTakesEvent;
+    for (std::int32_t event = 0; event < kHookListEventCodes; ++event) {
+        std::uint16_t rows = 0;
+        for (std::int32_t i = 0; i < list->count; ++i) {
+            const FeatureEventHandler handler = list->rows[i].OnEvent;
+            if (handler && (!takes || takes(handler, event))) {
+                rows = static_cast<std::uint16_t>(rows | (1u << i));
+            }
+        }
+        list->eventRows[event] = rows;
+    }
+    list->eventRowsKnown = true;
 }
 
 } // namespace
@@ -99,6 +133,7 @@ void BuildHookList(SettingsContext* context) {
     }
     work->hookList = list;
     CopyModuleTable(list);
+    NoteEventRows(list);
     SendFeatureEvent(context, FeatureEvent::kAttached, nullptr);
 }
 
@@ -125,13 +160,12 @@ void FreeHookList(SettingsContext* context) {
 }
 
 std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command) {
-    const HookList* list = HookListOf(context);
-    for (std::int32_t i = 0; list && list->rows && i < list->count; ++i) {
-        const FeatureModule& row = list->rows[i];
-        if (!row.OnCommand) {
+    const auto [first, end] = HookRows(context);
+    for (const FeatureModule* row = first; row != end; ++row) {
+        if (!row->OnCommand) {
             continue;
         }
-        if (std::int32_t answer = row.OnCommand(context, command, row.data)) {
+        if (std::int32_t answer = row->OnCommand(context, command, row->data)) {
             return answer;
         }
     }
@@ -140,12 +174,21 @@ std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command)
 
 std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument) {
     const HookList* list = HookListOf(context);
-    for (std::int32_t i = 0; list && list->rows && i < list->count; ++i) {
-        const FeatureModule& row = list->rows[i];
-        if (!row.OnEvent) {
+    if (list && list->rows && list->eventRowsKnown && event >= 0 && event < kHookListEventCodes) {
+        for (std::uint32_t rows = list->eventRows[event]; rows != 0; rows &= rows - 1) {
+            const FeatureModule& row = list->rows[std::countr_zero(rows)];
+            if (std::int32_t answer = row.OnEvent(context, event, argument, row.data)) {
+                return answer;
+            }
+        }
+        return 0;
+    }
+    const auto [first, end] = HookRows(context);
+    for (const FeatureModule* row = first; row != end; ++row) {
+        if (!row->OnEvent) {
             continue;
         }
-        if (std::int32_t answer = row.OnEvent(context, event, argument, row.data)) {
+        if (std::int32_t answer = row->OnEvent(context, event, argument, row->data)) {
             return answer;
         }
     }

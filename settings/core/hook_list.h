@@ -8,17 +8,26 @@
 
 #include <cstdint>
 
+// Event codes below this have their rows worked out when the list is built.
+constexpr std::int32_t kHookListEventCodes = 128;
+
 struct HookList {
     FeatureModule* rows; // the context's copy of the table, in table order; null for none
     std::int32_t count;  // rows (0 when the copy could not be made)
+    // Set by BuildHookList: for each event code below kHookListEventCodes, the rows (bit i for row
+    // i) whose event handler takes it (FeatureModuleTable::handlerTakesEvent). False, as in a list
+    // made elsewhere: every row with a handler gets every event.
+    bool eventRowsKnown;
+    std::uint16_t eventRows[kHookListEventCodes];
 };
 
 // Builds the context's hook list: clears the work area's chapter table reference and its
 // limits flag and forgets the preset slots, then copies the registered table (GetRegisteredFeatureModules)
 // into the context, gives every row with a data size above 0 a new zero-filled block of that
-// size, and sends FeatureEvent::kAttached. A list the context already has is freed first. Short of
-// memory the context has no hook list, or one without rows, or a row whose data is null. Nothing
-// for a null context or one without a work area. The context owns the list (FreeHookList).
+// size, works out which rows take each event code, and sends FeatureEvent::kAttached. A list the context
+// already has is freed first. Short of memory the context has no hook list, or one without rows, or a row
+// whose data is null. Nothing for a null context or one without a work area. The context owns the list
+// (FreeHookList).
 void BuildHookList(SettingsContext* context);
 // Frees the work area's chapter table and the preset slots (ClearPresetSlots); then, when the
 // context has a hook list, sends FeatureEvent::kDetaching and frees every row's data block, the rows

@@ -81,15 +81,25 @@ std::uint64_t HashAsciiNoCase(std::string_view text) {
     std::uint64_t hash = 0xCBF29CE484222325u ^ text.size();
     const char* p = text.data();
     std::size_t left = text.size();
-    while (left > 0) {
-        std::uint64_t word = 0;
-        const std::size_t n = left < sizeof word ? left : sizeof word;
-        std::memcpy(&word, p, n);
+    auto add = [&hash](std::uint64_t word) {
         hash = (hash ^ UpperAsciiWord(word)) * 0x100000001B3u;
         hash ^= hash >> 29;
-        p += n;
-        left -= n;
+    };
+    // Whole words are loaded directly; only the last part word is copied.
+    for (; left >= sizeof(std::uint64_t); p += sizeof(std::uint64_t), left -= sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        add(word);
     }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        add(word);
+    }
+    // Mixed so that the low bits, which pick a slot, depend on every byte.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 33;
     return hash;
 }
 

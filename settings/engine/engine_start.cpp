@@ -20,6 +20,7 @@
 #include "settings/model/user_size_steps.h"
 #include "settings/store/device/device_info.h"
 #include "settings/store/device/device_query.h"
+#include "settings/store/modules/feature_codes.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/modules/judge_hook_fields.h"
@@ -201,8 +202,10 @@ void RegisterLayerSteps() {
     // The hook lists copy the store's feature-module table; the rules read the modules' fields.
     std::int32_t count = 0;
     const FeatureModule* rows = GetFeatureModules(&count);
-    RegisterFeatureModuleTable(
-        FeatureModuleTable{.rows = rows, .count = count, .computeField = ComputeJudgeHookUcf});
+    RegisterFeatureModuleTable(FeatureModuleTable{.rows = rows,
+                                                  .count = count,
+                                                  .computeField = ComputeJudgeHookUcf,
+                                                  .handlerTakesEvent = FeatureHandlerTakesEvent});
     // The model's paper geometry, capabilities and change propagation load the user paper sizes
     // that the store's named lists keep.
     RegisterUserSizeSteps(UserSizeSteps{.loadUserSize = LoadUserSize, .loadAllUserSizes = LoadAllUserSizes});

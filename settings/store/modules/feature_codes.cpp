@@ -1,6 +1,13 @@
 // The tables of the commands and events that the engine's feature modules answer.
 #include "settings/store/modules/feature_codes.h"
 
+#include "settings/store/modules/module_chapters.h"
+#include "settings/store/modules/module_color_profiles.h"
+#include "settings/store/modules/module_custom_paper.h"
+#include "settings/store/modules/module_font_subst.h"
+#include "settings/store/modules/module_locks.h"
+#include "settings/store/modules/module_text_checks.h"
+
 #include <iterator>
 
 namespace {
@@ -57,4 +64,30 @@ const FeatureCommandRun* FindFeatureCommand(std::uint16_t command) {
 
 const FeatureEventRun* FindFeatureEvent(std::int32_t event) {
     return FindRun(kEventRuns, std::size(kEventRuns), event);
+}
+
+bool FeatureHandlerTakesEvent(FeatureEventHandler handler, std::int32_t event) {
+    if (handler == IgnoreModuleEvent || handler == IgnoreModuleEvent2) {
+        return false;
+    }
+    // The modules' own handlers, each with the row whose runs it answers.
+    struct OwnHandler {
+        FeatureEventHandler handler;
+        FeatureModuleRow row;
+    };
+    static constexpr OwnHandler kOwnHandlers[] = {
+        {HandleColorProfileEvent, kModuleColorProfiles},
+        {HandleCustomPaperEvent, kModuleCustomPaper},
+        {HandleChapterEvent, kModuleChapters},
+        {HandleFontSubstEvent, kModuleFontSubst},
+        {HandleLockEvent, kModuleLocks},
+        {HandleTextCheckEvent, kModuleTextChecks},
+    };
+    for (const OwnHandler& own : kOwnHandlers) {
+        if (own.handler == handler) {
+            const FeatureEventRun* run = FindFeatureEvent(event);
+            return run && run->row == own.row;
+        }
+    }
+    return true;
 }

@@ -303,8 +303,9 @@ bool IndexedKey(const char* name) {
     return std::strpbrk(name, "=\r\n") == nullptr;
 }
 
-// Bytes of GiveValue's copy kept on the stack; longer values take a block.
-constexpr std::uint16_t kValueStackBytes = 64;
+// Bytes of GiveValue's copy kept on the stack (room for a value of any text field of the
+// dictionary); longer values take a block.
+constexpr std::uint16_t kValueStackBytes = 1024;
 
 // The found value at p copied into the destination as GetIniTextString answers it.
 int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {
@@ -343,23 +344,42 @@ int GetIndexedString(const IniTextIndex& index, const char* name, LPCWSTR fallba
     return GiveValue(value, destination, capacity);
 }
 
+// Lines of the largest index whose blocks a thread keeps for its next index (a settings file's
+// section has at most 8192 lines).
+constexpr std::size_t kKeptIndexLines = 8192;
+
+// The blocks a thread keeps between its indexes: a settings file is indexed on every read, and
+// its blocks are used again instead of being allocated and filled anew. The scratch blocks serve
+// one build at a time; the kept lines and slots go to the next index built (an index built while
+// another lives makes its own).
+struct IndexBlocks {
+    std::vector<IniTextIndex::Line> bodyOrder;
+    std::vector<std::uint32_t> slotOfLine;
+    std::vector<IniTextIndex::Line> keptLines;
+    std::vector<IniTextIndex::Slot> keptSlots;
+};
+
+IndexBlocks& ThreadIndexBlocks() {
+    thread_local IndexBlocks blocks;
+    return blocks;
+}
+
 } // namespace
 
 IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex) {
     // The section ends at the first line that begins with '[', or at the end of the text.
     const char* textEnd = body_ ? body_ + std::strlen(body_) : nullptr;
     const char* end = body_;
-    std::size_t count = 0;
     while (end && end < textEnd && *end != '[') {
         const auto* lf =
             static_cast<const char*>(std::memchr(end, '\n', static_cast<std::size_t>(textEnd - end)));
         end = lf ? lf + 1 : textEnd;
-        ++count;
     }
     end_ = end ? static_cast<std::uint32_t>(end - body_) : 0;
     // The key lines in the order of the body.
-    std::vector<Line> lines;
-    lines.reserve(count);
+    IndexBlocks& blocks = ThreadIndexBlocks();
+    std::vector<Line>& lines = blocks.bodyOrder;
+    lines.clear();
     for (const char* line = body_; line && line < end;) {
         const auto* lf =
             static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
@@ -378,6 +398,8 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
         g_activeIndex = this;
         return;
     }
+    lines_.swap(blocks.keptLines);
+    slots_.swap(blocks.keptSlots);
     // Each line's key gets a slot (at most half the slots are taken); a slot first counts its
     // lines and holds the first of them, then their place in lines_.
     std::size_t slots = 2;
@@ -385,7 +407,8 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
         slots *= 2;
     }
     slots_.assign(slots, Slot{0, 0});
-    std::vector<std::uint32_t> slotOfLine(lines.size());
+    std::vector<std::uint32_t>& slotOfLine = blocks.slotOfLine;
+    slotOfLine.resize(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t at = SlotOf(lines[i].hash, KeyOf(lines[i]), lines);
         if (slots_[at].count++ == 0) {
@@ -405,12 +428,22 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
         Slot& slot = slots_[slotOfLine[i]];
         lines_[slot.first + slot.count++] = lines[i];
     }
+    // The scratch blocks of a section larger than any kept one are not kept.
+    if (lines.capacity() > kKeptIndexLines) {
+        std::vector<Line>().swap(lines);
+        std::vector<std::uint32_t>().swap(slotOfLine);
+    }
     g_activeIndex = this;
 }
 
 IniTextIndex::~IniTextIndex() {
     // Indexes live in nested scopes, so the innermost one ends first.
     g_activeIndex = outer_;
+    IndexBlocks& blocks = ThreadIndexBlocks();
+    if (lines_.capacity() <= kKeptIndexLines && lines_.capacity() > blocks.keptLines.capacity()) {
+        blocks.keptLines.swap(lines_);
+        blocks.keptSlots.swap(slots_);
+    }
 }
 
 std::string_view IniTextIndex::KeyOf(const Line& line) const {
@@ -451,6 +484,14 @@ const IniTextIndex* IniTextIndex::Active(const char* body) {
 
 int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
                      const char* body, std::uint32_t* cursor) {
+    // The key is converted only for a search that takes place.
+    char name[kIniNameBytes];
+    const bool converts = destination && capacity != 0 && body && cursor && NameToAnsi(key, name);
+    return GetIniTextStringOfName(converts ? name : nullptr, fallback, destination, capacity, body, cursor);
+}
+
+int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
+                           const char* body, std::uint32_t* cursor) {
     if (!destination || capacity == 0) {
         return 0;
     }
@@ -460,8 +501,8 @@ int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uin
         }
         return GiveDefault(fallback, destination, capacity);
     }
-    char name[kIniNameBytes];
-    if (!cursor || !NameToAnsi(key, name)) {
+    // A name that would not fit the room of a converted key does not convert.
+    if (!cursor || !name || std::strlen(name) >= static_cast<std::size_t>(kIniNameBytes)) {
         return GiveDefault(fallback, destination, capacity);
     }
     if (const IniTextIndex* index = IniTextIndex::Active(body); index && IndexedKey(name)) {

@@ -62,6 +62,11 @@ const char* FindIniTextSection(LPCWSTR section, const char* text);
 // for the same body.
 int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
                      const char* body, std::uint32_t* cursor);
+// GetIniTextString with the key given as its 8-bit text (zero-terminated, converted as
+// GetIniTextString converts a key), for a reader that has it already; a null name, or one of
+// kIniNameBytes bytes or more, is a key that does not convert. The same answers and cursor moves.
+int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
+                           const char* body, std::uint32_t* cursor);
 // An index of one section body's key lines, for a reader that asks for many keys of one section:
 // while the index lives, GetIniTextString on this thread answers keys of that body from it instead
 // of scanning the text, with the same answers and cursor moves (the first line of the key from the
@@ -69,6 +74,7 @@ int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uin
 // text. The body must stay unchanged while the index lives; indexes nest (one per body).
 class IniTextIndex {
   public:
+    // A thread keeps the blocks of its last index (of at most 8192 key lines) for the next one.
     explicit IniTextIndex(const char* body);
     ~IniTextIndex();
     IniTextIndex(const IniTextIndex&) = delete;
@@ -79,6 +85,11 @@ class IniTextIndex {
         std::uint32_t value;  // offset of the value (after the '=')
         std::uint32_t keyEnd; // offset of the key's end (its '=')
         std::uint64_t hash;   // of the key with ASCII upper case
+    };
+    // The lines of one key (ASCII case ignored): where they start in lines_ and how many there are.
+    struct Slot {
+        std::uint32_t first;
+        std::uint32_t count; // 0 for a free slot
     };
     // The lines of a key (ASCII case ignored), in the order of the body; empty when the section
     // has none.
@@ -92,11 +103,6 @@ class IniTextIndex {
   private:
     std::string_view KeyOf(const Line& line) const;
 
-    // The lines of one key (ASCII case ignored): where they start in lines_ and how many there are.
-    struct Slot {
-        std::uint32_t first;
-        std::uint32_t count; // 0 for a free slot
-    };
     // The slot of the key (a free one when the key has no lines yet); slots_ is not empty.
     std::size_t SlotOf(std::uint64_t hash, std::string_view key, const std::vector<Line>& lines) const;
 

@@ -5,7 +5,10 @@
 #include "settings/core/image.h"
 #include "settings/core/static_tables.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 namespace {
 // Field group of the printer-section ids that are not device items.
@@ -93,6 +96,16 @@ int IsLockGroupItem(std::uint16_t id) {
 
 namespace {
 constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
+
+// The secret ids as one bit per id up to the largest, for the test made of every row of a loop.
+constexpr std::uint16_t kLastSecret = *std::max_element(std::begin(kSecrets), std::end(kSecrets));
+constexpr std::array<std::uint64_t, kLastSecret / 64 + 1> kSecretBits = [] {
+    std::array<std::uint64_t, kLastSecret / 64 + 1> bits{};
+    for (std::uint16_t id : kSecrets) {
+        bits[id / 64] |= std::uint64_t{1} << (id % 64);
+    }
+    return bits;
+}();
 } // namespace
 
 std::span<const std::uint16_t> SecretItemIds() {
@@ -112,10 +125,5 @@ void ClearSecretPlaces(SettingsContext* context, SettingsImage* image) {
 }
 
 int IsNotSecretItem(std::uint16_t id) {
-    for (std::uint16_t secret : kSecrets) {
-        if (id == secret) {
-            return 0;
-        }
-    }
-    return 1;
+    return id > kLastSecret || (kSecretBits[id / 64] >> (id % 64) & 1) == 0 ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "settings/store/persist/persist_internal.h"
 #include "settings/store/persist/persistent_settings.h"
 
+#include "settings/core/field_key_text.h"
 #include "settings/core/paths.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/text_util.h"
@@ -17,8 +18,9 @@ namespace {
 constexpr DWORD kNumberChars = 16;
 // Extra '*' characters of the default that tells a blank stored text from a missing key.
 constexpr std::uint32_t kBlankMarkChars = 9;
-// Characters of a text buffer kept on the stack; a longer text takes a block of its own.
-constexpr std::size_t kStackTextChars = 512;
+// Characters of a text buffer kept on the stack (every text field of the dictionary with its
+// blank marks fits); a longer text takes a block of its own.
+constexpr std::size_t kStackTextChars = 1024;
 
 // A buffer of a given number of characters: on the stack when it fits there, else on the heap.
 class TextBuffer {
@@ -72,10 +74,18 @@ DWORD ReadSnapshotValue(const IniSectionSnapshot& snapshot, LPCWSTR key, LPCWSTR
     return static_cast<DWORD>(n);
 }
 
-// One value of the INI from its source.
-DWORD ReadIniValue(const IniSource& source, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD chars) {
+// One value of the row's key from its source.
+DWORD ReadIniValue(const IniSource& source, const FieldDescriptor* row, LPCWSTR fallback, LPWSTR out,
+                   DWORD chars) {
+    const LPCWSTR key = row->key;
     if (source.body) {
         const auto capacity = static_cast<std::uint16_t>(std::min<DWORD>(chars, 0xFFFF));
+        // The library's own keys are converted to 8-bit text once, not on every read.
+        const auto id = static_cast<std::uint16_t>(row->id);
+        if (const char* name = LibraryFieldKeyAnsi(id, key)) {
+            return static_cast<DWORD>(
+                GetIniTextStringOfName(name, fallback, out, capacity, source.body, source.cursor));
+        }
         return static_cast<DWORD>(GetIniTextString(key, fallback, out, capacity, source.body, source.cursor));
     }
     if (source.snapshot) {
@@ -142,7 +152,7 @@ int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSourc
     const DWORD chars = size + 1 + (blankAllowed ? kBlankMarkChars : 0);
     TextBuffer buffer(chars);
     buffer.data()[0] = 0;
-    const DWORD n = ReadIniValue(source, row->key, fallback.data(), buffer.data(), chars);
+    const DWORD n = ReadIniValue(source, row, fallback.data(), buffer.data(), chars);
     const std::u16string_view text = WView(buffer.data());
     const bool present = blankAllowed ? (n == 0 || text != std::u16string_view(fallback.data(), marks))
                                       : (n >= 1 && !text.empty());
@@ -156,7 +166,7 @@ int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSourc
 
 int ReadNumberField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
     WCHAR buffer[kNumberChars] = {};
-    const DWORD n = ReadIniValue(source, row->key, u"", buffer, kNumberChars);
+    const DWORD n = ReadIniValue(source, row, u"", buffer, kNumberChars);
     if (n < 1 || buffer[0] == 0) {
         return 0;
     }

@@ -37,22 +37,32 @@ char* ReadBounded(LPCWSTR path, std::uint32_t* length) {
     return nullptr;
 }
 
-// Whether the bytes hold none below 0x20 but tab, CR and LF. Eight bytes are tested at a time for
-// a byte below 0x20 at all; only a word that holds one is looked at byte by byte.
-bool AreAllowedBytes(const char* p, std::size_t n) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+// The high bit of each byte of the word that is below 0x20, exactly (no carry crosses a byte).
+std::uint64_t ControlBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    return ~(((word & kLow7) + 0x6060606060606060u) | word) & kHigh;
+}
+
+// The high bit of each byte of the word that equals c, exactly.
+std::uint64_t BytesEqualTo(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t x = word ^ (0x0101010101010101u * c);
+    return ~(((x & kLow7) + kLow7) | x) & kHigh;
+}
+
+// Whether the bytes hold none below 0x20 but tab, CR and LF. Eight bytes are tested at a time,
+// each for being a control byte and not one of the three.
+bool AreAllowedBytes(const char* p, std::size_t n) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, p + i, sizeof word);
-        if (((word - kOnes * 0x20) & ~word & kHigh) == 0) {
-            continue;
-        }
-        for (std::size_t j = i; j < i + 8; ++j) {
-            if (!IsAllowedByte(static_cast<unsigned char>(p[j]))) {
-                return false;
-            }
+        const std::uint64_t refused = ControlBytes(word) & ~BytesEqualTo(word, '\t') &
+                                      ~BytesEqualTo(word, '\r') & ~BytesEqualTo(word, '\n');
+        if (refused != 0) {
+            return false;
         }
     }
     for (; i < n; ++i) {

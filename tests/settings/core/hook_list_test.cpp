@@ -6,6 +6,7 @@
 
 #include "settings/core/context_internal.h"
 #include "settings/core/feature_bits.h"
+#include "settings/engine/engine_start.h"
 #include "settings/store/modules/feature_modules.h"
 #include "names/feature_event_codes.h"
 
@@ -134,6 +135,49 @@ TEST(HookListTest, EachContextHasItsOwnZeroFilledBlocks) {
     EXPECT_EQ(a.work->hookList->count, kFeatureModuleCount);
     FreeHookList(a.get());
     FreeHookList(b.get());
+}
+
+// Rows 1 and 3 take only the events of code 40, the others every code but 40.
+bool TakesAllBut40OrOnly40(FeatureEventHandler handler, std::int32_t event) {
+    const bool only40 = handler == RecordEvent<1> || handler == RecordEvent<3>;
+    return only40 ? event == 40 : event != 40;
+}
+
+std::vector<int> RowsReached(SettingsContext* c, std::int32_t event) {
+    g_calls.clear();
+    EXPECT_EQ(SendFeatureEvent(c, event, nullptr), 0);
+    std::vector<int> rows;
+    for (const Call& call : g_calls) {
+        EXPECT_EQ(call.code, event);
+        rows.push_back(call.row);
+    }
+    return rows;
+}
+
+// A built list passes by the rows whose handler leaves an event alone, as the registered table
+// tells; codes beyond those worked out at the build, and a list made elsewhere, reach every row.
+TEST(HookListTest, EventsPassByTheRowsWhoseHandlersLeaveThemAlone) {
+    RecordingModules modules;
+    FieldContext f;
+    SettingsContext* c = f.get();
+    std::int32_t count = 0;
+    const FeatureModule* table = GetFeatureModules(&count);
+    RegisterFeatureModuleTable(FeatureModuleTable{table, count, nullptr, TakesAllBut40OrOnly40});
+    BuildHookList(c);
+    RegisterLayerSteps();
+    ASSERT_NE(f.work->hookList, nullptr);
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(RowsReached(c, 40), (std::vector<int>{1, 3}));
+    EXPECT_EQ(RowsReached(c, 41), (std::vector<int>{0, 2, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(RowsReached(c, kHookListEventCodes - 1), (std::vector<int>{0, 2, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(RowsReached(c, kHookListEventCodes), all);
+    EXPECT_EQ(RowsReached(c, -1), all);
+    HookList* built = f.work->hookList;
+    HookList elsewhere{built->rows, built->count};
+    f.work->hookList = &elsewhere;
+    EXPECT_EQ(RowsReached(c, 40), all);
+    f.work->hookList = built;
+    FreeHookList(c);
 }
 
 // A hand-built list whose rows answer as the case says.

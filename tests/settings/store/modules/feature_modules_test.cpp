@@ -16,6 +16,12 @@
 #include "settings/store/modules/feature_codes.h"
 #include "settings/model/rule_eval.h"
 #include "settings/store/modules/judge_hook_fields.h"
+#include "settings/store/modules/module_text_checks.h"
+#include "settings/store/modules/module_locks.h"
+#include "settings/store/modules/module_font_subst.h"
+#include "settings/store/modules/module_custom_paper.h"
+#include "settings/store/modules/module_color_profiles.h"
+#include "settings/store/modules/module_chapters.h"
 #include "names/feature_event_codes.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +220,48 @@ std::int32_t RecordChapterEvent(SettingsContext*, std::int32_t event, void*, voi
     // The chapter row's private block comes with every event.
     g_seen.push_back(data ? event : -event);
     return 0;
+}
+
+// The broadcasts pass a handler by for the events it is not said to take: each module's own
+// handler leaves those alone (it answers 0 and changes neither the record nor the settings), the
+// do-nothing handlers take none, and a handler the library does not know takes every one.
+TEST(FeatureCodesTest, AHandlerLeavesAloneTheEventsItIsNotSaidToTake) {
+    TableGuard guard;
+    FieldContext f;
+    SettingsContext* c = f.get();
+    const ByteList image(f.Bytes(), f.Bytes() + GetSettingsImageSize());
+    const FeatureEventHandler kOwn[] = {HandleChapterEvent,   HandleColorProfileEvent, HandleCustomPaperEvent,
+                                        HandleFontSubstEvent, HandleLockEvent,         HandleTextCheckEvent};
+    for (const FeatureEventHandler handler : kOwn) {
+        int taken = 0;
+        for (std::int32_t event = -1; event <= kHookListEventCodes; ++event) {
+            if (FeatureHandlerTakesEvent(handler, event)) {
+                ++taken;
+                continue;
+            }
+            BYTE record[64] = {};
+            BYTE data[8] = {};
+            ASSERT_EQ(handler(c, event, record, data), 0) << event;
+            ASSERT_EQ(ByteList(record, record + sizeof record), ByteList(sizeof record)) << event;
+            ASSERT_EQ(handler(c, event, nullptr, data), 0) << event;
+            ASSERT_EQ(ByteList(data, data + sizeof data), ByteList(sizeof data)) << event;
+        }
+        EXPECT_GT(taken, 0);
+    }
+    EXPECT_EQ(ByteList(f.Bytes(), f.Bytes() + GetSettingsImageSize()), image);
+    EXPECT_EQ(f.work->modified, 0u);
+    EXPECT_EQ(f.work->changeFlags, 0u);
+
+    EXPECT_TRUE(FeatureHandlerTakesEvent(HandleChapterEvent, FeatureEvent::kSettingsFileDone));
+    EXPECT_FALSE(FeatureHandlerTakesEvent(HandleChapterEvent, FeatureEvent::kSettingsFileRow));
+    EXPECT_TRUE(FeatureHandlerTakesEvent(HandleLockEvent, FeatureEvent::kRemoteLockData));
+    EXPECT_FALSE(FeatureHandlerTakesEvent(HandleLockEvent, FeatureEvent::kCustomSizeShow));
+    for (std::int32_t event :
+         {FeatureEvent::kAttached, FeatureEvent::kSettingsFileRow, FeatureEvent::kValueText}) {
+        EXPECT_FALSE(FeatureHandlerTakesEvent(IgnoreModuleEvent, event)) << event;
+        EXPECT_FALSE(FeatureHandlerTakesEvent(IgnoreModuleEvent2, event)) << event;
+        EXPECT_TRUE(FeatureHandlerTakesEvent(RecordChapterEvent, event)) << event;
+    }
 }
 
 TEST(FeatureModulesTest, APluggedModuleReachesTheContextsBuiltAfterwards) {

@@ -201,6 +201,36 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
     }
 }
 
+// A thread's indexes reuse each other's blocks: an index built after a larger one, and one built
+// while another lives, answer only from their own bodies.
+TEST(IniTextTest, EachIndexAnswersFromItsOwnBody) {
+    const std::string large = ManyKeys();
+    const std::string small = "k7=small\r\nOnly=1\r\n";
+    auto read = [](const std::string& text, const char16_t* key) {
+        std::uint32_t cursor = 0;
+        return Read(text.c_str(), key, &cursor);
+    };
+    {
+        const IniTextIndex index(large.c_str());
+        EXPECT_EQ(read(large, u"k7"), u"7");
+        EXPECT_EQ(read(large, u"Only"), u"dflt");
+    }
+    {
+        const IniTextIndex index(small.c_str());
+        EXPECT_EQ(read(small, u"k7"), u"small");
+        EXPECT_EQ(read(small, u"key.number.7"), u"dflt");
+        {
+            const IniTextIndex inner(large.c_str());
+            EXPECT_EQ(read(large, u"KEY.NUMBER.299"), u"299key.number.");
+            EXPECT_EQ(read(small, u"Only"), u"1");
+        }
+        EXPECT_EQ(read(small, u"k7"), u"small");
+    }
+    const IniTextIndex again(large.c_str());
+    EXPECT_EQ(read(large, u"k299"), u"299");
+    EXPECT_EQ(read(large, u"Only"), u"dflt");
+}
+
 TEST(IniTextTest, DecimalNumbersKeepTheirFull32Bits) {
     struct Case {
         const char16_t* text;

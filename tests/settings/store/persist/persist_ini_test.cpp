@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,42 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     EXPECT_EQ(GetItemValue(d, FieldId::vdmFrontFunc), 0xF0000000u);
     EXPECT_EQ(FieldText(d, FieldId::wdmOvlPath), u"D:\\ovl");
     EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterUseTray1), 0xFFFFFFFFu);
+}
+
+// The library's keys are converted to 8-bit text once; a row keyed by another text is read by that
+// text as it is at the time of the read, with and without an index of the section.
+TEST_F(PersistIniTest, ABodyIsReadByTheKeyTheRowHoldsAtTheTimeOfTheRead) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    const char body[] = "PrnMethod=4\r\nvdmPrnMethod=5\r\nOther=7\r\nThird=9\r\n";
+    FieldDescriptor* d = FindField(c, FieldId::vdmPrnMethod);
+    const LPCWSTR libraryKey = d->key;
+    WCHAR own[] = u"Other";
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed);
+        std::optional<IniTextIndex> index;
+        if (indexed) {
+            index.emplace(body);
+        }
+        std::uint32_t cursor = 0;
+        auto read = [&] {
+            SetFieldValue(c, d, 0);
+            EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), body, &cursor), 1);
+            return GetFieldValue(c, d);
+        };
+        EXPECT_EQ(read(), 4u);
+        d->key = d->side->name;
+        EXPECT_EQ(read(), 5u);
+        d->key = own;
+        EXPECT_EQ(read(), 7u);
+        // The same place with another text.
+        std::copy_n(u"Third", 6, own);
+        EXPECT_EQ(read(), 9u);
+        std::copy_n(u"Other", 6, own);
+        d->key = libraryKey;
+        EXPECT_EQ(read(), 4u);
+    }
 }
 
 TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {

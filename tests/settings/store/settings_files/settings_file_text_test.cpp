@@ -76,6 +76,33 @@ TEST_F(SettingsFileTextTest, FilesAndSectionsAreCheckedBeforeUse) {
     }
 }
 
+// Every byte value at every place of a line's whole words and of its last part word: only the
+// control bytes but tab and CR damage the section.
+TEST_F(SettingsFileTextTest, EveryControlByteButTabAndCrDamagesTheSectionWhereverItStands) {
+    constexpr int kPlaces = 16;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '\n') {
+            continue;
+        }
+        std::string text;
+        for (int place = 0; place < kPlaces; ++place) {
+            std::string value(kPlaces, 'x');
+            value[static_cast<std::size_t>(place)] = static_cast<char>(byte);
+            text += "[S" + std::to_string(place) + "]\r\nk=" + value + "\r\n";
+        }
+        Put(text);
+        const SettingsFileText file(kFile.c_str());
+        ASSERT_TRUE(file.ok()) << byte;
+        const bool refused = byte < 0x20 && byte != '\t' && byte != '\r';
+        for (int place = 0; place < kPlaces; ++place) {
+            std::string name = "S" + std::to_string(place);
+            bool damaged = !refused;
+            file.Section(std::u16string(name.begin(), name.end()).c_str(), &damaged);
+            ASSERT_EQ(damaged, refused) << "byte " << byte << " at " << place;
+        }
+    }
+}
+
 TEST_F(SettingsFileTextTest, MissingFileIsEmptyAndPathsNeedADrive) {
     const SettingsFileText missing(u"C:\\_gryn\\none.vst");
     EXPECT_TRUE(missing.ok());

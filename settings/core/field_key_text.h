@@ -1,0 +1,15 @@
+// The 8-bit texts of the library's own field keys and names, for the readers that look a field up
+// by its key in 8-bit INI text: each is converted once per thread and code page instead of on
+// every read.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+
+// The key's text in the system's ANSI code page (zero-terminated, as WideToAnsi converts it) when
+// the key is the library's own name or INI key of the field id: the very text the static
+// dictionary holds for it (GetStaticFieldTable). Null for any other key (another text, or a copy
+// of the same text elsewhere), an id without a field, or a key that does not convert. The text
+// stays valid until the calling thread's next call.
+const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key);
