@@ -578,7 +578,7 @@ int InsertIniTextKey(IniTextBuffer* output, LPCWSTR section) {
     return AppendLine(output, "[" + bytes + "]\r\n");
 }
 
-int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
+int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value, const char* keyAnsi) {
     if (!output || !output->bytes || !key || !value) {
         return 0;
     }
@@ -592,18 +592,23 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value) {
         return 0;
     }
     AnsiText keyBytes;
+    if (!keyAnsi && !keyBytes.Convert(name)) {
+        return 0;
+    }
+    const std::string_view keyText =
+        keyAnsi ? std::string_view(keyAnsi) : std::string_view(keyBytes.data(), keyBytes.size());
     AnsiText valueBytes;
-    if (!keyBytes.Convert(name) || keyBytes.size() >= kIniNameBytes || !valueBytes.Convert(text)) {
+    if (keyText.size() >= kIniNameBytes || !valueBytes.Convert(text)) {
         return 0;
     }
     // The line goes in whole, in front of the terminating zero byte, or not at all.
-    const std::size_t length = keyBytes.size() + 1 + valueBytes.size() + 2;
+    const std::size_t length = keyText.size() + 1 + valueBytes.size() + 2;
     if (output->offset >= output->capacity || length >= output->capacity - output->offset) {
         return 0;
     }
     char* at = output->bytes + output->offset;
-    std::memcpy(at, keyBytes.data(), keyBytes.size());
-    at += keyBytes.size();
+    std::memcpy(at, keyText.data(), keyText.size());
+    at += keyText.size();
     *at++ = '=';
     if (valueBytes.size() > 0) {
         std::memcpy(at, valueBytes.data(), valueBytes.size());

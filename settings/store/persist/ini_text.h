@@ -143,7 +143,9 @@ int InsertIniTextKey(IniTextBuffer* output, LPCWSTR section);
 // key, "=" and CR LF. An empty key appends nothing and answers 1. 0 (nothing appended) for a null
 // argument, a key or value holding CR or LF (which would start a line of its own), a key that
 // begins with '[' or holds '=', a text that does not convert, or a line that does not fit.
-int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value);
+// keyAnsi: the key's 8-bit text when the caller has it already (LibraryFieldKeyAnsi), else null
+// and the key is converted here.
+int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value, const char* keyAnsi = nullptr);
 // Replaces the section in the file by the new section text of length bytes, which moves to the top
 // of the file; every other byte of the file stays in its order (no section of that name: the new
 // text, then the whole old file). The file is rewritten atomically: a temporary file in the same

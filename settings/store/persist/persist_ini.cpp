@@ -265,7 +265,9 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
         value = number;
     }
     if (output) {
-        return ReplaceIniTextKey(output, row->key, value);
+        // The library's own keys are converted to 8-bit text once, not on every write.
+        return ReplaceIniTextKey(output, row->key, value,
+                                 LibraryFieldKeyAnsi(static_cast<std::uint16_t>(row->id), row->key));
     }
     // A key that already holds the value is not written again (each write rewrites the file).
     std::u16string stored;

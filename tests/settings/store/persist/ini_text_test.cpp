@@ -288,6 +288,21 @@ TEST(IniTextTest, OutputLinesAreAppendedWholeOrNotAtAll) {
     EXPECT_EQ(InsertIniTextKey(&out, nullptr), 0);
 }
 
+TEST(IniTextTest, AKeyGivenInEightBitTextIsWrittenAsGivenAndCheckedAsItsWideText) {
+    std::vector<char> block(64, 0);
+    IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
+    EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"1", "Key"), 1);
+    EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"2"), 1);
+    const std::string built = "Key=1\r\nKey=2\r\n";
+    EXPECT_EQ(std::string(block.data()), built);
+    // The wide key is still checked, and the given text must fit a key.
+    EXPECT_EQ(ReplaceIniTextKey(&out, u"K=y", u"1", "Key"), 0);
+    EXPECT_EQ(ReplaceIniTextKey(&out, u"[K", u"1", "Key"), 0);
+    const std::string longKey(kIniNameBytes, 'K');
+    EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"1", longKey.c_str()), 0);
+    EXPECT_EQ(std::string(block.data()), built);
+}
+
 class IniFileTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(CreateDirectoryW(u"C:\\data", nullptr)); }
