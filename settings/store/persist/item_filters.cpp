@@ -4,6 +4,7 @@
 #include "settings/core/feature_bits.h"
 #include "settings/core/image.h"
 #include "settings/core/static_tables.h"
+#include "names/field_dictionary.h"
 
 #include <algorithm>
 #include <array>
@@ -95,12 +96,21 @@ int IsLockGroupItem(std::uint16_t id) {
 }
 
 namespace {
-constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
+constexpr std::uint16_t kSecrets[] = {FieldId::vdmUserCode,
+                                      FieldId::vdmJOBPassword,
+                                      FieldId::vdmStoredPassword,
+                                      FieldId::vdmSavePrintPassword,
+                                      FieldId::vdmPrintAndSavePassword,
+                                      FieldId::wdmDllLogCode,
+                                      FieldId::wdmAuthenticationPassword,
+                                      FieldId::wdmAuthenticationNetworkKey,
+                                      FieldId::vdmLogCode,
+                                      FieldId::vdmDllLogCode};
 
 // The secret ids as one bit per id up to the largest, for the test made of every row of a loop.
-constexpr std::uint16_t kLastSecret = *std::max_element(std::begin(kSecrets), std::end(kSecrets));
-constexpr std::array<std::uint64_t, kLastSecret / 64 + 1> kSecretBits = [] {
-    std::array<std::uint64_t, kLastSecret / 64 + 1> bits{};
+constexpr std::size_t kSecretWords = *std::max_element(std::begin(kSecrets), std::end(kSecrets)) / 64 + 1;
+constexpr std::array<std::uint64_t, kSecretWords> kSecretBits = [] {
+    std::array<std::uint64_t, kSecretWords> bits{};
     for (std::uint16_t id : kSecrets) {
         bits[id / 64] |= std::uint64_t{1} << (id % 64);
     }
@@ -125,5 +135,5 @@ void ClearSecretPlaces(SettingsContext* context, SettingsImage* image) {
 }
 
 int IsNotSecretItem(std::uint16_t id) {
-    return id > kLastSecret || (kSecretBits[id / 64] >> (id % 64) & 1) == 0 ? 1 : 0;
+    return id / 64 >= kSecretWords || (kSecretBits[id / 64] >> (id % 64) & 1) == 0 ? 1 : 0;
 }
