@@ -107,15 +107,10 @@ BOOL PlaceTemp(const std::string& temp, const std::string& target, bool replace)
     return TRUE;
 }
 
-// Flushes the folder entries of a host path, so a rename survives a crash.
-void SyncFolderOf(const std::string& host) {
+// The host folder that holds a host path.
+std::string HostFolderOf(const std::string& host) {
     size_t slash = host.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : host.substr(0, slash);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return slash == std::string::npos ? "." : host.substr(0, slash);
 }
 
 // Renames a host entry; without replace the target must not exist (checked again here by the
@@ -261,8 +256,13 @@ PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
         return Fail(error == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(error));
     }
     if (dwFlags & MOVEFILE_WRITE_THROUGH) {
-        SyncFolderOf(source.host);
-        SyncFolderOf(to);
+        // Both folders lose or gain an entry; a move within one folder flushes it once.
+        const std::string from = HostFolderOf(source.host);
+        const std::string into = HostFolderOf(to);
+        SyncFolder(from);
+        if (into != from) {
+            SyncFolder(into);
+        }
     }
     return TRUE;
 }
