@@ -24,6 +24,12 @@ bool HasLineBreak(std::u16string_view text) {
     return HoldsAnyOf(text, u'\r', u'\n', u'\n');
 }
 
+// Whether 8-bit text holds a CR or LF byte.
+bool HoldsLineBreakByte(std::string_view text) {
+    return !text.empty() &&
+           (std::memchr(text.data(), '\r', text.size()) || std::memchr(text.data(), '\n', text.size()));
+}
+
 // A UTF-16 name as 8-bit text within kIniNameBytes; false when it does not convert.
 bool NameToAnsi(LPCWSTR name, char (&out)[kIniNameBytes]) {
     out[0] = 0;
@@ -582,38 +588,50 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value, const c
     if (!output || !output->bytes || !key || !value) {
         return 0;
     }
-    std::u16string_view name = WView(key);
-    if (name.empty()) {
+    if (key[0] == 0) {
         return 1;
     }
-    std::u16string_view text = WView(value);
-    // A line break would end the line early and make the rest a key or section of its own.
-    if (HoldsAnyOf(name, u'\r', u'\n', u'=') || HasLineBreak(text) || name.front() == u'[') {
-        return 0;
-    }
     AnsiText keyBytes;
-    if (!keyAnsi && !keyBytes.Convert(name)) {
+    if (!keyAnsi && !keyBytes.Convert(WView(key))) {
         return 0;
     }
+    AnsiText valueBytes;
+    if (!valueBytes.Convert(WView(value))) {
+        return 0;
+    }
+    // The 8-bit texts hold CR, LF, '=' or a leading '[' exactly where the UTF-16 texts do: every
+    // code page keeps those ASCII bytes for those characters alone (a double-byte character's
+    // bytes are 0x40 and above, and its first byte 0x81 and above), so the checks are made there.
     const std::string_view keyText =
         keyAnsi ? std::string_view(keyAnsi) : std::string_view(keyBytes.data(), keyBytes.size());
-    AnsiText valueBytes;
-    if (keyText.size() >= kIniNameBytes || !valueBytes.Convert(text)) {
+    return ReplaceIniTextKeyAnsi(output, keyText, std::string_view(valueBytes.data(), valueBytes.size()));
+}
+
+int ReplaceIniTextKeyAnsi(IniTextBuffer* output, std::string_view key, std::string_view value) {
+    if (!output || !output->bytes) {
+        return 0;
+    }
+    if (key.empty()) {
+        return 1;
+    }
+    // A line break would end the line early and make the rest a key or section of its own.
+    if (key.front() == '[' || key.size() >= kIniNameBytes || HoldsLineBreakByte(key) ||
+        std::memchr(key.data(), '=', key.size()) || HoldsLineBreakByte(value)) {
         return 0;
     }
     // The line goes in whole, in front of the terminating zero byte, or not at all.
-    const std::size_t length = keyText.size() + 1 + valueBytes.size() + 2;
+    const std::size_t length = key.size() + 1 + value.size() + 2;
     if (output->offset >= output->capacity || length >= output->capacity - output->offset) {
         return 0;
     }
     char* at = output->bytes + output->offset;
-    std::memcpy(at, keyText.data(), keyText.size());
-    at += keyText.size();
+    std::memcpy(at, key.data(), key.size());
+    at += key.size();
     *at++ = '=';
-    if (valueBytes.size() > 0) {
-        std::memcpy(at, valueBytes.data(), valueBytes.size());
+    if (!value.empty()) {
+        std::memcpy(at, value.data(), value.size());
     }
-    at += valueBytes.size();
+    at += value.size();
     std::memcpy(at, "\r\n", 2);
     output->offset += static_cast<std::uint32_t>(length);
     output->bytes[output->offset] = 0;

@@ -144,8 +144,11 @@ int InsertIniTextKey(IniTextBuffer* output, LPCWSTR section);
 // argument, a key or value holding CR or LF (which would start a line of its own), a key that
 // begins with '[' or holds '=', a text that does not convert, or a line that does not fit.
 // keyAnsi: the key's 8-bit text when the caller has it already (LibraryFieldKeyAnsi), else null
-// and the key is converted here.
+// and the key is converted here; the checks are made on the 8-bit texts that are written.
 int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value, const char* keyAnsi = nullptr);
+// ReplaceIniTextKey of a key and a value already in 8-bit text (not terminated): the same line,
+// refused alike.
+int ReplaceIniTextKeyAnsi(IniTextBuffer* output, std::string_view key, std::string_view value);
 // Replaces the section in the file by the new section text of length bytes, which moves to the top
 // of the file; every other byte of the file stays in its order (no section of that name: the new
 // text, then the whole old file). The file is rewritten atomically: a temporary file in the same

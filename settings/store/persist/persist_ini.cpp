@@ -123,15 +123,20 @@ std::uint32_t NarrowNumber(std::uint32_t code, std::uint32_t size, std::uint32_t
     }
 }
 
-// The decimal text of a number as its type code writes it, terminated, into a buffer of
-// kNumberChars characters (the longest, "-2147483648", takes 12).
-void FormatNumber(std::uint32_t code, std::uint32_t value, WCHAR (&out)[kNumberChars]) {
-    char text[kNumberChars] = {};
+// The decimal text of a number as its type code writes it, in 8-bit text of at most
+// kNumberChars - 1 bytes (the longest, "-2147483648", takes 11); its length.
+std::size_t FormatNumberAnsi(std::uint32_t code, std::uint32_t value, char (&text)[kNumberChars]) {
     const bool plain = code == kTypeUnsigned8 || code == kTypeUnsigned16 || code == kTypeUnsigned32B;
     const std::to_chars_result done =
         plain ? std::to_chars(text, text + sizeof text - 1, value)
               : std::to_chars(text, text + sizeof text - 1, static_cast<std::int32_t>(value));
-    const auto length = static_cast<std::size_t>(done.ptr - text);
+    return static_cast<std::size_t>(done.ptr - text);
+}
+
+// The same text in UTF-16, terminated.
+void FormatNumber(std::uint32_t code, std::uint32_t value, WCHAR (&out)[kNumberChars]) {
+    char text[kNumberChars] = {};
+    const std::size_t length = FormatNumberAnsi(code, value, text);
     std::copy_n(text, length, out);
     out[length] = 0;
 }
@@ -248,6 +253,9 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
     if (!FieldAddress(context, row) || (IsBytesType(code) && !IsTextType(code))) {
         return 1;
     }
+    // The library's own keys are converted to 8-bit text once, not on every write.
+    const char* keyAnsi =
+        output ? LibraryFieldKeyAnsi(static_cast<std::uint16_t>(row->id), row->key) : nullptr;
     // The value's text, terminated: the field's text, or the decimal text of its number.
     TextBuffer text(IsTextType(code) ? FieldSize(row) + 1 : 0);
     WCHAR number[kNumberChars];
@@ -261,13 +269,19 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
             return 0;
         }
     } else {
-        FormatNumber(code, static_cast<std::uint32_t>(GetFieldValue(context, row)), number);
+        const auto number32 = static_cast<std::uint32_t>(GetFieldValue(context, row));
+        // A number's digits are the same bytes in every code page: with the key's 8-bit text at
+        // hand the line is put together in 8-bit text.
+        if (keyAnsi) {
+            char digits[kNumberChars];
+            return ReplaceIniTextKeyAnsi(output, keyAnsi,
+                                         std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
+        }
+        FormatNumber(code, number32, number);
         value = number;
     }
     if (output) {
-        // The library's own keys are converted to 8-bit text once, not on every write.
-        return ReplaceIniTextKey(output, row->key, value,
-                                 LibraryFieldKeyAnsi(static_cast<std::uint16_t>(row->id), row->key));
+        return ReplaceIniTextKey(output, row->key, value, keyAnsi);
     }
     // A key that already holds the value is not written again (each write rewrites the file).
     std::u16string stored;

@@ -48,6 +48,10 @@ void MarkSettingsFileRowChanged(SettingsContext* context, FieldDescriptor* row);
 // become a key or a section of its own, so such a text is left out of a file.
 bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row);
 
+// Bytes that the key line of a row may take at most: its key (a key line's key is shorter than
+// kIniNameBytes), "=", the value (up to four bytes for each character of the field) and CR LF.
+std::uint64_t SettingsFileLineRoom(const FieldDescriptor* row);
+
 // The text of a settings file, checked as untrusted input before any key is looked for: the file
 // at most kSettingsFileMaxBytes bytes without a zero byte, and the section that is read at most
 // kSettingsFileMaxSectionLines lines of at most kSettingsFileMaxLineBytes bytes each, without a
@@ -145,3 +149,6 @@ class SettingsFileSectionBuffer {
 // old lines, where the first line of each written key keeps its place and takes the new value; the
 // written keys the section did not hold, in their order, before its trailing blank lines.
 std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written);
+// The same text into a block of the caller's, which keeps its room for the next merge.
+void MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written,
+                              std::string& text);

@@ -245,10 +245,9 @@ int WriteRows(HANDLE printer, SettingsContext* context, const LoopKind& kind, LP
         if (HoldsLineBreak(context, row)) {
             return;
         }
-        const std::uint64_t room =
-            (std::char_traits<char16_t>::length(key) + FieldSize(row)) * kBytesPerChar + kLineRoom;
         RowKeyedAs keyed(row, section.c_str(), key);
-        if (!output.Reserve(room) || !WriteFieldToIni(printer, context, row, path, output.get())) {
+        if (!output.Reserve(SettingsFileLineRoom(row)) ||
+            !WriteFieldToIni(printer, context, row, path, output.get())) {
             answer = 0;
         }
     });

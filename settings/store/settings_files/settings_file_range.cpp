@@ -51,9 +51,6 @@ constexpr std::uint16_t kFirstPrinterSectionField = FieldId::vdmServerLogCode;
 constexpr std::uint16_t kLastPrinterSectionField = FieldId::vdmLockDstResolutionBoth;
 constexpr std::uint16_t kFirstArea2Stored = FieldId::wdmPrintPostTray1Name;
 constexpr std::uint16_t kLastArea2Stored = FieldId::wdmMedia16NameCharSet;
-// Bytes a UTF-16 character may take in the system's code page, and room per line beyond it.
-constexpr std::uint64_t kBytesPerChar = 4;
-constexpr std::uint64_t kLineRoom = 16;
 // Bytes first kept for the new lines of a write of ranges (the output grows beyond as needed).
 constexpr std::size_t kRangeLinesBytes = 16384;
 
@@ -119,9 +116,7 @@ struct RangeIo {
 // One line into the output: the field written into the line's room, then what was written
 // appended to the output.
 int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
-    const std::uint64_t room =
-        (std::char_traits<char16_t>::length(SettingsFileKeyOf(row)) + FieldSize(row)) * kBytesPerChar +
-        kLineRoom;
+    const std::uint64_t room = SettingsFileLineRoom(row);
     if (io.line.size() < room) {
         io.line.resize(room);
     }
@@ -276,8 +271,10 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
     // The section is read and rewritten once, whatever the number of keys. A damaged file keeps
     // none of its old lines of the section.
     const SettingsFileText file(path);
-    const std::string merged = MergeSettingsFileSection(std::string_view(header, headerLine.offset),
-                                                        file.Section(section.c_str()), lines.c_str());
+    // The merged text goes into this thread's block, kept for the next write of ranges.
+    thread_local std::string merged;
+    MergeSettingsFileSection(std::string_view(header, headerLine.offset), file.Section(section.c_str()),
+                             lines.c_str(), merged);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     // The rewrite goes over the text just read; a file that is no settings file is read again.
     const auto mergedLength = static_cast<std::uint32_t>(merged.size());
@@ -309,6 +306,9 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
 
 namespace {
 thread_local SettingsFileRangeLinesShared* g_sharedRangeLines = nullptr;
+// Blocks of lines that ended objects left to this thread, taken again by the next objects: each
+// holds an image copy and a block of lines, which a save would otherwise allocate afresh.
+thread_local std::vector<std::unique_ptr<SettingsFileRangeLinesShared::Lines>> g_spareRangeLines;
 } // namespace
 
 SettingsFileRangeLinesShared::SettingsFileRangeLinesShared() : outer_(g_sharedRangeLines) {
@@ -318,6 +318,9 @@ SettingsFileRangeLinesShared::SettingsFileRangeLinesShared() : outer_(g_sharedRa
 SettingsFileRangeLinesShared::~SettingsFileRangeLinesShared() {
     // The objects live in nested scopes, so the innermost one ends first.
     g_sharedRangeLines = outer_;
+    if (lines_) {
+        g_spareRangeLines.push_back(std::move(lines_));
+    }
 }
 
 SettingsFileRangeLinesShared* SettingsFileRangeLinesShared::Active() {
@@ -325,6 +328,12 @@ SettingsFileRangeLinesShared* SettingsFileRangeLinesShared::Active() {
 }
 
 SettingsFileRangeLinesShared::Lines* SettingsFileRangeLinesShared::lines() {
+    if (!lines_ && !g_spareRangeLines.empty()) {
+        // A spare block keeps its room; it holds no lines until they are built for this object.
+        lines_ = std::move(g_spareRangeLines.back());
+        g_spareRangeLines.pop_back();
+        lines_->context = nullptr;
+    }
     if (!lines_) {
         lines_ = std::make_unique<Lines>();
     }

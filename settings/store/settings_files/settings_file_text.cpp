@@ -129,29 +129,43 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
+// The blocks of one merge, kept by each thread from one merge to the next: a section write is
+// repeated with sections of much the same size, and the blocks are not allocated again.
+struct MergeBlocks {
+    std::vector<std::string_view> news;
+    std::vector<std::string_view> olds;
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::string_view> keys;
+    std::vector<std::uint32_t> slots;
+    std::vector<char> used;
+};
+
 // The keys of the written lines (ASCII case ignored), each found at its first line: an open
-// hash table of line numbers.
+// hash table of line numbers, in the blocks of the merge.
 class WrittenKeys {
   public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    explicit WrittenKeys(const std::vector<std::string_view>& lines) {
+    explicit WrittenKeys(MergeBlocks& blocks) : blocks_(blocks) {
+        const std::vector<std::string_view>& lines = blocks.news;
         std::size_t slots = 16;
         while (slots < lines.size() * 2) {
             slots *= 2;
         }
         mask_ = slots - 1;
-        // Zero-filled in one go: a slot holds its line's number plus one, 0 when empty.
-        slots_ = std::make_unique<std::uint32_t[]>(slots);
-        keys_.reserve(lines.size());
+        // A slot holds its line's number plus one, 0 when empty.
+        blocks.slots.assign(slots, 0);
+        blocks.hashes.clear();
+        blocks.keys.clear();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view key = LineKey(lines[i]);
-            keys_.push_back(Key{HashAsciiNoCase(key), key});
+            blocks.hashes.push_back(HashAsciiNoCase(key));
+            blocks.keys.push_back(key);
             // A line without a key is never looked for; a later line of a key keeps the first.
             if (key.empty()) {
                 continue;
             }
-            std::uint32_t& slot = slots_[Probe(keys_[i].hash, key)];
+            std::uint32_t& slot = blocks.slots[Probe(blocks.hashes[i], key)];
             if (slot == 0) {
                 slot = static_cast<std::uint32_t>(i + 1);
             }
@@ -159,35 +173,31 @@ class WrittenKeys {
     }
     // The first written line of the key; kNone when none was written.
     std::size_t Find(std::string_view key) const {
-        const std::uint32_t slot = slots_[Probe(HashAsciiNoCase(key), key)];
+        const std::uint32_t slot = blocks_.slots[Probe(HashAsciiNoCase(key), key)];
         return slot == 0 ? kNone : slot - 1;
     }
 
   private:
-    struct Key {
-        std::uint64_t hash;
-        std::string_view key;
-    };
     // The slot of the key: the one holding its first line, or the empty one where it would go.
     std::size_t Probe(std::uint64_t hash, std::string_view key) const {
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-            const std::uint32_t line = slots_[slot];
-            if (line == 0 || (keys_[line - 1].hash == hash && EqualsAsciiNoCase(keys_[line - 1].key, key))) {
+            const std::uint32_t line = blocks_.slots[slot];
+            if (line == 0 ||
+                (blocks_.hashes[line - 1] == hash && EqualsAsciiNoCase(blocks_.keys[line - 1], key))) {
                 return slot;
             }
         }
     }
-    std::vector<Key> keys_;
-    std::unique_ptr<std::uint32_t[]> slots_;
+    const MergeBlocks& blocks_;
     std::size_t mask_ = 0;
 };
 
 // The lines of a text up to the next section header (or its end), without their line ends; none
 // for null.
-std::vector<std::string_view> SectionLines(const char* body) {
-    std::vector<std::string_view> lines;
+void SectionLines(const char* body, std::vector<std::string_view>& lines) {
+    lines.clear();
     if (!body) {
-        return lines;
+        return;
     }
     // The section's end and its lines, counted first so that one block holds them (the C library
     // finds the line ends).
@@ -211,7 +221,6 @@ std::vector<std::string_view> SectionLines(const char* body) {
         lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
         p = next;
     }
-    return lines;
 }
 
 } // namespace
@@ -290,6 +299,14 @@ void MarkSettingsFileRowChanged(SettingsContext* context, FieldDescriptor* row) 
     context->work->modified = 1;
 }
 
+std::uint64_t SettingsFileLineRoom(const FieldDescriptor* row) {
+    // Bytes a UTF-16 character may take in the system's code page, and room for "=", CR LF and
+    // the terminating zero.
+    constexpr std::uint64_t kBytesPerChar = 4;
+    constexpr std::uint64_t kLineRoom = 16;
+    return kIniNameBytes + std::uint64_t{FieldSize(row)} * kBytesPerChar + kLineRoom;
+}
+
 bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row) {
     if (!IsTextType(FieldTypeCode(row))) {
         return false;
@@ -363,11 +380,16 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
     return true;
 }
 
-std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {
-    const std::vector<std::string_view> news = SectionLines(written);
-    const WrittenKeys byKey(news);
-    std::vector<char> used(news.size(), 0);
-    const std::vector<std::string_view> olds = SectionLines(oldBody);
+void MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written,
+                              std::string& text) {
+    thread_local MergeBlocks blocks;
+    const std::vector<std::string_view>& news = blocks.news;
+    const std::vector<std::string_view>& olds = blocks.olds;
+    SectionLines(written, blocks.news);
+    const WrittenKeys byKey(blocks);
+    std::vector<char>& used = blocks.used;
+    used.assign(news.size(), 0);
+    SectionLines(oldBody, blocks.olds);
     // The old section's trailing blank lines stay at its end, after the written lines that
     // replace no old key. A blank line has no key, so it is never replaced.
     std::size_t at = olds.size();
@@ -383,7 +405,7 @@ std::string MergeSettingsFileSection(std::string_view header, const char* oldBod
         bytes += line.size() + 3;
     }
     // The lines are copied into the block sized for them, which is cut to what they took.
-    std::string text(bytes, '\0');
+    text.resize(bytes);
     char* out = text.data();
     const auto put = [&out](std::string_view part) {
         if (!part.empty()) {
@@ -419,5 +441,10 @@ std::string MergeSettingsFileSection(std::string_view header, const char* oldBod
         put("\r\n");
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
+}
+
+std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {
+    std::string text;
+    MergeSettingsFileSection(header, oldBody, written, text);
     return text;
 }

@@ -288,18 +288,25 @@ TEST(IniTextTest, OutputLinesAreAppendedWholeOrNotAtAll) {
     EXPECT_EQ(InsertIniTextKey(&out, nullptr), 0);
 }
 
-TEST(IniTextTest, AKeyGivenInEightBitTextIsWrittenAsGivenAndCheckedAsItsWideText) {
+TEST(IniTextTest, AKeyGivenInEightBitTextIsWrittenAndCheckedAsGiven) {
     std::vector<char> block(64, 0);
     IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
     EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"1", "Key"), 1);
     EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"2"), 1);
-    const std::string built = "Key=1\r\nKey=2\r\n";
+    EXPECT_EQ(ReplaceIniTextKeyAnsi(&out, "Key", "3"), 1);
+    EXPECT_EQ(ReplaceIniTextKeyAnsi(&out, "", "4"), 1);
+    const std::string built = "Key=1\r\nKey=2\r\nKey=3\r\n";
     EXPECT_EQ(std::string(block.data()), built);
-    // The wide key is still checked, and the given text must fit a key.
-    EXPECT_EQ(ReplaceIniTextKey(&out, u"K=y", u"1", "Key"), 0);
-    EXPECT_EQ(ReplaceIniTextKey(&out, u"[K", u"1", "Key"), 0);
+    // The 8-bit key is the one written, so it is the one checked; so is the value.
     const std::string longKey(kIniNameBytes, 'K');
-    EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"1", longKey.c_str()), 0);
+    for (const char* key : {"K=y", "[K", "K\ry", "K\ny", longKey.c_str()}) {
+        EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"1", key), 0) << key;
+        EXPECT_EQ(ReplaceIniTextKeyAnsi(&out, key, "1"), 0) << key;
+    }
+    EXPECT_EQ(ReplaceIniTextKey(&out, u"Key", u"1\r2", "Key"), 0);
+    EXPECT_EQ(ReplaceIniTextKeyAnsi(&out, "Key", "1\n2"), 0);
+    EXPECT_EQ(ReplaceIniTextKeyAnsi(&out, "Key", std::string(64, '7')), 0);
+    EXPECT_EQ(ReplaceIniTextKeyAnsi(nullptr, "Key", "1"), 0);
     EXPECT_EQ(std::string(block.data()), built);
 }
 

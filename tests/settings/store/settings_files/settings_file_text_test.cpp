@@ -155,6 +155,16 @@ TEST(MergeSettingsFileSectionTest, WrittenValuesReplaceOldKeysInPlace) {
         merged += "key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
     }
     EXPECT_EQ(MergeSettingsFileSection(header, old.c_str(), written.c_str()), header + merged);
+    // A block of the caller's that held a longer merge holds only the new one afterwards, and
+    // the cases above come out the same after the large merge.
+    std::string block;
+    MergeSettingsFileSection(header, old.c_str(), written.c_str(), block);
+    EXPECT_EQ(block, header + merged);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        MergeSettingsFileSection(header, c.old, c.written, block);
+        EXPECT_EQ(block, header + c.merged);
+    }
 }
 
 TEST(SettingsFileSectionBufferTest, GrowsAsLinesNeedAndStopsAtTheFileLimit) {
