@@ -49,6 +49,8 @@ int AppendIniListEntry(SettingsContext* context, LPCWSTR file, LPCWSTR name, LPC
             return 0;
         }
     }
+    // The entry's four writes name the settings INI from one look-up of its folder.
+    const SharedDataDirOnce sharedDir;
     const int n = PresetCount(context);
     if (n == INT_MAX) {
         return 0;
