@@ -336,6 +336,22 @@ TEST(ContextNameTest, IniPathFollowsTerminalServerAndKind) {
     }
 }
 
+// The shared folder and the INI name are joined only when the whole path fits a path buffer.
+TEST(ContextNameTest, IniPathThatDoesNotFitIsEmpty) {
+    PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    ContextShell shell(printer);
+    const std::u16string name = u"PRNDV170.ini";
+    // "D:\" and letters up to the longest folder whose path still fits with its terminator.
+    const std::size_t longest = kPathChars - 1 - 1 - name.size();
+    for (const std::size_t length : {longest, longest + 1}) {
+        const std::u16string folder = u"D:\\" + std::u16string(length - 3, u'a');
+        SetDriverRegistryValue(machine, u"_GRYNDirectory", folder);
+        EXPECT_EQ(Str(IniPathOf(shell.get())), length == longest ? folder + u"\\" + name : u"") << length;
+    }
+    ClosePrinter(printer);
+}
+
 TEST(ContextNameTest, NamesAndDriverFolder) {
     PrinterMachine machine;
     HANDLE printer = machine.Open();
