@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <iterator>
@@ -181,13 +182,64 @@ bool AsciiIsIdentity(const CodePageInfo& info) {
     return same;
 }
 
+// True when every unit is below 0x80. The units are read eight bytes at a time: a unit at or above
+// 0x80 sets a bit of the mask in its place of the (little-endian) word.
 template <typename Unit> bool AllAscii(const Unit* units, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
+    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
+    constexpr std::uint64_t kMask = sizeof(Unit) == 1 ? 0x8080808080808080u : 0xFF80FF80FF80FF80u;
+    constexpr size_t kPerWord = 8 / sizeof(Unit);
+    std::uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + kPerWord <= n; i += kPerWord) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, units + i, sizeof word);
+        seen |= word;
+    }
+    if ((seen & kMask) != 0) {
+        return false;
+    }
+    for (; i < n; ++i) {
         if (static_cast<std::make_unsigned_t<Unit>>(units[i]) >= 0x80) {
             return false;
         }
     }
     return true;
+}
+
+// Copies n ASCII bytes into as many UTF-16 units, eight to a step.
+void WidenAscii(const char* from, size_t n, char16_t* to) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        to[i] = static_cast<unsigned char>(from[i]);
+        to[i + 1] = static_cast<unsigned char>(from[i + 1]);
+        to[i + 2] = static_cast<unsigned char>(from[i + 2]);
+        to[i + 3] = static_cast<unsigned char>(from[i + 3]);
+        to[i + 4] = static_cast<unsigned char>(from[i + 4]);
+        to[i + 5] = static_cast<unsigned char>(from[i + 5]);
+        to[i + 6] = static_cast<unsigned char>(from[i + 6]);
+        to[i + 7] = static_cast<unsigned char>(from[i + 7]);
+    }
+    for (; i < n; ++i) {
+        to[i] = static_cast<unsigned char>(from[i]);
+    }
+}
+
+// Copies n UTF-16 units below 0x80 into as many bytes, eight to a step.
+void NarrowAscii(const char16_t* from, size_t n, char* to) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        to[i] = static_cast<char>(from[i]);
+        to[i + 1] = static_cast<char>(from[i + 1]);
+        to[i + 2] = static_cast<char>(from[i + 2]);
+        to[i + 3] = static_cast<char>(from[i + 3]);
+        to[i + 4] = static_cast<char>(from[i + 4]);
+        to[i + 5] = static_cast<char>(from[i + 5]);
+        to[i + 6] = static_cast<char>(from[i + 6]);
+        to[i + 7] = static_cast<char>(from[i + 7]);
+    }
+    for (; i < n; ++i) {
+        to[i] = static_cast<char>(from[i]);
+    }
 }
 
 // Writes n decoded units (UTF-16LE bytes) as text.
@@ -259,7 +311,8 @@ DecodedText DecodeBytes(UINT codePage, std::string_view bytes, size_t maxUnits) 
     const CodePageInfo* info = FindCodePage(codePage);
     if (info && AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(*info)) {
         result.consumed = std::min(maxUnits, bytes.size());
-        result.text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(result.consumed));
+        result.text.resize(result.consumed);
+        WidenAscii(bytes.data(), result.consumed, result.text.data());
         return result;
     }
     iconv_t cd = info ? Descriptor(*info, true) : kNoDescriptor;
@@ -306,7 +359,8 @@ EncodedText EncodeText(UINT codePage, std::u16string_view text, std::string_view
     const CodePageInfo* info = FindCodePage(codePage);
     if (info && AllAscii(text.data(), text.size()) && AsciiIsIdentity(*info)) {
         result.consumed = std::min(maxBytes, text.size());
-        result.bytes.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(result.consumed));
+        result.bytes.resize(result.consumed);
+        NarrowAscii(text.data(), result.consumed, result.bytes.data());
         return result;
     }
     iconv_t cd = info ? Descriptor(*info, false) : kNoDescriptor;
@@ -506,10 +560,7 @@ LONG RtlMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
     // ASCII text is copied unit by unit, as the converter would give it, without a block.
     if (AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(info)) {
         const size_t n = std::min(room, bytes.size());
-        const char* from = bytes.data();
-        for (size_t i = 0; i < n; ++i) {
-            UnicodeString[i] = static_cast<WCHAR>(from[i]);
-        }
+        WidenAscii(bytes.data(), n, UnicodeString);
         if (BytesInUnicodeString) {
             *BytesInUnicodeString = static_cast<ULONG>(n * sizeof(WCHAR));
         }
@@ -539,10 +590,7 @@ LONG RtlUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteStri
     // ASCII text is copied byte by byte, as the converter would give it, without a block.
     if (AllAscii(text.data(), text.size()) && AsciiIsIdentity(info)) {
         const size_t n = std::min<size_t>(MaxBytesInMultiByteString, text.size());
-        const char16_t* from = text.data();
-        for (size_t i = 0; i < n; ++i) {
-            MultiByteString[i] = static_cast<char>(from[i]);
-        }
+        NarrowAscii(text.data(), n, MultiByteString);
         if (BytesInMultiByteString) {
             *BytesInMultiByteString = static_cast<ULONG>(n);
         }

@@ -79,6 +79,8 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
 // of runs before "." and ".." are taken out. The parts are views into rest.
 std::vector<std::u16string_view> CleanParts(std::u16string_view rest, std::size_t fixed, std::size_t* count) {
     std::vector<std::u16string_view> clean;
+    // One block for the usual depth of a path.
+    clean.reserve(8);
     *count = 0;
     for (std::size_t at = 0; at < rest.size();) {
         const std::size_t slash = rest.find_first_of(u"\\/", at);

@@ -211,7 +211,13 @@ std::vector<std::u16string> ProfileText::SectionNames() const {
 }
 
 bool ProfileText::HasSection(std::u16string_view section) const {
-    return !SectionHeaders(section).empty();
+    const std::u16string_view wanted = TrimBlanks(section);
+    for (const ProfileLine& line : lines_) {
+        if (line.kind == ProfileLineKind::Section && EqualNoCase(Name(line), wanted)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<const ProfileLine*> ProfileText::Entries(std::u16string_view section) const {
@@ -227,10 +233,16 @@ std::vector<const ProfileLine*> ProfileText::Entries(std::u16string_view section
 }
 
 const ProfileLine* ProfileText::FindEntry(std::u16string_view section, std::u16string_view key) const {
-    std::u16string_view wanted = TrimBlanks(key);
-    for (const ProfileLine* entry : Entries(section)) {
-        if (EqualNoCase(Name(*entry), wanted)) {
-            return entry;
+    // One pass over the lines in file order meets the section's parts in the order Entries lists
+    // them.
+    const std::u16string_view wantedSection = TrimBlanks(section);
+    const std::u16string_view wanted = TrimBlanks(key);
+    bool inSection = false;
+    for (const ProfileLine& line : lines_) {
+        if (line.kind == ProfileLineKind::Section) {
+            inSection = EqualNoCase(Name(line), wantedSection);
+        } else if (inSection && line.kind == ProfileLineKind::Entry && EqualNoCase(Name(line), wanted)) {
+            return &line;
         }
     }
     return nullptr;

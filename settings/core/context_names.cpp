@@ -89,7 +89,7 @@ LPCWSTR IniPathOf(SettingsContext* context) {
         return u"";
     }
     UiState* work = context->work;
-    std::u16string iniName(WView(DriverRecordText(context->driverRecord, kDrvSettingsIniName)));
+    const std::u16string_view iniName = WView(DriverRecordText(context->driverRecord, kDrvSettingsIniName));
     if (HasDrive(iniName)) {
         PutText(work->iniPath, kPathChars, iniName);
         return work->iniPath;
@@ -101,11 +101,17 @@ LPCWSTR IniPathOf(SettingsContext* context) {
     if (folder[0] == 0) {
         SharedDirOrSystem(context, folder, kPathChars);
     }
-    if (folder[0] != 0) {
-        PutText(work->iniPath, kPathChars, std::u16string(WView(folder)) + u"\\" + iniName);
-    } else {
+    // The folder, a backslash and the name are joined in the slot itself; a path that does not fit
+    // leaves it empty.
+    const std::u16string_view dir = WView(folder);
+    if (dir.empty() || dir.size() + 1 + iniName.size() >= kPathChars) {
         work->iniPath[0] = 0;
+        return work->iniPath;
     }
+    dir.copy(work->iniPath, dir.size());
+    work->iniPath[dir.size()] = u'\\';
+    iniName.copy(work->iniPath + dir.size() + 1, iniName.size());
+    work->iniPath[dir.size() + 1 + iniName.size()] = 0;
     return work->iniPath;
 }
 

@@ -357,8 +357,33 @@ bool IsSafeLocalFolder(std::u16string_view path) {
     return true;
 }
 
-// Rules 2 and 3 of the shared data folder.
+// The calling thread's open SharedDataDirOnce scopes and the folder the first look-up inside
+// them found.
+struct SharedDataDirKept {
+    int depth = 0;
+    bool known = false;
+    WCHAR folder[kPathChars] = {};
+};
+thread_local SharedDataDirKept t_sharedDataDir;
+
+LPWSTR SharedDataDirRead(LPWSTR buffer, std::size_t size);
+
+// Rules 2 and 3 of the shared data folder; inside a SharedDataDirOnce scope, the folder its first
+// look-up found.
 LPWSTR SharedDataDirLocal(LPWSTR buffer, std::size_t size) {
+    SharedDataDirKept& kept = t_sharedDataDir;
+    if (kept.depth == 0) {
+        return SharedDataDirRead(buffer, size);
+    }
+    if (!kept.known) {
+        SharedDataDirRead(kept.folder, kPathChars);
+        kept.known = true;
+    }
+    PutText(buffer, size, WView(kept.folder));
+    return buffer;
+}
+
+LPWSTR SharedDataDirRead(LPWSTR buffer, std::size_t size) {
     WCHAR value[kPathChars] = {};
     if (ReadDriverRegistryValue(u"_GRYNDirectory", reinterpret_cast<BYTE*>(value),
                                 sizeof(value) - sizeof(WCHAR)) &&
@@ -386,6 +411,16 @@ LPWSTR SharedDataDirOf(HANDLE printer, bool remote, LPWSTR buffer, std::size_t s
 }
 
 } // namespace
+
+SharedDataDirOnce::SharedDataDirOnce() {
+    ++t_sharedDataDir.depth;
+}
+
+SharedDataDirOnce::~SharedDataDirOnce() {
+    if (--t_sharedDataDir.depth == 0) {
+        t_sharedDataDir.known = false;
+    }
+}
 
 bool IsSafeDataFolder(std::u16string_view path) {
     return IsSafeLocalFolder(path);

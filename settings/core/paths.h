@@ -70,6 +70,18 @@ int VsrPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContex
 // folder named by printer data or the registry is taken.
 bool IsSafeDataFolder(std::u16string_view path);
 
+// For the life of the object, the calling thread's look-ups of the machine's shared data folder
+// (the registry value, else the folder on the system drive) answer what the first of them found:
+// an operation that makes many paths of the folder reads the registry for it once. Scopes nest;
+// the folder is read again once the outermost ends.
+class SharedDataDirOnce {
+  public:
+    SharedDataDirOnce();
+    ~SharedDataDirOnce();
+    SharedDataDirOnce(const SharedDataDirOnce&) = delete;
+    SharedDataDirOnce& operator=(const SharedDataDirOnce&) = delete;
+};
+
 // The shared data folder of a context / printer (see the folder rules in paths.cpp).
 LPWSTR SharedDataDir(SettingsContext* context, LPWSTR buffer, std::size_t size);
 LPWSTR SharedDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);

@@ -166,6 +166,35 @@ TEST(CodePageTest, SevenBitTextIsTheSameInEveryCodePage) {
     EXPECT_EQ(std::u16string(units, written / sizeof(WCHAR)), u"abc");
 }
 
+// One unit above 0x7F is found wherever it stands: in a first, middle or last word of eight
+// bytes, or in the tail after them; U+0102 has only its high byte above 0x7F.
+TEST(CodePageTest, OneNonAsciiUnitAnywhereTakesTheConverter) {
+    TempMachine machine;
+    machine.Set("System", "AnsiCodePage", "1250");
+    for (const std::size_t length : {1u, 3u, 7u, 8u, 9u, 16u, 21u}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at));
+            std::string bytes(length, 'a');
+            bytes[at] = '\xC3';
+            std::u16string wide(length, u'a');
+            wide[at] = u'\u0102';
+            EXPECT_EQ(ToWide(1250, bytes), wide);
+            EXPECT_EQ(ToBytes(1250, wide), bytes);
+            WCHAR units[32];
+            char out[32];
+            ULONG written = 0;
+            ASSERT_EQ(RtlMultiByteToUnicodeN(units, sizeof units, &written, bytes.data(),
+                                             static_cast<ULONG>(length)),
+                      STATUS_SUCCESS);
+            EXPECT_EQ(std::u16string(units, written / sizeof(WCHAR)), wide);
+            ASSERT_EQ(RtlUnicodeToMultiByteN(out, sizeof out, &written, wide.data(),
+                                             static_cast<ULONG>(length * sizeof(WCHAR))),
+                      STATUS_SUCCESS);
+            EXPECT_EQ(std::string(out, written), bytes);
+        }
+    }
+}
+
 TEST(CodePageTest, TerminatedInputCountsItsTerminator) {
     TempMachine machine;
     WCHAR wide[8];

@@ -100,6 +100,8 @@ int IsFileInListFolders(SettingsContext* context, LPCWSTR path, int folders) {
         return 0;
     }
     const u16string_view fileFolder = FolderOf(WView(path));
+    // The three folders below are made from one look-up of the shared data folder.
+    const SharedDataDirOnce sharedDir;
     if (folders & kListFoldersSettings) {
         // The folder of the settings INI holds the users' settings files ...
         const std::u16string iniPath(WView(IniPathOf(context)));

@@ -2,6 +2,7 @@
 // preset from its settings file.
 #include "settings/store/named_lists/named_lists.h"
 
+#include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
 #include "settings/model/change_propagation.h"
@@ -49,10 +50,15 @@ int AppendIniListEntry(SettingsContext* context, LPCWSTR file, LPCWSTR name, LPC
             return 0;
         }
     }
+    // The entry's four writes name the settings INI from one look-up of its folder.
+    const SharedDataDirOnce sharedDir;
     const int n = PresetCount(context);
     if (n == INT_MAX) {
         return 0;
     }
+    // The entry's lines and the count reach the settings INI as one unit: one read and one rewrite
+    // of the file, and never a count without its entry.
+    StoredSettingsUnit unit(context);
     WCHAR key[kListKeyChars] = {};
     int answer = WriteListText(context, PresetKey(key, n, kPresetPath), file);
     answer &= WriteListText(context, PresetKey(key, n, kPresetName), name);
@@ -60,6 +66,9 @@ int AppendIniListEntry(SettingsContext* context, LPCWSTR file, LPCWSTR name, LPC
     // The count grows only over a complete entry.
     if (answer) {
         answer = WriteListNumber(context, nullptr, u"Count", static_cast<std::int64_t>(n) + 1);
+    }
+    if (!unit.End(true)) {
+        answer = 0;
     }
     PresetSlots(context, nullptr, kPresetSlotsFree);
     return answer;

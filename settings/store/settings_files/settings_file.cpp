@@ -290,6 +290,11 @@ int WriteSection(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsCont
 } // namespace
 
 int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    return SettingsFileRestoreWithText(printer, path, flags, context, nullptr);
+}
+
+int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                                const SettingsFileText* loaded) {
     if (!IsUsable(context)) {
         return 0;
     }
@@ -299,16 +304,20 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     PrinterNameOf(context);
     // A plain restore reads the section of the printer's driver when the file has one. The file's
     // text, read for that look, serves the item loop too.
-    std::optional<SettingsFileText> text;
+    std::optional<SettingsFileText> own;
+    const SettingsFileText* text = loaded;
     std::optional<PrinterNameSlotHolds> slot;
     if (plain || (flags & kSettingsFileDriverSection)) {
-        if (DriverSectionHoldsVersion(text.emplace(path), driverName)) {
+        if (!text) {
+            text = &own.emplace(path);
+        }
+        if (DriverSectionHoldsVersion(*text, driverName)) {
             slot.emplace(context, driverName);
         }
     }
     const PlainKept kept = KeepPlain(context);
     const std::uint32_t readFlags = (flags & ~kSettingsFileWrite) | kSettingsFileRead;
-    int answer = SettingsFileItemsWithText(printer, path, readFlags, context, text ? &*text : nullptr);
+    int answer = SettingsFileItemsWithText(printer, path, readFlags, context, text);
     const std::int32_t result = GetPresetLoadFlag(context);
     const bool fieldsRead = result == kSettingsFileReadOk;
     // A file's public members are text anyone may have written: those the driver does not offer

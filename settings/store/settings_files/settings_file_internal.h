@@ -66,6 +66,8 @@ class SettingsFileText {
     SettingsFileText& operator=(const SettingsFileText&) = delete;
 
     bool ok() const { return text_ != nullptr; }
+    // True when the file or its folder does not exist (the text is then empty and ok).
+    bool missing() const { return missing_; }
     // The whole text and its length (without the terminator); null and 0 when not ok.
     const char* text() const { return text_; }
     std::uint32_t length() const { return length_; }
@@ -79,6 +81,7 @@ class SettingsFileText {
   private:
     char* text_ = nullptr;
     std::uint32_t length_ = 0;
+    bool missing_ = false;
 };
 
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for
@@ -86,6 +89,10 @@ class SettingsFileText {
 // SettingsFileItems, the file is not read a second time.
 int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                               const SettingsFileText* loaded);
+// SettingsFileRestore with the text of the file at path already loaded (null: the restore reads
+// it), on the same terms as SettingsFileItemsWithText.
+int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                                const SettingsFileText* loaded);
 
 // Gives the row a section and a key for the time of one read or write.
 class RowKeyedAs {

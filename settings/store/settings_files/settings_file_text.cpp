@@ -23,13 +23,14 @@ bool IsAllowedByte(unsigned char c) {
 }
 
 // Opens and reads the whole file into a new zero-terminated block, refusing a file above the
-// limit before reading it. A missing file or folder gives an empty text.
-char* ReadBounded(LPCWSTR path, std::uint32_t* length) {
+// limit before reading it. A missing file or folder gives an empty text and sets *missing.
+char* ReadBounded(LPCWSTR path, std::uint32_t* length, bool* missing) {
     char* text = nullptr;
     switch (ReadWholeText(path, kSettingsFileMaxBytes, &text, length)) {
     case ReadOutcome::kRead:
         return text;
     case ReadOutcome::kMissing:
+        *missing = true;
         return static_cast<char*>(AllocZeroed(1));
     case ReadOutcome::kFailed:
         break;
@@ -230,7 +231,7 @@ SettingsFileText::SettingsFileText(LPCWSTR path) {
         return;
     }
     std::uint32_t length = 0;
-    char* text = ReadBounded(path, &length);
+    char* text = ReadBounded(path, &length, &missing_);
     // A zero byte inside the file ends the text early: not a text file.
     if (text && std::strlen(text) == length) {
         text_ = text;

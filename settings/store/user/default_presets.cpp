@@ -224,6 +224,8 @@ int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags
         !IsFileInListFolders(context, listPath, kPackageFolders)) {
         return 0;
     }
+    // Every path of the installation is made from one look-up of the shared data folder.
+    const SharedDataDirOnce sharedDir;
     const bool keepList = (flags & kInstallNewOnly) ||
                           (flags & (kInstallBatch | kInstallChecked)) == (kInstallBatch | kInstallChecked);
     if ((flags & kInstallAddToList) && !keepList) {

@@ -153,6 +153,8 @@ int PresetRefreshDefaultsConfirmed(SettingsContext* context, PresetRefreshConfir
     if (!context || !context->work) {
         return 0;
     }
+    // Every path of the refresh is made from one look-up of the shared data folder.
+    const SharedDataDirOnce sharedDir;
     const int count = PresetCount(context);
     if (count > kMaxPresetEntries) {
         return 0;

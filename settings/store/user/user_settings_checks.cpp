@@ -14,6 +14,7 @@
 #include "names/field_dictionary.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,14 +29,18 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The key "ConditionOption<group>_<line>".
-std::u16string ConditionKey(int group, int line) {
-    std::u16string key = u"ConditionOption";
-    key.push_back(static_cast<char16_t>(u'0' + group));
-    key.push_back(u'_');
-    key.push_back(static_cast<char16_t>(u'0' + line));
-    return key;
-}
+// The key "ConditionOption<group>_<line>", in a buffer on the caller's stack.
+struct ConditionKey {
+    ConditionKey(int group, int line) {
+        constexpr std::u16string_view kStem = u"ConditionOption";
+        kStem.copy(text, kStem.size());
+        text[kStem.size()] = static_cast<char16_t>(u'0' + group);
+        text[kStem.size() + 1] = u'_';
+        text[kStem.size() + 2] = static_cast<char16_t>(u'0' + line);
+        text[kStem.size() + 3] = 0;
+    }
+    WCHAR text[20];
+};
 
 // 1 when the rules of the condition node disable the option of that symbol name; 0 when they do
 // not or no symbol has the name.
@@ -192,7 +197,7 @@ int EvalConditionOptions(LPCWSTR file, SettingsContext* context) {
         bool holds = false;
         for (int line = 0; line < kConditionLines && !holds; ++line) {
             WCHAR text[kConditionLineChars + 1] = {};
-            const int read = checked.Read(kConditionSection, ConditionKey(group, line).c_str(), text,
+            const int read = checked.Read(kConditionSection, ConditionKey(group, line).text, text,
                                           static_cast<std::uint16_t>(kConditionLineChars + 1));
             if (read == kCheckedKeyDamaged) {
                 return 0;

@@ -21,6 +21,10 @@ class CheckedSettingsFile {
     // False when the file exists but cannot be read or fails the checks of a settings file in any
     // of its sections.
     bool ok() const { return ok_; }
+    // True when the file or its folder does not exist.
+    bool missing() const { return text_.missing(); }
+    // The file's text as loaded.
+    const SettingsFileText& text() const { return text_; }
     // Copies the key's value of the section (brackets of the name turned into commas, as the
     // settings-file code names sections) into the destination of capacity characters, cut to fit.
     // kCheckedKeyMissing and kCheckedKeyDamaged leave the destination empty.

@@ -80,25 +80,28 @@ bool IsUsable(const SettingsContext* context) {
 } // namespace
 
 int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context) {
-    if (!target || !source || !IsUsable(context) || !FileExists(source)) {
+    if (!target || !source || !IsUsable(context)) {
         return 0;
     }
+    // Every path of the merge is made from one look-up of the shared data folder.
+    const SharedDataDirOnce sharedDir;
     // The copy is written only in the folders of the users' files; the source is read only from
-    // the folders of the lists and of the driver package, and only as a settings file.
+    // the folders of the lists and of the driver package, and only as a settings file. A missing
+    // source merges nothing.
     constexpr int kSourceFolders = kListFoldersSettings | kListFoldersShared | kListFoldersDriver;
     if (!IsFileInListFolders(context, target, kListFoldersSettings | kListFoldersShared) ||
         !IsFileInListFolders(context, source, kSourceFolders)) {
         return 0;
     }
     const CheckedSettingsFile checked(source);
-    if (!checked.ok()) {
+    if (!checked.ok() || checked.missing()) {
         return 0;
     }
     const std::uint32_t flags = mode | kMergeLanguageSection;
     PushUndo(context);
     // A source whose settings cannot be read is not merged: the copy would otherwise receive the
-    // context's own settings in their place.
-    SettingsFileRestore(context->printer, source, flags, context);
+    // context's own settings in their place. The restore reads the text loaded for the checks.
+    SettingsFileRestoreWithText(context->printer, source, flags, context, &checked.text());
     int answer = GetPresetLoadFlag(context) == kSettingsFileReadOk ? 1 : 0;
     if (answer) {
         answer = CopyRuleSections(context, source, target) ? 1 : 0;

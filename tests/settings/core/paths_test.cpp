@@ -216,6 +216,37 @@ TEST(DataFolderTest, SharedFolderFromRegistryOnlyWhenLocalAndAbsolute) {
     ClosePrinter(printer);
 }
 
+TEST(DataFolderTest, AScopeKeepsTheFolderOfItsFirstLookUpUntilItsOutermostLevelEnds) {
+    PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    ContextShell shell(printer);
+    PathBuffer b;
+    SetDriverRegistryValue(machine, u"_GRYNDirectory", u"D:\\First");
+    {
+        const SharedDataDirOnce outer;
+        EXPECT_EQ(Str(SharedDirOrSystem(shell.get(), b.data, kPathChars)), u"D:\\First");
+        SetDriverRegistryValue(machine, u"_GRYNDirectory", u"D:\\Second");
+        {
+            const SharedDataDirOnce inner;
+            EXPECT_EQ(Str(SharedDataDirP(printer, b.data, kPathChars)), u"D:\\First");
+            const std::u16string ini = Str(IniPathOf(shell.get()));
+            EXPECT_EQ(ini.rfind(u"D:\\First\\", 0), 0u) << gryn::test::Utf8(ini);
+        }
+        // The inner scope's end keeps the outer one's folder.
+        EXPECT_EQ(Str(SharedDataDir(shell.get(), b.data, kPathChars)), u"D:\\First");
+    }
+    // Outside every scope each look-up reads the registry again.
+    EXPECT_EQ(Str(SharedDataDir(shell.get(), b.data, kPathChars)), u"D:\\Second");
+    SetDriverRegistryValue(machine, u"_GRYNDirectory", u"");
+    EXPECT_EQ(Str(SharedDataDir(shell.get(), b.data, kPathChars)), u"C:\\_gryn");
+    {
+        // A scope begun after the change reads the changed value.
+        const SharedDataDirOnce again;
+        EXPECT_EQ(Str(SharedDataDir(shell.get(), b.data, kPathChars)), u"C:\\_gryn");
+    }
+    ClosePrinter(printer);
+}
+
 TEST(DataFolderTest, ClientFolderOfPrinterReachedThroughServer) {
     TestPrinter remote;
     remote.name = u"\\\\PRINTSRV\\Floor 2";
@@ -303,6 +334,22 @@ TEST(ContextNameTest, IniPathFollowsTerminalServerAndKind) {
         EXPECT_EQ(Str(IniPathOf(shell.get())), c.expected);
         ClosePrinter(printer);
     }
+}
+
+// The shared folder and the INI name are joined only when the whole path fits a path buffer.
+TEST(ContextNameTest, IniPathThatDoesNotFitIsEmpty) {
+    PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    ContextShell shell(printer);
+    const std::u16string name = u"PRNDV170.ini";
+    // "D:\" and letters up to the longest folder whose path still fits with its terminator.
+    const std::size_t longest = kPathChars - 1 - 1 - name.size();
+    for (const std::size_t length : {longest, longest + 1}) {
+        const std::u16string folder = u"D:\\" + std::u16string(length - 3, u'a');
+        SetDriverRegistryValue(machine, u"_GRYNDirectory", folder);
+        EXPECT_EQ(Str(IniPathOf(shell.get())), length == longest ? folder + u"\\" + name : u"") << length;
+    }
+    ClosePrinter(printer);
 }
 
 TEST(ContextNameTest, NamesAndDriverFolder) {
