@@ -158,7 +158,8 @@ void NoteError(SettingsContext* context, DWORD error) {
 
 } // namespace
 
-ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length) {
+ReadOutcome ReadWholeTextInto(LPCWSTR path, std::uint32_t maxBytes, TextBlockPlace place, void* state,
+                              char** text, std::uint32_t* length) {
     *text = nullptr;
     *length = 0;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -173,7 +174,7 @@ ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std
     bool read = false;
     if (high == 0 && size != INVALID_FILE_SIZE && size <= maxBytes) {
         // The read fills every byte but the terminator, so the block is not cleared first.
-        block = static_cast<char*>(GlobalAlloc(GMEM_FIXED, size + 1));
+        block = place(size + 1, state);
         DWORD done = 0;
         read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
         if (read) {
@@ -182,12 +183,25 @@ ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std
     }
     CloseHandle(file);
     if (!read) {
-        FreeGlobal(block);
         return ReadOutcome::kFailed;
     }
     *text = block;
     *length = size;
     return ReadOutcome::kRead;
+}
+
+ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length) {
+    char* block = nullptr;
+    const auto place = [](std::uint32_t bytes, void* state) {
+        char*& given = *static_cast<char**>(state);
+        given = static_cast<char*>(GlobalAlloc(GMEM_FIXED, bytes));
+        return given;
+    };
+    const ReadOutcome outcome = ReadWholeTextInto(path, maxBytes, place, &block, text, length);
+    if (outcome != ReadOutcome::kRead) {
+        FreeGlobal(block);
+    }
+    return outcome;
 }
 
 // --- Reading.

@@ -79,6 +79,7 @@ class SettingsFileText {
   private:
     char* text_ = nullptr;
     std::uint32_t length_ = 0;
+    std::uint32_t capacity_ = 0; // bytes of the block that holds the text
 };
 
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for
@@ -142,6 +143,8 @@ class SettingsFileSectionBuffer {
     bool Reserve(std::uint64_t more);
 
   private:
+    // Gives up the block: a first block is kept for the next buffer of the thread.
+    void ReleaseBlock();
     IniTextBuffer out_;
 };
 
