@@ -139,8 +139,11 @@ int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     if (HoldsLineBreak(context, row)) {
         return 1;
     }
+    if (row->id != FieldId::vdmLockInfoLockInfo) {
+        return AppendField(context, row, io);
+    }
     BYTE* place = FieldAddress(context, row);
-    if (row->id != FieldId::vdmLockInfoLockInfo || !place || FieldSize(row) > sizeof(std::uint32_t)) {
+    if (!place || FieldSize(row) > sizeof(std::uint32_t)) {
         return AppendField(context, row, io);
     }
     // The lock information word is written as whether any lock is on; the field, its change

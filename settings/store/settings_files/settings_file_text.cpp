@@ -263,27 +263,19 @@ void SectionLines(const char* body, std::vector<std::string_view>& lines) {
     if (!body) {
         return;
     }
-    // The section's end and its lines, counted first so that one block holds them (the C library
-    // finds the line ends).
+    // The C library finds the line ends; the thread's vectors keep their room from one merge to the
+    // next.
     const char* const textEnd = body + std::strlen(body);
-    const char* end = body;
-    std::size_t count = 0;
-    while (end < textEnd && *end != '[') {
+    for (const char* p = body; p < textEnd && *p != '[';) {
         const auto* lf =
-            static_cast<const char*>(std::memchr(end, '\n', static_cast<std::size_t>(textEnd - end)));
-        end = lf ? lf + 1 : textEnd;
-        ++count;
-    }
-    lines.reserve(count);
-    for (const char* p = body; p < end;) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* next = lf ? lf + 1 : end;
-        const char* lineEnd = next;
-        while (lineEnd != p && (lineEnd[-1] == '\n' || lineEnd[-1] == '\r')) {
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(textEnd - p)));
+        // The line's only LF is its last byte; the CRs before it go with it.
+        const char* lineEnd = lf ? lf : textEnd;
+        while (lineEnd != p && lineEnd[-1] == '\r') {
             --lineEnd;
         }
         lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
-        p = next;
+        p = lf ? lf + 1 : textEnd;
     }
 }
 
