@@ -176,6 +176,10 @@ std::uint64_t GetFieldValue(const SettingsContext* context, const FieldDescripto
     return place ? ReadPlace(place, FieldTypeCode(d)) : 0;
 }
 
+std::uint64_t FieldValueAt(const BYTE* place, const FieldDescriptor* d) {
+    return ReadPlace(place, FieldTypeCode(d));
+}
+
 std::uint64_t GetFieldValueSaved(const SettingsContext* context, const FieldDescriptor* d) {
     const BYTE* place = FieldAddressSaved(context, d);
     return place ? ReadPlace(place, FieldTypeCode(d)) : 0;

@@ -165,6 +165,9 @@ BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d);
 std::uint64_t GetFieldValue(const SettingsContext* context, const FieldDescriptor* d);
 std::uint64_t GetFieldValueSaved(const SettingsContext* context, const FieldDescriptor* d);
 std::uint64_t GetFieldValueDefault(const SettingsContext* context, const FieldDescriptor* d);
+// The typed read above of a place that FieldAddressIn gave for the field (not null), for a caller
+// that holds the place already.
+std::uint64_t FieldValueAt(const BYTE* place, const FieldDescriptor* d);
 // Typed write into the current image that records the change (the row's change state and the
 // context's modified word); writing vdmScaleH while vdmScaleType is 1 writes vdmScaleV too.
 // Texts and bytes copy size bytes from the address in value, or zero-fill for value 0. Answers

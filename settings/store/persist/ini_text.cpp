@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -36,25 +37,9 @@ bool NameToAnsi(LPCWSTR name, char (&out)[kIniNameBytes]) {
     return name && WideToAnsi(out, name, kIniNameBytes) >= 0;
 }
 
-// A UTF-16 text as 8-bit text of any length; false when it does not convert.
-bool TextToAnsi(std::u16string_view text, std::string& out) {
-    out.clear();
-    if (text.empty()) {
-        return true;
-    }
-    // Room for the widest code page; a text that still does not fit is refused by the conversion.
-    out.resize(text.size() * 4 + 1);
-    const std::u16string copy(text);
-    const int n = WideToAnsi(out.data(), copy.c_str(), static_cast<int>(out.size()));
-    if (n < 0) {
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(n));
-    return true;
-}
-
-// A terminated UTF-16 text as 8-bit text, converted as TextToAnsi converts it: short texts on the
-// stack, longer ones in a block of their own.
+// A terminated UTF-16 text as 8-bit text of any length, with room for the widest code page (a
+// text that still does not fit is refused by the conversion): short texts on the stack, longer
+// ones in a block of their own.
 class AnsiText {
   public:
     AnsiText() = default;
@@ -91,7 +76,7 @@ class AnsiText {
 };
 
 // Appends bytes at the buffer's offset when they fit in front of the terminating zero byte.
-int AppendLine(IniTextBuffer* output, const std::string& line) {
+int AppendLine(IniTextBuffer* output, std::string_view line) {
     if (output->offset >= output->capacity || line.size() >= output->capacity - output->offset) {
         return 0;
     }
@@ -123,12 +108,18 @@ bool WriteAll(HANDLE file, const char* bytes, std::size_t length) {
 
 // A temporary file name in the folder of the file; empty when it does not fit a path.
 std::u16string TemporaryNameBeside(LPCWSTR file) {
-    std::u16string path(WView(file));
+    const std::u16string_view path = WView(file);
     const std::size_t slash = path.find_last_of(u"\\/");
-    std::u16string folder = slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
-    std::string tag =
-        "~gryn" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) + ".tmp";
-    std::u16string name = folder + std::u16string(tag.begin(), tag.end());
+    const std::u16string_view folder =
+        slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash + 1);
+    char tag[48];
+    const int length =
+        std::snprintf(tag, sizeof tag, "~gryn%lu-%lu.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
+                      static_cast<unsigned long>(GetCurrentThreadId()));
+    std::u16string name;
+    name.reserve(folder.size() + static_cast<std::size_t>(length));
+    name.append(folder);
+    name.append(tag, tag + length);
     return name.size() < kPathChars ? name : std::u16string();
 }
 
@@ -158,7 +149,8 @@ void NoteError(SettingsContext* context, DWORD error) {
 
 } // namespace
 
-ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length) {
+ReadOutcome ReadWholeTextInto(LPCWSTR path, std::uint32_t maxBytes, TextBlockPlace place, void* state,
+                              char** text, std::uint32_t* length) {
     *text = nullptr;
     *length = 0;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -173,7 +165,7 @@ ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std
     bool read = false;
     if (high == 0 && size != INVALID_FILE_SIZE && size <= maxBytes) {
         // The read fills every byte but the terminator, so the block is not cleared first.
-        block = static_cast<char*>(GlobalAlloc(GMEM_FIXED, size + 1));
+        block = place(size + 1, state);
         DWORD done = 0;
         read = block && (size == 0 || (ReadFile(file, block, size, &done, nullptr) && done == size));
         if (read) {
@@ -182,12 +174,25 @@ ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std
     }
     CloseHandle(file);
     if (!read) {
-        FreeGlobal(block);
         return ReadOutcome::kFailed;
     }
     *text = block;
     *length = size;
     return ReadOutcome::kRead;
+}
+
+ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length) {
+    char* block = nullptr;
+    const auto place = [](std::uint32_t bytes, void* state) {
+        char*& given = *static_cast<char**>(state);
+        given = static_cast<char*>(GlobalAlloc(GMEM_FIXED, bytes));
+        return given;
+    };
+    const ReadOutcome outcome = ReadWholeTextInto(path, maxBytes, place, &block, text, length);
+    if (outcome != ReadOutcome::kRead) {
+        FreeGlobal(block);
+    }
+    return outcome;
 }
 
 // --- Reading.
@@ -576,12 +581,16 @@ int InsertIniTextKey(IniTextBuffer* output, LPCWSTR section) {
     if (name.empty()) {
         return 1;
     }
-    std::string bytes;
-    if (HasLineBreak(name) || name.find(u']') != std::u16string_view::npos || !TextToAnsi(name, bytes) ||
+    AnsiText bytes;
+    if (HasLineBreak(name) || name.find(u']') != std::u16string_view::npos || !bytes.Convert(name) ||
         bytes.size() >= kIniNameBytes) {
         return 0;
     }
-    return AppendLine(output, "[" + bytes + "]\r\n");
+    char line[kIniNameBytes + 4];
+    line[0] = '[';
+    std::memcpy(line + 1, bytes.data(), bytes.size());
+    std::memcpy(line + 1 + bytes.size(), "]\r\n", 3);
+    return AppendLine(output, std::string_view(line, bytes.size() + 4));
 }
 
 int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value, const char* keyAnsi) {

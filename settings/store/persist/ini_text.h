@@ -170,6 +170,13 @@ enum class ReadOutcome { kRead, kMissing, kFailed };
 // or folder is kMissing (nothing created), a file above maxBytes or any other failure kFailed. The
 // outputs are null and 0 unless kRead.
 ReadOutcome ReadWholeText(LPCWSTR path, std::uint32_t maxBytes, char** text, std::uint32_t* length);
+// Gives a block of at least the bytes asked for, or null; the block stays with the giver.
+using TextBlockPlace = char* (*)(std::uint32_t bytes, void* state);
+// ReadWholeText into a block that place gives (asked once at most, for the file's length plus the
+// terminator), for a caller that keeps its blocks: the same outcomes and outputs, and the block,
+// whether the read filled it or not, is never freed here.
+ReadOutcome ReadWholeTextInto(LPCWSTR path, std::uint32_t maxBytes, TextBlockPlace place, void* state,
+                              char** text, std::uint32_t* length);
 
 // The decimal number of a text as the stored-settings readers take it: blanks, an optional sign,
 // then digits up to the first other character, as a 32-bit word: unsigned values up to 4294967295

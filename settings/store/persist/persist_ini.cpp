@@ -180,6 +180,33 @@ int ReadNumberField(SettingsContext* context, FieldDescriptor* row, const IniSou
     return 1;
 }
 
+// The key line of a value's text, terminated: into the output, else into the file unless the
+// snapshot shows the key holding the value already (each write rewrites the file).
+int WriteValueLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, IniTextBuffer* output,
+                   const IniSectionSnapshot* snapshot, LPCWSTR value, const char* keyAnsi) {
+    if (output) {
+        return ReplaceIniTextKey(output, row->key, value, keyAnsi);
+    }
+    std::u16string stored;
+    if (snapshot && !row->section && snapshot->Find(row->key, &stored) && stored == WView(value)) {
+        return 1;
+    }
+    const std::u16string section(WView(RowIniSection(context, row)));
+    return IniWriteString(section.c_str(), row->key, value, iniPath) ? 1 : 0;
+}
+
+// The key line of a text field. A line break would end the key line early and make the rest a key
+// or a section of its own; such a text is not written at all.
+int WriteTextLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, IniTextBuffer* output,
+                  const IniSectionSnapshot* snapshot, const char* keyAnsi) {
+    TextBuffer text(FieldSize(row) + 1);
+    GetFieldText(context, row, text.data(), FieldSize(row) + 1);
+    if (HasLineBreak(WView(text.data()))) {
+        return 0;
+    }
+    return WriteValueLine(context, row, iniPath, output, snapshot, text.data(), keyAnsi);
+}
+
 } // namespace
 
 LPCWSTR OwnMemberKey(const FieldDescriptor* member, LPCWSTR groupName) {
@@ -250,46 +277,27 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
         return 1;
     }
     const std::uint32_t code = FieldTypeCode(row);
-    if (!FieldAddress(context, row) || (IsBytesType(code) && !IsTextType(code))) {
+    const BYTE* place = FieldAddress(context, row);
+    if (!place || (IsBytesType(code) && !IsTextType(code))) {
         return 1;
     }
     // The library's own keys are converted to 8-bit text once, not on every write.
     const char* keyAnsi =
         output ? LibraryFieldKeyAnsi(static_cast<std::uint16_t>(row->id), row->key) : nullptr;
-    // The value's text, terminated: the field's text, or the decimal text of its number.
-    TextBuffer text(IsTextType(code) ? FieldSize(row) + 1 : 0);
-    WCHAR number[kNumberChars];
-    LPCWSTR value = nullptr;
     if (IsTextType(code)) {
-        GetFieldText(context, row, text.data(), FieldSize(row) + 1);
-        value = text.data();
-        // A line break would end the key line early and make the rest a key or a section of its
-        // own; such a text is not written at all.
-        if (HasLineBreak(WView(value))) {
-            return 0;
-        }
-    } else {
-        const auto number32 = static_cast<std::uint32_t>(GetFieldValue(context, row));
-        // A number's digits are the same bytes in every code page: with the key's 8-bit text at
-        // hand the line is put together in 8-bit text.
-        if (keyAnsi) {
-            char digits[kNumberChars];
-            return ReplaceIniTextKeyAnsi(output, keyAnsi,
-                                         std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
-        }
-        FormatNumber(code, number32, number);
-        value = number;
+        return WriteTextLine(context, row, iniPath, output, snapshot, keyAnsi);
     }
-    if (output) {
-        return ReplaceIniTextKey(output, row->key, value, keyAnsi);
+    const auto number32 = static_cast<std::uint32_t>(FieldValueAt(place, row));
+    // A number's digits are the same bytes in every code page: with the key's 8-bit text at hand
+    // the line is put together in 8-bit text.
+    if (keyAnsi) {
+        char digits[kNumberChars];
+        return ReplaceIniTextKeyAnsi(output, keyAnsi,
+                                     std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
     }
-    // A key that already holds the value is not written again (each write rewrites the file).
-    std::u16string stored;
-    if (snapshot && !row->section && snapshot->Find(row->key, &stored) && stored == WView(value)) {
-        return 1;
-    }
-    const std::u16string section(WView(RowIniSection(context, row)));
-    return IniWriteString(section.c_str(), row->key, value, iniPath) ? 1 : 0;
+    WCHAR number[kNumberChars];
+    FormatNumber(code, number32, number);
+    return WriteValueLine(context, row, iniPath, output, snapshot, number, keyAnsi);
 }
 
 int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,

@@ -82,6 +82,7 @@ class SettingsFileText {
     char* text_ = nullptr;
     std::uint32_t length_ = 0;
     bool missing_ = false;
+    std::uint32_t capacity_ = 0; // bytes of the block that holds the text
 };
 
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for
@@ -149,6 +150,8 @@ class SettingsFileSectionBuffer {
     bool Reserve(std::uint64_t more);
 
   private:
+    // Gives up the block: a first block is kept for the next buffer of the thread.
+    void ReleaseBlock();
     IniTextBuffer out_;
 };
 

@@ -110,20 +110,21 @@ struct RangeIo {
     const char* body;
     std::uint32_t cursor;
     std::string* output;
-    std::string line; // a write's room for one line, grown as the lines need
 };
 
 // One line into the output: the field written into the line's room, then what was written
 // appended to the output.
 int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
+    // The room for one line, kept by the thread and grown as the lines need.
+    thread_local std::string line;
     const std::uint64_t room = SettingsFileLineRoom(row);
-    if (io.line.size() < room) {
-        io.line.resize(room);
+    if (line.size() < room) {
+        line.resize(room);
     }
-    IniTextBuffer buffer{io.line.data(), static_cast<std::uint32_t>(room), 0};
+    IniTextBuffer buffer{line.data(), static_cast<std::uint32_t>(room), 0};
     const int written = WriteFieldToIni(nullptr, context, row, io.path, &buffer);
     if (written) {
-        io.output->append(io.line.data(), buffer.offset);
+        io.output->append(line.data(), buffer.offset);
     }
     return written;
 }
@@ -138,8 +139,11 @@ int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     if (HoldsLineBreak(context, row)) {
         return 1;
     }
+    if (row->id != FieldId::vdmLockInfoLockInfo) {
+        return AppendField(context, row, io);
+    }
     BYTE* place = FieldAddress(context, row);
-    if (row->id != FieldId::vdmLockInfoLockInfo || !place || FieldSize(row) > sizeof(std::uint32_t)) {
+    if (!place || FieldSize(row) > sizeof(std::uint32_t)) {
         return AppendField(context, row, io);
     }
     // The lock information word is written as whether any lock is on; the field, its change
@@ -184,7 +188,7 @@ int ReadRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, cons
                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
     const SettingsFileText file(path);
     bool damaged = false;
-    RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr, {}};
+    RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr};
     if (!file.ok() || damaged) {
         return 0;
     }
@@ -205,7 +209,7 @@ int BuildRangeLines(SettingsContext* context, std::uint32_t flags, LPCWSTR path,
     lines.clear();
     // Room for the lines of the printer-section ranges in one block.
     lines.reserve(kRangeLinesBytes);
-    RangeIo io{path, section.c_str(), nullptr, 0, &lines, {}};
+    RangeIo io{path, section.c_str(), nullptr, 0, &lines};
     // A field that was not written keeps what the section held; the others are written.
     int answer = 1;
     for (const SettingsFileFieldRange& range : ranges) {

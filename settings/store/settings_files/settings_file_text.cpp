@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -22,20 +23,82 @@ bool IsAllowedByte(unsigned char c) {
     return c >= 0x20 || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Opens and reads the whole file into a new zero-terminated block, refusing a file above the
-// limit before reading it. A missing file or folder gives an empty text and sets *missing.
-char* ReadBounded(LPCWSTR path, std::uint32_t* length, bool* missing) {
-    char* text = nullptr;
-    switch (ReadWholeText(path, kSettingsFileMaxBytes, &text, length)) {
-    case ReadOutcome::kRead:
-        return text;
-    case ReadOutcome::kMissing:
-        *missing = true;
-        return static_cast<char*>(AllocZeroed(1));
-    case ReadOutcome::kFailed:
-        break;
+// Blocks that ended objects left to this thread, taken again by the next ones: a save reads and
+// builds the texts of the same files, of much the same sizes, several times over, and a fresh
+// block each time costs more than filling it. A few blocks of up to kMaxBytes are kept.
+class SpareBlocks {
+  public:
+    SpareBlocks() = default;
+    SpareBlocks(const SpareBlocks&) = delete;
+    SpareBlocks& operator=(const SpareBlocks&) = delete;
+    ~SpareBlocks() {
+        for (Block& block : blocks_) {
+            FreeGlobal(block.bytes);
+        }
     }
-    return nullptr;
+    // A block of at least the bytes: the smallest spare one that holds them, else a new one, whose
+    // room up to kMaxBytes is rounded up to a power of two so that a slightly longer text of the
+    // same file fits it next time. Null (capacity 0) when memory is short.
+    char* Take(std::uint32_t bytes, std::uint32_t* capacity) {
+        Block* best = nullptr;
+        for (Block& block : blocks_) {
+            if (block.bytes && block.capacity >= bytes && (!best || block.capacity < best->capacity)) {
+                best = &block;
+            }
+        }
+        if (best) {
+            char* given = best->bytes;
+            *capacity = best->capacity;
+            *best = Block{};
+            return given;
+        }
+        const std::uint32_t room = bytes <= kMaxBytes ? std::bit_ceil(std::max(bytes, kMinBytes)) : bytes;
+        char* block = static_cast<char*>(GlobalAlloc(GMEM_FIXED, room));
+        *capacity = block ? room : 0;
+        return block;
+    }
+    // Keeps the block for the next Take while there is a free place and it is not too large;
+    // frees it otherwise.
+    void Give(char* bytes, std::uint32_t capacity) {
+        if (!bytes) {
+            return;
+        }
+        if (capacity <= kMaxBytes) {
+            for (Block& block : blocks_) {
+                if (!block.bytes) {
+                    block = Block{bytes, capacity};
+                    return;
+                }
+            }
+        }
+        FreeGlobal(bytes);
+    }
+
+  private:
+    static constexpr std::uint32_t kMinBytes = 4096;
+    static constexpr std::uint32_t kMaxBytes = 1u << 20;
+    struct Block {
+        char* bytes = nullptr;
+        std::uint32_t capacity = 0;
+    };
+    std::array<Block, 4> blocks_{};
+};
+
+// The blocks of file texts, and those of section buffers (only first blocks, so that every buffer
+// starts at the same room).
+thread_local SpareBlocks g_spareTexts;
+thread_local SpareBlocks g_spareSectionBlocks;
+
+// The block that a read takes, with its capacity.
+struct TextBlock {
+    char* bytes = nullptr;
+    std::uint32_t capacity = 0;
+};
+
+char* PlaceSpareText(std::uint32_t bytes, void* state) {
+    auto& block = *static_cast<TextBlock*>(state);
+    block.bytes = g_spareTexts.Take(bytes, &block.capacity);
+    return block.bytes;
 }
 
 // The high bit of each byte of the word that is below 0x20, exactly (no carry crosses a byte).
@@ -200,27 +263,19 @@ void SectionLines(const char* body, std::vector<std::string_view>& lines) {
     if (!body) {
         return;
     }
-    // The section's end and its lines, counted first so that one block holds them (the C library
-    // finds the line ends).
+    // The C library finds the line ends; the thread's vectors keep their room from one merge to the
+    // next.
     const char* const textEnd = body + std::strlen(body);
-    const char* end = body;
-    std::size_t count = 0;
-    while (end < textEnd && *end != '[') {
+    for (const char* p = body; p < textEnd && *p != '[';) {
         const auto* lf =
-            static_cast<const char*>(std::memchr(end, '\n', static_cast<std::size_t>(textEnd - end)));
-        end = lf ? lf + 1 : textEnd;
-        ++count;
-    }
-    lines.reserve(count);
-    for (const char* p = body; p < end;) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* next = lf ? lf + 1 : end;
-        const char* lineEnd = next;
-        while (lineEnd != p && (lineEnd[-1] == '\n' || lineEnd[-1] == '\r')) {
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(textEnd - p)));
+        // The line's only LF is its last byte; the CRs before it go with it.
+        const char* lineEnd = lf ? lf : textEnd;
+        while (lineEnd != p && lineEnd[-1] == '\r') {
             --lineEnd;
         }
         lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
-        p = next;
+        p = lf ? lf + 1 : textEnd;
     }
 }
 
@@ -230,19 +285,36 @@ SettingsFileText::SettingsFileText(LPCWSTR path) {
     if (!path || path[0] == 0 || path[1] != u':') {
         return;
     }
+    // The whole file into a zero-terminated block, a file above the limit refused before it is
+    // read; a missing file or folder gives an empty text.
+    TextBlock block;
+    char* text = nullptr;
     std::uint32_t length = 0;
-    char* text = ReadBounded(path, &length, &missing_);
+    switch (ReadWholeTextInto(path, kSettingsFileMaxBytes, PlaceSpareText, &block, &text, &length)) {
+    case ReadOutcome::kRead:
+        break;
+    case ReadOutcome::kMissing:
+        missing_ = true;
+        text = PlaceSpareText(1, &block);
+        if (text) {
+            text[0] = 0;
+        }
+        break;
+    case ReadOutcome::kFailed:
+        break;
+    }
     // A zero byte inside the file ends the text early: not a text file.
     if (text && std::strlen(text) == length) {
         text_ = text;
         length_ = length;
+        capacity_ = block.capacity;
         return;
     }
-    FreeGlobal(text);
+    g_spareTexts.Give(block.bytes, block.capacity);
 }
 
 SettingsFileText::~SettingsFileText() {
-    FreeGlobal(text_);
+    g_spareTexts.Give(text_, capacity_);
 }
 
 const char* SettingsFileText::Section(LPCWSTR name, bool* damaged) const {
@@ -312,10 +384,10 @@ bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row) {
     if (!IsTextType(FieldTypeCode(row))) {
         return false;
     }
-    // Most texts fit a buffer on the stack; a longer one takes a block of its own.
+    // Most texts fit a buffer on the stack; a longer one takes a block the thread keeps.
     constexpr std::size_t kStackChars = 512;
     WCHAR small[kStackChars];
-    std::u16string large;
+    thread_local std::u16string large;
     const std::size_t chars = FieldSize(row) + 1;
     WCHAR* text = small;
     if (chars > kStackChars) {
@@ -343,18 +415,25 @@ PrinterNameSlotHolds::~PrinterNameSlotHolds() {
 
 // The block is not zero-filled: the lines written keep a zero byte after the last one, and only
 // the bytes up to it are read or copied.
-SettingsFileSectionBuffer::SettingsFileSectionBuffer()
-    : out_{static_cast<char*>(GlobalAlloc(GMEM_FIXED, kSettingsFileBufferBytes)), kSettingsFileBufferBytes,
-           0} {
-    if (!out_.bytes) {
-        out_.capacity = 0;
-        return;
+SettingsFileSectionBuffer::SettingsFileSectionBuffer() : out_{nullptr, 0, 0} {
+    out_.bytes = g_spareSectionBlocks.Take(kSettingsFileBufferBytes, &out_.capacity);
+    if (out_.bytes) {
+        out_.bytes[0] = 0;
     }
-    out_.bytes[0] = 0;
 }
 
 SettingsFileSectionBuffer::~SettingsFileSectionBuffer() {
-    FreeGlobal(out_.bytes);
+    ReleaseBlock();
+}
+
+void SettingsFileSectionBuffer::ReleaseBlock() {
+    // A first block is kept for the next buffer of this thread; a grown one is freed.
+    if (out_.capacity == kSettingsFileBufferBytes) {
+        g_spareSectionBlocks.Give(out_.bytes, out_.capacity);
+    } else {
+        FreeGlobal(out_.bytes);
+    }
+    out_.bytes = nullptr;
 }
 
 bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
@@ -375,7 +454,7 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
         return false;
     }
     std::memcpy(bytes, out_.bytes, out_.offset + 1);
-    FreeGlobal(out_.bytes);
+    ReleaseBlock();
     out_.bytes = bytes;
     out_.capacity = capacity;
     return true;

@@ -288,6 +288,31 @@ TEST(IniTextTest, OutputLinesAreAppendedWholeOrNotAtAll) {
     EXPECT_EQ(InsertIniTextKey(&out, nullptr), 0);
 }
 
+// A section header goes in whole, up to the longest name, or not at all.
+TEST(IniTextTest, SectionHeadersGoInWholeUpToTheLongestNameOrNotAtAll) {
+    struct Case {
+        const char* what;
+        std::size_t chars;
+        std::size_t room;
+        int answer;
+    } const kCases[] = {
+        {"the longest name", kIniNameBytes - 1, kIniNameBytes + 8, 1},
+        {"one character more", kIniNameBytes, kIniNameBytes + 8, 0},
+        {"a header with room for its terminator", 10, 15, 1},
+        {"a header without room for its terminator", 10, 14, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string name(c.chars, u'S');
+        std::vector<char> block(c.room, 0);
+        IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
+        ASSERT_EQ(InsertIniTextKey(&out, name.c_str()), c.answer);
+        const std::string header = c.answer ? "[" + std::string(c.chars, 'S') + "]\r\n" : "";
+        EXPECT_EQ(std::string(block.data()), header);
+        EXPECT_EQ(out.offset, header.size());
+    }
+}
+
 TEST(IniTextTest, AKeyGivenInEightBitTextIsWrittenAndCheckedAsGiven) {
     std::vector<char> block(64, 0);
     IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};

@@ -115,6 +115,37 @@ TEST_F(SettingsFileTextTest, MissingFileIsEmptyAndPathsNeedADrive) {
     EXPECT_FALSE(SettingsFileText(u"C:\\_gryn\\folder.vst").ok());
 }
 
+// Texts read one after another, and while others are still held, are each exactly their file as it
+// is at the read: longer and shorter rewrites, a missing file and a refused one in between.
+TEST_F(SettingsFileTextTest, EachTextIsItsFileAsReadWhateverWasReadBefore) {
+    const std::u16string other = u"C:\\_gryn\\other.vst";
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(other), "[O]\r\no=" + std::string(20000, 'o') + "\r\n"));
+    const SettingsFileText held(other.c_str());
+    const std::string texts[] = {"[S]\r\nk=" + std::string(30000, 'a') + "\r\n",
+                                 "[S]\r\nk=1\r\n",
+                                 "",
+                                 "[S]\r\nk=" + std::string(5000, 'b') + "\r\n",
+                                 "[S]\r\nk=\0\r\n"s,
+                                 "[S]\r\nk=" + std::string(70000, 'c') + "\r\n"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 12));
+        Put(text);
+        const SettingsFileText file(kFile.c_str());
+        const bool zeroByte = text.find('\0') != std::string::npos;
+        ASSERT_EQ(file.ok(), !zeroByte);
+        if (!zeroByte) {
+            EXPECT_EQ(std::string(file.text(), file.length()), text);
+            EXPECT_EQ(file.text()[file.length()], 0);
+        }
+    }
+    ASSERT_TRUE(DeleteFileW(kFile.c_str()));
+    const SettingsFileText missing(kFile.c_str());
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(missing.length(), 0u);
+    EXPECT_EQ(missing.text()[0], 0);
+    EXPECT_EQ(std::string(held.text(), held.length()), "[O]\r\no=" + std::string(20000, 'o') + "\r\n");
+}
+
 // The written lines merged into an old section: an old key line (ASCII case ignored, blanks around
 // the key dropped) takes the first written value of its key in place; the other written lines go
 // after the old lines, in front of the section's trailing blank lines.
@@ -186,6 +217,24 @@ TEST(SettingsFileSectionBufferTest, GrowsAsLinesNeedAndStopsAtTheFileLimit) {
     const std::uint32_t offset = buffer.get()->offset;
     EXPECT_FALSE(buffer.Reserve(kSettingsFileMaxBytes));
     EXPECT_EQ(buffer.get()->offset, offset);
+}
+
+// Buffers made after others, grown or not, have ended start empty at the first room.
+TEST(SettingsFileSectionBufferTest, EveryBufferStartsEmptyAtTheFirstRoom) {
+    for (int round = 0; round < 3; ++round) {
+        {
+            SettingsFileSectionBuffer grown;
+            ASSERT_TRUE(grown.Reserve(kSettingsFileBufferBytes * 2));
+            SettingsFileSectionBuffer plain;
+            ASSERT_TRUE(plain.Reserve(16));
+            ASSERT_EQ(ReplaceIniTextKey(plain.get(), u"key", u"value"), 1);
+        }
+        SettingsFileSectionBuffer buffer;
+        ASSERT_NE(buffer.get()->bytes, nullptr);
+        EXPECT_EQ(buffer.get()->capacity, kSettingsFileBufferBytes);
+        EXPECT_EQ(buffer.get()->offset, 0u);
+        EXPECT_EQ(buffer.get()->bytes[0], 0);
+    }
 }
 
 } // namespace
