@@ -19,10 +19,11 @@ BYTE* SettingsImageDevmodeBytes(SettingsImage* image) {
 
 namespace {
 
-// Copies are taken in pairs around each block operation of the compact settings block, many
-// times over: the thread keeps the blocks of the last two copies given back for its next ones.
+// Copies are taken around every devmode merge and block operation of the compact settings block
+// (up to three at once), many times over: the thread keeps the blocks of the last three copies
+// given back for its next ones.
 struct KeptImageBlocks {
-    std::array<SettingsImage*, 2> blocks{};
+    std::array<SettingsImage*, 3> blocks{};
     std::size_t count = 0;
 
     ~KeptImageBlocks() {
