@@ -145,8 +145,8 @@ void PutDeviceText(SettingsContext* context, std::uint16_t id, const BYTE* text,
 struct ChapterAnswers {
     bool valid = false;
     std::uint32_t attributes = 0;
-    std::array<bool, 4> asked{};
-    std::array<std::uint16_t, 4> answers{};
+    bool asked[4] = {};
+    std::uint16_t answers[4] = {};
 };
 
 struct TrayRoles {
@@ -235,21 +235,26 @@ void PutTrayRoles(SettingsContext* context, const TraySlot& slot, std::uint32_t 
     // The separator kinds are asked only of a tray with a slot in the masks: the answer of the
     // query (which changes nothing) is used for nothing else.
     const std::uint16_t lock = slot.lock;
-    for (int kind = 1; kind <= 3 && lock >= kTrayLockBase && lock < kTrayLockBase + 32; ++kind) {
-        if (AskChapterTray(context, &roles->chapter, a, kind)) {
-            roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
+    if (lock >= kTrayLockBase && lock < kTrayLockBase + 32) {
+        for (int kind = 1; kind <= 3; ++kind) {
+            if (AskChapterTray(context, &roles->chapter, a, kind)) {
+                roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
+            }
         }
     }
-    const std::pair<std::uint32_t, std::pair<std::uint16_t, std::vector<std::int32_t>*>> rows[] = {
-        {kAttrCover, {FieldId::vdmCoverDefTray, &roles->cover}},
-        {kAttrMultiPurpose, {FieldId::vdmMPDefTray, &roles->multiPurpose}},
-        {kAttrReverseCover, {FieldId::vdmReverseCoverDefTray, &roles->reverseCover}},
-    };
-    for (const auto& [bit, target] : rows) {
-        if (a & bit) {
-            SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
-            if (slot.code != 0) {
-                target.second->push_back(slot.code);
+    // Most trays claim no default-tray role: their attribute word is looked at once.
+    if (a & (kAttrCover | kAttrMultiPurpose | kAttrReverseCover)) {
+        const std::pair<std::uint32_t, std::pair<std::uint16_t, std::vector<std::int32_t>*>> rows[] = {
+            {kAttrCover, {FieldId::vdmCoverDefTray, &roles->cover}},
+            {kAttrMultiPurpose, {FieldId::vdmMPDefTray, &roles->multiPurpose}},
+            {kAttrReverseCover, {FieldId::vdmReverseCoverDefTray, &roles->reverseCover}},
+        };
+        for (const auto& [bit, target] : rows) {
+            if (a & bit) {
+                SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
+                if (slot.code != 0) {
+                    target.second->push_back(slot.code);
+                }
             }
         }
     }
