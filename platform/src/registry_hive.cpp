@@ -269,7 +269,7 @@ std::u16string_view ParentPath(std::u16string_view path) {
 }
 
 Hive::Hive() {
-    Add(keys_.try_emplace(u"").first);
+    Add(keys_.try_emplace(u"", std::make_shared<RegKey>()).first);
 }
 
 Hive::Hive(const Hive& other) : keys_(other.keys_) {
@@ -284,8 +284,15 @@ Hive& Hive::operator=(const Hive& other) {
     return *this;
 }
 
-void Hive::Add(std::map<std::u16string, RegKey>::iterator it) {
+void Hive::Add(KeyMap::iterator it) {
     index_[std::u16string_view(it->first)] = &it->second;
+}
+
+RegKey* Hive::Own(std::shared_ptr<RegKey>& slot) {
+    if (slot.use_count() > 1) {
+        slot = std::make_shared<RegKey>(*slot);
+    }
+    return slot.get();
 }
 
 void Hive::Reindex() {
@@ -296,7 +303,7 @@ void Hive::Reindex() {
     }
 }
 
-RegKey* Hive::Lookup(std::u16string_view path) const {
+std::shared_ptr<RegKey>* Hive::Lookup(std::u16string_view path) const {
     // Most paths fold into the buffer on the stack; a longer one takes a string.
     char16_t buffer[256];
     std::u16string longer;
@@ -315,11 +322,13 @@ RegKey* Hive::Lookup(std::u16string_view path) const {
 }
 
 const RegKey* Hive::FindKey(std::u16string_view path) const {
-    return Lookup(path);
+    std::shared_ptr<RegKey>* slot = Lookup(path);
+    return slot ? slot->get() : nullptr;
 }
 
 RegKey* Hive::FindKey(std::u16string_view path) {
-    return Lookup(path);
+    std::shared_ptr<RegKey>* slot = Lookup(path);
+    return slot ? Own(*slot) : nullptr;
 }
 
 RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
@@ -328,7 +337,8 @@ RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
     if (RegKey* existing = FindKey(path)) {
         return existing;
     }
-    RegKey* key = Lookup(u"");
+    const RegKey* key = Lookup(u"")->get();
+    std::shared_ptr<RegKey>* slot = nullptr;
     size_t pos = 0;
     while (pos < path.size()) {
         size_t next = path.find(u'\\', pos);
@@ -339,19 +349,22 @@ RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
         auto [it, isNew] = keys_.try_emplace(FoldName(prefix));
         if (isNew) {
             // A new part takes its spelling from the caller, under its parent's spelling.
-            std::u16string spelled = key->path;
-            if (!spelled.empty()) {
-                spelled += u'\\';
+            auto part = std::make_shared<RegKey>();
+            part->path = key->path;
+            if (!part->path.empty()) {
+                part->path += u'\\';
             }
-            spelled.append(path.substr(pos, next - pos));
-            it->second.path = std::move(spelled);
+            part->path.append(path.substr(pos, next - pos));
+            it->second = std::move(part);
             Add(it);
         }
         *created = isNew;
-        key = &it->second;
+        slot = &it->second;
+        key = slot->get();
         pos = next + 1;
     }
-    return key;
+    // The path is not empty (the root exists): the loop found or made its last part.
+    return Own(*slot);
 }
 
 std::vector<std::u16string> Hive::SubkeyNames(std::u16string_view path) const {
@@ -368,7 +381,8 @@ std::vector<std::u16string> Hive::SubkeyNames(std::u16string_view path) const {
         if (folded.size() == prefix.size() || folded.find(u'\\', prefix.size()) != std::u16string::npos) {
             continue;
         }
-        names.push_back(it->second.path.substr(it->second.path.size() - (folded.size() - prefix.size())));
+        const std::u16string& spelled = it->second->path;
+        names.push_back(spelled.substr(spelled.size() - (folded.size() - prefix.size())));
     }
     return names;
 }
@@ -401,7 +415,7 @@ void Hive::RemoveTree(std::u16string_view path) {
     if (folded.empty()) {
         keys_.clear();
         index_.clear();
-        Add(keys_.try_emplace(u"").first);
+        Add(keys_.try_emplace(u"", std::make_shared<RegKey>()).first);
         return;
     }
     std::u16string prefix = folded + u'\\';
@@ -417,28 +431,28 @@ void Hive::RemoveTree(std::u16string_view path) {
 }
 
 const RegValue* Hive::FindValue(const RegKey& key, std::u16string_view name) {
-    for (const RegValue& v : key.values) {
-        if (EqualNoCase(v.name, name)) {
-            return &v;
+    for (const auto& v : key.values) {
+        if (EqualNoCase(v->name, name)) {
+            return v.get();
         }
     }
     return nullptr;
 }
 
 void Hive::SetValue(RegKey& key, std::u16string_view name, DWORD type, std::string data) {
-    for (RegValue& v : key.values) {
-        if (EqualNoCase(v.name, name)) {
-            v.type = type;
-            v.data = std::move(data);
+    for (auto& v : key.values) {
+        if (EqualNoCase(v->name, name)) {
+            v = std::make_shared<const RegValue>(RegValue{v->name, type, std::move(data)});
             return;
         }
     }
-    key.values.push_back(RegValue{std::u16string(name), type, std::move(data)});
+    key.values.push_back(
+        std::make_shared<const RegValue>(RegValue{std::u16string(name), type, std::move(data)}));
 }
 
 bool Hive::RemoveValue(RegKey& key, std::u16string_view name) {
     for (auto it = key.values.begin(); it != key.values.end(); ++it) {
-        if (EqualNoCase(it->name, name)) {
+        if (EqualNoCase((*it)->name, name)) {
             key.values.erase(it);
             return true;
         }
@@ -452,11 +466,13 @@ std::string Hive::Serialize() const {
     out += '\n';
     size_t values = 0;
     // The map is ordered by folded path, so every parent comes before its subkeys.
-    for (const auto& [folded, key] : keys_) {
+    for (const auto& [folded, shared] : keys_) {
+        const RegKey& key = *shared;
         out += "K ";
         AppendEscaped(out, key.path);
         out += '\n';
-        for (const RegValue& v : key.values) {
+        for (const auto& shared : key.values) {
+            const RegValue& v = *shared;
             out += "V " + std::to_string(v.type) + " ";
             AppendEscaped(out, v.name);
             out += '=';

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,10 +30,15 @@ struct RegValue {
 
 struct RegKey {
     std::u16string path; // full path from the hive root, parts in their first spelling; "" is the root
-    std::vector<RegValue> values; // in order of creation
+    // In order of creation. A value is never changed in place (SetValue puts a new one in its
+    // place), so copies of a key share their values.
+    std::vector<std::shared_ptr<const RegValue>> values;
 };
 
 // The keys of one hive, found by path without regard to case. The root key ("") always exists.
+// A copy of a hive shares the keys of the original until one of the two changes a key: the key is
+// copied then (a key handed out for change, by the non-const FindKey or CreateKey, is the hive's
+// own), so a copy costs its map, and a key's copy its list of values, not the values.
 class Hive {
   public:
     Hive();
@@ -80,13 +86,17 @@ class Hive {
             return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
         }
     };
-    RegKey* Lookup(std::u16string_view path) const;
-    void Add(std::map<std::u16string, RegKey>::iterator it);
+    using KeyMap = std::map<std::u16string, std::shared_ptr<RegKey>>;
+    std::shared_ptr<RegKey>* Lookup(std::u16string_view path) const;
+    // The key of a slot, copied first when another hive shares it.
+    static RegKey* Own(std::shared_ptr<RegKey>& slot);
+    void Add(KeyMap::iterator it);
     void Reindex();
 
-    std::map<std::u16string, RegKey> keys_; // by folded path, in the order the text form keeps
-    // Every key of keys_ by its folded path (views of keys_'s own strings, whose nodes stay put).
-    std::unordered_map<std::u16string_view, RegKey*, PathHash, PathEqual> index_;
+    KeyMap keys_; // by folded path, in the order the text form keeps
+    // Every key of keys_ by its folded path (views of keys_'s own strings and pointers to its
+    // slots, whose nodes stay put).
+    std::unordered_map<std::u16string_view, std::shared_ptr<RegKey>*, PathHash, PathEqual> index_;
 };
 
 // The folded (upper-case) form of a path or name, for comparisons without regard to case.

@@ -29,7 +29,7 @@ DWORD ResolveKey(HKEY h, OpenKey& out) {
     if (h == HKEY_LOCAL_MACHINE || h == HKEY_CURRENT_USER) {
         out = OpenKey{};
         out.hive = h == HKEY_LOCAL_MACHINE ? HiveId::LocalMachine : HiveId::CurrentUser;
-        out.file = HiveFile(out.hive);
+        out.file = h == HKEY_LOCAL_MACHINE ? MachineHiveFile() : HiveFile(out.hive);
         out.access = MaxAccess(out.hive);
         out.predefined = true;
         return ERROR_SUCCESS;

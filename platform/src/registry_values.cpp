@@ -135,7 +135,7 @@ PLATFORM_API LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,
     if (dwIndex >= key->values.size()) {
         return ERROR_NO_MORE_ITEMS;
     }
-    const RegValue& value = key->values[dwIndex];
+    const RegValue& value = *key->values[dwIndex];
     if (!CopyOut(value.name, lpValueName, *lpcchValueName)) {
         return ERROR_MORE_DATA;
     }

@@ -21,18 +21,25 @@ void FillPrinterFacts(SettingsContext* context) {
     }
 }
 
-// The driver directory of a printer with its trailing backslash; the fall-back under the
-// system directory when the driver information cannot be read.
-std::u16string DriverDirText(HANDLE printer) {
-    std::u16string dir;
-    if (DriverFileFolder(printer, &dir) && !dir.empty()) {
-        return dir;
+// The driver directory of a printer with its trailing backslash, into *dir; the fall-back under
+// the system directory when the driver information cannot be read.
+void PutDriverDirText(HANDLE printer, std::u16string* dir) {
+    if (DriverFileFolder(printer, dir) && !dir->empty()) {
+        return;
     }
     WCHAR system[kPathChars] = {};
     if (!SystemDirOf(system, kPathChars)) {
-        return u"";
+        dir->clear();
+        return;
     }
-    return std::u16string(WView(system)) + std::u16string(kFallbackDriverDir);
+    dir->assign(WView(system));
+    dir->append(kFallbackDriverDir);
+}
+
+std::u16string DriverDirText(HANDLE printer) {
+    std::u16string dir;
+    PutDriverDirText(printer, &dir);
+    return dir;
 }
 
 bool HasDrive(std::u16string_view path) {
@@ -148,7 +155,11 @@ LPCWSTR DriverDirOf(SettingsContext* context) {
     if (!context || !context->work) {
         return u"";
     }
-    PutText(context->work->driverDir, kPathChars, DriverDirText(context->printer));
+    // Asked for every string of the resource library (its path starts with the folder): the
+    // text goes through the thread's buffer, kept between calls.
+    thread_local std::u16string dir;
+    PutDriverDirText(context->printer, &dir);
+    PutText(context->work->driverDir, kPathChars, dir);
     return context->work->driverDir;
 }
 

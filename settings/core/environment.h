@@ -62,8 +62,8 @@ void* AllocPrinterDriverInfo(HANDLE printer, DWORD level);
 // block fetched while the spooler's change count (GrynSpoolerChangeCount) stays as it was read
 // before the block was fetched. Texts the engine takes from the spooler's answers again and again
 // (the driver folder, for every string of the UI resource library) are kept per handle the same
-// way.
-enum class PrinterText { DriverFolder };
+// way, and the driver's help file name (for the language of every reset to the defaults).
+enum class PrinterText { DriverFolder, HelpFile };
 // The kept text into *text; false when none is kept for the handle or the count moved since.
 bool FindPrinterText(HANDLE printer, PrinterText what, std::u16string* text);
 // Keeps the text fetched after the count was read as `count`.

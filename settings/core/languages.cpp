@@ -2,6 +2,7 @@
 // of the printer's help file, and the context's language-code slot.
 #include "settings/core/locale.h"
 
+#include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
@@ -10,6 +11,7 @@
 #include "settings/core/printer_data.h"
 #include "names/field_dictionary.h"
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -78,10 +80,23 @@ LPCWSTR PutLanguageCode(SettingsContext* context, LPCWSTR code) {
 // The help file that the spooler reports for the printer's installed driver (driver information
 // level 3): the answer of the reader for its name, or of the reader for a null name when the
 // information cannot be read or names no help file.
+// A help file name read is kept with the spooler's change count (FindPrinterText), in the thread's
+// buffer; an answer without a name is asked again at the next call.
 template <class Answer> Answer OfDriverHelpFile(SettingsContext* context, Answer (*reader)(LPCWSTR)) {
-    auto* info =
-        context ? static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(context->printer, 3)) : nullptr;
+    if (!context) {
+        return reader(nullptr);
+    }
+    thread_local std::u16string name;
+    if (FindPrinterText(context->printer, PrinterText::HelpFile, &name)) {
+        return reader(name.c_str());
+    }
+    const ULONGLONG count = GrynSpoolerChangeCount();
+    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(context->printer, 3));
     const Answer answer = reader(info ? info->pHelpFile : nullptr);
+    if (info && info->pHelpFile) {
+        KeepPrinterText(context->printer, PrinterText::HelpFile, count,
+                        std::u16string(WView(info->pHelpFile)));
+    }
     FreeGlobal(info);
     return answer;
 }

@@ -12,6 +12,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/engine/public_devmode.h"
+#include "settings/engine/services.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/registry_access.h"
 #include "settings/core/setting_locks.h"
@@ -72,9 +73,14 @@ void SetHeaderWord(BYTE* devmode, std::size_t offset, std::uint16_t value) {
     devmode[offset + 1] = static_cast<BYTE>(value >> 8);
 }
 
-// A new whole image block holding a copy of the image's devmode; null when memory is short.
+// A whole image block (an image copy of services.h, given back with FreeSettingsImageCopy)
+// holding a copy of the image's devmode and zeros after it; null when memory is short. It is one
+// allocation step of the context (ContextStepFails), as every block of a merge.
 SettingsImage* CopyDevmode(const SettingsImage* image) {
-    auto* copy = static_cast<SettingsImage*>(AllocForContext(sizeof(SettingsImage)));
+    if (ContextStepFails()) {
+        return nullptr;
+    }
+    SettingsImage* copy = AllocSettingsImageCopy(nullptr);
     if (copy) {
         std::memcpy(copy->bytes, image->bytes, GetDevmodeSize());
     }
@@ -167,7 +173,7 @@ bool UpgradeIntoT(SettingsContext* context, SettingsImage* t) {
     UpgradeDevmode(t, context);
     std::memcpy(t->bytes, image->bytes, GetDevmodeSize());
     std::memcpy(image->bytes, aside->bytes, GetDevmodeSize());
-    FreeGlobal(aside);
+    FreeSettingsImageCopy(aside);
     // A devmode that the upgrade did not make this model's current one gives only its public part.
     if (!DevmodeMatchesTemplate(t)) {
         CopyPrivatePart(t, image, false);
@@ -346,7 +352,7 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
         return 0;
     }
     if (incoming && !ConvertIncoming(context, incoming, incomingBytes, t)) {
-        FreeGlobal(t);
+        FreeSettingsImageCopy(t);
         return 0;
     }
     // The library's step over T (the user-interface library applies the compact settings block
@@ -363,6 +369,6 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     ApplyModelSwitches(context, flags);
     RunMergePasses(context, image, t, kept, flags, incoming == nullptr);
     FinishMerge(context, image);
-    FreeGlobal(t);
+    FreeSettingsImageCopy(t);
     return 1;
 }

@@ -143,6 +143,69 @@ TEST(StoreBatchTest, WritesAreSeenByTheirThreadOnlyUntilTheOutermostLevelEnds) {
     EXPECT_EQ(LeftWorkFiles(machine.Root()), std::vector<std::string>());
 }
 
+// A batch edits its own copy of the hive, whose keys it shares with the hive as read until it
+// changes one: every kind of change is seen by the batch's thread only, and a dropped batch leaves
+// every key (changed, created, emptied or untouched) as it was.
+TEST(StoreBatchTest, EveryKindOfChangeInADroppedBatchLeavesTheKeysAsTheyWere) {
+    TempMachine machine;
+    auto set = [](const char16_t* path, const char16_t* name, const std::u16string& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    // The values of the keys as "path:name=text" lines, "-" for a missing value or key.
+    auto state = [] {
+        std::u16string out;
+        for (const auto& [path, name] :
+             {std::pair{u"Software\\A", u"One"}, std::pair{u"Software\\A", u"Two"},
+              std::pair{u"Software\\A\\B", u"Three"}, std::pair{u"Software\\C", u"Four"},
+              std::pair{u"Software\\D", u"Five"}}) {
+            WCHAR text[32] = {};
+            DWORD size = sizeof text - sizeof(WCHAR);
+            HKEY key = nullptr;
+            const bool found =
+                RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS &&
+                RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) ==
+                    ERROR_SUCCESS;
+            if (key) {
+                RegCloseKey(key);
+            }
+            out += std::u16string(name) + u"=" + (found ? text : u"-") + u" ";
+        }
+        return out;
+    };
+    set(u"Software\\A", u"One", u"1");
+    set(u"Software\\A", u"Two", u"2");
+    set(u"Software\\A\\B", u"Three", u"3");
+    set(u"Software\\C", u"Four", u"4");
+    const std::u16string before = state();
+    ASSERT_EQ(before, u"One=1 Two=2 Three=3 Four=4 Five=- ");
+
+    for (const BOOL commit : {FALSE, TRUE}) {
+        ASSERT_TRUE(GrynBeginStoreBatch());
+        set(u"Software\\A", u"One", u"one");
+        HKEY a = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\A", 0, KEY_ALL_ACCESS, &a), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueW(a, u"Two"), ERROR_SUCCESS);
+        RegCloseKey(a);
+        set(u"Software\\A\\B", u"Three", u"three");
+        set(u"Software\\D", u"Five", u"five");
+        const std::u16string changed = u"One=one Two=- Three=three Four=4 Five=five ";
+        EXPECT_EQ(state(), changed);
+        if (commit) {
+            EXPECT_TRUE(GrynEndStoreBatch(TRUE));
+        } else {
+            GrynEndStoreBatch(FALSE);
+        }
+        EXPECT_EQ(state(), commit ? changed : before);
+    }
+}
+
 TEST(StoreBatchTest, AWriterKilledAtAnyStepLeavesOldOrNewAndTheNextReaderFinishesTheUnit) {
     std::vector<std::u16string> seen;
     int step = 1;

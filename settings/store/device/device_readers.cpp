@@ -40,12 +40,43 @@ constexpr std::int32_t kFallbackTrayCode = 3;
 // Bytes of a custom medium's name field, and the name's longest text.
 constexpr std::size_t kCustomMediaNameBytes = 257;
 
+// The buffers of schemas that have gone, kept for the thread's next schemas: a query reads up to
+// four schemas at once, each of up to kMaxDeviceAnswerBytes, and every query would otherwise take
+// (and fault in) fresh blocks for them. A kept buffer is filled anew by each read.
+constexpr std::size_t kKeptSchemaBuffers = 4;
+
+struct SchemaBuffers {
+    std::array<std::vector<BYTE>, kKeptSchemaBuffers> kept;
+    std::size_t count = 0;
+};
+
+SchemaBuffers& ThreadSchemaBuffers() {
+    thread_local SchemaBuffers buffers;
+    return buffers;
+}
+
 // A schema as delivered: its bytes (zero-filled past what the library wrote) and the entry count
 // it reported, never more than the bytes hold.
 struct Schema {
     std::vector<BYTE> bytes;
     std::int32_t reported = 0; // the library's answer, -1 for a failure
     std::size_t entries = 0;   // 32-bit entries inside bytes
+
+    Schema() {
+        SchemaBuffers& buffers = ThreadSchemaBuffers();
+        if (buffers.count > 0) {
+            bytes = std::move(buffers.kept[--buffers.count]);
+            bytes.clear();
+        }
+    }
+    ~Schema() {
+        SchemaBuffers& buffers = ThreadSchemaBuffers();
+        if (buffers.count < kKeptSchemaBuffers && bytes.capacity() > 0) {
+            buffers.kept[buffers.count++] = std::move(bytes);
+        }
+    }
+    Schema(const Schema&) = delete;
+    Schema& operator=(const Schema&) = delete;
 
     std::int32_t At(std::size_t i) const {
         if (i >= entries) {
@@ -114,8 +145,8 @@ void PutDeviceText(SettingsContext* context, std::uint16_t id, const BYTE* text,
 struct ChapterAnswers {
     bool valid = false;
     std::uint32_t attributes = 0;
-    std::array<bool, 4> asked{};
-    std::array<std::uint16_t, 4> answers{};
+    bool asked[4] = {};
+    std::uint16_t answers[4] = {};
 };
 
 struct TrayRoles {
@@ -204,21 +235,26 @@ void PutTrayRoles(SettingsContext* context, const TraySlot& slot, std::uint32_t 
     // The separator kinds are asked only of a tray with a slot in the masks: the answer of the
     // query (which changes nothing) is used for nothing else.
     const std::uint16_t lock = slot.lock;
-    for (int kind = 1; kind <= 3 && lock >= kTrayLockBase && lock < kTrayLockBase + 32; ++kind) {
-        if (AskChapterTray(context, &roles->chapter, a, kind)) {
-            roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
+    if (lock >= kTrayLockBase && lock < kTrayLockBase + 32) {
+        for (int kind = 1; kind <= 3; ++kind) {
+            if (AskChapterTray(context, &roles->chapter, a, kind)) {
+                roles->chapterMasks[kind - 1] |= 1u << (lock - kTrayLockBase);
+            }
         }
     }
-    const std::pair<std::uint32_t, std::pair<std::uint16_t, std::vector<std::int32_t>*>> rows[] = {
-        {kAttrCover, {FieldId::vdmCoverDefTray, &roles->cover}},
-        {kAttrMultiPurpose, {FieldId::vdmMPDefTray, &roles->multiPurpose}},
-        {kAttrReverseCover, {FieldId::vdmReverseCoverDefTray, &roles->reverseCover}},
-    };
-    for (const auto& [bit, target] : rows) {
-        if (a & bit) {
-            SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
-            if (slot.code != 0) {
-                target.second->push_back(slot.code);
+    // Most trays claim no default-tray role: their attribute word is looked at once.
+    if (a & (kAttrCover | kAttrMultiPurpose | kAttrReverseCover)) {
+        const std::pair<std::uint32_t, std::pair<std::uint16_t, std::vector<std::int32_t>*>> rows[] = {
+            {kAttrCover, {FieldId::vdmCoverDefTray, &roles->cover}},
+            {kAttrMultiPurpose, {FieldId::vdmMPDefTray, &roles->multiPurpose}},
+            {kAttrReverseCover, {FieldId::vdmReverseCoverDefTray, &roles->reverseCover}},
+        };
+        for (const auto& [bit, target] : rows) {
+            if (a & bit) {
+                SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
+                if (slot.code != 0) {
+                    target.second->push_back(slot.code);
+                }
             }
         }
     }
@@ -486,12 +522,10 @@ int ReadDeviceInfo(BidiSession* s) {
     }
     SettingsContext* context = s->context;
     BYTE* area = GetSettingsArea2(context);
-    const std::uint32_t size = GetSettingsArea2Size();
-    std::vector<BYTE> before;
-    try {
-        before.assign(area, area + (area ? size : 0));
-    } catch (const std::bad_alloc&) {
-        return 0;
+    const std::uint32_t size = area ? std::min<std::uint32_t>(GetSettingsArea2Size(), kArea2Size) : 0;
+    std::array<BYTE, kArea2Size> before;
+    if (area) {
+        std::memcpy(before.data(), area, size);
     }
     const BYTE flagsBefore = GetWorkField722(context);
     for (int group : kClearedGroups) {

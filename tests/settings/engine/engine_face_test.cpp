@@ -11,6 +11,7 @@
 #include "settings/core/image.h"
 #include "settings/engine/engine.h"
 #include "settings/engine/engine_face_internal.h"
+#include "settings/engine/services.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,31 @@
 #include <vector>
 
 namespace {
+
+// Copies of images for the compact settings block, taken again after earlier ones were given
+// back: each holds its own source (zeros for none) in a block of its own.
+TEST(SettingsImageCopyTest, ACopyHoldsItsSourceWhateverCopiesWentBefore) {
+    SettingsImage first{};
+    SettingsImage second{};
+    std::memset(first.bytes, 0x11, sizeof first.bytes);
+    std::memset(second.bytes, 0x22, sizeof second.bytes);
+    const SettingsImage zeros{};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SettingsImage* a = AllocSettingsImageCopy(&first);
+        SettingsImage* b = AllocSettingsImageCopy(nullptr);
+        SettingsImage* c = AllocSettingsImageCopy(&second);
+        ASSERT_TRUE(a && b && c);
+        EXPECT_TRUE(a != b && b != c && a != c);
+        EXPECT_EQ(std::memcmp(a, &first, sizeof first), 0);
+        EXPECT_EQ(std::memcmp(b, &zeros, sizeof zeros), 0);
+        EXPECT_EQ(std::memcmp(c, &second, sizeof second), 0);
+        std::memset(b->bytes, 0x33, sizeof b->bytes); // a copy is the caller's to change
+        FreeSettingsImageCopy(a);
+        FreeSettingsImageCopy(b);
+        FreeSettingsImageCopy(c);
+    }
+}
 
 class EngineFaceTest : public ::testing::Test {
   protected:

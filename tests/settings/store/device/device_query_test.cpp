@@ -327,6 +327,28 @@ TEST_F(DeviceQueryTest, TheMemoryKindAndTheChannelTexts) {
     }
 }
 
+// Queries one after another on one thread: a schema that reports more bytes than it delivers
+// reads zeros past them, whatever earlier answers held (here option codes that are also tray
+// codes).
+TEST_F(DeviceQueryTest, ASchemaShortOfItsReportedSizeReadsZerosAfterLongerAnswers) {
+    const std::string full = "model tallix Pro Q710\n"
+                             "tray 3 9 1 0x5\ntray 4 22 3 0x8\ntray 5 23 0 0x204\n"
+                             "option 3\noption 4\noption 5\n";
+    const std::string shortTrays = "model tallix Pro Q710\n"
+                                   "tray 3 9 1 0x5\n"
+                                   "size 1 12\ncount 1 3\n";
+    for (const std::string& device : {full, shortTrays, full, shortTrays}) {
+        Device(device);
+        SettingsContext* c = Create(0);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+        const std::uint64_t more = device == full ? 1 : 0;
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField0), 1u);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField1), more);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField2), more);
+    }
+}
+
 // A query of the versions alone reads the two version texts and remembers its success, but stores
 // none of the device items of area 2.
 TEST_F(DeviceQueryTest, AVersionsOnlyQueryStoresNoDeviceItems) {
