@@ -127,6 +127,8 @@ int LoadDefaultSection(SettingsContext* context) {
     if (!HasDictionary(context)) {
         return 0;
     }
+    // The paths of the load all lie in the shared data folder, read from the registry once.
+    const SharedDataDirOnce sharedDir;
     const std::u16string section = DefaultSectionName(context);
     const LPCWSTR key = FieldKeyName(context, FieldId::vdmMachineID);
     if (section.empty() || !key) {
@@ -153,6 +155,9 @@ int SaveDefaultSection(SettingsContext* context) {
     if (section.empty()) {
         return 0;
     }
+    // The settings INI and the transfer file lie in the shared data folder, read from the registry
+    // once for the save.
+    const SharedDataDirOnce sharedDir;
     const std::u16string path(IniPathOf(context));
     // The item loop writes the printer-section ranges into the transfer file, and the section takes
     // the same ranges: their lines are built once when the settings did not change in between.

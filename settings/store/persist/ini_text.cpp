@@ -662,6 +662,21 @@ int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, c
     return answer;
 }
 
+bool IniRewriteKeepsText(LPCWSTR section, const char* text, std::uint32_t length, const char* old,
+                         std::uint32_t oldLength) {
+    char name[kIniNameBytes];
+    if (!section || !text || !old || length > oldLength || !NameToAnsi(section, name)) {
+        return false;
+    }
+    // The rewrite writes the text, then the old bytes before the section and those after it: with
+    // the section first and equal to the text, that is the old text again, as long as no line end
+    // is added after the text (it is only added to a text without one that other bytes follow).
+    std::size_t sectionLength = 0;
+    return FindIniSection(name, old, oldLength, &sectionLength) == old && sectionLength == length &&
+           (length == oldLength || (length > 0 && text[length - 1] == '\n')) &&
+           std::memcmp(old, text, length) == 0;
+}
+
 int ReplaceIniTextSection(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
                           std::uint32_t length, const char* old, std::uint32_t oldLength) {
     char name[kIniNameBytes];

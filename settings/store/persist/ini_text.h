@@ -163,6 +163,11 @@ int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, c
 // (null for a missing file), and the file is not read again.
 int ReplaceIniTextSection(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
                           std::uint32_t length, const char* old, std::uint32_t oldLength);
+// Whether ReplaceIniTextSection of the section with the text would give the old text back byte for
+// byte: the section, its header line included, is the first thing in the old text and holds
+// exactly the text. False for a null argument or a section name that does not convert.
+bool IniRewriteKeepsText(LPCWSTR section, const char* text, std::uint32_t length, const char* old,
+                         std::uint32_t oldLength);
 
 // How a whole-file read ended.
 enum class ReadOutcome { kRead, kMissing, kFailed };

@@ -208,6 +208,8 @@ int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* con
 int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 // With kSettingsFileLanguage the file is "PRNCM172.txt" in the shared folder or the system
 // directory (the path argument is ignored); then TransferPrinterSectionItems with
-// kSettingsFileWrite set. The log codes 10001-10003 and the user code never go into it. 1, or 0
-// when the file's path cannot be built or a field was not written.
+// kSettingsFileWrite set. The log codes 10001-10003 and the user code never go into it. A file
+// whose section already holds exactly the new lines, first in the file, is left as it is: its
+// rewrite would give the same bytes. 1, or 0 when the file's path cannot be built or a field was
+// not written.
 int TransferPrinterSectionFile(LPCWSTR path, std::uint32_t flags, SettingsContext* context);

@@ -262,8 +262,10 @@ const std::string& RangeLines(SettingsContext* context, std::uint32_t flags, LPC
 
 // The lines of every range merged into the section with one read and one rewrite of the file.
 // The ranges name distinct fields, so this is what a rewrite per range would leave.
+// With leaveUnchanged a file that already holds the merged section, first in the file, is left as
+// it is: its rewrite would give the same bytes.
 int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
-                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
+                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter, bool leaveUnchanged) {
     std::string own;
     int answer = 1;
     const std::string& lines = RangeLines(context, flags, path, section, ranges, filter, own, &answer);
@@ -282,15 +284,21 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     // The rewrite goes over the text just read; a file that is no settings file is read again.
     const auto mergedLength = static_cast<std::uint32_t>(merged.size());
+    if (leaveUnchanged && file.ok() &&
+        IniRewriteKeepsText(section.c_str(), merged.data(), mergedLength, file.text(), file.length())) {
+        return answer;
+    }
     answer &= file.ok() ? ReplaceIniTextSection(nullptr, path, section.c_str(), merged.data(), mergedLength,
                                                 file.text(), file.length())
                         : WriteIniTextValue(nullptr, path, section.c_str(), merged.data(), mergedLength);
     return answer;
 }
 
-// Ranges read or written with the font items kept.
+// Ranges read or written with the font items kept; a write leaves an unchanged file as it is when
+// asked (WriteRanges).
 int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
-               std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
+               std::span<const SettingsFileFieldRange> ranges, RangeFilter filter,
+               bool leaveUnchanged = false) {
     if (!path || path[0] == 0 || path[1] != u':' || !context || !context->work || !context->dictionary ||
         !section) {
         return 0;
@@ -300,7 +308,7 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
     EscapeIniBrackets(name.data());
     const bool write = (flags & kSettingsFileWrite) != 0;
     const FontItems kept = KeepFontItems(context, write);
-    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter)
+    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged)
                              : ReadRanges(context, flags, path, name, ranges, filter);
     PutBackFontItems(context, kept);
     return answer;
@@ -373,7 +381,11 @@ int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* con
     return MoveRanges(path, flags, context, section.c_str(), {&range, 1}, filter);
 }
 
-int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+namespace {
+
+// The printer-section ranges through the section of the file (TransferPrinterSectionItems); a write
+// leaves an unchanged file as it is when asked.
+int TransferPrinterSection(LPCWSTR path, std::uint32_t flags, SettingsContext* context, bool leaveUnchanged) {
     if (!context || !context->work) {
         return 0;
     }
@@ -383,7 +395,13 @@ int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsConte
     }
     const SettingsFileFieldRange ranges[] = {{kFirstPrinterSectionField, kLastPrinterSectionField},
                                              {kFirstArea2Stored, kLastArea2Stored}};
-    return SettingsFileItemRanges(path, flags, context, section.c_str(), ranges);
+    return MoveRanges(path, flags, context, section.c_str(), ranges, AnyId, leaveUnchanged);
+}
+
+} // namespace
+
+int TransferPrinterSectionItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    return TransferPrinterSection(path, flags, context, false);
 }
 
 int TransferPrinterSectionFile(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
@@ -395,5 +413,7 @@ int TransferPrinterSectionFile(LPCWSTR path, std::uint32_t flags, SettingsContex
     if (!context || !path || path[0] == 0) {
         return 0;
     }
-    return TransferPrinterSectionItems(path, flags | kSettingsFileWrite, context);
+    // The item loop writes the file on every save, mostly with the lines it already holds: such a
+    // file is not rewritten.
+    return TransferPrinterSection(path, flags | kSettingsFileWrite, context, true);
 }

@@ -193,14 +193,40 @@ std::string_view LineKey(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
+// The lines of a text up to the next section header (or its end), without their line ends.
+void SectionLines(const char* body, std::vector<std::string_view>& lines);
+
+// Whether the lines split from the text are all of it, each ended by exactly CR LF.
+bool LinesAreTheWholeText(const std::vector<std::string_view>& lines, std::string_view text) {
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (std::string_view line : lines) {
+        const char* const lineEnd = line.data() + line.size();
+        if (line.data() != at || end - lineEnd < 2 || lineEnd[0] != '\r' || lineEnd[1] != '\n') {
+            return false;
+        }
+        at = lineEnd + 2;
+    }
+    return at == end;
+}
+
 // The blocks of one merge, kept by each thread from one merge to the next: a section write is
-// repeated with sections of much the same size, and the blocks are not allocated again.
+// repeated with sections of much the same size, and the blocks are not allocated again. The tables
+// of the written lines are kept with a copy of the text they were made of (their views point into
+// it): a save writes the same lines into several files, and they are made once.
 struct MergeBlocks {
+    bool tablesMade = false;
+    std::string written;
     std::vector<std::string_view> news;
-    std::vector<std::string_view> olds;
     std::vector<std::uint64_t> hashes;
     std::vector<std::string_view> keys;
     std::vector<std::uint32_t> slots;
+    std::size_t mask = 0;
+    // Whether the written text is whole lines ended by CR LF, each "key=value" with a key of its
+    // own (no blanks around it, no other line of it): merged into a section that holds exactly
+    // them, such lines give themselves back.
+    bool mergesIntoItself = false;
+    std::vector<std::string_view> olds;
     std::vector<char> used;
 };
 
@@ -210,30 +236,46 @@ class WrittenKeys {
   public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    explicit WrittenKeys(MergeBlocks& blocks) : blocks_(blocks) {
+    // Makes the tables of the written text, unless the blocks hold those of the same text.
+    WrittenKeys(MergeBlocks& blocks, std::string_view written) : blocks_(blocks) {
+        if (blocks.tablesMade && blocks.written == written) {
+            return;
+        }
+        blocks.tablesMade = false;
+        blocks.written.assign(written);
+        SectionLines(blocks.written.c_str(), blocks.news);
         const std::vector<std::string_view>& lines = blocks.news;
         std::size_t slots = 16;
         while (slots < lines.size() * 2) {
             slots *= 2;
         }
-        mask_ = slots - 1;
+        blocks.mask = slots - 1;
         // A slot holds its line's number plus one, 0 when empty.
         blocks.slots.assign(slots, 0);
         blocks.hashes.clear();
         blocks.keys.clear();
+        bool ownKeys = true;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view key = LineKey(lines[i]);
             blocks.hashes.push_back(HashAsciiNoCase(key));
             blocks.keys.push_back(key);
             // A line without a key is never looked for; a later line of a key keeps the first.
             if (key.empty()) {
+                ownKeys = false;
                 continue;
+            }
+            if (key.data() != lines[i].data() || lines[i][key.size()] != '=') {
+                ownKeys = false;
             }
             std::uint32_t& slot = blocks.slots[Probe(blocks.hashes[i], key)];
             if (slot == 0) {
                 slot = static_cast<std::uint32_t>(i + 1);
+            } else {
+                ownKeys = false;
             }
         }
+        blocks.mergesIntoItself = ownKeys && LinesAreTheWholeText(lines, blocks.written);
+        blocks.tablesMade = true;
     }
     // The first written line of the key; kNone when none was written.
     std::size_t Find(std::string_view key) const {
@@ -244,7 +286,7 @@ class WrittenKeys {
   private:
     // The slot of the key: the one holding its first line, or the empty one where it would go.
     std::size_t Probe(std::uint64_t hash, std::string_view key) const {
-        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+        for (std::size_t slot = hash & blocks_.mask;; slot = (slot + 1) & blocks_.mask) {
             const std::uint32_t line = blocks_.slots[slot];
             if (line == 0 ||
                 (blocks_.hashes[line - 1] == hash && EqualsAsciiNoCase(blocks_.keys[line - 1], key))) {
@@ -253,7 +295,6 @@ class WrittenKeys {
         }
     }
     const MergeBlocks& blocks_;
-    std::size_t mask_ = 0;
 };
 
 // The lines of a text up to the next section header (or its end), without their line ends; none
@@ -465,8 +506,17 @@ void MergeSettingsFileSection(std::string_view header, const char* oldBody, cons
     thread_local MergeBlocks blocks;
     const std::vector<std::string_view>& news = blocks.news;
     const std::vector<std::string_view>& olds = blocks.olds;
-    SectionLines(written, blocks.news);
-    const WrittenKeys byKey(blocks);
+    const std::string_view writtenText(written ? written : "");
+    const WrittenKeys byKey(blocks, writtenText);
+    // A section that already holds exactly the written lines, each with a key of its own, merges
+    // into those lines again: the section is the header and the written text.
+    if (oldBody && blocks.mergesIntoItself &&
+        std::strncmp(oldBody, writtenText.data(), writtenText.size()) == 0 &&
+        (oldBody[writtenText.size()] == 0 || oldBody[writtenText.size()] == '[')) {
+        text.assign(header);
+        text.append(writtenText);
+        return;
+    }
     std::vector<char>& used = blocks.used;
     used.assign(news.size(), 0);
     SectionLines(oldBody, blocks.olds);

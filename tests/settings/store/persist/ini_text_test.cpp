@@ -67,6 +67,36 @@ TEST(IniTextTest, SectionHeadersMatchOnlyAtTheLineStartWithoutRegardToCase) {
     EXPECT_EQ(FindIniTextSection(nullptr, "[A]\r\n"), nullptr);
 }
 
+// A rewrite gives the old text back only when the section, header included, comes first and holds
+// exactly the new text.
+TEST(IniTextTest, ARewriteKeepsTheTextOnlyForTheSameSectionFirst) {
+    const std::string section = "[Printer A]\r\nk=1\r\n";
+    struct Case {
+        std::string old;
+        bool keeps;
+    } const kCases[] = {
+        {section, true},
+        {section + "[B]\r\nx=2\r\n", true},
+        {"[B]\r\nx=2\r\n" + section, false},
+        {"[printer a]\r\nk=1\r\n", false},
+        {"[Printer A]\r\nk=2\r\n", false},
+        {section + "k=3\r\n", false},
+        {"[Printer A]\r\nk=1", false},
+        {"", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.old);
+        EXPECT_EQ(IniRewriteKeepsText(u"Printer A", section.data(),
+                                      static_cast<std::uint32_t>(section.size()), c.old.data(),
+                                      static_cast<std::uint32_t>(c.old.size())),
+                  c.keeps);
+    }
+    // A section that ends the file without a line end is kept as it stands.
+    const std::string last = "[Printer A]\r\nk=1";
+    EXPECT_TRUE(IniRewriteKeepsText(u"Printer A", last.data(), static_cast<std::uint32_t>(last.size()),
+                                    last.data(), static_cast<std::uint32_t>(last.size())));
+}
+
 TEST(IniTextTest, KeysMatchOnlyWhenEqualsFollowsAtOnce) {
     const Text text("AlphaBeta=1\r\nAlpha =9\r\n alpha=8\r\nALPHA=2\r\nNext=3\r\n[Other]\r\nAfter=4\r\n");
     std::uint32_t cursor = 0;

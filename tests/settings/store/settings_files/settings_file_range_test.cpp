@@ -79,6 +79,33 @@ TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
 // Range writes while their lines are shared: a write of the same ranges with the same flags from
 // unchanged settings puts the same lines into another file; a changed value, other flags or other
 // ranges give their own lines.
+// A save leaves a transfer file that already holds its lines as it is: not rewritten, it keeps its
+// attributes. Lines that differ are written, and a read-only file refuses them as before.
+TEST_F(SettingsFileTest, TransferFileIsRewrittenOnlyForLinesItDoesNotHold) {
+    SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    const std::string first = HostBytes(kTransferFile);
+    ASSERT_TRUE(SetFileAttributesW(kTransferFile.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    EXPECT_EQ(GetFileAttributesW(kTransferFile.c_str()) & FILE_ATTRIBUTE_HIDDEN,
+              DWORD{FILE_ATTRIBUTE_HIDDEN});
+    EXPECT_EQ(HostBytes(kTransferFile), first);
+
+    // Another section first in the file: the file is rewritten with the section at its top.
+    Put(kTransferFile, "[Other]\r\nA=1\r\n" + first);
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    EXPECT_EQ(HostBytes(kTransferFile), first + "[Other]\r\nA=1\r\n");
+
+    ASSERT_TRUE(SetFileAttributesW(kTransferFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    SetItemValue(context, FieldId::vdmPrinterMemory, 256);
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    EXPECT_NE(HostBytes(kTransferFile).find("\r\nvdmPrinterMemory=512\r\n"), std::string::npos);
+    ASSERT_TRUE(SetFileAttributesW(kTransferFile.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    const std::string changed = HostBytes(kTransferFile);
+    EXPECT_NE(changed.find("\r\nvdmPrinterMemory=256\r\n"), std::string::npos) << changed;
+}
+
 TEST_F(SettingsFileTest, SharedRangeLinesFollowTheSettingsFlagsAndRanges) {
     const SettingsFileFieldRange ranges[] = {
         {FieldId::vdmServerLogCode, FieldId::vdmLockDstResolutionBoth},

@@ -171,6 +171,16 @@ TEST(MergeSettingsFileSectionTest, WrittenValuesReplaceOldKeysInPlace) {
         {"only ASCII letters fold", "\xE9t\xE9=1\r\n", "\xC9T\xC9=2\r\n", "\xE9t\xE9=1\r\n\xC9T\xC9=2\r\n"},
         {"new lines before trailing blanks", "a=1\r\n\r\n  \r\n", "b=2\r\n", "a=1\r\nb=2\r\n\r\n  \r\n"},
         {"the old section ends at the next", "a=1\r\n[T]\r\nb=9\r\n", "b=2\r\n", "a=1\r\nb=2\r\n"},
+        // An old section that holds the written text itself.
+        {"the same lines", "a=1\r\nb=2\r\n", "a=1\r\nb=2\r\n", "a=1\r\nb=2\r\n"},
+        {"the same lines, then the next section", "a=1\r\nb=2\r\n[T]\r\nc=3\r\n", "a=1\r\nb=2\r\n",
+         "a=1\r\nb=2\r\n"},
+        {"the same lines and more", "a=1\r\nb=2\r\n", "a=1\r\n", "a=1\r\nb=2\r\n"},
+        {"the same key twice", "k=1\r\nK=2\r\n", "k=1\r\nK=2\r\n", "k=1\r\nK=2\r\nK=2\r\n"},
+        {"the same blanks around a key", " k =1\r\n", " k =1\r\n", "k=1\r\n"},
+        {"the same comment", ";c\r\na=1\r\n", ";c\r\na=1\r\n", ";c\r\na=1\r\n;c\r\n"},
+        {"the same lines ended by LF", "a=1\nb=2\n", "a=1\nb=2\n", "a=1\r\nb=2\r\n"},
+        {"the same last line without its end", "a=1", "a=1", "a=1\r\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +206,13 @@ TEST(MergeSettingsFileSectionTest, WrittenValuesReplaceOldKeysInPlace) {
         MergeSettingsFileSection(header, c.old, c.written, block);
         EXPECT_EQ(block, header + c.merged);
     }
+    // The same block of written lines, changed in place between merges, merges as it stands.
+    std::string lines = "a=1\r\nb=2\r\n";
+    EXPECT_EQ(MergeSettingsFileSection(header, "b=0\r\n", lines.c_str()), header + "b=2\r\na=1\r\n");
+    lines[0] = 'b';
+    lines[5] = 'a';
+    EXPECT_EQ(MergeSettingsFileSection(header, "b=0\r\n", lines.c_str()), header + "b=1\r\na=2\r\n");
+    EXPECT_EQ(MergeSettingsFileSection(header, "b=1\r\na=2\r\n", lines.c_str()), header + "b=1\r\na=2\r\n");
 }
 
 TEST(SettingsFileSectionBufferTest, GrowsAsLinesNeedAndStopsAtTheFileLimit) {
