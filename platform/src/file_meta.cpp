@@ -1,6 +1,8 @@
 // The attribute bits and security descriptors the platform keeps in extended attributes.
 #include "file_meta.h"
 
+#include "file_security.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -127,10 +129,14 @@ bool WriteStoredSecurity(const std::string& host, const StoredSecurity& security
     if (security.hasDacl && !security.nullDacl) {
         bytes.insert(bytes.end(), security.dacl.begin(), security.dacl.end());
     }
+    ForgetFolderSecurity();
     return WriteValue(host, kSecurityName, bytes);
 }
 
 void CopyKeptFacts(const std::string& from, const std::string& to, bool securityToo) {
+    if (securityToo) {
+        ForgetFolderSecurity();
+    }
     for (const char* name : {kAttributesName, kSecurityName}) {
         if (name == kSecurityName && !securityToo) {
             continue;

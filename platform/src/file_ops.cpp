@@ -255,6 +255,9 @@ PLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
     if (error != 0) {
         return Fail(error == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(error));
     }
+    if (sourceInfo.isDir) {
+        ForgetFolderSecurity();
+    }
     if (dwFlags & MOVEFILE_WRITE_THROUGH) {
         // Both folders lose or gain an entry; a move within one folder flushes it once.
         const std::string from = HostFolderOf(source.host);

@@ -5,6 +5,7 @@
 #include "file_common.h"
 #include "machine_state.h"
 
+#include "platform/folder_security.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 
@@ -89,12 +90,46 @@ bool IsDirHost(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The calling thread's GrynBeginFolderSecurityOnce levels and the stored security of each folder
+// read inside them (whether it has any, and what).
+struct FolderSecurityKept {
+    struct Folder {
+        std::string host;
+        bool stored = false;
+        StoredSecurity security;
+    };
+    int depth = 0;
+    std::vector<Folder> folders;
+};
+thread_local FolderSecurityKept t_folderSecurity;
+
+// The stored security of a folder: inside a scope, what its first read found.
+bool ReadFolderSecurity(const char* host, StoredSecurity& out) {
+    FolderSecurityKept& kept = t_folderSecurity;
+    if (kept.depth == 0) {
+        return ReadStoredSecurity(host, out);
+    }
+    for (const FolderSecurityKept::Folder& folder : kept.folders) {
+        if (folder.host == host) {
+            out = folder.security;
+            return folder.stored;
+        }
+    }
+    const bool stored = ReadStoredSecurity(host, out);
+    kept.folders.push_back({host, stored, out});
+    return stored;
+}
+
 } // namespace
+
+void ForgetFolderSecurity() {
+    t_folderSecurity.folders.clear();
+}
 
 EffectiveSecurity EffectiveSecurityOf(const std::string& host, bool isDir) {
     EffectiveSecurity out;
     StoredSecurity own;
-    if (ReadStoredSecurity(host, own)) {
+    if (isDir ? ReadFolderSecurity(host.c_str(), own) : ReadStoredSecurity(host, own)) {
         out.owner = own.owner;
         if (own.hasDacl) {
             out.dacl = own.nullDacl ? DaclKind::Null : DaclKind::List;
@@ -119,7 +154,7 @@ EffectiveSecurity EffectiveSecurityOf(const std::string& host, bool isDir) {
         folder[slash] = '\0';
         end = slash;
         StoredSecurity stored;
-        if (ReadStoredSecurity(folder.c_str(), stored) && stored.hasDacl) {
+        if (ReadFolderSecurity(folder.c_str(), stored) && stored.hasDacl) {
             if (stored.nullDacl) {
                 return out; // a null DACL passes nothing on: everything granted
             }
@@ -268,4 +303,15 @@ PLATFORM_API BOOL GetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION Requ
         std::memcpy(out + at, security.acl.data(), aclBytes);
     }
     return TRUE;
+}
+
+PLATFORM_API void GrynBeginFolderSecurityOnce() {
+    ++gryn::platform::t_folderSecurity.depth;
+}
+
+PLATFORM_API void GrynEndFolderSecurityOnce() {
+    gryn::platform::FolderSecurityKept& kept = gryn::platform::t_folderSecurity;
+    if (kept.depth > 0 && --kept.depth == 0) {
+        kept.folders.clear();
+    }
 }

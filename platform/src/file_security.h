@@ -29,5 +29,8 @@ DWORD CheckCreateAccess(const std::string& host, bool isDir);
 DWORD CheckDeleteAccess(const std::string& host, bool isDir);
 // Writing a file that may not exist yet: write access when it exists, else creation.
 DWORD CheckWriteOrCreateAccess(const std::string& host);
+// Makes the calling thread's folder security scope (GrynBeginFolderSecurityOnce) read the folders
+// again: called wherever the thread writes stored security or creates, removes or moves a folder.
+void ForgetFolderSecurity();
 
 } // namespace gryn::platform

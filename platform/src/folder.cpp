@@ -62,6 +62,7 @@ PLATFORM_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES /*l
     if (DWORD refused = CheckCreateAccess(mapped.host, true)) {
         return Fail(refused);
     }
+    ForgetFolderSecurity();
     if (::mkdir(mapped.host.c_str(), 0777) != 0) {
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
     }
@@ -98,6 +99,7 @@ PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
     if (DWORD refused = CheckDeleteAccess(mapped.host, true)) {
         return Fail(refused);
     }
+    ForgetFolderSecurity();
     if (::rmdir(mapped.host.c_str()) == 0) {
         return TRUE;
     }

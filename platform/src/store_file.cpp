@@ -2,6 +2,7 @@
 #include "store_file.h"
 
 #include "file_meta.h"
+#include "file_security.h"
 
 #include "machine_state.h"
 
@@ -114,8 +115,8 @@ bool MakeDirs(const std::string& hostPath) {
             next = hostPath.size();
         }
         path = hostPath.substr(0, next);
-        if (!path.empty()) {
-            ::mkdir(path.c_str(), 0777);
+        if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0) {
+            ForgetFolderSecurity();
         }
         pos = next + 1;
     }

@@ -2,6 +2,7 @@
 // data and the context's default image.
 #include "settings/engine/devmode_upgrade.h"
 
+#include "platform/folder_security.h"
 #include "settings/core/devmode.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
@@ -127,8 +128,10 @@ int LoadDefaultSection(SettingsContext* context) {
     if (!HasDictionary(context)) {
         return 0;
     }
-    // The paths of the load all lie in the shared data folder, read from the registry once.
+    // The paths of the load all lie in the shared data folder, read from the registry once, and
+    // the security of its folders is read once.
     const SharedDataDirOnce sharedDir;
+    const gryn::FolderSecurityOnce folders;
     const std::u16string section = DefaultSectionName(context);
     const LPCWSTR key = FieldKeyName(context, FieldId::vdmMachineID);
     if (section.empty() || !key) {
@@ -156,8 +159,9 @@ int SaveDefaultSection(SettingsContext* context) {
         return 0;
     }
     // The settings INI and the transfer file lie in the shared data folder, read from the registry
-    // once for the save.
+    // once for the save, and the security of its folders is read once.
     const SharedDataDirOnce sharedDir;
+    const gryn::FolderSecurityOnce folders;
     const std::u16string path(IniPathOf(context));
     // The item loop writes the printer-section ranges into the transfer file, and the section takes
     // the same ranges: their lines are built once when the settings did not change in between.

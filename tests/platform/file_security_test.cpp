@@ -4,6 +4,7 @@
 #include "machine_fixture.h"
 #include "sid_bytes.h"
 
+#include "platform/folder_security.h"
 #include "platform/machine.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using gryn::test::TempMachine;
@@ -360,6 +362,48 @@ TEST_F(FileSecurityTest, FileFunctionsCheckTheDescriptor) {
     EXPECT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"2", u"C:\\locked\\old.ini"));
     EXPECT_TRUE(WriteText(u"C:\\locked\\new.ini", "x"));
     EXPECT_TRUE(DeleteFileW(u"C:\\locked\\new.ini"));
+}
+
+// Inside a folder security scope each folder's stored security is read once: a change another
+// thread makes is seen once the scope ends, a change of the scope's own thread at once.
+TEST_F(FileSecurityTest, AFolderSecurityScopeReadsEachFolderOnce) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\scoped", nullptr));
+    Descriptor readOnly({}, {{kEveryone, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_GENERIC_READ},
+                             {kAdministrators, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS}});
+    Descriptor open({}, {{kEveryone, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS}});
+    const auto setByAnotherThread = [](Descriptor& descriptor) {
+        gryn::machine::SetProcessIdentity(u"admin", true);
+        std::thread([&] {
+            EXPECT_TRUE(SetFileSecurityW(u"C:\\scoped", DACL_SECURITY_INFORMATION, &descriptor.sd));
+        }).join();
+        gryn::machine::SetProcessIdentity(u"plain", false);
+    };
+    gryn::machine::SetProcessIdentity(u"plain", false);
+    {
+        const gryn::FolderSecurityOnce scope;
+        EXPECT_TRUE(WriteText(u"C:\\scoped\\a.ini", "x"));
+        setByAnotherThread(readOnly);
+        EXPECT_TRUE(WriteText(u"C:\\scoped\\b.ini", "x")) << "the folder as first read";
+        {
+            const gryn::FolderSecurityOnce inner;
+            EXPECT_TRUE(WriteText(u"C:\\scoped\\c.ini", "x"));
+        }
+        EXPECT_TRUE(WriteText(u"C:\\scoped\\d.ini", "x")) << "an inner level keeps the scope";
+    }
+    EXPECT_FALSE(WriteText(u"C:\\scoped\\e.ini", "x")) << "read again after the scope";
+    {
+        const gryn::FolderSecurityOnce scope;
+        EXPECT_FALSE(WriteText(u"C:\\scoped\\f.ini", "x"));
+        gryn::machine::SetProcessIdentity(u"admin", true);
+        EXPECT_TRUE(SetFileSecurityW(u"C:\\scoped", DACL_SECURITY_INFORMATION, &open.sd));
+        gryn::machine::SetProcessIdentity(u"plain", false);
+        EXPECT_TRUE(WriteText(u"C:\\scoped\\g.ini", "x")) << "the thread's own change";
+        setByAnotherThread(readOnly);
+        EXPECT_TRUE(WriteText(u"C:\\scoped\\h.ini", "x"));
+        // A folder the thread creates is read afresh, with what lies above it.
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\scoped2", nullptr));
+        EXPECT_FALSE(WriteText(u"C:\\scoped\\i.ini", "x"));
+    }
 }
 
 TEST(AddAceTest, InsertsWholeAcesAtTheIndex) {

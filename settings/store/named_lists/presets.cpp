@@ -2,6 +2,7 @@
 // preset from its settings file.
 #include "settings/store/named_lists/named_lists.h"
 
+#include "platform/folder_security.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
@@ -50,8 +51,10 @@ int AppendIniListEntry(SettingsContext* context, LPCWSTR file, LPCWSTR name, LPC
             return 0;
         }
     }
-    // The entry's four writes name the settings INI from one look-up of its folder.
+    // The entry's four writes name the settings INI from one look-up of its folder, and the
+    // security of its folders is read once.
     const SharedDataDirOnce sharedDir;
+    const gryn::FolderSecurityOnce folders;
     const int n = PresetCount(context);
     if (n == INT_MAX) {
         return 0;

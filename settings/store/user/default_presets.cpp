@@ -3,6 +3,7 @@
 #include "settings/store/user/default_presets.h"
 #include "settings/store/user/user_settings_internal.h"
 
+#include "platform/folder_security.h"
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
 #include "settings/store/named_lists/named_lists.h"
@@ -224,8 +225,10 @@ int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags
         !IsFileInListFolders(context, listPath, kPackageFolders)) {
         return 0;
     }
-    // Every path of the installation is made from one look-up of the shared data folder.
+    // Every path of the installation is made from one look-up of the shared data folder, and the
+    // security of its folders is read once.
     const SharedDataDirOnce sharedDir;
+    const gryn::FolderSecurityOnce folders;
     const bool keepList = (flags & kInstallNewOnly) ||
                           (flags & (kInstallBatch | kInstallChecked)) == (kInstallBatch | kInstallChecked);
     if ((flags & kInstallAddToList) && !keepList) {

@@ -3,6 +3,7 @@
 #include "settings/store/user/default_presets.h"
 #include "settings/store/user/user_settings_internal.h"
 
+#include "platform/folder_security.h"
 #include "settings/core/environment.h"
 #include "settings/core/locale.h"
 #include "settings/core/pages.h"
@@ -153,8 +154,10 @@ int PresetRefreshDefaultsConfirmed(SettingsContext* context, PresetRefreshConfir
     if (!context || !context->work) {
         return 0;
     }
-    // Every path of the refresh is made from one look-up of the shared data folder.
+    // Every path of the refresh is made from one look-up of the shared data folder, and the
+    // security of its folders is read once.
     const SharedDataDirOnce sharedDir;
+    const gryn::FolderSecurityOnce folders;
     const int count = PresetCount(context);
     if (count > kMaxPresetEntries) {
         return 0;

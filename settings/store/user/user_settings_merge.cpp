@@ -3,6 +3,7 @@
 #include "settings/store/user/user_settings.h"
 #include "settings/store/user/user_settings_internal.h"
 
+#include "platform/folder_security.h"
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
 #include "settings/core/locale.h"
@@ -83,8 +84,10 @@ int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, Se
     if (!target || !source || !IsUsable(context)) {
         return 0;
     }
-    // Every path of the merge is made from one look-up of the shared data folder.
+    // Every path of the merge is made from one look-up of the shared data folder, and the security
+    // of its folders is read once.
     const SharedDataDirOnce sharedDir;
+    const gryn::FolderSecurityOnce folders;
     // The copy is written only in the folders of the users' files; the source is read only from
     // the folders of the lists and of the driver package, and only as a settings file. A missing
     // source merges nothing.
