@@ -6,6 +6,7 @@
 #include "settings/core/paths.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,17 +32,24 @@ int StaticRowOf(std::uint16_t id) {
 
 // One thread's converted texts, all made under one code page: for each static row its name
 // (even slots) and its INI key (odd slots) as 0 (not converted yet), kNoText (does not convert)
-// or 1 + the offset of the text in bytes.
+// or 1 + the offset of the text in bytes, with the text's length and whether it can stand as the
+// key of a key line.
 struct KeyTexts {
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
     UINT codePage = 0;
     std::vector<std::uint32_t> slots;
+    std::vector<std::uint32_t> lengths;
+    std::vector<std::uint8_t> keyLines;
     std::string bytes;
 };
 
-} // namespace
+// Whether the text can start a key line and hold its key alone.
+bool CanStandAsKey(std::string_view text) {
+    return !text.empty() && text.front() != '[' && text.find_first_of("\r\n=") == std::string_view::npos;
+}
 
-const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
+// The slot of the key's text, converted on first use; null for a key that is not the library's own.
+std::uint32_t* KeySlot(std::uint16_t id, LPCWSTR key, KeyTexts** textsOut) {
     const int row = key ? StaticRowOf(id) : -1;
     if (row < 0) {
         return nullptr;
@@ -56,10 +64,13 @@ const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
     const UINT codePage = GetACP();
     if (texts.slots.empty() || texts.codePage != codePage) {
         texts.slots.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
+        texts.lengths.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
+        texts.keyLines.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
         texts.bytes.clear();
         texts.codePage = codePage;
     }
-    std::uint32_t& slot = texts.slots[2 * static_cast<std::size_t>(row) + static_cast<std::size_t>(kind)];
+    const std::size_t at = 2 * static_cast<std::size_t>(row) + static_cast<std::size_t>(kind);
+    std::uint32_t& slot = texts.slots[at];
     if (slot == 0) {
         // Room for the widest code page, as any text is converted.
         const std::size_t room = std::char_traits<char16_t>::length(key) * 4 + 1;
@@ -68,6 +79,32 @@ const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
         const int n = WideToAnsi(texts.bytes.data() + start, key, static_cast<int>(room));
         texts.bytes.resize(n < 0 ? start : start + static_cast<std::size_t>(n) + 1);
         slot = n < 0 ? KeyTexts::kNoText : static_cast<std::uint32_t>(start + 1);
+        if (n >= 0) {
+            texts.lengths[at] = static_cast<std::uint32_t>(n);
+            texts.keyLines[at] =
+                CanStandAsKey(std::string_view(texts.bytes.data() + start, static_cast<std::size_t>(n))) ? 1
+                                                                                                         : 0;
+        }
     }
-    return slot == KeyTexts::kNoText ? nullptr : texts.bytes.data() + (slot - 1);
+    *textsOut = &texts;
+    return &slot;
+}
+
+} // namespace
+
+const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
+    KeyTexts* texts = nullptr;
+    const std::uint32_t* slot = KeySlot(id, key, &texts);
+    return !slot || *slot == KeyTexts::kNoText ? nullptr : texts->bytes.data() + (*slot - 1);
+}
+
+std::string_view LibraryFieldKeyLine(std::uint16_t id, LPCWSTR key) {
+    KeyTexts* texts = nullptr;
+    const std::uint32_t* slot = KeySlot(id, key, &texts);
+    if (!slot || *slot == KeyTexts::kNoText) {
+        return {};
+    }
+    const auto at = static_cast<std::size_t>(slot - texts->slots.data());
+    return texts->keyLines[at] ? std::string_view(texts->bytes.data() + (*slot - 1), texts->lengths[at])
+                               : std::string_view();
 }

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <string_view>
 
 // The key's text in the system's ANSI code page (zero-terminated, as WideToAnsi converts it) when
 // the key is the library's own name or INI key of the field id: the very text the static
@@ -13,3 +14,7 @@
 // of the same text elsewhere), an id without a field, or a key that does not convert. The text
 // stays valid until the calling thread's next call.
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key);
+// LibraryFieldKeyAnsi's text, with its length, when it can stand as the key of an INI key line as
+// it is: not empty, not starting with '[' and holding no CR, LF or '='. Empty otherwise. Valid as
+// long as LibraryFieldKeyAnsi's text.
+std::string_view LibraryFieldKeyLine(std::uint16_t id, LPCWSTR key);

@@ -628,6 +628,13 @@ int ReplaceIniTextKeyAnsi(IniTextBuffer* output, std::string_view key, std::stri
         std::memchr(key.data(), '=', key.size()) || HoldsLineBreakByte(value)) {
         return 0;
     }
+    return AppendIniKeyLine(output, key, value);
+}
+
+int AppendIniKeyLine(IniTextBuffer* output, std::string_view key, std::string_view value) {
+    if (!output || !output->bytes || key.size() >= kIniNameBytes) {
+        return 0;
+    }
     // The line goes in whole, in front of the terminating zero byte, or not at all.
     const std::size_t length = key.size() + 1 + value.size() + 2;
     if (output->offset >= output->capacity || length >= output->capacity - output->offset) {

@@ -149,6 +149,10 @@ int ReplaceIniTextKey(IniTextBuffer* output, LPCWSTR key, LPCWSTR value, const c
 // ReplaceIniTextKey of a key and a value already in 8-bit text (not terminated): the same line,
 // refused alike.
 int ReplaceIniTextKeyAnsi(IniTextBuffer* output, std::string_view key, std::string_view value);
+// ReplaceIniTextKeyAnsi for a key and value already known to hold no CR or LF, a key that is not
+// empty and holds no '=' nor starts with '[': the line goes in when the key is shorter than
+// kIniNameBytes and the line fits, else 0.
+int AppendIniKeyLine(IniTextBuffer* output, std::string_view key, std::string_view value);
 // Replaces the section in the file by the new section text of length bytes, which moves to the top
 // of the file; every other byte of the file stays in its order (no section of that name: the new
 // text, then the whole old file). The file is rewritten atomically: a temporary file in the same

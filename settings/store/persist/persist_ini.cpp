@@ -282,22 +282,29 @@ int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, 
         return 1;
     }
     // The library's own keys are converted to 8-bit text once, not on every write.
-    const char* keyAnsi =
-        output ? LibraryFieldKeyAnsi(static_cast<std::uint16_t>(row->id), row->key) : nullptr;
+    const auto id = static_cast<std::uint16_t>(row->id);
     if (IsTextType(code)) {
-        return WriteTextLine(context, row, iniPath, output, snapshot, keyAnsi);
+        return WriteTextLine(context, row, iniPath, output, snapshot,
+                             output ? LibraryFieldKeyAnsi(id, row->key) : nullptr);
     }
     const auto number32 = static_cast<std::uint32_t>(FieldValueAt(place, row));
     // A number's digits are the same bytes in every code page: with the key's 8-bit text at hand
-    // the line is put together in 8-bit text.
-    if (keyAnsi) {
+    // the line is put together in 8-bit text. A key known to stand as a key needs no more checks,
+    // nor do the digits.
+    if (output) {
         char digits[kNumberChars];
-        return ReplaceIniTextKeyAnsi(output, keyAnsi,
-                                     std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
+        if (const std::string_view keyLine = LibraryFieldKeyLine(id, row->key); !keyLine.empty()) {
+            return AppendIniKeyLine(output, keyLine,
+                                    std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
+        }
+        if (const char* keyAnsi = LibraryFieldKeyAnsi(id, row->key)) {
+            return ReplaceIniTextKeyAnsi(output, keyAnsi,
+                                         std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
+        }
     }
     WCHAR number[kNumberChars];
     FormatNumber(code, number32, number);
-    return WriteValueLine(context, row, iniPath, output, snapshot, number, keyAnsi);
+    return WriteValueLine(context, row, iniPath, output, snapshot, number, nullptr);
 }
 
 int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +34,9 @@ std::string Converted(LPCWSTR key) {
 
 std::string Answer(std::uint16_t id, LPCWSTR key) {
     const char* text = LibraryFieldKeyAnsi(id, key);
+    // The key-line form is the same text, whenever it can stand as a key (every library key can).
+    const std::string_view line = LibraryFieldKeyLine(id, key);
+    EXPECT_EQ(std::string(line), text ? std::string(text) : std::string());
     return text ? std::string(text) : std::string("<none>");
 }
 
@@ -62,6 +66,19 @@ TEST(LibraryFieldKeyAnsi, OnlyTheStaticTextsOfTheFieldAreAnswered) {
         EXPECT_EQ(Answer(c.id, c.key), c.want);
         // A second ask answers the same from what the thread kept.
         EXPECT_EQ(Answer(c.id, c.key), c.want);
+    }
+}
+
+TEST(LibraryFieldKeyAnsi, EveryLibraryKeyStandsAsAKeyLineWithItsLength) {
+    TempMachine machine;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const StaticFieldDescriptor& row = GetStaticFieldTable()[i];
+        for (LPCWSTR key : {row.name, row.key}) {
+            if (key && key[0]) {
+                SCOPED_TRACE(row.id);
+                EXPECT_EQ(std::string(LibraryFieldKeyLine(row.id, key)), Converted(key));
+            }
+        }
     }
 }
 
