@@ -137,12 +137,13 @@ bool AreAllowedBytes(const char* p, std::size_t n) {
     return true;
 }
 
-// The checks of a section body up to the next section header: bytes, line lengths (CR not
-// counted) and lines.
+// The checks of a section body up to the next section header: lines, line lengths (CR not
+// counted) and bytes.
 bool IsAcceptableSection(const char* body) {
     const char* const textEnd = body + std::strlen(body);
     std::uint32_t lines = 0;
-    for (const char* line = body; line < textEnd && *line != '[';) {
+    const char* line = body;
+    while (line < textEnd && *line != '[') {
         if (++lines > kSettingsFileMaxSectionLines) {
             return false;
         }
@@ -150,9 +151,6 @@ bool IsAcceptableSection(const char* body) {
             static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(textEnd - line)));
         const char* contentEnd = lf ? lf : textEnd;
         const auto length = static_cast<std::size_t>(contentEnd - line);
-        if (!AreAllowedBytes(line, length)) {
-            return false;
-        }
         if (length > kSettingsFileMaxLineBytes) {
             std::size_t returns = 0;
             for (const char* cr = line; (cr = static_cast<const char*>(std::memchr(
@@ -166,7 +164,8 @@ bool IsAcceptableSection(const char* body) {
         }
         line = lf ? lf + 1 : textEnd;
     }
-    return true;
+    // The bytes of all the lines in one pass: the line feeds between them are allowed bytes.
+    return AreAllowedBytes(body, static_cast<std::size_t>(line - body));
 }
 
 bool IsBlank(char c) {
