@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 
 namespace {
@@ -247,11 +248,11 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     // The snapshot holds the context's own section only. The section's name is taken only for a
     // read through the profile functions.
     const IniSectionSnapshot* ownSnapshot = row->section ? nullptr : snapshot;
-    std::u16string section;
+    std::optional<std::u16string> section;
     if (!iniText && !ownSnapshot) {
-        section = WView(RowIniSection(context, row));
+        section.emplace(WView(RowIniSection(context, row)));
     }
-    const IniSource source{section.c_str(), iniPath, iniText, cursor, ownSnapshot};
+    const IniSource source{section ? section->c_str() : u"", iniPath, iniText, cursor, ownSnapshot};
     const std::uint32_t code = FieldTypeCode(row);
     if (IsTextType(code)) {
         return ReadTextField(context, row, source);
