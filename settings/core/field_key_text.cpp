@@ -4,8 +4,10 @@
 #include "platform/wincodepage.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
+#include "settings/core/text_util.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,17 +33,24 @@ int StaticRowOf(std::uint16_t id) {
 
 // One thread's converted texts, all made under one code page: for each static row its name
 // (even slots) and its INI key (odd slots) as 0 (not converted yet), kNoText (does not convert)
-// or 1 + the offset of the text in bytes.
+// or 1 + the offset of the text in bytes; beside each converted text its length, hash and whether
+// it is plain.
 struct KeyTexts {
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+    struct Facts {
+        std::uint32_t length;
+        bool plain;
+        std::uint64_t hash;
+    };
     UINT codePage = 0;
     std::vector<std::uint32_t> slots;
+    std::vector<Facts> facts;
     std::string bytes;
 };
 
-} // namespace
-
-const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
+// The slot of the key's text, converted on the first ask; null when the key is not the library's
+// own text of the id.
+const std::uint32_t* KeyTextSlot(std::uint16_t id, LPCWSTR key, KeyTexts*& owner) {
     const int row = key ? StaticRowOf(id) : -1;
     if (row < 0) {
         return nullptr;
@@ -53,13 +62,16 @@ const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
         return nullptr;
     }
     thread_local KeyTexts texts;
+    owner = &texts;
     const UINT codePage = GetACP();
     if (texts.slots.empty() || texts.codePage != codePage) {
         texts.slots.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
+        texts.facts.assign(2 * static_cast<std::size_t>(kFieldCount), KeyTexts::Facts{});
         texts.bytes.clear();
         texts.codePage = codePage;
     }
-    std::uint32_t& slot = texts.slots[2 * static_cast<std::size_t>(row) + static_cast<std::size_t>(kind)];
+    const std::size_t at = 2 * static_cast<std::size_t>(row) + static_cast<std::size_t>(kind);
+    std::uint32_t& slot = texts.slots[at];
     if (slot == 0) {
         // Room for the widest code page, as any text is converted.
         const std::size_t room = std::char_traits<char16_t>::length(key) * 4 + 1;
@@ -68,6 +80,32 @@ const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
         const int n = WideToAnsi(texts.bytes.data() + start, key, static_cast<int>(room));
         texts.bytes.resize(n < 0 ? start : start + static_cast<std::size_t>(n) + 1);
         slot = n < 0 ? KeyTexts::kNoText : static_cast<std::uint32_t>(start + 1);
+        if (n >= 0) {
+            // The text up to its terminator, as a reader measures it.
+            const std::string_view text(texts.bytes.data() + start);
+            texts.facts[at] =
+                KeyTexts::Facts{static_cast<std::uint32_t>(text.size()),
+                                text.find_first_of("=\r\n") == std::string_view::npos, HashAsciiNoCase(text)};
+        }
     }
-    return slot == KeyTexts::kNoText ? nullptr : texts.bytes.data() + (slot - 1);
+    return slot == KeyTexts::kNoText ? nullptr : &slot;
+}
+
+} // namespace
+
+const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
+    KeyTexts* texts = nullptr;
+    const std::uint32_t* slot = KeyTextSlot(id, key, texts);
+    return slot ? texts->bytes.data() + (*slot - 1) : nullptr;
+}
+
+bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out) {
+    KeyTexts* texts = nullptr;
+    const std::uint32_t* slot = KeyTextSlot(id, key, texts);
+    if (!slot) {
+        return false;
+    }
+    const KeyTexts::Facts& facts = texts->facts[static_cast<std::size_t>(slot - texts->slots.data())];
+    *out = LibraryKeyText{texts->bytes.data() + (*slot - 1), facts.length, facts.hash, facts.plain};
+    return true;
 }

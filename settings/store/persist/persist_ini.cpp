@@ -81,11 +81,13 @@ DWORD ReadIniValue(const IniSource& source, const FieldDescriptor* row, LPCWSTR 
     const LPCWSTR key = row->key;
     if (source.body) {
         const auto capacity = static_cast<std::uint16_t>(std::min<DWORD>(chars, 0xFFFF));
-        // The library's own keys are converted to 8-bit text once, not on every read.
+        // The library's own keys are converted to 8-bit text once, not on every read, and measured
+        // and hashed with it.
         const auto id = static_cast<std::uint16_t>(row->id);
-        if (const char* name = LibraryFieldKeyAnsi(id, key)) {
+        if (LibraryKeyText name{}; LibraryFieldKeyText(id, key, &name)) {
+            const IniKeyName iniKey{name.text, name.length, name.hash, name.plain};
             return static_cast<DWORD>(
-                GetIniTextStringOfName(name, fallback, out, capacity, source.body, source.cursor));
+                GetIniTextStringOfKey(iniKey, fallback, out, capacity, source.body, source.cursor));
         }
         return static_cast<DWORD>(GetIniTextString(key, fallback, out, capacity, source.body, source.cursor));
     }

@@ -51,6 +51,8 @@ struct LoopKind {
     bool plainRead;
     bool plainWrite;
     bool plainRestore;
+    // Whether a feature module may claim rows (FeatureEvent::kSettingsFileRow).
+    bool rowsClaimable;
 };
 
 bool Has(std::uint32_t flags, std::uint32_t bits) {
@@ -149,9 +151,11 @@ bool TakesPart(SettingsContext* context, const LoopKind& kind, FieldDescriptor* 
     if (!PassesSetFilters(kind, row, filters)) {
         return false;
     }
-    SettingsFileRowEvent claim{row, 0};
-    if (SendFeatureEvent(context, FeatureEvent::kSettingsFileRow, &claim) != 0 || claim.answer != 0) {
-        return false;
+    if (kind.rowsClaimable) {
+        SettingsFileRowEvent claim{row, 0};
+        if (SendFeatureEvent(context, FeatureEvent::kSettingsFileRow, &claim) != 0 || claim.answer != 0) {
+            return false;
+        }
     }
     if ((Has(f, kSettingsFileArea3) && FieldAreaOf(row) != kArea3) ||
         (Has(f, kSettingsFilePrinterSection) && !HasFilter(filters, kIdPrinterSection) &&
@@ -350,7 +354,12 @@ int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags,
         return 0;
     }
     const bool plainRestore = read && (flags & ~(kSettingsFileRead | kSettingsFileNoPlainRules)) == 0;
-    const LoopKind kind{flags, read, flags == kSettingsFileRead, flags == kSettingsFileWrite, plainRestore};
+    const LoopKind kind{flags,
+                        read,
+                        flags == kSettingsFileRead,
+                        flags == kSettingsFileWrite,
+                        plainRestore,
+                        !FeatureEventReachesNone(context, FeatureEvent::kSettingsFileRow)};
     const std::u16string section = LoopSection(context, kind);
     return read ? ReadItems(kind, path, context, section, loaded)
                 : WriteItems(printer, kind, path, context, section);
