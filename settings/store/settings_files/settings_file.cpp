@@ -40,7 +40,7 @@ std::uint32_t ImageBytesOf() {
 }
 
 // The block of kept settings that a thread's last ended keep left, taken by its next one: a plain
-// restore keeps the settings on every read. Every part of a block that is read back is written by
+// restore keeps the settings on every read. All that is read back from a block is written by
 // the keep that takes it.
 class SpareKeptBlock {
   public:
