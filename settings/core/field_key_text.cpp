@@ -4,6 +4,7 @@
 #include "platform/wincodepage.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
+#include "settings/core/text_util.h"
 
 #include <string>
 #include <string_view>
@@ -32,24 +33,24 @@ int StaticRowOf(std::uint16_t id) {
 
 // One thread's converted texts, all made under one code page: for each static row its name
 // (even slots) and its INI key (odd slots) as 0 (not converted yet), kNoText (does not convert)
-// or 1 + the offset of the text in bytes, with the text's length and whether it can stand as the
-// key of a key line.
+// or 1 + the offset of the text in bytes; beside each converted text its length, hash and whether
+// it is plain.
 struct KeyTexts {
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+    struct Facts {
+        std::uint32_t length;
+        bool plain;
+        std::uint64_t hash;
+    };
     UINT codePage = 0;
     std::vector<std::uint32_t> slots;
-    std::vector<std::uint32_t> lengths;
-    std::vector<std::uint8_t> keyLines;
+    std::vector<Facts> facts;
     std::string bytes;
 };
 
-// Whether the text can start a key line and hold its key alone.
-bool CanStandAsKey(std::string_view text) {
-    return !text.empty() && text.front() != '[' && text.find_first_of("\r\n=") == std::string_view::npos;
-}
-
-// The slot of the key's text, converted on first use; null for a key that is not the library's own.
-std::uint32_t* KeySlot(std::uint16_t id, LPCWSTR key, KeyTexts** textsOut) {
+// The slot of the key's text, converted on the first ask; null when the key is not the library's
+// own text of the id.
+const std::uint32_t* KeyTextSlot(std::uint16_t id, LPCWSTR key, KeyTexts*& owner) {
     const int row = key ? StaticRowOf(id) : -1;
     if (row < 0) {
         return nullptr;
@@ -61,11 +62,11 @@ std::uint32_t* KeySlot(std::uint16_t id, LPCWSTR key, KeyTexts** textsOut) {
         return nullptr;
     }
     thread_local KeyTexts texts;
+    owner = &texts;
     const UINT codePage = GetACP();
     if (texts.slots.empty() || texts.codePage != codePage) {
         texts.slots.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
-        texts.lengths.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
-        texts.keyLines.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
+        texts.facts.assign(2 * static_cast<std::size_t>(kFieldCount), KeyTexts::Facts{});
         texts.bytes.clear();
         texts.codePage = codePage;
     }
@@ -80,31 +81,39 @@ std::uint32_t* KeySlot(std::uint16_t id, LPCWSTR key, KeyTexts** textsOut) {
         texts.bytes.resize(n < 0 ? start : start + static_cast<std::size_t>(n) + 1);
         slot = n < 0 ? KeyTexts::kNoText : static_cast<std::uint32_t>(start + 1);
         if (n >= 0) {
-            texts.lengths[at] = static_cast<std::uint32_t>(n);
-            texts.keyLines[at] =
-                CanStandAsKey(std::string_view(texts.bytes.data() + start, static_cast<std::size_t>(n))) ? 1
-                                                                                                         : 0;
+            // The text up to its terminator, as a reader measures it.
+            const std::string_view text(texts.bytes.data() + start);
+            texts.facts[at] =
+                KeyTexts::Facts{static_cast<std::uint32_t>(text.size()),
+                                text.find_first_of("=\r\n") == std::string_view::npos, HashAsciiNoCase(text)};
         }
     }
-    *textsOut = &texts;
-    return &slot;
+    return slot == KeyTexts::kNoText ? nullptr : &slot;
 }
 
 } // namespace
 
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
     KeyTexts* texts = nullptr;
-    const std::uint32_t* slot = KeySlot(id, key, &texts);
-    return !slot || *slot == KeyTexts::kNoText ? nullptr : texts->bytes.data() + (*slot - 1);
+    const std::uint32_t* slot = KeyTextSlot(id, key, texts);
+    return slot ? texts->bytes.data() + (*slot - 1) : nullptr;
+}
+
+bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out) {
+    KeyTexts* texts = nullptr;
+    const std::uint32_t* slot = KeyTextSlot(id, key, texts);
+    if (!slot) {
+        return false;
+    }
+    const KeyTexts::Facts& facts = texts->facts[static_cast<std::size_t>(slot - texts->slots.data())];
+    *out = LibraryKeyText{texts->bytes.data() + (*slot - 1), facts.length, facts.hash, facts.plain};
+    return true;
 }
 
 std::string_view LibraryFieldKeyLine(std::uint16_t id, LPCWSTR key) {
-    KeyTexts* texts = nullptr;
-    const std::uint32_t* slot = KeySlot(id, key, &texts);
-    if (!slot || *slot == KeyTexts::kNoText) {
+    LibraryKeyText text{};
+    if (!LibraryFieldKeyText(id, key, &text) || !text.plain || text.length == 0 || text.text[0] == '[') {
         return {};
     }
-    const auto at = static_cast<std::size_t>(slot - texts->slots.data());
-    return texts->keyLines[at] ? std::string_view(texts->bytes.data() + (*slot - 1), texts->lengths[at])
-                               : std::string_view();
+    return std::string_view(text.text, text.length);
 }

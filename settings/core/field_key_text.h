@@ -14,6 +14,19 @@
 // of the same text elsewhere), an id without a field, or a key that does not convert. The text
 // stays valid until the calling thread's next call.
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key);
+
+// A library key's 8-bit text with what a search of INI text asks of it on every read: its length,
+// its HashAsciiNoCase and whether it holds none of '=', CR and LF.
+struct LibraryKeyText {
+    const char* text;
+    std::uint32_t length;
+    std::uint64_t hash;
+    bool plain;
+};
+// LibraryFieldKeyAnsi with those facts, worked out once with the text; false (and *out left
+// alone) where LibraryFieldKeyAnsi answers null. The text stays valid until the calling thread's
+// next call.
+bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out);
 // LibraryFieldKeyAnsi's text, with its length, when it can stand as the key of an INI key line as
 // it is: not empty, not starting with '[' and holding no CR, LF or '='. Empty otherwise. Valid as
 // long as LibraryFieldKeyAnsi's text.

@@ -194,3 +194,17 @@ std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void
     }
     return 0;
 }
+
+bool FeatureEventReachesNone(const SettingsContext* context, std::int32_t event) {
+    const HookList* list = HookListOf(context);
+    if (list && list->rows && list->eventRowsKnown && event >= 0 && event < kHookListEventCodes) {
+        return list->eventRows[event] == 0;
+    }
+    const auto [first, end] = HookRows(context);
+    for (const FeatureModule* row = first; row != end; ++row) {
+        if (row->OnEvent) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -44,3 +44,8 @@ void ClearPresetSlots(SettingsContext* context, bool freeBlocks);
 std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command);
 // The same broadcast with OnEvent, the event code and its record (null for none).
 std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument);
+// True when no handler of the context's hook list takes the event (so SendFeatureEvent would
+// answer 0 and leave the record alone), as for a context without a hook list; false when one may.
+// The list is fixed while the context lives, so a loop that sends the event for every field asks
+// this once.
+bool FeatureEventReachesNone(const SettingsContext* context, std::int32_t event);

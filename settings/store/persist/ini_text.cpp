@@ -20,6 +20,8 @@ namespace {
 
 // Characters of GetIniTextInt's read buffer.
 constexpr std::uint16_t kIntChars = 11;
+// The lowest lead byte of a double-byte character in any code page.
+constexpr BYTE kFirstLeadByte = 0x81;
 
 bool HasLineBreak(std::u16string_view text) {
     return HoldsAnyOf(text, u'\r', u'\n', u'\n');
@@ -267,8 +269,10 @@ int CopyIniTextValue(const char* p, char* destination, std::uint32_t capacity) {
     }
     std::uint32_t n = 0;
     while (p[n] && p[n] != '\r' && p[n] != '\n' && n + 1 < capacity) {
-        // A double-byte character is copied whole or not at all.
-        if (IsDBCSLeadByte(static_cast<BYTE>(p[n])) && p[n + 1] && p[n + 1] != '\r' && p[n + 1] != '\n') {
+        // A double-byte character is copied whole or not at all. No code page has a lead byte
+        // below 0x81, so the code page is asked only about the bytes from there.
+        if (static_cast<BYTE>(p[n]) >= kFirstLeadByte && IsDBCSLeadByte(static_cast<BYTE>(p[n])) &&
+            p[n + 1] && p[n + 1] != '\r' && p[n + 1] != '\n') {
             if (n + 2 >= capacity) {
                 break;
             }
@@ -336,9 +340,10 @@ int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {
 // GetIniTextString's search answered from an index: the first line of the key at or after the
 // cursor, else the first one before it. Not found with the cursor at the section's end, the scan
 // would have wrapped round to the end again and set the cursor to 0.
-int GetIndexedString(const IniTextIndex& index, const char* name, LPCWSTR fallback, LPWSTR destination,
+int GetIndexedString(const IniTextIndex& index, const IniKeyName& name, LPCWSTR fallback, LPWSTR destination,
                      std::uint16_t capacity, std::uint32_t* cursor) {
-    const std::span<const IniTextIndex::Line> lines = index.Find(name);
+    const std::span<const IniTextIndex::Line> lines =
+        index.Find(std::string_view(name.text, name.length), name.hash);
     if (lines.empty()) {
         if (*cursor >= index.end()) {
             *cursor = 0;
@@ -477,10 +482,14 @@ std::size_t IniTextIndex::SlotOf(std::uint64_t hash, std::string_view key,
 }
 
 std::span<const IniTextIndex::Line> IniTextIndex::Find(std::string_view key) const {
+    return Find(key, HashAsciiNoCase(key));
+}
+
+std::span<const IniTextIndex::Line> IniTextIndex::Find(std::string_view key, std::uint64_t hash) const {
     if (slots_.empty()) {
         return {};
     }
-    const Slot& slot = slots_[SlotOf(HashAsciiNoCase(key), key, lines_)];
+    const Slot& slot = slots_[SlotOf(hash, key, lines_)];
     return std::span<const Line>(lines_.data() + slot.first, slot.count);
 }
 
@@ -501,23 +510,17 @@ int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uin
     return GetIniTextStringOfName(converts ? name : nullptr, fallback, destination, capacity, body, cursor);
 }
 
-int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
-                           const char* body, std::uint32_t* cursor) {
-    if (!destination || capacity == 0) {
-        return 0;
-    }
-    if (!body) {
-        if (cursor) {
-            *cursor = 0;
-        }
-        return GiveDefault(fallback, destination, capacity);
-    }
-    // A name that would not fit the room of a converted key does not convert.
-    if (!cursor || !name || std::strlen(name) >= static_cast<std::size_t>(kIniNameBytes)) {
-        return GiveDefault(fallback, destination, capacity);
-    }
-    if (const IniTextIndex* index = IniTextIndex::Active(body); index && IndexedKey(name)) {
-        return GetIndexedString(*index, name, fallback, destination, capacity, cursor);
+namespace {
+
+// The search of GetIniTextStringOfName for a name that converted, of the given length. Without
+// the key's facts, they are worked out only for an index.
+int FindIniTextString(const char* name, std::size_t length, const IniKeyName* known, LPCWSTR fallback,
+                      LPWSTR destination, std::uint16_t capacity, const char* body, std::uint32_t* cursor) {
+    if (const IniTextIndex* index = IniTextIndex::Active(body);
+        index && (known ? known->plain : IndexedKey(name))) {
+        const IniKeyName key =
+            known ? *known : IniKeyName{name, length, HashAsciiNoCase(std::string_view(name, length)), true};
+        return GetIndexedString(*index, key, fallback, destination, capacity, cursor);
     }
     // From the cursor to the section's end, then from the body's start back to the cursor.
     const char* start = body + *cursor;
@@ -541,6 +544,44 @@ int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destinatio
         }
         line = NextIniTextLine(line);
     }
+}
+
+} // namespace
+
+int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
+                           const char* body, std::uint32_t* cursor) {
+    if (!destination || capacity == 0) {
+        return 0;
+    }
+    if (!body) {
+        if (cursor) {
+            *cursor = 0;
+        }
+        return GiveDefault(fallback, destination, capacity);
+    }
+    // A name that would not fit the room of a converted key does not convert.
+    const std::size_t length = name ? std::strlen(name) : 0;
+    if (!cursor || !name || length >= static_cast<std::size_t>(kIniNameBytes)) {
+        return GiveDefault(fallback, destination, capacity);
+    }
+    return FindIniTextString(name, length, nullptr, fallback, destination, capacity, body, cursor);
+}
+
+int GetIniTextStringOfKey(const IniKeyName& key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
+                          const char* body, std::uint32_t* cursor) {
+    if (!destination || capacity == 0) {
+        return 0;
+    }
+    if (!body) {
+        if (cursor) {
+            *cursor = 0;
+        }
+        return GiveDefault(fallback, destination, capacity);
+    }
+    if (!cursor || !key.text || key.length >= static_cast<std::size_t>(kIniNameBytes)) {
+        return GiveDefault(fallback, destination, capacity);
+    }
+    return FindIniTextString(key.text, key.length, &key, fallback, destination, capacity, body, cursor);
 }
 
 std::int32_t GetIniTextInt(LPCWSTR key, std::int32_t fallback, const char* body, std::uint32_t* cursor) {

@@ -67,6 +67,18 @@ int GetIniTextString(LPCWSTR key, LPCWSTR fallback, LPWSTR destination, std::uin
 // kIniNameBytes bytes or more, is a key that does not convert. The same answers and cursor moves.
 int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
                            const char* body, std::uint32_t* cursor);
+// An 8-bit key (zero-terminated) with its length, its HashAsciiNoCase and whether it holds none of
+// '=', CR and LF, for a reader that keeps them with the text.
+struct IniKeyName {
+    const char* text;
+    std::size_t length;
+    std::uint64_t hash;
+    bool plain;
+};
+// GetIniTextStringOfName for a key whose facts are given (they must be those of its text): the
+// same answers and cursor moves, without measuring the key again.
+int GetIniTextStringOfKey(const IniKeyName& key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
+                          const char* body, std::uint32_t* cursor);
 // An index of one section body's key lines, for a reader that asks for many keys of one section:
 // while the index lives, GetIniTextString on this thread answers keys of that body from it instead
 // of scanning the text, with the same answers and cursor moves (the first line of the key from the
@@ -94,6 +106,8 @@ class IniTextIndex {
     // The lines of a key (ASCII case ignored), in the order of the body; empty when the section
     // has none.
     std::span<const Line> Find(std::string_view key) const;
+    // Find with the key's HashAsciiNoCase given.
+    std::span<const Line> Find(std::string_view key, std::uint64_t hash) const;
     // The body this index was built from, and the offset of the section's end in it.
     const char* body() const { return body_; }
     std::uint32_t end() const { return end_; }

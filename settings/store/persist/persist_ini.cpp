@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 
 namespace {
@@ -80,11 +81,13 @@ DWORD ReadIniValue(const IniSource& source, const FieldDescriptor* row, LPCWSTR 
     const LPCWSTR key = row->key;
     if (source.body) {
         const auto capacity = static_cast<std::uint16_t>(std::min<DWORD>(chars, 0xFFFF));
-        // The library's own keys are converted to 8-bit text once, not on every read.
+        // The library's own keys are converted to 8-bit text once, not on every read, and measured
+        // and hashed with it.
         const auto id = static_cast<std::uint16_t>(row->id);
-        if (const char* name = LibraryFieldKeyAnsi(id, key)) {
+        if (LibraryKeyText name{}; LibraryFieldKeyText(id, key, &name)) {
+            const IniKeyName iniKey{name.text, name.length, name.hash, name.plain};
             return static_cast<DWORD>(
-                GetIniTextStringOfName(name, fallback, out, capacity, source.body, source.cursor));
+                GetIniTextStringOfKey(iniKey, fallback, out, capacity, source.body, source.cursor));
         }
         return static_cast<DWORD>(GetIniTextString(key, fallback, out, capacity, source.body, source.cursor));
     }
@@ -247,11 +250,11 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     // The snapshot holds the context's own section only. The section's name is taken only for a
     // read through the profile functions.
     const IniSectionSnapshot* ownSnapshot = row->section ? nullptr : snapshot;
-    std::u16string section;
+    std::optional<std::u16string> section;
     if (!iniText && !ownSnapshot) {
-        section = WView(RowIniSection(context, row));
+        section.emplace(WView(RowIniSection(context, row)));
     }
-    const IniSource source{section.c_str(), iniPath, iniText, cursor, ownSnapshot};
+    const IniSource source{section ? section->c_str() : u"", iniPath, iniText, cursor, ownSnapshot};
     const std::uint32_t code = FieldTypeCode(row);
     if (IsTextType(code)) {
         return ReadTextField(context, row, source);

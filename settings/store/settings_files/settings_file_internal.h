@@ -28,10 +28,12 @@ constexpr int kSfSlotFileVersion = 58;
 // row's change state, the modified word and the change-flag word, in one block.
 struct KeptSettings;
 // Keeps the context's settings; null when memory is short or for a context without image, work
-// area or dictionary. The block is the caller's until PutBackSettings.
+// area or dictionary. The block is the caller's until PutBackSettings or ReleaseKeptSettings.
 KeptSettings* KeepSettings(SettingsContext* context);
 // Puts the kept settings back into the context and frees the block; nothing for null.
 void PutBackSettings(SettingsContext* context, KeptSettings* kept);
+// Frees the block of kept settings without putting them back; nothing for null.
+void ReleaseKeptSettings(KeptSettings* kept);
 
 // The field's name (its settings-file key); null for a row without one.
 inline LPCWSTR SettingsFileKeyOf(const FieldDescriptor* row) {
@@ -72,7 +74,8 @@ class SettingsFileText {
     const char* text() const { return text_; }
     std::uint32_t length() const { return length_; }
     // The body of the section (FindIniTextSection); null when not ok or there is no such section,
-    // and null with *damaged set (when given) for a section that fails the checks.
+    // and null with *damaged set (when given) for a section that fails the checks. The answer for
+    // the last name asked is kept: a restore looks for the same section twice.
     const char* Section(LPCWSTR name, bool* damaged = nullptr) const;
     // True when every section of the text (and the text before the first one) passes the checks
     // that Section applies to the section it finds; false when not ok.
@@ -83,6 +86,10 @@ class SettingsFileText {
     std::uint32_t length_ = 0;
     bool missing_ = false;
     std::uint32_t capacity_ = 0; // bytes of the block that holds the text
+    // The last name Section was asked for (empty: none) and its answer.
+    mutable std::u16string lastName_;
+    mutable const char* lastBody_ = nullptr;
+    mutable bool lastDamaged_ = false;
 };
 
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for

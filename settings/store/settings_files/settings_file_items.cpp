@@ -18,6 +18,7 @@
 #include "names/field_dictionary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ struct LoopKind {
     bool plainRead;
     bool plainWrite;
     bool plainRestore;
+    // Whether a feature module may claim rows (FeatureEvent::kSettingsFileRow).
+    bool rowsClaimable;
 };
 
 bool Has(std::uint32_t flags, std::uint32_t bits) {
@@ -75,8 +78,55 @@ std::u16string LoopSection(SettingsContext* context, const LoopKind& kind) {
     return name;
 }
 
+// The filters of the loop that depend on a field's id alone (item_filters.h), one bit each.
+enum IdFilter : std::uint16_t {
+    kIdSettingsFileItem = 1u << 0,
+    kIdNotJobCompleteSupport = 1u << 1,
+    kIdNotAuthentication = 1u << 2,
+    kIdNotJobComplete = 1u << 3,
+    kIdNotLockInfo = 1u << 4,
+    kIdNotPassword = 1u << 5,
+    kIdNotSecret = 1u << 6,
+    kIdNotGroup3 = 1u << 7,
+    kIdPrinterSection = 1u << 8,
+};
+
+// Ids below this bound take their filter bits from a table; the dictionary's ids all lie below it.
+constexpr std::size_t kIdFilterIds = 1u << 14;
+
+std::uint16_t ComputeIdFilters(std::uint64_t id) {
+    FieldDescriptor row{};
+    row.id = id;
+    const auto id16 = static_cast<std::uint16_t>(id);
+    const auto bit = [](int on, IdFilter filter) { return on ? static_cast<std::uint16_t>(filter) : 0; };
+    return static_cast<std::uint16_t>(
+        bit(IsSettingsFileItem(&row), kIdSettingsFileItem) |
+        bit(IsNotJobCompleteSupportItem(&row), kIdNotJobCompleteSupport) |
+        bit(IsNotAuthenticationItem(&row), kIdNotAuthentication) |
+        bit(IsNotJobCompleteItem(&row), kIdNotJobComplete) | bit(IsNotLockInfoItem(id16), kIdNotLockInfo) |
+        bit(IsNotPasswordItem(&row), kIdNotPassword) | bit(IsNotSecretItem(id16), kIdNotSecret) |
+        bit(IsNotGroup3Item(&row), kIdNotGroup3) | bit(IsPrinterSectionItem(&row), kIdPrinterSection));
+}
+
+// The id filters of a row: every row of every loop asks several of them, so they are worked out
+// once per process for the ids of the table (they depend on fixed tables only).
+std::uint16_t IdFilters(const FieldDescriptor* row) {
+    static const auto* table = [] {
+        auto* made = new std::array<std::uint16_t, kIdFilterIds>();
+        for (std::size_t id = 0; id < kIdFilterIds; ++id) {
+            (*made)[id] = ComputeIdFilters(id);
+        }
+        return made;
+    }();
+    return row->id < kIdFilterIds ? (*table)[static_cast<std::size_t>(row->id)] : ComputeIdFilters(row->id);
+}
+
+bool HasFilter(std::uint16_t filters, IdFilter filter) {
+    return (filters & filter) != 0;
+}
+
 // The set filters of presets, quality sets and stamps, and the stamp-only fields of a write.
-bool PassesSetFilters(const LoopKind& kind, const FieldDescriptor* row) {
+bool PassesSetFilters(const LoopKind& kind, const FieldDescriptor* row, std::uint16_t filters) {
     const std::uint32_t f = kind.flags;
     const bool layoutWrite = Has(f, kSettingsFileDriverSection | kSettingsFileLanguageRead);
     if (Has(f, kSettingsFilePreset) && (kind.read || layoutWrite) && !(row->flags & kLayoutBits)) {
@@ -91,37 +141,42 @@ bool PassesSetFilters(const LoopKind& kind, const FieldDescriptor* row) {
     if (!kind.read && !Has(f, kSettingsFileStamp) && IsStampOnly(row->id)) {
         return false;
     }
-    return !Has(f, kSettingsFileLanguage) || IsNotGroup3Item(row);
+    return !Has(f, kSettingsFileLanguage) || HasFilter(filters, kIdNotGroup3);
 }
 
 // Whether the row takes part in the loop, the filters in the order the kinds rely on.
 bool TakesPart(SettingsContext* context, const LoopKind& kind, FieldDescriptor* row) {
     const std::uint32_t f = kind.flags;
-    const auto id = static_cast<std::uint16_t>(row->id);
-    if (!PassesSetFilters(kind, row)) {
+    const std::uint16_t filters = IdFilters(row);
+    if (!PassesSetFilters(kind, row, filters)) {
         return false;
     }
-    SettingsFileRowEvent claim{row, 0};
-    if (SendFeatureEvent(context, FeatureEvent::kSettingsFileRow, &claim) != 0 || claim.answer != 0) {
-        return false;
+    if (kind.rowsClaimable) {
+        SettingsFileRowEvent claim{row, 0};
+        if (SendFeatureEvent(context, FeatureEvent::kSettingsFileRow, &claim) != 0 || claim.answer != 0) {
+            return false;
+        }
     }
     if ((Has(f, kSettingsFileArea3) && FieldAreaOf(row) != kArea3) ||
-        (Has(f, kSettingsFilePrinterSection) && !IsPrinterSectionItem(row) &&
+        (Has(f, kSettingsFilePrinterSection) && !HasFilter(filters, kIdPrinterSection) &&
          !IsCustomMediaItem(context, row))) {
         return false;
     }
-    if (kind.plainRead && !(IsSettingsFileItem(row) && IsNotJobCompleteSupportItem(row))) {
+    if (kind.plainRead &&
+        !(HasFilter(filters, kIdSettingsFileItem) && HasFilter(filters, kIdNotJobCompleteSupport))) {
         return false;
     }
-    if ((Has(f, kSettingsFileVsdSection) && !(row->flags & kLayoutBits)) || !IsNotAuthenticationItem(row) ||
-        (Has(f, kSettingsFileLanguage) && !IsNotJobCompleteItem(row)) || !IsNotLockInfoItem(id)) {
+    if ((Has(f, kSettingsFileVsdSection) && !(row->flags & kLayoutBits)) ||
+        !HasFilter(filters, kIdNotAuthentication) ||
+        (Has(f, kSettingsFileLanguage) && !HasFilter(filters, kIdNotJobComplete)) ||
+        !HasFilter(filters, kIdNotLockInfo)) {
         return false;
     }
-    if (kind.plainWrite && !IsNotPasswordItem(row)) {
+    if (kind.plainWrite && !HasFilter(filters, kIdNotPassword)) {
         return false;
     }
     // No kind of file carries a password or a user code.
-    return IsNotSecretItem(id) && SettingsFileKeyOf(row) != nullptr;
+    return HasFilter(filters, kIdNotSecret) && SettingsFileKeyOf(row) != nullptr;
 }
 
 // The stamp kind makes the stamp's own fields members of the watermark set for the rest of the
@@ -230,7 +285,7 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
         SetPresetLoadFlag(context, kSettingsFileUnreadable);
         return 0;
     }
-    FreeGlobal(kept);
+    ReleaseKeptSettings(kept);
     SendLoopDone(context, kind.flags, path);
     return answer;
 }
@@ -299,7 +354,12 @@ int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags,
         return 0;
     }
     const bool plainRestore = read && (flags & ~(kSettingsFileRead | kSettingsFileNoPlainRules)) == 0;
-    const LoopKind kind{flags, read, flags == kSettingsFileRead, flags == kSettingsFileWrite, plainRestore};
+    const LoopKind kind{flags,
+                        read,
+                        flags == kSettingsFileRead,
+                        flags == kSettingsFileWrite,
+                        plainRestore,
+                        !FeatureEventReachesNone(context, FeatureEvent::kSettingsFileRow)};
     const std::u16string section = LoopSection(context, kind);
     return read ? ReadItems(kind, path, context, section, loaded)
                 : WriteItems(printer, kind, path, context, section);

@@ -358,12 +358,18 @@ SettingsFileText::~SettingsFileText() {
 }
 
 const char* SettingsFileText::Section(LPCWSTR name, bool* damaged) const {
-    const char* body = text_ ? FindIniTextSection(name, text_) : nullptr;
-    const bool refused = body && !IsAcceptableSection(body);
-    if (damaged) {
-        *damaged = refused;
+    // The text does not change, so the same name finds the same section.
+    const std::u16string_view asked = name ? std::u16string_view(name) : std::u16string_view();
+    if (!name || lastName_.empty() || asked != lastName_) {
+        const char* body = text_ ? FindIniTextSection(name, text_) : nullptr;
+        lastDamaged_ = body && !IsAcceptableSection(body);
+        lastBody_ = lastDamaged_ ? nullptr : body;
+        lastName_.assign(asked);
     }
-    return refused ? nullptr : body;
+    if (damaged) {
+        *damaged = lastDamaged_;
+    }
+    return lastBody_;
 }
 
 bool SettingsFileText::AllSectionsAcceptable() const {

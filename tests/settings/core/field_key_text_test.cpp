@@ -5,6 +5,7 @@
 #include "machine_fixture.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
+#include "settings/core/text_util.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,26 @@ std::string Converted(LPCWSTR key) {
     return WideToAnsi(text, key, sizeof text) < 0 ? std::string("<none>") : std::string(text);
 }
 
+// The answer of LibraryFieldKeyAnsi; LibraryFieldKeyText must give the same text with its length,
+// hash and whether it holds none of '=', CR and LF.
 std::string Answer(std::uint16_t id, LPCWSTR key) {
+    LibraryKeyText facts{};
+    const bool known = LibraryFieldKeyText(id, key, &facts);
     const char* text = LibraryFieldKeyAnsi(id, key);
+    EXPECT_EQ(known, text != nullptr);
     // The key-line form is the same text, whenever it can stand as a key (every library key can).
-    const std::string_view line = LibraryFieldKeyLine(id, key);
-    EXPECT_EQ(std::string(line), text ? std::string(text) : std::string());
-    return text ? std::string(text) : std::string("<none>");
+    EXPECT_EQ(std::string(LibraryFieldKeyLine(id, key)), text ? std::string(text) : std::string());
+    if (!text) {
+        return "<none>";
+    }
+    const std::string answer(text);
+    if (known) {
+        EXPECT_EQ(std::string(facts.text, facts.length), answer);
+        EXPECT_EQ(facts.text[facts.length], 0);
+        EXPECT_EQ(facts.hash, HashAsciiNoCase(answer));
+        EXPECT_EQ(facts.plain, answer.find_first_of("=\r\n") == std::string::npos);
+    }
+    return answer;
 }
 
 TEST(LibraryFieldKeyAnsi, OnlyTheStaticTextsOfTheFieldAreAnswered) {

@@ -9,6 +9,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/paths.h"
+#include "settings/core/text_util.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,17 @@ std::u16string Read(const char* body, const char16_t* key, std::uint32_t* cursor
     if (answer) {
         *answer = n;
     }
+    return std::u16string(out.data());
+}
+
+// Read with the key given as its 8-bit text and its facts (GetIniTextStringOfKey).
+std::u16string ReadKey(const char* body, const char16_t* key, std::uint32_t* cursor, std::uint16_t capacity,
+                       int* answer) {
+    const std::string text(key, key + std::char_traits<char16_t>::length(key));
+    const IniKeyName name{text.c_str(), text.size(), HashAsciiNoCase(text),
+                          text.find_first_of("=\r\n") == std::string::npos};
+    std::vector<WCHAR> out(capacity, u'#');
+    *answer = GetIniTextStringOfKey(name, u"dflt", out.data(), capacity, body, cursor);
     return std::u16string(out.data());
 }
 
@@ -214,18 +226,33 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
         for (std::uint16_t capacity : {std::uint16_t{2}, std::uint16_t{64}}) {
             std::uint32_t scanCursor = 0;
             std::uint32_t indexCursor = 0;
+            // The same reads with the key's facts given, with and without an index.
+            std::uint32_t keyScanCursor = 0;
+            std::uint32_t keyIndexCursor = 0;
             for (const char16_t* key : order) {
                 int scanAnswer = -1;
                 const std::u16string scanned = Read(body, key, &scanCursor, capacity, &scanAnswer);
                 int indexAnswer = -1;
                 std::u16string indexed;
+                int keyIndexAnswer = -1;
+                std::u16string keyIndexed;
                 {
                     const IniTextIndex index(body);
                     indexed = Read(body, key, &indexCursor, capacity, &indexAnswer);
+                    keyIndexed = ReadKey(body, key, &keyIndexCursor, capacity, &keyIndexAnswer);
                 }
+                int keyScanAnswer = -1;
+                const std::u16string keyScanned =
+                    ReadKey(body, key, &keyScanCursor, capacity, &keyScanAnswer);
                 EXPECT_EQ(indexed, scanned) << gryn::test::Utf8(key);
                 EXPECT_EQ(indexAnswer, scanAnswer) << gryn::test::Utf8(key);
                 ASSERT_EQ(indexCursor, scanCursor) << gryn::test::Utf8(key);
+                EXPECT_EQ(keyIndexed, scanned) << gryn::test::Utf8(key);
+                EXPECT_EQ(keyScanned, scanned) << gryn::test::Utf8(key);
+                EXPECT_EQ(keyIndexAnswer, scanAnswer) << gryn::test::Utf8(key);
+                EXPECT_EQ(keyScanAnswer, scanAnswer) << gryn::test::Utf8(key);
+                ASSERT_EQ(keyIndexCursor, scanCursor) << gryn::test::Utf8(key);
+                ASSERT_EQ(keyScanCursor, scanCursor) << gryn::test::Utf8(key);
             }
         }
     }

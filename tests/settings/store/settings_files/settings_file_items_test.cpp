@@ -8,6 +8,8 @@
 #include "settings/engine/devmode_upgrade.h"
 #include "platform/winfile.h"
 #include "settings/store/persist/item_filters.h"
+#include "settings/store/modules/feature_modules.h"
+#include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,37 @@ class SettingsFileItemsTest : public StoreTest {
 
     SettingsContext* context = nullptr;
 };
+
+// A feature module's handler that claims the row of vdmScaleH in the settings-file loop.
+std::int32_t ClaimScaleRow(SettingsContext*, std::int32_t event, void* argument, void*) {
+    if (event == FeatureEvent::kSettingsFileRow && argument) {
+        auto* claim = static_cast<SettingsFileRowEvent*>(argument);
+        if (claim->row->id == FieldId::vdmScaleH) {
+            claim->answer = 1;
+        }
+    }
+    return 0;
+}
+
+// Rows a feature module claims stay out of the loop; a context whose modules claim nothing (one
+// built before the module was plugged in) reads every field.
+TEST_F(SettingsFileItemsTest, RowsAFeatureModuleClaimsAreLeftOut) {
+    struct HandlersGuard {
+        ~HandlersGuard() { ResetFeatureModuleHandlers(); }
+    } guard;
+    ASSERT_EQ(SetFeatureModuleHandlers(kModuleChapters, nullptr, nullptr, ClaimScaleRow), 1);
+    SettingsContext* claiming = Create(1);
+    ASSERT_NE(claiming, nullptr);
+    Put(kFile, File("322", "vdmScaleH=150\r\ndmDefaultSource=2\r\n"));
+    for (SettingsContext* c : {context, claiming}) {
+        SetItemValue(c, FieldId::vdmScaleH, 100);
+        SetItemValue(c, FieldId::dmDefaultSource, 7);
+        SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, c);
+        EXPECT_EQ(GetPresetLoadFlag(c), kSettingsFileReadOk);
+        EXPECT_EQ(GetItemValue(c, FieldId::dmDefaultSource), 2u);
+        EXPECT_EQ(GetItemValue(c, FieldId::vdmScaleH), c == claiming ? 100u : 150u);
+    }
+}
 
 TEST_F(SettingsFileItemsTest, HeaderDecidesWhetherTheFieldsAreRead) {
     const std::string language = std::to_string(GetItemValue(context, FieldId::vdmLanguageID));

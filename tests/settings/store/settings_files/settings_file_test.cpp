@@ -9,6 +9,7 @@
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "settings/store/settings_files/settings_file_internal.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,41 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
         EXPECT_TRUE(ImageOf(context) == image) << "the context's settings changed";
         EXPECT_TRUE(MachineFiles() == stored) << "a stored file changed";
         EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
+    }
+}
+
+// Keeps taken one inside another and one after another (each may reuse the block of an ended
+// one): each puts back the image, the change states and the modified word of its own keep.
+TEST_F(SettingsFileRestoreTest, EachKeepPutsBackTheSettingsOfItsOwnKeep) {
+    FieldDescriptor* row = FindField(context, FieldId::vdmScaleH);
+    ASSERT_NE(row, nullptr);
+    const auto keep = [&](std::uint64_t scale, std::uint64_t changeState, std::uint32_t modified) {
+        SetItemValue(context, FieldId::vdmScaleH, scale);
+        row->flags = (row->flags & ~kFieldChangeMask) | changeState;
+        context->work->modified = modified;
+        return KeepSettings(context);
+    };
+    const auto expectKept = [&](std::uint64_t scale, std::uint64_t changeState, std::uint32_t modified) {
+        EXPECT_EQ(Item(FieldId::vdmScaleH), scale);
+        EXPECT_EQ(row->flags & kFieldChangeMask, changeState);
+        EXPECT_EQ(context->work->modified, modified);
+    };
+    for (std::uint64_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        KeptSettings* outer = keep(100 + round, 1, 5);
+        ASSERT_NE(outer, nullptr);
+        const std::vector<BYTE> image = ImageOf(context);
+        KeptSettings* inner = keep(120 + round, 2, 6);
+        ASSERT_NE(inner, nullptr);
+        SetItemValue(context, FieldId::vdmScaleH, 140);
+        PutBackSettings(context, inner);
+        expectKept(120 + round, 2, 6);
+        PutBackSettings(context, outer);
+        expectKept(100 + round, 1, 5);
+        EXPECT_TRUE(ImageOf(context) == image);
+        // A keep that ends without putting back leaves the settings as they are.
+        ReleaseKeptSettings(keep(160 + round, 0, 7));
+        expectKept(160 + round, 0, 7);
     }
 }
 

@@ -103,6 +103,37 @@ TEST_F(SettingsFileTextTest, EveryControlByteButTabAndCrDamagesTheSectionWhereve
     }
 }
 
+// Sections asked for one after another, the same names again and again: each answer is that of its
+// own name, whatever was asked before.
+TEST_F(SettingsFileTextTest, EachNameFindsItsOwnSectionWhateverWasAskedBefore) {
+    Put("[S]\r\ns=1\r\n[SS]\r\nss=2\r\n[T]\r\nt=\x01\r\n");
+    const SettingsFileText file(kFile.c_str());
+    ASSERT_TRUE(file.ok());
+    const std::string text(file.text(), file.length());
+    struct Ask {
+        const char16_t* name;
+        const char* body; // the start of the expected body, null for none
+        bool damaged;
+    } const kAsks[] = {
+        {u"S", "s=1", false},  {u"S", "s=1", false},   {u"SS", "ss=2", false}, {u"T", nullptr, true},
+        {u"T", nullptr, true}, {u"U", nullptr, false}, {u"s", "s=1", false},   {u"SS", "ss=2", false},
+        {u"S", "s=1", false},  {u"U", nullptr, false}, {u"T", nullptr, true},
+    };
+    for (const Ask& ask : kAsks) {
+        SCOPED_TRACE(std::string(ask.name, ask.name + std::char_traits<char16_t>::length(ask.name)));
+        bool damaged = !ask.damaged;
+        const char* body = file.Section(ask.name, &damaged);
+        EXPECT_EQ(damaged, ask.damaged);
+        if (ask.body) {
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(body - file.text(), static_cast<std::ptrdiff_t>(text.find(ask.body)));
+        } else {
+            EXPECT_EQ(body, nullptr);
+        }
+        EXPECT_EQ(file.Section(ask.name), body);
+    }
+}
+
 TEST_F(SettingsFileTextTest, MissingFileIsEmptyAndPathsNeedADrive) {
     const SettingsFileText missing(u"C:\\_gryn\\none.vst");
     EXPECT_TRUE(missing.ok());
