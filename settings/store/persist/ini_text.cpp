@@ -546,42 +546,38 @@ int FindIniTextString(const char* name, std::size_t length, const IniKeyName* kn
     }
 }
 
+// FindIniTextString after the checks both entry points make: no room answers 0, no body or cursor,
+// or a name that would not fit the room of a converted key (so does not convert), the default.
+int FindCheckedIniTextString(const char* name, std::size_t length, const IniKeyName* key, LPCWSTR fallback,
+                             LPWSTR destination, std::uint16_t capacity, const char* body,
+                             std::uint32_t* cursor) {
+    if (!destination || capacity == 0) {
+        return 0;
+    }
+    if (!body) {
+        if (cursor) {
+            *cursor = 0;
+        }
+        return GiveDefault(fallback, destination, capacity);
+    }
+    if (!cursor || !name || length >= static_cast<std::size_t>(kIniNameBytes)) {
+        return GiveDefault(fallback, destination, capacity);
+    }
+    return FindIniTextString(name, length, key, fallback, destination, capacity, body, cursor);
+}
+
 } // namespace
 
 int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
                            const char* body, std::uint32_t* cursor) {
-    if (!destination || capacity == 0) {
-        return 0;
-    }
-    if (!body) {
-        if (cursor) {
-            *cursor = 0;
-        }
-        return GiveDefault(fallback, destination, capacity);
-    }
-    // A name that would not fit the room of a converted key does not convert.
-    const std::size_t length = name ? std::strlen(name) : 0;
-    if (!cursor || !name || length >= static_cast<std::size_t>(kIniNameBytes)) {
-        return GiveDefault(fallback, destination, capacity);
-    }
-    return FindIniTextString(name, length, nullptr, fallback, destination, capacity, body, cursor);
+    return FindCheckedIniTextString(name, name ? std::strlen(name) : 0, nullptr, fallback, destination,
+                                    capacity, body, cursor);
 }
 
 int GetIniTextStringOfKey(const IniKeyName& key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,
                           const char* body, std::uint32_t* cursor) {
-    if (!destination || capacity == 0) {
-        return 0;
-    }
-    if (!body) {
-        if (cursor) {
-            *cursor = 0;
-        }
-        return GiveDefault(fallback, destination, capacity);
-    }
-    if (!cursor || !key.text || key.length >= static_cast<std::size_t>(kIniNameBytes)) {
-        return GiveDefault(fallback, destination, capacity);
-    }
-    return FindIniTextString(key.text, key.length, &key, fallback, destination, capacity, body, cursor);
+    return FindCheckedIniTextString(key.text, key.length, &key, fallback, destination, capacity, body,
+                                    cursor);
 }
 
 std::int32_t GetIniTextInt(LPCWSTR key, std::int32_t fallback, const char* body, std::uint32_t* cursor) {
