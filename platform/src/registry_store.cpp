@@ -6,6 +6,8 @@
 #include "store_unit.h"
 #include "wide.h"
 
+#include "platform/store_reads.h"
+#include "platform/winbase.h"
 #include "platform/winspool.h"
 
 #include <atomic>
@@ -17,6 +19,8 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace gryn::platform {
 
@@ -267,6 +271,21 @@ DWORD EditPendingHive(StoreBatch& batch, const std::string& file, const std::fun
     return rc;
 }
 
+// The calling thread's open read scopes (GrynBeginStoreReads): the hives their reads found, kept
+// while this process changes no hive and the machine stays the same.
+struct ReadScope {
+    int depth = 0;
+    std::uint64_t changes = 0;
+    std::vector<std::pair<std::string, std::shared_ptr<const Hive>>> hives;
+};
+thread_local ReadScope t_reads;
+
+// The count a kept hive stays valid under: the changes of the hives this process made or saw,
+// and the machines it took.
+std::uint64_t ReadScopeChanges() {
+    return g_hiveChanges.load() + MachineGeneration();
+}
+
 } // namespace
 
 std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
@@ -281,8 +300,29 @@ std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error) {
             return pending->hive;
         }
     }
+    ReadScope& scope = t_reads;
+    if (scope.depth == 0) {
+        SettleStores(file);
+        return ReadHiveFile(file, error);
+    }
+    // Inside a read scope the hive its first read found serves the reads after it, until this
+    // process changes a hive (a read that sees another process's change counts too).
+    const std::uint64_t before = ReadScopeChanges();
+    if (scope.changes != before) {
+        scope.hives.clear();
+        scope.changes = before;
+    }
+    for (const auto& [kept, hive] : scope.hives) {
+        if (kept == file) {
+            return hive;
+        }
+    }
     SettleStores(file);
-    return ReadHiveFile(file, error);
+    std::shared_ptr<const Hive> hive = ReadHiveFile(file, error);
+    if (hive && ReadScopeChanges() == before) {
+        scope.hives.emplace_back(file, hive);
+    }
+    return hive;
 }
 
 DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit) {
@@ -335,6 +375,23 @@ void NoteHiveChange() {
 }
 
 } // namespace gryn::platform
+
+PLATFORM_API BOOL GrynBeginStoreReads() {
+    ++gryn::platform::t_reads.depth;
+    return TRUE;
+}
+
+PLATFORM_API BOOL GrynEndStoreReads() {
+    gryn::platform::ReadScope& scope = gryn::platform::t_reads;
+    if (scope.depth == 0) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    if (--scope.depth == 0) {
+        scope.hives.clear();
+    }
+    return TRUE;
+}
 
 PLATFORM_API ULONGLONG GrynSpoolerChangeCount() {
     // Another machine (Reload) counts as a change as well.

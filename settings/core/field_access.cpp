@@ -135,6 +135,32 @@ void NoteSettingsImageSize() {
     g_imageSize.store(size, std::memory_order_relaxed);
 }
 
+namespace {
+
+// The place of a field of area 1-3 whose code needs span bytes (not 0) at offset in an image of
+// imageSize bytes (FieldAddressIn).
+BYTE* PlaceIn(SettingsImage* image, std::uint32_t imageSize, std::uint32_t area, std::uint32_t span,
+              std::uint64_t offset) {
+    if (!image) {
+        return nullptr;
+    }
+    // The area runs from its base to the next base (area 3: to the end of the image); bases out
+    // of order or past the image refuse every place.
+    const BYTE* header = image->bytes + kPublicDevmodeSize + kPrivArea1Base;
+    const std::uint32_t bounds[4] = {ReadHeaderWord(header), ReadHeaderWord(header + 2),
+                                     ReadHeaderWord(header + 4), imageSize};
+    if (bounds[0] > bounds[1] || bounds[1] > bounds[2] || bounds[2] > bounds[3]) {
+        return nullptr;
+    }
+    const std::uint64_t areaSize = bounds[area] - bounds[area - 1];
+    if (offset > areaSize || span > areaSize - offset) {
+        return nullptr;
+    }
+    return image->bytes + bounds[area - 1] + offset;
+}
+
+} // namespace
+
 BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d) {
     if (!image || !d) {
         return nullptr;
@@ -144,19 +170,28 @@ BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d) {
     if (area == kAreaNone || span == 0) {
         return nullptr;
     }
-    // The area runs from its base to the next base (area 3: to the end of the image); bases out
-    // of order or past the image refuse every place.
-    const BYTE* header = image->bytes + kPublicDevmodeSize + kPrivArea1Base;
-    const std::uint32_t bounds[4] = {ReadHeaderWord(header), ReadHeaderWord(header + 2),
-                                     ReadHeaderWord(header + 4), ImageSizeForPlaces()};
-    if (bounds[0] > bounds[1] || bounds[1] > bounds[2] || bounds[2] > bounds[3]) {
-        return nullptr;
+    return PlaceIn(image, ImageSizeForPlaces(), area, span, d->offset);
+}
+
+bool FieldEqualsSaved(const SettingsContext* context, const FieldDescriptor* d) {
+    if (!d) {
+        return false;
     }
-    const std::uint64_t areaSize = bounds[area] - bounds[area - 1];
-    if (d->offset > areaSize || span > areaSize - d->offset) {
-        return nullptr;
+    // The field's area and span are judged once for both images.
+    const std::uint32_t code = FieldTypeCode(d);
+    const std::uint32_t area = FieldAreaOf(d);
+    const std::uint32_t span = PlaceSpan(d);
+    const BYTE* saved = nullptr;
+    const BYTE* current = nullptr;
+    if (context && area != kAreaNone && span != 0) {
+        const std::uint32_t imageSize = ImageSizeForPlaces();
+        saved = PlaceIn(SavedImageOf(context), imageSize, area, span, d->offset);
+        current = PlaceIn(context->image, imageSize, area, span, d->offset);
     }
-    return image->bytes + bounds[area - 1] + d->offset;
+    if (IsBitType(code)) {
+        return (saved ? ReadPlace(saved, code) : 0) == (current ? ReadPlace(current, code) : 0);
+    }
+    return saved && current && std::memcmp(saved, current, FieldSize(d)) == 0;
 }
 
 BYTE* FieldAddress(const SettingsContext* context, const FieldDescriptor* d) {

@@ -159,6 +159,10 @@ BYTE* FieldAddressDefault(const SettingsContext* context, const FieldDescriptor*
 // past the image, a place that does not lie wholly inside its area, a type code outside 1-47, a
 // number wider than its place or a bit whose byte lies outside it.
 BYTE* FieldAddressIn(SettingsImage* image, const FieldDescriptor* d);
+// Whether the field holds the same value in the context's saved image as in its image: the same
+// bit for a bit field (a missing place reads 0), the same bytes for any other field (false when
+// either image has no place for it).
+bool FieldEqualsSaved(const SettingsContext* context, const FieldDescriptor* d);
 
 // Typed reads: numbers as 32-bit values in a 64-bit word (sign-extended for the signed codes),
 // bits 0 or 1, texts and bytes the address of the place; 0 when there is no place.

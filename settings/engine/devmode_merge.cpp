@@ -342,6 +342,8 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     if (!(flags & (kMergeDevmode | kMergeDevmodeAlso))) {
         return 1;
     }
+    // The merge's reads of printer data and the registry look at each hive once (until it writes).
+    const StoredSettingsReads reads;
     context->work->mergeFlags = flags;
     if (!(flags & kMergeNoStoredReload)) {
         SetItemValue(context, FieldId::wdmCtrlWorkPrompt, (flags & kMergeWorkPrompt) ? 1 : 0);

@@ -3,6 +3,9 @@
 #include "child_process.h"
 #include "machine_fixture.h"
 
+#include "platform/store_batch.h"
+#include "platform/store_reads.h"
+#include "platform/winbase.h"
 #include "platform/winreg.h"
 
 #include <cstring>
@@ -359,6 +362,50 @@ TEST(RegistryTest, AnotherProcessSeesWritesAndDeletions) {
     EXPECT_EQ(GetString(user, u"Who"), u"child");
     RegCloseKey(user);
     RegCloseKey(doomed);
+    RegCloseKey(shared);
+}
+
+TEST(RegistryTest, ReadScopeKeepsEachHiveUntilThisProcessChangesOne) {
+    TempMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HKEY shared = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\GRYN\\Shared");
+    ASSERT_EQ(SetDword(shared, u"Generation", 1), ERROR_SUCCESS);
+    auto childSets = [](DWORD generation) {
+        return RunInChild([generation] {
+            HKEY key = nullptr;
+            return RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\GRYN\\Shared", 0, KEY_ALL_ACCESS, &key) ==
+                       0 &&
+                   SetDword(key, u"Generation", generation) == 0;
+        });
+    };
+
+    ASSERT_TRUE(GrynBeginStoreReads());
+    EXPECT_EQ(GetDword(shared, u"Generation"), 1u);
+    ASSERT_EQ(childSets(2), 0);
+    // The scope answers from the hive its first read found, through inner levels too.
+    EXPECT_EQ(GetDword(shared, u"Generation"), 1u);
+    ASSERT_TRUE(GrynBeginStoreReads());
+    EXPECT_EQ(GetDword(shared, u"Generation"), 1u);
+    ASSERT_TRUE(GrynEndStoreReads());
+    EXPECT_EQ(GetDword(shared, u"Generation"), 1u);
+    // A write of this process is read back at once, with the hive as the file holds it now.
+    ASSERT_EQ(SetDword(shared, u"Own", 5), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(shared, u"Own"), 5u);
+    EXPECT_EQ(GetDword(shared, u"Generation"), 2u);
+    // So is a batch's write, and the batch's abandon.
+    ASSERT_TRUE(GrynBeginStoreBatch());
+    ASSERT_EQ(SetDword(shared, u"Generation", 7), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(shared, u"Generation"), 7u);
+    EXPECT_FALSE(GrynEndStoreBatch(FALSE));
+    EXPECT_EQ(GetDword(shared, u"Generation"), 2u);
+    ASSERT_EQ(childSets(3), 0);
+    EXPECT_EQ(GetDword(shared, u"Generation"), 2u);
+    // The next read after the scope sees the other process's change.
+    ASSERT_TRUE(GrynEndStoreReads());
+    EXPECT_EQ(GetDword(shared, u"Generation"), 3u);
+    SetLastError(0);
+    EXPECT_FALSE(GrynEndStoreReads());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
     RegCloseKey(shared);
 }
 

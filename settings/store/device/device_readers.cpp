@@ -10,6 +10,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/image.h"
+#include "settings/core/paths.h"
 #include "settings/core/setting_rules.h"
 #include "settings/core/static_tables.h"
 #include "settings/store/device/custom_media.h"
@@ -521,6 +522,11 @@ int ReadDeviceInfo(BidiSession* s) {
         return 0;
     }
     SettingsContext* context = s->context;
+    // The query reads stored settings from one look at each hive (until it writes), and makes its
+    // paths in the shared data folder (the settings INI of the trays' batch check and of the
+    // save) from one look-up of the folder.
+    const StoredSettingsReads reads;
+    const SharedDataDirOnce sharedDir;
     BYTE* area = GetSettingsArea2(context);
     const std::uint32_t size = area ? std::min<std::uint32_t>(GetSettingsArea2Size(), kArea2Size) : 0;
     std::array<BYTE, kArea2Size> before;

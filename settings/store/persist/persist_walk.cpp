@@ -18,7 +18,6 @@
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -216,16 +215,6 @@ struct SaveWalk {
     bool ok = true;
 };
 
-// True when the row's value equals the saved image's.
-bool EqualsSavedImage(const SettingsContext* context, const FieldDescriptor* row) {
-    if (IsBitType(FieldTypeCode(row))) {
-        return GetFieldValueSaved(context, row) == GetFieldValue(context, row);
-    }
-    const BYTE* saved = FieldAddressSaved(context, row);
-    const BYTE* current = FieldAddress(context, row);
-    return saved && current && std::memcmp(saved, current, FieldSize(row)) == 0;
-}
-
 // The filters of the save mode (steps before the area test).
 bool SaveModeSkips(SaveWalk& w, FieldDescriptor* row) {
     if ((w.mode & kPersistCustomFunctions) && !InRange(row->id, kFirstCustomFuncId, kLastCustomFuncId)) {
@@ -265,7 +254,7 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
     }
     // Only what changed since the image was saved goes to printer data.
     if (w.context->work->mode == 0 && w.area == kArea2 && w.context->work->savedImage &&
-        !(w.flags & kPersistNoCompare) && EqualsSavedImage(w.context, row)) {
+        !(w.flags & kPersistNoCompare) && FieldEqualsSaved(w.context, row)) {
         return;
     }
     if (InRange(id, kFieldActionFirst, kFieldActionLast)) {
@@ -282,6 +271,13 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
     }
 }
 
+// Whether the id lies in the ranges of the printer-section items or the custom media rows: rows
+// outside them are never saved with the printer section (SaveModeSkips).
+bool MayBePrinterSectionRow(std::uint64_t id) {
+    return id - kFirstPrinterSectionId <= std::uint64_t{kLastPrinterSectionId - kFirstPrinterSectionId} ||
+           id - kFirstCustomMediaId <= std::uint64_t{kLastCustomMediaId - kFirstCustomMediaId};
+}
+
 bool HasDictionaryAndImage(const SettingsContext* context) {
     return context && context->work && context->dictionary && context->dictionary->rows && context->image;
 }
@@ -294,6 +290,10 @@ int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, s
         return 0;
     }
     EnterGlobalMutex(context);
+    // The walk reads every printer-data row from one look at the hive and makes its INI paths
+    // from one look-up of the shared data folder.
+    const StoredSettingsReads reads;
+    const SharedDataDirOnce sharedDir;
     const std::u16string iniPath = IniPathCopy(context);
     const bool mayLoadIni = MayLoadIni(context);
     // The settings INI is read once for the walk.
@@ -315,14 +315,25 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     if (!HasDictionaryAndImage(context)) {
         return 0;
     }
-    // The walk, and the chapter fields' walk after it, reach the stores as one unit.
+    // The walk, and the chapter fields' walk after it, reach the stores as one unit. Its reads of
+    // printer data look at the hive once (until the walk's first write), and its INI paths (the
+    // walk's and those of the grouped rows) are made from one look-up of the shared data folder.
     StoredSettingsUnit unit(context);
+    const StoredSettingsReads reads;
+    const SharedDataDirOnce sharedDir;
     const std::u16string iniPath = IniPathCopy(context);
     const IniSectionSnapshot snapshot(PrinterNameOf(context), iniPath.c_str());
     SaveWalk w{printer, context, area, flags, flags & ~kPersistNoCompare, iniPath, &snapshot};
+    // A save of the printer-section items passes over every row outside their id ranges before it
+    // looks at anything else: most of the dictionary.
+    const bool printerSectionOnly = (w.mode & kPersistPrinterSection) != 0;
     const int count = context->dictionary->count;
     for (int position = 0; position < count; ++position) {
-        SaveRow(w, &context->dictionary->rows[position]);
+        FieldDescriptor* row = &context->dictionary->rows[position];
+        if (printerSectionOnly && !MayBePrinterSectionRow(row->id)) {
+            continue;
+        }
+        SaveRow(w, row);
     }
     if (w.actionRow) {
         RowKeyScope group(w.actionRow, kActionGroupName, kActionGroupType);
@@ -400,18 +411,23 @@ int StoreField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, L
     if (!context || !row) {
         return 0;
     }
-    const std::u16string path = iniPath ? std::u16string(iniPath) : IniPathCopy(context);
+    const std::u16string own = iniPath ? std::u16string() : IniPathCopy(context);
+    // A path the caller gives is copied for a write into the INI only, which may rewrite the
+    // buffer it points into.
+    auto writeIni = [&] {
+        const std::u16string given = iniPath ? std::u16string(iniPath) : std::u16string();
+        return WriteFieldToIniWith(printer, context, row, iniPath ? given.c_str() : own.c_str(), nullptr,
+                                   snapshot);
+    };
     const std::uint32_t area = FieldAreaOf(row);
     if (area == kAreaDevmode || area == kArea3) {
-        return row->storageClass == kStoredIni
-                   ? WriteFieldToIniWith(printer, context, row, path.c_str(), nullptr, snapshot)
-                   : 1;
+        return row->storageClass == kStoredIni ? writeIni() : 1;
     }
     if (row->storageClass == kStoredPrinterData) {
         return WriteFieldToPrinterData(printer, context, row);
     }
     if (row->storageClass == kStoredIni) {
-        return WriteFieldToIniWith(printer, context, row, path.c_str(), nullptr, snapshot);
+        return writeIni();
     }
     return 1;
 }

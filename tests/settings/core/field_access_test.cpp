@@ -175,6 +175,41 @@ TEST(TypedAccess, WritesRecordTheChangeAndSavedWritesDoNot) {
     EXPECT_EQ(FieldAddressSaved(f.get(), orientation), f.work->savedImage->bytes + 76);
 }
 
+TEST(TypedAccess, EqualsSavedComparesTheBitOrTheBytesOfThePlace) {
+    FieldContext f;
+    FieldDescriptor bit3 = Place(2, kTypeFirstBit + 3, 1, 40);
+    FieldDescriptor bit4 = Place(2, kTypeFirstBit + 4, 1, 40);
+    FieldDescriptor word = Place(2, kTypeUnsigned16, 2, 42);
+    FieldDescriptor text = Place(2, kTypeAnsiTextB, 8, 48);
+    FieldDescriptor bitNowhere = Place(2, kTypeFirstBit, 1, kArea2Size);
+    FieldDescriptor textNowhere = Place(2, kTypeAnsiTextB, 8, kArea2Size);
+    for (const FieldDescriptor* d : {&bit3, &bit4, &word, &text, &bitNowhere}) {
+        EXPECT_TRUE(FieldEqualsSaved(f.get(), d)) << d->typeWord;
+    }
+    // A field without a place has no bytes to compare; a bit without one reads 0 in both.
+    EXPECT_FALSE(FieldEqualsSaved(f.get(), &textNowhere));
+    EXPECT_FALSE(FieldEqualsSaved(f.get(), nullptr));
+
+    ASSERT_EQ(SetFieldValue(f.get(), &bit4, 1), 1);
+    EXPECT_TRUE(FieldEqualsSaved(f.get(), &bit3)); // another bit of the same byte
+    EXPECT_FALSE(FieldEqualsSaved(f.get(), &bit4));
+    ASSERT_EQ(SetFieldValueSaved(f.get(), &bit4, 1), 1);
+    EXPECT_TRUE(FieldEqualsSaved(f.get(), &bit4));
+    ASSERT_EQ(SetFieldValue(f.get(), &word, 9), 1);
+    EXPECT_FALSE(FieldEqualsSaved(f.get(), &word));
+    FieldAddressSaved(f.get(), &text)[7] = 'x';
+    EXPECT_FALSE(FieldEqualsSaved(f.get(), &text));
+
+    // Without a saved image its bits read 0 and no bytes are equal.
+    SettingsImage* saved = f.work->savedImage;
+    f.work->savedImage = nullptr;
+    EXPECT_TRUE(FieldEqualsSaved(f.get(), &bit3));
+    EXPECT_FALSE(FieldEqualsSaved(f.get(), &bit4));
+    ASSERT_EQ(SetFieldValue(f.get(), &word, 0), 1);
+    EXPECT_FALSE(FieldEqualsSaved(f.get(), &word));
+    f.work->savedImage = saved;
+}
+
 TEST(TypedAccess, ScaleVFollowsScaleHOnlyWithScaleType1) {
     const struct {
         std::uint64_t scaleType;

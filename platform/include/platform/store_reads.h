@@ -1,0 +1,18 @@
+// Read scopes of the stored settings: an operation that reads many registry values and printer
+// data looks at each hive file once.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// Opens a read scope for the calling thread, or one more level of the scope it has open. Until the
+// outermost level ends, the thread's reads of registry keys and values and of printer data answer
+// from each hive as the scope's first read of it found it, without a look at its file, as long as
+// this process changes no hive (its own writes, those of its other threads and a change another
+// process made that one of its reads saw) and keeps its machine. Another process's change made
+// meanwhile is seen by the next read after such a change, at the latest once the scope ends.
+// Always TRUE.
+PLATFORM_API BOOL GrynBeginStoreReads();
+
+// Ends one level of the calling thread's read scope; the outermost level forgets the hives it
+// kept. FALSE (ERROR_INVALID_FUNCTION) when no scope is open.
+PLATFORM_API BOOL GrynEndStoreReads();
