@@ -3,7 +3,6 @@
 #include "settings/core/environment.h"
 
 #include "platform/store_batch.h"
-#include "platform/store_reads.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "platform/winsec.h"
@@ -170,14 +169,6 @@ void LeaveGlobalMutex(const SettingsContext* context) {
     if (handle) {
         ReleaseMutex(handle);
     }
-}
-
-StoredSettingsReads::StoredSettingsReads() {
-    GrynBeginStoreReads();
-}
-
-StoredSettingsReads::~StoredSettingsReads() {
-    GrynEndStoreReads();
 }
 
 StoredSettingsUnit::StoredSettingsUnit(const SettingsContext* context) : context_(context) {

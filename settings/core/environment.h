@@ -49,17 +49,6 @@ class StoredSettingsUnit {
     bool ended_ = false;
     bool written_ = false;
 };
-// For the life of the object, the calling thread's reads of printer data and the registry answer
-// from each hive as the first of them found it (a platform read scope): an operation that reads
-// many stored values looks at the hive files once. A change this process makes is read back at
-// once; another process's change is seen by the next operation. Scopes nest.
-class StoredSettingsReads {
-  public:
-    StoredSettingsReads();
-    ~StoredSettingsReads();
-    StoredSettingsReads(const StoredSettingsReads&) = delete;
-    StoredSettingsReads& operator=(const StoredSettingsReads&) = delete;
-};
 // Opens or creates the global mutex (not owned): everyone may wait on it and release it,
 // administrators and the system have full control. Null on failure.
 HANDLE CreateGlobalMutex();

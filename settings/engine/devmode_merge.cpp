@@ -5,6 +5,7 @@
 // the context's area bases never come from it.
 #include "settings/engine/devmode_family.h"
 
+#include "platform/store_reads.h"
 #include "settings/core/context_internal.h"
 #include "settings/engine/build_variants.h"
 #include "settings/engine/field_defaults.h"
@@ -343,7 +344,7 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
         return 1;
     }
     // The merge's reads of printer data and the registry look at each hive once (until it writes).
-    const StoredSettingsReads reads;
+    const gryn::StoreReads reads;
     context->work->mergeFlags = flags;
     if (!(flags & kMergeNoStoredReload)) {
         SetItemValue(context, FieldId::wdmCtrlWorkPrompt, (flags & kMergeWorkPrompt) ? 1 : 0);

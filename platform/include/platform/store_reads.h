@@ -16,3 +16,16 @@ PLATFORM_API BOOL GrynBeginStoreReads();
 // Ends one level of the calling thread's read scope; the outermost level forgets the hives it
 // kept. FALSE (ERROR_INVALID_FUNCTION) when no scope is open.
 PLATFORM_API BOOL GrynEndStoreReads();
+
+namespace gryn {
+
+// GrynBeginStoreReads for the life of the object.
+class StoreReads {
+  public:
+    StoreReads() { GrynBeginStoreReads(); }
+    ~StoreReads() { GrynEndStoreReads(); }
+    StoreReads(const StoreReads&) = delete;
+    StoreReads& operator=(const StoreReads&) = delete;
+};
+
+} // namespace gryn

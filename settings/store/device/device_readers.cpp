@@ -4,6 +4,7 @@
 #include "settings/store/device/device_query.h"
 #include "settings/store/device/device_query_internal.h"
 
+#include "platform/store_reads.h"
 #include "platform/winbase.h"
 #include "settings/core/environment.h"
 #include "settings/core/feature_bits.h"
@@ -525,7 +526,7 @@ int ReadDeviceInfo(BidiSession* s) {
     // The query reads stored settings from one look at each hive (until it writes), and makes its
     // paths in the shared data folder (the settings INI of the trays' batch check and of the
     // save) from one look-up of the folder.
-    const StoredSettingsReads reads;
+    const gryn::StoreReads reads;
     const SharedDataDirOnce sharedDir;
     BYTE* area = GetSettingsArea2(context);
     const std::uint32_t size = area ? std::min<std::uint32_t>(GetSettingsArea2Size(), kArea2Size) : 0;

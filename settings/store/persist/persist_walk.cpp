@@ -3,6 +3,7 @@
 #include "settings/store/persist/persist_internal.h"
 #include "settings/store/persist/persistent_settings.h"
 
+#include "platform/store_reads.h"
 #include "settings/core/context_api.h"
 #include "settings/core/environment.h"
 #include "settings/core/feature_bits.h"
@@ -292,7 +293,7 @@ int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     EnterGlobalMutex(context);
     // The walk reads every printer-data row from one look at the hive and makes its INI paths
     // from one look-up of the shared data folder.
-    const StoredSettingsReads reads;
+    const gryn::StoreReads reads;
     const SharedDataDirOnce sharedDir;
     const std::u16string iniPath = IniPathCopy(context);
     const bool mayLoadIni = MayLoadIni(context);
@@ -319,7 +320,7 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     // printer data look at the hive once (until the walk's first write), and its INI paths (the
     // walk's and those of the grouped rows) are made from one look-up of the shared data folder.
     StoredSettingsUnit unit(context);
-    const StoredSettingsReads reads;
+    const gryn::StoreReads reads;
     const SharedDataDirOnce sharedDir;
     const std::u16string iniPath = IniPathCopy(context);
     const IniSectionSnapshot snapshot(PrinterNameOf(context), iniPath.c_str());
