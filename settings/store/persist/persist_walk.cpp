@@ -275,8 +275,8 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
 // Whether the id lies in the ranges of the printer-section items or the custom media rows: rows
 // outside them are never saved with the printer section (SaveModeSkips).
 bool MayBePrinterSectionRow(std::uint64_t id) {
-    return id - kFirstPrinterSectionId <= std::uint64_t{kLastPrinterSectionId - kFirstPrinterSectionId} ||
-           id - kFirstCustomMediaId <= std::uint64_t{kLastCustomMediaId - kFirstCustomMediaId};
+    return (id >= kFirstPrinterSectionId && id <= kLastPrinterSectionId) ||
+           (id >= kFirstCustomMediaId && id <= kLastCustomMediaId);
 }
 
 bool HasDictionaryAndImage(const SettingsContext* context) {
