@@ -38,6 +38,24 @@ bool IsPlainPart(u16string_view part) {
     return !IsDeviceName(part);
 }
 
+// The characters below 0x80 that change what a path part means: the control characters, ':', '/',
+// the wildcards '*' and '?', '"', '<', '>' and '|'. A table, as every character of a path is
+// checked.
+constexpr std::array<bool, 0x80> kPathChangingChars = [] {
+    std::array<bool, 0x80> table{};
+    for (char16_t c = 0; c < 0x20; ++c) {
+        table[c] = true;
+    }
+    for (const char16_t c : u16string_view(u":/*?\"<>|")) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+bool IsPathChangingChar(char16_t c) {
+    return c < kPathChangingChars.size() && kPathChangingChars[c];
+}
+
 // A drive path "X:\a\b" whose every part names itself, without characters that change what a
 // path means (a second ':', '/', wildcards, control characters).
 bool IsPlainDrivePath(u16string_view path) {
@@ -49,9 +67,7 @@ bool IsPlainDrivePath(u16string_view path) {
         return false;
     }
     for (std::size_t i = 2; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        if (c < 0x20 || c == u':' || c == u'/' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
-            c == u'>' || c == u'|') {
+        if (IsPathChangingChar(path[i])) {
             return false;
         }
     }
