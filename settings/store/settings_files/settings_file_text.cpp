@@ -514,9 +514,10 @@ void MergeSettingsFileSection(std::string_view header, const char* oldBody, cons
     const std::string_view writtenText(written ? written : "");
     const WrittenKeys byKey(blocks, writtenText);
     // A section that already holds exactly the written lines, each with a key of its own, merges
-    // into those lines again: the section is the header and the written text.
-    if (oldBody && blocks.mergesIntoItself &&
-        std::strncmp(oldBody, writtenText.data(), writtenText.size()) == 0 &&
+    // into those lines again: the section is the header and the written text. The old text is
+    // measured first (up to the written length), so that the comparison reads only its bytes.
+    if (oldBody && blocks.mergesIntoItself && strnlen(oldBody, writtenText.size()) == writtenText.size() &&
+        std::memcmp(oldBody, writtenText.data(), writtenText.size()) == 0 &&
         (oldBody[writtenText.size()] == 0 || oldBody[writtenText.size()] == '[')) {
         text.assign(header);
         text.append(writtenText);
