@@ -129,6 +129,11 @@ std::uint32_t NarrowNumber(std::uint32_t code, std::uint32_t size, std::uint32_t
 // The decimal text of a number as its type code writes it, in 8-bit text of at most
 // kNumberChars - 1 bytes (the longest, "-2147483648", takes 11); its length.
 std::size_t FormatNumberAnsi(std::uint32_t code, std::uint32_t value, char (&text)[kNumberChars]) {
+    // Most settings hold a single digit, the same text whatever the type's sign.
+    if (value < 10) {
+        text[0] = static_cast<char>('0' + value);
+        return 1;
+    }
     const bool plain = code == kTypeUnsigned8 || code == kTypeUnsigned16 || code == kTypeUnsigned32B;
     const std::to_chars_result done =
         plain ? std::to_chars(text, text + sizeof text - 1, value)
