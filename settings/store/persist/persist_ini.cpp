@@ -205,14 +205,59 @@ int WriteValueLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPa
 
 // The key line of a text field. A line break would end the key line early and make the rest a key
 // or a section of its own; such a text is not written at all.
-int WriteTextLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, IniTextBuffer* output,
-                  const IniSectionSnapshot* snapshot, const char* keyAnsi) {
+FieldLine WriteTextLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                        IniTextBuffer* output, const IniSectionSnapshot* snapshot, const char* keyAnsi) {
     TextBuffer text(FieldSize(row) + 1);
     GetFieldText(context, row, text.data(), FieldSize(row) + 1);
     if (HasLineBreak(WView(text.data()))) {
-        return 0;
+        return FieldLine::kLeftOut;
     }
-    return WriteValueLine(context, row, iniPath, output, snapshot, text.data(), keyAnsi);
+    return WriteValueLine(context, row, iniPath, output, snapshot, text.data(), keyAnsi) ? FieldLine::kWritten
+                                                                                         : FieldLine::kFailed;
+}
+
+FieldLine AsFieldLine(int written) {
+    return written ? FieldLine::kWritten : FieldLine::kFailed;
+}
+
+// WriteFieldToIniWith with a text left out for a line break told from a failure.
+FieldLine WriteFieldLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                         IniTextBuffer* output, const IniSectionSnapshot* snapshot) {
+    if (!context || !row) {
+        return FieldLine::kFailed;
+    }
+    if (!IsLocalIniPath(iniPath) || !row->key) {
+        return FieldLine::kWritten;
+    }
+    const std::uint32_t code = FieldTypeCode(row);
+    const BYTE* place = FieldAddress(context, row);
+    if (!place || (IsBytesType(code) && !IsTextType(code))) {
+        return FieldLine::kWritten;
+    }
+    // The library's own keys are converted to 8-bit text once, not on every write.
+    const auto id = static_cast<std::uint16_t>(row->id);
+    if (IsTextType(code)) {
+        return WriteTextLine(context, row, iniPath, output, snapshot,
+                             output ? LibraryFieldKeyAnsi(id, row->key) : nullptr);
+    }
+    const auto number32 = static_cast<std::uint32_t>(FieldValueAt(place, row));
+    // A number's digits are the same bytes in every code page: with the key's 8-bit text at hand
+    // the line is put together in 8-bit text. A key known to stand as a key needs no more checks,
+    // nor do the digits.
+    if (output) {
+        char digits[kNumberChars];
+        if (const std::string_view keyLine = LibraryFieldKeyLine(id, row->key); !keyLine.empty()) {
+            return AsFieldLine(AppendIniKeyLine(
+                output, keyLine, std::string_view(digits, FormatNumberAnsi(code, number32, digits))));
+        }
+        if (const char* keyAnsi = LibraryFieldKeyAnsi(id, row->key)) {
+            return AsFieldLine(ReplaceIniTextKeyAnsi(
+                output, keyAnsi, std::string_view(digits, FormatNumberAnsi(code, number32, digits))));
+        }
+    }
+    WCHAR number[kNumberChars];
+    FormatNumber(code, number32, number);
+    return AsFieldLine(WriteValueLine(context, row, iniPath, output, snapshot, number, nullptr));
 }
 
 } // namespace
@@ -278,44 +323,15 @@ int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR ini
 
 int WriteFieldToIniWith(HANDLE, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                         IniTextBuffer* output, const IniSectionSnapshot* snapshot) {
-    if (!context || !row) {
-        return 0;
-    }
-    if (!IsLocalIniPath(iniPath) || !row->key) {
-        return 1;
-    }
-    const std::uint32_t code = FieldTypeCode(row);
-    const BYTE* place = FieldAddress(context, row);
-    if (!place || (IsBytesType(code) && !IsTextType(code))) {
-        return 1;
-    }
-    // The library's own keys are converted to 8-bit text once, not on every write.
-    const auto id = static_cast<std::uint16_t>(row->id);
-    if (IsTextType(code)) {
-        return WriteTextLine(context, row, iniPath, output, snapshot,
-                             output ? LibraryFieldKeyAnsi(id, row->key) : nullptr);
-    }
-    const auto number32 = static_cast<std::uint32_t>(FieldValueAt(place, row));
-    // A number's digits are the same bytes in every code page: with the key's 8-bit text at hand
-    // the line is put together in 8-bit text. A key known to stand as a key needs no more checks,
-    // nor do the digits.
-    if (output) {
-        char digits[kNumberChars];
-        if (const std::string_view keyLine = LibraryFieldKeyLine(id, row->key); !keyLine.empty()) {
-            return AppendIniKeyLine(output, keyLine,
-                                    std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
-        }
-        if (const char* keyAnsi = LibraryFieldKeyAnsi(id, row->key)) {
-            return ReplaceIniTextKeyAnsi(output, keyAnsi,
-                                         std::string_view(digits, FormatNumberAnsi(code, number32, digits)));
-        }
-    }
-    WCHAR number[kNumberChars];
-    FormatNumber(code, number32, number);
-    return WriteValueLine(context, row, iniPath, output, snapshot, number, nullptr);
+    return WriteFieldLine(context, row, iniPath, output, snapshot) == FieldLine::kWritten ? 1 : 0;
 }
 
 int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                     IniTextBuffer* output) {
     return WriteFieldToIniWith(printer, context, row, iniPath, output, nullptr);
+}
+
+FieldLine WriteFieldLineToIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                              IniTextBuffer* output) {
+    return WriteFieldLine(context, row, iniPath, output, nullptr);
 }

@@ -115,6 +115,13 @@ int WriteFieldToPrinterData(HANDLE printer, SettingsContext* context, FieldDescr
 // Otherwise the answer of the write; 0 for a null row or context.
 int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                     IniTextBuffer* output);
+// What WriteFieldToIni did with a key line for an output buffer: written (or nothing to write,
+// where it answers 1), left out for a text holding CR or LF, or failed.
+enum class FieldLine { kWritten, kLeftOut, kFailed };
+// WriteFieldToIni appending to the output buffer, for the settings-file loops that leave a text
+// with a line break out of the file: the text is converted once for the check and the line.
+FieldLine WriteFieldLineToIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                              IniTextBuffer* output);
 // IsPrinterSectionItem of the row.
 int CheckPrinterSectionItem(const FieldDescriptor* row);
 

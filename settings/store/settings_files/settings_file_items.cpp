@@ -292,25 +292,25 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
 
 // The selected fields into the output buffer; 1 when every one was written. A text with a line
 // break is left out.
-int WriteRows(HANDLE printer, SettingsContext* context, const LoopKind& kind, LPCWSTR path,
-              const std::u16string& section, SettingsFileSectionBuffer& output) {
+int WriteRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const std::u16string& section,
+              SettingsFileSectionBuffer& output) {
     int answer = 1;
     ForEachRow(context, kind, [&](FieldDescriptor* row) {
-        const LPCWSTR key = SettingsFileKeyOf(row);
-        if (HoldsLineBreak(context, row)) {
+        RowKeyedAs keyed(row, section.c_str(), SettingsFileKeyOf(row));
+        if (!output.Reserve(SettingsFileLineRoom(row))) {
+            if (!HoldsLineBreak(context, row)) {
+                answer = 0;
+            }
             return;
         }
-        RowKeyedAs keyed(row, section.c_str(), key);
-        if (!output.Reserve(SettingsFileLineRoom(row)) ||
-            !WriteFieldToIni(printer, context, row, path, output.get())) {
+        if (WriteFieldLineToIni(context, row, path, output.get()) == FieldLine::kFailed) {
             answer = 0;
         }
     });
     return answer;
 }
 
-int WriteItems(HANDLE printer, const LoopKind& kind, LPCWSTR path, SettingsContext* context,
-               const std::u16string& section) {
+int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section) {
     SettingsFileSectionBuffer output;
     if (!output.Reserve((section.size() + kLineRoom) * kBytesPerChar + kHeaderRoom) ||
         !InsertIniTextKey(output.get(), section.c_str())) {
@@ -318,7 +318,7 @@ int WriteItems(HANDLE printer, const LoopKind& kind, LPCWSTR path, SettingsConte
     }
     int answer = SettingsFileCheckHeader(path, section.c_str(), kind.flags, context, nullptr, output.get(),
                                          nullptr, 1);
-    answer &= WriteRows(printer, context, kind, path, section, output);
+    answer &= WriteRows(context, kind, path, section, output);
     if (kind.plainWrite) {
         TransferPrinterSectionFile(path, kSettingsFileLanguage, context);
     }
@@ -340,7 +340,7 @@ int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setting
     return SettingsFileItemsWithText(printer, path, flags, context, nullptr);
 }
 
-int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+int SettingsFileItemsWithText(HANDLE, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                               const SettingsFileText* loaded) {
     if (!context || !context->work || !context->dictionary || !context->dictionary->rows) {
         return 0;
@@ -361,6 +361,5 @@ int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags,
                         plainRestore,
                         !FeatureEventReachesNone(context, FeatureEvent::kSettingsFileRow)};
     const std::u16string section = LoopSection(context, kind);
-    return read ? ReadItems(kind, path, context, section, loaded)
-                : WriteItems(printer, kind, path, context, section);
+    return read ? ReadItems(kind, path, context, section, loaded) : WriteItems(kind, path, context, section);
 }

@@ -113,7 +113,7 @@ struct RangeIo {
 };
 
 // One line into the output: the field written into the line's room, then what was written
-// appended to the output.
+// appended to the output. A text with a line break is left out of the file (1, nothing appended).
 int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     // The room for one line, kept by the thread and grown as the lines need.
     thread_local std::string line;
@@ -122,11 +122,16 @@ int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
         line.resize(room);
     }
     IniTextBuffer buffer{line.data(), static_cast<std::uint32_t>(room), 0};
-    const int written = WriteFieldToIni(nullptr, context, row, io.path, &buffer);
-    if (written) {
+    switch (WriteFieldLineToIni(context, row, io.path, &buffer)) {
+    case FieldLine::kWritten:
         io.output->append(line.data(), buffer.offset);
+        return 1;
+    case FieldLine::kLeftOut:
+        return 1;
+    case FieldLine::kFailed:
+        break;
     }
-    return written;
+    return 0;
 }
 
 // One field of a range, read or written under its name.
@@ -134,10 +139,6 @@ int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     RowKeyedAs keyed(row, io.section, SettingsFileKeyOf(row));
     if (!io.output) {
         return io.body ? ReadFieldFromIni(context, row, io.path, io.body, &io.cursor) : 0;
-    }
-    // A text with a line break is left out of the file.
-    if (HoldsLineBreak(context, row)) {
-        return 1;
     }
     if (row->id != FieldId::vdmLockInfoLockInfo) {
         return AppendField(context, row, io);
