@@ -116,16 +116,34 @@ std::uint64_t BytesEqualTo(std::uint64_t word, unsigned char c) {
     return ~(((x & kLow7) + kLow7) | x) & kHigh;
 }
 
+// The high bit of each byte of the word that is below 0x20 and not tab, CR or LF.
+std::uint64_t RefusedBytes(std::uint64_t word) {
+    return ControlBytes(word) & ~BytesEqualTo(word, '\t') & ~BytesEqualTo(word, '\r') &
+           ~BytesEqualTo(word, '\n');
+}
+
 // Whether the bytes hold none below 0x20 but tab, CR and LF. Eight bytes are tested at a time,
-// each for being a control byte and not one of the three.
+// each for being a control byte and not one of the three; the answers of eight words are
+// gathered before they are looked at.
 bool AreAllowedBytes(const char* p, std::size_t n) {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    constexpr std::size_t kBlock = 8 * kWord;
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (; i + kBlock <= n; i += kBlock) {
+        std::uint64_t words[8];
+        std::memcpy(words, p + i, sizeof words);
+        const std::uint64_t refused = RefusedBytes(words[0]) | RefusedBytes(words[1]) |
+                                      RefusedBytes(words[2]) | RefusedBytes(words[3]) |
+                                      RefusedBytes(words[4]) | RefusedBytes(words[5]) |
+                                      RefusedBytes(words[6]) | RefusedBytes(words[7]);
+        if (refused != 0) {
+            return false;
+        }
+    }
+    for (; i + kWord <= n; i += kWord) {
         std::uint64_t word = 0;
         std::memcpy(&word, p + i, sizeof word);
-        const std::uint64_t refused = ControlBytes(word) & ~BytesEqualTo(word, '\t') &
-                                      ~BytesEqualTo(word, '\r') & ~BytesEqualTo(word, '\n');
-        if (refused != 0) {
+        if (RefusedBytes(word) != 0) {
             return false;
         }
     }
@@ -144,9 +162,9 @@ bool IsAcceptableSection(const char* body) {
     std::uint32_t lines = 0;
     const char* line = body;
     while (line < textEnd && *line != '[') {
-        if (++lines > kSettingsFileMaxSectionLines) {
-            return false;
-        }
+        // The count is judged with the lines' bytes: a section of too many lines is refused, only
+        // after a look at all of them.
+        ++lines;
         const auto* lf =
             static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(textEnd - line)));
         const char* contentEnd = lf ? lf : textEnd;
@@ -163,6 +181,9 @@ bool IsAcceptableSection(const char* body) {
             }
         }
         line = lf ? lf + 1 : textEnd;
+    }
+    if (lines > kSettingsFileMaxSectionLines) {
+        return false;
     }
     // The bytes of all the lines in one pass: the line feeds between them are allowed bytes.
     return AreAllowedBytes(body, static_cast<std::size_t>(line - body));

@@ -76,10 +76,11 @@ TEST_F(SettingsFileTextTest, FilesAndSectionsAreCheckedBeforeUse) {
     }
 }
 
-// Every byte value at every place of a line's whole words and of its last part word: only the
-// control bytes but tab and CR damage the section.
+// Every byte value at every place of a line's whole blocks of eight words, its whole words and its
+// last part word: only the control bytes but tab and CR damage the section.
 TEST_F(SettingsFileTextTest, EveryControlByteButTabAndCrDamagesTheSectionWhereverItStands) {
-    constexpr int kPlaces = 16;
+    // A line of 91 bytes: a block of eight words, three words and a part word of three bytes.
+    constexpr int kPlaces = 87;
     for (int byte = 1; byte < 256; ++byte) {
         if (byte == '\n') {
             continue;
