@@ -685,7 +685,8 @@ int AppendIniKeyLine(IniTextBuffer* output, std::string_view key, std::string_vi
         std::memcpy(at, value.data(), value.size());
     }
     at += value.size();
-    std::memcpy(at, "\r\n", 2);
+    at[0] = '\r';
+    at[1] = '\n';
     output->offset += static_cast<std::uint32_t>(length);
     output->bytes[output->offset] = 0;
     return 1;

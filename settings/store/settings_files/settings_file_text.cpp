@@ -570,32 +570,35 @@ void MergeSettingsFileSection(std::string_view header, const char* oldBody, cons
             out += part.size();
         }
     };
+    // A line and its CR LF, which is stored byte by byte (most lines are short).
+    const auto putLine = [&out, &put](std::string_view line) {
+        put(line);
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
+    };
     put(header);
     for (std::size_t i = 0; i < at; ++i) {
         const std::string_view line = olds[i];
         const std::string_view key = LineKey(line);
         const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
         if (found == WrittenKeys::kNone || used[found]) {
-            put(line);
-            put("\r\n");
+            putLine(line);
             continue;
         }
         const std::string_view fresh = news[found];
         used[found] = 1;
         put(key);
-        put("=");
-        put(fresh.substr(fresh.find('=') + 1));
-        put("\r\n");
+        *out++ = '=';
+        putLine(fresh.substr(fresh.find('=') + 1));
     }
     for (std::size_t i = 0; i < news.size(); ++i) {
         if (!used[i]) {
-            put(news[i]);
-            put("\r\n");
+            putLine(news[i]);
         }
     }
     for (std::size_t i = at; i < olds.size(); ++i) {
-        put(olds[i]);
-        put("\r\n");
+        putLine(olds[i]);
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
 }
