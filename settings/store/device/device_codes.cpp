@@ -3,8 +3,10 @@
 #include "settings/store/device/device_query.h"
 #include "settings/store/device/device_query_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -54,11 +56,54 @@ bool LookupWithOverride(const DeviceCodeRow* overrideMap, const DeviceCodeRow* r
     return LookupDeviceCode(regular, code, value);
 }
 
+// A static code map with its rows (up to the first of value 0) ordered by code, the rows of one
+// code in map order: a device answer looks its codes up in several maps for every tray it reports.
+struct SortedMap {
+    const DeviceCodeRow* map;
+    std::vector<DeviceCodeRow> rows;
+};
+
+const std::vector<SortedMap>& SortedMaps() {
+    static const std::vector<SortedMap> maps = [] {
+        std::vector<SortedMap> made;
+        for (const DeviceCodeRow* map :
+             {GetOptionCodeMap(), GetTrayFieldCodeMap(), GetTrayOrientCodeMap(), GetTrayPaperCodeMap(),
+              GetTrayMediaCodeMap(), GetTrayLockCodeMap(), GetTrayBinCodeMap(), GetTrayFieldCodeMapOverride(),
+              GetTrayOrientCodeMapOverride(), GetTrayPaperCodeMapOverride(), GetTrayMediaCodeMapOverride(),
+              GetTrayLockCodeMapOverride(), GetTrayBinCodeMapOverride(), GetPaperCodeMap(),
+              GetPaperCodeMapRotated(), GetMediaCodeMap()}) {
+            SortedMap sorted{map, {}};
+            for (const DeviceCodeRow* row = map; row->value != 0; ++row) {
+                sorted.rows.push_back(*row);
+            }
+            std::stable_sort(sorted.rows.begin(), sorted.rows.end(),
+                             [](const DeviceCodeRow& a, const DeviceCodeRow& b) { return a.code < b.code; });
+            made.push_back(std::move(sorted));
+        }
+        return made;
+    }();
+    return maps;
+}
+
 } // namespace
 
 bool LookupDeviceCode(const DeviceCodeRow* map, std::int32_t code, std::int32_t* value) {
     if (!map || !value) {
         return false;
+    }
+    // A static map is searched in its sorted rows: the first row of the code, as the scan finds.
+    for (const SortedMap& sorted : SortedMaps()) {
+        if (sorted.map != map) {
+            continue;
+        }
+        const auto at =
+            std::lower_bound(sorted.rows.begin(), sorted.rows.end(), code,
+                             [](const DeviceCodeRow& row, std::int32_t c) { return row.code < c; });
+        if (at == sorted.rows.end() || at->code != code) {
+            return false;
+        }
+        *value = at->value;
+        return true;
     }
     for (const DeviceCodeRow* row = map; row->value != 0; ++row) {
         if (row->code == code) {

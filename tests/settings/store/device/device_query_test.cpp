@@ -10,6 +10,7 @@
 #include "settings/core/image.h"
 #include "../core/context_fixture.h"
 #include "settings/store/device/device_info.h"
+#include "settings/store/device/device_query_internal.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/modules/module_chapters.h"
 #include "settings/store/modules/module_text_checks.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -463,6 +465,58 @@ TEST(DeviceCodesTest, TraysDefaultsAndErrors) {
     for (const auto& [code, result] : errors) {
         EXPECT_EQ(MapBidiError(code), result) << code;
     }
+}
+
+// The first row of the code in map order, up to the first row of value 0: what a look-up answers.
+bool ScanForCode(const DeviceCodeRow* map, std::int32_t code, std::int32_t* value) {
+    for (const DeviceCodeRow* row = map; row->value != 0; ++row) {
+        if (row->code == code) {
+            *value = row->value;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(DeviceCodesTest, EveryMapAnswersWithTheFirstRowOfTheCode) {
+    // A map of the caller's own, with a code twice and rows after a row of value 0.
+    const DeviceCodeRow own[] = {{5, 20}, {6, 10}, {7, 20}, {0, 30}, {8, 30}, {0, 0}};
+    const DeviceCodeRow* const maps[] = {own,
+                                         GetOptionCodeMap(),
+                                         GetTrayFieldCodeMap(),
+                                         GetTrayOrientCodeMap(),
+                                         GetTrayPaperCodeMap(),
+                                         GetTrayMediaCodeMap(),
+                                         GetTrayLockCodeMap(),
+                                         GetTrayBinCodeMap(),
+                                         GetTrayFieldCodeMapOverride(),
+                                         GetTrayOrientCodeMapOverride(),
+                                         GetTrayPaperCodeMapOverride(),
+                                         GetTrayMediaCodeMapOverride(),
+                                         GetTrayLockCodeMapOverride(),
+                                         GetTrayBinCodeMapOverride(),
+                                         GetPaperCodeMap(),
+                                         GetPaperCodeMapRotated(),
+                                         GetMediaCodeMap()};
+    for (const DeviceCodeRow* map : maps) {
+        std::vector<std::int32_t> codes = {INT32_MIN, -1, 0, INT32_MAX};
+        for (const DeviceCodeRow* row = map; row->value != 0 || row->code != 0; ++row) {
+            codes.insert(codes.end(), {row->code - 1, row->code, row->code + 1});
+        }
+        for (const std::int32_t code : codes) {
+            std::int32_t expected = -7;
+            std::int32_t got = -7;
+            const bool found = ScanForCode(map, code, &expected);
+            EXPECT_EQ(LookupDeviceCode(map, code, &got), found) << code;
+            EXPECT_EQ(got, expected) << code;
+        }
+    }
+    std::int32_t value = 0;
+    EXPECT_TRUE(LookupDeviceCode(own, 20, &value));
+    EXPECT_EQ(value, 5);
+    EXPECT_FALSE(LookupDeviceCode(own, 30, &value)) << "past the row of value 0";
+    EXPECT_FALSE(LookupDeviceCode(nullptr, 20, &value));
+    EXPECT_FALSE(LookupDeviceCode(own, 20, nullptr));
 }
 
 } // namespace
