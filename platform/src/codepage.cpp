@@ -74,17 +74,23 @@ const CodePageInfo* FindCodePage(UINT id) {
 }
 
 // The machine's ANSI code page, 1252 when the setting names none this layer supports. Each
-// conversion asks for it, so each thread keeps the row of the last setting it looked up.
+// conversion asks for it, so each thread keeps the row it found with the machine generation it
+// was found at, and looks at its own storage once per call. The generation is read before the
+// setting: a reload between the two leaves a stale generation beside the fresh row, and the next
+// call looks again.
 const CodePageInfo& AnsiCodePageInfo() {
-    thread_local UINT setting = 0;
-    thread_local const CodePageInfo* row = nullptr;
-    const UINT now = MachineAnsiCodePage();
-    if (!row || setting != now) {
-        const CodePageInfo* info = FindCodePage(now);
-        row = info && info->ansi ? info : FindCodePage(1252);
-        setting = now;
+    struct Kept {
+        std::uint64_t generation = 0;
+        const CodePageInfo* row = nullptr;
+    };
+    thread_local Kept kept;
+    const std::uint64_t now = MachineGeneration();
+    if (!kept.row || kept.generation != now) {
+        const CodePageInfo* info = FindCodePage(MachineAnsiCodePage());
+        kept.row = info && info->ansi ? info : FindCodePage(1252);
+        kept.generation = now;
     }
-    return *row;
+    return *kept.row;
 }
 
 // iconv descriptors, opened once per thread, code page and direction, closed at thread exit.
