@@ -340,14 +340,19 @@ int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {
 // GetIniTextString's search answered from an index: the first line of the key at or after the
 // cursor, else the first one before it. Not found with the cursor at the section's end, the scan
 // would have wrapped round to the end again and set the cursor to 0.
+// The cursor after a search of the index that found no line.
+void MoveCursorAfterMiss(const IniTextIndex& index, std::uint32_t* cursor) {
+    if (*cursor >= index.end()) {
+        *cursor = 0;
+    }
+}
+
 int GetIndexedString(const IniTextIndex& index, const IniKeyName& name, LPCWSTR fallback, LPWSTR destination,
                      std::uint16_t capacity, std::uint32_t* cursor) {
     const std::span<const IniTextIndex::Line> lines =
         index.Find(std::string_view(name.text, name.length), name.hash);
     if (lines.empty()) {
-        if (*cursor >= index.end()) {
-            *cursor = 0;
-        }
+        MoveCursorAfterMiss(index, cursor);
         return GiveDefault(fallback, destination, capacity);
     }
     auto line = std::lower_bound(lines.begin(), lines.end(), *cursor,
@@ -572,6 +577,21 @@ int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destinatio
                            const char* body, std::uint32_t* cursor) {
     return FindCheckedIniTextString(name, name ? std::strlen(name) : 0, nullptr, fallback, destination,
                                     capacity, body, cursor);
+}
+
+bool IniTextIndexLacksKey(const IniKeyName& key, const char* body, std::uint32_t* cursor) {
+    // The conditions under which GetIniTextStringOfKey searches the index (FindCheckedIniTextString
+    // and FindIniTextString).
+    if (!body || !cursor || !key.text || key.length >= static_cast<std::size_t>(kIniNameBytes) ||
+        !key.plain) {
+        return false;
+    }
+    const IniTextIndex* index = IniTextIndex::Active(body);
+    if (!index || !index->Find(std::string_view(key.text, key.length), key.hash).empty()) {
+        return false;
+    }
+    MoveCursorAfterMiss(*index, cursor);
+    return true;
 }
 
 int GetIniTextStringOfKey(const IniKeyName& key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,

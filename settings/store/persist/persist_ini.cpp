@@ -306,14 +306,19 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     }
     const IniSource source{section ? section->c_str() : u"", iniPath, iniText, cursor, ownSnapshot};
     const std::uint32_t code = FieldTypeCode(row);
-    if (IsTextType(code)) {
-        return ReadTextField(context, row, source);
-    }
+    const bool text = IsTextType(code);
     // Raw byte fields have no INI form.
-    if (IsBytesType(code)) {
+    if (!text && IsBytesType(code)) {
         return 0;
     }
-    return ReadNumberField(context, row, source);
+    // A library key that the indexed section has no line of is not found, whatever the field's
+    // type: the read ends at once, with the cursor where the search would have left it.
+    if (LibraryKeyText name{};
+        iniText && LibraryFieldKeyText(static_cast<std::uint16_t>(row->id), row->key, &name) &&
+        IniTextIndexLacksKey(IniKeyName{name.text, name.length, name.hash, name.plain}, iniText, cursor)) {
+        return 0;
+    }
+    return text ? ReadTextField(context, row, source) : ReadNumberField(context, row, source);
 }
 
 int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,

@@ -229,6 +229,8 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
             // The same reads with the key's facts given, with and without an index.
             std::uint32_t keyScanCursor = 0;
             std::uint32_t keyIndexCursor = 0;
+            // The same reads again, each ended by IniTextIndexLacksKey where it answers true.
+            std::uint32_t lackCursor = 0;
             for (const char16_t* key : order) {
                 int scanAnswer = -1;
                 const std::u16string scanned = Read(body, key, &scanCursor, capacity, &scanAnswer);
@@ -253,8 +255,28 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
                 EXPECT_EQ(keyScanAnswer, scanAnswer) << gryn::test::Utf8(key);
                 ASSERT_EQ(keyIndexCursor, scanCursor) << gryn::test::Utf8(key);
                 ASSERT_EQ(keyScanCursor, scanCursor) << gryn::test::Utf8(key);
+                bool lacked = false;
+                {
+                    const IniTextIndex index(body);
+                    const std::string name(key, key + std::char_traits<char16_t>::length(key));
+                    const IniKeyName facts{name.c_str(), name.size(), HashAsciiNoCase(name),
+                                           name.find_first_of("=\r\n") == std::string::npos};
+                    lacked = IniTextIndexLacksKey(facts, body, &lackCursor);
+                    if (!lacked) {
+                        int answer = -1;
+                        ReadKey(body, key, &lackCursor, capacity, &answer);
+                    }
+                }
+                ASSERT_EQ(lackCursor, scanCursor) << gryn::test::Utf8(key);
+                if (lacked) {
+                    EXPECT_EQ(scanned, std::u16string(u"dflt").substr(0, capacity - 1u))
+                        << gryn::test::Utf8(key);
+                }
             }
         }
+        // Without an index nothing is known to be missing.
+        std::uint32_t cursor = 0;
+        EXPECT_FALSE(IniTextIndexLacksKey(IniKeyName{"Z", 1, HashAsciiNoCase("Z"), true}, body, &cursor));
     }
 }
 
