@@ -153,6 +153,12 @@ bool HasLineBreak(std::u16string_view text) {
     return HoldsAnyOf(text, u'\r', u'\n', u'\n');
 }
 
+// Whether the text holds a control character but tab: a settings-file section holding such a byte
+// is refused as damaged when it is read, and every line of it is lost.
+bool HasControlCharacter(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < u' ' && c != u'\t'; });
+}
+
 int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
     const std::uint32_t size = FieldSize(row);
     // The fields whose text may be blank read with a default that no stored text equals, so an
@@ -204,12 +210,15 @@ int WriteValueLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPa
 }
 
 // The key line of a text field. A line break would end the key line early and make the rest a key
-// or a section of its own; such a text is not written at all.
+// or a section of its own; such a text is not written at all. Nor is, into the lines of a section
+// (an output buffer), a text with another control character but tab, which would make the reader
+// refuse the whole section.
 FieldLine WriteTextLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                         IniTextBuffer* output, const IniSectionSnapshot* snapshot, const char* keyAnsi) {
     TextBuffer text(FieldSize(row) + 1);
     GetFieldText(context, row, text.data(), FieldSize(row) + 1);
-    if (HasLineBreak(WView(text.data()))) {
+    const std::u16string_view value = WView(text.data());
+    if (HasLineBreak(value) || (output && HasControlCharacter(value))) {
         return FieldLine::kLeftOut;
     }
     return WriteValueLine(context, row, iniPath, output, snapshot, text.data(), keyAnsi) ? FieldLine::kWritten

@@ -111,6 +111,29 @@ TEST_F(DefaultSectionTest, WrittenAndReadBack) {
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
 
+// A text with a control byte would make the reader refuse the whole section: the text alone is
+// left out, and the other settings are written and read back.
+TEST_F(DefaultSectionTest, ATextWithAControlByteIsLeftOutAndTheRestKept) {
+    PutIni("[Other]\r\nkey=1\r\n");
+    SetUserSettings();
+    SetText(FieldId::vdmUserID, u"AL\x01ICE");
+    SetText(FieldId::wdmPrintPostTray1Name, u"Upper\ttray");
+    ASSERT_EQ(SaveDefaultSection(context), 1);
+    const std::string ini = IniBytes(context);
+    EXPECT_EQ(ini.find("vdmUserID="), std::string::npos) << ini;
+    for (const char* line : {"\r\ndmCopies=5\r\n", "\r\nvdmPrinterMemory=512\r\n",
+                             "\r\nwdmPrintPostTray1Name=Upper\ttray\r\n"}) {
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+    }
+    SetItemValue(context, FieldId::dmCopies, 1);
+    SetItemValue(context, FieldId::vdmPrinterMemory, 0);
+    SetText(FieldId::wdmPrintPostTray1Name, u"");
+    ASSERT_EQ(LoadDefaultSection(context), 1);
+    EXPECT_EQ(Item(FieldId::dmCopies), 5u);
+    EXPECT_EQ(Item(FieldId::vdmPrinterMemory), 512u);
+    EXPECT_EQ(Text(FieldId::wdmPrintPostTray1Name), "Upper\ttray");
+}
+
 TEST_F(DefaultSectionTest, SectionWithoutMachineIdIsAbsent) {
     SetText(FieldId::vdmUserID, u"BOB");
     for (const std::string body : {"", "vdmMachineID=\r\n", "vdmMachineId_=1\r\n"}) {
