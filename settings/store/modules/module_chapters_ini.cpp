@@ -45,9 +45,12 @@ ChapterIniPlace PlaceOf(SettingsContext* context, LPCWSTR path, std::uint32_t fl
     return place;
 }
 
-bool HoldsLineBreak(LPCWSTR text) {
+// Whether the text holds a control character but tab: a line break would start a line of its own
+// in the file (another key, or another section), and any other would make the settings-file
+// reader refuse the whole section.
+bool HoldsControlCharacter(LPCWSTR text) {
     for (; *text; ++text) {
-        if (*text == u'\r' || *text == u'\n') {
+        if (*text < u' ' && *text != u'\t') {
             return true;
         }
     }
@@ -138,8 +141,7 @@ int WriteChapterInt(SettingsContext* context, std::int32_t n, int keyKind, std::
 
 int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR text, LPCWSTR path) {
     WCHAR key[kChapterKeyChars];
-    // A line break would start a line of its own in the file: another key, or another section.
-    if (!context || !text || HoldsLineBreak(text) ||
+    if (!context || !text || HoldsControlCharacter(text) ||
         !FormatChapterKey(context, key, kChapterKeyChars, n, keyKind)) {
         return 0;
     }

@@ -299,6 +299,30 @@ TEST_F(ChapterTest, SavingStopsAtAnEmptyRowAndSettingsFilesCarryTheTable) {
     EXPECT_TRUE(HasLine(IniBytes(c), "wdmChapterPage3=0")) << IniBytes(c);
 }
 
+// A range text with a control character but tab would break the file's section (a line of its
+// own, or a byte the settings-file reader refuses): it is not stored, and the other keys are.
+TEST_F(ChapterTest, ARangeTextWithAControlCharacterIsNotStored) {
+    SettingsContext* c = NewContext(6, 3);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(Add(c, {2, 4, 6, 8}, 3, kTrayA, 1, {u"2-3", u"4", u"6-7", u"8-9"}), 0);
+    const std::u16string texts[] = {u"2\t3", u"4\x01", u"6\r7", u"8\x1f"};
+    for (int i = 0; i < 4; ++i) {
+        ChapterEntry* row = GetChapterEntry(c, i);
+        ASSERT_NE(row, nullptr);
+        std::fill(std::begin(row->range), std::end(row->range), u'\0');
+        texts[i].copy(row->range, kChapterRangeChars - 1);
+    }
+    const std::u16string file = u"C:\\_gryn\\chapters.txt";
+    SettingsFileDoneEvent write{kSettingsFileWrite, file.c_str()};
+    EXPECT_EQ(HandleChapterEvent(c, FeatureEvent::kSettingsFileDone, &write, nullptr), 0);
+    const std::string text = HostBytes(file);
+    EXPECT_TRUE(HasLine(text, "wdmChapterPageRange1=2\t3")) << text;
+    for (const char* key : {"wdmChapterPageRange2=", "wdmChapterPageRange3=", "wdmChapterPageRange4="}) {
+        EXPECT_EQ(text.find(key), std::string::npos) << key;
+    }
+    EXPECT_TRUE(HasLine(text, "wdmChapterPage4=8")) << text;
+}
+
 TEST_F(ChapterTest, DeletingAndClearingNeedTheChapterPageAndKeepTheOrder) {
     SettingsContext* c = NewContext(4, 3);
     ASSERT_NE(c, nullptr);
