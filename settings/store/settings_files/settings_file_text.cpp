@@ -189,28 +189,34 @@ bool IsAcceptableSection(const char* body) {
     return AreAllowedBytes(body, static_cast<std::size_t>(line - body));
 }
 
+// Whether the byte is a blank (space or tab); most bytes are told apart by one comparison.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t');
+}
+
+// The bytes from begin to end without the blanks at either end.
+std::string_view TrimBlanks(const char* begin, const char* end) {
+    while (begin != end && IsBlank(*begin)) {
+        ++begin;
+    }
+    while (end != begin && IsBlank(end[-1])) {
+        --end;
+    }
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return TrimBlanks(text.data(), text.data() + text.size());
 }
 
 // The key of an 8-bit key line, up to its '=' without surrounding blanks; empty for a line
-// without one or a comment.
+// without one or a comment. Every line of a merge is asked, so the line is walked by pointers.
 std::string_view LineKey(std::string_view line) {
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || line.front() == ';') {
+    const auto* equals = static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
+    if (!equals || line.front() == ';') {
         return {};
     }
-    return TrimBlanks(line.substr(0, equals));
+    return TrimBlanks(line.data(), equals);
 }
 
 // The lines of a text up to the next section header (or its end), without their line ends.
