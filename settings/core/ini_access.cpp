@@ -138,15 +138,29 @@ const char* FindIniSection(const char* name, const char* text, std::size_t lengt
                       text[offset + 1 + nameLength] == ']';
         if (header) {
             if (sectionLength) {
-                // The header, then whole lines up to the next header or the end of the text.
-                std::size_t total = nameLength + 2;
-                std::size_t next = offset + total;
-                while (next < length && text[next] && text[next] != '[') {
-                    std::size_t l = LineLength(text, next, length);
-                    total += l;
-                    next += l;
+                // The header, then whole lines up to the next header or the end of the text: up to
+                // the first '[' that starts a line (or follows the header's ']'), a zero byte or the
+                // end, found by the C library rather than line by line.
+                const char* begin = text + offset + nameLength + 2;
+                const char* stop = text + length;
+                if (const auto* zero = static_cast<const char*>(
+                        std::memchr(begin, 0, static_cast<std::size_t>(stop - begin)))) {
+                    stop = zero;
                 }
-                *sectionLength = total;
+                const char* end = stop;
+                for (const char* from = begin; from != stop;) {
+                    const auto* bracket = static_cast<const char*>(
+                        std::memchr(from, '[', static_cast<std::size_t>(stop - from)));
+                    if (!bracket) {
+                        break;
+                    }
+                    if (bracket == begin || bracket[-1] == '\n') {
+                        end = bracket;
+                        break;
+                    }
+                    from = bracket + 1;
+                }
+                *sectionLength = static_cast<std::size_t>(end - (text + offset));
             }
             return text + offset;
         }

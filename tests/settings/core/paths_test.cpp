@@ -482,6 +482,51 @@ TEST(IniAccessTest, BracketsInSectionNamesAndLongNames) {
     EXPECT_EQ(Str(out), u"fall");
 }
 
+// A section's length as its lines are walked one by one: from after the header's ']', each line up
+// to its line feed, a zero byte or the given length, until a line starts with '[' or a zero byte.
+std::size_t SectionLengthByLines(const char* text, std::size_t length, std::size_t header,
+                                 std::size_t nameLength) {
+    std::size_t next = header + nameLength + 2;
+    while (next < length && text[next] && text[next] != '[') {
+        std::size_t line = 0;
+        while (next + line < length && text[next + line] && text[next + line] != '\n') {
+            ++line;
+        }
+        if (next + line < length && text[next + line] == '\n') {
+            ++line;
+        }
+        next += line;
+    }
+    return next - header;
+}
+
+TEST(IniAccessTest, ASectionEndsWhereItsLinesWalkedOneByOneEnd) {
+    const std::string texts[] = {
+        std::string("[S]\r\nk=1\r\n[T]\r\nx=2\r\n"),
+        std::string("[S][T]\r\nk=1\r\n"),
+        std::string("[S]  note\r\nk=[1]\r\n  [T]\r\nm=2\r\n[T]"),
+        std::string("[S]\rk=1\r[T]\r\n"),
+        std::string("[S]\nk=1\n\n\n"),
+        std::string("[S]\r\nk=1\0\n[T]\r\n", 16),
+        std::string("[S]\r\nk=1\r\n\0[T]\r\n", 17),
+        std::string("[S]"),
+        std::string("[S]\r\n\n[\n[T]"),
+        std::string("x=0\r\n[S]\r\nk=1\r\n[S]\r\nk=2\r\n"),
+    };
+    for (const std::string& text : texts) {
+        for (std::size_t length = 0; length <= text.size(); ++length) {
+            SCOPED_TRACE(testing::PrintToString(text.substr(0, length)));
+            std::size_t section = 0;
+            const char* found = FindIniSection("s", text.data(), length, &section);
+            if (!found) {
+                continue;
+            }
+            const auto header = static_cast<std::size_t>(found - text.data());
+            EXPECT_EQ(section, SectionLengthByLines(text.data(), length, header, 1));
+        }
+    }
+}
+
 TEST(IniAccessTest, FindSectionInText) {
     const char text[] = "[Printer]\r\na=1\r\n[PRINTER 2]\r\nb=2\r\n\r\n[Other]\r\nc=3";
     std::size_t length = sizeof(text) - 1;
