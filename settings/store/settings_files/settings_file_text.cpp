@@ -122,20 +122,22 @@ std::uint64_t RefusedBytes(std::uint64_t word) {
            ~BytesEqualTo(word, '\n');
 }
 
-// Whether the bytes hold none below 0x20 but tab, CR and LF. Eight bytes are tested at a time,
-// each for being a control byte and not one of the three; the answers of eight words are
-// gathered before they are looked at.
-bool AreAllowedBytes(const char* p, std::size_t n) {
+// Whether the bytes hold none below 0x20 but tab, CR and LF, and the count of their line feeds.
+// Eight bytes are tested at a time, each for being a control byte and not one of the three; the
+// answers of eight words are gathered before they are looked at.
+bool AreAllowedBytes(const char* p, std::size_t n, std::size_t* feeds) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     constexpr std::size_t kBlock = 8 * kWord;
+    std::size_t count = 0;
     std::size_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         std::uint64_t words[8];
         std::memcpy(words, p + i, sizeof words);
-        const std::uint64_t refused = RefusedBytes(words[0]) | RefusedBytes(words[1]) |
-                                      RefusedBytes(words[2]) | RefusedBytes(words[3]) |
-                                      RefusedBytes(words[4]) | RefusedBytes(words[5]) |
-                                      RefusedBytes(words[6]) | RefusedBytes(words[7]);
+        std::uint64_t refused = 0;
+        for (const std::uint64_t word : words) {
+            refused |= RefusedBytes(word);
+            count += static_cast<std::size_t>(std::popcount(BytesEqualTo(word, '\n')));
+        }
         if (refused != 0) {
             return false;
         }
@@ -146,47 +148,82 @@ bool AreAllowedBytes(const char* p, std::size_t n) {
         if (RefusedBytes(word) != 0) {
             return false;
         }
+        count += static_cast<std::size_t>(std::popcount(BytesEqualTo(word, '\n')));
     }
     for (; i < n; ++i) {
         if (!IsAllowedByte(static_cast<unsigned char>(p[i]))) {
             return false;
         }
+        count += p[i] == '\n' ? 1 : 0;
     }
+    *feeds = count;
     return true;
+}
+
+// The first '[' of the text that starts a line (the text's first byte, or one after a line feed);
+// the text's end for none.
+const char* FirstHeaderLine(const char* text, const char* textEnd) {
+    for (const char* from = text; from != textEnd;) {
+        const auto* bracket =
+            static_cast<const char*>(std::memchr(from, '[', static_cast<std::size_t>(textEnd - from)));
+        if (!bracket) {
+            break;
+        }
+        if (bracket == text || bracket[-1] == '\n') {
+            return bracket;
+        }
+        from = bracket + 1;
+    }
+    return textEnd;
+}
+
+// Whether the line at line (up to its line feed, or end) is longer than a line may be, its CRs not
+// counted.
+bool IsOverlongLine(const char* line, const char* end) {
+    const auto* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+    const char* contentEnd = lf ? lf : end;
+    const auto length = static_cast<std::size_t>(contentEnd - line);
+    if (length <= kSettingsFileMaxLineBytes) {
+        return false;
+    }
+    std::size_t returns = 0;
+    for (const char* cr = line;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(contentEnd - cr))));
+         ++cr) {
+        ++returns;
+    }
+    return length - returns > kSettingsFileMaxLineBytes;
 }
 
 // The checks of a section body up to the next section header: lines, line lengths (CR not
 // counted) and bytes.
 bool IsAcceptableSection(const char* body) {
     const char* const textEnd = body + std::strlen(body);
-    std::uint32_t lines = 0;
-    const char* line = body;
-    while (line < textEnd && *line != '[') {
-        // The count is judged with the lines' bytes: a section of too many lines is refused, only
-        // after a look at all of them.
-        ++lines;
-        const auto* lf =
-            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(textEnd - line)));
-        const char* contentEnd = lf ? lf : textEnd;
-        const auto length = static_cast<std::size_t>(contentEnd - line);
-        if (length > kSettingsFileMaxLineBytes) {
-            std::size_t returns = 0;
-            for (const char* cr = line; (cr = static_cast<const char*>(std::memchr(
-                                             cr, '\r', static_cast<std::size_t>(contentEnd - cr))));
-                 ++cr) {
-                ++returns;
-            }
-            if (length - returns > kSettingsFileMaxLineBytes) {
-                return false;
-            }
+    const char* const end = FirstHeaderLine(body, textEnd);
+    // A line longer than the limit has no line feed among its first limit + 1 bytes: the section is
+    // looked at that many bytes at a time, from after the last line feed among them. Only a line
+    // without one is measured.
+    constexpr std::size_t kWindow = kSettingsFileMaxLineBytes + 1;
+    for (const char* line = body; static_cast<std::size_t>(end - line) > kSettingsFileMaxLineBytes;) {
+        if (const auto* lf = static_cast<const char*>(memrchr(line, '\n', kWindow))) {
+            line = lf + 1;
+            continue;
         }
-        line = lf ? lf + 1 : textEnd;
+        if (IsOverlongLine(line, end)) {
+            return false;
+        }
+        const auto* lf =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        line = lf ? lf + 1 : end;
     }
-    if (lines > kSettingsFileMaxSectionLines) {
+    // The bytes of all the lines in one pass, which counts their line feeds: each starts the next
+    // line but the last one's.
+    std::size_t feeds = 0;
+    if (!AreAllowedBytes(body, static_cast<std::size_t>(end - body), &feeds)) {
         return false;
     }
-    // The bytes of all the lines in one pass: the line feeds between them are allowed bytes.
-    return AreAllowedBytes(body, static_cast<std::size_t>(line - body));
+    const std::size_t lines = end == body ? 0 : feeds + (end[-1] == '\n' ? 0 : 1);
+    return lines <= kSettingsFileMaxSectionLines;
 }
 
 // Whether the byte is a blank (space or tab); most bytes are told apart by one comparison.

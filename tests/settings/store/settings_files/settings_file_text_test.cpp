@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,80 @@ TEST_F(SettingsFileTextTest, FilesAndSectionsAreCheckedBeforeUse) {
         const char* body = file.Section(u"S", &damaged);
         EXPECT_EQ(body != nullptr, c.section);
         EXPECT_EQ(damaged, c.damaged);
+    }
+}
+
+// The checks of a section body walked line by line: at most the allowed lines up to the next line
+// that starts with '[', none longer than allowed without its CRs, no control byte but tab, CR and LF.
+bool AcceptedLineByLine(const std::string& body) {
+    std::size_t lines = 0;
+    std::size_t at = 0;
+    while (at < body.size() && body[at] != '[') {
+        ++lines;
+        const std::size_t lf = body.find('\n', at);
+        const std::size_t contentEnd = lf == std::string::npos ? body.size() : lf;
+        std::size_t length = 0;
+        for (std::size_t i = at; i < contentEnd; ++i) {
+            length += body[i] == '\r' ? 0 : 1;
+        }
+        if (length > kSettingsFileMaxLineBytes) {
+            return false;
+        }
+        at = lf == std::string::npos ? body.size() : lf + 1;
+    }
+    for (std::size_t i = 0; i < at; ++i) {
+        const auto byte = static_cast<unsigned char>(body[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') {
+            return false;
+        }
+    }
+    return lines <= kSettingsFileMaxSectionLines;
+}
+
+// Sections of long and short lines, line feeds and CRs around the limits, headers and control
+// bytes: each is refused exactly when its lines, walked one by one, break a rule.
+TEST_F(SettingsFileTextTest, ASectionIsRefusedExactlyWhenALineByLineWalkRefusesIt) {
+    std::mt19937 random(20261215);
+    const std::string pieces[] = {"k=1\r\n",
+                                  "\n",
+                                  "\r",
+                                  "\r\n",
+                                  "[",
+                                  "\n[T]\r\n",
+                                  "x",
+                                  "\t",
+                                  "\x01",
+                                  "=",
+                                  std::string(kSettingsFileMaxLineBytes - 3, 'v'),
+                                  std::string(kSettingsFileMaxLineBytes, 'w'),
+                                  std::string(600, '\r')};
+    std::vector<std::string> bodies = {"",
+                                       Lines(kSettingsFileMaxSectionLines),
+                                       Lines(kSettingsFileMaxSectionLines) + "z",
+                                       Lines(kSettingsFileMaxSectionLines) + "\n",
+                                       Lines(kSettingsFileMaxSectionLines) + "[T]\r\n" + Lines(3),
+                                       std::string(kSettingsFileMaxSectionLines + 1, '\n'),
+                                       std::string(kSettingsFileMaxSectionLines, '\n') + "[",
+                                       std::string(kSettingsFileMaxLineBytes, 'a'),
+                                       std::string(kSettingsFileMaxLineBytes + 1, 'a'),
+                                       std::string(kSettingsFileMaxLineBytes + 1, 'a') + "\r",
+                                       "\r" + std::string(kSettingsFileMaxLineBytes, 'a') + "\n" +
+                                           std::string(kSettingsFileMaxLineBytes, 'b')};
+    for (int n = 0; n < 300; ++n) {
+        std::string body;
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            body += pieces[random() % std::size(pieces)];
+        }
+        bodies.push_back(body);
+    }
+    for (const std::string& body : bodies) {
+        Put("[S]\r\n" + body);
+        const SettingsFileText file(kFile.c_str());
+        ASSERT_TRUE(file.ok());
+        bool damaged = false;
+        file.Section(u"S", &damaged);
+        EXPECT_EQ(damaged, !AcceptedLineByLine(body)) << testing::PrintToString(body.substr(0, 200));
     }
 }
 
