@@ -124,6 +124,22 @@ std::size_t LineLength(const char* text, std::size_t offset, std::size_t length)
 }
 } // namespace
 
+const char* FirstHeaderLine(const char* text, const char* textEnd) {
+    // The C library finds the brackets; most are headers, so few are looked at.
+    for (const char* from = text; from != textEnd;) {
+        const auto* bracket =
+            static_cast<const char*>(std::memchr(from, '[', static_cast<std::size_t>(textEnd - from)));
+        if (!bracket) {
+            break;
+        }
+        if (bracket == text || bracket[-1] == '\n') {
+            return bracket;
+        }
+        from = bracket + 1;
+    }
+    return textEnd;
+}
+
 const char* FindIniSection(const char* name, const char* text, std::size_t length,
                            std::size_t* sectionLength) {
     if (!name || !text) {
@@ -140,27 +156,14 @@ const char* FindIniSection(const char* name, const char* text, std::size_t lengt
             if (sectionLength) {
                 // The header, then whole lines up to the next header or the end of the text: up to
                 // the first '[' that starts a line (or follows the header's ']'), a zero byte or the
-                // end, found by the C library rather than line by line.
+                // end (FirstHeaderLine), found by the C library rather than line by line.
                 const char* begin = text + offset + nameLength + 2;
                 const char* stop = text + length;
                 if (const auto* zero = static_cast<const char*>(
                         std::memchr(begin, 0, static_cast<std::size_t>(stop - begin)))) {
                     stop = zero;
                 }
-                const char* end = stop;
-                for (const char* from = begin; from != stop;) {
-                    const auto* bracket = static_cast<const char*>(
-                        std::memchr(from, '[', static_cast<std::size_t>(stop - from)));
-                    if (!bracket) {
-                        break;
-                    }
-                    if (bracket == begin || bracket[-1] == '\n') {
-                        end = bracket;
-                        break;
-                    }
-                    from = bracket + 1;
-                }
-                *sectionLength = static_cast<std::size_t>(end - (text + offset));
+                *sectionLength = static_cast<std::size_t>(FirstHeaderLine(begin, stop) - (text + offset));
             }
             return text + offset;
         }

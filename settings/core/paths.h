@@ -136,6 +136,9 @@ BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
 // case) and, with an out length, the section's length up to the next header; null for none.
 const char* FindIniSection(const char* name, const char* text, std::size_t length,
                            std::size_t* sectionLength);
+// In 8-bit INI text from text to textEnd: the first '[' that starts a line (text's first byte, or
+// one after a line feed), where the next section begins; textEnd for none.
+const char* FirstHeaderLine(const char* text, const char* textEnd);
 // The position after the next line feed (or at the terminator) and the bytes up to it.
 const char* NextLine(const char* text, std::size_t* length);
 

@@ -6,6 +6,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
+#include "settings/core/paths.h"
 #include "settings/core/text_util.h"
 
 #include <algorithm>
@@ -158,23 +159,6 @@ bool AreAllowedBytes(const char* p, std::size_t n, std::size_t* feeds) {
     }
     *feeds = count;
     return true;
-}
-
-// The first '[' of the text that starts a line (the text's first byte, or one after a line feed);
-// the text's end for none.
-const char* FirstHeaderLine(const char* text, const char* textEnd) {
-    for (const char* from = text; from != textEnd;) {
-        const auto* bracket =
-            static_cast<const char*>(std::memchr(from, '[', static_cast<std::size_t>(textEnd - from)));
-        if (!bracket) {
-            break;
-        }
-        if (bracket == text || bracket[-1] == '\n') {
-            return bracket;
-        }
-        from = bracket + 1;
-    }
-    return textEnd;
 }
 
 // Whether the line at line (up to its line feed, or end) is longer than a line may be, its CRs not
