@@ -3,6 +3,7 @@
 
 #include "platform/winbase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +35,10 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+bool HoldsControlCharacter(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < u' ' && c != u'\t'; });
 }
 
 bool HoldsAnyOf(std::u16string_view text, char16_t a, char16_t b, char16_t c) {

@@ -23,6 +23,9 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 // True when text holds any of the characters a, b and c (one may be given twice). Four
 // characters are tested at a time, so a long text costs few comparisons.
 bool HoldsAnyOf(std::u16string_view text, char16_t a, char16_t b, char16_t c);
+// True when text holds a control character other than tab (below U+0020): a line break, or a
+// character that the settings-file reader refuses in a section.
+bool HoldsControlCharacter(std::u16string_view text);
 
 // Every byte with ASCII lower case turned upper, as a table: key loops over 8-bit text look bytes
 // up instead of comparing each against 'a' and 'z'.

@@ -5,6 +5,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
+#include "settings/core/text_util.h"
 #include "names/field_dictionary.h"
 
 #include <algorithm>
@@ -43,18 +44,6 @@ ChapterIniPlace PlaceOf(SettingsContext* context, LPCWSTR path, std::uint32_t fl
         (flags & kChapterReadLanguageSection) ? LanguageCodeOf(context) : PrinterNameOf(context);
     place.section = section ? section : u"";
     return place;
-}
-
-// Whether the text holds a control character but tab: a line break would start a line of its own
-// in the file (another key, or another section), and any other would make the settings-file
-// reader refuse the whole section.
-bool HoldsControlCharacter(LPCWSTR text) {
-    for (; *text; ++text) {
-        if (*text < u' ' && *text != u'\t') {
-            return true;
-        }
-    }
-    return false;
 }
 
 // A stored number that the row's member cannot hold reads as absent (0), never cut to a stranger.
@@ -141,6 +130,8 @@ int WriteChapterInt(SettingsContext* context, std::int32_t n, int keyKind, std::
 
 int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR text, LPCWSTR path) {
     WCHAR key[kChapterKeyChars];
+    // A line break would start a line of its own in the file (another key, or another section), and
+    // any other control character but tab would make the settings-file reader refuse the section.
     if (!context || !text || HoldsControlCharacter(text) ||
         !FormatChapterKey(context, key, kChapterKeyChars, n, keyKind)) {
         return 0;

@@ -153,12 +153,6 @@ bool HasLineBreak(std::u16string_view text) {
     return HoldsAnyOf(text, u'\r', u'\n', u'\n');
 }
 
-// Whether the text holds a control character but tab: a settings-file section holding such a byte
-// is refused as damaged when it is read, and every line of it is lost.
-bool HasControlCharacter(std::u16string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < u' ' && c != u'\t'; });
-}
-
 int ReadTextField(SettingsContext* context, FieldDescriptor* row, const IniSource& source) {
     const std::uint32_t size = FieldSize(row);
     // The fields whose text may be blank read with a default that no stored text equals, so an
@@ -218,7 +212,7 @@ FieldLine WriteTextLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR 
     TextBuffer text(FieldSize(row) + 1);
     GetFieldText(context, row, text.data(), FieldSize(row) + 1);
     const std::u16string_view value = WView(text.data());
-    if (HasLineBreak(value) || (output && HasControlCharacter(value))) {
+    if (HasLineBreak(value) || (output && HoldsControlCharacter(value))) {
         return FieldLine::kLeftOut;
     }
     return WriteValueLine(context, row, iniPath, output, snapshot, text.data(), keyAnsi) ? FieldLine::kWritten
@@ -229,7 +223,7 @@ FieldLine AsFieldLine(int written) {
     return written ? FieldLine::kWritten : FieldLine::kFailed;
 }
 
-// WriteFieldToIniWith with a text left out for a line break told from a failure.
+// WriteFieldToIniWith with a refused text (left out) told from a failure.
 FieldLine WriteFieldLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                          IniTextBuffer* output, const IniSectionSnapshot* snapshot) {
     if (!context || !row) {
