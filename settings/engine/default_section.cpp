@@ -66,10 +66,10 @@ class PrinterNameSlotHolds {
     WCHAR kept_[kNameChars];
 };
 
-// The ranges of the section through the profile functions, read or written (with one rewrite).
-void SectionRanges(SettingsContext* context, LPCWSTR path, const std::u16string& section,
-                   std::uint32_t flags) {
-    SettingsFileItemRanges(path, flags, context, section.c_str(), kSectionRanges);
+// The ranges of the section read through the profile functions.
+void ReadSectionRanges(SettingsContext* context, LPCWSTR path, const std::u16string& section) {
+    SettingsFileItemRanges(path, kSettingsFileLanguage | kSettingsFileRead, context, section.c_str(),
+                           kSectionRanges);
 }
 
 // What the current image is around a refresh: its bytes, each field's change state and the
@@ -146,7 +146,7 @@ int LoadDefaultSection(SettingsContext* context) {
         PrinterNameSlotHolds holds(context, section);
         SettingsFileItems(context->printer, path.c_str(), kSettingsFileRead, context);
     }
-    SectionRanges(context, path.c_str(), section, kSettingsFileLanguage | kSettingsFileRead);
+    ReadSectionRanges(context, path.c_str(), section);
     return 1;
 }
 
@@ -166,11 +166,8 @@ int SaveDefaultSection(SettingsContext* context) {
     // The item loop writes the printer-section ranges into the transfer file, and the section takes
     // the same ranges: their lines are built once when the settings did not change in between.
     SettingsFileRangeLinesShared shared;
-    {
-        PrinterNameSlotHolds holds(context, section);
-        SettingsFileItems(context->printer, path.c_str(), kSettingsFileWrite, context);
-    }
-    SectionRanges(context, path.c_str(), section, kSettingsFileLanguage | kSettingsFileWrite);
+    PrinterNameSlotHolds holds(context, section);
+    SettingsFileItemsWithRanges(context->printer, path.c_str(), context, kSectionRanges);
     return 1;
 }
 

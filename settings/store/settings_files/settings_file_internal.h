@@ -5,10 +5,12 @@
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persist/ini_text.h"
+#include "settings/store/settings_files/settings_file_items.h"
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -97,6 +99,20 @@ class SettingsFileText {
 // SettingsFileItems, the file is not read a second time.
 int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                               const SettingsFileText* loaded);
+// Lines that a caller has just written into a section: their bytes (whole key lines, each ended by
+// CR LF, none with the key of a field of the ranges written next) and the byte of the section's
+// body where they stand unless the section was changed since.
+struct SectionPlainLines {
+    std::string_view lines;
+    std::size_t at;
+};
+// SettingsFileItemRanges' write into a section that holds the plain lines: where the section read
+// back holds them at their place, they are taken as they stand instead of being looked through for
+// the keys of the ranges. The file ends as SettingsFileItemRanges leaves it.
+int SettingsFileItemRangesAround(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+                                 std::span<const SettingsFileFieldRange> ranges,
+                                 const SectionPlainLines& plain);
+
 // SettingsFileRestore with the text of the file at path already loaded (null: the restore reads
 // it), on the same terms as SettingsFileItemsWithText.
 int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
@@ -169,3 +185,11 @@ std::string MergeSettingsFileSection(std::string_view header, const char* oldBod
 // The same text into a block of the caller's, which keeps its room for the next merge.
 void MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written,
                               std::string& text);
+// The same text for a section body that is head, plain and rest one after another, where the
+// caller knows the plain lines: whole lines, each ended by exactly CR LF, none blank and none with
+// the key of a written line (lines the caller has just written itself). They are copied as they
+// stand; only the lines of head and rest are looked at. Head is whole lines, and the body holds no
+// line starting with '['.
+void MergeSettingsFileSectionWithPlainLines(std::string_view header, std::string_view head,
+                                            std::string_view plain, std::string_view rest,
+                                            const char* written, std::string& text);

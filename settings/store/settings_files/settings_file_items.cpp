@@ -21,7 +21,11 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -310,14 +314,88 @@ int WriteRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, cons
     return answer;
 }
 
-int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section) {
+// A key that a line of INI text carries as it is: printable ASCII (the same bytes in every code
+// page) without blanks, '=' or a leading '[' or ';'.
+bool IsPlainAsciiKey(std::u16string_view key) {
+    return !key.empty() && key.front() != u'[' && key.front() != u';' &&
+           std::all_of(key.begin(), key.end(), [](char16_t c) { return c > u' ' && c < 0x7F && c != u'='; });
+}
+
+std::u16string LowerAscii(std::u16string_view key) {
+    std::u16string lower(key);
+    for (char16_t& c : lower) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return lower;
+}
+
+// Whether no row that a plain write visits has the key of a row of the ranges (ASCII case
+// ignored), every such key plain: then no line of the rows is one that a range line replaces. The
+// keys are the fixed names of the dictionary's rows, so the answer is kept for the dictionary and
+// ranges last asked.
+bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFileFieldRange> ranges) {
+    struct Answer {
+        const FieldDescriptor* rows = nullptr;
+        int count = 0;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;
+        bool miss = false;
+    };
+    thread_local Answer last;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> asked;
+    for (const SettingsFileFieldRange& range : ranges) {
+        asked.emplace_back(range.first, range.last);
+    }
+    const FieldDictionary* dictionary = context->dictionary;
+    if (last.rows == dictionary->rows && last.count == dictionary->count && last.ranges == asked) {
+        return last.miss;
+    }
+    last = Answer{dictionary->rows, dictionary->count, asked, false};
+    std::unordered_set<std::u16string> rangeKeys;
+    for (const SettingsFileFieldRange& range : ranges) {
+        for (std::uint32_t id = range.first; id <= range.last; ++id) {
+            const LPCWSTR key = SettingsFileKeyOf(FindField(context, static_cast<std::uint16_t>(id)));
+            if (!key) {
+                continue;
+            }
+            if (!IsPlainAsciiKey(key)) {
+                return false;
+            }
+            rangeKeys.insert(LowerAscii(key));
+        }
+    }
+    const int rows = std::min<int>(dictionary->count, kLoopRows);
+    for (int i = 0; i < rows; ++i) {
+        const LPCWSTR key = SettingsFileKeyOf(&dictionary->rows[i]);
+        if ((i >= kSkippedFirst && i <= kSkippedLast) || !key) {
+            continue;
+        }
+        if (!IsPlainAsciiKey(key) || rangeKeys.contains(LowerAscii(key))) {
+            return false;
+        }
+    }
+    last.miss = true;
+    return true;
+}
+
+// The section of a write built in the buffer and rewritten into the file; with ranges, their
+// lines then go into the same section (SettingsFileItemsWithRanges).
+int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section,
+               std::span<const SettingsFileFieldRange> ranges) {
     SettingsFileSectionBuffer output;
     if (!output.Reserve((section.size() + kLineRoom) * kBytesPerChar + kHeaderRoom) ||
         !InsertIniTextKey(output.get(), section.c_str())) {
         return 0;
     }
+    const std::uint32_t bodyFrom = output.get()->offset;
     int answer = SettingsFileCheckHeader(path, section.c_str(), kind.flags, context, nullptr, output.get(),
                                          nullptr, 1);
+    // The rows' lines follow the header's. A row whose key a header line has takes that line's
+    // place, which moves the lines after it: the header's bytes are kept to tell.
+    const std::uint32_t rowsFrom = output.get()->offset;
+    const std::string headerLines(ranges.empty() ? std::string_view()
+                                                 : std::string_view(output.get()->bytes, rowsFrom));
     answer &= WriteRows(context, kind, path, section, output);
     if (kind.plainWrite) {
         TransferPrinterSectionFile(path, kSettingsFileLanguage, context);
@@ -327,7 +405,18 @@ int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, con
     IniTextBuffer* text = output.get();
     answer &= WriteIniTextValue(context, path, section.c_str(), text->bytes, text->offset);
     SendLoopDone(context, kind.flags, path);
-    return answer;
+    if (ranges.empty()) {
+        return answer;
+    }
+    // The rows' lines are whole key lines (a text with a line break or another control character
+    // is left out of them). When none has a key of the ranges' rows, the range write takes them as
+    // they stand where the section still holds them.
+    const std::string_view lines(text->bytes, text->offset);
+    const bool plainRows = lines.substr(0, rowsFrom) == headerLines && LoopKeysMissRangeKeys(context, ranges);
+    const SectionPlainLines plain{plainRows ? lines.substr(rowsFrom) : std::string_view(),
+                                  rowsFrom - bodyFrom};
+    return answer & SettingsFileItemRangesAround(path, kSettingsFileLanguage | kSettingsFileWrite, context,
+                                                 section.c_str(), ranges, plain);
 }
 
 } // namespace
@@ -340,8 +429,11 @@ int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setting
     return SettingsFileItemsWithText(printer, path, flags, context, nullptr);
 }
 
-int SettingsFileItemsWithText(HANDLE, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                              const SettingsFileText* loaded) {
+namespace {
+
+// The loop of the flags over the file, a write followed by the ranges' (none: none).
+int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, const SettingsFileText* loaded,
+                std::span<const SettingsFileFieldRange> ranges) {
     if (!context || !context->work || !context->dictionary || !context->dictionary->rows) {
         return 0;
     }
@@ -361,5 +453,18 @@ int SettingsFileItemsWithText(HANDLE, LPCWSTR path, std::uint32_t flags, Setting
                         plainRestore,
                         !FeatureEventReachesNone(context, FeatureEvent::kSettingsFileRow)};
     const std::u16string section = LoopSection(context, kind);
-    return read ? ReadItems(kind, path, context, section, loaded) : WriteItems(kind, path, context, section);
+    return read ? ReadItems(kind, path, context, section, loaded)
+                : WriteItems(kind, path, context, section, ranges);
+}
+
+} // namespace
+
+int SettingsFileItemsWithText(HANDLE, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                              const SettingsFileText* loaded) {
+    return RunItemLoop(path, flags, context, loaded, {});
+}
+
+int SettingsFileItemsWithRanges(HANDLE, LPCWSTR path, SettingsContext* context,
+                                std::span<const SettingsFileFieldRange> ranges) {
+    return RunItemLoop(path, kSettingsFileWrite, context, nullptr, ranges);
 }

@@ -169,6 +169,13 @@ struct SettingsFileFieldRange {
 // it. 1 when every field of every range was found or written, else 0.
 int SettingsFileItemRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                            std::span<const SettingsFileFieldRange> ranges);
+// A plain write of the item loop (SettingsFileItems with kSettingsFileWrite), then the ranges
+// written into the loop's section with kSettingsFileLanguage (SettingsFileItemRanges): the file
+// ends as those two writes leave it. The range write takes the lines of the loop's rows as they
+// stand where the section still holds them (none of them has a key of the ranges), instead of
+// looking through each for a key. 1 when both wrote every field, else 0.
+int SettingsFileItemsWithRanges(HANDLE printer, LPCWSTR path, SettingsContext* context,
+                                std::span<const SettingsFileFieldRange> ranges);
 // While an object of this class lives, the range writes of this thread (SettingsFileItemRanges,
 // TransferPrinterSectionItems and the item loop's printer-section transfer) share their new lines:
 // a write of the same ranges of the same context with the same flags takes the lines that the last

@@ -261,12 +261,43 @@ const std::string& RangeLines(SettingsContext* context, std::uint32_t flags, LPC
     return kept->text;
 }
 
+// Whether the section body of the file's text holds the plain lines at their place: whole lines
+// there, with no section header in front of their end.
+bool HoldsPlainLines(const SettingsFileText& file, const char* body, const SectionPlainLines& plain) {
+    const std::string_view lines = plain.lines;
+    const auto bodyLength = static_cast<std::size_t>(file.text() + file.length() - body);
+    if (lines.empty() || lines.back() != '\n' || plain.at > bodyLength ||
+        lines.size() > bodyLength - plain.at || (plain.at != 0 && body[plain.at - 1] != '\n')) {
+        return false;
+    }
+    const char* const linesEnd = body + plain.at + lines.size();
+    return std::memcmp(body + plain.at, lines.data(), lines.size()) == 0 &&
+           FirstHeaderLine(body, linesEnd) == linesEnd;
+}
+
+// The section's new text: the lines merged into the old body (null: none), the plain lines taken
+// as they stand where the body holds them.
+void MergeSection(std::string_view header, const SettingsFileText& file, const char* body, const char* lines,
+                  const SectionPlainLines* plain, std::string& merged) {
+    if (!plain || !body || !HoldsPlainLines(file, body, *plain)) {
+        MergeSettingsFileSection(header, body, lines, merged);
+        return;
+    }
+    const char* const plainEnd = body + plain->at + plain->lines.size();
+    const char* const textEnd = file.text() + file.length();
+    const char* const sectionEnd = FirstHeaderLine(plainEnd, textEnd);
+    MergeSettingsFileSectionWithPlainLines(
+        header, std::string_view(body, plain->at), std::string_view(body + plain->at, plain->lines.size()),
+        std::string_view(plainEnd, static_cast<std::size_t>(sectionEnd - plainEnd)), lines, merged);
+}
+
 // The lines of every range merged into the section with one read and one rewrite of the file.
 // The ranges name distinct fields, so this is what a rewrite per range would leave.
 // With leaveUnchanged a file that already holds the merged section, first in the file, is left as
 // it is: its rewrite would give the same bytes.
 int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
-                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter, bool leaveUnchanged) {
+                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter, bool leaveUnchanged,
+                const SectionPlainLines* plain) {
     std::string own;
     int answer = 1;
     const std::string& lines = RangeLines(context, flags, path, section, ranges, filter, own, &answer);
@@ -280,8 +311,8 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
     const SettingsFileText file(path);
     // The merged text goes into this thread's block, kept for the next write of ranges.
     thread_local std::string merged;
-    MergeSettingsFileSection(std::string_view(header, headerLine.offset), file.Section(section.c_str()),
-                             lines.c_str(), merged);
+    MergeSection(std::string_view(header, headerLine.offset), file, file.Section(section.c_str()),
+                 lines.c_str(), plain, merged);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     // The rewrite goes over the text just read; a file that is no settings file is read again.
     const auto mergedLength = static_cast<std::uint32_t>(merged.size());
@@ -299,7 +330,7 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
 // asked (WriteRanges).
 int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter,
-               bool leaveUnchanged = false) {
+               bool leaveUnchanged = false, const SectionPlainLines* plain = nullptr) {
     if (!path || path[0] == 0 || path[1] != u':' || !context || !context->work || !context->dictionary ||
         !section) {
         return 0;
@@ -309,7 +340,7 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
     EscapeIniBrackets(name.data());
     const bool write = (flags & kSettingsFileWrite) != 0;
     const FontItems kept = KeepFontItems(context, write);
-    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged)
+    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged, plain)
                              : ReadRanges(context, flags, path, name, ranges, filter);
     PutBackFontItems(context, kept);
     return answer;
@@ -362,6 +393,12 @@ int SettingsFileItemRange(LPCWSTR path, std::uint32_t flags, SettingsContext* co
 int SettingsFileItemRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                            std::span<const SettingsFileFieldRange> ranges) {
     return MoveRanges(path, flags, context, section, ranges, AnyId);
+}
+
+int SettingsFileItemRangesAround(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
+                                 std::span<const SettingsFileFieldRange> ranges,
+                                 const SectionPlainLines& plain) {
+    return MoveRanges(path, flags, context, section, ranges, AnyId, false, &plain);
 }
 
 int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context, std::uint16_t first,

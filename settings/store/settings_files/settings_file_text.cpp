@@ -344,16 +344,11 @@ class WrittenKeys {
     const MergeBlocks& blocks_;
 };
 
-// The lines of a text up to the next section header (or its end), without their line ends; none
-// for null.
-void SectionLines(const char* body, std::vector<std::string_view>& lines) {
-    lines.clear();
-    if (!body) {
-        return;
-    }
+// The lines of a text from body to textEnd up to the next section header (or textEnd), without
+// their line ends, after those already in the vector.
+void AppendSectionLines(const char* body, const char* textEnd, std::vector<std::string_view>& lines) {
     // The C library finds the line ends; the thread's vectors keep their room from one merge to the
     // next.
-    const char* const textEnd = body + std::strlen(body);
     for (const char* p = body; p < textEnd && *p != '[';) {
         const auto* lf =
             static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(textEnd - p)));
@@ -364,6 +359,14 @@ void SectionLines(const char* body, std::vector<std::string_view>& lines) {
         }
         lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
         p = lf ? lf + 1 : textEnd;
+    }
+}
+
+// The lines of a zero-terminated text up to the next section header (or its end); none for null.
+void SectionLines(const char* body, std::vector<std::string_view>& lines) {
+    lines.clear();
+    if (body) {
+        AppendSectionLines(body, body + std::strlen(body), lines);
     }
 }
 
@@ -554,34 +557,33 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
     return true;
 }
 
-void MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written,
-                              std::string& text) {
+namespace {
+
+// This thread's blocks of the merges.
+MergeBlocks& ThreadMergeBlocks() {
     thread_local MergeBlocks blocks;
+    return blocks;
+}
+
+// The merge of the written lines (their tables in the blocks) into the old lines in the blocks,
+// with the plain lines (ended by CR LF, none blank and none with a written key) copied as they
+// stand in front of old line plainAt.
+void MergeLines(MergeBlocks& blocks, const WrittenKeys& byKey, std::string_view header,
+                std::string_view plain, std::size_t plainAt, std::string& text) {
     const std::vector<std::string_view>& news = blocks.news;
     const std::vector<std::string_view>& olds = blocks.olds;
-    const std::string_view writtenText(written ? written : "");
-    const WrittenKeys byKey(blocks, writtenText);
-    // A section that already holds exactly the written lines, each with a key of its own, merges
-    // into those lines again: the section is the header and the written text. The old text is
-    // measured first (up to the written length), so that the comparison reads only its bytes.
-    if (oldBody && blocks.mergesIntoItself && strnlen(oldBody, writtenText.size()) == writtenText.size() &&
-        std::memcmp(oldBody, writtenText.data(), writtenText.size()) == 0 &&
-        (oldBody[writtenText.size()] == 0 || oldBody[writtenText.size()] == '[')) {
-        text.assign(header);
-        text.append(writtenText);
-        return;
-    }
     std::vector<char>& used = blocks.used;
     used.assign(news.size(), 0);
-    SectionLines(oldBody, blocks.olds);
     // The old section's trailing blank lines stay at its end, after the written lines that
-    // replace no old key. A blank line has no key, so it is never replaced.
+    // replace no old key. A blank line has no key, so it is never replaced. The trailing blank
+    // lines end at the plain lines.
+    const std::size_t floor = plain.empty() ? 0 : plainAt;
     std::size_t at = olds.size();
-    while (at > 0 && TrimBlanks(olds[at - 1]).empty()) {
+    while (at > floor && TrimBlanks(olds[at - 1]).empty()) {
         --at;
     }
     // Room for every line whole, and for an old key joined to a written value.
-    std::size_t bytes = header.size();
+    std::size_t bytes = header.size() + plain.size();
     for (std::string_view line : olds) {
         bytes += line.size() + 2;
     }
@@ -606,6 +608,9 @@ void MergeSettingsFileSection(std::string_view header, const char* oldBody, cons
     };
     put(header);
     for (std::size_t i = 0; i < at; ++i) {
+        if (i == plainAt) {
+            put(plain);
+        }
         const std::string_view line = olds[i];
         const std::string_view key = LineKey(line);
         const std::size_t found = key.empty() ? WrittenKeys::kNone : byKey.Find(key);
@@ -619,6 +624,9 @@ void MergeSettingsFileSection(std::string_view header, const char* oldBody, cons
         *out++ = '=';
         putLine(fresh.substr(fresh.find('=') + 1));
     }
+    if (at <= plainAt) {
+        put(plain);
+    }
     for (std::size_t i = 0; i < news.size(); ++i) {
         if (!used[i]) {
             putLine(news[i]);
@@ -628,6 +636,39 @@ void MergeSettingsFileSection(std::string_view header, const char* oldBody, cons
         putLine(olds[i]);
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
+}
+
+} // namespace
+
+void MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written,
+                              std::string& text) {
+    MergeBlocks& blocks = ThreadMergeBlocks();
+    const std::string_view writtenText(written ? written : "");
+    const WrittenKeys byKey(blocks, writtenText);
+    // A section that already holds exactly the written lines, each with a key of its own, merges
+    // into those lines again: the section is the header and the written text. The old text is
+    // measured first (up to the written length), so that the comparison reads only its bytes.
+    if (oldBody && blocks.mergesIntoItself && strnlen(oldBody, writtenText.size()) == writtenText.size() &&
+        std::memcmp(oldBody, writtenText.data(), writtenText.size()) == 0 &&
+        (oldBody[writtenText.size()] == 0 || oldBody[writtenText.size()] == '[')) {
+        text.assign(header);
+        text.append(writtenText);
+        return;
+    }
+    SectionLines(oldBody, blocks.olds);
+    MergeLines(blocks, byKey, header, {}, 0, text);
+}
+
+void MergeSettingsFileSectionWithPlainLines(std::string_view header, std::string_view head,
+                                            std::string_view plain, std::string_view rest,
+                                            const char* written, std::string& text) {
+    MergeBlocks& blocks = ThreadMergeBlocks();
+    const WrittenKeys byKey(blocks, std::string_view(written ? written : ""));
+    blocks.olds.clear();
+    AppendSectionLines(head.data(), head.data() + head.size(), blocks.olds);
+    const std::size_t plainAt = blocks.olds.size();
+    AppendSectionLines(rest.data(), rest.data() + rest.size(), blocks.olds);
+    MergeLines(blocks, byKey, header, plain, plainAt, text);
 }
 
 std::string MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written) {

@@ -2,12 +2,16 @@
 // lines of a plain settings file.
 #include "settings_file_fixture.h"
 
+#include "settings/core/paths.h"
+#include "settings/core/registry_access.h"
 #include "settings/core/setting_locks.h"
 #include "settings/store/settings_files/settings_file_items.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <span>
 #include <string>
 
@@ -139,6 +143,66 @@ TEST_F(SettingsFileTest, SharedRangeLinesFollowTheSettingsFlagsAndRanges) {
     const std::string firstRange = write(kSettingsFileLanguage, std::span(ranges, 1));
     EXPECT_NE(firstRange.find("\r\nvdmPrinterMemory=256\r\n"), std::string::npos);
     EXPECT_EQ(firstRange.find("wdmPrintPostTray1Name="), std::string::npos) << firstRange;
+}
+
+// A plain write followed by the ranges in the loop's section leaves the file as the two writes in
+// turn leave it, whatever the file held: the section first, between others, twice, after stray
+// lines (which the second write reads as part of the section), damaged, or no settings file.
+TEST_F(SettingsFileTest, ItemsWithRangesLeaveTheFileAsTheTwoWritesInTurn) {
+    const SettingsFileFieldRange ranges[] = {
+        {FieldId::vdmServerLogCode, FieldId::vdmLockDstResolutionBoth},
+        {FieldId::wdmPrintPostTray1Name, FieldId::wdmMedia16NameCharSet}};
+    std::u16string section(PrinterNameOf(context));
+    EscapeIniBrackets(section.data());
+    const std::string own = "[" + gryn::test::Utf8(section.c_str()) + "]\r\n";
+    std::string ownLower = own;
+    std::transform(ownLower.begin(), ownLower.end(), ownLower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    SetItemValue(context, FieldId::dmCopies, 5);
+    SetItemValue(context, FieldId::vdmPrinterMemory, 512);
+    SetItemValue(context, FieldId::vdmServerLogCode, 1);
+    SetItemValue(context, FieldId::vdmFontTable, 0x0101);
+    SetText(FieldId::wdmPrintPostTray1Name, u"Upper tray");
+    SetText(FieldId::vdmUserID, u"AL\x01ICE");
+    struct Case {
+        const char* what;
+        std::string old;
+        bool exists;
+    } const kCases[] = {
+        {"no file", "", false},
+        {"an empty file", "", true},
+        {"another section", "[Other]\r\nkey=1\r\n", true},
+        {"the section first, with old lines",
+         own + "dmCopies=1\r\nvdmPrinterMemory=7\r\nold=1\r\n\r\n[Other]\r\nA=1\r\n", true},
+        {"the section between others", "[A]\r\na=1\r\n" + own + "vdmPrinterMemory=7\r\n[B]\r\nb=2\r\n", true},
+        {"the section twice", own + "x=1\r\n[Other]\r\n" + own + "y=2\r\n", true},
+        {"lines before the first header", "vdmPrinterMemory=7\r\nstray\r\n\r\n[Other]\r\nA=1\r\n", true},
+        {"a control byte before the first header", "bad\x01line\r\n[Other]\r\nA=1\r\n", true},
+        {"lines ended by LF, the last without", "[Other]\nA=1\nB=2", true},
+        {"the header in another case", ownLower + "vdmPrinterMemory=7\r\n", true},
+        {"a zero byte", std::string("[Other]\r\nA=\0\r\n", 14), true},
+        {"a file near a settings file's limit",
+         "[Other]\r\n" + std::string(kSettingsFileMaxBytes - 1000, 'x') + "\r\n", true},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string number(1, static_cast<char16_t>(u'a' + n++));
+        const std::u16string two = u"C:\\_gryn\\two" + number + u".ini";
+        const std::u16string one = u"C:\\_gryn\\one" + number + u".ini";
+        if (c.exists) {
+            Put(two, c.old);
+            Put(one, c.old);
+        }
+        const int twoAnswer = SettingsFileItems(printer, two.c_str(), kSettingsFileWrite, context) &
+                              SettingsFileItemRanges(two.c_str(), kSettingsFileLanguage | kSettingsFileWrite,
+                                                     context, section.c_str(), ranges);
+        const std::string twoBytes = HostBytes(two);
+        EXPECT_EQ(SettingsFileItemsWithRanges(printer, one.c_str(), context, ranges), twoAnswer);
+        EXPECT_EQ(HostBytes(one), twoBytes);
+        EXPECT_NE(twoBytes.find("\r\nvdmPrinterMemory=512\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0101u);
 }
 
 } // namespace

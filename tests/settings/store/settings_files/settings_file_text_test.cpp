@@ -324,6 +324,39 @@ TEST(MergeSettingsFileSectionTest, WrittenValuesReplaceOldKeysInPlace) {
     EXPECT_EQ(MergeSettingsFileSection(header, "b=1\r\na=2\r\n", lines.c_str()), header + "b=1\r\na=2\r\n");
 }
 
+// A body with lines the caller knows (whole CR LF lines, none blank, none with a written key)
+// between the others merges as the whole body does; the other lines are looked at as usual.
+TEST(MergeSettingsFileSectionTest, KnownPlainLinesMergeAsTheWholeBody) {
+    const std::string header = "[S]\r\n";
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string plain;
+        std::string rest;
+        const char* written;
+    } const kCases[] = {
+        {"plain lines alone", "", "a=1\r\nb=2\r\n", "", "c=3\r\nd=4\r\n"},
+        {"no plain lines", "k=old\r\n\r\n", "", "r=1\r\n \r\n", "k=new\r\nn=1\r\n"},
+        {"head keys written", "Version=1\r\nkind=2\r\n", "a=1\r\n", "", "VERSION=9\r\nz=0\r\n"},
+        {"rest keys written", "h=1\r\n", "a=1\r\n", "chap=1\r\nx=2\r\n", "CHAP=5\r\nz=0\r\n"},
+        {"blank head lines before the plain lines", "h=1\r\n\r\n  \r\n", "a=1\r\n", "", "z=0\r\n"},
+        {"blank lines after them", "h=1\r\n", "a=1\r\n", "\r\n\t\r\n", "z=0\r\n"},
+        {"rest lines and trailing blanks", "", "a=1\r\n", "r=1\n\r\n\r\n", "r=2\r\nz=0\r\n"},
+        {"rest up to the next section", "h=1\r\n", "a=1\r\n", "r=1\r\n[T]\r\nz=7\r\n", "z=0\r\n"},
+        {"head lines ended by LF or without a key", "h=1\n;c\r\nplain\r\n", "a=1\r\n", "", "h=2\r\n"},
+        {"nothing written", "h=1\r\n", "a=1\r\n", "r=1", ""},
+        {"plain values with '=' and tabs", "h=1\r\n", "a=x=y\r\nb=\t\r\n", "", "z=1\r\nh=3"},
+        {"a written key twice", "h=1\r\n", "a=1\r\n", "h=0\r\n", "h=2\r\nh=3\r\nq=4\r\n"},
+    };
+    std::string block;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = c.head + c.plain + c.rest;
+        MergeSettingsFileSectionWithPlainLines(header, c.head, c.plain, c.rest, c.written, block);
+        EXPECT_EQ(block, MergeSettingsFileSection(header, body.c_str(), c.written));
+    }
+}
+
 TEST(SettingsFileSectionBufferTest, GrowsAsLinesNeedAndStopsAtTheFileLimit) {
     SettingsFileSectionBuffer buffer;
     ASSERT_NE(buffer.get()->bytes, nullptr);
