@@ -24,7 +24,6 @@
 #include <span>
 #include <string>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -333,25 +332,25 @@ std::u16string LowerAscii(std::u16string_view key) {
 
 // Whether no row that a plain write visits has the key of a row of the ranges (ASCII case
 // ignored), every such key plain: then no line of the rows is one that a range line replaces. The
-// keys are the fixed names of the dictionary's rows, so the answer is kept for the dictionary and
-// ranges last asked.
+// keys are the names of the field table, which every dictionary's rows keep unchanged, so the
+// answer is kept for the dictionary and ranges last asked.
 bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFileFieldRange> ranges) {
     struct Answer {
         const FieldDescriptor* rows = nullptr;
         int count = 0;
-        std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;
+        std::vector<SettingsFileFieldRange> ranges;
         bool miss = false;
     };
     thread_local Answer last;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> asked;
-    for (const SettingsFileFieldRange& range : ranges) {
-        asked.emplace_back(range.first, range.last);
-    }
+    const auto sameRange = [](const SettingsFileFieldRange& a, const SettingsFileFieldRange& b) {
+        return a.first == b.first && a.last == b.last;
+    };
     const FieldDictionary* dictionary = context->dictionary;
-    if (last.rows == dictionary->rows && last.count == dictionary->count && last.ranges == asked) {
+    if (last.rows == dictionary->rows && last.count == dictionary->count &&
+        std::equal(ranges.begin(), ranges.end(), last.ranges.begin(), last.ranges.end(), sameRange)) {
         return last.miss;
     }
-    last = Answer{dictionary->rows, dictionary->count, asked, false};
+    last = Answer{dictionary->rows, dictionary->count, {ranges.begin(), ranges.end()}, false};
     std::unordered_set<std::u16string> rangeKeys;
     for (const SettingsFileFieldRange& range : ranges) {
         for (std::uint32_t id = range.first; id <= range.last; ++id) {
