@@ -134,12 +134,15 @@ int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     return 0;
 }
 
-// One field of a range, read or written under its name.
-int RangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
+// One field of a range read under its name from the section's body (none: not found).
+int ReadRangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     RowKeyedAs keyed(row, io.section, SettingsFileKeyOf(row));
-    if (!io.output) {
-        return io.body ? ReadFieldFromIni(context, row, io.path, io.body, &io.cursor) : 0;
-    }
+    return io.body ? ReadFieldFromIni(context, row, io.path, io.body, &io.cursor) : 0;
+}
+
+// One field of a range written under its name into the output block.
+int WriteRangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
+    RowKeyedAs keyed(row, io.section, SettingsFileKeyOf(row));
     if (row->id != FieldId::vdmLockInfoLockInfo) {
         return AppendField(context, row, io);
     }
@@ -176,7 +179,8 @@ int RangeFields(SettingsContext* context, std::uint32_t flags, const SettingsFil
             continue;
         }
         FieldDescriptor* row = FindField(context, id);
-        if (row && SettingsFileKeyOf(row) && !RangeField(context, row, io)) {
+        if (row && SettingsFileKeyOf(row) &&
+            !(io.output ? WriteRangeField(context, row, io) : ReadRangeField(context, row, io))) {
             answer = 0;
         }
     }
