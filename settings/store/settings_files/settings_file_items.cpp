@@ -121,7 +121,7 @@ std::uint16_t IdFilters(const FieldDescriptor* row) {
         }
         return made;
     }();
-    return row->id < kIdFilterIds ? (*table)[static_cast<std::size_t>(row->id)] : ComputeIdFilters(row->id);
+    return row->id < kIdFilterIds ? table->data()[row->id] : ComputeIdFilters(row->id);
 }
 
 bool HasFilter(std::uint16_t filters, IdFilter filter) {
