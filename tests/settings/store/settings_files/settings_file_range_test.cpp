@@ -5,6 +5,7 @@
 #include "settings/core/paths.h"
 #include "settings/core/registry_access.h"
 #include "settings/core/setting_locks.h"
+#include "settings/store/modules/module_chapters.h"
 #include "settings/store/settings_files/settings_file_items.h"
 #include "names/field_dictionary.h"
 
@@ -147,7 +148,8 @@ TEST_F(SettingsFileTest, SharedRangeLinesFollowTheSettingsFlagsAndRanges) {
 
 // A plain write followed by the ranges in the loop's section leaves the file as the two writes in
 // turn leave it, whatever the file held: the section first, between others, twice, after stray
-// lines (which the second write reads as part of the section), damaged, or no settings file.
+// lines (which the second write reads as part of the section), damaged, or no settings file; and
+// with a chapter table, whose keys the chapter module writes into the section between the two.
 TEST_F(SettingsFileTest, ItemsWithRangesLeaveTheFileAsTheTwoWritesInTurn) {
     const SettingsFileFieldRange ranges[] = {
         {FieldId::vdmServerLogCode, FieldId::vdmLockDstResolutionBoth},
@@ -185,22 +187,36 @@ TEST_F(SettingsFileTest, ItemsWithRangesLeaveTheFileAsTheTwoWritesInTurn) {
          "[Other]\r\n" + std::string(kSettingsFileMaxBytes - 1000, 'x') + "\r\n", true},
     };
     int n = 0;
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        const std::u16string number(1, static_cast<char16_t>(u'a' + n++));
-        const std::u16string two = u"C:\\_gryn\\two" + number + u".ini";
-        const std::u16string one = u"C:\\_gryn\\one" + number + u".ini";
-        if (c.exists) {
-            Put(two, c.old);
-            Put(one, c.old);
+    for (const bool chapters : {false, true}) {
+        if (chapters) {
+            SetItemValue(context, FieldId::wdmChapterMax, 6);
+            SetItemValue(context, FieldId::wdmChapterTrayMax, 3);
+            const std::int32_t pages[] = {3, 7, 0};
+            ASSERT_EQ(AddChapterPages(context, nullptr, pages, nullptr), 0);
         }
-        const int twoAnswer = SettingsFileItems(printer, two.c_str(), kSettingsFileWrite, context) &
-                              SettingsFileItemRanges(two.c_str(), kSettingsFileLanguage | kSettingsFileWrite,
-                                                     context, section.c_str(), ranges);
-        const std::string twoBytes = HostBytes(two);
-        EXPECT_EQ(SettingsFileItemsWithRanges(printer, one.c_str(), context, ranges), twoAnswer);
-        EXPECT_EQ(HostBytes(one), twoBytes);
-        EXPECT_NE(twoBytes.find("\r\nvdmPrinterMemory=512\r\n"), std::string::npos);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.what) + (chapters ? ", with chapters" : ""));
+            const std::u16string number(1, static_cast<char16_t>(u'a' + n++));
+            const std::u16string two = u"C:\\_gryn\\two" + number + u".ini";
+            const std::u16string one = u"C:\\_gryn\\one" + number + u".ini";
+            if (c.exists) {
+                Put(two, c.old);
+                Put(one, c.old);
+            }
+            const int twoAnswer =
+                SettingsFileItems(printer, two.c_str(), kSettingsFileWrite, context) &
+                SettingsFileItemRanges(two.c_str(), kSettingsFileLanguage | kSettingsFileWrite, context,
+                                       section.c_str(), ranges);
+            const std::string twoBytes = HostBytes(two);
+            EXPECT_EQ(SettingsFileItemsWithRanges(printer, one.c_str(), context, ranges), twoAnswer);
+            EXPECT_EQ(HostBytes(one), twoBytes);
+            EXPECT_NE(twoBytes.find("\r\nvdmPrinterMemory=512\r\n"), std::string::npos);
+            // The chapter keys stay wherever the range write reads the section back.
+            if (chapters && c.exists && c.old.find_first_of(std::string("\0\x01", 2)) == std::string::npos &&
+                c.old.size() < kSettingsFileMaxBytes / 2) {
+                EXPECT_NE(twoBytes.find("\r\nwdmChapterPage2=7\r\n"), std::string::npos) << twoBytes;
+            }
+        }
     }
     EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0101u);
 }
