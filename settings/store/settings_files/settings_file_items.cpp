@@ -11,6 +11,7 @@
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
 #include "settings/core/setting_locks.h"
+#include "settings/core/text_util.h"
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/core/registry_access.h"
@@ -24,6 +25,7 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -313,21 +315,20 @@ int WriteRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, cons
     return answer;
 }
 
-// A key that a line of INI text carries as it is: printable ASCII (the same bytes in every code
-// page) without blanks, '=' or a leading '[' or ';'.
-bool IsPlainAsciiKey(std::u16string_view key) {
-    return !key.empty() && key.front() != u'[' && key.front() != u';' &&
-           std::all_of(key.begin(), key.end(), [](char16_t c) { return c > u' ' && c < 0x7F && c != u'='; });
-}
-
-std::u16string LowerAscii(std::u16string_view key) {
-    std::u16string lower(key);
-    for (char16_t& c : lower) {
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
+// A key that a line of INI text carries as it is, in upper case: printable ASCII (the same bytes in
+// every code page) without blanks, '=' or a leading '[' or ';'. Empty for any other key.
+std::string PlainKeyUpper(std::u16string_view key) {
+    std::string upper;
+    if (key.empty() || key.front() == u'[' || key.front() == u';') {
+        return upper;
     }
-    return lower;
+    for (const char16_t c : key) {
+        if (c <= u' ' || c >= 0x7F || c == u'=') {
+            return {};
+        }
+        upper.push_back(static_cast<char>(UpperAscii(static_cast<char>(c))));
+    }
+    return upper;
 }
 
 // Whether no row that a plain write visits has the key of a row of the ranges (ASCII case
@@ -351,17 +352,18 @@ bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFil
         return last.miss;
     }
     last = Answer{dictionary->rows, dictionary->count, {ranges.begin(), ranges.end()}, false};
-    std::unordered_set<std::u16string> rangeKeys;
+    std::unordered_set<std::string> rangeKeys;
     for (const SettingsFileFieldRange& range : ranges) {
         for (std::uint32_t id = range.first; id <= range.last; ++id) {
             const LPCWSTR key = SettingsFileKeyOf(FindField(context, static_cast<std::uint16_t>(id)));
             if (!key) {
                 continue;
             }
-            if (!IsPlainAsciiKey(key)) {
+            std::string upper = PlainKeyUpper(key);
+            if (upper.empty()) {
                 return false;
             }
-            rangeKeys.insert(LowerAscii(key));
+            rangeKeys.insert(std::move(upper));
         }
     }
     const int rows = std::min<int>(dictionary->count, kLoopRows);
@@ -370,7 +372,8 @@ bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFil
         if ((i >= kSkippedFirst && i <= kSkippedLast) || !key) {
             continue;
         }
-        if (!IsPlainAsciiKey(key) || rangeKeys.contains(LowerAscii(key))) {
+        const std::string upper = PlainKeyUpper(key);
+        if (upper.empty() || rangeKeys.contains(upper)) {
             return false;
         }
     }
