@@ -14,16 +14,18 @@ namespace {
 
 // The row of the static table that holds the id; -1 for none. The table holds the ids from 1 in
 // order, then the ids above 10000 in order, so that an id's row is found by its number.
-int StaticRowOf(std::uint16_t id) {
-    static const std::uint32_t highGap = [] {
-        const StaticFieldDescriptor* table = GetStaticFieldTable();
-        for (std::uint32_t i = 1; i < kFieldCount; ++i) {
-            if (table[i].id != table[i - 1].id + 1) {
-                return i;
-            }
+std::uint32_t StaticHighIdGap() {
+    const StaticFieldDescriptor* table = GetStaticFieldTable();
+    for (std::uint32_t i = 1; i < kFieldCount; ++i) {
+        if (table[i].id != table[i - 1].id + 1) {
+            return i;
         }
-        return static_cast<std::uint32_t>(kFieldCount);
-    }();
+    }
+    return static_cast<std::uint32_t>(kFieldCount);
+}
+
+int StaticRowOf(std::uint16_t id) {
+    static const std::uint32_t highGap = StaticHighIdGap();
     const std::uint32_t n = id > 10000 ? id - 10000u + highGap : id;
     if (n == 0 || n > static_cast<std::uint32_t>(kFieldCount) || GetStaticFieldTable()[n - 1].id != id) {
         return -1;
@@ -42,78 +44,95 @@ struct KeyTexts {
         bool plain;
         std::uint64_t hash;
     };
+    bool started = false;
     UINT codePage = 0;
     std::vector<std::uint32_t> slots;
     std::vector<Facts> facts;
     std::string bytes;
 };
 
-// The slot of the key's text, converted on the first ask; null when the key is not the library's
-// own text of the id.
-const std::uint32_t* KeyTextSlot(std::uint16_t id, LPCWSTR key, KeyTexts*& owner) {
+// Empties the thread's texts for the code page (the first ask, or another code page). Like the
+// conversion below, kept out of the look-up, which every read and write of a row makes, so that
+// the look-up keeps nothing of its own.
+[[gnu::noinline]] void StartKeyTexts(KeyTexts& texts, UINT codePage) {
+    texts.slots.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
+    texts.facts.assign(2 * static_cast<std::size_t>(kFieldCount), KeyTexts::Facts{});
+    texts.bytes.clear();
+    texts.codePage = codePage;
+    texts.started = true;
+}
+
+// Converts the key into the slot at `at` of the thread's texts (its first ask).
+[[gnu::noinline]] void ConvertKeyText(KeyTexts& texts, std::size_t at, LPCWSTR key) {
+    // Room for the widest code page, as any text is converted.
+    const std::size_t room = std::char_traits<char16_t>::length(key) * 4 + 1;
+    const std::size_t start = texts.bytes.size();
+    texts.bytes.resize(start + room);
+    const int n = WideToAnsi(texts.bytes.data() + start, key, static_cast<int>(room));
+    texts.bytes.resize(n < 0 ? start : start + static_cast<std::size_t>(n) + 1);
+    texts.slots[at] = n < 0 ? KeyTexts::kNoText : static_cast<std::uint32_t>(start + 1);
+    if (n >= 0) {
+        // The text up to its terminator, as a reader measures it.
+        const std::string_view text(texts.bytes.data() + start);
+        texts.facts[at] =
+            KeyTexts::Facts{static_cast<std::uint32_t>(text.size()),
+                            text.find_first_of("=\r\n") == std::string_view::npos, HashAsciiNoCase(text)};
+    }
+}
+
+// A converted key text of the thread: its bytes and facts; null texts when the key is not the
+// library's own text of the id or does not convert.
+struct KeyText {
+    const char* text;
+    const KeyTexts::Facts* facts;
+};
+
+KeyText FindKeyText(std::uint16_t id, LPCWSTR key) {
     const int row = key ? StaticRowOf(id) : -1;
     if (row < 0) {
-        return nullptr;
+        return {nullptr, nullptr};
     }
     // Only the library's own texts are kept: they never change, so a text is known by its address.
     const StaticFieldDescriptor& line = GetStaticFieldTable()[row];
     const int kind = key == line.name ? 0 : key == line.key ? 1 : -1;
     if (kind < 0) {
-        return nullptr;
+        return {nullptr, nullptr};
     }
     thread_local KeyTexts texts;
-    owner = &texts;
     const UINT codePage = GetACP();
-    if (texts.slots.empty() || texts.codePage != codePage) {
-        texts.slots.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
-        texts.facts.assign(2 * static_cast<std::size_t>(kFieldCount), KeyTexts::Facts{});
-        texts.bytes.clear();
-        texts.codePage = codePage;
+    if (!texts.started || texts.codePage != codePage) {
+        StartKeyTexts(texts, codePage);
     }
     const std::size_t at = 2 * static_cast<std::size_t>(row) + static_cast<std::size_t>(kind);
-    std::uint32_t& slot = texts.slots[at];
-    if (slot == 0) {
-        // Room for the widest code page, as any text is converted.
-        const std::size_t room = std::char_traits<char16_t>::length(key) * 4 + 1;
-        const std::size_t start = texts.bytes.size();
-        texts.bytes.resize(start + room);
-        const int n = WideToAnsi(texts.bytes.data() + start, key, static_cast<int>(room));
-        texts.bytes.resize(n < 0 ? start : start + static_cast<std::size_t>(n) + 1);
-        slot = n < 0 ? KeyTexts::kNoText : static_cast<std::uint32_t>(start + 1);
-        if (n >= 0) {
-            // The text up to its terminator, as a reader measures it.
-            const std::string_view text(texts.bytes.data() + start);
-            texts.facts[at] =
-                KeyTexts::Facts{static_cast<std::uint32_t>(text.size()),
-                                text.find_first_of("=\r\n") == std::string_view::npos, HashAsciiNoCase(text)};
-        }
+    if (texts.slots[at] == 0) {
+        ConvertKeyText(texts, at, key);
     }
-    return slot == KeyTexts::kNoText ? nullptr : &slot;
+    const std::uint32_t slot = texts.slots[at];
+    if (slot == KeyTexts::kNoText) {
+        return {nullptr, nullptr};
+    }
+    return {texts.bytes.data() + (slot - 1), &texts.facts[at]};
 }
 
 } // namespace
 
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
-    KeyTexts* texts = nullptr;
-    const std::uint32_t* slot = KeyTextSlot(id, key, texts);
-    return slot ? texts->bytes.data() + (*slot - 1) : nullptr;
+    return FindKeyText(id, key).text;
 }
 
 bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out) {
-    KeyTexts* texts = nullptr;
-    const std::uint32_t* slot = KeyTextSlot(id, key, texts);
-    if (!slot) {
+    const KeyText found = FindKeyText(id, key);
+    if (!found.text) {
         return false;
     }
-    const KeyTexts::Facts& facts = texts->facts[static_cast<std::size_t>(slot - texts->slots.data())];
-    *out = LibraryKeyText{texts->bytes.data() + (*slot - 1), facts.length, facts.hash, facts.plain};
+    *out = LibraryKeyText{found.text, found.facts->length, found.facts->hash, found.facts->plain};
     return true;
 }
 
 std::string_view LibraryFieldKeyLine(std::uint16_t id, LPCWSTR key) {
-    LibraryKeyText text{};
-    if (!LibraryFieldKeyText(id, key, &text) || !text.plain || text.length == 0 || text.text[0] == '[') {
+    const KeyText found = FindKeyText(id, key);
+    if (!found.text || !found.facts->plain || found.facts->length == 0 || found.text[0] == '[') {
         return {};
     }
-    return std::string_view(text.text, text.length);
+    return std::string_view(found.text, found.facts->length);
 }

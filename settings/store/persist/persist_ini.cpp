@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -127,18 +128,51 @@ std::uint32_t NarrowNumber(std::uint32_t code, std::uint32_t size, std::uint32_t
 }
 
 // The decimal text of a number as its type code writes it, in 8-bit text of at most
-// kNumberChars - 1 bytes (the longest, "-2147483648", takes 11); its length.
-std::size_t FormatNumberAnsi(std::uint32_t code, std::uint32_t value, char (&text)[kNumberChars]) {
+// kNumberChars - 1 bytes (the longest, "-2147483648", takes 11) from text on; its length.
+std::size_t PutNumberAnsi(std::uint32_t code, std::uint32_t value, char* text) {
     // Most settings hold a single digit, the same text whatever the type's sign.
     if (value < 10) {
         text[0] = static_cast<char>('0' + value);
         return 1;
     }
     const bool plain = code == kTypeUnsigned8 || code == kTypeUnsigned16 || code == kTypeUnsigned32B;
+    char* const end = text + kNumberChars - 1;
     const std::to_chars_result done =
-        plain ? std::to_chars(text, text + sizeof text - 1, value)
-              : std::to_chars(text, text + sizeof text - 1, static_cast<std::int32_t>(value));
+        plain ? std::to_chars(text, end, value) : std::to_chars(text, end, static_cast<std::int32_t>(value));
     return static_cast<std::size_t>(done.ptr - text);
+}
+
+std::size_t FormatNumberAnsi(std::uint32_t code, std::uint32_t value, char (&text)[kNumberChars]) {
+    return PutNumberAnsi(code, value, text);
+}
+
+// AppendIniKeyLine of the key and the number's digits.
+[[gnu::noinline]] int AppendDigitsLine(IniTextBuffer* output, std::string_view key, std::uint32_t code,
+                                       std::uint32_t value) {
+    char digits[kNumberChars];
+    return AppendIniKeyLine(output, key, std::string_view(digits, FormatNumberAnsi(code, value, digits)));
+}
+
+// The same line, with the digits put straight into the output where the longest number fits (the
+// common case, which then needs no room of its own for them).
+int AppendNumberLine(IniTextBuffer* output, std::string_view key, std::uint32_t code, std::uint32_t value) {
+    // "=", the longest digits and CR LF.
+    constexpr std::size_t kMostAfterKey = 1 + (kNumberChars - 1) + 2;
+    if (!output || !output->bytes || key.size() >= kIniNameBytes || output->offset >= output->capacity ||
+        key.size() + kMostAfterKey >= output->capacity - output->offset) {
+        return AppendDigitsLine(output, key, code, value);
+    }
+    char* at = output->bytes + output->offset;
+    std::memcpy(at, key.data(), key.size());
+    at += key.size();
+    *at++ = '=';
+    at += PutNumberAnsi(code, value, at);
+    at[0] = '\r';
+    at[1] = '\n';
+    at += 2;
+    output->offset = static_cast<std::uint32_t>(at - output->bytes);
+    *at = 0;
+    return 1;
 }
 
 // The same text in UTF-16, terminated.
@@ -223,6 +257,22 @@ FieldLine AsFieldLine(int written) {
     return written ? FieldLine::kWritten : FieldLine::kFailed;
 }
 
+// The line of a number whose key is not known to stand as a key as it is: in 8-bit text when the
+// key is the library's own, else through its 16-bit text.
+FieldLine WriteOtherNumberLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                               IniTextBuffer* output, const IniSectionSnapshot* snapshot, std::uint32_t code,
+                               std::uint32_t number) {
+    if (const char* keyAnsi =
+            output ? LibraryFieldKeyAnsi(static_cast<std::uint16_t>(row->id), row->key) : nullptr) {
+        char digits[kNumberChars];
+        return AsFieldLine(ReplaceIniTextKeyAnsi(
+            output, keyAnsi, std::string_view(digits, FormatNumberAnsi(code, number, digits))));
+    }
+    WCHAR text[kNumberChars];
+    FormatNumber(code, number, text);
+    return AsFieldLine(WriteValueLine(context, row, iniPath, output, snapshot, text, nullptr));
+}
+
 // WriteFieldToIniWith with a refused text (left out) told from a failure.
 FieldLine WriteFieldLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                          IniTextBuffer* output, const IniSectionSnapshot* snapshot) {
@@ -248,19 +298,11 @@ FieldLine WriteFieldLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     // the line is put together in 8-bit text. A key known to stand as a key needs no more checks,
     // nor do the digits.
     if (output) {
-        char digits[kNumberChars];
         if (const std::string_view keyLine = LibraryFieldKeyLine(id, row->key); !keyLine.empty()) {
-            return AsFieldLine(AppendIniKeyLine(
-                output, keyLine, std::string_view(digits, FormatNumberAnsi(code, number32, digits))));
-        }
-        if (const char* keyAnsi = LibraryFieldKeyAnsi(id, row->key)) {
-            return AsFieldLine(ReplaceIniTextKeyAnsi(
-                output, keyAnsi, std::string_view(digits, FormatNumberAnsi(code, number32, digits))));
+            return AsFieldLine(AppendNumberLine(output, keyLine, code, number32));
         }
     }
-    WCHAR number[kNumberChars];
-    FormatNumber(code, number32, number);
-    return AsFieldLine(WriteValueLine(context, row, iniPath, output, snapshot, number, nullptr));
+    return WriteOtherNumberLine(context, row, iniPath, output, snapshot, code, number32);
 }
 
 } // namespace

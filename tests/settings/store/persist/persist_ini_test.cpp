@@ -168,6 +168,41 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterUseTray1), 0xFFFFFFFFu);
 }
 
+// A number's line goes into a buffer whole or not at all, whatever the room left: every room from
+// none to more than the longest number takes the line exactly when it and the terminator fit.
+TEST_F(PersistIniTest, ANumberLineFitsTheBufferWholeOrNotAtAll) {
+    SettingsContext* c = Create(2);
+    ASSERT_NE(c, nullptr);
+    const std::u16string ini = IniPath(c);
+    struct Case {
+        std::uint16_t id;
+        std::uint32_t value;
+        std::string line;
+    } const kCases[] = {
+        {FieldId::vdmPrnMethod, 4, "PrnMethod=4\r\n"},
+        {FieldId::vdmFrontFunc, 0xF0000000, "FrontFunc=4026531840\r\n"},
+        {FieldId::wdmChapterUseTray1, 0x80000000, "wdmChapterUseTray1=0\r\n"},
+        {FieldId::wdmChapterUseTray1, 0xFFFF8000, "wdmChapterUseTray1=-32768\r\n"},
+    };
+    const std::string before = "[S]\r\n";
+    for (const Case& k : kCases) {
+        FieldDescriptor* d = FindField(c, k.id);
+        SetFieldValue(c, d, k.value);
+        for (std::size_t room = 0; room < k.line.size() + 24; ++room) {
+            SCOPED_TRACE(k.line + " in " + std::to_string(room));
+            std::vector<char> block(before.size() + room + 1, '#');
+            std::copy(before.begin(), before.end(), block.begin());
+            block[before.size()] = 0;
+            IniTextBuffer out{block.data(), static_cast<std::uint32_t>(before.size() + room),
+                              static_cast<std::uint32_t>(before.size())};
+            const bool fits = k.line.size() < room;
+            EXPECT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), &out), fits ? 1 : 0);
+            EXPECT_EQ(std::string(block.data()), fits ? before + k.line : before);
+            EXPECT_EQ(out.offset, before.size() + (fits ? k.line.size() : 0));
+        }
+    }
+}
+
 // The library's keys are converted to 8-bit text once; a row keyed by another text is read by that
 // text as it is at the time of the read, with and without an index of the section.
 TEST_F(PersistIniTest, ABodyIsReadByTheKeyTheRowHoldsAtTheTimeOfTheRead) {
