@@ -121,12 +121,13 @@ int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flag
 // Gives the row a section and a key for the time of one read or write.
 class RowKeyedAs {
   public:
-    RowKeyedAs(FieldDescriptor* row, LPCWSTR section, LPCWSTR key)
+    // Both are kept inline in the row loops that make one per row: a few stores each.
+    [[gnu::always_inline]] RowKeyedAs(FieldDescriptor* row, LPCWSTR section, LPCWSTR key)
         : row_(row), section_(row->section), key_(row->key) {
         row->section = section;
         row->key = key;
     }
-    ~RowKeyedAs() {
+    [[gnu::always_inline]] ~RowKeyedAs() {
         row_->section = section_;
         row_->key = key_;
     }

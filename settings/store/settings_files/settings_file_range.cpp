@@ -115,13 +115,15 @@ struct RangeIo {
 // One line into the output: the field written into the line's room, then what was written
 // appended to the output. A text with a line break is left out of the file (1, nothing appended).
 int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
-    // The room for one line, kept by the thread and grown as the lines need.
+    // The room for one line and the buffer over it, kept by the thread; the room grows as the
+    // lines need.
     thread_local std::string line;
+    thread_local IniTextBuffer buffer;
     const std::uint64_t room = SettingsFileLineRoom(row);
     if (line.size() < room) {
         line.resize(room);
     }
-    IniTextBuffer buffer{line.data(), static_cast<std::uint32_t>(room), 0};
+    buffer = IniTextBuffer{line.data(), static_cast<std::uint32_t>(room), 0};
     switch (WriteFieldLineToIni(context, row, io.path, &buffer)) {
     case FieldLine::kWritten:
         io.output->append(line.data(), buffer.offset);
@@ -140,12 +142,8 @@ int ReadRangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) 
     return io.body ? ReadFieldFromIni(context, row, io.path, io.body, &io.cursor) : 0;
 }
 
-// One field of a range written under its name into the output block.
-int WriteRangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
-    RowKeyedAs keyed(row, io.section, SettingsFileKeyOf(row));
-    if (row->id != FieldId::vdmLockInfoLockInfo) {
-        return AppendField(context, row, io);
-    }
+// The line of the lock information word.
+int WriteLockInfoField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     BYTE* place = FieldAddress(context, row);
     if (!place || FieldSize(row) > sizeof(std::uint32_t)) {
         return AppendField(context, row, io);
@@ -162,6 +160,13 @@ int WriteRangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io)
     row->flags = rowFlags;
     context->work->modified = modified;
     return written;
+}
+
+// One field of a range written under its name into the output block.
+int WriteRangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
+    RowKeyedAs keyed(row, io.section, SettingsFileKeyOf(row));
+    return row->id == FieldId::vdmLockInfoLockInfo ? WriteLockInfoField(context, row, io)
+                                                   : AppendField(context, row, io);
 }
 
 // Every named field of the range that the filter takes, through the io; 1 when every one was
