@@ -39,11 +39,7 @@ int StaticRowOf(std::uint16_t id) {
 // it is plain.
 struct KeyTexts {
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
-    struct Facts {
-        std::uint32_t length;
-        bool plain;
-        std::uint64_t hash;
-    };
+    using Facts = LibraryKeyFacts;
     bool started = false;
     UINT codePage = 0;
     std::vector<std::uint32_t> slots;
@@ -80,14 +76,9 @@ struct KeyTexts {
     }
 }
 
-// A converted key text of the thread: its bytes and facts; null texts when the key is not the
-// library's own text of the id or does not convert.
-struct KeyText {
-    const char* text;
-    const KeyTexts::Facts* facts;
-};
+} // namespace
 
-KeyText FindKeyText(std::uint16_t id, LPCWSTR key) {
+LibraryKeyRef LibraryFieldKeyRef(std::uint16_t id, LPCWSTR key) {
     const int row = key ? StaticRowOf(id) : -1;
     if (row < 0) {
         return {nullptr, nullptr};
@@ -114,14 +105,12 @@ KeyText FindKeyText(std::uint16_t id, LPCWSTR key) {
     return {texts.bytes.data() + (slot - 1), &texts.facts[at]};
 }
 
-} // namespace
-
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
-    return FindKeyText(id, key).text;
+    return LibraryFieldKeyRef(id, key).text;
 }
 
 bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out) {
-    const KeyText found = FindKeyText(id, key);
+    const LibraryKeyRef found = LibraryFieldKeyRef(id, key);
     if (!found.text) {
         return false;
     }
@@ -130,7 +119,7 @@ bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out) {
 }
 
 std::string_view LibraryFieldKeyLine(std::uint16_t id, LPCWSTR key) {
-    const KeyText found = FindKeyText(id, key);
+    const LibraryKeyRef found = LibraryFieldKeyRef(id, key);
     if (!found.text || !found.facts->plain || found.facts->length == 0 || found.text[0] == '[') {
         return {};
     }

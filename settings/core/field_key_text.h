@@ -27,6 +27,18 @@ struct LibraryKeyText {
 // alone) where LibraryFieldKeyAnsi answers null. The text stays valid until the calling thread's
 // next call.
 bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out);
+// The same text and facts as a pair of pointers, both null where LibraryFieldKeyText answers false:
+// small enough to be answered in registers, for the readers that ask for every row of a loop.
+struct LibraryKeyFacts {
+    std::uint32_t length;
+    bool plain;
+    std::uint64_t hash;
+};
+struct LibraryKeyRef {
+    const char* text;
+    const LibraryKeyFacts* facts;
+};
+LibraryKeyRef LibraryFieldKeyRef(std::uint16_t id, LPCWSTR key);
 // LibraryFieldKeyAnsi's text, with its length, when it can stand as the key of an INI key line as
 // it is: not empty, not starting with '[' and holding no CR, LF or '='. Empty otherwise. Valid as
 // long as LibraryFieldKeyAnsi's text.

@@ -580,14 +580,19 @@ int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destinatio
 }
 
 bool IniTextIndexLacksKey(const IniKeyName& key, const char* body, std::uint32_t* cursor) {
+    return key.text &&
+           IniTextIndexLacksKey(std::string_view(key.text, key.length), key.hash, key.plain, body, cursor);
+}
+
+bool IniTextIndexLacksKey(std::string_view key, std::uint64_t hash, bool plain, const char* body,
+                          std::uint32_t* cursor) {
     // The conditions under which GetIniTextStringOfKey searches the index (FindCheckedIniTextString
     // and FindIniTextString).
-    if (!body || !cursor || !key.text || key.length >= static_cast<std::size_t>(kIniNameBytes) ||
-        !key.plain) {
+    if (!body || !cursor || !key.data() || key.size() >= static_cast<std::size_t>(kIniNameBytes) || !plain) {
         return false;
     }
     const IniTextIndex* index = IniTextIndex::Active(body);
-    if (!index || !index->Find(std::string_view(key.text, key.length), key.hash).empty()) {
+    if (!index || !index->Find(key, hash).empty()) {
         return false;
     }
     MoveCursorAfterMiss(*index, cursor);

@@ -80,6 +80,9 @@ struct IniKeyName {
 // move it. False, with the cursor as it was, in every other case (no index, no body or cursor, a
 // key that is not plain or does not fit a key, a key the index holds): the read then decides.
 bool IniTextIndexLacksKey(const IniKeyName& key, const char* body, std::uint32_t* cursor);
+// The same with the key's text and facts given one by one.
+bool IniTextIndexLacksKey(std::string_view key, std::uint64_t hash, bool plain, const char* body,
+                          std::uint32_t* cursor);
 // GetIniTextStringOfName for a key whose facts are given (they must be those of its text): the
 // same answers and cursor moves, without measuring the key again.
 int GetIniTextStringOfKey(const IniKeyName& key, LPCWSTR fallback, LPWSTR destination, std::uint16_t capacity,

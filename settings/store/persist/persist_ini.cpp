@@ -334,14 +334,13 @@ std::u16string IniPathCopy(SettingsContext* context) {
     return std::u16string(WView(IniPathOf(context)));
 }
 
-int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
-                         std::uint32_t* cursor, const IniSectionSnapshot* snapshot) {
-    if (!context || !row) {
-        return 0;
-    }
-    if (!IsLocalIniPath(iniPath) || !row->key) {
-        return 1;
-    }
+namespace {
+
+// The read of a row's value from its source. Out of line: most rows of a walk end before it, at
+// the index of the section, and need none of its locals.
+[[gnu::noinline]] int ReadFieldValue(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
+                                     const char* iniText, std::uint32_t* cursor,
+                                     const IniSectionSnapshot* snapshot, bool text) {
     // The snapshot holds the context's own section only. The section's name is taken only for a
     // read through the profile functions.
     const IniSectionSnapshot* ownSnapshot = row->section ? nullptr : snapshot;
@@ -350,6 +349,19 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
         section.emplace(WView(RowIniSection(context, row)));
     }
     const IniSource source{section ? section->c_str() : u"", iniPath, iniText, cursor, ownSnapshot};
+    return text ? ReadTextField(context, row, source) : ReadNumberField(context, row, source);
+}
+
+} // namespace
+
+int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
+                         std::uint32_t* cursor, const IniSectionSnapshot* snapshot) {
+    if (!context || !row) {
+        return 0;
+    }
+    if (!IsLocalIniPath(iniPath) || !row->key) {
+        return 1;
+    }
     const std::uint32_t code = FieldTypeCode(row);
     const bool text = IsTextType(code);
     // Raw byte fields have no INI form.
@@ -358,12 +370,14 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     }
     // A library key that the indexed section has no line of is not found, whatever the field's
     // type: the read ends at once, with the cursor where the search would have left it.
-    if (LibraryKeyText name{};
-        iniText && LibraryFieldKeyText(static_cast<std::uint16_t>(row->id), row->key, &name) &&
-        IniTextIndexLacksKey(IniKeyName{name.text, name.length, name.hash, name.plain}, iniText, cursor)) {
-        return 0;
+    if (iniText) {
+        const LibraryKeyRef name = LibraryFieldKeyRef(static_cast<std::uint16_t>(row->id), row->key);
+        if (name.text && IniTextIndexLacksKey(std::string_view(name.text, name.facts->length),
+                                              name.facts->hash, name.facts->plain, iniText, cursor)) {
+            return 0;
+        }
     }
-    return text ? ReadTextField(context, row, source) : ReadNumberField(context, row, source);
+    return ReadFieldValue(context, row, iniPath, iniText, cursor, snapshot, text);
 }
 
 int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,
