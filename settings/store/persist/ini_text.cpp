@@ -337,16 +337,16 @@ int GiveValue(const char* value, LPWSTR destination, std::uint16_t capacity) {
     return n;
 }
 
-// GetIniTextString's search answered from an index: the first line of the key at or after the
-// cursor, else the first one before it. Not found with the cursor at the section's end, the scan
-// would have wrapped round to the end again and set the cursor to 0.
-// The cursor after a search of the index that found no line.
+// The cursor after a search of the index that found no line: at the section's end, the scan would
+// have wrapped round to the end again and set the cursor to 0.
 void MoveCursorAfterMiss(const IniTextIndex& index, std::uint32_t* cursor) {
     if (*cursor >= index.end()) {
         *cursor = 0;
     }
 }
 
+// GetIniTextString's search answered from an index: the first line of the key at or after the
+// cursor, else the first one before it.
 int GetIndexedString(const IniTextIndex& index, const IniKeyName& name, LPCWSTR fallback, LPWSTR destination,
                      std::uint16_t capacity, std::uint32_t* cursor) {
     const std::span<const IniTextIndex::Line> lines =
@@ -577,11 +577,6 @@ int GetIniTextStringOfName(const char* name, LPCWSTR fallback, LPWSTR destinatio
                            const char* body, std::uint32_t* cursor) {
     return FindCheckedIniTextString(name, name ? std::strlen(name) : 0, nullptr, fallback, destination,
                                     capacity, body, cursor);
-}
-
-bool IniTextIndexLacksKey(const IniKeyName& key, const char* body, std::uint32_t* cursor) {
-    return key.text &&
-           IniTextIndexLacksKey(std::string_view(key.text, key.length), key.hash, key.plain, body, cursor);
 }
 
 bool IniTextIndexLacksKey(std::string_view key, std::uint64_t hash, bool plain, const char* body,

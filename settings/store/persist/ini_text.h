@@ -78,9 +78,8 @@ struct IniKeyName {
 // Whether GetIniTextStringOfKey would find no line of the key in the body from the body's active
 // index (IniTextIndex::Active) and answer its default: then the cursor is moved as that read would
 // move it. False, with the cursor as it was, in every other case (no index, no body or cursor, a
-// key that is not plain or does not fit a key, a key the index holds): the read then decides.
-bool IniTextIndexLacksKey(const IniKeyName& key, const char* body, std::uint32_t* cursor);
-// The same with the key's text and facts given one by one.
+// key that is not plain or does not fit a key, a key the index holds): the read then decides. The
+// key's facts (IniKeyName) are given one by one.
 bool IniTextIndexLacksKey(std::string_view key, std::uint64_t hash, bool plain, const char* body,
                           std::uint32_t* cursor);
 // GetIniTextStringOfName for a key whose facts are given (they must be those of its text): the

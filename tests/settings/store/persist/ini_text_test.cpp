@@ -259,9 +259,9 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
                 {
                     const IniTextIndex index(body);
                     const std::string name(key, key + std::char_traits<char16_t>::length(key));
-                    const IniKeyName facts{name.c_str(), name.size(), HashAsciiNoCase(name),
-                                           name.find_first_of("=\r\n") == std::string::npos};
-                    lacked = IniTextIndexLacksKey(facts, body, &lackCursor);
+                    lacked = IniTextIndexLacksKey(name, HashAsciiNoCase(name),
+                                                  name.find_first_of("=\r\n") == std::string::npos, body,
+                                                  &lackCursor);
                     if (!lacked) {
                         int answer = -1;
                         ReadKey(body, key, &lackCursor, capacity, &answer);
@@ -276,7 +276,7 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
         }
         // Without an index nothing is known to be missing.
         std::uint32_t cursor = 0;
-        EXPECT_FALSE(IniTextIndexLacksKey(IniKeyName{"Z", 1, HashAsciiNoCase("Z"), true}, body, &cursor));
+        EXPECT_FALSE(IniTextIndexLacksKey("Z", HashAsciiNoCase("Z"), true, body, &cursor));
     }
 }
 
