@@ -109,15 +109,6 @@ const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {
     return LibraryFieldKeyRef(id, key).text;
 }
 
-bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out) {
-    const LibraryKeyRef found = LibraryFieldKeyRef(id, key);
-    if (!found.text) {
-        return false;
-    }
-    *out = LibraryKeyText{found.text, found.facts->length, found.facts->hash, found.facts->plain};
-    return true;
-}
-
 std::string_view LibraryFieldKeyLine(std::uint16_t id, LPCWSTR key) {
     const LibraryKeyRef found = LibraryFieldKeyRef(id, key);
     if (!found.text || !found.facts->plain || found.facts->length == 0 || found.text[0] == '[') {

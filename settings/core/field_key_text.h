@@ -15,25 +15,16 @@
 // stays valid until the calling thread's next call.
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key);
 
-// A library key's 8-bit text with what a search of INI text asks of it on every read: its length,
-// its HashAsciiNoCase and whether it holds none of '=', CR and LF.
-struct LibraryKeyText {
-    const char* text;
-    std::uint32_t length;
-    std::uint64_t hash;
-    bool plain;
-};
-// LibraryFieldKeyAnsi with those facts, worked out once with the text; false (and *out left
-// alone) where LibraryFieldKeyAnsi answers null. The text stays valid until the calling thread's
-// next call.
-bool LibraryFieldKeyText(std::uint16_t id, LPCWSTR key, LibraryKeyText* out);
-// The same text and facts as a pair of pointers, both null where LibraryFieldKeyText answers false:
-// small enough to be answered in registers, for the readers that ask for every row of a loop.
+// What a search of INI text asks of a library key's 8-bit text on every read: its length, its
+// HashAsciiNoCase and whether it holds none of '=', CR and LF.
 struct LibraryKeyFacts {
     std::uint32_t length;
     bool plain;
     std::uint64_t hash;
 };
+// LibraryFieldKeyAnsi's text with those facts, worked out once with the text; both null where
+// LibraryFieldKeyAnsi answers null. A pair of pointers, answered in registers, for the readers that
+// ask for every row of a loop. Both stay valid until the calling thread's next call.
 struct LibraryKeyRef {
     const char* text;
     const LibraryKeyFacts* facts;

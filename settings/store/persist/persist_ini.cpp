@@ -85,8 +85,8 @@ DWORD ReadIniValue(const IniSource& source, const FieldDescriptor* row, LPCWSTR 
         // The library's own keys are converted to 8-bit text once, not on every read, and measured
         // and hashed with it.
         const auto id = static_cast<std::uint16_t>(row->id);
-        if (LibraryKeyText name{}; LibraryFieldKeyText(id, key, &name)) {
-            const IniKeyName iniKey{name.text, name.length, name.hash, name.plain};
+        if (const LibraryKeyRef name = LibraryFieldKeyRef(id, key); name.text) {
+            const IniKeyName iniKey{name.text, name.facts->length, name.facts->hash, name.facts->plain};
             return static_cast<DWORD>(
                 GetIniTextStringOfKey(iniKey, fallback, out, capacity, source.body, source.cursor));
         }

@@ -33,11 +33,11 @@ std::string Converted(LPCWSTR key) {
     return WideToAnsi(text, key, sizeof text) < 0 ? std::string("<none>") : std::string(text);
 }
 
-// The answer of LibraryFieldKeyAnsi; LibraryFieldKeyText must give the same text with its length,
+// The answer of LibraryFieldKeyAnsi; LibraryFieldKeyRef must give the same text with its length,
 // hash and whether it holds none of '=', CR and LF.
 std::string Answer(std::uint16_t id, LPCWSTR key) {
-    LibraryKeyText facts{};
-    const bool known = LibraryFieldKeyText(id, key, &facts);
+    const LibraryKeyRef found = LibraryFieldKeyRef(id, key);
+    const bool known = found.text != nullptr;
     const char* text = LibraryFieldKeyAnsi(id, key);
     EXPECT_EQ(known, text != nullptr);
     // The key-line form is the same text, whenever it can stand as a key (every library key can).
@@ -47,10 +47,10 @@ std::string Answer(std::uint16_t id, LPCWSTR key) {
     }
     const std::string answer(text);
     if (known) {
-        EXPECT_EQ(std::string(facts.text, facts.length), answer);
-        EXPECT_EQ(facts.text[facts.length], 0);
-        EXPECT_EQ(facts.hash, HashAsciiNoCase(answer));
-        EXPECT_EQ(facts.plain, answer.find_first_of("=\r\n") == std::string::npos);
+        EXPECT_EQ(std::string(found.text, found.facts->length), answer);
+        EXPECT_EQ(found.text[found.facts->length], 0);
+        EXPECT_EQ(found.facts->hash, HashAsciiNoCase(answer));
+        EXPECT_EQ(found.facts->plain, answer.find_first_of("=\r\n") == std::string::npos);
     }
     return answer;
 }
