@@ -1683,9 +1683,10 @@ void WriteShapesDevmodes(const std::string& machine, const std::string& vector, 
 
 } // namespace
 
-// The shapes script (fills, strokes, stroke and fill, clips, solid, hatch and pattern brushes,
-// images of 1, 4, 8 and 24 bits) printed in vector mode decodes, records listed and checked, to
-// the committed output. To write it again after a change of the library or of the script:
+// The shapes script (every drawing statement: fills, strokes, stroke and fill, clips, solid, hatch
+// and pattern brushes, images of 1, 4, 8 and 24 bits, text, bit-block transfers, copies and
+// stretches) printed in vector mode decodes, records listed and checked, to the committed output.
+// To write it again after a change of the library or of the script:
 //   GRYN_REGENERATE_FIXTURES=1 build/ci/bin/host_tests --gtest_filter='HostPrintTest.Shapes*'
 // (the file is then written into tests/fixtures/host/shapes/ and the test passes).
 // The same script printed in raster mode (the engine draws each band, the library writes the bands
