@@ -783,8 +783,8 @@ const char* PrintUsage() {
            "                                                     given (none without) and an output of\n"
            "                                                     SIZE bytes; print its answer and output\n"
            "                                 and, inside a page, drawing statements (move, line, curve,\n"
-           "                                 close, fill, stroke, strokefill, clip, brush, pen, image;\n"
-           "                                 the README lists them)\n";
+           "                                 close, fill, stroke, strokefill, clip, brush, pen, image,\n"
+           "                                 bitblt, copy, stretch, text; docs/scripts.md lists them)\n";
 }
 
 int PrintCommand(std::vector<std::string> args) {
