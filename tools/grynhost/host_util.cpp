@@ -5,6 +5,7 @@
 
 #include "platform/machine.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -103,6 +104,19 @@ bool UseMachine(const std::string& dir) {
     // What killed hosts left in the machine goes before this one starts its work.
     RemoveStaleSettingsFileCopies();
     return true;
+}
+
+void TestKillPoint(const std::string& point) {
+#ifdef GRYN_HOST_TEST_HOOKS
+    const char* at = std::getenv("GRYNHOST_TEST_KILL_AT");
+    if (at && point == at) {
+        ::raise(SIGKILL);
+    } else if (at && point + "/term" == at) {
+        ::raise(SIGTERM);
+    }
+#else
+    (void)point;
+#endif
 }
 
 } // namespace host

@@ -31,6 +31,12 @@ std::filesystem::path LibraryFolder();
 // Names the machine root for the platform (GRYN_MACHINE) and reloads its settings.
 bool UseMachine(const std::string& dir);
 
+// Tests end the host at a named point (the environment variable GRYNHOST_TEST_KILL_AT): with a
+// signal that cannot be caught, as a crash or an impatient user would ("point"), or with the
+// terminate signal ("point/term"). Built into the debug builds with the tests only; elsewhere it
+// does nothing.
+void TestKillPoint(const std::string& point);
+
 // The engine started as a library's process starts it (before its first context) for the life of
 // the object, and shut down after.
 class EngineRun {

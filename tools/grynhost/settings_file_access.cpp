@@ -69,22 +69,6 @@ void UnguardCopy() {
     g_guarded = false;
 }
 
-// Tests end the host at a named point (the environment variable GRYNHOST_TEST_KILL_AT): with a
-// signal that cannot be caught, as a crash or an impatient user would ("point"), or with the
-// terminate signal ("point/term"). Built into the debug builds with the tests only.
-void TestKillPoint(const std::string& point) {
-#ifdef GRYN_HOST_TEST_HOOKS
-    const char* at = std::getenv("GRYNHOST_TEST_KILL_AT");
-    if (at && point == at) {
-        ::raise(SIGKILL);
-    } else if (at && point + "/term" == at) {
-        ::raise(SIGTERM);
-    }
-#else
-    (void)point;
-#endif
-}
-
 // The Windows path of a host file inside the machine (on one of its drives or shares); empty for a
 // file elsewhere, or one whose path does not map back to the same file.
 std::u16string WindowsPathInMachine(const std::string& file) {
@@ -189,7 +173,7 @@ bool SettingsFileAccess::Open(const std::string& file, bool forSave) {
         if (!forSave && !fs::is_regular_file(file, ec)) {
             return false;
         }
-        TestKillPoint("ready");
+        host::TestKillPoint("ready");
         return true;
     }
     std::string bytes;
@@ -213,7 +197,7 @@ bool SettingsFileAccess::Open(const std::string& file, bool forSave) {
         RemoveCopy();
         return false;
     }
-    TestKillPoint("ready");
+    host::TestKillPoint("ready");
     return true;
 }
 
