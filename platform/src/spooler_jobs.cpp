@@ -1,8 +1,10 @@
 // The spooler's jobs: an application's start of a document makes a job on the printer, which
-// lives until the document ends or the handle closes; GetJobW answers its record.
+// lives until the document ends or the handle closes; GetJobW answers its record, and the output
+// file the document named goes to the library that writes the job.
 #include "platform/winspool.h"
 
 #include "machine_state.h"
+#include "platform/machine.h"
 #include "spooler_internal.h"
 #include "wide.h"
 
@@ -20,6 +22,7 @@ struct Job {
     std::u16string driverName;
     std::u16string document;
     std::u16string datatype;
+    std::u16string outputFile; // the file the document named for its output; empty when none
     std::u16string user;
     SYSTEMTIME submitted{};
 };
@@ -87,6 +90,25 @@ void EndJobOfPrinter(PrinterObject& printer) {
 
 } // namespace gryn::platform
 
+namespace gryn::machine {
+
+PLATFORM_EXPORT std::u16string JobOutputFile(HANDLE printer, DWORD jobId) {
+    std::shared_ptr<PrinterObject> object = LookupPrinter(printer);
+    if (!object) {
+        return {};
+    }
+    JobTable& table = Jobs();
+    std::lock_guard<std::mutex> hold(table.lock);
+    table.Refresh();
+    auto found = table.jobs.find(jobId);
+    if (found == table.jobs.end() || found->second.printerKey != object->keyPath) {
+        return {};
+    }
+    return found->second.outputFile;
+}
+
+} // namespace gryn::machine
+
 PLATFORM_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     std::shared_ptr<PrinterObject> printer = LookupPrinter(hPrinter);
     DWORD rc = printer ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
@@ -107,6 +129,7 @@ PLATFORM_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInf
     job.driverName = DriverOfPrinter(*printer);
     job.document = View(doc->pDocName);
     job.datatype = doc->pDatatype ? std::u16string(View(doc->pDatatype)) : std::u16string(u"RAW");
+    job.outputFile = View(doc->pOutputFile);
     job.user = UserName();
     GetSystemTime(&job.submitted);
 

@@ -574,15 +574,22 @@ TEST(SpoolerTest, AStartedDocumentIsAJobOfThePrinterUntilItEnds) {
     // The end of the document ends the job; closing a handle ends the job it started.
     EXPECT_FALSE(EndDocPrinter(other));
     EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
+    EXPECT_EQ(gryn::machine::JobOutputFile(h, id), u"");
     EXPECT_TRUE(EndDocPrinter(h));
     EXPECT_FALSE(GetJobW(h, id, 2, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    // The output file a document names goes with its job, to the job's end.
+    std::u16string output = u"C:\\out\\job.prn";
+    doc.pOutputFile = output.data();
     const DWORD next = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&doc));
     ASSERT_NE(next, 0u);
     EXPECT_NE(next, id);
+    EXPECT_EQ(gryn::machine::JobOutputFile(h, next), output);
+    EXPECT_EQ(gryn::machine::JobOutputFile(nullptr, next), u"");
     EXPECT_TRUE(ClosePrinter(other));
     EXPECT_FALSE(GetJobW(h, next, 2, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(gryn::machine::JobOutputFile(h, next), u"");
     EXPECT_FALSE(GetJobW(other, id, 2, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_TRUE(ClosePrinter(h));

@@ -106,5 +106,9 @@ PLATFORM_EXPORT bool InstallPrinter(const PrinterSetup& setup);
 PLATFORM_EXPORT bool SetPrinterDefaultDevmode(const std::u16string& printerName, const std::string& devmode);
 // The Windows path of the driver folder, with its trailing backslash.
 PLATFORM_EXPORT std::u16string DriverFolder();
+// The output file that the document of a job named when it started (DOC_INFO_1W pOutputFile), as
+// the spooler hands it to the library that writes the job; empty when the document named none, or
+// when the id is no job of the printer of the handle.
+PLATFORM_EXPORT std::u16string JobOutputFile(HANDLE printer, DWORD jobId);
 
 } // namespace gryn::machine

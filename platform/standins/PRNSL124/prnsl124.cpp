@@ -1,16 +1,25 @@
-// The spool library stand-in: every byte a job is given goes to the job file that the printer data
-// "GrynJobFile" names (a Windows path of the machine), and every call is appended to the call log
-// beside it ("<job file>.log"). Test switches, from the printer data (REG_DWORD) or else the
-// machine settings section [PRNSL124]: "ShortWriteAfter" N makes the write that would pass N bytes
-// of the job write only up to N; "FailCall" N makes the job's call N (StartDoc counts as 1) fail.
-// Built also without DrvSplStartDocEx and without DrvSplWritePrinter (same source, fewer exports).
+// The spool library stand-in: every byte a job is given goes to its job file, and every call of a
+// job to the printer's own file is appended to the call log beside it ("<job file>.log"). The job
+// file is the output file that the job's document named when it started (a Windows path of the
+// machine, or a path of the host starting with '/'), else the one the printer data "GrynJobFile"
+// names (a Windows path of the machine). A job holds the machine's named mutex of its file from
+// its start to its close, so the jobs of all processes to one file are written one after another,
+// each whole, as a spooler sends the jobs of a port. Test switches, from the printer data
+// (REG_DWORD) or else the machine settings section [PRNSL124]: "ShortWriteAfter" N makes the write
+// that would pass N bytes of the job write only up to N; "FailCall" N makes the job's call N
+// (StartDoc counts as 1) fail. Built also without DrvSplStartDocEx and without DrvSplWritePrinter
+// (same source, fewer exports).
 #include "contracts/output_library_api.h"
 #include "platform/machine.h"
+#include "platform/winbase.h"
+#include "platform/winsec.h"
 #include "platform/winspool.h"
+#include "platform/winsync.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -18,7 +27,8 @@ namespace {
 
 struct Job {
     std::string file;
-    std::string log;
+    std::string log;       // empty: the calls are not logged
+    HANDLE lock = nullptr; // the named mutex of the file, owned for the job
     DWORD jobId = 0;
     unsigned long long written = 0;
     unsigned long long calls = 0;
@@ -49,7 +59,7 @@ unsigned long long Switch(HANDLE printer, LPCWSTR valueName, const char* key) {
 }
 
 // The Windows path the printer data names as the job file, as a host path; empty when none.
-std::string JobFile(HANDLE printer) {
+std::string PrinterJobFile(HANDLE printer) {
     WCHAR buffer[520] = {};
     DWORD type = 0;
     DWORD needed = 0;
@@ -60,6 +70,59 @@ std::string JobFile(HANDLE printer) {
         return {};
     }
     return gryn::machine::HostPath(buffer);
+}
+
+// The host path of the output file the job's document named: a path of the host as it is, a
+// Windows path mapped into the machine; empty when it named none.
+std::string DocumentOutputFile(HANDLE printer, DWORD jobId) {
+    const std::u16string named = gryn::machine::JobOutputFile(printer, jobId);
+    if (named.empty()) {
+        return {};
+    }
+    return named[0] == u'/' ? gryn::machine::Utf8(named) : gryn::machine::HostPath(named);
+}
+
+// Waits for and takes the lock of a job file: a named mutex of the machine for the file (by its
+// host path made canonical, so two spellings of one file share it), which every user of the
+// machine may take. A previous owner that ended without closing its job (a killed print) hands the
+// lock on, and its half-written job is overwritten. Null (with the last error) when the mutex
+// cannot be made or waited on; the handle is the caller's to release and close.
+HANDLE LockJobFile(const std::string& file) {
+    std::error_code ec;
+    std::string key = std::filesystem::weakly_canonical(file, ec).string();
+    if (ec) {
+        key = file;
+    }
+    std::u16string name = u"Global\\GrynJobFile ";
+    for (unsigned char c : key) {
+        // The bytes one for one: the name only has to be the same for the same file.
+        name.push_back(c == '\\' ? u'/' : static_cast<char16_t>(c));
+    }
+    SECURITY_DESCRIPTOR descriptor{};
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
+    HANDLE mutex = CreateMutexW(&attributes, FALSE, name.c_str());
+    if (!mutex) {
+        return nullptr;
+    }
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        const DWORD error = GetLastError();
+        CloseHandle(mutex);
+        SetLastError(error);
+        return nullptr;
+    }
+    return mutex;
+}
+
+// Ends the job: its lock is let go and the handle is gone.
+void EndJob(Job* job) {
+    if (job->lock) {
+        ReleaseMutex(job->lock);
+        CloseHandle(job->lock);
+    }
+    delete job;
 }
 
 void Log(const Job* job, const std::string& line) {
@@ -75,17 +138,28 @@ bool Counts(Job* job) {
 
 void* StartDoc(HANDLE printer, DWORD jobId, const char* name) {
     auto* job = new Job;
-    job->file = JobFile(printer);
-    job->log = job->file.empty() ? std::string() : job->file + ".log";
+    job->file = DocumentOutputFile(printer, jobId);
+    if (job->file.empty()) {
+        job->file = PrinterJobFile(printer);
+        job->log = job->file.empty() ? std::string() : job->file + ".log";
+    }
     job->jobId = jobId;
     job->shortAfter = Switch(printer, u"GrynSplShortWriteAfter", "ShortWriteAfter");
     job->failCall = Switch(printer, u"GrynSplFailCall", "FailCall");
-    Log(job, std::string(name) + " " + std::to_string(jobId));
-    if (!Counts(job) || job->file.empty()) {
-        delete job;
+    if (job->file.empty()) {
+        EndJob(job);
         return nullptr;
     }
-    std::ofstream(job->file, std::ios::binary | std::ios::trunc);
+    job->lock = LockJobFile(job->file);
+    if (!job->lock) {
+        EndJob(job);
+        return nullptr;
+    }
+    Log(job, std::string(name) + " " + std::to_string(jobId));
+    if (!Counts(job) || !std::ofstream(job->file, std::ios::binary | std::ios::trunc)) {
+        EndJob(job);
+        return nullptr;
+    }
     return job;
 }
 
@@ -151,7 +225,9 @@ __attribute__((visibility("default"))) BOOL DrvSplEndDoc(void* job) {
 // Ends the job: the handle is gone afterwards.
 __attribute__((visibility("default"))) BOOL DrvSplClose(void* handle) {
     const BOOL ok = JobCall(handle, "Close");
-    delete static_cast<Job*>(handle);
+    if (handle) {
+        EndJob(static_cast<Job*>(handle));
+    }
     return ok;
 }
 
