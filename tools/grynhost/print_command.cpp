@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -220,6 +221,9 @@ struct PrintOptions {
     std::string devmodeFile;
     std::string script;
     std::string out;
+    // The file the job's document names as its output (the part file of --out, a host path); empty:
+    // the job goes to the printer's own job file.
+    std::u16string documentOutput;
     bool dumpInfo = false;
     bool raster = false;
     // --document-texts: the table of localized texts sent at each start of a document (empty: none).
@@ -500,9 +504,11 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         case host::ScriptOp::Document: {
             std::u16string name = host::Wide(step.text);
             // As an application's start of a document does, the spooler makes the job first,
-            // under the document's name; the driver learns the job's id.
+            // under the document's name and with the output file of --out; the driver learns the
+            // job's id.
             if (job == 0) {
-                DOC_INFO_1W doc{name.data(), nullptr, nullptr};
+                std::u16string output = options.documentOutput;
+                DOC_INFO_1W doc{name.data(), output.empty() ? nullptr : output.data(), nullptr};
                 job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
                 if (job == 0) {
                     Fail(at + "the spooler cannot start the job");
@@ -525,6 +531,9 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             gryn::gdi::LogCall(call);
             done = calls.startDoc(locked.get(), name.data(), job);
             document.open = done != FALSE;
+            if (done) {
+                host::TestKillPoint("job");
+            }
             break;
         }
         case host::ScriptOp::Page:
@@ -597,77 +606,52 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
     return true;
 }
 
-// Names another job file in the printer's data for the run ("GrynJobFile", which the spool
-// library writes the job into) and puts the old name back at the end; the job written under the
-// run's name is then moved to the host file the caller asked for.
-class JobFileOverride {
+// The host file of --out. The job's document names a part file beside it as its output (so the
+// printer's own job file and its data stay as they are), and the part replaces the file only when
+// the print ends well: a failed print leaves no file, and the file of an earlier print stays whole.
+class OutputFile {
   public:
-    JobFileOverride(HANDLE printer, const std::string& out) : printer_(printer), out_(out) {
-        if (out_.empty()) {
-            return;
-        }
-        DWORD type = 0;
-        DWORD needed = 0;
-        WCHAR old[MAX_PATH]{};
-        hadOld_ = GetPrinterDataW(printer_, kValue, &type, reinterpret_cast<LPBYTE>(old),
-                                  sizeof old - sizeof(WCHAR), &needed) == ERROR_SUCCESS &&
-                  type == REG_SZ;
-        if (hadOld_) {
-            old_ = old;
-        }
-        runFile_ = u"C:\\GrynJobs\\grynhost-" + host::Wide(std::to_string(GetCurrentProcessId())) + u".prn";
-        std::error_code ec;
-        fs::create_directories(gryn::machine::HostPath(u"C:\\GrynJobs"), ec);
-        set_ = !ec && Set(runFile_);
-    }
-    ~JobFileOverride() {
-        if (!set_) {
-            return;
-        }
-        if (hadOld_) {
-            Set(old_);
-        } else {
-            DeletePrinterDataW(printer_, kValue);
+    explicit OutputFile(const std::string& out) : out_(out) {}
+    ~OutputFile() {
+        if (!part_.empty()) {
+            std::error_code ec;
+            fs::remove(part_, ec);
         }
     }
-    JobFileOverride(const JobFileOverride&) = delete;
-    JobFileOverride& operator=(const JobFileOverride&) = delete;
-    // False when the override was asked for and the printer data could not take it.
-    bool ok() const { return out_.empty() || set_; }
-    // Moves the run's job file to the asked host file (and drops the spool library's call log of
-    // the run); false when there is none or it cannot be moved.
-    bool Deliver() const {
-        if (out_.empty()) {
-            return true;
-        }
-        const fs::path job = gryn::machine::HostPath(runFile_);
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Makes the empty part file and answers the name the document gives as its output; false with
+    // the reason on stderr when it cannot be made.
+    bool Prepare(std::u16string* documentOutput) {
         std::error_code ec;
-        fs::remove(fs::path(job.string() + ".log"), ec);
-        if (!fs::exists(job)) {
+        const fs::path part = fs::absolute(out_ + "." + std::to_string(GetCurrentProcessId()) + ".part", ec);
+        if (ec || !host::Utf8ToUtf16(part.string(), documentOutput)) {
+            Fail("print: --out " + out_ + ": not a path of this computer that the spool library can take");
             return false;
         }
-        fs::rename(job, out_, ec);
-        if (ec) {
-            ec.clear();
-            fs::copy_file(job, out_, fs::copy_options::overwrite_existing, ec);
-            fs::remove(job);
+        if (!std::ofstream(part, std::ios::binary | std::ios::trunc)) {
+            Fail("print: cannot write into the folder of " + out_);
+            return false;
         }
-        return !ec;
+        part_ = part;
+        return true;
+    }
+    // Puts the written job in place of the file; false with the reason on stderr.
+    bool Deliver() {
+        std::error_code ec;
+        fs::rename(part_, out_, ec);
+        if (ec) {
+            Fail("print: cannot write " + out_ + ": " + ec.message());
+            return false;
+        }
+        part_.clear();
+        return true;
     }
 
   private:
-    static constexpr const WCHAR* kValue = u"GrynJobFile";
-    bool Set(const std::u16string& file) {
-        return SetPrinterDataW(printer_, kValue, REG_SZ,
-                               reinterpret_cast<LPBYTE>(const_cast<WCHAR*>(file.c_str())),
-                               static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
-    }
-    HANDLE printer_;
     std::string out_;
-    std::u16string old_;
-    std::u16string runFile_;
-    bool hadOld_ = false;
-    bool set_ = false;
+    fs::path part_; // made and not yet delivered
 };
 
 // Runs the driver for the printer: enable, device state, surface, information, script, and the
@@ -697,11 +681,8 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
     }
     int status = 0;
     const DriverCalls calls(table);
-    JobFileOverride jobFile(printer, options.out);
     if (!calls.DeviceStateCalls()) {
         status = Fail("print: the driver's table lacks a device-state or surface entry point");
-    } else if (!jobFile.ok()) {
-        status = Fail("print: the printer's data cannot name another job file");
     } else {
         DeviceState state;
         if (!EnableDeviceState(calls, printer, options.printer, devmode, nullptr, state)) {
@@ -718,9 +699,6 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
     }
     gryn::gdi::LogCall("DrvDisableDriver");
     disableDriver();
-    if (status == 0 && !jobFile.Deliver()) {
-        status = Fail("print: no job to write into " + options.out);
-    }
     return status;
 }
 
@@ -750,6 +728,32 @@ bool RasterDevmode(const std::string& printer, std::string* devmode) {
     return made;
 }
 
+// The jobs the script makes: each document is a job, and a job holds at least one page (a document
+// without one would leave a job file that holds nothing); --out needs a job to write. False with
+// the reason (naming the line of the document) otherwise.
+bool CheckJobs(const std::vector<host::ScriptStep>& steps, const std::string& out, std::string* reason) {
+    int documentLine = 0;
+    bool hasPage = false;
+    bool hasDocument = false;
+    for (const host::ScriptStep& step : steps) {
+        if (step.op == host::ScriptOp::Document) {
+            documentLine = step.line;
+            hasPage = false;
+            hasDocument = true;
+        } else if (step.op == host::ScriptOp::Page) {
+            hasPage = true;
+        } else if (step.op == host::ScriptOp::EndDocument && !hasPage) {
+            *reason = "line " + std::to_string(documentLine) + ": the document has no page";
+            return false;
+        }
+    }
+    if (!out.empty() && !hasDocument) {
+        *reason = "no document, so no job to write into " + out;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const char* PrintUsage() {
@@ -763,7 +767,8 @@ const char* PrintUsage() {
            "                                 image), replay the drawing script SCRIPT through the\n"
            "                                 library and unload it. The job goes through the spool\n"
            "                                 library into the file the printer's data names (GrynJobFile),\n"
-           "                                 or into the host file JOB with --out. A device state in\n"
+           "                                 one job at a time, or into the host file JOB with --out\n"
+           "                                 (left as it was when the print fails). A device state in\n"
            "                                 raster mode gets each page in bands. --dump-info prints\n"
            "                                 the graphics and device information (GDIINFO, DEVINFO),\n"
            "                                 the hooked entry points and the drawing surface.\n"
@@ -771,7 +776,8 @@ const char* PrintUsage() {
            "                                 table of localized texts (escape 122) as the user-interface\n"
            "                                 library does, with the first three lines of TEXTS. Scripts\n"
            "                                 have one statement a line ('#' starts a comment line):\n"
-           "                                   document [NAME]   start a document named NAME\n"
+           "                                   document [NAME]   start a document named NAME (it needs\n"
+           "                                                     a page)\n"
            "                                   page              start a page\n"
            "                                   endpage           end the page\n"
            "                                   enddocument       end the document\n"
@@ -828,6 +834,9 @@ int PrintCommand(std::vector<std::string> args) {
     if (!host::ParseScript(scriptText, &steps, &error)) {
         return Fail("print: " + options.script + ": " + error);
     }
+    if (!CheckJobs(steps, options.out, &error)) {
+        return Fail("print: " + options.script + ": " + error);
+    }
     if (options.raster && !options.devmodeFile.empty()) {
         return Fail("print: --raster takes the printer's settings; a devmode file says the mode itself");
     }
@@ -854,5 +863,13 @@ int PrintCommand(std::vector<std::string> args) {
     if (options.devmodeFile.empty() && !options.raster) {
         devmode = DefaultDevmode(printer.get());
     }
-    return RunDriver(options, printer.get(), devmode, steps);
+    OutputFile output(options.out);
+    if (!options.out.empty() && !output.Prepare(&options.documentOutput)) {
+        return 1;
+    }
+    const int status = RunDriver(options, printer.get(), devmode, steps);
+    if (status == 0 && !options.out.empty() && !output.Deliver()) {
+        return 1;
+    }
+    return status;
 }
