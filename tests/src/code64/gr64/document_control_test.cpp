@@ -760,37 +760,61 @@ TEST_F(DocumentControlTest, RasterJobOfBands) {
     EXPECT_EQ(pages.rops, (std::vector<int>{0xCC, 0xCC}));
 }
 
-TEST_F(DocumentControlTest, PrintMethodReloadKeepsALandscapeUserSize) {
-    // A landscape page of a user size: its lengths are exchanged once for the page. When the
-    // stored print method differs from the job's, the document start reloads the settings once
-    // more without a devmode; that reload keeps the page's lengths.
-    std::vector<BYTE> devmode = DefaultDevmode();
-    auto* header = reinterpret_cast<DEVMODEW*>(devmode.data());
-    Put(devmode, FieldId::dmPaperSize, DMPAPER_USER);
-    Put(devmode, FieldId::dmPaperWidth, 1000);
-    Put(devmode, FieldId::dmPaperLength, 1480);
-    Put(devmode, FieldId::dmOrientation, 2); // landscape
-    Put(devmode, FieldId::vdmPrnMethod, 0);
-    header->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION;
+TEST_F(DocumentControlTest, PrintMethodReloadMergesTheContextsOwnSettings) {
+    // When the print method stored for the printer differs from the job's (here a stored print,
+    // which the model refuses without a hard disk, so the job keeps its own), the document start
+    // merges the context's own settings once more, without a devmode. That merge takes again the
+    // public members that the context's image names:
+    // - a job that turns duplex on in its private part without naming the public duplex member
+    //   (the context's public member stays simplex) has duplex turned off by it; a job whose
+    //   stored print method agrees is merged once and keeps its duplex;
+    // - a landscape page of a user size keeps its lengths, which were exchanged once for the page.
+    const DWORD installed = 1;
+    ASSERT_EQ(SetPrinterDataW(printer, u"Duplex", REG_BINARY,
+                              reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&installed)), sizeof installed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::vector<BYTE> duplexJob = DefaultDevmode();
+    Put(duplexJob, FieldId::vdmPrnMethod, 0);
+    Put(duplexJob, FieldId::vdmFuncSelectDuplex, 1);
+    Put(duplexJob, FieldId::vdmDuplexType, 1);
+    reinterpret_cast<DEVMODEW*>(duplexJob.data())->dmFields &= ~DM_DUPLEX;
+
+    std::vector<BYTE> userSizeJob = DefaultDevmode();
+    Put(userSizeJob, FieldId::dmPaperSize, DMPAPER_USER);
+    Put(userSizeJob, FieldId::dmPaperWidth, 1000);
+    Put(userSizeJob, FieldId::dmPaperLength, 1480);
+    Put(userSizeJob, FieldId::dmOrientation, 2); // landscape
+    Put(userSizeJob, FieldId::vdmPrnMethod, 0);
+    reinterpret_cast<DEVMODEW*>(userSizeJob.data())->dmFields |=
+        DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION;
+
     for (bool storedDiffers : {false, true}) {
         SCOPED_TRACE(storedDiffers);
-        if (storedDiffers) {
-            SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
-            ASSERT_NE(c, nullptr);
-            const std::u16string section = PrinterNameOf(c);
-            ASSERT_TRUE(IniWriteString(section.c_str(), u"PrnMethod", u"3", IniPathOf(c)));
-            DestroyContextEx(c, kEngineReleaseNow);
-        }
-        Device& d = Enable(&devmode);
-        ASSERT_NE(d.pdev, nullptr);
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        ASSERT_NE(c, nullptr);
+        const std::u16string section = PrinterNameOf(c);
+        ASSERT_TRUE(IniWriteString(section.c_str(), u"PrnMethod", storedDiffers ? u"3" : u"0", IniPathOf(c)));
+        DestroyContextEx(c, kEngineReleaseNow);
+
+        Device& duplex = Enable(&duplexJob);
+        ASSERT_NE(duplex.pdev, nullptr);
+        ASSERT_EQ(GetItemValue(duplex.pdev->context, FieldId::vdmFuncSelectDuplex, nullptr), 1u);
+        ASSERT_TRUE(StartDoc(duplex, nullptr));
+        EXPECT_EQ(GetItemValue(duplex.pdev->context, FieldId::vdmPrnMethod, nullptr), 0u);
+        EXPECT_EQ(GetItemValue(duplex.pdev->context, FieldId::vdmFuncSelectDuplex, nullptr),
+                  storedDiffers ? 0u : 1u);
+        ASSERT_TRUE(EndDoc(duplex));
+
+        Device& userSize = Enable(&userSizeJob);
+        ASSERT_NE(userSize.pdev, nullptr);
         auto lengths = [&] {
-            return std::make_pair(GetItemValue(d.pdev->context, FieldId::dmPaperLength, nullptr),
-                                  GetItemValue(d.pdev->context, FieldId::dmPaperWidth, nullptr));
+            return std::make_pair(GetItemValue(userSize.pdev->context, FieldId::dmPaperLength, nullptr),
+                                  GetItemValue(userSize.pdev->context, FieldId::dmPaperWidth, nullptr));
         };
         ASSERT_EQ(lengths(), std::make_pair(std::uint64_t{1000}, std::uint64_t{1480}));
-        ASSERT_TRUE(StartDoc(d, nullptr));
+        ASSERT_TRUE(StartDoc(userSize, nullptr));
         EXPECT_EQ(lengths(), std::make_pair(std::uint64_t{1000}, std::uint64_t{1480}));
-        ASSERT_TRUE(EndDoc(d));
+        ASSERT_TRUE(EndDoc(userSize));
     }
 }
 
