@@ -412,13 +412,14 @@ TEST_F(RenderLibraryTest, SurfacesOfVectorAndRasterMode) {
         ASSERT_TRUE(gryn::gdi::GetSurfaceInfo(surface, &info));
         EXPECT_EQ(info.hdev, device);
         if (raster) {
-            const LONG width = e.pdev->pageWidth;
-            const LONG band = 307200 / (((width + 31) / 32) * 4) / 32 * 32 + 32;
+            // The printable width of A4 at 600 dpi, 4761 dots: rows of 596 bytes, 544 lines a
+            // band (the page is longer).
+            ASSERT_EQ(e.pdev->pageWidth, 4761);
             EXPECT_EQ(info.type, STYPE_BITMAP);
             EXPECT_TRUE(info.banding);
             EXPECT_EQ(info.hooks, 0xBu);
-            EXPECT_EQ(info.size.cx, width);
-            EXPECT_EQ(info.size.cy, std::min<LONG>(band, e.pdev->pageHeight));
+            EXPECT_EQ(info.size.cx, 4761);
+            EXPECT_EQ(info.size.cy, 544);
         } else {
             EXPECT_EQ(info.type, STYPE_DEVICE);
             EXPECT_EQ(info.hooks & 0x4EBu, 0x4EBu);
@@ -429,6 +430,62 @@ TEST_F(RenderLibraryTest, SurfacesOfVectorAndRasterMode) {
         EXPECT_FALSE(gryn::gdi::GetSurfaceInfo(surface, &info));
         Disable(e.pdev);
     }
+}
+
+TEST_F(RenderLibraryTest, BandHeightOfRasterPages) {
+    // The band holds about 300 KB of 1-bit rows, whole multiples of 32 rows plus 32, and never
+    // more rows than the page has; the band format does not change it. Expected heights worked
+    // out by hand for each width: row bytes (whole 32-dot words), the rows 307200 bytes hold,
+    // down to a multiple of 32, plus 32.
+    struct Case {
+        const char* what;
+        LONG width, height;
+        bool oneBit;
+        LONG band; // 0: no surface
+    };
+    const Case cases[] = {
+        {"4960 dots (620-byte rows)", 4960, 7016, true, 512},
+        {"the same in 24-bit colour", 4960, 7016, false, 512},
+        {"4761 dots (596-byte rows)", 4761, 6814, true, 544},
+        {"a page of exactly one band", 4960, 512, true, 512},
+        {"a page one row shorter than a band", 4960, 511, true, 511},
+        {"a page of one row", 4960, 1, true, 1},
+        {"A4 at 300 dpi (312-byte rows)", 2480, 3508, true, 992},
+        {"one dot wide (4-byte rows)", 1, 100000, true, 76832},
+        {"one full word wide", 32, 100000, true, 76832},
+        {"one dot past a word (8-byte rows)", 33, 100000, true, 38432},
+        {"rows of 9600 bytes: 32 rows fit", 76800, 1000, true, 64},
+        {"rows of 9604 bytes: fewer than 32 fit", 76801, 1000, true, 32},
+        {"one row fills the band memory", 2457600, 100, true, 32},
+        {"one row exceeds the band memory", 2457632, 100, true, 32},
+        {"no width", 0, 7016, true, 0},
+        {"no height", 4960, 0, true, 0},
+    };
+    std::vector<BYTE> devmode = DefaultDevmode();
+    Put(devmode, FieldId::vdmImagePrint, 1);
+    Enabled e = Enable(&devmode);
+    ASSERT_NE(e.pdev, nullptr);
+    ASSERT_EQ(e.pdev->rasterMode, 1);
+    auto* handle = reinterpret_cast<DHPDEV>(e.pdev);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e.pdev->pageWidth = c.width;
+        e.pdev->pageHeight = c.height;
+        e.pdev->colorProcess = c.oneBit ? 1 : 2;
+        e.pdev->color = c.oneBit ? 1 : 2;
+        HSURF surface = Fn<decltype(DrvEnableSurface)>(INDEX_DrvEnableSurface)(handle);
+        if (c.band == 0) {
+            EXPECT_EQ(surface, nullptr);
+            continue;
+        }
+        ASSERT_NE(surface, nullptr);
+        gryn::gdi::SurfaceInfo info;
+        ASSERT_TRUE(gryn::gdi::GetSurfaceInfo(surface, &info));
+        EXPECT_EQ(info.size.cx, c.width);
+        EXPECT_EQ(info.size.cy, c.band);
+        Fn<decltype(DrvDisableSurface)>(INDEX_DrvDisableSurface)(handle);
+    }
+    Disable(e.pdev);
 }
 
 TEST_F(RenderLibraryTest, ResetBeforeAnyDocumentChangesNothing) {
