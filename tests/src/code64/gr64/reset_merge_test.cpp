@@ -78,6 +78,104 @@ TEST(ResetMergeTest, KeepsTheOldJobButForThePageFields) {
     EXPECT_EQ(Get(fresh, FieldId::vdmPlaneUseCMYKMagenta), 1u);
 }
 
+// One field of the merge: its value in the old devmode and in the new one, and what the merged
+// devmode must hold, with the old devmode's output paper size (the output fields are taken only
+// when it is the user's own, 1024).
+struct FieldCase {
+    std::uint16_t id;
+    std::uint32_t oldValue;
+    std::uint32_t newValue;
+    std::uint32_t expected;
+    std::uint32_t oldOutSize = 9;
+};
+
+// Every page field the reset takes from the new devmode, in the order of the merge; a bit field
+// that shares its byte or word with others stands for the whole place (both ends of the plane
+// byte and of the quality word are listed). Then the output fields with and without the user's
+// output size, the bits taken alone (their neighbours stay as the old devmode had them) and job
+// settings that are no page fields.
+const FieldCase kFieldCases[] = {
+    {FieldId::vdmExtPrintArea, 1, 2, 2},
+    {FieldId::dmOrientation, 1, 2, 2},
+    {FieldId::dmPaperSize, 9, 11, 11},
+    {FieldId::dmCopies, 1, 12, 12},
+    {FieldId::vdmScaleH, 100, 141, 141},
+    {FieldId::vdmScaleV, 100, 71, 71},
+    {FieldId::vdmOutPaperSize, 1024, 11, 11, 1024},
+    {FieldId::dmDefaultSource, 1, 4, 4, 1024},
+    {FieldId::dmMediaType, 1, 0x10002, 0x10002, 1024},
+    {FieldId::vdmMediaType, 1, 260, 260, 1024},
+    {FieldId::vdmOutputTrayID, 2, 3, 3, 1024},
+    {FieldId::vdmImagePrint, 0, 1, 1},
+    {FieldId::vdmColorProcess, 1, 2, 2},
+    {FieldId::vdmExtOutputEMFSpool, 0, 1, 1},
+    {FieldId::vdmColorMatching, 0, 1, 1},
+    {FieldId::vdmColorMatchingMode, 0, 2, 2},
+    {FieldId::vdmICMType, 0, 3, 3},
+    {FieldId::vdmICMIntent, 0, 4, 4},
+    {FieldId::vdmAdjustMode, 0, 1, 1},
+    {FieldId::vdmAdjustObject, 0, 2, 2},
+    {FieldId::vdmColorMode, 0, 3, 3},
+    {FieldId::vdmCharBlack, 0, 1, 1},
+    {FieldId::vdmAutoCorrectPhoto, 0, 1, 1},
+    {FieldId::vdmDitherType, 1, 300, 300},
+    {FieldId::vdmBrightness, 0, 20, 20},
+    {FieldId::vdmContrast, 0, 30, 30},
+    {FieldId::vdmSaturation, 0, 40, 40},
+    {FieldId::vdmColorBalanceR, 0, 5, 5},
+    {FieldId::vdmColorBalanceG, 0, 6, 6},
+    {FieldId::vdmColorBalanceB, 0, 7, 7},
+    {FieldId::vdmPlaneUseCMYKCyan, 0, 1, 1},
+    {FieldId::vdmPlaneUseCMYK7, 1, 0, 0},
+    {FieldId::vdmDstResolutionBoth, 1, 2, 2},
+    {FieldId::vdmQualityFunc168Line, 0, 1, 1},
+    {FieldId::vdmQualityFuncReducedToneLevel, 1, 0, 0},
+    {FieldId::vdmUseUserMacro, 0, 1, 1},
+    {FieldId::vdmPrintMacro, 0, 2, 2},
+    {FieldId::vdmBalanceMacro, 0, 3, 3},
+    {FieldId::vdmUserPrintMacro, 32, 35, 35},
+    {FieldId::vdmTTFont, 0, 1, 1},
+    {FieldId::vdmResBorder, 0, 1, 1},
+    {FieldId::vdmSmoothing, 0, 1, 1},
+    {FieldId::vdmExtOutputprinterSide, 1, 0, 0},
+    {FieldId::vdmCosmeticLine, 0, 1, 1},
+    {FieldId::vdmFuncSelectTonerSave, 0, 1, 1},
+    {FieldId::vdmTonerSave, 0, 2, 2},
+    {FieldId::vdmTonerSaveDensityType, 0, 1, 1},
+    {FieldId::vdmTonerSaveDensityText, 0, 2, 2},
+    {FieldId::vdmTonerSaveDensityLine, 0, 3, 3},
+    {FieldId::vdmTonerSaveDensityImage, 0, 4, 4},
+    // The output fields stay the old job's under another output size.
+    {FieldId::vdmOutPaperSize, 9, 11, 9},
+    {FieldId::dmDefaultSource, 1, 4, 1},
+    {FieldId::dmMediaType, 1, 0x10002, 1},
+    {FieldId::vdmMediaType, 1, 260, 1},
+    {FieldId::vdmOutputTrayID, 2, 3, 2},
+    // Neighbours of the bits taken alone, and job settings.
+    {FieldId::vdmExtOutputDirection, 1, 0, 1},
+    {FieldId::vdmExtOutputPaperRotation, 1, 0, 1},
+    {FieldId::vdmFuncSelectMargin, 1, 0, 1},
+    {FieldId::vdmPrnMethod, 3, 5, 3},
+    {FieldId::vdmNUPType, 1, 2, 1},
+};
+
+TEST(ResetMergeTest, EachFieldFromTheDevmodeTheMergeNamesForIt) {
+    for (const FieldCase& c : kFieldCases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.id << " old " << c.oldValue << " new " << c.newValue
+                                        << " old output size " << c.oldOutSize);
+        auto old = MakeDevmode();
+        auto fresh = MakeDevmode();
+        Put(old, FieldId::vdmOutPaperSize, c.oldOutSize);
+        Put(fresh, FieldId::vdmOutPaperSize, c.oldOutSize);
+        Put(old, c.id, c.oldValue);
+        Put(fresh, c.id, c.newValue);
+        ASSERT_EQ(Get(old, c.id), c.oldValue) << "the value must fit the field";
+        ASSERT_EQ(Get(fresh, c.id), c.newValue) << "the value must fit the field";
+        ASSERT_EQ(Merge(old, fresh), 1);
+        EXPECT_EQ(Get(fresh, c.id), c.expected);
+    }
+}
+
 TEST(ResetMergeTest, OutputFieldsOnlyWhenTheOldOutputSizeIsTheUsersOwn) {
     for (std::uint32_t outSize : {1024u, 9u}) {
         SCOPED_TRACE(outSize);
