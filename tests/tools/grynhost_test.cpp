@@ -1132,7 +1132,7 @@ TEST(HostDecodeTest, ListsStateLineAndClipRecords) {
               "frame 0 offset 0 type 0xF5 records length 220\n"
               "    record at 0: 0x31 rop CC\n"
               "    record at 4: 0x32 background opaque\n"
-              "    record at 8: 0x30 colour first 112233 second AABBCC\n"
+              "    record at 8: 0x30 colour first 332211 second CCBBAA\n"
               "    record at 20: 0x40 brush pattern edge 16 data 32\n"
               "    record at 60: 0x33 line-width width 1 scale 1 mask FFFFFFFF\n"
               "    record at 68: 0x34 dash-offset 2\n"

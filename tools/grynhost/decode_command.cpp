@@ -3,7 +3,6 @@
 // control bytes shown, the records of the display list, and checks every header.
 #include "decode_command.h"
 
-#include "host_util.h"
 #include "page_png.h"
 #include "text_decode.h"
 
@@ -11,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,7 +20,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using host::Fail;
 
 namespace {
 
@@ -85,10 +85,11 @@ std::string Hex32(std::uint32_t value) {
     return text;
 }
 
-// A colour of three bytes, lowest first, as the six hexadecimal digits of its value.
+// A colour of the colour record (red, green, blue: the driver exchanges red and blue of the
+// engine's 0x00RRGGBB before it writes the value lowest byte first) as RRGGBB.
 std::string Color(const std::uint8_t* bytes) {
     char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", bytes[2], bytes[1], bytes[0]);
+    std::snprintf(text, sizeof text, "%02X%02X%02X", bytes[0], bytes[1], bytes[2]);
     return text;
 }
 
@@ -352,14 +353,6 @@ const RecordKind* FindRecordKind(std::uint8_t opcode) {
     return nullptr;
 }
 
-struct DecodeOptions {
-    bool frames = false;
-    bool text = false;
-    bool records = false;
-    bool check = false;
-    std::string png; // the folder of the pages' pictures; empty: none
-};
-
 // The end of a path record's points, from its word count; 0 when the subpaths pass the record.
 std::size_t PathEnd(const std::uint8_t* record, std::size_t size) {
     const std::uint32_t words = Le32(record + 24);
@@ -607,7 +600,9 @@ std::string HeaderProblem(const Frame& frame) {
     return "";
 }
 
-// The job file, read through a bounded cursor: every read is checked against the file's size.
+// The job's bytes, from a file or from memory; every read is checked against the job's size. A
+// file is read through a window of kWindowBytes, so that scans and the small reads of headers and
+// record heads do not go to the file byte by byte.
 class JobReader {
   public:
     bool Open(const std::string& path, std::string& error) {
@@ -624,21 +619,91 @@ class JobReader {
         }
         return true;
     }
+    void OpenMemory(const std::uint8_t* bytes, std::size_t size) {
+        memory_ = bytes;
+        size_ = size;
+    }
     std::uint64_t Size() const { return size_; }
-    // count bytes at offset; false when they are not all in the file or cannot be read.
+    // count bytes at offset; false when they are not all in the job or cannot be read.
     bool Read(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
         if (offset > size_ || count > size_ - offset) {
             return false;
         }
+        if (count == 0) {
+            return true;
+        }
+        if (count > kWindowBytes && !memory_) {
+            return ReadFile(offset, bytes, count);
+        }
+        std::size_t available = 0;
+        const std::uint8_t* piece = Piece(offset, &available);
+        if (!piece || available < count) {
+            return false;
+        }
+        std::memcpy(bytes, piece, count);
+        return true;
+    }
+    // The bytes from offset on, as many as are at hand (up to kWindowBytes from a file, at least
+    // one when offset is inside the job); null when they cannot be read.
+    const std::uint8_t* Piece(std::uint64_t offset, std::size_t* count) {
+        *count = 0;
+        if (offset >= size_) {
+            return nullptr;
+        }
+        if (memory_) {
+            *count = static_cast<std::size_t>(size_ - offset);
+            return memory_ + offset;
+        }
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size_ - offset, kWindowBytes));
+        if (offset < windowAt_ || offset - windowAt_ + wanted > window_.size()) {
+            window_.resize(wanted);
+            windowAt_ = offset;
+            if (!ReadFile(offset, window_.data(), wanted)) {
+                window_.clear();
+                return nullptr;
+            }
+        }
+        *count = static_cast<std::size_t>(window_.size() - (offset - windowAt_));
+        return window_.data() + (offset - windowAt_);
+    }
+    // The first offset from `from` on that holds one of the bytes; Size() when none does or the
+    // job cannot be read.
+    std::uint64_t Find(std::uint64_t from, std::initializer_list<std::uint8_t> wanted) {
+        for (std::uint64_t at = from; at < size_;) {
+            std::size_t count = 0;
+            const std::uint8_t* piece = Piece(at, &count);
+            if (!piece) {
+                return size_;
+            }
+            std::size_t first = count;
+            for (std::uint8_t byte : wanted) {
+                if (const void* found = std::memchr(piece, byte, first)) {
+                    first = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - piece);
+                }
+            }
+            if (first < count) {
+                return at + first;
+            }
+            at += count;
+        }
+        return size_;
+    }
+
+  private:
+    static constexpr std::size_t kWindowBytes = 65536;
+    bool ReadFile(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
         in_.clear();
         in_.seekg(static_cast<std::streamoff>(offset));
         in_.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
         return static_cast<std::size_t>(in_.gcount()) == count;
     }
 
-  private:
     std::ifstream in_;
+    const std::uint8_t* memory_ = nullptr;
     std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowAt_ = 0;
 };
 
 // Prints the text payload of a frame, read in pieces.
@@ -727,6 +792,12 @@ bool PrintRecords(JobReader& job, const Frame& frame, std::uint64_t skip, std::u
             out << " of length " << size << "; the rest of the frame (" << left << " bytes) is not listed\n";
             return true;
         }
+        // The record lies in the file: a length past its end is refused before anything is read.
+        if (size > job.Size() - (frame.offset + kHeaderBytes + at)) {
+            out << " of length " << size << " passes the end of the file; the rest of the frame (" << left
+                << " bytes) is not listed\n";
+            return true;
+        }
         record.resize(size);
         if (!ReadList(job, frame.offset, at, record.data(), size)) {
             out << " cut short (" << left << " of " << size << " bytes)\n";
@@ -743,12 +814,18 @@ bool PrintRecords(JobReader& job, const Frame& frame, std::uint64_t skip, std::u
     return true;
 }
 
+// Where passthrough bytes (the application's own bytes, unframed) stand in a job: in place of the
+// first page's frames after its job text, between pages, and inside a page between its
+// display-list frames (the library writes the page's records collected so far before the bytes).
+enum class PassthroughPlace { None, BeforePage, InPage };
+
 // The order of frames in a job. Page 1: job text (the job-start commands, then the job-name and
 // notification lines as frames of their own), at most one settings block, the page-start text,
 // the empty page-data frame, the page's display-list frames and the page-end text. Each further
 // page: page-start text, page data, records, page-end text. After a reset of the device state the
 // next page starts with job text again. In passthrough mode the application's bytes, unframed,
-// take the place of the first page's frames after its job text.
+// take the place of the first page's frames after its job text, and may stand wherever else the
+// library writes them (PassthroughPlace).
 class JobGrammar {
   public:
     // The frame's type in its turn; empty when it may stand there, else what is wrong.
@@ -756,14 +833,18 @@ class JobGrammar {
         switch (state_) {
         case State::Start:
         case State::PageEnded:
+        case State::Passthrough:
             if (type == kJobText) {
                 state_ = State::JobText;
                 ++jobTexts_;
                 return "";
             }
-            if (type == kPageStart && state_ == State::PageEnded) {
+            if (type == kPageStart && state_ != State::Start) {
                 state_ = State::PageStarted;
                 return "";
+            }
+            if (state_ == State::Passthrough) {
+                return "passthrough bytes are followed by a page start (0xF4) or job text (0xF3)";
             }
             return state_ == State::Start ? "a job starts with job text (0xF3)"
                                           : "after a page end comes a page start (0xF4) or job text (0xF3)";
@@ -791,30 +872,50 @@ class JobGrammar {
             }
             return "a page start is followed by the page-data frame (0xF0)";
         case State::InPage:
+        case State::PagePassthrough:
             if (type == kRecordsFrame) {
+                state_ = State::InPage;
                 return "";
             }
-            if (type == kPageEnd) {
+            if (type == kPageEnd && state_ == State::InPage) {
                 state_ = State::PageEnded;
                 return "";
             }
-            return "inside a page come display-list frames (0xF5) and the page end (0xF1)";
-        case State::Passthrough:
-            if (type == kPageStart) {
-                state_ = State::PageStarted;
-                return "";
-            }
-            return "passthrough bytes are followed by a page start (0xF4)";
+            return state_ == State::InPage
+                       ? "inside a page come display-list frames (0xF5) and the page end (0xF1)"
+                       : "passthrough bytes inside a page are followed by a display-list frame (0xF5)";
         }
         return "";
     }
-    // Unframed bytes where the first page's frames would follow its job text.
-    bool PassthroughAllowed() const {
-        return (state_ == State::JobText || state_ == State::Settings) && pages_ == 0;
+    // Where unframed bytes may stand now; None where they may not.
+    PassthroughPlace Place() const {
+        switch (state_) {
+        case State::PageEnded:
+            return PassthroughPlace::BeforePage;
+        case State::JobText:
+        case State::Settings:
+            return pages_ == 0 ? PassthroughPlace::BeforePage : PassthroughPlace::None;
+        case State::InPage:
+            return PassthroughPlace::InPage;
+        case State::Start:
+        case State::PageStarted:
+        case State::Passthrough:
+        case State::PagePassthrough:
+            return PassthroughPlace::None;
+        }
+        return PassthroughPlace::None;
     }
+    // Passthrough bytes at the place Place() answered. In place of the first page's frames they
+    // are that page.
     void Passthrough() {
+        if (state_ == State::InPage) {
+            state_ = State::PagePassthrough;
+            return;
+        }
+        if ((state_ == State::JobText || state_ == State::Settings) && pages_ == 0) {
+            ++pages_;
+        }
         state_ = State::Passthrough;
-        ++pages_;
     }
     // Empty when the job may end here.
     std::string End() const {
@@ -835,42 +936,105 @@ class JobGrammar {
     static constexpr std::uint8_t kJobText = 0xF3;
     static constexpr std::uint8_t kPageStart = 0xF4;
     static constexpr std::uint8_t kSettings = 0xF7;
-    enum class State { Start, JobText, Settings, PageStarted, InPage, PageEnded, Passthrough };
+    enum class State {
+        Start,
+        JobText,
+        Settings,
+        PageStarted,
+        InPage,
+        PageEnded,
+        Passthrough,
+        PagePassthrough
+    };
     State state_ = State::Start;
     int pages_ = 0;
     int jobTexts_ = 0;
 };
 
-// Where framed data start again after passthrough bytes from offset on: the first page-start
-// header (reserved bytes zero, payload inside the file) directly followed by an empty page-data
-// frame; the file's end when there is none.
-std::uint64_t FramesAfterPassthrough(JobReader& job, std::uint64_t offset) {
-    std::array<std::uint8_t, 2 * kHeaderBytes> pair{};
-    for (std::uint64_t at = offset; at + 2 * kHeaderBytes <= job.Size(); ++at) {
-        if (!job.Read(at, pair.data(), 1) || pair[0] != 0xF4 || !job.Read(at, pair.data(), kHeaderBytes)) {
-            continue;
-        }
-        const std::uint64_t length = Le32(pair.data() + 4);
-        if (pair[1] != 0 || pair[2] != 0 || pair[3] != 0 || at + 2 * kHeaderBytes + length > job.Size()) {
-            continue;
-        }
-        std::array<std::uint8_t, kHeaderBytes> next{};
-        static constexpr std::array<std::uint8_t, kHeaderBytes> kEmptyPageData{0xF0, 0, 0, 0, 0, 0, 0, 0};
-        if (job.Read(at + kHeaderBytes + length, next.data(), kHeaderBytes) && next == kEmptyPageData) {
-            return at;
+// The length of a good frame header of one of the types at offset (reserved bytes zero, the
+// payload inside the job); false when there is none.
+bool GoodHeader(JobReader& job, std::uint64_t at, std::initializer_list<std::uint8_t> types,
+                std::uint32_t* length) {
+    std::array<std::uint8_t, kHeaderBytes> header{};
+    if (!job.Read(at, header.data(), kHeaderBytes) || header[1] != 0 || header[2] != 0 || header[3] != 0 ||
+        std::find(types.begin(), types.end(), header[0]) == types.end()) {
+        return false;
+    }
+    *length = Le32(header.data() + 4);
+    return *length <= job.Size() - at - kHeaderBytes;
+}
+
+// Whether framed data start again at offset after passthrough bytes before a page: a page-start
+// header directly followed by an empty page-data frame, or a job-text header followed by a good
+// header of job text, settings or page start (after a reset of the device state).
+bool FramesBeforePageResume(JobReader& job, std::uint64_t at) {
+    std::uint32_t length = 0;
+    if (GoodHeader(job, at, {0xF4}, &length)) {
+        std::uint32_t empty = 1;
+        return GoodHeader(job, at + kHeaderBytes + length, {kPageDataFrame}, &empty) && empty == 0;
+    }
+    std::uint32_t next = 0;
+    return GoodHeader(job, at, {0xF3}, &length) &&
+           GoodHeader(job, at + kHeaderBytes + length, {0xF3, 0xF4, 0xF7}, &next);
+}
+
+// Whether display-list frames start again at offset after passthrough bytes inside a page (the
+// library writes the page's records before the bytes, so its next records start a frame): a
+// records-frame header whose payload is a multiple of 4 bytes and starts with a record of a known
+// opcode and a length that is a positive multiple of 4; an empty one followed by another good
+// records-frame header.
+bool RecordsResume(JobReader& job, std::uint64_t at) {
+    std::uint32_t length = 0;
+    if (!GoodHeader(job, at, {kRecordsFrame}, &length) || length % 4 != 0) {
+        return false;
+    }
+    if (length == 0) {
+        std::uint32_t next = 0;
+        return GoodHeader(job, at + kHeaderBytes, {kRecordsFrame}, &next);
+    }
+    std::array<std::uint8_t, kRecordHead> head{};
+    std::uint8_t opcode = 0;
+    if (!job.Read(at + kHeaderBytes, &opcode, 1)) {
+        return false;
+    }
+    const RecordKind* kind = FindRecordKind(opcode);
+    if (!kind || kind->head > length || !job.Read(at + kHeaderBytes, head.data(), kind->head)) {
+        return false;
+    }
+    const std::size_t size = kind->length(head.data());
+    return size != 0 && size % 4 == 0;
+}
+
+// Where framed data start again after passthrough bytes from offset on, at the place they stand
+// (a byte of a frame type starts each candidate, so the scan looks at candidates only); the job's
+// end when they do not.
+std::uint64_t FramesAfterPassthrough(JobReader& job, std::uint64_t offset, PassthroughPlace place) {
+    for (std::uint64_t at = offset; at < job.Size(); ++at) {
+        if (place == PassthroughPlace::InPage) {
+            at = job.Find(at, {kRecordsFrame});
+            if (at < job.Size() && RecordsResume(job, at)) {
+                return at;
+            }
+        } else {
+            at = job.Find(at, {0xF3, 0xF4});
+            if (at < job.Size() && FramesBeforePageResume(job, at)) {
+                return at;
+            }
         }
     }
     return job.Size();
 }
 
-int Decode(const std::string& path, const DecodeOptions& options) {
-    JobReader job;
-    std::string error;
-    if (!job.Open(path, error)) {
-        return Fail("decode: " + error);
-    }
+// A failure's reason on err, as the host prints its errors; the exit status 1.
+int Refuse(std::ostream& err, const std::string& message) {
+    err << "grynhost: " << message << "\n";
+    return 1;
+}
+
+int Decode(JobReader& job, const std::string& path, const host::DecodeOptions& options, std::ostream& out,
+           std::ostream& err) {
     if (job.Size() == 0) {
-        return Fail("decode: " + path + " is empty: no frames");
+        return Refuse(err, "decode: " + path + " is empty: no frames");
     }
     const std::string where = "decode: " + path + ": frame at offset ";
     std::uint64_t frames = 0;
@@ -879,7 +1043,8 @@ int Decode(const std::string& path, const DecodeOptions& options) {
     std::uint64_t carry = 0; // bytes of the last listed record that lie in the next records frame
     // The display list of the page being read (its records frames back to back), for the check
     // and the pictures; pages counted from 1.
-    const bool wholePages = options.check || !options.png.empty();
+    const bool draw = options.draw || !options.png.empty();
+    const bool wholePages = options.check || draw;
     std::vector<std::uint8_t> pageList;
     bool pageOpen = false;
     int pageNumber = 0;
@@ -892,16 +1057,18 @@ int Decode(const std::string& path, const DecodeOptions& options) {
         if (options.check) {
             const std::string problem = CheckPageList(pageList);
             if (!problem.empty()) {
-                Fail("decode: " + path + ": page " + std::to_string(pageNumber) + ": " + problem);
+                Refuse(err, "decode: " + path + ": page " + std::to_string(pageNumber) + ": " + problem);
                 return false;
             }
         }
-        if (!options.png.empty()) {
+        if (draw) {
             const std::string png =
-                (fs::path(options.png) / ("page-" + std::to_string(pageNumber) + ".png")).string();
+                options.png.empty()
+                    ? std::string()
+                    : (fs::path(options.png) / ("page-" + std::to_string(pageNumber) + ".png")).string();
             std::string error;
-            if (!host::PaintPage(pageList, png, &error)) {
-                Fail("decode: " + path + ": page " + std::to_string(pageNumber) + ": " + error);
+            if (!host::PaintPage(pageList, png, &error, options.limits)) {
+                Refuse(err, "decode: " + path + ": page " + std::to_string(pageNumber) + ": " + error);
                 return false;
             }
         }
@@ -909,19 +1076,24 @@ int Decode(const std::string& path, const DecodeOptions& options) {
         return true;
     };
     while (offset < job.Size()) {
-        // Passthrough bytes: where the first page's frames would follow its job text, a byte that
-        // starts no frame (frame types are 0xF0 and up) starts the application's own bytes.
-        if (grammar.PassthroughAllowed()) {
+        // Passthrough bytes: where the grammar allows them, a byte that starts no frame (frame
+        // types are 0xF0 and up) starts the application's own bytes.
+        const PassthroughPlace place = grammar.Place();
+        if (place != PassthroughPlace::None) {
             std::uint8_t first = 0;
             if (!job.Read(offset, &first, 1)) {
-                return Fail("decode: cannot read " + path);
+                return Refuse(err, "decode: cannot read " + path);
             }
             if (first < kPageDataFrame) {
-                const std::uint64_t end = FramesAfterPassthrough(job, offset);
+                const std::uint64_t end = FramesAfterPassthrough(job, offset, place);
                 if (options.frames) {
-                    std::cout << "passthrough offset " << offset << " length " << end - offset << "\n";
+                    out << "passthrough offset " << offset << " length " << end - offset << "\n";
                 }
+                // Passthrough bytes in place of the first page's frames are that page.
+                const int pages = grammar.Pages();
                 grammar.Passthrough();
+                pageNumber += grammar.Pages() - pages;
+                carry = 0;
                 offset = end;
                 continue;
             }
@@ -932,26 +1104,26 @@ int Decode(const std::string& path, const DecodeOptions& options) {
         std::array<std::uint8_t, kHeaderBytes> header{};
         const std::uint64_t left = job.Size() - offset;
         if (left < kHeaderBytes) {
-            return Fail(where + std::to_string(offset) + ": header cut short (" + std::to_string(left) +
-                        " of 8 bytes)");
+            return Refuse(err, where + std::to_string(offset) + ": header cut short (" +
+                                   std::to_string(left) + " of 8 bytes)");
         }
         if (!job.Read(offset, header.data(), kHeaderBytes)) {
-            return Fail("decode: cannot read " + path);
+            return Refuse(err, "decode: cannot read " + path);
         }
         frame.type = header[0];
         frame.reserved = {header[1], header[2], header[3]};
         frame.length = Le32(header.data() + 4);
         if (frame.length > left - kHeaderBytes) {
-            return Fail(where + std::to_string(offset) + ": length " + std::to_string(frame.length) +
-                        " passes the end of the file (" + std::to_string(left - kHeaderBytes) +
-                        " bytes follow the header)");
+            return Refuse(err, where + std::to_string(offset) + ": length " + std::to_string(frame.length) +
+                                   " passes the end of the file (" + std::to_string(left - kHeaderBytes) +
+                                   " bytes follow the header)");
         }
         // The order is followed in every mode (passthrough bytes are found by it) and checked with
         // --check only.
         const std::string problem = HeaderProblem(frame);
         const std::string order = problem.empty() ? grammar.Next(frame.type) : std::string();
         if (options.check && (!problem.empty() || !order.empty())) {
-            return Fail(where + std::to_string(offset) + ": " + (problem.empty() ? order : problem));
+            return Refuse(err, where + std::to_string(offset) + ": " + (problem.empty() ? order : problem));
         }
 
         // The frame's line, its text or its records.
@@ -959,20 +1131,20 @@ int Decode(const std::string& path, const DecodeOptions& options) {
         const bool text = options.text && kind && kind->text;
         const bool records = options.records && frame.type == kRecordsFrame;
         if (options.frames || text || records) {
-            std::cout << "frame " << frames << " offset " << offset << " type 0x" << Hex(frame.type) << " "
-                      << (kind ? kind->name : "unknown") << " length " << frame.length;
+            out << "frame " << frames << " offset " << offset << " type 0x" << Hex(frame.type) << " "
+                << (kind ? kind->name : "unknown") << " length " << frame.length;
             if (!problem.empty()) {
-                std::cout << " (" << problem << ")";
+                out << " (" << problem << ")";
             }
-            std::cout << "\n";
+            out << "\n";
         }
         const std::uint64_t skip = frame.type == kRecordsFrame ? carry : 0;
         if (frame.type == kRecordsFrame) {
             carry = carry > frame.length ? carry - frame.length : 0;
         }
-        if ((text && !PrintText(job, frame, std::cout)) ||
-            (records && !PrintRecords(job, frame, skip, &carry, std::cout))) {
-            return Fail("decode: cannot read " + path);
+        if ((text && !PrintText(job, frame, out)) ||
+            (records && !PrintRecords(job, frame, skip, &carry, out))) {
+            return Refuse(err, "decode: cannot read " + path);
         }
         if (wholePages) {
             if (frame.type == kPageDataFrame || frame.type == 0xF1) {
@@ -981,11 +1153,13 @@ int Decode(const std::string& path, const DecodeOptions& options) {
                 }
                 pageOpen = frame.type == kPageDataFrame;
             } else if (frame.type == kRecordsFrame) {
+                // The page's frames lie in the file one after the other: the list is never larger
+                // than the file.
                 pageOpen = true;
                 const std::size_t before = pageList.size();
                 pageList.resize(before + frame.length);
                 if (!job.Read(frame.offset + kHeaderBytes, pageList.data() + before, frame.length)) {
-                    return Fail("decode: cannot read " + path);
+                    return Refuse(err, "decode: cannot read " + path);
                 }
             }
         }
@@ -998,16 +1172,27 @@ int Decode(const std::string& path, const DecodeOptions& options) {
     if (options.check) {
         const std::string end = grammar.End();
         if (!end.empty()) {
-            return Fail("decode: " + path + ": " + end);
+            return Refuse(err, "decode: " + path + ": " + end);
         }
-        std::cout << "check: " << frames << " frames in " << job.Size() << " bytes, every header good; "
-                  << grammar.Pages() << (grammar.Pages() == 1 ? " page, " : " pages, ") << grammar.JobTexts()
-                  << (grammar.JobTexts() == 1 ? " job start\n" : " job starts\n");
+        out << "check: " << frames << " frames in " << job.Size() << " bytes, every header good; "
+            << grammar.Pages() << (grammar.Pages() == 1 ? " page, " : " pages, ") << grammar.JobTexts()
+            << (grammar.JobTexts() == 1 ? " job start\n" : " job starts\n");
     }
     return 0;
 }
 
 } // namespace
+
+namespace host {
+
+int DecodeJob(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+              const DecodeOptions& options, std::ostream& out, std::ostream& err) {
+    JobReader job;
+    job.OpenMemory(bytes, size);
+    return Decode(job, name, options, out, err);
+}
+
+} // namespace host
 
 const char* DecodeUsage() {
     return "  decode JOB [--frames] [--text] [--records] [--check] [--png DIR]\n"
@@ -1037,7 +1222,8 @@ const char* DecodeUsage() {
 }
 
 int DecodeCommand(std::vector<std::string> args) {
-    DecodeOptions options;
+    const auto Fail = [](const std::string& message) { return Refuse(std::cerr, message); };
+    host::DecodeOptions options;
     std::string file;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -1076,5 +1262,10 @@ int DecodeCommand(std::vector<std::string> args) {
             return Fail("decode: cannot make the folder " + options.png);
         }
     }
-    return Decode(file, options);
+    JobReader job;
+    std::string error;
+    if (!job.Open(file, error)) {
+        return Fail("decode: " + error);
+    }
+    return Decode(job, file, options, std::cout, std::cerr);
 }

@@ -2,6 +2,11 @@
 // of every frame header.
 #pragma once
 
+#include "page_png.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,3 +19,24 @@
 int DecodeCommand(std::vector<std::string> args);
 // The command's lines of the usage text.
 const char* DecodeUsage();
+
+namespace host {
+
+// What a decode prints, checks and draws.
+struct DecodeOptions {
+    bool frames = false;
+    bool text = false;
+    bool records = false;
+    bool check = false;
+    std::string png;   // the folder of the pages' pictures; empty: none
+    bool draw = false; // draw each page even without png (into memory only)
+    PageLimits limits; // the largest page drawn
+};
+
+// Decodes the job of size bytes in memory as DecodeCommand decodes a file (name stands for it in
+// the messages): the listing on out, the reason of a failure on err. Answers 0, or 1 for a failure
+// (as DecodeCommand); reads nothing outside the bytes and keeps no pointer to them.
+int DecodeJob(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+              const DecodeOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace host

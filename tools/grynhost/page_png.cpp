@@ -14,7 +14,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,14 +48,24 @@ std::uint32_t BlueFirst(const std::uint8_t* b) {
     return static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[1]) << 8 | b[0];
 }
 
-// The largest page drawn: device pixels a side, and pixels in all (an A4 page at 1200 dpi).
-constexpr std::int32_t kLargestSide = 30000;
-constexpr std::int64_t kLargestArea = 150000000;
+// The largest area a drawing is made in (pixels a side): the largest page's.
+constexpr std::int32_t kLargestSide = PageLimits{}.side;
 
 struct Rect {
     std::int32_t left, top, right, bottom; // right and bottom exclusive
     bool Empty() const { return left >= right || top >= bottom; }
 };
+
+// A value of wide arithmetic on record fields, brought into the range of a coordinate (pages lie
+// far inside it, so a clamped edge only moves outside the page).
+std::int32_t Clamp32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A rectangle of wide edges, clamped.
+Rect Wide(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    return {Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
+}
 
 Rect Intersect(const Rect& a, const Rect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -88,6 +100,11 @@ class Coverage {
     }
     bool At(std::int32_t x, std::int32_t y) const {
         return data_ && data_[static_cast<std::ptrdiff_t>(y - area_.top) * stride_ + (x - area_.left)] >= 128;
+    }
+    // The mask's row of the page row y (inside the area), from the area's left; null when cairo
+    // could not draw (the mask then covers nothing).
+    const unsigned char* Row(std::int32_t y) const {
+        return data_ ? data_ + static_cast<std::ptrdiff_t>(y - area_.top) * stride_ : nullptr;
     }
 
   private:
@@ -410,20 +427,34 @@ class Painter {
         *color = second_;
         return true;
     }
-    // Writes the covered pixels: with the brush, or with one colour.
+    // Writes the covered pixels: with the brush, or with one colour. Row by row, a copy of one
+    // colour directly (what most drawings are).
     void Compose(Coverage& coverage, bool withBrush, std::uint32_t color) {
         coverage.Finish();
         const Rect& a = coverage.area();
+        const bool oneColor = !withBrush || brush_.bits == 0 || brush_.edge == 0;
+        const bool copy = rop_ == 0xCC || rop_ == 0xF0;
         for (std::int32_t y = a.top; y < a.bottom; ++y) {
+            const unsigned char* mask = coverage.Row(y);
+            if (!mask) {
+                return;
+            }
+            const std::size_t rowAt = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            std::uint32_t* row = page_.data() + rowAt;
+            const std::uint8_t* clip = clip_.empty() ? nullptr : clip_.data() + rowAt;
             for (std::int32_t x = a.left; x < a.right; ++x) {
-                if (!coverage.At(x, y) || Clipped(x, y)) {
+                if (mask[x - a.left] < 128 || (clip && !clip[x])) {
                     continue;
                 }
                 std::uint32_t c = color;
-                if (withBrush && !BrushColor(x, y, &c)) {
+                if (!oneColor && !BrushColor(x, y, &c)) {
                     continue;
                 }
-                Put(x, y, c);
+                if (copy) {
+                    row[x] = c;
+                } else {
+                    Put(x, y, c);
+                }
             }
         }
     }
@@ -431,9 +462,9 @@ class Painter {
     bool Path(const std::uint8_t* r, std::size_t size, std::string* error);
     bool Image(const std::uint8_t* r, std::size_t size, std::string* error);
     bool Text(const std::uint8_t* r, std::size_t size, std::string* error);
-    void Character(std::int32_t x, std::int32_t y, std::uint16_t code);
+    void Character(std::int64_t x, std::int64_t y, std::uint16_t code);
     void Outline(const std::uint8_t* r, std::size_t size);
-    void Bitmap(const GlyphBitmap& glyph, std::int32_t left, std::int32_t top);
+    void Bitmap(const GlyphBitmap& glyph, std::int64_t left, std::int64_t top);
     void SetClipMask(Coverage* coverage, const std::vector<Rect>& rects);
 
     std::int32_t width_;
@@ -462,14 +493,19 @@ class Painter {
 
 // The clip as a mask of the page: the rectangles, or a coverage mask.
 void Painter::SetClipMask(Coverage* coverage, const std::vector<Rect>& rects) {
-    clip_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    clip_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    std::memset(clip_.data(), 0, clip_.size());
     if (coverage) {
         coverage->Finish();
         const Rect& a = coverage->area();
         for (std::int32_t y = a.top; y < a.bottom; ++y) {
+            const unsigned char* mask = coverage->Row(y);
+            if (!mask) {
+                break;
+            }
+            std::uint8_t* row = clip_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
             for (std::int32_t x = a.left; x < a.right; ++x) {
-                clip_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                      static_cast<std::size_t>(x)] = coverage->At(x, y) ? 1 : 0;
+                row[x] = mask[x - a.left] >= 128 ? 1 : 0;
             }
         }
     }
@@ -529,10 +565,11 @@ bool Painter::Path(const std::uint8_t* r, std::size_t size, std::string* error) 
     }
     PathData path{r, size, (r[2] & 0x08) != 0, {}};
     const int mode = r[2] & 0x07;
-    // The bounds are whole pixels; the reach of the pen and the curves' rounding around them.
-    const std::int32_t reach = static_cast<std::int32_t>(lineWidth_ * std::max(miter_, 2.0)) + 4;
-    const Rect bounds{S32(r + 8) - reach, S32(r + 12) - reach, S32(r + 16) + reach + 1,
-                      S32(r + 20) + reach + 1};
+    // The bounds are whole pixels; the reach of the pen and the curves' rounding around them
+    // (a pen reaches at most 65535 x 32767 pixels: the width's and the miter limit's ranges).
+    const auto reach = static_cast<std::int64_t>(lineWidth_ * std::clamp(miter_, 2.0, 32767.0)) + 4;
+    const Rect bounds = Wide(std::int64_t{S32(r + 8)} - reach, std::int64_t{S32(r + 12)} - reach,
+                             std::int64_t{S32(r + 16)} + reach + 1, std::int64_t{S32(r + 20)} + reach + 1);
     if (mode == 5) {
         const Rect area = Intersect(bounds, Page());
         if (area.Empty()) {
@@ -603,17 +640,19 @@ bool Painter::Image(const std::uint8_t* r, std::size_t size, std::string* error)
     const std::uint8_t* pixels = r + 56 + paletteBytes;
     const std::uint8_t* entries = r + 56;
     const std::uint32_t most = (1u << (bits == 24 ? 0 : bits)) - 1;
-    const Rect dest = Intersect({left, top, left + destWidth, top + destHeight}, Page());
+    const Rect dest =
+        Intersect(Wide(left, top, std::int64_t{left} + destWidth, std::int64_t{top} + destHeight), Page());
     for (std::int32_t y = dest.top; y < dest.bottom; ++y) {
         // Nearest source row and column of a destination pixel.
-        const auto sy = static_cast<std::uint64_t>(y - top) * rows / static_cast<std::uint64_t>(destHeight);
+        const auto sy =
+            static_cast<std::uint64_t>(std::int64_t{y} - top) * rows / static_cast<std::uint64_t>(destHeight);
         const std::uint8_t* row = pixels + sy * rowBytes;
         for (std::int32_t x = dest.left; x < dest.right; ++x) {
             if (Clipped(x, y)) {
                 continue;
             }
-            const auto sx =
-                static_cast<std::uint64_t>(x - left) * width / static_cast<std::uint64_t>(destWidth);
+            const auto sx = static_cast<std::uint64_t>(std::int64_t{x} - left) * width /
+                            static_cast<std::uint64_t>(destWidth);
             std::uint32_t color = 0;
             if (bits == 24) {
                 color = BlueFirst(row + sx * 3);
@@ -646,11 +685,12 @@ bool Painter::Image(const std::uint8_t* r, std::size_t size, std::string* error)
 }
 
 // A glyph bitmap with its top left pixel at (left, top), its set pixels in the text's colour.
-void Painter::Bitmap(const GlyphBitmap& glyph, std::int32_t left, std::int32_t top) {
-    const Rect area = Intersect({left, top, left + glyph.width, top + glyph.height}, Page());
+void Painter::Bitmap(const GlyphBitmap& glyph, std::int64_t left, std::int64_t top) {
+    const Rect area = Intersect(Wide(left, top, left + glyph.width, top + glyph.height), Page());
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         for (std::int32_t x = area.left; x < area.right; ++x) {
-            if (glyph.At(x - left, y - top) && !Clipped(x, y)) {
+            if (glyph.At(static_cast<std::int32_t>(x - left), static_cast<std::int32_t>(y - top)) &&
+                !Clipped(x, y)) {
                 Put(x, y, first_);
             }
         }
@@ -661,7 +701,7 @@ void Painter::Bitmap(const GlyphBitmap& glyph, std::int32_t left, std::int32_t t
 // record: its face through cairo and FreeType, its em width and height, turned by the escapement,
 // with simulated bold and italic. The glyph's origin lies the face's ascent below the corner
 // (turned with the baseline), as the driver put the corner the ascent above it.
-void Painter::Character(std::int32_t x, std::int32_t y, std::uint16_t code) {
+void Painter::Character(std::int64_t x, std::int64_t y, std::uint16_t code) {
     unsigned synthesize = (font_.flags & 0x0002) ? CAIRO_FT_SYNTHESIZE_BOLD : 0;
     synthesize |= (font_.flags & 0x0001) ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0;
     const DeviceFace* face = font_.known ? faces_.Find(font_.name, synthesize) : nullptr;
@@ -675,11 +715,9 @@ void Painter::Character(std::int32_t x, std::int32_t y, std::uint16_t code) {
     const std::int64_t cosine = std::lround(std::cos(radians) * 16384);
     const std::int64_t originX = x + ((ascent * sine) >> 14);
     const std::int64_t originY = y + ((ascent * cosine) >> 14);
-    const std::int32_t reach = 2 * std::max(font_.height, font_.width) + 8;
+    const std::int64_t reach = 2 * std::int64_t{std::max(font_.height, font_.width)} + 8;
     const Rect area =
-        Intersect({static_cast<std::int32_t>(originX - reach), static_cast<std::int32_t>(originY - reach),
-                   static_cast<std::int32_t>(originX + reach), static_cast<std::int32_t>(originY + reach)},
-                  Page());
+        Intersect(Wide(originX - reach, originY - reach, originX + reach, originY + reach), Page());
     if (area.Empty()) {
         return;
     }
@@ -705,7 +743,9 @@ void Painter::Character(std::int32_t x, std::int32_t y, std::uint16_t code) {
 void Painter::Outline(const std::uint8_t* r, std::size_t size) {
     const std::int32_t left = S32(r + 8);
     const std::int32_t top = S32(r + 12);
-    const Rect area = Intersect({left - 2, top - 2, S32(r + 16) + 3, S32(r + 20) + 3}, Page());
+    const Rect area = Intersect(Wide(std::int64_t{left} - 2, std::int64_t{top} - 2,
+                                     std::int64_t{S32(r + 16)} + 3, std::int64_t{S32(r + 20)} + 3),
+                                Page());
     if (area.Empty() || area.right - area.left > kLargestSide || area.bottom - area.top > kLargestSide) {
         return;
     }
@@ -756,8 +796,7 @@ bool Painter::Text(const std::uint8_t* r, std::size_t size, std::string* error) 
         const std::uint8_t* codes = r + 36 + 2 * (perCharacter ? count : 1);
         double along = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            Character(S32(r + 24) + static_cast<std::int32_t>(std::lround(along * ux)),
-                      S32(r + 28) + static_cast<std::int32_t>(std::lround(along * uy)),
+            Character(S32(r + 24) + std::llround(along * ux), S32(r + 28) + std::llround(along * uy),
                       static_cast<std::uint16_t>(Le16(codes + 2 * i)));
             along += static_cast<std::int16_t>(Le16(r + 36 + 2 * (perCharacter ? i : 0)));
         }
@@ -789,7 +828,7 @@ bool Painter::Text(const std::uint8_t* r, std::size_t size, std::string* error) 
             x += static_cast<std::int16_t>(Le16(step));
             y += static_cast<std::int16_t>(Le16(step + 2));
             if (const GlyphBitmap* glyph = glyphs_.Find(r[2], static_cast<std::uint16_t>(Le16(step + 4)))) {
-                Bitmap(*glyph, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                Bitmap(*glyph, x, y);
             }
         }
         return true;
@@ -885,7 +924,7 @@ bool Painter::Record(const std::uint8_t* r, std::size_t size, std::string* error
             for (int f = 0; f < 3; ++f) {
                 v[f] = wide ? S32(r + at + 4 * f) : static_cast<std::int16_t>(Le16(r + at + 2 * f));
             }
-            spans_.push_back({v[1], v[0], v[2] + 1, v[0] + 1});
+            spans_.push_back(Wide(v[1], v[0], std::int64_t{v[2]} + 1, std::int64_t{v[0]} + 1));
         }
         if (r[2] & 0x08) {
             SetClipMask(nullptr, spans_);
@@ -915,7 +954,13 @@ bool Painter::Write(const std::string& png, std::string* error) {
         std::copy_n(page_.begin() + static_cast<std::ptrdiff_t>(y) * width_, width_, row);
     }
     cairo_surface_mark_dirty(surface);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());
+    // Without a file the PNG is made all the same, and its bytes dropped.
+    const cairo_status_t status =
+        png.empty()
+            ? cairo_surface_write_to_png_stream(
+                  surface, [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; },
+                  nullptr)
+            : cairo_surface_write_to_png(surface, png.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         *error = "cannot write " + png + " (" + cairo_status_to_string(status) + ")";
@@ -966,7 +1011,8 @@ std::size_t Length(const std::uint8_t* r, std::size_t left) {
 
 } // namespace
 
-bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error) {
+bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error,
+               const PageLimits& limits) {
     std::unique_ptr<Painter> painter;
     for (std::size_t at = 0; at < list.size();) {
         const std::uint8_t* r = list.data() + at;
@@ -978,10 +1024,12 @@ bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, st
         if (r[0] == 0x60 && !painter) {
             const auto width = static_cast<std::int32_t>(Le32(r + 4));
             const auto height = static_cast<std::int32_t>(Le32(r + 8));
-            if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide ||
-                static_cast<std::int64_t>(width) * height > kLargestArea) {
+            const std::int32_t side = std::min(limits.side, kLargestSide);
+            if (width <= 0 || height <= 0 || width > side || height > side ||
+                static_cast<std::int64_t>(width) * height > limits.area) {
                 *error = "the page size " + std::to_string(width) + " x " + std::to_string(height) +
-                         " is not drawn";
+                         " is not drawn: pages of at most " + std::to_string(side) + " pixels a side and " +
+                         std::to_string(limits.area) + " pixels in all are";
                 return false;
             }
             painter = std::make_unique<Painter>(width, height);

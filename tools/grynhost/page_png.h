@@ -16,6 +16,14 @@ namespace host {
 // drawing's colour as both pattern and source (0x00 black, 0xFF white, 0xAA leaves the page, 0x55
 // inverts it, 0x66 exclusive or, ...); an image is the source and the brush its pattern (0xC0 the
 // brush and the image, ...).
-bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error);
+//
+// Pages larger than the limits are refused, naming them.
+struct PageLimits {
+    std::int32_t side = 30000;     // device pixels a side
+    std::int64_t area = 150000000; // device pixels in all (an A4 page at 1200 dpi)
+};
+// png empty: the page is drawn and encoded, and the PNG bytes are dropped.
+bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error,
+               const PageLimits& limits = {});
 
 } // namespace host

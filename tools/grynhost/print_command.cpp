@@ -548,6 +548,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
                 target.handle = state.surface;
                 target.palette = state.devInfo.hpalDefault;
                 target.calls = &calls.drawing;
+                target.resolution = static_cast<LONG>(state.gdiInfo.ulLogPixelsX);
                 drawer = std::make_unique<host::PageDrawer>(target, files);
             }
             break;

@@ -321,9 +321,13 @@ bool PageDrawer::Impl::SetPen(const ScriptStep& step, std::string* error) {
         return false;
     }
     if (static_cast<PenKind>(step.kind) == PenKind::Cosmetic) {
+        // The script's lengths are pixels. The driver reads a cosmetic pen's style entries in
+        // style units of resolution / 50 pixels, so it gets the nearest whole units; the engine
+        // (raster mode) takes pixels.
+        const double unit = target.calls && target.resolution >= 50 ? target.resolution / 50 : 1;
         std::vector<LONG> style;
         for (double length : step.style) {
-            style.push_back(std::max<LONG>(1, static_cast<LONG>(std::lround(length))));
+            style.push_back(std::max<LONG>(1, static_cast<LONG>(std::lround(length / unit))));
         }
         pen = gryn::gdi::LineAttrs::Cosmetic(style);
         return true;

@@ -60,6 +60,9 @@ struct DrawingTarget {
     HPALETTE palette = nullptr;
     POINTL origin{0, 0};
     const DrawingCalls* calls = nullptr;
+    // The device's resolution (GDIINFO ulLogPixelsX) when the driver draws: its cosmetic pens'
+    // style units are 1/50 inch. 0 (raster mode): the engine takes the lengths in pixels.
+    LONG resolution = 0;
 };
 
 // The drawing state of one page (or one band of it): the current path, brush, pen and clip. Every
