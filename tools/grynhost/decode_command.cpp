@@ -275,8 +275,8 @@ void PrintImage(const std::uint8_t* record, std::size_t size, std::ostream& out)
                                            : 8)
                     : 0u);
     if (Signed32(record + 40) != Signed32(record + 8) || Signed32(record + 44) != Signed32(record + 12) ||
-        Signed32(record + 48) != Signed32(record + 16) - Signed32(record + 8) ||
-        Signed32(record + 52) != Signed32(record + 20) - Signed32(record + 12)) {
+        Signed32(record + 48) != std::int64_t{Signed32(record + 16)} - Signed32(record + 8) ||
+        Signed32(record + 52) != std::int64_t{Signed32(record + 20)} - Signed32(record + 12)) {
         out << " at (" << Signed32(record + 40) << ", " << Signed32(record + 44) << ") size "
             << Signed32(record + 48) << " x " << Signed32(record + 52);
     }

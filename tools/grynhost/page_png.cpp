@@ -511,6 +511,9 @@ void Painter::SetClipMask(Coverage* coverage, const std::vector<Rect>& rects) {
     }
     for (const Rect& rect : rects) {
         const Rect r = Intersect(rect, Page());
+        if (r.Empty()) {
+            continue;
+        }
         for (std::int32_t y = r.top; y < r.bottom; ++y) {
             std::fill_n(clip_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + r.left, r.right - r.left,
                         1);
@@ -954,13 +957,7 @@ bool Painter::Write(const std::string& png, std::string* error) {
         std::copy_n(page_.begin() + static_cast<std::ptrdiff_t>(y) * width_, width_, row);
     }
     cairo_surface_mark_dirty(surface);
-    // Without a file the PNG is made all the same, and its bytes dropped.
-    const cairo_status_t status =
-        png.empty()
-            ? cairo_surface_write_to_png_stream(
-                  surface, [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; },
-                  nullptr)
-            : cairo_surface_write_to_png(surface, png.c_str());
+    const cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         *error = "cannot write " + png + " (" + cairo_status_to_string(status) + ")";
@@ -1043,7 +1040,7 @@ bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, st
         *error = "the page has no page-start record";
         return false;
     }
-    return painter->Write(png, error);
+    return png.empty() || painter->Write(png, error);
 }
 
 } // namespace host

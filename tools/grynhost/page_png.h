@@ -22,7 +22,7 @@ struct PageLimits {
     std::int32_t side = 30000;     // device pixels a side
     std::int64_t area = 150000000; // device pixels in all (an A4 page at 1200 dpi)
 };
-// png empty: the page is drawn and encoded, and the PNG bytes are dropped.
+// png empty: the page is drawn in memory only.
 bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error,
                const PageLimits& limits = {});
 
