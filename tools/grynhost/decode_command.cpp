@@ -1210,14 +1210,16 @@ const char* DecodeUsage() {
            "                                 inside the file, page-data frames empty) and the order of\n"
            "                                 the frames (job text, settings, page start, page data,\n"
            "                                 records, page end; job text again after a reset;\n"
-           "                                 passthrough bytes for the first page) and fails at the\n"
+           "                                 passthrough bytes for the first page, between pages and\n"
+           "                                 between a page's display-list frames) and fails at the\n"
            "                                 first bad frame, naming its offset; it also checks each\n"
            "                                 page's records (lengths multiples of 4 tiling the page's\n"
            "                                 display list, zero padding, no state record repeating\n"
            "                                 the last one of its kind on the page; text records' own\n"
            "                                 layout, and glyph records and strings drawing only\n"
            "                                 glyphs downloaded earlier on the page). --png DIR draws\n"
-           "                                 each page's display list into DIR/page-N.png (N from 1).\n"
+           "                                 each page's display list into DIR/page-N.png (N from 1),\n"
+           "                                 pages of at most 30000 pixels a side and 150000000 in all.\n"
            "                                 No option: --frames --text --records --check\n";
 }
 
