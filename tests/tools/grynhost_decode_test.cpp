@@ -25,9 +25,11 @@ struct HostRun {
     std::string out;
 };
 
-// Runs the host with its error output joined to its output.
-HostRun RunHost(const std::string& arguments) {
-    const std::string command = std::string(GRYN_HOST) + " " + arguments + " 2>&1";
+// Runs the host with its error output joined to its output (the environment assignments, when
+// given, for the host's process only).
+HostRun RunHost(const std::string& arguments, const std::string& environment = "") {
+    const std::string command =
+        (environment.empty() ? "" : environment + " ") + std::string(GRYN_HOST) + " " + arguments + " 2>&1";
     HostRun run{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -336,6 +338,44 @@ TEST(HostDecodeHostileTest, MutatedJobsEndWithAnAnswer) {
         }
     }
     EXPECT_GT(count, 500u);
+}
+
+// A record whose length lies past the file's end is listed as such and fails the check, without
+// the decoder allocating what the length claims (the host runs with allocations above 256 MiB
+// refused by the sanitizer, where the build has it).
+TEST(HostDecodeHostileTest, LyingRecordLengthIsRefusedBeforeAllocating) {
+    PrintMachine machine;
+    ASSERT_TRUE(machine.ok());
+    const std::string job = machine.Root() + "/shapes.prn";
+    ASSERT_EQ(machine.Print(std::string(GRYN_FIXTURE_DIR) + "/host/shapes/shapes.txt", job, false), "");
+    std::string bytes = ReadFile(job);
+    // The first path record of the first records frame.
+    std::size_t frame = 0;
+    while (frame + 8 <= bytes.size() && static_cast<unsigned char>(bytes[frame]) != 0xF5) {
+        frame += 8 + Le32(bytes, frame + 4);
+    }
+    ASSERT_LT(frame + 8, bytes.size());
+    const std::size_t end = frame + 8 + Le32(bytes, frame + 4);
+    std::size_t path = frame + 8;
+    while (path < end && static_cast<unsigned char>(bytes[path]) != 0x12) {
+        const std::size_t size = RecordLength(bytes, path, end);
+        ASSERT_GT(size, 0u);
+        path += size;
+    }
+    ASSERT_LT(path, end);
+    PutLe32(bytes, path + 4, 0xFFFFFFFC);
+    WriteText(job, bytes);
+    const std::string limited = "ASAN_OPTIONS=max_allocation_size_mb=256";
+    HostRun listed = RunHost("decode --records " + job, limited);
+    EXPECT_EQ(listed.status, 0) << listed.out;
+    EXPECT_NE(
+        listed.out.find(": 0x12 path of length 4294967292 passes the end of the file; the rest of the frame"),
+        std::string::npos)
+        << listed.out;
+    HostRun checked = RunHost("decode --check --png " + machine.Root() + "/pages " + job, limited);
+    EXPECT_NE(checked.out.find("(0x12): length 4294967292 passes the end of the page's display list"),
+              std::string::npos)
+        << checked.out;
 }
 
 // 64 MiB of passthrough zeros, in place of the first page and inside a later page, and 64 MiB of
