@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -468,13 +469,14 @@ int IsValueInFieldEnumeration(int fieldId, std::int32_t value) {
 
 namespace {
 
-// The field ids of every group as bit sets, made once for the process from the group table: the
-// persistence walks ask a group about every row of the dictionary.
+// The field ids of every group as bit sets, made once from the group table: the persistence walks
+// ask a group about every row of the dictionary. The sets belong to the library that holds this
+// code and go with its other statics when it is unloaded.
 using FieldIdSet = std::bitset<0x10000>;
 
 const std::array<FieldIdSet, kFieldGroupCount>& FieldGroupSets() {
-    static const auto* sets = [] {
-        auto* made = new std::array<FieldIdSet, kFieldGroupCount>();
+    static const std::unique_ptr<const std::array<FieldIdSet, kFieldGroupCount>> sets = [] {
+        auto made = std::make_unique<std::array<FieldIdSet, kFieldGroupCount>>();
         for (std::size_t group = 0; group < kFieldGroupCount; ++group) {
             const FieldValueList& row = kFieldGroups[group];
             for (std::uint32_t i = 0; row.values && i < row.count; ++i) {

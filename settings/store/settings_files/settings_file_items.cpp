@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,10 +115,11 @@ std::uint16_t ComputeIdFilters(std::uint64_t id) {
 }
 
 // The id filters of a row: every row of every loop asks several of them, so they are worked out
-// once per process for the ids of the table (they depend on fixed tables only).
+// once for the ids of the table (they depend on fixed tables only). The table goes with the
+// library's other statics when the library is unloaded.
 std::uint16_t IdFilters(const FieldDescriptor* row) {
-    static const auto* table = [] {
-        auto* made = new std::array<std::uint16_t, kIdFilterIds>();
+    static const std::unique_ptr<const std::array<std::uint16_t, kIdFilterIds>> table = [] {
+        auto made = std::make_unique<std::array<std::uint16_t, kIdFilterIds>>();
         for (std::size_t id = 0; id < kIdFilterIds; ++id) {
             (*made)[id] = ComputeIdFilters(id);
         }

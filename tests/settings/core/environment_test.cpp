@@ -312,6 +312,8 @@ TEST(TerminalServerTest, FirstAnswerIsKeptForTheImage) {
     EXPECT_EQ(DetectTerminalServer(printer), 0);
     EXPECT_EQ(IsTerminalServer(nullptr), 1);
     ClosePrinter(printer);
+    // The kept answer is the process's: later tests of the program start without it.
+    ResetEnvironmentForTests();
 }
 
 TEST(AdministratorTest, TokenDecidesUnlessTheContextSkipsTheTest) {
