@@ -1673,10 +1673,6 @@ void WriteShapesDevmodes(const std::string& machine, const std::string& vector, 
         PutWord(bytes, 78, 256);  // a user paper size
         PutWord(bytes, 80, 1300); // length, 0.1 mm
         PutWord(bytes, 82, 600);  // width, 0.1 mm
-        // The machine's colour type (bit 0 of the private byte at 808): the demo model leaves it
-        // 0, a monochrome machine, for which the library writes 24-bit images as grey.
-        ASSERT_GT(bytes.size(), 808u);
-        bytes[808] = static_cast<char>(bytes[808] | 0x01);
         WriteText(file, bytes);
     }
 }

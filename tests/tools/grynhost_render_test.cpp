@@ -1,0 +1,206 @@
+// The rendering library driven by the host's print command on the bundled model: colour images,
+// downloaded glyphs and long texts, checked by decode.
+#include "machine_fixture.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+
+namespace {
+
+struct HostRun {
+    int status;
+    std::string out;
+};
+
+// Runs the host with its error output joined to the output.
+HostRun RunHost(const std::string& arguments) {
+    const std::string command = std::string(GRYN_HOST) + " " + arguments + " 2>&1";
+    HostRun run{-1, ""};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.out.append(buffer.data(), n);
+    }
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void PutLe(std::string& bytes, std::size_t offset, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// A 24-bit BMP of 16 x 16 pixels in four quadrants of 8 x 8: red top left, green top right, blue
+// bottom left, yellow bottom right (colours as 0xRRGGBB).
+constexpr std::uint32_t kQuadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+
+std::string QuadrantBmp() {
+    constexpr int kSide = 16;
+    constexpr int kRowBytes = kSide * 3; // a multiple of 4
+    std::string bmp(54 + kRowBytes * kSide, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutLe(bmp, 2, static_cast<std::uint32_t>(bmp.size()), 4);
+    PutLe(bmp, 10, 54, 4);
+    PutLe(bmp, 14, 40, 4);
+    PutLe(bmp, 18, kSide, 4);
+    PutLe(bmp, 22, kSide, 4); // bottom-up
+    PutLe(bmp, 26, 1, 2);
+    PutLe(bmp, 28, 24, 2);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint32_t rgb = kQuadrants[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)];
+            const std::size_t at = 54 + static_cast<std::size_t>(kSide - 1 - y) * kRowBytes + x * 3;
+            bmp[at] = static_cast<char>(rgb & 0xFF);
+            bmp[at + 1] = static_cast<char>((rgb >> 8) & 0xFF);
+            bmp[at + 2] = static_cast<char>(rgb >> 16);
+        }
+    }
+    return bmp;
+}
+
+// A PNG's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture ReadPng(const std::string& path) {
+    Picture picture;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        picture.width = cairo_image_surface_get_width(surface);
+        picture.height = cairo_image_surface_get_height(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < picture.width; ++x) {
+                picture.pixels.push_back(row[x] & 0xFFFFFF);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+// The grey the library makes of a colour (weights 306, 601 and 117 of 1024), as a pixel.
+std::uint32_t GreyOf(std::uint32_t rgb) {
+    const std::uint32_t grey = (306 * (rgb >> 16) + 601 * ((rgb >> 8) & 0xFF) + 117 * (rgb & 0xFF)) >> 10;
+    return grey << 16 | grey << 8 | grey;
+}
+
+// A machine with the demo printer installed, and the devmodes and jobs of its tests.
+class HostRenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(RunHost("install --machine " + Dir()).status, 0); }
+    std::string Dir() const { return scratch.Root() + "/demo"; }
+    std::string Machine() const { return "--machine " + Dir() + " --printer \"GRYN Demo\" "; }
+    std::string Path(const std::string& name) const { return scratch.Root() + "/" + name; }
+
+    // The printer's settings with the assignments made (and stored), written as a job's devmode of
+    // 60 x 130 mm of user paper (so the pages drawn stay small).
+    void WriteDevmode(const std::string& sets, const std::string& file) {
+        HostRun run = RunHost("settings " + Machine() + sets + " --devmode-out " + Path(file));
+        ASSERT_EQ(run.status, 0) << run.out;
+        std::string bytes = ReadFile(Path(file));
+        ASSERT_GT(bytes.size(), 84u);
+        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
+        PutLe(bytes, 76, 1, 2);    // portrait
+        PutLe(bytes, 78, 256, 2);  // a user paper size
+        PutLe(bytes, 80, 1300, 2); // length, 0.1 mm
+        PutLe(bytes, 82, 600, 2);  // width, 0.1 mm
+        WriteFile(Path(file), bytes);
+    }
+
+    // Prints the script with the devmode into the job; the host's output.
+    HostRun Print(const std::string& devmode, const std::string& script, const std::string& job) {
+        return RunHost("print " + Machine() + "--devmode " + Path(devmode) + " --out " + Path(job) + " " +
+                       Path(script));
+    }
+
+    gryn::test::TempMachine scratch;
+};
+
+// A 24-bit image (copied and stretched) on the demo printer, a colour printer: with colour chosen it
+// keeps its colours, as 24-bit image records in vector mode and as 24-bit bands in raster mode;
+// with monochrome chosen it goes as 8-bit grey. Records listed and pages drawn.
+TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
+    WriteFile(Path("quadrants.bmp"), QuadrantBmp());
+    WriteFile(Path("image.txt"), "document colour\npage\n"
+                                 "image quadrants.bmp 100 100\n"
+                                 "stretch quadrants.bmp 200 100 264 164\n"
+                                 "endpage\nenddocument\n");
+    // Each assignment is stored: the jobs' devmodes in turn.
+    WriteDevmode("", "colour.dm");
+    WriteDevmode("--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1", "colour_raster.dm");
+    WriteDevmode("--set VPD_IDC_PRESET_CHOICE_COLOR=IDS_MONO", "mono_raster.dm");
+    WriteDevmode("--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=0", "mono.dm");
+    const struct {
+        const char* devmode;
+        bool colour;
+        const char* record; // of each image, or of the first band
+    } cases[] = {
+        {"colour.dm", true, "0x20 image 24-bit (100, 100)-(116, 116)"},
+        {"mono.dm", false, "0x20 image 8-bit grey (100, 100)-(116, 116)"},
+        {"colour_raster.dm", true, "0x20 image 24-bit raster (0, 0)-"},
+        {"mono_raster.dm", false, "0x20 image 8-bit grey raster (0, 0)-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devmode);
+        const std::string job = std::string(c.devmode) + ".prn";
+        HostRun printed = Print(c.devmode, "image.txt", job);
+        ASSERT_EQ(printed.status, 0) << printed.out;
+        HostRun decoded = RunHost("decode --check --records " + Path(job));
+        EXPECT_EQ(decoded.status, 0) << decoded.out;
+        EXPECT_NE(decoded.out.find(c.record), std::string::npos) << decoded.out;
+        const std::size_t firstImage = decoded.out.find("0x20 image");
+        ASSERT_NE(firstImage, std::string::npos) << decoded.out;
+        EXPECT_EQ(decoded.out.find("grey", firstImage) == std::string::npos, c.colour) << decoded.out;
+
+        const std::string pages = Path(std::string(c.devmode) + "_pages");
+        HostRun drawn = RunHost("decode --png " + pages + " " + Path(job));
+        ASSERT_EQ(drawn.status, 0) << drawn.out;
+        const Picture page = ReadPng(pages + "/page-1.png");
+        ASSERT_GT(page.width, 264);
+        ASSERT_GT(page.height, 164);
+        // The middle of each quadrant of the copy (4 pixels in) and of the stretch (16 in).
+        for (int q = 0; q < 4; ++q) {
+            const std::uint32_t expected = c.colour ? kQuadrants[q] : GreyOf(kQuadrants[q]);
+            const int dx = q % 2;
+            const int dy = q / 2;
+            EXPECT_EQ(page.At(104 + 8 * dx, 104 + 8 * dy), expected) << "copy, quadrant " << q;
+            EXPECT_EQ(page.At(216 + 32 * dx, 116 + 32 * dy), expected) << "stretch, quadrant " << q;
+        }
+    }
+}
+
+} // namespace
