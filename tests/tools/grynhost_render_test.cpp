@@ -203,4 +203,43 @@ TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
     }
 }
 
+// Text as downloaded glyphs is the model's item VPD_IDC_USER_OTHERS_CHOICE_TTF: off by default, the
+// text goes as device characters (a font record and a string); set, as a downloaded font, glyph
+// downloads and a glyph string.
+TEST_F(HostRenderTest, TextAsBitmapsIsAnItemOfTheModel) {
+    HostRun listed = RunHost("settings " + Machine());
+    ASSERT_EQ(listed.status, 0) << listed.out;
+    EXPECT_NE(
+        listed.out.find("VPD_IDC_USER_OTHERS_CHOICE_TTF\tvdmQualityFuncTextBitmap\tBoolean\t0\t0\tenabled\n"),
+        std::string::npos)
+        << listed.out;
+    WriteFile(Path("text.txt"),
+              "document text\npage\ntext \"DejaVu Sans\" 20 100 100 : AB\nendpage\nenddocument\n");
+    WriteDevmode("", "characters.dm");
+    WriteDevmode("--set VPD_IDC_USER_OTHERS_CHOICE_TTF=1", "glyphs.dm");
+    const struct {
+        const char* devmode;
+        std::vector<std::string> records;
+        const char* absent;
+    } cases[] = {
+        {"characters.dm", {"0x50 font ", "0x52 string "}, "0x56 download-font"},
+        {"glyphs.dm",
+         {"0x56 download-font ", "0x54 glyph-download codes code 0x0041",
+          "0x54 glyph-download codes code 0x0042", "0x55 glyph-string codes "},
+         "0x52 string"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devmode);
+        const std::string job = std::string(c.devmode) + ".prn";
+        HostRun printed = Print(c.devmode, "text.txt", job);
+        ASSERT_EQ(printed.status, 0) << printed.out;
+        HostRun decoded = RunHost("decode --check --records " + Path(job));
+        EXPECT_EQ(decoded.status, 0) << decoded.out;
+        for (const std::string& record : c.records) {
+            EXPECT_NE(decoded.out.find(record), std::string::npos) << record << "\n" << decoded.out;
+        }
+        EXPECT_EQ(decoded.out.find(c.absent), std::string::npos) << decoded.out;
+    }
+}
+
 } // namespace

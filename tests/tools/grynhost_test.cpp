@@ -2152,8 +2152,9 @@ PageDifference Compare(const Picture& a, const Picture& b) {
 // The text script (Latin and Japanese text in several sizes and colours, rotated, fixed-pitch,
 // vertical and glyph-index strings, an opaque background, bold and italic; a second page with
 // glyphs of the first) printed in vector mode with device characters (font records, strings,
-// characters, outlines) and with downloaded glyphs (the device state's text-as-bitmap switch,
-// vdmHiddenFunc26: glyph downloads once a page, glyph strings, glyph records of rotated text)
+// characters, outlines) and with downloaded glyphs (the model's text-as-bitmap item
+// VPD_IDC_USER_OTHERS_CHOICE_TTF: glyph downloads once a page, glyph strings, glyph records of
+// rotated text)
 // decodes, records listed and checked, to the committed outputs. To write them again:
 //   GRYN_REGENERATE_FIXTURES=1 build/ci/bin/host_tests --gtest_filter='HostPrintTest.Text*'
 // The same script printed in raster mode (the engine draws the text on the bands) is compared with
@@ -2167,11 +2168,19 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
     const std::string glyphs = scratch.Root() + "/glyphs.dm";
     const std::string raster = scratch.Root() + "/raster.dm";
     WriteShapesDevmodes(machine, characters, raster);
-    // Text as downloaded glyphs: vdmHiddenFunc26, bit 26 of the word at devmode offset 856 (the
-    // model leaves vdmQualityFuncTextBitmapSupport 0, so this bit decides).
-    std::string bytes = ReadFile(characters);
-    ASSERT_GT(bytes.size(), 860u);
-    bytes[859] = static_cast<char>(bytes[859] | 0x04);
+    // Text as downloaded glyphs: the model's text-as-bitmap item, chosen once printing as an image
+    // (which the raster job stored) is taken back; the job's paper is the other jobs'.
+    ASSERT_EQ(RunHost("settings " + machine +
+                      "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=0 --set VPD_IDC_USER_OTHERS_CHOICE_TTF=1 "
+                      "--devmode-out " +
+                      glyphs)
+                  .status,
+              0);
+    std::string bytes = ReadFile(glyphs);
+    const std::string paper = ReadFile(characters);
+    ASSERT_GT(bytes.size(), 84u);
+    ASSERT_EQ(paper.size(), bytes.size());
+    bytes.replace(72, 12, paper, 72, 12); // dmFields, orientation, paper size, length and width
     WriteText(glyphs, bytes);
     const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/text";
     const std::string script = fixtures + "/text.txt";

@@ -922,10 +922,11 @@ TEST_F(LoadedTextTest, TheSettingsChooseHowTextGoes) {
         {"device characters", {}, u"AB", "50 52"},
         {"no text drawn", {{FieldId::vdmHiddenFunc18, 1}}, u"AB", ""},
         {"raster page", {{FieldId::vdmImagePrint, 1}}, u"AB", "engine"},
-        {"text as bitmaps", {{FieldId::vdmHiddenFunc26, 1}}, u"AB", "56 54 54 55"},
-        // The quality setting counts only where the model supports it (the demo model does not).
-        {"text as bitmaps without the model's support",
-         {{FieldId::vdmQualityFuncTextBitmap, 1}},
+        {"text as bitmaps", {{FieldId::vdmQualityFuncTextBitmap, 1}}, u"AB", "56 54 54 55"},
+        // The hidden switch counts only where the model does not offer text as bitmaps (the demo
+        // model offers it).
+        {"the hidden switch where the model offers text as bitmaps",
+         {{FieldId::vdmHiddenFunc26, 1}},
          u"AB",
          "50 52"},
         {"private characters ordinary", {}, u"A\uE000", "50 52"},
@@ -1009,7 +1010,7 @@ TEST_F(LoadedTextTest, TheLibraryHasNoDeviceFonts) {
 
 TEST_F(LoadedTextTest, PagesAndResetsForgetTheFontAndTheDownloadedGlyphs) {
     std::vector<BYTE> devmode = EngineDefaultDevmode(printer);
-    PutDevmodeField(devmode, FieldId::vdmHiddenFunc26, 1);
+    PutDevmodeField(devmode, FieldId::vdmQualityFuncTextBitmap, 1);
     Device& d = Enable(devmode);
     ASSERT_NE(d.pdev, nullptr);
     STROBJ* string = String(Text(u"AB"));
