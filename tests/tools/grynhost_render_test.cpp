@@ -242,4 +242,48 @@ TEST_F(HostRenderTest, TextAsBitmapsIsAnItemOfTheModel) {
     }
 }
 
+// Text of glyphs without a bitmap (control characters, non-characters, zero-width characters, a
+// byte-order mark, a line separator; the space glyph of a glyph-index string) printed as downloaded
+// glyphs: those glyphs have nothing to download, and the glyph strings that name them pass decode
+// --check; the page draws the glyphs that have bitmaps.
+TEST_F(HostRenderTest, GlyphStringsNamingEmptyGlyphsPassTheCheck) {
+    WriteFile(Path("text.txt"), "document empty glyphs\npage\n"
+                                "text \"DejaVu Sans\" 20 100 100 : A\tB\x01"
+                                "C\x7f"
+                                "D\xef\xbf\xbf"
+                                "E\xef\xb7\x90"
+                                "F\n"
+                                "text \"DejaVu Sans\" 20 100 140 : \xe2\x80\x8b"
+                                "G\xef\xbb\xbf"
+                                "H\xe2\x80\xa8"
+                                "I\xc2\x85"
+                                "J\n"
+                                "text \"DejaVu Sans\" 20 100 180 : \xe2\x80\x8b\n"
+                                "text \"DejaVu Sans\" 20 100 220 glyphs : 36 3 37 3 36\n"
+                                "endpage\nenddocument\n");
+    WriteDevmode("--set VPD_IDC_USER_OTHERS_CHOICE_TTF=1", "glyphs.dm");
+    HostRun printed = Print("glyphs.dm", "text.txt", "glyphs.prn");
+    ASSERT_EQ(printed.status, 0) << printed.out;
+    HostRun decoded = RunHost("decode --check --records " + Path("glyphs.prn"));
+    EXPECT_EQ(decoded.status, 0) << decoded.out;
+    // The zero-width space alone is a string of one glyph that nothing defines.
+    EXPECT_NE(decoded.out.find("0x55 glyph-string codes box (100, 161)-"), std::string::npos) << decoded.out;
+    EXPECT_EQ(decoded.out.find("0x54 glyph-download codes code 0x200B"), std::string::npos) << decoded.out;
+    const std::string pages = Path("pages");
+    HostRun drawn = RunHost("decode --png " + pages + " " + Path("glyphs.prn"));
+    ASSERT_EQ(drawn.status, 0) << drawn.out;
+    const Picture page = ReadPng(pages + "/page-1.png");
+    ASSERT_GT(page.height, 230);
+    // Each line's glyphs are drawn in black on its band of the page.
+    for (int baseline : {100, 140, 220}) {
+        int black = 0;
+        for (int y = baseline - 20; y < baseline + 5; ++y) {
+            for (int x = 95; x < 300 && x < page.width; ++x) {
+                black += page.At(x, y) == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(black, 100) << "the line at " << baseline;
+    }
+}
+
 } // namespace

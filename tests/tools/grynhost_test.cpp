@@ -1917,9 +1917,10 @@ std::string TwoPageJob(const std::string& first, const std::string& second) {
 
 } // namespace
 
-// decode --check finds text records of a bad layout and glyph records and strings that draw glyphs
-// the page has not downloaded: the device's glyph cache holds a page's downloads (0x54 and 0x53
-// with data) for their font until the page ends.
+// decode --check finds text records of a bad layout, glyph records that draw glyphs the page has
+// not downloaded and strings that draw glyphs before the page downloads them: the device's glyph
+// cache holds a page's downloads (0x54 and 0x53 with data) for their font until the page ends, and
+// a string may name an empty glyph, which has nothing to download.
 TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
     const TextFont device = Font("DejaVu Sans", kGrTextModeCharacters, 20);
     GrWriteFontRecord(TestStream(), device);
@@ -1946,6 +1947,9 @@ TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
     const std::string glyphString = Written();
     GrWriteGlyphString(TestStream(), kGrGlyphFlagIndices, RECTL{0, 0, 40, 10}, POINTL{0, 0}, steps, 1);
     const std::string indexString = Written();
+    GrWriteGlyphDownload(TestStream(), kGrGlyphFlagIndices, 10, 8, u'L',
+                         {packed, packedLength, kGrGlyphDataPacked});
+    const std::string indexDownload = Written();
     GrWriteGlyphRecord(TestStream(), kGrRecordGlyph, kGrGlyphFlagCodes | kGrGlyphFlagCached, POINTL{4, 4},
                        POINTL{4, 4}, 10, 8, u'L', {nullptr, 0, kGrGlyphDataRaw});
     const std::string cachedGlyph = Written();
@@ -1972,19 +1976,21 @@ TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
          OnePageJob(downloadFont + glyphWithData + cachedGlyph), nullptr},
         {"an empty glyph's index used by a string", OnePageJob(downloadFont + emptyGlyph + spaceString),
          nullptr},
+        {"a string naming glyphs the page never defines (empty ones)", OnePageJob(downloadFont + spaceString),
+         nullptr},
         {"a glyph downloaded again", OnePageJob(downloadFont + download + download + glyphString), nullptr},
         {"the same font record again keeps its glyphs",
          OnePageJob(downloadFont + download + otherFont + downloadFont + glyphString), nullptr},
         {"a string before the download", OnePageJob(downloadFont + glyphString + download),
-         "page 1: record at 64 (0x55): glyph 0 of the string refers to code 0x004C, which no glyph download "
-         "(0x54) "
-         "or glyph record with data (0x53) defined earlier on the page for its font"},
+         "page 1: record at 120 (0x54): defines code 0x004C, which a glyph string (0x55) earlier on the page "
+         "drew before its download"},
         {"a glyph record without data before the download", OnePageJob(downloadFont + cachedGlyph),
          "(0x53): refers to code 0x004C, which no glyph download"},
-        {"another font's glyph", OnePageJob(downloadFont + download + otherFont + glyphString),
-         "(0x55): glyph 0 of the string refers to code 0x004C"},
-        {"glyph indices are not character codes", OnePageJob(downloadFont + download + indexString),
-         "(0x55): glyph 0 of the string refers to glyph 76"},
+        {"another font's glyph", OnePageJob(downloadFont + download + otherFont + glyphString + download),
+         "(0x54): defines code 0x004C, which a glyph string (0x55) earlier on the page drew before"},
+        {"glyph indices are not character codes",
+         OnePageJob(downloadFont + download + indexString + indexDownload),
+         "(0x54): defines glyph 76, which a glyph string (0x55) earlier on the page drew before"},
         {"glyphs without a font", OnePageJob(download + glyphString),
          "(0x54): a glyph record without a downloaded-font record (0x56) before it on the page"},
         {"characters without a font", OnePageJob(character),
@@ -2045,10 +2051,10 @@ TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
         }
     }
     // A glyph downloaded on one page is gone on the next.
-    WriteText(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + glyphString));
+    WriteText(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + glyphString + download));
     HostRun nextPage = RunHost("decode --check " + path, true);
     EXPECT_NE(nextPage.status, 0);
-    EXPECT_NE(nextPage.out.find("page 2: record at 64 (0x55): glyph 0 of the string refers to code 0x004C"),
+    EXPECT_NE(nextPage.out.find("page 2: record at 120 (0x54): defines code 0x004C, which a glyph string"),
               std::string::npos)
         << nextPage.out;
     WriteText(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + download + glyphString));

@@ -701,12 +701,12 @@ std::string GlyphCacheModel::Take(const std::uint8_t* r, std::size_t size) {
         }
         const int kind = r[2] & 0x0C;
         if (r[0] == 0x55) {
+            // A glyph the page has not defined is an empty one, unless the page defines it later.
             const std::size_t count = Le16(r + 32);
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint16_t code = Le16(r + 36 + 6 * i + 4);
-                const bool blank = kind == 0x08 && (code == 0x20 || code == 0xA0 || code == 0x3000);
-                if (!blank && !Find(r[2], code)) {
-                    return "glyph " + std::to_string(i) + " of the string " + undefined(r[2], code);
+                if (!Find(r[2], code)) {
+                    undefinedInStrings_.insert(Key{font_, kind, code});
                 }
             }
             return "";
@@ -728,6 +728,10 @@ std::string GlyphCacheModel::Take(const std::uint8_t* r, std::size_t size) {
             }
         } else if (width > 0 && height > 0) {
             return Find(r[2], code) ? "" : undefined(r[2], code);
+        }
+        if (!bitmap.rows.empty() && undefinedInStrings_.count(Key{font_, kind, code}) != 0) {
+            return "defines " + ((kind & 0x04) ? "glyph " + std::to_string(code) : "code 0x" + Hex4(code)) +
+                   ", which a glyph string (0x55) earlier on the page drew before its download";
         }
         // Packed data of a few bytes can stand for a large bitmap: the page's glyphs are bounded.
         // A glyph past the bound is not kept.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -60,9 +61,11 @@ bool ReadGlyphBitmap(const std::uint8_t* data, std::size_t length, std::uint8_t 
 // with data (0x53) defines it, and glyph records without data (0x53) and strings of downloaded
 // glyphs (0x55) draw glyphs defined earlier on the page. A glyph may be defined again (after the
 // driver resets its own cache within a page, or by a second font object of the same record): the
-// last definition counts. Glyphs of no bitmap (empty cells, such as spaces) are never downloaded:
-// a glyph record of size 0 defines its code as empty, and blank characters (U+0020, U+00A0,
-// U+3000) of a string of character codes need no definition.
+// last definition counts. Glyphs of no bitmap (empty cells: spaces, zero-width and control
+// characters, non-characters) cannot be downloaded, a download carries data: a glyph record of
+// size 0 defines its code as empty, and a string may name a glyph the page never defines, which
+// draws nothing. A string that names a glyph the page defines only later drew it before its
+// download: that definition is refused.
 class GlyphCacheModel {
   public:
     // Takes the next record of the page (of a layout TextRecordProblem passed); empty when the
@@ -76,8 +79,9 @@ class GlyphCacheModel {
   private:
     using Key = std::tuple<std::string, int, std::uint16_t>;
     std::map<Key, GlyphBitmap> glyphs_;
-    std::size_t bytes_ = 0; // of the glyphs' rows
-    std::string font_;      // the bytes of the last 0x56 record
+    std::set<Key> undefinedInStrings_; // glyphs strings named before any definition
+    std::size_t bytes_ = 0;            // of the glyphs' rows
+    std::string font_;                 // the bytes of the last 0x56 record
     bool haveFont_ = false;
     bool haveCharacterFont_ = false; // a 0x50 record came before on the page
 };
