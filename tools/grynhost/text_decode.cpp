@@ -685,7 +685,9 @@ std::string GlyphCacheModel::Take(const std::uint8_t* r, std::size_t size) {
         haveCharacterFont_ = true;
         return "";
     case 0x56:
-        font_.assign(reinterpret_cast<const char*>(r), size);
+        // Glyphs are keyed by the font's number: each font record's bytes are kept once.
+        font_ =
+            fonts_.emplace(std::string(reinterpret_cast<const char*>(r), size), fonts_.size()).first->second;
         haveFont_ = true;
         return "";
     case 0x51:

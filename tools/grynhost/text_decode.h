@@ -77,11 +77,12 @@ class GlyphCacheModel {
     const GlyphBitmap* Find(std::uint8_t flags, std::uint16_t code) const;
 
   private:
-    using Key = std::tuple<std::string, int, std::uint16_t>;
+    using Key = std::tuple<std::size_t, int, std::uint16_t>; // font number, kind of code, code
     std::map<Key, GlyphBitmap> glyphs_;
-    std::set<Key> undefinedInStrings_; // glyphs strings named before any definition
-    std::size_t bytes_ = 0;            // of the glyphs' rows
-    std::string font_;                 // the bytes of the last 0x56 record
+    std::set<Key> undefinedInStrings_;         // glyphs strings named before any definition
+    std::size_t bytes_ = 0;                    // of the glyphs' rows
+    std::map<std::string, std::size_t> fonts_; // the page's 0x56 records and their numbers
+    std::size_t font_ = 0;                     // the number of the last 0x56 record
     bool haveFont_ = false;
     bool haveCharacterFont_ = false; // a 0x50 record came before on the page
 };
