@@ -286,4 +286,53 @@ TEST_F(HostRenderTest, GlyphStringsNamingEmptyGlyphsPassTheCheck) {
     }
 }
 
+// A text of as many characters as the engine lays out in one string (65535) prints, as device
+// characters and as downloaded glyphs, into a job that passes decode --check; a longer one (as text
+// or as glyph indices) fails the print at its line, naming the limit.
+TEST_F(HostRenderTest, TextsUpToTheEnginesLimitPrintLongerOnesFailNamingIt) {
+    auto script = [](const std::string& options, const std::string& text) {
+        return "document long\npage\ntext \"DejaVu Sans\" 2 10 100 " + options + ": " + text +
+               "\nendpage\nenddocument\n";
+    };
+    auto letters = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text.push_back(static_cast<char>('a' + i % 26));
+        }
+        return text;
+    };
+    std::string indices;
+    for (std::size_t i = 0; i < 65536; ++i) {
+        indices += "36 ";
+    }
+    WriteFile(Path("limit.txt"), script("", letters(65535)));
+    WriteFile(Path("long.txt"), script("", letters(100000)));
+    WriteFile(Path("long_indices.txt"), script("glyphs ", indices));
+    WriteDevmode("", "characters.dm");
+    WriteDevmode("--set VPD_IDC_USER_OTHERS_CHOICE_TTF=1", "glyphs.dm");
+    for (const char* devmode : {"characters.dm", "glyphs.dm"}) {
+        SCOPED_TRACE(devmode);
+        HostRun printed = Print(devmode, "limit.txt", "limit.prn");
+        ASSERT_EQ(printed.status, 0) << printed.out;
+        HostRun checked = RunHost("decode --check " + Path("limit.prn"));
+        EXPECT_EQ(checked.status, 0) << checked.out;
+        const struct {
+            const char* script;
+            const char* error;
+        } refused[] = {
+            {"long.txt",
+             "line 3: the text has 100000 characters, more than the engine lays out in one string "
+             "(65535)"},
+            {"long_indices.txt",
+             "line 3: the text has 65536 glyph indices, more than the engine lays out in one "
+             "string (65535)"},
+        };
+        for (const auto& r : refused) {
+            HostRun failed = Print(devmode, r.script, "long.prn");
+            EXPECT_NE(failed.status, 0) << r.script;
+            EXPECT_NE(failed.out.find(r.error), std::string::npos) << failed.out;
+        }
+    }
+}
+
 } // namespace

@@ -564,6 +564,13 @@ bool PageDrawer::Impl::DrawText(const ScriptStep& step, std::string* error) {
         *error = "no face \"" + step.face + "\" in the machine's Fonts folder";
         return false;
     }
+    if (step.chars.size() > gryn::gdi::kMaxStringGlyphs) {
+        *error = "the text has " + std::to_string(step.chars.size()) +
+                 (step.glyphIndices ? " glyph indices" : " characters") +
+                 ", more than the engine lays out in one string (" +
+                 std::to_string(gryn::gdi::kMaxStringGlyphs) + ")";
+        return false;
+    }
     gryn::gdi::StringDesc string;
     string.text = step.chars;
     string.glyphIndices = step.glyphIndices;

@@ -800,7 +800,7 @@ bool DeleteFont(FONTOBJ* pfo) {
 
 STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
     const size_t count = desc.text.size();
-    if (count == 0 || count > 0xFFFF || desc.fixedPitch < 0 ||
+    if (count == 0 || count > kMaxStringGlyphs || desc.fixedPitch < 0 ||
         (!desc.positions.empty() && desc.positions.size() != count)) {
         return nullptr;
     }

@@ -219,10 +219,12 @@ struct StringDesc {
     RECTL background{};
     ULONG batch = 0; // 0: STROBJ pgp holds every position; N: pgp null, N glyphs a batch
 };
-// A string object; null for an unknown font, an empty text, positions not one a glyph, a
-// negative pitch or a glyph index past the font's glyphs. Characters the font lacks take its
-// missing-glyph glyph (handle 0). SO_HORIZONTAL is set when the positions share one y and the
-// string is not vertical.
+// The most characters (or glyph indices) the engine lays out in one string.
+inline constexpr size_t kMaxStringGlyphs = 0xFFFF;
+// A string object; null for an unknown font, an empty text, a text longer than kMaxStringGlyphs,
+// positions not one a glyph, a negative pitch or a glyph index past the font's glyphs. Characters
+// the font lacks take its missing-glyph glyph (handle 0). SO_HORIZONTAL is set when the positions
+// share one y and the string is not vertical.
 GDI_EXPORT STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc);
 GDI_EXPORT bool DeleteString(STROBJ* pstro);
 // The host path of the machine's Fonts folder (empty without a machine).
