@@ -2,9 +2,10 @@
 //
 // The file holds a header, a process-shared robust recursive pthread mutex and the DACL of the
 // object. A creator builds the whole file under a temporary name and links it into place, so
-// no process ever sees half of one. Every process that has the object open holds a shared
-// flock on it; the last one to let go (or the first opener after the last holder died) finds
-// no other holder and removes the file, so an object lasts while some process has it open,
+// no process ever sees half of one; a temporary file whose creator died before linking it is
+// removed by the next creator in the folder. Every process that has the object open holds a
+// shared flock on it; the last one to let go (or the first opener after the last holder died)
+// finds no other holder and removes the file, so an object lasts while some process has it open,
 // as a kernel object does.
 #include "mutex_store.h"
 
@@ -16,7 +17,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -83,6 +86,60 @@ bool FlockRetrying(int fd, int op) {
         }
     }
     return true;
+}
+
+// A creator's temporary file in the objects folder: ".new-<pid>-<n>".
+constexpr char kCreatingPrefix[] = ".new-";
+
+// The creator's process id of a temporary file name ("<prefix><pid>-<n>", both decimal); 0 for
+// any other name.
+pid_t CreatorOf(std::string_view name) {
+    if (name.substr(0, sizeof kCreatingPrefix - 1) != kCreatingPrefix) {
+        return 0;
+    }
+    name.remove_prefix(sizeof kCreatingPrefix - 1);
+    const size_t dash = name.find('-');
+    const auto isNumber = [](std::string_view digits, size_t most) {
+        return !digits.empty() && digits.size() <= most &&
+               digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !isNumber(name.substr(0, dash), 9) ||
+        !isNumber(name.substr(dash + 1), 20)) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (char c : name.substr(0, dash)) {
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Removes the temporary files of creators that ended (killed, say) between making one and
+// linking it into place: those that no process holds and whose process no longer runs or is this
+// one (which creates under g_cacheLock, so none of its threads is making a file meanwhile: the
+// file is of an earlier process that had its id). A file of another running process is left,
+// whether its creator's or of a process that got the dead creator's id.
+void RemoveAbandonedCreations(const std::string& dir) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t pid = CreatorOf(entry->d_name);
+        if (pid <= 0 || (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH))) {
+            continue;
+        }
+        const std::string path = dir + "/" + entry->d_name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
 }
 
 // Removes the object's file when no process holds it any more and the name still names it.
@@ -257,16 +314,20 @@ struct MutexFiles {
         *lost = false;
         error = ERROR_PATH_NOT_FOUND;
         std::string dir = file.substr(0, file.rfind('/'));
-        std::string tmp =
-            dir + "/.new-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        RemoveAbandonedCreations(dir);
+        std::string tmp = dir + "/" + kCreatingPrefix + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter.fetch_add(1));
         int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             return nullptr;
         }
+        // Held from the start, so that no sweep of another process takes the file away.
         size_t aclBytes = security.kind == DaclKind::List ? security.acl.size() : 0;
         size_t size = (sizeof(MutexImage) + aclBytes + 7) & ~size_t(7);
-        MutexImage* image = ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? Map(fd, size) : nullptr;
-        if (!image || !Fill(image, size, security) || !FlockRetrying(fd, LOCK_SH)) {
+        MutexImage* image = FlockRetrying(fd, LOCK_SH) && ::ftruncate(fd, static_cast<off_t>(size)) == 0
+                                ? Map(fd, size)
+                                : nullptr;
+        if (!image || !Fill(image, size, security)) {
             if (image) {
                 ::munmap(image, size);
             }
@@ -293,7 +354,8 @@ struct MutexFiles {
             if (initialOwner) {
                 m->Release();
             }
-            *lost = linkError == EEXIST;
+            // Another process linked its object first, or swept the file away: try again.
+            *lost = linkError == EEXIST || linkError == ENOENT;
             error = ERROR_ACCESS_DENIED;
             return nullptr;
         }

@@ -9,9 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
-#include <memory>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -349,6 +352,45 @@ TEST(MutexTest, ObjectLastsWhileSomeProcessHasItOpen) {
     EXPECT_EQ(WaitForSingleObject(fresh, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(ReleaseMutex(fresh));
     EXPECT_TRUE(CloseHandle(fresh));
+}
+
+// A creator killed between making its temporary file and linking it into place leaves the file
+// behind; the next creator in the folder removes such files when their process has ended (or is
+// this one, which is creating nothing else meanwhile), and leaves those of running processes and
+// every other file.
+TEST(MutexTest, TheNextCreatorRemovesTemporaryFilesOfCreatorsThatEnded) {
+    TempMachine machine;
+    const std::string folder = machine.Root() + "/objects/mutex/";
+    const auto temporary = [&](long pid, const std::string& n) {
+        return folder + ".new-" + std::to_string(pid) + "-" + n;
+    };
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        const int fd = ::open(temporary(::getpid(), "0").c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        _exit(fd >= 0 && ::flock(fd, LOCK_SH) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> gone = {temporary(ended, "0"), temporary(::getpid(), "900")};
+    const std::vector<std::string> kept = {temporary(::getppid(), "0"), temporary(ended, "x"),
+                                           folder + ".new-" + std::to_string(ended), folder + "notes"};
+    for (const std::string& file : {gone[1], kept[0], kept[1], kept[2], kept[3]}) {
+        ASSERT_TRUE(machine.WriteHostFile(file, "left"));
+    }
+    ASSERT_TRUE(std::filesystem::exists(gone[0]));
+
+    HANDLE h = CreateMutexW(nullptr, TRUE, u"GrynAfterAKill");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    for (const std::string& file : gone) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    }
+    for (const std::string& file : kept) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+    EXPECT_TRUE(ReleaseMutex(h));
+    EXPECT_TRUE(CloseHandle(h));
 }
 
 namespace {
