@@ -87,11 +87,12 @@ bool SetSetting(const std::string& section, const std::string& key, const std::s
     {
         StoreLock lock(path);
         std::string text = ReadWholeFile(path).value_or("");
-        // Rewrite the one line, or add it at the end of its section, or add the section.
+        // Rewrite the line the reader takes (the key's first entry in the section, lines read as
+        // ParseSimpleIni reads them), or add one at the end of the section's first part, or add
+        // the section.
         std::istringstream in(text);
         std::string line;
         std::string out;
-        std::string current;
         bool done = false;
         bool inSection = false;
         auto flushInSection = [&]() {
@@ -101,29 +102,15 @@ bool SetSetting(const std::string& section, const std::string& key, const std::s
             }
         };
         while (std::getline(in, line)) {
-            std::string trimmed = line;
-            while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' ')) {
-                trimmed.pop_back();
-            }
-            if (!trimmed.empty() && trimmed[0] == '[') {
+            const SimpleIniLine parsed = ParseSimpleIniLine(line);
+            if (parsed.kind == SimpleIniLine::Kind::Section) {
                 flushInSection();
-                size_t close = trimmed.rfind(']');
-                current = trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-                inSection = UpperAscii(current) == UpperAscii(section);
-                out += line + "\n";
+                inSection = UpperAscii(parsed.name) == UpperAscii(section);
+            } else if (inSection && !done && parsed.kind == SimpleIniLine::Kind::Entry &&
+                       UpperAscii(parsed.name) == UpperAscii(key)) {
+                out += key + "=" + value + "\n";
+                done = true;
                 continue;
-            }
-            size_t eq = trimmed.find('=');
-            if (inSection && !done && eq != std::string::npos) {
-                std::string k = trimmed.substr(0, eq);
-                while (!k.empty() && k.back() == ' ') {
-                    k.pop_back();
-                }
-                if (UpperAscii(k) == UpperAscii(key)) {
-                    out += key + "=" + value + "\n";
-                    done = true;
-                    continue;
-                }
             }
             out += line + "\n";
         }

@@ -15,10 +15,10 @@ std::mutex g_lock;
 std::shared_ptr<const MachineSettings> g_current;
 std::atomic<std::uint64_t> g_generation{1};
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) {
-        return "";
+    if (b == std::string_view::npos) {
+        return {};
     }
     size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
@@ -34,6 +34,28 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
+SimpleIniLine ParseSimpleIniLine(std::string_view text) {
+    SimpleIniLine line;
+    const std::string_view t = Trim(text);
+    if (t.empty() || t[0] == ';' || t[0] == '#') {
+        return line;
+    }
+    if (t[0] == '[') {
+        const size_t close = t.rfind(']');
+        line.kind = SimpleIniLine::Kind::Section;
+        line.name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return line;
+    }
+    const size_t eq = t.find('=');
+    if (eq == std::string_view::npos) {
+        return line;
+    }
+    line.kind = SimpleIniLine::Kind::Entry;
+    line.name = Trim(t.substr(0, eq));
+    line.value = Trim(t.substr(eq + 1));
+    return line;
+}
+
 std::map<std::string, std::map<std::string, std::string>> ParseSimpleIni(const std::string& text) {
     std::map<std::string, std::map<std::string, std::string>> out;
     std::string section;
@@ -43,23 +65,20 @@ std::map<std::string, std::map<std::string, std::string>> ParseSimpleIni(const s
         if (end == std::string::npos) {
             end = text.size();
         }
-        std::string line = Trim(text.substr(pos, end - pos));
+        SimpleIniLine line = ParseSimpleIniLine(std::string_view(text).substr(pos, end - pos));
         pos = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
-            continue;
-        }
-        if (line[0] == '[') {
-            size_t close = line.rfind(']');
-            section =
-                UpperAscii(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+        switch (line.kind) {
+        case SimpleIniLine::Kind::Other:
+            break;
+        case SimpleIniLine::Kind::Section:
+            section = UpperAscii(std::move(line.name));
             out[section];
-            continue;
+            break;
+        case SimpleIniLine::Kind::Entry:
+            // A later entry of the same key does not replace the first.
+            out[section].try_emplace(UpperAscii(std::move(line.name)), std::move(line.value));
+            break;
         }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        out[section][UpperAscii(Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
     }
     return out;
 }

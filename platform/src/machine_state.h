@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace gryn::platform {
 
@@ -52,7 +53,20 @@ std::u16string ProfileDir(); // "C:\Users\<user>"
 // [System] AnsiCodePage, kept until the machine is reloaded or a setting changes.
 UINT MachineAnsiCodePage();
 
+// One line of a simple INI text as its reader takes it: "[section]" (the name runs to the last
+// ']'), "key=value", or another line (blank, a ';' or '#' comment, a line without '='). Names
+// and values have their blanks (spaces, tabs, a CR) trimmed.
+struct SimpleIniLine {
+    enum class Kind { Other, Section, Entry };
+    Kind kind = Kind::Other;
+    std::string name; // the section's name or the entry's key, as written
+    std::string value;
+};
+SimpleIniLine ParseSimpleIniLine(std::string_view line);
+
 // Parses an INI text of the simple form "[section]" / "key=value" (ASCII names, ';' comments).
+// As the profile functions do, the first entry of a key in a section wins, and a section that
+// appears more than once is the union of its parts.
 std::map<std::string, std::map<std::string, std::string>> ParseSimpleIni(const std::string& text);
 std::string UpperAscii(std::string s);
 

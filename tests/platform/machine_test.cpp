@@ -2,6 +2,8 @@
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"
+#include "platform/winfile.h"
+#include "platform/winreg.h"
 
 #include <atomic>
 #include <cstring>
@@ -67,6 +69,44 @@ TEST(MachineSettingsTest, SetAndReadBack) {
     EXPECT_FALSE(GetUserNameW(name, &size));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(size, 6u);
+}
+
+// A key written twice: the machine settings and the profile functions both take its first entry
+// (within a section and across the parts of a repeated section), and a machine setting's change
+// rewrites the entry that is read.
+TEST(MachineSettingsTest, TheFirstEntryOfAKeyWinsAsInTheProfileFunctions) {
+    TempMachine machine;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"same key twice", "[Identity]\nAdministrator=0\nAdministrator=1\n", "0"},
+        {"other case", "[Identity]\nadministrator=1\nADMINISTRATOR=0\n", "1"},
+        {"blanks around the first", "[Identity]\n \tAdministrator\t = 0 \r\nAdministrator=1\r\n", "0"},
+        {"repeated section", "[Identity]\nAdministrator=0\n[System]\n[identity]\nAdministrator=1\n", "0"},
+        {"only in the second part", "[Identity]\nUser=u\n[System]\n[IDENTITY]\nAdministrator=1\n", "1"},
+        {"first one a comment", "[Identity]\n;Administrator=0\nAdministrator=1\nAdministrator=0\n", "1"},
+    };
+    const std::u16string profile = u"C:\\twice.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(machine.WriteHostFile(machine.Root() + "/machine.ini", c.text));
+        ASSERT_TRUE(machine.WriteHostFile(machine.Host(profile), c.text));
+        gryn::machine::Reload();
+        EXPECT_EQ(gryn::machine::GetSetting("identity", "administrator"), c.expected);
+        WCHAR value[16] = {};
+        GetPrivateProfileStringW(u"Identity", u"Administrator", u"-", value, 16, profile.c_str());
+        EXPECT_EQ(gryn::test::Utf8(value), c.expected);
+        // Writing the machine hive takes the administrator the settings name.
+        HKEY key = nullptr;
+        const LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\GRYN", 0, nullptr, 0, KEY_WRITE,
+                                           nullptr, &key, nullptr);
+        EXPECT_EQ(rc, std::string(c.expected) == "1" ? ERROR_SUCCESS : ERROR_ACCESS_DENIED);
+        RegCloseKey(key);
+        EXPECT_TRUE(gryn::machine::SetSetting("Identity", "Administrator", "7"));
+        EXPECT_EQ(gryn::machine::GetSetting("Identity", "Administrator"), "7");
+    }
 }
 
 TEST(ClockTest, FixedClockMovesOnlyWhenTold) {
