@@ -12,19 +12,35 @@ namespace gryn::machine {
 
 namespace {
 
-// A printer name is "Name" or "\\SERVER\Name" (no other backslash, no comma). Answers the
-// server part ("\\SERVER") or empty for a local printer.
-bool SplitPrinterName(const std::u16string& name, std::u16string& server) {
-    server.clear();
-    if (name.empty() || name.find(u',') != std::u16string::npos) {
+// Characters no printer name holds: control characters, ',', '!' and '\' (which only the
+// separators of the server form "\\SERVER\Name" are).
+bool IsRefusedNameChar(char16_t c) {
+    return c < 0x20 || c == 0x7F || c == u',' || c == u'!' || c == u'\\';
+}
+
+// Whether a printer's own name (or a server's) is one a printer can have (IsValidPrinterName).
+bool IsValidNamePart(std::u16string_view part) {
+    if (part.empty() || part.size() > kMaxPrinterNameChars || part.front() == u' ' || part.back() == u' ') {
         return false;
     }
-    if (name.rfind(u"\\\\", 0) != 0) {
-        return name.find(u'\\') == std::u16string::npos;
+    for (char16_t c : part) {
+        if (IsRefusedNameChar(c)) {
+            return false;
+        }
     }
-    size_t slash = name.find(u'\\', 2);
-    if (slash == std::u16string::npos || slash == 2 || slash + 1 == name.size() ||
-        name.find(u'\\', slash + 1) != std::u16string::npos) {
+    return true;
+}
+
+// A printer name is "Name" or "\\SERVER\Name". Answers the server part ("\\SERVER") or empty
+// for a local printer; false for a name a printer cannot have (IsValidPrinterName).
+bool SplitPrinterName(std::u16string_view name, std::u16string& server) {
+    server.clear();
+    if (name.substr(0, 2) != u"\\\\") {
+        return IsValidNamePart(name);
+    }
+    const size_t slash = name.find(u'\\', 2);
+    if (slash == std::u16string_view::npos || !IsValidNamePart(name.substr(2, slash - 2)) ||
+        !IsValidNamePart(name.substr(slash + 1))) {
         return false;
     }
     server = name.substr(0, slash);
@@ -78,21 +94,60 @@ void WriteDriver(Hive& hive, const std::u16string& path, const PrinterSetup& s) 
 
 } // namespace
 
+bool IsValidPrinterName(std::u16string_view name) {
+    std::u16string server;
+    std::u16string printerPath;
+    return SplitPrinterName(name, server) && PrinterKeyPath(name, printerPath) == ERROR_SUCCESS;
+}
+
+DWORD FindInstalledPrinter(std::u16string_view name, std::u16string& installed) {
+    installed.clear();
+    std::u16string server;
+    std::u16string printerPath;
+    if (!SplitPrinterName(name, server) || PrinterKeyPath(name, printerPath) != ERROR_SUCCESS) {
+        return ERROR_INVALID_PRINTER_NAME;
+    }
+    DWORD rc = ERROR_SUCCESS;
+    std::shared_ptr<const Hive> hive = ReadHive(HiveFile(HiveId::LocalMachine), &rc);
+    if (!hive) {
+        return rc;
+    }
+    const RegKey* key = hive->FindKey(printerPath);
+    if (!key) {
+        return ERROR_INVALID_PRINTER_NAME;
+    }
+    installed = StringValue(*key, u"Name", name);
+    return ERROR_SUCCESS;
+}
+
 bool InstallPrinter(const PrinterSetup& setup) {
     std::u16string server;
     std::u16string printerPath;
     std::u16string driverPath;
     if (!SplitPrinterName(setup.printerName, server) ||
-        PrinterKeyPath(setup.printerName, printerPath) != ERROR_SUCCESS ||
-        DriverKeyPath(setup.driverName, driverPath) != ERROR_SUCCESS) {
+        PrinterKeyPath(setup.printerName, printerPath) != ERROR_SUCCESS) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
         return false;
     }
+    if (DriverKeyPath(setup.driverName, driverPath) != ERROR_SUCCESS) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return false;
+    }
+    // The key is found without regard to case, as the spooler matches printer names: a name that
+    // differs from an installed printer's only in case names that printer.
     DWORD rc = EditHive(HiveFile(HiveId::LocalMachine), [&](Hive& hive) -> DWORD {
+        if (setup.refuseExisting && hive.FindKey(printerPath)) {
+            return ERROR_PRINTER_ALREADY_EXISTS;
+        }
         WritePrinter(hive, printerPath, setup, server);
         WriteDriver(hive, driverPath, setup);
         return ERROR_SUCCESS;
     });
-    return rc == ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(rc);
+        return false;
+    }
+    return true;
 }
 
 bool SetPrinterDefaultDevmode(const std::u16string& printerName, const std::string& devmode) {

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using gryn::test::PrinterMachine;
@@ -498,6 +500,101 @@ TEST(SpoolerTest, InstallPrinterReplacesAnEarlierOne) {
         setup.printerName = bad;
         EXPECT_FALSE(gryn::machine::InstallPrinter(setup)) << setup.printerName.size();
     }
+}
+
+TEST(SpoolerTest, InstallRefusesNamesNoPrinterCanHave) {
+    TempMachine machine;
+    const struct {
+        std::u16string name;
+        bool valid;
+    } cases[] = {
+        {u"", false},
+        {u" ", false},
+        {u"\t", false},
+        {u"a\tb", false},
+        {u"a\nb", false},
+        {u"a\x7f", false},
+        {u"a,b", false},
+        {u"a!b", false},
+        {u"!a", false},
+        {u"a\\b", false},
+        {u" a", false},
+        {u"a ", false},
+        {std::u16string(gryn::machine::kMaxPrinterNameChars, u'n'), true},
+        {std::u16string(gryn::machine::kMaxPrinterNameChars + 1, u'n'), false},
+        {u"Office 2 (A3) \u00c9t\u00e9 #1", true},
+        {u"\\\\SRV\\Name", true},
+        {u"\\\\SRV\\ Name", false},
+        {u"\\\\SRV\\", false},
+        {u"\\\\\\Name", false},
+        {u"\\\\S!\\Name", false},
+        {u"\\\\S\\a\\b", false},
+        {u"\\\\" + std::u16string(100, u's') + u"\\" + std::u16string(200, u'n'), false}, // no key holds it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(gryn::test::Utf8(c.name));
+        EXPECT_EQ(gryn::machine::IsValidPrinterName(c.name), c.valid);
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = c.name;
+        setup.driverName = u"GRYN Test Driver";
+        SetLastError(0);
+        EXPECT_EQ(gryn::machine::InstallPrinter(setup), c.valid);
+        EXPECT_EQ(GetLastError(), c.valid ? 0u : ERROR_INVALID_PRINTER_NAME);
+        HANDLE h = nullptr;
+        EXPECT_EQ(OpenPrinterW(c.name.c_str(), &h, nullptr) != FALSE, c.valid);
+        ClosePrinter(h);
+    }
+}
+
+// An installer that asks for it is refused a name that an installed printer has in any case, and
+// that printer keeps its data, its default devmode and the spelling of its name.
+TEST(SpoolerTest, InstallAsNewRefusesAnInstalledNameInAnyCase) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HANDLE h = machine.Open();
+    ASSERT_EQ(SetData(h, u"Old", 1), ERROR_SUCCESS);
+    const std::string devmode = [] {
+        DEVMODEW dm{};
+        dm.dmSize = sizeof dm;
+        return std::string(reinterpret_cast<const char*>(&dm), sizeof dm);
+    }();
+    ASSERT_TRUE(gryn::machine::SetPrinterDefaultDevmode(machine.Printer().name, devmode));
+    const std::string hive = [&] {
+        std::ifstream in(machine.Root() + "/registry/HKLM.hive", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+
+    gryn::machine::PrinterSetup setup;
+    setup.driverName = machine.Printer().driverName;
+    setup.portName = u"FILE:";
+    setup.refuseExisting = true;
+    for (const char16_t* name : {u"GRYN Test Printer", u"gryn test printer", u"GRYN TEST PRINTER"}) {
+        SCOPED_TRACE(gryn::test::Utf8(name));
+        std::u16string installed;
+        EXPECT_EQ(gryn::machine::FindInstalledPrinter(name, installed), ERROR_SUCCESS);
+        EXPECT_EQ(installed, u"GRYN Test Printer");
+        setup.printerName = name;
+        EXPECT_FALSE(gryn::machine::InstallPrinter(setup));
+        EXPECT_EQ(GetLastError(), ERROR_PRINTER_ALREADY_EXISTS);
+    }
+    std::ifstream in(machine.Root() + "/registry/HKLM.hive", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == hive);
+    EXPECT_EQ(GetData(h, u"Old"), 1u);
+    std::vector<std::uint64_t> buf = PrinterInfo(h, 2);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    EXPECT_EQ(Str(info->pPrinterName), u"GRYN Test Printer");
+    EXPECT_EQ(Str(info->pPortName), u"LPT1:");
+    ASSERT_NE(info->pDevMode, nullptr);
+    ClosePrinter(h);
+
+    // A name no printer has is installed, and found afterwards.
+    std::u16string installed;
+    EXPECT_EQ(gryn::machine::FindInstalledPrinter(u"GRYN Second", installed), ERROR_INVALID_PRINTER_NAME);
+    setup.printerName = u"GRYN Second";
+    EXPECT_TRUE(gryn::machine::InstallPrinter(setup));
+    EXPECT_EQ(gryn::machine::FindInstalledPrinter(u"gryn SECOND", installed), ERROR_SUCCESS);
+    EXPECT_EQ(installed, u"GRYN Second");
+    EXPECT_EQ(gryn::machine::FindInstalledPrinter(u"a,b", installed), ERROR_INVALID_PRINTER_NAME);
 }
 
 TEST(SpoolerTest, DamagedMachineHiveAnswersAnError) {

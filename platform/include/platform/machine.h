@@ -94,9 +94,29 @@ struct PrinterSetup {
     std::u16string dataFile;   // pDataFile, the model description
     std::u16string helpFile;
     std::u16string dependentFiles; // NUL-separated list
+    // Refuses a name that an installed printer has in any case (ERROR_PRINTER_ALREADY_EXISTS), as
+    // the spooler refuses to add a printer it has. Otherwise the installed printer is replaced:
+    // its printer data and default devmode go, and it takes this spelling of the name.
+    bool refuseExisting = false;
 };
-// Installs (or replaces) a printer and its driver in the spooler of the machine, as the
-// machine's installer: no access check. Answers false when the registry cannot be written.
+// The longest name a printer can have (its own name, without the server of a connection), in
+// characters.
+inline constexpr size_t kMaxPrinterNameChars = 220;
+// Whether a printer can have the name "Name" or "\\SERVER\Name": each part has 1 to
+// kMaxPrinterNameChars characters, no space at its start or end, no control characters and no
+// ',', '!' or '\' (the whole name must also fit a registry key name of 255 characters).
+PLATFORM_EXPORT bool IsValidPrinterName(std::u16string_view name);
+// Finds the installed printer of a name, matched without regard to case as the spooler matches
+// printer names: ERROR_SUCCESS with the name as the printer has it in `installed`;
+// ERROR_INVALID_PRINTER_NAME when none has it (or no printer can); the registry's read errors
+// (ERROR_BADDB for a damaged machine hive).
+PLATFORM_EXPORT DWORD FindInstalledPrinter(std::u16string_view name, std::u16string& installed);
+// Installs (or replaces, see PrinterSetup::refuseExisting) a printer and its driver in the
+// spooler of the machine, as the machine's installer: no access check. False with the last error
+// set: ERROR_INVALID_PRINTER_NAME for a name a printer cannot have (IsValidPrinterName),
+// ERROR_PRINTER_ALREADY_EXISTS for a name a printer has when setup.refuseExisting is set,
+// ERROR_UNKNOWN_PRINTER_DRIVER for a bad driver name, the registry's errors when it cannot be
+// read or written.
 PLATFORM_EXPORT bool InstallPrinter(const PrinterSetup& setup);
 // Stores a devmode as the printer's default devmode (the one GetPrinterW level 2 answers in
 // pDevMode), as the spooler does when a program sets the printing defaults; empty bytes remove

@@ -306,11 +306,11 @@ TEST_F(DefaultSectionTest, MissingPartsAnswerZero) {
 
 namespace {
 
-// A printer name so long that the section's name does not fit the context's name slot: nothing is
-// read or written, and the slot keeps the printer's name.
+// A printer name so long (a connection's, with its server) that the section's name does not fit
+// the context's name slot: nothing is read or written, and the slot keeps the printer's name.
 TEST(DefaultSectionNameTest, SectionNameThatDoesNotFitIsRefused) {
     gryn::test::TestPrinter longPrinter;
-    longPrinter.name = std::u16string(250, u'P');
+    longPrinter.name = u"\\\\" + std::u16string(30, u'S') + u"\\" + std::u16string(220, u'P');
     gryn::test::PrinterMachine machine(longPrinter);
     EngineProcessAttach();
     CreateDirectoryW(u"C:\\_gryn", nullptr);
