@@ -150,6 +150,7 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
     setup.configFile = u"PRNDV130.DLL";
     setup.dataFile = printer.dataFile;
     setup.helpFile = u"PRNDV1us.chm";
+    setup.refuseExisting = true;
     if (printer.wholeDriver) {
         // The bidirectional library's stand-in plays the device file of the machine root; one
         // already there stays.
@@ -168,7 +169,14 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
         fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"), ec);
     }
     if (!gryn::machine::InstallPrinter(setup)) {
-        return "cannot install the printer";
+        switch (GetLastError()) {
+        case ERROR_PRINTER_ALREADY_EXISTS:
+            return "cannot install the printer: the machine already has a printer of its name";
+        case ERROR_INVALID_PRINTER_NAME:
+            return "cannot install the printer: no printer can have its name";
+        default:
+            return "cannot install the printer";
+        }
     }
     return {};
 }

@@ -73,7 +73,8 @@ struct DemoPrinter {
 // from `dataFolder` as its data file with the model INI beside it, the stand-in libraries the engine loads
 // from `libraryFolder` (PRNCM150, PRNUI1us and PRNUI1gm in the driver folder, UserEnv and VAVOVad in the
 // system folder; unless the printer does without them) and the printer in the spooler, as the machine's
-// installer. Answers an empty text on success, else what failed (the machine may then hold part of it).
+// installer. A printer the machine already has under the name (in any case) is not replaced: the install
+// fails. Answers an empty text on success, else what failed (the machine may then hold part of it).
 std::string InstallDemoPrinter(const DemoPrinter& printer, const std::filesystem::path& dataFolder,
                                const std::filesystem::path& libraryFolder);
 

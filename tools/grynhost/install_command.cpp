@@ -56,6 +56,38 @@ bool SetJobFile(const std::u16string& printer, const std::u16string& jobFile) {
     return rc == ERROR_SUCCESS;
 }
 
+// A printer name as a message shows it: in quotes, a control character as "\xHH".
+std::string Shown(const std::string& name) {
+    std::string out = "\"";
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            const char digits[] = "0123456789ABCDEF";
+            out += std::string("\\x") + digits[c >> 4] + digits[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Refuses a printer that the machine already has under the name in any case, so that its
+// stored settings, data and default devmode stay as they are. Answers 0 when the name is free.
+int RefuseInstalledName(const std::string& dir, const std::string& printer) {
+    std::u16string installed;
+    const DWORD rc = gryn::machine::FindInstalledPrinter(Wide(printer), installed);
+    if (rc == ERROR_INVALID_PRINTER_NAME) {
+        return 0;
+    }
+    if (rc != ERROR_SUCCESS) {
+        return Fail("install: cannot read the printers of the machine in " + dir + " (error " +
+                    std::to_string(rc) + ")");
+    }
+    const std::string name = gryn::machine::Utf8(installed);
+    return Fail("install: the machine in " + dir + " already has a printer named " + Shown(name) +
+                (name == printer ? "" : " (printer names match without regard to case)") +
+                "; it stays as it is, with its settings: choose another name with --printer");
+}
+
 } // namespace
 
 int InstallCommand(std::vector<std::string> args) {
@@ -69,6 +101,12 @@ int InstallCommand(std::vector<std::string> args) {
     const bool dataGiven = host::TakeOption(args, "--data", dataOption);
     if (!args.empty()) {
         return Fail("install: unexpected argument " + args[0]);
+    }
+    if (!gryn::machine::IsValidPrinterName(Wide(printer))) {
+        return Fail("install: " + Shown(printer) + " cannot be a printer name (a printer name has 1 to " +
+                    std::to_string(gryn::machine::kMaxPrinterNameChars) +
+                    " characters, no space at either end, no control characters, and no , ! or \\ but in "
+                    "\\\\SERVER\\NAME)");
     }
     // The bundled model and the demo device: from --data, else beside the program, else in the
     // share folder beside its bin folder.
@@ -90,6 +128,9 @@ int InstallCommand(std::vector<std::string> args) {
         if (!EngineIsAdministrator()) {
             return Fail("install: only an administrator of the machine in " + dir +
                         " may install a printer on it");
+        }
+        if (int refused = RefuseInstalledName(dir, printer)) {
+            return refused;
         }
     } else if (!gryn::machine::Create(fs::absolute(dir).string()) || !host::UseMachine(dir)) {
         return Fail("install: cannot create a machine in " + dir);

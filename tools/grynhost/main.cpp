@@ -27,7 +27,8 @@ const char kUsage[] =
     "                                 administrator, and only an administrator may install a printer\n"
     "                                 on an existing machine. The model, its INI and the demo device\n"
     "                                 come from --data DIR, else from beside this program, else from\n"
-    "                                 share/gryn beside its bin folder\n"
+    "                                 share/gryn beside its bin folder. A printer the machine has\n"
+    "                                 (its name in any case) is refused and keeps its settings\n"
     "  settings --machine DIR --printer NAME [--restore-file F] [--set ITEM=OPTION ...]\n"
     "           [--save-file F] [--devmode-out F]\n"
     "                                 list the printer's settings; --restore-file first restores the\n"
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "model" && args[1] == "dump") {
         return ModelDump(std::vector<std::string>(args.begin() + 2, args.end()));
     }
+    // The command named first, then the usage, so that the name is not lost above the usage.
+    const bool model = args[0] == "model" && args.size() >= 2;
+    Fail("unknown command \"" + args[0] + (model ? " " + args[1] : "") + "\"");
     std::cerr << Usage();
-    return Fail("unknown command '" + args[0] + "'");
+    return 1;
 }

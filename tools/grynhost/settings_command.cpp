@@ -79,6 +79,20 @@ const char* RefusalText(EngineSetResult answer) {
     return "refused";
 }
 
+// What an item takes, for the message on an option it does not have: its options' names in the
+// model's order (all of them, on one line), or that its options are values.
+std::string ValidOptionsText(EngineContext* context, const EngineItem* item) {
+    const std::vector<EngineOption> options = EngineItemOptions(context, item);
+    if (options.empty()) {
+        return "its options are numbers";
+    }
+    std::string text = "its options are";
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + options[i].name;
+    }
+    return text + " (or an option's number)";
+}
+
 // Sets ITEM=OPTION assignments in order, each checked against the rules with the settings the
 // earlier ones made. False (with the reason on stderr) at the first one that is malformed,
 // unknown or refused.
@@ -98,7 +112,8 @@ bool SetItems(EngineContext* context, const std::vector<std::string>& assignment
         }
         std::int64_t option = 0;
         if (!EngineFindOption(context, found, optionText, &option)) {
-            Fail("settings: " + item + " has no option " + optionText);
+            Fail("settings: " + item + " has no option " + optionText + "; " +
+                 ValidOptionsText(context, found));
             return false;
         }
         const EngineSetResult answer = EngineSetItem(context, found, option);
