@@ -235,5 +235,5 @@ TEST(HostDocsTest, ExamplesThatFailOrPrintOtherwiseAreCaught) {
     EXPECT_EQ(second.output, "one\n");
     const ExampleRun third = RunExample(found.examples[2], SourceRoot());
     EXPECT_NE(third.status, 0);
-    EXPECT_NE(third.output.find("unknown command 'no-such-command'"), std::string::npos) << third.output;
+    EXPECT_NE(third.output.find("unknown command \"no-such-command\""), std::string::npos) << third.output;
 }
