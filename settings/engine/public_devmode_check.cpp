@@ -143,4 +143,7 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context) {
     for (std::size_t at : kNameMembers) {
         Write16(image->bytes + at + 2 * (kMemberTextChars - 1), 0);
     }
+    // The picture items follow the orientation as it now is: a repaired orientation leaves a
+    // layout stored for the other one without an option of its item.
+    FollowSheetOrientation(context);
 }

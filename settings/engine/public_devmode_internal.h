@@ -132,4 +132,9 @@ class ImageScope {
 // Work bytes 712-714 from the context: the UI mode, the bidirectional and the remote printer.
 void SetEnvironmentWorkBytes(SettingsContext* context);
 
+// The N-up, duplex, staple and punch types of the context's image that the sheet's orientation
+// shows no picture for take the same layout for it when the model offers that, else their model
+// default (the N-up and duplex types first, since the sheet's orientation depends on them).
+void FollowSheetOrientation(SettingsContext* context);
+
 } // namespace pubdm

@@ -237,11 +237,12 @@ void PutHeaderText(BYTE* at, std::size_t size, LPCWSTR text) {
     }
 }
 
-// The N-up, duplex, staple and punch types show a picture for the sheet's orientation. A stored
-// value that the orientation has no picture for (the orientation changed after the value was set)
-// takes the same layout for this orientation when the model offers it, else the model's default;
-// the N-up and duplex types
-// go first, since the sheet's orientation depends on them.
+} // namespace
+
+namespace pubdm {
+
+// A stored value that the orientation has no picture for (the orientation changed after the value
+// was set, or was repaired) takes the same layout for this orientation.
 void FollowSheetOrientation(SettingsContext* context) {
     for (std::uint16_t id : kSheetPictureFields) {
         FieldDescriptor* d = FindField(context, id);
@@ -261,10 +262,6 @@ void FollowSheetOrientation(SettingsContext* context) {
         }
     }
 }
-
-} // namespace
-
-namespace pubdm {
 
 void SetEnvironmentWorkBytes(SettingsContext* context) {
     SetWorkField712(context, GetItemValue(context, FieldId::vdmUIModeChange) != 0 ? 1 : 0);

@@ -8,6 +8,7 @@
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
 #include "settings/engine/devmode_family.h"
+#include "settings/engine/engine.h"
 #include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/engine/public_devmode.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,6 +235,63 @@ TEST_F(PublicDevmodeCheckTest, RestoredSettingsFileFallsBackMemberByMember) {
             ExpectFallBack(context, h);
             DestroyContextEx(context, kReleaseDestroy);
         }
+    }
+}
+
+// A default devmode of a landscape document whose orientation was damaged: the orientation falls
+// back to the model's portrait, and the N-up, duplex, staple and punch types stored with their
+// landscape pictures take the portrait pictures of the same layouts. No item of the model is left
+// at a value that none of its options holds.
+TEST_F(PublicDevmodeCheckTest, ARepairedOrientationTakesThePictureItemsAlong) {
+    const EngineContextOptions options{EngineUse::UserInterface, false};
+    EngineContext* landscape = EngineCreateContext(printer, options);
+    ASSERT_NE(landscape, nullptr);
+    const struct {
+        const char* item;
+        const char* option;
+    } kSettings[] = {{"dmOrientation", "2"},
+                     {"VPD_IDC_EDIT_CHOICE_NUP", "1"},
+                     {"VPD_IDC_EDIT_CHOICE_NUP_TYPE", "IDB_E_LAY_2A_L"},
+                     {"VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE", "IDB_E_DUP_L_L"}};
+    for (const auto& setting : kSettings) {
+        const EngineItem* item = EngineFindItem(landscape, setting.item);
+        std::int64_t option = 0;
+        ASSERT_TRUE(item && EngineFindOption(landscape, item, setting.option, &option)) << setting.item;
+        ASSERT_EQ(EngineSetItem(landscape, item, option), EngineSetResult::Set) << setting.item;
+    }
+    std::string devmode;
+    ASSERT_TRUE(EngineContextDevmode(landscape, &devmode));
+    EngineReleaseContext(landscape);
+
+    for (std::uint16_t orientation : {0, 3, 0x7FFF, 0xFFFF}) {
+        SCOPED_TRACE(orientation);
+        Bytes stored(devmode.begin(), devmode.end());
+        Write16(stored.data() + kOrientation, orientation);
+        SetDefaultDevmode(stored);
+        EngineContext* context = EngineCreateContext(printer, options);
+        ASSERT_NE(context, nullptr);
+        EngineItemState state;
+        for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
+            EngineDescribeItem(context, item, &state);
+            const std::vector<EngineOption> offered = EngineItemOptions(context, item);
+            if (state.field.empty() || state.type == EngineItemType::PickMany || offered.empty()) {
+                continue;
+            }
+            EXPECT_TRUE(std::any_of(offered.begin(), offered.end(),
+                                    [&](const EngineOption& o) { return o.option == state.current; }))
+                << state.name << " holds " << state.current;
+        }
+        const std::pair<const char*, const char*> kPortrait[] = {
+            {"dmOrientation", "IDC_PRESET_RADIO_PORTRAIT"},
+            {"VPD_IDC_EDIT_CHOICE_NUP_TYPE", "IDB_E_LAY_2A_P"},
+            {"VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE", "IDB_E_DUP_L_P"}};
+        for (const auto& [name, picture] : kPortrait) {
+            const EngineItem* item = EngineFindItem(context, name);
+            ASSERT_NE(item, nullptr);
+            EngineDescribeItem(context, item, &state);
+            EXPECT_EQ(EngineOptionName(item, state.current), picture) << name;
+        }
+        EngineReleaseContext(context);
     }
 }
 
