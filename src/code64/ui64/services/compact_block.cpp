@@ -236,12 +236,10 @@ std::uint32_t ApplyMemberCodes(SettingsContext* context, const std::array<BYTE, 
                       FieldId::vdmDuplexType, kDuplexTypes);
     const std::uint8_t sort = member[kCompactSort];
     ApplySwitchedType(context, &mask, sort, FieldId::vdmFuncSelectSort, FieldId::vdmSortType, kSortTypes);
-    std::uint16_t unused = 0;
-    if (sort == 1 || Lookup(kSortTypes, sort, &unused)) {
-        // Collation follows the sort function; not an item of the block.
-        SetItemValue(context, FieldId::dmCollate,
-                     GetItemValue(context, FieldId::vdmFuncSelectSort, nullptr) ? 1 : 0);
-    }
+    // Collation follows the sort function as the codes leave it, also where the sort byte leaves
+    // the function alone (0 or a code of no sort type); not an item of the block.
+    SetItemValue(context, FieldId::dmCollate,
+                 GetItemValue(context, FieldId::vdmFuncSelectSort, nullptr) ? 1 : 0);
     ApplySwitchedType(context, &mask, member[kCompactPunch], FieldId::vdmFuncSelectPunch,
                       FieldId::vdmPunchType, kPunchTypes);
     ApplySwitchedType(context, &mask, member[kCompactStaple], FieldId::vdmFuncSelectStaple,

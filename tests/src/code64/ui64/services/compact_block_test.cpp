@@ -275,6 +275,30 @@ TEST_F(CompactBlockTest, CodesBecomeItemValues) {
     }
 }
 
+// Collation follows the sort function after every apply: whether the sort byte switches the
+// function, leaves it alone (0) or names no sort type, and whatever dmCollate came in.
+TEST_F(CompactBlockTest, CollationFollowsTheSortFunction) {
+    for (BYTE sortCode : {0, 1, 2, 200}) {
+        for (std::uint64_t sortBefore : {0, 1}) {
+            for (std::uint64_t collateIn : {0, 1}) {
+                SCOPED_TRACE("sort byte " + std::to_string(sortCode) + ", sort " +
+                             std::to_string(sortBefore) + ", dmCollate " + std::to_string(collateIn));
+                *own = *pristine;
+                SetItemValue(context, FieldId::vdmFuncSelectSort, sortBefore);
+                SetItemValue(context, FieldId::dmCollate, collateIn);
+                Member member{};
+                member[kCompactSort] = sortCode;
+                auto given = Given(member);
+                ASSERT_EQ(ApplyCompactBlock(context, given.get()), 1);
+                *own = *given;
+                const std::uint64_t sortAfter = sortCode == 1 ? 0 : sortCode == 2 ? 1 : sortBefore;
+                EXPECT_EQ(Item(FieldId::vdmFuncSelectSort), sortAfter);
+                EXPECT_EQ(Item(FieldId::dmCollate), sortAfter);
+            }
+        }
+    }
+}
+
 // A devmode that another program gave a block of codes, merged into a context of the library's
 // build: the merge applies the block (through the library's step of its policy) and the codes
 // become the context's settings; the merge goes on as one that carried a block.
