@@ -384,13 +384,22 @@ int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
         return 1;
     }
     // The group value is missing: take the single values that exist and store the group at once.
+    // A group whose members have keys of their own but none stored has nothing to carry over: it
+    // is not written (a load that finds nothing stores nothing; the next save writes the group).
+    // The members of the lock groups have no keys: their group is made from the current values.
+    bool memberKeys = false;
+    bool carried = false;
     for (std::uint32_t id = firstId; id <= lastId; ++id) {
         FieldDescriptor* member = FindField(context, static_cast<std::uint16_t>(id));
         LPCWSTR own = OwnMemberKey(member, groupName);
         if (own) {
             RowKeyScope single(member, own);
-            read(member);
+            memberKeys = true;
+            carried = read(member) != 0 || carried;
         }
+    }
+    if (memberKeys && !carried) {
+        return 1;
     }
     RowKeyScope group(row, groupName, typeCode);
     LoadField(printer, context, row, iniPath.c_str());

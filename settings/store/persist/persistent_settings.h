@@ -50,7 +50,7 @@ struct StoredAreaEvent {
 // which may then not be null). Settings INI values are loaded only when the context's creation
 // mode is not 1 and its kind has none of the device-capabilities, document-properties and
 // rendering-request bits. A missing group value is rebuilt from the single values and written
-// at once. Answers 1, also when a value is missing or damaged (the field keeps its value); 0
+// at once (LoadFieldRange: not when there is none to carry over). Answers 1, also when a value is missing or damaged (the field keeps its value); 0
 // only for a null context or one without a dictionary or image.
 int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t mode,
                            CommonDriverApi* block);
@@ -70,8 +70,10 @@ int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context);
 // type code for one read, from the settings INI for class 1 or 3 and from printer data for any
 // other class. When it is not found, the fields firstId-lastId are read one by one under their
 // own keys ("ACT_..." for the job actions; the lock bits have none) from the same store and the
-// group value is stored at once with LoadField. The row ends with its own key and type word.
-// 0 only for a null row or context (nothing read), else 1.
+// group value is stored at once with LoadField: when a single value was found, or when the members
+// have no keys of their own (the lock groups); members with keys none of which is stored leave the
+// store as it was. The row ends with its own key and type word. 0 only for a null row or context
+// (nothing read), else 1.
 int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* row, int storeClass,
                    std::uint32_t typeCode, LPCWSTR groupName, std::uint16_t firstId, std::uint16_t lastId);
 // Stores a grouped value with LoadField under the group name and type code; the row ends with its

@@ -106,6 +106,9 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
+    // Neither the group nor a single key stored: nothing to carry over, nothing written.
+    EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
+    EXPECT_EQ(IniBytes(c).find("vdmAction"), std::string::npos) << IniBytes(c);
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_SECUREPRINT", u"1", ini.c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_PROOFPRINT", u"1", ini.c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_REMOTEPRINT", u"0", ini.c_str()));

@@ -1,0 +1,97 @@
+// The host's settings command on what it leaves behind: a listing changes no file of the machine.
+#include "machine_fixture.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+    int status;
+    std::string out;
+};
+
+// Runs the host with the arguments; its error output joins the output when asked for.
+HostRun RunHost(const std::string& arguments, bool withErrors = false) {
+    const std::string command =
+        std::string(GRYN_HOST) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+    HostRun run{-1, ""};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.out.append(buffer.data(), n);
+    }
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file of the machine (its drives, registry hives and settings) with its bytes, by its path
+// in the machine. The named kernel objects (objects/) are the platform's, not files of the machine.
+std::map<std::string, std::string> MachineFiles(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string path = fs::relative(entry.path(), root).string();
+        if (entry.is_regular_file() && path.rfind("objects/", 0) != 0) {
+            files[path] = ReadFile(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// A machine with the printer "GRYN Demo" installed by its administrator; the user stays one or
+// becomes a plain user. The model's compiled cache is made once by the device capabilities.
+std::string InstalledMachine(gryn::test::TempMachine& scratch, bool administrator) {
+    const std::string dir = scratch.Root() + "/demo";
+    EXPECT_EQ(RunHost("install --machine " + dir).status, 0);
+    EXPECT_EQ(RunHost("caps --machine " + dir + " --printer \"GRYN Demo\" papers").status, 0);
+    if (!administrator) {
+        std::string settings = ReadFile(dir + "/machine.ini");
+        const std::size_t at = settings.find("Administrator=1");
+        EXPECT_NE(at, std::string::npos) << settings;
+        settings.replace(at, 15, "Administrator=0");
+        EXPECT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", settings));
+    }
+    return dir;
+}
+
+} // namespace
+
+// The first listings on a new machine, of a plain user and of an administrator, read the stored
+// settings and write none: no settings INI appears, no file changes.
+TEST(HostSettingsListingTest, AListingWritesNothing) {
+    for (bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "plain user");
+        gryn::test::TempMachine scratch;
+        const std::string dir = InstalledMachine(scratch, administrator);
+        const std::map<std::string, std::string> before = MachineFiles(dir);
+        for (int listing = 0; listing < 2; ++listing) {
+            HostRun listed = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"", true);
+            ASSERT_EQ(listed.status, 0) << listed.out;
+            EXPECT_NE(listed.out.find("VPD_IDC_PRESET_CHOICE_PRINTTYPE"), std::string::npos);
+        }
+        const std::map<std::string, std::string> after = MachineFiles(dir);
+        for (const auto& [path, bytes] : after) {
+            const auto was = before.find(path);
+            EXPECT_TRUE(was != before.end() && was->second == bytes) << path << " written:\n" << bytes;
+        }
+        EXPECT_EQ(after.size(), before.size());
+    }
+}
