@@ -199,11 +199,18 @@ constexpr std::int32_t kEngineFileOtherKind =
 constexpr std::int32_t kEngineFileUnreadable = 2;   // cannot be read, or is no settings file
 constexpr std::int32_t kEngineFileLockedDiffer = 3; // its locked settings differ from the printer's
 
+// The largest settings file the engine reads; a larger one is unreadable (kEngineFileUnreadable).
+constexpr std::uint32_t kEngineSettingsFileMaxBytes = 4u << 20;
+
 // Restores the settings file at the Windows path (of the machine) into the context, the section of
 // the printer's driver; the settings that depend on the restored ones are derived again. Answers
 // the result (kEngineFileOk when restored); a file that is not restored leaves the context's
 // settings as they were.
 std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path);
+// EngineRestoreSettingsFile of the bytes of a settings file that the caller read (at most
+// kEngineSettingsFileMaxBytes): nothing is read from a file for the restore and no copy of the
+// bytes is written anywhere. The same answers.
+std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view bytes);
 // Writes the context's settings into the settings file at the Windows path, in the section of the
 // printer's driver (the file's other sections are kept). True when written; else false with the
 // result in *result (when given).

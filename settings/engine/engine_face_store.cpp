@@ -19,6 +19,7 @@
 static_assert(kEngineFileOk == kSettingsFileReadOk && kEngineFileOtherKind == kSettingsFileHeaderMismatch &&
               kEngineFileUnreadable == kSettingsFileUnreadable &&
               kEngineFileLockedDiffer == kSettingsFileLockedDiffer);
+static_assert(kEngineSettingsFileMaxBytes == kSettingsFileMaxBytes);
 
 namespace {
 
@@ -86,6 +87,15 @@ std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path) {
         return kEngineFileUnreadable;
     }
     SettingsFileRestore(context->printer, path, kSettingsFileRead, settings);
+    return GetPresetLoadFlag(settings);
+}
+
+std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view bytes) {
+    SettingsContext* settings = SettingsOf(context);
+    if (!settings) {
+        return kEngineFileUnreadable;
+    }
+    SettingsFileRestoreBytes(context->printer, bytes, kSettingsFileRead, settings);
     return GetPresetLoadFlag(settings);
 }
 

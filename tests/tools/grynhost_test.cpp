@@ -609,9 +609,10 @@ bool EndedBy(int status, int signal) {
 } // namespace
 
 // A restore ended at the point where the engine's way to the file is ready leaves no copy of the
-// file in the machine's temporary folder: a file inside the machine is read where it is and never
-// copied; the private copy of a file elsewhere (a password in it here) goes with a host ended by
-// a signal it can catch, and, when the host was killed outright, at the next start on the machine.
+// file anywhere in the machine: a file inside the machine is read where it is, a file elsewhere (a
+// password in it here) is read into memory and never written. A save to a file elsewhere goes
+// through a private copy in the machine's temporary folder, which goes with a host ended by a
+// signal it can catch, and, when the host was killed outright, at the next start on the machine.
 TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
@@ -624,28 +625,47 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     const std::string inside = dir + "/drives/c/Users/user/secret.vst";
     ASSERT_TRUE(scratch.WriteHostFile(inside, ReadFile(outside)));
     const std::string before = RunHost(machine).out;
-    auto killedAt = [&](const std::string& point, const std::string& file) {
-        return RunHost(machine + " --restore-file " + file, false, "GRYNHOST_TEST_KILL_AT=" + point).status;
+    auto killedAt = [&](const std::string& point, const std::string& command) {
+        return RunHost(machine + command, false, "GRYNHOST_TEST_KILL_AT=" + point).status;
+    };
+    // The files of the machine that hold the password, but the one put there for the test.
+    auto holdingThePassword = [&] {
+        std::vector<std::string> holding;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            if (entry.is_regular_file() && entry.path() != inside &&
+                ReadFile(entry.path().string()).find("TopSecret1") != std::string::npos) {
+                holding.push_back(entry.path().string());
+            }
+        }
+        return holding;
     };
 
-    // Killed outright with the copy made: the copy is there, password and all, until the next start.
-    EXPECT_TRUE(EndedBy(killedAt("ready", outside), SIGKILL));
-    const std::vector<std::string> left = FilesIn(temp);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_NE(ReadFile(temp + "/" + left[0]).find("TopSecret1"), std::string::npos);
+    // Killed outright with the file read: nothing of it in the machine, nothing restored.
+    EXPECT_TRUE(EndedBy(killedAt("ready", " --restore-file " + outside), SIGKILL));
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+    EXPECT_EQ(holdingThePassword(), std::vector<std::string>{});
     EXPECT_EQ(RunHost(machine).out, before) << "nothing was restored";
-    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
-
-    // Ended by the terminate signal: the copy goes with the host.
-    EXPECT_TRUE(EndedBy(killedAt("ready/term", outside), SIGTERM));
-    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
 
     // A file inside the machine is never copied.
-    EXPECT_TRUE(EndedBy(killedAt("ready", inside), SIGKILL));
+    EXPECT_TRUE(EndedBy(killedAt("ready", " --restore-file " + inside), SIGKILL));
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
 
-    // Restores and saves that end well leave nothing either, and save where the file is.
+    // A restore that ends well leaves nothing either, and the password stays out of every store.
     ASSERT_EQ(RunHost(machine + " --restore-file " + outside).status, 0);
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+    EXPECT_EQ(holdingThePassword(), std::vector<std::string>{});
+
+    // A save elsewhere killed outright leaves its copy until the next start; ended by the terminate
+    // signal, the copy goes with the host.
+    const std::string saved = scratch.Root() + "/saved.vst";
+    EXPECT_TRUE(EndedBy(killedAt("ready", " --save-file " + saved), SIGKILL));
+    EXPECT_EQ(FilesIn(temp).size(), 1u);
+    EXPECT_EQ(RunHost(machine).out, before);
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+    EXPECT_TRUE(EndedBy(killedAt("ready/term", " --save-file " + saved), SIGTERM));
+    EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
+
+    // Restores and saves of a file inside the machine save where the file is.
     ASSERT_EQ(RunHost(machine + " --restore-file " + inside + " --save-file " + inside).status, 0);
     EXPECT_EQ(ReadFile(inside).find("TopSecret1"), std::string::npos) << "the section was rewritten";
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});

@@ -152,7 +152,8 @@ bool RestoreFile(EngineContext* context, const std::string& file) {
         Fail("settings: cannot read " + file);
         return false;
     }
-    const std::int32_t result = EngineRestoreSettingsFile(context, access.windows());
+    const std::int32_t result = access.byPath() ? EngineRestoreSettingsFile(context, access.windows())
+                                                : EngineRestoreSettingsBytes(context, access.bytes());
     if (result != kEngineFileOk) {
         Fail("settings: " + file + " was not restored: result " + std::to_string(result) + " (" +
              ResultText(result) + ")");

@@ -1,16 +1,19 @@
-// Settings files of this computer reached by the engine: in place inside the machine, else through
-// a private copy in the machine's temporary folder that no ending of the process leaves behind.
+// Settings files of this computer reached by the engine: in place inside the machine, else read
+// into memory for a restore and through a private copy in the machine's temporary folder that no
+// ending of the process leaves behind for a save.
 #include "settings_file_access.h"
 
 #include "host_util.h"
 
 #include "platform/machine.h"
+#include "settings/engine/engine.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -113,6 +116,28 @@ bool ReadAll(const std::string& path, std::string& bytes) {
     return host::ReadFile(path, bytes);
 }
 
+// The bytes of a regular file, at most limit + 1 of them (a larger file is not read whole); false
+// when it is no regular file or cannot be read.
+bool ReadAtMost(const std::string& path, std::size_t limit, std::string& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.resize(limit + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        std::fill(bytes.begin(), bytes.end(), '\0');
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
 // Writes the bytes into a new file with the mode (less the process's mask); false when it exists
 // or cannot be written (nothing is left then).
 bool WriteNew(const std::string& path, const std::string& bytes, mode_t mode) {
@@ -162,6 +187,7 @@ bool IsRunning(pid_t pid) {
 
 SettingsFileAccess::~SettingsFileAccess() {
     RemoveCopy();
+    std::fill(bytes_.begin(), bytes_.end(), '\0');
 }
 
 bool SettingsFileAccess::Open(const std::string& file, bool forSave) {
@@ -176,9 +202,18 @@ bool SettingsFileAccess::Open(const std::string& file, bool forSave) {
         host::TestKillPoint("ready");
         return true;
     }
+    windows_.clear();
+    if (!forSave) {
+        // A restore takes the bytes in memory: nothing of the file is written anywhere.
+        if (!ReadAtMost(file, kEngineSettingsFileMaxBytes, bytes_)) {
+            return false;
+        }
+        TestKillPoint("ready");
+        return true;
+    }
     std::string bytes;
     std::error_code ec;
-    if ((!forSave || fs::exists(file, ec)) && !ReadAll(file, bytes)) {
+    if (fs::exists(file, ec) && !ReadAll(file, bytes)) {
         return false;
     }
     windows_ = std::u16string(kTempFolder) + u"\\" +

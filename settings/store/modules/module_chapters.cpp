@@ -64,7 +64,7 @@ void ReplaceUsedTray(SettingsContext* context, std::int16_t oldTray, std::int16_
 }
 
 void OnSettingsFileDone(SettingsContext* context, const SettingsFileDoneEvent& done) {
-    if (!done.path) {
+    if (!done.path && !done.text) {
         return;
     }
     const std::uint32_t f = done.flags;
@@ -73,8 +73,9 @@ void OnSettingsFileDone(SettingsContext* context, const SettingsFileDoneEvent& d
     auto has = [f](std::uint32_t bits) { return (f & bits) == bits; };
     if (f == kSettingsFileRead || (has(kSettingsFilePreset | kSettingsFileRead) && layoutMember) ||
         has(kSettingsFileLanguage | kSettingsFileRead)) {
-        LoadChapterTable(context, done.path, f);
-    } else if (f == kSettingsFileWrite || (has(kSettingsFilePreset | kSettingsFileWrite) && layoutMember)) {
+        LoadChapterTable(context, done.path, f, done.text);
+    } else if (done.path &&
+               (f == kSettingsFileWrite || (has(kSettingsFilePreset | kSettingsFileWrite) && layoutMember))) {
         SaveChapterTable(context, done.path);
     }
 }

@@ -108,9 +108,12 @@ int WriteChapterInt(SettingsContext* context, std::int32_t n, int keyKind, std::
 int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR text, LPCWSTR path);
 // Reads the wdmChapterNum rows of the INI at path (null: the settings INI) into the table and clears
 // the rest; with a count of 0 the table stays as it was. The count is bounded by wdmChapterMax, and a
-// stored row whose page is not 1-32767 ends the list; wdmChapterNum becomes what was loaded. Answers
-// wdmChapterNum (0 for a null context).
-std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint32_t flags);
+// stored row whose page is not 1-32767 ends the list; wdmChapterNum becomes what was loaded. With
+// the whole text of a settings file that its read has already taken (zero-terminated), the rows come
+// from the same section of that text and no file is read. Answers wdmChapterNum (0 for a null
+// context).
+std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint32_t flags,
+                              const char* text = nullptr);
 // Writes the rows in use into the printer's section of the INI at path (null: the settings INI); a
 // row without a page is written as the end of the list and sets wdmChapterNum to its index. Answers 0.
 std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path);

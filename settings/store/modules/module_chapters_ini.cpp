@@ -5,7 +5,9 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
+#include "settings/core/registry_access.h"
 #include "settings/core/text_util.h"
+#include "settings/store/persist/ini_text.h"
 #include "names/field_dictionary.h"
 
 #include <algorithm>
@@ -51,23 +53,65 @@ std::int32_t InRangeOrZero(std::int32_t value, std::int32_t low, std::int32_t hi
     return value >= low && value <= high ? value : 0;
 }
 
+// Where the stored rows are read from: the INI at a path through the profile functions, or, for a
+// settings file whose text the file's read handed on, the section of that text (no file is read).
+class StoredRows {
+  public:
+    StoredRows(SettingsContext* context, LPCWSTR path, std::uint32_t flags, const char* text)
+        : context_(context), path_(path), flags_(flags), fromText_(text != nullptr) {
+        if (fromText_) {
+            // The section's name as the file's read looks for it.
+            std::u16string section = PlaceOf(context, path, flags).section;
+            EscapeIniBrackets(section.data());
+            body_ = FindIniTextSection(section.c_str(), text);
+        }
+    }
+    std::int32_t Int(std::int32_t n, int keyKind) {
+        if (!fromText_) {
+            return ReadChapterInt(context_, n, keyKind, path_, flags_);
+        }
+        WCHAR key[kChapterKeyChars];
+        if (!body_ || !FormatChapterKey(context_, key, kChapterKeyChars, n, keyKind)) {
+            return 0;
+        }
+        return GetIniTextInt(key, 0, body_, &cursor_);
+    }
+    void Text(std::int32_t n, int keyKind, LPWSTR buffer, std::size_t capacity) {
+        if (!fromText_) {
+            ReadChapterText(context_, n, keyKind, path_, buffer, capacity, flags_);
+            return;
+        }
+        buffer[0] = 0;
+        WCHAR key[kChapterKeyChars];
+        if (body_ && FormatChapterKey(context_, key, kChapterKeyChars, n, keyKind)) {
+            const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(capacity, 0xFFFF));
+            GetIniTextString(key, u"", buffer, size, body_, &cursor_);
+        }
+    }
+
+  private:
+    SettingsContext* context_;
+    LPCWSTR path_;
+    std::uint32_t flags_;
+    bool fromText_;
+    const char* body_ = nullptr;
+    std::uint32_t cursor_ = 0;
+};
+
 // Reads the stored row i into the row; false (the row cleared) when its page is not one a row can
 // hold, which ends the list.
-bool ReadStoredRow(SettingsContext* context, std::int32_t i, LPCWSTR path, std::uint32_t flags,
-                   ChapterEntry* row) {
+bool ReadStoredRow(StoredRows& stored, std::int32_t i, ChapterEntry* row) {
     *row = ChapterEntry{};
-    const std::int32_t page = ReadChapterInt(context, i, kChapterKeyPage, path, flags);
+    const std::int32_t page = stored.Int(i, kChapterKeyPage);
     if (page < kChapterFirstPage || page > kChapterLastPage) {
         return false;
     }
     row->page = static_cast<std::int16_t>(page);
-    row->kind = static_cast<std::uint8_t>(
-        InRangeOrZero(ReadChapterInt(context, i, kChapterKeyKind, path, flags), 0, UINT8_MAX));
-    row->tray = static_cast<std::int16_t>(
-        InRangeOrZero(ReadChapterInt(context, i, kChapterKeyTray, path, flags), INT16_MIN, INT16_MAX));
-    row->print = static_cast<std::uint8_t>(
-        InRangeOrZero(ReadChapterInt(context, i, kChapterKeyPrint, path, flags), 0, UINT8_MAX));
-    ReadChapterText(context, i, kChapterKeyRange, path, row->range, kChapterRangeChars, flags);
+    row->kind = static_cast<std::uint8_t>(InRangeOrZero(stored.Int(i, kChapterKeyKind), 0, UINT8_MAX));
+    row->tray =
+        static_cast<std::int16_t>(InRangeOrZero(stored.Int(i, kChapterKeyTray), INT16_MIN, INT16_MAX));
+    row->print = static_cast<std::uint8_t>(InRangeOrZero(stored.Int(i, kChapterKeyPrint), 0, UINT8_MAX));
+    stored.Text(i, kChapterKeyRange, row->range, kChapterRangeChars);
     return true;
 }
 
@@ -140,7 +184,7 @@ int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCW
     return IniWriteString(place.section.c_str(), key, text, place.path.c_str()) ? 1 : 0;
 }
 
-std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint32_t flags) {
+std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint32_t flags, const char* text) {
     ChapterTable table{};
     if (!OpenChapterTable(context, &table)) {
         return context ? static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterNum)) : 0;
@@ -152,8 +196,9 @@ std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint3
     }
     // The stored count may be larger than the table (a damaged or foreign INI): only what fits.
     std::int32_t count = std::min(stored, table.limit);
+    StoredRows rows(context, path, flags, text);
     for (std::int32_t i = 0; i < table.limit; ++i) {
-        if (i >= count || !ReadStoredRow(context, i, path, flags, &table.rows[i])) {
+        if (i >= count || !ReadStoredRow(rows, i, &table.rows[i])) {
             table.rows[i] = ChapterEntry{};
             count = std::min(count, i);
         }

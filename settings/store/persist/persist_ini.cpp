@@ -359,7 +359,7 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     if (!context || !row) {
         return 0;
     }
-    if (!IsLocalIniPath(iniPath) || !row->key) {
+    if ((!iniText && !IsLocalIniPath(iniPath)) || !row->key) {
         return 1;
     }
     const std::uint32_t code = FieldTypeCode(row);

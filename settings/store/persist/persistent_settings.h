@@ -50,8 +50,8 @@ struct StoredAreaEvent {
 // which may then not be null). Settings INI values are loaded only when the context's creation
 // mode is not 1 and its kind has none of the device-capabilities, document-properties and
 // rendering-request bits. A missing group value is rebuilt from the single values and written
-// at once (LoadFieldRange: not when there is none to carry over). Answers 1, also when a value is missing or damaged (the field keeps its value); 0
-// only for a null context or one without a dictionary or image.
+// at once (LoadFieldRange: not when there is none to carry over). Answers 1, also when a value is missing or
+// damaged (the field keeps its value); 0 only for a null context or one without a dictionary or image.
 int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t mode,
                            CommonDriverApi* block);
 // Stores the rows of the area under the flags (kPersist... bits; the mode is the flags without
@@ -94,8 +94,9 @@ int LoadFieldByAltName(HANDLE printer, SettingsContext* context, FieldDescriptor
 // Reads one INI value into the field: from the row's section (the printer name for a row without
 // one) of the INI file through the profile functions, or, when iniText is given, with
 // GetIniTextString from that section body (FindIniTextSection) and its cursor. Numbers are
-// narrowed by the field's type, texts cut to the field. 1 without reading when the path is null,
-// empty or not local ("X:..."), or the row has no key; 1 when the value was present and stored;
+// narrowed by the field's type, texts cut to the field. 1 without reading when the row has no key,
+// or when no iniText is given and the path is null, empty or not local ("X:..."; a read from a
+// given text needs no path); 1 when the value was present and stored;
 // 0 when it is absent (an empty value counts as absent except for the fields whose text may be
 // blank), for raw byte fields, or for null arguments (the field keeps its value).
 int ReadFieldFromIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath, const char* iniText,

@@ -329,9 +329,15 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
     return SettingsFileRestoreWithText(printer, path, flags, context, nullptr);
 }
 
+int SettingsFileRestoreBytes(HANDLE printer, std::string_view bytes, std::uint32_t flags,
+                             SettingsContext* context) {
+    const SettingsFileText text(bytes);
+    return SettingsFileRestoreWithText(printer, nullptr, flags, context, &text);
+}
+
 int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                                 const SettingsFileText* loaded) {
-    if (!IsUsable(context)) {
+    if (!IsUsable(context) || (!path && !loaded)) {
         return 0;
     }
     const GlobalMutexHeld mutex(context);
@@ -361,14 +367,15 @@ int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flag
     if (fieldsRead) {
         GetDevmodeSteps().repairPublicMembers(context->image, context);
     }
-    const int vsd =
-        fieldsRead ? SettingsFileVsdItems(path, readFlags, context, kFirstVsdField, kLastVsdField) : 1;
+    const int vsd = fieldsRead ? SettingsFileVsdItemsWithText(path, readFlags, context, kFirstVsdField,
+                                                              kLastVsdField, text)
+                               : 1;
     if (answer == 1 && !vsd) {
         answer = 0;
     }
     // The file's section is read: the named lists, the locale and the merge work for the printer.
     slot.reset();
-    if (answer == 1 && result == kSettingsFileHeaderMismatch && (flags & kSettingsFileQuality)) {
+    if (answer == 1 && result == kSettingsFileHeaderMismatch && (flags & kSettingsFileQuality) && path) {
         MergeIntoUserCopy(path, context);
     }
     // A file that was refused leaves the settings as they were; one that was read is carried to

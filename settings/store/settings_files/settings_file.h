@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Reads the settings file at path into the context under the global mutex. A plain restore (flags
 // holding nothing but kSettingsFileRead and kSettingsFileNoPlainRules), or one with
@@ -34,6 +35,11 @@
 // printer's again afterwards. The merge runs with vdmAdjustMode 1 set to 0 for its time, unless
 // the library's build keeps it (SetRestoreClearsAdjustMode).
 int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+// SettingsFileRestore of a settings file's bytes that the caller read (at most
+// kSettingsFileMaxBytes; a larger block is unreadable): no file is read or written for it, and a
+// quality set of another kind is not merged into the user's copy. The same answers.
+int SettingsFileRestoreBytes(HANDLE printer, std::string_view bytes, std::uint32_t flags,
+                             SettingsContext* context);
 // Whether the merge after a plain restore clears vdmAdjustMode for its time: on by default; a
 // library whose merge works with the adjustment as it is (the rendering library) turns it off at
 // start-up.

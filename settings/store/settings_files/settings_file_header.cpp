@@ -62,9 +62,13 @@ int TestSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t flags, S
     }
     std::uint32_t at = 0;
     std::uint32_t* position = cursor ? cursor : &at;
+    // Without the section's body, the file through the profile functions; without a file either
+    // (a text handed in that lacks the section), every key is missing.
     auto readKey = [&](LPCWSTR key) {
-        return body ? GetIniTextInt(key, kMissingKey, body, position)
-                    : static_cast<std::int32_t>(IniReadInt(section, key, kMissingKey, path));
+        if (body) {
+            return GetIniTextInt(key, kMissingKey, body, position);
+        }
+        return path ? static_cast<std::int32_t>(IniReadInt(section, key, kMissingKey, path)) : kMissingKey;
     };
     *version = static_cast<std::uint32_t>(readKey(u"VstVersion"));
     if (VersionOnly(flags)) {

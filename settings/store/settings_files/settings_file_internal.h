@@ -65,6 +65,9 @@ class SettingsFileText {
     // Reads the file at a drive path ("X:..."); ok() is false when it cannot be read or fails the
     // checks of the whole file (nothing is kept then).
     explicit SettingsFileText(LPCWSTR path);
+    // Takes a copy of the bytes of a file that the caller read, under the same limit and checks;
+    // no file is read.
+    explicit SettingsFileText(std::string_view bytes);
     ~SettingsFileText();
     SettingsFileText(const SettingsFileText&) = delete;
     SettingsFileText& operator=(const SettingsFileText&) = delete;
@@ -96,9 +99,14 @@ class SettingsFileText {
 
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for
 // a caller that has looked into the same file just before: the answers are those of
-// SettingsFileItems, the file is not read a second time.
+// SettingsFileItems, the file is not read a second time. A read of a loaded text needs no path
+// (null): nothing is then read from a file.
 int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                               const SettingsFileText* loaded);
+// SettingsFileVsdItems of a read from the loaded text (null: the file at path is read); with a
+// loaded text the path may be null.
+int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                                 std::uint16_t first, std::uint16_t last, const SettingsFileText* loaded);
 // Lines that a caller has just written into a section: their bytes (whole key lines, each ended by
 // CR LF, none with the key of a field of the ranges written next) and the byte of the section's
 // body where they stand unless the section was changed since.
@@ -114,7 +122,8 @@ int SettingsFileItemRangesAround(LPCWSTR path, std::uint32_t flags, SettingsCont
                                  const SectionPlainLines& plain);
 
 // SettingsFileRestore with the text of the file at path already loaded (null: the restore reads
-// it), on the same terms as SettingsFileItemsWithText.
+// it), on the same terms as SettingsFileItemsWithText: with a loaded text the path may be null, and
+// no file is read then (a quality set of another kind is not merged into the user's copy).
 int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                                 const SettingsFileText* loaded);
 

@@ -222,8 +222,8 @@ template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKi
     }
 }
 
-void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path) {
-    SettingsFileDoneEvent done{flags, path};
+void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const char* text) {
+    SettingsFileDoneEvent done{flags, path, text};
     SendFeatureEvent(context, FeatureEvent::kSettingsFileDone, &done);
 }
 
@@ -293,7 +293,7 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
         return 0;
     }
     ReleaseKeptSettings(kept);
-    SendLoopDone(context, kind.flags, path);
+    SendLoopDone(context, kind.flags, path, file.text());
     return answer;
 }
 
@@ -408,7 +408,7 @@ int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, con
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     IniTextBuffer* text = output.get();
     answer &= WriteIniTextValue(context, path, section.c_str(), text->bytes, text->offset);
-    SendLoopDone(context, kind.flags, path);
+    SendLoopDone(context, kind.flags, path, nullptr);
     if (ranges.empty()) {
         return answer;
     }
@@ -442,11 +442,13 @@ int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, con
         return 0;
     }
     SetPresetLoadFlag(context, kSettingsFileReadOk);
-    if (!path || path[0] == 0 || path[1] != u':') {
-        return 0;
-    }
     const bool read = Has(flags, kSettingsFileRead);
     if (read == Has(flags, kSettingsFileWrite)) {
+        return 0;
+    }
+    // A read of a text handed in reads no file: it needs no path.
+    const bool textOnly = read && loaded && !path;
+    if (!textOnly && (!path || path[0] == 0 || path[1] != u':')) {
         return 0;
     }
     const bool plainRestore = read && (flags & ~(kSettingsFileRead | kSettingsFileNoPlainRules)) == 0;

@@ -56,9 +56,13 @@ struct SettingsFileRowEvent {
     FieldDescriptor* row;
     std::int32_t answer;
 };
+// The end of a loop: its flags, the file's path (null for a read of a text handed in) and, for a
+// read, the whole text of the file that the loop read (zero-terminated; null for a write), which
+// the modules read their own keys from.
 struct SettingsFileDoneEvent {
     std::uint32_t flags;
     LPCWSTR path;
+    const char* text;
 };
 
 // The printer-section transfer file in the shared folder (or the system directory) and its section.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -195,8 +196,10 @@ int RangeFields(SettingsContext* context, std::uint32_t flags, const SettingsFil
 // The ranges in turn from one read of the file; each range looks for its keys from the section's
 // start.
 int ReadRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
-               std::span<const SettingsFileFieldRange> ranges, RangeFilter filter) {
-    const SettingsFileText file(path);
+               std::span<const SettingsFileFieldRange> ranges, RangeFilter filter,
+               const SettingsFileText* loaded) {
+    std::optional<SettingsFileText> own;
+    const SettingsFileText& file = loaded ? *loaded : own.emplace(path);
     bool damaged = false;
     RangeIo io{path, section.c_str(), file.Section(section.c_str(), &damaged), 0, nullptr};
     if (!file.ok() || damaged) {
@@ -336,21 +339,23 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
 }
 
 // Ranges read or written with the font items kept; a write leaves an unchanged file as it is when
-// asked (WriteRanges).
+// asked (WriteRanges). A read takes the loaded text when given (then the path may be null).
 int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter,
-               bool leaveUnchanged = false, const SectionPlainLines* plain = nullptr) {
-    if (!path || path[0] == 0 || path[1] != u':' || !context || !context->work || !context->dictionary ||
-        !section) {
+               bool leaveUnchanged = false, const SectionPlainLines* plain = nullptr,
+               const SettingsFileText* loaded = nullptr) {
+    const bool write = (flags & kSettingsFileWrite) != 0;
+    const bool textOnly = !write && loaded && !path;
+    if ((!textOnly && (!path || path[0] == 0 || path[1] != u':')) || !context || !context->work ||
+        !context->dictionary || !section) {
         return 0;
     }
     // The section name as the profile functions normalise it.
     std::u16string name(section);
     EscapeIniBrackets(name.data());
-    const bool write = (flags & kSettingsFileWrite) != 0;
     const FontItems kept = KeepFontItems(context, write);
     const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged, plain)
-                             : ReadRanges(context, flags, path, name, ranges, filter);
+                             : ReadRanges(context, flags, path, name, ranges, filter, loaded);
     PutBackFontItems(context, kept);
     return answer;
 }
@@ -412,7 +417,13 @@ int SettingsFileItemRangesAround(LPCWSTR path, std::uint32_t flags, SettingsCont
 
 int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context, std::uint16_t first,
                          std::uint16_t last) {
-    if (!path || path[0] == 0 || path[1] != u':' || !context || !context->work) {
+    return SettingsFileVsdItemsWithText(path, flags, context, first, last, nullptr);
+}
+
+int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                                 std::uint16_t first, std::uint16_t last, const SettingsFileText* loaded) {
+    const bool textOnly = flags == kSettingsFileRead && loaded && !path;
+    if ((!textOnly && (!path || path[0] == 0 || path[1] != u':')) || !context || !context->work) {
         return 0;
     }
     if (flags != kSettingsFileRead && flags != kSettingsFileWrite) {
@@ -425,7 +436,8 @@ int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* con
     EscapeIniBrackets(section.data());
     const RangeFilter filter = flags == kSettingsFileRead ? IsAuthenticationMode : IsVsdLine;
     const SettingsFileFieldRange range{first, last};
-    return MoveRanges(path, flags, context, section.c_str(), {&range, 1}, filter);
+    return MoveRanges(path, flags, context, section.c_str(), {&range, 1}, filter, false, nullptr,
+                      flags == kSettingsFileRead ? loaded : nullptr);
 }
 
 namespace {

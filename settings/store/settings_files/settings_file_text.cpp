@@ -404,6 +404,30 @@ SettingsFileText::SettingsFileText(LPCWSTR path) {
     g_spareTexts.Give(block.bytes, block.capacity);
 }
 
+SettingsFileText::SettingsFileText(std::string_view bytes) {
+    if (bytes.size() > kSettingsFileMaxBytes) {
+        return;
+    }
+    TextBlock block;
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    char* text = PlaceSpareText(length + 1, &block);
+    if (!text) {
+        return;
+    }
+    if (length > 0) {
+        std::memcpy(text, bytes.data(), length);
+    }
+    text[length] = 0;
+    // A zero byte inside the bytes ends the text early: not a text file.
+    if (std::strlen(text) == length) {
+        text_ = text;
+        length_ = length;
+        capacity_ = block.capacity;
+        return;
+    }
+    g_spareTexts.Give(block.bytes, block.capacity);
+}
+
 SettingsFileText::~SettingsFileText() {
     g_spareTexts.Give(text_, capacity_);
 }

@@ -277,6 +277,13 @@ TEST_F(ChapterTest, SavingStopsAtAnEmptyRowAndSettingsFilesCarryTheTable) {
     SettingsFileDoneEvent read{kSettingsFileRead, file.c_str()};
     EXPECT_EQ(HandleChapterEvent(d, FeatureEvent::kSettingsFileDone, &read, nullptr), 0);
     EXPECT_EQ(Rows(d), Rows(c));
+    // The same rows from the file's text that the read handed on, without a path to read.
+    SettingsContext* e = NewContext(6, 3);
+    ASSERT_NE(e, nullptr);
+    SetItemValue(e, FieldId::wdmChapterNum, 4);
+    SettingsFileDoneEvent fromText{kSettingsFileRead, nullptr, text.c_str()};
+    EXPECT_EQ(HandleChapterEvent(e, FeatureEvent::kSettingsFileDone, &fromText, nullptr), 0);
+    EXPECT_EQ(Rows(e), Rows(c));
 
     // wdmChapterNum is no layout-set field: a preset write or read leaves the table alone.
     SettingsFileDoneEvent presetRead{kSettingsFilePreset | kSettingsFileRead, u"C:\\_gryn\\none.txt"};

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +99,43 @@ TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
     EXPECT_EQ(Text(FieldId::vdmOwnerName, other), "Alice Smith");
     EXPECT_EQ(Item(FieldId::vdmPresetNo, other), 255u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(other)), gryn::test::Utf8(kSecondPrinter));
+}
+
+// The bytes of a settings file that the caller read restore as the file does, with no file to
+// read: the same settings as a restore of the file. Bytes that are no settings file are refused
+// alike.
+TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
+    SetItemValue(context, FieldId::dmCopies, 7);
+    SetItemValue(context, FieldId::vdmScaleH, 150);
+    SetText(FieldId::vdmOwnerName, u"Alice Smith");
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    const std::string bytes = HostBytes(kSettingsFile);
+
+    SettingsContext* byPath = Create(0);
+    SettingsContext* fromBytes = Create(0);
+    ASSERT_TRUE(byPath && fromBytes);
+    const int answer = Restore(kSettingsFileRead, kSettingsFile, byPath);
+    ASSERT_EQ(GetPresetLoadFlag(byPath), kSettingsFileReadOk);
+    // The file is gone: the bytes are all there is.
+    ASSERT_TRUE(DeleteFileW(kSettingsFile.c_str()));
+    EXPECT_EQ(SettingsFileRestoreBytes(printer, bytes, kSettingsFileRead, fromBytes), answer);
+    EXPECT_EQ(GetPresetLoadFlag(fromBytes), kSettingsFileReadOk);
+    EXPECT_TRUE(ImageOf(fromBytes) == ImageOf(byPath));
+    EXPECT_EQ(Item(FieldId::dmCopies, fromBytes), 7u);
+    EXPECT_EQ(Text(FieldId::vdmOwnerName, fromBytes), "Alice Smith");
+    const std::vector<BYTE> before = ImageOf(fromBytes);
+    const struct {
+        std::string bytes;
+        std::int32_t result;
+    } kRefused[] = {{bytes + "vdmUserID=A\0B\r\n"s, kSettingsFileUnreadable},
+                    {bytes + std::string(kSettingsFileMaxBytes, ';'), kSettingsFileUnreadable},
+                    {"", kSettingsFileHeaderMismatch},
+                    {PlainFile("dmCopies=3\r\n", "151"), kSettingsFileHeaderMismatch}};
+    for (const auto& refused : kRefused) {
+        SettingsFileRestoreBytes(printer, refused.bytes, kSettingsFileRead, fromBytes);
+        EXPECT_EQ(GetPresetLoadFlag(fromBytes), refused.result);
+        EXPECT_TRUE(ImageOf(fromBytes) == before);
+    }
 }
 
 TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
