@@ -202,15 +202,29 @@ constexpr std::int32_t kEngineFileLockedDiffer = 3; // its locked settings diffe
 // The largest settings file the engine reads; a larger one is unreadable (kEngineFileUnreadable).
 constexpr std::uint32_t kEngineSettingsFileMaxBytes = 4u << 20;
 
+// A setting that a restored file gave and the printer did not keep: its item's model name and,
+// for an item with options (not a text), the option the file gave and the one the item holds now
+// (as EngineOptionName names them; a value that is no option of the item in decimal).
+struct EngineDroppedSetting {
+    std::string item;
+    bool isText = false;
+    std::string fromFile;
+    std::string now;
+};
+
 // Restores the settings file at the Windows path (of the machine) into the context, the section of
 // the printer's driver; the settings that depend on the restored ones are derived again. Answers
 // the result (kEngineFileOk when restored); a file that is not restored leaves the context's
-// settings as they were.
-std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path);
+// settings as they were. When dropped is given it receives, for a restored file, the items whose
+// setting the file gave but the printer did not keep (the model's rules or the printer's options
+// refuse it, or it followed one that was refused), in the model's order; else it is emptied.
+std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path,
+                                       std::vector<EngineDroppedSetting>* dropped = nullptr);
 // EngineRestoreSettingsFile of the bytes of a settings file that the caller read (at most
 // kEngineSettingsFileMaxBytes): nothing is read from a file for the restore and no copy of the
 // bytes is written anywhere. The same answers.
-std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view bytes);
+std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view bytes,
+                                        std::vector<EngineDroppedSetting>* dropped = nullptr);
 // Writes the context's settings into the settings file at the Windows path, in the section of the
 // printer's driver (the file's other sections are kept). True when written; else false with the
 // result in *result (when given).

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ static_assert(kEngineFileOk == kSettingsFileReadOk && kEngineFileOtherKind == kS
 static_assert(kEngineSettingsFileMaxBytes == kSettingsFileMaxBytes);
 
 namespace {
+
+// Characters of a text setting compared after a restore (the longest text field and more).
+constexpr std::size_t kSettingTextChars = 1025;
 
 // The printer's name as the spooler has it; empty when it cannot be read.
 std::u16string PrinterNameOf(HANDLE printer) {
@@ -50,6 +54,78 @@ bool StoreDefaultDevmode(SettingsContext* context, const std::u16string& printer
     const bool stored = gryn::machine::SetPrinterDefaultDevmode(printerName, devmode);
     std::fill(devmode.begin(), devmode.end(), '\0');
     return stored;
+}
+
+// Whether the field holds the same setting in the two images: the same option (each read with
+// the image's own orientation, which decides the pictures of some items), or the same text.
+bool SameSetting(SettingsContext* context, const FieldDescriptor* d, SettingsImage* read,
+                 std::int64_t* readOption, std::int64_t* nowOption) {
+    SettingsImage* now = context->image;
+    const auto id = static_cast<std::uint16_t>(d->id);
+    if (IsTextType(FieldTypeCode(d))) {
+        std::vector<WCHAR> nowText(kSettingTextChars);
+        std::vector<WCHAR> readText(kSettingTextChars);
+        GetFieldText(context, d, nowText.data(), kSettingTextChars);
+        context->image = read;
+        GetFieldText(context, d, readText.data(), kSettingTextChars);
+        context->image = now;
+        const bool same = nowText == readText;
+        std::fill(nowText.begin(), nowText.end(), WCHAR{0});
+        std::fill(readText.begin(), readText.end(), WCHAR{0});
+        return same;
+    }
+    *nowOption = static_cast<std::int32_t>(GetItemOption(context, id));
+    context->image = read;
+    *readOption = static_cast<std::int32_t>(GetItemOption(context, id));
+    context->image = now;
+    return *readOption == *nowOption;
+}
+
+// The items whose setting the file gave (the record) and the context no longer holds, in the
+// model's order.
+std::vector<EngineDroppedSetting> DroppedSettings(EngineContext* context,
+                                                  const SettingsFileReadRecord& record) {
+    std::vector<EngineDroppedSetting> dropped;
+    SettingsContext* settings = SettingsOf(context);
+    auto read = std::make_unique<SettingsImage>();
+    if (record.image.size() > sizeof(SettingsImage)) {
+        return dropped;
+    }
+    std::memcpy(read->bytes, record.image.data(), record.image.size());
+    std::vector<std::uint16_t> given = record.fields;
+    std::sort(given.begin(), given.end());
+    for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
+        const UiEntry* entry = EntryOf(item);
+        const FieldDescriptor* d = FindField(settings, entry->itemId);
+        std::int64_t fromFile = 0;
+        std::int64_t now = 0;
+        if (!d || !std::binary_search(given.begin(), given.end(), entry->itemId) ||
+            SameSetting(settings, d, read.get(), &fromFile, &now)) {
+            continue;
+        }
+        EngineItemState state;
+        EngineDescribeItem(context, item, &state);
+        EngineDroppedSetting setting{state.name, state.isText, "", ""};
+        if (!state.isText) {
+            setting.fromFile = EngineOptionName(item, fromFile);
+            setting.now = EngineOptionName(item, now);
+        }
+        dropped.push_back(std::move(setting));
+    }
+    std::memset(read.get(), 0, sizeof(SettingsImage));
+    return dropped;
+}
+
+// The result of a restore, and what it did not keep when asked; the record's copy of the
+// settings is wiped.
+std::int32_t RestoreResult(EngineContext* context, SettingsFileReadRecord& record,
+                           std::vector<EngineDroppedSetting>* dropped) {
+    const std::int32_t result = GetPresetLoadFlag(SettingsOf(context));
+    if (dropped && result == kEngineFileOk && !record.image.empty()) {
+        *dropped = DroppedSettings(context, record);
+    }
+    std::fill(record.image.begin(), record.image.end(), BYTE{0});
+    return result;
 }
 
 } // namespace
@@ -81,22 +157,33 @@ bool EngineContextDevmode(EngineContext* context, std::string* bytes) {
     return true;
 }
 
-std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path) {
+std::int32_t EngineRestoreSettingsFile(EngineContext* context, LPCWSTR path,
+                                       std::vector<EngineDroppedSetting>* dropped) {
+    if (dropped) {
+        dropped->clear();
+    }
     SettingsContext* settings = SettingsOf(context);
     if (!settings || !path) {
         return kEngineFileUnreadable;
     }
-    SettingsFileRestore(context->printer, path, kSettingsFileRead, settings);
-    return GetPresetLoadFlag(settings);
+    SettingsFileReadRecord record;
+    SettingsFileRestore(context->printer, path, kSettingsFileRead, settings, dropped ? &record : nullptr);
+    return RestoreResult(context, record, dropped);
 }
 
-std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view bytes) {
+std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view bytes,
+                                        std::vector<EngineDroppedSetting>* dropped) {
+    if (dropped) {
+        dropped->clear();
+    }
     SettingsContext* settings = SettingsOf(context);
     if (!settings) {
         return kEngineFileUnreadable;
     }
-    SettingsFileRestoreBytes(context->printer, bytes, kSettingsFileRead, settings);
-    return GetPresetLoadFlag(settings);
+    SettingsFileReadRecord record;
+    SettingsFileRestoreBytes(context->printer, bytes, kSettingsFileRead, settings,
+                             dropped ? &record : nullptr);
+    return RestoreResult(context, record, dropped);
 }
 
 bool EngineSaveSettingsFile(EngineContext* context, LPCWSTR path, std::int32_t* result) {

@@ -1,4 +1,5 @@
-// The host's settings command on what it leaves behind: a listing changes no file of the machine.
+// The host's settings command on what it leaves behind and what it tells: a listing changes no
+// file of the machine, and a restore names the settings of the file that the printer did not keep.
 #include "machine_fixture.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,5 +95,60 @@ TEST(HostSettingsListingTest, AListingWritesNothing) {
             EXPECT_TRUE(was != before.end() && was->second == bytes) << path << " written:\n" << bytes;
         }
         EXPECT_EQ(after.size(), before.size());
+    }
+}
+
+namespace {
+
+// The lines of a text that begin with the prefix.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// A file of a printer with a hard disk and proof printing restored into one without the disk: the
+// proof print type is dropped, and the restore says so, whether the file lies in the machine or
+// elsewhere. Restored into the printer it came from, nothing is dropped and nothing is said.
+TEST(HostSettingsRestoreTest, ARestoreNamesTheSettingsThePrinterDidNotKeep) {
+    gryn::test::TempMachine scratch;
+    const std::string dir = InstalledMachine(scratch, true);
+    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    const std::string demo = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    const std::string other = "settings --machine " + dir + " --printer \"GRYN Other\"";
+    const std::string outside = scratch.Root() + "/proof.vst";
+    const std::string inside = dir + "/drives/c/Users/user/proof.vst";
+    HostRun saved =
+        RunHost(demo +
+                    " --set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF"
+                    " --save-file " +
+                    outside,
+                true);
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    ASSERT_TRUE(scratch.WriteHostFile(inside, ReadFile(outside)));
+
+    for (const std::string& file : {outside, inside}) {
+        SCOPED_TRACE(file);
+        HostRun restored = RunHost(other + " --restore-file " + file, true);
+        ASSERT_EQ(restored.status, 0) << restored.out;
+        EXPECT_EQ(LinesStartingWith(restored.out, "settings: "),
+                  std::vector<std::string>{"settings: not kept from " + file +
+                                           ": VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF, now "
+                                           "IDS_PRINTTYPE_NORMAL"});
+        EXPECT_EQ(LinesStartingWith(restored.out, "VPD_IDC_PRESET_CHOICE_PRINTTYPE\t"),
+                  std::vector<std::string>{"VPD_IDC_PRESET_CHOICE_PRINTTYPE\tvdmPrnMethod\tPickOne\t"
+                                           "IDS_PRINTTYPE_NORMAL\tIDS_PRINTTYPE_NORMAL\tenabled"});
+
+        HostRun back = RunHost(demo + " --restore-file " + file, true);
+        ASSERT_EQ(back.status, 0) << back.out;
+        EXPECT_EQ(LinesStartingWith(back.out, "settings: "), std::vector<std::string>{});
     }
 }

@@ -145,19 +145,26 @@ std::string ResultText(std::int32_t result) {
 }
 
 // Restores the settings file at the host path into the context; false (with the result on
-// stderr) when the file was not read.
+// stderr) when the file was not read. The settings of the file that the printer did not keep (its
+// options or the model's rules refuse them) are named on stderr, one line each.
 bool RestoreFile(EngineContext* context, const std::string& file) {
     SettingsFileAccess access;
     if (!access.Open(file, false)) {
         Fail("settings: cannot read " + file);
         return false;
     }
-    const std::int32_t result = access.byPath() ? EngineRestoreSettingsFile(context, access.windows())
-                                                : EngineRestoreSettingsBytes(context, access.bytes());
+    std::vector<EngineDroppedSetting> dropped;
+    const std::int32_t result = access.byPath()
+                                    ? EngineRestoreSettingsFile(context, access.windows(), &dropped)
+                                    : EngineRestoreSettingsBytes(context, access.bytes(), &dropped);
     if (result != kEngineFileOk) {
         Fail("settings: " + file + " was not restored: result " + std::to_string(result) + " (" +
              ResultText(result) + ")");
         return false;
+    }
+    for (const EngineDroppedSetting& setting : dropped) {
+        std::cerr << "settings: not kept from " << file << ": " << setting.item
+                  << (setting.isText ? " (a text)" : "=" + setting.fromFile + ", now " + setting.now) << "\n";
     }
     return true;
 }

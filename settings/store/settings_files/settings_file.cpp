@@ -325,18 +325,23 @@ int WriteSection(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsCont
 
 } // namespace
 
-int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
-    return SettingsFileRestoreWithText(printer, path, flags, context, nullptr);
+int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                        SettingsFileReadRecord* record) {
+    return SettingsFileRestoreWithText(printer, path, flags, context, nullptr, record);
 }
 
 int SettingsFileRestoreBytes(HANDLE printer, std::string_view bytes, std::uint32_t flags,
-                             SettingsContext* context) {
+                             SettingsContext* context, SettingsFileReadRecord* record) {
     const SettingsFileText text(bytes);
-    return SettingsFileRestoreWithText(printer, nullptr, flags, context, &text);
+    return SettingsFileRestoreWithText(printer, nullptr, flags, context, &text, record);
 }
 
 int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                                const SettingsFileText* loaded) {
+                                const SettingsFileText* loaded, SettingsFileReadRecord* record) {
+    if (record) {
+        record->fields.clear();
+        record->image.clear();
+    }
     if (!IsUsable(context) || (!path && !loaded)) {
         return 0;
     }
@@ -359,9 +364,15 @@ int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flag
     }
     const PlainKept kept = KeepPlain(context);
     const std::uint32_t readFlags = (flags & ~kSettingsFileWrite) | kSettingsFileRead;
-    int answer = SettingsFileItemsWithText(printer, path, readFlags, context, text);
+    int answer = SettingsFileItemsWithText(printer, path, readFlags, context, text,
+                                           record ? &record->fields : nullptr);
     const std::int32_t result = GetPresetLoadFlag(context);
     const bool fieldsRead = result == kSettingsFileReadOk;
+    if (record && fieldsRead) {
+        record->image.assign(context->image->bytes, context->image->bytes + ImageBytesOf());
+    } else if (record) {
+        record->fields.clear();
+    }
     // A file's public members are text anyone may have written: those the driver does not offer
     // fall back before anything is derived from them.
     if (fieldsRead) {

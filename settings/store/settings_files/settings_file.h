@@ -14,6 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+// What a restore read from a settings file (SettingsFileRestore).
+struct SettingsFileReadRecord {
+    std::vector<std::uint16_t> fields; // the fields the file gave, in the loop's order
+    std::vector<BYTE> image;           // the settings image as the file left it (GetSettingsImageSize)
+};
 
 // Reads the settings file at path into the context under the global mutex. A plain restore (flags
 // holding nothing but kSettingsFileRead and kSettingsFileNoPlainRules), or one with
@@ -34,12 +41,18 @@
 // why. 0 for a null context or one without work area or dictionary. The printer-name slot is the
 // printer's again afterwards. The merge runs with vdmAdjustMode 1 set to 0 for its time, unless
 // the library's build keeps it (SetRestoreClearsAdjustMode).
-int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+//
+// The record, when given, is filled by a restore whose file's section was read (result
+// kSettingsFileReadOk), before anything is derived from it: the ids of the fields the file gave
+// and a copy of the settings image as the file left them, so that a caller can tell which of the
+// file's settings the printer did not keep. It holds the context's settings: the caller wipes it.
+int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
+                        SettingsFileReadRecord* record = nullptr);
 // SettingsFileRestore of a settings file's bytes that the caller read (at most
 // kSettingsFileMaxBytes; a larger block is unreadable): no file is read or written for it, and a
-// quality set of another kind is not merged into the user's copy. The same answers.
+// quality set of another kind is not merged into the user's copy. The same answers and record.
 int SettingsFileRestoreBytes(HANDLE printer, std::string_view bytes, std::uint32_t flags,
-                             SettingsContext* context);
+                             SettingsContext* context, SettingsFileReadRecord* record = nullptr);
 // Whether the merge after a plain restore clears vdmAdjustMode for its time: on by default; a
 // library whose merge works with the adjustment as it is (the rendering library) turns it off at
 // start-up.

@@ -5,6 +5,7 @@
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/store/persist/ini_text.h"
+#include "settings/store/settings_files/settings_file.h"
 #include "settings/store/settings_files/settings_file_items.h"
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Field ids the settings-file code treats on its own.
 constexpr int kSfFreeSizeFields = 5;
@@ -100,9 +102,10 @@ class SettingsFileText {
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for
 // a caller that has looked into the same file just before: the answers are those of
 // SettingsFileItems, the file is not read a second time. A read of a loaded text needs no path
-// (null): nothing is then read from a file.
+// (null): nothing is then read from a file. The ids of the fields that a read found in the file are
+// appended to *found when it is given.
 int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                              const SettingsFileText* loaded);
+                              const SettingsFileText* loaded, std::vector<std::uint16_t>* found = nullptr);
 // SettingsFileVsdItems of a read from the loaded text (null: the file at path is read); with a
 // loaded text the path may be null.
 int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsContext* context,
@@ -123,9 +126,10 @@ int SettingsFileItemRangesAround(LPCWSTR path, std::uint32_t flags, SettingsCont
 
 // SettingsFileRestore with the text of the file at path already loaded (null: the restore reads
 // it), on the same terms as SettingsFileItemsWithText: with a loaded text the path may be null, and
-// no file is read then (a quality set of another kind is not merged into the user's copy).
+// no file is read then (a quality set of another kind is not merged into the user's copy). The
+// record, when given, is filled as SettingsFileRestore fills it.
 int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                                const SettingsFileText* loaded);
+                                const SettingsFileText* loaded, SettingsFileReadRecord* record = nullptr);
 
 // Gives the row a section and a key for the time of one read or write.
 class RowKeyedAs {

@@ -230,7 +230,7 @@ void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path, c
 // The selected fields from the section body with one cursor; 1 when every one was found, and the
 // count of those found. Without the section no field is found.
 int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const std::u16string& section,
-             const char* body, std::uint32_t* cursor, int* foundRows) {
+             const char* body, std::uint32_t* cursor, int* foundRows, std::vector<std::uint16_t>* foundIds) {
     int answer = 1;
     ForEachRow(context, kind, [&](FieldDescriptor* row) {
         int found = 0;
@@ -241,6 +241,9 @@ int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const
         if (found) {
             MarkSettingsFileRowChanged(context, row);
             ++*foundRows;
+            if (foundIds) {
+                foundIds->push_back(static_cast<std::uint16_t>(row->id));
+            }
         } else {
             answer = 0;
         }
@@ -252,7 +255,7 @@ int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const
 }
 
 int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section,
-              const SettingsFileText* loaded) {
+              const SettingsFileText* loaded, std::vector<std::uint16_t>* foundIds) {
     std::optional<SettingsFileText> own;
     const SettingsFileText& file = loaded ? *loaded : own.emplace(path);
     bool damaged = false;
@@ -286,10 +289,14 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
     }
     ConvertSettingsFileVersion(version, context);
     int found = 0;
-    const int answer = ReadRows(context, kind, path, section, body, &cursor, &found);
+    const std::size_t foundBefore = foundIds ? foundIds->size() : 0;
+    const int answer = ReadRows(context, kind, path, section, body, &cursor, &found, foundIds);
     if (kept && found == 0) {
         PutBackSettings(context, kept);
         SetPresetLoadFlag(context, kSettingsFileUnreadable);
+        if (foundIds) {
+            foundIds->resize(foundBefore);
+        }
         return 0;
     }
     ReleaseKeptSettings(kept);
@@ -437,7 +444,7 @@ namespace {
 
 // The loop of the flags over the file, a write followed by the ranges' (none: none).
 int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, const SettingsFileText* loaded,
-                std::span<const SettingsFileFieldRange> ranges) {
+                std::span<const SettingsFileFieldRange> ranges, std::vector<std::uint16_t>* foundIds) {
     if (!context || !context->work || !context->dictionary || !context->dictionary->rows) {
         return 0;
     }
@@ -459,18 +466,18 @@ int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, con
                         plainRestore,
                         !FeatureEventReachesNone(context, FeatureEvent::kSettingsFileRow)};
     const std::u16string section = LoopSection(context, kind);
-    return read ? ReadItems(kind, path, context, section, loaded)
+    return read ? ReadItems(kind, path, context, section, loaded, foundIds)
                 : WriteItems(kind, path, context, section, ranges);
 }
 
 } // namespace
 
 int SettingsFileItemsWithText(HANDLE, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                              const SettingsFileText* loaded) {
-    return RunItemLoop(path, flags, context, loaded, {});
+                              const SettingsFileText* loaded, std::vector<std::uint16_t>* found) {
+    return RunItemLoop(path, flags, context, loaded, {}, found);
 }
 
 int SettingsFileItemsWithRanges(HANDLE, LPCWSTR path, SettingsContext* context,
                                 std::span<const SettingsFileFieldRange> ranges) {
-    return RunItemLoop(path, kSettingsFileWrite, context, nullptr, ranges);
+    return RunItemLoop(path, kSettingsFileWrite, context, nullptr, ranges, nullptr);
 }

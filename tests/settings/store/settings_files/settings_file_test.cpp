@@ -102,8 +102,8 @@ TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
 }
 
 // The bytes of a settings file that the caller read restore as the file does, with no file to
-// read: the same settings as a restore of the file. Bytes that are no settings file are refused
-// alike.
+// read: the same settings as a restore of the file, and the record of what the file gave. Bytes
+// that are no settings file are refused alike.
 TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
     SetItemValue(context, FieldId::dmCopies, 7);
     SetItemValue(context, FieldId::vdmScaleH, 150);
@@ -118,11 +118,21 @@ TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
     ASSERT_EQ(GetPresetLoadFlag(byPath), kSettingsFileReadOk);
     // The file is gone: the bytes are all there is.
     ASSERT_TRUE(DeleteFileW(kSettingsFile.c_str()));
-    EXPECT_EQ(SettingsFileRestoreBytes(printer, bytes, kSettingsFileRead, fromBytes), answer);
+    SettingsFileReadRecord record;
+    EXPECT_EQ(SettingsFileRestoreBytes(printer, bytes, kSettingsFileRead, fromBytes, &record), answer);
     EXPECT_EQ(GetPresetLoadFlag(fromBytes), kSettingsFileReadOk);
     EXPECT_TRUE(ImageOf(fromBytes) == ImageOf(byPath));
     EXPECT_EQ(Item(FieldId::dmCopies, fromBytes), 7u);
     EXPECT_EQ(Text(FieldId::vdmOwnerName, fromBytes), "Alice Smith");
+    // The record: the fields the file gave, and the settings as the file left them.
+    EXPECT_NE(std::find(record.fields.begin(), record.fields.end(), FieldId::vdmScaleH), record.fields.end());
+    ASSERT_EQ(record.image.size(), GetSettingsImageSize());
+    FieldDescriptor* scale = FindField(fromBytes, FieldId::vdmScaleH);
+    ASSERT_NE(scale, nullptr);
+    std::uint16_t read = 0;
+    std::memcpy(&read, record.image.data() + (FieldAddress(fromBytes, scale) - fromBytes->image->bytes), 2);
+    EXPECT_EQ(read, 150u);
+
     const std::vector<BYTE> before = ImageOf(fromBytes);
     const struct {
         std::string bytes;
@@ -132,9 +142,10 @@ TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
                     {"", kSettingsFileHeaderMismatch},
                     {PlainFile("dmCopies=3\r\n", "151"), kSettingsFileHeaderMismatch}};
     for (const auto& refused : kRefused) {
-        SettingsFileRestoreBytes(printer, refused.bytes, kSettingsFileRead, fromBytes);
+        SettingsFileRestoreBytes(printer, refused.bytes, kSettingsFileRead, fromBytes, &record);
         EXPECT_EQ(GetPresetLoadFlag(fromBytes), refused.result);
         EXPECT_TRUE(ImageOf(fromBytes) == before);
+        EXPECT_TRUE(record.fields.empty() && record.image.empty());
     }
 }
 
