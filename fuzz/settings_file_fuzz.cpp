@@ -1,6 +1,7 @@
 // Fuzz entry point of the settings-file reader: an input is one byte that chooses the kind of read
 // and the bytes of a settings file, restored into a settings context of a printer on the bundled
-// model, with the tray locked when the byte's high bit is set. The context is made once per
+// model (from the file, or from the bytes handed in with the record of what was read), with the
+// tray locked when the byte's high bit is set. The context is made once per
 // process and its image put back before each input; a file
 // that is refused must leave the image as it was, and the image keeps its own area bases.
 #include "fuzz_context.h"
@@ -16,16 +17,18 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr char16_t kFile[] = u"C:\\_gryn\\fuzz.vst";
 
 // The kinds of read, chosen by the input's first byte: plain restores, the named lists' kinds, the
-// language and printer sections, and the item loop alone.
+// language and printer sections, the item loop alone, and a plain restore of the bytes.
 struct ReadKind {
     std::uint32_t flags;
     bool restore;
+    bool fromBytes = false;
 };
 constexpr ReadKind kKinds[] = {
     {kSettingsFileRead, true},
@@ -40,6 +43,7 @@ constexpr ReadKind kKinds[] = {
     {kSettingsFileVsdSection, true},
     {kSettingsFileLanguageRead | kSettingsFileQuality, true},
     {kSettingsFileRead, false},
+    {kSettingsFileRead, true, true},
 };
 constexpr std::size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
@@ -67,10 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetItemValue(context, FieldId::vdmLock000InfoBitTray, data[0] >> 7);
     const SettingsImage before = *context->image;
     const ReadKind& kind = kKinds[(data[0] & 0x7F) % kKindCount];
-    gryn::fuzz::WriteInputFile(fuzz.file, data + 1, size - 1);
-    if (kind.restore) {
+    SettingsFileReadRecord record;
+    if (kind.fromBytes) {
+        const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+        SettingsFileRestoreBytes(fuzz.fuzz.Printer(), bytes, kind.flags, context, &record);
+        if (GetPresetLoadFlag(context) == kSettingsFileReadOk &&
+            record.image.size() != GetSettingsImageSize()) {
+            __builtin_trap();
+        }
+    } else if (kind.restore) {
+        gryn::fuzz::WriteInputFile(fuzz.file, data + 1, size - 1);
         SettingsFileRestore(fuzz.fuzz.Printer(), kFile, kind.flags, context);
     } else {
+        gryn::fuzz::WriteInputFile(fuzz.file, data + 1, size - 1);
         SettingsFileItems(fuzz.fuzz.Printer(), kFile, kind.flags, context);
     }
     const std::int32_t result = GetPresetLoadFlag(context);
