@@ -75,10 +75,10 @@ void StampHeaderStrings(SettingsContext* context);
 // dmYResolution takes dmPrintQuality when that was repaired or when the model does not offer it; a dmCollate
 // other than 0 or 1 follows the sort setting; dmDeviceName and dmFormName are terminated inside their 32
 // characters. The N-up, duplex, staple and punch types then follow the orientation as repaired
-// (FollowSheetOrientation): a stored layout without a picture for it takes the same layout for it,
-// else its model default. The rules are not asked: members that a rule disables stay (the merge's
-// own checks refuse those). Nothing for a null image or context or a context without driver record
-// or dictionary.
+// (FollowSheetOrientation): a stored layout without a picture for it takes the same layout for it
+// where the item has that option, else its model default. The rules are not asked: members that a rule
+// disables stay (the merge's own checks refuse those). Nothing for a null image or context or a context
+// without driver record or dictionary.
 void RepairPublicMembers(SettingsImage* image, SettingsContext* context);
 
 // --- Merge of a converted incoming devmode (the source) into the context's image.

@@ -145,5 +145,5 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context) {
     }
     // The picture items follow the orientation as it now is: a repaired orientation leaves a
     // layout stored for the other one without an option of its item.
-    FollowSheetOrientation(context);
+    FollowSheetOrientation(context, SheetLayoutCheck::kOptionsOnly);
 }

@@ -132,9 +132,14 @@ class ImageScope {
 // Work bytes 712-714 from the context: the UI mode, the bidirectional and the remote printer.
 void SetEnvironmentWorkBytes(SettingsContext* context);
 
+// Whether FollowSheetOrientation asks the model's rules about a layout it carries: after a merge
+// it does; the repair of a devmode from outside does not (the rules see the printer's options only
+// once they are loaded, and the merge's own steps come after).
+enum class SheetLayoutCheck { kRules, kOptionsOnly };
 // The N-up, duplex, staple and punch types of the context's image that the sheet's orientation
-// shows no picture for take the same layout for it when the model offers that, else their model
-// default (the N-up and duplex types first, since the sheet's orientation depends on them).
-void FollowSheetOrientation(SettingsContext* context);
+// shows no picture for take the same layout for it when the model offers that (one of the item's
+// options, and with kRules one the rules allow), else their model default (the N-up and duplex
+// types first, since the sheet's orientation depends on them).
+void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check = SheetLayoutCheck::kRules);
 
 } // namespace pubdm

@@ -243,7 +243,7 @@ namespace pubdm {
 
 // A stored value that the orientation has no picture for (the orientation changed after the value
 // was set, or was repaired) takes the same layout for this orientation.
-void FollowSheetOrientation(SettingsContext* context) {
+void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check) {
     for (std::uint16_t id : kSheetPictureFields) {
         FieldDescriptor* d = FindField(context, id);
         if (!d || !GetFieldNode(id, context)) {
@@ -255,7 +255,8 @@ void FollowSheetOrientation(SettingsContext* context) {
         }
         const std::uint64_t carried = CarryToActiveSegment(context, d, value);
         if (carried != value && IsValueMapped(context, d, carried) &&
-            IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) == kFieldValueAllowed) {
+            (check == SheetLayoutCheck::kOptionsOnly ||
+             IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) == kFieldValueAllowed)) {
             SetFieldValue(context, d, carried);
         } else {
             ItemResetDefault(context, d);
