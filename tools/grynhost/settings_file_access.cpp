@@ -208,7 +208,7 @@ bool SettingsFileAccess::Open(const std::string& file, bool forSave) {
         if (!ReadAtMost(file, kEngineSettingsFileMaxBytes, bytes_)) {
             return false;
         }
-        TestKillPoint("ready");
+        host::TestKillPoint("ready");
         return true;
     }
     std::string bytes;
