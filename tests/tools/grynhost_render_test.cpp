@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -152,13 +154,18 @@ class HostRenderTest : public ::testing::Test {
 
 // A 24-bit image (copied and stretched) on the demo printer, a colour printer: with colour chosen it
 // keeps its colours, as 24-bit image records in vector mode and as 24-bit bands in raster mode;
-// with monochrome chosen it goes as 8-bit grey. Records listed and pages drawn.
+// with monochrome chosen it goes as 8-bit grey, every band of a raster page included. The page
+// (2870 rows) ends in a band shorter than the band bitmap, which holds a second copy of the image:
+// it is written from a part of the bitmap, and in colour stays a 24-bit record without the raster
+// bit. Records listed and pages drawn.
 TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
+    constexpr int kLowTop = 2500; // of the copy in the page's last band
     WriteFile(Path("quadrants.bmp"), QuadrantBmp());
+    const std::string low = "image quadrants.bmp 100 " + std::to_string(kLowTop) + "\n";
     WriteFile(Path("image.txt"), "document colour\npage\n"
                                  "image quadrants.bmp 100 100\n"
-                                 "stretch quadrants.bmp 200 100 264 164\n"
-                                 "endpage\nenddocument\n");
+                                 "stretch quadrants.bmp 200 100 264 164\n" +
+                                     low + "endpage\nenddocument\n");
     // Each assignment is stored: the jobs' devmodes in turn.
     WriteDevmode("", "colour.dm");
     WriteDevmode("--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1", "colour_raster.dm");
@@ -167,12 +174,17 @@ TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
     const struct {
         const char* devmode;
         bool colour;
+        bool raster;
         const char* record; // of each image, or of the first band
+        const char* last;   // the last image record: the low copy, or the page's last band
     } cases[] = {
-        {"colour.dm", true, "0x20 image 24-bit (100, 100)-(116, 116)"},
-        {"mono.dm", false, "0x20 image 8-bit grey (100, 100)-(116, 116)"},
-        {"colour_raster.dm", true, "0x20 image 24-bit raster (0, 0)-"},
-        {"mono_raster.dm", false, "0x20 image 8-bit grey raster (0, 0)-"},
+        {"colour.dm", true, false, "0x20 image 24-bit (100, 100)-(116, 116)",
+         "0x20 image 24-bit (100, 2500)-"},
+        {"mono.dm", false, false, "0x20 image 8-bit grey (100, 100)-(116, 116)",
+         "0x20 image 8-bit grey (100, 2500)-"},
+        {"colour_raster.dm", true, true, "0x20 image 24-bit raster (0, 0)-", "0x20 image 24-bit (0, "},
+        {"mono_raster.dm", false, true, "0x20 image 8-bit grey raster (0, 0)-",
+         "0x20 image 8-bit grey raster (0, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.devmode);
@@ -185,20 +197,30 @@ TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
         const std::size_t firstImage = decoded.out.find("0x20 image");
         ASSERT_NE(firstImage, std::string::npos) << decoded.out;
         EXPECT_EQ(decoded.out.find("grey", firstImage) == std::string::npos, c.colour) << decoded.out;
+        EXPECT_EQ(decoded.out.find("image 24-bit") == std::string::npos, !c.colour) << decoded.out;
+        const std::size_t lastImage = decoded.out.rfind("0x20 image");
+        EXPECT_EQ(decoded.out.compare(lastImage, std::strlen(c.last), c.last), 0) << decoded.out;
+        if (c.raster) {
+            // The last band begins above the low copy.
+            const int lastTop = std::atoi(decoded.out.c_str() + lastImage + std::strlen(c.last));
+            EXPECT_GT(lastTop, 0) << decoded.out;
+            EXPECT_LT(lastTop, kLowTop) << decoded.out;
+        }
 
         const std::string pages = Path(std::string(c.devmode) + "_pages");
         HostRun drawn = RunHost("decode --png " + pages + " " + Path(job));
         ASSERT_EQ(drawn.status, 0) << drawn.out;
         const Picture page = ReadPng(pages + "/page-1.png");
         ASSERT_GT(page.width, 264);
-        ASSERT_GT(page.height, 164);
-        // The middle of each quadrant of the copy (4 pixels in) and of the stretch (16 in).
+        ASSERT_GT(page.height, kLowTop + 16);
+        // The middle of each quadrant of the copies (4 pixels in) and of the stretch (16 in).
         for (int q = 0; q < 4; ++q) {
             const std::uint32_t expected = c.colour ? kQuadrants[q] : GreyOf(kQuadrants[q]);
             const int dx = q % 2;
             const int dy = q / 2;
             EXPECT_EQ(page.At(104 + 8 * dx, 104 + 8 * dy), expected) << "copy, quadrant " << q;
             EXPECT_EQ(page.At(216 + 32 * dx, 116 + 32 * dy), expected) << "stretch, quadrant " << q;
+            EXPECT_EQ(page.At(104 + 8 * dx, kLowTop + 4 + 8 * dy), expected) << "low copy, quadrant " << q;
         }
     }
 }

@@ -122,18 +122,22 @@ class PoolBlock {
     BYTE* block_ = nullptr;
 };
 
+// The format flags with the host's colour management flag when the translation asks for it.
+std::uint32_t WithHostIcm(std::uint32_t formatFlags, const XLATEOBJ* translation) {
+    return translation && (translation->flXlate & XO_HOST_ICM) != 0 ? formatFlags | kGrImageHostIcm
+                                                                    : formatFlags;
+}
+
 // The image's palette made from the translation, the host's colour management flag, then the
 // record written; FALSE when the palette cannot be made or the record not written.
-BOOL WriteWithPalette(RenderPdev* pdev, const XLATEOBJ* translation, ULONG bitmapFormat, std::uint32_t formatCode,
-                      GrImage& image) {
+BOOL WriteWithPalette(RenderPdev* pdev, const XLATEOBJ* translation, ULONG bitmapFormat,
+                      std::uint32_t formatCode, GrImage& image) {
     PoolBlock palette(pdev->pool);
     if (!GrMakeImagePalette(pdev, translation, bitmapFormat, formatCode, palette.Out())) {
         return FALSE;
     }
     image.palette = palette.get();
-    if (translation && (translation->flXlate & XO_HOST_ICM) != 0) {
-        image.formatFlags |= kGrImageHostIcm;
-    }
+    image.formatFlags = WithHostIcm(image.formatFlags, translation);
     return WriteRecord(pdev, image) ? TRUE : FALSE;
 }
 
@@ -254,10 +258,14 @@ BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const
     const POINTL from = BitmapPoint(pdev, source, *sourcePoint);
 
     // Straight from the source when the device takes its format and layout at the same size; a
-    // 24-bit source of another size is first offered to the cropped writer.
+    // 24-bit source of another size is first offered to the cropped writer, unless the record
+    // writer would turn it grey: the cropped writer keeps the colours, so on a monochrome job the
+    // part goes through the converting path and the record writer's grey, as the full-size
+    // images (the other bands of a raster page) do.
     bool convert = format.forced || source->sizlBitmap.cx < 0 || !RowsAsWritten(source, format.code);
     if (!convert && (d.width != sourceWidth || d.height != sourceHeight)) {
         if (source->iBitmapFormat == BMF_24BPP && source->sizlBitmap.cx > 0 && source->sizlBitmap.cy > 0 &&
+            !GrWritesGrey(pdev, WithHostIcm(format.code, translation)) &&
             GrWriteCroppedImage24(pdev, source, &from, target)) {
             return TRUE;
         }

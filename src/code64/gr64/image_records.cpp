@@ -256,12 +256,16 @@ void GrFillImageHeader(BYTE* record, const GrImage& image, std::uint32_t length)
     FillHeader(record, image, layout, false);
 }
 
+bool GrWritesGrey(const RenderPdev* pdev, std::uint32_t formatFlags) {
+    return !WritesWhole(pdev) && GreyJob(pdev, formatFlags);
+}
+
 BYTE* GrWriteImageRecord(OutputStream* stream, const GrImage& image) {
     const RenderPdev* pdev = stream ? stream->owner : nullptr;
     if (WritesWhole(pdev)) {
         return GrWriteImageRecordWhole(stream, image);
     }
-    const Layout layout = LayoutOf(image, GreyJob(pdev, image.formatFlags));
+    const Layout layout = LayoutOf(image, GrWritesGrey(pdev, image.formatFlags));
     if (!Writable(stream, image, layout)) {
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct OutputStream;
+struct RenderPdev;
 
 inline constexpr BYTE kGrRecordImage = 0x20;
 inline constexpr std::uint32_t kGrImageHeaderBytes = 56;
@@ -49,6 +50,12 @@ std::uint32_t GrImageRowBytes(std::uint32_t width, std::uint32_t formatFlags);
 // Fills the 56 header bytes of an image record without a palette (flags 1 gets 0x20): the
 // image's fields, its format flags and the length as given.
 void GrFillImageHeader(BYTE* record, const GrImage& image, std::uint32_t length);
+
+// True when GrWriteImageRecord on the device state's stream turns an image of these format flags
+// into 8-bit grey: the flags are exactly 24-bit (no marker), the job is monochrome (machine colour
+// type 0 or colour 1) and the device state does not print through the host. False for a null
+// device state.
+bool GrWritesGrey(const RenderPdev* pdev, std::uint32_t formatFlags);
 
 // Each writer reads rows x GrImageRowBytes bytes: rows row steps from pixels (down in memory when
 // bottomUp), which the caller must hold; the palette must hold its 6, 48 or 768 bytes. Each

@@ -262,6 +262,49 @@ TEST_F(ImagePathsTest, ATwentyFourBitSourceOfAnotherSizeIsCroppedWithoutASurface
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(ImagePathsTest, ATwentyFourBitPartThatTheWriterTurnsGreyIsConvertedNotCropped) {
+    // The cropped writer keeps colours: where the record writer would turn the image grey, the part
+    // goes through a temporary surface and comes out as grey rows of the same pixels (raster bit
+    // included); where it would not, it stays the cropped 24-bit record.
+    pdev->rasterMode = 1;
+    Bitmap source(4, 3, BMF_24BPP, 0);
+    const RECTL target{10, 20, 12, 22};
+    const POINTL from{1, 1};
+    Bytes greyRows;
+    for (LONG y = 1; y < 3; ++y) {
+        for (LONG x = 1; x < 3; ++x) {
+            const BYTE* p = source.Row(y) + 3 * x;
+            greyRows.push_back(static_cast<BYTE>((306 * p[2] + 601 * p[1] + 117 * p[0]) >> 10));
+        }
+        greyRows.resize(greyRows.size() + 2, 0);
+    }
+    struct Case {
+        const char* name;
+        std::uint32_t color, machineType, printMethod;
+        FLONG xlate; // a translation with these flags, or none for 0
+        bool grey;
+    };
+    const Case cases[] = {
+        {"monochrome", 1, 1, 0, 0, true},
+        {"monochrome machine", 2, 0, 0, 0, true},
+        {"colour", 2, 1, 0, 0, false},
+        {"printed through the host", 1, 1, 5, 0, false},
+        {"host colour matching", 1, 1, 0, XO_HOST_ICM, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdev->color = c.color;
+        pdev->machineColorType = c.machineType;
+        pdev->printMethod = c.printMethod;
+        XLATEOBJ* xlate = c.xlate ? Colors(2, c.xlate) : nullptr;
+        ASSERT_TRUE(GrCopyImage(pdev.get(), xlate, source.so(), &from, &target));
+        EXPECT_EQ(Hex(Take()),
+                  Hex(c.grey
+                          ? ExpectedRecord(At(10, 20, 2, 2, 0, 0), 0x32, 0, 0x04, {}, greyRows)
+                          : ExpectedRecord(At(10, 20, 2, 2, 0, 0), 0x24, 0, 0, {}, source.Rows(1, 2, 3, 6))));
+    }
+}
+
 TEST_F(ImagePathsTest, AnIndexedSourceOfAnotherSizeIsCopiedIntoASurfaceOfWhatRemains) {
     Bitmap source(4, 3, BMF_8BPP);
     XLATEOBJ* xlate = Colors(256);
