@@ -273,7 +273,8 @@ bool PageDrawer::Impl::DrawPath(const ScriptStep& step, std::string* error) {
     }
     gryn::gdi::DeletePath(ppo);
     if (!done) {
-        *error = std::string(engineCall) + " failed on the " + (target.calls ? "device surface" : "band");
+        *error = std::string(engineCall) + " failed on the " + (target.calls ? "device surface" : "band") +
+                 " (last error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     return true;
@@ -364,9 +365,12 @@ bool PageDrawer::Impl::SetClip(const ScriptStep& step, std::string* error) {
         break;
     }
     case ClipKind::Path: {
+        // The region is kept to the surface (the page, or the band), whatever the path's size.
+        const RECTL surface{0, 0, target.surface->sizlBitmap.cx, target.surface->sizlBitmap.cy};
         PATHOBJ* ppo = TakePath();
         clip =
-            ppo ? gryn::gdi::CreatePathClip(ppo, step.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE) : nullptr;
+            ppo ? gryn::gdi::CreatePathClip(ppo, step.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE, &surface)
+                : nullptr;
         if (ppo) {
             gryn::gdi::DeletePath(ppo);
         }

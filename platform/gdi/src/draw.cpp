@@ -1,6 +1,8 @@
 // Drawing on engine bitmaps: paths filled and stroked through cairo (aliased, into a coverage
 // mask that is then written pixel by pixel with the brush and the mix, so every bitmap format is
-// drawn the same way), path clips turned into regions, and nearest-neighbour stretching.
+// drawn the same way), path clips turned into regions, and nearest-neighbour stretching. On a
+// device surface, whose pixels are the driver's, the pixels a fill or stroke covers are handed to
+// the driver's DrvFillPath as rectangles.
 #include "engine_state.h"
 
 #include "platform/winbase.h"
@@ -87,6 +89,29 @@ class Coverage {
         }
     }
 
+    // Calls f(y, left, right) for every run of covered pixels [left, right) of row y, rows from the
+    // top and runs from the left.
+    template <typename F> void ForEachRun(F f) {
+        cairo_surface_flush(surface_);
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        int stride = cairo_image_surface_get_stride(surface_);
+        const LONG width = area_.right - area_.left;
+        for (LONG y = area_.top; y < area_.bottom; ++y) {
+            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y - area_.top) * stride;
+            for (LONG x = 0; x < width;) {
+                if (row[x] < 0x80) {
+                    ++x;
+                    continue;
+                }
+                const LONG left = x;
+                while (x < width && row[x] >= 0x80) {
+                    ++x;
+                }
+                f(y, area_.left + left, area_.left + x);
+            }
+        }
+    }
+
   private:
     RECTL area_;
     cairo_surface_t* surface_;
@@ -108,20 +133,64 @@ RECTL PixelBounds(const RECTFX& b, LONG margin) {
                  (b.yBottom >> 4) + 2 + margin};
 }
 
-// What one path drawing needs, looked up under the lock.
+// Rows of a coverage drawn at a time where the area may be large (a page), so that a page-sized
+// drawing takes little memory.
+constexpr LONG kStripRows = 512;
+
+// Covers the area strip by strip: draw(coverage) puts the shape on each strip's coverage (false
+// when cairo cannot), then every covered pixel goes to the region. False when cairo fails.
+template <typename Draw> bool CoverInStrips(const RECTL& area, Draw draw, RegionBuilder& region) {
+    for (LONG top = area.top; top < area.bottom; top += kStripRows) {
+        Coverage coverage(RECTL{area.left, top, area.right, std::min(top + kStripRows, area.bottom)});
+        if (!coverage.ok() || !draw(coverage)) {
+            return false;
+        }
+        coverage.ForEachRun([&](LONG y, LONG left, LONG right) { region.Add(y, left, right); });
+    }
+    return true;
+}
+
+using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+
+// While the engine hands a drawing to a driver's DrvFillPath, a drawing the driver hands back on
+// a device surface is refused, so the two never call each other without end.
+thread_local bool t_handingToDriver = false;
+
+// What one path drawing needs, looked up under the lock. A device surface is drawn through the
+// driver's DrvFillPath (deviceFill).
 struct Target {
     Surface* surface = nullptr;
     Path* path = nullptr;
     Clip* clip = nullptr;
     RECTL area{};
+    FillPathFn deviceFill = nullptr;
 };
 
-// The surface, path and clip of a drawing call; false for an unknown or unsuitable one.
+// The driver's DrvFillPath for a device surface of its device; null when it has none.
+FillPathFn DeviceFillPath(EngineState& state, const Surface& surface) {
+    auto device = state.devices.find(KeyOf(surface.so.hdev, ObjectKind::Device));
+    if (device == state.devices.end()) {
+        return nullptr;
+    }
+    auto fn = device->second.functions.find(INDEX_DrvFillPath);
+    return fn == device->second.functions.end() || !fn->second
+               ? nullptr
+               : reinterpret_cast<FillPathFn>(reinterpret_cast<void*>(fn->second));
+}
+
+// The surface, path and clip of a drawing call; false for an unknown or unsuitable one (a device
+// surface whose driver cannot fill, or while the engine is handing a drawing to its driver).
 bool FindTarget(EngineState& state, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, Target* t) {
     t->surface = FindLocked(state, pso);
     t->path = Find(state.paths, ppo);
     t->clip = pco ? Find(state.clips, pco) : nullptr;
-    if (!t->surface || t->surface->so.iType != STYPE_BITMAP || !t->path || (pco && !t->clip)) {
+    if (!t->surface || !t->path || (pco && !t->clip)) {
+        return false;
+    }
+    if (t->surface->so.iType == STYPE_DEVICE && !t_handingToDriver) {
+        t->deviceFill = DeviceFillPath(state, *t->surface);
+    }
+    if (t->surface->so.iType != STYPE_BITMAP && !t->deviceFill) {
         return false;
     }
     t->area = RECTL{0, 0, t->surface->so.sizlBitmap.cx, t->surface->so.sizlBitmap.cy};
@@ -144,7 +213,7 @@ void Compose(Target& t, Coverage& coverage, const Paint& paint, MIX mix) {
     ++so.iUniq;
 }
 
-// A coverage of the target's area within its clip; false when cairo could not make one.
+// Puts the target's clip and path on a coverage; false when cairo could not make the coverage.
 bool StartCoverage(Target& t, Coverage& coverage) {
     if (!coverage.ok()) {
         return false;
@@ -156,60 +225,113 @@ bool StartCoverage(Target& t, Coverage& coverage) {
     return true;
 }
 
-bool Fill(Target& t, BRUSHOBJ* pbo, POINTL* origin, MIX mix, FLONG options) {
-    EngineState& state = State();
-    Paint paint;
-    if (!MakePaint(state, pbo, origin, &paint)) {
-        return false;
-    }
-    RECTL area = Intersect(t.area, PixelBounds(t.path->bounds, 0));
-    if (Empty(area)) {
-        return true;
-    }
-    Coverage coverage(area);
-    if (!StartCoverage(t, coverage)) {
-        return false;
-    }
-    cairo_set_fill_rule(coverage.cr(),
-                        options & FP_WINDINGMODE ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(coverage.cr());
-    Compose(t, coverage, paint, mix);
-    return true;
-}
+// A stroke's dash pattern in the pen's units: the lengths (dash, gap, ...; an even count, the
+// array repeating) and the offset into them where the path starts. Empty lengths: a solid line.
+struct DashPattern {
+    std::vector<double> lengths;
+    double period = 0;
+    double offset = 0;
+};
 
-// Sets the dashes of a style array (lengths in the current user units; the array repeats,
-// starting with a dash unless LA_STARTGAP puts a gap first).
-void SetDashes(cairo_t* cr, const LINEATTRS& la, bool geometric) {
-    std::vector<double> dashes;
+// The dash pattern of a style array (starting with a dash unless LA_STARTGAP puts a gap first).
+// deviceScale is the least device length of one unit of the pen; a pattern whose period comes to
+// less than a device pixel is a solid line, its dashes merging at the device's resolution.
+DashPattern MakeDashes(const LINEATTRS& la, bool geometric, double deviceScale) {
+    DashPattern d;
     if (la.fl & LA_ALTERNATE) {
-        dashes = {1.0, 1.0};
+        d.lengths = {1.0, 1.0};
     } else if ((la.fl & LA_STYLED) && la.cstyle > 0 && la.pstyle) {
         for (ULONG i = 0; i < la.cstyle; ++i) {
-            dashes.push_back(geometric ? static_cast<double>(la.pstyle[i].e) : la.pstyle[i].l);
+            d.lengths.push_back(geometric ? static_cast<double>(la.pstyle[i].e) : la.pstyle[i].l);
         }
     }
-    double sum = 0;
-    for (double& d : dashes) {
-        d = std::max(d, 0.0);
-        sum += d;
+    for (double& length : d.lengths) {
+        length = std::isfinite(length) ? std::max(length, 0.0) : 0.0;
+        d.period += length;
     }
-    if (dashes.empty() || sum <= 0) {
-        return;
+    if (d.lengths.empty() || !std::isfinite(d.period) || !(d.period * deviceScale >= 1.0)) {
+        return {};
     }
-    if (dashes.size() % 2) {
-        std::vector<double> twice = dashes;
-        twice.insert(twice.end(), dashes.begin(), dashes.end());
-        dashes = twice;
-        sum *= 2;
+    if (d.lengths.size() % 2) {
+        std::vector<double> twice = d.lengths;
+        twice.insert(twice.end(), d.lengths.begin(), d.lengths.end());
+        d.lengths = twice;
+        d.period *= 2;
     }
-    double offset = 0;
     if (la.fl & LA_STARTGAP) {
         // A gap first: start the pattern one dash before its end.
-        double first = dashes.front();
-        std::rotate(dashes.begin(), dashes.begin() + 1, dashes.end());
-        offset = sum - first;
+        double first = d.lengths.front();
+        std::rotate(d.lengths.begin(), d.lengths.begin() + 1, d.lengths.end());
+        d.offset = d.period - first;
     }
-    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), offset);
+    return d;
+}
+
+// The most dash periods one stroke may walk along its whole path (cairo steps through every one,
+// and does so again for each strip or band), and the most it may lay inside the drawing's area, a
+// period shorter than the pen is wide counting as width / period more (cairo keeps every dash of
+// the area, with its caps, until it is filled): about a second and a few hundred MB at most.
+constexpr double kLargestDashWalk = 2000000;
+constexpr double kLargestDashWork = 250000;
+
+// The share of the segment from a to b (device pixels) that lies inside the rectangle.
+double ShareInside(double ax, double ay, double bx, double by, const RECTL& r) {
+    double t0 = 0;
+    double t1 = 1;
+    const double d[2] = {bx - ax, by - ay};
+    const double from[2] = {ax, ay};
+    const double low[2] = {static_cast<double>(r.left), static_cast<double>(r.top)};
+    const double high[2] = {static_cast<double>(r.right), static_cast<double>(r.bottom)};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (from[k] < low[k] || from[k] > high[k]) {
+                return 0;
+            }
+            continue;
+        }
+        double enter = (low[k] - from[k]) / d[k];
+        double leave = (high[k] - from[k]) / d[k];
+        if (enter > leave) {
+            std::swap(enter, leave);
+        }
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+    }
+    return t1 > t0 ? t1 - t0 : 0;
+}
+
+// Whether the dashes along the figures stay within kLargestDashWalk and, inside the area (device
+// pixels, the reach of the pen included), within kLargestDashWork: the lengths between each
+// figure's points in turn (an upper bound of its curves' lengths) in the pen's units, in periods.
+bool DashesWithinLimit(const std::vector<Figure>& figures, const DashPattern& dashes, double width,
+                       const cairo_matrix_t& pen, const RECTL& area) {
+    if (dashes.lengths.empty()) {
+        return true;
+    }
+    cairo_matrix_t inverse = pen;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    double length = 0;
+    double inside = 0;
+    for (const Figure& figure : figures) {
+        const size_t count = figure.points.size();
+        for (size_t i = 0; i + 1 < count || (figure.closed && i + 1 == count); ++i) {
+            const POINTFIX& a = figure.points[i];
+            const POINTFIX& b = figure.points[(i + 1) % count];
+            const double ax = a.x / 16.0;
+            const double ay = a.y / 16.0;
+            double dx = b.x / 16.0 - ax;
+            double dy = b.y / 16.0 - ay;
+            const double share = ShareInside(ax, ay, ax + dx, ay + dy, area);
+            cairo_matrix_transform_distance(&inverse, &dx, &dy);
+            length += std::hypot(dx, dy);
+            inside += std::hypot(dx, dy) * share;
+        }
+    }
+    const double walk = length / dashes.period;
+    const double work = inside / dashes.period * (1.0 + std::max(width, 0.0) / dashes.period);
+    return std::isfinite(walk) && std::isfinite(work) && walk <= kLargestDashWalk && work <= kLargestDashWork;
 }
 
 // The pen of a stroke: its paint and the matrix of its world-space shape (identity for cosmetic
@@ -234,52 +356,193 @@ bool MakePen(EngineState& state, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, c
     return true;
 }
 
-bool Stroke(Target& t, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, LINEATTRS* la, MIX mix) {
+// How a drawing covers pixels: a fill by its rule, or a stroke by its line and pen.
+struct Shape {
+    bool stroke = false;
+    bool winding = false;          // a fill's rule
+    const LINEATTRS* la = nullptr; // a stroke's line
+    cairo_matrix_t pen{};          // a stroke's world-space shape (MakePen)
+    DashPattern dashes;            // a stroke's dashes
+    LONG margin = 0;               // how far the drawing reaches beyond the path's points, pixels
+};
+
+// The shape of a fill.
+Shape FillShape(FLONG options) {
+    Shape shape;
+    shape.winding = (options & FP_WINDINGMODE) != 0;
+    return shape;
+}
+
+// The shape of a stroke with the pen of MakePen: it reaches half the width through the transform
+// beyond the path, lengthened for miters and square caps.
+Shape StrokeShape(const LINEATTRS* la, const cairo_matrix_t& pen) {
+    Shape shape;
+    shape.stroke = true;
+    shape.la = la;
+    shape.pen = pen;
+    shape.margin = 1;
+    const bool geometric = (la->fl & LA_GEOMETRIC) != 0;
+    // The least device length of a unit of the pen: the smaller stretch of the transform.
+    double a = pen.xx * pen.xx + pen.yx * pen.yx;
+    double b = pen.xy * pen.xy + pen.yy * pen.yy;
+    double c = pen.xx * pen.xy + pen.yx * pen.yy;
+    double least = std::sqrt(std::max(0.0, (a + b) / 2 - std::sqrt((a - b) * (a - b) / 4 + c * c)));
+    shape.dashes = MakeDashes(*la, geometric, least);
+    if (geometric) {
+        double scale = std::max(std::abs(pen.xx) + std::abs(pen.xy), std::abs(pen.yx) + std::abs(pen.yy));
+        double reach = std::abs(static_cast<double>(la->elWidth.e)) / 2 * scale *
+                       std::max(static_cast<double>(la->eMiterLimit), 1.5);
+        shape.margin = static_cast<LONG>(std::isfinite(reach) ? std::min(reach, 1.0e6) : 1.0e6) + 1;
+    }
+    return shape;
+}
+
+// Covers the current path of the coverage with the shape.
+void Cover(cairo_t* cr, const Shape& shape) {
+    if (!shape.stroke) {
+        cairo_set_fill_rule(cr, shape.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cr);
+        return;
+    }
+    const LINEATTRS& la = *shape.la;
+    const bool geometric = (la.fl & LA_GEOMETRIC) != 0;
+    if (geometric) {
+        // The pen is a world-space shape: the path stays in device space, the width, dashes,
+        // joins and caps go through the transform.
+        cairo_transform(cr, &shape.pen);
+        const double width = static_cast<double>(la.elWidth.e);
+        cairo_set_line_width(cr, std::isfinite(width) ? std::max(width, 0.0) : 0.0);
+        cairo_set_line_join(cr, la.iJoin == JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+                                : la.iJoin == JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                         : CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, la.iEndCap == ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                               : la.iEndCap == ENDCAP_BUTT ? CAIRO_LINE_CAP_BUTT
+                                                           : CAIRO_LINE_CAP_ROUND);
+        const double miter = static_cast<double>(la.eMiterLimit);
+        cairo_set_miter_limit(cr, std::isfinite(miter) ? std::max(miter, 1.0) : 1.0);
+    } else {
+        cairo_set_line_width(cr, 1.0);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    }
+    if (!shape.dashes.lengths.empty()) {
+        cairo_set_dash(cr, shape.dashes.lengths.data(), static_cast<int>(shape.dashes.lengths.size()),
+                       shape.dashes.offset);
+    }
+    cairo_stroke(cr);
+}
+
+// What a drawing on a device surface hands to the driver: the pixels it covers as rectangles, to
+// be filled with the brush and mix by the driver's DrvFillPath.
+struct DeviceFill {
+    FillPathFn fill = nullptr;
+    std::vector<RECTL> rects;
+    BRUSHOBJ* brush = nullptr;
+    MIX mix = 0;
+};
+
+// Draws the shape of the target's path: on a bitmap with the paint and mix pixel by pixel; on a
+// device surface into *device (the pixels covered, strip by strip). False when cairo cannot draw
+// or a device's rectangles pass kLargestRegion.
+bool DrawShape(Target& t, const Shape& shape, const Paint& paint, MIX mix, DeviceFill* device) {
+    RECTL area = Intersect(t.area, PixelBounds(t.path->bounds, shape.margin));
+    if (Empty(area)) {
+        return true;
+    }
+    if (t.deviceFill) {
+        RegionBuilder region(kLargestRegion);
+        auto draw = [&](Coverage& coverage) {
+            if (!StartCoverage(t, coverage)) {
+                return false;
+            }
+            Cover(coverage.cr(), shape);
+            return true;
+        };
+        device->fill = t.deviceFill;
+        return CoverInStrips(area, draw, region) && region.Take(&device->rects);
+    }
+    Coverage coverage(area);
+    if (!StartCoverage(t, coverage)) {
+        return false;
+    }
+    Cover(coverage.cr(), shape);
+    Compose(t, coverage, paint, mix);
+    return true;
+}
+
+bool Fill(Target& t, BRUSHOBJ* pbo, POINTL* origin, MIX mix, FLONG options, DeviceFill* device) {
+    EngineState& state = State();
+    Paint paint;
+    if (!MakePaint(state, pbo, origin, &paint)) {
+        return false;
+    }
+    device->brush = pbo;
+    device->mix = mix;
+    return DrawShape(t, FillShape(options), paint, mix, device);
+}
+
+// Whether the dashes of the line along the target's path stay within the limits.
+bool StrokeWithinLimit(const Target& t, const LINEATTRS* la, const cairo_matrix_t& pen) {
+    const Shape shape = StrokeShape(la, pen);
+    const double width = (la->fl & LA_GEOMETRIC) ? static_cast<double>(la->elWidth.e) : 1.0;
+    const RECTL area{t.area.left - shape.margin, t.area.top - shape.margin, t.area.right + shape.margin,
+                     t.area.bottom + shape.margin};
+    return DashesWithinLimit(t.path->figures, shape.dashes, width, pen, area);
+}
+
+// Strokes the target's path; false with *tooMuch set for dashes beyond kLargestDashWork.
+bool Stroke(Target& t, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, LINEATTRS* la, MIX mix,
+            DeviceFill* device, bool* tooMuch) {
     EngineState& state = State();
     Paint paint;
     cairo_matrix_t pen;
     if (!MakePen(state, pxo, pbo, origin, la, &paint, &pen)) {
         return false;
     }
-    bool geometric = (la->fl & LA_GEOMETRIC) != 0;
-    // How far the pen reaches beyond the path's points: half the width through the transform,
-    // lengthened for miters and square caps.
-    LONG margin = 1;
-    if (geometric) {
-        double scale = std::max(std::abs(pen.xx) + std::abs(pen.xy), std::abs(pen.yx) + std::abs(pen.yy));
-        double reach = std::abs(static_cast<double>(la->elWidth.e)) / 2 * scale *
-                       std::max(static_cast<double>(la->eMiterLimit), 1.5);
-        margin = static_cast<LONG>(std::min(reach, 1.0e6)) + 1;
-    }
-    RECTL area = Intersect(t.area, PixelBounds(t.path->bounds, margin));
-    if (Empty(area)) {
-        return true;
-    }
-    Coverage coverage(area);
-    if (!StartCoverage(t, coverage)) {
+    device->brush = pbo;
+    device->mix = mix;
+    if (!StrokeWithinLimit(t, la, pen)) {
+        *tooMuch = true;
         return false;
     }
-    cairo_t* cr = coverage.cr();
-    if (geometric) {
-        // The pen is a world-space shape: the path stays in device space, the width, dashes,
-        // joins and caps go through the transform.
-        cairo_transform(cr, &pen);
-        cairo_set_line_width(cr, std::max(static_cast<double>(la->elWidth.e), 0.0));
-        cairo_set_line_join(cr, la->iJoin == JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
-                                : la->iJoin == JOIN_MITER ? CAIRO_LINE_JOIN_MITER
-                                                          : CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_cap(cr, la->iEndCap == ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
-                               : la->iEndCap == ENDCAP_BUTT ? CAIRO_LINE_CAP_BUTT
-                                                            : CAIRO_LINE_CAP_ROUND);
-        cairo_set_miter_limit(cr, std::max(static_cast<double>(la->eMiterLimit), 1.0));
-    } else {
-        cairo_set_line_width(cr, 1.0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    return DrawShape(t, StrokeShape(la, pen), paint, mix, device);
+}
+
+// The most rectangles of one path handed to a driver: 4096 lines, within what a driver writes
+// whole rather than handing it back.
+constexpr size_t kRectsPerDriverPath = 1024;
+
+// Hands the rectangles of a device drawing to the driver's DrvFillPath, kRectsPerDriverPath at a
+// time, with the drawing's clip and brush origin; false at the first call the driver does not
+// answer TRUE. The caller holds no lock (the driver calls the engine's services).
+bool HandToDriver(SURFOBJ* pso, CLIPOBJ* pco, POINTL* origin, const DeviceFill& device) {
+    EngineState& state = State();
+    for (size_t first = 0; first < device.rects.size(); first += kRectsPerDriverPath) {
+        const size_t end = std::min(device.rects.size(), first + kRectsPerDriverPath);
+        const std::vector<RECTL> part(device.rects.begin() + static_cast<std::ptrdiff_t>(first),
+                                      device.rects.begin() + static_cast<std::ptrdiff_t>(end));
+        PATHOBJ* ppo = nullptr;
+        std::uintptr_t key = 0;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            ppo = AddPath(state, RectFigures(part), false);
+            key = state.paths[ppo]->key;
+        }
+        if (CallLogOn()) {
+            AppendCall("DrvFillPath surf=" + HandleName(pso->hsurf) + " path=" +
+                       HandleName(reinterpret_cast<void*>(key)) + " rects=" + std::to_string(part.size()));
+        }
+        t_handingToDriver = true;
+        const BOOL answer = device.fill(pso, ppo, pco, device.brush, origin, device.mix, FP_ALTERNATEMODE);
+        t_handingToDriver = false;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            state.paths.erase(ppo);
+        }
+        if (answer != TRUE) {
+            return false;
+        }
     }
-    SetDashes(cr, *la, geometric);
-    cairo_stroke(cr);
-    Compose(t, coverage, paint, mix);
     return true;
 }
 
@@ -339,7 +602,9 @@ bool MakePaint(EngineState& state, BRUSHOBJ* pbo, POINTL* origin, Paint* paint) 
     return true;
 }
 
-std::vector<RECTL> RasterizeFigures(const std::vector<Figure>& figures, bool winding) {
+bool RasterizeFigures(const std::vector<Figure>& figures, bool winding, const RECTL& within,
+                      std::vector<RECTL>* region) {
+    region->clear();
     bool any = false;
     RECTFX b{};
     for (const Figure& figure : figures) {
@@ -355,31 +620,21 @@ std::vector<RECTL> RasterizeFigures(const std::vector<Figure>& figures, bool win
         }
     }
     if (!any) {
-        return {};
+        return true;
     }
-    // Every pixel whose centre can be inside, within the largest surface cairo draws, a strip of
-    // rows at a time so that a page-sized clip takes little memory.
-    constexpr LONG kLimit = 16000;
-    constexpr LONG kStripRows = 512;
-    RECTL area = Intersect(PixelBounds(b, 0), RECTL{-kLimit, -kLimit, kLimit, kLimit});
-    std::vector<RECTL> runs;
-    for (LONG top = area.top; top < area.bottom; top += kStripRows) {
-        Coverage coverage(RECTL{area.left, top, area.right, std::min(top + kStripRows, area.bottom)});
-        if (!coverage.ok()) {
-            return {};
-        }
+    // Every pixel of the area whose centre can be inside, a strip of rows at a time.
+    const RECTL area = Intersect(PixelBounds(b, 0), within);
+    if (Empty(area)) {
+        return true;
+    }
+    RegionBuilder builder(kLargestRegion);
+    auto draw = [&](Coverage& coverage) {
         AddFigures(coverage.cr(), figures);
         cairo_set_fill_rule(coverage.cr(), winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(coverage.cr());
-        coverage.ForEach([&](LONG x, LONG y) {
-            if (!runs.empty() && runs.back().top == y && runs.back().right == x) {
-                ++runs.back().right;
-            } else {
-                runs.push_back(RECTL{x, y, x + 1, y + 1});
-            }
-        });
-    }
-    return MakeRegion(runs);
+        return true;
+    };
+    return CoverInStrips(area, draw, builder) && builder.Take(region);
 }
 
 } // namespace gryn::gdi
@@ -388,20 +643,24 @@ GDI_API BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo
                          MIX mix, FLONG flOptions) {
     BOOL result = FALSE;
     std::string log;
+    DeviceFill device;
     {
         EngineState& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
         Target t;
         bool found = FindTarget(state, pso, ppo, pco, &t);
-        result = found && Fill(t, pbo, pptlBrushOrg, mix, flOptions) ? TRUE : FALSE;
+        result = found && Fill(t, pbo, pptlBrushOrg, mix, flOptions, &device) ? TRUE : FALSE;
         log = PathLog(t, found);
+    }
+    if (result && device.fill) {
+        result = HandToDriver(pso, pco, pptlBrushOrg, device) ? TRUE : FALSE;
     }
     if (!result) {
         SetLastError(ERROR_INVALID_PARAMETER);
     }
     if (CallLogOn()) {
         AppendCall("EngFillPath" + log + " mix=" + Hex(mix) + " options=" + Hex(flOptions) +
-                   " result=" + std::to_string(result));
+                   (device.fill ? " device" : "") + " result=" + std::to_string(result));
     }
     return result;
 }
@@ -410,20 +669,27 @@ GDI_API BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* p
                            POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
     BOOL result = FALSE;
     std::string log;
+    DeviceFill device;
+    bool tooMuch = false;
     {
         EngineState& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
         Target t;
         bool found = FindTarget(state, pso, ppo, pco, &t);
-        result = found && Stroke(t, pxo, pbo, pptlBrushOrg, plineattrs, mix) ? TRUE : FALSE;
+        result =
+            found && Stroke(t, pxo, pbo, pptlBrushOrg, plineattrs, mix, &device, &tooMuch) ? TRUE : FALSE;
         log = PathLog(t, found);
     }
+    if (result && device.fill) {
+        result = HandToDriver(pso, pco, pptlBrushOrg, device) ? TRUE : FALSE;
+    }
     if (!result) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(tooMuch ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
     }
     if (CallLogOn()) {
         AppendCall("EngStrokePath" + log + " mix=" + Hex(mix) +
-                   " line=" + Hex(plineattrs ? plineattrs->fl : 0) + " result=" + std::to_string(result));
+                   " line=" + Hex(plineattrs ? plineattrs->fl : 0) + (device.fill ? " device" : "") +
+                   " result=" + std::to_string(result));
     }
     return result;
 }
@@ -433,6 +699,9 @@ GDI_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFOR
                                   POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions) {
     BOOL result = FALSE;
     std::string log;
+    DeviceFill fillPart;
+    DeviceFill strokePart;
+    bool tooMuch = false;
     {
         EngineState& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
@@ -440,20 +709,34 @@ GDI_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFOR
         bool found = FindTarget(state, pso, ppo, pco, &t);
         Paint check;
         cairo_matrix_t pen;
-        // The pen is looked at before anything is drawn, so a bad pen draws no fill.
-        result = found && MakePen(state, pxo, pboStroke, pptlBrushOrg, plineattrs, &check, &pen) &&
-                         Fill(t, pboFill, pptlBrushOrg, mixFill, flOptions) &&
-                         Stroke(t, pxo, pboStroke, pptlBrushOrg, plineattrs, mixFill)
+        // The pen is looked at before anything is drawn, so a bad pen (or one of too many dashes)
+        // draws no fill.
+        bool penGood = found && MakePen(state, pxo, pboStroke, pptlBrushOrg, plineattrs, &check, &pen);
+        if (penGood && !StrokeWithinLimit(t, plineattrs, pen)) {
+            tooMuch = true;
+            penGood = false;
+        }
+        result = penGood && Fill(t, pboFill, pptlBrushOrg, mixFill, flOptions, &fillPart) &&
+                         Stroke(t, pxo, pboStroke, pptlBrushOrg, plineattrs, mixFill, &strokePart, &tooMuch)
                      ? TRUE
                      : FALSE;
         log = PathLog(t, found);
     }
+    // On a device surface the driver fills the fill's pixels, then the stroke's.
+    const bool device = fillPart.fill != nullptr;
+    if (result && device) {
+        result =
+            HandToDriver(pso, pco, pptlBrushOrg, fillPart) && HandToDriver(pso, pco, pptlBrushOrg, strokePart)
+                ? TRUE
+                : FALSE;
+    }
     if (!result) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(tooMuch ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
     }
     if (CallLogOn()) {
         AppendCall("EngStrokeAndFillPath" + log + " mix=" + Hex(mixFill) + " options=" + Hex(flOptions) +
-                   " line=" + Hex(plineattrs ? plineattrs->fl : 0) + " result=" + std::to_string(result));
+                   " line=" + Hex(plineattrs ? plineattrs->fl : 0) + (device ? " device" : "") +
+                   " result=" + std::to_string(result));
     }
     return result;
 }

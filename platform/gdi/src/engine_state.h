@@ -220,8 +220,40 @@ ULONG RgbToPalette(const Palette& palette, ULONG rgb);
 ULONG Translate(const Xlate* xlate, ULONG color);
 // The region's rectangles: banded, touching bands of equal rectangles merged.
 std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects);
-// The pixels whose centres lie inside the figures (alternate or winding) as a region.
-std::vector<RECTL> RasterizeFigures(const std::vector<Figure>& figures, bool winding);
+
+// A region built from rows of pixel spans, as a scan of a coverage gives them: rows from the top,
+// the spans of a row from the left. A row whose spans equal those of the band just above it
+// lengthens that band, so the region comes out as MakeRegion keeps one, in time and memory linear
+// in the spans. At most `limit` rectangles.
+class RegionBuilder {
+  public:
+    explicit RegionBuilder(size_t limit) : limit_(limit) {}
+    // Adds the span [left, right) of row y; a span touching the row's last one joins it.
+    void Add(LONG y, LONG left, LONG right);
+    // The region made; false (and an empty region) when it passed the limit.
+    bool Take(std::vector<RECTL>* region);
+
+  private:
+    void EndRow();
+    size_t limit_;
+    std::vector<RECTL> region_;
+    std::vector<std::pair<LONG, LONG>> row_; // the spans of the row being added
+    LONG rowY_ = 0;
+    size_t lastBand_ = 0; // the first rectangle of the last band in region_
+    size_t lastCount_ = 0;
+    bool over_ = false;
+};
+
+// The most rectangles of a region the engine makes from a path (a clip, or the pixels of a drawing
+// handed to a driver): 16 MB of rectangles.
+constexpr size_t kLargestRegion = size_t{1} << 20;
+
+// The pixels of `within` whose centres lie inside the figures (alternate or winding) as a region;
+// false when cairo cannot draw them or the region passes kLargestRegion rectangles.
+bool RasterizeFigures(const std::vector<Figure>& figures, bool winding, const RECTL& within,
+                      std::vector<RECTL>* region);
+// The closed figures of a region's rectangles.
+std::vector<Figure> RectFigures(const std::vector<RECTL>& rects);
 
 // Registers a path of the figures (the caller holds the lock).
 PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned);

@@ -92,22 +92,6 @@ bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
     return true;
 }
 
-// The closed figures of a region's rectangles.
-std::vector<Figure> RectFigures(const std::vector<RECTL>& rects) {
-    std::vector<Figure> figures;
-    for (const RECTL& r : rects) {
-        Figure figure;
-        figure.points = {{Fix(r.left), Fix(r.top)},
-                         {Fix(r.right), Fix(r.top)},
-                         {Fix(r.right), Fix(r.bottom)},
-                         {Fix(r.left), Fix(r.bottom)}};
-        figure.runs.push_back({false, 3});
-        figure.closed = true;
-        figures.push_back(std::move(figure));
-    }
-    return figures;
-}
-
 RECTL RegionBounds(const std::vector<RECTL>& region) {
     if (region.empty()) {
         return RECTL{0, 0, 0, 0};
@@ -222,6 +206,79 @@ std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects) {
     return region;
 }
 
+void RegionBuilder::Add(LONG y, LONG left, LONG right) {
+    if (over_ || left >= right) {
+        return;
+    }
+    if (!row_.empty() && y != rowY_) {
+        EndRow();
+    }
+    rowY_ = y;
+    if (!row_.empty() && row_.back().second == left) {
+        row_.back().second = right;
+        return;
+    }
+    row_.emplace_back(left, right);
+}
+
+void RegionBuilder::EndRow() {
+    if (row_.empty() || over_) {
+        row_.clear();
+        return;
+    }
+    // A row below the last band that repeats its spans lengthens it.
+    bool same = lastCount_ == row_.size() && region_[lastBand_].bottom == rowY_;
+    for (size_t k = 0; same && k < row_.size(); ++k) {
+        same = region_[lastBand_ + k].left == row_[k].first && region_[lastBand_ + k].right == row_[k].second;
+    }
+    if (same) {
+        for (size_t k = 0; k < row_.size(); ++k) {
+            region_[lastBand_ + k].bottom = rowY_ + 1;
+        }
+        row_.clear();
+        return;
+    }
+    if (region_.size() + row_.size() > limit_) {
+        over_ = true;
+        region_.clear();
+        region_.shrink_to_fit();
+        row_.clear();
+        return;
+    }
+    lastBand_ = region_.size();
+    lastCount_ = row_.size();
+    for (const auto& span : row_) {
+        region_.push_back(RECTL{span.first, rowY_, span.second, rowY_ + 1});
+    }
+    row_.clear();
+}
+
+bool RegionBuilder::Take(std::vector<RECTL>* region) {
+    EndRow();
+    region->clear();
+    if (over_) {
+        return false;
+    }
+    region->swap(region_);
+    return true;
+}
+
+std::vector<Figure> RectFigures(const std::vector<RECTL>& rects) {
+    std::vector<Figure> figures;
+    figures.reserve(rects.size());
+    for (const RECTL& r : rects) {
+        Figure figure;
+        figure.points = {{Fix(r.left), Fix(r.top)},
+                         {Fix(r.right), Fix(r.top)},
+                         {Fix(r.right), Fix(r.bottom)},
+                         {Fix(r.left), Fix(r.bottom)}};
+        figure.runs.push_back({false, 3});
+        figure.closed = true;
+        figures.push_back(std::move(figure));
+    }
+    return figures;
+}
+
 ULONG Translate(const Xlate* xlate, ULONG color) {
     if (!xlate || (xlate->xo.flXlate & XO_TRIVIAL)) {
         return color;
@@ -306,7 +363,7 @@ CLIPOBJ* CreateRectClip(const std::vector<RECTL>& rects) {
     return AddClip(state, std::move(clip));
 }
 
-CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG fillMode) {
+CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG fillMode, const RECTL* within) {
     std::vector<Figure> figures;
     {
         EngineState& state = State();
@@ -317,8 +374,14 @@ CLIPOBJ* CreatePathClip(PATHOBJ* ppo, FLONG fillMode) {
         }
         figures = path->figures;
     }
+    // Without bounds, the largest surface cairo draws.
+    constexpr LONG kLimit = 16000;
+    const RECTL area = within ? *within : RECTL{-kLimit, -kLimit, kLimit, kLimit};
     auto clip = std::make_unique<Clip>();
-    clip->region = RasterizeFigures(figures, fillMode == FP_WINDINGMODE);
+    if (!RasterizeFigures(figures, fillMode == FP_WINDINGMODE, area, &clip->region)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     clip->pathFigures = std::move(figures);
     clip->co.rclBounds = RegionBounds(clip->region);
     clip->co.iDComplexity = DC_COMPLEX;

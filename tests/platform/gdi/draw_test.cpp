@@ -4,8 +4,11 @@
 #include "gdi/host.h"
 #include "test_bitmap.h"
 
+#include "platform/winbase.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -286,6 +289,197 @@ TEST(GdiDrawTest, PatternBrushesMixesAndBadArguments) {
     EngDeletePalette(monoPal);
     EngDeletePalette(bgr);
     ResetControls();
+}
+
+namespace {
+
+// The driver of the device-surface tests: its DrvFillPath paints the rectangles of the path it is
+// handed (closed figures of four points, as the engine hands them) on a page of the test's, in the
+// brush's colour; or, told to, hands the path back to the engine.
+struct TestDriver {
+    Bitmap* page = nullptr;
+    bool handBack = false;
+    int calls = 0;
+};
+TestDriver g_driver;
+
+BOOL TestFillPath(SURFOBJ* so, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* origin, MIX mix, FLONG fl) {
+    ++g_driver.calls;
+    if (g_driver.handBack) {
+        return EngFillPath(so, ppo, pco, pbo, origin, mix, fl);
+    }
+    PATHOBJ_vEnumStart(ppo);
+    PATHDATA pd{};
+    BOOL more = TRUE;
+    while (more) {
+        more = PATHOBJ_bEnum(ppo, &pd);
+        if (pd.count != 4) {
+            return FALSE;
+        }
+        RECTL r{pd.pptfx[0].x / 16, pd.pptfx[0].y / 16, pd.pptfx[0].x / 16, pd.pptfx[0].y / 16};
+        for (ULONG i = 1; i < 4; ++i) {
+            r.left = std::min(r.left, pd.pptfx[i].x / 16);
+            r.top = std::min(r.top, pd.pptfx[i].y / 16);
+            r.right = std::max(r.right, pd.pptfx[i].x / 16);
+            r.bottom = std::max(r.bottom, pd.pptfx[i].y / 16);
+        }
+        EngEraseSurface(g_driver.page->so(), &r, pbo->iSolidColor);
+    }
+    return TRUE;
+}
+
+// A device surface of a device whose driver fills paths with TestFillPath.
+struct DeviceSurface {
+    DeviceSurface(LONG cx, LONG cy) {
+        device = CreateDevice();
+        DRVFN fn{INDEX_DrvFillPath, reinterpret_cast<PFN>(reinterpret_cast<void*>(&TestFillPath))};
+        DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5, 1, &fn};
+        SetDeviceDriverFunctions(device, &data);
+        hsurf = EngCreateDeviceSurface(nullptr, SIZEL{cx, cy}, BMF_24BPP);
+        EngAssociateSurface(hsurf, device, HOOK_FILLPATH | HOOK_STROKEPATH);
+        so = EngLockSurface(hsurf);
+    }
+    ~DeviceSurface() {
+        EngUnlockSurface(so);
+        EngDeleteSurface(hsurf);
+        DeleteDevice(device);
+    }
+    DeviceSurface(const DeviceSurface&) = delete;
+    DeviceSurface& operator=(const DeviceSurface&) = delete;
+    HDEV device = nullptr;
+    HSURF hsurf = nullptr;
+    SURFOBJ* so = nullptr;
+};
+
+} // namespace
+
+// On a device surface the engine hands what it draws to the driver's DrvFillPath as the rectangles
+// of the pixels covered, so the driver's page gets exactly the pixels the engine draws on a bitmap:
+// fills, cosmetic and geometric strokes with dashes of every length (shorter than a pixel, huge),
+// and stroke and fill, also through a clip. A driver that hands the rectangles back to the engine
+// gets no second hand-over, and the drawing fails. (Before, every drawing on a device surface
+// failed, so a dashed pen the driver handed back failed the print.)
+TEST(GdiDrawTest, DeviceSurfacesGetThePixelsThroughTheDriversFill) {
+    enum Kind { Fill, Stroke, StrokeAndFill };
+    struct Case {
+        const char* name;
+        Kind kind;
+        LineAttrs line;
+    };
+    const Case cases[] = {
+        {"fill", Fill, LineAttrs::Cosmetic()},
+        {"cosmetic dashes", Stroke, LineAttrs::Cosmetic({3, 2})},
+        {"geometric solid", Stroke, LineAttrs::Geometric(5.0f, JOIN_MITER, ENDCAP_SQUARE, 10.0f)},
+        {"geometric dashes", Stroke,
+         LineAttrs::Geometric(4.0f, JOIN_ROUND, ENDCAP_ROUND, 10.0f, {6.0f, 3.0f})},
+        {"tiny dashes", Stroke, LineAttrs::Geometric(3.0f, JOIN_BEVEL, ENDCAP_BUTT, 10.0f, {0.001f, 0.001f})},
+        {"huge dashes", Stroke,
+         LineAttrs::Geometric(3.0f, JOIN_ROUND, ENDCAP_BUTT, 10.0f, {1e6f, 2.0f, 0.5f})},
+        {"stroke and fill", StrokeAndFill,
+         LineAttrs::Geometric(2.0f, JOIN_ROUND, ENDCAP_ROUND, 10.0f, {5.0f, 5.0f})},
+    };
+    PATHOBJ* path = CreatePath(PathBuilder()
+                                   .Move(Fix(5), Fix(5))
+                                   .Line(Fix(60), Fix(12))
+                                   .Bezier(Fix(70), Fix(30), Fix(40), Fix(50), Fix(20), Fix(40))
+                                   .Close()
+                                   .Move(Fix(-100000), Fix(30))
+                                   .Line(Fix(100000), Fix(35)));
+    BRUSHOBJ* pen = CreateSolidBrush(0xFF0000);
+    BRUSHOBJ* brush = CreateSolidBrush(0x00FF00);
+    CLIPOBJ* clip = CreateRectClip({{0, 0, 50, 64}, {52, 10, 80, 20}});
+    for (const Case& c : cases) {
+        for (CLIPOBJ* pco : {static_cast<CLIPOBJ*>(nullptr), clip}) {
+            SCOPED_TRACE(std::string(c.name) + (pco ? " clipped" : ""));
+            Bitmap expected(80, 64, BMF_24BPP);
+            Bitmap page(80, 64, BMF_24BPP);
+            DeviceSurface device(80, 64);
+            g_driver = {&page, false, 0};
+            LineAttrs line = c.line;
+            auto draw = [&](SURFOBJ* so) {
+                switch (c.kind) {
+                case Fill:
+                    return EngFillPath(so, path, pco, brush, nullptr, R2_COPYPEN, FP_WINDINGMODE);
+                case Stroke:
+                    return EngStrokePath(so, path, pco, nullptr, pen, nullptr, line.get(), R2_COPYPEN);
+                case StrokeAndFill:
+                    return EngStrokeAndFillPath(so, path, pco, nullptr, pen, line.get(), brush, nullptr,
+                                                R2_COPYPEN, FP_ALTERNATEMODE);
+                }
+                return FALSE;
+            };
+            ASSERT_TRUE(draw(expected.so()));
+            ASSERT_TRUE(draw(device.so));
+            EXPECT_GT(g_driver.calls, 0);
+            int drawn = 0;
+            for (LONG y = 0; y < 64; ++y) {
+                for (LONG x = 0; x < 80; ++x) {
+                    ASSERT_EQ(page.At(x, y), expected.At(x, y)) << x << "," << y;
+                    drawn += expected.At(x, y) != 0 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(drawn, 50);
+            g_driver.handBack = true;
+            EXPECT_FALSE(draw(device.so));
+        }
+    }
+    DeleteClip(clip);
+    DeleteBrush(pen);
+    DeleteBrush(brush);
+    DeletePath(path);
+    ResetControls();
+}
+
+// A dashed stroke whose dashes along its path (or inside the drawing) pass the engine's limit is
+// refused with ERROR_NOT_ENOUGH_MEMORY before anything is drawn, where cairo would walk or keep
+// hundreds of millions of dashes; the same path solid, or dashed in periods shorter than a pixel
+// (drawn solid), is drawn.
+TEST(GdiDrawTest, DashesBeyondTheLimitAreRefused) {
+    PathBuilder long_;
+    for (int i = 0; i < 200; ++i) {
+        long_.Move(Fix(-1000000), Fix(i % 40)).Line(Fix(1000000), Fix(39 - i % 40));
+    }
+    PathBuilder dense;
+    for (int i = 0; i < 2000; ++i) {
+        dense.Move(Fix(0), Fix(i % 40)).Line(Fix(400), Fix(39 - i % 40));
+    }
+    const struct {
+        const char* name;
+        PathBuilder path;
+        std::vector<FLOATL> dashes;
+        bool drawn;
+    } cases[] = {
+        {"long, dashed", long_, {5.0f, 5.0f}, false},
+        {"long, solid", long_, {}, true},
+        {"long, dashes under a pixel", long_, {0.2f, 0.2f}, true},
+        {"dense, dashed", dense, {1.0f, 1.0f}, false},
+        {"dense, few dashes", dense, {150.0f, 100.0f}, true},
+    };
+    BRUSHOBJ* one = CreateSolidBrush(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PATHOBJ* path = CreatePath(c.path);
+        LineAttrs line = LineAttrs::Geometric(2.0f, JOIN_ROUND, ENDCAP_ROUND, 10.0f, c.dashes);
+        Bitmap bm(400, 40, BMF_1BPP);
+        SetLastError(0);
+        EXPECT_EQ(EngStrokePath(bm.so(), path, nullptr, nullptr, one, nullptr, line.get(), R2_COPYPEN) !=
+                      FALSE,
+                  c.drawn);
+        int count = 0;
+        for (LONG x = 0; x < 400; ++x) {
+            count += bm.At(x, 20) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(count > 0, c.drawn);
+        if (!c.drawn) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            Bitmap both(400, 40, BMF_1BPP);
+            EXPECT_FALSE(EngStrokeAndFillPath(both.so(), path, nullptr, nullptr, one, line.get(), one,
+                                              nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
+            EXPECT_EQ(both.At(200, 20), 0u) << "no fill without the stroke";
+        }
+        DeletePath(path);
+    }
+    DeleteBrush(one);
 }
 
 TEST(GdiDrawTest, StretchBltScalesByNearestNeighbour) {

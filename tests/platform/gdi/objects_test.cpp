@@ -245,6 +245,55 @@ BOOL TestRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ*
 }
 } // namespace
 
+// A path clip is kept to the area it is made for, whatever the path's size, and comes out banded as
+// a rectangle clip does: a square far larger than the surface is the surface, and a diamond of
+// 2000 rows, each of its own width, is 2000 bands from the top (a path of a million pixels each way
+// took minutes to make before). Without an area the clip is kept to 16000 pixels each way.
+TEST(GdiObjectsTest, PathClipIsKeptToItsArea) {
+    const LONG far = 1000000;
+    PATHOBJ* huge = CreatePath(PathBuilder()
+                                   .Move(Fix(-far), Fix(-far))
+                                   .Line(Fix(far), Fix(-far))
+                                   .Line(Fix(far), Fix(far))
+                                   .Line(Fix(-far), Fix(far))
+                                   .Close());
+    const RECTL surface{0, 0, 4000, 3000};
+    CLIPOBJ* page = CreatePathClip(huge, FP_WINDINGMODE, &surface);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(RectText(page->rclBounds), "0,0,4000,3000");
+    EXPECT_EQ(Rects(page, CD_ANY), (std::vector<std::string>{"0,0,4000,3000"}));
+
+    PATHOBJ* diamond = CreatePath(PathBuilder()
+                                      .Move(Fix(1000), Fix(0))
+                                      .Line(Fix(2000), Fix(1000))
+                                      .Line(Fix(1000), Fix(2000))
+                                      .Line(Fix(0), Fix(1000))
+                                      .Close());
+    const RECTL wide{-10, -10, 4000, 3000};
+    CLIPOBJ* rows = CreatePathClip(diamond, FP_ALTERNATEMODE, &wide);
+    ASSERT_NE(rows, nullptr);
+    const std::vector<std::string> bands = Rects(rows, CD_RIGHTDOWN);
+    ASSERT_GE(bands.size(), 1990u);
+    int lastTop = -1;
+    for (const std::string& band : bands) {
+        int l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(std::sscanf(band.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4);
+        EXPECT_GT(t, lastTop) << band;
+        EXPECT_LT(l, r) << band;
+        lastTop = t;
+    }
+    EXPECT_EQ(bands[bands.size() / 2].substr(0, 2), "0,") << "the widest row reaches the left corner";
+
+    CLIPOBJ* unbounded = CreatePathClip(huge, FP_WINDINGMODE);
+    ASSERT_NE(unbounded, nullptr);
+    EXPECT_EQ(RectText(unbounded->rclBounds), "-16000,-16000,16000,16000");
+    for (CLIPOBJ* clip : {page, rows, unbounded}) {
+        DeleteClip(clip);
+    }
+    DeletePath(huge);
+    DeletePath(diamond);
+}
+
 TEST(GdiObjectsTest, PatternBrushIsRealisedOnceByTheDriver) {
     ResetControls();
     g_realizeCalls.clear();

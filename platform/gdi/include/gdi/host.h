@@ -103,8 +103,11 @@ GDI_EXPORT CLIPOBJ* CreateTrivialClip(RECTL bounds);
 // rectangle gives DC_RECT, more DC_COMPLEX with TC_RECTANGLES. Null without a non-empty rectangle.
 GDI_EXPORT CLIPOBJ* CreateRectClip(const std::vector<RECTL>& rects);
 // The region inside the path (FP_ALTERNATEMODE or FP_WINDINGMODE: which pixel centres are inside),
-// DC_COMPLEX with TC_PATHOBJ; CLIPOBJ_ppoGetPath gives the path again. Null for an unknown path.
-GDI_EXPORT CLIPOBJ* CreatePathClip(PATHOBJ* path, FLONG fillMode);
+// DC_COMPLEX with TC_PATHOBJ; CLIPOBJ_ppoGetPath gives the path again. The region is kept to the
+// pixels of `within` (the drawing surface, as the engine keeps a clip to the device's area; null:
+// 16000 pixels each way from the origin), so a path of any size costs no more than that area. Null
+// for an unknown path, or a region of more rectangles than the engine keeps (a million).
+GDI_EXPORT CLIPOBJ* CreatePathClip(PATHOBJ* path, FLONG fillMode, const RECTL* within = nullptr);
 GDI_EXPORT bool DeleteClip(CLIPOBJ* pco);
 
 // A solid brush of a colour of the target surface's format.
