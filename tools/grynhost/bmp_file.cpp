@@ -1,8 +1,9 @@
 // Reads the BMP files of the host's drawing scripts (bmp_file.h).
 #include "bmp_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "host_file.h"
+
+#include <utility>
 
 namespace host {
 
@@ -10,36 +11,45 @@ namespace {
 
 constexpr std::int32_t kLargestSide = 16384;
 
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t Le32(const std::uint8_t* b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
            static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t Le16(const std::uint8_t* b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
 }
 
 } // namespace
 
 bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path;
+    std::string bytes;
+    if (!ReadFile(path, bytes, kLargestBmpFile, error)) {
         return false;
     }
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-    auto fail = [&](const std::string& reason) {
+    std::string reason;
+    if (!ParseBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, &reason)) {
         *error = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool ParseBmp(const std::uint8_t* file, std::size_t size, BmpImage* out, std::string* reason) {
+    // Built aside, so a refused file leaves the caller's image as it was.
+    BmpImage parsed;
+    BmpImage* image = &parsed;
+    auto fail = [&](const std::string& why) {
+        *reason = why;
         return false;
     };
     // File header (14 bytes) and an information header of at least 40 bytes.
-    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') {
+    if (size < 54 || file[0] != 'B' || file[1] != 'M') {
         return fail("not a BMP file");
     }
     const std::uint32_t dataAt = Le32(file, 10);
     const std::uint32_t infoSize = Le32(file, 14);
-    if (infoSize < 40 || infoSize > file.size() - 14) {
+    if (infoSize < 40 || infoSize > size - 14) {
         return fail("its information header is not one of 40 bytes or more");
     }
     const auto width = static_cast<std::int32_t>(Le32(file, 18));
@@ -61,7 +71,6 @@ bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
     image->height = height < 0 ? -height : height;
     image->topDown = height < 0;
     image->bits = static_cast<int>(bits);
-    image->colors.clear();
     if (bits <= 8) {
         const std::uint32_t most = 1u << bits;
         used = used == 0 ? most : used;
@@ -69,7 +78,7 @@ bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
             return fail("its palette has " + std::to_string(used) + " entries");
         }
         const std::size_t paletteAt = 14 + infoSize;
-        if (paletteAt + 4 * static_cast<std::size_t>(used) > file.size()) {
+        if (paletteAt + 4 * static_cast<std::size_t>(used) > size) {
             return fail("its palette passes the end of the file");
         }
         for (std::uint32_t i = 0; i < used; ++i) {
@@ -79,12 +88,13 @@ bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
         image->colors.resize(most, 0); // entries the file leaves out are black
     }
     image->rowBytes = static_cast<std::uint32_t>((static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4);
-    const std::uint64_t size =
+    const std::uint64_t rowsSize =
         static_cast<std::uint64_t>(image->rowBytes) * static_cast<std::uint64_t>(image->height);
-    if (dataAt > file.size() || size > file.size() - dataAt) {
+    if (dataAt > size || rowsSize > size - dataAt) {
         return fail("its rows pass the end of the file");
     }
-    image->rows.assign(file.begin() + dataAt, file.begin() + static_cast<std::ptrdiff_t>(dataAt + size));
+    image->rows.assign(file + dataAt, file + dataAt + rowsSize);
+    *out = std::move(parsed);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // pixel, uncompressed, with their palettes, bottom-up or top-down.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,8 +19,11 @@ struct BmpImage {
     std::vector<std::uint8_t> rows;    // the rows in the file's order
 };
 
-// Reads the BMP file; false with the reason in *error when it cannot be read or is not an
-// uncompressed BMP of 1, 4, 8 or 24 bits of at most 16384 x 16384 pixels.
+// Reads the BMP file (a regular file of at most kLargestBmpFile bytes, host_file.h); false with the
+// reason in *error when it cannot be read or ParseBmp refuses it.
 bool ReadBmp(const std::string& path, BmpImage* image, std::string* error);
+// The BMP in the bytes; false with the reason in *reason when they are not an uncompressed BMP of
+// 1, 4, 8 or 24 bits of at most 16384 x 16384 pixels whose palette and rows lie in the bytes.
+bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::string* reason);
 
 } // namespace host

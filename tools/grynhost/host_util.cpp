@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -20,17 +19,6 @@ namespace host {
 int Fail(const std::string& message) {
     std::cerr << "grynhost: " << message << "\n";
     return 1;
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return true;
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {

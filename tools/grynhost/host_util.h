@@ -1,6 +1,8 @@
 // Small helpers the host's commands share: errors, options, text and the machine in use.
 #pragma once
 
+#include "host_file.h"
+
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
 
@@ -12,8 +14,6 @@ namespace host {
 
 // Prints "grynhost: message" on stderr; answers 1 (the exit status of a failure).
 int Fail(const std::string& message);
-// The whole file; false when it cannot be read.
-bool ReadFile(const std::string& path, std::string& bytes);
 // Writes the bytes as the whole file (a temporary file beside it, then renamed over it, so the
 // old content stays whole when the write fails); false when it cannot be written.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);

@@ -75,8 +75,9 @@ int ModelDump(const std::vector<std::string>& args) {
         return Fail("model dump: no file given");
     }
     std::string bytes;
-    if (!host::ReadFile(file, bytes)) {
-        return Fail("model dump: cannot read " + file);
+    std::string error;
+    if (!host::ReadFile(file, bytes, host::kLargestHostFile, &error)) {
+        return Fail("model dump: " + error);
     }
     std::string text;
     if (!EngineDumpModel(bytes.data(), bytes.size(), warnings, &text)) {

@@ -476,8 +476,8 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             std::string devmode;
             std::string reason;
             const fs::path file = ScriptFolder(options.script) / step.text;
-            if (!host::ReadFile(file.string(), devmode)) {
-                Fail(at + "cannot read " + file.string());
+            if (!host::ReadFile(file.string(), devmode, host::kLargestDevmodeFile, &reason)) {
+                Fail(at + reason);
                 return false;
             }
             if (!CheckDevmodeBytes(devmode, &reason)) {
@@ -807,8 +807,8 @@ int PrintCommand(std::vector<std::string> args) {
     if (!documentTextsFile.empty()) {
         std::string fileText;
         std::string reason;
-        if (!host::ReadFile(documentTextsFile, fileText)) {
-            return Fail("print: cannot read " + documentTextsFile);
+        if (!host::ReadFile(documentTextsFile, fileText, host::kLargestTextsFile, &reason)) {
+            return Fail("print: " + reason);
         }
         if (!DocumentTextTable(fileText, &options.documentTexts, &reason)) {
             return Fail("print: " + documentTextsFile + ": " + reason);
@@ -827,11 +827,11 @@ int PrintCommand(std::vector<std::string> args) {
     }
     options.script = args[0];
     std::string scriptText;
-    if (!host::ReadFile(options.script, scriptText)) {
-        return Fail("print: cannot read " + options.script);
+    std::string error;
+    if (!host::ReadFile(options.script, scriptText, host::kLargestHostFile, &error)) {
+        return Fail("print: " + error);
     }
     std::vector<host::ScriptStep> steps;
-    std::string error;
     if (!host::ParseScript(scriptText, &steps, &error)) {
         return Fail("print: " + options.script + ": " + error);
     }
@@ -843,10 +843,10 @@ int PrintCommand(std::vector<std::string> args) {
     }
     std::string devmode;
     if (!options.devmodeFile.empty()) {
-        if (!host::ReadFile(options.devmodeFile, devmode)) {
-            return Fail("print: cannot read " + options.devmodeFile);
-        }
         std::string reason;
+        if (!host::ReadFile(options.devmodeFile, devmode, host::kLargestDevmodeFile, &reason)) {
+            return Fail("print: " + reason);
+        }
         if (!CheckDevmodeBytes(devmode, &reason)) {
             return Fail("print: " + options.devmodeFile + " is not a devmode: " + reason);
         }
