@@ -367,9 +367,11 @@ class LockedSurface {
 constexpr int kMaxBands = 100000;
 
 // The page's drawing onto one band: the band bitmap gets the page's drawing statements with their
-// coordinates shifted by the band's origin, drawn by the engine. False with the reason on stderr.
+// coordinates shifted by the band's origin, drawn by the engine. False with the reason on stderr,
+// at the statement's place in the script.
 bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin,
-              const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files) {
+              const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files,
+              const std::string& script) {
     host::DrawingTarget target;
     target.surface = band;
     target.handle = state.surface;
@@ -379,7 +381,7 @@ bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin,
     for (const host::ScriptStep* step : page) {
         std::string error;
         if (!drawer.Draw(*step, &error)) {
-            Fail("print: line " + std::to_string(step->line) + ": " + error);
+            Fail("print: " + script + ": line " + std::to_string(step->line) + ": " + error);
             return false;
         }
     }
@@ -387,7 +389,8 @@ bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin,
 }
 
 bool BandPage(const DriverCalls& calls, const DeviceState& state, SURFOBJ* surface,
-              const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files, const char** call) {
+              const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files,
+              const std::string& script, const char** call) {
     POINTL origin{0, 0};
     *call = "DrvStartBanding";
     gryn::gdi::LogCall(*call);
@@ -396,7 +399,7 @@ bool BandPage(const DriverCalls& calls, const DeviceState& state, SURFOBJ* surfa
     }
     for (int band = 0; band < kMaxBands; ++band) {
         // Each band is drawn here with the page's drawing, then the driver takes its image.
-        if (!page.empty() && !DrawBand(state, surface, origin, page, files)) {
+        if (!page.empty() && !DrawBand(state, surface, origin, page, files, script)) {
             *call = "the drawing of a band";
             return false;
         }
@@ -459,7 +462,8 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
     std::unique_ptr<host::PageDrawer> drawer;
     std::vector<const host::ScriptStep*> page;
     for (const host::ScriptStep& step : steps) {
-        const std::string at = "print: line " + std::to_string(step.line) + ": ";
+        // Errors name the statement's place as syntax errors do: the script and the line.
+        const std::string at = "print: " + options.script + ": line " + std::to_string(step.line) + ": ";
         if (step.op >= host::ScriptOp::Move) {
             if (state.banding) {
                 page.push_back(&step);
@@ -556,7 +560,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             drawer.reset();
             pageLock.reset();
             if (state.banding) {
-                done = BandPage(calls, state, locked.get(), page, files, &call);
+                done = BandPage(calls, state, locked.get(), page, files, options.script, &call);
                 page.clear();
             } else {
                 call = "DrvSendPage";
@@ -757,7 +761,7 @@ bool CheckJobs(const std::vector<host::ScriptStep>& steps, const std::string& ou
 
 } // namespace
 
-const char* PrintUsage() {
+std::string PrintUsage() {
     return "  print --machine DIR --printer NAME [--devmode FILE | --raster] [--out JOB] [--dump-info] "
            "[--document-texts TEXTS] SCRIPT\n"
            "                                 load the printer's rendering library from its driver\n"
@@ -776,22 +780,8 @@ const char* PrintUsage() {
            "                                 --document-texts: at each start of a document, send the\n"
            "                                 table of localized texts (escape 122) as the user-interface\n"
            "                                 library does, with the first three lines of TEXTS. Scripts\n"
-           "                                 have one statement a line ('#' starts a comment line):\n"
-           "                                   document [NAME]   start a document named NAME (it needs\n"
-           "                                                     a page)\n"
-           "                                   page              start a page\n"
-           "                                   endpage           end the page\n"
-           "                                   enddocument       end the document\n"
-           "                                   reset FILE        reset the device state with the devmode\n"
-           "                                                     in FILE (relative to the script), not\n"
-           "                                                     inside a page\n"
-           "                                   escape N [out SIZE] [hex HH...|text T|wide T]\n"
-           "                                                     call escape number N with the input\n"
-           "                                                     given (none without) and an output of\n"
-           "                                                     SIZE bytes; print its answer and output\n"
-           "                                 and, inside a page, drawing statements (move, line, curve,\n"
-           "                                 close, fill, stroke, strokefill, clip, brush, pen, image,\n"
-           "                                 bitblt, copy, stretch, text; docs/scripts.md lists them)\n";
+           "                                 have one statement a line ('#' starts a comment line):\n" +
+           host::ScriptStatementsUsage(35, 96);
 }
 
 int PrintCommand(std::vector<std::string> args) {

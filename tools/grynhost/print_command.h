@@ -6,5 +6,5 @@
 #include <vector>
 
 int PrintCommand(std::vector<std::string> args);
-// The command's lines of the usage text.
-const char* PrintUsage();
+// The command's lines of the usage text, the script statements listed from the reader's table.
+std::string PrintUsage();

@@ -1,6 +1,7 @@
 // Parses the host's drawing scripts (print_script.h).
 #include "print_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -308,162 +309,198 @@ std::string ParseTransfer(const std::string& keyword, const std::vector<std::str
     return "";
 }
 
-// The drawing statements: fills step from the keyword and its words, with *path telling whether a
-// path is being built (updated). Empty when the statement is good, else the reason; the keyword
-// is not a drawing statement when *known is left false.
-std::string ParseDrawing(const std::string& keyword, const std::string& rest,
-                         const std::vector<std::string>& words, ScriptStep& step, bool* path, bool* known) {
-    *known = true;
-    auto numbers = [&](std::size_t from, std::size_t count) {
-        for (std::size_t i = from; i < from + count; ++i) {
-            double value = 0;
-            if (!Number(words[i], &value)) {
-                return false;
-            }
-            step.values.push_back(value);
+// Limits that keep a hostile script within a few hundred MB and a few seconds of work.
+constexpr std::size_t kLongestLine = std::size_t{256} << 10; // bytes of a line
+constexpr std::size_t kMostStatements = 500000;              // statements of a script
+constexpr std::size_t kLargestPath = 16384;                  // move, line, curve and close of one path
+constexpr std::size_t kMostClipRects = 1024;                 // rectangles of a clip rect
+
+// What the statements before a statement left open.
+struct ScriptState {
+    bool inDocument = false;
+    bool inPage = false;
+    std::size_t path = 0; // the statements of the path being built (0: no path)
+};
+
+// A statement as its handler sees it: the keyword, the rest of the line after it (trimmed) and
+// the rest's words.
+struct Statement {
+    const std::string& keyword;
+    const std::string& rest;
+    const std::vector<std::string>& words;
+};
+
+// The numbers of words[from] to words[from + count - 1] appended to the step's values; false for
+// a word that is not a number (or is missing).
+bool Numbers(const Statement& s, std::size_t from, std::size_t count, ScriptStep& step) {
+    for (std::size_t i = from; i < from + count; ++i) {
+        double value = 0;
+        if (i >= s.words.size() || !Number(s.words[i], &value)) {
+            return false;
         }
-        return true;
-    };
-    if (keyword == "move" || keyword == "line" || keyword == "curve") {
-        const std::size_t count = keyword == "curve" ? 6 : 2;
-        step.op = keyword == "move" ? ScriptOp::Move : keyword == "line" ? ScriptOp::Line : ScriptOp::Curve;
-        if (words.size() != count || !numbers(0, count)) {
-            return keyword + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
-                   " (numbers up to 1000000)";
-        }
-        if (step.op != ScriptOp::Move && !*path) {
-            return keyword + " needs a current point: start the figure with move";
-        }
-        *path = true;
-        return "";
+        step.values.push_back(value);
     }
-    if (keyword == "close") {
-        step.op = ScriptOp::Close;
-        if (!words.empty()) {
-            return "close takes no arguments";
-        }
-        if (!*path) {
-            return "close without a figure";
-        }
-        return "";
+    return true;
+}
+
+// A statement of the path being built: the path grows by one, up to kLargestPath.
+std::string GrowPath(ScriptState& state) {
+    if (++state.path > kLargestPath) {
+        return "a path holds at most " + std::to_string(kLargestPath) +
+               " move, line, curve and close statements (fill, stroke or clip it sooner)";
     }
-    if (keyword == "fill" || keyword == "stroke" || keyword == "strokefill") {
-        step.op = keyword == "fill"     ? ScriptOp::Fill
-                  : keyword == "stroke" ? ScriptOp::Stroke
-                                        : ScriptOp::StrokeFill;
-        if (keyword == "stroke" ? !words.empty() : !FillRule(words, 0, &step.winding)) {
-            return keyword == "stroke" ? "stroke takes no arguments"
-                                       : keyword + " takes alternate or winding";
-        }
-        if (!*path) {
-            return keyword + " without a path";
-        }
-        *path = false;
-        return "";
-    }
-    if (keyword == "clip") {
-        step.op = ScriptOp::Clip;
-        const std::string what = words.empty() ? std::string() : words[0];
-        if (what == "none" && words.size() == 1) {
-            step.kind = static_cast<int>(ClipKind::None);
-            return "";
-        }
-        if (what == "rect") {
-            step.kind = static_cast<int>(ClipKind::Rect);
-            if (words.size() < 5 || (words.size() - 1) % 4 != 0 || !numbers(1, words.size() - 1)) {
-                return "clip rect needs rectangles of four numbers L T R B";
-            }
-            return "";
-        }
-        if (what == "path") {
-            step.kind = static_cast<int>(ClipKind::Path);
-            if (!FillRule(words, 1, &step.winding)) {
-                return "clip path takes alternate or winding";
-            }
-            if (!*path) {
-                return "clip path without a path";
-            }
-            *path = false;
-            return "";
-        }
-        return "clip needs none, rect L T R B [...] or path [alternate|winding]";
-    }
-    if (keyword == "brush") {
-        step.op = ScriptOp::Brush;
-        const std::string what = words.empty() ? std::string() : words[0];
-        if (what == "solid") {
-            step.kind = static_cast<int>(BrushKind::Solid);
-            return words.size() == 2 && Colour(words[1], &step.color) ? ""
-                                                                      : "brush solid needs a colour RRGGBB";
-        }
-        if (what == "hatch") {
-            step.kind = static_cast<int>(BrushKind::Hatch);
-            if (words.size() != 4 || words[1].size() != 1 || words[1][0] < '0' || words[1][0] > '5' ||
-                !Colour(words[2], &step.color) || !Colour(words[3], &step.color2)) {
-                return "brush hatch needs a hatch 0 to 5 and two colours RRGGBB";
-            }
-            step.number = static_cast<unsigned long>(words[1][0] - '0');
-            return "";
-        }
-        if (what == "pattern") {
-            step.kind = static_cast<int>(BrushKind::Pattern);
-            if (words.size() != 2) {
-                return "brush pattern needs one BMP file";
-            }
-            step.text = words[1];
-            return "";
-        }
-        return "brush needs solid RRGGBB, hatch N FG BG or pattern FILE";
-    }
-    if (keyword == "pen") {
-        step.op = ScriptOp::Pen;
-        const std::string what = words.empty() ? std::string() : words[0];
-        if (what == "cosmetic") {
-            step.kind = static_cast<int>(PenKind::Cosmetic);
-            if (words.size() < 2 || !Colour(words[1], &step.color) || !Style(words, 2, &step.style)) {
-                return "pen cosmetic needs a colour RRGGBB and up to 16 positive dash lengths";
-            }
-            return "";
-        }
-        if (what == "geometric") {
-            step.kind = static_cast<int>(PenKind::Geometric);
-            static const char* const kJoins[] = {"round", "bevel", "miter"};
-            static const char* const kCaps[] = {"round", "butt", "square"};
-            int join = -1;
-            int cap = -1;
-            for (int i = 0; i < 3 && words.size() > 3; ++i) {
-                join = words[2] == kJoins[i] ? i : join;
-                cap = words[3] == kCaps[i] ? i : cap;
-            }
-            if (words.size() < 6 || !numbers(1, 1) || step.values[0] <= 0 || join < 0 || cap < 0 ||
-                !numbers(4, 1) || step.values[1] < 1 || !Colour(words[5], &step.color) ||
-                !Style(words, 6, &step.style)) {
-                return "pen geometric needs WIDTH (above 0) round|bevel|miter round|butt|square MITER (1 or "
-                       "more) RRGGBB and up to 16 positive dash lengths";
-            }
-            step.join = static_cast<PenJoin>(join);
-            step.cap = static_cast<PenCap>(cap);
-            return "";
-        }
-        return "pen needs cosmetic RRGGBB [...] or geometric WIDTH JOIN CAP MITER RRGGBB [...]";
-    }
-    if (keyword == "image") {
-        step.op = ScriptOp::Image;
-        if (words.size() != 3 || !numbers(1, 2)) {
-            return "image needs a BMP file and X Y";
-        }
-        step.text = words[0];
-        return "";
-    }
-    if (keyword == "bitblt" || keyword == "copy" || keyword == "stretch") {
-        return ParseTransfer(keyword, words, step);
-    }
-    if (keyword == "text") {
-        step.op = ScriptOp::Text;
-        return ParseText(rest, step);
-    }
-    *known = false;
     return "";
+}
+
+// move X Y, line X Y, curve X1 Y1 X2 Y2 X3 Y3.
+std::string ParsePathPoint(const Statement& s, ScriptStep& step, ScriptState& state) {
+    const std::size_t count = s.keyword == "curve" ? 6 : 2;
+    step.op = s.keyword == "move" ? ScriptOp::Move : s.keyword == "line" ? ScriptOp::Line : ScriptOp::Curve;
+    if (s.words.size() != count || !Numbers(s, 0, count, step)) {
+        return s.keyword + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
+               " (numbers up to 1000000)";
+    }
+    if (step.op != ScriptOp::Move && state.path == 0) {
+        return s.keyword + " needs a current point: start the figure with move";
+    }
+    return GrowPath(state);
+}
+
+std::string ParseClose(const Statement& s, ScriptStep& step, ScriptState& state) {
+    step.op = ScriptOp::Close;
+    if (!s.words.empty()) {
+        return "close takes no arguments";
+    }
+    if (state.path == 0) {
+        return "close without a figure";
+    }
+    return GrowPath(state);
+}
+
+// fill, stroke and strokefill: they use the path up.
+std::string ParsePathUse(const Statement& s, ScriptStep& step, ScriptState& state) {
+    const bool stroke = s.keyword == "stroke";
+    step.op = s.keyword == "fill" ? ScriptOp::Fill : stroke ? ScriptOp::Stroke : ScriptOp::StrokeFill;
+    if (stroke ? !s.words.empty() : !FillRule(s.words, 0, &step.winding)) {
+        return stroke ? "stroke takes no arguments" : s.keyword + " takes alternate or winding";
+    }
+    if (state.path == 0) {
+        return s.keyword + " without a path";
+    }
+    state.path = 0;
+    return "";
+}
+
+std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) {
+    step.op = ScriptOp::Clip;
+    const std::string what = s.words.empty() ? std::string() : s.words[0];
+    if (what == "none" && s.words.size() == 1) {
+        step.kind = static_cast<int>(ClipKind::None);
+        return "";
+    }
+    if (what == "rect") {
+        step.kind = static_cast<int>(ClipKind::Rect);
+        if (s.words.size() < 5 || (s.words.size() - 1) % 4 != 0) {
+            return "clip rect needs rectangles of four numbers L T R B";
+        }
+        if ((s.words.size() - 1) / 4 > kMostClipRects) {
+            return "clip rect takes at most " + std::to_string(kMostClipRects) + " rectangles";
+        }
+        return Numbers(s, 1, s.words.size() - 1, step) ? ""
+                                                       : "clip rect needs rectangles of four numbers L T R B";
+    }
+    if (what == "path") {
+        step.kind = static_cast<int>(ClipKind::Path);
+        if (!FillRule(s.words, 1, &step.winding)) {
+            return "clip path takes alternate or winding";
+        }
+        if (state.path == 0) {
+            return "clip path without a path";
+        }
+        state.path = 0;
+        return "";
+    }
+    return "clip needs none, rect L T R B [...] or path [alternate|winding]";
+}
+
+std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState&) {
+    step.op = ScriptOp::Brush;
+    const std::vector<std::string>& words = s.words;
+    const std::string what = words.empty() ? std::string() : words[0];
+    if (what == "solid") {
+        step.kind = static_cast<int>(BrushKind::Solid);
+        return words.size() == 2 && Colour(words[1], &step.color) ? "" : "brush solid needs a colour RRGGBB";
+    }
+    if (what == "hatch") {
+        step.kind = static_cast<int>(BrushKind::Hatch);
+        if (words.size() != 4 || words[1].size() != 1 || words[1][0] < '0' || words[1][0] > '5' ||
+            !Colour(words[2], &step.color) || !Colour(words[3], &step.color2)) {
+            return "brush hatch needs a hatch 0 to 5 and two colours RRGGBB";
+        }
+        step.number = static_cast<unsigned long>(words[1][0] - '0');
+        return "";
+    }
+    if (what == "pattern") {
+        step.kind = static_cast<int>(BrushKind::Pattern);
+        if (words.size() != 2) {
+            return "brush pattern needs one BMP file";
+        }
+        step.text = words[1];
+        return "";
+    }
+    return "brush needs solid RRGGBB, hatch N FG BG or pattern FILE";
+}
+
+std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState&) {
+    step.op = ScriptOp::Pen;
+    const std::vector<std::string>& words = s.words;
+    const std::string what = words.empty() ? std::string() : words[0];
+    if (what == "cosmetic") {
+        step.kind = static_cast<int>(PenKind::Cosmetic);
+        if (words.size() < 2 || !Colour(words[1], &step.color) || !Style(words, 2, &step.style)) {
+            return "pen cosmetic needs a colour RRGGBB and up to 16 positive dash lengths";
+        }
+        return "";
+    }
+    if (what == "geometric") {
+        step.kind = static_cast<int>(PenKind::Geometric);
+        static const char* const kJoins[] = {"round", "bevel", "miter"};
+        static const char* const kCaps[] = {"round", "butt", "square"};
+        int join = -1;
+        int cap = -1;
+        for (int i = 0; i < 3 && words.size() > 3; ++i) {
+            join = words[2] == kJoins[i] ? i : join;
+            cap = words[3] == kCaps[i] ? i : cap;
+        }
+        if (words.size() < 6 || !Numbers(s, 1, 1, step) || step.values[0] <= 0 || join < 0 || cap < 0 ||
+            !Numbers(s, 4, 1, step) || step.values[1] < 1 || !Colour(words[5], &step.color) ||
+            !Style(words, 6, &step.style)) {
+            return "pen geometric needs WIDTH (above 0) round|bevel|miter round|butt|square MITER (1 or "
+                   "more) RRGGBB and up to 16 positive dash lengths";
+        }
+        step.join = static_cast<PenJoin>(join);
+        step.cap = static_cast<PenCap>(cap);
+        return "";
+    }
+    return "pen needs cosmetic RRGGBB [...] or geometric WIDTH JOIN CAP MITER RRGGBB [...]";
+}
+
+std::string ParseImage(const Statement& s, ScriptStep& step, ScriptState&) {
+    step.op = ScriptOp::Image;
+    if (s.words.size() != 3 || !Numbers(s, 1, 2, step)) {
+        return "image needs a BMP file and X Y";
+    }
+    step.text = s.words[0];
+    return "";
+}
+
+std::string ParseTransferStatement(const Statement& s, ScriptStep& step, ScriptState&) {
+    return ParseTransfer(s.keyword, s.words, step);
+}
+
+std::string ParseTextStatement(const Statement& s, ScriptStep& step, ScriptState&) {
+    step.op = ScriptOp::Text;
+    return ParseText(s.rest, step);
 }
 
 // The largest input and output of an escape statement, in bytes.
@@ -577,100 +614,228 @@ std::string ParseEscape(const std::string& rest, ScriptStep& step) {
     return "";
 }
 
+std::string ParseDocument(const Statement& s, ScriptStep& step, ScriptState& state) {
+    step.op = ScriptOp::Document;
+    if (state.inDocument) {
+        return "document inside a document";
+    }
+    state.inDocument = true;
+    step.text = s.rest;
+    return "";
+}
+
+std::string ParsePage(const Statement& s, ScriptStep& step, ScriptState& state) {
+    step.op = ScriptOp::Page;
+    if (!s.rest.empty()) {
+        return "page takes no arguments";
+    }
+    if (!state.inDocument || state.inPage) {
+        return state.inPage ? "page inside a page" : "page outside a document";
+    }
+    state.inPage = true;
+    return "";
+}
+
+std::string ParseEndPage(const Statement& s, ScriptStep& step, ScriptState& state) {
+    step.op = ScriptOp::EndPage;
+    if (!s.rest.empty()) {
+        return "endpage takes no arguments";
+    }
+    if (!state.inPage) {
+        return "endpage without a page";
+    }
+    if (state.path != 0) {
+        return "endpage with a path that is not used (fill, stroke or clip it)";
+    }
+    state.inPage = false;
+    return "";
+}
+
+std::string ParseEndDocument(const Statement& s, ScriptStep& step, ScriptState& state) {
+    step.op = ScriptOp::EndDocument;
+    if (!s.rest.empty()) {
+        return "enddocument takes no arguments";
+    }
+    if (!state.inDocument || state.inPage) {
+        return state.inPage ? "enddocument inside a page" : "enddocument without a document";
+    }
+    state.inDocument = false;
+    return "";
+}
+
+std::string ParseReset(const Statement& s, ScriptStep& step, ScriptState& state) {
+    step.op = ScriptOp::Reset;
+    if (state.inPage) {
+        return "reset inside a page";
+    }
+    if (s.rest.empty()) {
+        return "reset needs a devmode file";
+    }
+    step.text = s.rest;
+    return "";
+}
+
+std::string ParseEscapeStatement(const Statement& s, ScriptStep& step, ScriptState&) {
+    step.op = ScriptOp::Escape;
+    return ParseEscape(s.rest, step);
+}
+
+// Fills the step from the statement with the script's state before it (updated); empty when the
+// statement is good, else the reason.
+using StatementHandler = std::string (*)(const Statement&, ScriptStep&, ScriptState&);
+
+// A statement of scripts: its keyword, its form and what it does (as the usage lists them),
+// whether it draws (only inside a page), and its handler.
+struct Keyword {
+    const char* keyword;
+    const char* form;
+    const char* summary;
+    bool drawing;
+    StatementHandler handler;
+};
+
+// The one table of statements: the reader looks keywords up in it and the usage lists it.
+constexpr Keyword kKeywords[] = {
+    {"document", "document [NAME]", "start a document named NAME (it needs a page)", false, ParseDocument},
+    {"page", "page", "start a page", false, ParsePage},
+    {"endpage", "endpage", "end the page", false, ParseEndPage},
+    {"enddocument", "enddocument", "end the document", false, ParseEndDocument},
+    {"reset", "reset FILE", "reset the device state with the devmode in FILE, not inside a page", false,
+     ParseReset},
+    {"escape", "escape N [out SIZE] [hex HH...|text T|wide T]",
+     "call escape number N with the input given (none without) and an output of SIZE bytes; print its "
+     "answer and output",
+     false, ParseEscapeStatement},
+    {"move", "move X Y", "start a figure of the current path at the point", true, ParsePathPoint},
+    {"line", "line X Y", "a line to the point", true, ParsePathPoint},
+    {"curve", "curve X1 Y1 X2 Y2 X3 Y3", "a Bezier curve: two control points and the end point", true,
+     ParsePathPoint},
+    {"close", "close", "close the figure", true, ParseClose},
+    {"fill", "fill [alternate|winding]", "fill the path with the brush", true, ParsePathUse},
+    {"stroke", "stroke", "stroke the path with the pen", true, ParsePathUse},
+    {"strokefill", "strokefill [alternate|winding]", "fill the path with the brush, stroke it with the pen",
+     true, ParsePathUse},
+    {"clip", "clip none|rect L T R B [...]|path [alternate|winding]",
+     "draw unclipped, within the rectangles, or inside the path", true, ParseClip},
+    {"brush", "brush solid RRGGBB|hatch N FG BG|pattern FILE",
+     "a solid brush, a hatch brush (N 0 to 5, line and gap colours) or a BMP pattern", true, ParseBrush},
+    {"pen", "pen cosmetic RRGGBB [L...]|geometric W JOIN CAP MITER RRGGBB [L...]",
+     "a one-pixel pen or a pen W pixels wide (JOIN round|bevel|miter, CAP round|butt|square), dashed by "
+     "up to 16 lengths",
+     true, ParsePen},
+    {"image", "image FILE X Y", "copy a BMP of 1, 4, 8 or 24 bits to the point", true, ParseImage},
+    {"bitblt", "bitblt FILE X Y ROP4 [mask MASK]", "combine the BMP, the brush and the page by the ROP4",
+     true, ParseTransferStatement},
+    {"copy", "copy FILE X Y [SX SY W H]", "copy the BMP, or W x H pixels of it from (SX, SY), to the point",
+     true, ParseTransferStatement},
+    {"stretch", "stretch FILE L T R B [rop ROP4] [mask MASK] [mode MODE]",
+     "stretch the BMP onto the rectangle, through the mask, with the brush by the ROP4", true,
+     ParseTransferStatement},
+    {"text", "text \"FACE\" SIZE X Y [OPTION ...] : TEXT",
+     "draw the UTF-8 TEXT in the TrueType face, SIZE em pixels, from the point on the baseline", true,
+     ParseTextStatement},
+};
+static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 21, "every statement of scripts has a row");
+
+const Keyword* FindKeyword(const std::string& keyword) {
+    for (const Keyword& row : kKeywords) {
+        if (keyword == row.keyword) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Appends the words of the text to out, broken into lines of at most width columns, the first
+// starting at column `at` and the others at column indent.
+void AppendWrapped(std::string& out, const std::string& text, std::size_t at, std::size_t indent,
+                   std::size_t width) {
+    std::size_t column = at;
+    bool first = true;
+    for (const std::string& word : Words(text)) {
+        if (!first && column + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            first = true;
+        }
+        if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+    }
+    out += "\n";
+}
+
 } // namespace
+
+std::string ScriptStatementsUsage(std::size_t indent, std::size_t width) {
+    constexpr std::size_t kFormColumns = 18;
+    std::string out;
+    bool drawing = false;
+    for (const Keyword& row : kKeywords) {
+        if (row.drawing && !drawing) {
+            drawing = true;
+            out += std::string(indent, ' ') + "inside a page, the drawing statements:\n";
+        }
+        const std::string form = row.form;
+        out += std::string(indent, ' ') + form;
+        std::size_t at = indent + form.size();
+        if (form.size() + 1 >= kFormColumns) {
+            out += "\n" + std::string(indent + kFormColumns, ' ');
+        } else {
+            out += std::string(kFormColumns - form.size(), ' ');
+        }
+        at = indent + kFormColumns;
+        AppendWrapped(out, row.summary, at, indent + kFormColumns, width);
+    }
+    return out;
+}
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
     std::vector<ScriptStep> parsed;
-    std::istringstream in(text);
-    std::string raw;
+    ScriptState state;
     int number = 0;
-    bool inDocument = false;
-    bool inPage = false;
-    bool inPath = false; // a path is being built
     auto fail = [&](const std::string& reason) {
         *error = "line " + std::to_string(number) + ": " + reason;
         return false;
     };
-    while (std::getline(in, raw)) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
         ++number;
-        const std::string line = Trim(raw);
+        if (end - at > kLongestLine) {
+            return fail("longer than " + std::to_string(kLongestLine) + " bytes");
+        }
+        const std::string line = Trim(text.substr(at, end - at));
+        at = end + 1;
         if (line.empty() || line[0] == '#') {
             continue;
         }
         const std::size_t blank = line.find_first_of(" \t");
         const std::string keyword = line.substr(0, blank);
         const std::string rest = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
-        ScriptStep drawing{ScriptOp::Move, {}, number};
-        bool known = false;
-        const std::string reason = ParseDrawing(keyword, rest, Words(rest), drawing, &inPath, &known);
-        if (known) {
-            if (!inPage) {
-                return fail(keyword + " outside a page");
-            }
-            if (!reason.empty()) {
-                return fail(reason);
-            }
-            parsed.push_back(std::move(drawing));
-            continue;
-        }
-        if (keyword == "document") {
-            if (inDocument) {
-                return fail("document inside a document");
-            }
-            inDocument = true;
-            parsed.push_back({ScriptOp::Document, rest, number});
-            continue;
-        }
-        if (keyword == "reset") {
-            if (inPage) {
-                return fail("reset inside a page");
-            }
-            if (rest.empty()) {
-                return fail("reset needs a devmode file");
-            }
-            parsed.push_back({ScriptOp::Reset, rest, number});
-            continue;
-        }
-        if (keyword == "escape") {
-            ScriptStep step{ScriptOp::Escape, {}, number};
-            const std::string reason = ParseEscape(rest, step);
-            if (!reason.empty()) {
-                return fail(reason);
-            }
-            parsed.push_back(std::move(step));
-            continue;
-        }
-        if (keyword != "page" && keyword != "endpage" && keyword != "enddocument") {
+        const Keyword* row = FindKeyword(keyword);
+        if (!row) {
             return fail("unknown statement '" + keyword + "'");
         }
-        if (!rest.empty()) {
-            return fail(keyword + " takes no arguments");
+        if (row->drawing && !state.inPage) {
+            return fail(keyword + " outside a page");
         }
-        if (keyword == "page") {
-            if (!inDocument || inPage) {
-                return fail(inPage ? "page inside a page" : "page outside a document");
-            }
-            inPage = true;
-            parsed.push_back({ScriptOp::Page, {}, number});
-        } else if (keyword == "endpage") {
-            if (!inPage) {
-                return fail("endpage without a page");
-            }
-            if (inPath) {
-                return fail("endpage with a path that is not used (fill, stroke or clip it)");
-            }
-            inPage = false;
-            parsed.push_back({ScriptOp::EndPage, {}, number});
-        } else { // enddocument
-            if (!inDocument || inPage) {
-                return fail(inPage ? "enddocument inside a page" : "enddocument without a document");
-            }
-            inDocument = false;
-            parsed.push_back({ScriptOp::EndDocument, {}, number});
+        if (parsed.size() == kMostStatements) {
+            return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
         }
+        const std::vector<std::string> words = Words(rest);
+        ScriptStep step{ScriptOp::Move, {}, number};
+        const std::string reason = row->handler(Statement{keyword, rest, words}, step, state);
+        if (!reason.empty()) {
+            return fail(reason);
+        }
+        parsed.push_back(std::move(step));
     }
-    if (inDocument) {
-        *error = inPage ? "the script ends inside a page" : "the script ends inside a document";
+    if (state.inDocument) {
+        *error = state.inPage ? "the script ends inside a page" : "the script ends inside a document";
         return false;
     }
     *steps = std::move(parsed);

@@ -141,7 +141,13 @@ struct ScriptStep {
 bool Utf8ToUtf16(const std::string& text, std::u16string* out);
 
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement
-// is unknown, takes arguments it should not, or breaks the document structure.
+// is unknown, takes arguments it should not, or breaks the document structure, and when the script
+// passes the reader's limits: a line of more than 256 KiB, more than 500000 statements, a path of
+// more than 16384 move, line, curve and close statements, a clip of more than 1024 rectangles.
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error);
+
+// Every statement of scripts, one a line from the reader's table: its form (at column indent) and
+// what it does (at indent + 18, wrapped at width columns), the drawing statements after a heading.
+std::string ScriptStatementsUsage(std::size_t indent, std::size_t width);
 
 } // namespace host
