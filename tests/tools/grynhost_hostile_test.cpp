@@ -162,6 +162,8 @@ TEST(HostHostileTest, ScriptsFailAtTheirLineOrPrint) {
             }
             ExpectCleanFailure(run);
             EXPECT_NE(run.out.find("print: " + s.script + ": " + c.error), std::string::npos) << run.out;
+            // A drawing that fails is reported once, at its statement, in both modes.
+            EXPECT_EQ(run.out.find("the driver refused"), std::string::npos) << run.out;
         }
     }
     // The reader's limit of statements, before the library is loaded.

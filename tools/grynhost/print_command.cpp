@@ -400,7 +400,7 @@ bool BandPage(const DriverCalls& calls, const DeviceState& state, SURFOBJ* surfa
     for (int band = 0; band < kMaxBands; ++band) {
         // Each band is drawn here with the page's drawing, then the driver takes its image.
         if (!page.empty() && !DrawBand(state, surface, origin, page, files, script)) {
-            *call = "the drawing of a band";
+            *call = nullptr; // the drawing's failure is reported at its statement
             return false;
         }
         *call = "DrvNextBand";
@@ -602,6 +602,9 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         }
         default:
             break;
+        }
+        if (!done && call == nullptr) {
+            return false;
         }
         if (!done) {
             Fail(at + "the driver refused " + call + " (last error " + std::to_string(GetLastError()) + ")");
