@@ -381,26 +381,38 @@ UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, L
     return negative ? 0U - value : value;
 }
 
+namespace {
+
+// Whether the arguments of a key write are ones the profile functions take: a section, and texts
+// that read back as written.
+bool IsWritableEntry(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+    return section && !HasLineBreak(View(section)) && IsWritableKey(View(key)) && !HasLineBreak(View(value));
+}
+
+// The edit of a key write: the section deleted (null key), the key deleted (null value), or the
+// key set. Answers whether the text changed.
+bool EditEntry(ProfileText& text, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+    if (!key) {
+        return text.DeleteSection(View(section));
+    }
+    if (!value) {
+        return text.DeleteKey(View(section), View(key));
+    }
+    return text.SetValue(View(section), View(key), View(value));
+}
+
+} // namespace
+
 BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
     if (!lpAppName && !lpKeyName && !lpString) {
         return TRUE; // nothing is cached, so a flush has nothing to do
     }
-    std::u16string_view section = View(lpAppName);
-    std::u16string_view key = View(lpKeyName);
-    std::u16string_view value = View(lpString);
-    if (!lpAppName || HasLineBreak(section) || !IsWritableKey(key) || HasLineBreak(value)) {
+    if (!IsWritableEntry(lpAppName, lpKeyName, lpString)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return RewriteProfile(lpFileName, [&](ProfileText& text) {
-        if (!lpKeyName) {
-            return text.DeleteSection(section);
-        }
-        if (!lpString) {
-            return text.DeleteKey(section, key);
-        }
-        return text.SetValue(section, key, value);
-    });
+    return RewriteProfile(lpFileName,
+                          [&](ProfileText& text) { return EditEntry(text, lpAppName, lpKeyName, lpString); });
 }
 
 DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
@@ -466,6 +478,20 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWS
 }
 
 namespace gryn::machine {
+
+BOOL WriteProfileStringInBytes(std::string& bytes, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+    if (!IsWritableEntry(section, key, value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The edit of a file's text, made on a parse of the bytes: a file rewritten by the edit would
+    // hold the text serialised.
+    ProfileText text = ProfileText::Parse(bytes, 0);
+    if (EditEntry(text, section, key, value)) {
+        bytes = text.Serialize();
+    }
+    return TRUE;
+}
 
 void ForgetParsedProfile(const std::u16string& windowsPath) {
     const MappedPath path = MapPath(ProfileWindowsPath(windowsPath.c_str()));

@@ -2,6 +2,7 @@
 // and the search for a section in an 8-bit INI text held in memory.
 #include "settings/core/paths.h"
 
+#include "platform/machine.h"
 #include "platform/wincodepage.h"
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
@@ -67,6 +68,14 @@ BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
     BOOL result = WritePrivateProfileStringW(section ? name.c_str() : nullptr, key, value, file);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
     return result;
+}
+
+BOOL IniWriteStringInBytes(LPCWSTR section, LPCWSTR key, LPCWSTR value, std::string& bytes) {
+    std::u16string name;
+    if (section && !NormaliseSection(section, name)) {
+        return 0;
+    }
+    return gryn::machine::WriteProfileStringInBytes(bytes, section ? name.c_str() : nullptr, key, value);
 }
 
 const char* NextLine(const char* text, std::size_t* length) {

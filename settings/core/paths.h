@@ -9,6 +9,7 @@
 #include "settings/core/context.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // --- Directory joins: each answers the buffer; a refused join leaves it empty. A null
@@ -132,6 +133,9 @@ UINT IniReadInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file);
 DWORD IniReadString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size, LPCWSTR file);
 // Writes, then flushes the file's INI cache; the result of the write.
 BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+// IniWriteString on the bytes of an INI file held in memory: they become what the file would hold
+// after the write (gryn::machine::WriteProfileStringInBytes); no file is read or written.
+BOOL IniWriteStringInBytes(LPCWSTR section, LPCWSTR key, LPCWSTR value, std::string& bytes);
 // In an 8-bit INI text: the position of the header line "[name]" (name without regard to
 // case) and, with an out length, the section's length up to the next header; null for none.
 const char* FindIniSection(const char* name, const char* text, std::size_t length,

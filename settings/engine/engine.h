@@ -199,7 +199,8 @@ constexpr std::int32_t kEngineFileOtherKind =
 constexpr std::int32_t kEngineFileUnreadable = 2;   // cannot be read, or is no settings file
 constexpr std::int32_t kEngineFileLockedDiffer = 3; // its locked settings differ from the printer's
 
-// The largest settings file the engine reads; a larger one is unreadable (kEngineFileUnreadable).
+// The largest settings file the engine reads or writes; a larger one is unreadable
+// (kEngineFileUnreadable).
 constexpr std::uint32_t kEngineSettingsFileMaxBytes = 4u << 20;
 
 // A setting that a restored file gave and the printer did not keep: its item's model name and,
@@ -227,8 +228,19 @@ std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view
                                         std::vector<EngineDroppedSetting>* dropped = nullptr);
 // Writes the context's settings into the settings file at the Windows path, in the section of the
 // printer's driver (the file's other sections are kept). True when written; else false with the
-// result in *result (when given).
+// result in *result (when given). A file that is there and is no settings file (larger than
+// kEngineSettingsFileMaxBytes, a zero byte in it) is not written: kEngineFileUnreadable.
 bool EngineSaveSettingsFile(EngineContext* context, LPCWSTR path, std::int32_t* result = nullptr);
+// EngineSaveSettingsFile into the bytes of a settings file that the caller read (existing; empty
+// for a file that is not there yet): *saved receives the bytes that the file would hold after
+// EngineSaveSettingsFile, its sections merged alike (the existing bytes where it writes nothing;
+// what a failed save leaves part of the way). Nothing is read or written in any file for the
+// caller's file, and no copy of its bytes is made in one. The same answers and results; more
+// existing bytes than kEngineSettingsFileMaxBytes are refused as that file is, without a copy
+// (*saved empty), and so is a null saved. The caller writes *saved where the file is only when the
+// answer is true.
+bool EngineSaveSettingsBytes(EngineContext* context, std::string_view existing, std::string* saved,
+                             std::int32_t* result = nullptr);
 
 // --- Capabilities.
 

@@ -116,6 +116,14 @@ std::vector<EngineDroppedSetting> DroppedSettings(EngineContext* context,
     return dropped;
 }
 
+// A save's failure: false, with the result when the caller asked for it.
+bool SaveFailed(std::int32_t* result, std::int32_t code) {
+    if (result) {
+        *result = code;
+    }
+    return false;
+}
+
 // The result of a restore, and what it did not keep when asked; the record's copy of the
 // settings is wiped.
 std::int32_t RestoreResult(EngineContext* context, SettingsFileReadRecord& record,
@@ -189,16 +197,27 @@ std::int32_t EngineRestoreSettingsBytes(EngineContext* context, std::string_view
 bool EngineSaveSettingsFile(EngineContext* context, LPCWSTR path, std::int32_t* result) {
     SettingsContext* settings = SettingsOf(context);
     if (!settings || !path) {
-        if (result) {
-            *result = kEngineFileUnreadable;
-        }
-        return false;
+        return SaveFailed(result, kEngineFileUnreadable);
     }
     if (SettingsFileSave(context->printer, path, kSettingsFileWrite, settings)) {
         return true;
     }
-    if (result) {
-        *result = GetPresetLoadFlag(settings);
+    return SaveFailed(result, GetPresetLoadFlag(settings));
+}
+
+bool EngineSaveSettingsBytes(EngineContext* context, std::string_view existing, std::string* saved,
+                             std::int32_t* result) {
+    SettingsContext* settings = SettingsOf(context);
+    if (saved) {
+        saved->clear();
     }
-    return false;
+    // Bytes that no settings file holds are refused by the save itself; these are not even copied.
+    if (!settings || !saved || existing.size() > kEngineSettingsFileMaxBytes) {
+        return SaveFailed(result, kEngineFileUnreadable);
+    }
+    saved->assign(existing);
+    if (SettingsFileSaveBytes(context->printer, saved, kSettingsFileWrite, settings)) {
+        return true;
+    }
+    return SaveFailed(result, GetPresetLoadFlag(settings));
 }

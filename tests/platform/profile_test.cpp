@@ -2,6 +2,7 @@
 #include "child_process.h"
 #include "machine_fixture.h"
 
+#include "platform/machine.h"
 #include "platform/store_batch.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +257,37 @@ TEST(ProfileTest, WritesKeepOtherLinesAndEndLinesWithCrLf) {
     EXPECT_TRUE(WritePrivateProfileStringW(u"Nowhere", u"k", nullptr, kFile.c_str()));
     EXPECT_TRUE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kFile.c_str()));
     EXPECT_EQ(machine.FileBytes(), "; top\r\n[One]\r\na=10\r\n; note\r\nc=3\r\n\r\n[Two]\r\n");
+}
+
+// A key write on a file's bytes held in memory leaves them as the same write leaves the file: a
+// write that changes nothing (the LF-only lines stay), set, replaced, deleted, a section removed;
+// text that would not read back is refused, the bytes untouched.
+TEST(ProfileTest, AWriteOnBytesInMemoryLeavesThemAsTheFile) {
+    const std::string start = "; top\n[One]\na=1\n; note\n\n[Two]\r\nb=2";
+    ProfileMachine machine(start);
+    std::string bytes = start;
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    } kWrites[] = {{u"Two", u"b", u"2"},       {u"one", u"A", u"10"},   {u"ONE", u"c", u"3"},
+                   {u"Three", u"d", u"4"},     {u"TWO", u"B", nullptr}, {u"three", nullptr, u"x"},
+                   {u"Nowhere", u"k", nullptr}};
+    for (const auto& write : kWrites) {
+        SCOPED_TRACE(gryn::test::Utf8(write.section));
+        EXPECT_TRUE(WritePrivateProfileStringW(write.section, write.key, write.value, kFile.c_str()));
+        EXPECT_TRUE(gryn::machine::WriteProfileStringInBytes(bytes, write.section, write.key, write.value));
+        EXPECT_EQ(bytes, machine.FileBytes());
+    }
+    const std::string kept = bytes;
+    for (const auto& [section, key, value] :
+         {std::tuple{u"S", u"k=v", u"1"}, std::tuple{u"S", u"k", u"a\nb"}, std::tuple{u"S\r", u"k", u"1"}}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(gryn::machine::WriteProfileStringInBytes(bytes, section, key, value));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_FALSE(gryn::machine::WriteProfileStringInBytes(bytes, nullptr, u"k", u"1"));
+    EXPECT_EQ(bytes, kept);
 }
 
 TEST(ProfileTest, WrittenNamesAndValuesReadBack) {

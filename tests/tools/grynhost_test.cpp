@@ -610,9 +610,8 @@ bool EndedBy(int status, int signal) {
 
 // A restore ended at the point where the engine's way to the file is ready leaves no copy of the
 // file anywhere in the machine: a file inside the machine is read where it is, a file elsewhere (a
-// password in it here) is read into memory and never written. A save to a file elsewhere goes
-// through a private copy in the machine's temporary folder, which goes with a host ended by a
-// signal it can catch, and, when the host was killed outright, at the next start on the machine.
+// password in it here) is read into memory and never written. A save to a file elsewhere reads it
+// into memory as well.
 TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
@@ -655,12 +654,9 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
     EXPECT_EQ(holdingThePassword(), std::vector<std::string>{});
 
-    // A save elsewhere killed outright leaves its copy until the next start; ended by the terminate
-    // signal, the copy goes with the host.
+    // A save elsewhere killed outright, or ended by the terminate signal, leaves no copy either.
     const std::string saved = scratch.Root() + "/saved.vst";
     EXPECT_TRUE(EndedBy(killedAt("ready", " --save-file " + saved), SIGKILL));
-    EXPECT_EQ(FilesIn(temp).size(), 1u);
-    EXPECT_EQ(RunHost(machine).out, before);
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
     EXPECT_TRUE(EndedBy(killedAt("ready/term", " --save-file " + saved), SIGTERM));
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});

@@ -1,8 +1,6 @@
 // Small helpers the host's commands share.
 #include "host_util.h"
 
-#include "settings_file_access.h"
-
 #include "platform/machine.h"
 
 #include <csignal>
@@ -89,8 +87,6 @@ bool UseMachine(const std::string& dir) {
         return false;
     }
     gryn::machine::Reload();
-    // What killed hosts left in the machine goes before this one starts its work.
-    RemoveStaleSettingsFileCopies();
     return true;
 }
 

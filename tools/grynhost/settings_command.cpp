@@ -8,6 +8,7 @@
 
 #include "settings/engine/engine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -178,12 +179,18 @@ bool SaveFile(EngineContext* context, const std::string& file) {
         return false;
     }
     std::int32_t result = 0;
-    if (!EngineSaveSettingsFile(context, access.windows(), &result)) {
+    std::string saved;
+    const bool written = access.byPath() ? EngineSaveSettingsFile(context, access.windows(), &result)
+                                         : EngineSaveSettingsBytes(context, access.bytes(), &saved, &result);
+    // The saved bytes hold what the file held: wiped once they are written.
+    const bool finished = written && access.Finish(saved);
+    std::fill(saved.begin(), saved.end(), '\0');
+    if (!written) {
         Fail("settings: the settings file could not be written: result " + std::to_string(result) + " (" +
              ResultText(result) + ")");
         return false;
     }
-    if (!access.Finish()) {
+    if (!finished) {
         Fail("settings: cannot write " + file);
         return false;
     }

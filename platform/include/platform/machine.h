@@ -71,6 +71,14 @@ PLATFORM_EXPORT std::string HostPath(const std::u16string& windowsPath);
 // read parses it again. A fuzz harness drops its input file's text after each input, so that
 // what one input leaves held is not counted against the next.
 PLATFORM_EXPORT void ForgetParsedProfile(const std::u16string& windowsPath);
+// WritePrivateProfileStringW on the bytes of a profile file held in memory instead of a file: the
+// same checks and the same edit (a null value deletes the key, a null key the section), after
+// which the bytes are those the file would hold (untouched when the edit changes nothing). No file
+// is read or written, so a caller that must keep a file's content out of every file of the
+// machine (a settings file that may hold a secret) edits its bytes so. FALSE with
+// ERROR_INVALID_PARAMETER where the file function fails so (the bytes untouched); else TRUE.
+PLATFORM_EXPORT BOOL WriteProfileStringInBytes(std::string& bytes, LPCWSTR section, LPCWSTR key,
+                                               LPCWSTR value);
 // UTF-8 of a UTF-16 text (lone surrogates become U+FFFD), for tools that print machine texts.
 PLATFORM_EXPORT std::string Utf8(std::u16string_view text);
 // The tick count of a fixed clock moves only through these (no effect on the host's clock).

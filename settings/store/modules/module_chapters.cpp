@@ -64,7 +64,7 @@ void ReplaceUsedTray(SettingsContext* context, std::int16_t oldTray, std::int16_
 }
 
 void OnSettingsFileDone(SettingsContext* context, const SettingsFileDoneEvent& done) {
-    if (!done.path && !done.text) {
+    if (!done.path && !done.text && !done.bytes) {
         return;
     }
     const std::uint32_t f = done.flags;
@@ -74,9 +74,9 @@ void OnSettingsFileDone(SettingsContext* context, const SettingsFileDoneEvent& d
     if (f == kSettingsFileRead || (has(kSettingsFilePreset | kSettingsFileRead) && layoutMember) ||
         has(kSettingsFileLanguage | kSettingsFileRead)) {
         LoadChapterTable(context, done.path, f, done.text);
-    } else if (done.path &&
+    } else if ((done.path || done.bytes) &&
                (f == kSettingsFileWrite || (has(kSettingsFilePreset | kSettingsFileWrite) && layoutMember))) {
-        SaveChapterTable(context, done.path);
+        SaveChapterTable(context, done.path, done.bytes);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Characters of a page-range text with its terminator.
 constexpr std::size_t kChapterRangeChars = 16;
@@ -102,10 +103,13 @@ std::int32_t ReadChapterInt(SettingsContext* context, std::int32_t n, int keyKin
 std::int32_t ReadChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR path,
                              LPWSTR buffer, std::size_t capacity, std::uint32_t flags);
 // Write a number (decimal) or a text of entry n into the printer's section of the INI at path
-// (null: the settings INI). 1 written; 0 for a text holding a line break (the stored value stays),
-// a failed write or null arguments.
-int WriteChapterInt(SettingsContext* context, std::int32_t n, int keyKind, std::int32_t value, LPCWSTR path);
-int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR text, LPCWSTR path);
+// (null: the settings INI), or, when bytes are given, of the INI file held in memory in them (as
+// the write would leave the file; the path is not used then). 1 written; 0 for a text holding a
+// line break (the stored value stays), a failed write or null arguments.
+int WriteChapterInt(SettingsContext* context, std::int32_t n, int keyKind, std::int32_t value, LPCWSTR path,
+                    std::string* bytes = nullptr);
+int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR text, LPCWSTR path,
+                     std::string* bytes = nullptr);
 // Reads the wdmChapterNum rows of the INI at path (null: the settings INI) into the table and clears
 // the rest; with a count of 0 the table stays as it was. The count is bounded by wdmChapterMax, and a
 // stored row whose page is not 1-32767 ends the list; wdmChapterNum becomes what was loaded. With
@@ -114,9 +118,11 @@ int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCW
 // context).
 std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint32_t flags,
                               const char* text = nullptr);
-// Writes the rows in use into the printer's section of the INI at path (null: the settings INI); a
-// row without a page is written as the end of the list and sets wdmChapterNum to its index. Answers 0.
-std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path);
+// Writes the rows in use into the printer's section of the INI at path (null: the settings INI), or
+// of the INI file held in memory in the bytes when given (a settings file that a save writes
+// without a file); a row without a page is written as the end of the list and sets wdmChapterNum
+// to its index. Answers 0.
+std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path, std::string* bytes = nullptr);
 
 // --- Trays and the device query.
 

@@ -115,14 +115,15 @@ bool ReadStoredRow(StoredRows& stored, std::int32_t i, ChapterEntry* row) {
     return true;
 }
 
-bool WriteStoredRow(SettingsContext* context, std::int32_t i, const ChapterEntry& row, LPCWSTR path) {
+bool WriteStoredRow(SettingsContext* context, std::int32_t i, const ChapterEntry& row, LPCWSTR path,
+                    std::string* bytes) {
     WCHAR range[kChapterRangeChars + 1] = {};
     std::memcpy(range, row.range, sizeof row.range);
-    bool ok = WriteChapterInt(context, i, kChapterKeyPage, row.page, path) != 0;
-    ok = WriteChapterInt(context, i, kChapterKeyTray, row.tray, path) != 0 && ok;
-    ok = WriteChapterInt(context, i, kChapterKeyKind, row.kind, path) != 0 && ok;
-    ok = WriteChapterInt(context, i, kChapterKeyPrint, row.print, path) != 0 && ok;
-    return WriteChapterText(context, i, kChapterKeyRange, range, path) != 0 && ok;
+    bool ok = WriteChapterInt(context, i, kChapterKeyPage, row.page, path, bytes) != 0;
+    ok = WriteChapterInt(context, i, kChapterKeyTray, row.tray, path, bytes) != 0 && ok;
+    ok = WriteChapterInt(context, i, kChapterKeyKind, row.kind, path, bytes) != 0 && ok;
+    ok = WriteChapterInt(context, i, kChapterKeyPrint, row.print, path, bytes) != 0 && ok;
+    return WriteChapterText(context, i, kChapterKeyRange, range, path, bytes) != 0 && ok;
 }
 
 } // namespace
@@ -164,15 +165,17 @@ std::int32_t ReadChapterText(SettingsContext* context, std::int32_t n, int keyKi
     return static_cast<std::int32_t>(std::char_traits<char16_t>::length(buffer));
 }
 
-int WriteChapterInt(SettingsContext* context, std::int32_t n, int keyKind, std::int32_t value, LPCWSTR path) {
+int WriteChapterInt(SettingsContext* context, std::int32_t n, int keyKind, std::int32_t value, LPCWSTR path,
+                    std::string* bytes) {
     WCHAR text[16];
     char number[16];
     std::snprintf(number, sizeof number, "%d", value);
     AnsiToWide(text, number, 16);
-    return WriteChapterText(context, n, keyKind, text, path);
+    return WriteChapterText(context, n, keyKind, text, path, bytes);
 }
 
-int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR text, LPCWSTR path) {
+int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCWSTR text, LPCWSTR path,
+                     std::string* bytes) {
     WCHAR key[kChapterKeyChars];
     // A line break would start a line of its own in the file (another key, or another section), and
     // any other control character but tab would make the settings-file reader refuse the section.
@@ -181,6 +184,9 @@ int WriteChapterText(SettingsContext* context, std::int32_t n, int keyKind, LPCW
         return 0;
     }
     const ChapterIniPlace place = PlaceOf(context, path, 0);
+    if (bytes) {
+        return IniWriteStringInBytes(place.section.c_str(), key, text, *bytes) ? 1 : 0;
+    }
     return IniWriteString(place.section.c_str(), key, text, place.path.c_str()) ? 1 : 0;
 }
 
@@ -207,13 +213,13 @@ std::int32_t LoadChapterTable(SettingsContext* context, LPCWSTR path, std::uint3
     return count;
 }
 
-std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path) {
+std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path, std::string* bytes) {
     for (std::int32_t i = 0;; ++i) {
         const ChapterEntry* row = GetChapterEntry(context, i);
         if (!row) {
             break;
         }
-        WriteStoredRow(context, i, *row, path);
+        WriteStoredRow(context, i, *row, path, bytes);
         if (row->page == 0) {
             SetChapterField(context, FieldId::wdmChapterNum, i);
             break;

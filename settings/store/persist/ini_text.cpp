@@ -125,21 +125,30 @@ std::u16string TemporaryNameBeside(LPCWSTR file) {
     return name.size() < kPathChars ? name : std::u16string();
 }
 
-// Writes the new section, then the old text around the old section, into the temporary file.
-bool WriteRewrite(HANDLE file, const char* text, std::uint32_t length, const char* old,
-                  std::uint32_t oldLength, const char* section, std::size_t sectionLength) {
-    bool ok = WriteAll(file, text, length);
+// Hands put the new section, then the old text around the old section (null: none), piece by
+// piece in order; false at the first piece put refuses.
+template <typename Put>
+bool PutRewrite(Put put, const char* text, std::uint32_t length, const char* old, std::uint32_t oldLength,
+                const char* section, std::size_t sectionLength) {
+    bool ok = put(text, length);
     // The new section must end its last line, or the next header would join it.
     if (ok && length > 0 && text[length - 1] != '\n' && oldLength > sectionLength) {
-        ok = WriteAll(file, "\r\n", 2);
+        ok = put("\r\n", 2);
     }
     if (!section) {
-        return ok && WriteAll(file, old, oldLength);
+        return ok && put(old, oldLength);
     }
     const std::size_t before = static_cast<std::size_t>(section - old);
     const std::size_t after = before + sectionLength;
-    ok = ok && WriteAll(file, old, before);
-    return ok && (after >= oldLength || WriteAll(file, old + after, oldLength - after));
+    ok = ok && put(old, before);
+    return ok && (after >= oldLength || put(old + after, oldLength - after));
+}
+
+// Writes the new section, then the old text around the old section, into the temporary file.
+bool WriteRewrite(HANDLE file, const char* text, std::uint32_t length, const char* old,
+                  std::uint32_t oldLength, const char* section, std::size_t sectionLength) {
+    return PutRewrite([file](const char* bytes, std::size_t n) { return WriteAll(file, bytes, n); }, text,
+                      length, old, oldLength, section, sectionLength);
 }
 
 // Puts a failed step's error into the context's preset-load flag.
@@ -740,6 +749,30 @@ bool IniRewriteKeepsText(LPCWSTR section, const char* text, std::uint32_t length
     return FindIniSection(name, old, oldLength, &sectionLength) == old && sectionLength == length &&
            (length == oldLength || (length > 0 && text[length - 1] == '\n')) &&
            std::memcmp(old, text, length) == 0;
+}
+
+int ReplaceIniTextSectionInBytes(LPCWSTR section, const char* text, std::uint32_t length,
+                                 std::string& bytes) {
+    char name[kIniNameBytes];
+    // A file above the limit is not read for a rewrite, nor are bytes above it.
+    if (!section || !text || !NameToAnsi(section, name) || bytes.size() > kIniTextMaxBytes) {
+        return 0;
+    }
+    const auto oldLength = static_cast<std::uint32_t>(bytes.size());
+    std::size_t sectionLength = 0;
+    const char* found = FindIniSection(name, bytes.data(), oldLength, &sectionLength);
+    std::string rewritten;
+    rewritten.reserve(std::size_t{length} + 2 + oldLength);
+    PutRewrite(
+        [&rewritten](const char* piece, std::size_t n) {
+            rewritten.append(piece, n);
+            return true;
+        },
+        text, length, bytes.data(), oldLength, found, sectionLength);
+    // The old bytes may hold what the file held (a secret among it): wiped before they go.
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    bytes.swap(rewritten);
+    return 1;
 }
 
 int ReplaceIniTextSection(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,

@@ -188,6 +188,11 @@ int WriteIniTextValue(SettingsContext* context, LPCWSTR file, LPCWSTR section, c
 // (null for a missing file), and the file is not read again.
 int ReplaceIniTextSection(SettingsContext* context, LPCWSTR file, LPCWSTR section, const char* text,
                           std::uint32_t length, const char* old, std::uint32_t oldLength);
+// WriteIniTextValue on the bytes of a file held in memory instead of the file at a path: the bytes
+// become what the file would hold after the rewrite; no file is read or written. 0 (the bytes
+// untouched) where WriteIniTextValue answers 0 without writing: a null section or text, a section
+// name that does not convert, or more bytes than kIniTextMaxBytes. 1 otherwise.
+int ReplaceIniTextSectionInBytes(LPCWSTR section, const char* text, std::uint32_t length, std::string& bytes);
 // Whether ReplaceIniTextSection of the section with the text would give the old text back byte for
 // byte: the section, its header line included, is the first thing in the old text and holds
 // exactly the text. False for a null argument or a section name that does not convert.

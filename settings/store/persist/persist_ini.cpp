@@ -279,7 +279,8 @@ FieldLine WriteFieldLine(SettingsContext* context, FieldDescriptor* row, LPCWSTR
     if (!context || !row) {
         return FieldLine::kFailed;
     }
-    if (!IsLocalIniPath(iniPath) || !row->key) {
+    // A line for an output buffer needs no path: no file is written for it.
+    if ((!IsLocalIniPath(iniPath) && !(output && !iniPath)) || !row->key) {
         return FieldLine::kWritten;
     }
     const std::uint32_t code = FieldTypeCode(row);

@@ -113,18 +113,19 @@ int LoadField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LP
 int WriteFieldToPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row);
 // Writes one INI key line (key=value, decimal numbers, texts as they stand) into the row's
 // section: through IniWriteString, or appended to the output buffer when one is given. 1 without
-// writing under the preconditions of ReadFieldFromIni, and for a field without a place or of raw
-// bytes. A text holding CR or LF is refused: 0, and the stored line keeps its old value; so is,
-// for an output buffer, a text holding another control character but tab (the settings-file
-// reader refuses a section with such a byte). Otherwise the answer of the write; 0 for a null row
-// or context.
+// writing under the preconditions of ReadFieldFromIni (but a null path with an output buffer: the
+// line goes into the buffer), and for a field without a place or of raw bytes. A text holding CR
+// or LF is refused: 0, and the stored line keeps its old value; so is, for an output buffer, a
+// text holding another control character but tab (the settings-file reader refuses a section with
+// such a byte). Otherwise the answer of the write; 0 for a null row or context.
 int WriteFieldToIni(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                     IniTextBuffer* output);
 // What WriteFieldToIni did with a key line for an output buffer: written (or nothing to write,
 // where it answers 1), left out for a text it refuses, or failed.
 enum class FieldLine { kWritten, kLeftOut, kFailed };
 // WriteFieldToIni appending to the output buffer, for the settings-file loops that leave a refused
-// text out of the file: the text is converted once for the check and the line.
+// text out of the file: the text is converted once for the check and the line. A loop that writes
+// a file held in memory passes a null path.
 FieldLine WriteFieldLineToIni(SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                               IniTextBuffer* output);
 // IsPrinterSectionItem of the row.

@@ -289,12 +289,30 @@ void LoadSelectedListEntries(SettingsContext* context) {
     GetDevmodeSteps().afterMerge(GetSettingsImage(context), context, 0);
 }
 
+// Whether the file that a plain save would write (the bytes of one held in memory when given) is
+// there and no settings file's text: larger than a settings file, with a zero byte, or unreadable.
+// Such a file is not written: the lock and authentication lines go into the section that the item
+// loop wrote, found in the file read back as a settings file, and would take its place. A path
+// without a drive is left to the loop, which refuses it.
+bool IsNoSettingsFileText(LPCWSTR path, const std::string* bytes) {
+    if (bytes) {
+        return !SettingsFileText(std::string_view(*bytes)).ok();
+    }
+    return path && path[0] != 0 && path[1] == u':' && !SettingsFileText(path).ok();
+}
+
 // The save of SettingsFileWrite into the section of the given name (null: the one the printer-name
-// slot names). The named-list entries are loaded while the slot still names the printer, whose
-// lists they are; the slot holds the section's name only while the section is written.
-int WriteSection(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                 const std::u16string* section) {
+// slot names), of the file at path or, when given, of the bytes of a file held in memory. The
+// named-list entries are loaded while the slot still names the printer, whose lists they are; the
+// slot holds the section's name only while the section is written.
+int WriteSection(HANDLE printer, LPCWSTR path, std::string* bytes, std::uint32_t flags,
+                 SettingsContext* context, const std::u16string* section) {
     const GlobalMutexHeld mutex(context);
+    const std::uint32_t writeFlags = (flags & ~kSettingsFileRead) | kSettingsFileWrite;
+    if (writeFlags == kSettingsFileWrite && IsNoSettingsFileText(path, bytes)) {
+        SetPresetLoadFlag(context, kSettingsFileUnreadable);
+        return 0;
+    }
     KeptSettings* kept = nullptr;
     if (HasOnly(flags, kLayoutSaveBits)) {
         kept = KeepSettings(context);
@@ -303,7 +321,6 @@ int WriteSection(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsCont
         }
         LoadSelectedListEntries(context);
     }
-    const std::uint32_t writeFlags = (flags & ~kSettingsFileRead) | kSettingsFileWrite;
     int answer = 0;
     std::int32_t result = kSettingsFileReadOk;
     {
@@ -312,9 +329,11 @@ int WriteSection(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsCont
         if (section) {
             slot.emplace(context, *section);
         }
-        answer = SettingsFileItems(printer, path, writeFlags, context);
+        answer = bytes ? SettingsFileItemsIntoBytes(printer, writeFlags, context, bytes)
+                       : SettingsFileItems(printer, path, writeFlags, context);
         result = GetPresetLoadFlag(context);
-        answer &= SettingsFileVsdItems(path, writeFlags, context, kFirstVsdField, kLastVsdField);
+        answer &= SettingsFileVsdItemsWithText(bytes ? nullptr : path, writeFlags, context, kFirstVsdField,
+                                               kLastVsdField, nullptr, bytes);
     }
     if (kept) {
         PutBackSettings(context, kept);
@@ -402,7 +421,11 @@ void SetRestoreClearsAdjustMode(bool clears) {
     g_clearAdjustMode = clears;
 }
 
-int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+namespace {
+
+// SettingsFileSave into the file at path, or into the bytes of a file held in memory when given.
+int SaveInto(HANDLE printer, LPCWSTR path, std::string* bytes, std::uint32_t flags,
+             SettingsContext* context) {
     if (!IsUsable(context)) {
         return 0;
     }
@@ -416,12 +439,12 @@ int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, Settings
     int answer = 0;
     if (flags & kSettingsFileLanguageSave) {
         const std::u16string language(LanguageCodeOf(context));
-        answer = WriteSection(printer, path, flags & ~kSettingsFileLanguageSave, context, &language);
+        answer = WriteSection(printer, path, bytes, flags & ~kSettingsFileLanguageSave, context, &language);
     } else if (HasOnly(flags, kPlainSaveBits)) {
         const std::u16string driverName(DriverNameOf(context));
-        answer = WriteSection(printer, path, flags, context, &driverName);
+        answer = WriteSection(printer, path, bytes, flags, context, &driverName);
     } else {
-        answer = WriteSection(printer, path, flags, context, nullptr);
+        answer = WriteSection(printer, path, bytes, flags, context, nullptr);
     }
     if (customMedia) {
         RestoreCustomMediaTypes(context, &media);
@@ -429,8 +452,18 @@ int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, Settings
     return answer;
 }
 
+} // namespace
+
+int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
+    return SaveInto(printer, path, nullptr, flags, context);
+}
+
+int SettingsFileSaveBytes(HANDLE printer, std::string* bytes, std::uint32_t flags, SettingsContext* context) {
+    return bytes ? SaveInto(printer, nullptr, bytes, flags, context) : 0;
+}
+
 int SettingsFileWrite(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
-    return IsUsable(context) ? WriteSection(printer, path, flags, context, nullptr) : 0;
+    return IsUsable(context) ? WriteSection(printer, path, nullptr, flags, context, nullptr) : 0;
 }
 
 int SubstituteCustomMediaTypes(SettingsContext* context, CustomMediaTypesKept* kept) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,9 +66,18 @@ void SetRestoreClearsAdjustMode(bool clears);
 // 0 or hold kSettingsFileLanguageSave, and vdmHidden2Func21 is 0) the custom media types are written as
 // option 1. Answers 1 when the section was written and the lock and authentication lines of a
 // plain save too; 0 when memory is short (nothing written), when the file could not be rewritten
-// (the Windows error code is the settings-file result) or a line was not written. The context's
-// settings and its printer-name slot are as before afterwards.
+// (the Windows error code is the settings-file result) or a line was not written. A save that
+// writes the lock and authentication lines too (flags kSettingsFileWrite or 0) into a file that is
+// there and is no settings file's text (larger than kSettingsFileMaxBytes, a zero byte in it, or
+// unreadable) writes nothing: 0 with result kSettingsFileUnreadable, as a restore refuses it. The
+// context's settings and its printer-name slot are as before afterwards.
 int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+// SettingsFileSave into the bytes of a settings file held in memory instead of the file at a path:
+// *bytes holds the file's bytes (empty for a file that is not there yet) and afterwards those that
+// the file would hold after SettingsFileSave, also where that answers 0 part of the way; no file of
+// the caller is read or written for it (the printer-section transfer file of a plain save, the
+// machine's own, is written as ever). The same answers and settings-file results; 0 for null bytes.
+int SettingsFileSaveBytes(HANDLE printer, std::string* bytes, std::uint32_t flags, SettingsContext* context);
 // The save of SettingsFileSave under the global mutex, in the section the printer-name slot names
 // now. Plain and layout saves (flags holding nothing but kSettingsFileWrite, kSettingsFilePreset
 // and kSettingsFileNoPlainRules) first load into a copy of the settings the named-list entries that

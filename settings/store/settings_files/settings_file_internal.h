@@ -106,10 +106,18 @@ class SettingsFileText {
 // appended to *found when it is given.
 int SettingsFileItemsWithText(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                               const SettingsFileText* loaded, std::vector<std::uint16_t>* found = nullptr);
-// SettingsFileVsdItems of a read from the loaded text (null: the file at path is read); with a
-// loaded text the path may be null.
+// SettingsFileItems with kSettingsFileWrite into the bytes of a settings file held in memory
+// instead of the file at a path: they become what the file would hold after the loop (the
+// printer-section transfer file of a plain write is written as ever; it is the machine's own).
+// The same answers and result; 0 for null bytes or flags without kSettingsFileWrite.
+int SettingsFileItemsIntoBytes(HANDLE printer, std::uint32_t flags, SettingsContext* context,
+                               std::string* bytes);
+// SettingsFileVsdItems of a read from the loaded text (null: the file at path is read), or of a
+// write into the bytes of a file held in memory (null: the file at path is written); with either
+// the path may be null.
 int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                                 std::uint16_t first, std::uint16_t last, const SettingsFileText* loaded);
+                                 std::uint16_t first, std::uint16_t last, const SettingsFileText* loaded,
+                                 std::string* bytes = nullptr);
 // Lines that a caller has just written into a section: their bytes (whole key lines, each ended by
 // CR LF, none with the key of a field of the ranges written next) and the byte of the section's
 // body where they stand unless the section was changed since.
@@ -119,10 +127,11 @@ struct SectionPlainLines {
 };
 // SettingsFileItemRanges' write into a section that holds the plain lines: where the section read
 // back holds them at their place, they are taken as they stand instead of being looked through for
-// the keys of the ranges. The file ends as SettingsFileItemRanges leaves it.
+// the keys of the ranges. The file ends as SettingsFileItemRanges leaves it; with bytes, the bytes
+// of a file held in memory are written instead (the path may then be null).
 int SettingsFileItemRangesAround(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                                  std::span<const SettingsFileFieldRange> ranges,
-                                 const SectionPlainLines& plain);
+                                 const SectionPlainLines& plain, std::string* bytes = nullptr);
 
 // SettingsFileRestore with the text of the file at path already loaded (null: the restore reads
 // it), on the same terms as SettingsFileItemsWithText: with a loaded text the path may be null, and

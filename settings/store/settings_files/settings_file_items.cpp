@@ -222,8 +222,9 @@ template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKi
     }
 }
 
-void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const char* text) {
-    SettingsFileDoneEvent done{flags, path, text};
+void SendLoopDone(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const char* text,
+                  std::string* bytes) {
+    SettingsFileDoneEvent done{flags, path, text, bytes};
     SendFeatureEvent(context, FeatureEvent::kSettingsFileDone, &done);
 }
 
@@ -300,7 +301,7 @@ int ReadItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, cons
         return 0;
     }
     ReleaseKeptSettings(kept);
-    SendLoopDone(context, kind.flags, path, file.text());
+    SendLoopDone(context, kind.flags, path, file.text(), nullptr);
     return answer;
 }
 
@@ -390,10 +391,11 @@ bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFil
     return true;
 }
 
-// The section of a write built in the buffer and rewritten into the file; with ranges, their
-// lines then go into the same section (SettingsFileItemsWithRanges).
+// The section of a write built in the buffer and rewritten into the file (the bytes of a file held
+// in memory when given, the path then null); with ranges, their lines then go into the same
+// section (SettingsFileItemsWithRanges).
 int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, const std::u16string& section,
-               std::span<const SettingsFileFieldRange> ranges) {
+               std::span<const SettingsFileFieldRange> ranges, std::string* bytes) {
     SettingsFileSectionBuffer output;
     if (!output.Reserve((section.size() + kLineRoom) * kBytesPerChar + kHeaderRoom) ||
         !InsertIniTextKey(output.get(), section.c_str())) {
@@ -412,10 +414,14 @@ int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, con
         TransferPrinterSectionFile(path, kSettingsFileLanguage, context);
     }
     // The profile functions keep no cache of the file; the section goes in with one rewrite.
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     IniTextBuffer* text = output.get();
-    answer &= WriteIniTextValue(context, path, section.c_str(), text->bytes, text->offset);
-    SendLoopDone(context, kind.flags, path, nullptr);
+    if (bytes) {
+        answer &= ReplaceIniTextSectionInBytes(section.c_str(), text->bytes, text->offset, *bytes);
+    } else {
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+        answer &= WriteIniTextValue(context, path, section.c_str(), text->bytes, text->offset);
+    }
+    SendLoopDone(context, kind.flags, path, nullptr, bytes);
     if (ranges.empty()) {
         return answer;
     }
@@ -427,7 +433,7 @@ int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, con
     const SectionPlainLines plain{plainRows ? lines.substr(rowsFrom) : std::string_view(),
                                   rowsFrom - bodyFrom};
     return answer & SettingsFileItemRangesAround(path, kSettingsFileLanguage | kSettingsFileWrite, context,
-                                                 section.c_str(), ranges, plain);
+                                                 section.c_str(), ranges, plain, bytes);
 }
 
 } // namespace
@@ -442,9 +448,11 @@ int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setting
 
 namespace {
 
-// The loop of the flags over the file, a write followed by the ranges' (none: none).
+// The loop of the flags over the file, a write followed by the ranges' (none: none). A read takes
+// the loaded text when given, a write goes into the bytes when given; either needs no path then.
 int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, const SettingsFileText* loaded,
-                std::span<const SettingsFileFieldRange> ranges, std::vector<std::uint16_t>* foundIds) {
+                std::span<const SettingsFileFieldRange> ranges, std::vector<std::uint16_t>* foundIds,
+                std::string* bytes = nullptr) {
     if (!context || !context->work || !context->dictionary || !context->dictionary->rows) {
         return 0;
     }
@@ -453,8 +461,9 @@ int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, con
     if (read == Has(flags, kSettingsFileWrite)) {
         return 0;
     }
-    // A read of a text handed in reads no file: it needs no path.
-    const bool textOnly = read && loaded && !path;
+    // A read of a text handed in, or a write into a file held in memory, reads and writes no file:
+    // it needs no path.
+    const bool textOnly = !path && (read ? loaded != nullptr : bytes != nullptr);
     if (!textOnly && (!path || path[0] == 0 || path[1] != u':')) {
         return 0;
     }
@@ -467,7 +476,7 @@ int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, con
                         !FeatureEventReachesNone(context, FeatureEvent::kSettingsFileRow)};
     const std::u16string section = LoopSection(context, kind);
     return read ? ReadItems(kind, path, context, section, loaded, foundIds)
-                : WriteItems(kind, path, context, section, ranges);
+                : WriteItems(kind, path, context, section, ranges, path ? nullptr : bytes);
 }
 
 } // namespace
@@ -475,6 +484,12 @@ int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, con
 int SettingsFileItemsWithText(HANDLE, LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                               const SettingsFileText* loaded, std::vector<std::uint16_t>* found) {
     return RunItemLoop(path, flags, context, loaded, {}, found);
+}
+
+int SettingsFileItemsIntoBytes(HANDLE, std::uint32_t flags, SettingsContext* context, std::string* bytes) {
+    return bytes && (flags & kSettingsFileWrite)
+               ? RunItemLoop(nullptr, flags, context, nullptr, {}, nullptr, bytes)
+               : 0;
 }
 
 int SettingsFileItemsWithRanges(HANDLE, LPCWSTR path, SettingsContext* context,

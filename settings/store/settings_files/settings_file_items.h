@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 // Flags of the item loop (combinations are bit sums).
 constexpr std::uint32_t kSettingsFileRead = 0x1;              // read the fields from the file
@@ -56,13 +57,16 @@ struct SettingsFileRowEvent {
     FieldDescriptor* row;
     std::int32_t answer;
 };
-// The end of a loop: its flags, the file's path (null for a read of a text handed in) and, for a
-// read, the whole text of the file that the loop read (zero-terminated; null for a write), which
-// the modules read their own keys from.
+// The end of a loop: its flags; the file's path (null for a read of a text handed in and for a
+// write into a file held in memory); for a read, the whole text of the file that the loop read
+// (zero-terminated; null for a write), which the modules read their own keys from; and for a write
+// into a file held in memory, its bytes, which the modules write their own keys into as into the
+// file (null otherwise).
 struct SettingsFileDoneEvent {
     std::uint32_t flags;
     LPCWSTR path;
     const char* text;
+    std::string* bytes;
 };
 
 // The printer-section transfer file in the shared folder (or the system directory) and its section.

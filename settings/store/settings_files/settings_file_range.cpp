@@ -303,13 +303,13 @@ void MergeSection(std::string_view header, const SettingsFileText& file, const c
         std::string_view(plainEnd, static_cast<std::size_t>(sectionEnd - plainEnd)), lines, merged);
 }
 
-// The lines of every range merged into the section with one read and one rewrite of the file.
-// The ranges name distinct fields, so this is what a rewrite per range would leave.
-// With leaveUnchanged a file that already holds the merged section, first in the file, is left as
-// it is: its rewrite would give the same bytes.
+// The lines of every range merged into the section with one read and one rewrite of the file (the
+// bytes of a file held in memory when given). The ranges name distinct fields, so this is what a
+// rewrite per range would leave. With leaveUnchanged a file that already holds the merged section,
+// first in the file, is left as it is: its rewrite would give the same bytes.
 int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, const std::u16string& section,
                 std::span<const SettingsFileFieldRange> ranges, RangeFilter filter, bool leaveUnchanged,
-                const SectionPlainLines* plain) {
+                const SectionPlainLines* plain, std::string* bytes) {
     std::string own;
     int answer = 1;
     const std::string& lines = RangeLines(context, flags, path, section, ranges, filter, own, &answer);
@@ -320,18 +320,22 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
     }
     // The section is read and rewritten once, whatever the number of keys. A damaged file keeps
     // none of its old lines of the section.
-    const SettingsFileText file(path);
+    std::optional<SettingsFileText> read;
+    const SettingsFileText& file = bytes ? read.emplace(std::string_view(*bytes)) : read.emplace(path);
     // The merged text goes into this thread's block, kept for the next write of ranges.
     thread_local std::string merged;
     MergeSection(std::string_view(header, headerLine.offset), file, file.Section(section.c_str()),
                  lines.c_str(), plain, merged);
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     // The rewrite goes over the text just read; a file that is no settings file is read again.
     const auto mergedLength = static_cast<std::uint32_t>(merged.size());
     if (leaveUnchanged && file.ok() &&
         IniRewriteKeepsText(section.c_str(), merged.data(), mergedLength, file.text(), file.length())) {
         return answer;
     }
+    if (bytes) {
+        return answer & ReplaceIniTextSectionInBytes(section.c_str(), merged.data(), mergedLength, *bytes);
+    }
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     answer &= file.ok() ? ReplaceIniTextSection(nullptr, path, section.c_str(), merged.data(), mergedLength,
                                                 file.text(), file.length())
                         : WriteIniTextValue(nullptr, path, section.c_str(), merged.data(), mergedLength);
@@ -339,13 +343,14 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
 }
 
 // Ranges read or written with the font items kept; a write leaves an unchanged file as it is when
-// asked (WriteRanges). A read takes the loaded text when given (then the path may be null).
+// asked (WriteRanges). A read takes the loaded text when given, a write goes into the bytes when
+// given (then the path may be null).
 int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                std::span<const SettingsFileFieldRange> ranges, RangeFilter filter,
                bool leaveUnchanged = false, const SectionPlainLines* plain = nullptr,
-               const SettingsFileText* loaded = nullptr) {
+               const SettingsFileText* loaded = nullptr, std::string* bytes = nullptr) {
     const bool write = (flags & kSettingsFileWrite) != 0;
-    const bool textOnly = !write && loaded && !path;
+    const bool textOnly = !path && (write ? bytes != nullptr : loaded != nullptr);
     if ((!textOnly && (!path || path[0] == 0 || path[1] != u':')) || !context || !context->work ||
         !context->dictionary || !section) {
         return 0;
@@ -354,7 +359,8 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
     std::u16string name(section);
     EscapeIniBrackets(name.data());
     const FontItems kept = KeepFontItems(context, write);
-    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged, plain)
+    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged, plain,
+                                           path ? nullptr : bytes)
                              : ReadRanges(context, flags, path, name, ranges, filter, loaded);
     PutBackFontItems(context, kept);
     return answer;
@@ -411,8 +417,8 @@ int SettingsFileItemRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* c
 
 int SettingsFileItemRangesAround(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCWSTR section,
                                  std::span<const SettingsFileFieldRange> ranges,
-                                 const SectionPlainLines& plain) {
-    return MoveRanges(path, flags, context, section, ranges, AnyId, false, &plain);
+                                 const SectionPlainLines& plain, std::string* bytes) {
+    return MoveRanges(path, flags, context, section, ranges, AnyId, false, &plain, nullptr, bytes);
 }
 
 int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* context, std::uint16_t first,
@@ -421,8 +427,10 @@ int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* con
 }
 
 int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsContext* context,
-                                 std::uint16_t first, std::uint16_t last, const SettingsFileText* loaded) {
-    const bool textOnly = flags == kSettingsFileRead && loaded && !path;
+                                 std::uint16_t first, std::uint16_t last, const SettingsFileText* loaded,
+                                 std::string* bytes) {
+    const bool textOnly =
+        !path && ((flags == kSettingsFileRead && loaded) || (flags == kSettingsFileWrite && bytes));
     if ((!textOnly && (!path || path[0] == 0 || path[1] != u':')) || !context || !context->work) {
         return 0;
     }
@@ -437,7 +445,8 @@ int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsCont
     const RangeFilter filter = flags == kSettingsFileRead ? IsAuthenticationMode : IsVsdLine;
     const SettingsFileFieldRange range{first, last};
     return MoveRanges(path, flags, context, section.c_str(), {&range, 1}, filter, false, nullptr,
-                      flags == kSettingsFileRead ? loaded : nullptr);
+                      flags == kSettingsFileRead ? loaded : nullptr,
+                      flags == kSettingsFileWrite ? bytes : nullptr);
 }
 
 namespace {

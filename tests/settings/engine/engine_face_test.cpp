@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -372,6 +375,106 @@ TEST_F(EngineFaceTest, AStoreThatFailsStoresNothing) {
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(Current(next, "dmPaperSize"), "IDS_PAPERSIZE_A4");
     EXPECT_EQ(Current(next, "VPD_OptionHDD"), "0");
+}
+
+namespace {
+
+// Every file of the machine with its bytes (the named kernel objects left out).
+std::map<std::string, std::string> MachineFiles(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = std::filesystem::relative(entry.path(), root).string();
+        if (entry.is_regular_file() && path.rfind("objects", 0) != 0) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[path] = bytes.str();
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+// A save into the bytes of a settings file writes what a save into the file writes, for every kind
+// of file that may be there: the same bytes (sections merged alike, lines of other sections as
+// they stand), the same answer and result; and it changes no file of the machine. A file that is
+// no settings file's text is refused by both and stays as it was.
+TEST_F(EngineFaceTest, ASaveIntoBytesWritesWhatASaveIntoTheFileWrites) {
+    EngineContext* context = Open();
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
+    SettingsContext* settings = SettingsOf(context);
+    ASSERT_NE(SetFieldText(settings, FindField(settings, FieldId::vdmJOBPassword), u"PW9137"), nullptr);
+    const std::string driver = "[KESMO tallix Pro Q710 GRYN]";
+    const std::string others = "[Mine]\r\nvdmJOBPassword=TopSecret1\r\n[Lf]\nkey = 1\n;note\n\n[Last]\r\nx";
+    const std::u16string path = u"C:\\_gryn\\user.vst";
+    const struct {
+        const char* what;
+        bool there;
+        std::string bytes;
+        bool written;
+    } kFiles[] = {
+        {"none", false, "", true},
+        {"empty", true, "", true},
+        {"other sections only", true, others, true},
+        {"an older settings section between others", true,
+         "[Mine]\r\na=1\r\n" + driver +
+             "\r\nVstVersion=221\r\ndmCopies=9\r\nOldKey=1\r\n\r\n[Last]\r\nb=2\r\n",
+         true},
+        {"a settings section twice", true, driver + "\r\ndmCopies=9\r\n[Mine]\r\n" + driver + "\r\nk=1\r\n",
+         true},
+        {"a damaged settings section", true,
+         driver + "\r\nVstVersion=322\r\ndmCopies=\x01\x02\r\n" + std::string(5000, 'L') + "\r\n" + others,
+         true},
+        {"a zero byte in another section", true, others + "\r\n[Bin]\r\nz=" + std::string(1, '\0') + "\r\n",
+         false},
+        {"more than a settings file", true, others + "\r\n" + std::string(kEngineSettingsFileMaxBytes, ';'),
+         false},
+    };
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.what);
+        const std::string host = machine.Host(path);
+        std::filesystem::remove(host);
+        if (file.there) {
+            ASSERT_TRUE(machine.WriteHostFile(host, file.bytes));
+        }
+        std::int32_t fileResult = -1;
+        const bool fileAnswer = EngineSaveSettingsFile(context, path.c_str(), &fileResult);
+        std::ifstream in(host, std::ios::binary);
+        std::ostringstream written;
+        written << in.rdbuf();
+
+        const std::map<std::string, std::string> before = MachineFiles(machine.Root());
+        std::string saved = "stale";
+        std::int32_t bytesResult = -1;
+        const bool bytesAnswer = EngineSaveSettingsBytes(context, file.bytes, &saved, &bytesResult);
+        EXPECT_EQ(bytesAnswer, fileAnswer);
+        EXPECT_EQ(fileAnswer, file.written);
+        // Bytes larger than a settings file are refused without a copy.
+        const std::string& expected = file.bytes.size() > kEngineSettingsFileMaxBytes ? "" : written.str();
+        EXPECT_TRUE(saved == expected) << saved.substr(0, 200) << "\n--\n" << expected.substr(0, 200);
+        EXPECT_TRUE(MachineFiles(machine.Root()) == before) << "the bytes save wrote a file of the machine";
+        if (!file.written) {
+            EXPECT_EQ(fileResult, kEngineFileUnreadable);
+            EXPECT_EQ(bytesResult, kEngineFileUnreadable);
+            EXPECT_TRUE(written.str() == file.bytes) << "a refused file stays as it was";
+            continue;
+        }
+        // The section of the printer's driver comes first, without the context's password; the
+        // other sections follow as they were.
+        EXPECT_EQ(saved.rfind(driver + "\r\nVstVersion=322\r\n", 0), 0u);
+        EXPECT_EQ(saved.find("PW9137"), std::string::npos);
+        EXPECT_NE(saved.find("\r\ndmPaperSize=8\r\n"), std::string::npos);
+        if (file.bytes == others) {
+            EXPECT_EQ(saved.substr(saved.size() - others.size()), others);
+        }
+    }
+
+    // A null buffer is refused.
+    std::int32_t result = -1;
+    EXPECT_FALSE(EngineSaveSettingsBytes(context, "", nullptr, &result));
+    EXPECT_EQ(result, kEngineFileUnreadable);
 }
 
 } // namespace

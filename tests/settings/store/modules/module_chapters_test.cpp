@@ -9,6 +9,7 @@
 #include "settings/core/setting_predicates.h"
 #include "settings/store/modules/feature_modules.h"
 #include "settings/store/persist/persistent_settings.h"
+#include "settings/store/settings_files/settings_file.h"
 #include "settings/store/settings_files/settings_file_items.h"
 #include "settings/store/modules/special_items.h"
 #include "names/feature_event_codes.h"
@@ -304,6 +305,28 @@ TEST_F(ChapterTest, SavingStopsAtAnEmptyRowAndSettingsFilesCarryTheTable) {
     EXPECT_EQ(SaveChapterTable(c, nullptr), 0);
     EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 2);
     EXPECT_TRUE(HasLine(IniBytes(c), "wdmChapterPage3=0")) << IniBytes(c);
+}
+
+// A save into the bytes of a settings file held in memory writes the table as a save into the file
+// does: the same keys in the same place, and the file's lines that the table's writes end anew
+// (an other section's LF-only lines here) ended alike.
+TEST_F(ChapterTest, ASaveIntoBytesWritesTheTableAsASaveIntoTheFile) {
+    SettingsContext* c = NewContext(6, 3);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(Add(c, {2, 4, 6}, 3, kTrayA, 1, {u"2-3", u"4", u"6-7"}), 0);
+    // The table's limits count as loaded, as a printer with chapters stores them.
+    c->work->chapterLimitsLoaded = 1;
+    const std::string existing = "[Other]\nkey=1\n\n[More]\r\nx=2";
+    const std::u16string file = u"C:\\_gryn\\chapters.vst";
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(file), existing));
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), kSettingsFileWrite, c), 1);
+    const std::string written = HostBytes(file);
+    ASSERT_TRUE(HasLine(written, "wdmChapterPageRange3=6-7")) << written;
+
+    std::string bytes = existing;
+    EXPECT_EQ(SettingsFileSaveBytes(printer, &bytes, kSettingsFileWrite, c), 1);
+    EXPECT_TRUE(bytes == written) << bytes;
+    EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{2, 4, 6}));
 }
 
 // A range text with a control character but tab would break the file's section (a line of its
