@@ -1,9 +1,10 @@
 // Fuzz entry point of the settings-file reader: an input is one byte that chooses the kind of read
 // and the bytes of a settings file, restored into a settings context of a printer on the bundled
 // model (from the file, or from the bytes handed in with the record of what was read), with the
-// tray locked when the byte's high bit is set. The context is made once per
-// process and its image put back before each input; a file
-// that is refused must leave the image as it was, and the image keeps its own area bases.
+// tray locked when the byte's high bit is set. The context is made once per process and its image
+// put back before each input; a file that is refused must leave the image as it was, and the image
+// keeps its own area bases. The kind that restores the bytes then saves into them as well: the
+// saved bytes, answer and result must be those of a save into a file that holds the same bytes.
 #include "fuzz_context.h"
 
 #include "platform/machine.h"
@@ -16,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -24,7 +27,8 @@ namespace {
 constexpr char16_t kFile[] = u"C:\\_gryn\\fuzz.vst";
 
 // The kinds of read, chosen by the input's first byte: plain restores, the named lists' kinds, the
-// language and printer sections, the item loop alone, and a plain restore of the bytes.
+// language and printer sections, the item loop alone, and a plain restore of the bytes followed by
+// a plain save into them.
 struct ReadKind {
     std::uint32_t flags;
     bool restore;
@@ -56,6 +60,22 @@ struct SettingsFileFuzz {
 SettingsFileFuzz& Fuzz() {
     static SettingsFileFuzz fuzz;
     return fuzz;
+}
+
+// A plain save into the bytes, then into the file holding them: the same bytes, answer and result.
+void SaveBothWays(SettingsFileFuzz& fuzz, std::string_view bytes) {
+    SettingsContext* context = fuzz.fuzz.Context();
+    std::string saved(bytes);
+    const int answer = SettingsFileSaveBytes(fuzz.fuzz.Printer(), &saved, kSettingsFileWrite, context);
+    const std::int32_t result = GetPresetLoadFlag(context);
+    gryn::fuzz::WriteInputFile(fuzz.file, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const int fileAnswer = SettingsFileSave(fuzz.fuzz.Printer(), kFile, kSettingsFileWrite, context);
+    std::ifstream in(fuzz.file, std::ios::binary);
+    std::ostringstream written;
+    written << in.rdbuf();
+    if (answer != fileAnswer || result != GetPresetLoadFlag(context) || saved != written.str()) {
+        __builtin_trap();
+    }
 }
 
 } // namespace
@@ -97,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ImageAreaBase(image, 1) != 0 || ImageAreaBase(image, 2) != GetDevmodeSize() ||
         ImageAreaBase(image, 3) != GetDevmodeSize() + GetSettingsArea2Size()) {
         __builtin_trap();
+    }
+    if (kind.fromBytes) {
+        SaveBothWays(fuzz, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     }
     return 0;
 }
