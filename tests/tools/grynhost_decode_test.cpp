@@ -2,59 +2,19 @@
 // passthrough), on passthrough bytes of later pages, its page-size limit, and the dashes of a
 // page printed in vector and in raster mode.
 #include "decode_command.h"
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <cairo.h>
+using namespace gryn::test::hosttest;
 
 namespace {
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-// Runs the host with its error output joined to its output (the environment assignments, when
-// given, for the host's process only).
-HostRun RunHost(const std::string& arguments, const std::string& environment = "") {
-    const std::string command =
-        (environment.empty() ? "" : environment + " ") + std::string(GRYN_HOST) + " " + arguments + " 2>&1";
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
@@ -62,23 +22,6 @@ std::uint32_t Le32(const std::string& bytes, std::size_t at) {
         value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     }
     return value;
-}
-
-void PutLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<char>(value >> (8 * i));
-    }
-}
-
-void PutLe16(std::string& bytes, std::size_t at, std::uint16_t value) {
-    bytes[at] = static_cast<char>(value);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-std::string FrameHeader(unsigned char type, std::uint32_t length) {
-    std::string header{static_cast<char>(type), 0, 0, 0, 0, 0, 0, 0};
-    PutLe32(header, 4, length);
-    return header;
 }
 
 // The decoder run on a job in memory: its answer, listing and error.
@@ -110,16 +53,14 @@ host::DecodeOptions Everything() {
 // 600 dpi) on a colour machine, in vector mode or printed as an image (raster mode).
 class PrintMachine {
   public:
-    PrintMachine() {
-        dir_ = scratch_.Root() + "/demo";
-        ok_ = RunHost("install --machine " + dir_).status == 0 && MakeDevmode(false) && MakeDevmode(true);
-    }
+    PrintMachine() { ok_ = demo_.install.status == 0 && MakeDevmode(false) && MakeDevmode(true); }
     bool ok() const { return ok_; }
-    const std::string& Root() const { return scratch_.Root(); }
+    const std::string& Root() const { return demo_.scratch.Root(); }
     // Prints the script into the job file; the host's output when it fails, else empty.
     std::string Print(const std::string& script, const std::string& job, bool raster) {
-        HostRun run = RunHost("print --machine " + dir_ + " --printer \"GRYN Demo\" --devmode " +
-                              Devmode(raster) + " --out " + job + " " + script);
+        HostRun run = RunHost("print " + demo_.printer + " --devmode " + Devmode(raster) + " --out " + job +
+                                  " " + script,
+                              {Errors::Joined});
         return run.status == 0 ? "" : run.out.empty() ? "print failed" : run.out;
     }
     // The vector devmode with passthrough mode on (bit 0 of the private flags word at 224).
@@ -127,18 +68,17 @@ class PrintMachine {
         std::string bytes = ReadFile(Devmode(false));
         bytes[224] = static_cast<char>(bytes[224] | 0x01);
         const std::string path = Root() + "/passthrough.dm";
-        WriteText(path, bytes);
+        WriteFile(path, bytes);
         return path;
     }
-    const std::string& Dir() const { return dir_; }
+    const std::string& Dir() const { return demo_.dir; }
 
   private:
     std::string Devmode(bool raster) const { return Root() + (raster ? "/raster.dm" : "/vector.dm"); }
     bool MakeDevmode(bool raster) {
         const std::string path = Devmode(raster);
         const std::string set = raster ? "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 " : "";
-        if (RunHost("settings --machine " + dir_ + " --printer \"GRYN Demo\" " + set + "--devmode-out " +
-                    path)
+        if (RunHost("settings " + demo_.printer + " " + set + "--devmode-out " + path, {Errors::Joined})
                 .status != 0) {
             return false;
         }
@@ -146,18 +86,13 @@ class PrintMachine {
         if (bytes.size() <= 808) {
             return false;
         }
-        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-        PutLe16(bytes, 76, 1);                             // portrait
-        PutLe16(bytes, 78, 256);                           // a user paper size
-        PutLe16(bytes, 80, 1300);                          // length, 0.1 mm
-        PutLe16(bytes, 82, 600);                           // width, 0.1 mm
+        SetSmallUserPaper(bytes);
         bytes[808] = static_cast<char>(bytes[808] | 0x01); // a colour machine
-        WriteText(path, bytes);
+        WriteFile(path, bytes);
         return true;
     }
 
-    gryn::test::TempMachine scratch_;
-    std::string dir_;
+    DemoMachine demo_;
     bool ok_ = false;
 };
 
@@ -218,12 +153,6 @@ std::pair<std::size_t, std::size_t> LengthField(unsigned char op) {
     }
 }
 
-void PutField(std::string& job, std::size_t at, std::size_t width, std::uint32_t value) {
-    for (std::size_t i = 0; i < width; ++i) {
-        job[at + i] = static_cast<char>(value >> (8 * i));
-    }
-}
-
 // Hostile variants of a well-formed job without passthrough bytes: each frame's length lying (past
 // the file's end, into the next frame, 4 GiB); each kind of record (its first three records) with a
 // lying length; each kind's first record with every 32-bit field from byte 8 on (and the 16-bit
@@ -246,7 +175,7 @@ std::vector<std::pair<std::string, std::string>> HostileVariants(const std::stri
         for (std::uint32_t lie : {0xFFFFFFFFu, static_cast<std::uint32_t>(job.size() - frame - 7),
                                   static_cast<std::uint32_t>(length + 4)}) {
             std::string bytes = job;
-            PutLe32(bytes, frame + 4, lie);
+            PutLe(bytes, frame + 4, lie, 4);
             add(at + " length " + std::to_string(lie), bytes);
         }
         for (std::size_t r = frame + 8; type == 0xF5 && r < end;) {
@@ -266,7 +195,7 @@ std::vector<std::pair<std::string, std::string>> HostileVariants(const std::stri
                      {0xFFFFFFFCu, 0x7FFFFFFCu, static_cast<std::uint32_t>(job.size() + 4),
                       static_cast<std::uint32_t>(size + 4)}) {
                     std::string bytes = job;
-                    PutField(bytes, r + field, width, lie);
+                    PutLe(bytes, r + field, lie, width);
                     // A 32-bit length past the file's end can never be the record's.
                     const bool past = width == 4 && lie >= job.size();
                     add(record + (past ? " length past the end " : " length ") + std::to_string(lie), bytes);
@@ -276,21 +205,21 @@ std::vector<std::pair<std::string, std::string>> HostileVariants(const std::stri
                 for (std::size_t f = 8; f + 4 <= std::min<std::size_t>(size, 64); f += 4) {
                     for (std::uint32_t extreme : {0x7FFFFFFFu, 0x80000000u, 0x7FFFFFF0u}) {
                         std::string bytes = job;
-                        PutLe32(bytes, r + f, extreme);
+                        PutLe(bytes, r + f, extreme, 4);
                         add(record + " field " + std::to_string(f) + " " + std::to_string(extreme), bytes);
                     }
                 }
                 if (size >= 36) {
                     std::string bytes = job;
-                    PutLe16(bytes, r + 32, 0xFFFF);
+                    PutLe(bytes, r + 32, 0xFFFF, 2);
                     add(record + " count 65535", bytes);
                 }
                 if (op == 0x60) {
                     for (std::uint32_t side : {0x7FFFFFFFu, 0xFFFFFFFFu, 30001u, 0u}) {
                         std::string bytes = job;
-                        PutLe32(bytes, r + 4, side);
+                        PutLe(bytes, r + 4, side, 4);
                         add(record + " width " + std::to_string(side), bytes);
-                        PutLe32(bytes, r + 8, side);
+                        PutLe(bytes, r + 8, side, 4);
                         add(record + " width and length " + std::to_string(side), bytes);
                     }
                 }
@@ -363,16 +292,17 @@ TEST(HostDecodeHostileTest, LyingRecordLengthIsRefusedBeforeAllocating) {
         path += size;
     }
     ASSERT_LT(path, end);
-    PutLe32(bytes, path + 4, 0xFFFFFFFC);
-    WriteText(job, bytes);
+    PutLe(bytes, path + 4, 0xFFFFFFFC, 4);
+    WriteFile(job, bytes);
     const std::string limited = "ASAN_OPTIONS=max_allocation_size_mb=256";
-    HostRun listed = RunHost("decode --records " + job, limited);
+    HostRun listed = RunHost("decode --records " + job, {.errors = Errors::Joined, .environment = limited});
     EXPECT_EQ(listed.status, 0) << listed.out;
     EXPECT_NE(
         listed.out.find(": 0x12 path of length 4294967292 passes the end of the file; the rest of the frame"),
         std::string::npos)
         << listed.out;
-    HostRun checked = RunHost("decode --check --png " + machine.Root() + "/pages " + job, limited);
+    HostRun checked = RunHost("decode --check --png " + machine.Root() + "/pages " + job,
+                              {.errors = Errors::Joined, .environment = limited});
     EXPECT_NE(checked.out.find("(0x12): length 4294967292 passes the end of the page's display list"),
               std::string::npos)
         << checked.out;
@@ -421,17 +351,18 @@ TEST(HostDecodeTest, PassthroughBytesOfALaterPage) {
     PrintMachine machine;
     ASSERT_TRUE(machine.ok());
     const std::string script = machine.Root() + "/passthrough.txt";
-    WriteText(script, "document Pass\npage\nescape 19 hex 05 00 1B 45 41 42 43\nendpage\n"
+    WriteFile(script, "document Pass\npage\nescape 19 hex 05 00 1B 45 41 42 43\nendpage\n"
                       "page\nbrush solid FF0000\nmove 10 10\nline 100 10\nline 100 100\nclose\nfill\n"
                       "escape 19 hex 04 00 1B 45 0D 0A\nescape 19 hex 02 00 58 59\n"
                       "move 110 10\nline 200 10\nline 200 100\nclose\nfill\nendpage\n"
                       "page\nescape 19 hex 02 00 5A 5A\nendpage\nenddocument\n");
     const std::string job = machine.Root() + "/passthrough.prn";
     HostRun printed = RunHost("print --machine " + machine.Dir() + " --printer \"GRYN Demo\" --devmode " +
-                              machine.PassthroughDevmode() + " --out " + job + " " + script);
+                                  machine.PassthroughDevmode() + " --out " + job + " " + script,
+                              {Errors::Joined});
     ASSERT_EQ(printed.status, 0) << printed.out;
     const std::string pages = machine.Root() + "/pages";
-    HostRun decoded = RunHost("decode --frames --check --png " + pages + " " + job);
+    HostRun decoded = RunHost("decode --frames --check --png " + pages + " " + job, {Errors::Joined});
     ASSERT_EQ(decoded.status, 0) << decoded.out;
     // The first page's bytes after the job text; the second page's two writes together behind its
     // first records frame, then the rest of its records; the third page's likewise.
@@ -445,23 +376,18 @@ TEST(HostDecodeTest, PassthroughBytesOfALaterPage) {
     EXPECT_EQ(kinds, "F3 F3 raw(5) F4 F0 F5 raw(6) F5 F1 F4 F0 F5 raw(2) F5 F1 ") << decoded.out;
     EXPECT_NE(decoded.out.find("3 pages, 1 job start"), std::string::npos) << decoded.out;
     // The second page is drawn as page 2, both squares red.
-    cairo_surface_t* png = cairo_image_surface_create_from_png((pages + "/page-2.png").c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    const unsigned char* data = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
+    const Picture page = ReadPng(pages + "/page-2.png");
+    ASSERT_TRUE(page.width > 150 && page.height > 50) << page.width << " x " << page.height;
     for (int x : {50, 150}) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, data + 50 * stride + 4 * x, 4);
-        EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << x;
+        EXPECT_EQ(page.At(x, 50), 0xFF0000u) << x;
     }
-    cairo_surface_destroy(png);
 }
 
 // A page larger than decode --png draws is refused naming the limits.
 TEST(HostDecodeTest, PageTooLargeNamesTheLimit) {
     std::string list("\x60\0\0\0\0\0\0\0\0\0\0\0\xB0\x04\xB0\x04\x61\0\0\0", 20);
-    PutLe32(list, 4, 14031); // A3 at 1200 dpi
-    PutLe32(list, 8, 19842);
+    PutLe(list, 4, 14031, 4); // A3 at 1200 dpi
+    PutLe(list, 8, 19842, 4);
     const std::string job = FrameHeader(0xF3, 1) + "J" + FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) +
                             FrameHeader(0xF5, static_cast<std::uint32_t>(list.size())) + list +
                             FrameHeader(0xF1, 1) + "E";
@@ -478,21 +404,18 @@ TEST(HostDecodeTest, PageTooLargeNamesTheLimit) {
 namespace {
 
 // The runs along a row of a PNG from the first dark pixel on: the lengths of dark and light runs
-// alternately, the last (cut by the line's end) left out.
+// alternately, the last (cut by the line's end) left out; none when the picture cannot be read or
+// does not hold the row's pixels from `from` to `to`.
 std::vector<int> DarkRuns(const std::string& path, int y, int from, int to) {
     std::vector<int> runs;
-    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(png);
+    const Picture png = ReadPng(path);
+    if (y < 0 || y >= png.height || from < 0 || to > png.width) {
         return runs;
     }
-    const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
     bool dark = true;
     int run = 0;
     for (int x = from; x < to; ++x) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, row + 4 * x, 4);
-        const bool isDark = (pixel & 0xFF) < 128;
+        const bool isDark = (png.At(x, y) & 0xFF) < 128;
         if (isDark != dark) {
             runs.push_back(run);
             dark = isDark;
@@ -500,7 +423,6 @@ std::vector<int> DarkRuns(const std::string& path, int y, int from, int to) {
         }
         ++run;
     }
-    cairo_surface_destroy(png);
     return runs;
 }
 
@@ -514,7 +436,7 @@ TEST(HostDecodeTest, DashesOfVectorAndRasterPagesAgree) {
     PrintMachine machine;
     ASSERT_TRUE(machine.ok());
     const std::string script = machine.Root() + "/dashes.txt";
-    WriteText(script, "document Dashes\npage\n"
+    WriteFile(script, "document Dashes\npage\n"
                       "pen cosmetic 000000 72 24\nmove 20 20\nline 1000 20\nstroke\n"
                       "pen geometric 1 round butt 10 000000 24 8\nmove 20 60\nline 1000 60\nstroke\n"
                       "pen geometric 1 round butt 10 000000 48 16\nmove 20 100\nline 1000 100\nstroke\n"
@@ -523,7 +445,7 @@ TEST(HostDecodeTest, DashesOfVectorAndRasterPagesAgree) {
         const std::string name = raster ? "raster" : "vector";
         const std::string job = machine.Root() + "/" + name + ".prn";
         ASSERT_EQ(machine.Print(script, job, raster), "") << name;
-        HostRun drawn = RunHost("decode --png " + machine.Root() + "/" + name + " " + job);
+        HostRun drawn = RunHost("decode --png " + machine.Root() + "/" + name + " " + job, {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
     const struct {

@@ -11,16 +11,15 @@
 //    once the path of m in what was printed is written "$m".
 //  - Every other fenced block is shown only. An output block after anything but an example is an
 //    error of the page, as it would never be compared.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace gryn::test::hosttest;
 
 namespace {
 
@@ -40,13 +39,6 @@ struct PageExamples {
     std::vector<Example> examples;
     std::vector<std::string> errors; // blocks the page gets wrong, by place
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The fenced blocks of a page, in order: the sh blocks as examples with the output block that
 // follows each one.
@@ -121,22 +113,11 @@ ExampleRun RunExample(const Example& example, const std::string& sourceRoot) {
     fs::create_directories(m);
     fs::create_directories(tmp);
     const fs::path script = fs::path(scratch.Root()) / "example.sh";
-    std::ofstream(script, std::ios::binary) << ReplaceAll(example.commands, kHostInPages, GRYN_HOST);
+    WriteFile(script, ReplaceAll(example.commands, kHostInPages, GRYN_HOST));
     const std::string command = "cd '" + sourceRoot + "' && m='" + m.string() + "' TMPDIR='" + tmp.string() +
                                 "' LC_ALL=C bash -euo pipefail '" + script.string() + "' 2>&1 </dev/null";
-    ExampleRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.output.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    run.output = ReplaceAll(run.output, m.string(), "$m");
-    return run;
+    const HostRun ran = RunCommand(command);
+    return {ran.status, ReplaceAll(ran.out, m.string(), "$m")};
 }
 
 // The source tree's root: the folder of the bundled models' folder.

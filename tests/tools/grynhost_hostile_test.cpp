@@ -2,17 +2,11 @@
 // folders, devices, named pipes, too large or too complex each fail with a message naming the file
 // or the statement's line (or print), without hanging, aborting or taking gigabytes; the help
 // lists every statement of scripts.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,29 +15,9 @@
 
 namespace fs = std::filesystem;
 
+using namespace gryn::test::hosttest;
+
 namespace {
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-// Runs the host with its error output joined to its output.
-HostRun RunHost(const std::string& arguments) {
-    const std::string command = std::string(GRYN_HOST) + " " + arguments + " 2>&1";
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
 
 // The host ended by itself with the exit status of a failure, and said nothing of a sanitizer.
 void ExpectCleanFailure(const HostRun& run) {
@@ -53,33 +27,18 @@ void ExpectCleanFailure(const HostRun& run) {
     }
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A scratch machine with the demo printer, and in its folder the hostile files: a folder, a named
 // pipe with no writer, a link to /dev/zero (all named as BMPs), and a script file name.
-struct Scratch {
+struct Scratch : DemoMachine {
     Scratch() {
-        dir = scratch.Root() + "/demo";
-        EXPECT_EQ(RunHost("install --machine " + dir).status, 0);
-        machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
+        EXPECT_EQ(install.status, 0) << install.out;
+        machine = printer + " ";
         root = scratch.Root();
         fs::create_directory(root + "/folder.bmp");
         EXPECT_EQ(::mkfifo((root + "/pipe.bmp").c_str(), 0600), 0);
         fs::create_symlink("/dev/zero", root + "/zero.bmp");
         script = root + "/script.txt";
     }
-    gryn::test::TempMachine scratch;
-    std::string dir;
     std::string machine;
     std::string root;
     std::string script;
@@ -153,9 +112,9 @@ TEST(HostHostileTest, ScriptsFailAtTheirLineOrPrint) {
     for (const auto& c : cases) {
         for (const char* mode : {"", "--raster "}) {
             SCOPED_TRACE(std::string(c.name) + " " + mode);
-            WriteText(s.script, c.script);
-            const HostRun run =
-                RunHost("print " + s.machine + mode + "--out " + s.root + "/job.prn " + s.script);
+            WriteFile(s.script, c.script);
+            const HostRun run = RunHost(
+                "print " + s.machine + mode + "--out " + s.root + "/job.prn " + s.script, {Errors::Joined});
             if (c.error[0] == '\0') {
                 EXPECT_EQ(run.status, 0) << run.out;
                 continue;
@@ -171,8 +130,8 @@ TEST(HostHostileTest, ScriptsFailAtTheirLineOrPrint) {
     for (int i = 0; i < 500000; ++i) {
         many += "clip none\n";
     }
-    WriteText(s.script, many + "endpage\nenddocument\n");
-    const HostRun run = RunHost("print " + s.machine + s.script);
+    WriteFile(s.script, many + "endpage\nenddocument\n");
+    const HostRun run = RunHost("print " + s.machine + s.script, {Errors::Joined});
     ExpectCleanFailure(run);
     EXPECT_NE(run.out.find(s.script + ": line 500001: a script holds at most 500000 statements"),
               std::string::npos)
@@ -185,8 +144,8 @@ TEST(HostHostileTest, ScriptsFailAtTheirLineOrPrint) {
 // model dump takes the same reads.
 TEST(HostHostileTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
     Scratch s;
-    WriteText(s.script, "# nothing\n");
-    WriteText(s.root + "/big.dm", std::string(200000, '\0'));
+    WriteFile(s.script, "# nothing\n");
+    WriteFile(s.root + "/big.dm", std::string(200000, '\0'));
     const struct {
         std::string arguments;
         std::string error;
@@ -210,7 +169,7 @@ TEST(HostHostileTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const HostRun run = RunHost(c.arguments);
+        const HostRun run = RunHost(c.arguments, {Errors::Joined});
         ExpectCleanFailure(run);
         EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
     }
@@ -221,7 +180,7 @@ TEST(HostHostileTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
 TEST(HostHostileTest, ADevmodeOfATinyPaperFailsCleanly) {
     Scratch s;
     const std::string devmode = s.root + "/tiny.dm";
-    ASSERT_EQ(RunHost("settings " + s.machine + "--devmode-out " + devmode).status, 0);
+    ASSERT_EQ(RunHost("settings " + s.machine + "--devmode-out " + devmode, {Errors::Joined}).status, 0);
     std::string bytes = ReadFile(devmode);
     ASSERT_GT(bytes.size(), 84u);
     bytes[72] = static_cast<char>(bytes[72] | 0x0F); // orientation, paper size, length, width
@@ -230,38 +189,13 @@ TEST(HostHostileTest, ADevmodeOfATinyPaperFailsCleanly) {
         bytes[w[0]] = static_cast<char>(w[1] & 0xFF);
         bytes[w[0] + 1] = static_cast<char>(w[1] >> 8);
     }
-    WriteText(devmode, bytes);
-    WriteText(s.script, OnePage("move 0 0\nline 10 10\nstroke\n"));
-    const HostRun run = RunHost("print " + s.machine + "--devmode " + devmode + " --dump-info " + s.script);
+    WriteFile(devmode, bytes);
+    WriteFile(s.script, OnePage("move 0 0\nline 10 10\nstroke\n"));
+    const HostRun run =
+        RunHost("print " + s.machine + "--devmode " + devmode + " --dump-info " + s.script, {Errors::Joined});
     ExpectCleanFailure(run);
     EXPECT_NE(run.out.find("DrvEnableSurface failed"), std::string::npos) << run.out;
 }
-
-namespace {
-
-// A PNG's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
-std::vector<std::uint32_t> ReadPng(const std::string& path, int* width) {
-    std::vector<std::uint32_t> pixels;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    *width = 0;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        *width = cairo_image_surface_get_width(surface);
-        const int height = cairo_image_surface_get_height(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < *width; ++x) {
-                pixels.push_back(row[x] & 0xFFFFFF);
-            }
-        }
-    }
-    cairo_surface_destroy(surface);
-    return pixels;
-}
-
-} // namespace
 
 // Dashed geometric pens, which the library hands back to the engine, print in vector mode as the
 // engine's pixels filled by the library, and the page drawn by decode --png is the page the engine
@@ -270,51 +204,47 @@ TEST(HostHostileTest, DashedPensPrintAsTheEngineDrawsThem) {
     Scratch s;
     const std::string vector = s.root + "/vector.dm";
     const std::string raster = s.root + "/raster.dm";
-    ASSERT_EQ(RunHost("settings " + s.machine + "--devmode-out " + vector).status, 0);
+    ASSERT_EQ(RunHost("settings " + s.machine + "--devmode-out " + vector, {Errors::Joined}).status, 0);
     ASSERT_EQ(
-        RunHost("settings " + s.machine + "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " + raster)
+        RunHost("settings " + s.machine + "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " + raster,
+                {Errors::Joined})
             .status,
         0);
     for (const std::string& file : {vector, raster}) {
         std::string bytes = ReadFile(file);
         ASSERT_GT(bytes.size(), 808u);
-        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-        const unsigned words[][2] = {{76, 1}, {78, 256}, {80, 1300}, {82, 600}};
-        for (const auto& w : words) {
-            bytes[w[0]] = static_cast<char>(w[1] & 0xFF);
-            bytes[w[0] + 1] = static_cast<char>(w[1] >> 8);
-        }
+        SetSmallUserPaper(bytes);
         bytes[808] = static_cast<char>(bytes[808] | 0x01); // a colour machine
-        WriteText(file, bytes);
+        WriteFile(file, bytes);
     }
-    WriteText(s.script,
+    WriteFile(s.script,
               OnePage("pen geometric 12 round round 10 FF0000 30 15\nmove 100 100\nline 1300 400\n"
                       "curve 1400 500 1300 900 900 1000\nstroke\n"
                       "pen geometric 8 miter square 4 0000FF 0.01 0.01\nmove 100 1400\nline 1300 "
                       "1400\nstroke\n"
                       "brush solid FFCC00\npen geometric 10 round butt 10 000000 20 10 5 10\nmove "
                       "200 2000\nline 1200 2000\nline 1200 2600\nline 200 2600\nclose\nstrokefill\n"));
-    std::vector<std::uint32_t> pages[2];
-    int widths[2] = {};
+    Picture pages[2];
     const std::string devmodes[2] = {vector, raster};
     for (int i = 0; i < 2; ++i) {
         const std::string job = s.root + "/job" + std::to_string(i) + ".prn";
         const HostRun printed =
-            RunHost("print " + s.machine + "--devmode " + devmodes[i] + " --out " + job + " " + s.script);
+            RunHost("print " + s.machine + "--devmode " + devmodes[i] + " --out " + job + " " + s.script,
+                    {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << printed.out;
         const std::string png = s.root + "/png" + std::to_string(i);
-        const HostRun drawn = RunHost("decode --check --png " + png + " " + job);
+        const HostRun drawn = RunHost("decode --check --png " + png + " " + job, {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
-        pages[i] = ReadPng(png + "/page-1.png", &widths[i]);
+        pages[i] = ReadPng(png + "/page-1.png");
     }
-    ASSERT_GT(widths[0], 0);
-    ASSERT_EQ(widths[0], widths[1]);
-    ASSERT_EQ(pages[0].size(), pages[1].size());
+    ASSERT_GT(pages[0].width, 0);
+    ASSERT_EQ(pages[0].width, pages[1].width);
+    ASSERT_EQ(pages[0].pixels.size(), pages[1].pixels.size());
     std::size_t drawn = 0;
     std::size_t differ = 0;
-    for (std::size_t i = 0; i < pages[0].size(); ++i) {
-        drawn += pages[0][i] != 0xFFFFFF ? 1 : 0;
-        differ += pages[0][i] != pages[1][i] ? 1 : 0;
+    for (std::size_t i = 0; i < pages[0].pixels.size(); ++i) {
+        drawn += pages[0].pixels[i] != 0xFFFFFF ? 1 : 0;
+        differ += pages[0].pixels[i] != pages[1].pixels[i] ? 1 : 0;
     }
     EXPECT_GT(drawn, 50000u);
     EXPECT_EQ(differ, 0u);
@@ -322,7 +252,7 @@ TEST(HostHostileTest, DashedPensPrintAsTheEngineDrawsThem) {
 
 // The help lists every statement of scripts, drawing statements included.
 TEST(HostHostileTest, HelpListsEveryStatement) {
-    const HostRun help = RunHost("--help");
+    const HostRun help = RunHost("--help", {Errors::Joined});
     ASSERT_EQ(help.status, 0);
     const char* const statements[] = {"document",   "page",    "endpage", "enddocument", "reset", "escape",
                                       "move",       "line",    "curve",   "close",       "fill",  "stroke",

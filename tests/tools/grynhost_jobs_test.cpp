@@ -1,83 +1,20 @@
 // The print job's lifecycle in the host: prints at once to one printer and to their own files,
 // killed and failed prints, and documents without a page.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
 #include "platform/winspool.h"
 
 #include <algorithm>
-#include <array>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/wait.h>
+using namespace gryn::test::hosttest;
 
 namespace {
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-// Runs the host with its error output joined to the output; the environment assignments, when
-// given, go to the host's process only.
-HostRun RunHost(const std::string& arguments, const std::string& environment = "") {
-    const std::string command =
-        (environment.empty() ? "" : environment + " ") + std::string(GRYN_HOST) + " " + arguments + " 2>&1";
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-// Runs the commands at once, each in a host of its own.
-std::vector<HostRun> RunHostsAtOnce(const std::vector<std::string>& commands) {
-    std::vector<HostRun> runs(commands.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        threads.emplace_back([&runs, &commands, i] { runs[i] = RunHost(commands[i]); });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    return runs;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The files of a folder, sorted (none when it is missing).
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        files.push_back(entry.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // A job of three pages that draw, long enough for jobs printed at once to overlap.
 constexpr char kScript[] = "document Lines\n"
@@ -89,15 +26,15 @@ constexpr char kScript[] = "document Lines\n"
 
 // A machine with the demo printer installed (its job file "C:\GrynJobs\GRYN Demo.prn"), and a
 // folder of the test's own for the job script and the --out files.
-class HostJobsTest : public ::testing::Test {
+class HostJobsTest : public ::testing::Test, protected DemoMachine {
   protected:
     void SetUp() override {
-        ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+        ASSERT_EQ(install.status, 0) << install.out;
         ASSERT_TRUE(std::filesystem::create_directory(work));
-        WriteText(script, kScript);
+        WriteFile(script, kScript);
     }
     std::string Print(const std::string& options = "") const {
-        return "print --machine " + dir + " --printer \"GRYN Demo\" " + options + " " + script;
+        return "print " + printer + " " + options + " " + script;
     }
     // The job file as the printer's data names it ("GrynJobFile"), read in the demo machine.
     std::u16string PrinterJobFile() const {
@@ -123,23 +60,15 @@ class HostJobsTest : public ::testing::Test {
     }
     // decode --check of a job file: its output, empty when the job is whole.
     static std::string CheckJob(const std::string& job) {
-        const HostRun run = RunHost("decode --check " + job);
+        const HostRun run = RunHost("decode --check " + job, {Errors::Joined});
         return run.status == 0 ? std::string() : job + ": " + run.out;
     }
 
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
     const std::string work = scratch.Root() + "/work";
     const std::string script = work + "/job.txt";
     const std::string jobs = dir + "/drives/c/GrynJobs";
     const std::string own = jobs + "/GRYN Demo.prn";
 };
-
-// Whether a run ended by the signal (the shell may end with 128 + the signal instead).
-bool EndedBy(int status, int signal) {
-    return (WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
-           (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
-}
 
 } // namespace
 
@@ -149,7 +78,8 @@ bool EndedBy(int status, int signal) {
 // own file whole. Neither leaves anything else in the machine's job folder or beside the files.
 TEST_F(HostJobsTest, PrintsAtOnceWriteEachJobWhole) {
     constexpr int kPrints = 8;
-    const std::vector<HostRun> toPrinter = RunHostsAtOnce(std::vector<std::string>(kPrints, Print()));
+    const std::vector<HostRun> toPrinter =
+        RunHostsAtOnce(std::vector<std::string>(kPrints, Print()), {Errors::Joined});
     for (const HostRun& run : toPrinter) {
         EXPECT_EQ(run.status, 0) << run.out;
     }
@@ -176,7 +106,7 @@ TEST_F(HostJobsTest, PrintsAtOnceWriteEachJobWhole) {
         files.push_back("out" + std::to_string(i) + ".prn");
         commands.push_back(Print("--out " + work + "/" + files.back()));
     }
-    const std::vector<HostRun> toFiles = RunHostsAtOnce(commands);
+    const std::vector<HostRun> toFiles = RunHostsAtOnce(commands, {Errors::Joined});
     for (int i = 0; i < kPrints; ++i) {
         EXPECT_EQ(toFiles[i].status, 0) << toFiles[i].out;
         EXPECT_EQ(CheckJob(work + "/" + files[i]), "");
@@ -196,12 +126,17 @@ TEST_F(HostJobsTest, KilledPrintLeavesThePrinterAsItWas) {
     const std::u16string named = PrinterJobFile();
     ASSERT_EQ(named, u"C:\\GrynJobs\\GRYN Demo.prn");
     const std::string out = work + "/killed.prn";
-    EXPECT_TRUE(EndedBy(RunHost(Print("--out " + out), "GRYNHOST_TEST_KILL_AT=job").status, SIGKILL));
+    EXPECT_TRUE(EndedBy(
+        RunHost(Print("--out " + out), {.errors = Errors::Joined, .environment = "GRYNHOST_TEST_KILL_AT=job"})
+            .status,
+        SIGKILL));
     EXPECT_EQ(PrinterJobFile(), named);
     EXPECT_FALSE(std::filesystem::exists(out));
 
-    EXPECT_TRUE(EndedBy(RunHost(Print(), "GRYNHOST_TEST_KILL_AT=job").status, SIGKILL));
-    const HostRun next = RunHost(Print());
+    EXPECT_TRUE(EndedBy(
+        RunHost(Print(), {.errors = Errors::Joined, .environment = "GRYNHOST_TEST_KILL_AT=job"}).status,
+        SIGKILL));
+    const HostRun next = RunHost(Print(), {Errors::Joined});
     EXPECT_EQ(next.status, 0) << next.out;
     EXPECT_EQ(CheckJob("\"" + own + "\""), "");
     EXPECT_EQ(FilesIn(jobs), (std::vector<std::string>{"GRYN Demo.prn", "GRYN Demo.prn.log"}));
@@ -213,7 +148,7 @@ TEST_F(HostJobsTest, KilledPrintLeavesThePrinterAsItWas) {
 // it, nothing in the machine's job folder.
 TEST_F(HostJobsTest, FailedPrintLeavesNoFile) {
     const std::string out = work + "/job.prn";
-    WriteText(out, "an earlier job");
+    WriteFile(out, "an earlier job");
     struct Case {
         const char* name;
         const char* script;
@@ -228,9 +163,9 @@ TEST_F(HostJobsTest, FailedPrintLeavesNoFile) {
     const std::string ini = ReadFile(dir + "/machine.ini");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(script, c.script);
-        WriteText(dir + "/machine.ini", ini + "[PRNSL124]\n" + c.spoolSwitches);
-        const HostRun run = RunHost(Print("--out " + out));
+        WriteFile(script, c.script);
+        WriteFile(dir + "/machine.ini", ini + "[PRNSL124]\n" + c.spoolSwitches);
+        const HostRun run = RunHost(Print("--out " + out), {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         EXPECT_EQ(ReadFile(out), "an earlier job");
@@ -256,15 +191,15 @@ TEST_F(HostJobsTest, DocumentWithoutAPageIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        WriteText(script, c.script);
-        const HostRun run = RunHost(Print("--out " + out));
+        WriteFile(script, c.script);
+        const HostRun run = RunHost(Print("--out " + out), {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_EQ(FilesIn(jobs), std::vector<std::string>{});
     }
     // Without --out, the printer's own job file is not made either.
-    WriteText(script, cases[0].script);
-    EXPECT_NE(RunHost(Print()).status, 0);
+    WriteFile(script, cases[0].script);
+    EXPECT_NE(RunHost(Print(), {Errors::Joined}).status, 0);
     EXPECT_EQ(FilesIn(jobs), std::vector<std::string>{});
 }

@@ -1,20 +1,13 @@
 // The host's names: printer names that install refuses, option names and command names in its
 // messages.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-namespace {
+using namespace gryn::test::hosttest;
 
-struct HostRun {
-    int status;
-    std::string out; // the output and the error output
-};
+namespace {
 
 // A shell word that stands for the text as it is.
 std::string Quoted(const std::string& text) {
@@ -23,26 +16,6 @@ std::string Quoted(const std::string& text) {
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return out + "'";
-}
-
-HostRun RunHost(const std::string& arguments) {
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen((std::string(GRYN_HOST) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool Holds(const std::string& text, const std::string& part) {
@@ -60,7 +33,8 @@ TEST(HostNamesTest, InstallRefusesANameNoPrinterCanHave) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string dir = scratch.Root() + "/m" + std::to_string(++n);
-        const HostRun run = RunHost("install --machine " + dir + " --printer " + Quoted(name));
+        const HostRun run =
+            RunHost("install --machine " + dir + " --printer " + Quoted(name), {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_TRUE(Holds(run.out, "cannot be a printer name (a printer name has 1 to 220 characters"))
             << run.out;
@@ -68,8 +42,8 @@ TEST(HostNamesTest, InstallRefusesANameNoPrinterCanHave) {
         EXPECT_FALSE(std::filesystem::exists(dir));
     }
     // The longest name is a name.
-    const HostRun longest =
-        RunHost("install --machine " + scratch.Root() + "/long --printer " + std::string(220, 'n'));
+    const HostRun longest = RunHost(
+        "install --machine " + scratch.Root() + "/long --printer " + std::string(220, 'n'), {Errors::Joined});
     EXPECT_EQ(longest.status, 0) << longest.out;
 }
 
@@ -78,37 +52,42 @@ TEST(HostNamesTest, InstallRefusesANameNoPrinterCanHave) {
 TEST(HostNamesTest, InstallRefusesAnInstalledNameInAnyCaseAndKeepsItsSettings) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Joined}).status, 0);
     const std::string settings = "settings --machine " + dir + " --printer \"GRYN Demo\"";
-    ASSERT_EQ(RunHost(settings + " --set dmPaperSize=IDS_PAPERSIZE_A3 --set dmCopies=3").status, 0);
-    const std::string listing = RunHost(settings).out;
+    ASSERT_EQ(
+        RunHost(settings + " --set dmPaperSize=IDS_PAPERSIZE_A3 --set dmCopies=3", {Errors::Joined}).status,
+        0);
+    const std::string listing = RunHost(settings, {Errors::Joined}).out;
     ASSERT_TRUE(Holds(listing, "\tdmPaperSize\tPickPage\tIDS_PAPERSIZE_A3\t")) << listing;
     const std::string hive = ReadFile(dir + "/registry/HKLM.hive");
 
     for (const char* name : {"GRYN Demo", "gryn demo", "GRYN DEMO"}) {
         SCOPED_TRACE(name);
-        const HostRun run = RunHost("install --machine " + dir + " --printer " + Quoted(name));
+        const HostRun run =
+            RunHost("install --machine " + dir + " --printer " + Quoted(name), {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_TRUE(Holds(run.out, "already has a printer named \"GRYN Demo\"")) << run.out;
         EXPECT_EQ(Holds(run.out, "without regard to case"), std::string(name) != "GRYN Demo") << run.out;
         EXPECT_TRUE(ReadFile(dir + "/registry/HKLM.hive") == hive);
     }
-    EXPECT_EQ(RunHost(settings).out, listing);
+    EXPECT_EQ(RunHost(settings, {Errors::Joined}).out, listing);
 }
 
 TEST(HostNamesTest, MessagesNameTheUnknownCommandAndTheOptionsAnItemHas) {
-    const HostRun unknown = RunHost("frobnicate --machine x");
+    const HostRun unknown = RunHost("frobnicate --machine x", {Errors::Joined});
     EXPECT_NE(unknown.status, 0);
     EXPECT_EQ(unknown.out.rfind("grynhost: unknown command \"frobnicate\"\nusage: grynhost <command>", 0), 0u)
         << unknown.out;
-    EXPECT_EQ(RunHost("model undo").out.rfind("grynhost: unknown command \"model undo\"\nusage:", 0), 0u);
+    EXPECT_EQ(RunHost("model undo", {Errors::Joined})
+                  .out.rfind("grynhost: unknown command \"model undo\"\nusage:", 0),
+              0u);
 
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Joined}).status, 0);
     const std::string settings = "settings --machine " + dir + " --printer \"GRYN Demo\"";
     // Every option of the item on the one line, in the model's order.
-    const HostRun named = RunHost(settings + " --set dmPaperSize=A4");
+    const HostRun named = RunHost(settings + " --set dmPaperSize=A4", {Errors::Joined});
     EXPECT_NE(named.status, 0);
     EXPECT_EQ(named.out,
               "grynhost: settings: dmPaperSize has no option A4; its options are IDS_PAPERSIZE_A3, "
@@ -118,7 +97,7 @@ TEST(HostNamesTest, MessagesNameTheUnknownCommandAndTheOptionsAnItemHas) {
               "IDS_PAPERSIZE_DBL_POSTCARD, IDS_FREESIZE_INPUT, IDS_FREESIZE1, IDS_FREESIZE2, "
               "IDS_FREESIZE3, IDS_FREESIZE4, IDS_FREESIZE5, IDS_FREESIZE6, IDS_FREESIZE7, "
               "IDS_FREESIZE8, IDS_FREESIZE9, IDS_FREESIZE10 (or an option's number)\n");
-    const HostRun number = RunHost(settings + " --set dmCopies=three");
+    const HostRun number = RunHost(settings + " --set dmCopies=three", {Errors::Joined});
     EXPECT_NE(number.status, 0);
     EXPECT_EQ(number.out, "grynhost: settings: dmCopies has no option three; its options are numbers\n");
 }

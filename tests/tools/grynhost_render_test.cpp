@@ -1,61 +1,17 @@
 // The rendering library driven by the host's print command on the bundled model: colour images,
 // downloaded glyphs and long texts, checked by decode.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <cairo.h>
+using namespace gryn::test::hosttest;
 
 namespace {
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-// Runs the host with its error output joined to the output.
-HostRun RunHost(const std::string& arguments) {
-    const std::string command = std::string(GRYN_HOST) + " " + arguments + " 2>&1";
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-void PutLe(std::string& bytes, std::size_t offset, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-        bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
 
 // A 24-bit BMP of 16 x 16 pixels in four quadrants of 8 x 8: red top left, green top right, blue
 // bottom left, yellow bottom right (colours as 0xRRGGBB).
@@ -86,34 +42,6 @@ std::string QuadrantBmp() {
     return bmp;
 }
 
-// A PNG's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Picture ReadPng(const std::string& path) {
-    Picture picture;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        picture.width = cairo_image_surface_get_width(surface);
-        picture.height = cairo_image_surface_get_height(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < picture.height; ++y) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < picture.width; ++x) {
-                picture.pixels.push_back(row[x] & 0xFFFFFF);
-            }
-        }
-    }
-    cairo_surface_destroy(surface);
-    return picture;
-}
-
 // The grey the library makes of a colour (weights 306, 601 and 117 of 1024), as a pixel.
 std::uint32_t GreyOf(std::uint32_t rgb) {
     const std::uint32_t grey = (306 * (rgb >> 16) + 601 * ((rgb >> 8) & 0xFF) + 117 * (rgb & 0xFF)) >> 10;
@@ -121,35 +49,30 @@ std::uint32_t GreyOf(std::uint32_t rgb) {
 }
 
 // A machine with the demo printer installed, and the devmodes and jobs of its tests.
-class HostRenderTest : public ::testing::Test {
+class HostRenderTest : public ::testing::Test, protected DemoMachine {
   protected:
-    void SetUp() override { ASSERT_EQ(RunHost("install --machine " + Dir()).status, 0); }
-    std::string Dir() const { return scratch.Root() + "/demo"; }
-    std::string Machine() const { return "--machine " + Dir() + " --printer \"GRYN Demo\" "; }
+    void SetUp() override { ASSERT_EQ(install.status, 0) << install.out; }
+    std::string Machine() const { return printer + " "; }
     std::string Path(const std::string& name) const { return scratch.Root() + "/" + name; }
 
     // The printer's settings with the assignments made (and stored), written as a job's devmode of
     // 60 x 130 mm of user paper (so the pages drawn stay small).
     void WriteDevmode(const std::string& sets, const std::string& file) {
-        HostRun run = RunHost("settings " + Machine() + sets + " --devmode-out " + Path(file));
+        HostRun run =
+            RunHost("settings " + Machine() + sets + " --devmode-out " + Path(file), {Errors::Joined});
         ASSERT_EQ(run.status, 0) << run.out;
         std::string bytes = ReadFile(Path(file));
         ASSERT_GT(bytes.size(), 84u);
-        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-        PutLe(bytes, 76, 1, 2);    // portrait
-        PutLe(bytes, 78, 256, 2);  // a user paper size
-        PutLe(bytes, 80, 1300, 2); // length, 0.1 mm
-        PutLe(bytes, 82, 600, 2);  // width, 0.1 mm
+        SetSmallUserPaper(bytes);
         WriteFile(Path(file), bytes);
     }
 
     // Prints the script with the devmode into the job; the host's output.
     HostRun Print(const std::string& devmode, const std::string& script, const std::string& job) {
         return RunHost("print " + Machine() + "--devmode " + Path(devmode) + " --out " + Path(job) + " " +
-                       Path(script));
+                           Path(script),
+                       {Errors::Joined});
     }
-
-    gryn::test::TempMachine scratch;
 };
 
 // A 24-bit image (copied and stretched) on the demo printer, a colour printer: with colour chosen it
@@ -191,7 +114,7 @@ TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
         const std::string job = std::string(c.devmode) + ".prn";
         HostRun printed = Print(c.devmode, "image.txt", job);
         ASSERT_EQ(printed.status, 0) << printed.out;
-        HostRun decoded = RunHost("decode --check --records " + Path(job));
+        HostRun decoded = RunHost("decode --check --records " + Path(job), {Errors::Joined});
         EXPECT_EQ(decoded.status, 0) << decoded.out;
         EXPECT_NE(decoded.out.find(c.record), std::string::npos) << decoded.out;
         const std::size_t firstImage = decoded.out.find("0x20 image");
@@ -208,7 +131,7 @@ TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
         }
 
         const std::string pages = Path(std::string(c.devmode) + "_pages");
-        HostRun drawn = RunHost("decode --png " + pages + " " + Path(job));
+        HostRun drawn = RunHost("decode --png " + pages + " " + Path(job), {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
         const Picture page = ReadPng(pages + "/page-1.png");
         ASSERT_GT(page.width, 264);
@@ -229,7 +152,7 @@ TEST_F(HostRenderTest, ColourImagesKeepTheirColoursUnlessMonochromeIsChosen) {
 // text goes as device characters (a font record and a string); set, as a downloaded font, glyph
 // downloads and a glyph string.
 TEST_F(HostRenderTest, TextAsBitmapsIsAnItemOfTheModel) {
-    HostRun listed = RunHost("settings " + Machine());
+    HostRun listed = RunHost("settings " + Machine(), {Errors::Joined});
     ASSERT_EQ(listed.status, 0) << listed.out;
     EXPECT_NE(
         listed.out.find("VPD_IDC_USER_OTHERS_CHOICE_TTF\tvdmQualityFuncTextBitmap\tBoolean\t0\t0\tenabled\n"),
@@ -255,7 +178,7 @@ TEST_F(HostRenderTest, TextAsBitmapsIsAnItemOfTheModel) {
         const std::string job = std::string(c.devmode) + ".prn";
         HostRun printed = Print(c.devmode, "text.txt", job);
         ASSERT_EQ(printed.status, 0) << printed.out;
-        HostRun decoded = RunHost("decode --check --records " + Path(job));
+        HostRun decoded = RunHost("decode --check --records " + Path(job), {Errors::Joined});
         EXPECT_EQ(decoded.status, 0) << decoded.out;
         for (const std::string& record : c.records) {
             EXPECT_NE(decoded.out.find(record), std::string::npos) << record << "\n" << decoded.out;
@@ -286,13 +209,13 @@ TEST_F(HostRenderTest, GlyphStringsNamingEmptyGlyphsPassTheCheck) {
     WriteDevmode("--set VPD_IDC_USER_OTHERS_CHOICE_TTF=1", "glyphs.dm");
     HostRun printed = Print("glyphs.dm", "text.txt", "glyphs.prn");
     ASSERT_EQ(printed.status, 0) << printed.out;
-    HostRun decoded = RunHost("decode --check --records " + Path("glyphs.prn"));
+    HostRun decoded = RunHost("decode --check --records " + Path("glyphs.prn"), {Errors::Joined});
     EXPECT_EQ(decoded.status, 0) << decoded.out;
     // The zero-width space alone is a string of one glyph that nothing defines.
     EXPECT_NE(decoded.out.find("0x55 glyph-string codes box (100, 161)-"), std::string::npos) << decoded.out;
     EXPECT_EQ(decoded.out.find("0x54 glyph-download codes code 0x200B"), std::string::npos) << decoded.out;
     const std::string pages = Path("pages");
-    HostRun drawn = RunHost("decode --png " + pages + " " + Path("glyphs.prn"));
+    HostRun drawn = RunHost("decode --png " + pages + " " + Path("glyphs.prn"), {Errors::Joined});
     ASSERT_EQ(drawn.status, 0) << drawn.out;
     const Picture page = ReadPng(pages + "/page-1.png");
     ASSERT_GT(page.height, 230);
@@ -336,7 +259,7 @@ TEST_F(HostRenderTest, TextsUpToTheEnginesLimitPrintLongerOnesFailNamingIt) {
         SCOPED_TRACE(devmode);
         HostRun printed = Print(devmode, "limit.txt", "limit.prn");
         ASSERT_EQ(printed.status, 0) << printed.out;
-        HostRun checked = RunHost("decode --check " + Path("limit.prn"));
+        HostRun checked = RunHost("decode --check " + Path("limit.prn"), {Errors::Joined});
         EXPECT_EQ(checked.status, 0) << checked.out;
         const struct {
             const char* script;

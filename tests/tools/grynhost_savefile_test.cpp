@@ -2,54 +2,20 @@
 // permissions kept, the same bytes as a save into a file of the machine, files that are no
 // settings files refused, and no copy of the file (nor of the password it holds) in the machine at
 // any moment, the file itself old or new and whole wherever the host is ended.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+using namespace gryn::test::hosttest;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-// Runs the host with the arguments (and environment settings before it); its error output joins
-// the output when asked for.
-HostRun RunHost(const std::string& arguments, bool withErrors = false, const std::string& environment = "") {
-    const std::string command = (environment.empty() ? "" : environment + " ") + std::string(GRYN_HOST) +
-                                " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -66,9 +32,9 @@ const std::string kUsersOtherSections =
     "[Mine]\r\nvdmJOBPassword=TopSecret1\r\n[Lf]\nkey = 1\n;note\n\n[Last]\r\nx";
 
 // A machine with the demo printer, and a folder of the user's beside it.
-class HostSaveFileTest : public ::testing::Test {
+class HostSaveFileTest : public ::testing::Test, protected DemoMachine {
   protected:
-    void SetUp() override { ASSERT_EQ(RunHost("install --machine " + dir).status, 0); }
+    void SetUp() override { ASSERT_EQ(install.status, 0) << install.out; }
 
     // The files of the machine that hold the password.
     std::vector<std::string> MachineFilesHoldingThePassword() const {
@@ -82,9 +48,7 @@ class HostSaveFileTest : public ::testing::Test {
         return holding;
     }
 
-    gryn::test::TempMachine scratch; // a folder of ours; the host makes its own machine inside it
-    const std::string dir = scratch.Root() + "/demo";
-    const std::string settings = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    const std::string settings = "settings " + printer;
     const std::string user = scratch.Root() + "/user";
 };
 
@@ -98,7 +62,8 @@ TEST_F(HostSaveFileTest, ASaveOutsideKeepsTheOtherSectionsAndWritesWhatASaveInsi
     ASSERT_TRUE(scratch.WriteHostFile(inside, kUsersFile));
     ASSERT_EQ(::chmod(outside.c_str(), 0640), 0);
 
-    const HostRun saved = RunHost(settings + " --set dmCopies=3 --save-file \"" + outside + "\"", true);
+    const HostRun saved =
+        RunHost(settings + " --set dmCopies=3 --save-file \"" + outside + "\"", {Errors::Joined});
     ASSERT_EQ(saved.status, 0) << saved.out;
     const std::string text = ReadFile(outside);
     EXPECT_EQ(text.rfind(kDriverSection, 0), 0u) << text.substr(0, 200);
@@ -110,14 +75,14 @@ TEST_F(HostSaveFileTest, ASaveOutsideKeepsTheOtherSectionsAndWritesWhatASaveInsi
     // Nothing is left beside the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 1);
 
-    ASSERT_EQ(RunHost(settings + " --save-file " + inside).status, 0);
+    ASSERT_EQ(RunHost(settings + " --save-file " + inside, {Errors::Dropped}).status, 0);
     EXPECT_TRUE(ReadFile(inside) == text);
 
     // A new file gets a new file's permissions.
     const std::string fresh = user + "/fresh.vst";
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ASSERT_EQ(RunHost(settings + " --save-file " + fresh).status, 0);
+    ASSERT_EQ(RunHost(settings + " --save-file " + fresh, {Errors::Dropped}).status, 0);
     EXPECT_EQ(ReadFile(fresh).rfind(kDriverSection, 0), 0u);
     EXPECT_EQ(ModeOf(fresh), 0666u & ~mask);
 }
@@ -145,7 +110,7 @@ TEST_F(HostSaveFileTest, AFileThatIsNoSettingsFileIsRefusedAndKept) {
     for (const auto& refused : kRefused) {
         SCOPED_TRACE(refused.file);
         const std::string before = ReadFile(refused.file);
-        const HostRun run = RunHost(settings + " --save-file " + refused.file, true);
+        const HostRun run = RunHost(settings + " --save-file " + refused.file, {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find(refused.message), std::string::npos) << run.out;
         EXPECT_TRUE(ReadFile(refused.file) == before);
@@ -154,12 +119,6 @@ TEST_F(HostSaveFileTest, AFileThatIsNoSettingsFileIsRefusedAndKept) {
 }
 
 #ifdef GRYN_HOST_TEST_HOOKS
-// Whether a run ended by the signal (the shell may end with 128 + the signal instead).
-bool EndedBy(int status, int signal) {
-    return (WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
-           (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
-}
-
 // A save into a file outside the machine that holds a password, ended at each of the host's points
 // (the file read; the new file written beside it, not yet renamed), killed outright or by the
 // terminate signal: no file of the machine holds the password at any of them, and the file is the
@@ -169,14 +128,15 @@ TEST_F(HostSaveFileTest, AKilledSaveLeavesNoCopyInTheMachineAndTheFileWhole) {
     ASSERT_TRUE(scratch.WriteHostFile(file, kUsersFile));
     for (const char* point : {"ready", "ready/term", "written", "written/term"}) {
         SCOPED_TRACE(point);
-        const int status = RunHost(settings + " --set dmCopies=3 --save-file " + file, false,
-                                   std::string("GRYNHOST_TEST_KILL_AT=") + point)
-                               .status;
+        const int status =
+            RunHost(settings + " --set dmCopies=3 --save-file " + file,
+                    {.errors = Errors::Dropped, .environment = std::string("GRYNHOST_TEST_KILL_AT=") + point})
+                .status;
         EXPECT_TRUE(EndedBy(status, std::string(point).ends_with("/term") ? SIGTERM : SIGKILL)) << status;
         EXPECT_EQ(MachineFilesHoldingThePassword(), std::vector<std::string>{});
         EXPECT_TRUE(ReadFile(file) == kUsersFile);
     }
-    ASSERT_EQ(RunHost(settings + " --save-file " + file).status, 0);
+    ASSERT_EQ(RunHost(settings + " --save-file " + file, {Errors::Dropped}).status, 0);
     const std::string saved = ReadFile(file);
     EXPECT_EQ(saved.rfind(kDriverSection, 0), 0u);
     EXPECT_EQ(saved.substr(saved.size() - kUsersOtherSections.size()), kUsersOtherSections);

@@ -1,49 +1,18 @@
 // The host's settings command on what it leaves behind and what it tells: a listing changes no
 // file of the machine, and a restore names the settings of the file that the printer did not keep.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+using namespace gryn::test::hosttest;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-// Runs the host with the arguments; its error output joins the output when asked for.
-HostRun RunHost(const std::string& arguments, bool withErrors = false) {
-    const std::string command =
-        std::string(GRYN_HOST) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every file of the machine (its drives, registry hives and settings) with its bytes, by its path
 // in the machine. The named kernel objects (objects/) are the platform's, not files of the machine.
@@ -58,20 +27,18 @@ std::map<std::string, std::string> MachineFiles(const std::string& root) {
     return files;
 }
 
-// A machine with the printer "GRYN Demo" installed by its administrator; the user stays one or
-// becomes a plain user. The model's compiled cache is made once by the device capabilities.
-std::string InstalledMachine(gryn::test::TempMachine& scratch, bool administrator) {
-    const std::string dir = scratch.Root() + "/demo";
-    EXPECT_EQ(RunHost("install --machine " + dir).status, 0);
-    EXPECT_EQ(RunHost("caps --machine " + dir + " --printer \"GRYN Demo\" papers").status, 0);
+// The demo machine made ready: the model's compiled cache made once by the device capabilities,
+// and the user left its administrator or made a plain user.
+void PrepareMachine(DemoMachine& demo, bool administrator) {
+    EXPECT_EQ(demo.install.status, 0) << demo.install.out;
+    EXPECT_EQ(RunHost("caps " + demo.printer + " papers", {Errors::Dropped}).status, 0);
     if (!administrator) {
-        std::string settings = ReadFile(dir + "/machine.ini");
+        std::string settings = ReadFile(demo.dir + "/machine.ini");
         const std::size_t at = settings.find("Administrator=1");
         EXPECT_NE(at, std::string::npos) << settings;
         settings.replace(at, 15, "Administrator=0");
-        EXPECT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", settings));
+        EXPECT_TRUE(demo.scratch.WriteHostFile(demo.dir + "/machine.ini", settings));
     }
-    return dir;
 }
 
 } // namespace
@@ -81,11 +48,13 @@ std::string InstalledMachine(gryn::test::TempMachine& scratch, bool administrato
 TEST(HostSettingsListingTest, AListingWritesNothing) {
     for (bool administrator : {false, true}) {
         SCOPED_TRACE(administrator ? "administrator" : "plain user");
-        gryn::test::TempMachine scratch;
-        const std::string dir = InstalledMachine(scratch, administrator);
+        DemoMachine machine;
+        PrepareMachine(machine, administrator);
+        const std::string& dir = machine.dir;
         const std::map<std::string, std::string> before = MachineFiles(dir);
         for (int listing = 0; listing < 2; ++listing) {
-            HostRun listed = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"", true);
+            HostRun listed =
+                RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Joined});
             ASSERT_EQ(listed.status, 0) << listed.out;
             EXPECT_NE(listed.out.find("VPD_IDC_PRESET_CHOICE_PRINTTYPE"), std::string::npos);
         }
@@ -119,9 +88,11 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
 // proof print type is dropped, and the restore says so, whether the file lies in the machine or
 // elsewhere. Restored into the printer it came from, nothing is dropped and nothing is said.
 TEST(HostSettingsRestoreTest, ARestoreNamesTheSettingsThePrinterDidNotKeep) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = InstalledMachine(scratch, true);
-    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    DemoMachine machine;
+    PrepareMachine(machine, true);
+    gryn::test::TempMachine& scratch = machine.scratch;
+    const std::string& dir = machine.dir;
+    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
     const std::string demo = "settings --machine " + dir + " --printer \"GRYN Demo\"";
     const std::string other = "settings --machine " + dir + " --printer \"GRYN Other\"";
     const std::string outside = scratch.Root() + "/proof.vst";
@@ -131,13 +102,13 @@ TEST(HostSettingsRestoreTest, ARestoreNamesTheSettingsThePrinterDidNotKeep) {
                     " --set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF"
                     " --save-file " +
                     outside,
-                true);
+                {Errors::Joined});
     ASSERT_EQ(saved.status, 0) << saved.out;
     ASSERT_TRUE(scratch.WriteHostFile(inside, ReadFile(outside)));
 
     for (const std::string& file : {outside, inside}) {
         SCOPED_TRACE(file);
-        HostRun restored = RunHost(other + " --restore-file " + file, true);
+        HostRun restored = RunHost(other + " --restore-file " + file, {Errors::Joined});
         ASSERT_EQ(restored.status, 0) << restored.out;
         EXPECT_EQ(LinesStartingWith(restored.out, "settings: "),
                   std::vector<std::string>{"settings: not kept from " + file +
@@ -147,7 +118,7 @@ TEST(HostSettingsRestoreTest, ARestoreNamesTheSettingsThePrinterDidNotKeep) {
                   std::vector<std::string>{"VPD_IDC_PRESET_CHOICE_PRINTTYPE\tvdmPrnMethod\tPickOne\t"
                                            "IDS_PRINTTYPE_NORMAL\tIDS_PRINTTYPE_NORMAL\tenabled"});
 
-        HostRun back = RunHost(demo + " --restore-file " + file, true);
+        HostRun back = RunHost(demo + " --restore-file " + file, {Errors::Joined});
         ASSERT_EQ(back.status, 0) << back.out;
         EXPECT_EQ(LinesStartingWith(back.out, "settings: "), std::vector<std::string>{});
     }

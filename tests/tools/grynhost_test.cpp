@@ -1,62 +1,24 @@
 // The host program's commands, run as a user runs them.
-#include "machine_fixture.h"
+#include "host_test_support.h"
 
 #include "glyph_pack.h"
 #include "output_stream.h"
 #include "text_records.h"
 
 #include <algorithm>
-#include <array>
 #include <csignal>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
-
-#include <cairo.h>
+using namespace gryn::test::hosttest;
 
 namespace {
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-// Runs the host; its error output joins the output when asked for, else it is dropped. The
-// environment assignments, when given, go to the host's process only.
-// The program may be another copy of the host.
-HostRun RunHost(const std::string& arguments, bool withErrors = false, const std::string& environment = "",
-                const std::string& program = GRYN_HOST) {
-    std::string command = (environment.empty() ? "" : environment + " ") + program + " " + arguments +
-                          (withErrors ? " 2>&1" : " 2>/dev/null");
-    HostRun run{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The first line where two texts differ, for a readable failure.
 std::string FirstDifference(const std::string& expected, const std::string& actual) {
@@ -80,7 +42,8 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 } // namespace
 
 TEST(HostModelDumpTest, BundledModelMatchesItsGoldenDump) {
-    HostRun run = RunHost("model dump " + std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD --warnings");
+    HostRun run =
+        RunHost("model dump " + std::string(GRYN_MODELS_DIR) + "/PRNDV171.GRD --warnings", {Errors::Dropped});
     ASSERT_EQ(run.status, 0);
     std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/models/PRNDV171.dump");
     ASSERT_FALSE(expected.empty());
@@ -95,24 +58,24 @@ TEST(HostModelDumpTest, WarningsNameTheDroppedStatementsByLine) {
                                             "*OpenUI *VPD_NoSuchEntry: PickOne\n"
                                             "*Mystery: 1\n"
                                             "*Judge 1: 1 == (2\n"));
-    HostRun run = RunHost("model dump " + path + " --warnings");
+    HostRun run = RunHost("model dump " + path + " --warnings", {Errors::Dropped});
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("warning line 2 OpenUI: not accepted"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("warning line 3 Mystery: unknown keyword"), std::string::npos) << run.out;
 }
 
 TEST(HostModelDumpTest, UsageAndErrors) {
-    EXPECT_EQ(RunHost("--help").status, 0);
-    EXPECT_NE(RunHost("").status, 0);
-    EXPECT_NE(RunHost("model dump").status, 0);
-    EXPECT_NE(RunHost("model dump /nonexistent/file.grd").status, 0);
-    EXPECT_NE(RunHost("no-such-command").status, 0);
+    EXPECT_EQ(RunHost("--help", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("model dump", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("model dump /nonexistent/file.grd", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("no-such-command", {Errors::Dropped}).status, 0);
 }
 
 TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     gryn::test::TempMachine scratch; // a folder of ours; the host makes its own machine inside it
     std::string dir = scratch.Root() + "/demo";
-    HostRun install = RunHost("install --machine " + dir);
+    HostRun install = RunHost("install --machine " + dir, {Errors::Dropped});
     ASSERT_EQ(install.status, 0) << install.out;
     EXPECT_NE(install.out.find("installed printer \"GRYN Demo\""), std::string::npos) << install.out;
     // The spool library's stand-in writes the printer's jobs into the file its printer data names.
@@ -120,7 +83,7 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/drives/c/GrynJobs"));
     EXPECT_TRUE(std::ifstream(dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNSL124.so").good());
 
-    HostRun settings = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"");
+    HostRun settings = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Dropped});
     ASSERT_EQ(settings.status, 0) << settings.out;
     // A header line, then one line per item of the bundled model with its default.
     EXPECT_EQ(settings.out.rfind("item\tfield\ttype\tcurrent\tdefault\trules\n", 0), 0u) << settings.out;
@@ -137,9 +100,12 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     // The model was compiled once and cached beside the data file.
     EXPECT_TRUE(std::ifstream(dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV171.BCS").good());
 
-    EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"No Such Printer\"").status, 0);
-    EXPECT_NE(RunHost("settings --machine " + scratch.Root() + "/nothing --printer x").status, 0);
-    EXPECT_NE(RunHost("install").status, 0);
+    EXPECT_NE(
+        RunHost("settings --machine " + dir + " --printer \"No Such Printer\"", {Errors::Dropped}).status, 0);
+    EXPECT_NE(
+        RunHost("settings --machine " + scratch.Root() + "/nothing --printer x", {Errors::Dropped}).status,
+        0);
+    EXPECT_NE(RunHost("install", {Errors::Dropped}).status, 0);
 }
 
 // Only the user who creates a machine becomes its administrator: a plain user of an existing
@@ -172,7 +138,8 @@ TEST(HostInstallTest, ACopiedHostFindsItsModelInItsShareFolderBesideItselfOrByOp
     };
 
     // Nothing beside the copy: a clear failure, and no machine made.
-    HostRun none = RunHost("install --machine " + scratch.Root() + "/m0", true, "", host);
+    HostRun none =
+        RunHost("install --machine " + scratch.Root() + "/m0", {.errors = Errors::Joined, .program = host});
     EXPECT_NE(none.status, 0);
     EXPECT_NE(none.out.find("cannot find the bundled model PRNDV171.GRD"), std::string::npos) << none.out;
     EXPECT_FALSE(fs::exists(scratch.Root() + "/m0"));
@@ -190,18 +157,19 @@ TEST(HostInstallTest, ACopiedHostFindsItsModelInItsShareFolderBesideItselfOrByOp
         const std::string machine = scratch.Root() + "/m" + std::to_string(++n);
         const std::string option =
             *place.option ? std::string(" --data ") + scratch.Root() + "/" + place.folder : "";
-        HostRun install = RunHost("install --machine " + machine + option, true, "", host);
+        HostRun install =
+            RunHost("install --machine " + machine + option, {.errors = Errors::Joined, .program = host});
         ASSERT_EQ(install.status, 0) << install.out;
         EXPECT_EQ(installedModel(machine), model + "*% " + place.mark + "\n");
         EXPECT_TRUE(fs::exists(machine + "/pv4man64.txt"));
-        HostRun settings =
-            RunHost("settings --machine " + machine + " --printer \"GRYN Demo\"", true, "", host);
+        HostRun settings = RunHost("settings --machine " + machine + " --printer \"GRYN Demo\"",
+                                   {.errors = Errors::Joined, .program = host});
         EXPECT_EQ(settings.status, 0) << settings.out;
     }
 
     // A folder named by --data that lacks the model is refused, though others hold it.
-    HostRun wrong =
-        RunHost("install --machine " + scratch.Root() + "/m9 --data " + scratch.Root(), true, "", host);
+    HostRun wrong = RunHost("install --machine " + scratch.Root() + "/m9 --data " + scratch.Root(),
+                            {.errors = Errors::Joined, .program = host});
     EXPECT_NE(wrong.status, 0);
     EXPECT_NE(wrong.out.find("does not hold the bundled model"), std::string::npos) << wrong.out;
 }
@@ -209,7 +177,7 @@ TEST(HostInstallTest, ACopiedHostFindsItsModelInItsShareFolderBesideItselfOrByOp
 TEST(HostSettingsTest, InstallOnAnExistingMachineTakesAnAdministrator) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     // The machine's code page and its user are the machine's own; the user is now a plain one.
     const std::string plain = ReadFile(dir + "/machine.ini");
     std::string changed = plain;
@@ -220,19 +188,21 @@ TEST(HostSettingsTest, InstallOnAnExistingMachineTakesAnAdministrator) {
     ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
     const std::string printers = ReadFile(dir + "/registry/HKLM.hive");
 
-    HostRun refused = RunHost("install --machine " + dir + " --printer \"GRYN Other\"", true);
+    HostRun refused = RunHost("install --machine " + dir + " --printer \"GRYN Other\"", {Errors::Joined});
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.out.find("only an administrator of the machine"), std::string::npos) << refused.out;
     EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
     EXPECT_EQ(ReadFile(dir + "/registry/HKLM.hive"), printers);
-    EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status,
+              0);
 
     // An administrator installs another printer; the machine's settings stay its own.
     changed.replace(changed.find("Administrator=0"), 15, "Administrator=1");
     ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
-    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
     EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
-    EXPECT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    EXPECT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status,
+              0);
 }
 
 namespace {
@@ -265,34 +235,35 @@ std::string RulesOf(const std::string& listing, const std::string& item) {
 TEST(HostSettingsTest, SetItemsAreCheckedSavedAndSeenByTheNextProcess) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
-    HostRun before = RunHost(machine);
+    HostRun before = RunHost(machine, {Errors::Dropped});
     ASSERT_EQ(before.status, 0);
     ASSERT_EQ(RulesOf(before.out, "VPD_IDC_FINISH_CHOICE_STAPLE"), "disabled");
 
     // Without the finisher the rules refuse stapling: the answer is reported and nothing changes.
     HostRun refused = RunHost(machine + " --set VPD_IDC_PRESET_CHOICE_PAPERSIZE=IDS_PAPERSIZE_A3"
                                         " --set VPD_IDC_FINISH_CHOICE_STAPLE=1",
-                              true);
+                              {Errors::Joined});
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.out.find("VPD_IDC_FINISH_CHOICE_STAPLE=1 refused: disabled by a rule (answer 4)"),
               std::string::npos)
         << refused.out;
-    EXPECT_EQ(RunHost(machine).out, before.out);
+    EXPECT_EQ(RunHost(machine, {Errors::Dropped}).out, before.out);
 
     // Unknown items and options are refused the same way.
-    EXPECT_NE(RunHost(machine + " --set VPD_NoSuchItem=1").status, 0);
-    EXPECT_NE(RunHost(machine + " --set dmPaperSize=IDS_MEDIATYPE_THICK").status, 0);
-    EXPECT_NE(RunHost(machine + " --set dmPaperSize").status, 0);
+    EXPECT_NE(RunHost(machine + " --set VPD_NoSuchItem=1", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost(machine + " --set dmPaperSize=IDS_MEDIATYPE_THICK", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost(machine + " --set dmPaperSize", {Errors::Dropped}).status, 0);
 
     // The finisher and the hard disk installed (printer data), A3 paper (the printer's default
     // devmode), proof printing, which needs the hard disk (the settings INI); by item or field name.
     HostRun set = RunHost(machine + " --set VPD_OptionFin2000=1 --set VPD_OptionHDD=1"
                                     " --set dmPaperSize=IDS_PAPERSIZE_A3"
-                                    " --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF");
+                                    " --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF",
+                          {Errors::Dropped});
     ASSERT_EQ(set.status, 0) << set.out;
-    HostRun after = RunHost(machine);
+    HostRun after = RunHost(machine, {Errors::Dropped});
     ASSERT_EQ(after.status, 0);
     EXPECT_EQ(CurrentOf(after.out, "VPD_OptionFin2000"), "1");
     EXPECT_EQ(CurrentOf(after.out, "VPD_OptionHDD"), "1");
@@ -333,7 +304,7 @@ std::vector<std::string> LeftWorkFiles(const std::string& root) {
 TEST(HostSettingsTest, ConcurrentChangesLeaveOneWritersWholeSettingsWithinTheRules) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
     // Each writer of a round turns one item of its own over (printer data or devmode), and sets
     // its own number of copies. Half the writers also take the hard disk out (the rules then
@@ -350,24 +321,21 @@ TEST(HostSettingsTest, ConcurrentChangesLeaveOneWritersWholeSettingsWithinTheRul
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
         const std::string value = std::to_string((round + 1) % 2);
-        std::vector<HostRun> runs(writers);
-        std::vector<std::thread> threads;
+        std::vector<std::string> commands;
         for (int w = 0; w < writers; ++w) {
             const std::string change =
                 " --set " + ownItems[w] + "=" + value +
                 " --set dmCopies=" + std::to_string(round * writers + w + 1) +
                 (w % 2 ? " --set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF"
                        : " --set VPD_OptionHDD=0");
-            threads.emplace_back([&runs, w, command = machine + change] { runs[w] = RunHost(command); });
+            commands.push_back(machine + change);
         }
-        for (std::thread& t : threads) {
-            t.join();
-        }
+        const std::vector<HostRun> runs = RunHostsAtOnce(commands, {Errors::Dropped});
         // Each change was made on the settings the ones before it stored: no change is lost,
         // each listing is within the rules, and what is stored is the whole set of exactly one
         // writer, the last.
         SCOPED_TRACE("round " + std::to_string(round));
-        const HostRun stored = RunHost(machine);
+        const HostRun stored = RunHost(machine, {Errors::Dropped});
         ASSERT_EQ(stored.status, 0);
         int matches = 0;
         for (int w = 0; w < writers; ++w) {
@@ -386,12 +354,12 @@ TEST(HostSettingsTest, ConcurrentChangesLeaveOneWritersWholeSettingsWithinTheRul
 TEST(HostSettingsTest, AChangeKilledAtAnyStepLeavesTheOldSettingsOrTheNewAndNoWorkFiles) {
     gryn::test::TempMachine scratch;
     const std::string pristine = scratch.Root() + "/pristine";
-    ASSERT_EQ(RunHost("install --machine " + pristine).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + pristine, {Errors::Dropped}).status, 0);
     const std::string printer = " --printer \"GRYN Demo\"";
     const std::string change =
         " --set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_PROOF"
         " --set dmPaperSize=IDS_PAPERSIZE_A3";
-    const HostRun before = RunHost("settings --machine " + pristine + printer);
+    const HostRun before = RunHost("settings --machine " + pristine + printer, {Errors::Dropped});
     ASSERT_EQ(before.status, 0);
     // The change is killed at each step of its stored-file writes in turn (a fresh copy of the
     // machine each time), until it runs to its end. The next start sees the old settings or the
@@ -403,9 +371,10 @@ TEST(HostSettingsTest, AChangeKilledAtAnyStepLeavesTheOldSettingsOrTheNewAndNoWo
         SCOPED_TRACE("killed at step " + std::to_string(step));
         const std::string dir = scratch.Root() + "/step" + std::to_string(step);
         std::filesystem::copy(pristine, dir, std::filesystem::copy_options::recursive);
-        const HostRun run = RunHost("settings --machine " + dir + printer + change, false,
-                                    "GRYN_KILL_AT_STORE_STEP=" + std::to_string(step));
-        const HostRun next = RunHost("settings --machine " + dir + printer);
+        const HostRun run = RunHost(
+            "settings --machine " + dir + printer + change,
+            {.errors = Errors::Dropped, .environment = "GRYN_KILL_AT_STORE_STEP=" + std::to_string(step)});
+        const HostRun next = RunHost("settings --machine " + dir + printer, {Errors::Dropped});
         ASSERT_EQ(next.status, 0);
         if (run.status == 0) {
             after = run.out;
@@ -429,37 +398,38 @@ TEST(HostSettingsTest, AChangeKilledAtAnyStepLeavesTheOldSettingsOrTheNewAndNoWo
 TEST(HostSettingsTest, StoredSettingsThatBreakTheRulesAreBroughtBackAsAChangeWouldBe) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
     // Proof printing edited into the settings INI by hand, without the hard disk it needs.
     const std::string ini = dir + "/drives/c/_gryn/PRNDV170.ini";
     ASSERT_TRUE(scratch.WriteHostFile(ini, "[GRYN Demo]\r\nPrnMethod=2\r\n" + ReadFile(ini)));
     // Loaded, the model's rule gives way as on a change of the hard disk: the print type falls
     // back to normal printing, the installed options stay as stored.
-    const HostRun loaded = RunHost(machine);
+    const HostRun loaded = RunHost(machine, {Errors::Dropped});
     ASSERT_EQ(loaded.status, 0);
     EXPECT_EQ(CurrentOf(loaded.out, "VPD_IDC_PRESET_CHOICE_PRINTTYPE"), "IDS_PRINTTYPE_NORMAL");
     EXPECT_EQ(CurrentOf(loaded.out, "VPD_OptionHDD"), "0");
     // The next change stores the settings brought back.
-    ASSERT_EQ(RunHost(machine + " --set dmCopies=2").status, 0);
+    ASSERT_EQ(RunHost(machine + " --set dmCopies=2", {Errors::Dropped}).status, 0);
     EXPECT_NE(ReadFile(ini).find("\nPrnMethod=0"), std::string::npos) << ReadFile(ini);
 }
 
 TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
-    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"").status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
     std::string demo = "settings --machine " + dir + " --printer \"GRYN Demo\"";
     std::string other = "settings --machine " + dir + " --printer \"GRYN Other\"";
     std::string file = scratch.Root() + "/my settings.vst";
-    const std::string untouched = RunHost(other).out;
+    const std::string untouched = RunHost(other, {Errors::Dropped}).out;
 
     // Settings of the first printer saved into a file of this computer.
     HostRun saved = RunHost(demo +
-                            " --set dmPaperSize=IDS_PAPERSIZE_A3 --set dmCopies=3"
-                            " --set VPD_IDC_EDIT_CHOICE_DUPLEX=1 --save-file \"" +
-                            file + "\"");
+                                " --set dmPaperSize=IDS_PAPERSIZE_A3 --set dmCopies=3"
+                                " --set VPD_IDC_EDIT_CHOICE_DUPLEX=1 --save-file \"" +
+                                file + "\"",
+                            {Errors::Dropped});
     ASSERT_EQ(saved.status, 0) << saved.out;
     EXPECT_EQ(ReadFile(file).rfind("[KESMO tallix Pro Q710 GRYN]\r\nVstVersion=322\r\nVstMachine=150\r\n", 0),
               0u);
@@ -486,23 +456,25 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
                     {noSettings, "was not restored: result 2 ("},
                     {scratch.Root() + "/missing.vst", "cannot read"}};
     for (const auto& r : kRefused) {
-        HostRun refused = RunHost(other + " --restore-file " + r.file, true);
+        HostRun refused = RunHost(other + " --restore-file " + r.file, {Errors::Joined});
         EXPECT_NE(refused.status, 0);
         EXPECT_NE(refused.out.find(r.message), std::string::npos) << refused.out;
-        EXPECT_EQ(RunHost(other).out, untouched);
+        EXPECT_EQ(RunHost(other, {Errors::Dropped}).out, untouched);
     }
 
     // Restored into the other printer and stored: the next process sees the first printer's items.
-    HostRun restored = RunHost(other + " --restore-file \"" + file + "\"");
+    HostRun restored = RunHost(other + " --restore-file \"" + file + "\"", {Errors::Dropped});
     ASSERT_EQ(restored.status, 0) << restored.out;
-    HostRun after = RunHost(other);
+    HostRun after = RunHost(other, {Errors::Dropped});
     EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_CHOICE_PAPERSIZE"), "IDS_PAPERSIZE_A3");
     EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_EDIT_COPIES"), "3");
     EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_EDIT_CHOICE_DUPLEX"), "1");
     EXPECT_TRUE(after.out == saved.out) << FirstDifference(saved.out, after.out);
 
-    EXPECT_NE(RunHost(demo + " --save-file " + scratch.Root() + "/no/such/folder/x.vst").status, 0);
-    EXPECT_NE(RunHost(demo + " --save-file").status, 0);
+    EXPECT_NE(
+        RunHost(demo + " --save-file " + scratch.Root() + "/no/such/folder/x.vst", {Errors::Dropped}).status,
+        0);
+    EXPECT_NE(RunHost(demo + " --save-file", {Errors::Dropped}).status, 0);
 }
 
 namespace {
@@ -537,7 +509,7 @@ std::vector<std::string> RawPickItems(const std::string& listing) {
 TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
     const std::pair<const char*, const char*> kLandscape[] = {
         {"VPD_IDC_EDIT_CHOICE_NUP_TYPE", "IDB_E_LAY_2A_L"},
@@ -547,18 +519,18 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
     };
 
     // The orientation alone.
-    HostRun landscape = RunHost(machine + " --set dmOrientation=2");
+    HostRun landscape = RunHost(machine + " --set dmOrientation=2", {Errors::Dropped});
     ASSERT_EQ(landscape.status, 0) << landscape.out;
     EXPECT_EQ(RawPickItems(landscape.out), std::vector<std::string>{});
     for (const auto& [item, picture] : kLandscape) {
         EXPECT_EQ(CurrentOf(landscape.out, item), picture) << item;
     }
-    EXPECT_EQ(RunHost(machine).out, landscape.out);
+    EXPECT_EQ(RunHost(machine, {Errors::Dropped}).out, landscape.out);
 
     // A settings file of a landscape document with portrait layouts and option numbers stored as
     // values: the same pictures.
     const std::string file = scratch.Root() + "/landscape.vst";
-    HostRun saved = RunHost(machine + " --save-file " + file);
+    HostRun saved = RunHost(machine + " --save-file " + file, {Errors::Dropped});
     ASSERT_EQ(saved.status, 0) << saved.out;
     std::string text = ReadFile(file);
     for (const char* line : {"vdmNUPType=", "vdmDuplexType=", "vdmStapleType=", "vdmPunchType="}) {
@@ -572,7 +544,7 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
                                       : "251");
     }
     ASSERT_TRUE(scratch.WriteHostFile(file, text));
-    HostRun restored = RunHost(machine + " --restore-file " + file);
+    HostRun restored = RunHost(machine + " --restore-file " + file, {Errors::Dropped});
     ASSERT_EQ(restored.status, 0) << restored.out;
     EXPECT_EQ(RawPickItems(restored.out), std::vector<std::string>{});
     for (const auto& [item, picture] : kLandscape) {
@@ -580,7 +552,7 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
     }
 
     // Back to portrait: the portrait pictures of the same layouts.
-    HostRun portrait = RunHost(machine + " --set dmOrientation=1");
+    HostRun portrait = RunHost(machine + " --set dmOrientation=1", {Errors::Dropped});
     ASSERT_EQ(portrait.status, 0) << portrait.out;
     EXPECT_EQ(RawPickItems(portrait.out), std::vector<std::string>{});
     EXPECT_EQ(CurrentOf(portrait.out, "VPD_IDC_EDIT_CHOICE_NUP_TYPE"), "IDB_E_LAY_2A_P");
@@ -588,26 +560,6 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
 }
 
 #ifdef GRYN_HOST_TEST_HOOKS
-namespace {
-
-// The files of a folder (none when it is missing).
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        files.push_back(entry.path().filename().string());
-    }
-    return files;
-}
-
-// Whether a run ended by the signal (the shell may end with 128 + the signal instead).
-bool EndedBy(int status, int signal) {
-    return (WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
-           (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
-}
-
-} // namespace
-
 // A restore ended at the point where the engine's way to the file is ready leaves no copy of the
 // file anywhere in the machine: a file inside the machine is read where it is, a file elsewhere (a
 // password in it here) is read into memory and never written. A save to a file elsewhere reads it
@@ -615,17 +567,19 @@ bool EndedBy(int status, int signal) {
 TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
     const std::string temp = dir + "/drives/c/Windows/Temp";
     const std::string outside = scratch.Root() + "/secret.vst";
-    ASSERT_EQ(RunHost(machine + " --save-file " + outside).status, 0);
+    ASSERT_EQ(RunHost(machine + " --save-file " + outside, {Errors::Dropped}).status, 0);
     ASSERT_TRUE(scratch.WriteHostFile(outside, ReadFile(outside) + "vdmJOBPassword=TopSecret1\r\n"));
     const std::string inside = dir + "/drives/c/Users/user/secret.vst";
     ASSERT_TRUE(scratch.WriteHostFile(inside, ReadFile(outside)));
-    const std::string before = RunHost(machine).out;
+    const std::string before = RunHost(machine, {Errors::Dropped}).out;
     auto killedAt = [&](const std::string& point, const std::string& command) {
-        return RunHost(machine + command, false, "GRYNHOST_TEST_KILL_AT=" + point).status;
+        return RunHost(machine + command,
+                       {.errors = Errors::Dropped, .environment = "GRYNHOST_TEST_KILL_AT=" + point})
+            .status;
     };
     // The files of the machine that hold the password, but the one put there for the test.
     auto holdingThePassword = [&] {
@@ -643,14 +597,14 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     EXPECT_TRUE(EndedBy(killedAt("ready", " --restore-file " + outside), SIGKILL));
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
     EXPECT_EQ(holdingThePassword(), std::vector<std::string>{});
-    EXPECT_EQ(RunHost(machine).out, before) << "nothing was restored";
+    EXPECT_EQ(RunHost(machine, {Errors::Dropped}).out, before) << "nothing was restored";
 
     // A file inside the machine is never copied.
     EXPECT_TRUE(EndedBy(killedAt("ready", " --restore-file " + inside), SIGKILL));
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
 
     // A restore that ends well leaves nothing either, and the password stays out of every store.
-    ASSERT_EQ(RunHost(machine + " --restore-file " + outside).status, 0);
+    ASSERT_EQ(RunHost(machine + " --restore-file " + outside, {Errors::Dropped}).status, 0);
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
     EXPECT_EQ(holdingThePassword(), std::vector<std::string>{});
 
@@ -662,7 +616,9 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
 
     // Restores and saves of a file inside the machine save where the file is.
-    ASSERT_EQ(RunHost(machine + " --restore-file " + inside + " --save-file " + inside).status, 0);
+    ASSERT_EQ(
+        RunHost(machine + " --restore-file " + inside + " --save-file " + inside, {Errors::Dropped}).status,
+        0);
     EXPECT_EQ(ReadFile(inside).find("TopSecret1"), std::string::npos) << "the section was rewritten";
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
 }
@@ -672,10 +628,10 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
 TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     for (const char* caps : {"papers", "papernames", "papersize", "bins", "binnames", "enumresolutions"}) {
         SCOPED_TRACE(caps);
-        HostRun run = RunHost("caps --machine " + dir + " --printer \"GRYN Demo\" " + caps, true);
+        HostRun run = RunHost("caps --machine " + dir + " --printer \"GRYN Demo\" " + caps, {Errors::Joined});
         ASSERT_EQ(run.status, 0) << run.out;
         std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/caps_" + caps + ".txt");
         ASSERT_FALSE(expected.empty());
@@ -686,7 +642,7 @@ TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {
 TEST(HostCapsTest, NumbersUsageAndErrors) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     std::string printer = "caps --machine " + dir + " --printer \"GRYN Demo\" ";
     const std::pair<const char*, const char*> answers[] = {
         {"copies", "999\n"},
@@ -697,21 +653,25 @@ TEST(HostCapsTest, NumbersUsageAndErrors) {
         {"scale", "horizontal 25 to 400 %\nvertical 25 to 400 %\n"},
     };
     for (const auto& [caps, answer] : answers) {
-        HostRun run = RunHost(printer + caps);
+        HostRun run = RunHost(printer + caps, {Errors::Dropped});
         EXPECT_EQ(run.status, 0) << caps;
         EXPECT_EQ(run.out, answer) << caps;
     }
-    HostRun help = RunHost("--help");
+    HostRun help = RunHost("--help", {Errors::Dropped});
     EXPECT_NE(help.out.find("caps --machine DIR --printer NAME CAP"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("    enumresolutions"), std::string::npos) << help.out;
 
-    HostRun unknown = RunHost(printer + "nosuchcap", true);
+    HostRun unknown = RunHost(printer + "nosuchcap", {Errors::Joined});
     EXPECT_NE(unknown.status, 0);
     EXPECT_NE(unknown.out.find("unknown capability nosuchcap"), std::string::npos) << unknown.out;
-    EXPECT_NE(RunHost("caps --machine " + dir + " --printer \"GRYN Demo\"").status, 0);
-    EXPECT_NE(RunHost("caps --machine " + dir + " --printer \"No Such Printer\" papers").status, 0);
-    EXPECT_NE(RunHost("caps --machine " + scratch.Root() + "/nothing --printer x papers").status, 0);
-    EXPECT_NE(RunHost(printer + "papers extra").status, 0);
+    EXPECT_NE(RunHost("caps --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Dropped}).status, 0);
+    EXPECT_NE(
+        RunHost("caps --machine " + dir + " --printer \"No Such Printer\" papers", {Errors::Dropped}).status,
+        0);
+    EXPECT_NE(
+        RunHost("caps --machine " + scratch.Root() + "/nothing --printer x papers", {Errors::Dropped}).status,
+        0);
+    EXPECT_NE(RunHost(printer + "papers extra", {Errors::Dropped}).status, 0);
 }
 
 // A device query of the demo printer against the stand-in device that install puts in the
@@ -719,29 +679,25 @@ TEST(HostCapsTest, NumbersUsageAndErrors) {
 TEST(HostQueryTest, StoresTheDemoDeviceAndReportsFailures) {
     gryn::test::TempMachine scratch;
     std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     std::string query = "query --machine " + dir + " --printer \"GRYN Demo\"";
-    HostRun run = RunHost(query, true);
+    HostRun run = RunHost(query, {Errors::Joined});
     ASSERT_EQ(run.status, 0) << run.out;
     std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/query_demo.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(run.out == expected) << FirstDifference(expected, run.out);
 
     std::ofstream(dir + "/pv4man64.txt", std::ios::trunc) << "model tallix Pro Q710\ntimeout open\n";
-    HostRun failed = RunHost(query, true);
+    HostRun failed = RunHost(query, {Errors::Joined});
     EXPECT_NE(failed.status, 0);
     EXPECT_NE(failed.out.find("did not answer"), std::string::npos) << failed.out;
-    EXPECT_NE(RunHost("query --machine " + dir).status, 0);
-    EXPECT_NE(RunHost(query + " extra").status, 0);
-    EXPECT_NE(RunHost("query --machine " + dir + " --printer \"No Such Printer\"").status, 0);
+    EXPECT_NE(RunHost("query --machine " + dir, {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost(query + " extra", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("query --machine " + dir + " --printer \"No Such Printer\"", {Errors::Dropped}).status,
+              0);
 }
 
 namespace {
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // Compares an output with its committed fixture (the file in the folder); on a difference the
 // output got is written beside the build and the first differing line reported. With
@@ -749,13 +705,13 @@ void WriteText(const std::string& path, const std::string& text) {
 void ExpectFixture(const std::string& folder, const std::string& file, const std::string& got) {
     const std::string path = folder + "/" + file;
     if (std::getenv("GRYN_REGENERATE_FIXTURES")) {
-        WriteText(path, got);
+        WriteFile(path, got);
     }
     const std::string expected = ReadFile(path);
     if (expected.empty() || got != expected) {
         const std::string written = std::string(GRYN_TEST_OUTPUT_DIR) + "/" + file;
         std::filesystem::create_directories(GRYN_TEST_OUTPUT_DIR);
-        WriteText(written, got);
+        WriteFile(written, got);
         ADD_FAILURE() << FirstDifference(expected, got) << "\nthe output got is in " << written;
     }
 }
@@ -778,7 +734,7 @@ bool FixClock(gryn::test::TempMachine& scratch, const std::string& dir) {
 TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string script = scratch.Root() + "/script.txt";
     const struct {
         const char* text;
@@ -807,22 +763,31 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
         {"escape 8 bytes 11\n", "line 1: escape needs a number"},
     };
     for (const auto& c : cases) {
-        WriteText(script, c.text);
-        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+        WriteFile(script, c.text);
+        HostRun run =
+            RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
         EXPECT_NE(run.status, 0) << c.text;
         EXPECT_NE(run.out.find(c.error), std::string::npos) << c.text << "\n" << run.out;
         EXPECT_EQ(run.out.find("rendering library"), std::string::npos) << run.out;
     }
     // The command's own errors.
-    WriteText(script, "# nothing\n");
-    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\"").status, 0);
-    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"No Such Printer\" " + script).status, 0);
-    EXPECT_NE(RunHost("print --machine " + scratch.Root() + "/nothing --printer x " + script).status, 0);
+    WriteFile(script, "# nothing\n");
+    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Dropped}).status, 0);
     EXPECT_NE(
-        RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt").status,
+        RunHost("print --machine " + dir + " --printer \"No Such Printer\" " + script, {Errors::Dropped})
+            .status,
         0);
-    HostRun both = RunHost(
-        "print --machine " + dir + " --printer \"GRYN Demo\" --raster --devmode x.dm " + script, true);
+    EXPECT_NE(
+        RunHost("print --machine " + scratch.Root() + "/nothing --printer x " + script, {Errors::Dropped})
+            .status,
+        0);
+    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt",
+                      {Errors::Dropped})
+                  .status,
+              0);
+    HostRun both =
+        RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --raster --devmode x.dm " + script,
+                {Errors::Joined});
     EXPECT_NE(both.status, 0);
     EXPECT_NE(both.out.find("--raster takes the printer's settings"), std::string::npos) << both.out;
 }
@@ -832,10 +797,12 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
 TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string devmode = scratch.Root() + "/job.dm";
-    ASSERT_EQ(
-        RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode).status, 0);
+    ASSERT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode,
+                      {Errors::Dropped})
+                  .status,
+              0);
     const std::string bytes = ReadFile(devmode);
     ASSERT_GE(bytes.size(), 72u);
     const unsigned dmSize = static_cast<unsigned char>(bytes[68]) | static_cast<unsigned char>(bytes[69])
@@ -846,28 +813,19 @@ TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
     EXPECT_EQ(bytes.size(), dmSize + dmDriverExtra);
 
     const std::string script = scratch.Root() + "/script.txt";
-    WriteText(script, "# nothing drawn\n");
+    WriteFile(script, "# nothing drawn\n");
     const std::string bad = scratch.Root() + "/bad.dm";
     const std::string cases[] = {bytes.substr(0, 40), bytes.substr(0, bytes.size() - 1),
                                  bytes.substr(0, 68) + std::string("\x10\x00\x00\x00", 4) + bytes.substr(72)};
     for (const std::string& c : cases) {
-        WriteText(bad, c);
-        HostRun run = RunHost(
-            "print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script, true);
+        WriteFile(bad, c);
+        HostRun run =
+            RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script,
+                    {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find("is not a devmode"), std::string::npos) << run.out;
     }
 }
-
-namespace {
-
-// Writes a 16-bit little-endian value into the bytes at the offset.
-void PutWord(std::string& bytes, std::size_t offset, unsigned value) {
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>(value >> 8);
-}
-
-} // namespace
 
 // What the rendering library tells the engine about the device, printed by --dump-info, equals the
 // expected output: the printer's own devmode at 600 dpi on A4 portrait, a job devmode at 1200 dpi,
@@ -887,28 +845,32 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
         SCOPED_TRACE(c.name);
         gryn::test::TempMachine scratch;
         const std::string dir = scratch.Root() + "/demo";
-        ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+        ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
         const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
-        WriteText(scratch.Root() + "/script.txt", script);
+        WriteFile(scratch.Root() + "/script.txt", script);
         std::string devmodeOption;
         if (c.settings) {
             const std::string devmode = scratch.Root() + "/job.dm";
-            ASSERT_EQ(RunHost("settings " + machine + c.settings + " --devmode-out " + devmode).status, 0);
+            ASSERT_EQ(
+                RunHost("settings " + machine + c.settings + " --devmode-out " + devmode, {Errors::Dropped})
+                    .status,
+                0);
             if (c.userPaperLandscape) {
                 // The public part: orientation, paper size, length and width named in dmFields.
                 std::string bytes = ReadFile(devmode);
                 ASSERT_GT(bytes.size(), 84u);
                 bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-                PutWord(bytes, 76, 2);    // landscape
-                PutWord(bytes, 78, 256);  // a user paper size
-                PutWord(bytes, 80, 2100); // length, 0.1 mm
-                PutWord(bytes, 82, 1480); // width, 0.1 mm
-                WriteText(devmode, bytes);
+                PutLe(bytes, 76, 2, 2);    // landscape
+                PutLe(bytes, 78, 256, 2);  // a user paper size
+                PutLe(bytes, 80, 2100, 2); // length, 0.1 mm
+                PutLe(bytes, 82, 1480, 2); // width, 0.1 mm
+                WriteFile(devmode, bytes);
             }
             devmodeOption = "--devmode " + devmode + " ";
         }
-        HostRun run = RunHost(
-            "print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt", true);
+        HostRun run =
+            RunHost("print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt",
+                    {Errors::Joined});
         ASSERT_EQ(run.status, 0) << run.out;
         const std::string expected =
             ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/print_info_" + c.name + ".txt");
@@ -924,20 +886,24 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
 TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     // The job text carries the date and time of printing: the machine's clock stands still.
     ASSERT_TRUE(FixClock(scratch, dir));
     const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
     const std::string a4 = scratch.Root() + "/a4.dm";
     const std::string a5 = scratch.Root() + "/a5.dm";
     const std::string raster = scratch.Root() + "/raster.dm";
-    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + a4).status, 0);
+    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + a4, {Errors::Dropped}).status, 0);
+    ASSERT_EQ(RunHost("settings " + machine + "--set dmPaperSize=IDS_PAPERSIZE_A5 --devmode-out " + a5,
+                      {Errors::Dropped})
+                  .status,
+              0);
     ASSERT_EQ(
-        RunHost("settings " + machine + "--set dmPaperSize=IDS_PAPERSIZE_A5 --devmode-out " + a5).status, 0);
-    ASSERT_EQ(
-        RunHost("settings " + machine +
+        RunHost(
+            "settings " + machine +
                 "--set dmPaperSize=IDS_PAPERSIZE_A4 --set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " +
-                raster)
+                raster,
+            {Errors::Dropped})
             .status,
         0);
     {
@@ -945,11 +911,11 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
         std::string bytes = ReadFile(raster);
         ASSERT_GT(bytes.size(), 84u);
         bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-        PutWord(bytes, 76, 1);
-        PutWord(bytes, 78, 256);
-        PutWord(bytes, 80, 2000);
-        PutWord(bytes, 82, 600);
-        WriteText(raster, bytes);
+        PutLe(bytes, 76, 1, 2);
+        PutLe(bytes, 78, 256, 2);
+        PutLe(bytes, 80, 2000, 2);
+        PutLe(bytes, 82, 600, 2);
+        WriteFile(raster, bytes);
     }
     const struct {
         const char* name;
@@ -964,12 +930,12 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
         SCOPED_TRACE(c.name);
         const std::string script = scratch.Root() + "/" + c.name + ".txt";
         const std::string job = scratch.Root() + "/" + c.name + ".prn";
-        WriteText(script, c.script);
+        WriteFile(script, c.script);
         HostRun printed = RunHost("print " + machine + "--devmode " + scratch.Root() + "/" + c.devmode +
                                       " --out " + job + " " + script,
-                                  true);
+                                  {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << printed.out;
-        HostRun decoded = RunHost("decode " + job, true);
+        HostRun decoded = RunHost("decode " + job, {Errors::Joined});
         EXPECT_EQ(decoded.status, 0) << decoded.out;
         ExpectFixture(std::string(GRYN_FIXTURE_DIR) + "/host", std::string("job_") + c.name + "_decode.txt",
                       decoded.out);
@@ -978,12 +944,12 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
     // writes the job there.
     const std::string own = dir + "/drives/c/GrynJobs/GRYN Demo.prn";
     EXPECT_FALSE(std::filesystem::exists(own));
-    WriteText(scratch.Root() + "/one.txt", "document\npage\nendpage\nenddocument\n");
-    ASSERT_EQ(RunHost("print " + machine + scratch.Root() + "/one.txt").status, 0);
+    WriteFile(scratch.Root() + "/one.txt", "document\npage\nendpage\nenddocument\n");
+    ASSERT_EQ(RunHost("print " + machine + scratch.Root() + "/one.txt", {Errors::Dropped}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(own));
     // --raster prints from the printer's settings with printing as an image: the pages are banded.
     HostRun banded =
-        RunHost("print " + machine + "--raster --dump-info " + scratch.Root() + "/one.txt", true);
+        RunHost("print " + machine + "--raster --dump-info " + scratch.Root() + "/one.txt", {Errors::Joined});
     EXPECT_EQ(banded.status, 0) << banded.out;
     EXPECT_NE(banded.out.find("type bitmap, banding"), std::string::npos) << banded.out;
 }
@@ -995,17 +961,19 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
 TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
     const std::string secure = scratch.Root() + "/secure.dm";
-    ASSERT_EQ(RunHost("settings " + machine +
-                      "--set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_SECURITY "
-                      "--devmode-out " +
-                      secure)
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunHost("settings " + machine +
+                    "--set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_SECURITY "
+                    "--devmode-out " +
+                    secure,
+                {Errors::Dropped})
+            .status,
+        0);
     const std::string script = scratch.Root() + "/escapes.txt";
-    WriteText(script, "document Escapes\n"
+    WriteFile(script, "document Escapes\n"
                       "escape 20 out 5\n"
                       "escape 20 out 4\n"
                       "escape 8 hex 11 00\n"
@@ -1018,11 +986,11 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
                       "escape 113 text 73915\n"
                       "page\nendpage\nenddocument\n");
     const std::string texts = scratch.Root() + "/texts.txt";
-    WriteText(texts, "A, B, C\nA., B., C.\nPage 1\n");
+    WriteFile(texts, "A, B, C\nA., B., C.\nPage 1\n");
     const std::string job = scratch.Root() + "/escapes.prn";
     HostRun printed = RunHost("print " + machine + "--devmode " + secure + " --document-texts " + texts +
                                   " --out " + job + " " + script,
-                              true);
+                              {Errors::Joined});
     ASSERT_EQ(printed.status, 0) << printed.out;
     EXPECT_EQ(printed.out,
               "escape 20: 1 out 47 52 59 4E 00\n"
@@ -1045,8 +1013,9 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     EXPECT_NE(bytes.find("@PJL SET COPIES=5"), std::string::npos);
 
     // A table text the library cannot take is refused before the library is loaded.
-    WriteText(texts, std::string(261, 'x') + "\n");
-    HostRun refused = RunHost("print " + machine + "--document-texts " + texts + " " + script, true);
+    WriteFile(texts, std::string(261, 'x') + "\n");
+    HostRun refused =
+        RunHost("print " + machine + "--document-texts " + texts + " " + script, {Errors::Joined});
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.out.find("line 1 is longer than 260 characters"), std::string::npos) << refused.out;
 }
@@ -1056,23 +1025,10 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
 // build.
 TEST(HostDecodeTest, CommittedJobDecodesToItsCommittedOutput) {
     const std::string job = std::string(GRYN_FIXTURE_DIR) + "/host/job_one_page.prn";
-    HostRun run = RunHost("decode --frames --text --check " + job, true);
+    HostRun run = RunHost("decode --frames --text --check " + job, {Errors::Joined});
     EXPECT_EQ(run.status, 0) << run.out;
     ExpectFixture(std::string(GRYN_FIXTURE_DIR) + "/host", "job_one_page_decode.txt", run.out);
 }
-
-namespace {
-
-// A frame header of the type and length, the reserved bytes zero.
-std::string FrameHeader(unsigned char type, std::uint32_t length) {
-    std::string header{static_cast<char>(type), 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        header += static_cast<char>(length >> (8 * i));
-    }
-    return header;
-}
-
-} // namespace
 
 // Text frames show their control bytes, display-list frames list their page records and stop at
 // a record they do not know; frames of other types show their line only.
@@ -1084,11 +1040,11 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                               "\x61\0\0\0"
                               "\x70\0\0\0",
                               24);
-    WriteText(path, FrameHeader(0xF3, static_cast<std::uint32_t>(text.size())) + text + FrameHeader(0xF0, 0) +
+    WriteFile(path, FrameHeader(0xF3, static_cast<std::uint32_t>(text.size())) + text + FrameHeader(0xF0, 0) +
                         FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records +
                         FrameHeader(0xF5, 6) + std::string("\x60\0\0\0\0\0", 6) + FrameHeader(0xF7, 2) +
                         "ab");
-    HostRun run = RunHost("decode --frames --text --records " + path, true);
+    HostRun run = RunHost("decode --frames --text --records " + path, {Errors::Joined});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "frame 0 offset 0 type 0xF3 job-text length 20\n"
                        "    <ESC>%-1X@PJL\\r\\n\n"
@@ -1103,7 +1059,7 @@ TEST(HostDecodeTest, ShowsControlBytesAndPageRecords) {
                        "    record at 0: 0x60 page-start cut short (6 of 16 bytes)\n"
                        "frame 4 offset 82 type 0xF7 settings length 2\n");
     // Only the texts: the frame lines of the text frames with them.
-    run = RunHost("decode --text " + path, true);
+    run = RunHost("decode --text " + path, {Errors::Joined});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "frame 0 offset 0 type 0xF3 job-text length 20\n"
                        "    <ESC>%-1X@PJL\\r\\n\n"
@@ -1141,8 +1097,8 @@ TEST(HostDecodeTest, ListsStateLineAndClipRecords) {
         bytes({0x13, 0, 0x0A, 0}) + le32(36) + le32(0) + le32(0) + le32(10) + le32(10) +
         bytes({0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 3, 0}) + bytes({0x37, 0, 0, 0}) + bytes({0x10, 0, 5, 0}) +
         le32(6);
-    WriteText(path, FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records);
-    HostRun run = RunHost("decode --records " + path, true);
+    WriteFile(path, FrameHeader(0xF5, static_cast<std::uint32_t>(records.size())) + records);
+    HostRun run = RunHost("decode --records " + path, {Errors::Joined});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out,
               "frame 0 offset 0 type 0xF5 records length 220\n"
@@ -1191,12 +1147,12 @@ TEST(HostDecodeTest, BadJobsFailNamingTheFirstBadFrame) {
     const std::string path = scratch.Root() + "/job.prn";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(path, c.bytes);
-        HostRun checked = RunHost("decode --check " + path, true);
+        WriteFile(path, c.bytes);
+        HostRun checked = RunHost("decode --check " + path, {Errors::Joined});
         EXPECT_NE(checked.status, 0);
         EXPECT_NE(checked.out.find(c.message), std::string::npos) << checked.out;
         EXPECT_EQ(checked.out.find("every header good"), std::string::npos) << checked.out;
-        HostRun listed = RunHost("decode --frames " + path, true);
+        HostRun listed = RunHost("decode --frames " + path, {Errors::Joined});
         EXPECT_EQ(listed.status == 0, c.checkOnly) << listed.out;
         if (c.checkOnly) {
             EXPECT_NE(listed.out.find("frame 1 offset 10 type 0x"), std::string::npos) << listed.out;
@@ -1242,14 +1198,14 @@ TEST(HostDecodeTest, FrameOrderOfAJobIsChecked) {
     const std::string path = scratch.Root() + "/job.prn";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(path, c.bytes);
-        HostRun run = RunHost("decode --check " + path, true);
+        WriteFile(path, c.bytes);
+        HostRun run = RunHost("decode --check " + path, {Errors::Joined});
         EXPECT_NE(run.out.find(c.answer), std::string::npos) << run.out;
         EXPECT_EQ(run.status == 0, run.out.find("every header good") != std::string::npos) << run.out;
     }
     // The frames list shows the passthrough bytes where they stand.
-    WriteText(path, job + "raw!" + page);
-    HostRun listed = RunHost("decode --frames " + path, true);
+    WriteFile(path, job + "raw!" + page);
+    HostRun listed = RunHost("decode --frames " + path, {Errors::Joined});
     EXPECT_NE(listed.out.find("frame 0 offset 0 type 0xF3 job-text length 1\npassthrough offset 9 length 4\n"
                               "frame 1 offset 13 type 0xF4"),
               std::string::npos)
@@ -1259,15 +1215,15 @@ TEST(HostDecodeTest, FrameOrderOfAJobIsChecked) {
 TEST(HostDecodeTest, UsageAndErrors) {
     gryn::test::TempMachine scratch;
     const std::string path = scratch.Root() + "/job.prn";
-    WriteText(path,
+    WriteFile(path,
               FrameHeader(0xF3, 0) + FrameHeader(0xF4, 0) + FrameHeader(0xF0, 0) + FrameHeader(0xF1, 0));
-    EXPECT_EQ(RunHost("decode --check " + path).status, 0);
-    EXPECT_NE(RunHost("decode").status, 0);
-    EXPECT_NE(RunHost("decode --bytes " + path).status, 0);
-    EXPECT_NE(RunHost("decode " + path + " " + path).status, 0);
-    EXPECT_NE(RunHost("decode " + scratch.Root() + "/missing.prn").status, 0);
-    EXPECT_NE(RunHost("decode " + scratch.Root()).status, 0); // a folder
-    EXPECT_NE(RunHost("--help").out.find("decode JOB"), std::string::npos);
+    EXPECT_EQ(RunHost("decode --check " + path, {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("decode", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("decode --bytes " + path, {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("decode " + path + " " + path, {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("decode " + scratch.Root() + "/missing.prn", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("decode " + scratch.Root(), {Errors::Dropped}).status, 0); // a folder
+    EXPECT_NE(RunHost("--help", {Errors::Dropped}).out.find("decode JOB"), std::string::npos);
 }
 
 // Drawing statements that are malformed, stand outside a page or use a path that is not there are
@@ -1275,7 +1231,7 @@ TEST(HostDecodeTest, UsageAndErrors) {
 TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string script = scratch.Root() + "/script.txt";
     const struct {
         const char* body; // the statements of a page of a document (line 3 on)
@@ -1354,18 +1310,20 @@ TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
         {"text \"\xFF\" 20 1 2 : a\n", "line 3: text: the face is not UTF-8"},
     };
     for (const auto& c : cases) {
-        WriteText(script, std::string("document\npage\n") + c.body + "endpage\nenddocument\n");
-        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+        WriteFile(script, std::string("document\npage\n") + c.body + "endpage\nenddocument\n");
+        HostRun run =
+            RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
         EXPECT_NE(run.status, 0) << c.body;
         EXPECT_NE(run.out.find(c.error), std::string::npos) << c.body << "\n" << run.out;
         EXPECT_EQ(run.out.find("rendering library"), std::string::npos) << run.out;
     }
     // Drawing outside a page.
-    WriteText(script, "document\nmove 1 2\n");
-    HostRun outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+    WriteFile(script, "document\nmove 1 2\n");
+    HostRun outside =
+        RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
     EXPECT_NE(outside.out.find("line 2: move outside a page"), std::string::npos) << outside.out;
-    WriteText(script, "brush solid 000000\n");
-    outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, true);
+    WriteFile(script, "brush solid 000000\n");
+    outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
     EXPECT_NE(outside.out.find("line 1: brush outside a page"), std::string::npos) << outside.out;
 }
 
@@ -1374,7 +1332,7 @@ TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
 TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     // A 16-bit BMP header and a file that is no BMP.
     std::string sixteen = "BM" + std::string(12, '\0');
     std::string info(40, '\0');
@@ -1383,8 +1341,8 @@ TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
     info[8] = 2;
     info[12] = 1;
     info[14] = 16;
-    WriteText(scratch.Root() + "/sixteen.bmp", sixteen + info + std::string(16, '\0'));
-    WriteText(scratch.Root() + "/text.bmp", "not a picture");
+    WriteFile(scratch.Root() + "/sixteen.bmp", sixteen + info + std::string(16, '\0'));
+    WriteFile(scratch.Root() + "/text.bmp", "not a picture");
     const struct {
         const char* statement;
         const char* error;
@@ -1397,8 +1355,9 @@ TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
     const std::string script = scratch.Root() + "/script.txt";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        WriteText(script, std::string("document\npage\n") + c.statement + "\nendpage\nenddocument\n");
-        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --raster " + script, true);
+        WriteFile(script, std::string("document\npage\n") + c.statement + "\nendpage\nenddocument\n");
+        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --raster " + script,
+                              {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("LeakSanitizer"), std::string::npos) << run.out;
@@ -1411,7 +1370,7 @@ TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
 TEST(HostPrintTest, TextTheEngineCannotMakeFailsThePrintAtItsLine) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const struct {
         const char* statement;
         const char* error;
@@ -1424,10 +1383,10 @@ TEST(HostPrintTest, TextTheEngineCannotMakeFailsThePrintAtItsLine) {
     for (const auto& c : cases) {
         for (const char* mode : {"", "--raster "}) {
             SCOPED_TRACE(std::string(c.statement) + " " + mode);
-            WriteText(script, std::string("document\npage\ntext \"DejaVu Sans\" 20 10 10 : fine\n") +
+            WriteFile(script, std::string("document\npage\ntext \"DejaVu Sans\" 20 10 10 : fine\n") +
                                   c.statement + "\nendpage\nenddocument\n");
-            HostRun run =
-                RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + mode + script, true);
+            HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + mode + script,
+                                  {Errors::Joined});
             EXPECT_NE(run.status, 0);
             EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
             EXPECT_EQ(run.out.find("LeakSanitizer"), std::string::npos) << run.out;
@@ -1544,8 +1503,8 @@ TEST(HostDecodeTest, CheckFindsDamagedDisplayLists) {
     const std::string path = scratch.Root() + "/job.prn";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(path, c.job);
-        HostRun run = RunHost("decode --check " + path, true);
+        WriteFile(path, c.job);
+        HostRun run = RunHost("decode --check " + path, {Errors::Joined});
         if (c.error) {
             EXPECT_NE(run.status, 0) << run.out;
             EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
@@ -1554,13 +1513,13 @@ TEST(HostDecodeTest, CheckFindsDamagedDisplayLists) {
         }
     }
     // The state repeats of one page are not carried into the next.
-    WriteText(path, OnePageJob(red + SquarePath(1)) + FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) +
+    WriteFile(path, OnePageJob(red + SquarePath(1)) + FrameHeader(0xF4, 1) + "P" + FrameHeader(0xF0, 0) +
                         FrameHeader(0xF5, static_cast<std::uint32_t>(red.size() + 76)) + red + SquarePath(1) +
                         FrameHeader(0xF1, 1) + "E");
-    EXPECT_EQ(RunHost("decode --check " + path).status, 0);
+    EXPECT_EQ(RunHost("decode --check " + path, {Errors::Dropped}).status, 0);
     // The listing shows the record that goes on in the next frame under the frame it starts in.
-    WriteText(path, OnePageJob(red + SquarePath(1), 12));
-    HostRun listed = RunHost("decode --records " + path, true);
+    WriteFile(path, OnePageJob(red + SquarePath(1), 12));
+    HostRun listed = RunHost("decode --records " + path, {Errors::Joined});
     EXPECT_NE(
         listed.out.find("record at 24: 0x12 path mode 1 closed bounds (1, 1)-(10, 10) words 12\n"
                         "        subpath from (1, 1): line (10, 1) line (10, 10) line (1, 10) (goes on in "
@@ -1571,38 +1530,6 @@ TEST(HostDecodeTest, CheckFindsDamagedDisplayLists) {
               std::string::npos)
         << listed.out;
 }
-
-namespace {
-
-// A PNG's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Picture ReadPng(const std::string& path) {
-    Picture picture;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        picture.width = cairo_image_surface_get_width(surface);
-        picture.height = cairo_image_surface_get_height(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < picture.height; ++y) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < picture.width; ++x) {
-                picture.pixels.push_back(row[x] & 0xFFFFFF);
-            }
-        }
-    }
-    cairo_surface_destroy(surface);
-    return picture;
-}
-
-} // namespace
 
 // decode --png draws a page of the size its page-start record gives: a path filled in the colour
 // record's colour (red in its first byte), a stroke in a width, a 1-bit image through its palette
@@ -1642,10 +1569,10 @@ TEST(HostDecodeTest, PngDrawsThePagesRecords) {
     const std::string width3 = Bytes({0x33, 1, 3, 0, 0xFF, 0xFF, 0xFF, 0xFF});
     gryn::test::TempMachine scratch;
     const std::string path = scratch.Root() + "/job.prn";
-    WriteText(path, OnePageJob(red + square(1, 1, 10, 10, 1) + image + twoColours + pattern +
+    WriteFile(path, OnePageJob(red + square(1, 1, 10, 10, 1) + image + twoColours + pattern +
                                square(32, 32, 63, 47, 1) + blue + width3 + square(12, 30, 24, 42, 0) + clip +
                                Bytes({0x40, 0, 0, 1, 0, 0, 0, 0}) + square(36, 0, 50, 12, 1)));
-    HostRun run = RunHost("decode --check --png " + scratch.Root() + "/pages " + path, true);
+    HostRun run = RunHost("decode --check --png " + scratch.Root() + "/pages " + path, {Errors::Joined});
     ASSERT_EQ(run.status, 0) << run.out;
     const Picture page = ReadPng(scratch.Root() + "/pages/page-1.png");
     ASSERT_EQ(page.width, 64);
@@ -1668,7 +1595,7 @@ TEST(HostDecodeTest, PngDrawsThePagesRecords) {
     EXPECT_EQ(page.At(41, 3), 0x0000FFu);
     EXPECT_EQ(page.At(38, 3), 0xFFFFFFu);
     EXPECT_EQ(page.At(41, 8), 0xFFFFFFu);
-    EXPECT_NE(RunHost("decode --png " + path).status, 0);
+    EXPECT_NE(RunHost("decode --png " + path, {Errors::Dropped}).status, 0);
 }
 
 namespace {
@@ -1676,20 +1603,17 @@ namespace {
 // The job devmodes of the shapes script: 60 x 130 mm of user paper at 600 dpi on a colour machine,
 // in vector mode and in raster mode (printing as an image: the engine draws the bands).
 void WriteShapesDevmodes(const std::string& machine, const std::string& vector, const std::string& raster) {
-    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + vector).status, 0);
+    ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + vector, {Errors::Dropped}).status, 0);
     ASSERT_EQ(
-        RunHost("settings " + machine + "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " + raster)
+        RunHost("settings " + machine + "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 --devmode-out " + raster,
+                {Errors::Dropped})
             .status,
         0);
     for (const std::string& file : {vector, raster}) {
         std::string bytes = ReadFile(file);
         ASSERT_GT(bytes.size(), 84u);
-        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-        PutWord(bytes, 76, 1);    // portrait
-        PutWord(bytes, 78, 256);  // a user paper size
-        PutWord(bytes, 80, 1300); // length, 0.1 mm
-        PutWord(bytes, 82, 600);  // width, 0.1 mm
-        WriteText(file, bytes);
+        SetSmallUserPaper(bytes);
+        WriteFile(file, bytes);
     }
 }
 
@@ -1707,7 +1631,7 @@ void WriteShapesDevmodes(const std::string& machine, const std::string& vector, 
 TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
     const std::string vector = scratch.Root() + "/vector.dm";
     const std::string raster = scratch.Root() + "/raster.dm";
@@ -1717,20 +1641,21 @@ TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
     for (const auto& [devmode, name] : {std::pair{vector, "vector"}, {raster, "raster"}}) {
         HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " + scratch.Root() +
                                       "/" + name + ".prn " + script,
-                                  true);
+                                  {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
     }
-    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", true);
+    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", {Errors::Joined});
     EXPECT_EQ(decoded.status, 0) << decoded.out;
     ExpectFixture(fixtures, "shapes_decode.txt", decoded.out);
-    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
+    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", {Errors::Joined});
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
     // Both pages drawn; kept beside the build for a look when they differ.
     const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/shapes";
     for (const char* name : {"vector", "raster"}) {
         HostRun drawn =
-            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn", true);
+            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn",
+                    {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
     const Picture v = ReadPng(pages + "/vector/page-1.png");
@@ -1880,8 +1805,8 @@ std::string EveryTextRecord() {
 TEST(HostDecodeTest, ListsTextRecords) {
     gryn::test::TempMachine scratch;
     const std::string path = scratch.Root() + "/job.prn";
-    WriteText(path, OnePageJob(RedText() + EveryTextRecord()));
-    HostRun run = RunHost("decode --records --check " + path, true);
+    WriteFile(path, OnePageJob(RedText() + EveryTextRecord()));
+    HostRun run = RunHost("decode --records --check " + path, {Errors::Joined});
     EXPECT_EQ(run.status, 0) << run.out;
     for (const char* line : {
              "0x50 font charset 0 pitch-family 0x00 flags 0x0008 characters weight 400 escapement 0 "
@@ -2057,8 +1982,8 @@ TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
     const std::string path = scratch.Root() + "/job.prn";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(path, c.job);
-        HostRun run = RunHost("decode --check " + path, true);
+        WriteFile(path, c.job);
+        HostRun run = RunHost("decode --check " + path, {Errors::Joined});
         if (c.error) {
             EXPECT_NE(run.status, 0) << run.out;
             EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
@@ -2067,14 +1992,14 @@ TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
         }
     }
     // A glyph downloaded on one page is gone on the next.
-    WriteText(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + glyphString + download));
-    HostRun nextPage = RunHost("decode --check " + path, true);
+    WriteFile(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + glyphString + download));
+    HostRun nextPage = RunHost("decode --check " + path, {Errors::Joined});
     EXPECT_NE(nextPage.status, 0);
     EXPECT_NE(nextPage.out.find("page 2: record at 120 (0x54): defines code 0x004C, which a glyph string"),
               std::string::npos)
         << nextPage.out;
-    WriteText(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + download + glyphString));
-    EXPECT_EQ(RunHost("decode --check " + path).status, 0);
+    WriteFile(path, TwoPageJob(downloadFont + download + glyphString, downloadFont + download + glyphString));
+    EXPECT_EQ(RunHost("decode --check " + path, {Errors::Dropped}).status, 0);
 }
 
 // decode --png draws the text records in the text's colour: downloaded glyphs from their bitmaps
@@ -2084,9 +2009,9 @@ TEST(HostDecodeTest, CheckFindsBadTextRecordsAndGlyphsNotDownloaded) {
 TEST(HostDecodeTest, PngDrawsTextRecords) {
     gryn::test::TempMachine scratch;
     const std::string path = scratch.Root() + "/job.prn";
-    WriteText(path, OnePageJob(RedText() + EveryTextRecord()));
+    WriteFile(path, OnePageJob(RedText() + EveryTextRecord()));
     const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/text_records";
-    HostRun run = RunHost("decode --check --png " + pages + " " + path, true);
+    HostRun run = RunHost("decode --check --png " + pages + " " + path, {Errors::Joined});
     ASSERT_EQ(run.status, 0) << run.out;
     const Picture page = ReadPng(pages + "/page-1.png");
     ASSERT_EQ(page.width, 64);
@@ -2124,8 +2049,8 @@ TEST(HostDecodeTest, PngDrawsTextRecords) {
     EXPECT_EQ(count(0, 2, 2, 28), 0);
     // A text record of a bad layout is not drawn: the page fails, naming it.
     GrWriteFontRecord(TestStream(), Font("DejaVu Sans", kGrTextModeCharacters, 20));
-    WriteText(path, OnePageJob(RedText() + Patched(Written(), 14, 44) + Bytes({0, 0, 0, 0})));
-    HostRun bad = RunHost("decode --png " + pages + " " + path, true);
+    WriteFile(path, OnePageJob(RedText() + Patched(Written(), 14, 44) + Bytes({0, 0, 0, 0})));
+    HostRun bad = RunHost("decode --png " + pages + " " + path, {Errors::Joined});
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.out.find("page 1: the record at 24: length 44 is not 40"), std::string::npos) << bad.out;
 }
@@ -2184,7 +2109,7 @@ PageDifference Compare(const Picture& a, const Picture& b) {
 TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
     const std::string characters = scratch.Root() + "/characters.dm";
     const std::string glyphs = scratch.Root() + "/glyphs.dm";
@@ -2193,9 +2118,10 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
     // Text as downloaded glyphs: the model's text-as-bitmap item, chosen once printing as an image
     // (which the raster job stored) is taken back; the job's paper is the other jobs'.
     ASSERT_EQ(RunHost("settings " + machine +
-                      "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=0 --set VPD_IDC_USER_OTHERS_CHOICE_TTF=1 "
-                      "--devmode-out " +
-                      glyphs)
+                          "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=0 --set VPD_IDC_USER_OTHERS_CHOICE_TTF=1 "
+                          "--devmode-out " +
+                          glyphs,
+                      {Errors::Dropped})
                   .status,
               0);
     std::string bytes = ReadFile(glyphs);
@@ -2203,29 +2129,31 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
     ASSERT_GT(bytes.size(), 84u);
     ASSERT_EQ(paper.size(), bytes.size());
     bytes.replace(72, 12, paper, 72, 12); // dmFields, orientation, paper size, length and width
-    WriteText(glyphs, bytes);
+    WriteFile(glyphs, bytes);
     const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/text";
     const std::string script = fixtures + "/text.txt";
     for (const char* name : {"characters", "glyphs", "raster"}) {
         HostRun printed = RunHost("print " + machine + "--devmode " + scratch.Root() + "/" + name +
                                       ".dm --out " + scratch.Root() + "/" + name + ".prn " + script,
-                                  true);
+                                  {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
     }
     for (const char* name : {"characters", "glyphs"}) {
         SCOPED_TRACE(name);
-        HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/" + name + ".prn", true);
+        HostRun decoded =
+            RunHost("decode --records --check " + scratch.Root() + "/" + name + ".prn", {Errors::Joined});
         EXPECT_EQ(decoded.status, 0) << decoded.out;
         ExpectFixture(fixtures, std::string("text_") + name + "_decode.txt", decoded.out);
     }
-    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
+    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", {Errors::Joined});
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
     // The pages drawn; kept beside the build for a look when they differ.
     const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/text";
     for (const char* name : {"characters", "glyphs", "raster"}) {
         HostRun drawn =
-            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn", true);
+            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn",
+                    {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
     for (const char* page : {"page-1.png", "page-2.png"}) {
@@ -2268,7 +2196,7 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
 TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
     gryn::test::TempMachine scratch;
     const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir).status, 0);
+    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
     // The job text carries the date and time.
     ASSERT_TRUE(FixClock(scratch, dir));
     const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
@@ -2277,28 +2205,29 @@ TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
     WriteShapesDevmodes(machine, vector, raster);
     for (const std::string& file : {vector, raster}) {
         std::string bytes = ReadFile(file);
-        PutWord(bytes, 80, 400); // 40 mm long: 60 x 40 mm
-        WriteText(file, bytes);
+        PutLe(bytes, 80, 400, 2); // 40 mm long: 60 x 40 mm
+        WriteFile(file, bytes);
     }
     const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/transfers";
     const std::string script = fixtures + "/transfers.txt";
     for (const auto& [devmode, name] : {std::pair{vector, "vector"}, {raster, "raster"}}) {
         HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " + scratch.Root() +
                                       "/" + name + ".prn " + script,
-                                  true);
+                                  {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
     }
-    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", true);
+    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", {Errors::Joined});
     EXPECT_EQ(decoded.status, 0) << decoded.out;
     ExpectFixture(fixtures, "transfers_decode.txt", decoded.out);
-    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", true);
+    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", {Errors::Joined});
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
     // Both pages drawn; kept beside the build for a look when they differ.
     const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/transfers";
     for (const char* name : {"vector", "raster"}) {
         HostRun drawn =
-            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn", true);
+            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn",
+                    {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
     const Picture v = ReadPng(pages + "/vector/page-1.png");
