@@ -1,4 +1,4 @@
-// What the fuzz targets on a printer share: the demo machine, the engine and one context.
+// What the fuzz targets share: the machine's folder; the demo machine, the engine and one context.
 #include "fuzz_context.h"
 
 #include "platform/machine.h"
@@ -18,13 +18,6 @@ namespace gryn::fuzz {
 
 namespace {
 
-// The folder of the machine: memory where the system has it.
-std::filesystem::path MachineParent() {
-    std::error_code ec;
-    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                         : std::filesystem::path();
-}
-
 // The demo printer without the stand-in libraries: a library the engine loads and unloads would
 // take the coverage counters the fuzzer keeps of it.
 gryn::demo::DemoPrinter WithoutLibraries(gryn::demo::DemoPrinter printer) {
@@ -33,6 +26,12 @@ gryn::demo::DemoPrinter WithoutLibraries(gryn::demo::DemoPrinter printer) {
 }
 
 } // namespace
+
+std::filesystem::path MachineParent() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                         : std::filesystem::path();
+}
 
 FuzzContext::FuzzContext(const FuzzContextSetup& setup)
     : machine_(WithoutLibraries(setup.printer), MachineParent()) {

@@ -1,6 +1,6 @@
-// What the fuzz targets on a printer share: a demo machine with one printer on the bundled model,
-// the engine started and one settings context, made once per process and put back before each
-// input.
+// What the fuzz targets share: the folder their machine is made in; and for the targets on a
+// printer, a demo machine with one printer on the bundled model, the engine started and one settings
+// context, made once per process and put back before each input.
 #pragma once
 
 #include "demo_machine.h"
@@ -10,11 +10,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace gryn::fuzz {
+
+// The folder to make the process's machine in: /dev/shm where the system has it (so that what an
+// input writes stays in memory), else an empty path (the system's temporary folder).
+std::filesystem::path MachineParent();
 
 // How the process's context is made.
 struct FuzzContextSetup {

@@ -2,6 +2,7 @@
 #include "host_drawing.h"
 
 #include "demo_machine.h"
+#include "fuzz_context.h"
 #include "print_drawing.h"
 
 #include "gdi/gdi.h"
@@ -14,13 +15,6 @@
 namespace gryn::fuzz {
 
 namespace {
-
-// The folder of the machine: memory where the system has it.
-std::filesystem::path MachineParent() {
-    std::error_code ec;
-    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                         : std::filesystem::path();
-}
 
 // A band bitmap of the format with its palette, as the rendering library makes its band and the
 // host hands the band's palette to the drawing.

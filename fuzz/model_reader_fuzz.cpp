@@ -3,6 +3,7 @@
 // model dump prints it, compiled into a model block and relocated, as a model is before a
 // context takes it. The machine (whose code page converts the texts) is made once per process.
 #include "demo_machine.h"
+#include "fuzz_context.h"
 
 #include "settings/core/environment.h"
 #include "settings/model/desc_reader.h"
@@ -17,15 +18,8 @@
 
 namespace {
 
-// The folder of the machine: memory where the system has it.
-std::filesystem::path MachineParent() {
-    std::error_code ec;
-    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                         : std::filesystem::path();
-}
-
 const gryn::demo::TempMachine& Machine() {
-    static const gryn::demo::TempMachine machine(MachineParent());
+    static const gryn::demo::TempMachine machine(gryn::fuzz::MachineParent());
     if (!machine.Error().empty()) {
         std::abort();
     }
