@@ -145,7 +145,7 @@ template <typename Draw> bool CoverInStrips(const RECTL& area, Draw draw, Region
         if (!coverage.ok() || !draw(coverage)) {
             return false;
         }
-        coverage.ForEachRun([&](LONG y, LONG left, LONG right) { region.Add(y, left, right); });
+        coverage.ForEachRun([&](LONG y, LONG left, LONG right) { region.Add(y, y + 1, left, right); });
     }
     return true;
 }

@@ -221,24 +221,26 @@ ULONG Translate(const Xlate* xlate, ULONG color);
 // The region's rectangles: banded, touching bands of equal rectangles merged.
 std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects);
 
-// A region built from rows of pixel spans, as a scan of a coverage gives them: rows from the top,
-// the spans of a row from the left. A row whose spans equal those of the band just above it
-// lengthens that band, so the region comes out as MakeRegion keeps one, in time and memory linear
-// in the spans. At most `limit` rectangles.
+// A region built band by band from spans: bands from the top, each below the one before, the spans
+// of a band from the left (a span overlapping or touching the band's last one joins it). A band
+// whose spans equal those of the band just above it lengthens that band, so the region comes out
+// banded and merged as a clip keeps it, in time and memory linear in the spans. At most `limit`
+// rectangles.
 class RegionBuilder {
   public:
     explicit RegionBuilder(size_t limit) : limit_(limit) {}
-    // Adds the span [left, right) of row y; a span touching the row's last one joins it.
-    void Add(LONG y, LONG left, LONG right);
+    // Adds the span [left, right) of the band of rows [top, bottom).
+    void Add(LONG top, LONG bottom, LONG left, LONG right);
     // The region made; false (and an empty region) when it passed the limit.
     bool Take(std::vector<RECTL>* region);
 
   private:
-    void EndRow();
+    void EndBand();
     size_t limit_;
     std::vector<RECTL> region_;
-    std::vector<std::pair<LONG, LONG>> row_; // the spans of the row being added
-    LONG rowY_ = 0;
+    std::vector<std::pair<LONG, LONG>> band_; // the spans of the band being added
+    LONG bandTop_ = 0;
+    LONG bandBottom_ = 0;
     size_t lastBand_ = 0; // the first rectangle of the last band in region_
     size_t lastCount_ = 0;
     bool over_ = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <new>
 
 using namespace gryn::gdi;
@@ -161,12 +162,11 @@ std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects) {
     }
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    std::vector<RECTL> region;
-    size_t lastBand = 0; // index of the last band's first rectangle in region
-    size_t lastCount = 0;
+    // Each band between two edges holds the spans of the rectangles that cover it.
+    RegionBuilder builder(std::numeric_limits<size_t>::max());
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
-        LONG top = ys[i];
-        LONG bottom = ys[i + 1];
+        const LONG top = ys[i];
+        const LONG bottom = ys[i + 1];
         std::vector<std::pair<LONG, LONG>> spans;
         for (const RECTL& r : rects) {
             if (r.left < r.right && r.top <= top && r.bottom >= bottom) {
@@ -174,87 +174,66 @@ std::vector<RECTL> MakeRegion(const std::vector<RECTL>& rects) {
             }
         }
         std::sort(spans.begin(), spans.end());
-        std::vector<std::pair<LONG, LONG>> merged;
-        for (const auto& s : spans) {
-            if (!merged.empty() && s.first <= merged.back().second) {
-                merged.back().second = std::max(merged.back().second, s.second);
-            } else {
-                merged.push_back(s);
-            }
-        }
-        if (merged.empty()) {
-            lastCount = 0;
-            continue;
-        }
-        bool same = lastCount == merged.size() && region[lastBand].bottom == top;
-        for (size_t k = 0; same && k < merged.size(); ++k) {
-            same = region[lastBand + k].left == merged[k].first &&
-                   region[lastBand + k].right == merged[k].second;
-        }
-        if (same) {
-            for (size_t k = 0; k < merged.size(); ++k) {
-                region[lastBand + k].bottom = bottom;
-            }
-            continue;
-        }
-        lastBand = region.size();
-        lastCount = merged.size();
-        for (const auto& s : merged) {
-            region.push_back(RECTL{s.first, top, s.second, bottom});
+        for (const auto& span : spans) {
+            builder.Add(top, bottom, span.first, span.second);
         }
     }
+    std::vector<RECTL> region;
+    builder.Take(&region);
     return region;
 }
 
-void RegionBuilder::Add(LONG y, LONG left, LONG right) {
+void RegionBuilder::Add(LONG top, LONG bottom, LONG left, LONG right) {
     if (over_ || left >= right) {
         return;
     }
-    if (!row_.empty() && y != rowY_) {
-        EndRow();
+    if (!band_.empty() && top != bandTop_) {
+        EndBand();
     }
-    rowY_ = y;
-    if (!row_.empty() && row_.back().second == left) {
-        row_.back().second = right;
+    bandTop_ = top;
+    bandBottom_ = bottom;
+    if (!band_.empty() && left <= band_.back().second) {
+        band_.back().second = std::max(band_.back().second, right);
         return;
     }
-    row_.emplace_back(left, right);
+    band_.emplace_back(left, right);
 }
 
-void RegionBuilder::EndRow() {
-    if (row_.empty() || over_) {
-        row_.clear();
+void RegionBuilder::EndBand() {
+    if (band_.empty() || over_) {
+        band_.clear();
         return;
     }
-    // A row below the last band that repeats its spans lengthens it.
-    bool same = lastCount_ == row_.size() && region_[lastBand_].bottom == rowY_;
-    for (size_t k = 0; same && k < row_.size(); ++k) {
-        same = region_[lastBand_ + k].left == row_[k].first && region_[lastBand_ + k].right == row_[k].second;
+    // A band right below the last one that repeats its spans lengthens it.
+    bool same = lastCount_ == band_.size() && region_[lastBand_].bottom == bandTop_;
+    for (size_t k = 0; same && k < band_.size(); ++k) {
+        same =
+            region_[lastBand_ + k].left == band_[k].first && region_[lastBand_ + k].right == band_[k].second;
     }
     if (same) {
-        for (size_t k = 0; k < row_.size(); ++k) {
-            region_[lastBand_ + k].bottom = rowY_ + 1;
+        for (size_t k = 0; k < band_.size(); ++k) {
+            region_[lastBand_ + k].bottom = bandBottom_;
         }
-        row_.clear();
+        band_.clear();
         return;
     }
-    if (region_.size() + row_.size() > limit_) {
+    if (region_.size() + band_.size() > limit_) {
         over_ = true;
         region_.clear();
         region_.shrink_to_fit();
-        row_.clear();
+        band_.clear();
         return;
     }
     lastBand_ = region_.size();
-    lastCount_ = row_.size();
-    for (const auto& span : row_) {
-        region_.push_back(RECTL{span.first, rowY_, span.second, rowY_ + 1});
+    lastCount_ = band_.size();
+    for (const auto& span : band_) {
+        region_.push_back(RECTL{span.first, bandTop_, span.second, bandBottom_});
     }
-    row_.clear();
+    band_.clear();
 }
 
 bool RegionBuilder::Take(std::vector<RECTL>* region) {
-    EndRow();
+    EndBand();
     region->clear();
     if (over_) {
         return false;
