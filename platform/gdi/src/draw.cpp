@@ -76,17 +76,11 @@ class Coverage {
     }
     // Calls f(x, y) for every covered pixel, rows from the top.
     template <typename F> void ForEach(F f) {
-        cairo_surface_flush(surface_);
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        int stride = cairo_image_surface_get_stride(surface_);
-        for (LONG y = area_.top; y < area_.bottom; ++y) {
-            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y - area_.top) * stride;
-            for (LONG x = area_.left; x < area_.right; ++x) {
-                if (row[x - area_.left] >= 0x80) {
-                    f(x, y);
-                }
+        ForEachRun([&](LONG y, LONG left, LONG right) {
+            for (LONG x = left; x < right; ++x) {
+                f(x, y);
             }
-        }
+        });
     }
 
     // Calls f(y, left, right) for every run of covered pixels [left, right) of row y, rows from the
