@@ -439,6 +439,9 @@ struct DeviceFill {
 // device surface into *device (the pixels covered, strip by strip). False when cairo cannot draw
 // or a device's rectangles pass kLargestRegion.
 bool DrawShape(Target& t, const Shape& shape, const Paint& paint, MIX mix, DeviceFill* device) {
+    // A device drawing goes to the driver even when this part covers nothing (the stroke of a
+    // stroke and fill may cover pixels where its fill covers none).
+    device->fill = t.deviceFill;
     RECTL area = Intersect(t.area, PixelBounds(t.path->bounds, shape.margin));
     if (Empty(area)) {
         return true;
@@ -452,7 +455,6 @@ bool DrawShape(Target& t, const Shape& shape, const Paint& paint, MIX mix, Devic
             Cover(coverage.cr(), shape);
             return true;
         };
-        device->fill = t.deviceFill;
         return CoverInStrips(area, draw, region) && region.Take(&device->rects);
     }
     Coverage coverage(area);

@@ -430,6 +430,33 @@ TEST(GdiDrawTest, DeviceSurfacesGetThePixelsThroughTheDriversFill) {
     ResetControls();
 }
 
+// A stroke and fill whose fill covers no pixel of a device surface (a wide line just above it) still
+// hands the driver the pixels of its stroke that reach onto the surface, as on a bitmap.
+TEST(GdiDrawTest, ADeviceGetsTheStrokeOfAStrokeAndFillWhoseFillMissesIt) {
+    PATHOBJ* path = CreatePath(PathBuilder().Move(Fix(10), Fix(-4)).Line(Fix(70), Fix(-4)));
+    BRUSHOBJ* pen = CreateSolidBrush(0xFF0000);
+    BRUSHOBJ* brush = CreateSolidBrush(0x00FF00);
+    LineAttrs line = LineAttrs::Geometric(10.0f, JOIN_ROUND, ENDCAP_BUTT, 10.0f);
+    Bitmap expected(80, 64, BMF_24BPP);
+    Bitmap page(80, 64, BMF_24BPP);
+    DeviceSurface device(80, 64);
+    g_driver = {&page, false, 0};
+    for (SURFOBJ* so : {expected.so(), device.so}) {
+        ASSERT_TRUE(EngStrokeAndFillPath(so, path, nullptr, nullptr, pen, line.get(), brush, nullptr,
+                                         R2_COPYPEN, FP_ALTERNATEMODE));
+    }
+    EXPECT_NE(expected.At(40, 0), 0u) << "the stroke reaches the top row";
+    for (LONG y = 0; y < 64; ++y) {
+        for (LONG x = 0; x < 80; ++x) {
+            ASSERT_EQ(page.At(x, y), expected.At(x, y)) << x << "," << y;
+        }
+    }
+    DeleteBrush(pen);
+    DeleteBrush(brush);
+    DeletePath(path);
+    ResetControls();
+}
+
 // A dashed stroke whose dashes along its path (or inside the drawing) pass the engine's limit is
 // refused with ERROR_NOT_ENOUGH_MEMORY before anything is drawn, where cairo would walk or keep
 // hundreds of millions of dashes; the same path solid, or dashed in periods shorter than a pixel
