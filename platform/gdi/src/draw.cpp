@@ -436,12 +436,15 @@ struct DeviceFill {
 };
 
 // Draws the shape of the target's path: on a bitmap with the paint and mix pixel by pixel; on a
-// device surface into *device (the pixels covered, strip by strip). False when cairo cannot draw
-// or a device's rectangles pass kLargestRegion.
-bool DrawShape(Target& t, const Shape& shape, const Paint& paint, MIX mix, DeviceFill* device) {
+// device surface into *device (the pixels covered, strip by strip, to be filled with the brush and
+// mix). False when cairo cannot draw or a device's rectangles pass kLargestRegion.
+bool DrawShape(Target& t, const Shape& shape, BRUSHOBJ* pbo, const Paint& paint, MIX mix,
+               DeviceFill* device) {
     // A device drawing goes to the driver even when this part covers nothing (the stroke of a
     // stroke and fill may cover pixels where its fill covers none).
     device->fill = t.deviceFill;
+    device->brush = pbo;
+    device->mix = mix;
     RECTL area = Intersect(t.area, PixelBounds(t.path->bounds, shape.margin));
     if (Empty(area)) {
         return true;
@@ -467,41 +470,28 @@ bool DrawShape(Target& t, const Shape& shape, const Paint& paint, MIX mix, Devic
 }
 
 bool Fill(Target& t, BRUSHOBJ* pbo, POINTL* origin, MIX mix, FLONG options, DeviceFill* device) {
-    EngineState& state = State();
     Paint paint;
-    if (!MakePaint(state, pbo, origin, &paint)) {
-        return false;
-    }
-    device->brush = pbo;
-    device->mix = mix;
-    return DrawShape(t, FillShape(options), paint, mix, device);
+    return MakePaint(State(), pbo, origin, &paint) &&
+           DrawShape(t, FillShape(options), pbo, paint, mix, device);
 }
 
-// Whether the dashes of the line along the target's path stay within the limits.
-bool StrokeWithinLimit(const Target& t, const LINEATTRS* la, const cairo_matrix_t& pen) {
-    const Shape shape = StrokeShape(la, pen);
-    const double width = (la->fl & LA_GEOMETRIC) ? static_cast<double>(la->elWidth.e) : 1.0;
-    const RECTL area{t.area.left - shape.margin, t.area.top - shape.margin, t.area.right + shape.margin,
-                     t.area.bottom + shape.margin};
-    return DashesWithinLimit(t.path->figures, shape.dashes, width, pen, area);
-}
-
-// Strokes the target's path; false with *tooMuch set for dashes beyond kLargestDashWork.
-bool Stroke(Target& t, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, LINEATTRS* la, MIX mix,
-            DeviceFill* device, bool* tooMuch) {
-    EngineState& state = State();
-    Paint paint;
+// The paint and shape of a stroke of the target's path with the line: false for a pen that cannot
+// be drawn, and with *tooMuch set for dashes past kLargestDashWalk or kLargestDashWork.
+bool MakeStroke(const Target& t, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, const LINEATTRS* la,
+                Paint* paint, Shape* shape, bool* tooMuch) {
     cairo_matrix_t pen;
-    if (!MakePen(state, pxo, pbo, origin, la, &paint, &pen)) {
+    if (!MakePen(State(), pxo, pbo, origin, la, paint, &pen)) {
         return false;
     }
-    device->brush = pbo;
-    device->mix = mix;
-    if (!StrokeWithinLimit(t, la, pen)) {
+    *shape = StrokeShape(la, pen);
+    const double width = (la->fl & LA_GEOMETRIC) ? static_cast<double>(la->elWidth.e) : 1.0;
+    const RECTL area{t.area.left - shape->margin, t.area.top - shape->margin, t.area.right + shape->margin,
+                     t.area.bottom + shape->margin};
+    if (!DashesWithinLimit(t.path->figures, shape->dashes, width, pen, area)) {
         *tooMuch = true;
         return false;
     }
-    return DrawShape(t, StrokeShape(la, pen), paint, mix, device);
+    return true;
 }
 
 // The most rectangles of one path handed to a driver: 4096 lines, within what a driver writes
@@ -672,8 +662,12 @@ GDI_API BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* p
         std::lock_guard<std::mutex> guard(state.lock);
         Target t;
         bool found = FindTarget(state, pso, ppo, pco, &t);
-        result =
-            found && Stroke(t, pxo, pbo, pptlBrushOrg, plineattrs, mix, &device, &tooMuch) ? TRUE : FALSE;
+        Paint paint;
+        Shape stroke;
+        result = found && MakeStroke(t, pxo, pbo, pptlBrushOrg, plineattrs, &paint, &stroke, &tooMuch) &&
+                         DrawShape(t, stroke, pbo, paint, mix, &device)
+                     ? TRUE
+                     : FALSE;
         log = PathLog(t, found);
     }
     if (result && device.fill) {
@@ -703,17 +697,15 @@ GDI_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFOR
         std::lock_guard<std::mutex> guard(state.lock);
         Target t;
         bool found = FindTarget(state, pso, ppo, pco, &t);
-        Paint check;
-        cairo_matrix_t pen;
-        // The pen is looked at before anything is drawn, so a bad pen (or one of too many dashes)
+        // The stroke is made before anything is drawn, so a bad pen (or one of too many dashes)
         // draws no fill.
-        bool penGood = found && MakePen(state, pxo, pboStroke, pptlBrushOrg, plineattrs, &check, &pen);
-        if (penGood && !StrokeWithinLimit(t, plineattrs, pen)) {
-            tooMuch = true;
-            penGood = false;
-        }
-        result = penGood && Fill(t, pboFill, pptlBrushOrg, mixFill, flOptions, &fillPart) &&
-                         Stroke(t, pxo, pboStroke, pptlBrushOrg, plineattrs, mixFill, &strokePart, &tooMuch)
+        Paint strokePaint;
+        Shape stroke;
+        result = found &&
+                         MakeStroke(t, pxo, pboStroke, pptlBrushOrg, plineattrs, &strokePaint, &stroke,
+                                    &tooMuch) &&
+                         Fill(t, pboFill, pptlBrushOrg, mixFill, flOptions, &fillPart) &&
+                         DrawShape(t, stroke, pboStroke, strokePaint, mixFill, &strokePart)
                      ? TRUE
                      : FALSE;
         log = PathLog(t, found);
