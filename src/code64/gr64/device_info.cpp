@@ -98,9 +98,10 @@ LOGFONTW DefaultFont(const RenderPdev* pdev) {
 }
 
 // A size in 0.1 mm as GDIINFO's negative micrometres: the product taken in 64 bits and kept to
-// its low 32 bits, so a size of any value gives the member's bits without a signed overflow.
+// its low 32 bits, so a size of any value (a paper smaller than its margins has a negative
+// printable size) gives the member's bits without a signed overflow.
 ULONG NegativeMicrometres(std::int32_t tenthMillimetres) {
-    return static_cast<ULONG>(static_cast<std::uint64_t>(static_cast<std::int64_t>(tenthMillimetres) * -100));
+    return static_cast<ULONG>(std::int64_t{tenthMillimetres} * -100);
 }
 
 // The default palette: two entries (black, white) for a 1-bit raster device, else BGR.
@@ -171,8 +172,7 @@ void GrFillGdiInfo(RenderPdev* pdev, ULONG callerBytes, GDIINFO* gdiInfo) {
         info.ulHorzSize = static_cast<ULONG>(pdev->printableWidthTenthMm / 10);
         info.ulVertSize = static_cast<ULONG>(pdev->printableLengthTenthMm / 10);
     } else {
-        // Negative: micrometres, kept to the 32 bits of the member (a printable size of a paper
-        // smaller than its margins is no size at all, and must not overflow on the way).
+        // Negative: micrometres.
         info.ulHorzSize = NegativeMicrometres(pdev->printableWidthTenthMm);
         info.ulVertSize = NegativeMicrometres(pdev->printableLengthTenthMm);
     }
