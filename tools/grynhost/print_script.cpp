@@ -234,19 +234,22 @@ bool Rop4(const std::string& word, unsigned long* value) {
     return true;
 }
 
+// The numbers of words[from] to words[from + count - 1] appended to the step's values; false for
+// a word that is not a number (or is missing).
+bool Numbers(const std::vector<std::string>& words, std::size_t from, std::size_t count, ScriptStep& step) {
+    for (std::size_t i = from; i < from + count; ++i) {
+        double value = 0;
+        if (i >= words.size() || !Number(words[i], &value)) {
+            return false;
+        }
+        step.values.push_back(value);
+    }
+    return true;
+}
+
 // The bit-block transfer statements bitblt, copy and stretch. Empty when good, else the reason.
 std::string ParseTransfer(const std::string& keyword, const std::vector<std::string>& words,
                           ScriptStep& step) {
-    auto numbers = [&](std::size_t from, std::size_t count) {
-        for (std::size_t i = from; i < from + count; ++i) {
-            double value = 0;
-            if (i >= words.size() || !Number(words[i], &value)) {
-                return false;
-            }
-            step.values.push_back(value);
-        }
-        return true;
-    };
     if (!words.empty()) {
         step.text = words[0];
     }
@@ -254,7 +257,8 @@ std::string ParseTransfer(const std::string& keyword, const std::vector<std::str
         step.op = ScriptOp::BitBlt;
         const std::string usage = "bitblt needs a BMP file, X Y, a ROP4 of four hexadecimal digits and "
                                   "optionally mask FILE";
-        if ((words.size() != 4 && words.size() != 6) || !numbers(1, 2) || !Rop4(words[3], &step.number)) {
+        if ((words.size() != 4 && words.size() != 6) || !Numbers(words, 1, 2, step) ||
+            !Rop4(words[3], &step.number)) {
             return usage;
         }
         if (words.size() == 6) {
@@ -267,7 +271,7 @@ std::string ParseTransfer(const std::string& keyword, const std::vector<std::str
     }
     if (keyword == "copy") {
         step.op = ScriptOp::Copy;
-        if ((words.size() != 3 && words.size() != 7) || !numbers(1, words.size() - 1)) {
+        if ((words.size() != 3 && words.size() != 7) || !Numbers(words, 1, words.size() - 1, step)) {
             return "copy needs a BMP file, X Y and optionally SX SY W H";
         }
         for (std::size_t i = 2; i < step.values.size(); ++i) {
@@ -281,7 +285,7 @@ std::string ParseTransfer(const std::string& keyword, const std::vector<std::str
     step.kind = 3; // coloroncolor
     const std::string usage = "stretch needs a BMP file, L T R B and optionally rop ROP4, mask FILE and mode "
                               "blackonwhite|whiteonblack|coloroncolor|halftone";
-    if (words.size() < 5 || !numbers(1, 4)) {
+    if (words.size() < 5 || !Numbers(words, 1, 4, step)) {
         return usage;
     }
     static const char* const kModes[] = {"blackonwhite", "whiteonblack", "coloroncolor", "halftone"};
@@ -330,19 +334,6 @@ struct Statement {
     const std::vector<std::string>& words;
 };
 
-// The numbers of words[from] to words[from + count - 1] appended to the step's values; false for
-// a word that is not a number (or is missing).
-bool Numbers(const Statement& s, std::size_t from, std::size_t count, ScriptStep& step) {
-    for (std::size_t i = from; i < from + count; ++i) {
-        double value = 0;
-        if (i >= s.words.size() || !Number(s.words[i], &value)) {
-            return false;
-        }
-        step.values.push_back(value);
-    }
-    return true;
-}
-
 // A statement of the path being built: the path grows by one, up to kLargestPath.
 std::string GrowPath(ScriptState& state) {
     if (++state.path > kLargestPath) {
@@ -356,7 +347,7 @@ std::string GrowPath(ScriptState& state) {
 std::string ParsePathPoint(const Statement& s, ScriptStep& step, ScriptState& state) {
     const std::size_t count = s.keyword == "curve" ? 6 : 2;
     step.op = s.keyword == "move" ? ScriptOp::Move : s.keyword == "line" ? ScriptOp::Line : ScriptOp::Curve;
-    if (s.words.size() != count || !Numbers(s, 0, count, step)) {
+    if (s.words.size() != count || !Numbers(s.words, 0, count, step)) {
         return s.keyword + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
                " (numbers up to 1000000)";
     }
@@ -406,8 +397,9 @@ std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) 
         if ((s.words.size() - 1) / 4 > kMostClipRects) {
             return "clip rect takes at most " + std::to_string(kMostClipRects) + " rectangles";
         }
-        return Numbers(s, 1, s.words.size() - 1, step) ? ""
-                                                       : "clip rect needs rectangles of four numbers L T R B";
+        return Numbers(s.words, 1, s.words.size() - 1, step)
+                   ? ""
+                   : "clip rect needs rectangles of four numbers L T R B";
     }
     if (what == "path") {
         step.kind = static_cast<int>(ClipKind::Path);
@@ -472,8 +464,8 @@ std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState&) {
             join = words[2] == kJoins[i] ? i : join;
             cap = words[3] == kCaps[i] ? i : cap;
         }
-        if (words.size() < 6 || !Numbers(s, 1, 1, step) || step.values[0] <= 0 || join < 0 || cap < 0 ||
-            !Numbers(s, 4, 1, step) || step.values[1] < 1 || !Colour(words[5], &step.color) ||
+        if (words.size() < 6 || !Numbers(words, 1, 1, step) || step.values[0] <= 0 || join < 0 || cap < 0 ||
+            !Numbers(words, 4, 1, step) || step.values[1] < 1 || !Colour(words[5], &step.color) ||
             !Style(words, 6, &step.style)) {
             return "pen geometric needs WIDTH (above 0) round|bevel|miter round|butt|square MITER (1 or "
                    "more) RRGGBB and up to 16 positive dash lengths";
@@ -487,7 +479,7 @@ std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState&) {
 
 std::string ParseImage(const Statement& s, ScriptStep& step, ScriptState&) {
     step.op = ScriptOp::Image;
-    if (s.words.size() != 3 || !Numbers(s, 1, 2, step)) {
+    if (s.words.size() != 3 || !Numbers(s.words, 1, 2, step)) {
         return "image needs a BMP file and X Y";
     }
     step.text = s.words[0];
