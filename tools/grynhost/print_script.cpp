@@ -738,25 +738,21 @@ const Keyword* FindKeyword(const std::string& keyword) {
     return nullptr;
 }
 
-// Appends the words of the text to out, broken into lines of at most width columns, the first
-// starting at column `at` and the others at column indent.
-void AppendWrapped(std::string& out, const std::string& text, std::size_t at, std::size_t indent,
-                   std::size_t width) {
-    std::size_t column = at;
-    bool first = true;
+// Appends the words of the text to out from column indent of the line out ends in, broken into
+// lines of at most width columns that start at column indent.
+void AppendWrapped(std::string& out, const std::string& text, std::size_t indent, std::size_t width) {
+    std::size_t column = indent;
     for (const std::string& word : Words(text)) {
-        if (!first && column + 1 + word.size() > width) {
+        if (column > indent && column + 1 + word.size() > width) {
             out += "\n" + std::string(indent, ' ');
             column = indent;
-            first = true;
         }
-        if (!first) {
+        if (column > indent) {
             out += ' ';
             ++column;
         }
         out += word;
         column += word.size();
-        first = false;
     }
     out += "\n";
 }
@@ -772,16 +768,15 @@ std::string ScriptStatementsUsage(std::size_t indent, std::size_t width) {
             drawing = true;
             out += std::string(indent, ' ') + "inside a page, the drawing statements:\n";
         }
+        // The summary at kFormColumns past the form's column, on a line of its own after a long form.
         const std::string form = row.form;
         out += std::string(indent, ' ') + form;
-        std::size_t at = indent + form.size();
         if (form.size() + 1 >= kFormColumns) {
             out += "\n" + std::string(indent + kFormColumns, ' ');
         } else {
             out += std::string(kFormColumns - form.size(), ' ');
         }
-        at = indent + kFormColumns;
-        AppendWrapped(out, row.summary, at, indent + kFormColumns, width);
+        AppendWrapped(out, row.summary, indent + kFormColumns, width);
     }
     return out;
 }
