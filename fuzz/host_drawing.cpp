@@ -64,11 +64,13 @@ void DrawBand(Band& band, POINTL origin, const std::vector<const host::ScriptSte
     }
 }
 
+// The folder of the fixtures' BMPs, set once by HostDrawingReady.
+std::filesystem::path g_imageFolder;
+
 } // namespace
 
 const std::filesystem::path& ImageFolder() {
-    static std::filesystem::path folder;
-    return folder;
+    return g_imageFolder;
 }
 
 bool HostDrawingReady() {
@@ -79,7 +81,7 @@ bool HostDrawingReady() {
             return false;
         }
         // The BMPs the test scripts name, in one folder.
-        std::filesystem::path& folder = const_cast<std::filesystem::path&>(ImageFolder());
+        std::filesystem::path& folder = g_imageFolder;
         folder = std::filesystem::path(machine.Root()) / "images";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
