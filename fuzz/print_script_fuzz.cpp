@@ -19,6 +19,8 @@ int ValueCount(const host::ScriptStep& step) {
     switch (step.op) {
     case host::ScriptOp::Move:
     case host::ScriptOp::Line:
+    case host::ScriptOp::Image:
+    case host::ScriptOp::BitBlt:
         return 2;
     case host::ScriptOp::Curve:
         return 6;
@@ -28,10 +30,6 @@ int ValueCount(const host::ScriptStep& step) {
     case host::ScriptOp::StrokeFill:
     case host::ScriptOp::Brush:
         return 0;
-    case host::ScriptOp::Image:
-        return 2;
-    case host::ScriptOp::BitBlt:
-        return 2;
     case host::ScriptOp::Stretch:
         return 4;
     case host::ScriptOp::Clip:
