@@ -184,11 +184,10 @@ TEST(HostHostileTest, ADevmodeOfATinyPaperFailsCleanly) {
     std::string bytes = ReadFile(devmode);
     ASSERT_GT(bytes.size(), 84u);
     bytes[72] = static_cast<char>(bytes[72] | 0x0F); // orientation, paper size, length, width
-    const unsigned words[][2] = {{76, 1}, {78, 256}, {80, 1}, {82, 1}};
-    for (const auto& w : words) {
-        bytes[w[0]] = static_cast<char>(w[1] & 0xFF);
-        bytes[w[0] + 1] = static_cast<char>(w[1] >> 8);
-    }
+    PutLe(bytes, 76, 1, 2);                          // portrait
+    PutLe(bytes, 78, 256, 2);                        // a user paper size
+    PutLe(bytes, 80, 1, 2);                          // length, 0.1 mm
+    PutLe(bytes, 82, 1, 2);                          // width, 0.1 mm
     WriteFile(devmode, bytes);
     WriteFile(s.script, OnePage("move 0 0\nline 10 10\nstroke\n"));
     const HostRun run =
