@@ -198,7 +198,8 @@ TEST(HostHostileTest, ADevmodeOfATinyPaperFailsCleanly) {
 
 // Dashed geometric pens, which the library hands back to the engine, print in vector mode as the
 // engine's pixels filled by the library, and the page drawn by decode --png is the page the engine
-// draws in raster mode, pixel for pixel (a 60 x 130 mm user paper at 600 dpi, colour).
+// draws in raster mode, pixel for pixel (a 60 x 130 mm user paper at 600 dpi; the demo printer
+// prints in colour).
 TEST(HostHostileTest, DashedPensPrintAsTheEngineDrawsThem) {
     Scratch s;
     const std::string vector = s.root + "/vector.dm";
@@ -212,8 +213,8 @@ TEST(HostHostileTest, DashedPensPrintAsTheEngineDrawsThem) {
     for (const std::string& file : {vector, raster}) {
         std::string bytes = ReadFile(file);
         ASSERT_GT(bytes.size(), 808u);
+        EXPECT_EQ(bytes[808] & 0x01, 0x01) << "the demo printer is a colour machine";
         SetSmallUserPaper(bytes);
-        bytes[808] = static_cast<char>(bytes[808] | 0x01); // a colour machine
         WriteFile(file, bytes);
     }
     WriteFile(s.script,
