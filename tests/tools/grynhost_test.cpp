@@ -856,14 +856,9 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
                     .status,
                 0);
             if (c.userPaperLandscape) {
-                // The public part: orientation, paper size, length and width named in dmFields.
                 std::string bytes = ReadFile(devmode);
                 ASSERT_GT(bytes.size(), 84u);
-                bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-                PutLe(bytes, 76, 2, 2);    // landscape
-                PutLe(bytes, 78, 256, 2);  // a user paper size
-                PutLe(bytes, 80, 2100, 2); // length, 0.1 mm
-                PutLe(bytes, 82, 1480, 2); // width, 0.1 mm
+                SetUserPaper(bytes, {.length = 2100, .width = 1480, .landscape = true});
                 WriteFile(devmode, bytes);
             }
             devmodeOption = "--devmode " + devmode + " ";
@@ -907,14 +902,9 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
             .status,
         0);
     {
-        // The public part: portrait, a user paper size of 200 x 60 mm (length, width).
         std::string bytes = ReadFile(raster);
         ASSERT_GT(bytes.size(), 84u);
-        bytes[72] = static_cast<char>(bytes[72] | 0x0F);
-        PutLe(bytes, 76, 1, 2);
-        PutLe(bytes, 78, 256, 2);
-        PutLe(bytes, 80, 2000, 2);
-        PutLe(bytes, 82, 600, 2);
+        SetUserPaper(bytes, {.length = 2000, .width = 600});
         WriteFile(raster, bytes);
     }
     const struct {
@@ -2203,9 +2193,10 @@ TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
     const std::string vector = scratch.Root() + "/vector.dm";
     const std::string raster = scratch.Root() + "/raster.dm";
     WriteShapesDevmodes(machine, vector, raster);
+    // A shorter paper: 60 x 40 mm.
     for (const std::string& file : {vector, raster}) {
         std::string bytes = ReadFile(file);
-        PutLe(bytes, 80, 400, 2); // 40 mm long: 60 x 40 mm
+        SetUserPaper(bytes, {.length = 400, .width = 600});
         WriteFile(file, bytes);
     }
     const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/transfers";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,16 +107,28 @@ std::string FrameHeader(unsigned char type, std::uint32_t length) {
     return header;
 }
 
-bool SetSmallUserPaper(std::string& devmode) {
-    if (devmode.size() < 84) {
+bool SetUserPaper(std::string& devmode, const UserPaper& paper) {
+    constexpr std::size_t kFields = offsetof(DEVMODEW, dmFields);
+    constexpr std::size_t kOrientation = offsetof(DEVMODEW, u1.s1.dmOrientation);
+    constexpr std::size_t kPaperSize = offsetof(DEVMODEW, u1.s1.dmPaperSize);
+    constexpr std::size_t kLength = offsetof(DEVMODEW, u1.s1.dmPaperLength);
+    constexpr std::size_t kWidth = offsetof(DEVMODEW, u1.s1.dmPaperWidth);
+    if (devmode.size() < kWidth + sizeof(SHORT)) {
         return false;
     }
-    devmode[72] = static_cast<char>(devmode[72] | 0x0F); // orientation, paper size, length, width
-    PutLe(devmode, 76, 1, 2);                            // portrait
-    PutLe(devmode, 78, 256, 2);                          // a user paper size
-    PutLe(devmode, 80, 1300, 2);                         // length, 0.1 mm
-    PutLe(devmode, 82, 600, 2);                          // width, 0.1 mm
+    // The four members' bits lie in the low byte of dmFields (little-endian).
+    constexpr DWORD kPaperFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+    static_assert(kPaperFields <= 0xFF);
+    devmode[kFields] = static_cast<char>(devmode[kFields] | kPaperFields);
+    PutLe(devmode, kOrientation, paper.landscape ? 2 : 1, 2);
+    PutLe(devmode, kPaperSize, DMPAPER_USER, 2);
+    PutLe(devmode, kLength, paper.length, 2);
+    PutLe(devmode, kWidth, paper.width, 2);
     return true;
+}
+
+bool SetSmallUserPaper(std::string& devmode) {
+    return SetUserPaper(devmode, {.length = 1300, .width = 600});
 }
 
 DemoMachine::DemoMachine() : install(RunHost("install --machine " + dir, {Errors::Joined})) {}

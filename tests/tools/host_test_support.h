@@ -73,9 +73,20 @@ void PutLe(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t 
 // A job frame's header: the type, three reserved zero bytes and the length.
 std::string FrameHeader(unsigned char type, std::uint32_t length);
 
-// Makes the paper of a devmode's bytes a user paper of 60 x 130 mm, portrait, and marks the four
-// fields as set (so that the pages printed and drawn stay small). False, with the bytes as they
-// were, when they are too short for the fields.
+// A user paper size in tenths of a millimetre, and the orientation the page takes on it.
+struct UserPaper {
+    std::uint16_t length;
+    std::uint16_t width;
+    bool landscape = false;
+};
+
+// Makes the paper of a devmode's bytes the user paper, and marks the orientation, paper size,
+// length and width as set in dmFields. False, with the bytes as they were, when they are too short
+// for those members.
+bool SetUserPaper(std::string& devmode, const UserPaper& paper);
+
+// SetUserPaper with a portrait user paper of 60 x 130 mm, so that the pages printed and drawn stay
+// small.
 bool SetSmallUserPaper(std::string& devmode);
 
 // A folder of the test's own (a fresh machine's, removed afterwards) and in it, in the folder
