@@ -73,17 +73,17 @@ TEST(HostModelDumpTest, UsageAndErrors) {
 }
 
 TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
-    gryn::test::TempMachine scratch; // a folder of ours; the host makes its own machine inside it
-    std::string dir = scratch.Root() + "/demo";
-    HostRun install = RunHost("install --machine " + dir, {Errors::Dropped});
+    DemoMachine demo;
+    const HostRun& install = demo.install;
     ASSERT_EQ(install.status, 0) << install.out;
     EXPECT_NE(install.out.find("installed printer \"GRYN Demo\""), std::string::npos) << install.out;
     // The spool library's stand-in writes the printer's jobs into the file its printer data names.
     EXPECT_NE(install.out.find("job file: C:\\GrynJobs\\GRYN Demo.prn\n"), std::string::npos) << install.out;
-    EXPECT_TRUE(std::filesystem::is_directory(dir + "/drives/c/GrynJobs"));
-    EXPECT_TRUE(std::ifstream(dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNSL124.so").good());
+    EXPECT_TRUE(std::filesystem::is_directory(demo.dir + "/drives/c/GrynJobs"));
+    EXPECT_TRUE(
+        std::ifstream(demo.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNSL124.so").good());
 
-    HostRun settings = RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Dropped});
+    HostRun settings = RunHost("settings " + demo.printer, {Errors::Dropped});
     ASSERT_EQ(settings.status, 0) << settings.out;
     // A header line, then one line per item of the bundled model with its default.
     EXPECT_EQ(settings.out.rfind("item\tfield\ttype\tcurrent\tdefault\trules\n", 0), 0u) << settings.out;
@@ -98,13 +98,15 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     }
     EXPECT_GT(lines, 40u);
     // The model was compiled once and cached beside the data file.
-    EXPECT_TRUE(std::ifstream(dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV171.BCS").good());
+    EXPECT_TRUE(
+        std::ifstream(demo.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV171.BCS").good());
 
-    EXPECT_NE(
-        RunHost("settings --machine " + dir + " --printer \"No Such Printer\"", {Errors::Dropped}).status, 0);
-    EXPECT_NE(
-        RunHost("settings --machine " + scratch.Root() + "/nothing --printer x", {Errors::Dropped}).status,
-        0);
+    EXPECT_NE(RunHost("settings --machine " + demo.dir + " --printer \"No Such Printer\"", {Errors::Dropped})
+                  .status,
+              0);
+    EXPECT_NE(RunHost("settings --machine " + demo.scratch.Root() + "/nothing --printer x", {Errors::Dropped})
+                  .status,
+              0);
     EXPECT_NE(RunHost("install", {Errors::Dropped}).status, 0);
 }
 
@@ -175,34 +177,35 @@ TEST(HostInstallTest, ACopiedHostFindsItsModelInItsShareFolderBesideItselfOrByOp
 }
 
 TEST(HostSettingsTest, InstallOnAnExistingMachineTakesAnAdministrator) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
     // The machine's code page and its user are the machine's own; the user is now a plain one.
-    const std::string plain = ReadFile(dir + "/machine.ini");
+    const std::string plain = ReadFile(demo.dir + "/machine.ini");
     std::string changed = plain;
     const std::size_t at = changed.find("Administrator=1");
     ASSERT_NE(at, std::string::npos) << changed;
     changed.replace(at, 15, "Administrator=0");
     changed.replace(changed.find("AnsiCodePage=1252"), 17, "AnsiCodePage=932");
-    ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
-    const std::string printers = ReadFile(dir + "/registry/HKLM.hive");
+    ASSERT_TRUE(demo.scratch.WriteHostFile(demo.dir + "/machine.ini", changed));
+    const std::string printers = ReadFile(demo.dir + "/registry/HKLM.hive");
 
-    HostRun refused = RunHost("install --machine " + dir + " --printer \"GRYN Other\"", {Errors::Joined});
+    HostRun refused =
+        RunHost("install --machine " + demo.dir + " --printer \"GRYN Other\"", {Errors::Joined});
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.out.find("only an administrator of the machine"), std::string::npos) << refused.out;
-    EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
-    EXPECT_EQ(ReadFile(dir + "/registry/HKLM.hive"), printers);
-    EXPECT_NE(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status,
-              0);
+    EXPECT_EQ(ReadFile(demo.dir + "/machine.ini"), changed);
+    EXPECT_EQ(ReadFile(demo.dir + "/registry/HKLM.hive"), printers);
+    EXPECT_NE(
+        RunHost("settings --machine " + demo.dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
 
     // An administrator installs another printer; the machine's settings stay its own.
     changed.replace(changed.find("Administrator=0"), 15, "Administrator=1");
-    ASSERT_TRUE(scratch.WriteHostFile(dir + "/machine.ini", changed));
-    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
-    EXPECT_EQ(ReadFile(dir + "/machine.ini"), changed);
-    EXPECT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status,
-              0);
+    ASSERT_TRUE(demo.scratch.WriteHostFile(demo.dir + "/machine.ini", changed));
+    ASSERT_EQ(
+        RunHost("install --machine " + demo.dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
+    EXPECT_EQ(ReadFile(demo.dir + "/machine.ini"), changed);
+    EXPECT_EQ(
+        RunHost("settings --machine " + demo.dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
 }
 
 namespace {
@@ -233,10 +236,9 @@ std::string RulesOf(const std::string& listing, const std::string& item) {
 } // namespace
 
 TEST(HostSettingsTest, SetItemsAreCheckedSavedAndSeenByTheNextProcess) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::string machine = "settings " + demo.printer;
     HostRun before = RunHost(machine, {Errors::Dropped});
     ASSERT_EQ(before.status, 0);
     ASSERT_EQ(RulesOf(before.out, "VPD_IDC_FINISH_CHOICE_STAPLE"), "disabled");
@@ -274,7 +276,7 @@ TEST(HostSettingsTest, SetItemsAreCheckedSavedAndSeenByTheNextProcess) {
     // Nothing else moved: the items not set keep what the first listing showed.
     EXPECT_EQ(CurrentOf(after.out, "VPD_OptionDuplex"), CurrentOf(before.out, "VPD_OptionDuplex"));
     EXPECT_EQ(CurrentOf(after.out, "VPD_Tray2PaperSize"), CurrentOf(before.out, "VPD_Tray2PaperSize"));
-    EXPECT_NE(ReadFile(dir + "/drives/c/_gryn/PRNDV170.ini").find("\nPrnMethod=2"), std::string::npos);
+    EXPECT_NE(ReadFile(demo.dir + "/drives/c/_gryn/PRNDV170.ini").find("\nPrnMethod=2"), std::string::npos);
 }
 
 namespace {
@@ -302,10 +304,9 @@ std::vector<std::string> LeftWorkFiles(const std::string& root) {
 } // namespace
 
 TEST(HostSettingsTest, ConcurrentChangesLeaveOneWritersWholeSettingsWithinTheRules) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string machine = "settings " + demo.printer;
     // Each writer of a round turns one item of its own over (printer data or devmode), and sets
     // its own number of copies. Half the writers also take the hard disk out (the rules then
     // turn proof printing off), half put it in and choose proof printing.
@@ -348,7 +349,7 @@ TEST(HostSettingsTest, ConcurrentChangesLeaveOneWritersWholeSettingsWithinTheRul
         EXPECT_EQ(matches, 1) << "stored:\n" << stored.out;
         EXPECT_FALSE(BreaksTheHardDiskRule(stored.out));
     }
-    EXPECT_EQ(LeftWorkFiles(dir), std::vector<std::string>());
+    EXPECT_EQ(LeftWorkFiles(demo.dir), std::vector<std::string>());
 }
 
 TEST(HostSettingsTest, AChangeKilledAtAnyStepLeavesTheOldSettingsOrTheNewAndNoWorkFiles) {
@@ -396,13 +397,12 @@ TEST(HostSettingsTest, AChangeKilledAtAnyStepLeavesTheOldSettingsOrTheNewAndNoWo
 }
 
 TEST(HostSettingsTest, StoredSettingsThatBreakTheRulesAreBroughtBackAsAChangeWouldBe) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string machine = "settings " + demo.printer;
     // Proof printing edited into the settings INI by hand, without the hard disk it needs.
-    const std::string ini = dir + "/drives/c/_gryn/PRNDV170.ini";
-    ASSERT_TRUE(scratch.WriteHostFile(ini, "[GRYN Demo]\r\nPrnMethod=2\r\n" + ReadFile(ini)));
+    const std::string ini = demo.dir + "/drives/c/_gryn/PRNDV170.ini";
+    ASSERT_TRUE(demo.scratch.WriteHostFile(ini, "[GRYN Demo]\r\nPrnMethod=2\r\n" + ReadFile(ini)));
     // Loaded, the model's rule gives way as on a change of the hard disk: the print type falls
     // back to normal printing, the installed options stay as stored.
     const HostRun loaded = RunHost(machine, {Errors::Dropped});
@@ -415,13 +415,14 @@ TEST(HostSettingsTest, StoredSettingsThatBreakTheRulesAreBroughtBackAsAChangeWou
 }
 
 TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    ASSERT_EQ(RunHost("install --machine " + dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status, 0);
-    std::string demo = "settings --machine " + dir + " --printer \"GRYN Demo\"";
-    std::string other = "settings --machine " + dir + " --printer \"GRYN Other\"";
-    std::string file = scratch.Root() + "/my settings.vst";
+    DemoMachine machine;
+    ASSERT_EQ(machine.install.status, 0) << machine.install.out;
+    ASSERT_EQ(
+        RunHost("install --machine " + machine.dir + " --printer \"GRYN Other\"", {Errors::Dropped}).status,
+        0);
+    std::string demo = "settings " + machine.printer;
+    std::string other = "settings --machine " + machine.dir + " --printer \"GRYN Other\"";
+    std::string file = machine.scratch.Root() + "/my settings.vst";
     const std::string untouched = RunHost(other, {Errors::Dropped}).out;
 
     // Settings of the first printer saved into a file of this computer.
@@ -435,18 +436,18 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
               0u);
 
     // A file of another model kind, and one that is no settings file, change nothing.
-    const std::string foreign = scratch.Root() + "/foreign.vst";
-    const std::string binary = scratch.Root() + "/binary.vst";
-    ASSERT_TRUE(scratch.WriteHostFile(foreign,
-                                      "[KESMO tallix Pro Q710 GRYN]\r\nVstVersion=322\r\nVstMachine=151\r\n"
-                                      "VstLanguage=1\r\ndmCopies=9\r\n"));
-    ASSERT_TRUE(scratch.WriteHostFile(binary, ReadFile(file) + std::string("\x01\x02\x7f", 3)));
+    const std::string foreign = machine.scratch.Root() + "/foreign.vst";
+    const std::string binary = machine.scratch.Root() + "/binary.vst";
+    ASSERT_TRUE(machine.scratch.WriteHostFile(
+        foreign, "[KESMO tallix Pro Q710 GRYN]\r\nVstVersion=322\r\nVstMachine=151\r\n"
+                 "VstLanguage=1\r\ndmCopies=9\r\n"));
+    ASSERT_TRUE(machine.scratch.WriteHostFile(binary, ReadFile(file) + std::string("\x01\x02\x7f", 3)));
     // A file of this driver that holds its header and nothing else, or lines that name no setting.
-    const std::string headerOnly = scratch.Root() + "/header.vst";
-    const std::string noSettings = scratch.Root() + "/nosettings.vst";
+    const std::string headerOnly = machine.scratch.Root() + "/header.vst";
+    const std::string noSettings = machine.scratch.Root() + "/nosettings.vst";
     const std::string header = ReadFile(file).substr(0, ReadFile(file).find("dmDeviceName="));
-    ASSERT_TRUE(scratch.WriteHostFile(headerOnly, header));
-    ASSERT_TRUE(scratch.WriteHostFile(noSettings, header + "NoSuchSetting=1\r\n"));
+    ASSERT_TRUE(machine.scratch.WriteHostFile(headerOnly, header));
+    ASSERT_TRUE(machine.scratch.WriteHostFile(noSettings, header + "NoSuchSetting=1\r\n"));
     const struct {
         std::string file;
         const char* message;
@@ -454,7 +455,7 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
                     {binary, "was not restored: result 2 ("},
                     {headerOnly, "was not restored: result 2 ("},
                     {noSettings, "was not restored: result 2 ("},
-                    {scratch.Root() + "/missing.vst", "cannot read"}};
+                    {machine.scratch.Root() + "/missing.vst", "cannot read"}};
     for (const auto& r : kRefused) {
         HostRun refused = RunHost(other + " --restore-file " + r.file, {Errors::Joined});
         EXPECT_NE(refused.status, 0);
@@ -472,7 +473,8 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
     EXPECT_TRUE(after.out == saved.out) << FirstDifference(saved.out, after.out);
 
     EXPECT_NE(
-        RunHost(demo + " --save-file " + scratch.Root() + "/no/such/folder/x.vst", {Errors::Dropped}).status,
+        RunHost(demo + " --save-file " + machine.scratch.Root() + "/no/such/folder/x.vst", {Errors::Dropped})
+            .status,
         0);
     EXPECT_NE(RunHost(demo + " --save-file", {Errors::Dropped}).status, 0);
 }
@@ -507,10 +509,9 @@ std::vector<std::string> RawPickItems(const std::string& listing) {
 // road changed the orientation: no item is stored or listed with a value that is none of its
 // options.
 TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::string machine = "settings " + demo.printer;
     const std::pair<const char*, const char*> kLandscape[] = {
         {"VPD_IDC_EDIT_CHOICE_NUP_TYPE", "IDB_E_LAY_2A_L"},
         {"VPD_IDC_EDIT_CHOICE_DUPLEX_TYPE", "IDB_E_DUP_L_L"},
@@ -529,7 +530,7 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
 
     // A settings file of a landscape document with portrait layouts and option numbers stored as
     // values: the same pictures.
-    const std::string file = scratch.Root() + "/landscape.vst";
+    const std::string file = demo.scratch.Root() + "/landscape.vst";
     HostRun saved = RunHost(machine + " --save-file " + file, {Errors::Dropped});
     ASSERT_EQ(saved.status, 0) << saved.out;
     std::string text = ReadFile(file);
@@ -543,7 +544,7 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
                      : line[3] == 'S' ? "213"
                                       : "251");
     }
-    ASSERT_TRUE(scratch.WriteHostFile(file, text));
+    ASSERT_TRUE(demo.scratch.WriteHostFile(file, text));
     HostRun restored = RunHost(machine + " --restore-file " + file, {Errors::Dropped});
     ASSERT_EQ(restored.status, 0) << restored.out;
     EXPECT_EQ(RawPickItems(restored.out), std::vector<std::string>{});
@@ -565,16 +566,15 @@ TEST(HostSettingsTest, PictureItemsFollowTheOrientation) {
 // password in it here) is read into memory and never written. A save to a file elsewhere reads it
 // into memory as well.
 TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    std::string machine = "settings --machine " + dir + " --printer \"GRYN Demo\"";
-    const std::string temp = dir + "/drives/c/Windows/Temp";
-    const std::string outside = scratch.Root() + "/secret.vst";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::string machine = "settings " + demo.printer;
+    const std::string temp = demo.dir + "/drives/c/Windows/Temp";
+    const std::string outside = demo.scratch.Root() + "/secret.vst";
     ASSERT_EQ(RunHost(machine + " --save-file " + outside, {Errors::Dropped}).status, 0);
-    ASSERT_TRUE(scratch.WriteHostFile(outside, ReadFile(outside) + "vdmJOBPassword=TopSecret1\r\n"));
-    const std::string inside = dir + "/drives/c/Users/user/secret.vst";
-    ASSERT_TRUE(scratch.WriteHostFile(inside, ReadFile(outside)));
+    ASSERT_TRUE(demo.scratch.WriteHostFile(outside, ReadFile(outside) + "vdmJOBPassword=TopSecret1\r\n"));
+    const std::string inside = demo.dir + "/drives/c/Users/user/secret.vst";
+    ASSERT_TRUE(demo.scratch.WriteHostFile(inside, ReadFile(outside)));
     const std::string before = RunHost(machine, {Errors::Dropped}).out;
     auto killedAt = [&](const std::string& point, const std::string& command) {
         return RunHost(machine + command,
@@ -584,7 +584,7 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     // The files of the machine that hold the password, but the one put there for the test.
     auto holdingThePassword = [&] {
         std::vector<std::string> holding;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(demo.dir)) {
             if (entry.is_regular_file() && entry.path() != inside &&
                 ReadFile(entry.path().string()).find("TopSecret1") != std::string::npos) {
                 holding.push_back(entry.path().string());
@@ -609,7 +609,7 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
     EXPECT_EQ(holdingThePassword(), std::vector<std::string>{});
 
     // A save elsewhere killed outright, or ended by the terminate signal, leaves no copy either.
-    const std::string saved = scratch.Root() + "/saved.vst";
+    const std::string saved = demo.scratch.Root() + "/saved.vst";
     EXPECT_TRUE(EndedBy(killedAt("ready", " --save-file " + saved), SIGKILL));
     EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
     EXPECT_TRUE(EndedBy(killedAt("ready/term", " --save-file " + saved), SIGTERM));
@@ -626,12 +626,11 @@ TEST(HostSettingsTest, KilledRestoreLeavesNoCopyInTheMachine) {
 
 // The capabilities of the example model as the host prints them, against the committed answers.
 TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
     for (const char* caps : {"papers", "papernames", "papersize", "bins", "binnames", "enumresolutions"}) {
         SCOPED_TRACE(caps);
-        HostRun run = RunHost("caps --machine " + dir + " --printer \"GRYN Demo\" " + caps, {Errors::Joined});
+        HostRun run = RunHost("caps " + demo.printer + " " + caps, {Errors::Joined});
         ASSERT_EQ(run.status, 0) << run.out;
         std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/caps_" + caps + ".txt");
         ASSERT_FALSE(expected.empty());
@@ -640,10 +639,9 @@ TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {
 }
 
 TEST(HostCapsTest, NumbersUsageAndErrors) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    std::string printer = "caps --machine " + dir + " --printer \"GRYN Demo\" ";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::string printer = "caps " + demo.printer + " ";
     const std::pair<const char*, const char*> answers[] = {
         {"copies", "999\n"},
         {"minextent", "1000 x 1000 (0.1 mm)\n"},
@@ -664,12 +662,14 @@ TEST(HostCapsTest, NumbersUsageAndErrors) {
     HostRun unknown = RunHost(printer + "nosuchcap", {Errors::Joined});
     EXPECT_NE(unknown.status, 0);
     EXPECT_NE(unknown.out.find("unknown capability nosuchcap"), std::string::npos) << unknown.out;
-    EXPECT_NE(RunHost("caps --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("caps " + demo.printer, {Errors::Dropped}).status, 0);
     EXPECT_NE(
-        RunHost("caps --machine " + dir + " --printer \"No Such Printer\" papers", {Errors::Dropped}).status,
+        RunHost("caps --machine " + demo.dir + " --printer \"No Such Printer\" papers", {Errors::Dropped})
+            .status,
         0);
     EXPECT_NE(
-        RunHost("caps --machine " + scratch.Root() + "/nothing --printer x papers", {Errors::Dropped}).status,
+        RunHost("caps --machine " + demo.scratch.Root() + "/nothing --printer x papers", {Errors::Dropped})
+            .status,
         0);
     EXPECT_NE(RunHost(printer + "papers extra", {Errors::Dropped}).status, 0);
 }
@@ -677,24 +677,24 @@ TEST(HostCapsTest, NumbersUsageAndErrors) {
 // A device query of the demo printer against the stand-in device that install puts in the
 // machine, against the committed output; then the query of a plain user and a device that fails.
 TEST(HostQueryTest, StoresTheDemoDeviceAndReportsFailures) {
-    gryn::test::TempMachine scratch;
-    std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    std::string query = "query --machine " + dir + " --printer \"GRYN Demo\"";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::string query = "query " + demo.printer;
     HostRun run = RunHost(query, {Errors::Joined});
     ASSERT_EQ(run.status, 0) << run.out;
     std::string expected = ReadFile(std::string(GRYN_FIXTURE_DIR) + "/host/query_demo.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(run.out == expected) << FirstDifference(expected, run.out);
 
-    std::ofstream(dir + "/pv4man64.txt", std::ios::trunc) << "model tallix Pro Q710\ntimeout open\n";
+    std::ofstream(demo.dir + "/pv4man64.txt", std::ios::trunc) << "model tallix Pro Q710\ntimeout open\n";
     HostRun failed = RunHost(query, {Errors::Joined});
     EXPECT_NE(failed.status, 0);
     EXPECT_NE(failed.out.find("did not answer"), std::string::npos) << failed.out;
-    EXPECT_NE(RunHost("query --machine " + dir, {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("query --machine " + demo.dir, {Errors::Dropped}).status, 0);
     EXPECT_NE(RunHost(query + " extra", {Errors::Dropped}).status, 0);
-    EXPECT_NE(RunHost("query --machine " + dir + " --printer \"No Such Printer\"", {Errors::Dropped}).status,
-              0);
+    EXPECT_NE(
+        RunHost("query --machine " + demo.dir + " --printer \"No Such Printer\"", {Errors::Dropped}).status,
+        0);
 }
 
 namespace {
@@ -716,15 +716,15 @@ void ExpectFixture(const std::string& folder, const std::string& file, const std
     }
 }
 
-// Fixes the clock of the machine in dir (its machine.ini) at 2010-12-15 09:08:07.
-bool FixClock(gryn::test::TempMachine& scratch, const std::string& dir) {
-    std::string ini = ReadFile(dir + "/machine.ini");
+// Fixes the clock of the demo machine (its machine.ini) at 2010-12-15 09:08:07.
+bool FixClock(DemoMachine& demo) {
+    std::string ini = ReadFile(demo.dir + "/machine.ini");
     const std::size_t at = ini.find("[Clock]\n");
     if (at == std::string::npos) {
         return false;
     }
     ini.insert(at + 8, "SystemTime=2010-12-15 09:08:07\n");
-    return scratch.WriteHostFile(dir + "/machine.ini", ini);
+    return demo.scratch.WriteHostFile(demo.dir + "/machine.ini", ini);
 }
 
 } // namespace
@@ -732,10 +732,9 @@ bool FixClock(gryn::test::TempMachine& scratch, const std::string& dir) {
 // A drawing script that breaks the document structure is refused with its line before the
 // rendering library is loaded.
 TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string script = scratch.Root() + "/script.txt";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string script = demo.scratch.Root() + "/script.txt";
     const struct {
         const char* text;
         const char* error;
@@ -764,30 +763,26 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
     };
     for (const auto& c : cases) {
         WriteFile(script, c.text);
-        HostRun run =
-            RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
+        HostRun run = RunHost("print " + demo.printer + " " + script, {Errors::Joined});
         EXPECT_NE(run.status, 0) << c.text;
         EXPECT_NE(run.out.find(c.error), std::string::npos) << c.text << "\n" << run.out;
         EXPECT_EQ(run.out.find("rendering library"), std::string::npos) << run.out;
     }
     // The command's own errors.
     WriteFile(script, "# nothing\n");
-    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Dropped}).status, 0);
+    EXPECT_NE(RunHost("print " + demo.printer, {Errors::Dropped}).status, 0);
     EXPECT_NE(
-        RunHost("print --machine " + dir + " --printer \"No Such Printer\" " + script, {Errors::Dropped})
+        RunHost("print --machine " + demo.dir + " --printer \"No Such Printer\" " + script, {Errors::Dropped})
             .status,
         0);
-    EXPECT_NE(
-        RunHost("print --machine " + scratch.Root() + "/nothing --printer x " + script, {Errors::Dropped})
-            .status,
-        0);
-    EXPECT_NE(RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + scratch.Root() + "/none.txt",
+    EXPECT_NE(RunHost("print --machine " + demo.scratch.Root() + "/nothing --printer x " + script,
                       {Errors::Dropped})
                   .status,
               0);
-    HostRun both =
-        RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --raster --devmode x.dm " + script,
-                {Errors::Joined});
+    EXPECT_NE(
+        RunHost("print " + demo.printer + " " + demo.scratch.Root() + "/none.txt", {Errors::Dropped}).status,
+        0);
+    HostRun both = RunHost("print " + demo.printer + " --raster --devmode x.dm " + script, {Errors::Joined});
     EXPECT_NE(both.status, 0);
     EXPECT_NE(both.out.find("--raster takes the printer's settings"), std::string::npos) << both.out;
 }
@@ -795,14 +790,10 @@ TEST(HostPrintTest, ScriptsThatBreakTheDocumentStructureAreRefusedByTheirLine) {
 // A devmode file must hold the devmode its header describes; the host refuses the others before
 // it loads the library.
 TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string devmode = scratch.Root() + "/job.dm";
-    ASSERT_EQ(RunHost("settings --machine " + dir + " --printer \"GRYN Demo\" --devmode-out " + devmode,
-                      {Errors::Dropped})
-                  .status,
-              0);
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string devmode = demo.scratch.Root() + "/job.dm";
+    ASSERT_EQ(RunHost("settings " + demo.printer + " --devmode-out " + devmode, {Errors::Dropped}).status, 0);
     const std::string bytes = ReadFile(devmode);
     ASSERT_GE(bytes.size(), 72u);
     const unsigned dmSize = static_cast<unsigned char>(bytes[68]) | static_cast<unsigned char>(bytes[69])
@@ -812,16 +803,14 @@ TEST(HostPrintTest, DevmodeFilesWhoseSizesDoNotFitAreRefused) {
     EXPECT_EQ(dmSize, 220u);
     EXPECT_EQ(bytes.size(), dmSize + dmDriverExtra);
 
-    const std::string script = scratch.Root() + "/script.txt";
+    const std::string script = demo.scratch.Root() + "/script.txt";
     WriteFile(script, "# nothing drawn\n");
-    const std::string bad = scratch.Root() + "/bad.dm";
+    const std::string bad = demo.scratch.Root() + "/bad.dm";
     const std::string cases[] = {bytes.substr(0, 40), bytes.substr(0, bytes.size() - 1),
                                  bytes.substr(0, 68) + std::string("\x10\x00\x00\x00", 4) + bytes.substr(72)};
     for (const std::string& c : cases) {
         WriteFile(bad, c);
-        HostRun run =
-            RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --devmode " + bad + " " + script,
-                    {Errors::Joined});
+        HostRun run = RunHost("print " + demo.printer + " --devmode " + bad + " " + script, {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find("is not a devmode"), std::string::npos) << run.out;
     }
@@ -843,14 +832,13 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gryn::test::TempMachine scratch;
-        const std::string dir = scratch.Root() + "/demo";
-        ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-        const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
-        WriteFile(scratch.Root() + "/script.txt", script);
+        DemoMachine demo;
+        ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+        const std::string machine = demo.printer + " ";
+        WriteFile(demo.scratch.Root() + "/script.txt", script);
         std::string devmodeOption;
         if (c.settings) {
-            const std::string devmode = scratch.Root() + "/job.dm";
+            const std::string devmode = demo.scratch.Root() + "/job.dm";
             ASSERT_EQ(
                 RunHost("settings " + machine + c.settings + " --devmode-out " + devmode, {Errors::Dropped})
                     .status,
@@ -864,7 +852,7 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
             devmodeOption = "--devmode " + devmode + " ";
         }
         HostRun run =
-            RunHost("print " + machine + devmodeOption + "--dump-info " + scratch.Root() + "/script.txt",
+            RunHost("print " + machine + devmodeOption + "--dump-info " + demo.scratch.Root() + "/script.txt",
                     {Errors::Joined});
         ASSERT_EQ(run.status, 0) << run.out;
         const std::string expected =
@@ -879,15 +867,14 @@ TEST(HostPrintTest, DeviceInformationMatchesTheExpectedOutputs) {
 // again on page 2, with A5's page record); a raster job on a 60 x 200 mm user paper, banded. The
 // job goes into the --out file; the printer's own job file is left alone and named again after.
 TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
     // The job text carries the date and time of printing: the machine's clock stands still.
-    ASSERT_TRUE(FixClock(scratch, dir));
-    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
-    const std::string a4 = scratch.Root() + "/a4.dm";
-    const std::string a5 = scratch.Root() + "/a5.dm";
-    const std::string raster = scratch.Root() + "/raster.dm";
+    ASSERT_TRUE(FixClock(demo));
+    const std::string machine = demo.printer + " ";
+    const std::string a4 = demo.scratch.Root() + "/a4.dm";
+    const std::string a5 = demo.scratch.Root() + "/a5.dm";
+    const std::string raster = demo.scratch.Root() + "/raster.dm";
     ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + a4, {Errors::Dropped}).status, 0);
     ASSERT_EQ(RunHost("settings " + machine + "--set dmPaperSize=IDS_PAPERSIZE_A5 --devmode-out " + a5,
                       {Errors::Dropped})
@@ -918,10 +905,10 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string script = scratch.Root() + "/" + c.name + ".txt";
-        const std::string job = scratch.Root() + "/" + c.name + ".prn";
+        const std::string script = demo.scratch.Root() + "/" + c.name + ".txt";
+        const std::string job = demo.scratch.Root() + "/" + c.name + ".prn";
         WriteFile(script, c.script);
-        HostRun printed = RunHost("print " + machine + "--devmode " + scratch.Root() + "/" + c.devmode +
+        HostRun printed = RunHost("print " + machine + "--devmode " + demo.scratch.Root() + "/" + c.devmode +
                                       " --out " + job + " " + script,
                                   {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << printed.out;
@@ -932,14 +919,14 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
     }
     // The printer's own job file was not written, and its name is back: a print without --out
     // writes the job there.
-    const std::string own = dir + "/drives/c/GrynJobs/GRYN Demo.prn";
+    const std::string own = demo.dir + "/drives/c/GrynJobs/GRYN Demo.prn";
     EXPECT_FALSE(std::filesystem::exists(own));
-    WriteFile(scratch.Root() + "/one.txt", "document\npage\nendpage\nenddocument\n");
-    ASSERT_EQ(RunHost("print " + machine + scratch.Root() + "/one.txt", {Errors::Dropped}).status, 0);
+    WriteFile(demo.scratch.Root() + "/one.txt", "document\npage\nendpage\nenddocument\n");
+    ASSERT_EQ(RunHost("print " + machine + demo.scratch.Root() + "/one.txt", {Errors::Dropped}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(own));
     // --raster prints from the printer's settings with printing as an image: the pages are banded.
-    HostRun banded =
-        RunHost("print " + machine + "--raster --dump-info " + scratch.Root() + "/one.txt", {Errors::Joined});
+    HostRun banded = RunHost("print " + machine + "--raster --dump-info " + demo.scratch.Root() + "/one.txt",
+                             {Errors::Joined});
     EXPECT_EQ(banded.status, 0) << banded.out;
     EXPECT_NE(banded.out.find("type bitmap, banding"), std::string::npos) << banded.out;
 }
@@ -949,11 +936,10 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
 // block and the host's output not at all. The table of localized texts goes to the library at
 // each start of a document.
 TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
-    const std::string secure = scratch.Root() + "/secure.dm";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string machine = demo.printer + " ";
+    const std::string secure = demo.scratch.Root() + "/secure.dm";
     ASSERT_EQ(
         RunHost("settings " + machine +
                     "--set VPD_OptionHDD=1 --set VPD_IDC_PRESET_CHOICE_PRINTTYPE=IDS_PRINTTYPE_SECURITY "
@@ -962,7 +948,7 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
                 {Errors::Dropped})
             .status,
         0);
-    const std::string script = scratch.Root() + "/escapes.txt";
+    const std::string script = demo.scratch.Root() + "/escapes.txt";
     WriteFile(script, "document Escapes\n"
                       "escape 20 out 5\n"
                       "escape 20 out 4\n"
@@ -975,9 +961,9 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
                       "escape 114 text BOB\n"
                       "escape 113 text 73915\n"
                       "page\nendpage\nenddocument\n");
-    const std::string texts = scratch.Root() + "/texts.txt";
+    const std::string texts = demo.scratch.Root() + "/texts.txt";
     WriteFile(texts, "A, B, C\nA., B., C.\nPage 1\n");
-    const std::string job = scratch.Root() + "/escapes.prn";
+    const std::string job = demo.scratch.Root() + "/escapes.prn";
     HostRun printed = RunHost("print " + machine + "--devmode " + secure + " --document-texts " + texts +
                                   " --out " + job + " " + script,
                               {Errors::Joined});
@@ -1219,10 +1205,9 @@ TEST(HostDecodeTest, UsageAndErrors) {
 // Drawing statements that are malformed, stand outside a page or use a path that is not there are
 // refused with their line before the rendering library is loaded.
 TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string script = scratch.Root() + "/script.txt";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string script = demo.scratch.Root() + "/script.txt";
     const struct {
         const char* body; // the statements of a page of a document (line 3 on)
         const char* error;
@@ -1301,28 +1286,25 @@ TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
     };
     for (const auto& c : cases) {
         WriteFile(script, std::string("document\npage\n") + c.body + "endpage\nenddocument\n");
-        HostRun run =
-            RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
+        HostRun run = RunHost("print " + demo.printer + " " + script, {Errors::Joined});
         EXPECT_NE(run.status, 0) << c.body;
         EXPECT_NE(run.out.find(c.error), std::string::npos) << c.body << "\n" << run.out;
         EXPECT_EQ(run.out.find("rendering library"), std::string::npos) << run.out;
     }
     // Drawing outside a page.
     WriteFile(script, "document\nmove 1 2\n");
-    HostRun outside =
-        RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
+    HostRun outside = RunHost("print " + demo.printer + " " + script, {Errors::Joined});
     EXPECT_NE(outside.out.find("line 2: move outside a page"), std::string::npos) << outside.out;
     WriteFile(script, "brush solid 000000\n");
-    outside = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + script, {Errors::Joined});
+    outside = RunHost("print " + demo.printer + " " + script, {Errors::Joined});
     EXPECT_NE(outside.out.find("line 1: brush outside a page"), std::string::npos) << outside.out;
 }
 
 // A BMP that cannot be read fails the print at its statement; the document is abandoned, so the
 // driver and the spooler let it go (the host runs with leak detection).
 TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
     // A 16-bit BMP header and a file that is no BMP.
     std::string sixteen = "BM" + std::string(12, '\0');
     std::string info(40, '\0');
@@ -1331,8 +1313,8 @@ TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
     info[8] = 2;
     info[12] = 1;
     info[14] = 16;
-    WriteFile(scratch.Root() + "/sixteen.bmp", sixteen + info + std::string(16, '\0'));
-    WriteFile(scratch.Root() + "/text.bmp", "not a picture");
+    WriteFile(demo.scratch.Root() + "/sixteen.bmp", sixteen + info + std::string(16, '\0'));
+    WriteFile(demo.scratch.Root() + "/text.bmp", "not a picture");
     const struct {
         const char* statement;
         const char* error;
@@ -1342,12 +1324,11 @@ TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
         {"image text.bmp 10 10", "not a BMP file"},
         {"brush pattern sixteen.bmp", "16 bits a pixel (1, 4, 8 or 24 are read)"},
     };
-    const std::string script = scratch.Root() + "/script.txt";
+    const std::string script = demo.scratch.Root() + "/script.txt";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
         WriteFile(script, std::string("document\npage\n") + c.statement + "\nendpage\nenddocument\n");
-        HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" --raster " + script,
-                              {Errors::Joined});
+        HostRun run = RunHost("print " + demo.printer + " --raster " + script, {Errors::Joined});
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("LeakSanitizer"), std::string::npos) << run.out;
@@ -1358,9 +1339,8 @@ TEST(HostPrintTest, BmpFilesThatCannotBeReadFailThePrintAtTheirLine) {
 // glyphs, fails the print at its statement in vector and in raster mode; the document is
 // abandoned and the engine's fonts and strings go (the host runs with leak detection).
 TEST(HostPrintTest, TextTheEngineCannotMakeFailsThePrintAtItsLine) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
     const struct {
         const char* statement;
         const char* error;
@@ -1369,14 +1349,13 @@ TEST(HostPrintTest, TextTheEngineCannotMakeFailsThePrintAtItsLine) {
          "line 4: no face \"No Such Face\" in the machine's Fonts folder"},
         {"text \"DejaVu Sans\" 20 10 10 glyphs : 60000", "line 4: the engine cannot lay the text out"},
     };
-    const std::string script = scratch.Root() + "/script.txt";
+    const std::string script = demo.scratch.Root() + "/script.txt";
     for (const auto& c : cases) {
         for (const char* mode : {"", "--raster "}) {
             SCOPED_TRACE(std::string(c.statement) + " " + mode);
             WriteFile(script, std::string("document\npage\ntext \"DejaVu Sans\" 20 10 10 : fine\n") +
                                   c.statement + "\nendpage\nenddocument\n");
-            HostRun run = RunHost("print --machine " + dir + " --printer \"GRYN Demo\" " + mode + script,
-                                  {Errors::Joined});
+            HostRun run = RunHost("print " + demo.printer + " " + mode + script, {Errors::Joined});
             EXPECT_NE(run.status, 0);
             EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
             EXPECT_EQ(run.out.find("LeakSanitizer"), std::string::npos) << run.out;
@@ -1619,32 +1598,33 @@ void WriteShapesDevmodes(const std::string& machine, const std::string& vector, 
 // as images) and in vector mode (the library writes paths, brushes, clips and images) is drawn by
 // decode --png, and the two pages are compared block by block (see below).
 TEST(HostPrintTest, ShapesPrintAndDrawAlikeInVectorAndRasterMode) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
-    const std::string vector = scratch.Root() + "/vector.dm";
-    const std::string raster = scratch.Root() + "/raster.dm";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string machine = demo.printer + " ";
+    const std::string vector = demo.scratch.Root() + "/vector.dm";
+    const std::string raster = demo.scratch.Root() + "/raster.dm";
     WriteShapesDevmodes(machine, vector, raster);
     const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/shapes";
     const std::string script = fixtures + "/shapes.txt";
     for (const auto& [devmode, name] : {std::pair{vector, "vector"}, {raster, "raster"}}) {
-        HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " + scratch.Root() +
-                                      "/" + name + ".prn " + script,
+        HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " +
+                                      demo.scratch.Root() + "/" + name + ".prn " + script,
                                   {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
     }
-    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", {Errors::Joined});
+    HostRun decoded =
+        RunHost("decode --records --check " + demo.scratch.Root() + "/vector.prn", {Errors::Joined});
     EXPECT_EQ(decoded.status, 0) << decoded.out;
     ExpectFixture(fixtures, "shapes_decode.txt", decoded.out);
-    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", {Errors::Joined});
+    HostRun rasterChecked =
+        RunHost("decode --check " + demo.scratch.Root() + "/raster.prn", {Errors::Joined});
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
     // Both pages drawn; kept beside the build for a look when they differ.
     const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/shapes";
     for (const char* name : {"vector", "raster"}) {
         HostRun drawn =
-            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn",
+            RunHost("decode --png " + pages + "/" + name + " " + demo.scratch.Root() + "/" + name + ".prn",
                     {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
@@ -2097,13 +2077,12 @@ PageDifference Compare(const Picture& a, const Picture& b) {
 // The same script printed in raster mode (the engine draws the text on the bands) is compared with
 // decode --png of the vector jobs (see below).
 TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
-    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
-    const std::string characters = scratch.Root() + "/characters.dm";
-    const std::string glyphs = scratch.Root() + "/glyphs.dm";
-    const std::string raster = scratch.Root() + "/raster.dm";
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string machine = demo.printer + " ";
+    const std::string characters = demo.scratch.Root() + "/characters.dm";
+    const std::string glyphs = demo.scratch.Root() + "/glyphs.dm";
+    const std::string raster = demo.scratch.Root() + "/raster.dm";
     WriteShapesDevmodes(machine, characters, raster);
     // Text as downloaded glyphs: the model's text-as-bitmap item, chosen once printing as an image
     // (which the raster job stored) is taken back; the job's paper is the other jobs'.
@@ -2123,26 +2102,27 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
     const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/text";
     const std::string script = fixtures + "/text.txt";
     for (const char* name : {"characters", "glyphs", "raster"}) {
-        HostRun printed = RunHost("print " + machine + "--devmode " + scratch.Root() + "/" + name +
-                                      ".dm --out " + scratch.Root() + "/" + name + ".prn " + script,
+        HostRun printed = RunHost("print " + machine + "--devmode " + demo.scratch.Root() + "/" + name +
+                                      ".dm --out " + demo.scratch.Root() + "/" + name + ".prn " + script,
                                   {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
     }
     for (const char* name : {"characters", "glyphs"}) {
         SCOPED_TRACE(name);
-        HostRun decoded =
-            RunHost("decode --records --check " + scratch.Root() + "/" + name + ".prn", {Errors::Joined});
+        HostRun decoded = RunHost("decode --records --check " + demo.scratch.Root() + "/" + name + ".prn",
+                                  {Errors::Joined});
         EXPECT_EQ(decoded.status, 0) << decoded.out;
         ExpectFixture(fixtures, std::string("text_") + name + "_decode.txt", decoded.out);
     }
-    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", {Errors::Joined});
+    HostRun rasterChecked =
+        RunHost("decode --check " + demo.scratch.Root() + "/raster.prn", {Errors::Joined});
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
     // The pages drawn; kept beside the build for a look when they differ.
     const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/text";
     for (const char* name : {"characters", "glyphs", "raster"}) {
         HostRun drawn =
-            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn",
+            RunHost("decode --png " + pages + "/" + name + " " + demo.scratch.Root() + "/" + name + ".prn",
                     {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
@@ -2184,14 +2164,13 @@ TEST(HostPrintTest, TextPrintsAndDrawsAlikeInVectorAndRasterMode) {
 // The same script printed in raster mode (the engine draws the transfers on the bands) is compared
 // with decode --png of the vector job (see below).
 TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
-    gryn::test::TempMachine scratch;
-    const std::string dir = scratch.Root() + "/demo";
-    ASSERT_EQ(RunHost("install --machine " + dir, {Errors::Dropped}).status, 0);
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
     // The job text carries the date and time.
-    ASSERT_TRUE(FixClock(scratch, dir));
-    const std::string machine = "--machine " + dir + " --printer \"GRYN Demo\" ";
-    const std::string vector = scratch.Root() + "/vector.dm";
-    const std::string raster = scratch.Root() + "/raster.dm";
+    ASSERT_TRUE(FixClock(demo));
+    const std::string machine = demo.printer + " ";
+    const std::string vector = demo.scratch.Root() + "/vector.dm";
+    const std::string raster = demo.scratch.Root() + "/raster.dm";
     WriteShapesDevmodes(machine, vector, raster);
     // A shorter paper: 60 x 40 mm.
     for (const std::string& file : {vector, raster}) {
@@ -2202,22 +2181,24 @@ TEST(HostPrintTest, TransfersPrintAndDrawAlikeInVectorAndRasterMode) {
     const std::string fixtures = std::string(GRYN_FIXTURE_DIR) + "/host/transfers";
     const std::string script = fixtures + "/transfers.txt";
     for (const auto& [devmode, name] : {std::pair{vector, "vector"}, {raster, "raster"}}) {
-        HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " + scratch.Root() +
-                                      "/" + name + ".prn " + script,
+        HostRun printed = RunHost("print " + machine + "--devmode " + devmode + " --out " +
+                                      demo.scratch.Root() + "/" + name + ".prn " + script,
                                   {Errors::Joined});
         ASSERT_EQ(printed.status, 0) << name << "\n" << printed.out;
     }
-    HostRun decoded = RunHost("decode --records --check " + scratch.Root() + "/vector.prn", {Errors::Joined});
+    HostRun decoded =
+        RunHost("decode --records --check " + demo.scratch.Root() + "/vector.prn", {Errors::Joined});
     EXPECT_EQ(decoded.status, 0) << decoded.out;
     ExpectFixture(fixtures, "transfers_decode.txt", decoded.out);
-    HostRun rasterChecked = RunHost("decode --check " + scratch.Root() + "/raster.prn", {Errors::Joined});
+    HostRun rasterChecked =
+        RunHost("decode --check " + demo.scratch.Root() + "/raster.prn", {Errors::Joined});
     EXPECT_EQ(rasterChecked.status, 0) << rasterChecked.out;
 
     // Both pages drawn; kept beside the build for a look when they differ.
     const std::string pages = std::string(GRYN_TEST_OUTPUT_DIR) + "/transfers";
     for (const char* name : {"vector", "raster"}) {
         HostRun drawn =
-            RunHost("decode --png " + pages + "/" + name + " " + scratch.Root() + "/" + name + ".prn",
+            RunHost("decode --png " + pages + "/" + name + " " + demo.scratch.Root() + "/" + name + ".prn",
                     {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
