@@ -110,9 +110,6 @@ TEST(HostSettingsTest, InstallThenListTheExampleModelsItems) {
     EXPECT_NE(RunHost("install", {Errors::Dropped}).status, 0);
 }
 
-// Only the user who creates a machine becomes its administrator: a plain user of an existing
-// machine cannot install a printer on it (nor make himself administrator by trying), and the
-// machine is left exactly as it was.
 // A copy of the built host in another folder, its libraries in the lib folder beside its bin
 // folder, finds the bundled model and the demo device in its share folder, beside itself or in the
 // folder named by --data, and says so when none holds them. Each place gets a marked copy of the
@@ -176,6 +173,9 @@ TEST(HostInstallTest, ACopiedHostFindsItsModelInItsShareFolderBesideItselfOrByOp
     EXPECT_NE(wrong.out.find("does not hold the bundled model"), std::string::npos) << wrong.out;
 }
 
+// Only the user who creates a machine becomes its administrator: a plain user of an existing
+// machine cannot install a printer on it (nor make himself administrator by trying), and the
+// machine is left exactly as it was.
 TEST(HostSettingsTest, InstallOnAnExistingMachineTakesAnAdministrator) {
     DemoMachine demo;
     ASSERT_EQ(demo.install.status, 0) << demo.install.out;
@@ -1569,8 +1569,8 @@ TEST(HostDecodeTest, PngDrawsThePagesRecords) {
 
 namespace {
 
-// The job devmodes of the shapes script: 60 x 130 mm of user paper at 600 dpi on a colour machine,
-// in vector mode and in raster mode (printing as an image: the engine draws the bands).
+// The job devmodes of the shapes script: 60 x 130 mm of user paper at 600 dpi on the colour demo
+// printer, in vector mode and in raster mode (printing as an image: the engine draws the bands).
 void WriteShapesDevmodes(const std::string& machine, const std::string& vector, const std::string& raster) {
     ASSERT_EQ(RunHost("settings " + machine + "--devmode-out " + vector, {Errors::Dropped}).status, 0);
     ASSERT_EQ(
@@ -2071,8 +2071,7 @@ PageDifference Compare(const Picture& a, const Picture& b) {
 // glyphs of the first) printed in vector mode with device characters (font records, strings,
 // characters, outlines) and with downloaded glyphs (the model's text-as-bitmap item
 // VPD_IDC_USER_OTHERS_CHOICE_TTF: glyph downloads once a page, glyph strings, glyph records of
-// rotated text)
-// decodes, records listed and checked, to the committed outputs. To write them again:
+// rotated text) decodes, records listed and checked, to the committed outputs. To write them again:
 //   GRYN_REGENERATE_FIXTURES=1 build/ci/bin/host_tests --gtest_filter='HostPrintTest.Text*'
 // The same script printed in raster mode (the engine draws the text on the bands) is compared with
 // decode --png of the vector jobs (see below).
