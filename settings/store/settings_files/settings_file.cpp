@@ -332,8 +332,8 @@ int WriteSection(HANDLE printer, LPCWSTR path, std::string* bytes, std::uint32_t
         answer = bytes ? SettingsFileItemsIntoBytes(printer, writeFlags, context, bytes)
                        : SettingsFileItems(printer, path, writeFlags, context);
         result = GetPresetLoadFlag(context);
-        answer &= SettingsFileVsdItemsWithText(bytes ? nullptr : path, writeFlags, context, kFirstVsdField,
-                                               kLastVsdField, nullptr, bytes);
+        answer &= SettingsFileVsdItemsWithText(path, writeFlags, context, kFirstVsdField, kLastVsdField,
+                                               nullptr, bytes);
     }
     if (kept) {
         PutBackSettings(context, kept);

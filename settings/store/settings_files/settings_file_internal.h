@@ -99,6 +99,17 @@ class SettingsFileText {
     mutable bool lastDamaged_ = false;
 };
 
+// Whether a loop or range step of a settings file has the file it works on: a drive path
+// ("X:..."), or without a path the loaded text of a read or the bytes that a write goes into
+// (no file is read or written then). Every kind of read or write is treated alike.
+inline bool ReachesSettingsFile(LPCWSTR path, bool write, const SettingsFileText* loaded,
+                                const std::string* bytes) {
+    if (!path) {
+        return write ? bytes != nullptr : loaded != nullptr;
+    }
+    return path[0] != 0 && path[1] == u':';
+}
+
 // SettingsFileItems with the text of the file at path already loaded (null: the loop reads it), for
 // a caller that has looked into the same file just before: the answers are those of
 // SettingsFileItems, the file is not read a second time. A read of a loaded text needs no path

@@ -461,10 +461,7 @@ int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, con
     if (read == Has(flags, kSettingsFileWrite)) {
         return 0;
     }
-    // A read of a text handed in, or a write into a file held in memory, reads and writes no file:
-    // it needs no path.
-    const bool textOnly = !path && (read ? loaded != nullptr : bytes != nullptr);
-    if (!textOnly && (!path || path[0] == 0 || path[1] != u':')) {
+    if (!ReachesSettingsFile(path, !read, loaded, bytes)) {
         return 0;
     }
     const bool plainRestore = read && (flags & ~(kSettingsFileRead | kSettingsFileNoPlainRules)) == 0;
@@ -476,7 +473,7 @@ int RunItemLoop(LPCWSTR path, std::uint32_t flags, SettingsContext* context, con
                         !FeatureEventReachesNone(context, FeatureEvent::kSettingsFileRow)};
     const std::u16string section = LoopSection(context, kind);
     return read ? ReadItems(kind, path, context, section, loaded, foundIds)
-                : WriteItems(kind, path, context, section, ranges, path ? nullptr : bytes);
+                : WriteItems(kind, path, context, section, ranges, bytes);
 }
 
 } // namespace

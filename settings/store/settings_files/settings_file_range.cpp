@@ -350,8 +350,7 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
                bool leaveUnchanged = false, const SectionPlainLines* plain = nullptr,
                const SettingsFileText* loaded = nullptr, std::string* bytes = nullptr) {
     const bool write = (flags & kSettingsFileWrite) != 0;
-    const bool textOnly = !path && (write ? bytes != nullptr : loaded != nullptr);
-    if ((!textOnly && (!path || path[0] == 0 || path[1] != u':')) || !context || !context->work ||
+    if (!ReachesSettingsFile(path, write, loaded, bytes) || !context || !context->work ||
         !context->dictionary || !section) {
         return 0;
     }
@@ -359,9 +358,9 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
     std::u16string name(section);
     EscapeIniBrackets(name.data());
     const FontItems kept = KeepFontItems(context, write);
-    const int answer = write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged, plain,
-                                           path ? nullptr : bytes)
-                             : ReadRanges(context, flags, path, name, ranges, filter, loaded);
+    const int answer =
+        write ? WriteRanges(context, flags, path, name, ranges, filter, leaveUnchanged, plain, bytes)
+              : ReadRanges(context, flags, path, name, ranges, filter, loaded);
     PutBackFontItems(context, kept);
     return answer;
 }
@@ -429,9 +428,8 @@ int SettingsFileVsdItems(LPCWSTR path, std::uint32_t flags, SettingsContext* con
 int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsContext* context,
                                  std::uint16_t first, std::uint16_t last, const SettingsFileText* loaded,
                                  std::string* bytes) {
-    const bool textOnly =
-        !path && ((flags == kSettingsFileRead && loaded) || (flags == kSettingsFileWrite && bytes));
-    if ((!textOnly && (!path || path[0] == 0 || path[1] != u':')) || !context || !context->work) {
+    if (!ReachesSettingsFile(path, (flags & kSettingsFileWrite) != 0, loaded, bytes) || !context ||
+        !context->work) {
         return 0;
     }
     if (flags != kSettingsFileRead && flags != kSettingsFileWrite) {
@@ -444,9 +442,8 @@ int SettingsFileVsdItemsWithText(LPCWSTR path, std::uint32_t flags, SettingsCont
     EscapeIniBrackets(section.data());
     const RangeFilter filter = flags == kSettingsFileRead ? IsAuthenticationMode : IsVsdLine;
     const SettingsFileFieldRange range{first, last};
-    return MoveRanges(path, flags, context, section.c_str(), {&range, 1}, filter, false, nullptr,
-                      flags == kSettingsFileRead ? loaded : nullptr,
-                      flags == kSettingsFileWrite ? bytes : nullptr);
+    return MoveRanges(path, flags, context, section.c_str(), {&range, 1}, filter, false, nullptr, loaded,
+                      bytes);
 }
 
 namespace {

@@ -149,6 +149,59 @@ TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
     }
 }
 
+// Saves and restores of each kind on the bytes of a file held in memory answer as the same save or
+// restore on the file does, with the same result: a save leaves the bytes the file holds
+// afterwards, a restore the same settings.
+TEST_F(SettingsFileRestoreTest, EveryKindOnBytesAnswersAsOnTheFile) {
+    SetItemValue(context, FieldId::dmCopies, 7);
+    const std::string existing = "[Mine]\r\na=1\r\n" + PlainFile("dmCopies=9\r\n") + "[Lf]\nkey = 1\n";
+    for (std::uint32_t flags : {kSettingsFileWrite, kSettingsFileWrite | kSettingsFileNoPlainRules,
+                                kSettingsFileWrite | kSettingsFilePreset, kSettingsFileLanguageSave,
+                                kSettingsFileWrite | kSettingsFileQuality, kSettingsFileStamp,
+                                kSettingsFileUserSize, kSettingsFileWrite | kSettingsFileVsdSection}) {
+        SCOPED_TRACE(flags);
+        Put(kSettingsFile, existing);
+        const int fileAnswer = Save(flags);
+        const std::int32_t fileResult = GetPresetLoadFlag(context);
+        std::string bytes = existing;
+        EXPECT_EQ(SettingsFileSaveBytes(printer, &bytes, flags, context), fileAnswer);
+        EXPECT_EQ(GetPresetLoadFlag(context), fileResult);
+        EXPECT_TRUE(bytes == HostBytes(kSettingsFile)) << bytes << "\n--\n" << HostBytes(kSettingsFile);
+    }
+
+    // A file with the sections of a plain, a layout and a language save.
+    Put(kSettingsFile, "");
+    ASSERT_EQ(Save(kSettingsFileWrite), 1);
+    ASSERT_EQ(Save(kSettingsFileWrite | kSettingsFilePreset), 1);
+    ASSERT_EQ(Save(kSettingsFileLanguageSave), 1);
+    const std::string file = HostBytes(kSettingsFile);
+    for (std::uint32_t flags :
+         {kSettingsFileRead, kSettingsFileRead | kSettingsFileNoPlainRules,
+          kSettingsFileRead | kSettingsFilePreset, kSettingsFileLanguageRead | kSettingsFileRead,
+          kSettingsFileRead | kSettingsFileDriverSection, kSettingsFileRead | kSettingsFileVsdSection}) {
+        SCOPED_TRACE(flags);
+        SettingsContext* byPath = Create(0);
+        SettingsContext* fromBytes = Create(0);
+        ASSERT_TRUE(byPath && fromBytes);
+        const int fileAnswer = Restore(flags, kSettingsFile, byPath);
+        EXPECT_EQ(SettingsFileRestoreBytes(printer, file, flags, fromBytes), fileAnswer);
+        EXPECT_EQ(GetPresetLoadFlag(fromBytes), GetPresetLoadFlag(byPath));
+        EXPECT_TRUE(ImageOf(fromBytes) == ImageOf(byPath));
+    }
+    // The step of the lock and authentication lines, which kinds other than the plain ones pass
+    // over, answers for them alike on the file, on its text and on its bytes.
+    const SettingsFileText text{std::string_view(file)};
+    std::string bytes = file;
+    constexpr std::uint16_t kFirst = FieldId::vdmServerLogCode;
+    constexpr std::uint16_t kLast = FieldId::vdmLockDstResolutionBoth;
+    for (std::uint32_t flags :
+         {kSettingsFileRead | kSettingsFilePreset, kSettingsFileWrite | kSettingsFilePreset}) {
+        SCOPED_TRACE(flags);
+        EXPECT_EQ(SettingsFileVsdItemsWithText(nullptr, flags, context, kFirst, kLast, &text, &bytes),
+                  SettingsFileVsdItems(kSettingsFile.c_str(), flags, context, kFirst, kLast));
+    }
+}
+
 TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
     SetItemValue(context, FieldId::vdmScaleH, 100);
     SetItemValue(context, FieldId::dmDefaultSource, 7);
