@@ -89,6 +89,10 @@ class SettingsFileText {
     bool AllSectionsAcceptable() const;
 
   private:
+    // Keeps the zero-terminated text placed in the block when it holds no zero byte before its
+    // length, else gives the block back (text null: nothing was placed, ok() stays false).
+    void Keep(char* text, std::uint32_t length, char* block, std::uint32_t capacity);
+
     char* text_ = nullptr;
     std::uint32_t length_ = 0;
     bool missing_ = false;

@@ -394,14 +394,7 @@ SettingsFileText::SettingsFileText(LPCWSTR path) {
     case ReadOutcome::kFailed:
         break;
     }
-    // A zero byte inside the file ends the text early: not a text file.
-    if (text && std::strlen(text) == length) {
-        text_ = text;
-        length_ = length;
-        capacity_ = block.capacity;
-        return;
-    }
-    g_spareTexts.Give(block.bytes, block.capacity);
+    Keep(text, length, block.bytes, block.capacity);
 }
 
 SettingsFileText::SettingsFileText(std::string_view bytes) {
@@ -411,21 +404,24 @@ SettingsFileText::SettingsFileText(std::string_view bytes) {
     TextBlock block;
     const auto length = static_cast<std::uint32_t>(bytes.size());
     char* text = PlaceSpareText(length + 1, &block);
-    if (!text) {
-        return;
+    if (text) {
+        if (length > 0) {
+            std::memcpy(text, bytes.data(), length);
+        }
+        text[length] = 0;
     }
-    if (length > 0) {
-        std::memcpy(text, bytes.data(), length);
-    }
-    text[length] = 0;
-    // A zero byte inside the bytes ends the text early: not a text file.
-    if (std::strlen(text) == length) {
+    Keep(text, length, block.bytes, block.capacity);
+}
+
+void SettingsFileText::Keep(char* text, std::uint32_t length, char* block, std::uint32_t capacity) {
+    // A zero byte inside the file ends the text early: not a text file.
+    if (text && std::strlen(text) == length) {
         text_ = text;
         length_ = length;
-        capacity_ = block.capacity;
+        capacity_ = capacity;
         return;
     }
-    g_spareTexts.Give(block.bytes, block.capacity);
+    g_spareTexts.Give(block, capacity);
 }
 
 SettingsFileText::~SettingsFileText() {
