@@ -7,6 +7,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "settings/engine/public_devmode_internal.h"
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/persistent_settings.h"
 #include "settings/store/settings_files/settings_file.h"
@@ -60,24 +61,23 @@ bool StoreDefaultDevmode(SettingsContext* context, const std::u16string& printer
 // the image's own orientation, which decides the pictures of some items), or the same text.
 bool SameSetting(SettingsContext* context, const FieldDescriptor* d, SettingsImage* read,
                  std::int64_t* readOption, std::int64_t* nowOption) {
-    SettingsImage* now = context->image;
     const auto id = static_cast<std::uint16_t>(d->id);
     if (IsTextType(FieldTypeCode(d))) {
         std::vector<WCHAR> nowText(kSettingTextChars);
         std::vector<WCHAR> readText(kSettingTextChars);
         GetFieldText(context, d, nowText.data(), kSettingTextChars);
-        context->image = read;
-        GetFieldText(context, d, readText.data(), kSettingTextChars);
-        context->image = now;
+        {
+            const pubdm::ImageScope file(context, read);
+            GetFieldText(context, d, readText.data(), kSettingTextChars);
+        }
         const bool same = nowText == readText;
         std::fill(nowText.begin(), nowText.end(), WCHAR{0});
         std::fill(readText.begin(), readText.end(), WCHAR{0});
         return same;
     }
     *nowOption = static_cast<std::int32_t>(GetItemOption(context, id));
-    context->image = read;
+    const pubdm::ImageScope file(context, read);
     *readOption = static_cast<std::int32_t>(GetItemOption(context, id));
-    context->image = now;
     return *readOption == *nowOption;
 }
 
