@@ -31,20 +31,24 @@ bool IsValidNamePart(std::u16string_view part) {
     return true;
 }
 
-// A printer name is "Name" or "\\SERVER\Name". Answers the server part ("\\SERVER") or empty
-// for a local printer; false for a name a printer cannot have (IsValidPrinterName).
-bool SplitPrinterName(std::u16string_view name, std::u16string& server) {
+// A printer name is "Name" or "\\SERVER\Name". Answers the server part ("\\SERVER", empty for a
+// local printer) and the path of the printer's key; false for a name a printer cannot have
+// (IsValidPrinterName).
+bool SplitPrinterName(std::u16string_view name, std::u16string& server, std::u16string& printerPath) {
     server.clear();
     if (name.substr(0, 2) != u"\\\\") {
-        return IsValidNamePart(name);
+        if (!IsValidNamePart(name)) {
+            return false;
+        }
+    } else {
+        const size_t slash = name.find(u'\\', 2);
+        if (slash == std::u16string_view::npos || !IsValidNamePart(name.substr(2, slash - 2)) ||
+            !IsValidNamePart(name.substr(slash + 1))) {
+            return false;
+        }
+        server = name.substr(0, slash);
     }
-    const size_t slash = name.find(u'\\', 2);
-    if (slash == std::u16string_view::npos || !IsValidNamePart(name.substr(2, slash - 2)) ||
-        !IsValidNamePart(name.substr(slash + 1))) {
-        return false;
-    }
-    server = name.substr(0, slash);
-    return true;
+    return PrinterKeyPath(name, printerPath) == ERROR_SUCCESS;
 }
 
 std::vector<std::u16string> SplitList(const std::u16string& list) {
@@ -97,14 +101,14 @@ void WriteDriver(Hive& hive, const std::u16string& path, const PrinterSetup& s) 
 bool IsValidPrinterName(std::u16string_view name) {
     std::u16string server;
     std::u16string printerPath;
-    return SplitPrinterName(name, server) && PrinterKeyPath(name, printerPath) == ERROR_SUCCESS;
+    return SplitPrinterName(name, server, printerPath);
 }
 
 DWORD FindInstalledPrinter(std::u16string_view name, std::u16string& installed) {
     installed.clear();
     std::u16string server;
     std::u16string printerPath;
-    if (!SplitPrinterName(name, server) || PrinterKeyPath(name, printerPath) != ERROR_SUCCESS) {
+    if (!SplitPrinterName(name, server, printerPath)) {
         return ERROR_INVALID_PRINTER_NAME;
     }
     DWORD rc = ERROR_SUCCESS;
@@ -124,8 +128,7 @@ bool InstallPrinter(const PrinterSetup& setup) {
     std::u16string server;
     std::u16string printerPath;
     std::u16string driverPath;
-    if (!SplitPrinterName(setup.printerName, server) ||
-        PrinterKeyPath(setup.printerName, printerPath) != ERROR_SUCCESS) {
+    if (!SplitPrinterName(setup.printerName, server, printerPath)) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return false;
     }
