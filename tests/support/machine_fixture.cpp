@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,18 @@ std::string Utf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+std::map<std::string, std::string> MachineFileBytes(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path relative = fs::relative(entry.path(), root);
+        if (entry.is_regular_file() && *relative.begin() != "objects") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[relative.string()].assign(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
 }
 
 std::string BuiltLibraryDir() {

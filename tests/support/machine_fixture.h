@@ -7,6 +7,7 @@
 #include "platform/wintypes.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace gryn::test {
@@ -46,6 +47,11 @@ class PrinterMachine : public TempMachine {
   private:
     TestPrinter printer_;
 };
+
+// Every file of the machine in the root folder with its bytes, by its path below the root: its
+// drives, registry hives, printers and settings. The named kernel objects ("objects") are the
+// platform's, not files of the machine, and are left out.
+std::map<std::string, std::string> MachineFileBytes(const std::string& root);
 
 // UTF-8 of a UTF-16 text, for test messages.
 std::string Utf8(std::u16string_view text);

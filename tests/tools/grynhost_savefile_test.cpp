@@ -39,10 +39,9 @@ class HostSaveFileTest : public ::testing::Test, protected DemoMachine {
     // The files of the machine that hold the password.
     std::vector<std::string> MachineFilesHoldingThePassword() const {
         std::vector<std::string> holding;
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            if (entry.is_regular_file() &&
-                ReadFile(entry.path().string()).find("TopSecret1") != std::string::npos) {
-                holding.push_back(entry.path().string());
+        for (const auto& [path, bytes] : gryn::test::MachineFileBytes(dir)) {
+            if (bytes.find("TopSecret1") != std::string::npos) {
+                holding.push_back(dir + "/" + path);
             }
         }
         return holding;

@@ -2,7 +2,6 @@
 // file of the machine, and a restore names the settings of the file that the printer did not keep.
 #include "host_test_support.h"
 
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,21 +10,6 @@
 using namespace gryn::test::hosttest;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Every file of the machine (its drives, registry hives and settings) with its bytes, by its path
-// in the machine. The named kernel objects (objects/) are the platform's, not files of the machine.
-std::map<std::string, std::string> MachineFiles(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string path = fs::relative(entry.path(), root).string();
-        if (entry.is_regular_file() && path.rfind("objects/", 0) != 0) {
-            files[path] = ReadFile(entry.path().string());
-        }
-    }
-    return files;
-}
 
 // The demo machine made ready: the model's compiled cache made once by the device capabilities,
 // and the user left its administrator or made a plain user.
@@ -51,14 +35,14 @@ TEST(HostSettingsListingTest, AListingWritesNothing) {
         DemoMachine machine;
         PrepareMachine(machine, administrator);
         const std::string& dir = machine.dir;
-        const std::map<std::string, std::string> before = MachineFiles(dir);
+        const std::map<std::string, std::string> before = gryn::test::MachineFileBytes(dir);
         for (int listing = 0; listing < 2; ++listing) {
             HostRun listed =
                 RunHost("settings --machine " + dir + " --printer \"GRYN Demo\"", {Errors::Joined});
             ASSERT_EQ(listed.status, 0) << listed.out;
             EXPECT_NE(listed.out.find("VPD_IDC_PRESET_CHOICE_PRINTTYPE"), std::string::npos);
         }
-        const std::map<std::string, std::string> after = MachineFiles(dir);
+        const std::map<std::string, std::string> after = gryn::test::MachineFileBytes(dir);
         for (const auto& [path, bytes] : after) {
             const auto was = before.find(path);
             EXPECT_TRUE(was != before.end() && was->second == bytes) << path << " written:\n" << bytes;

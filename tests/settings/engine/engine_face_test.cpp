@@ -377,25 +377,6 @@ TEST_F(EngineFaceTest, AStoreThatFailsStoresNothing) {
     EXPECT_EQ(Current(next, "VPD_OptionHDD"), "0");
 }
 
-namespace {
-
-// Every file of the machine with its bytes (the named kernel objects left out).
-std::map<std::string, std::string> MachineFiles(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string path = std::filesystem::relative(entry.path(), root).string();
-        if (entry.is_regular_file() && path.rfind("objects", 0) != 0) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            files[path] = bytes.str();
-        }
-    }
-    return files;
-}
-
-} // namespace
-
 // A save into the bytes of a settings file writes what a save into the file writes, for every kind
 // of file that may be there: the same bytes (sections merged alike, lines of other sections as
 // they stand), the same answer and result; and it changes no file of the machine. A file that is
@@ -445,7 +426,7 @@ TEST_F(EngineFaceTest, ASaveIntoBytesWritesWhatASaveIntoTheFileWrites) {
         std::ostringstream written;
         written << in.rdbuf();
 
-        const std::map<std::string, std::string> before = MachineFiles(machine.Root());
+        const std::map<std::string, std::string> before = gryn::test::MachineFileBytes(machine.Root());
         std::string saved = "stale";
         std::int32_t bytesResult = -1;
         const bool bytesAnswer = EngineSaveSettingsBytes(context, file.bytes, &saved, &bytesResult);
@@ -454,7 +435,8 @@ TEST_F(EngineFaceTest, ASaveIntoBytesWritesWhatASaveIntoTheFileWrites) {
         // Bytes larger than a settings file are refused without a copy.
         const std::string& expected = file.bytes.size() > kEngineSettingsFileMaxBytes ? "" : written.str();
         EXPECT_TRUE(saved == expected) << saved.substr(0, 200) << "\n--\n" << expected.substr(0, 200);
-        EXPECT_TRUE(MachineFiles(machine.Root()) == before) << "the bytes save wrote a file of the machine";
+        EXPECT_TRUE(gryn::test::MachineFileBytes(machine.Root()) == before)
+            << "the bytes save wrote a file of the machine";
         if (!file.written) {
             EXPECT_EQ(fileResult, kEngineFileUnreadable);
             EXPECT_EQ(bytesResult, kEngineFileUnreadable);

@@ -1,14 +1,11 @@
-// Test helper of the settings-file tests: a context of the test printer, texts of its fields,
-// files of the machine, a second printer on the same driver and a snapshot of everything the
-// machine stores.
+// Test helper of the settings-file tests: a context of the test printer, texts of its fields and
+// files of the machine.
 #pragma once
 
 #include "store_fixture.h"
 
 #include "settings/store/settings_files/settings_file.h"
 
-#include <filesystem>
-#include <map>
 #include <string>
 
 namespace gryn::test {
@@ -52,23 +49,6 @@ class SettingsFileTest : public StoreTest {
     int Restore(std::uint32_t flags, const std::u16string& path = kSettingsFile,
                 SettingsContext* c = nullptr) {
         return SettingsFileRestore(printer, path.c_str(), flags, c ? c : context);
-    }
-
-    // Every file of the machine (the named kernel objects left out) with its bytes: what the
-    // machine stores, printer data and the registry among them.
-    std::map<std::string, std::string> MachineFiles() const {
-        std::map<std::string, std::string> files;
-        const std::filesystem::path root(machine.Root());
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            const std::string relative = std::filesystem::relative(entry.path(), root).string();
-            if (entry.is_regular_file() && relative.rfind("objects", 0) != 0) {
-                std::ifstream in(entry.path(), std::ios::binary);
-                std::ostringstream bytes;
-                bytes << in.rdbuf();
-                files[relative] = bytes.str();
-            }
-        }
-        return files;
     }
 
     SettingsContext* context = nullptr;

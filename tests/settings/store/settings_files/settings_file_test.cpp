@@ -240,11 +240,11 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
         SetItemValue(context, FieldId::vdmLock000InfoBitTray, c.lockBit ? 1 : 0);
         Put(kSettingsFile, c.file);
         const std::vector<BYTE> image = ImageOf(context);
-        const auto stored = MachineFiles();
+        const auto stored = gryn::test::MachineFileBytes(machine.Root());
         EXPECT_EQ(Restore(kSettingsFileRead), c.answer);
         EXPECT_EQ(GetPresetLoadFlag(context), c.result);
         EXPECT_TRUE(ImageOf(context) == image) << "the context's settings changed";
-        EXPECT_TRUE(MachineFiles() == stored) << "a stored file changed";
+        EXPECT_TRUE(gryn::test::MachineFileBytes(machine.Root()) == stored) << "a stored file changed";
         EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
     }
 }
