@@ -559,10 +559,11 @@ TEST(SpoolerTest, InstallAsNewRefusesAnInstalledNameInAnyCase) {
         return std::string(reinterpret_cast<const char*>(&dm), sizeof dm);
     }();
     ASSERT_TRUE(gryn::machine::SetPrinterDefaultDevmode(machine.Printer().name, devmode));
-    const std::string hive = [&] {
+    auto hiveBytes = [&] {
         std::ifstream in(machine.Root() + "/registry/HKLM.hive", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    };
+    const std::string hive = hiveBytes();
 
     gryn::machine::PrinterSetup setup;
     setup.driverName = machine.Printer().driverName;
@@ -577,8 +578,7 @@ TEST(SpoolerTest, InstallAsNewRefusesAnInstalledNameInAnyCase) {
         EXPECT_FALSE(gryn::machine::InstallPrinter(setup));
         EXPECT_EQ(GetLastError(), ERROR_PRINTER_ALREADY_EXISTS);
     }
-    std::ifstream in(machine.Root() + "/registry/HKLM.hive", std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == hive);
+    EXPECT_TRUE(hiveBytes() == hive);
     EXPECT_EQ(GetData(h, u"Old"), 1u);
     std::vector<std::uint64_t> buf = PrinterInfo(h, 2);
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
