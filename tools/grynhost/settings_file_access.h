@@ -9,11 +9,11 @@
 #include <string_view>
 
 // A settings file as the engine reaches it. For a file inside the machine (on one of its drives
-// or shares) the engine works on the file itself. A file elsewhere is read into memory (never more
-// than the engine takes of a settings file), and a save hands the engine those bytes and writes
-// the bytes it hands back over the file, through a temporary file beside it in the file's own
-// folder: no copy of the file is made in the machine, so the secrets a file may hold never land in
-// a file outside the printer's store.
+// or shares) the engine works on the file itself. A file elsewhere is read into memory (at most
+// one byte more than the engine takes of a settings file), and a save hands the engine those bytes
+// and writes the bytes it hands back over the file, through a temporary file beside it in the
+// file's own folder: no copy of the file is made in the machine, so the secrets a file may hold
+// never land in a file outside the printer's store.
 class SettingsFileAccess {
   public:
     SettingsFileAccess() = default;
