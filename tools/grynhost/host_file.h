@@ -1,6 +1,7 @@
-// Reading the files a user names to the host (scripts, images, devmodes, texts, settings files,
-// model descriptions): regular files only, within a size limit, so that a folder, a device such
-// as /dev/zero or a named pipe is refused at once instead of hanging or filling memory.
+// Reading the files a user names to the host (scripts, images, devmodes, texts, model
+// descriptions; settings files have a reader of their own, which wipes what it read): regular
+// files only, within a size limit, so that a folder, a device such as /dev/zero or a named pipe is
+// refused at once instead of hanging or filling memory.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 namespace host {
 
 // The size limits of the files the host reads, in bytes.
-constexpr std::size_t kLargestHostFile = std::size_t{16} << 20; // scripts, settings files, models
+constexpr std::size_t kLargestHostFile = std::size_t{16} << 20; // scripts, models
 constexpr std::size_t kLargestBmpFile = std::size_t{64} << 20;  // images, masks and patterns
 // A devmode is its public part and its private part, each of at most 65535 bytes.
 constexpr std::size_t kLargestDevmodeFile = std::size_t{128} << 10;
