@@ -26,7 +26,6 @@ for dm in "$work/vector.dm" "$work/glyphs.dm"; do
     put "$dm" 78 0; put "$dm" 79 1      # a user paper size (256)
     put "$dm" 80 144; put "$dm" 81 1    # 40 mm long (400 x 0.1 mm)
     put "$dm" 82 88; put "$dm" 83 2     # 60 mm wide
-    put "$dm" 808 $(( $(byte "$dm" 808) | 1 ))  # a colour machine
 done
 dm="$work/vector.dm"
 cp "$dm" "$work/passthrough.dm"

@@ -49,8 +49,9 @@ host::DecodeOptions Everything() {
     return options;
 }
 
-// A machine with the demo printer, and the devmodes of its jobs: a small page (60 x 130 mm at
-// 600 dpi) on a colour machine, in vector mode or printed as an image (raster mode).
+// A machine with the demo printer (a colour machine, as the model declares), and the devmodes of
+// its jobs: a small page (60 x 130 mm at 600 dpi), in vector mode or printed as an image (raster
+// mode).
 class PrintMachine {
   public:
     PrintMachine() { ok_ = demo_.install.status == 0 && MakeDevmode(false) && MakeDevmode(true); }
@@ -83,11 +84,10 @@ class PrintMachine {
             return false;
         }
         std::string bytes = ReadFile(path);
-        if (bytes.size() <= 808) {
+        // Whole: PassthroughDevmode sets a flag of the private part.
+        if (bytes.size() <= 224 || !SetSmallUserPaper(bytes)) {
             return false;
         }
-        SetSmallUserPaper(bytes);
-        bytes[808] = static_cast<char>(bytes[808] | 0x01); // a colour machine
         WriteFile(path, bytes);
         return true;
     }
