@@ -57,13 +57,16 @@ class PrintMachine {
     PrintMachine() { ok_ = demo_.install.status == 0 && MakeDevmode(false) && MakeDevmode(true); }
     bool ok() const { return ok_; }
     const std::string& Root() const { return demo_.scratch.Root(); }
-    // Prints the script into the job file; the host's output when it fails, else empty.
-    std::string Print(const std::string& script, const std::string& job, bool raster) {
-        HostRun run = RunHost("print " + demo_.printer + " --devmode " + Devmode(raster) + " --out " + job +
-                                  " " + script,
-                              {Errors::Joined});
+    // Prints the script with the devmode file into the job file; the host's output when it fails,
+    // else empty.
+    std::string Print(const std::string& script, const std::string& job, const std::string& devmode) {
+        HostRun run =
+            RunHost("print " + demo_.printer + " --devmode " + devmode + " --out " + job + " " + script,
+                    {Errors::Joined});
         return run.status == 0 ? "" : run.out.empty() ? "print failed" : run.out;
     }
+    // The devmode file of vector or raster mode.
+    std::string Devmode(bool raster) const { return Root() + (raster ? "/raster.dm" : "/vector.dm"); }
     // The vector devmode with passthrough mode on (bit 0 of the private flags word at 224).
     std::string PassthroughDevmode() {
         std::string bytes = ReadFile(Devmode(false));
@@ -72,10 +75,8 @@ class PrintMachine {
         WriteFile(path, bytes);
         return path;
     }
-    const std::string& Dir() const { return demo_.dir; }
 
   private:
-    std::string Devmode(bool raster) const { return Root() + (raster ? "/raster.dm" : "/vector.dm"); }
     bool MakeDevmode(bool raster) {
         const std::string path = Devmode(raster);
         const std::string set = raster ? "--set VPD_IDC_USER_OTHERS_CHOICE_IMAGE=1 " : "";
@@ -245,7 +246,7 @@ TEST(HostDecodeHostileTest, MutatedJobsEndWithAnAnswer) {
         {"one page", ReadFile(fixtures + "/job_one_page.prn")}};
     for (const char* script : {"shapes/shapes.txt", "transfers/transfers.txt", "text/text.txt"}) {
         const std::string job = machine.Root() + "/printed.prn";
-        ASSERT_EQ(machine.Print(fixtures + "/" + script, job, false), "") << script;
+        ASSERT_EQ(machine.Print(fixtures + "/" + script, job, machine.Devmode(false)), "") << script;
         jobs.emplace_back(script, ReadFile(job));
     }
     std::size_t count = 0;
@@ -276,7 +277,9 @@ TEST(HostDecodeHostileTest, LyingRecordLengthIsRefusedBeforeAllocating) {
     PrintMachine machine;
     ASSERT_TRUE(machine.ok());
     const std::string job = machine.Root() + "/shapes.prn";
-    ASSERT_EQ(machine.Print(std::string(GRYN_FIXTURE_DIR) + "/host/shapes/shapes.txt", job, false), "");
+    ASSERT_EQ(
+        machine.Print(std::string(GRYN_FIXTURE_DIR) + "/host/shapes/shapes.txt", job, machine.Devmode(false)),
+        "");
     std::string bytes = ReadFile(job);
     // The first path record of the first records frame.
     std::size_t frame = 0;
@@ -357,10 +360,7 @@ TEST(HostDecodeTest, PassthroughBytesOfALaterPage) {
                       "move 110 10\nline 200 10\nline 200 100\nclose\nfill\nendpage\n"
                       "page\nescape 19 hex 02 00 5A 5A\nendpage\nenddocument\n");
     const std::string job = machine.Root() + "/passthrough.prn";
-    HostRun printed = RunHost("print --machine " + machine.Dir() + " --printer \"GRYN Demo\" --devmode " +
-                                  machine.PassthroughDevmode() + " --out " + job + " " + script,
-                              {Errors::Joined});
-    ASSERT_EQ(printed.status, 0) << printed.out;
+    ASSERT_EQ(machine.Print(script, job, machine.PassthroughDevmode()), "");
     const std::string pages = machine.Root() + "/pages";
     HostRun decoded = RunHost("decode --frames --check --png " + pages + " " + job, {Errors::Joined});
     ASSERT_EQ(decoded.status, 0) << decoded.out;
@@ -444,7 +444,7 @@ TEST(HostDecodeTest, DashesOfVectorAndRasterPagesAgree) {
     for (const bool raster : {false, true}) {
         const std::string name = raster ? "raster" : "vector";
         const std::string job = machine.Root() + "/" + name + ".prn";
-        ASSERT_EQ(machine.Print(script, job, raster), "") << name;
+        ASSERT_EQ(machine.Print(script, job, machine.Devmode(raster)), "") << name;
         HostRun drawn = RunHost("decode --png " + machine.Root() + "/" + name + " " + job, {Errors::Joined});
         ASSERT_EQ(drawn.status, 0) << drawn.out;
     }
