@@ -24,8 +24,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kHeaderBytes = 8;
+// The frame types that the job's order and the scans after passthrough bytes look for.
 constexpr std::uint8_t kPageDataFrame = 0xF0;
+constexpr std::uint8_t kPageEnd = 0xF1;
+constexpr std::uint8_t kJobText = 0xF3;
+constexpr std::uint8_t kPageStart = 0xF4;
 constexpr std::uint8_t kRecordsFrame = 0xF5;
+constexpr std::uint8_t kSettings = 0xF7;
 // Payloads are read in pieces of this size, whatever length a header claims.
 constexpr std::size_t kPieceBytes = 65536;
 
@@ -932,10 +937,6 @@ class JobGrammar {
     int JobTexts() const { return jobTexts_; }
 
   private:
-    static constexpr std::uint8_t kPageEnd = 0xF1;
-    static constexpr std::uint8_t kJobText = 0xF3;
-    static constexpr std::uint8_t kPageStart = 0xF4;
-    static constexpr std::uint8_t kSettings = 0xF7;
     enum class State {
         Start,
         JobText,
@@ -969,13 +970,13 @@ bool GoodHeader(JobReader& job, std::uint64_t at, std::initializer_list<std::uin
 // header of job text, settings or page start (after a reset of the device state).
 bool FramesBeforePageResume(JobReader& job, std::uint64_t at) {
     std::uint32_t length = 0;
-    if (GoodHeader(job, at, {0xF4}, &length)) {
+    if (GoodHeader(job, at, {kPageStart}, &length)) {
         std::uint32_t empty = 1;
         return GoodHeader(job, at + kHeaderBytes + length, {kPageDataFrame}, &empty) && empty == 0;
     }
     std::uint32_t next = 0;
-    return GoodHeader(job, at, {0xF3}, &length) &&
-           GoodHeader(job, at + kHeaderBytes + length, {0xF3, 0xF4, 0xF7}, &next);
+    return GoodHeader(job, at, {kJobText}, &length) &&
+           GoodHeader(job, at + kHeaderBytes + length, {kJobText, kPageStart, kSettings}, &next);
 }
 
 // Whether display-list frames start again at offset after passthrough bytes inside a page (the
@@ -1016,7 +1017,7 @@ std::uint64_t FramesAfterPassthrough(JobReader& job, std::uint64_t offset, Passt
                 return at;
             }
         } else {
-            at = job.Find(at, {0xF3, 0xF4});
+            at = job.Find(at, {kJobText, kPageStart});
             if (at < job.Size() && FramesBeforePageResume(job, at)) {
                 return at;
             }
@@ -1147,7 +1148,7 @@ int Decode(JobReader& job, const std::string& path, const host::DecodeOptions& o
             return Refuse(err, "decode: cannot read " + path);
         }
         if (wholePages) {
-            if (frame.type == kPageDataFrame || frame.type == 0xF1) {
+            if (frame.type == kPageDataFrame || frame.type == kPageEnd) {
                 if (!endPage()) {
                     return 1;
                 }
