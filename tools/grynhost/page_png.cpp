@@ -62,8 +62,8 @@ std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// A rectangle of wide edges, clamped.
-Rect Wide(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+// The rectangle of edges taken in 64 bits, each clamped into a coordinate.
+Rect ClampedRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
     return {Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
 }
 
@@ -571,8 +571,9 @@ bool Painter::Path(const std::uint8_t* r, std::size_t size, std::string* error) 
     // The bounds are whole pixels; the reach of the pen and the curves' rounding around them
     // (a pen reaches at most 65535 x 32767 pixels: the width's and the miter limit's ranges).
     const auto reach = static_cast<std::int64_t>(lineWidth_ * std::clamp(miter_, 2.0, 32767.0)) + 4;
-    const Rect bounds = Wide(std::int64_t{S32(r + 8)} - reach, std::int64_t{S32(r + 12)} - reach,
-                             std::int64_t{S32(r + 16)} + reach + 1, std::int64_t{S32(r + 20)} + reach + 1);
+    const Rect bounds =
+        ClampedRect(std::int64_t{S32(r + 8)} - reach, std::int64_t{S32(r + 12)} - reach,
+                    std::int64_t{S32(r + 16)} + reach + 1, std::int64_t{S32(r + 20)} + reach + 1);
     if (mode == 5) {
         const Rect area = Intersect(bounds, Page());
         if (area.Empty()) {
@@ -643,8 +644,8 @@ bool Painter::Image(const std::uint8_t* r, std::size_t size, std::string* error)
     const std::uint8_t* pixels = r + 56 + paletteBytes;
     const std::uint8_t* entries = r + 56;
     const std::uint32_t most = (1u << (bits == 24 ? 0 : bits)) - 1;
-    const Rect dest =
-        Intersect(Wide(left, top, std::int64_t{left} + destWidth, std::int64_t{top} + destHeight), Page());
+    const Rect dest = Intersect(
+        ClampedRect(left, top, std::int64_t{left} + destWidth, std::int64_t{top} + destHeight), Page());
     for (std::int32_t y = dest.top; y < dest.bottom; ++y) {
         // Nearest source row and column of a destination pixel.
         const auto sy =
@@ -689,7 +690,7 @@ bool Painter::Image(const std::uint8_t* r, std::size_t size, std::string* error)
 
 // A glyph bitmap with its top left pixel at (left, top), its set pixels in the text's colour.
 void Painter::Bitmap(const GlyphBitmap& glyph, std::int64_t left, std::int64_t top) {
-    const Rect area = Intersect(Wide(left, top, left + glyph.width, top + glyph.height), Page());
+    const Rect area = Intersect(ClampedRect(left, top, left + glyph.width, top + glyph.height), Page());
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         for (std::int32_t x = area.left; x < area.right; ++x) {
             if (glyph.At(static_cast<std::int32_t>(x - left), static_cast<std::int32_t>(y - top)) &&
@@ -720,7 +721,7 @@ void Painter::Character(std::int64_t x, std::int64_t y, std::uint16_t code) {
     const std::int64_t originY = y + ((ascent * cosine) >> 14);
     const std::int64_t reach = 2 * std::int64_t{std::max(font_.height, font_.width)} + 8;
     const Rect area =
-        Intersect(Wide(originX - reach, originY - reach, originX + reach, originY + reach), Page());
+        Intersect(ClampedRect(originX - reach, originY - reach, originX + reach, originY + reach), Page());
     if (area.Empty()) {
         return;
     }
@@ -746,8 +747,8 @@ void Painter::Character(std::int64_t x, std::int64_t y, std::uint16_t code) {
 void Painter::Outline(const std::uint8_t* r, std::size_t size) {
     const std::int32_t left = S32(r + 8);
     const std::int32_t top = S32(r + 12);
-    const Rect area = Intersect(Wide(std::int64_t{left} - 2, std::int64_t{top} - 2,
-                                     std::int64_t{S32(r + 16)} + 3, std::int64_t{S32(r + 20)} + 3),
+    const Rect area = Intersect(ClampedRect(std::int64_t{left} - 2, std::int64_t{top} - 2,
+                                            std::int64_t{S32(r + 16)} + 3, std::int64_t{S32(r + 20)} + 3),
                                 Page());
     if (area.Empty() || area.right - area.left > kLargestSide || area.bottom - area.top > kLargestSide) {
         return;
@@ -927,7 +928,7 @@ bool Painter::Record(const std::uint8_t* r, std::size_t size, std::string* error
             for (int f = 0; f < 3; ++f) {
                 v[f] = wide ? S32(r + at + 4 * f) : static_cast<std::int16_t>(Le16(r + at + 2 * f));
             }
-            spans_.push_back(Wide(v[1], v[0], std::int64_t{v[2]} + 1, std::int64_t{v[0]} + 1));
+            spans_.push_back(ClampedRect(v[1], v[0], std::int64_t{v[2]} + 1, std::int64_t{v[0]} + 1));
         }
         if (r[2] & 0x08) {
             SetClipMask(nullptr, spans_);
