@@ -416,12 +416,6 @@ std::size_t MeaningfulEnd(const std::uint8_t* record, std::size_t size) {
     }
 }
 
-// Checks the display list of one page: every record known, of a length that is a positive
-// multiple of 4, the records tiling the list to its end, padding bytes zero, and no state record
-// that repeats the value written last on the page (clips and pattern brushes are written again
-// by design); text records laid out as their kind needs and using only glyphs the page downloaded
-// before (host::GlyphCacheModel). Empty when the list is good, else what is wrong, with the
-// record's offset.
 // The drawing kind of a drawing record as the colour state knows it (0 area, 1 line, 3 line and
 // area, 4 image); -1 for a record that draws nothing.
 int DrawingKind(const std::uint8_t* record, std::size_t size) {
@@ -439,6 +433,12 @@ int DrawingKind(const std::uint8_t* record, std::size_t size) {
     return record[0] == 0x20 ? 4 : -1;
 }
 
+// Checks the display list of one page: every record known, of a length that is a positive
+// multiple of 4, the records tiling the list to its end, padding bytes zero, and no state record
+// that repeats the value written last on the page (clips and pattern brushes are written again
+// by design); text records laid out as their kind needs and drawing glyphs as the device's glyph
+// cache has them (host::GlyphCacheModel). Empty when the list is good, else what is wrong, with
+// the record's offset.
 std::string CheckPageList(const std::vector<std::uint8_t>& list) {
     std::map<std::uint8_t, std::vector<std::uint8_t>> last; // the last state record of each kind
     // A colour record's bytes do not tell the drawing kind (fill, line, image), which also makes
