@@ -1217,10 +1217,11 @@ const char* DecodeUsage() {
            "                                 page's records (lengths multiples of 4 tiling the page's\n"
            "                                 display list, zero padding, no state record repeating\n"
            "                                 the last one of its kind on the page; text records' own\n"
-           "                                 layout, and glyph records and strings drawing only\n"
-           "                                 glyphs downloaded earlier on the page). --png DIR draws\n"
-           "                                 each page's display list into DIR/page-N.png (N from 1),\n"
-           "                                 pages of at most 30000 pixels a side and 150000000 in all.\n"
+           "                                 layout, glyph records drawing only glyphs downloaded\n"
+           "                                 earlier on the page, and no glyph downloaded after a\n"
+           "                                 glyph string drew it). --png DIR draws each page's\n"
+           "                                 display list into DIR/page-N.png (N from 1), pages of at\n"
+           "                                 most 30000 pixels a side and 150000000 in all.\n"
            "                                 No option: --frames --text --records --check\n";
 }
 
