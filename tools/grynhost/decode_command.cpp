@@ -1195,7 +1195,8 @@ int DecodeJob(const std::uint8_t* bytes, std::size_t size, const std::string& na
 
 } // namespace host
 
-const char* DecodeUsage() {
+std::string DecodeUsage() {
+    const host::PageLimits limits;
     return "  decode JOB [--frames] [--text] [--records] [--check] [--png DIR]\n"
            "                                 decode the job file JOB (as the spool library writes it):\n"
            "                                 --frames prints one line per frame (offset, type, length)\n"
@@ -1221,7 +1222,9 @@ const char* DecodeUsage() {
            "                                 earlier on the page, and no glyph downloaded after a\n"
            "                                 glyph string drew it). --png DIR draws each page's\n"
            "                                 display list into DIR/page-N.png (N from 1), pages of at\n"
-           "                                 most 30000 pixels a side and 150000000 in all.\n"
+           "                                 most " +
+           std::to_string(limits.side) + " pixels a side and " + std::to_string(limits.area) +
+           " in all.\n"
            "                                 No option: --frames --text --records --check\n";
 }
 

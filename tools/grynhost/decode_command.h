@@ -17,8 +17,8 @@
 // short or a length past the end of the file, and, with --check, the first frame whose header is
 // bad (reserved bytes not zero, unknown type, a page-data frame with a length).
 int DecodeCommand(std::vector<std::string> args);
-// The command's lines of the usage text.
-const char* DecodeUsage();
+// The command's lines of the usage text, the largest page drawn from host::PageLimits.
+std::string DecodeUsage();
 
 namespace host {
 
