@@ -673,12 +673,14 @@ std::string TextRecordProblem(const std::uint8_t* r, std::size_t size, std::size
 }
 
 std::string GlyphCacheModel::Take(const std::uint8_t* r, std::size_t size) {
+    // A glyph as the messages name it: by its index or its character code.
+    auto named = [](int flags, std::uint16_t code) {
+        return (flags & 0x04) ? "glyph " + std::to_string(code) : "code 0x" + Hex4(code);
+    };
     auto undefined = [&](std::uint8_t flags, std::uint16_t code) {
-        return std::string("refers to ") +
-               ((flags & 0x04) ? "glyph " + std::to_string(code) : "code 0x" + Hex4(code)) +
-               ", which no glyph download (0x54) or glyph record with data (0x53) defined earlier on the "
-               "page "
-               "for its font";
+        return "refers to " + named(flags, code) +
+               ", which no glyph download (0x54) or glyph record with data (0x53) defined earlier "
+               "on the page for its font";
     };
     switch (r[0]) {
     case 0x50:
@@ -732,7 +734,7 @@ std::string GlyphCacheModel::Take(const std::uint8_t* r, std::size_t size) {
             return Find(r[2], code) ? "" : undefined(r[2], code);
         }
         if (!bitmap.rows.empty() && undefinedInStrings_.count(Key{font_, kind, code}) != 0) {
-            return "defines " + ((kind & 0x04) ? "glyph " + std::to_string(code) : "code 0x" + Hex4(code)) +
+            return "defines " + named(kind, code) +
                    ", which a glyph string (0x55) earlier on the page drew before its download";
         }
         // Packed data of a few bytes can stand for a large bitmap: the page's glyphs are bounded.
