@@ -50,6 +50,14 @@ JobTable& Jobs() {
     return table;
 }
 
+// The job of the id when it is a job of the printer; null otherwise. Called with the table's lock
+// held (and the table refreshed).
+const Job* FindJobOfPrinter(const JobTable& table, const PrinterObject& printer, DWORD id) {
+    auto found = table.jobs.find(id);
+    return found == table.jobs.end() || found->second.printerKey != printer.keyPath ? nullptr
+                                                                                    : &found->second;
+}
+
 std::u16string DriverOfPrinter(const PrinterObject& printer) {
     DWORD rc = ERROR_SUCCESS;
     std::shared_ptr<const Hive> hive = ReadHive(HiveFile(HiveId::LocalMachine), &rc);
@@ -100,11 +108,8 @@ PLATFORM_EXPORT std::u16string JobOutputFile(HANDLE printer, DWORD jobId) {
     JobTable& table = Jobs();
     std::lock_guard<std::mutex> hold(table.lock);
     table.Refresh();
-    auto found = table.jobs.find(jobId);
-    if (found == table.jobs.end() || found->second.printerKey != object->keyPath) {
-        return {};
-    }
-    return found->second.outputFile;
+    const Job* job = FindJobOfPrinter(table, *object, jobId);
+    return job ? job->outputFile : std::u16string();
 }
 
 } // namespace gryn::machine
@@ -180,11 +185,10 @@ PLATFORM_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob
         JobTable& table = Jobs();
         std::lock_guard<std::mutex> hold(table.lock);
         table.Refresh();
-        auto found = table.jobs.find(JobId);
-        if (found == table.jobs.end() || found->second.printerKey != printer->keyPath) {
+        if (const Job* found = FindJobOfPrinter(table, *printer, JobId); !found) {
             rc = ERROR_INVALID_PARAMETER;
         } else {
-            job = found->second;
+            job = *found;
             for (const auto& [id, other] : table.jobs) {
                 if (other.printerKey == printer->keyPath && id <= JobId) {
                     ++position;
