@@ -12,7 +12,6 @@
 
 #include "gdi/gdi.h"
 #include "gdi/host.h"
-#include "platform/machine.h"
 #include "settings/engine/engine.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
