@@ -9,7 +9,7 @@
 // as it was.
 #include "fuzz_context.h"
 
-#include "compact_block.h"
+#include "bundles/compact_block.h"
 
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/engine_start.h"

@@ -1,5 +1,5 @@
 // Process attach and detach of the user-interface library.
-#include "compact_block.h"
+#include "bundles/compact_block.h"
 
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"

@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/winfile.h"
-#include "safe_paths.h"
+#include "printer_data/safe_paths.h"
 #include "ui/host.h"
 
 #include <filesystem>

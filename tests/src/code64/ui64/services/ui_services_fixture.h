@@ -14,7 +14,7 @@
 #include "settings/core/context.h"
 #include "settings/engine/engine_start.h"
 #include "settings/engine/services.h"
-#include "ui_context.h"
+#include "contexts/ui_context.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // a second user, and a reinstall with the administrator's change. After each step every mark the steps leave
 // is compared whole: the printer sections of the shared and the users' settings INI, the printer data, the
 // service's markers, the folders made and the calls the service received.
-#include "first_use.h"
-#include "install_events.h"
-#include "server_sync.h"
+#include "install/first_use.h"
+#include "install/install_events.h"
+#include "server_sync/server_sync.h"
 #include "server_sync_fixture.h"
 
-#include "environment_ui.h"
-#include "ui_text.h"
+#include "contexts/environment_ui.h"
+#include "contexts/ui_text.h"
 
 #include "platform/machine.h"
 #include "settings/core/environment.h"

@@ -1,11 +1,11 @@
 // The refresh of a user's lists from the server's copy of the settings INI after a mode-7
 // synchronisation: once per synchronisation, the lists rewritten to the shared data folder, values
 // the settings refuse left out, and nothing imported into the shared INI itself.
-#include "server_sync.h"
-#include "server_sync_binding.h"
+#include "server_sync/server_sync.h"
+#include "server_sync/server_sync_binding.h"
 #include "server_sync_fixture.h"
 
-#include "first_use.h"
+#include "install/first_use.h"
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
 

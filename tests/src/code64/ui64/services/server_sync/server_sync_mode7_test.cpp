@@ -1,11 +1,11 @@
 // The full synchronisation of a new connection (mode 7) end to end against the scripted service,
 // and the service's hostile answers: names that would leave the printer's copy folder and sizes
 // beyond reason are refused, and nothing is written outside the data folders.
-#include "server_sync.h"
-#include "server_sync_binding.h"
+#include "server_sync/server_sync.h"
+#include "server_sync/server_sync_binding.h"
 #include "server_sync_fixture.h"
 
-#include "safe_paths.h"
+#include "printer_data/safe_paths.h"
 
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"

@@ -1,11 +1,11 @@
 // The terminal-server settings synchronisation against the scripted status service: when the
 // service is available, the server kinds of the common start, the full synchronisation of a new
 // connection, the devmode fetch of a conversion, and the answers of a hostile service.
-#include "server_sync.h"
-#include "server_sync_binding.h"
+#include "server_sync/server_sync.h"
+#include "server_sync/server_sync_binding.h"
 #include "server_sync_fixture.h"
 
-#include "safe_paths.h"
+#include "printer_data/safe_paths.h"
 
 #include "platform/winspool.h"
 

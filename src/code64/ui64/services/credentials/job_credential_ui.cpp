@@ -1,0 +1,164 @@
+// The job-credential wiring of the user-interface library.
+#include "credentials/job_credential_ui.h"
+
+#include "printer_data/printer_data_ui.h"
+#include "credentials/user_code_ui.h"
+
+#include "names/field_dictionary.h"
+#include "settings/engine/services.h"
+
+#include "contracts/job_credential_api.h"
+
+namespace {
+
+// The engine's request codes.
+constexpr std::uint32_t kRequestRead = 0x100;
+constexpr std::uint32_t kRequestSend = 0x200;
+constexpr std::uint32_t kRequestClearAndSend = 0x400;
+constexpr std::uint32_t kRequestOpen = 0x10004;
+constexpr std::uint32_t kRequestClose = 0x20008;
+constexpr std::uint32_t kRequestReset = 0x30001;
+constexpr std::uint32_t kRequestWriteCycle = 0x30080;
+constexpr std::uint64_t kUserCodeMask = 0x1;
+constexpr std::uint64_t kDriverInfoMask = 0x700;
+constexpr DWORD kTelLineItem = 7;
+constexpr std::uint32_t kUserCodeChars = 9;
+
+constexpr JobCredentialItemRow kRows[kJobCredentialItemRows] = {
+    {1, 0x1, FieldId::vdmUserCode},
+    {2, 0x2, FieldId::vdmOwnerName},
+    {3, 0x4, FieldId::vdmJOBPassword},
+    {4, 0x8, FieldId::vdmUserID},
+    {5, 0x10, FieldId::vdmDocumentName},
+    {6, 0x20, FieldId::vdmTelNo},
+    {7, 0x40, FieldId::vdmTelLine},
+    {8, 0x80, FieldId::vdmStoredPassword},
+    {256, 0x100, 0},
+    {257, 0x200, 0},
+    {258, 0x400, 0},
+    {9, 0x800, FieldId::wdmAuthenticationUserName},
+    {10, 0x1000, FieldId::wdmAuthenticationPassword},
+    {11, 0x2000, FieldId::wdmAuthenticationNetworkKey},
+};
+
+} // namespace
+
+const JobCredentialItemRow* JobCredentialItemTable() {
+    return kRows;
+}
+
+std::int32_t RequestJobCredentialReset(SettingsContext* context) {
+    return RunJobCredentialRequest(context, kRequestReset, 0);
+}
+
+std::int32_t StartJobCredentialPlugin(SettingsContext* context) {
+    return RunJobCredentialRequest(context, kRequestOpen, 0);
+}
+
+std::int32_t StopJobCredentialPlugin(SettingsContext* context) {
+    return RunJobCredentialRequest(context, kRequestClose, 0);
+}
+
+std::int32_t RequestJobCredentialRead(SettingsContext* context, std::uint64_t mask) {
+    return RunJobCredentialRequest(context, kRequestRead, mask);
+}
+
+std::int32_t RequestJobCredentialSend(SettingsContext* context, std::uint64_t mask) {
+    return RunJobCredentialRequest(context, kRequestSend, mask);
+}
+
+std::int32_t RequestJobCredentialClearAndSend(SettingsContext* context, std::uint64_t mask) {
+    return RunJobCredentialRequest(context, kRequestClearAndSend, mask);
+}
+
+DWORD CallJobCredentialInterface(SettingsContext* context, DWORD item) {
+    return CallJobCredentialItemAction(context, item);
+}
+
+DWORD JobCredentialSetLanguage(SettingsContext* context) {
+    if (!HasJobCredentialConnection(context)) {
+        return 0;
+    }
+    JobCredentialLanguage block{};
+    block.size = sizeof block;
+    block.primary = ContextLanguageIds(context, &block.sublanguage);
+    return CallJobCredentialSetLanguage(context, kJobCredentialLanguageCode, &block);
+}
+
+std::int32_t LoadJobCredentialFieldsUi(SettingsContext* context, std::uint64_t mask) {
+    if (!context) {
+        return 0;
+    }
+    HANDLE printer = ContextPrinterHandle(context);
+    for (const JobCredentialItemRow& row : kRows) {
+        if ((mask & row.bit) && row.fieldId != 0 && (row.bit & kJobCredentialSecretMask) == 0) {
+            LoadFieldByAltNameUi(printer, context, FindField(context, row.fieldId));
+        }
+    }
+    return 0;
+}
+
+std::int32_t SaveJobCredentialFields(SettingsContext* context, std::uint64_t mask) {
+    if (!context) {
+        return 0;
+    }
+    HANDLE printer = ContextPrinterHandle(context);
+    for (const JobCredentialItemRow& row : kRows) {
+        if ((mask & row.bit) && row.fieldId != 0 && (row.bit & kJobCredentialSecretMask) == 0) {
+            SaveFieldByAltNameUi(printer, context, FindField(context, row.fieldId));
+        }
+    }
+    // The secrets are kept by the job-credential library only: sent through the open connection,
+    // or in a send cycle of their own when none is open.
+    const std::uint64_t secrets = mask & kJobCredentialSecretMask;
+    if (secrets != 0) {
+        RunJobCredentialRequest(
+            context, HasJobCredentialConnection(context) ? kRequestSend : kRequestWriteCycle, secrets);
+    }
+    return 0;
+}
+
+std::int32_t ClearJobCredentialFields(SettingsContext* context, std::uint64_t mask) {
+    for (const JobCredentialItemRow& row : kRows) {
+        if (mask & row.bit) {
+            ClearJobCredentialField(context, row.item);
+        }
+    }
+    return 0;
+}
+
+DWORD ClearJobCredentialField(SettingsContext* context, DWORD item) {
+    for (const JobCredentialItemRow& row : kRows) {
+        if (row.item != item) {
+            continue;
+        }
+        if (row.fieldId == 0) {
+            return kJobCredentialMoreData;
+        }
+        if (item == kTelLineItem) {
+            SetFieldValue(context, FindField(context, row.fieldId), 0);
+        } else {
+            SetFieldText(context, FindField(context, row.fieldId), u"");
+        }
+        return 0;
+    }
+    return 0;
+}
+
+std::int32_t JobCredentialSendDriverInfo(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    if (!ProbeJobCredentialPrinter(context)) {
+        RequestJobCredentialReset(context);
+        WCHAR code[kUserCodeChars + 1] = {};
+        if (LoadServerUserCode(context) &&
+            (GetItemValue(context, FieldId::vdmLogCodeUse, nullptr) & 0xFF) != 0 &&
+            GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, kUserCodeChars + 1) &&
+            code[0]) {
+            SetFieldText(context, FindField(context, FieldId::vdmUserCode), code);
+            RunJobCredentialRequest(context, kRequestWriteCycle, kUserCodeMask);
+        }
+    }
+    return RunJobCredentialRequest(context, kRequestWriteCycle, kDriverInfoMask);
+}
