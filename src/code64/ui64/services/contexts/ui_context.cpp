@@ -48,39 +48,6 @@ SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* re
     return CreateContextEx(printer, secondHandle, reserved, flags, kind, extra, info);
 }
 
-SettingsContext* CreateContextUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                 std::uint32_t kind) {
-    return CreateContextExUi(printer, secondHandle, reserved, flags, kind, 0, nullptr);
-}
-
-SettingsContext* CreateSettingsContextForJob(HANDLE printer, HANDLE secondHandle, void* reserved,
-                                             std::uint32_t kind, const PRINTER_INFO_2W* info) {
-    return CreateContextExUi(printer, secondHandle, reserved, 0, kind, 0, info);
-}
-
-SettingsContext* CreateSettingsContextAt(HANDLE printer, HANDLE secondHandle, void* reserved,
-                                         std::uint32_t kind, std::uint32_t extra,
-                                         const PRINTER_INFO_2W* info) {
-    return CreateContextExUi(printer, secondHandle, reserved, 0, kind, extra, info);
-}
-
-void DestroyContextExUi(SettingsContext* context, std::uint16_t type) {
-    DestroyContextEx(context, type);
-}
-
-void DestroyContextUi(SettingsContext* context) {
-    DestroyContextExUi(context, kEngineReleasePark);
-}
-
-void DestroyContextWithTypeUi(SettingsContext* context, std::uint16_t type) {
-    DestroyContextExUi(context, type);
-}
-
-int DevmodeMergeUi(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
-                   std::uint32_t flags) {
-    return DevmodeMerge(context, incoming, incomingBytes, flags);
-}
-
 int RefreshAfterLoad(HANDLE printer, SettingsContext* context) {
     if (!context) {
         return 1;
@@ -94,18 +61,6 @@ int RefreshAfterLoad(HANDLE printer, SettingsContext* context) {
     ResaveStamps(context);
     ReloadFreeSizeList(context);
     return 1;
-}
-
-void ContextDeriveFlagsUi(SettingsContext* context) {
-    ContextDeriveFlags(context);
-}
-
-void ApplyUiDefaults(SettingsContext* context) {
-    DevmodeApplyItemDefaults(context);
-}
-
-void FillCompactBlockHeaderUi(SettingsContext* context) {
-    StampHeaderStrings(context);
 }
 
 std::uint32_t GetStateDriverType(const SettingsImage* image) {

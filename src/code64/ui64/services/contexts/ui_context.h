@@ -1,6 +1,6 @@
-// The settings contexts of the user-interface library: creation and release by the library's
-// callers, its builds of the merge and default steps, and the one-line readers of a context's
-// settings that the sheets use.
+// The settings contexts of the user-interface library: their creation by the library's callers,
+// the refresh after settings were loaded, and the one-line readers of a context's settings that
+// the sheets use.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -19,54 +19,26 @@ struct PRINTER_INFO_2W;
 // one. The flags' low byte is the mode (0-3: settings image and model; 0 reloads the stored
 // settings and applies a pending install correction; 1 takes the language from the installed
 // driver's help file). The printer information (level 2) is the caller's; null: fetched and
-// freed here.
+// freed here. A context made while an install is in progress on the thread carries the install
+// kind bit (kInstallContextKind).
 SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
-// CreateContextExUi with extra 0 and no printer information.
-SettingsContext* CreateContextUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                 std::uint32_t kind);
-// CreateContextExUi with flags 0 and extra 0, for a caller that holds the printer information.
-SettingsContext* CreateSettingsContextForJob(HANDLE printer, HANDLE secondHandle, void* reserved,
-                                             std::uint32_t kind, const PRINTER_INFO_2W* info);
-// CreateContextExUi with flags 0 (document properties without a sheet: extra = the caller's mode).
-SettingsContext* CreateSettingsContextAt(HANDLE printer, HANDLE secondHandle, void* reserved,
-                                         std::uint32_t kind, std::uint32_t extra,
-                                         const PRINTER_INFO_2W* info);
+                                   std::uint32_t kind, std::uint32_t extra = 0,
+                                   const PRINTER_INFO_2W* info = nullptr);
 
-// --- Release. Null is ignored.
+// --- Release: the engine's DestroyContextEx. Type 5 (kEngineReleaseNow) destroys the context at
+// once; types 0 (kEngineReleasePark) and 4 park it for reuse (a context pushed out of its cache is
+// destroyed); any other type destroys it. A destroyed context's sheet brushes are deleted with it.
 
-// Type 5 destroys the context at once; types 0 and 4 park it for reuse (a context pushed out of
-// its cache is destroyed); any other type destroys it. A destroyed context's sheet brushes are
-// deleted with it.
-void DestroyContextExUi(SettingsContext* context, std::uint16_t type);
-// DestroyContextExUi with type 0.
-void DestroyContextUi(SettingsContext* context);
-void DestroyContextWithTypeUi(SettingsContext* context, std::uint16_t type);
 // A destroy type of the other values: destroyed at once, not parked, its font buffers left (type
 // 5 also frees them).
 constexpr std::uint16_t kReleaseDestroyKeepingFonts = 1;
 
-// --- The library's builds of the merge and default steps.
+// --- After a load.
 
-// Merges the incoming devmode of incomingBytes bytes (or none) into the context under the flags
-// (nothing, answer 1, unless they hold 0x2000000 or 8): the devmode's own settings, the compact
-// settings block it carries, the stored settings of the flags' class and the locks. The incoming
-// devmode is untrusted: nothing outside incomingBytes is read. 1, or 0 when memory for the
-// temporary images is short.
-int DevmodeMergeUi(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
-                   std::uint32_t flags);
 // Brings the printer data and the user's lists up to date after settings were loaded: the device
 // settings into printer data (not for a printer reached through a server), then the job-path
 // keys, the preset, quality-set, stamp and user-size lists. Always 1.
 int RefreshAfterLoad(HANDLE printer, SettingsContext* context);
-// Sets the work bytes 705-721 of the context's image (environment, companion tools installed).
-void ContextDeriveFlagsUi(SettingsContext* context);
-// Stamps the private header and resets every item to its model default; the languages follow the
-// installed driver's help file name.
-void ApplyUiDefaults(SettingsContext* context);
-// Writes the compact settings block's header into the context's image: the settings INI name,
-// the two version texts, the mark "VCOMMON" and version 5, and zero codes and capability bytes.
-void FillCompactBlockHeaderUi(SettingsContext* context);
 
 // --- Readers.
 

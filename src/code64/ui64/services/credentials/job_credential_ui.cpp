@@ -92,7 +92,7 @@ std::int32_t LoadJobCredentialFieldsUi(SettingsContext* context, std::uint64_t m
     HANDLE printer = ContextPrinterHandle(context);
     for (const JobCredentialItemRow& row : kRows) {
         if ((mask & row.bit) && row.fieldId != 0 && (row.bit & kJobCredentialSecretMask) == 0) {
-            LoadFieldByAltNameUi(printer, context, FindField(context, row.fieldId));
+            LoadFieldByAltNameData(printer, context, FindField(context, row.fieldId));
         }
     }
     return 0;
@@ -105,7 +105,7 @@ std::int32_t SaveJobCredentialFields(SettingsContext* context, std::uint64_t mas
     HANDLE printer = ContextPrinterHandle(context);
     for (const JobCredentialItemRow& row : kRows) {
         if ((mask & row.bit) && row.fieldId != 0 && (row.bit & kJobCredentialSecretMask) == 0) {
-            SaveFieldByAltNameUi(printer, context, FindField(context, row.fieldId));
+            SaveFieldByAltNameData(printer, context, FindField(context, row.fieldId));
         }
     }
     // The secrets are kept by the job-credential library only: sent through the open connection,

@@ -136,7 +136,7 @@ void SetOption(SettingsContext* context, std::uint16_t id, std::uint64_t option)
     SetFieldOption(context, FindField(context, id), option);
 }
 bool SaveToPrinterData(SettingsContext* context, std::uint16_t id) {
-    return SaveFieldByAltNameUi(ContextPrinterHandle(context), context, FindField(context, id)) == 1;
+    return SaveFieldByAltNameData(ContextPrinterHandle(context), context, FindField(context, id)) == 1;
 }
 
 u16string GrynIni() {
@@ -665,7 +665,8 @@ int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR, SettingsContext* context) {
     if (!file || !context) {
         return 0;
     }
-    SettingsFileRestoreUi(ContextPrinterHandle(context), file, kSettingsFileModeLanguage, context);
+    SettingsFileRestoreUnder(ContextPrinterHandle(context), file, kSettingsFileModeLanguage, nullptr,
+                             context);
     // The printer-section fields (authentication modes, locks, ...) are no part of that restore.
     ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
     SetContextWorkByte(context, FieldId::vdmPresentUIMode,

@@ -214,7 +214,7 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         const u16string defaultVst = ReadKey(shared, section.c_str(), u"DefaultVst", kVstNameCapacity);
         const u16string batchVst = ReadKey(shared, section.c_str(), u"BatchInstVst", kVstNameCapacity);
         if (!defaultVst.empty() && !batchVst.empty()) {
-            context = CreateContextUi(printer, printer, nullptr, kMergeContextFlags, kUiContextKind);
+            context = CreateContextExUi(printer, printer, nullptr, kMergeContextFlags, kUiContextKind);
             if (!context) {
                 failed = true;
             } else {
@@ -239,6 +239,6 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         }
         failed |= !written;
     }
-    DestroyContextWithTypeUi(context, kReleaseDestroyKeepingFonts);
+    DestroyContextEx(context, kReleaseDestroyKeepingFonts);
     return failed ? 1 : 0;
 }

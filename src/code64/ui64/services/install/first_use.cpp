@@ -306,12 +306,12 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
     if (ReadInt(section.c_str(), kBatchInstallDone, 0, shared.c_str()) != 0) {
         if (!EqualsNoCase(ReadText(section.c_str(), kInstVersion, shared.c_str()), version)) {
             SettingsContext* context =
-                CreateContextUi(printer, printer, nullptr, kContextWaitsForMutex, kUiKind);
+                CreateContextExUi(printer, printer, nullptr, kContextWaitsForMutex, kUiKind);
             if (context) {
                 EnsureUserFolders(context, kDefaultsKeepCopy);
                 RefreshAfterLoad(nullptr, context);
                 ResetDataFolderSecurity(context);
-                DestroyContextUi(context);
+                DestroyContextEx(context, kEngineReleasePark);
                 WriteText(section.c_str(), kInstVersion, version, shared.c_str());
             }
         }
@@ -517,7 +517,7 @@ std::uint32_t ReadVersion(LPCWSTR section, const u16string& file) {
 } // namespace
 
 int UpgradeUserSettingsFiles(HANDLE printer, int state) {
-    SettingsContext* context = CreateContextUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
     if (!context) {
         return 0;
     }
@@ -532,7 +532,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
             sharedVersion = ReadVersion(language.c_str(), IniPath(0, printer, nullptr));
         }
         if (userVersion == kMissingVersion || sharedVersion == kMissingVersion) {
-            DestroyContextUi(context);
+            DestroyContextEx(context, kEngineReleasePark);
             return 1;
         }
         switch (CompareSettingsVersions(userVersion, sharedVersion)) {
@@ -560,7 +560,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
         break;
     case kReinitialise: {
         if (!OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventUserFiles)) {
-            DestroyContextUi(context);
+            DestroyContextEx(context, kEngineReleasePark);
             return 0;
         }
         const u16string target(WView(ContextIniPath(context)));
@@ -582,7 +582,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
     } else {
         result = 0;
     }
-    DestroyContextUi(context);
+    DestroyContextEx(context, kEngineReleasePark);
     return result;
 }
 
@@ -612,7 +612,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
     const int decision = version == kMissingVersion ? 2 : CompareSettingsVersions(version, current);
     SettingsContext* context = nullptr;
     if (decision == 1) {
-        context = CreateContextUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
         if (context) {
             JobCredentialSendDriverInfo(context);
             EnsureUserFolders(context, kDefaultsKeepCopy);
@@ -624,7 +624,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
         if (!OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventConnection)) {
             return 0;
         }
-        context = CreateContextUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
         if (context) {
             JobCredentialSendDriverInfo(context);
         }
@@ -632,7 +632,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
         if (EqualsNoCase(ReadText(section.c_str(), kInstVersion, shared.c_str()), DriverVersion())) {
             return 1;
         }
-        context = CreateContextUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
         if (context) {
             JobCredentialSendDriverInfo(context);
             EnsureUserFolders(context, kDefaultsKeepCopy);
@@ -645,7 +645,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
     WriteText(section.c_str(), kVstVersion, Decimal(current), shared.c_str());
     WriteText(section.c_str(), kInstVersion, DriverVersion(), shared.c_str());
     ResetDataFolderSecurity(context);
-    DestroyContextUi(context);
+    DestroyContextEx(context, kEngineReleasePark);
     return 1;
 }
 

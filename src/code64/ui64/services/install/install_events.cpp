@@ -346,7 +346,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     if (type == kInstallEventAfterConversion) {
         flags |= kReloadStored;
     }
-    SettingsContext* context = CreateContextUi(printer, printer, nullptr, flags, kKindSheets);
+    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, flags, kKindSheets);
     if (!context) {
         return 0;
     }
@@ -513,7 +513,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     // The default devmode for the caller: only whole, and never with the secrets in it.
     bool devmodeShort = false;
     if (t == kInstallEventDefaultDevmode && outDevmode) {
-        ContextDeriveFlagsUi(context);
+        ContextDeriveFlags(context);
         const std::uint32_t size = GetDevmodeSize();
         if (outBytes < size ||
             CopySettingsImageWithoutSecrets(context, static_cast<BYTE*>(outDevmode), size) != size) {
@@ -541,7 +541,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     }
 
     ClearBatchInstallState(context);
-    DestroyContextWithTypeUi(context, kReleaseDestroyKeepingFonts);
+    DestroyContextEx(context, kReleaseDestroyKeepingFonts);
     lastFailedSteps = failed;
     if (devmodeShort) {
         // The install ran, but the caller did not get the devmode it asked for.

@@ -301,7 +301,7 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
     bool loaded = false;
     if (read > 0) {
         SetSettingsFileResult(context, kSettingsFileTransferred);
-        SettingsFileRestoreUi(printer, path, kPresetRestoreMode, context);
+        SettingsFileRestoreUnder(printer, path, kPresetRestoreMode, nullptr, context);
         loaded = Transferred(context);
     }
     // A preset that could not be taken (refused, unreadable, of another header, differing from
@@ -312,7 +312,8 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
         SetSettingsFileResult(context, kSettingsFileTransferred);
         WCHAR first[kEnginePathChars] = {};
         if (ListFilePath(context, PresetKeyText(0).c_str(), first, "LoadPresetUi") > 0) {
-            SettingsFileRestoreUi(printer, first, kPresetFallbackMode | kSettingsFileModeNoWarning, context);
+            SettingsFileRestoreUnder(printer, first, kPresetFallbackMode | kSettingsFileModeNoWarning,
+                                     nullptr, context);
         }
     }
     LoadPresetTexts(context, keyText);

@@ -145,10 +145,6 @@ int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, L
     return answer;
 }
 
-int SettingsFileRestoreUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
-    return SettingsFileRestoreUnder(printer, path, mode, nullptr, context);
-}
-
 int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
     if (!context || !path) {
         return 0;

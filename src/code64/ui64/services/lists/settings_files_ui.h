@@ -59,12 +59,6 @@ int ExpandSettingsPath(LPWSTR path, std::size_t capacity, SettingsContext* conte
 
 // --- Transfers.
 
-// SettingsFileRestoreUi with the context's printer name replaced by the section for the restore
-// (null: the printer's own name), so that the file's section of that name is read; the printer's
-// name is back in place before the job credentials are exchanged. 0 (nothing read) when the
-// section name does not fit the name's slot.
-int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, LPCWSTR section,
-                             SettingsContext* context);
 // Restores the settings file into the context under the mode, as the engine's restore does (under
 // the global mutex; a plain restore, mode 1 or 0x8001, reads the driver-name section when the file
 // has one and derives the dependent settings again; the merge keeps vdmAdjustMode), then, when
@@ -72,8 +66,12 @@ int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, L
 // printer's own name (read of item mask 1, send of mask 14494). Shows kMessageSettingsFileNotLoadable with
 // the path for a header of another printer, version or language (not for modes with 0x8000 or 0x10) and 12041
 // when the file's key settings differ from the locks. 1 on success, 0 on failure (also for a null context or
-// path); the settings-file result (GetSettingsFileResult) tells why.
-int SettingsFileRestoreUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
+// path); the settings-file result (GetSettingsFileResult) tells why. A section (null: the printer's own
+// name) stands in for the context's printer name during the restore, so that the file's section of
+// that name is read; the printer's name is back in place before the job credentials are exchanged.
+// 0 (nothing read) when the section name does not fit the name's slot.
+int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, LPCWSTR section,
+                             SettingsContext* context);
 // The item loop of the engine (read or write of the fields the mode selects, in the section it
 // selects) with the same messages. A write goes only to a settings file, INI or text file inside
 // the printer's data folders, reached through no link (else refused and reported, 0). 1 or 0.

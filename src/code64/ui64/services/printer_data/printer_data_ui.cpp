@@ -275,14 +275,6 @@ int SaveDefaultFontListsToPrinterData(HANDLE printer, SettingsContext* context) 
     return SaveFontLists(printer, context, kFontListModelLists);
 }
 
-int LoadFieldByAltNameUi(HANDLE printer, SettingsContext* context, FieldDescriptor* d) {
-    return d ? LoadFieldByAltNameData(printer, context, d) : 0;
-}
-
-int SaveFieldByAltNameUi(HANDLE printer, SettingsContext* context, FieldDescriptor* d) {
-    return d ? SaveFieldByAltNameData(printer, context, d) : 0;
-}
-
 int UpdateDriverFileNames(HANDLE printer, SettingsContext* context) {
     int answer = 1;
     if (LPCWSTR spool = DriverRecordText(context, kEngineDriverSlotSpoolLibrary); spool && *spool) {

@@ -54,11 +54,6 @@ int SaveDefaultDeviceSettingsToPrinterData(HANDLE printer, SettingsContext* cont
 int SaveFontListsToPrinterData(HANDLE printer, SettingsContext* context);
 int SaveDefaultFontListsToPrinterData(HANDLE printer, SettingsContext* context);
 
-// One field read from / written to printer data under the field's own dictionary name. 0 for a
-// null descriptor or a field without such a name, else the answer of the read or write.
-int LoadFieldByAltNameUi(HANDLE printer, SettingsContext* context, FieldDescriptor* d);
-int SaveFieldByAltNameUi(HANDLE printer, SettingsContext* context, FieldDescriptor* d);
-
 // --- Driver file names and names in printer data.
 
 // "SPLUserModePrinterDriver" and "DriverIniFileName" from the driver record (each only when the

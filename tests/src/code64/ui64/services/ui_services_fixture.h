@@ -35,12 +35,12 @@ class UiServicesTest : public ::testing::Test {
         SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+        context = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {
         GrynFailPrinterDataWriteAt(0);
-        DestroyContextExUi(context, kEngineReleaseNow);
+        DestroyContextEx(context, kEngineReleaseNow);
         EngineProcessDetach();
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);

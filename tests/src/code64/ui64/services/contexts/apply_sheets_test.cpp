@@ -53,7 +53,7 @@ class ApplySheetsTest : public UiServicesTest {
     }
     void TearDown() override {
         if (other) {
-            DestroyContextExUi(other, kEngineReleaseNow);
+            DestroyContextEx(other, kEngineReleaseNow);
         }
         UiServicesTest::TearDown();
     }
@@ -103,7 +103,7 @@ class ApplySheetsTest : public UiServicesTest {
     }
     // A context of document properties without a sheet, released at the end.
     SettingsContext* DocumentPropertiesContext() {
-        other = CreateContextUi(printer, printer, nullptr, 0, 0x2000000);
+        other = CreateContextExUi(printer, printer, nullptr, 0, 0x2000000);
         return other;
     }
 
@@ -323,7 +323,7 @@ TEST_F(ApplySheetsTest, DeviceApplyPublishesThePrinterUpdate) {
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE admin = nullptr;
     ASSERT_TRUE(OpenPrinterW(machine.Printer().name.c_str(), &admin, &all));
-    SettingsContext* device = CreateContextUi(admin, admin, nullptr, 0, 0x80000000);
+    SettingsContext* device = CreateContextExUi(admin, admin, nullptr, 0, 0x80000000);
     ASSERT_NE(device, nullptr);
     Sheet(kDeviceSheetKind, device);
     EXPECT_EQ(ApplyDeviceSheet(device), 1);
@@ -333,7 +333,7 @@ TEST_F(ApplySheetsTest, DeviceApplyPublishesThePrinterUpdate) {
     EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_7W*>(record.data())->dwAction,
               DSPRINT_UPDATE | DSPRINT_PENDING);
     EXPECT_EQ(g_callbacks, std::vector<CallbackCall>{kResultOk});
-    DestroyContextExUi(device, kEngineReleaseNow);
+    DestroyContextEx(device, kEngineReleaseNow);
     ClosePrinter(admin);
 }
 

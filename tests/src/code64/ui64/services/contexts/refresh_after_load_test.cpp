@@ -79,7 +79,7 @@ TEST_F(RefreshAfterLoadTest, ALocalPrinterGetsItsDeviceSettingsAndTheListsAreWri
 TEST_F(RefreshAfterLoadTest, APrinterReachedThroughAServerKeepsItsPrinterData) {
     HANDLE remote = OpenConnection();
     ASSERT_NE(remote, nullptr);
-    SettingsContext* connection = CreateContextUi(remote, remote, nullptr, 0, 0x80000000);
+    SettingsContext* connection = CreateContextExUi(remote, remote, nullptr, 0, 0x80000000);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(IsContextRemotePrinter(connection), 1);
     AsAdministrator(true); // a write of printer data would succeed
@@ -91,7 +91,7 @@ TEST_F(RefreshAfterLoadTest, APrinterReachedThroughAServerKeepsItsPrinterData) {
     const DWORD read =
         GetPrinterDataW(remote, u"Logging", &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
     EXPECT_TRUE(read != ERROR_SUCCESS || value != 0x0A0B0C0D) << value;
-    DestroyContextExUi(connection, kEngineReleaseNow);
+    DestroyContextEx(connection, kEngineReleaseNow);
     ClosePrinter(remote);
 }
 

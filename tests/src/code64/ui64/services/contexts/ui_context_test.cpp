@@ -108,7 +108,7 @@ class UiContextTest : public ::testing::Test {
         g_compact = CompactStepLog{};
     }
     void TearDown() override {
-        DestroyContextExUi(context, kEngineReleaseNow);
+        DestroyContextEx(context, kEngineReleaseNow);
         ResetFeatureModuleHandlers();
         EngineProcessDetach();
         ClosePrinter(printer);
@@ -117,10 +117,10 @@ class UiContextTest : public ::testing::Test {
 
     // A new context (never a parked one: the test destroys its contexts at once).
     SettingsContext* Create(std::uint16_t flags) {
-        return CreateContextUi(printer, printer, nullptr, flags, kKindSheets);
+        return CreateContextExUi(printer, printer, nullptr, flags, kKindSheets);
     }
     void Recreate(std::uint16_t flags) {
-        DestroyContextExUi(context, kEngineReleaseNow);
+        DestroyContextEx(context, kEngineReleaseNow);
         context = Create(flags);
         ASSERT_NE(context, nullptr);
     }
@@ -159,7 +159,7 @@ class UiContextTest : public ::testing::Test {
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.
     Bytes OwnDevmode() { return gryn::test::MarkedDevmode(context); }
     int Merge(const Bytes& devmode, std::uint32_t flags) {
-        return gryn::test::MergeDevmodeBytes(DevmodeMergeUi, context, devmode, flags);
+        return gryn::test::MergeDevmodeBytes(DevmodeMerge, context, devmode, flags);
     }
     void RecordEvents() {
         SetFeatureModuleHandlers(kModulePresets, nullptr, nullptr, RecordEvent);
@@ -301,7 +301,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
     const HGDIOBJ white = CreateSolidBrush(0xFFFFFF);
     context->work->dialogFaceBrush = face;
     context->work->whiteBrush = white;
-    DestroyContextUi(context);
+    DestroyContextEx(context, kEngineReleasePark);
     context = nullptr;
     EXPECT_EQ(GetObjectType(face), OBJ_BRUSH);
     EXPECT_EQ(GetObjectType(white), OBJ_BRUSH);
@@ -315,7 +315,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
         ASSERT_NE(context, nullptr);
         const HGDIOBJ one = withBrush ? CreateSolidBrush(0xC0C0C0) : nullptr;
         context->work->whiteBrush = one;
-        DestroyContextWithTypeUi(context, kEngineReleaseNow);
+        DestroyContextEx(context, kEngineReleaseNow);
         context = nullptr;
         EXPECT_EQ(GetObjectType(one), 0u);
         EXPECT_EQ(GetObjectType(other), OBJ_BRUSH);
@@ -495,7 +495,7 @@ TEST_F(UiContextTest, CompanionPreviewFromTheRegistry) {
         }
         SelectEngineBuild(c.build);
         SetContextWorkByte(context, 705, 7);
-        ContextDeriveFlagsUi(context);
+        ContextDeriveFlags(context);
         EXPECT_EQ(GetContextWorkByte(context, 705), c.expected);
         EXPECT_EQ(GetContextWorkByte(context, 717), 0u); // no job binder on this machine
         EXPECT_EQ(GetContextWorkByte(context, 706), 1u);
@@ -509,7 +509,7 @@ TEST_F(UiContextTest, DefaultsTakeTheDriversLanguageAndIgnoreTheLocks) {
     const std::uint16_t german = LanguageIdByCode(u"gm");
     ASSERT_NE(german, kLanguageUs);
     // The colour the defaults give, and another one.
-    ApplyUiDefaults(context);
+    DevmodeApplyItemDefaults(context);
     const std::uint64_t defaultColor = GetItemValue(context, FieldId::dmColor);
     const std::uint16_t otherColor = defaultColor == 1 ? 2 : 1;
     // The shared build keeps a locked colour and takes the language of printer data; the
@@ -526,7 +526,7 @@ TEST_F(UiContextTest, DefaultsTakeTheDriversLanguageAndIgnoreTheLocks) {
         SetItemValue(context, FieldId::vdmDspLanguageID, 9);
         SetItemValue(context, FieldId::dmColor, otherColor);
         SetItemValue(context, FieldId::vdmLock001InfoBitColor, 1);
-        ApplyUiDefaults(context);
+        DevmodeApplyItemDefaults(context);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmLanguageID), c.language);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmDspLanguageID), c.language);
         EXPECT_EQ(GetItemValue(context, FieldId::dmColor), c.color);
@@ -542,7 +542,7 @@ TEST_F(UiContextTest, CompactBlockHeaderOfTheLibrary) {
     for (const EngineBuild build : {EngineBuild::Ui, EngineBuild::Shared}) {
         SelectEngineBuild(build);
         std::memset(Image() + kMarkAt, 'x', 8 + 1 + 64);
-        FillCompactBlockHeaderUi(context);
+        StampHeaderStrings(context);
         const bool ui = build == EngineBuild::Ui;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(Image() + kMarkAt), 8),
                   ui ? std::string("VCOMMON\0", 8) : std::string(8, '\0'));

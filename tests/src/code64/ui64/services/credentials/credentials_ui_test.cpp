@@ -113,14 +113,14 @@ TEST_F(CredentialsUiTest, ServerUserCode) {
 TEST_F(CredentialsUiTest, ServerUserCodeOfAPrinterConnection) {
     HANDLE remote = OpenConnection();
     ASSERT_NE(remote, nullptr);
-    SettingsContext* connection = CreateContextUi(remote, remote, nullptr, 0, 0x80000000);
+    SettingsContext* connection = CreateContextExUi(remote, remote, nullptr, 0, 0x80000000);
     ASSERT_NE(connection, nullptr);
     SetFieldText(connection, FindField(connection, FieldId::vdmLogCode), u"KEEP");
     EXPECT_EQ(LoadServerUserCode(connection), 0);
     WCHAR code[16] = {};
     GetFieldText(connection, FindField(connection, FieldId::vdmLogCode), code, 16);
     EXPECT_EQ(std::u16string(code), u"KEEP");
-    DestroyContextExUi(connection, kEngineReleaseNow);
+    DestroyContextEx(connection, kEngineReleaseNow);
     ClosePrinter(remote);
 }
 

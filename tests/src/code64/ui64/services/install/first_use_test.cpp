@@ -179,28 +179,28 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
             EXPECT_TRUE(InstallInProgress());
         }
         EXPECT_TRUE(InstallInProgress()) << "the inner scope gives back the outer state";
-        SettingsContext* installing = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+        SettingsContext* installing = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
         ASSERT_NE(installing, nullptr);
         EXPECT_NE(ContextKindWord(installing) & kInstallContextKind, 0u);
-        DestroyContextExUi(installing, kEngineReleaseNow);
+        DestroyContextEx(installing, kEngineReleaseNow);
 
         std::uint32_t otherKind = kInstallContextKind;
         bool otherFlag = true;
         std::thread other([&] {
             otherFlag = InstallInProgress();
-            SettingsContext* plain = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+            SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
             otherKind = plain ? ContextKindWord(plain) : kInstallContextKind;
-            DestroyContextExUi(plain, kEngineReleaseNow);
+            DestroyContextEx(plain, kEngineReleaseNow);
         });
         other.join();
         EXPECT_FALSE(otherFlag);
         EXPECT_EQ(otherKind & kInstallContextKind, 0u);
     }
     EXPECT_FALSE(InstallInProgress());
-    SettingsContext* plain = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+    SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(ContextKindWord(plain) & kInstallContextKind, 0u);
-    DestroyContextExUi(plain, kEngineReleaseNow);
+    DestroyContextEx(plain, kEngineReleaseNow);
 }
 
 TEST_F(FirstUseTest, AnotherUserOnItsOwnThreadHasItsOwnFiles) {

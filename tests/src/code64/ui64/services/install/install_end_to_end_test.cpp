@@ -326,10 +326,10 @@ TEST_F(InstallEndToEndTest, TheModeOfTheBatchIniBeatsTheSettingsFile) {
 TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     machine.Set("System", "TerminalServer", "1");
     ResetEnvironmentForTests();
-    SettingsContext* install = CreateContextUi(printer, printer, nullptr, 0x301, kUiKind | kInstallKind);
+    SettingsContext* install = CreateContextExUi(printer, printer, nullptr, 0x301, kUiKind | kInstallKind);
     ASSERT_NE(install, nullptr);
     Install(install, 0, nullptr);
-    DestroyContextExUi(install, kEngineReleaseNow);
+    DestroyContextEx(install, kEngineReleaseNow);
 
     AsAdministrator(false);
     WCHAR folder[MAX_PATH] = {};
@@ -353,7 +353,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     const std::string grynBefore = FileBytes(grynIni);
 
     // The re-run for the user's files: "GRYN.ini" holds no keys any more, but the install's mark.
-    SettingsContext* user = CreateContextUi(printer, printer, nullptr, 0x301, kUiKind);
+    SettingsContext* user = CreateContextExUi(printer, printer, nullptr, 0x301, kUiKind);
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(std::u16string(WView(ContextIniPath(user))), userIni);
     EXPECT_EQ(ApplyBatchInstall(0, user, 0), 0);
@@ -366,7 +366,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     EXPECT_EQ(FileBytes(grynIni), grynBefore);
     EXPECT_EQ(FilesHolding(kNetworkKey), std::vector<std::string>{});
     EXPECT_EQ(FilesHolding(kUserName), std::vector<std::string>{});
-    DestroyContextExUi(user, kEngineReleaseNow);
+    DestroyContextEx(user, kEngineReleaseNow);
 }
 
 } // namespace

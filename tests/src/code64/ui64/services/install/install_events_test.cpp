@@ -450,7 +450,7 @@ class RemotePrinterTest : public ::testing::Test {
 // server never adopts another printer's common section.
 TEST_F(RemotePrinterTest, ConnectionInstallAndNoAdoption) {
     EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventConnection), 1);
-    SettingsContext* context = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
     ASSERT_NE(context, nullptr);
     const std::u16string name(PrinterNameOf(context));
     WCHAR version[32] = {};
@@ -476,7 +476,7 @@ TEST_F(RemotePrinterTest, ConnectionInstallAndNoAdoption) {
     WCHAR adopted[8] = {};
     GetPrivateProfileStringW(name.c_str(), u"Adopted", u"", adopted, 8, u"C:\\_gryn\\PRNCM171.ini");
     EXPECT_EQ(std::u16string(adopted), u"");
-    DestroyContextExUi(context, kEngineReleaseNow);
+    DestroyContextEx(context, kEngineReleaseNow);
 }
 
 class CommonSectionTest : public InstallEventsTest {

@@ -477,14 +477,14 @@ TEST_F(NamedListsUiTest, ExtensionCallbacksReachTheModulesInOrder) {
     const FeatureModule locks = rows[kModuleLocks];
     SetFeatureModuleHandlers(kModuleSummary, summary.OnCommand, FirstModuleMessage, summary.OnEvent);
     SetFeatureModuleHandlers(kModuleLocks, locks.OnCommand, SecondModuleMessage, locks.OnEvent);
-    SettingsContext* own = CreateContextUi(printer, printer, nullptr, 0, 0x1000000);
+    SettingsContext* own = CreateContextExUi(printer, printer, nullptr, 0, 0x1000000);
     SetFeatureModuleHandlers(kModuleSummary, summary.OnCommand, summary.OnMessage, summary.OnEvent);
     SetFeatureModuleHandlers(kModuleLocks, locks.OnCommand, locks.OnMessage, locks.OnEvent);
     ASSERT_NE(own, nullptr);
     g_messageCalls.clear();
     EXPECT_EQ(RunExtensionCallbacks(own, nullptr, nullptr, 0x111, 7, -3), 42);
     EXPECT_EQ(g_messageCalls, (std::vector<std::string>{"first 273 7 -3", "second 273"}));
-    DestroyContextExUi(own, kEngineReleaseNow);
+    DestroyContextEx(own, kEngineReleaseNow);
     // The context made before keeps the handlers it copied: nobody answers.
     g_messageCalls.clear();
     EXPECT_EQ(RunExtensionCallbacks(context, nullptr, nullptr, 0x111, 7, -3), 0);

@@ -122,7 +122,7 @@ TEST_F(SettingsFilesUiTest, ForeignHeaderWarnsOnlyWhenAsked) {
     };
     for (const Case& c : {Case{4, 1}, {0x8004, 0}, {16, 0}}) {
         gryn::ui::ResetUi();
-        EXPECT_EQ(SettingsFileRestoreUi(printer, foreign.c_str(), c.mode, context), 1) << c.mode;
+        EXPECT_EQ(SettingsFileRestoreUnder(printer, foreign.c_str(), c.mode, nullptr, context), 1) << c.mode;
         EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileOtherHeader) << c.mode;
         const auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), c.boxes) << c.mode;
@@ -136,11 +136,11 @@ TEST_F(SettingsFilesUiTest, ForeignHeaderWarnsOnlyWhenAsked) {
     EXPECT_EQ(SettingsFileCheckHeaderUi(foreign.c_str(), section.c_str(), 1, 0, context, 1), 0);
     EXPECT_EQ(Boxes().size(), 1u);
     // A missing or damaged file is not taken; a path without a drive fails at once.
-    SettingsFileRestoreUi(printer, (folder + u"\\missing.vst").c_str(), 0x8004, context);
+    SettingsFileRestoreUnder(printer, (folder + u"\\missing.vst").c_str(), 0x8004, nullptr, context);
     EXPECT_NE(GetSettingsFileResult(context), kSettingsFileTransferred);
     const std::u16string damaged = folder + u"\\damaged.vst";
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(damaged), std::string(16, '\0') + "[x"));
-    EXPECT_EQ(SettingsFileRestoreUi(printer, damaged.c_str(), 0x8004, context), 0);
+    EXPECT_EQ(SettingsFileRestoreUnder(printer, damaged.c_str(), 0x8004, nullptr, context), 0);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileNotReadable);
     EXPECT_EQ(SettingsFileItemsUi(printer, u"relative.vst", 1, context), 0);
 }
@@ -153,7 +153,7 @@ TEST_F(SettingsFilesUiTest, RestoreOfASavedFileAndTheLockCheck) {
     ASSERT_EQ(SaveSettingsFileAs(printer, file.c_str(), 2, context), 1);
     const std::u16string driver(ContextDriverName(context));
     EXPECT_NE(Ini(file, driver, u"VstVersion"), u"<none>");
-    SettingsFileRestoreUi(printer, file.c_str(), 1, context);
+    SettingsFileRestoreUnder(printer, file.c_str(), 1, nullptr, context);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileTransferred);
     EXPECT_EQ(std::u16string(ContextPrinterName(context)), section);
     EXPECT_TRUE(Boxes().empty());
@@ -162,7 +162,7 @@ TEST_F(SettingsFilesUiTest, RestoreOfASavedFileAndTheLockCheck) {
     const std::u16string other = tray == 2 ? u"3" : u"2";
     ASSERT_TRUE(WritePrivateProfileStringW(driver.c_str(), key.c_str(), other.c_str(), file.c_str()));
     ASSERT_EQ(SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1), 1);
-    EXPECT_EQ(SettingsFileRestoreUi(printer, file.c_str(), 1, context), 0);
+    EXPECT_EQ(SettingsFileRestoreUnder(printer, file.c_str(), 1, nullptr, context), 0);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileKeyItemsDiffer);
     EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource, nullptr), tray);
     const auto boxes = Boxes();

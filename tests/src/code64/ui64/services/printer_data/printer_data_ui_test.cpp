@@ -297,15 +297,15 @@ TEST_F(PrinterDataUiTest, FieldsByDictionaryNameAndDeviceSettings) {
     FieldDescriptor* owner = FindField(context, FieldId::vdmOwnerName);
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(SetFieldText(context, owner, u"Owner One"), nullptr);
-    EXPECT_EQ(SaveFieldByAltNameUi(printer, context, owner), 1);
+    EXPECT_EQ(SaveFieldByAltNameData(printer, context, owner), 1);
     EXPECT_NE(Data(u"vdmOwnerName"), "<missing>");
     ASSERT_NE(SetFieldText(context, owner, u"Changed"), nullptr);
-    EXPECT_EQ(LoadFieldByAltNameUi(printer, context, owner), 1);
+    EXPECT_EQ(LoadFieldByAltNameData(printer, context, owner), 1);
     WCHAR text[40] = {};
     GetFieldText(context, owner, text, 40);
     EXPECT_EQ(std::u16string(text), u"Owner One");
-    EXPECT_EQ(LoadFieldByAltNameUi(printer, context, nullptr), 0);
-    EXPECT_EQ(SaveFieldByAltNameUi(printer, context, nullptr), 0);
+    EXPECT_EQ(LoadFieldByAltNameData(printer, context, nullptr), 0);
+    EXPECT_EQ(SaveFieldByAltNameData(printer, context, nullptr), 0);
 
     EXPECT_EQ(SaveDefaultDeviceSettingsToPrinterData(printer, context), 1);
     EXPECT_NE(Data(u"DeviceFontNum"), "<missing>");

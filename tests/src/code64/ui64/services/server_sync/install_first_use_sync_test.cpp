@@ -374,9 +374,9 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
             if (firstUseBefore) {
                 EXPECT_EQ(EnsureUserSetup(printer), 1);
             }
-            SettingsContext* own = CreateContextUi(printer, printer, nullptr, 0, 0x80000000);
+            SettingsContext* own = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
             answer = own ? RefreshFromServer(own) : -2;
-            DestroyContextExUi(own, kEngineReleaseNow);
+            DestroyContextEx(own, kEngineReleaseNow);
         });
         return answer;
     };
