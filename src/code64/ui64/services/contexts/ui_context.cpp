@@ -1,7 +1,6 @@
 // The settings contexts of the user-interface library and the readers of their settings.
 #include "contexts/ui_context.h"
 
-#include "install/first_use.h"
 #include "install/install_defaults.h"
 #include "lists/named_lists_ui.h"
 #include "printer_data/printer_data_ui.h"
@@ -37,7 +36,22 @@ std::uint16_t HeaderWord(const DEVMODEW* devmode, std::size_t offset) {
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
+// The install-in-progress state of this thread.
+thread_local bool t_installInProgress = false;
+
 } // namespace
+
+bool InstallInProgress() {
+    return t_installInProgress;
+}
+
+InstallInProgressScope::InstallInProgressScope() : previous_(t_installInProgress) {
+    t_installInProgress = true;
+}
+
+InstallInProgressScope::~InstallInProgressScope() {
+    t_installInProgress = previous_;
+}
 
 SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
                                    std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {

@@ -12,6 +12,25 @@ struct SettingsContext;
 struct SettingsImage;
 struct PRINTER_INFO_2W;
 
+// --- The install in progress on the calling thread.
+
+// While an install scope is open on the thread, every settings context the thread creates
+// (CreateContextExUi) carries the install kind bit, so its settings INI is the shared one.
+bool InstallInProgress();
+// The kind bit every context created while the install is in progress carries.
+inline constexpr std::uint32_t kInstallContextKind = 0x40000;
+// Opens the install scope of the thread for its lifetime; scopes nest, the outer state comes back.
+class InstallInProgressScope {
+  public:
+    InstallInProgressScope();
+    ~InstallInProgressScope();
+    InstallInProgressScope(const InstallInProgressScope&) = delete;
+    InstallInProgressScope& operator=(const InstallInProgressScope&) = delete;
+
+  private:
+    bool previous_;
+};
+
 // --- Creation. Each answers the new or reused context, or null.
 
 // A context for the printer (callers pass the printer handle again as the second handle and a

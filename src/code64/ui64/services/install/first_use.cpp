@@ -16,6 +16,7 @@
 #include "printer_data/file_utilities.h"
 #include "install/install_defaults.h"
 #include "install/install_events.h"
+#include "install/install_stamp.h"
 #include "credentials/job_credential_ui.h"
 #include "lists/list_migration.h"
 #include "printer_data/printer_data_ui.h"
@@ -28,7 +29,6 @@
 #include "platform/winspool.h"
 #include "settings/engine/services.h"
 
-#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -50,7 +50,6 @@ constexpr WCHAR kBatchInstallDone[] = u"BatchInstallDone";
 constexpr WCHAR kInstVersion[] = u"DrvInstVersion";
 constexpr WCHAR kInstTime[] = u"DrvInstTime";
 constexpr WCHAR kFirstInstTime[] = u"DrvFirstInstTime";
-constexpr WCHAR kInstType[] = u"DrvInstType";
 constexpr WCHAR kVstVersion[] = u"VstVersion";
 constexpr WCHAR kTsCorrectDone[] = u"TSIniCorrectDone";
 constexpr WCHAR kLocalLowDone[] = u"LocalLowCorrectDone";
@@ -61,9 +60,6 @@ constexpr WCHAR kQualityCount[] = u"QualityCount";
 constexpr std::uint16_t kContextWaitsForMutex = 0x200;
 constexpr std::uint16_t kContextNoMutex = 0x300;
 constexpr std::uint32_t kUiKind = 0x80000000;
-
-// The install-in-progress state of this thread.
-thread_local bool t_installInProgress = false;
 
 // Holds the settings' global mutex for a scope.
 class SettingsMutex {
@@ -276,18 +272,6 @@ std::optional<std::uint64_t> ParseStamp(u16string_view text) {
 
 } // namespace
 
-bool InstallInProgress() {
-    return t_installInProgress;
-}
-
-InstallInProgressScope::InstallInProgressScope() : previous_(t_installInProgress) {
-    t_installInProgress = true;
-}
-
-InstallInProgressScope::~InstallInProgressScope() {
-    t_installInProgress = previous_;
-}
-
 int EnsureUserSetup(HANDLE printer) {
     return UpdateUserFiles(printer, 1, nullptr);
 }
@@ -434,31 +418,6 @@ int GetUserFilesStateP(HANDLE printer, std::uint16_t* state) {
         return 0;
     }
     return GetUserFilesState(printer, state, fetched.get());
-}
-
-int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target) {
-    if (!IsTerminalServerP(printer)) {
-        return 1;
-    }
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    char stamp[32] = {};
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
-    const u16string time(stamp, stamp + std::char_traits<char>::length(stamp));
-    SettingsMutex held;
-    const u16string section = PrinterSection(printer, nullptr);
-    const u16string ini = IniPath(target == 1 ? 1 : 0, printer, nullptr);
-    if (section.empty() || ini.empty()) {
-        return 0;
-    }
-    bool written = WriteText(section.c_str(), kInstTime, time, ini.c_str());
-    if (target == 2) {
-        written = WriteText(section.c_str(), kFirstInstTime, time, ini.c_str()) && written;
-    }
-    written = WriteText(section.c_str(), kInstType, Decimal(installType), ini.c_str()) && written;
-    written = WriteText(section.c_str(), kInstVersion, DriverVersion(), ini.c_str()) && written;
-    return written ? 1 : 0;
 }
 
 int CopyDefaultSettingsFiles(HANDLE printer) {

@@ -11,22 +11,6 @@
 struct SettingsContext;
 struct PRINTER_INFO_2W;
 
-// The install-in-progress state of the calling thread: while set, every settings context the
-// thread creates carries the install kind bit, so its settings INI is the shared one.
-bool InstallInProgress();
-// The kind bit every context created while the install is in progress carries.
-inline constexpr std::uint32_t kInstallContextKind = 0x40000;
-class InstallInProgressScope {
-  public:
-    InstallInProgressScope();
-    ~InstallInProgressScope();
-    InstallInProgressScope(const InstallInProgressScope&) = delete;
-    InstallInProgressScope& operator=(const InstallInProgressScope&) = delete;
-
-  private:
-    bool previous_;
-};
-
 // User-files states.
 inline constexpr std::uint16_t kUserFilesCurrent = 0;
 inline constexpr std::uint16_t kUserFilesFirstUse = 1;
@@ -37,10 +21,6 @@ int EnsureUserSetup(HANDLE printer);
 int UpdateUserFiles(HANDLE printer, std::uint32_t mode, const PRINTER_INFO_2W* info);
 int GetUserFilesState(HANDLE printer, std::uint16_t* state, const PRINTER_INFO_2W* info);
 int GetUserFilesStateP(HANDLE printer, std::uint16_t* state);
-// Writes "DrvInstTime", "DrvInstType", "DrvInstVersion" (and with target 2 "DrvFirstInstTime")
-// into the printer section of the user INI (target 1) or the shared INI (0, 2); 1, and nothing
-// written, off a terminal server.
-int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target);
 int CopyDefaultSettingsFiles(HANDLE printer);
 int UpgradeUserSettingsFiles(HANDLE printer, int state);
 int UpdateClientFiles(HANDLE printer, const PRINTER_INFO_2W* info);

@@ -10,8 +10,8 @@
 #include "contexts/environment_ui.h"
 #include "contexts/field_access.h"
 #include "printer_data/file_expansion.h"
-#include "install/first_use.h"
 #include "install/install_defaults.h"
+#include "install/install_stamp.h"
 #include "credentials/job_credential_ui.h"
 #include "lists/list_migration.h"
 #include "printer_data/model_database.h"
@@ -66,8 +66,6 @@ constexpr std::uint16_t kModeInstall = 1;
 constexpr std::uint16_t kNoMutexNoAdminTest = 0x300;
 constexpr std::uint16_t kReloadStored = 0x400;
 constexpr std::uint32_t kKindSheets = 0x80000000;
-// The context's kind bit of an install in progress (its settings INI is the shared one).
-constexpr std::uint32_t kKindInstallInProgress = 0x40000;
 
 // Storage class and flags of the save after the custom function took its model default.
 constexpr int kDeviceSettingsClass = 2;
@@ -307,7 +305,7 @@ int CopyCommonIniSection(SettingsContext* context) {
     }
 
     const std::uint32_t kind = ContextKindWord(context);
-    SetContextKindWord(context, kind | kKindInstallInProgress);
+    SetContextKindWord(context, kind | kInstallContextKind);
     WriteJobPathKeys(context, 0, nullptr);
     if (adopt) {
         WritePrivateProfileSectionW(name.c_str(), lines.data(), common);

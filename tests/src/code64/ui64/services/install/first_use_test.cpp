@@ -3,6 +3,7 @@
 // install-in-progress state of a thread, and users served on their own threads.
 #include "contexts/environment_ui.h"
 #include "install/first_use.h"
+#include "install/install_stamp.h"
 #include "printer_data/printer_data_ui.h"
 #include "printer_data/safe_paths.h"
 #include "ui_services_fixture.h"

@@ -4,6 +4,7 @@
 // is compared whole: the printer sections of the shared and the users' settings INI, the printer data, the
 // service's markers, the folders made and the calls the service received.
 #include "install/first_use.h"
+#include "install/install_stamp.h"
 #include "install/install_events.h"
 #include "server_sync/server_sync.h"
 #include "server_sync_fixture.h"
