@@ -325,6 +325,297 @@ int CopyCommonIniSection(SettingsContext* context) {
     return named == 1 ? 1 : 0;
 }
 
+namespace {
+
+// What one install event carries from step to step: its arguments, the type its steps run as,
+// what earlier steps found, and the steps that failed (kInstallFailed... bits).
+struct InstallEventRun {
+    HANDLE printer = nullptr;
+    void* outDevmode = nullptr;
+    DWORD outBytes = 0;
+    SettingsContext* context = nullptr;
+    u16string name;
+    // The type the steps run as: 5 runs as 0, 6 and 7 as 2.
+    int t = 0;
+    bool cameAs6 = false;
+    bool cameAs7 = false;
+    // A new connection (type 2, not a user's re-run), or an installed printer (type 0 or 1).
+    bool connection = false;
+    bool install = false;
+    bool folderMade = false;
+    // "GRYN.ini" holds a batch install for the printer (and it was taken).
+    bool packInstall = false;
+    bool userFolders = false;
+    bool pluginStarted = false;
+    // Every write of names, flags and file names into printer data succeeded.
+    bool printerData = true;
+    bool devmodeShort = false;
+    std::uint32_t failed = 0;
+};
+
+// The folder keys an installer left, then the data folder they name.
+void ApplyFolderKeysStep(InstallEventRun& run) {
+    if (!ApplyModelIniFolderKeys(run.printer, run.name.c_str(), run.context) ||
+        !ApplyBatchIniFolderKeys(run.printer, run.name.c_str())) {
+        run.failed |= kInstallFailedFolderKeys;
+    }
+    run.folderMade = CreateDataFolder(run.printer) == 1;
+    if (!run.folderMade) {
+        run.failed |= kInstallFailedDataFolder;
+    }
+}
+
+// The custom function takes its model default and is stored.
+void StoreCustomFunctionStep(InstallEventRun& run) {
+    SetItemValue(run.context, FieldId::wdmCustomFunc1,
+                 static_cast<std::uint32_t>(FieldModelDefault(run.context, FieldId::wdmCustomFunc1)));
+    if (!SavePersistentSettingsClass(run.printer, run.context, kDeviceSettingsClass, kSaveFlagsInstall)) {
+        run.failed |= kInstallFailedSaveSettings;
+    }
+}
+
+// The default data folder goes when the data moved elsewhere; never unless the folder they moved
+// to exists (RemoveDataFolder itself keeps any folder a printer's data live in).
+void RemoveMovedDataFolderStep(InstallEventRun& run) {
+    if (!run.folderMade || (ContextCustomFuncBit(run.context, FieldId::wdmCustomFunc1) == 0 &&
+                            GetItemValue(run.context, FieldId::vdmHidden2Func7, nullptr) == 0)) {
+        return;
+    }
+    WCHAR found[kPathChars + 1] = {};
+    WCHAR registry[1025] = {};
+    const bool moved =
+        (run.connection && FindDataFile(run.printer, kClientFolderValue, found, kPathChars) == 1) ||
+        (run.t == kInstallEventDefaultDevmode &&
+         ReadDriverRegistryValue(kDataFolderValue, reinterpret_cast<BYTE*>(registry),
+                                 sizeof(registry) - sizeof(WCHAR)) == 1);
+    if (moved) {
+        RemoveDataFolder(run.printer, nullptr);
+    }
+}
+
+// Whether "GRYN.ini" holds a batch install for the printer.
+void FindBatchInstallStep(InstallEventRun& run) {
+    run.packInstall = HasBatchInstallSettings(run.name.c_str()) == 1;
+}
+
+// The install programs. They release the global mutex while they run; a thread inside a store
+// batch holds the store-write lock, which cannot be given up mid-batch, so they do not run there.
+void RunInstallProgramsStep(InstallEventRun& run) {
+    if (GrynIsStoreBatchOpen()) {
+        run.failed |= kInstallFailedExpandFiles;
+        return;
+    }
+    ExpandInstallFiles(run.context);
+}
+
+// Environment, names, install defaults and the settings INI.
+void WriteEnvironmentStep(InstallEventRun& run) {
+    SetContextWorkByte(run.context, FieldId::vdmOSKind, 2);
+    if (run.t != kInstallEventConnection) {
+        run.printerData &= UpdateHelpFileName(run.context) == 1;
+    }
+    ApplyInstallDefaults(run.name.c_str(), run.context);
+    if (InitUserIniFromModel(run.printer, 0, 0, run.context) != 1) {
+        run.failed |= kInstallFailedUserIni;
+    }
+    if (run.t != kInstallEventConnection) {
+        run.printerData &= UpdatePrinterNameData(run.printer) == 1;
+        run.printerData &= UpdateDriverNameData(run.printer) == 1;
+        run.printerData &= EnsureDefaultFontTable(run.printer, run.context) == 1;
+    }
+    ClearContextBidiSection(run.context);
+}
+
+// The user's folders and the credentials: the library's items reset, a new connection's items
+// cleared and sent, and the library started for a batch install.
+void SetUpUserFoldersStep(InstallEventRun& run) {
+    run.userFolders = EnsureUserFolders(run.context, 0) == 1;
+    if (!run.userFolders) {
+        run.failed |= kInstallFailedUserFolders;
+        return;
+    }
+    RequestJobCredentialReset(run.context);
+    JobCredentialExchange2OfContext(run.context, kItemsAfterReset);
+    if (run.connection) {
+        StartJobCredentialPlugin(run.context);
+        RequestJobCredentialClearAndSend(run.context,
+                                         HasModelFeature(0) ? kItemsConnectionFeature0 : kItemsConnection);
+        StopJobCredentialPlugin(run.context);
+    }
+    if (HasBatchInstallSettingsCtx(run.context) == 1) {
+        StartJobCredentialPlugin(run.context);
+        run.pluginStarted = true;
+    }
+}
+
+// The batch install, or the model's defaults in its place; then the job paths.
+void ApplyBatchOrModelDefaultsStep(InstallEventRun& run) {
+    const bool batch = ApplyBatchInstallToContext(run.context) == 1 &&
+                       ApplyBatchInstall(0, run.context, run.cameAs6 ? 1 : 0) == 1;
+    if (!batch) {
+        ApplyModelDefaultSettings(0, run.t, run.context);
+        run.packInstall = false;
+    }
+    if (GetBatchInstallState(run.context).saveFailed) {
+        run.failed |= kInstallFailedBatchInstall;
+    }
+    WriteJobPathKeys(run.context, 0, nullptr);
+}
+
+// The settings INI's marks of a batch install and of a connection's driver version.
+void WriteIniMarksStep(InstallEventRun& run) {
+    if (!run.packInstall && !run.connection) {
+        return;
+    }
+    const u16string ini = WritableIniOf(run.context, "OnPrinterInstallEvent");
+    bool written = !ini.empty();
+    if (written && run.packInstall) {
+        written &= IniWriteString(run.name.c_str(), u"PackInstallDone", u"1", ini.c_str()) != FALSE;
+    }
+    LPCWSTR version = TemplateDriverRecordText(kEngineDriverSlotDriverVersion);
+    if (written && run.connection && version) {
+        written &= IniWriteString(run.name.c_str(), u"DrvInstVersion", version, ini.c_str()) != FALSE;
+    }
+    if (!written) {
+        run.failed |= kInstallFailedIniMarks;
+    }
+}
+
+// The model libraries' registration: for an installed local printer, or a connection whose
+// feature module asks for it.
+void RegisterModelLibrariesStep(InstallEventRun& run) {
+    bool registerDlls = false;
+    if (run.install) {
+        registerDlls = IsContextRemotePrinter(run.context) == 0;
+    } else {
+        std::int32_t record[2] = {run.t, 0};
+        SendFeatureEvent(run.context, FeatureEvent::kConnectionModelLibraries, record);
+        registerDlls = record[1] == 1;
+    }
+    if (registerDlls && RegisterModelDlls(run.context) != 1) {
+        run.failed |= kInstallFailedModelDlls;
+    }
+}
+
+// The plug-in started for the batch stops; the lists are repaired.
+void RepairListsStep(InstallEventRun& run) {
+    if (run.pluginStarted) {
+        StopJobCredentialPlugin(run.context);
+    }
+    RepairUserLists(run.context);
+    SendFeatureEvent(run.context, FeatureEvent::kInstallDone, nullptr);
+}
+
+// The stored state of an installed printer.
+void StoreInstalledStateStep(InstallEventRun& run) {
+    if (HasModelFeature(1)) {
+        ReadContextPrintNotificationCaps(run.context, 0);
+    }
+    ClearJobCredentialFields(run.context, kItemsCleared);
+    const int saved = ContextStatusServiceState(run.context) == kStatusServiceServed
+                          ? SaveDefaultFontListsToPrinterData(run.printer, run.context)
+                          : SaveDefaultDeviceSettingsToPrinterData(run.printer, run.context);
+    if (saved != 1) {
+        run.failed |= kInstallFailedSaveSettings;
+    }
+    if (HasModelFeature(2) && GetLockInfo(run.context) != 0 && IsContextDefaultLocked(run.context) &&
+        SaveCurrentAsLockDefault(run.context) != 1) {
+        run.failed |= kInstallFailedLockDefault;
+    }
+    run.printerData &= UpdateDriverFileNames(run.printer, run.context) == 1;
+    run.printerData &= WriteBidiFlagData(run.printer, 0) == 1;
+    run.printerData &= SetBidiExFlagData(run.printer, 0) == 1;
+    run.printerData &= WriteBidiFuncData(run.printer, 0) == 1;
+}
+
+// The print-log defaults, and the log file name of an installed printer; then the verdict on the
+// printer data written by the steps so far.
+void WriteLogFileNameStep(InstallEventRun& run) {
+    if (!run.cameAs6) {
+        run.printerData &= UpdateLogFileName(run.t != kInstallEventConnection ? 1 : 0, run.context) == 1;
+    }
+    if (!run.printerData) {
+        run.failed |= kInstallFailedPrinterData;
+    }
+}
+
+// The default devmode for the caller: only whole, and never with the secrets in it.
+void CopyDevmodeStep(InstallEventRun& run) {
+    if (run.t != kInstallEventDefaultDevmode || !run.outDevmode) {
+        return;
+    }
+    ContextDeriveFlags(run.context);
+    const std::uint32_t size = GetDevmodeSize();
+    if (run.outBytes < size ||
+        CopySettingsImageWithoutSecrets(run.context, static_cast<BYTE*>(run.outDevmode), size) != size) {
+        run.failed |= kInstallFailedDevmode;
+        run.devmodeShort = true;
+    }
+}
+
+// The data folder's security and the server's settings.
+void SyncServerStep(InstallEventRun& run) {
+    if (ResetDataFolderSecurity(run.context) != 1) {
+        run.failed |= kInstallFailedDataFolderSecurity;
+    }
+    if (run.cameAs6) {
+        return;
+    }
+    if (run.t == kInstallEventInitialise) {
+        CheckServerSyncMode(kServerSyncInitialise, run.context);
+    }
+    if (run.connection && !run.cameAs7 && ContextStatusServiceState(run.context) == kStatusServiceServed) {
+        ClearServerSavedInformation(run.context);
+    }
+}
+
+// The locks of a connection to a remote printer.
+void LoadConnectionLocksStep(InstallEventRun& run) {
+    if (!HasModelFeature(2) || !run.connection || !IsContextRemotePrinter(run.context)) {
+        return;
+    }
+    LoadConnectionLockState(run.context);
+    SendFeatureEvent(run.context, FeatureEvent::kRemoteLockData, nullptr);
+    SendFeatureEvent(run.context, FeatureEvent::kRemoteLockDataDone, nullptr);
+}
+
+bool HasUserFolders(const InstallEventRun& run) {
+    return run.userFolders;
+}
+
+bool IsInstall(const InstallEventRun& run) {
+    return run.install;
+}
+
+// One step of the install event, run when its condition holds (always without one). A failed
+// step marks its bits in the run and the event goes on.
+struct InstallEventStep {
+    void (*run)(InstallEventRun&);
+    bool (*when)(const InstallEventRun&);
+};
+
+// The steps of the install event, in their order.
+constexpr InstallEventStep kInstallEventSteps[] = {
+    {ApplyFolderKeysStep, nullptr},
+    {StoreCustomFunctionStep, nullptr},
+    {RemoveMovedDataFolderStep, nullptr},
+    {FindBatchInstallStep, nullptr},
+    {RunInstallProgramsStep, nullptr},
+    {WriteEnvironmentStep, nullptr},
+    {SetUpUserFoldersStep, nullptr},
+    {ApplyBatchOrModelDefaultsStep, HasUserFolders},
+    {WriteIniMarksStep, HasUserFolders},
+    {RegisterModelLibrariesStep, HasUserFolders},
+    {RepairListsStep, nullptr},
+    {StoreInstalledStateStep, IsInstall},
+    {WriteLogFileNameStep, nullptr},
+    {CopyDevmodeStep, nullptr},
+    {SyncServerStep, nullptr},
+    {LoadConnectionLocksStep, nullptr},
+};
+
+} // namespace
+
 int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int type) {
     lastFailedSteps = 0;
     if (type != kInstallEventDefaultDevmode && type != kInstallEventInitialise &&
@@ -333,10 +624,13 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::uint32_t failed = 0;
-    const bool cameAs6 = type == kInstallEventUserFiles;
-    const bool cameAs7 = type == kInstallEventFirstUse;
-    int t = cameAs6 || cameAs7 ? kInstallEventConnection : type;
+    InstallEventRun run;
+    run.printer = printer;
+    run.outDevmode = outDevmode;
+    run.outBytes = outBytes;
+    run.cameAs6 = type == kInstallEventUserFiles;
+    run.cameAs7 = type == kInstallEventFirstUse;
+    run.t = run.cameAs6 || run.cameAs7 ? kInstallEventConnection : type;
 
     // The event's own context.
     std::uint16_t flags =
@@ -344,204 +638,27 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     if (type == kInstallEventAfterConversion) {
         flags |= kReloadStored;
     }
-    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, flags, kKindSheets);
-    if (!context) {
+    run.context = CreateContextExUi(printer, printer, nullptr, flags, kKindSheets);
+    if (!run.context) {
         return 0;
     }
-    if (t == kInstallEventAfterConversion) {
-        t = kInstallEventDefaultDevmode;
+    if (run.t == kInstallEventAfterConversion) {
+        run.t = kInstallEventDefaultDevmode;
     }
-    const bool connection = t == kInstallEventConnection && !cameAs6;
-    const bool install = t == kInstallEventDefaultDevmode || t == kInstallEventInitialise;
-    const u16string name = NameOf(context);
+    run.connection = run.t == kInstallEventConnection && !run.cameAs6;
+    run.install = run.t == kInstallEventDefaultDevmode || run.t == kInstallEventInitialise;
+    run.name = NameOf(run.context);
 
-    // The folder keys an installer left, then the data folder they name.
-    if (!ApplyModelIniFolderKeys(printer, name.c_str(), context) ||
-        !ApplyBatchIniFolderKeys(printer, name.c_str())) {
-        failed |= kInstallFailedFolderKeys;
-    }
-    const bool folderMade = CreateDataFolder(printer) == 1;
-    if (!folderMade) {
-        failed |= kInstallFailedDataFolder;
-    }
-
-    // The custom function takes its model default and is stored.
-    SetItemValue(context, FieldId::wdmCustomFunc1,
-                 static_cast<std::uint32_t>(FieldModelDefault(context, FieldId::wdmCustomFunc1)));
-    if (!SavePersistentSettingsClass(printer, context, kDeviceSettingsClass, kSaveFlagsInstall)) {
-        failed |= kInstallFailedSaveSettings;
-    }
-
-    // The default data folder goes when the data moved elsewhere; never unless the folder they
-    // moved to exists (RemoveDataFolder itself keeps any folder a printer's data live in).
-    if (folderMade && (ContextCustomFuncBit(context, FieldId::wdmCustomFunc1) != 0 ||
-                       GetItemValue(context, FieldId::vdmHidden2Func7, nullptr) != 0)) {
-        WCHAR found[kPathChars + 1] = {};
-        WCHAR registry[1025] = {};
-        const bool moved =
-            (connection && FindDataFile(printer, kClientFolderValue, found, kPathChars) == 1) ||
-            (t == kInstallEventDefaultDevmode &&
-             ReadDriverRegistryValue(kDataFolderValue, reinterpret_cast<BYTE*>(registry),
-                                     sizeof(registry) - sizeof(WCHAR)) == 1);
-        if (moved) {
-            RemoveDataFolder(printer, nullptr);
+    for (const InstallEventStep& step : kInstallEventSteps) {
+        if (!step.when || step.when(run)) {
+            step.run(run);
         }
     }
 
-    // Whether "GRYN.ini" holds a batch install for the printer.
-    bool packInstall = HasBatchInstallSettings(name.c_str()) == 1;
-
-    // The install programs. They release the global mutex while they run; a thread inside a
-    // store batch holds the store-write lock, which cannot be given up mid-batch, so they do not
-    // run there.
-    if (GrynIsStoreBatchOpen()) {
-        failed |= kInstallFailedExpandFiles;
-    } else {
-        ExpandInstallFiles(context);
-    }
-
-    // Environment, names, install defaults and the settings INI.
-    SetContextWorkByte(context, FieldId::vdmOSKind, 2);
-    bool printerData = true;
-    if (t != kInstallEventConnection) {
-        printerData &= UpdateHelpFileName(context) == 1;
-    }
-    ApplyInstallDefaults(name.c_str(), context);
-    if (InitUserIniFromModel(printer, 0, 0, context) != 1) {
-        failed |= kInstallFailedUserIni;
-    }
-    if (t != kInstallEventConnection) {
-        printerData &= UpdatePrinterNameData(printer) == 1;
-        printerData &= UpdateDriverNameData(printer) == 1;
-        printerData &= EnsureDefaultFontTable(printer, context) == 1;
-    }
-    ClearContextBidiSection(context);
-
-    // The user's folders, the credentials, the batch install or the model's defaults.
-    bool pluginStarted = false;
-    if (EnsureUserFolders(context, 0) == 1) {
-        RequestJobCredentialReset(context);
-        JobCredentialExchange2OfContext(context, kItemsAfterReset);
-        if (connection) {
-            StartJobCredentialPlugin(context);
-            RequestJobCredentialClearAndSend(context, HasModelFeature(0) ? kItemsConnectionFeature0
-                                                                         : kItemsConnection);
-            StopJobCredentialPlugin(context);
-        }
-        if (HasBatchInstallSettingsCtx(context) == 1) {
-            StartJobCredentialPlugin(context);
-            pluginStarted = true;
-        }
-        const bool batch =
-            ApplyBatchInstallToContext(context) == 1 && ApplyBatchInstall(0, context, cameAs6 ? 1 : 0) == 1;
-        if (!batch) {
-            ApplyModelDefaultSettings(0, t, context);
-            packInstall = false;
-        }
-        if (GetBatchInstallState(context).saveFailed) {
-            failed |= kInstallFailedBatchInstall;
-        }
-        WriteJobPathKeys(context, 0, nullptr);
-        if (packInstall || connection) {
-            const u16string ini = WritableIniOf(context, "OnPrinterInstallEvent");
-            bool written = !ini.empty();
-            if (written && packInstall) {
-                written &= IniWriteString(name.c_str(), u"PackInstallDone", u"1", ini.c_str()) != FALSE;
-            }
-            LPCWSTR version = TemplateDriverRecordText(kEngineDriverSlotDriverVersion);
-            if (written && connection && version) {
-                written &= IniWriteString(name.c_str(), u"DrvInstVersion", version, ini.c_str()) != FALSE;
-            }
-            if (!written) {
-                failed |= kInstallFailedIniMarks;
-            }
-        }
-        bool registerDlls = false;
-        if (install) {
-            registerDlls = IsContextRemotePrinter(context) == 0;
-        } else {
-            std::int32_t record[2] = {t, 0};
-            SendFeatureEvent(context, FeatureEvent::kConnectionModelLibraries, record);
-            registerDlls = record[1] == 1;
-        }
-        if (registerDlls && RegisterModelDlls(context) != 1) {
-            failed |= kInstallFailedModelDlls;
-        }
-    } else {
-        failed |= kInstallFailedUserFolders;
-    }
-
-    // The plug-in started for the batch stops; the lists are repaired.
-    if (pluginStarted) {
-        StopJobCredentialPlugin(context);
-    }
-    RepairUserLists(context);
-    SendFeatureEvent(context, FeatureEvent::kInstallDone, nullptr);
-
-    // The stored state of an installed printer.
-    if (install) {
-        if (HasModelFeature(1)) {
-            ReadContextPrintNotificationCaps(context, 0);
-        }
-        ClearJobCredentialFields(context, kItemsCleared);
-        const int saved = ContextStatusServiceState(context) == kStatusServiceServed
-                              ? SaveDefaultFontListsToPrinterData(printer, context)
-                              : SaveDefaultDeviceSettingsToPrinterData(printer, context);
-        if (saved != 1) {
-            failed |= kInstallFailedSaveSettings;
-        }
-        if (HasModelFeature(2) && GetLockInfo(context) != 0 && IsContextDefaultLocked(context) &&
-            SaveCurrentAsLockDefault(context) != 1) {
-            failed |= kInstallFailedLockDefault;
-        }
-        printerData &= UpdateDriverFileNames(printer, context) == 1;
-        printerData &= WriteBidiFlagData(printer, 0) == 1;
-        printerData &= SetBidiExFlagData(printer, 0) == 1;
-        printerData &= WriteBidiFuncData(printer, 0) == 1;
-    }
-
-    // The print-log defaults, and the log file name of an installed printer.
-    if (!cameAs6) {
-        printerData &= UpdateLogFileName(t != kInstallEventConnection ? 1 : 0, context) == 1;
-    }
-    if (!printerData) {
-        failed |= kInstallFailedPrinterData;
-    }
-
-    // The default devmode for the caller: only whole, and never with the secrets in it.
-    bool devmodeShort = false;
-    if (t == kInstallEventDefaultDevmode && outDevmode) {
-        ContextDeriveFlags(context);
-        const std::uint32_t size = GetDevmodeSize();
-        if (outBytes < size ||
-            CopySettingsImageWithoutSecrets(context, static_cast<BYTE*>(outDevmode), size) != size) {
-            failed |= kInstallFailedDevmode;
-            devmodeShort = true;
-        }
-    }
-
-    // The data folder's security, the server's settings and the locks of a connection.
-    if (ResetDataFolderSecurity(context) != 1) {
-        failed |= kInstallFailedDataFolderSecurity;
-    }
-    if (!cameAs6) {
-        if (t == kInstallEventInitialise) {
-            CheckServerSyncMode(kServerSyncInitialise, context);
-        }
-        if (connection && !cameAs7 && ContextStatusServiceState(context) == kStatusServiceServed) {
-            ClearServerSavedInformation(context);
-        }
-    }
-    if (HasModelFeature(2) && connection && IsContextRemotePrinter(context)) {
-        LoadConnectionLockState(context);
-        SendFeatureEvent(context, FeatureEvent::kRemoteLockData, nullptr);
-        SendFeatureEvent(context, FeatureEvent::kRemoteLockDataDone, nullptr);
-    }
-
-    ClearBatchInstallState(context);
-    DestroyContextEx(context, kReleaseDestroyKeepingFonts);
-    lastFailedSteps = failed;
-    if (devmodeShort) {
+    ClearBatchInstallState(run.context);
+    DestroyContextEx(run.context, kReleaseDestroyKeepingFonts);
+    lastFailedSteps = run.failed;
+    if (run.devmodeShort) {
         // The install ran, but the caller did not get the devmode it asked for.
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
