@@ -28,8 +28,9 @@ namespace {
 // The demo printer under the user-interface build and a context of it, for the process.
 gryn::fuzz::FuzzContext& Fuzz() {
     static gryn::fuzz::FuzzContext& fuzz = []() -> gryn::fuzz::FuzzContext& {
-        SelectEnginePolicy(EnginePolicy{
-            .library = "PRNDV130", .build = EngineBuild::Ui, .applyCompactBlock = ApplyCompactBlock});
+        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130",
+                                        .build = EngineBuild::Ui,
+                                        .applyCompactBlock = gryn::ui::ApplyCompactBlock});
         static gryn::fuzz::FuzzContext made({.printer = {.name = u"Fuzz Printer"}});
         return made;
     }();
@@ -61,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> devmode(data + head, data + size);
     DevmodeFieldPlace member{};
     GetDevmodeFieldPlace(FieldId::vdmVcomMember, &member);
-    if ((control & 7) != 0 && devmode.size() > member.offset + kCompactApplyFlag) {
-        devmode[member.offset + kCompactApplyFlag] = 1;
+    if ((control & 7) != 0 && devmode.size() > member.offset + gryn::ui::kCompactApplyFlag) {
+        devmode[member.offset + gryn::ui::kCompactApplyFlag] = 1;
     }
     DevmodeMerge(context, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()),
                  devmode.size(), flags);
@@ -75,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto before = std::make_unique<SettingsImage>();
     *given = *context->image;
     *before = *context->image;
-    const BYTE operation = given->bytes[member.offset + kCompactOperation];
-    const int applied = ApplyCompactBlock(context, given.get());
+    const BYTE operation = given->bytes[member.offset + gryn::ui::kCompactOperation];
+    const int applied = gryn::ui::ApplyCompactBlock(context, given.get());
     if (!HasOwnAreaBases(context->image) || !HasOwnAreaBases(given.get())) {
         __builtin_trap();
     }
-    const bool codes =
-        operation != kCompactReset && operation != kCompactQuery && operation != kCompactResetAndQuery;
+    const bool codes = operation != gryn::ui::kCompactReset && operation != gryn::ui::kCompactQuery &&
+                       operation != gryn::ui::kCompactResetAndQuery;
     if ((codes || !applied) && std::memcmp(before.get(), context->image, sizeof(SettingsImage)) != 0) {
         __builtin_trap();
     }

@@ -8,7 +8,7 @@ namespace {
 // The library runs the user-interface builds of the engine steps; its devmode merge applies the
 // compact settings block of the merged devmode.
 constexpr EnginePolicy kPolicy{
-    .library = "PRNDV130", .build = EngineBuild::Ui, .applyCompactBlock = ApplyCompactBlock};
+    .library = "PRNDV130", .build = EngineBuild::Ui, .applyCompactBlock = gryn::ui::ApplyCompactBlock};
 // The library keeps its module handle from process attach on.
 HINSTANCE g_module = nullptr;
 } // namespace

@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 
+namespace gryn::ui {
+
 namespace {
 
 // The items the block may write; a position is the item's bit in the change mask. The first is
@@ -531,3 +533,5 @@ int BuildCompactBlock(SettingsContext* context) {
     SetItemValue(context, FieldId::vdmVcomMember, reinterpret_cast<std::uintptr_t>(cleared.data()));
     return 1;
 }
+
+} // namespace gryn::ui

@@ -13,6 +13,8 @@
 struct SettingsContext;
 struct SettingsImage;
 
+namespace gryn::ui {
+
 // The sizes of the two blocks and the bytes of vdmVcomMember the apply reads.
 inline constexpr std::size_t kCompactBlockBytes = 32;
 inline constexpr int kCompactOperation = 0; // 2 defaults, 3 device query, 4 both, else apply
@@ -82,3 +84,5 @@ std::int32_t CountFieldOptionsUi(SettingsContext* context, std::uint16_t* out, s
 std::int32_t ListResolutions(SettingsContext* context, std::int32_t* out, std::int32_t capacity);
 // The device query of the block: no owner window, no wait dialog; 1, or 0 when it failed.
 int RunDeviceQueryForBlock(SettingsContext* context);
+
+} // namespace gryn::ui

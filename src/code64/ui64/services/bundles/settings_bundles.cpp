@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -707,3 +709,5 @@ int ImportDefaultSettingsFiles(SettingsContext* context) {
                                       u"vsq", {language}, buffer.get());
     return presets && qualities ? 1 : 0;
 }
+
+} // namespace gryn::ui

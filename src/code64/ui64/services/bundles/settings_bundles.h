@@ -26,6 +26,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // The characters of a bundle path buffer, with its terminator.
 inline constexpr std::size_t kBundlePathChars = 260;
 // The characters of the buffer of the section moves of an export.
@@ -98,3 +100,5 @@ int WriteBundleListFile(LPWSTR path, LPCWSTR settingsFile, SettingsContext* cont
 // under their own names. Entries that are empty, refused or too many, and sections that read
 // empty, are skipped. 1; 0 when memory runs out or a section write failed.
 int ImportDefaultSettingsFiles(SettingsContext* context);
+
+} // namespace gryn::ui

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace gryn::ui {
+
 namespace {
 
 // The caller's document-properties mode bits.
@@ -267,3 +269,5 @@ int ApplyDocumentSheet(SettingsContext* context) {
     ApplyCollateToImage(context);
     return written ? 1 : 0;
 }
+
+} // namespace gryn::ui

@@ -16,6 +16,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Sheet kinds of the sheet state.
 inline constexpr std::uint32_t kDocumentSheetKind = 1;
 inline constexpr std::uint32_t kDeviceSheetKind = 2;
@@ -56,3 +58,5 @@ int ApplyDocumentSheetAndSave(SettingsContext* context);
 // with mode 1 alone they go into the output devmode (when given) and the collate rule is applied
 // to the context's own settings. 1, or 0 when the output devmode could not be written.
 int ApplyDocumentSheet(SettingsContext* context);
+
+} // namespace gryn::ui

@@ -3,6 +3,8 @@
 
 #include "names/field_names_unlisted.h"
 
+namespace gryn::ui {
+
 std::int32_t FocusRuleItem(const AlertActionRecord* choices, std::int16_t key, SettingsContext* context) {
     ChoiceEntryView entry{};
     if (!ReadChoiceEntry(FindChoiceEntry(choices, key), &entry)) {
@@ -58,3 +60,5 @@ void SetWorkField718To1(SettingsContext* context) {
 void SetWorkField719To1(SettingsContext* context) {
     SetContextWorkByte(context, 719, 1);
 }
+
+} // namespace gryn::ui

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace gryn::ui {
+
 // Runs the rule list of the choice record's entry with the key (ApplyRuleList) and answers its
 // result (0 for a null record or no entry with the key). The focus is not moved: the platform
 // has no window system yet.
@@ -30,3 +32,5 @@ void SetWorkField711To1(SettingsContext* context);
 void SetWorkField716To1(SettingsContext* context);
 void SetWorkField718To1(SettingsContext* context);
 void SetWorkField719To1(SettingsContext* context);
+
+} // namespace gryn::ui

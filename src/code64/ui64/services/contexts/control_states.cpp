@@ -3,6 +3,8 @@
 
 #include "names/field_dictionary.h"
 
+namespace gryn::ui {
+
 namespace {
 
 // The value that is always reported disabled.
@@ -139,3 +141,5 @@ int IsUserPaperSelected(SettingsContext* context) {
                ? 1
                : 0;
 }
+
+} // namespace gryn::ui

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace gryn::ui {
+
 // The option's 16-bit value: the value of an option of list kinds 1 and 2, the first 16-bit word
 // of the record for kind 16, else 0. *rules (when given) receives the node's option rules when
 // the value is not 0 and the node has a rule header with options, else null.
@@ -30,3 +32,5 @@ int ControlNeedsRefresh(SettingsContext* context, PageRecord* page, ControlRecor
 int RefreshControlValueAccess(SettingsContext* context, ControlRecord* control);
 // 1 when the display unit is inch (vdmDspUnit 0) and dmPaperSize is the user paper (256).
 int IsUserPaperSelected(SettingsContext* context);
+
+} // namespace gryn::ui

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace gryn::ui {
+
 namespace {
 
 // The header words of a devmode, read from bytes that hold at least its first
@@ -81,3 +83,5 @@ int ConvertDevmode(SettingsImage* image, const DEVMODEW* input, std::size_t inpu
     PutHeader(reinterpret_cast<BYTE*>(output), out);
     return ConvertDevmodeInto(reinterpret_cast<const DEVMODEW*>(source), output) >= 0 ? 1 : 0;
 }
+
+} // namespace gryn::ui

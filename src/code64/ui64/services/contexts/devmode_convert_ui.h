@@ -9,6 +9,8 @@
 struct SettingsContext;
 struct SettingsImage;
 
+namespace gryn::ui {
+
 // Writes the image's devmode into the output devmode, whose buffer holds outputBytes bytes.
 // Without an input devmode the image's devmode is copied whole. With one, the output keeps the
 // smaller public part (dmSpecVersion and dmSize of the input when its dmSize is smaller, else the
@@ -22,3 +24,5 @@ struct SettingsImage;
 // name the layout, its members are not taken).
 int ConvertDevmode(SettingsImage* image, const DEVMODEW* input, std::size_t inputBytes, DEVMODEW* output,
                    std::size_t outputBytes, SettingsContext* context);
+
+} // namespace gryn::ui

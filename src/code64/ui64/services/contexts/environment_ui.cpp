@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string_view;
@@ -509,3 +511,5 @@ int IsGlobalSwitchOn() {
 int GetBuildSwitch(std::uint16_t number) {
     return number == 1 ? 1 : 0;
 }
+
+} // namespace gryn::ui

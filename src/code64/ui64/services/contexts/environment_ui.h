@@ -16,6 +16,8 @@
 struct SettingsContext;
 struct PRINTER_INFO_2W;
 
+namespace gryn::ui {
+
 // --- Locks and authentication.
 
 // "vdmLock000InfoBit" (item 10418) or "vdmLock001InfoBit" (item 10426), one byte, into the
@@ -126,3 +128,5 @@ void ResetForeignWindowProcs(SettingsContext* context, HWND parent);
 int IsGlobalSwitchOn();
 // 1 for switch 1; 0 for switches 2 to 8 and numbers outside 1 to 8.
 int GetBuildSwitch(std::uint16_t number);
+
+} // namespace gryn::ui

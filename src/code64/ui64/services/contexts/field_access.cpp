@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 // The display texts of list values: {option value, string id of the UI resource library}. The
@@ -301,3 +303,5 @@ int ReadBidiFlags(SettingsContext* context, void* data) {
     }
     return result;
 }
+
+} // namespace gryn::ui

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::ui {
+
 // The page whose window is the handle (the pages in order); null when none or for a null handle.
 PageRecord* FindItemByWindow(const SettingsContext* context, HWND window);
 // The control whose window is the handle, on the page, or on every page in order for a null
@@ -44,3 +46,5 @@ int IsExplorerHost();
 // The device-query decision at sheet start: 1 at once for a model that cannot query; otherwise
 // the model's device information or the modules' device query (FeatureEvent::kDeviceInfoQuery with data).
 int ReadBidiFlags(SettingsContext* context, void* data);
+
+} // namespace gryn::ui

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace gryn::ui {
+
 namespace {
 
 // Characters of the caption and of the format, with the terminator.
@@ -351,3 +353,5 @@ int ShowSystemError(SettingsContext* context, DWORD errorCode, HWND owner) {
     }
     return 1;
 }
+
+} // namespace gryn::ui

@@ -16,6 +16,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Insertion kinds of a request.
 inline constexpr std::int16_t kMessageInsertNone = 0;
 inline constexpr std::int16_t kMessageInsertText = 1;
@@ -90,3 +92,5 @@ BOOL CloseWaitDialog(HWND ignored, HWND dialog);
 // Shows the system's text for the error code, when the system has one, in a warning box with the
 // printer's name as caption. Answers 1 either way.
 int ShowSystemError(SettingsContext* context, DWORD errorCode, HWND owner);
+
+} // namespace gryn::ui

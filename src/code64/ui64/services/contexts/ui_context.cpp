@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+namespace gryn::ui {
+
 namespace {
 
 // The header words a devmode must hold before its sizes can be read.
@@ -130,3 +132,5 @@ int GetFlagBit(BYTE value, int bit) {
     }
     return (value >> bit) & 1;
 }
+
+} // namespace gryn::ui

@@ -12,6 +12,8 @@ struct SettingsContext;
 struct SettingsImage;
 struct PRINTER_INFO_2W;
 
+namespace gryn::ui {
+
 // --- The install in progress on the calling thread.
 
 // While an install scope is open on the thread, every settings context the thread creates
@@ -82,3 +84,5 @@ const BYTE* DevmodePrivateArea(const DEVMODEW* devmode, std::size_t bufferBytes)
 int AnswerColorDevice(std::uint32_t lockBits, const SettingsImage* image);
 // Bit n (0-7) of the byte: 0 or 1; 0 for a bit number out of range.
 int GetFlagBit(BYTE value, int bit);
+
+} // namespace gryn::ui

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr OwnerDrawItemSize kOwnerDrawItemSizes[] = {
@@ -54,3 +56,5 @@ const FieldOptionLinkUi* GetFieldOptionLinksUi() {
     }();
     return links.data();
 }
+
+} // namespace gryn::ui

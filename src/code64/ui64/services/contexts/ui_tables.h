@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace gryn::ui {
+
 // A row of the N-up choices: the layout kind and the pages printed on one sheet.
 struct NupChoice {
     std::uint32_t kind;
@@ -37,3 +39,5 @@ struct FieldOptionLinkUi {
 // vdmOutPaperSize, vdmPrnMethod, vdmFuncSelectCover, vdmFuncSelectMark, vdmAdjustMode,
 // vdmAdjustObject, vdmPresetNo), ended by a zero row; the engine's own table.
 const FieldOptionLinkUi* GetFieldOptionLinksUi();
+
+} // namespace gryn::ui

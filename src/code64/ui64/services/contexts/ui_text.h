@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace gryn::ui {
+
 // A view of a terminated UTF-16 text; empty for null.
 inline std::u16string_view WView(LPCWSTR text) {
     return text ? std::u16string_view(text) : std::u16string_view();
@@ -29,3 +31,5 @@ inline std::u16string Decimal(long long value) {
 inline bool HasDrive(std::u16string_view path) {
     return path.size() >= 2 && path[1] == u':';
 }
+
+} // namespace gryn::ui

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr std::uint32_t kQueryWaitDialog = 0x1;
@@ -229,3 +231,5 @@ std::int32_t QueryExtensionEvent65(SettingsContext* context) {
     SendFeatureEvent(context, FeatureEvent::kDeviceQueryAtSheetStart, &block);
     return static_cast<std::int32_t>(block & 0xFFFFFFFF);
 }
+
+} // namespace gryn::ui

@@ -11,6 +11,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // The version query started from the pages: 1 when it ran and succeeded or the model takes no
 // device query, else 0 (the two version texts then emptied).
 int StartBidiQuery(SettingsContext* context, HWND owner);
@@ -50,3 +52,5 @@ int CreateCommonIni(SettingsContext* context);
 // result the answering module left.
 std::int32_t QueryExtensionEvent17(SettingsContext* context, std::uint64_t argument);
 std::int32_t QueryExtensionEvent65(SettingsContext* context);
+
+} // namespace gryn::ui

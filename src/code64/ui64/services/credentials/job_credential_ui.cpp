@@ -9,6 +9,8 @@
 
 #include "contracts/job_credential_api.h"
 
+namespace gryn::ui {
+
 namespace {
 
 // The engine's request codes.
@@ -162,3 +164,5 @@ std::int32_t JobCredentialSendDriverInfo(SettingsContext* context) {
     }
     return RunJobCredentialRequest(context, kRequestWriteCycle, kDriverInfoMask);
 }
+
+} // namespace gryn::ui

@@ -14,6 +14,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // The credential items and their mask bits, in table order.
 struct JobCredentialItemRow {
     DWORD item;
@@ -57,3 +59,5 @@ DWORD ClearJobCredentialField(SettingsContext* context, DWORD item);
 // resets the exchange and takes the server's user code into vdmUserCode (sent as item 1); then
 // sends the items 256-258. Answers the result of that final send.
 std::int32_t JobCredentialSendDriverInfo(SettingsContext* context);
+
+} // namespace gryn::ui

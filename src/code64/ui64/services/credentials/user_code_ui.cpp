@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr WCHAR kCommonUserIni[] = u"PRNCM170.ini";
@@ -97,3 +99,5 @@ int LoadUserCodeIfEnabled(SettingsContext* /*context*/) {
 }
 
 void SaveUserCodeIfEnabled(SettingsContext* /*context*/) {}
+
+} // namespace gryn::ui

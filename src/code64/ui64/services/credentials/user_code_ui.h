@@ -8,6 +8,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Writes the printer's section of "PRNCM170.ini" in the shared data folder. Mode 0: "UserCode" :=
 // "0", "UserCodeFIX" := "0", "UserCodeString" := "", then, when vdmLogCodeUse is set and
 // vdmLogCode is not empty, "1", "1" and the code. Mode 2: "UserCode" and "UserCodeFIX" := "0"
@@ -23,3 +25,5 @@ int LoadServerUserCode(SettingsContext* context);
 void SetUserCodeControls(SettingsContext* context);
 int LoadUserCodeIfEnabled(SettingsContext* context);
 void SaveUserCodeIfEnabled(SettingsContext* context);
+
+} // namespace gryn::ui

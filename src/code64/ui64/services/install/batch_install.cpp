@@ -25,6 +25,8 @@
 #include <mutex>
 #include <string>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -850,3 +852,5 @@ int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsCont
     }
     return 1;
 }
+
+} // namespace gryn::ui

@@ -19,6 +19,8 @@
 struct SettingsContext;
 struct PRINTER_INFO_2W;
 
+namespace gryn::ui {
+
 // The batch-install INI's file name and its path in the system directory (empty when it does not
 // fit the buffer of size characters, or without a buffer).
 inline constexpr WCHAR kBatchIniName[] = u"GRYN.ini";
@@ -156,3 +158,5 @@ int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* contex
 // without printer information); 1 failure: a path that cannot be built, a context that cannot be
 // created, or a write of the user INI or of the user's settings that failed.
 int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info);
+
+} // namespace gryn::ui

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -242,3 +244,5 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
     DestroyContextEx(context, kReleaseDestroyKeepingFonts);
     return failed ? 1 : 0;
 }
+
+} // namespace gryn::ui

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -824,3 +826,5 @@ int CopyFromLocalLowFolder(HANDLE printer, const PRINTER_INFO_2W* info) {
     }
     return 1;
 }
+
+} // namespace gryn::ui

@@ -11,6 +11,8 @@
 struct SettingsContext;
 struct PRINTER_INFO_2W;
 
+namespace gryn::ui {
+
 // User-files states.
 inline constexpr std::uint16_t kUserFilesCurrent = 0;
 inline constexpr std::uint16_t kUserFilesFirstUse = 1;
@@ -28,3 +30,5 @@ int UpgradeSharedIniVersion(HANDLE printer);
 int GetTsIniCorrectionState(HANDLE printer, const PRINTER_INFO_2W* info);
 int CorrectTsIniPaths(HANDLE printer, const PRINTER_INFO_2W* info);
 int CopyFromLocalLowFolder(HANDLE printer, const PRINTER_INFO_2W* info);
+
+} // namespace gryn::ui

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <string>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr WCHAR kCommonUserIni[] = u"PRNCM170.ini";
@@ -285,3 +287,5 @@ int CreateJobFolders(HANDLE printer) {
     const BOOL previewWritten = IniWriteString(section.c_str(), u"DrvDefPreviewPath", preview.c_str(), ini);
     return mergeWritten && previewWritten ? 1 : 0;
 }
+
+} // namespace gryn::ui

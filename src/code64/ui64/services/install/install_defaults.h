@@ -9,6 +9,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // The install defaults as they are taken or derived.
 struct InstallDefaults {
     std::uint16_t displayLanguage = 0;
@@ -63,3 +65,5 @@ int RefreshJobPathKeys(SettingsContext* context);
 // folder + "\PREVIEW" into the printer's section of the user's settings INI; 1, or 0 when that INI
 // or the printer's name cannot be had, or a write fails (the user's data folder does not exist).
 int CreateJobFolders(HANDLE printer);
+
+} // namespace gryn::ui

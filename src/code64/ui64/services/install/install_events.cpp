@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -665,3 +667,5 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     }
     return 1;
 }
+
+} // namespace gryn::ui

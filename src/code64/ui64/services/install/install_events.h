@@ -9,6 +9,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Event types of OnPrinterInstallEvent.
 inline constexpr int kInstallEventDefaultDevmode = 0;
 inline constexpr int kInstallEventInitialise = 1;
@@ -70,3 +72,5 @@ int HasClientName(SettingsContext* context);
 int HasClientNameP(HANDLE printer);
 // 1 when the status service answers the server kind 17 (a client connection) for the printer.
 int IsClientConnectionKind(HANDLE printer, LPCWSTR printerName);
+
+} // namespace gryn::ui

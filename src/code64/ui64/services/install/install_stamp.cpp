@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -75,3 +77,5 @@ int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target) {
     written = WriteText(section.c_str(), u"DrvInstVersion", version, ini.c_str()) && written;
     return written ? 1 : 0;
 }
+
+} // namespace gryn::ui

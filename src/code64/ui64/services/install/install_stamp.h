@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+namespace gryn::ui {
+
 // Writes "DrvInstTime", "DrvInstType", "DrvInstVersion" (and with target 2 "DrvFirstInstTime")
 // into the printer section of the user INI (target 1) or the shared INI (0, 2), under the global
 // mutex; 1, and nothing written, off a terminal server. 0 when the section or INI path cannot be
 // had or a write failed.
 int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target);
+
+} // namespace gryn::ui

@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -361,3 +363,5 @@ int RefreshPresetsAfterPackInstall(SettingsContext* context, int mode) {
         return 1;
     }
 }
+
+} // namespace gryn::ui

@@ -15,6 +15,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Flags of the list installers (a bit sum).
 inline constexpr std::uint32_t kDefaultsAddToList = 0x1;   // add the entries to the printer's list
 inline constexpr std::uint32_t kDefaultsCopyFiles = 0x2;   // copy the files from the driver directory
@@ -68,3 +70,5 @@ int RefreshPresetsAfterPackInstall(SettingsContext* context, int mode);
 using PageSubDialogOpener = int (*)(SettingsContext* context, std::uint16_t mode, std::int16_t pageId,
                                     void* data);
 void SetPageSubDialogOpener(PageSubDialogOpener opener);
+
+} // namespace gryn::ui

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -408,3 +410,5 @@ int InitContextIniFromModel(SettingsContext* context) {
     MigrateSettingsFile(target.c_str(), source.c_str(), context);
     return 1;
 }
+
+} // namespace gryn::ui

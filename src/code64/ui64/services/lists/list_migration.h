@@ -9,6 +9,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Copies the user paper sizes, stamps and version keys of the context's language section from
 // source to target when the target is missing, lacks "VstVersion" or holds another major
 // settings-file version; the feature modules hear of it (the lists event with source, target and
@@ -45,3 +47,5 @@ int InitUserIniFromModel(HANDLE printer, int reserved, int mode, SettingsContext
 // The same with the context's own settings INI (IniPathOf) as the target and the list migration;
 // 1, or 0 without a context or its paths.
 int InitContextIniFromModel(SettingsContext* context);
+
+} // namespace gryn::ui

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string;
@@ -829,3 +831,5 @@ std::uint16_t SetControlLabelStringId(SettingsContext* context, const ControlRec
 void ClearControlLabelStringId(SettingsContext* context) {
     SetContextControlLabelStringId(context, 0);
 }
+
+} // namespace gryn::ui

@@ -25,6 +25,8 @@ struct SettingsContext;
 struct PageRecord;
 struct ControlRecord;
 
+namespace gryn::ui {
+
 // The presets an index addresses, and the most entries a quality or stamp list is worked through.
 inline constexpr int kPresetIndexCount = 16;
 inline constexpr int kMaxListEntries = 256;
@@ -197,3 +199,5 @@ std::uint16_t OptionTipIdOf(std::int16_t controlId, std::uint16_t option);
 // control's id; the string id (0xFFFF: the control shows a text of its own), 0 when no row matches.
 std::uint16_t SetControlLabelStringId(SettingsContext* context, const ControlRecord* control);
 void ClearControlLabelStringId(SettingsContext* context);
+
+} // namespace gryn::ui

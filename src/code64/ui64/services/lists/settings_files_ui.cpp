@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 // The transfer file of the preset fields (its section "GRYNVsdSection" is the mode's).
@@ -222,3 +224,5 @@ int HasSettingsKey(LPCWSTR path, LPCWSTR section, LPCWSTR key) {
     const INT value = static_cast<INT>(GetPrivateProfileIntW(section, key, kMissingKey, path));
     return value != 0 && value != kMissingKey ? 1 : 0;
 }
+
+} // namespace gryn::ui

@@ -16,6 +16,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Modes of the settings-file transfers (bit sums).
 inline constexpr std::uint32_t kSettingsFileModeRead = 0x1;
 inline constexpr std::uint32_t kSettingsFileModeWrite = 0x2;
@@ -97,3 +99,5 @@ int RefreshSettingsFiles(SettingsContext* context);
 // 1 when the key of the file's section reads as an integer other than 0 and other than 32767
 // (the value a missing key reads as); else 0, and for null arguments.
 int HasSettingsKey(LPCWSTR path, LPCWSTR section, LPCWSTR key);
+
+} // namespace gryn::ui

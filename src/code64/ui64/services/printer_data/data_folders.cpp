@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr std::size_t kPathChars = 260;
@@ -488,3 +490,5 @@ BOOL IniWriteStringKeepTime(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR
     }
     return result;
 }
+
+} // namespace gryn::ui

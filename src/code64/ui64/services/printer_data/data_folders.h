@@ -15,6 +15,8 @@
 struct SettingsContext;
 struct PRINTER_INFO_2W;
 
+namespace gryn::ui {
+
 // The shared data folder of the printer from its printer information: the printer data folder
 // "_GRYNDirectoryClient" of a connection (a printer information with a server name) when it is
 // found, else the registry value "_GRYNDirectory" when it reads and is not empty, else "_gryn" in
@@ -82,3 +84,5 @@ int DeleteFolderTree(LPCWSTR folder, HANDLE printer = nullptr);
 // IniWriteString that leaves the file's last-write time as it was (a missing file is created
 // first, so its time is then its creation time). The result of the write.
 BOOL IniWriteStringKeepTime(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path);
+
+} // namespace gryn::ui

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr WCHAR kSection[] = u"Expand File";
@@ -153,3 +155,5 @@ void ExpandInstallFiles(SettingsContext* context, DWORD timeoutMs, std::vector<I
         }
     }
 }
+
+} // namespace gryn::ui

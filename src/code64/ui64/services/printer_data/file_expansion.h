@@ -9,6 +9,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // How long an install program may run before it is ended: 5 minutes.
 inline constexpr DWORD kInstallProgramTimeoutMs = 300000;
 
@@ -43,3 +45,5 @@ struct InstallProgramRun {
 // each entry is appended to *runs when given. Nothing for a null context.
 void ExpandInstallFiles(SettingsContext* context, DWORD timeoutMs = kInstallProgramTimeoutMs,
                         std::vector<InstallProgramRun>* runs = nullptr);
+
+} // namespace gryn::ui

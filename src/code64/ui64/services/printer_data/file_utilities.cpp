@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr std::size_t kPathChars = 260;
@@ -104,3 +106,5 @@ int CopySettingsFileMode(LPCWSTR destination, LPCWSTR source, int /*mode*/, HAND
     DeleteFileForce(destination);
     return CopyFileNormal(source, destination, FALSE);
 }
+
+} // namespace gryn::ui

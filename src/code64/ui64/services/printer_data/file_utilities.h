@@ -12,6 +12,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Every entry the pattern (a folder path, a backslash and a file pattern, "*.*" by its callers)
 // finds, but "." and "..", is set to normal attributes and, when that succeeds, deleted;
 // subfolders stay (their deletion fails quietly) and links are left alone. The folder must lie
@@ -36,3 +38,5 @@ int CopySettingsFile(LPCWSTR destination, LPCWSTR sourceName, int mode, Settings
 // settings file (vsd, vsq, vsr, vst) inside a data folder, the source one inside a data folder
 // or the printer's driver folder, neither reached through a link.
 int CopySettingsFileMode(LPCWSTR destination, LPCWSTR source, int mode, HANDLE printer = nullptr);
+
+} // namespace gryn::ui

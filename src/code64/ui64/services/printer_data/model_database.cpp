@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr WCHAR kDatabaseName[] = u"kesdb.ini";
@@ -202,3 +204,5 @@ int RegisterAllModelDlls(SettingsContext* context) {
     }
     return Differs(s, entries) ? RegisterModelDlls(context) : 1;
 }
+
+} // namespace gryn::ui

@@ -4,6 +4,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Records the models of the printer's driver (the list sections "Models1", "Models2", ... of the
 // model INI, or else its section "Models") in "kesdb.ini": "LoadDll" and "Version" from the
 // installer INI's "LoadDll32" and "Version32" of the model's section, "ResDll" from the model INI's
@@ -18,3 +20,5 @@ int RegisterModelDlls(SettingsContext* context);
 // the one the registration would write; 1, 0 when no model is named (single form) or for a null
 // context. Nothing and 1 when the driver names no package library.
 int RegisterAllModelDlls(SettingsContext* context);
+
+} // namespace gryn::ui

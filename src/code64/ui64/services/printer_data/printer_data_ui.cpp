@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace gryn::ui {
+
 namespace {
 
 constexpr std::int32_t kMaxFontRows = 4096;
@@ -456,3 +458,5 @@ int SetPrinterDataString(HANDLE printer, LPCWSTR data, DWORD size, LPCWSTR value
                ? 1
                : 0;
 }
+
+} // namespace gryn::ui

@@ -16,6 +16,8 @@
 struct SettingsContext;
 struct FieldDescriptor;
 
+namespace gryn::ui {
+
 // The most a stored printer name takes in bytes, with its terminator.
 inline constexpr DWORD kPrinterNameDataBytes = 522;
 
@@ -103,3 +105,5 @@ int SaveDeviceSetupFlag(SettingsContext* context);
 int WriteDriverRegistryValue(LPCWSTR valueName, LPCWSTR data, DWORD size);
 // A string value in printer data; 1 when all are given, the size is non-zero and it was written.
 int SetPrinterDataString(HANDLE printer, LPCWSTR data, DWORD size, LPCWSTR valueName);
+
+} // namespace gryn::ui

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace gryn::ui {
+
 namespace {
 
 using std::u16string_view;
@@ -248,3 +250,5 @@ void ClearRefusedPaths() {
     std::lock_guard guard(RefusalLock());
     Refusals().clear();
 }
+
+} // namespace gryn::ui

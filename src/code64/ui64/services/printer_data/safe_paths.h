@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace gryn::ui {
+
 // Why a path was refused.
 enum class PathRefusalReason {
     kNone,
@@ -81,3 +83,5 @@ void ClearRefusedPaths();
 // Reports a refusal (also for checks made elsewhere in the library); sets ERROR_ACCESS_DENIED.
 void ReportRefusedPath(std::u16string_view path, const char* what,
                        PathRefusalReason reason = PathRefusalReason::kOutside);
+
+} // namespace gryn::ui

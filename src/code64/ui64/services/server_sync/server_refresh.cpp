@@ -23,6 +23,8 @@
 #include <new>
 #include <string>
 
+namespace gryn::ui {
+
 using std::u16string;
 using std::u16string_view;
 
@@ -277,3 +279,5 @@ int RefreshFromServer(SettingsContext* context) {
     }
     return RunRefresh(binding.get(), context);
 }
+
+} // namespace gryn::ui

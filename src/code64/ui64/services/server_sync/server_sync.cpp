@@ -24,6 +24,8 @@
 #include <new>
 #include <string>
 
+namespace gryn::ui {
+
 using std::u16string;
 using std::u16string_view;
 
@@ -567,3 +569,5 @@ int ApplyServerDeviceQueryIni(LPCWSTR localCopy, ServiceBinding* binding, Settin
     }
     return PresetRefresh(localCopy, binding->serverPrinter, context);
 }
+
+} // namespace gryn::ui

@@ -10,6 +10,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // Server kinds the status service answers.
 inline constexpr std::uint8_t kServerKindClient = 17;
 inline constexpr std::uint8_t kServerKindServer = 18;
@@ -30,3 +32,5 @@ int IsServerSyncAvailableForPrinter(HANDLE printer);
 // capacity characters, in place. 1; 0 (text unchanged) for a null text or one not terminated
 // within its capacity.
 int StripPathCharacters(LPWSTR text, std::size_t capacity);
+
+} // namespace gryn::ui

@@ -18,6 +18,8 @@
 
 struct SettingsContext;
 
+namespace gryn::ui {
+
 // The library of one operation: its entry points in binding order, the module, and the buffers of
 // the server's answers and of the current data call. Zero-filled by the binding; owned by the
 // operation, released with UnbindServiceLibrary.
@@ -97,3 +99,5 @@ int ApplyServerDeviceQueryIni(LPCWSTR localCopy, ServiceBinding* binding, Settin
 // path does not fit.
 int PrinterCopyFolder(SettingsContext* context, LPWSTR folder);
 int PrinterCopyFile(SettingsContext* context, LPCWSTR fileName, LPWSTR path, bool settingsFile);
+
+} // namespace gryn::ui

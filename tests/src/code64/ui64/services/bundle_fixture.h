@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 
 class BundleTest : public UiServicesTest {

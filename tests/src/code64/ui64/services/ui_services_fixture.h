@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 
 class UiServicesTest : public ::testing::Test {

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace {
 
 using Member = std::array<BYTE, kCompactBlockBytes>;

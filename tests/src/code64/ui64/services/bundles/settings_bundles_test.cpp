@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::BundleTest;

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

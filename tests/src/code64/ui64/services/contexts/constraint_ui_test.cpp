@@ -18,6 +18,8 @@
 
 #include <string>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 namespace {
 
@@ -251,10 +253,10 @@ TEST_F(ConstraintUiTest, OneByteSettersOfThePrivateDevmode) {
         std::uint16_t field;
         std::uint32_t before;
         std::uint32_t after;
-    } cases[] = {{SetWorkField706To0, 706, 1, 0}, {SetWorkField708To0, 708, 1, 0},
-                 {SetWorkField709To1, 709, 0, 1}, {SetWorkField711To1, 711, 0, 1},
-                 {SetWorkField716To1, 716, 0, 1}, {SetWorkField718To1, 718, 0, 1},
-                 {SetWorkField719To1, 719, 0, 1}};
+    } cases[] = {{gryn::ui::SetWorkField706To0, 706, 1, 0}, {gryn::ui::SetWorkField708To0, 708, 1, 0},
+                 {gryn::ui::SetWorkField709To1, 709, 0, 1}, {gryn::ui::SetWorkField711To1, 711, 0, 1},
+                 {gryn::ui::SetWorkField716To1, 716, 0, 1}, {gryn::ui::SetWorkField718To1, 718, 0, 1},
+                 {gryn::ui::SetWorkField719To1, 719, 0, 1}};
     for (const Case& c : cases) {
         SetContextWorkByte(context, c.field, c.before);
         c.set(context);

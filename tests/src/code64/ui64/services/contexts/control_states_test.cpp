@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 namespace {
 

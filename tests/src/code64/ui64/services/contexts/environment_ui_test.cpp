@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

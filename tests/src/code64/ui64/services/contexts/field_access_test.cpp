@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 
 class UiContextTest : public ::testing::Test {

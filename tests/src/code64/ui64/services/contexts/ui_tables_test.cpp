@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace {
 
 // More rows than any of the tables has: a walk that finds no end row stops here.

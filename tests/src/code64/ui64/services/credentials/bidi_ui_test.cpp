@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

@@ -19,6 +19,8 @@
 #include <iterator>
 #include <unistd.h>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

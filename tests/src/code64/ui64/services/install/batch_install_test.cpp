@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::BundleTest;

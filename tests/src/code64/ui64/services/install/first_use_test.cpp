@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

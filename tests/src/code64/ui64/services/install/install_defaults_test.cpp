@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

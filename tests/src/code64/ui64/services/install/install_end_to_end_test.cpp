@@ -24,6 +24,8 @@
 #include <iterator>
 #include <map>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::BundleTest;

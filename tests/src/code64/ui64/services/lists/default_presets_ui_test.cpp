@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::BundleTest;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

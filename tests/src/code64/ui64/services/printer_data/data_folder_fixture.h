@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 
 class DataFolderTest : public ::testing::Test {

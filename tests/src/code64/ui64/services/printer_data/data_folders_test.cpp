@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::DataFolderTest;

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::DataFolderTest;

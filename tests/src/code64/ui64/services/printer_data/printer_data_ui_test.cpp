@@ -9,6 +9,8 @@
 
 #include <array>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::UiServicesTest;

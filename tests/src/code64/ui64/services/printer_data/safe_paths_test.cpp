@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::DataFolderTest;

@@ -23,6 +23,8 @@
 #include <thread>
 #include <tuple>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::ServerSyncTest;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::ui;
+
 namespace gryn::test {
 
 class ServerSyncTest : public UiServicesTest {

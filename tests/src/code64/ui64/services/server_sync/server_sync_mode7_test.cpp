@@ -10,6 +10,8 @@
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::ServerSyncTest;

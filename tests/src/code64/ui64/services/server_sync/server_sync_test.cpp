@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace gryn::ui;
+
 namespace {
 
 using gryn::test::ServerSyncTest;
