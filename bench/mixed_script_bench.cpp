@@ -24,6 +24,7 @@
 #include "gdi/gdi.h"
 #include "gdi/host.h"
 #include "platform/machine.h"
+#include "platform/utf.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
@@ -453,32 +454,6 @@ std::string Setup::Make() {
     return MakeCairo();
 }
 
-std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string Setup::MakeCairo() {
     if (FT_Init_FreeType(&ft) != 0) {
         return "FreeType does not start";
@@ -498,7 +473,7 @@ std::string Setup::MakeCairo() {
     // The images as cairo surfaces, decoded once from the same BMPs.
     for (const host::ScriptStep& step : steps) {
         if (step.op == host::ScriptOp::Text) {
-            utf8[&step] = Utf8(step.chars);
+            utf8[&step] = gryn::platform::ToUtf8(step.chars);
         }
         if (step.op != host::ScriptOp::Image || images.count(step.text)) {
             continue;

@@ -1,6 +1,8 @@
-// UTF-16 text helpers private to the platform layer: UTF-8 conversion and case folding.
+// UTF-16 text helpers private to the platform layer: case folding and copies into callers'
+// buffers (the UTF-8 conversions are public, in platform/utf.h).
 #pragma once
 
+#include "platform/utf.h"
 #include "platform/wintypes.h"
 
 #include <string>
@@ -10,12 +12,6 @@ namespace gryn::platform {
 
 // A view of a NUL-terminated UTF-16 string; empty for null.
 std::u16string_view View(LPCWSTR s);
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string ToUtf8(std::u16string_view s);
-// The same appended to out.
-void AppendUtf8(std::string& out, std::u16string_view s);
-// UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::u16string FromUtf8(std::string_view s);
 // Simple upper-case mapping used for every comparison without regard to case.
 char16_t FoldCase(char16_t c);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);

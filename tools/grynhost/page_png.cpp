@@ -6,6 +6,9 @@
 
 #include "text_decode.h"
 
+#include "gdi/coverage.h"
+#include "platform/utf.h"
+
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -72,48 +75,12 @@ Rect Intersect(const Rect& a, const Rect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-// An aliased coverage mask of an area of the page, drawn through cairo.
-class Coverage {
-  public:
-    explicit Coverage(const Rect& area) : area_(area) {
-        surface_ =
-            cairo_image_surface_create(CAIRO_FORMAT_A8, area.right - area.left, area.bottom - area.top);
-        cr_ = cairo_create(surface_);
-        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cr_, -area.left, -area.top);
-        cairo_set_source_rgba(cr_, 0, 0, 0, 1);
-    }
-    ~Coverage() {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
-    Coverage(const Coverage&) = delete;
-    Coverage& operator=(const Coverage&) = delete;
-    cairo_t* cr() { return cr_; }
-    bool ok() const { return cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
-    const Rect& area() const { return area_; }
-    // Whether the page pixel is covered (inside the area).
-    void Finish() {
-        cairo_surface_flush(surface_);
-        data_ = cairo_image_surface_get_data(surface_);
-        stride_ = cairo_image_surface_get_stride(surface_);
-    }
-    bool At(std::int32_t x, std::int32_t y) const {
-        return data_ && data_[static_cast<std::ptrdiff_t>(y - area_.top) * stride_ + (x - area_.left)] >= 128;
-    }
-    // The mask's row of the page row y (inside the area), from the area's left; null when cairo
-    // could not draw (the mask then covers nothing).
-    const unsigned char* Row(std::int32_t y) const {
-        return data_ ? data_ + static_cast<std::ptrdiff_t>(y - area_.top) * stride_ : nullptr;
-    }
+using gryn::gdi::Coverage;
 
-  private:
-    Rect area_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
-    const unsigned char* data_ = nullptr;
-    int stride_ = 0;
-};
+// The coverage mask of an area of the page.
+gryn::gdi::CoverageArea AreaOf(const Rect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 // A path of a path record: its subpaths added to cairo, 28.4 points half a pixel on.
 struct PathData {
@@ -203,16 +170,7 @@ std::vector<std::string> FaceNames(FT_Face face) {
             if (c >= 0xD800 && c <= 0xDFFF) {
                 continue; // the faces' names lie in the Basic Multilingual Plane
             }
-            if (c < 0x80) {
-                text += static_cast<char>(c);
-            } else if (c < 0x800) {
-                text += static_cast<char>(0xC0 | (c >> 6));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                text += static_cast<char>(0xE0 | (c >> 12));
-                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            gryn::platform::AppendUtf8(text, c);
         }
         names.push_back(LowerAscii(text));
     }
@@ -431,7 +389,7 @@ class Painter {
     // colour directly (what most drawings are).
     void Compose(Coverage& coverage, bool withBrush, std::uint32_t color) {
         coverage.Finish();
-        const Rect& a = coverage.area();
+        const gryn::gdi::CoverageArea& a = coverage.area();
         const bool oneColor = !withBrush || brush_.bits == 0 || brush_.edge == 0;
         const bool copy = rop_ == 0xCC || rop_ == 0xF0;
         for (std::int32_t y = a.top; y < a.bottom; ++y) {
@@ -443,7 +401,7 @@ class Painter {
             std::uint32_t* row = page_.data() + rowAt;
             const std::uint8_t* clip = clip_.empty() ? nullptr : clip_.data() + rowAt;
             for (std::int32_t x = a.left; x < a.right; ++x) {
-                if (mask[x - a.left] < 128 || (clip && !clip[x])) {
+                if (!Coverage::IsCovered(mask[x - a.left]) || (clip && !clip[x])) {
                     continue;
                 }
                 std::uint32_t c = color;
@@ -497,7 +455,7 @@ void Painter::SetClipMask(Coverage* coverage, const std::vector<Rect>& rects) {
     std::memset(clip_.data(), 0, clip_.size());
     if (coverage) {
         coverage->Finish();
-        const Rect& a = coverage->area();
+        const gryn::gdi::CoverageArea& a = coverage->area();
         for (std::int32_t y = a.top; y < a.bottom; ++y) {
             const unsigned char* mask = coverage->Row(y);
             if (!mask) {
@@ -505,7 +463,7 @@ void Painter::SetClipMask(Coverage* coverage, const std::vector<Rect>& rects) {
             }
             std::uint8_t* row = clip_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
             for (std::int32_t x = a.left; x < a.right; ++x) {
-                row[x] = mask[x - a.left] >= 128 ? 1 : 0;
+                row[x] = Coverage::IsCovered(mask[x - a.left]) ? 1 : 0;
             }
         }
     }
@@ -580,7 +538,7 @@ bool Painter::Path(const std::uint8_t* r, std::size_t size, std::string* error) 
             SetClipMask(nullptr, {});
             return true;
         }
-        Coverage coverage(area);
+        Coverage coverage(AreaOf(area));
         // The record does not say the clip's fill rule: the winding rule.
         if (!AddPath(coverage.cr(), path)) {
             *error = "path record cut short";
@@ -596,7 +554,7 @@ bool Painter::Path(const std::uint8_t* r, std::size_t size, std::string* error) 
         return true;
     }
     if (mode >= 1 && mode <= 4) {
-        Coverage fill(area);
+        Coverage fill(AreaOf(area));
         if (!AddPath(fill.cr(), path)) {
             *error = "path record cut short";
             return false;
@@ -607,7 +565,7 @@ bool Painter::Path(const std::uint8_t* r, std::size_t size, std::string* error) 
         Compose(fill, true, first_);
     }
     if (mode == 0 || mode == 3 || mode == 4) {
-        Coverage stroke(area);
+        Coverage stroke(AreaOf(area));
         AddPath(stroke.cr(), path);
         SetStroke(stroke.cr());
         cairo_stroke(stroke.cr());
@@ -726,7 +684,7 @@ void Painter::Character(std::int64_t x, std::int64_t y, std::uint16_t code) {
         return;
     }
     const unsigned glyph = (font_.flags & 0x0010) ? code : FT_Get_Char_Index(face->ft, code);
-    Coverage coverage(area);
+    Coverage coverage(AreaOf(area));
     cairo_t* cr = coverage.cr();
     cairo_set_font_face(cr, face->cairo);
     cairo_matrix_t matrix;
@@ -753,7 +711,7 @@ void Painter::Outline(const std::uint8_t* r, std::size_t size) {
     if (area.Empty() || area.right - area.left > kLargestSide || area.bottom - area.top > kLargestSide) {
         return;
     }
-    Coverage coverage(area);
+    Coverage coverage(AreaOf(area));
     cairo_t* cr = coverage.cr();
     cairo_translate(cr, left, top);
     // The subpaths lie at 40, where a path record's lie at 28.
@@ -902,7 +860,7 @@ bool Painter::Record(const std::uint8_t* r, std::size_t size, std::string* error
         }
         const Rect area = Intersect(rect, Page());
         if (!area.Empty()) {
-            Coverage coverage(area);
+            Coverage coverage(AreaOf(area));
             cairo_rectangle(coverage.cr(), area.left, area.top, area.right - area.left,
                             area.bottom - area.top);
             cairo_fill(coverage.cr());

@@ -13,6 +13,7 @@
 #include "gdi/gdi.h"
 #include "gdi/host.h"
 #include "settings/engine/engine.h"
+#include "platform/utf.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
@@ -633,7 +634,8 @@ class OutputFile {
     bool Prepare(std::u16string* documentOutput) {
         std::error_code ec;
         const fs::path part = fs::absolute(out_ + "." + std::to_string(GetCurrentProcessId()) + ".part", ec);
-        if (ec || !host::Utf8ToUtf16(part.string(), documentOutput)) {
+        if (ec ||
+            !gryn::platform::Utf8ToUtf16(part.string(), gryn::platform::Utf8Errors::Reject, documentOutput)) {
             Fail("print: --out " + out_ + ": not a path of this computer that the spool library can take");
             return false;
         }

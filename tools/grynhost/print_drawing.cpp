@@ -2,6 +2,7 @@
 #include "print_drawing.h"
 
 #include "gdi/objects.h"
+#include "platform/utf.h"
 #include "platform/winbase.h"
 
 #include <algorithm>
@@ -558,7 +559,7 @@ bool PageDrawer::Impl::DrawText(const ScriptStep& step, std::string* error) {
     const std::vector<double>& v = step.values;
     TextObjects objects;
     gryn::gdi::FontDesc font;
-    Utf8ToUtf16(step.face, &font.face);
+    gryn::platform::Utf8ToUtf16(step.face, gryn::platform::Utf8Errors::Reject, &font.face);
     font.emPixels = static_cast<LONG>(v[0]);
     font.escapement = static_cast<LONG>(std::lround(v[3] * 10.0));
     font.bold = step.bold;

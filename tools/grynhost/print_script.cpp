@@ -1,6 +1,8 @@
 // Parses the host's drawing scripts (print_script.h).
 #include "print_script.h"
 
+#include "platform/utf.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +11,9 @@
 namespace host {
 
 namespace {
+
+using gryn::platform::Utf8Errors;
+using gryn::platform::Utf8ToUtf16;
 
 // The line without its leading and trailing blanks (spaces, tabs, a carriage return).
 std::string Trim(const std::string& line) {
@@ -95,45 +100,6 @@ bool Style(const std::vector<std::string>& words, std::size_t at, std::vector<do
     return true;
 }
 
-} // namespace
-
-bool Utf8ToUtf16(const std::string& text, std::u16string* out) {
-    out->clear();
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int extra = b < 0x80             ? 0
-                          : (b & 0xE0) == 0xC0 ? 1
-                          : (b & 0xF0) == 0xE0 ? 2
-                          : (b & 0xF8) == 0xF0 ? 3
-                                               : -1;
-        if (extra < 0 || text.size() - i <= static_cast<std::size_t>(extra)) {
-            return false;
-        }
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
-        }
-        if (c >= 0x10000) {
-            out->push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out->push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            out->push_back(static_cast<char16_t>(c));
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
-namespace {
-
 // A whole number from least to most.
 bool Whole(const std::string& word, double least, double most, double* value) {
     return Number(word, value) && *value == static_cast<double>(static_cast<long>(*value)) &&
@@ -149,7 +115,7 @@ std::string ParseText(const std::string& rest, ScriptStep& step) {
         return kForm + " (the face in double quotes)";
     }
     step.face = rest.substr(1, close - 1);
-    if (std::u16string face; !Utf8ToUtf16(step.face, &face)) {
+    if (std::u16string face; !Utf8ToUtf16(step.face, Utf8Errors::Reject, &face)) {
         return "text: the face is not UTF-8";
     }
     const std::size_t colon = rest.find(':', close);
@@ -214,7 +180,7 @@ std::string ParseText(const std::string& rest, ScriptStep& step) {
             }
             step.chars.push_back(static_cast<char16_t>(index));
         }
-    } else if (!Utf8ToUtf16(text, &step.chars)) {
+    } else if (!Utf8ToUtf16(text, Utf8Errors::Reject, &step.chars)) {
         return "text: the text is not UTF-8";
     }
     if (step.chars.empty()) {
@@ -511,35 +477,11 @@ bool Unsigned(const std::string& word, unsigned long limit, unsigned long* value
     return true;
 }
 
-// UTF-16 of UTF-8 text (a byte that starts no valid sequence stands for itself), as bytes.
+// UTF-16 of UTF-8 text (a byte that starts no valid sequence stands for itself), terminated, as
+// bytes.
 std::string WideBytes(const std::string& text) {
     std::u16string wide;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80         ? 1
-                                   : (c >> 5) == 6  ? 2
-                                   : (c >> 4) == 14 ? 3
-                                   : (c >> 3) == 30 ? 4
-                                                    : 0;
-        char32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            code = c;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            wide.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            wide.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<char16_t>(code));
-        }
-        i += valid ? length : 1;
-    }
+    Utf8ToUtf16(text, Utf8Errors::AsLatin1, &wide);
     wide.push_back(0);
     std::string bytes;
     for (char16_t unit : wide) {

@@ -136,10 +136,6 @@ struct ScriptStep {
     unsigned long outputBytes = 0;
 };
 
-// The UTF-8 text as UTF-16; false for bytes that are not UTF-8 (overlong forms, surrogates and
-// values past U+10FFFF included).
-bool Utf8ToUtf16(const std::string& text, std::u16string* out);
-
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement
 // is unknown, takes arguments it should not, or breaks the document structure, and when the script
 // passes the reader's limits: a line of more than 256 KiB, more than 500000 statements, a path of

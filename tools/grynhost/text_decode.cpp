@@ -2,6 +2,7 @@
 #include "text_decode.h"
 
 #include "glyph_pack.h"
+#include "platform/utf.h"
 
 #include <iconv.h>
 
@@ -71,25 +72,6 @@ std::string NameBytes(const std::uint8_t* record, std::size_t size) {
     return name;
 }
 
-// A UTF-8 character of a code point.
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A 16-bit code as it is shown in a quoted text: itself (UTF-8) when it is a printable character
 // of the Basic Multilingual Plane, else \uXXXX; '"' and '\' escaped.
 std::string CodeShown(std::uint16_t c) {
@@ -102,7 +84,7 @@ std::string CodeShown(std::uint16_t c) {
         return "\\u" + Hex4(c);
     }
     std::string out;
-    AppendUtf8(out, c);
+    gryn::platform::AppendUtf8(out, static_cast<char32_t>(c));
     return out;
 }
 

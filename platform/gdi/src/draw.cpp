@@ -5,6 +5,7 @@
 // the driver's DrvFillPath as rectangles.
 #include "engine_state.h"
 
+#include "gdi/coverage.h"
 #include "platform/winbase.h"
 
 #include <cairo.h>
@@ -48,69 +49,19 @@ void AddFigures(cairo_t* cr, const std::vector<Figure>& figures) {
     }
 }
 
-// An aliased coverage mask of `area` (device pixels): true where a pixel is drawn.
-class Coverage {
-  public:
-    explicit Coverage(const RECTL& area) : area_(area) {
-        surface_ =
-            cairo_image_surface_create(CAIRO_FORMAT_A8, area.right - area.left, area.bottom - area.top);
-        cr_ = cairo_create(surface_);
-        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cr_, -area.left, -area.top);
-        cairo_set_source_rgba(cr_, 0, 0, 0, 1);
-    }
-    ~Coverage() {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
-    Coverage(const Coverage&) = delete;
-    Coverage& operator=(const Coverage&) = delete;
+// The coverage mask of an area of device pixels.
+CoverageArea AreaOf(const RECTL& r) {
+    return CoverageArea{r.left, r.top, r.right, r.bottom};
+}
 
-    bool ok() const { return cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
-    cairo_t* cr() { return cr_; }
-    void ClipTo(const std::vector<RECTL>& region) {
-        for (const RECTL& r : region) {
-            cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        }
-        cairo_clip(cr_);
+// Limits what is drawn on the coverage to the region's rectangles.
+void ClipTo(Coverage& coverage, const std::vector<RECTL>& region) {
+    cairo_t* cr = coverage.cr();
+    for (const RECTL& r : region) {
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
-    // Calls f(x, y) for every covered pixel, rows from the top.
-    template <typename F> void ForEach(F f) {
-        ForEachRun([&](LONG y, LONG left, LONG right) {
-            for (LONG x = left; x < right; ++x) {
-                f(x, y);
-            }
-        });
-    }
-
-    // Calls f(y, left, right) for every run of covered pixels [left, right) of row y, rows from the
-    // top and runs from the left.
-    template <typename F> void ForEachRun(F f) {
-        cairo_surface_flush(surface_);
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        int stride = cairo_image_surface_get_stride(surface_);
-        const LONG width = area_.right - area_.left;
-        for (LONG y = area_.top; y < area_.bottom; ++y) {
-            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y - area_.top) * stride;
-            for (LONG x = 0; x < width;) {
-                if (row[x] < 0x80) {
-                    ++x;
-                    continue;
-                }
-                const LONG left = x;
-                while (x < width && row[x] >= 0x80) {
-                    ++x;
-                }
-                f(y, area_.left + left, area_.left + x);
-            }
-        }
-    }
-
-  private:
-    RECTL area_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
-};
+    cairo_clip(cr);
+}
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {
     return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -135,7 +86,7 @@ constexpr LONG kStripRows = 512;
 // when cairo cannot), then every covered pixel goes to the region. False when cairo fails.
 template <typename Draw> bool CoverInStrips(const RECTL& area, Draw draw, RegionBuilder& region) {
     for (LONG top = area.top; top < area.bottom; top += kStripRows) {
-        Coverage coverage(RECTL{area.left, top, area.right, std::min(top + kStripRows, area.bottom)});
+        Coverage coverage(AreaOf(RECTL{area.left, top, area.right, std::min(top + kStripRows, area.bottom)}));
         if (!coverage.ok() || !draw(coverage)) {
             return false;
         }
@@ -213,7 +164,7 @@ bool StartCoverage(Target& t, Coverage& coverage) {
         return false;
     }
     if (t.clip && t.clip->co.iDComplexity != DC_TRIVIAL) {
-        coverage.ClipTo(t.clip->region);
+        ClipTo(coverage, t.clip->region);
     }
     AddFigures(coverage.cr(), t.path->figures);
     return true;
@@ -460,7 +411,7 @@ bool DrawShape(Target& t, const Shape& shape, BRUSHOBJ* pbo, const Paint& paint,
         };
         return CoverInStrips(area, draw, region) && region.Take(&device->rects);
     }
-    Coverage coverage(area);
+    Coverage coverage(AreaOf(area));
     if (!StartCoverage(t, coverage)) {
         return false;
     }

@@ -208,8 +208,7 @@ Surface* FindLocked(EngineState& state, const SURFOBJ* pso);
 // An engine bitmap of the engine's own (not logged); takes the lock, so the caller must not hold it.
 HBITMAP NewBitmap(SIZEL sizl, ULONG iFormat, FLONG fl);
 
-// Pixels of engine bitmaps: bits per pixel of a format (0 for none), and one pixel's value.
-ULONG BitsPerPixel(ULONG format);
+// Pixels of engine bitmaps: one pixel's value (BitsPerPixel of a format is in gdi/gdi.h).
 ULONG GetPixel(const SURFOBJ& so, LONG x, LONG y);
 void PutPixel(const SURFOBJ& so, LONG x, LONG y, ULONG color);
 

@@ -3,25 +3,6 @@
 
 namespace gryn::gdi {
 
-ULONG BitsPerPixel(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 namespace {
 BYTE* Row(const SURFOBJ& so, LONG y) {
     return static_cast<BYTE*>(so.pvScan0) + static_cast<std::ptrdiff_t>(y) * so.lDelta;

@@ -36,25 +36,6 @@ constexpr BYTE kHatches[HS_DDI_MAX][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
 };
 
-ULONG BitsPerPixel(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 // A pattern's rows as the engine lays them out: row 0 is the top row at pvScan0, each next row
 // lDelta bytes on (negative for a bottom-up bitmap). Reading through it keeps to the pattern's
 // own size, so the brush comes out top row first whichever way the bitmap is stored.

@@ -5,25 +5,8 @@
 #include "render_pdev.h"
 
 std::uint32_t GrBitmapRowBytes(ULONG format, ULONG width) {
-    std::uint64_t bits = width;
-    switch (format) {
-    case BMF_4BPP:
-        bits = 4ull * width;
-        break;
-    case BMF_8BPP:
-        bits = 8ull * width;
-        break;
-    case BMF_16BPP:
-        bits = 16ull * width;
-        break;
-    case BMF_24BPP:
-        bits = 24ull * width;
-        break;
-    case BMF_32BPP:
-        return static_cast<std::uint32_t>(4ull * width);
-    default:
-        break;
-    }
+    const ULONG bitsPerPixel = BitsPerPixel(format);
+    const std::uint64_t bits = std::uint64_t{bitsPerPixel != 0 ? bitsPerPixel : 1} * width;
     return static_cast<std::uint32_t>(((bits + 7) / 8 + 3) & ~std::uint64_t{3});
 }
 
