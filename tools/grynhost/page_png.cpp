@@ -4,27 +4,23 @@
 // the clip.
 #include "page_png.h"
 
+#include "decode_records.h"
+#include "page_faces.h"
 #include "text_decode.h"
 
 #include "gdi/coverage.h"
-#include "platform/utf.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_SFNT_NAMES_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <numbers>
-#include <tuple>
 
 namespace host {
 
@@ -126,171 +122,6 @@ bool AddPath(cairo_t* cr, const PathData& path) {
     }
     return true;
 }
-
-// ---- Faces of device characters ----
-
-// The font folders searched for the faces that font records name.
-constexpr const char* kFontFolders[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
-// The face drawn for a name no font of the folders has, as a device substitutes its own font.
-constexpr const char* kSubstituteFace = "DejaVu Sans";
-
-// FreeType for the whole process (never freed: cairo may release its faces at exit).
-FT_Library FreeType() {
-    static FT_Library library = [] {
-        FT_Library made = nullptr;
-        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
-    }();
-    return library;
-}
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-// The names of a face in UTF-8, lower case (ASCII): its family and full names of the Windows
-// platform in every language. (Not the typographic family, nor FreeType's family name, which
-// prefers it: the light and condensed faces of a family share it with its regular face.)
-std::vector<std::string> FaceNames(FT_Face face) {
-    std::vector<std::string> names;
-    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-    for (FT_UInt i = 0; i < count; ++i) {
-        FT_SfntName name;
-        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != 3 ||
-            (name.encoding_id != 1 && name.encoding_id != 10) || (name.name_id != 1 && name.name_id != 4)) {
-            continue;
-        }
-        std::string text;
-        for (FT_UInt k = 0; k + 1 < name.string_len; k += 2) {
-            char32_t c = static_cast<char32_t>(name.string[k] << 8 | name.string[k + 1]);
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                continue; // the faces' names lie in the Basic Multilingual Plane
-            }
-            gryn::platform::AppendUtf8(text, c);
-        }
-        names.push_back(LowerAscii(text));
-    }
-    return names;
-}
-
-// A face of the font folders for device characters: the cairo face over FreeType's, and its
-// ascender (usWinAscent) in font units.
-struct DeviceFace {
-    FT_Face ft = nullptr;
-    cairo_font_face_t* cairo = nullptr;
-    double ascent = 0; // in ems
-};
-
-// The faces of a page's device characters, from the faces of the font folders.
-class DeviceFaces {
-  public:
-    ~DeviceFaces() {
-        for (auto& [name, face] : faces_) {
-            if (face.cairo) {
-                cairo_font_face_destroy(face.cairo);
-            }
-        }
-    }
-    // The face of the name (case ignored; the upright one when the family has several) with the
-    // simulations (CAIRO_FT_SYNTHESIZE_*); the substitute face for a name of no face; null when
-    // there is neither. Each simulation has a face of its own: cairo keeps its scaled fonts by face.
-    const DeviceFace* Find(const std::string& name, unsigned synthesize) {
-        const std::string wanted = LowerAscii(name);
-        auto kept = faces_.find({wanted, synthesize});
-        if (kept != faces_.end()) {
-            return kept->second.cairo ? &kept->second : nullptr;
-        }
-        const Entry* found = Lookup(wanted);
-        if (!found) {
-            found = Lookup(LowerAscii(kSubstituteFace));
-        }
-        DeviceFace face;
-        if (found && FreeType() &&
-            FT_New_Face(FreeType(), found->path.c_str(), found->index, &face.ft) == 0) {
-            const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face.ft, FT_SFNT_OS2));
-            const double units = face.ft->units_per_EM ? face.ft->units_per_EM : 2048;
-            face.ascent = (os2 ? os2->usWinAscent : face.ft->ascender) / units;
-            face.cairo = cairo_ft_font_face_create_for_ft_face(face.ft, 0);
-            cairo_ft_font_face_set_synthesize(face.cairo, synthesize);
-            // cairo keeps the face as long as it needs it and lets FreeType's go with it.
-            static cairo_user_data_key_t key;
-            if (cairo_font_face_set_user_data(face.cairo, &key, face.ft, [](void* ft) {
-                    FT_Done_Face(static_cast<FT_Face>(ft));
-                }) != CAIRO_STATUS_SUCCESS) {
-                cairo_font_face_destroy(face.cairo);
-                FT_Done_Face(face.ft);
-                face = DeviceFace{};
-            }
-        }
-        DeviceFace& made = faces_[{wanted, synthesize}] = face;
-        return made.cairo ? &made : nullptr;
-    }
-
-  private:
-    struct Entry {
-        std::string path;
-        long index = 0;
-        bool upright = true;
-        std::vector<std::string> names;
-    };
-    // The faces of the font folders, read once a process.
-    static const std::vector<Entry>& Entries() {
-        static const std::vector<Entry> entries = Scan();
-        return entries;
-    }
-    static std::vector<Entry> Scan() {
-        std::vector<Entry> entries;
-        if (!FreeType()) {
-            return entries;
-        }
-        namespace fs = std::filesystem;
-        for (const char* folder : kFontFolders) {
-            std::error_code ec;
-            for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-                std::error_code ignored;
-                const std::string ext = LowerAscii(it->path().extension().string());
-                if (!it->is_regular_file(ignored) || (ext != ".ttf" && ext != ".otf" && ext != ".ttc")) {
-                    continue;
-                }
-                for (long index = 0, count = 1; index < count; ++index) {
-                    FT_Face face = nullptr;
-                    if (FT_New_Face(FreeType(), it->path().c_str(), index, &face) != 0) {
-                        break;
-                    }
-                    count = face->num_faces;
-                    if (FT_IS_SFNT(face) && FT_IS_SCALABLE(face)) {
-                        entries.push_back(
-                            {it->path().string(), index,
-                             (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0,
-                             FaceNames(face)});
-                    }
-                    FT_Done_Face(face);
-                }
-            }
-        }
-        // The same faces in the same order whatever order the folders list their files in.
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return std::tie(a.path, a.index) < std::tie(b.path, b.index);
-        });
-        return entries;
-    }
-    static const Entry* Lookup(const std::string& wanted) {
-        const Entry* found = nullptr;
-        for (const Entry& entry : Entries()) {
-            if (std::find(entry.names.begin(), entry.names.end(), wanted) != entry.names.end() &&
-                (!found || (entry.upright && !found->upright))) {
-                found = &entry;
-            }
-        }
-        return found;
-    }
-
-    std::map<std::pair<std::string, unsigned>, DeviceFace> faces_;
-};
 
 // The font of the last font record: what device characters are drawn in.
 struct TextFontState {
@@ -925,46 +756,6 @@ bool Painter::Write(const std::string& png, std::string* error) {
     return true;
 }
 
-// The length of the record at r with left bytes after it; 0 when it cannot be told.
-std::size_t Length(const std::uint8_t* r, std::size_t left) {
-    switch (r[0]) {
-    case 0x31:
-    case 0x32:
-    case 0x34:
-    case 0x35:
-    case 0x37:
-    case 0x61:
-        return 4;
-    case 0x33:
-    case 0x36:
-        return 8;
-    case 0x60:
-        return 16;
-    case 0x50:
-    case 0x56:
-        return left >= 16 ? FontRecordLength(r) : 0;
-    case 0x51:
-    case 0x52:
-    case 0x53:
-    case 0x54:
-    case 0x55:
-    case 0x57:
-        return left >= 8 ? Le32(r + 4) : 0;
-    case 0x30:
-        return left >= 2 ? r[1] : 0;
-    case 0x40:
-        return left >= 6 ? (Le16(r + 4) + 9) & ~std::size_t{3} : 0;
-    case 0x10:
-    case 0x11:
-    case 0x12:
-    case 0x13:
-    case 0x20:
-        return left >= 8 ? Le32(r + 4) : 0;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, std::string* error,
@@ -972,7 +763,7 @@ bool PaintPage(const std::vector<std::uint8_t>& list, const std::string& png, st
     std::unique_ptr<Painter> painter;
     for (std::size_t at = 0; at < list.size();) {
         const std::uint8_t* r = list.data() + at;
-        const std::size_t size = Length(r, list.size() - at);
+        const std::size_t size = decode::RecordLength(r, list.size() - at);
         if (size == 0 || size % 4 != 0 || size > list.size() - at) {
             *error = "the record at " + std::to_string(at) + " cannot be read";
             return false;
