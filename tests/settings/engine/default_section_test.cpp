@@ -2,7 +2,7 @@
 // hostile contents, and RefreshDefaultDevmode with and without a section.
 #include "settings/engine/devmode_upgrade.h"
 
-#include "../store/store_fixture.h"
+#include "store_fixture.h"
 
 #include "platform/winfile.h"
 #include "platform/winreg.h"

@@ -1,6 +1,6 @@
 // The bundled example model's rules as the evaluator answers them: disabled and hidden items
 // and options, and alert messages, for settings a user would choose.
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

@@ -1,7 +1,7 @@
 // The cache file beside the data file and the loaded-model list: a model is parsed once and read
 // back by other processes; stale, damaged and foreign cache files are rebuilt; the list keys by
 // the whole data-file path; loads without the global mutex share one model.
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "child_process.h"
 #include "image_fixture.h"
 #include "machine_fixture.h"

@@ -3,7 +3,7 @@
 // the user paper sizes it loads, symbol lookups and hand-made UI entries.
 #pragma once
 
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

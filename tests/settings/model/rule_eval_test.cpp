@@ -1,5 +1,5 @@
 // The rule evaluator and node queries, on hand-built compiled records.
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "settings/core/feature_bits.h"

@@ -7,11 +7,10 @@
 #include "store_fixture.h"
 
 #include "settings/core/feature_bits.h"
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "settings/store/persist/item_filters.h"
 #include "settings/store/persist/persistent_settings.h"
 #include "names/field_dictionary.h"
-#include "../core/context_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "settings/core/driver_api_block.h"
 #include "settings/core/feature_bits.h"
 #include "settings/core/image.h"
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "settings/store/device/device_info.h"
 #include "settings/store/device/device_query_internal.h"
 #include "settings/store/modules/feature_modules.h"
@@ -16,7 +16,6 @@
 #include "settings/store/modules/module_text_checks.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
-#include "../core/context_fixture.h"
 
 #include <gtest/gtest.h>
 

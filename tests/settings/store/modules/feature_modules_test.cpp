@@ -3,7 +3,7 @@
 // computed rule fields, and the registry that gives every new context its modules.
 #include "settings/store/modules/feature_modules.h"
 
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winspool.h"

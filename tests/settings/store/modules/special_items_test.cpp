@@ -2,7 +2,7 @@
 // hands records to plugged-in modules, and the stored chapter entries it reads itself.
 #include "settings/store/modules/special_items.h"
 
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winfile.h"

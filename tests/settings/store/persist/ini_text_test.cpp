@@ -3,7 +3,7 @@
 // profile functions on the same files.
 #include "settings/store/persist/ini_text.h"
 
-#include "../core/context_fixture.h"
+#include "context_fixture.h"
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"

@@ -3,7 +3,7 @@
 // model's range), the operations that reset and query the device, and the capability bytes.
 #include "bundles/compact_block.h"
 
-#include "../../../../settings/store/store_fixture.h"
+#include "store_fixture.h"
 
 #include "settings/core/context.h"
 #include "settings/core/image.h"
