@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
 
-    // The block of the merged image, applied on a copy of it (in blocks the process reuses).
-    static const auto given = std::make_unique<SettingsImage>();
-    static const auto before = std::make_unique<SettingsImage>();
+    // The block of the merged image, applied on a copy of it.
+    const auto given = std::make_unique<SettingsImage>();
+    const auto before = std::make_unique<SettingsImage>();
     *given = *context->image;
     *before = *context->image;
     const BYTE operation = given->bytes[member.offset + gryn::ui::kCompactOperation];

@@ -71,8 +71,7 @@ UserSettingsFuzz& Fuzz() {
     return fuzz;
 }
 
-// The image without the font-table places, which an undo frame hands back as other handles, put
-// into a buffer the process reuses.
+// The image without the font-table places, which an undo frame hands back as other handles.
 void ImageWithoutFontTables(SettingsContext* context, std::vector<BYTE>& bytes) {
     bytes.assign(context->image->bytes, context->image->bytes + GetSettingsImageSize());
     for (const std::uint16_t id : kFontTables) {
@@ -94,8 +93,8 @@ void FuzzSettingsFile(SettingsContext* context, std::uint8_t use) {
     IsUserSettingsKindOk(kCopy, context);
     HasSettingsFileVersion(kFile, context);
     ReadPresetSetNames(kFile, u"us", name, comment);
-    static std::vector<BYTE> before;
-    static std::vector<BYTE> after;
+    std::vector<BYTE> before;
+    std::vector<BYTE> after;
     ImageWithoutFontTables(context, before);
     MergeUserSettingsFile(kCopy, kFile, (use & 2) ? 0x10 : 0x4, context);
     ImageWithoutFontTables(context, after);
