@@ -16,6 +16,7 @@
 using namespace gryn::platform;
 
 namespace {
+// The last error is a thread's own, as callers read it right after the call that set it.
 thread_local DWORD t_lastError = 0;
 
 // Every block carries a header with a magic word and its size, so that a free of a block that

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <iconv.h>
 #include <iterator>
-#include <map>
 #include <type_traits>
 #include <utility>
 
@@ -73,58 +72,32 @@ const CodePageInfo* FindCodePage(UINT id) {
     return nullptr;
 }
 
-// The machine's ANSI code page, 1252 when the setting names none this layer supports. Each
-// conversion asks for it, so each thread keeps the row it found with the machine generation it
-// was found at, and looks at its own storage once per call. The generation is read before the
-// setting: a reload between the two leaves a stale generation beside the fresh row, and the next
-// call looks again.
+// The machine's ANSI code page, 1252 when the setting names none this layer supports.
 const CodePageInfo& AnsiCodePageInfo() {
-    struct Kept {
-        std::uint64_t generation = 0;
-        const CodePageInfo* row = nullptr;
-    };
-    thread_local Kept kept;
-    const std::uint64_t now = MachineGeneration();
-    if (!kept.row || kept.generation != now) {
-        const CodePageInfo* info = FindCodePage(MachineAnsiCodePage());
-        kept.row = info && info->ansi ? info : FindCodePage(1252);
-        kept.generation = now;
-    }
-    return *kept.row;
+    const CodePageInfo* info = FindCodePage(MachineAnsiCodePage());
+    return info && info->ansi ? *info : *FindCodePage(1252);
 }
 
-// iconv descriptors, opened once per thread, code page and direction, closed at thread exit.
-// Each use starts from the initial shift state.
-class DescriptorCache {
+// An iconv descriptor of one code page and direction, opened for one conversion and closed with
+// it (a descriptor keeps a shift state, so a conversion has its own). None for a null code page.
+class Descriptor {
   public:
-    ~DescriptorCache() {
-        for (auto& entry : open_) {
-            iconv_close(entry.second);
+    Descriptor(const CodePageInfo* info, bool decode)
+        : cd_(!info    ? kNoDescriptor
+              : decode ? iconv_open("UTF-16LE", info->iconvName)
+                       : iconv_open(info->iconvName, "UTF-16LE")) {}
+    ~Descriptor() {
+        if (cd_ != kNoDescriptor) {
+            iconv_close(cd_);
         }
     }
-    iconv_t Get(const CodePageInfo& info, bool decode) {
-        auto key = std::make_pair(info.id, decode);
-        auto it = open_.find(key);
-        if (it == open_.end()) {
-            iconv_t cd =
-                decode ? iconv_open("UTF-16LE", info.iconvName) : iconv_open(info.iconvName, "UTF-16LE");
-            if (cd == kNoDescriptor) {
-                return kNoDescriptor;
-            }
-            it = open_.emplace(key, cd).first;
-        }
-        iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-        return it->second;
-    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    operator iconv_t() const { return cd_; }
 
   private:
-    std::map<std::pair<UINT, bool>, iconv_t> open_;
+    iconv_t cd_;
 };
-
-iconv_t Descriptor(const CodePageInfo& info, bool decode) {
-    thread_local DescriptorCache cache;
-    return cache.Get(info, decode);
-}
 
 void PutUnit(char*& out, size_t& left, char16_t unit) {
     out[0] = static_cast<char>(unit & 0xFF);
@@ -139,7 +112,7 @@ bool IsSurrogate(char16_t c) {
 
 // True when the single byte b is a character of the single-byte code page.
 bool ByteDecodes(const CodePageInfo& info, unsigned char b) {
-    iconv_t cd = Descriptor(info, true);
+    const Descriptor cd(&info, true);
     if (cd == kNoDescriptor) {
         return false;
     }
@@ -162,7 +135,7 @@ bool AsciiIsIdentity(const CodePageInfo& info) {
     }
     bool same = true;
     for (bool decode : {true, false}) {
-        iconv_t cd = Descriptor(info, decode);
+        const Descriptor cd(&info, decode);
         if (cd == kNoDescriptor) {
             same = false;
             break;
@@ -321,7 +294,7 @@ DecodedText DecodeBytes(UINT codePage, std::string_view bytes, size_t maxUnits) 
         WidenAscii(bytes.data(), result.consumed, result.text.data());
         return result;
     }
-    iconv_t cd = info ? Descriptor(*info, true) : kNoDescriptor;
+    const Descriptor cd(info, true);
     if (cd == kNoDescriptor) {
         result.invalid = !bytes.empty();
         return result;
@@ -369,7 +342,7 @@ EncodedText EncodeText(UINT codePage, std::u16string_view text, std::string_view
         NarrowAscii(text.data(), result.consumed, result.bytes.data());
         return result;
     }
-    iconv_t cd = info ? Descriptor(*info, false) : kNoDescriptor;
+    const Descriptor cd(info, false);
     if (cd == kNoDescriptor) {
         result.invalid = !text.empty();
         return result;

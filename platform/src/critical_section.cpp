@@ -17,6 +17,7 @@ struct CriticalSectionLock {
     unsigned long depth = 0; // touched by the owner only
 };
 
+// One per thread: its address is the thread's identity as a lock owner.
 thread_local char t_threadMarker;
 
 const void* Self() {

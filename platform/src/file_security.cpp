@@ -101,6 +101,7 @@ struct FolderSecurityKept {
     int depth = 0;
     std::vector<Folder> folders;
 };
+// A scope is opened and closed by one thread around its own reads, so the scopes are per thread.
 thread_local FolderSecurityKept t_folderSecurity;
 
 // The stored security of a folder: inside a scope, what its first read found.

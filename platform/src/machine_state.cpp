@@ -223,12 +223,14 @@ std::u16string ProfileDir() {
 }
 
 UINT MachineAnsiCodePage() {
-    // Every converted character asks for the code page, so each thread keeps the answer with the
+    // Every converted character asks for the code page, so the process keeps the answer with the
     // generation it was read at. The generation is read before the settings: a Reload between the
     // two leaves a stale generation beside the fresh value, and the next call reads again.
-    thread_local std::uint64_t generation = 0;
-    thread_local UINT codePage = 0;
+    static std::mutex lock;
+    static std::uint64_t generation = 0;
+    static UINT codePage = 0;
     std::uint64_t now = MachineGeneration();
+    std::lock_guard<std::mutex> guard(lock);
     if (generation != now) {
         codePage = static_cast<UINT>(Machine()->GetInt("System", "AnsiCodePage", 1252));
         generation = now;

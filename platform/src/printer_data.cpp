@@ -72,8 +72,7 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     if (!printer) {
         return ERROR_INVALID_HANDLE;
     }
-    // Readers ask for many values in a row: the path's buffer is the thread's, kept between calls.
-    thread_local std::u16string path;
+    std::u16string path;
     DWORD rc = DataKeyPath(*printer, pKeyName, path);
     if (rc != ERROR_SUCCESS) {
         return rc;
@@ -114,9 +113,8 @@ PLATFORM_API DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD 
 
 PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
                                      LPBYTE pData, DWORD cbData) {
-    // The thread's buffers, kept between calls (an edit of the hive calls back no printer data).
-    thread_local std::u16string printerKey;
-    thread_local std::u16string path;
+    std::u16string printerKey;
+    std::u16string path;
     DWORD rc = CheckWrite(hPrinter, pKeyName, pValueName, printerKey, path);
     if (rc != ERROR_SUCCESS) {
         return rc;

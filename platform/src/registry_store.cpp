@@ -191,15 +191,8 @@ std::string HiveFile(HiveId id) {
     return "";
 }
 
-const std::string& MachineHiveFile() {
-    thread_local std::string root;
-    thread_local std::string file;
-    const std::shared_ptr<const MachineSettings> machine = Machine();
-    if (machine->root != root) {
-        root = machine->root;
-        file = HiveFile(HiveId::LocalMachine);
-    }
-    return file;
+std::string MachineHiveFile() {
+    return HiveFile(HiveId::LocalMachine);
 }
 
 namespace {
@@ -278,6 +271,7 @@ struct ReadScope {
     std::uint64_t changes = 0;
     std::vector<std::pair<std::string, std::shared_ptr<const Hive>>> hives;
 };
+// A scope is opened and closed by one thread around its own reads, so the scopes are per thread.
 thread_local ReadScope t_reads;
 
 // The count a kept hive stays valid under: the changes of the hives this process made or saw,

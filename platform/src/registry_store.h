@@ -16,10 +16,8 @@ enum class HiveId { LocalMachine, CurrentUser };
 // registry/users/<user>.hive for the current user (an existing file of that user found
 // without regard to case). Empty when no machine is set.
 std::string HiveFile(HiveId id);
-// HiveFile(HiveId::LocalMachine) kept by the calling thread while the machine's root stays the
-// same, so a frequent caller makes no new string for it. The text changes only when the thread
-// calls again after the machine changed.
-const std::string& MachineHiveFile();
+// HiveFile(HiveId::LocalMachine): the machine hive's host file ("" without a machine).
+std::string MachineHiveFile();
 
 // A snapshot of the hive stored in a host file, re-read when the file changed since it was
 // cached (device, inode, size, modification time, and the bytes themselves while the file is

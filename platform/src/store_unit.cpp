@@ -228,10 +228,12 @@ bool WriteUnit(const std::string& root, const std::vector<UnitEntry>& entries) {
     return true;
 }
 
-// The store-write lock of the thread: the lock file held and how often it was taken.
+// The store-write lock of the thread: the lock file held and how often it was taken. The lock is
+// recursive for the thread that holds it, so its depth and file are the holding thread's own.
 thread_local int t_lockDepth = 0;
 thread_local StoreLock* t_lock = nullptr;
 
+// The batch the calling thread opened: its writes go to the batch, other threads' writes do not.
 thread_local StoreBatch* t_batch = nullptr;
 
 } // namespace
@@ -272,9 +274,7 @@ void SettleStores(const std::string& hostPathInFolder) {
     if (machine->root.empty()) {
         return;
     }
-    // Readers settle before every read: the journal's path is built in the thread's own buffer.
-    thread_local std::string journal;
-    journal.assign(machine->root).append(kJournalSuffix);
+    const std::string journal = JournalPathOf(machine->root);
     RemoveDeadWritersTemps(journal);
     if (t_lockDepth == 0 && ::access(journal.c_str(), F_OK) == 0) {
         StoreWriteLock settle; // waits for a live committer, or replays a dead one's journal

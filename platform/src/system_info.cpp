@@ -268,17 +268,21 @@ OSVERSIONINFOEXW ReadVersion() {
 }
 
 // The version record; the extended fields stay zero unless ex. The engine asks on every devmode
-// merge, so each thread keeps the record with the machine generation it was read at (read before
+// merge, so the process keeps the record with the machine generation it was read at (read before
 // the settings, so a Reload in between only makes the next call read again).
 void FillVersion(OSVERSIONINFOEXW& v, bool ex) {
-    thread_local std::uint64_t generation = 0;
-    thread_local OSVERSIONINFOEXW kept{};
+    static std::mutex lock;
+    static std::uint64_t generation = 0;
+    static OSVERSIONINFOEXW kept{};
     std::uint64_t now = MachineGeneration();
-    if (generation != now) {
-        kept = ReadVersion();
-        generation = now;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (generation != now) {
+            kept = ReadVersion();
+            generation = now;
+        }
+        v = kept;
     }
-    v = kept;
     if (!ex) {
         v.wServicePackMajor = 0;
         v.wServicePackMinor = 0;

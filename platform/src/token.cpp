@@ -41,6 +41,7 @@ struct TokenObject : KernelObject {
     ACCESS_MASK access;
 };
 
+// Impersonation is a thread's own: the token the calling thread acts under, if any.
 thread_local std::shared_ptr<const TokenData> t_impersonation;
 
 BOOL OpenToken(std::shared_ptr<const TokenData> data, DWORD desiredAccess, HANDLE* tokenHandle) {

@@ -155,9 +155,7 @@ LPCWSTR DriverDirOf(SettingsContext* context) {
     if (!context || !context->work) {
         return u"";
     }
-    // Asked for every string of the resource library (its path starts with the folder): the
-    // text goes through the thread's buffer, kept between calls.
-    thread_local std::u16string dir;
+    std::u16string dir;
     PutDriverDirText(context->printer, &dir);
     PutText(context->work->driverDir, kPathChars, dir);
     return context->work->driverDir;

@@ -1,4 +1,4 @@
-// The 8-bit texts of the library's own field keys and names, kept per thread.
+// The 8-bit texts of the library's own field keys and names, kept per code page.
 #include "settings/core/field_key_text.h"
 
 #include "platform/wincodepage.h"
@@ -6,6 +6,8 @@
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,47 +35,54 @@ int StaticRowOf(std::uint16_t id) {
     return static_cast<int>(n - 1);
 }
 
-// One thread's converted texts, all made under one code page: for each static row its name
-// (even slots) and its INI key (odd slots) as 0 (not converted yet), kNoText (does not convert)
-// or 1 + the offset of the text in bytes; beside each converted text its length, hash and whether
-// it is plain.
-struct KeyTexts {
-    static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
-    using Facts = LibraryKeyFacts;
-    bool started = false;
-    UINT codePage = 0;
-    std::vector<std::uint32_t> slots;
-    std::vector<Facts> facts;
+// The converted texts of the process: for each code page asked for, for each static row its name
+// (even slots) and its INI key (odd slots), each converted at its first ask and kept until the
+// process ends, so that a text handed out stays valid. One lock guards them.
+struct KeyText {
+    bool converts = false;
     std::string bytes;
+    LibraryKeyFacts facts{};
+};
+struct CodePageKeyTexts {
+    UINT codePage = 0;
+    std::vector<std::unique_ptr<KeyText>> slots;
+};
+struct KeyTexts {
+    std::mutex lock;
+    std::vector<std::unique_ptr<CodePageKeyTexts>> pages;
 };
 
-// Empties the thread's texts for the code page (the first ask, or another code page). Like the
-// conversion below, kept out of the look-up, which every read and write of a row makes, so that
-// the look-up keeps nothing of its own.
-[[gnu::noinline]] void StartKeyTexts(KeyTexts& texts, UINT codePage) {
-    texts.slots.assign(2 * static_cast<std::size_t>(kFieldCount), 0);
-    texts.facts.assign(2 * static_cast<std::size_t>(kFieldCount), KeyTexts::Facts{});
-    texts.bytes.clear();
-    texts.codePage = codePage;
-    texts.started = true;
+// The texts of the code page, made empty at its first ask. Called with the lock held.
+CodePageKeyTexts& PageTexts(KeyTexts& texts, UINT codePage) {
+    for (const std::unique_ptr<CodePageKeyTexts>& page : texts.pages) {
+        if (page->codePage == codePage) {
+            return *page;
+        }
+    }
+    auto page = std::make_unique<CodePageKeyTexts>();
+    page->codePage = codePage;
+    page->slots.resize(2 * static_cast<std::size_t>(kFieldCount));
+    texts.pages.push_back(std::move(page));
+    return *texts.pages.back();
 }
 
-// Converts the key into the slot at `at` of the thread's texts (its first ask).
-[[gnu::noinline]] void ConvertKeyText(KeyTexts& texts, std::size_t at, LPCWSTR key) {
+// The key converted in the code page of the caller (its first ask).
+std::unique_ptr<KeyText> ConvertKeyText(LPCWSTR key) {
+    auto text = std::make_unique<KeyText>();
     // Room for the widest code page, as any text is converted.
     const std::size_t room = std::char_traits<char16_t>::length(key) * 4 + 1;
-    const std::size_t start = texts.bytes.size();
-    texts.bytes.resize(start + room);
-    const int n = WideToAnsi(texts.bytes.data() + start, key, static_cast<int>(room));
-    texts.bytes.resize(n < 0 ? start : start + static_cast<std::size_t>(n) + 1);
-    texts.slots[at] = n < 0 ? KeyTexts::kNoText : static_cast<std::uint32_t>(start + 1);
-    if (n >= 0) {
+    text->bytes.resize(room);
+    const int n = WideToAnsi(text->bytes.data(), key, static_cast<int>(room));
+    text->converts = n >= 0;
+    if (text->converts) {
         // The text up to its terminator, as a reader measures it.
-        const std::string_view text(texts.bytes.data() + start);
-        texts.facts[at] =
-            KeyTexts::Facts{static_cast<std::uint32_t>(text.size()),
-                            text.find_first_of("=\r\n") == std::string_view::npos, HashAsciiNoCase(text)};
+        text->bytes.resize(static_cast<std::size_t>(n) + 1);
+        const std::string_view measured(text->bytes.data());
+        text->facts = LibraryKeyFacts{static_cast<std::uint32_t>(measured.size()),
+                                      measured.find_first_of("=\r\n") == std::string_view::npos,
+                                      HashAsciiNoCase(measured)};
     }
+    return text;
 }
 
 } // namespace
@@ -89,20 +98,18 @@ LibraryKeyRef LibraryFieldKeyRef(std::uint16_t id, LPCWSTR key) {
     if (kind < 0) {
         return {nullptr, nullptr};
     }
-    thread_local KeyTexts texts;
+    static KeyTexts texts;
     const UINT codePage = GetACP();
-    if (!texts.started || texts.codePage != codePage) {
-        StartKeyTexts(texts, codePage);
-    }
     const std::size_t at = 2 * static_cast<std::size_t>(row) + static_cast<std::size_t>(kind);
-    if (texts.slots[at] == 0) {
-        ConvertKeyText(texts, at, key);
+    std::lock_guard<std::mutex> guard(texts.lock);
+    std::unique_ptr<KeyText>& slot = PageTexts(texts, codePage).slots[at];
+    if (!slot) {
+        slot = ConvertKeyText(key);
     }
-    const std::uint32_t slot = texts.slots[at];
-    if (slot == KeyTexts::kNoText) {
+    if (!slot->converts) {
         return {nullptr, nullptr};
     }
-    return {texts.bytes.data() + (slot - 1), &texts.facts[at]};
+    return {slot->bytes.data(), &slot->facts};
 }
 
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key) {

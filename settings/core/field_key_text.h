@@ -1,6 +1,5 @@
 // The 8-bit texts of the library's own field keys and names, for the readers that look a field up
-// by its key in 8-bit INI text: each is converted once per thread and code page instead of on
-// every read.
+// by its key in 8-bit INI text: each is converted once per code page instead of on every read.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -12,7 +11,7 @@
 // the key is the library's own name or INI key of the field id: the very text the static
 // dictionary holds for it (GetStaticFieldTable). Null for any other key (another text, or a copy
 // of the same text elsewhere), an id without a field, or a key that does not convert. The text
-// stays valid until the calling thread's next call.
+// stays valid until the process ends.
 const char* LibraryFieldKeyAnsi(std::uint16_t id, LPCWSTR key);
 
 // What a search of INI text asks of a library key's 8-bit text on every read: its length, its
@@ -24,7 +23,7 @@ struct LibraryKeyFacts {
 };
 // LibraryFieldKeyAnsi's text with those facts, worked out once with the text; both null where
 // LibraryFieldKeyAnsi answers null. A pair of pointers, answered in registers, for the readers that
-// ask for every row of a loop. Both stay valid until the calling thread's next call.
+// ask for every row of a loop. Both stay valid until the process ends.
 struct LibraryKeyRef {
     const char* text;
     const LibraryKeyFacts* facts;

@@ -80,13 +80,13 @@ LPCWSTR PutLanguageCode(SettingsContext* context, LPCWSTR code) {
 // The help file that the spooler reports for the printer's installed driver (driver information
 // level 3): the answer of the reader for its name, or of the reader for a null name when the
 // information cannot be read or names no help file.
-// A help file name read is kept with the spooler's change count (FindPrinterText), in the thread's
-// buffer; an answer without a name is asked again at the next call.
+// A help file name read is kept with the spooler's change count (FindPrinterText); an answer
+// without a name is asked again at the next call.
 template <class Answer> Answer OfDriverHelpFile(SettingsContext* context, Answer (*reader)(LPCWSTR)) {
     if (!context) {
         return reader(nullptr);
     }
-    thread_local std::u16string name;
+    std::u16string name;
     if (FindPrinterText(context->printer, PrinterText::HelpFile, &name)) {
         return reader(name.c_str());
     }

@@ -358,7 +358,7 @@ bool IsSafeLocalFolder(std::u16string_view path) {
 }
 
 // The calling thread's open SharedDataDirOnce scopes and the folder the first look-up inside
-// them found.
+// them found: a scope covers the look-ups its own thread makes inside it.
 struct SharedDataDirKept {
     int depth = 0;
     bool known = false;

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The innermost build scope of the thread, or null.
+// The innermost build scope of the thread, or null: a scope covers the calls its own thread makes
+// inside it.
 thread_local ResourceLibraryBuildScope* t_buildScope = nullptr;
 
 } // namespace

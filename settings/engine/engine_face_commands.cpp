@@ -209,6 +209,8 @@ int FontListEntry(const SettingsContext* context, std::uint16_t countField, std:
         *fontId = rows[index].fontId;
     }
     if (name) {
+        // A cut name handed out must outlive the call: its copy stays valid until the calling
+        // thread's next call, so each thread has its own.
         thread_local WCHAR copy[kFontNameChars];
         *name = TerminatedName(rows[index].name, copy);
     }
@@ -249,6 +251,8 @@ int SettingsFontSubst(const SettingsContext* context, std::int32_t index, const 
     if (!rows || index < 0 || index >= count) {
         return 0;
     }
+    // Cut names handed out must outlive the call: their copies stay valid until the calling
+    // thread's next call, so each thread has its own.
     thread_local WCHAR copies[2][kFontNameChars];
     if (trueType) {
         *trueType = TerminatedName(rows[index].trueTypeName, copies[0]);

@@ -17,40 +17,8 @@ BYTE* SettingsImageDevmodeBytes(SettingsImage* image) {
     return ImageBytes(image);
 }
 
-namespace {
-
-// Copies are taken around every devmode merge and block operation of the compact settings block
-// (up to three at once), many times over: the thread keeps the blocks of the last three copies
-// given back for its next ones.
-struct KeptImageBlocks {
-    std::array<SettingsImage*, 3> blocks{};
-    std::size_t count = 0;
-
-    ~KeptImageBlocks() {
-        for (std::size_t i = 0; i < count; ++i) {
-            FreeGlobal(blocks[i]);
-        }
-    }
-};
-
-KeptImageBlocks& ThreadKeptImageBlocks() {
-    thread_local KeptImageBlocks kept;
-    return kept;
-}
-
-} // namespace
-
 SettingsImage* AllocSettingsImageCopy(const SettingsImage* source) {
-    KeptImageBlocks& kept = ThreadKeptImageBlocks();
-    SettingsImage* image = nullptr;
-    if (kept.count > 0) {
-        image = kept.blocks[--kept.count];
-        if (!source) {
-            std::memset(image, 0, sizeof(SettingsImage));
-        }
-    } else {
-        image = static_cast<SettingsImage*>(AllocZeroed(sizeof(SettingsImage)));
-    }
+    auto* image = static_cast<SettingsImage*>(AllocZeroed(sizeof(SettingsImage)));
     if (image && source) {
         std::memcpy(image, source, sizeof(SettingsImage));
     }
@@ -58,14 +26,6 @@ SettingsImage* AllocSettingsImageCopy(const SettingsImage* source) {
 }
 
 void FreeSettingsImageCopy(SettingsImage* image) {
-    if (!image) {
-        return;
-    }
-    KeptImageBlocks& kept = ThreadKeptImageBlocks();
-    if (kept.count < kept.blocks.size()) {
-        kept.blocks[kept.count++] = image;
-        return;
-    }
     FreeGlobal(image);
 }
 

@@ -98,7 +98,8 @@ template <typename Draw> bool CoverInStrips(const RECTL& area, Draw draw, Region
 using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
 
 // While the engine hands a drawing to a driver's DrvFillPath, a drawing the driver hands back on
-// a device surface is refused, so the two never call each other without end.
+// a device surface is refused, so the two never call each other without end. The hand-back happens
+// on the thread that handed the drawing over; another thread's drawing is no hand-back.
 thread_local bool t_handingToDriver = false;
 
 // What one path drawing needs, looked up under the lock. A device surface is drawn through the

@@ -45,6 +45,7 @@ using gryn::ui::detail::Window;
 
 namespace {
 
+// The active window belongs to the thread whose queue activated it, so each thread has its own.
 thread_local HWND activeWindow = nullptr;
 
 // With the lock held: the window and everything it holds (children, owned windows) destroyed.

@@ -42,21 +42,6 @@ constexpr std::int32_t kFallbackTrayCode = 3;
 // Bytes of a custom medium's name field, and the name's longest text.
 constexpr std::size_t kCustomMediaNameBytes = 257;
 
-// The buffers of schemas that have gone, kept for the thread's next schemas: a query reads up to
-// four schemas at once, each of up to kMaxDeviceAnswerBytes, and every query would otherwise take
-// (and fault in) fresh blocks for them. A kept buffer is filled anew by each read.
-constexpr std::size_t kKeptSchemaBuffers = 4;
-
-struct SchemaBuffers {
-    std::array<std::vector<BYTE>, kKeptSchemaBuffers> kept;
-    std::size_t count = 0;
-};
-
-SchemaBuffers& ThreadSchemaBuffers() {
-    thread_local SchemaBuffers buffers;
-    return buffers;
-}
-
 // A schema as delivered: its bytes (zero-filled past what the library wrote) and the entry count
 // it reported, never more than the bytes hold.
 struct Schema {
@@ -64,19 +49,7 @@ struct Schema {
     std::int32_t reported = 0; // the library's answer, -1 for a failure
     std::size_t entries = 0;   // 32-bit entries inside bytes
 
-    Schema() {
-        SchemaBuffers& buffers = ThreadSchemaBuffers();
-        if (buffers.count > 0) {
-            bytes = std::move(buffers.kept[--buffers.count]);
-            bytes.clear();
-        }
-    }
-    ~Schema() {
-        SchemaBuffers& buffers = ThreadSchemaBuffers();
-        if (buffers.count < kKeptSchemaBuffers && bytes.capacity() > 0) {
-            buffers.kept[buffers.count++] = std::move(bytes);
-        }
-    }
+    Schema() = default;
     Schema(const Schema&) = delete;
     Schema& operator=(const Schema&) = delete;
 

@@ -319,7 +319,8 @@ const char* FindIniTextSection(LPCWSTR section, const char* text) {
 
 namespace {
 
-// The innermost live index of this thread (IniTextIndex).
+// The innermost live index of this thread (IniTextIndex): indexes live in nested scopes of the
+// thread that made them, and only that thread's reads use them.
 thread_local const IniTextIndex* g_activeIndex = nullptr;
 
 // A key that the index answers for: one whose match cannot run past its line's first '='.
@@ -374,26 +375,6 @@ int GetIndexedString(const IniTextIndex& index, const IniKeyName& name, LPCWSTR 
     return GiveValue(value, destination, capacity);
 }
 
-// Lines of the largest index whose blocks a thread keeps for its next index (a settings file's
-// section has at most 8192 lines).
-constexpr std::size_t kKeptIndexLines = 8192;
-
-// The blocks a thread keeps between its indexes: a settings file is indexed on every read, and
-// its blocks are used again instead of being allocated and filled anew. The scratch blocks serve
-// one build at a time; the kept lines and slots go to the next index built (an index built while
-// another lives makes its own).
-struct IndexBlocks {
-    std::vector<IniTextIndex::Line> bodyOrder;
-    std::vector<std::uint32_t> slotOfLine;
-    std::vector<IniTextIndex::Line> keptLines;
-    std::vector<IniTextIndex::Slot> keptSlots;
-};
-
-IndexBlocks& ThreadIndexBlocks() {
-    thread_local IndexBlocks blocks;
-    return blocks;
-}
-
 } // namespace
 
 IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex) {
@@ -407,9 +388,7 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
     }
     end_ = end ? static_cast<std::uint32_t>(end - body_) : 0;
     // The key lines in the order of the body.
-    IndexBlocks& blocks = ThreadIndexBlocks();
-    std::vector<Line>& lines = blocks.bodyOrder;
-    lines.clear();
+    std::vector<Line> lines;
     for (const char* line = body_; line && line < end;) {
         const auto* lf =
             static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
@@ -428,8 +407,6 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
         g_activeIndex = this;
         return;
     }
-    lines_.swap(blocks.keptLines);
-    slots_.swap(blocks.keptSlots);
     // Each line's key gets a slot (at most half the slots are taken); a slot first counts its
     // lines and holds the first of them, then their place in lines_.
     std::size_t slots = 2;
@@ -437,8 +414,7 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
         slots *= 2;
     }
     slots_.assign(slots, Slot{0, 0});
-    std::vector<std::uint32_t>& slotOfLine = blocks.slotOfLine;
-    slotOfLine.resize(lines.size());
+    std::vector<std::uint32_t> slotOfLine(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t at = SlotOf(lines[i].hash, KeyOf(lines[i]), lines);
         if (slots_[at].count++ == 0) {
@@ -458,22 +434,12 @@ IniTextIndex::IniTextIndex(const char* body) : body_(body), outer_(g_activeIndex
         Slot& slot = slots_[slotOfLine[i]];
         lines_[slot.first + slot.count++] = lines[i];
     }
-    // The scratch blocks of a section larger than any kept one are not kept.
-    if (lines.capacity() > kKeptIndexLines) {
-        std::vector<Line>().swap(lines);
-        std::vector<std::uint32_t>().swap(slotOfLine);
-    }
     g_activeIndex = this;
 }
 
 IniTextIndex::~IniTextIndex() {
     // Indexes live in nested scopes, so the innermost one ends first.
     g_activeIndex = outer_;
-    IndexBlocks& blocks = ThreadIndexBlocks();
-    if (lines_.capacity() <= kKeptIndexLines && lines_.capacity() > blocks.keptLines.capacity()) {
-        blocks.keptLines.swap(lines_);
-        blocks.keptSlots.swap(slots_);
-    }
 }
 
 std::string_view IniTextIndex::KeyOf(const Line& line) const {

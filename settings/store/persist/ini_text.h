@@ -93,7 +93,6 @@ int GetIniTextStringOfKey(const IniKeyName& key, LPCWSTR fallback, LPWSTR destin
 // text. The body must stay unchanged while the index lives; indexes nest (one per body).
 class IniTextIndex {
   public:
-    // A thread keeps the blocks of its last index (of at most 8192 key lines) for the next one.
     explicit IniTextIndex(const char* body);
     ~IniTextIndex();
     IniTextIndex(const IniTextIndex&) = delete;

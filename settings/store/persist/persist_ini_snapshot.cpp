@@ -32,11 +32,10 @@ IniSectionSnapshot::IniSectionSnapshot(LPCWSTR section, LPCWSTR path) {
     // The section name as the INI wrappers normalise it.
     std::u16string name(WView(section));
     EscapeIniBrackets(name.data());
-    // The read buffer is the thread's own, kept from one snapshot to the next (a walk takes one
-    // per save), and is not filled first: only the characters the profile function answers for
-    // are looked at. It grows for a larger section and shrinks back after one.
-    thread_local std::unique_ptr<char16_t[]> buffer;
-    thread_local DWORD bufferChars = 0;
+    // The read buffer is not filled first: only the characters the profile function answers for
+    // are looked at. It grows for a larger section.
+    std::unique_ptr<char16_t[]> buffer;
+    DWORD bufferChars = 0;
     std::u16string_view list;
     for (DWORD chars = kFirstSectionChars; chars <= kMaxSectionChars; chars *= 2) {
         if (bufferChars != chars) {

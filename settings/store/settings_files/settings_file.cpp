@@ -39,43 +39,13 @@ std::uint32_t ImageBytesOf() {
     return std::min<std::uint32_t>(GetSettingsImageSize(), sizeof(SettingsImage));
 }
 
-// The block of kept settings that a thread's last ended keep left, taken by its next one: a plain
-// restore keeps the settings on every read. All that is read back from a block is written by
-// the keep that takes it.
-class SpareKeptBlock {
-  public:
-    SpareKeptBlock() = default;
-    SpareKeptBlock(const SpareKeptBlock&) = delete;
-    SpareKeptBlock& operator=(const SpareKeptBlock&) = delete;
-    ~SpareKeptBlock() { FreeGlobal(block_); }
-    // The spare block, else a new one; null when memory is short.
-    KeptSettings* Take() {
-        KeptSettings* given = block_;
-        block_ = nullptr;
-        return given ? given : static_cast<KeptSettings*>(AllocZeroed(sizeof(KeptSettings)));
-    }
-    // Keeps the block when there is no spare one, frees it otherwise.
-    void Give(KeptSettings* block) {
-        if (block_) {
-            FreeGlobal(block);
-            return;
-        }
-        block_ = block;
-    }
-
-  private:
-    KeptSettings* block_ = nullptr;
-};
-
-thread_local SpareKeptBlock g_spareKept;
-
 } // namespace
 
 KeptSettings* KeepSettings(SettingsContext* context) {
     if (!context || !context->image || !context->work || !context->dictionary) {
         return nullptr;
     }
-    KeptSettings* kept = g_spareKept.Take();
+    auto* kept = static_cast<KeptSettings*>(AllocZeroed(sizeof(KeptSettings)));
     if (!kept) {
         return nullptr;
     }
@@ -105,9 +75,7 @@ void PutBackSettings(SettingsContext* context, KeptSettings* kept) {
 }
 
 void ReleaseKeptSettings(KeptSettings* kept) {
-    if (kept) {
-        g_spareKept.Give(kept);
-    }
+    FreeGlobal(kept);
 }
 
 namespace {

@@ -211,7 +211,7 @@ class SettingsFileSectionBuffer {
     bool Reserve(std::uint64_t more);
 
   private:
-    // Gives up the block: a first block is kept for the next buffer of the thread.
+    // Gives up the block.
     void ReleaseBlock();
     IniTextBuffer out_;
 };

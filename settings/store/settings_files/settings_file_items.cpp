@@ -22,6 +22,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -344,7 +345,8 @@ std::string PlainKeyUpper(std::u16string_view key) {
 // Whether no row that a plain write visits has the key of a row of the ranges (ASCII case
 // ignored), every such key plain: then no line of the rows is one that a range line replaces. The
 // keys are the names of the field table, which every dictionary's rows keep unchanged, so the
-// answer is kept for the dictionary and ranges last asked.
+// answer is kept for the dictionary and ranges last asked (one answer for the process, under a
+// lock).
 bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFileFieldRange> ranges) {
     struct Answer {
         const FieldDescriptor* rows = nullptr;
@@ -352,7 +354,9 @@ bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFil
         std::vector<SettingsFileFieldRange> ranges;
         bool miss = false;
     };
-    thread_local Answer last;
+    static std::mutex lock;
+    static Answer last;
+    std::lock_guard<std::mutex> guard(lock);
     const auto sameRange = [](const SettingsFileFieldRange& a, const SettingsFileFieldRange& b) {
         return a.first == b.first && a.last == b.last;
     };

@@ -116,15 +116,10 @@ struct RangeIo {
 // One line into the output: the field written into the line's room, then what was written
 // appended to the output. A text with a line break is left out of the file (1, nothing appended).
 int AppendField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
-    // The room for one line and the buffer over it, kept by the thread; the room grows as the
-    // lines need.
-    thread_local std::string line;
-    thread_local IniTextBuffer buffer;
+    // The room for one line and the buffer over it.
     const std::uint64_t room = SettingsFileLineRoom(row);
-    if (line.size() < room) {
-        line.resize(room);
-    }
-    buffer = IniTextBuffer{line.data(), static_cast<std::uint32_t>(room), 0};
+    std::string line(room, '\0');
+    IniTextBuffer buffer{line.data(), static_cast<std::uint32_t>(room), 0};
     switch (WriteFieldLineToIni(context, row, io.path, &buffer)) {
     case FieldLine::kWritten:
         io.output->append(line.data(), buffer.offset);
@@ -322,8 +317,7 @@ int WriteRanges(SettingsContext* context, std::uint32_t flags, LPCWSTR path, con
     // none of its old lines of the section.
     std::optional<SettingsFileText> read;
     const SettingsFileText& file = bytes ? read.emplace(std::string_view(*bytes)) : read.emplace(path);
-    // The merged text goes into this thread's block, kept for the next write of ranges.
-    thread_local std::string merged;
+    std::string merged;
     MergeSection(std::string_view(header, headerLine.offset), file, file.Section(section.c_str()),
                  lines.c_str(), plain, merged);
     // The rewrite goes over the text just read; a file that is no settings file is read again.
@@ -368,10 +362,9 @@ int MoveRanges(LPCWSTR path, std::uint32_t flags, SettingsContext* context, LPCW
 } // namespace
 
 namespace {
+// The innermost live object of this thread: objects live in nested scopes of the thread that made
+// them, and only that thread's writes share their lines.
 thread_local SettingsFileRangeLinesShared* g_sharedRangeLines = nullptr;
-// Blocks of lines that ended objects left to this thread, taken again by the next objects: each
-// holds an image copy and a block of lines, which a save would otherwise allocate afresh.
-thread_local std::vector<std::unique_ptr<SettingsFileRangeLinesShared::Lines>> g_spareRangeLines;
 } // namespace
 
 SettingsFileRangeLinesShared::SettingsFileRangeLinesShared() : outer_(g_sharedRangeLines) {
@@ -381,9 +374,6 @@ SettingsFileRangeLinesShared::SettingsFileRangeLinesShared() : outer_(g_sharedRa
 SettingsFileRangeLinesShared::~SettingsFileRangeLinesShared() {
     // The objects live in nested scopes, so the innermost one ends first.
     g_sharedRangeLines = outer_;
-    if (lines_) {
-        g_spareRangeLines.push_back(std::move(lines_));
-    }
 }
 
 SettingsFileRangeLinesShared* SettingsFileRangeLinesShared::Active() {
@@ -391,12 +381,6 @@ SettingsFileRangeLinesShared* SettingsFileRangeLinesShared::Active() {
 }
 
 SettingsFileRangeLinesShared::Lines* SettingsFileRangeLinesShared::lines() {
-    if (!lines_ && !g_spareRangeLines.empty()) {
-        // A spare block keeps its room; it holds no lines until they are built for this object.
-        lines_ = std::move(g_spareRangeLines.back());
-        g_spareRangeLines.pop_back();
-        lines_->context = nullptr;
-    }
     if (!lines_) {
         lines_ = std::make_unique<Lines>();
     }

@@ -24,71 +24,17 @@ bool IsAllowedByte(unsigned char c) {
     return c >= 0x20 || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Blocks that ended objects left to this thread, taken again by the next ones: a save reads and
-// builds the texts of the same files, of much the same sizes, several times over, and a fresh
-// block each time costs more than filling it. A few blocks of up to kMaxBytes are kept.
-class SpareBlocks {
-  public:
-    SpareBlocks() = default;
-    SpareBlocks(const SpareBlocks&) = delete;
-    SpareBlocks& operator=(const SpareBlocks&) = delete;
-    ~SpareBlocks() {
-        for (Block& block : blocks_) {
-            FreeGlobal(block.bytes);
-        }
-    }
-    // A block of at least the bytes: the smallest spare one that holds them, else a new one, whose
-    // room up to kMaxBytes is rounded up to a power of two so that a slightly longer text of the
-    // same file fits it next time. Null (capacity 0) when memory is short.
-    char* Take(std::uint32_t bytes, std::uint32_t* capacity) {
-        Block* best = nullptr;
-        for (Block& block : blocks_) {
-            if (block.bytes && block.capacity >= bytes && (!best || block.capacity < best->capacity)) {
-                best = &block;
-            }
-        }
-        if (best) {
-            char* given = best->bytes;
-            *capacity = best->capacity;
-            *best = Block{};
-            return given;
-        }
-        const std::uint32_t room = bytes <= kMaxBytes ? std::bit_ceil(std::max(bytes, kMinBytes)) : bytes;
-        char* block = static_cast<char*>(GlobalAlloc(GMEM_FIXED, room));
-        *capacity = block ? room : 0;
-        return block;
-    }
-    // Keeps the block for the next Take while there is a free place and it is not too large;
-    // frees it otherwise.
-    void Give(char* bytes, std::uint32_t capacity) {
-        if (!bytes) {
-            return;
-        }
-        if (capacity <= kMaxBytes) {
-            for (Block& block : blocks_) {
-                if (!block.bytes) {
-                    block = Block{bytes, capacity};
-                    return;
-                }
-            }
-        }
-        FreeGlobal(bytes);
-    }
-
-  private:
-    static constexpr std::uint32_t kMinBytes = 4096;
-    static constexpr std::uint32_t kMaxBytes = 1u << 20;
-    struct Block {
-        char* bytes = nullptr;
-        std::uint32_t capacity = 0;
-    };
-    std::array<Block, 4> blocks_{};
-};
-
-// The blocks of file texts, and those of section buffers (only first blocks, so that every buffer
-// starts at the same room).
-thread_local SpareBlocks g_spareTexts;
-thread_local SpareBlocks g_spareSectionBlocks;
+// A block of at least the bytes, whose room up to kMaxTextBlockBytes is rounded up to a power of
+// two (at least kMinTextBlockBytes). Null (capacity 0) when memory is short.
+constexpr std::uint32_t kMinTextBlockBytes = 4096;
+constexpr std::uint32_t kMaxTextBlockBytes = 1u << 20;
+char* AllocTextBlock(std::uint32_t bytes, std::uint32_t* capacity) {
+    const std::uint32_t room =
+        bytes <= kMaxTextBlockBytes ? std::bit_ceil(std::max(bytes, kMinTextBlockBytes)) : bytes;
+    char* block = static_cast<char*>(GlobalAlloc(GMEM_FIXED, room));
+    *capacity = block ? room : 0;
+    return block;
+}
 
 // The block that a read takes, with its capacity.
 struct TextBlock {
@@ -96,9 +42,9 @@ struct TextBlock {
     std::uint32_t capacity = 0;
 };
 
-char* PlaceSpareText(std::uint32_t bytes, void* state) {
+char* PlaceText(std::uint32_t bytes, void* state) {
     auto& block = *static_cast<TextBlock*>(state);
-    block.bytes = g_spareTexts.Take(bytes, &block.capacity);
+    block.bytes = AllocTextBlock(bytes, &block.capacity);
     return block.bytes;
 }
 
@@ -257,10 +203,8 @@ bool LinesAreTheWholeText(const std::vector<std::string_view>& lines, std::strin
     return at == end;
 }
 
-// The blocks of one merge, kept by each thread from one merge to the next: a section write is
-// repeated with sections of much the same size, and the blocks are not allocated again. The tables
-// of the written lines are kept with a copy of the text they were made of (their views point into
-// it): a save writes the same lines into several files, and they are made once.
+// The blocks of one merge. The tables of the written lines are kept with a copy of the text they
+// were made of (their views point into it).
 struct MergeBlocks {
     bool tablesMade = false;
     std::string written;
@@ -381,12 +325,12 @@ SettingsFileText::SettingsFileText(LPCWSTR path) {
     TextBlock block;
     char* text = nullptr;
     std::uint32_t length = 0;
-    switch (ReadWholeTextInto(path, kSettingsFileMaxBytes, PlaceSpareText, &block, &text, &length)) {
+    switch (ReadWholeTextInto(path, kSettingsFileMaxBytes, PlaceText, &block, &text, &length)) {
     case ReadOutcome::kRead:
         break;
     case ReadOutcome::kMissing:
         missing_ = true;
-        text = PlaceSpareText(1, &block);
+        text = PlaceText(1, &block);
         if (text) {
             text[0] = 0;
         }
@@ -403,7 +347,7 @@ SettingsFileText::SettingsFileText(std::string_view bytes) {
     }
     TextBlock block;
     const auto length = static_cast<std::uint32_t>(bytes.size());
-    char* text = PlaceSpareText(length + 1, &block);
+    char* text = PlaceText(length + 1, &block);
     if (text) {
         if (length > 0) {
             std::memcpy(text, bytes.data(), length);
@@ -421,11 +365,11 @@ void SettingsFileText::Keep(char* text, std::uint32_t length, char* block, std::
         capacity_ = capacity;
         return;
     }
-    g_spareTexts.Give(block, capacity);
+    FreeGlobal(block);
 }
 
 SettingsFileText::~SettingsFileText() {
-    g_spareTexts.Give(text_, capacity_);
+    FreeGlobal(text_);
 }
 
 const char* SettingsFileText::Section(LPCWSTR name, bool* damaged) const {
@@ -501,10 +445,10 @@ bool HoldsLineBreak(SettingsContext* context, const FieldDescriptor* row) {
     if (!IsTextType(FieldTypeCode(row))) {
         return false;
     }
-    // Most texts fit a buffer on the stack; a longer one takes a block the thread keeps.
+    // Most texts fit a buffer on the stack; a longer one takes a block.
     constexpr std::size_t kStackChars = 512;
     WCHAR small[kStackChars];
-    thread_local std::u16string large;
+    std::u16string large;
     const std::size_t chars = FieldSize(row) + 1;
     WCHAR* text = small;
     if (chars > kStackChars) {
@@ -533,7 +477,7 @@ PrinterNameSlotHolds::~PrinterNameSlotHolds() {
 // The block is not zero-filled: the lines written keep a zero byte after the last one, and only
 // the bytes up to it are read or copied.
 SettingsFileSectionBuffer::SettingsFileSectionBuffer() : out_{nullptr, 0, 0} {
-    out_.bytes = g_spareSectionBlocks.Take(kSettingsFileBufferBytes, &out_.capacity);
+    out_.bytes = AllocTextBlock(kSettingsFileBufferBytes, &out_.capacity);
     if (out_.bytes) {
         out_.bytes[0] = 0;
     }
@@ -544,12 +488,7 @@ SettingsFileSectionBuffer::~SettingsFileSectionBuffer() {
 }
 
 void SettingsFileSectionBuffer::ReleaseBlock() {
-    // A first block is kept for the next buffer of this thread; a grown one is freed.
-    if (out_.capacity == kSettingsFileBufferBytes) {
-        g_spareSectionBlocks.Give(out_.bytes, out_.capacity);
-    } else {
-        FreeGlobal(out_.bytes);
-    }
+    FreeGlobal(out_.bytes);
     out_.bytes = nullptr;
 }
 
@@ -578,12 +517,6 @@ bool SettingsFileSectionBuffer::Reserve(std::uint64_t more) {
 }
 
 namespace {
-
-// This thread's blocks of the merges.
-MergeBlocks& ThreadMergeBlocks() {
-    thread_local MergeBlocks blocks;
-    return blocks;
-}
 
 // The merge of the written lines (their tables in the blocks) into the old lines in the blocks,
 // with the plain lines (ended by CR LF, none blank and none with a written key) copied as they
@@ -662,7 +595,7 @@ void MergeLines(MergeBlocks& blocks, const WrittenKeys& byKey, std::string_view 
 
 void MergeSettingsFileSection(std::string_view header, const char* oldBody, const char* written,
                               std::string& text) {
-    MergeBlocks& blocks = ThreadMergeBlocks();
+    MergeBlocks blocks;
     const std::string_view writtenText(written ? written : "");
     const WrittenKeys byKey(blocks, writtenText);
     // A section that already holds exactly the written lines, each with a key of its own, merges
@@ -682,7 +615,7 @@ void MergeSettingsFileSection(std::string_view header, const char* oldBody, cons
 void MergeSettingsFileSectionWithPlainLines(std::string_view header, std::string_view head,
                                             std::string_view plain, std::string_view rest,
                                             const char* written, std::string& text) {
-    MergeBlocks& blocks = ThreadMergeBlocks();
+    MergeBlocks blocks;
     const WrittenKeys byKey(blocks, std::string_view(written ? written : ""));
     blocks.olds.clear();
     AppendSectionLines(head.data(), head.data() + head.size(), blocks.olds);

@@ -46,6 +46,8 @@ struct PassTexts {
     bool loaded[kEscapeTextRows + 1] = {};
     EscapeStringTable table{};
 };
+// A pass is begun and written on the thread that prints the document (GrBeginJobTextPass takes
+// no device state), so the texts are the calling thread's own.
 thread_local PassTexts t_passTexts;
 
 // --- Writers.

@@ -38,7 +38,8 @@ std::uint16_t HeaderWord(const DEVMODEW* devmode, std::size_t offset) {
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
-// The install-in-progress state of this thread.
+// The install-in-progress state of this thread: an install runs on one thread, and what it calls
+// on that thread sees it, while other threads' calls do not.
 thread_local bool t_installInProgress = false;
 
 } // namespace

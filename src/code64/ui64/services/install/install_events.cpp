@@ -84,6 +84,8 @@ constexpr std::uint64_t kItemsCleared = 0x389F;
 constexpr int kServerSyncInitialise = 7;
 constexpr int kStatusServiceServed = 1;
 
+// The failed steps of the calling thread's last install event, read after the event as a last
+// error is, so each thread has its own.
 thread_local std::uint32_t lastFailedSteps = 0;
 
 // A value of the INI read into a buffer of `chars` characters (with its terminator).
