@@ -15,8 +15,11 @@
 #include <cstring>
 #include <iconv.h>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 using namespace gryn::platform;
 
@@ -78,17 +81,50 @@ const CodePageInfo& AnsiCodePageInfo() {
     return info && info->ansi ? *info : *FindCodePage(1252);
 }
 
-// An iconv descriptor of one code page and direction, opened for one conversion and closed with
-// it (a descriptor keeps a shift state, so a conversion has its own). None for a null code page.
+// The iconv descriptors of the process not in use, by code page and direction, under one lock.
+// A descriptor keeps a shift state, so one conversion at a time uses it; opening one loads the
+// converter's module, so those given back are kept for the next conversions.
+class DescriptorPool {
+  public:
+    // A descriptor of the code page and direction in its initial shift state; kNoDescriptor when
+    // iconv has no converter for it.
+    iconv_t Take(const CodePageInfo& info, bool decode) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            std::vector<iconv_t>& idle = idle_[std::make_pair(info.id, decode)];
+            if (!idle.empty()) {
+                const iconv_t cd = idle.back();
+                idle.pop_back();
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                return cd;
+            }
+        }
+        return decode ? iconv_open("UTF-16LE", info.iconvName) : iconv_open(info.iconvName, "UTF-16LE");
+    }
+    void Give(const CodePageInfo& info, bool decode, iconv_t cd) {
+        std::lock_guard<std::mutex> guard(lock_);
+        idle_[std::make_pair(info.id, decode)].push_back(cd);
+    }
+
+  private:
+    std::mutex lock_;
+    std::map<std::pair<UINT, bool>, std::vector<iconv_t>> idle_;
+};
+
+DescriptorPool& Pool() {
+    static DescriptorPool* pool = new DescriptorPool; // lives as long as the process
+    return *pool;
+}
+
+// An iconv descriptor of one code page and direction, taken from the pool for one conversion and
+// given back after it. None for a null code page.
 class Descriptor {
   public:
     Descriptor(const CodePageInfo* info, bool decode)
-        : cd_(!info    ? kNoDescriptor
-              : decode ? iconv_open("UTF-16LE", info->iconvName)
-                       : iconv_open(info->iconvName, "UTF-16LE")) {}
+        : info_(info), decode_(decode), cd_(info ? Pool().Take(*info, decode) : kNoDescriptor) {}
     ~Descriptor() {
         if (cd_ != kNoDescriptor) {
-            iconv_close(cd_);
+            Pool().Give(*info_, decode_, cd_);
         }
     }
     Descriptor(const Descriptor&) = delete;
@@ -96,6 +132,8 @@ class Descriptor {
     operator iconv_t() const { return cd_; }
 
   private:
+    const CodePageInfo* info_;
+    bool decode_;
     iconv_t cd_;
 };
 
