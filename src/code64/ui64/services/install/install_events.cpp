@@ -52,7 +52,6 @@ constexpr WCHAR kDataFolderKey[] = u"GRYNDirectory";
 constexpr WCHAR kClientFolderKey[] = u"GRYNDirectoryClient";
 constexpr WCHAR kDataFolderValue[] = u"_GRYNDirectory";
 constexpr WCHAR kClientFolderValue[] = u"_GRYNDirectoryClient";
-constexpr WCHAR kPrinterNameValue[] = u"GRYNPrinterName";
 constexpr WCHAR kCommonIniName[] = u"PRNCM171.ini";
 // The most characters a common INI section is read with; a larger section is not adopted.
 constexpr DWORD kCommonSectionFirstChars = 30720;
