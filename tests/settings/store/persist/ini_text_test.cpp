@@ -217,9 +217,17 @@ TEST(IniTextTest, IndexedReadsAnswerAsTheScan) {
                                      u"KEY.NUMBER.299",
                                      u"k300",
                                      u"Key.Number.5"};
-    std::vector<const char16_t*> order(std::begin(kKeys), std::end(kKeys));
-    order.insert(order.end(), std::rbegin(kKeys), std::rend(kKeys));
-    order.insert(order.end(), std::begin(kKeys), std::end(kKeys));
+    // The keys in order, backwards, then in order again.
+    std::vector<const char16_t*> order;
+    for (const char16_t* key : kKeys) {
+        order.push_back(key);
+    }
+    for (auto key = std::rbegin(kKeys); key != std::rend(kKeys); ++key) {
+        order.push_back(*key);
+    }
+    for (const char16_t* key : kKeys) {
+        order.push_back(key);
+    }
     for (const std::string& text : kTexts) {
         SCOPED_TRACE(text);
         const char* body = text.c_str();

@@ -27,8 +27,8 @@ class TextRecordsTest : public RenderRecordsTest {
         font.escapement = 90;
         font.width = 20;
         font.height = 40;
-        std::strncpy(font.faceName, face, sizeof font.faceName);
-        std::strncpy(font.familyName, "Family", sizeof font.familyName);
+        std::strncpy(font.faceName, face, sizeof font.faceName - 1);
+        std::strncpy(font.familyName, "Family", sizeof font.familyName - 1);
         font.defaultChar = 0x20;
         font.glyphIndexMarker = marker;
         return font;
