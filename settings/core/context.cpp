@@ -33,6 +33,14 @@ const ContextSteps& GetContextSteps() {
     return g_contextSteps;
 }
 
+const ContextPolicy& ContextPolicyOf(const SettingsContext* context) {
+    static const ContextPolicy kSharedPolicy{};
+    if (context && context->policy) {
+        return *context->policy;
+    }
+    return g_contextSteps.policy ? *g_contextSteps.policy : kSharedPolicy;
+}
+
 namespace {
 
 // The recalculation kind of AfterDevmodeMerge that follows a change of settings.
@@ -58,8 +66,8 @@ bool CopyTemplateTables(SettingsContext* context) {
     if (!context->dictionary) {
         return false;
     }
-    context->pages = GetContextSteps().shareTemplatePages ? const_cast<PageVector*>(GetTemplatePages())
-                                                          : CopyPageVector(GetTemplatePages());
+    context->pages = ContextPolicyOf(context).shareTemplatePages ? const_cast<PageVector*>(GetTemplatePages())
+                                                                 : CopyPageVector(GetTemplatePages());
     if (!context->pages) {
         return false;
     }
@@ -93,8 +101,8 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::u
     }
     const ModelRow* row = FindModelByName(context, work->driverName);
     work->modelCapability = row ? row->capability : 0;
-    if (GetContextSteps().copyHelpLanguageCode) {
-        GetContextSteps().copyHelpLanguageCode(context);
+    if (const auto copyHelpLanguageCode = ContextPolicyOf(context).copyHelpLanguageCode) {
+        copyHelpLanguageCode(context);
     } else {
         CopyHelpLanguageCode(context);
     }
@@ -122,6 +130,7 @@ void BringStoredSettingsWithinRules(SettingsContext* context) {
 bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
     const std::uint16_t mode = flags & kCreateModeMask;
     const ContextSteps& steps = GetContextSteps();
+    const ContextPolicy& policy = ContextPolicyOf(context);
     assert(steps.loadModel && steps.allocEvalStack && steps.buildDefaultImage && steps.reloadStoredSettings &&
            steps.refreshAllFieldNodes && "the engine registers the context steps at start-up");
     context->model = steps.loadModel(context);
@@ -136,20 +145,20 @@ bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
         return false;
     }
     if (mode == 0 || (flags & kCreateReloadStored)) {
-        steps.reloadStoredSettings(context);
+        (policy.reloadStoredSettings ? policy.reloadStoredSettings : steps.reloadStoredSettings)(context);
         BringStoredSettingsWithinRules(context);
     }
-    if (mode == 0 && steps.afterStoredSettingsReload) {
-        steps.afterStoredSettingsReload(context);
+    if (mode == 0 && policy.afterStoredSettingsReload) {
+        policy.afterStoredSettingsReload(context);
     }
     CopySavedFontTables(context);
     return true;
 }
 
-// A new context built from the template (steps 4 to 10); null with nothing left behind when a
-// step fails.
+// A new context built from the template (steps 4 to 10) that follows the policy; null with
+// nothing left behind when a step fails.
 SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t flags, std::uint32_t kind,
-                              const PRINTER_INFO_2W* info) {
+                              const PRINTER_INFO_2W* info, const ContextPolicy* policy) {
     auto* context = static_cast<SettingsContext*>(AllocForContext(sizeof(SettingsContext)));
     if (!context) {
         return nullptr;
@@ -164,6 +173,7 @@ SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t
     context->pages = nullptr;
     context->driverRecord = nullptr;
     context->work = nullptr;
+    context->policy = policy;
     bool built = CopyTemplateTables(context) && BuildWorkArea(context, info, flags, kind);
     if (built && (flags & kCreateModeMask) < kFirstModeWithoutImage) {
         built = LoadModelAndImage(context, flags);
@@ -196,7 +206,8 @@ const SettingsContext* GetTemplateContext() {
                                            .model = nullptr,
                                            .work = reinterpret_cast<UiState*>(zeroWorkArea),
                                            .resourceModule = nullptr,
-                                           .secondModule = nullptr};
+                                           .secondModule = nullptr,
+                                           .policy = nullptr};
     return &kTemplate;
 }
 
@@ -204,8 +215,17 @@ SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserv
     return CreateContextEx(printer, secondHandle, reserved, 0, kind, 0, nullptr);
 }
 
-SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, std::uint16_t flags,
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
                                  std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
+    return CreateContextEx(printer, secondHandle, reserved, flags, kind, extra, info, nullptr);
+}
+
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, std::uint16_t flags,
+                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
+                                 const ContextPolicy* policy) {
+    if (!policy) {
+        policy = GetContextSteps().policy;
+    }
     if (kind == kKindRenderingRequest) {
         kind = kKindRendering;
     }
@@ -214,9 +234,9 @@ SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, std
         fetched = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
         info = fetched;
     }
-    SettingsContext* context = TakeCachedContext(printer, nullptr, nullptr, flags, kind, extra, info);
+    SettingsContext* context = TakeCachedContext(printer, nullptr, nullptr, flags, kind, extra, info, policy);
     if (!context) {
-        context = BuildContext(printer, secondHandle, flags, kind, info);
+        context = BuildContext(printer, secondHandle, flags, kind, info, policy);
     }
     FreeGlobal(fetched);
     return context;
@@ -284,8 +304,8 @@ void DestroyContextNow(SettingsContext* context, bool freeFontBuffers) {
         // it any longer (destruction without freeing the font buffers included).
         FreeAllFontBlocks(context);
         FreeHookList(context);
-        if (GetContextSteps().releaseWorkAreaResources) {
-            GetContextSteps().releaseWorkAreaResources(context);
+        if (const auto releaseWorkAreaResources = ContextPolicyOf(context).releaseWorkAreaResources) {
+            releaseWorkAreaResources(context);
         }
         FreeGlobal(work);
         context->work = nullptr;

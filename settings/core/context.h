@@ -244,4 +244,7 @@ struct SettingsContext {
     UiState* work;                 // kUiStateSize bytes
     HMODULE resourceModule;
     HMODULE secondModule;
+    // The policy of the library that created the context (context_policy.h), which its steps
+    // follow; the library's, never freed by the context. Null in a context set up by hand.
+    const struct ContextPolicy* policy;
 };

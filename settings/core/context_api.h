@@ -11,6 +11,7 @@
 #include "platform/winspool.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/context_policy.h"
 
 #include <cstdint>
 
@@ -56,8 +57,15 @@ SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserv
 // driver record, work area, image or evaluation stack is short, or when the model cannot be
 // loaded; nothing is left behind then. A missing undo, saved or default image is tolerated. The
 // caller gives the context back with DestroyContext or DestroyContextEx.
+// The context follows the record registered as the default of new contexts (ContextSteps::policy).
 SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
                                  std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+// The same for a context that follows the policy record (context_policy.h; null: the registered
+// default), as a library's own creation does. A parked context is handed out again only to a
+// creation with the same record. The record outlives the context, parked or not.
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
+                                 const ContextPolicy* policy);
 // DestroyContextEx with kReleasePark.
 void DestroyContext(SettingsContext* context);
 // Parks the context (types 0 and 4) or destroys it; a context pushed out of a full cache is
@@ -74,9 +82,11 @@ SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type);
 // its cache: the printer handle (unless flags has kCreateTakeParkedAnyHandle), flags 0 or with
 // kCreateTakeParkedAnyFlags, the kind, the printer name (case-sensitive; from the information,
 // else from the spooler), and for kKindDocumentProperties with extra 2 the document-properties
-// mode 2. Null when none matches or the printer name cannot be read.
+// mode 2, and the policy record (null: the registered default, ContextSteps::policy). Null when
+// none matches or the printer name cannot be read.
 SettingsContext* TakeCachedContext(HANDLE printer, void* reserved1, void* reserved2, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+                                   std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
+                                   const ContextPolicy* policy = nullptr);
 // Destroys (type 5) every parked context older than kContextMaxAgeMs, or every one when all is 1;
 // answers how many. The contexts are taken out under the locks and destroyed after leaving them.
 int FlushContextCaches(int all);

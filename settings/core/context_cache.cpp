@@ -4,6 +4,7 @@
 
 #include "platform/winbase.h"
 #include "settings/core/context_internal.h"
+#include "settings/core/context_steps.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 
@@ -24,9 +25,10 @@ int CacheOfKind(std::uint32_t kind) {
 
 // True when the parked context may be handed to a creation with these arguments.
 bool Matches(const SettingsContext* parked, HANDLE printer, std::uint16_t flags, std::uint32_t kind,
-             std::uint32_t extra, LPCWSTR printerName) {
+             std::uint32_t extra, LPCWSTR printerName, const ContextPolicy* policy) {
     const UiState* work = parked->work;
-    if (!work) {
+    // A context steps as the library that created it: another library's creation never gets it.
+    if (!work || parked->policy != policy) {
         return false;
     }
     if (!(flags & kCreateTakeParkedAnyHandle) && parked->printer != printer) {
@@ -65,9 +67,10 @@ int CollectExpiredContexts(ContextCache* cache, std::uint32_t now, int all, Sett
 }
 
 SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, LPCWSTR printerName) {
+                                   std::uint32_t kind, std::uint32_t extra, LPCWSTR printerName,
+                                   const ContextPolicy* policy) {
     for (ContextCacheSlot& slot : cache->slots) {
-        if (slot.context && Matches(slot.context, printer, flags, kind, extra, printerName)) {
+        if (slot.context && Matches(slot.context, printer, flags, kind, extra, printerName, policy)) {
             SettingsContext* found = slot.context;
             slot = ContextCacheSlot{};
             return found;
@@ -111,8 +114,12 @@ SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type) {
 }
 
 SettingsContext* TakeCachedContext(HANDLE printer, void*, void*, std::uint16_t flags, std::uint32_t kind,
-                                   std::uint32_t extra, const PRINTER_INFO_2W* info) {
+                                   std::uint32_t extra, const PRINTER_INFO_2W* info,
+                                   const ContextPolicy* policy) {
     FlushContextCaches(0);
+    if (!policy) {
+        policy = GetContextSteps().policy;
+    }
     LPWSTR fetchedName = nullptr;
     LPCWSTR name = info ? info->pPrinterName : nullptr;
     if (!name) {
@@ -124,7 +131,8 @@ SettingsContext* TakeCachedContext(HANDLE printer, void*, void*, std::uint16_t f
     }
     const int which = CacheOfKind(kind);
     EnterLibraryLock(which);
-    SettingsContext* found = FindCachedContext(GetContextCache(which), printer, flags, kind, extra, name);
+    SettingsContext* found =
+        FindCachedContext(GetContextCache(which), printer, flags, kind, extra, name, policy);
     LeaveLibraryLock(which);
     FreeGlobal(fetchedName);
     return found;

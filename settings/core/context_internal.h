@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/context_policy.h"
 #include "settings/core/pages.h"
 
 #include <cstdint>
@@ -29,7 +30,8 @@ int CollectExpiredContexts(ContextCache* cache, std::uint32_t now, int all, Sett
 // Takes the first parked context matching the arguments (see TakeCachedContext) out of the cache;
 // null when none. The caller holds the cache's lock.
 SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, LPCWSTR printerName);
+                                   std::uint32_t kind, std::uint32_t extra, LPCWSTR printerName,
+                                   const ContextPolicy* policy);
 // Parks the context with the tick count: the first free slot takes it and null is answered;
 // with both slots full the oldest (greatest now - tick, the first of equal ones) is replaced and
 // its context answered. The caller holds the cache's lock.

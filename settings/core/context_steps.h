@@ -6,6 +6,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/context_policy.h"
 
 #include <cstdint>
 
@@ -25,7 +26,7 @@ struct ContextSteps {
     // memory is short.
     SettingsImage* (*buildDefaultImage)(SettingsContext* context, std::uint16_t mode);
     // RefreshAfterDeviceQuery (store/device/device_info.h): the stored settings and the remembered
-    // device-query results reloaded into a new context.
+    // device-query results reloaded into a new context, where its policy names no step of its own.
     int (*reloadStoredSettings)(SettingsContext* context);
     // RefreshAllFieldNodes (model/change_propagation.h): the transact rules of every field's node
     // run, which brings the settings within the model's rules.
@@ -34,19 +35,10 @@ struct ContextSteps {
     // connection and library that a context destroyed for good still holds, closed and freed
     // (never for a context parked for reuse).
     void (*releaseJobCredentials)(SettingsContext* context);
-    // A new context points at the template's page and control table instead of a copy of its
-    // own (the rendering library's contexts, which show no property pages). The shared table is
-    // never written through the context nor freed with it.
-    bool shareTemplatePages = false;
-    // The steps of a library's own context lifecycle; null keeps the core's own step.
-    // The help-language code of a new context into its work area (null: CopyHelpLanguageCode).
-    void (*copyHelpLanguageCode)(SettingsContext* context) = nullptr;
-    // Runs on a new context of mode 0 after its stored settings were reloaded and brought within
-    // the rules, before the saved image takes its font tables (null: nothing).
-    void (*afterStoredSettingsReload)(SettingsContext* context) = nullptr;
-    // Releases what a library keeps in the work area of a context destroyed for good, after its
-    // hook list is freed and before the work area goes (null: nothing).
-    void (*releaseWorkAreaResources)(SettingsContext* context) = nullptr;
+    // The policy record a new context carries when its creation names none: that of the library
+    // that registered the steps (context_policy.h). Null: the shared steps. The record outlives
+    // every context that carries it.
+    const ContextPolicy* policy = nullptr;
 };
 
 // Registers the steps (copied); contexts created afterwards use them. Not locked: called at

@@ -3,6 +3,7 @@
 #include "settings/core/user_size_records.h"
 
 #include "platform/wincodepage.h"
+#include "settings/core/context_policy.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
 #include "settings/core/resource_strings.h"
@@ -50,9 +51,6 @@ constexpr std::size_t kRecordNameUnits = 63;
 constexpr std::size_t kCustomNameUnits = 31;
 // The width of a text read out of a field or the resource library on its way into a record.
 constexpr std::size_t kTextUnits = 260;
-
-// Whether a record's two display names are the size's resource string (SetUserSizeDisplayNames).
-bool g_displayNamesFromResources = true;
 
 bool IsRecordIndex(const SettingsContext* context, int n) {
     return context && context->work && n >= 0 && n < kUserSizeIdCount;
@@ -108,7 +106,7 @@ void FieldsToRecord(SettingsContext* context, int n, std::uint16_t base) {
     WCHAR text[kTextUnits] = {};
     GetFieldText(context, FindField(context, base), text, kTextUnits);
     ToAnsiText(record.name, sizeof record.name, text, kRecordNameUnits);
-    if (g_displayNamesFromResources) {
+    if (ContextPolicyOf(context).userSizeDisplayNamesFromResources) {
         ResLoadString(context, kUserSizeNameString + static_cast<std::uint32_t>(n), text, kTextUnits, 1);
     }
     ToAnsiText(record.displayName, sizeof record.displayName, text, kRecordNameUnits);
@@ -116,10 +114,6 @@ void FieldsToRecord(SettingsContext* context, int n, std::uint16_t base) {
 }
 
 } // namespace
-
-void SetUserSizeDisplayNames(bool fromResources) {
-    g_displayNamesFromResources = fromResources;
-}
 
 int UserSizeCount(const SettingsContext*) {
     return kUserSizeCount;

@@ -27,14 +27,12 @@ const std::uint16_t (*UserSizeFieldTable())[4];
 // without a work area (nothing changes); else 1. Back into the record, the name field fills the
 // record's name (8-bit, at most 63 characters) and its two display names take the text of
 // resource string 109 + n; a library that keeps no localized names of user sizes (the rendering
-// library, SetUserSizeDisplayNames) writes the name field into all three and loads no string.
+// library, ContextPolicy::userSizeDisplayNamesFromResources off) writes the name field into all
+// three and loads no string.
 int UserSizeToItems(SettingsContext* context, int n);
 int SrcUserSizeToItems(SettingsContext* context, int n);
 int ItemsToUserSize(SettingsContext* context, int n);
 int SrcItemsToUserSize(SettingsContext* context, int n);
-// Whether ItemsToUserSize and SrcItemsToUserSize take the display names from the resource
-// strings: on by default; the engine sets its build's choice at start-up.
-void SetUserSizeDisplayNames(bool fromResources);
 // Record n's width, length, tray and orientation to the fields of user size n + 1; 0 for n
 // outside 0-9.
 int ApplyUserSize(SettingsContext* context, int n);

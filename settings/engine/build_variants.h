@@ -1,9 +1,12 @@
-// What a library's build of the engine steps does differently from the shared steps. Each
-// library names its build in its policy at attach (EnginePolicy::build); the steps of the engine
-// layer read the record of that build where they differ, and the steps of the lower layers get
-// the build's own entries through their registries (RegisterLayerSteps).
+// What a library's build of the engine steps does differently from the shared steps, and the
+// record of a library's policy that the contexts it creates hold. Each library names its build in
+// its policy at attach (EnginePolicy::build); the engine fills the library's record from it, the
+// contexts the library creates carry the record, and a step reads the record of the context it
+// works on: the engine's steps the build's variants (BuildVariantsOf), the lower layers' steps
+// their part of the record (ContextPolicyOf, settings/core/context_policy.h).
 #pragma once
 
+#include "settings/core/context_policy.h"
 #include "settings/engine/engine.h"
 
 struct BuildVariants {
@@ -93,5 +96,28 @@ struct BuildVariants {
 
 // The variants of a build.
 const BuildVariants& BuildVariantsOf(EngineBuild build);
-// The variants of the build this library image attached with (the shared steps before attach).
-const BuildVariants& CurrentBuildVariants();
+
+// A library's policy as the contexts it creates hold it: the policy the library handed over, the
+// variants of its build and the part the lower layers read (whose library member points back at
+// the record). Not copyable: contexts point at it. A program or test that runs contexts of two
+// libraries' builds in one process keeps one record for each and creates each context with its
+// record's layers (CreateContextEx); the record outlives the contexts.
+struct LibraryPolicy {
+    explicit LibraryPolicy(const EnginePolicy& policy);
+    LibraryPolicy(const LibraryPolicy&) = delete;
+    LibraryPolicy& operator=(const LibraryPolicy&) = delete;
+    // Fills the record from the policy (its build's variants and steps), in place.
+    void Select(const EnginePolicy& policy);
+
+    EnginePolicy policy;
+    const BuildVariants* variants;
+    ContextPolicy layers;
+};
+
+// The record of the library whose policy the context follows: the context's own, else that of
+// this library image (the policy it attached with). Never null.
+const LibraryPolicy& LibraryPolicyOf(const SettingsContext* context);
+// The variants of the build the context follows (LibraryPolicyOf).
+const BuildVariants& BuildVariantsOf(const SettingsContext* context);
+// The record of this library image: the default of the contexts it creates.
+const LibraryPolicy& GetLibraryPolicy();

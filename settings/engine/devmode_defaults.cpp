@@ -172,7 +172,7 @@ SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode)
     // A stored default devmode is not even copied in mode 3, which builds from the defaults.
     if (mode != kModeNoStoredDevmode && LoadPrinterDefaultDevmode(context)) {
         DevmodeStampSizes(image);
-        if (CurrentBuildVariants().workDefaultsOverStoredDevmode) {
+        if (BuildVariantsOf(context).workDefaultsOverStoredDevmode) {
             ApplyWorkAreaDefaults(context);
         }
         if (mode == 1) {
@@ -210,7 +210,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
     // The option texts ask for many strings; a missing UI resource library is looked for once.
     const ResourceLibraryBuildScope resourceScope;
     DevmodeStampHeader(image, context);
-    const BuildVariants& build = CurrentBuildVariants();
+    const BuildVariants& build = BuildVariantsOf(context);
     if (build.win9xNarrowNames && IsWin9xPlatform()) {
         HalveWideNames(context);
     }
@@ -283,7 +283,7 @@ void ContextDeriveFlags(SettingsContext* context) {
     SetWorkField714(context, IsRemotePrinter(context));
     SetWorkField715(context, GetItemValue(context, FieldId::vdmLogCodeUse) != 0 ? 1 : 0);
     SetWorkField716(context, 0);
-    if (CurrentBuildVariants().companionBytesInDeriveFlags) {
+    if (BuildVariantsOf(context).companionBytesInDeriveFlags) {
         SetWorkField717(context, IsCompanionFunctionInstalled(kCompanionJobBinder, context) ? 1 : 0);
         SetWorkField705(context, IsCompanionFunctionInstalled(kCompanionPreview, context) ? 1 : 0);
     } else {

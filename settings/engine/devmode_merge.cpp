@@ -118,19 +118,20 @@ BYTE* CopyIncoming(const DEVMODEW* incoming, std::size_t bufferBytes, bool* noMe
 
 // Where the build finds the private part of a devmode image: at its dmSize (0 when that leaves no
 // room for it inside the devmode), or at the fixed public size.
-std::uint32_t PrivatePartAt(const SettingsImage* image) {
-    if (!CurrentBuildVariants().privatePartAtDmSize) {
+std::uint32_t PrivatePartAt(const SettingsContext* context, const SettingsImage* image) {
+    if (!BuildVariantsOf(context).privatePartAtDmSize) {
         return kPublicDevmodeSize;
     }
     return DevmodePrivateOffset(image->bytes, GetDevmodeSize());
 }
 
-// Copies the private part of one devmode over that of another, each where the build finds it;
+// Copies the private part of one devmode over that of another, each where the context's build finds it;
 // nothing when either has no room for it inside the devmode. The destination keeps its area
 // bases when it is the context's image (restamp).
-void CopyPrivatePart(SettingsImage* destination, const SettingsImage* source, bool restamp) {
-    const std::uint32_t from = PrivatePartAt(source);
-    const std::uint32_t to = PrivatePartAt(destination);
+void CopyPrivatePart(const SettingsContext* context, SettingsImage* destination, const SettingsImage* source,
+                     bool restamp) {
+    const std::uint32_t from = PrivatePartAt(context, source);
+    const std::uint32_t to = PrivatePartAt(context, destination);
     if (from == 0 || to == 0) {
         return;
     }
@@ -177,7 +178,7 @@ bool UpgradeIntoT(SettingsContext* context, SettingsImage* t) {
     FreeSettingsImageCopy(aside);
     // A devmode that the upgrade did not make this model's current one gives only its public part.
     if (!DevmodeMatchesTemplate(t)) {
-        CopyPrivatePart(t, image, false);
+        CopyPrivatePart(context, t, image, false);
     }
     return true;
 }
@@ -190,7 +191,7 @@ bool ConvertIncoming(SettingsContext* context, const DEVMODEW* incoming, std::si
     // An image whose own header words do not describe a devmode inside the devmode area takes
     // nothing (a conversion copies up to them).
     const std::size_t extra = HeaderWord(image->bytes, offsetof(DEVMODEW, dmDriverExtra));
-    const std::uint32_t own = PrivatePartAt(image);
+    const std::uint32_t own = PrivatePartAt(context, image);
     if (own == 0 || own + extra > GetDevmodeSize()) {
         return true;
     }
@@ -210,7 +211,7 @@ bool ConvertIncoming(SettingsContext* context, const DEVMODEW* incoming, std::si
     case Standing::Older:
         return UpgradeIntoT(context, t);
     case Standing::Foreign:
-        CopyPrivatePart(t, image, false);
+        CopyPrivatePart(context, t, image, false);
         return true;
     }
     return true;
@@ -269,7 +270,7 @@ void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
 // public pass, the locks again, the merge event and the node refresh.
 void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
                     std::uint32_t flags, bool ownImage) {
-    const BuildVariants& build = CurrentBuildVariants();
+    const BuildVariants& build = BuildVariantsOf(context);
     const bool loadLocks = (flags & kMergeReloadGroup) && !(build.lockDataOffWin9xOnly && IsWin9xPlatform());
     if (loadLocks) {
         LoadLockData(context->printer, context);
@@ -361,13 +362,13 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     // The library's step over T (the user-interface library applies the compact settings block
     // that T carries); when it asks for the recalculation after the merge, the merge goes on as if
     // the caller had.
-    if (const auto applyCompactBlock = GetEnginePolicy().applyCompactBlock) {
+    if (const auto applyCompactBlock = LibraryPolicyOf(context).policy.applyCompactBlock) {
         applyCompactBlock(context, t);
         flags |= context->work->mergeFlags & kMergeAfterMerge;
     }
     // The private part of T, around what the context keeps of its own.
     KeptState kept = RememberKept(image);
-    CopyPrivatePart(image, t, true);
+    CopyPrivatePart(context, image, t, true);
     PutBackKept(context, image, kept, flags);
     ApplyModelSwitches(context, flags);
     RunMergePasses(context, image, t, kept, flags, incoming == nullptr);

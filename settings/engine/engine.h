@@ -20,9 +20,9 @@
 
 // What a library hands the engine at attach: its own variants of engine steps. The rendering and
 // the user-interface libraries have their own forms of some steps; a null entry keeps the
-// engine's own step. The record is copied at attach. The engine reads a variant where it calls
-// the step; a variant of a step that a lower layer calls is handed down at start-up through that
-// layer's registry, so the lower layer calls it as it calls its own step, without a lookup.
+// engine's own step. The record is copied at attach. Every context the library creates holds the
+// library's policy, and a step, in the engine or in a lower layer, follows the policy of the
+// context it works on.
 // Which library's builds of the engine steps a library image runs: the shared steps, the
 // rendering library's or the user-interface library's.
 enum class EngineBuild { Shared, Render, Ui };

@@ -23,7 +23,7 @@ const ModelDescHeader* ModelHeaderOf(const SettingsContext* context) {
 }
 
 UiEntry* CommandNode(std::int16_t key, std::int16_t alternative, const SettingsContext* context) {
-    return CurrentBuildVariants().commandNodeByAlternative
+    return BuildVariantsOf(context).commandNodeByAlternative
                ? FindNodeByKeyAndAlternative(key, alternative, context)
                : FindNodeByKey(key, context);
 }
@@ -182,7 +182,7 @@ int ResolveCommandOption(SettingsContext* context, std::int16_t key, std::int16_
 }
 
 int GetFieldNodeType(std::uint16_t fieldId, SettingsContext* context) {
-    if (CurrentBuildVariants().nodeTypeLowByte) {
+    if (BuildVariantsOf(context).nodeTypeLowByte) {
         return GetNodeTypeRaw(fieldId, context) & 0xFF;
     }
     return GetNodeType(fieldId, context);

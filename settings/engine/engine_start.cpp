@@ -36,9 +36,6 @@
 
 namespace {
 
-// The policy record of this library image (EngineDllMain); the engine's own steps until attach.
-EnginePolicy g_policy{};
-
 constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .lockedFieldsKeepValue = true,
                                         .win9xNarrowNames = true,
@@ -145,14 +142,64 @@ const BuildVariants& BuildVariantsOf(EngineBuild build) {
     return kSharedVariants;
 }
 
-const BuildVariants& CurrentBuildVariants() {
-    return BuildVariantsOf(g_policy.build);
+namespace {
+// The policy record of this library image (EngineDllMain); the engine's own steps until attach.
+LibraryPolicy g_library{EnginePolicy{}};
+} // namespace
+
+LibraryPolicy::LibraryPolicy(const EnginePolicy& policy) {
+    Select(policy);
+}
+
+void LibraryPolicy::Select(const EnginePolicy& selected) {
+    policy = selected;
+    variants = &BuildVariantsOf(selected.build);
+    const BuildVariants& v = *variants;
+    // The rendering library's contexts share the template's page table and refresh their stored
+    // settings without writing anything back.
+    const bool render = selected.build == EngineBuild::Render;
+    const bool turns = v.userSizeOrientationOfRendering;
+    layers = ContextPolicy{
+        .library = this,
+        .shareTemplatePages = render,
+        .reloadStoredSettings = render ? RefreshAfterDeviceQueryRender : RefreshAfterDeviceQuery,
+        .copyHelpLanguageCode = v.helpLanguageByMode ? CopyHelpLanguageCodeByMode : nullptr,
+        .afterStoredSettingsReload = v.installCorrection ? ApplyInstallCorrection : nullptr,
+        .releaseWorkAreaResources = v.deleteSheetBrushes ? DeleteSheetBrushes : nullptr,
+        .userSizeDisplayNamesFromResources = v.userSizeDisplayNamesFromResources,
+        .userSizePaperRules = UserSizePaperRules{.turnInputWithOrientation = turns,
+                                                 .outputByRowOrientation = turns,
+                                                 .outputExtentByRowOrientation = turns,
+                                                 .inputMembersFollowSheet = v.userSizeMembersFollowSheet,
+                                                 .currentExtentTurnsMembers = v.userSizeMembersFollowSheet},
+        .constraintRules = ConstraintRules{.passThroughValuesAllowed = v.passThroughValuesAllowed,
+                                           .builtInFuncAsNotice = v.builtInFuncAsNotice},
+        // The modules' events of the property pages are answered by the builds that have pages.
+        .customPaperRuleEvent = v.pageEventsOfModules,
+        .textCheckDeviceEvents = v.pageEventsOfModules,
+        .userMacroSelection = UserMacroSelectionRules{.takesMacro160 = v.userMacroTakes160,
+                                                      .loadsName = v.userMacroLoadsName,
+                                                      .presetList = v.userMacroFromPresetList},
+        .restoreClearsAdjustMode = v.restoreClearsAdjustMode,
+        .stampModePromotesFields = v.stampModePromotesFields,
+        .bidiErrorToDriverApi = v.bidiErrorToDriverApi};
+}
+
+const LibraryPolicy& LibraryPolicyOf(const SettingsContext* context) {
+    const ContextPolicy& layers = ContextPolicyOf(context);
+    return layers.library ? *layers.library : g_library;
+}
+
+const BuildVariants& BuildVariantsOf(const SettingsContext* context) {
+    return *LibraryPolicyOf(context).variants;
+}
+
+const LibraryPolicy& GetLibraryPolicy() {
+    return g_library;
 }
 
 void RegisterLayerSteps() {
-    // The rendering library's contexts share the template's page table and refresh their stored
-    // settings without writing anything back.
-    const bool render = g_policy.build == EngineBuild::Render;
+    // New contexts carry this library image's policy record, which names the library's own steps.
     RegisterContextSteps(ContextSteps{
         .loadModel = [](SettingsContext* context) -> const ModelDescription* { return LoadModel(context); },
         .allocEvalStack = AllocEvalStack,
@@ -161,44 +208,15 @@ void RegisterLayerSteps() {
             return context->model->header.uiResDllName;
         },
         .buildDefaultImage = DevmodeBuildDefault,
-        .reloadStoredSettings = render ? RefreshAfterDeviceQueryRender : RefreshAfterDeviceQuery,
+        .reloadStoredSettings = RefreshAfterDeviceQuery,
         .refreshAllFieldNodes = RefreshAllFieldNodes,
         .releaseJobCredentials = ReleaseJobCredentialBinding,
-        .shareTemplatePages = render,
-        .copyHelpLanguageCode =
-            CurrentBuildVariants().helpLanguageByMode ? CopyHelpLanguageCodeByMode : nullptr,
-        .afterStoredSettingsReload =
-            CurrentBuildVariants().installCorrection ? ApplyInstallCorrection : nullptr,
-        .releaseWorkAreaResources =
-            CurrentBuildVariants().deleteSheetBrushes ? DeleteSheetBrushes : nullptr});
+        .policy = &g_library.layers});
     RegisterDevmodeSteps(DevmodeSteps{.merge = DevmodeMerge,
                                       .repairPublicMembers = RepairPublicMembers,
                                       .afterMerge = AfterDevmodeMerge,
                                       .compareVersionNumbers = CompareVersionNumbers,
                                       .runConversionSteps = RunConversionSteps});
-    // The modules' events of the property pages are answered by the builds that have pages.
-    const BuildVariants& variants = CurrentBuildVariants();
-    SetCustomPaperRuleEvent(variants.pageEventsOfModules);
-    SetTextCheckDeviceEvents(variants.pageEventsOfModules);
-    // The user paper sizes, the user macro's quality set and the restore of settings files as the
-    // build treats them.
-    SetUserSizeDisplayNames(variants.userSizeDisplayNamesFromResources);
-    SetUserMacroSelectionRules(UserMacroSelectionRules{.takesMacro160 = variants.userMacroTakes160,
-                                                       .loadsName = variants.userMacroLoadsName,
-                                                       .presetList = variants.userMacroFromPresetList});
-    const bool turns = variants.userSizeOrientationOfRendering;
-    SetUserSizePaperRules(
-        UserSizePaperRules{.turnInputWithOrientation = turns,
-                           .outputByRowOrientation = turns,
-                           .outputExtentByRowOrientation = turns,
-                           .inputMembersFollowSheet = variants.userSizeMembersFollowSheet,
-                           .currentExtentTurnsMembers = variants.userSizeMembersFollowSheet});
-    // The value checks and rule lists as the build answers them.
-    SetConstraintRules(ConstraintRules{.passThroughValuesAllowed = variants.passThroughValuesAllowed,
-                                       .builtInFuncAsNotice = variants.builtInFuncAsNotice});
-    SetRestoreClearsAdjustMode(variants.restoreClearsAdjustMode);
-    SetStampModePromotesFields(variants.stampModePromotesFields);
-    SetBidiErrorRecording(variants.bidiErrorToDriverApi);
     // The hook lists copy the store's feature-module table; the rules read the modules' fields.
     std::int32_t count = 0;
     const FeatureModule* rows = GetFeatureModules(&count);
@@ -213,15 +231,15 @@ void RegisterLayerSteps() {
 }
 
 const EnginePolicy& GetEnginePolicy() {
-    return g_policy;
+    return g_library.policy;
 }
 
 void SelectEngineBuild(EngineBuild build) {
-    SelectEnginePolicy(EnginePolicy{.library = g_policy.library, .build = build});
+    SelectEnginePolicy(EnginePolicy{.library = g_library.policy.library, .build = build});
 }
 
 void SelectEnginePolicy(const EnginePolicy& policy) {
-    g_policy = policy;
+    g_library.Select(policy);
     RegisterLayerSteps();
 }
 
@@ -252,7 +270,7 @@ BOOL EngineDllMain(HINSTANCE module, DWORD reason, HINSTANCE* keepModule, const 
         if (keepModule) {
             *keepModule = module;
         }
-        g_policy = policy ? *policy : EnginePolicy{};
+        g_library.Select(policy ? *policy : EnginePolicy{});
         EngineProcessAttach();
         break;
     case DLL_PROCESS_DETACH:

@@ -13,14 +13,14 @@ void EngineProcessAttach();
 void EngineProcessDetach();
 
 // Fills the registries through which the lower layers call up (context steps, devmode steps,
-// feature-module table, user paper size steps) and the driver's feature mask with the steps of the
-// build the library attached with (the shared steps, or the rendering library's). Part of
+// feature-module table, user paper size steps) and the driver's feature mask; new contexts carry
+// the policy record of this library image (GetLibraryPolicy) by default. Part of
 // EngineProcessAttach; a test that runs a lower layer without starting the engine calls it alone.
 void RegisterLayerSteps();
-// Makes the build the one this library image runs (as a policy at attach names it) and registers
-// the lower layers' steps of that build. For a program or test that runs a library's build
-// without being that library; the contexts of the previous build must be gone (a parked one
-// too, FlushContextCaches) before it is called.
+// Makes the build the one this library image runs (as a policy at attach names it): this image's
+// policy record (GetLibraryPolicy) is filled again in place, so the contexts that carry it (all
+// those created without a record of their own) step by that build from then on. For a program or
+// test that runs a library's build without being that library.
 void SelectEngineBuild(EngineBuild build);
 // The same with a whole policy record (its build and the library's steps), as the library would
 // attach with it.

@@ -615,7 +615,7 @@ void MergePublicDevmode(SettingsImage* destination, SettingsImage* source, Setti
             context,
             Fields(source),
             GetItemValue(context, FieldId::vdmFuncSelectFreeShortOver) == 1,
-            CurrentBuildVariants().userSizeWithCustomPaperCode,
+            BuildVariantsOf(context).userSizeWithCustomPaperCode,
             sourceIsOwnImage};
     for (const RawMember& member : kRawMembers) {
         if (m.fields & member.bit) {

@@ -323,7 +323,7 @@ void StampHeaderStrings(SettingsContext* context) {
     // The user-interface build marks the compact settings block as its own format.
     std::memset(header + kPrivVcomMark, 0, kVcomMarkBytes);
     header[kPrivVcomVersion] = 0;
-    if (CurrentBuildVariants().compactBlockMark) {
+    if (BuildVariantsOf(context).compactBlockMark) {
         std::memcpy(header + kPrivVcomMark, kVcomMark, sizeof kVcomMark - 1);
         header[kPrivVcomVersion] = kVcomVersion;
     }

@@ -158,18 +158,6 @@ int PickAnswer(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, S
 
 } // namespace
 
-namespace {
-ConstraintRules g_constraintRules{.passThroughValuesAllowed = true, .builtInFuncAsNotice = false};
-} // namespace
-
-void SetConstraintRules(const ConstraintRules& rules) {
-    g_constraintRules = rules;
-}
-
-const ConstraintRules& GetConstraintRules() {
-    return g_constraintRules;
-}
-
 int IsValueInValueList(const UiOption* list, std::uint32_t value) {
     const auto low = static_cast<std::uint16_t>(value);
     for (const UiOption* option = list; option; option = option->next) {
@@ -204,7 +192,7 @@ int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t va
     // build answers what the checks found.
     const bool passThrough = (fieldId == FieldId::vdmUserPrintMacro && value == kUserMacroPassThrough) ||
                              (fieldId == FieldId::vdmColorMode && value == kColorModePassThrough);
-    if (passThrough && GetConstraintRules().passThroughValuesAllowed) {
+    if (passThrough && ContextPolicyOf(context).constraintRules.passThroughValuesAllowed) {
         answer = kAllowed;
     }
     return answer;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/context_policy.h"
 
 #include <cstdint>
 
@@ -40,20 +41,9 @@ struct UserSizePublicRecord {
 // vdmNUPType into line (the only writes).
 int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context,
                      UiEntry* entry);
-// How the checks and rule lists of a library's build differ from the shared ones. The shared
-// rule (the default): the pass-through values (vdmUserPrintMacro 160, vdmColorMode 255) are always
-// allowed, and a rule action on wdmBuiltInFunc stores it like any other item.
-struct ConstraintRules {
-    // CanSetFieldValue answers 1 for the pass-through values whatever the checks found.
-    bool passThroughValuesAllowed;
-    // RunTransactList passes an action on wdmBuiltInFunc to NotifyItemChange with its value
-    // instead of storing it.
-    bool builtInFuncAsNotice;
-};
-// Sets the rules (copied). Not locked: called at process attach.
-void SetConstraintRules(const ConstraintRules& rules);
-// The rules set; the shared rule before any is set.
-const ConstraintRules& GetConstraintRules();
+// How the checks and rule lists of a library's build differ from the shared ones (ConstraintRules)
+// is a part of the library's policy that each context carries
+// (ContextPolicyOf(context).constraintRules).
 
 // CanSetFieldValue with the field's own entry (GetFieldNode).
 int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,

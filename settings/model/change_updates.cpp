@@ -158,7 +158,7 @@ void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsIm
     size.length = ClampToUserSizeLimits(context, FieldId::wdmFreeSizeLength, size.length);
     // The geometry fields follow the sheet; the public members keep the paper's own sides, or
     // under the rendering and user-interface libraries' rules follow the sheet too.
-    const bool byOrientation = GetUserSizePaperRules().turnInputWithOrientation;
+    const bool byOrientation = ContextPolicyOf(context).userSizePaperRules.turnInputWithOrientation;
     const bool turned = (byOrientation || mode == Mode::kWithDefaults) && IsLandscape(image);
     const PaperExtent sheet = turned ? PaperExtent{size.length, size.width} : size;
     const bool oversized = sheet.length > kUserSizeOversizeDots || sheet.width > kUserSizeOversizeDots;
@@ -171,8 +171,10 @@ void ApplyUserSizeInput(std::int16_t paper, SettingsContext* context, SettingsIm
         WriteMember32(image, kMemberFields,
                       ReadMember32(image, kMemberFields) & ~(kDmFieldPaperLength | kDmFieldPaperWidth));
     } else {
-        WriteUserSizeMembers(context, image,
-                             byOrientation || GetUserSizePaperRules().inputMembersFollowSheet ? sheet : size);
+        WriteUserSizeMembers(
+            context, image,
+            byOrientation || ContextPolicyOf(context).userSizePaperRules.inputMembersFollowSheet ? sheet
+                                                                                                 : size);
     }
     WriteMember32(image, kMemberFields, ReadMember32(image, kMemberFields) | kDmFieldPaperSize);
 }
@@ -228,7 +230,7 @@ void ApplyUserSizeOutput(std::int16_t paper, SettingsContext* context, const Set
     // The sheet turns with a landscape devmode in the form with defaults, or under the rendering
     // library's rule with the orientation of the size's own row.
     FreeSizeRecord row{};
-    const bool turned = GetUserSizePaperRules().outputByRowOrientation
+    const bool turned = ContextPolicyOf(context).userSizePaperRules.outputByRowOrientation
                             ? GetUserSizeRecord(context, k, &row) && row.orientation == kLandscape
                             : mode == Mode::kWithDefaults && IsLandscape(image);
     if (turned) {
@@ -265,7 +267,7 @@ int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContex
         SetValue32(context, FieldId::vdmDstPaperLengthMM, extent.length);
         SetValue32(context, FieldId::vdmDstPaperWidthMM, extent.width);
     }
-    if (paper == kSameAsInputPaper && GetUserSizePaperRules().outputByRowOrientation) {
+    if (paper == kSameAsInputPaper && ContextPolicyOf(context).userSizePaperRules.outputByRowOrientation) {
         return FollowInputPaper(context, image);
     }
     // The output paper that follows the input paper takes a user size's geometry as it stands.

@@ -245,7 +245,9 @@ int GetCurrentCustomPaperExtent(SettingsContext* context, PaperExtent* extent, s
     } else {
         const PaperExtent members{ReadMember16(image, kMemberPaperWidth),
                                   ReadMember16(image, kMemberPaperLength)};
-        *extent = GetUserSizePaperRules().currentExtentTurnsMembers ? Turned(context, members) : members;
+        *extent = ContextPolicyOf(context).userSizePaperRules.currentExtentTurnsMembers
+                      ? Turned(context, members)
+                      : members;
     }
     return 1;
 }
@@ -262,8 +264,8 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
     }
     // The rendering library's rule: the size turns with the orientation of its own row.
     FreeSizeRecord row{};
-    if (GetUserSizePaperRules().outputExtentByRowOrientation && GetUserSizeRecord(context, k, &row) &&
-        row.orientation == kLandscape) {
+    if (ContextPolicyOf(context).userSizePaperRules.outputExtentByRowOrientation &&
+        GetUserSizeRecord(context, k, &row) && row.orientation == kLandscape) {
         *extent = {extent->length, extent->width};
     }
     return 1;

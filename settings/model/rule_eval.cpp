@@ -544,7 +544,7 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
                 return a->target;
             }
             if (static_cast<std::uint16_t>(a->target) == FieldId::wdmBuiltInFunc &&
-                GetConstraintRules().builtInFuncAsNotice) {
+                ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
                 NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
                 continue;
             }

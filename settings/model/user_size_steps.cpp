@@ -5,7 +5,6 @@
 
 namespace {
 UserSizeSteps g_userSizeSteps{};
-UserSizePaperRules g_paperRules{};
 } // namespace
 
 void RegisterUserSizeSteps(const UserSizeSteps& steps) {
@@ -16,12 +15,4 @@ const UserSizeSteps& GetUserSizeSteps() {
     assert(g_userSizeSteps.loadUserSize && g_userSizeSteps.loadAllUserSizes &&
            "the engine registers the user size steps at start-up");
     return g_userSizeSteps;
-}
-
-void SetUserSizePaperRules(const UserSizePaperRules& rules) {
-    g_paperRules = rules;
-}
-
-const UserSizePaperRules& GetUserSizePaperRules() {
-    return g_paperRules;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/context_policy.h"
 
 struct UserSizeSteps {
     // LoadUserSize: user size n (0-9) read from its section into the free-size fields 915-919 and
@@ -21,30 +22,6 @@ void RegisterUserSizeSteps(const UserSizeSteps& steps);
 // The registered steps. Calling one before they are registered is a programming error.
 const UserSizeSteps& GetUserSizeSteps();
 
-// How the paper steps of a library's build treat the orientation of user paper sizes. All off
-// (the default) is the shared rule: width and length follow the devmode's landscape only in the
-// forms with defaults, and the public paper members keep the size's own sides.
-struct UserSizePaperRules {
-    // ApplyPaperSize and ApplyPaperSizeWithDefaults alike: width and length are exchanged
-    // whenever dmOrientation is 2, and dmPaperLength and dmPaperWidth are written exchanged.
-    bool turnInputWithOrientation;
-    // ApplyOutputPaperSize and its form with defaults: the output paper that follows the input
-    // paper (1024) always takes the source geometry and then the input user size's row into the
-    // free-size fields; a user size's width and length are exchanged when the orientation of its
-    // own row is 2.
-    bool outputByRowOrientation;
-    // GetOutputCustomPaperExtent: the extent of a user size is exchanged when the orientation of
-    // its row is 2.
-    bool outputExtentByRowOrientation;
-    // ApplyPaperSizeWithDefaults: a user size turned with the devmode's landscape is also written
-    // turned into dmPaperLength and dmPaperWidth (one exchange, not two).
-    bool inputMembersFollowSheet;
-    // GetCurrentCustomPaperExtent: the extent read from dmPaperWidth and dmPaperLength is
-    // exchanged in landscape too, as those members hold the turned sheet.
-    bool currentExtentTurnsMembers;
-};
-
-// Sets the rules (copied). Not locked: called at process attach.
-void SetUserSizePaperRules(const UserSizePaperRules& rules);
-// The rules set; the shared rule before any is set.
-const UserSizePaperRules& GetUserSizePaperRules();
+// How the paper steps of a library's build treat the orientation of user paper sizes
+// (UserSizePaperRules) is a part of the library's policy that each context carries
+// (ContextPolicyOf(context).userSizePaperRules).

@@ -5,6 +5,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
+#include "settings/core/context_policy.h"
 #include "settings/core/driver_api_block.h"
 #include "settings/core/environment.h"
 #include "settings/core/feature_bits.h"
@@ -36,9 +37,6 @@ constexpr int kMaxModelSections = 256;
 // lock keeps it to one query at a time, from the load of the library to its release.
 BidiApiTable g_table{};
 std::mutex g_tableLock;
-// Whether a failed library call stores its mapped error in the driver API block (the shared
-// build) or is only read (the user-interface build).
-std::atomic<bool> g_recordBidiErrors{true};
 
 // A loaded library, released at the end of its scope.
 class BidiLibrary {
@@ -306,17 +304,14 @@ void CopyDeviceDefaultTrays(SettingsContext* context) {
     }
 }
 
-void SetBidiErrorRecording(bool store) {
-    g_recordBidiErrors.store(store);
-}
-
 int RunBidiLibraryStep(std::uint32_t flags, SettingsContext* context) {
     return context && context->work && context->image ? RunBidiQuery(flags, context) : 0;
 }
 
 void RecordBidiError(SettingsContext* context) {
     const DWORD code = GetLastError();
-    if (g_recordBidiErrors.load() && context && context->work && context->work->driverApi) {
+    if (context && ContextPolicyOf(context).bidiErrorToDriverApi && context->work &&
+        context->work->driverApi) {
         context->work->driverApi->lastError = MapBidiError(code);
     }
 }

@@ -99,11 +99,9 @@ std::int32_t SelectDefaultTrayCode(const std::int32_t* codes, std::size_t count)
 // The driver API error of a library error: 0 for 102, 201 for 14 and 56, 202 for 10, else 200.
 DWORD MapBidiError(DWORD code);
 // Stores MapBidiError of the thread's last error as the last error of the driver API block the
-// context's work area points to; nothing without one, and nothing while the build only reads the
-// error (SetBidiErrorRecording(false)).
+// context's work area points to; nothing without one, and nothing while the context's build only
+// reads the error (ContextPolicy::bidiErrorToDriverApi off).
 void RecordBidiError(SettingsContext* context);
-// Whether RecordBidiError stores the error (the shared build) or only reads it; set at start-up.
-void SetBidiErrorRecording(bool store);
 // The library step of the query: loads the library, opens the printer, checks its model, opens
 // the query and reads the version information (flags kQueryVersionsOnly) or the device
 // information; the printer is closed and the library freed at the end. 1 on success, else 0.

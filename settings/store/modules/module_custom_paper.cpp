@@ -2,6 +2,7 @@
 // the custom-size dialogs' controls.
 #include "settings/store/modules/module_custom_paper.h"
 
+#include "settings/core/context_policy.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/feature_module.h"
 #include "settings/core/setting_rules.h"
@@ -211,9 +212,6 @@ bool NeedsRecord(std::int32_t event) {
     return event != FeatureEvent::kCustomSizeClamp;
 }
 
-// Whether this library's build answers the rule event (InstallCustomPaperModule).
-bool g_ruleEvent = true;
-
 bool IsModuleEvent(std::int32_t event) {
     return (event >= FeatureEvent::kCustomSizeShow && event <= FeatureEvent::kCustomSizeRule) ||
            event == FeatureEvent::kCustomSizeHasLimits || event == FeatureEvent::kCustomSizeSpinDots;
@@ -344,7 +342,7 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
 
 std::int32_t HandleCustomPaperEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
     if (!context || !IsModuleEvent(event) || (NeedsRecord(event) && !argument) ||
-        (event == FeatureEvent::kCustomSizeRule && !g_ruleEvent)) {
+        (event == FeatureEvent::kCustomSizeRule && !ContextPolicyOf(context).customPaperRuleEvent)) {
         return 0;
     }
     switch (event) {
@@ -372,10 +370,6 @@ std::int32_t HandleCustomPaperEvent(SettingsContext* context, std::int32_t event
         break;
     }
     return 1;
-}
-
-void SetCustomPaperRuleEvent(bool answered) {
-    g_ruleEvent = answered;
 }
 
 void InstallCustomPaperModule() {

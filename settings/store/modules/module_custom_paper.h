@@ -77,7 +77,3 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
 
 // Plugs the module into row 3 of the feature-module table. Run at process attach.
 void InstallCustomPaperModule();
-// Whether the module answers event 47 (the user sizes of the custom paper page applied and the
-// paper recomputed): on by default; a library without property pages (the rendering library)
-// turns it off at start-up, and the event then answers 0.
-void SetCustomPaperRuleEvent(bool answered);

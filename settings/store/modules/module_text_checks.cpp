@@ -2,6 +2,7 @@
 // its page events.
 #include "settings/store/modules/module_text_checks.h"
 
+#include "settings/core/context_policy.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/feature_module.h"
 #include "settings/model/rule_eval.h"
@@ -15,9 +16,6 @@
 #include <array>
 
 namespace {
-
-// Whether this library's build answers the device events (InstallTextCheckModule).
-bool g_deviceEvents = true;
 
 constexpr std::array<std::int16_t, 3> kCopyGuardControls = {2928, 2929, 2974};
 constexpr std::array<std::int16_t, 7> kWaterMarkControls = {2088, 2089, 2090, 2091, 2092, 2406, 2407};
@@ -85,8 +83,9 @@ std::int32_t RunTextCheckCommand(SettingsContext* context, std::uint16_t command
 }
 
 std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
-    if (!context || (!g_deviceEvents && (event == FeatureEvent::kDeviceInfoQuery ||
-                                         event == FeatureEvent::kFullTrayInformation))) {
+    if (!context ||
+        (!ContextPolicyOf(context).textCheckDeviceEvents &&
+         (event == FeatureEvent::kDeviceInfoQuery || event == FeatureEvent::kFullTrayInformation))) {
         return 0;
     }
     switch (event) {
@@ -122,10 +121,6 @@ std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, 
     default:
         return 0;
     }
-}
-
-void SetTextCheckDeviceEvents(bool answered) {
-    g_deviceEvents = answered;
 }
 
 void InstallTextCheckModule() {

@@ -64,7 +64,3 @@ std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, 
 
 // Plugs the module into its row of the feature-module table (engine start-up).
 void InstallTextCheckModule();
-// Whether events 17 (device information) and 21 (full tray information) are answered: on by
-// default; a library without property pages (the rendering library) turns them off at start-up,
-// and they then answer 0.
-void SetTextCheckDeviceEvents(bool answered);

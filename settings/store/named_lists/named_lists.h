@@ -16,6 +16,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/context_policy.h"
 #include "settings/core/user_size_records.h"
 #include "settings/store/named_lists/named_list_keys.h"
 #include "settings/store/settings_files/settings_file_items.h"
@@ -113,21 +114,9 @@ void LoadQualityName(SettingsContext* context, LPCWSTR key);
 // Loads the quality set that the user macro selects (vdmUserPrintMacro 32-39 while vdmUseUserMacro
 // is 1; the set's index is the macro - 32): restores its file (0x1010) when the list names a
 // usable one, and takes its name when the merge keeps disabled values (merge flag 0x80000); does
-// nothing for a null context or when no such macro is in use. What the build changes is set with
-// SetUserMacroSelectionRules.
+// nothing for a null context or when no such macro is in use. How the library's build selects the
+// set is the context's policy (ContextPolicyOf(context).userMacroSelection).
 void ApplyUserMacroSelection(SettingsContext* context);
-// How a library's build selects the set. The shared rule: macros 32-39, the set's file under
-// "QualityList%d", its name loaded.
-struct UserMacroSelectionRules {
-    // Macro 160 also selects a set (index 128).
-    bool takesMacro160;
-    // The set's name is loaded (LoadQualityName) under merge flag 0x80000.
-    bool loadsName;
-    // The set's file is read under the preset key "PresetList%d" instead of "QualityList%d".
-    bool presetList;
-};
-// Sets the rules (copied); the engine sets its build's rules at start-up.
-void SetUserMacroSelectionRules(const UserMacroSelectionRules& rules);
 // Saves the current settings into the set's file (kListModeQuality); a path that is empty or
 // outside the list's folder is never written. 1 when written.
 int SaveQualityByKey(SettingsContext* context, LPCWSTR key);

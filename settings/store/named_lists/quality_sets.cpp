@@ -2,6 +2,7 @@
 // per-user copy and its name.
 #include "settings/store/named_lists/named_lists.h"
 
+#include "settings/core/context_policy.h"
 #include "settings/core/devmode.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/environment.h"
@@ -22,12 +23,9 @@ constexpr std::uint32_t kQualityRestoreFlags = 0x1010;
 // The further macro of some builds: the set of index 128.
 constexpr std::uint32_t kFurtherQualityMacro = 160;
 
-// How this library's build selects the set (SetUserMacroSelectionRules).
-UserMacroSelectionRules g_selection{.takesMacro160 = false, .loadsName = true, .presetList = false};
-
-bool IsQualityMacro(std::uint32_t macro) {
+bool IsQualityMacro(std::uint32_t macro, const UserMacroSelectionRules& selection) {
     return (macro >= kFirstQualityMacro && macro <= kLastQualityMacro) ||
-           (g_selection.takesMacro160 && macro == kFurtherQualityMacro);
+           (selection.takesMacro160 && macro == kFurtherQualityMacro);
 }
 } // namespace
 
@@ -115,12 +113,13 @@ void ApplyUserMacroSelection(SettingsContext* context) {
         return;
     }
     const auto macro = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmUserPrintMacro));
-    if (!IsQualityMacro(macro)) {
+    const UserMacroSelectionRules& selection = ContextPolicyOf(context).userMacroSelection;
+    if (!IsQualityMacro(macro, selection)) {
         return;
     }
     WCHAR key[kQualityKeyChars] = {};
     const int index = static_cast<int>(macro - kFirstQualityMacro);
-    if (g_selection.presetList) {
+    if (selection.presetList) {
         PresetKey(key, index, kPresetPath);
     } else {
         QualityKey(key, index);
@@ -136,12 +135,8 @@ void ApplyUserMacroSelection(SettingsContext* context) {
         SettingsFileRestore(context->printer, path, kQualityRestoreFlags, context);
     }
     FreeGlobal(path);
-    if (g_selection.loadsName && found != kListPathRefused &&
+    if (selection.loadsName && found != kListPathRefused &&
         (context->work->mergeFlags & kMergeKeepDisabledValue)) {
         LoadQualityName(context, key);
     }
-}
-
-void SetUserMacroSelectionRules(const UserMacroSelectionRules& rules) {
-    g_selection = rules;
 }

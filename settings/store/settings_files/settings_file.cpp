@@ -3,6 +3,7 @@
 // a plain restore.
 #include "settings/store/settings_files/settings_file.h"
 
+#include "settings/core/context_policy.h"
 #include "settings/store/settings_files/settings_file_internal.h"
 
 #include "settings/core/devmode.h"
@@ -102,10 +103,6 @@ constexpr std::uint16_t kMediaTypeFields[kCustomMediaTypeFields] = {29, 54, 404,
 constexpr std::uint32_t kFirstCustomMediaType = 1025;
 constexpr std::uint32_t kLastCustomMediaType = 1040;
 constexpr int kSpecialWords = kSfFieldSpecialLast - kSfFieldSpecialFirst + 1;
-
-// Whether the merge after a plain restore runs with vdmAdjustMode cleared
-// (SetRestoreClearsAdjustMode).
-bool g_clearAdjustMode = true;
 
 bool HasOnly(std::uint32_t flags, std::uint32_t bits) {
     return (flags & ~bits) == 0;
@@ -217,7 +214,8 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
         SetItemValue(context, FieldId::vdmUIModeChange, 0);
     }
     ApplyLocaleDefaults(context);
-    const bool adjustMode = g_clearAdjustMode && GetItemValue(context, FieldId::vdmAdjustMode) == 1;
+    const bool adjustMode = ContextPolicyOf(context).restoreClearsAdjustMode &&
+                            GetItemValue(context, FieldId::vdmAdjustMode) == 1;
     if (adjustMode) {
         SetItemValue(context, FieldId::vdmAdjustMode, 0);
     }
@@ -383,10 +381,6 @@ int SettingsFileRestoreWithText(HANDLE printer, LPCWSTR path, std::uint32_t flag
     }
     SetPresetLoadFlag(context, result);
     return answer;
-}
-
-void SetRestoreClearsAdjustMode(bool clears) {
-    g_clearAdjustMode = clears;
 }
 
 namespace {

@@ -41,7 +41,7 @@ struct SettingsFileReadRecord {
 // lines failed; 1 after the quality-set merge); the settings-file result (GetPresetLoadFlag) tells
 // why. 0 for a null context or one without work area or dictionary. The printer-name slot is the
 // printer's again afterwards. The merge runs with vdmAdjustMode 1 set to 0 for its time, unless
-// the library's build keeps it (SetRestoreClearsAdjustMode).
+// the library's build keeps it (ContextPolicy::restoreClearsAdjustMode).
 //
 // The record, when given, is filled by a restore whose file's section was read (result
 // kSettingsFileReadOk), before anything is derived from it: the ids of the fields the file gave
@@ -54,10 +54,6 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
 // quality set of another kind is not merged into the user's copy. The same answers and record.
 int SettingsFileRestoreBytes(HANDLE printer, std::string_view bytes, std::uint32_t flags,
                              SettingsContext* context, SettingsFileReadRecord* record = nullptr);
-// Whether the merge after a plain restore clears vdmAdjustMode for its time: on by default; a
-// library whose merge works with the adjustment as it is (the rendering library) turns it off at
-// start-up.
-void SetRestoreClearsAdjustMode(bool clears);
 // Writes the context's settings into the file at path. With kSettingsFileLanguageSave the section
 // is named after the context's language code; a plain save (flags holding nothing but
 // kSettingsFileWrite and kSettingsFileNoPlainRules) uses the driver's name; any other kind the

@@ -2,6 +2,7 @@
 // read of a checked file or the write of the section through a growing buffer.
 #include "settings/store/settings_files/settings_file_items.h"
 
+#include "settings/core/context_policy.h"
 #include "settings/store/settings_files/settings_file_header_internal.h"
 #include "settings/store/settings_files/settings_file_internal.h"
 
@@ -46,9 +47,6 @@ constexpr std::uint64_t kWatermarkBits = 0xC0;
 constexpr std::uint64_t kBytesPerChar = 4;
 constexpr std::uint64_t kLineRoom = 16;
 constexpr std::uint64_t kHeaderRoom = 256;
-
-// Whether the stamp kind promotes the stamp's own fields (SetStampModePromotesFields).
-bool g_stampPromotes = true;
 
 // What the flags make of one loop; a plain restore reads a settings file proper (flags holding
 // nothing but kSettingsFileRead and kSettingsFileNoPlainRules).
@@ -199,7 +197,7 @@ void PromoteStampFields(SettingsContext* context) {
 
 // Calls visit for every row of the loop that takes part, in dictionary order.
 template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKind& kind, Visit visit) {
-    if (Has(kind.flags, kSettingsFileStamp) && g_stampPromotes) {
+    if (Has(kind.flags, kSettingsFileStamp) && ContextPolicyOf(context).stampModePromotesFields) {
         PromoteStampFields(context);
     }
     if (Has(kind.flags, kSettingsFileUserSize | kSettingsFileSrcUserSize)) {
@@ -441,10 +439,6 @@ int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, con
 }
 
 } // namespace
-
-void SetStampModePromotesFields(bool promotes) {
-    g_stampPromotes = promotes;
-}
 
 int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
     return SettingsFileItemsWithText(printer, path, flags, context, nullptr);

@@ -103,10 +103,6 @@ inline constexpr char16_t kVsdSectionName[] = u"GRYNVsdSection";
 // context without dictionary or work area. The result is the context's preset-load flag.
 int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 
-// Whether the stamp kind (kSettingsFileStamp) first makes the stamp's own fields members of the
-// watermark set for the rest of the context's life: on by default; a library whose stamps hold
-// only the fields of the stamp class (the user-interface library) turns it off at start-up.
-void SetStampModePromotesFields(bool promotes);
 
 // --- The header.
 

@@ -77,12 +77,12 @@ TEST(EngineStartTest, RenderingPolicyRegistersTheRenderingSteps) {
     const EnginePolicy render{"PRNDV100", EngineBuild::Render};
     EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, &render);
     EXPECT_EQ(GetEnginePolicy().build, EngineBuild::Render);
-    EXPECT_TRUE(GetContextSteps().shareTemplatePages);
-    EXPECT_EQ(GetContextSteps().reloadStoredSettings, &RefreshAfterDeviceQueryRender);
+    EXPECT_TRUE(GetContextSteps().policy->shareTemplatePages);
+    EXPECT_EQ(GetContextSteps().policy->reloadStoredSettings, &RefreshAfterDeviceQueryRender);
 
     EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr);
     EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, nullptr);
     EXPECT_EQ(GetEnginePolicy().build, EngineBuild::Shared);
-    EXPECT_FALSE(GetContextSteps().shareTemplatePages);
-    EXPECT_EQ(GetContextSteps().reloadStoredSettings, &RefreshAfterDeviceQuery);
+    EXPECT_FALSE(GetContextSteps().policy->shareTemplatePages);
+    EXPECT_EQ(GetContextSteps().policy->reloadStoredSettings, &RefreshAfterDeviceQuery);
 }
