@@ -10,6 +10,7 @@
 #include "fuzz_context.h"
 
 #include "bundles/compact_block.h"
+#include "contexts/ui_context_steps.h"
 
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/engine_start.h"
@@ -30,7 +31,8 @@ gryn::fuzz::FuzzContext& Fuzz() {
     static gryn::fuzz::FuzzContext& fuzz = []() -> gryn::fuzz::FuzzContext& {
         SelectEnginePolicy(EnginePolicy{.library = "PRNDV130",
                                         .build = EngineBuild::Ui,
-                                        .applyCompactBlock = gryn::ui::ApplyCompactBlock});
+                                        .applyCompactBlock = gryn::ui::ApplyCompactBlock,
+                                        .contextSteps = gryn::ui::kUiContextSteps});
         static gryn::fuzz::FuzzContext made({.printer = {.name = u"Fuzz Printer"}});
         return made;
     }();

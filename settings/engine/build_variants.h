@@ -69,14 +69,6 @@ struct BuildVariants {
     // ApplyPaperSizeWithDefaults: a user size turned with landscape is written turned into the
     // public paper members too; GetCurrentCustomPaperExtent then turns those members back.
     bool userSizeMembersFollowSheet;
-    // The user-interface library's context lifecycle: a new context of mode 1 takes its
-    // help-language code from the installed driver's help file name (a printer being installed
-    // has none in its printer data yet), a new context of mode 0 applies a pending install
-    // correction (ApplyInstallCorrection), and the two brushes of the sheets are deleted with the
-    // context. Otherwise printer data names the language and the work area keeps no brushes.
-    bool helpLanguageByMode;
-    bool installCorrection;
-    bool deleteSheetBrushes;
     // ContextDeriveFlags: work bytes 717 (job binder) and 705 (preview) from the companion tools
     // installed; otherwise 0.
     bool companionBytesInDeriveFlags;

@@ -30,6 +30,19 @@ enum class EngineBuild { Shared, Render, Ui };
 struct SettingsContext;
 struct SettingsImage;
 
+// A library's own steps of the life of the contexts it creates; a null entry keeps the engine's.
+struct EngineContextSteps {
+    // The help-language code of a new context into its work area (null: from the help file name
+    // in printer data).
+    void (*copyHelpLanguageCode)(SettingsContext* context) = nullptr;
+    // Runs on a new context of mode 0 after its stored settings were reloaded and brought within
+    // the rules (null: nothing).
+    void (*afterStoredSettingsReload)(SettingsContext* context) = nullptr;
+    // Releases what the library keeps in the work area of a context destroyed for good, before
+    // the work area goes (null: nothing).
+    void (*releaseWorkAreaResources)(SettingsContext* context) = nullptr;
+};
+
 struct EnginePolicy {
     // The library's name ("PRNDV100", ...), for what the engine reports about it; null for none.
     const char* library;
@@ -38,6 +51,8 @@ struct EnginePolicy {
     // block of the merged devmode's copy (image) under the context; 1, or 0 when it failed. Null:
     // no such step.
     int (*applyCompactBlock)(SettingsContext* context, SettingsImage* image) = nullptr;
+    // The library's steps of its contexts' life.
+    EngineContextSteps contextSteps{};
 };
 
 // The body of each library's DllMain: process attach keeps the module handle in *keepModule

@@ -358,3 +358,28 @@ int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size) {
 int IsBatchInstallFileNamed(SettingsContext* context) {
     return context ? BatchInstallVstPath(context) : 0;
 }
+
+int ContextHasWorkArea(const SettingsContext* context) {
+    return context && context->work ? 1 : 0;
+}
+
+int ContextHasImage(const SettingsContext* context) {
+    return context && context->image ? 1 : 0;
+}
+
+std::uint16_t ContextCreationMode(const SettingsContext* context) {
+    return context && context->work ? context->work->mode : 0;
+}
+
+HGDIOBJ* ContextSheetBrushSlot(SettingsContext* context, SheetBrush brush) {
+    if (!context || !context->work) {
+        return nullptr;
+    }
+    switch (brush) {
+    case SheetBrush::DialogFace:
+        return &context->work->dialogFaceBrush;
+    case SheetBrush::White:
+        return &context->work->whiteBrush;
+    }
+    return nullptr;
+}

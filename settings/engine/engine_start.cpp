@@ -12,7 +12,6 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/devmode_upgrade.h"
 #include "settings/engine/public_devmode.h"
-#include "settings/engine/ui_context_steps.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/model_image.h"
 #include "settings/model/rule_eval.h"
@@ -56,9 +55,6 @@ constexpr BuildVariants kSharedVariants{.workDefaultsOverStoredDevmode = true,
                                         .passThroughValuesAllowed = true,
                                         .builtInFuncAsNotice = false,
                                         .userSizeMembersFollowSheet = false,
-                                        .helpLanguageByMode = false,
-                                        .installCorrection = false,
-                                        .deleteSheetBrushes = false,
                                         .companionBytesInDeriveFlags = false,
                                         .languageIdsOfDriverHelpFile = false,
                                         .compactBlockMark = false,
@@ -84,9 +80,6 @@ constexpr BuildVariants kRenderVariants{.workDefaultsOverStoredDevmode = false,
                                         .passThroughValuesAllowed = true,
                                         .builtInFuncAsNotice = false,
                                         .userSizeMembersFollowSheet = false,
-                                        .helpLanguageByMode = false,
-                                        .installCorrection = false,
-                                        .deleteSheetBrushes = false,
                                         .companionBytesInDeriveFlags = false,
                                         .languageIdsOfDriverHelpFile = false,
                                         .compactBlockMark = false,
@@ -112,10 +105,7 @@ constexpr BuildVariants kUiVariants = [] {
     ui.privatePartAtDmSize = false;
     ui.lockDataOffWin9xOnly = false;
     ui.credentialReadInMerge = true;
-    // The context lifecycle, the derived work bytes, the languages and the compact block's mark.
-    ui.helpLanguageByMode = true;
-    ui.installCorrection = true;
-    ui.deleteSheetBrushes = true;
+    // The derived work bytes, the languages and the compact block's mark.
     ui.companionBytesInDeriveFlags = true;
     ui.languageIdsOfDriverHelpFile = true;
     ui.compactBlockMark = true;
@@ -163,9 +153,10 @@ void LibraryPolicy::Select(const EnginePolicy& selected) {
         .library = this,
         .shareTemplatePages = render,
         .reloadStoredSettings = render ? RefreshAfterDeviceQueryRender : RefreshAfterDeviceQuery,
-        .copyHelpLanguageCode = v.helpLanguageByMode ? CopyHelpLanguageCodeByMode : nullptr,
-        .afterStoredSettingsReload = v.installCorrection ? ApplyInstallCorrection : nullptr,
-        .releaseWorkAreaResources = v.deleteSheetBrushes ? DeleteSheetBrushes : nullptr,
+        // The library's own steps of its contexts' life, as its policy names them.
+        .copyHelpLanguageCode = selected.contextSteps.copyHelpLanguageCode,
+        .afterStoredSettingsReload = selected.contextSteps.afterStoredSettingsReload,
+        .releaseWorkAreaResources = selected.contextSteps.releaseWorkAreaResources,
         .userSizeDisplayNamesFromResources = v.userSizeDisplayNamesFromResources,
         .userSizePaperRules = UserSizePaperRules{.turnInputWithOrientation = turns,
                                                  .outputByRowOrientation = turns,

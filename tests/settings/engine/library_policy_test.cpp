@@ -24,6 +24,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,29 @@ TEST_F(LibraryPolicyTest, ParkedContextReturnsOnlyToItsOwnLibrary) {
     for (SettingsContext* context : {sheets, shared, again}) {
         DestroyContextEx(context, kReleaseDestroy);
     }
+}
+
+// The steps of a context's life that a library's policy names run on that library's contexts only,
+// each at its point of the context's life.
+std::vector<std::pair<std::string, const SettingsContext*>> g_lifeSteps;
+
+TEST_F(LibraryPolicyTest, ContextStepsOfALibraryRunOnItsContextsOnly) {
+    g_lifeSteps.clear();
+    const EngineContextSteps steps{
+        .copyHelpLanguageCode = [](SettingsContext* c) { g_lifeSteps.emplace_back("help language", c); },
+        .afterStoredSettingsReload = [](SettingsContext* c) { g_lifeSteps.emplace_back("after reload", c); },
+        .releaseWorkAreaResources = [](SettingsContext* c) { g_lifeSteps.emplace_back("release", c); }};
+    const LibraryPolicy withSteps{
+        EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui, .contextSteps = steps}};
+    SettingsContext* own = Create(withSteps);
+    SettingsContext* other = Create(render);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    DestroyContextEx(other, kReleaseDestroy);
+    DestroyContextEx(own, kReleaseDestroy);
+    using Step = std::pair<std::string, const SettingsContext*>;
+    EXPECT_EQ(g_lifeSteps,
+              (std::vector<Step>{{"help language", own}, {"after reload", own}, {"release", own}}));
 }
 
 } // namespace

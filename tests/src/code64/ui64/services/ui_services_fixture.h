@@ -4,6 +4,7 @@
 #pragma once
 
 #include "machine_fixture.h"
+#include "ui_library_policy.h"
 #include "contracts/job_credential_api.h"
 #include "platform/winmodule.h"
 
@@ -34,7 +35,7 @@ class UiServicesTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         EngineProcessAttach();
-        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+        SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         context = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);

@@ -2,6 +2,7 @@
 // member codes become item values (unknown codes ignored, values checked, the scale kept in the
 // model's range), the operations that reset and query the device, and the capability bytes.
 #include "bundles/compact_block.h"
+#include "ui_library_policy.h"
 
 #include "store_fixture.h"
 
@@ -32,8 +33,7 @@ class CompactBlockTest : public gryn::test::StoreTest {
     void SetUp() override {
         InstallBidiPrinter();
         StoreTest::SetUp();
-        SelectEnginePolicy(EnginePolicy{
-            .library = "PRNDV130", .build = EngineBuild::Ui, .applyCompactBlock = ApplyCompactBlock});
+        SelectEnginePolicy(UiLibraryPolicy(EngineBuild::Ui, ApplyCompactBlock));
         context = Create(0, kKindUserInterface);
         ASSERT_NE(context, nullptr);
         own = GetSettingsImage(context);

@@ -1,6 +1,7 @@
 // The user-interface build of the constraint operations (reached through the engine's shared
 // names) and the rule operations only the user-interface library has.
 #include "contexts/constraint_ui.h"
+#include "ui_library_policy.h"
 #include "ui_context_fixture.h"
 
 #include "settings/core/devmode.h"
@@ -27,9 +28,9 @@ class ConstraintUiTest : public UiContextTest {
   public:
     // Runs the body under the build, then puts the user-interface build back.
     template <class Body> void Under(EngineBuild build, Body body) {
-        SelectEngineBuild(build);
+        SelectUiBuild(build);
         body();
-        SelectEngineBuild(EngineBuild::Ui);
+        SelectUiBuild(EngineBuild::Ui);
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[300] = {};

@@ -2,6 +2,7 @@
 // insertion and suffix, the caption, the style and the owner, as the window system records the
 // boxes; the rejected requests; the wait dialog; the system's error texts.
 #include "contexts/message_boxes.h"
+#include "ui_library_policy.h"
 
 #include "machine_fixture.h"
 
@@ -35,7 +36,7 @@ class MessageBoxesTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         gryn::ui::ResetUi();
-        SelectEngineBuild(EngineBuild::Ui);
+        SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         english = CreateContext(printer, printer, nullptr, kKindSheets);

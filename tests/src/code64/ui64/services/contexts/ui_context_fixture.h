@@ -3,6 +3,7 @@
 #pragma once
 
 #include "machine_fixture.h"
+#include "ui_library_policy.h"
 
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
@@ -26,7 +27,7 @@ class UiContextTest : public ::testing::Test {
   public:
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
-        SelectEngineBuild(EngineBuild::Ui);
+        SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         context = CreateContext(printer, printer, nullptr, 0);

@@ -2,6 +2,7 @@
 // correction, the sheets' brushes, its builds of the merge (the compact-block step, untrusted
 // devmodes), the derived work bytes and the item defaults, and the readers of a context.
 #include "contexts/ui_context.h"
+#include "ui_library_policy.h"
 
 #include "devmode_bytes.h"
 #include "machine_fixture.h"
@@ -103,7 +104,7 @@ class UiContextTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         EngineProcessAttach();
-        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+        SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         g_events.clear();
@@ -187,13 +188,13 @@ TEST_F(UiContextTest, HelpLanguageCodeByModeAndBuild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "mode " << c.mode << (c.build == EngineBuild::Ui ? " ui" : " shared"));
-        SelectEngineBuild(c.build);
+        SelectUiBuild(c.build);
         Recreate(c.mode);
         EXPECT_EQ(std::u16string(context->work->languageCode), c.code);
     }
     // With the driver's help file naming German and printer data naming none, mode 1 still finds
     // it and the other modes fall back to "us"; with neither, every mode answers "us".
-    SelectEngineBuild(EngineBuild::Ui);
+    SelectUiBuild(EngineBuild::Ui);
     AsAdministrator(true);
     EXPECT_EQ(DeletePrinterDataW(printer, const_cast<LPWSTR>(u"HelpFileName")), ERROR_SUCCESS);
     AsAdministrator(false);
@@ -326,8 +327,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
 }
 
 TEST_F(UiContextTest, MergeWithoutItsFlagsLeavesTheContextAlone) {
-    SelectEnginePolicy(EnginePolicy{
-        .library = "PRNDV130", .build = EngineBuild::Ui, .applyCompactBlock = RecordCompactStep});
+    SelectEnginePolicy(UiLibraryPolicy(EngineBuild::Ui, RecordCompactStep));
     context = Create(0);
     ASSERT_NE(context, nullptr);
     const Bytes before(Image(), Image() + GetSettingsImageSize());
@@ -342,8 +342,7 @@ TEST_F(UiContextTest, MergeWithoutItsFlagsLeavesTheContextAlone) {
 }
 
 TEST_F(UiContextTest, CompactBlockStepSeesTheIncomingDevmodeBeforeTheContext) {
-    SelectEnginePolicy(EnginePolicy{
-        .library = "PRNDV130", .build = EngineBuild::Ui, .applyCompactBlock = RecordCompactStep});
+    SelectEnginePolicy(UiLibraryPolicy(EngineBuild::Ui, RecordCompactStep));
     context = Create(0);
     ASSERT_NE(context, nullptr);
     RecordEvents();
@@ -392,7 +391,7 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        SelectEngineBuild(c.build);
+        SelectUiBuild(c.build);
         Bytes incoming = OwnDevmode();
         for (const std::uint16_t id : {FieldId::vdmUserID, FieldId::vdmUserCode}) {
             DevmodeFieldPlace place{};
@@ -495,7 +494,7 @@ TEST_F(UiContextTest, CompanionPreviewFromTheRegistry) {
             RegCloseKey(key);
             AsAdministrator(false);
         }
-        SelectEngineBuild(c.build);
+        SelectUiBuild(c.build);
         SetContextWorkByte(context, 705, 7);
         ContextDeriveFlags(context);
         EXPECT_EQ(GetContextWorkByte(context, 705), c.expected);
@@ -523,7 +522,7 @@ TEST_F(UiContextTest, DefaultsTakeTheDriversLanguageAndIgnoreTheLocks) {
     } const cases[] = {{EngineBuild::Ui, kLanguageUs, defaultColor},
                        {EngineBuild::Shared, german, otherColor}};
     for (const Case& c : cases) {
-        SelectEngineBuild(c.build);
+        SelectUiBuild(c.build);
         SetItemValue(context, FieldId::vdmLanguageID, 9);
         SetItemValue(context, FieldId::vdmDspLanguageID, 9);
         SetItemValue(context, FieldId::dmColor, otherColor);
@@ -542,7 +541,7 @@ TEST_F(UiContextTest, CompactBlockHeaderOfTheLibrary) {
     constexpr std::size_t kVersionAt = 284;
     constexpr std::size_t kMemberAt = 285;
     for (const EngineBuild build : {EngineBuild::Ui, EngineBuild::Shared}) {
-        SelectEngineBuild(build);
+        SelectUiBuild(build);
         std::memset(Image() + kMarkAt, 'x', 8 + 1 + 64);
         StampHeaderStrings(context);
         const bool ui = build == EngineBuild::Ui;

@@ -3,6 +3,7 @@
 // the device-information flag, the tray copy, the common INI and the modules' questions.
 #include "credentials/bidi_ui.h"
 #include "printer_data/safe_paths.h"
+#include "ui_library_policy.h"
 #include "sid_bytes.h"
 #include "ui_services_fixture.h"
 
@@ -140,7 +141,7 @@ TEST_F(BidiUiTest, LibraryFailuresAreOnlyRead) {
     SelectEngineBuild(EngineBuild::Shared);
     EXPECT_EQ(RunBidiQueryUi(2, context), 0);
     EXPECT_EQ(block.lastError, 201u);
-    SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+    SelectUiBuild(EngineBuild::Ui);
     context->work->driverApi = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "install/batch_install.h"
 #include "install/install_events.h"
 #include "printer_data/safe_paths.h"
+#include "ui_library_policy.h"
 #include "ui_services_fixture.h"
 
 #include "platform/machine.h"
@@ -374,7 +375,7 @@ class DataFolderMoveTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         EngineProcessAttach();
-        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+        SelectUiBuild(EngineBuild::Ui);
         machine.Set("Identity", "Administrator", "1");
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
@@ -432,7 +433,7 @@ class RemotePrinterTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         EngineProcessAttach();
-        SelectEnginePolicy(EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui});
+        SelectUiBuild(EngineBuild::Ui);
         machine.Set("Identity", "Administrator", "1");
         std::filesystem::create_directories(machine.Host(u"C:\\_gryn"));
         printer = machine.Open();

@@ -1,9 +1,15 @@
 // The user-interface library's own steps of a context's life: the help-language code by the
 // context's mode, the install correction of a new context and the sheets' brushes that go with
-// the context. The engine registers them as context steps when the library's build asks for them.
+// the context. The library's policy hands them to the engine (kUiContextSteps), which runs them on
+// the contexts the library creates.
 #pragma once
 
-#include "settings/core/context.h"
+#include "platform/wintypes.h"
+#include "settings/engine/engine.h"
+
+#include <cstdint>
+
+namespace gryn::ui {
 
 // The key of the install INI (and of the done-mark in the settings INI) and its values.
 inline constexpr WCHAR kDrvInstSetKey[] = u"DrvInstSet";
@@ -28,3 +34,10 @@ void ApplyInstallCorrection(SettingsContext* context);
 // Deletes the dialog-face and white brushes kept in the work area (those set) and clears their
 // slots. Nothing for a null context or one without a work area.
 void DeleteSheetBrushes(SettingsContext* context);
+
+// The steps above as the library's policy names them.
+inline constexpr EngineContextSteps kUiContextSteps{.copyHelpLanguageCode = CopyHelpLanguageCodeByMode,
+                                                    .afterStoredSettingsReload = ApplyInstallCorrection,
+                                                    .releaseWorkAreaResources = DeleteSheetBrushes};
+
+} // namespace gryn::ui

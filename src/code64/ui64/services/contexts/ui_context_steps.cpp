@@ -1,29 +1,28 @@
 // The user-interface library's own steps of a context's life.
-#include "settings/engine/ui_context_steps.h"
+#include "ui_context_steps.h"
 
 #include "platform/wingdi.h"
-#include "settings/core/field_dictionary.h"
-#include "settings/core/locale.h"
-#include "settings/core/paths.h"
-#include "settings/store/job_credentials/job_credentials.h"
-#include "settings/store/named_lists/named_lists.h"
-#include "settings/store/persist/persistent_settings.h"
+#include "settings/engine/services.h"
 #include "names/field_dictionary.h"
 
 #include <string>
 #include <vector>
 
+namespace gryn::ui {
 namespace {
 
 // The job-credential items that the install correction reloads and sends (without the user
 // code, which follows on its own), and the user code's item.
 constexpr std::uint64_t kInstallCorrectionItems = 0x389E;
 constexpr std::uint64_t kUserCodeItem = 0x1;
+// The creation mode whose contexts take the help language of the installed driver, and the one
+// whose contexts get the install correction.
+constexpr std::uint16_t kDriverHelpLanguageMode = 1;
 
 // The install INI of the system directory.
 std::u16string InstallIniPath() {
-    WCHAR path[MAX_PATH] = {};
-    JoinSystemDir(path, MAX_PATH, kInstallIniName);
+    WCHAR path[kEnginePathChars] = {};
+    JoinSystemDir(path, kEnginePathChars, kInstallIniName);
     return path;
 }
 
@@ -32,12 +31,12 @@ std::u16string InstallIniPath() {
 // settings INI of the user's own data folder.
 std::vector<std::u16string> DoneMarkFiles(SettingsContext* context) {
     std::vector<std::u16string> files;
-    if (const LPCWSTR settingsIni = IniPathOf(context); settingsIni && *settingsIni) {
+    if (const LPCWSTR settingsIni = ContextIniPath(context); *settingsIni) {
         files.emplace_back(settingsIni);
     }
-    WCHAR folder[MAX_PATH] = {};
-    UserDataDirP(context->printer, folder, MAX_PATH);
-    const LPCWSTR iniName = DriverRecordText(context->driverRecord, kDrvSettingsIniName);
+    WCHAR folder[kEnginePathChars] = {};
+    UserDataDirP(ContextPrinterHandle(context), folder, kEnginePathChars);
+    const LPCWSTR iniName = DriverRecordText(context, kEngineDriverSlotSettingsIni);
     if (folder[0] && iniName && *iniName) {
         files.push_back(std::u16string(folder) + u"\\" + iniName);
     }
@@ -74,7 +73,7 @@ void MarkCorrectionDone(SettingsContext* context, LPCWSTR installIni, LPCWSTR se
 } // namespace
 
 void CopyHelpLanguageCodeByMode(SettingsContext* context) {
-    if (context && context->work && context->work->mode == 1) {
+    if (ContextHasWorkArea(context) && ContextCreationMode(context) == kDriverHelpLanguageMode) {
         CopyDriverHelpLanguageCode(context);
         return;
     }
@@ -82,34 +81,38 @@ void CopyHelpLanguageCodeByMode(SettingsContext* context) {
 }
 
 void ApplyInstallCorrection(SettingsContext* context) {
-    if (!context || !context->work || !context->image) {
+    if (!ContextHasWorkArea(context) || !ContextHasImage(context)) {
         return;
     }
     const std::u16string installIni = InstallIniPath();
     // The section is the printer's name, kept apart from the context's slot that later calls
     // may change.
-    const std::u16string section = IniSectionOf(context);
+    const std::u16string section = ContextPrinterName(context);
     if (section.empty() || !IsCorrectionPending(context, installIni.c_str(), section.c_str())) {
         return;
     }
     // The results of the steps do not matter, except that a user code that was not read is not
     // sent.
     LoadJobCredentialFields(context, kInstallCorrectionItems);
-    JobCredentialExchange2IfEnabled(context, kInstallCorrectionItems);
-    if (LoadFieldByAltName(context->printer, context, FindField(context, FieldId::vdmUserCode))) {
-        JobCredentialExchange2IfEnabled(context, kUserCodeItem);
+    JobCredentialExchange2OfContext(context, kInstallCorrectionItems);
+    if (LoadFieldByAltNameData(ContextPrinterHandle(context), context,
+                               FindField(context, FieldId::vdmUserCode))) {
+        JobCredentialExchange2OfContext(context, kUserCodeItem);
     }
     MarkCorrectionDone(context, installIni.c_str(), section.c_str());
 }
 
 void DeleteSheetBrushes(SettingsContext* context) {
-    if (!context || !context->work) {
+    if (!ContextHasWorkArea(context)) {
         return;
     }
-    for (HGDIOBJ* brush : {&context->work->dialogFaceBrush, &context->work->whiteBrush}) {
+    for (const SheetBrush which : {SheetBrush::DialogFace, SheetBrush::White}) {
+        HGDIOBJ* brush = ContextSheetBrushSlot(context, which);
         if (*brush) {
             DeleteObject(*brush);
             *brush = nullptr;
         }
     }
 }
+
+} // namespace gryn::ui
