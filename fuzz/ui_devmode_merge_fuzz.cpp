@@ -14,7 +14,7 @@
 
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "settings/core/image.h"
 #include "names/field_dictionary.h"
 

@@ -208,7 +208,7 @@ struct UiState {
     std::uint16_t controlLabelStringId;
     // The user-interface library's state of the property sheet that the context serves (its kind,
     // the apply flag, the caller's devmodes, the common UI's callback), laid out by the engine's
-    // face (EngineSheetState, settings/engine/services.h); zero while no sheet runs.
+    // face (EngineSheetState, settings/engine/ui.h); zero while no sheet runs.
     alignas(8) BYTE sheetState[64];
     // The model layer's state of the transact walk that follows a change (transact_walk.h): the
     // settings as the last walk left them and the steps still to run; null until the first walk,

@@ -12,6 +12,7 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/core/context_policy.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstdint>
 
@@ -47,33 +48,15 @@ constexpr std::uint32_t kContextMaxAgeMs = 500;
 // null; read-only, valid for the life of the process.
 const SettingsContext* GetTemplateContext();
 
-// CreateContextEx with flags 0, extra 0 and no printer information.
-SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind);
-// A context for the printer: a matching parked context unchanged, else a new one built from the
-// template (own dictionary, pages, driver record and work area; in modes 0-3 the model and the
-// default image, with the stored settings reloaded in mode 0 or with kCreateReloadStored). A kind
-// of kKindRenderingRequest becomes kKindRendering. The printer information is the caller's (it is
-// fetched and freed here when null). Null when memory for the context, its dictionary, pages,
-// driver record, work area, image or evaluation stack is short, or when the model cannot be
-// loaded; nothing is left behind then. A missing undo, saved or default image is tolerated. The
-// caller gives the context back with DestroyContext or DestroyContextEx.
-// The context follows the record registered as the default of new contexts (ContextSteps::policy).
-SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
-// The same for a context that follows the policy record (context_policy.h; null: the registered
-// default), as a library's own creation does. A parked context is handed out again only to a
-// creation with the same record. The record outlives the context, parked or not.
+// CreateContextEx (public/contexts.h) for a context that follows the policy record
+// (context_policy.h; null: the registered default), as a library's own creation does. A parked
+// context is handed out again only to a creation with the same record. The record outlives the
+// context, parked or not.
 SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
                                  std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                  const ContextPolicy* policy);
 // DestroyContextEx with kReleasePark.
 void DestroyContext(SettingsContext* context);
-// Parks the context (types 0 and 4) or destroys it; a context pushed out of a full cache is
-// destroyed. Types 0, 4 and 5 free the font buffers of the destroyed context's image. A context
-// without an image, or whose job-binder word (field 704) has bit 0 set, is never parked. A parked
-// context keeps a job-credential connection and library it holds; a destroyed one (here, when
-// pushed out, flushed or aged out) has them closed and freed. Null is ignored.
-void DestroyContextEx(SettingsContext* context, std::uint16_t type);
 // Parks the context in the cache of the type: null when it took a free slot, the context it pushed
 // out of a full cache (the oldest), or the context itself when it is not parked (types other than
 // 0 and 4, no image, job-binder bit set). The caller destroys what is answered. Null for null.
@@ -87,9 +70,6 @@ SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type);
 SettingsContext* TakeCachedContext(HANDLE printer, void* reserved1, void* reserved2, std::uint16_t flags,
                                    std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                    const ContextPolicy* policy = nullptr);
-// Destroys (type 5) every parked context older than kContextMaxAgeMs, or every one when all is 1;
-// answers how many. The contexts are taken out under the locks and destroyed after leaving them.
-int FlushContextCaches(int all);
 // Empties both caches without destroying anything (process start).
 void ResetContextCaches();
 // The system's millisecond tick count (wraps after 2^32 ms).

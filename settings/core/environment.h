@@ -5,6 +5,7 @@
 #include "platform/winspool.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/public/files.h"
 
 #include <string>
 
@@ -99,9 +100,6 @@ int IsWin9xPlatform();
 int IsWin9xMinorNonZero();
 // 1 on NT 6 or later, or on a server edition of NT 5.2 or a later 5.x.
 int IsNt6OrServer52();
-// 1 when the process runs on a terminal server: on NT 6 and 5.2 servers with a printer handle
-// the probe library in the driver folder answers, else the suite mask of the version.
-int DetectTerminalServer(HANDLE printer);
 // DetectTerminalServer asked once per library image; later calls answer the first result
 // whatever printer they pass.
 int IsTerminalServer(HANDLE printer);

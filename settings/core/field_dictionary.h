@@ -8,6 +8,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/fields.h"
 
 #include <cstdint>
 
@@ -137,13 +138,6 @@ void DestroyFieldDictionary(FieldDictionary* dictionary);
 
 // --- Lookups: descriptors are rows of the context's dictionary, null for none.
 
-// Direct index for every existing id (the ids above 10000 shifted by the gap after 1558); a
-// binary search only for numbers beyond the row count. Only a row that holds the id asked for is
-// answered: null for 0 and for every number that is no field id (1559-10000 included).
-FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
-// The row whose model key equals the key; else the row of the field of the model entry with that
-// entry id; else null.
-FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t key);
 // The field's UTF-16 name; null when it has none or there is no such field.
 LPCWSTR FieldKeyName(const SettingsContext* context, std::uint16_t id);
 
@@ -172,23 +166,8 @@ std::uint64_t GetFieldValueDefault(const SettingsContext* context, const FieldDe
 // The typed read above of a place that FieldAddressIn gave for the field (not null), for a caller
 // that holds the place already.
 std::uint64_t FieldValueAt(const BYTE* place, const FieldDescriptor* d);
-// Typed write into the current image that records the change (the row's change state and the
-// context's modified word); writing vdmScaleH while vdmScaleType is 1 writes vdmScaleV too.
-// Texts and bytes copy size bytes from the address in value, or zero-fill for value 0. Answers
-// 1, or 0 (nothing written) when there is no place or the context has no work area.
-int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
 // Typed write into the saved image; records no change.
 int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
-// Copies the field's text into the buffer of capacity characters (8-bit texts converted), cut to
-// what fits; "wrong" for a field that is not a text. Answers the place, null when an argument or
-// the place is missing.
-BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer,
-                   std::size_t capacity);
-// Zero-fills the field through SetFieldValue (so it is marked), then stores the text (converted to
-// 8 bits for codes 7 and 10; as UTF-16 for the other byte codes), cut to the field size without
-// splitting a character. Answers the place, or null with nothing written for a null text, a field
-// of numbers or bits, or a missing place.
-BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
 
 // Value maps: the option of a stored value (the value itself when unmapped or hidden), whether a
 // value has an option other than hidden in the active segment, and the stored value of an option
@@ -199,8 +178,6 @@ std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescri
 // The N-up kind (vdmNUPPOSTKind) of an N-up type code (vdmNUPType); 0 for codes of no kind.
 std::uint32_t MapNupKind(std::uint32_t nupType);
 int IsValueMapped(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
-std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
-                               std::uint64_t option);
 // A stored value of the N-up, duplex, punch or staple type that the active segment does not hold,
 // as the value of the same layout for the sheet's orientation: a 2-up N-up layout becomes 1 in
 // portrait and 3 in landscape, a booklet duplex type its counterpart of field groups 9-12 (18, 19
@@ -208,22 +185,15 @@ std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescri
 // every value of another field, is answered as it is.
 std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDescriptor* d,
                                    std::uint64_t value);
-std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
-int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
 
 // --- By field id: FindField plus the descriptor operation; readers take an optional out-pointer
 // that receives the descriptor (null when the field does not exist).
 
-std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
 std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id,
                                 FieldDescriptor** out = nullptr);
 std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t id,
                                   FieldDescriptor** out = nullptr);
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id,
-                            FieldDescriptor** out = nullptr);
-int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
 int SetItemValueSaved(SettingsContext* context, std::uint16_t id, std::uint64_t value);
-int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);
 // For text and byte codes 7, 8, 10, 11, 13-15 the option is a string id whose decorated text is
 // stored with SetFieldText; otherwise SetFieldOption. 0 when the field does not exist.
 int SetItemOptionOrText(SettingsContext* context, std::uint16_t id, std::uint64_t option);

@@ -2,9 +2,10 @@
 // own private data block, and the broadcasts of commands and events to the modules.
 #pragma once
 
+#include "names/feature_event_codes.h"
 #include "settings/core/context.h"
 #include "settings/core/feature_module.h"
-#include "names/feature_event_codes.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstdint>
 
@@ -42,8 +43,6 @@ void ClearPresetSlots(SettingsContext* context, bool freeBlocks);
 // Calls OnCommand of each row in table order, skipping rows without one, until one answers
 // non-zero; answers that answer, or 0 when no row answered or the context has no hook list.
 std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command);
-// The same broadcast with OnEvent, the event code and its record (null for none).
-std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument);
 // True when no handler of the context's hook list takes the event (so SendFeatureEvent would
 // answer 0 and leave the record alone), as for a context without a hook list; false when one may.
 // The list is fixed while the context lives, so a loop that sends the event for every field asks

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstdint>
 
@@ -42,16 +43,12 @@ void ImageStampAreaBases(SettingsImage* image);
 
 // Sizes (Windows 9x sizes when the platform is Windows 9x).
 std::uint32_t GetPublicDevmodeSize();
-std::uint32_t GetPrivateDevmodeSize();
-std::uint32_t GetDevmodeSize();
 std::uint32_t GetSettingsArea2Size();
 std::uint32_t GetSettingsArea3Size();
 std::uint32_t GetSettingsImageSize();
 
 // --- Areas of a context's image.
 
-// The context's current image; null without one.
-SettingsImage* GetSettingsImage(const SettingsContext* context);
 // The start of the private devmode: image + the image's dmSize; null without an image or when
 // dmSize lies past the devmode.
 BYTE* DevmodePrivatePart(const SettingsContext* context);

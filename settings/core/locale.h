@@ -9,6 +9,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/locale.h"
 
 #include <cstdint>
 
@@ -41,9 +42,6 @@ int IsKnownLanguageId(std::uint32_t languageId);
 
 // --- The context's languages.
 
-// 1 when the context's vdmLanguageID is a decimal-comma language (2 to 15); 0 otherwise, also
-// for a null context or one without an image.
-int IsListedLanguage(const SettingsContext* context);
 // LanguageCodeById of the context's vdmLanguageID ("us" for a null context).
 LPCWSTR GetLanguageCodeOfSetting(const SettingsContext* context);
 // Copies GetLanguageCodeOfSetting into the context's language-code slot and answers the slot;
@@ -68,9 +66,6 @@ LPCWSTR LanguageCodeFromFileName(LPCWSTR fileName);
 std::uint16_t GetHelpLanguageId(SettingsContext* context);
 // LanguageCodeFromFileName of the help file name; "us" when it cannot be read.
 LPCWSTR GetHelpLanguageCode(SettingsContext* context);
-// Copies GetHelpLanguageCode into the context's language-code slot and answers the slot; "us"
-// (not a slot) for a null context or one without a work area. A new context starts so.
-LPCWSTR CopyHelpLanguageCode(SettingsContext* context);
 
 // --- The help file of the printer's installed driver, as the spooler reports it (driver
 // information level 3); read each time, not kept.
@@ -79,9 +74,6 @@ LPCWSTR CopyHelpLanguageCode(SettingsContext* context);
 LPCWSTR LanguageCodeOfDriverHelpFile(SettingsContext* context);
 // LanguageIdFromFileName of the driver's help file name; kLanguageUs when it cannot be read.
 std::uint16_t LanguageIdOfHelpFile(SettingsContext* context);
-// Copies LanguageCodeOfDriverHelpFile into the context's language-code slot and answers the slot;
-// "us" (not a slot) for a null context or one without a work area.
-LPCWSTR CopyDriverHelpLanguageCode(SettingsContext* context);
 
 // --- Locale defaults.
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstdint>
 
@@ -50,16 +51,9 @@ struct PageVector {
 // no page table of their own.
 const PageVector* GetTemplatePages();
 
-// The page of the context with that id; null when none.
-PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId);
 // The page of that name (exact comparison) of the context, or of the template for a null
 // context; null when none.
 PageRecord* FindPageByName(const SettingsContext* context, const char* name);
-// Control n of the page; null for a null page or an index outside its controls.
-ControlRecord* GetPageControl(PageRecord* page, int index);
-// The first control with that dialog control id in the page, or with a null page in all pages of
-// the context in order; null when none.
-ControlRecord* FindControlById(const SettingsContext* context, PageRecord* page, std::int16_t controlId);
 // The same by the control's model entry id.
 ControlRecord* FindControlByEntry(const SettingsContext* context, PageRecord* page, std::int16_t entryId);
 // ModelEntryByName, then FindControlByEntry with its entry id.

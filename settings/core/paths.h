@@ -7,6 +7,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/public/files.h"
 
 #include <cstddef>
 #include <string>
@@ -18,10 +19,6 @@
 // The system directory into the buffer; answers its length (0 when it cannot be read or
 // does not fit, the buffer then empty).
 std::size_t SystemDirOf(LPWSTR buffer, std::size_t size);
-// system directory, "\", name
-LPWSTR JoinSystemDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
-// Windows directory, "\", name
-LPWSTR JoinWindowsDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
 // shared folder or system of the context, "\", name
 LPWSTR JoinSharedDir(const SettingsContext* context, LPWSTR buffer, std::size_t size, LPCWSTR name);
 // driver directory of the printer (ends with "\"), name; the buffer stays unchanged when the
@@ -67,10 +64,6 @@ int VsrPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContex
 
 // --- Data folders.
 
-// True for an absolute local folder ("X:\...") without ".." parts: the only form in which a
-// folder named by printer data or the registry is taken.
-bool IsSafeDataFolder(std::u16string_view path);
-
 // For the life of the object, the calling thread's look-ups of the machine's shared data folder
 // (the registry value, else the folder on the system drive) answer what the first of them found:
 // an operation that makes many paths of the folder reads the registry for it once. Scopes nest;
@@ -85,42 +78,24 @@ class SharedDataDirOnce {
 
 // The shared data folder of a context / printer (see the folder rules in paths.cpp).
 LPWSTR SharedDataDir(SettingsContext* context, LPWSTR buffer, std::size_t size);
-LPWSTR SharedDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
 // The shared data folder on Windows NT 5 or later, else the system directory.
 LPWSTR SharedDirOrSystem(SettingsContext* context, LPWSTR buffer, std::size_t size);
 LPWSTR SharedDirOrSystemP(HANDLE printer, LPWSTR buffer, std::size_t size);
-// The per-user data folder of a printer: the user's profile folder + "\_gryn".
-LPWSTR UserDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
 // The per-user folder of a context: the folder of the INI path slot when it holds a full
 // path, else the per-user data folder of the context's printer.
 LPWSTR UserDataDir(SettingsContext* context, LPWSTR buffer, std::size_t size);
-// The user's profile folder through "UserEnv.dll"; without fall-back 0 when it cannot be
-// read, with fall-back the printer's shared data folder then. 1 when the buffer holds a folder.
-int UserProfileDirEx(LPWSTR buffer, std::size_t size, HANDLE printer, int noFallback);
 int UserProfileDir(LPWSTR buffer, std::size_t size, HANDLE printer);
 
 // --- Files.
 
-// 1 when the file opens for reading.
-int FileExists(LPCWSTR path);
-// Clears the attributes (0 when that fails), then deletes; 1 whatever the deletion gives.
-int DeleteFileForce(LPCWSTR path);
 // Deletes the temporary files that ended processes left behind: the files named
 // "<prefix><process id>-<thread id>.tmp" (the prefix is a path whose last part begins the
 // name) whose process no longer exists. Files of live processes and every other name stay.
 // Answers the number deleted (0 for a null or overlong prefix).
 int RemoveEndedProcessTemporaries(LPCWSTR prefix);
-// CopyFileW, then the target's attributes set to normal, then archive; 1 when all succeed.
-int CopyFileNormal(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
-// Mode 0: 1 when both last-write times are equal; mode 1: 1 when the second file's is the
-// same or later; 0 otherwise, for other modes and when a file cannot be opened.
-int CompareFileTimes(LPCWSTR first, LPCWSTR second, int mode);
 // n when ReadFile / WriteFile succeeds, else -1.
 int ReadFileBytes(HANDLE file, void* buffer, DWORD n);
 int WriteFileBytes(HANDLE file, const void* buffer, DWORD n);
-// Installs one file from the driver directory: mode 1 copies when the target is missing,
-// other modes when it is out of date (time mode as CompareFileTimes). 1 installed or in place.
-int InstallToPathEx(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context, int timeMode);
 int InstallToPath(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context);
 // The same for a target given without a drive: that name in the system directory.
 int InstallToSystemDir(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context);
@@ -129,10 +104,7 @@ int InstallToSystemDir(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* 
 // become ','. A section name longer than 260 characters is refused: the read answers the
 // default, the write 0.
 
-UINT IniReadInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file);
 DWORD IniReadString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size, LPCWSTR file);
-// Writes, then flushes the file's INI cache; the result of the write.
-BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
 // IniWriteString on the bytes of an INI file held in memory: they become what the file would hold
 // after the write (gryn::machine::WriteProfileStringInBytes); no file is read or written.
 BOOL IniWriteStringInBytes(LPCWSTR section, LPCWSTR key, LPCWSTR value, std::string& bytes);
@@ -148,7 +120,6 @@ const char* NextLine(const char* text, std::size_t* length);
 
 // --- Context names: each answers its work-area slot, valid until the slot is filled again.
 
-LPCWSTR PrinterNameOf(SettingsContext* context);
 LPCWSTR DriverNameOf(SettingsContext* context);
 LPCWSTR IniPathOf(SettingsContext* context);
 // mode 1: the per-user data folder of the printer, else the shared folder or system; then
@@ -156,8 +127,6 @@ LPCWSTR IniPathOf(SettingsContext* context);
 int ExportIniFileName(LPWSTR destination, std::size_t size, int mode, HANDLE printer);
 LPCWSTR ModelIniPathOf(SettingsContext* context);
 LPCWSTR DriverDirOf(SettingsContext* context);
-// The driver directory of a printer into a caller's kPathChars buffer.
-void DriverDirOfPrinter(HANDLE printer, LPWSTR destination);
 // The folder of the printer's driver file with its trailing backslash, as the spooler's level-3
 // driver information names it (kept while the spooler is unchanged), into *dir; empty when it
 // names no folder. False (*dir empty) when the information cannot be read.

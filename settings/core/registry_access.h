@@ -4,6 +4,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/core/public/files.h"
 
 #include <cstddef>
 
@@ -17,8 +18,6 @@ int GetPrinterDataValue(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueN
 int GetPrinterDataSized(HANDLE printer, void* buffer, DWORD size, LPCWSTR valueName, DWORD* stored);
 // RegOpenKeyW on HKLM and RegQueryValueExW; 1 when the value was read.
 int ReadHklmValue(LPCWSTR subKey, LPCWSTR valueName, BYTE* buffer, DWORD size);
-// ReadHklmValue under HKLM "SOFTWARE\KESMO\GrynDrv".
-int ReadDriverRegistryValue(LPCWSTR valueName, BYTE* buffer, DWORD size);
 // Which companion tool IsCompanionFunctionInstalled asks about.
 constexpr int kCompanionJobBinder = 2;
 constexpr int kCompanionPreview = 8;
@@ -28,11 +27,5 @@ constexpr int kCompanionPreview = 8;
 // be non-zero. 0 for every other which (no key is opened) and on any failure. The context is
 // not used.
 int IsCompanionFunctionInstalled(int which, SettingsContext* context);
-// Resolves the data folder that the printer data value names, with "_gryn" appended:
-// "%SYSTEMROOT%..." is taken in the Windows directory, "%USERPROFILE%..." stands for the
-// per-user data folder itself; any other value must be an absolute local folder without ".."
-// parts. 1 resolved (and copied into the destination), 0 no usable folder or a result that
-// does not fit the capacity, -1 when the per-user folder cannot be had.
-int FindDataFile(HANDLE printer, LPCWSTR valueName, LPWSTR destination, std::size_t capacity);
 // Replaces every '[' and ']' by ',' in place; answers the name, null for null.
 LPWSTR EscapeIniBrackets(LPWSTR name);

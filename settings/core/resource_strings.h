@@ -10,6 +10,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/locale.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,11 +58,6 @@ const DecorationRow* FindDecorationRow(std::uint32_t stringId);
 
 // --- The UI resource library.
 
-// The context's UI resource module: on first use (and again after a failure) LoadLibraryW of
-// LanguageFileName. Null when the library does not load or for a null context; the context owns
-// the module (ResDllFree, context_api.h).
-HMODULE ResDllLoad(SettingsContext* context);
-
 // While one lives on the calling thread, a UI resource library that ResDllLoad found missing for
 // a context is not looked for again under the same file name: building a context's defaults asks
 // for some eighty strings, and each look for a missing library costs a check of the driver
@@ -82,12 +78,6 @@ class ResourceLibraryBuildScope {
     std::u16string missingName_;                  // under this file name
 };
 
-// Empties the buffer, then, when the library loads, loads the string (cut to the capacity in
-// characters) and decorates it when decorate is non-zero (DecorateString). Answers the length
-// of the text in the buffer; 0 for a missing library, a null buffer or a capacity of 0. A string
-// the library does not hold is an empty text, which is still decorated.
-int ResLoadString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity,
-                  int decorate);
 // Completes the terminated text in the buffer by the decoration table; ids without a row, and a
 // null context or buffer, leave it as it is. The result is cut to the capacity.
 void DecorateString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity);
@@ -102,9 +92,6 @@ void DecorateString(SettingsContext* context, std::uint32_t stringId, LPWSTR buf
 // written, 0 for a null buffer or a capacity of 0. The context may be null (a decimal point).
 int FormatFixedPoint(LPWSTR buffer, std::size_t capacity, std::int32_t divisor, std::int32_t value,
                      const SettingsContext* context);
-// Every '.' after the last '(' of the text (in the whole text when it has no '(') becomes ','.
-// Nothing for null.
-void UseDecimalComma(LPWSTR text);
 // Fills a resource text that is meant to be a format with up to two string placeholders: each
 // "%s" (or "%ls") in turn takes the next value, "%%" becomes '%'. A format with any other '%'
 // sequence or with more than two placeholders is not a format of ours: the buffer then receives

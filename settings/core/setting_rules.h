@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/locale.h"
 
 #include <cstdint>
 
@@ -16,16 +17,8 @@ int ReadDriverId(SettingsContext* context);
 // 1 when vdmDriverType (242) and vdmLocaleID (172) are both non-zero; inverted when
 // vdmHiddenFunc16 (365) is 1.
 int UseInchPaper(const SettingsContext* context);
-// The locale paper: Letter (1) or Tabloid (3) for inch paper, A4 (9) or A3 (8) for metric paper,
-// the small size when the feature modules answer event 54 with 1. When no module answers, the
-// small size is taken.
-std::int32_t LocalePaper(SettingsContext* context);
-// 1 when the output paper must differ from the input paper.
-int OutputSizeDiffers(SettingsContext* context);
 // The effective output paper size.
 std::int32_t ResolveOutputPaper(SettingsContext* context);
-// 1 when the paper size is in the half of the locale paper list that LocalePaper selects.
-int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper);
 // Unless vdmUseUserMacro (176) is non-zero: vdmBalanceMacro (178) := 17 for 200-600 dpi, else 18.
 void SetBalanceMacroByResolution(std::int32_t resolution, SettingsContext* context);
 // Writes the model code of vdmDriverType into vdmOther (10274), marking it changed.

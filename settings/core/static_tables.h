@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -144,7 +145,6 @@ const FieldValueList* GetFieldEnumerationTable();
 const FieldValueList* GetFieldGroupTable(std::size_t* rowCount = nullptr);
 // The 11 field option links, then a zero row; and their count.
 const FieldOptionLink* GetFieldOptionLinks();
-int GetFieldOptionLinkCount();
 // Installed-option fields and their device option codes (10 rows and a zero row).
 const DeviceCodeRow* GetOptionCodeMap();
 
@@ -215,8 +215,6 @@ int IsBlankAllowedField(int fieldId);
 // 1 when every character of the 8-bit text is 0-9, A-Z or a-z (the empty text too); 0 for
 // any other text and for null.
 int IsAlnumName(const char* text);
-// 1 for the model features 0-5, 0 for every other number.
-int HasModelFeature(std::uint16_t feature);
 // 1: the interface version check, the job-code fetch and store and the job-credential
 // exchanges run.
 int IsModelSwitchOn();

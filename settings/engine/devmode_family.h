@@ -3,6 +3,8 @@
 #pragma once
 
 #include "settings/core/devmode.h"
+#include "settings/engine/engine.h"
+#include "settings/engine/ui.h"
 
 // --- Defaults.
 
@@ -14,25 +16,10 @@
 // leaves a stored default devmode as it is taken (no work-area defaults, no version text over it).
 // Null for a null context, a context without a work area or no memory.
 SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode);
-// Fills the context's image with the model's and the built-in defaults (header, item defaults,
-// version text, public devmode, environment work bytes, languages). Nothing without an image.
-void DevmodeInitDefaults(SettingsContext* context);
-// Stamps the header and gives every field its model default, then the languages, the default
-// font names, the authentication character sets, the driver id and the character set. The shared
-// build leaves a field under its setting lock as it is and narrows the device and form names on
-// Windows 9x; the rendering and user-interface libraries' builds do neither, and the
-// user-interface library's takes the languages from the installed driver's help file name
-// instead of printer data. Nothing without an image.
-void DevmodeApplyItemDefaults(SettingsContext* context);
 // Every field of area 3 takes its model default; then SetDriverVersionText.
 void ApplyWorkAreaDefaults(SettingsContext* context);
 // wdmDriverVersion (1250) := the driver record's version text.
 void SetDriverVersionText(SettingsContext* context);
-// Sets the work bytes that describe the environment (operating system, terminal server,
-// administrator, bidirectional printer, remote printer, UI mode, logging); the companion-tool
-// bytes 717 and 705 are 0, or, in the user-interface library's build, whether the tools are
-// installed.
-void ContextDeriveFlags(SettingsContext* context);
 // LoadSpoolerDevmode.
 void DevmodeLoadPrinterDefault(SettingsContext* context);
 // Which dmSize, dmDriverExtra and dmDriverVersion a spooler devmode must carry: those of the
@@ -63,27 +50,4 @@ int CopyPrinterDefaultDevmode(SettingsContext* context);
 // 0 when nothing was copied.
 int LoadPrinterDefaultDevmode(SettingsContext* context);
 
-// --- Merge.
-
-// Merges the incoming devmode of incomingBytes bytes (or none: null) into the context under the
-// flags (kMerge...; nothing at all, answer 1, without kMergeDevmode or kMergeDevmodeAlso). The
-// flags are kept in the work area until the next merge. The incoming devmode is untrusted: one
-// whose public part does not lie inside the buffer (fewer bytes than the header, dmSize below
-// the header or past the buffer) is not taken at all and the merge goes on as without one; of
-// one whose private part does not fit the buffer only the public part is offered. Its private
-// part is taken only when it is this model's (the signature and the identity tests, or an older
-// version that the upgrade converts), never its area bases. A context whose own dmSize and
-// dmDriverExtra do not describe a devmode inside the devmode area takes nothing of an incoming
-// devmode (the other steps run). The rendering library's build finds every private part at the
-// fixed public size (220) instead of at dmSize, loads the lock data on every platform when the
-// flags ask for it, and leaves the companion work bytes 717 and 705 as the merged devmode brought
-// them. The user-interface library's build finds the private parts at 220 as well, loads the lock
-// data on every platform and, under kMergeWorkPrompt, reads the job credentials of the items
-// 0x389F after the companion bytes. A library's step over the incoming devmode's converted copy
-// (EnginePolicy::applyCompactBlock) runs before the copy's private part is taken; when it leaves
-// kMergeAfterMerge in the kept flags, the rest of the merge runs as if the caller had passed it.
-// Answers 1 on success, also when nothing was to be done; 0 for a
-// null context, a context without work area or image (nothing changed), and when memory for the
-// copies is short (then only the kept flags and wdmCtrlWorkPrompt are set).
-int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
-                 std::uint32_t flags);
+// --- Merge: DevmodeMerge is declared in the engine's face (settings/engine/engine.h).

@@ -13,7 +13,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/engine/public_devmode.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/registry_access.h"
 #include "settings/core/setting_locks.h"
@@ -74,7 +74,7 @@ void SetHeaderWord(BYTE* devmode, std::size_t offset, std::uint16_t value) {
     devmode[offset + 1] = static_cast<BYTE>(value >> 8);
 }
 
-// A whole image block (an image copy of services.h, given back with FreeSettingsImageCopy)
+// A whole image block (an image copy of settings/engine/ui.h, given back with FreeSettingsImageCopy)
 // holding a copy of the image's devmode and zeros after it; null when memory is short. It is one
 // allocation step of the context (ContextStepFails), as every block of a merge.
 SettingsImage* CopyDevmode(const SettingsImage* image) {

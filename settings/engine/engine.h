@@ -328,3 +328,104 @@ bool EngineQueryDevice(EngineContext* context, EngineDeviceReport* report);
 // the statements dropped with their lines follow. False (text untouched) when the bytes are not a
 // readable model description.
 bool EngineDumpModel(const char* bytes, std::size_t size, bool warnings, std::string* text);
+
+// --- For the driver libraries: contexts of a kind and what they share.
+//
+// The rendering library (settings/engine/render.h) and the user-interface library
+// (settings/engine/ui.h) read and write their settings through a SettingsContext of their kind;
+// the context's steps are the library's own builds where its policy (EnginePolicy) names one, so
+// the libraries call the operations by their shared names. What both libraries use is declared
+// here; each face adds its library's own operations and includes the layers' public headers it
+// needs. Contexts, field descriptors and images are opaque.
+
+struct FieldDescriptor;
+
+// Release types of DestroyContextEx: 0 parks the context for the next creation of the same
+// printer and kind (and destroys the one it displaces); 5 destroys it at once.
+inline constexpr std::uint16_t kEngineReleasePark = 0;
+inline constexpr std::uint16_t kEngineReleaseNow = 5;
+// The characters of a path buffer of the engine, with its terminator.
+inline constexpr std::size_t kEnginePathChars = 260;
+
+// Merges the incoming devmode of incomingBytes bytes (or none: null) into the context under the
+// flags (kMerge...; nothing at all, answer 1, without kMergeDevmode or kMergeDevmodeAlso). The
+// flags are kept in the work area until the next merge. The incoming devmode is untrusted: one
+// whose public part does not lie inside the buffer (fewer bytes than the header, dmSize below
+// the header or past the buffer) is not taken at all and the merge goes on as without one; of
+// one whose private part does not fit the buffer only the public part is offered. Its private
+// part is taken only when it is this model's (the signature and the identity tests, or an older
+// version that the upgrade converts), never its area bases. A context whose own dmSize and
+// dmDriverExtra do not describe a devmode inside the devmode area takes nothing of an incoming
+// devmode (the other steps run). The rendering library's build finds every private part at the
+// fixed public size (220) instead of at dmSize, loads the lock data on every platform when the
+// flags ask for it, and leaves the companion work bytes 717 and 705 as the merged devmode brought
+// them. The user-interface library's build finds the private parts at 220 as well, loads the lock
+// data on every platform and, under kMergeWorkPrompt, reads the job credentials of the items
+// 0x389F after the companion bytes. A library's step over the incoming devmode's converted copy
+// (EnginePolicy::applyCompactBlock) runs before the copy's private part is taken; when it leaves
+// kMergeAfterMerge in the kept flags, the rest of the merge runs as if the caller had passed it.
+// Answers 1 on success, also when nothing was to be done; 0 for a
+// null context, a context without work area or image (nothing changed), and when memory for the
+// copies is short (then only the kept flags and wdmCtrlWorkPrompt are set).
+int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
+                 std::uint32_t flags);
+
+// The printer handle the context was created for.
+HANDLE ContextPrinterHandle(const SettingsContext* context);
+
+// The place of a devmode field (area 1) in a devmode of this build's layout (public part of 220
+// bytes, then the private part): the byte offset of the place, its size in bytes and, for a bit,
+// the bit's number within the place (-1 for a number or a text).
+struct DevmodeFieldPlace {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::int32_t bit;
+};
+// 1 with *place filled for a field of the devmode area; 0 (place untouched) for an id that is no
+// field or a field of another area. Needs no context: the places are the static dictionary's.
+int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place);
+
+// The work bytes 705-722 at the end of the context's devmode, read and written directly (no
+// change state, no updates). 0 and nothing written for another number or without an image.
+std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field);
+void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value);
+
+// Copies the first `bytes` bytes of the context's settings image into out (at most the image's
+// size) with the places of the secret fields (passwords, user codes, authentication secrets)
+// zero-filled, as the printer's default devmode is stored: the job file is read by others than
+// the user. The context keeps its secrets. Answers the bytes copied; 0 without an image or out.
+std::uint32_t CopySettingsImageWithoutSecrets(SettingsContext* context, BYTE* out, std::uint32_t bytes);
+
+// --- The driver record.
+
+// The text in a slot of the context's driver record (3: the spool library's file name; 57: the
+// driver version text); null when the slot holds none.
+LPCWSTR DriverRecordText(const SettingsContext* context, int slot);
+inline constexpr int kEngineDriverSlotSpoolLibrary = 3;
+inline constexpr int kEngineDriverSlotDriverVersion = 57;
+
+// --- Font lists of the settings (vdmDeviceFontNum/vdmDeviceFont, vdmFontTableNum/vdmFontTable).
+
+// The number of entries the settings count (signed 16-bit as stored; 0 when the list is absent).
+std::int32_t SettingsDeviceFontCount(const SettingsContext* context);
+// Entry i of the device-font list: its font id and its UTF-16 name (terminated within 32 units).
+// 0 for an index out of range or an absent list.
+int SettingsDeviceFont(const SettingsContext* context, std::int32_t index, std::uint32_t* fontId,
+                       const WCHAR** name);
+std::int32_t SettingsFontSubstCount(const SettingsContext* context);
+// Pair i of the font substitution table: TrueType face and printer font (UTF-16, terminated).
+int SettingsFontSubst(const SettingsContext* context, std::int32_t index, const WCHAR** trueType,
+                      const WCHAR** printerFont);
+// The longest a font name of these lists is, in UTF-16 units with its terminator.
+inline constexpr std::uint32_t kSettingsFontNameUnits = 32;
+
+// --- Names and paths of a context.
+
+// The size of the field in bytes; 0 for null.
+std::uint32_t FieldSizeOf(const FieldDescriptor* d);
+// The context's settings INI path and driver directory, each in its work-area slot (valid until
+// the slot is filled again; callers copy what they keep); "" for a null context.
+LPCWSTR ContextIniPath(SettingsContext* context);
+LPCWSTR ContextDriverDir(SettingsContext* context);
+// The context's driver name (the INI section name); "" for a null context.
+LPCWSTR ContextDriverName(SettingsContext* context);

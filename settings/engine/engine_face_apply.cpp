@@ -1,7 +1,8 @@
 // The services of the user-interface library's apply steps: the sheet state in the context's
 // work area, the recalculation and stores of a sheet's save, the devmode conversion into the
 // caller's devmode, and the saved copy of the settings that a cancel returns to.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/context_api.h"

@@ -2,7 +2,8 @@
 // bundles: the path forms of default settings files, the user's settings files, the
 // default-preset installer and refresh, the environment and lock tests, and the sheets'
 // sub-dialog result.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/environment.h"

@@ -1,6 +1,7 @@
 // The services of the driver libraries over the model's command groups and the font lists of the
 // settings: read-only views of the compiled items, resolved against a context.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "names/field_dictionary.h"
@@ -192,7 +193,8 @@ namespace {
 
 // The count and row n of a font list of the settings (device fonts, option fonts); 0 for an index
 // outside the list.
-std::int32_t FontListCount(const SettingsContext* context, std::uint16_t countField, std::uint16_t listField) {
+std::int32_t FontListCount(const SettingsContext* context, std::uint16_t countField,
+                           std::uint16_t listField) {
     std::int32_t count = 0;
     SettingsList<DeviceFontEntry>(context, countField, listField, &count);
     return count;

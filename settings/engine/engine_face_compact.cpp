@@ -1,7 +1,8 @@
-// The services of the compact settings block (services.h) that are not the layers' own
+// The services of the compact settings block (settings/engine/ui.h) that are not the layers' own
 // operations: copies of settings images, the merge-flags word, the option lists of a node and a
 // numeric node's range.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/environment.h"

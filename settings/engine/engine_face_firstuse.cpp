@@ -1,7 +1,8 @@
 // The services of the user-interface library's first-use code: the global mutex without a
 // context, the terminal-server answer, settings-file versions, the help file's language and the
 // default-lock refresh.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/environment.h"
@@ -67,4 +68,3 @@ int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t siz
 int RefreshContextDefaultDevmode(SettingsContext* context) {
     return RefreshDefaultDevmode(context);
 }
-

@@ -1,7 +1,8 @@
 // The services of the user-interface library's install code: driver record numbers, the user's
 // and the help file's languages, the job-path save and the release of the global mutex around a
 // wait for another program.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "platform/winbase.h"
 #include "platform/winlocale.h"

@@ -2,7 +2,8 @@
 // functions of fields, the device-query section, the second job-credential exchange, the
 // print-notification capabilities, the status service, the locked default settings and the lock
 // state of a printer connection, and the context's kind word.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"

@@ -1,7 +1,8 @@
 // The services of the user-interface library's named lists and settings files: path forms, the
 // lists' counts and entries, the settings-file transfers, the undo frames around bulk rewrites,
 // the font substitution table a sheet sets aside and the feature modules' message handlers.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/environment.h"

@@ -1,6 +1,7 @@
 // The engine's face for the terminal-server settings synchronisation: the stored-settings load
 // through the status service's connection.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/environment.h"

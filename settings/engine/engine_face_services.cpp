@@ -1,6 +1,8 @@
-// The services of the driver libraries (services.h) that are not the layers' own operations: small
-// readers over the context, the paper geometry, the output-size sets of a job and the plug-in lists.
-#include "settings/engine/services.h"
+// The services of the driver libraries (settings/engine/render.h, settings/engine/ui.h) that are not the
+// layers' own operations: small readers over the context, the paper geometry, the output-size sets of a job
+// and the plug-in lists.
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/context_api.h"

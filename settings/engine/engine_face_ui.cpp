@@ -1,7 +1,8 @@
-// The services of the user-interface library (services.h): its pages and controls, the UI nodes
+// The services of the user-interface library (settings/engine/ui.h): its pages and controls, the UI nodes
 // with their condition programs and rule lists, the lock table, the allowed-value test, the user
 // size's tray and the texts the sheets show.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"

@@ -1,7 +1,8 @@
 // The services of the user-interface library's printer-data, name and job-credential code: the
 // context's names and folders, the font substitution tables in printer data, fields under their
 // dictionary names, the user code and list files, and the context's job-credential binding.
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/context.h"
 #include "settings/core/context_steps.h"

@@ -9,6 +9,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/image.h"
+#include "settings/engine/ui.h"
 
 #include <cstdint>
 
@@ -56,12 +57,6 @@ void SyncPublicDevmode(SettingsImage* image, int mode, SettingsContext* context)
 void SyncPublicDevmodeFromModel(SettingsImage* image, SettingsContext* context);
 // RunItemFixups in defaulting mode, RecalcAfterMerge of kind 1, then StampHeaderStrings.
 void SyncPublicDevmodeAll(SettingsImage* image, SettingsContext* context);
-// Writes the private header texts of the context's image directly (no change state):
-// vdmIniFileName, vdmiCDCVerStr and vdmiVPJLVerStr from the driver record (ANSI, cut to 15
-// characters and terminated), an empty vdmVcomMark, vdmVcomVersion 0 and zero vdmVcomMember and
-// vdmVcomCaps; the user-interface library's build writes the mark "VCOMMON" and version 5. Nothing
-// without an image or driver record.
-void StampHeaderStrings(SettingsContext* context);
 
 // --- Public members taken from outside.
 

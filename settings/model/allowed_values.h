@@ -5,6 +5,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/pjl_tables.h"
+#include "settings/model/public/rules.h"
 
 #include <cstdint>
 
@@ -57,12 +58,6 @@ int IsNupValueAllowedUnderLock(SettingsContext* context, const PjlVariable* vari
 int CollectItemValues(SettingsContext* context, std::uint16_t key, std::uint64_t access, int applyLockRules,
                       const PjlValue*** rows, std::uint32_t* count);
 
-// The allowed values of the job variable of the key (32-bit each). *count (when given) receives
-// how many there are. Answers 0 when there are none or when they were copied into buffer, which
-// has room for capacity values; 1 when buffer is null or too small (nothing is written into it);
-// -1 when memory is short.
-int ItemListValues(SettingsContext* context, std::uint16_t key, std::uint32_t capacity, std::uint32_t* buffer,
-                   std::uint32_t* count);
 // The names of the allowed values of the job or option variable of the key, as a double-NUL list
 // (each name followed by a NUL, then one more NUL); no lock rule applies. *size (when given)
 // receives the bytes the list needs, 0 when there is no allowed value. Answers 0 when there is

@@ -18,6 +18,7 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/model/paper_geometry.h"
+#include "settings/model/public/rules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,14 +99,6 @@ int GetPaperExtentLimitPair(SettingsContext* context, PaperExtent* limit, int ma
 
 // --- Resolutions.
 
-// The resolutions of the vdmDstResolutionW entry (PickOne, dpi symbols), or of the
-// vdmDstResolutionBoth entry (PickOne, resolution code symbols) when the first is Numeric; options
-// that a rule disables are left out unless a feature module answers event 30 non-zero. mode
-// kResolutionCodeForm writes std::int32_t codes, any other mode ResolutionPair elements (the
-// vdmDstResolutionBoth walk lists only square resolutions there, each x once in a row). A
-// resolution that cannot be listed gives one element: the driver record's default resolution 600.
-// Answers the count (at least 1), or kCapsFailed for an output too small.
-std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity, int mode);
 // BuildResolutionList in code form.
 std::int32_t GetResolutionList(SettingsContext* context, std::int32_t* codes, std::int32_t capacity);
 
@@ -126,7 +119,5 @@ int GetShiftMarginRange(SettingsContext* context, std::int32_t* minimumX, std::i
                         std::int32_t* minimumY, std::int32_t* maximumY);
 int GetCreepMarginRange(SettingsContext* context, std::int32_t* minimumInside, std::int32_t* maximumInside,
                         std::int32_t* minimumOutside, std::int32_t* maximumOutside);
-// 1 when vdmSourceOptionTypeDuplex (10014) is non-zero, else 0.
-int HasDuplexUnit(SettingsContext* context);
 // The driver record's landscape angle (90); 0 for a null context.
 std::int32_t GetLandscapeAngle(SettingsContext* context);

@@ -5,6 +5,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/context_policy.h"
+#include "settings/model/public/rules.h"
 
 #include <cstdint>
 
@@ -45,9 +46,6 @@ int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t va
 // is a part of the library's policy that each context carries
 // (ContextPolicyOf(context).constraintRules).
 
-// CanSetFieldValue with the field's own entry (GetFieldNode).
-int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
-                           SettingsContext* context);
 // The plain check with the field's own entry, without hide rules and special cases: 1 allowed, 0
 // refused (also when a rule disables the option).
 int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
@@ -84,20 +82,11 @@ int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, 
 // size of dmPaperSize, kind 4 that of vdmOutPaperSize (papers 384-393; GetUserSizeSteps); nothing
 // for a null context or another kind.
 void RecalcAfterPaperChange(SettingsContext* context, int kind);
-// The change notice of a control's action word or a rule's built-in function (16 bits): 1, 3 and 4
-// recalculate after a paper change (RecalcAfterPaperChange with the notice), 2 raises change flag
-// 0x10000000, any other value (0 included) goes to the feature modules as a command
-// (SendFeatureCommand). Nothing for a null context.
-void NotifyItemChange(SettingsContext* context, std::uint16_t notice);
 // dmPrintQuality to dmYResolution and the destination resolutions, with the balance macro.
 void RecalcResolution(SettingsImage* image, SettingsContext* context);
-// vdmDstResolutionW to vdmDstResolutionH, dmPrintQuality and dmYResolution.
-void RecalcDstResolution(SettingsImage* image, SettingsContext* context);
 void UpdateBalanceMacro(std::int32_t resolution, SettingsContext* context);
 // The source geometry of the custom size from the image's dmPaperLength and dmPaperWidth.
 void RecalcPaperGeometry(SettingsImage* image, SettingsContext* context);
-// The image's dmDuplex from the private duplex settings.
-void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context);
 // The image's dmMediaType from vdmMediaType.
 void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context);
 // 1 when the model offers sort types (collation).

@@ -3,12 +3,10 @@
 
 #include "settings/core/context.h"
 #include "settings/model/model_desc.h"
+#include "settings/model/public/rules.h"
 
 #include <cstdint>
 
-// The UI node of the setting: the model entry of the field's model key (FindNodeByKey); null for
-// a field that does not exist, has no model key or no node, or a context without a model.
-UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId);
 // The option after the given one when the node is of a list kind (the low 8 bits of its type
 // word 1 or 2); null for any other kind, a null node or a null option. The option belongs to the
 // compiled model.

@@ -8,6 +8,7 @@
 
 #include "settings/core/context.h"
 #include "settings/model/model_desc.h"
+#include "settings/model/public/rules.h"
 
 #include <cstdint>
 
@@ -26,9 +27,6 @@ std::int32_t EvalStackPop(SettingsContext* context);
 // The field's entry: its item slot for ids 1-1543 and 10001-10434 (null when empty), else the
 // first entry of the list with that item id; null for id 0.
 UiEntry* LookupFieldNode(std::uint16_t fieldId, const SettingsContext* context);
-// LookupFieldNode, except for the free-size width and length (340, 341), which take the first
-// entry that the rules do not disable while the input free-size type reads 1.
-UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context);
 // The field's node when usable (flags 1: not disabled, 2: not hidden); else the first entry of
 // the list with the same item id and alias key 0 that is; null when none.
 UiEntry* FindUsableFieldNode(std::uint16_t fieldId, SettingsContext* context, int flags);
@@ -58,8 +56,6 @@ ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionVa
 
 // --- Rule questions (option value 0 asks about the item as a whole).
 
-int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
-int IsOptionHidden(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
 // -1 when the key has no ExclusiveRecord.
 int IsOptionDisabledByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context);
 int IsOptionHiddenByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context);
@@ -79,10 +75,6 @@ std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context);
 // (NotifyItemChange) instead of a write when the build's ConstraintRules say so.
 std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context);
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context);
-std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);
 // The value of a Judge program; 0 for a null program, or when it names a field that does not
 // exist (the stack is then put back to its height).
 std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* context);
-// 1 only for field 1420 when preview printing applies (front-function bit 0x100, no API use, no
-// job-binder pass-through, preview print and the companion viewer installed); else 0.
-std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId);

@@ -14,6 +14,7 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/store/persist/service_block.h"
+#include "settings/store/public/device.h"
 
 #include <cstddef>
 
@@ -27,12 +28,6 @@ constexpr std::uint32_t kBidiFuncKnownBits = 0x5F;
 
 // --- Reloads.
 
-// Reloads the stored settings of the kind (above; any other kind: nothing) in mode 0 without a
-// service block. Answers 1.
-int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context);
-// LoadPersistentSettings of one area (kPersistAllAreas for all) in a mode, without a service
-// block; its answer.
-int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, int mode);
 // A new context's stored settings: ReloadPersistentSettings of everything for the context's
 // printer, then RefreshDeviceInformation. Answers 1; 1 and nothing done for a null context.
 int RefreshAfterDeviceQuery(SettingsContext* context);
@@ -67,8 +62,6 @@ int GetBidiFlagData(HANDLE printer, DWORD* value);
 // Writes "BidiFlag" (4 bytes) / "BidiFunc" (the value's low byte); 1 when written.
 int SetBidiFlagData(HANDLE printer, DWORD value);
 int SetBidiFuncData(HANDLE printer, DWORD value);
-// 1 when "BidiFlag" reads and has bit 0 set.
-int IsDeviceInfoObtained(HANDLE printer);
 // 1 when "BidiFlag" of the context's printer could be read and written back unchanged: the test
 // that the caller may write the printer's data. 0 otherwise and for null.
 int RestoreBidiFlag(SettingsContext* context);
@@ -82,9 +75,6 @@ int MayWritePrinterData(SettingsContext* context);
 // The path of the common INI into the buffer of size characters; 1 when it holds one, else 0
 // (the buffer then empty when it has room).
 int CommonIniPath(SettingsContext* context, LPWSTR buffer, std::size_t size);
-// 1 when the printer's section holds "BidiFlag" (read with default 7: not 7) / a non-zero one.
-int HasBidiFlagInIni(SettingsContext* context);
-int IsBidiFlagSet(SettingsContext* context);
 // Write "BidiFlag" "1"/"0", "BidiFunc" as the decimal of the value's low 8 bits, "BidiExFlag"
 // "1"/"0"; 1 when written.
 int WriteBidiFlagToIni(SettingsContext* context, int flag);
@@ -98,38 +88,15 @@ int LoadBidiFuncFrom(SettingsContext* context, LPCWSTR iniPath);
 // and loses its other keys), then "BidiFlag" "1", "BidiFunc" from work field 722 and "BidiExFlag"
 // "1". 1 when every write succeeded.
 int SaveDeviceInfoToCommonIni(SettingsContext* context);
-// Reads the device items of the printer's section of the INI into the context: only when the
-// section's header holds this driver's machine (150), the context's vdmLanguageID and a version of
-// the current hundred; then each item whose key is present with a value in its range (others keep
-// their value, and nothing but device items is read). Then LoadBidiFuncFrom. 1 when the section
-// was read, 0 when the file, the section or a matching header is missing (nothing changed).
-int ReloadBidiSettings(SettingsContext* context);
 int ReloadBidiSettingsFrom(SettingsContext* context, LPCWSTR iniPath);
 // Removes the printer's whole section; 1 when removed (or already absent).
 int ClearBidiIniSection(SettingsContext* context);
 
 // --- Other printers' device information and the status service.
 
-// Copies the device information of printer sourceName in the INI sourceIni to the context's own
-// printer: without a "BidiFlag" there, the context printer's section of the common INI is removed;
-// else the source's device items are read (as ReloadBidiSettingsFrom, under the source's name),
-// saved into the context printer's section (SaveDeviceInfoToCommonIni), and "PresetRefresh" := 1
-// is written to printer data and to the printer's section of the settings INI. 1, or 0 (nothing
-// done) for a null argument or a source name that does not fit in 260 characters.
-int PresetRefresh(LPCWSTR sourceIni, LPCWSTR sourceName, SettingsContext* context);
 // PresetRefresh with the user-interface library's record: its printer name must be terminated
 // within the record; 0 otherwise.
 int PresetRefreshFromSource(LPCWSTR sourceIni, const PresetRefreshSource* source, SettingsContext* context);
-// 0 when the process is not on a terminal server or the status service is not enabled; 1 when
-// the printer is served through the service (printer data "DscomConnection" reads 1); else 2.
-int GetStatusServiceState(SettingsContext* context);
-// 1 when the service of the active feature bit (bit 7: "VMBIDI_FLG" and "ZIVUVIRA.dll", tried
-// first; bit 0: "DSCOM_FLG" and "DSCOMSV.dll") is switched on in HKLM "Software\KESMO\Common
-// Printer Driver" (the 4-byte value reads 1) and its library is in the system directory.
-int IsStatusServiceEnabled(SettingsContext* context);
-// The service library's path (system directory, "\", its name) into the buffer of size
-// characters; 1 when it holds one, 0 when no service bit is active or the path does not fit.
-int GetStatusServiceDllPath(LPWSTR buffer, std::size_t size, SettingsContext* context);
 // "DscomConnection" of the context's printer into *value; 1 when read.
 int ReadDscomConnection(SettingsContext* context, DWORD* value);
 

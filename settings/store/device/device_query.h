@@ -11,6 +11,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/store/public/device.h"
 
 #include <cstdint>
 
@@ -58,22 +59,7 @@ int ObtainDeviceInfoIfNeeded(SettingsContext* context, int mayQuery);
 // RunDeviceQuery with kQueryQuiet / with kQueryWithImage.
 int ObtainDeviceInfoQuiet(SettingsContext* context);
 int ObtainDeviceInfo(SettingsContext* context, SettingsImage* image);
-// Queries the device and stores what it answers: 1 on success or when there is nothing to do
-// (feature bit 37, the status service serves the printer, a model that is not bidi capable), 0 on
-// failure: bidi not enabled on the printer, library missing or failing, model refused, no memory.
-// On failure work field 710 is 0, the version fields are empty and no device item read so far
-// stays. On success "BidiFlag" and "BidiFunc" are remembered (RememberDeviceQueryResults). Runs on
-// the caller's thread; a second query of the process waits for the first. 0 for a null context or
-// one without an image or work area.
-int RunDeviceQuery(SettingsContext* context, SettingsImage* image, std::uint32_t flags);
 
-// Work field 710 := 1 when the model is bidi capable and feature bit 37 is clear, else 0. Answers
-// 1; nothing for null.
-int SetDeviceInfoFlagFromModel(SettingsContext* context);
-// "bIsBIDISupportForGRYN" / "bIsBIDISupportForGRYNModel" of the settings INI in the section of the
-// language setting's code (default 1): 1 when it is 1. 0 when the INI path is empty or has no
-// drive (':' as its second character), and for null.
-int IsModelBidiCapable(SettingsContext* context);
 int HasBidiSupportForModel(SettingsContext* context);
 // 1 when the library loads from the driver folder, initialises and opens the printer; the
 // printer is closed and the library freed again. Under the table lock.

@@ -4,6 +4,7 @@
 // into the context's settings before a job and back to the library when they change.
 #pragma once
 
+#include "settings/store/public/job_credentials.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "contracts/job_credential_api.h"
@@ -83,12 +84,6 @@ std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t m
 // on (IsModelSwitchOn); else 0.
 std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, std::uint64_t mask);
 std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint64_t mask);
-
-// Reloads the fields of the masked items from printer data under the fields' own dictionary
-// names (LoadFieldByAltName), as an installer leaves them there. The passwords and the
-// authentication network key are never taken from printer data, which every user of the printer
-// can read and the driver never stores them in: their fields are left alone. Answers 0.
-std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mask);
 
 // Reads one item for a printer without a settings context: loads the library of the printer's
 // driver folder, opens the printer, reads the item of the kind into the caller's buffer, whose

@@ -3,6 +3,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
+#include "settings/store/public/named_lists.h"
 
 #include <cstddef>
 
@@ -13,15 +14,3 @@ constexpr std::size_t kQualityKeyChars = kListKeyChars;
 
 // Parts of a preset entry's key.
 enum PresetKeyPart : int { kPresetPath = 0, kPresetName = 1, kPresetComment = 2 };
-
-// Writes "QualityList%d" of n into the buffer of kListKeyChars characters, terminated; answers
-// the buffer. Nothing is written into a null buffer (then null is answered).
-LPWSTR QualityKey(LPWSTR buffer, int n);
-// Writes "PresetList%d" of n, with "Name" (part 1) or "Comment" (part 2) appended, into the buffer
-// of kListKeyChars characters; any other part appends nothing. Null for a null buffer.
-LPWSTR PresetKey(LPWSTR buffer, int n, int part);
-// Section names of a stamp ("Stamp%d%s") and of a user paper size ("FreeSize%d%s"): the number
-// and the code of the context's language setting (GetLanguageCodeOfSetting), into the buffer of
-// kListKeyChars characters. Null for a null buffer.
-LPWSTR StampKey(LPWSTR buffer, int n, const SettingsContext* context);
-LPWSTR UserSizeKey(LPWSTR buffer, int n, const SettingsContext* context);

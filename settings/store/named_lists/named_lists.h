@@ -19,6 +19,7 @@
 #include "settings/core/context_policy.h"
 #include "settings/core/user_size_records.h"
 #include "settings/store/named_lists/named_list_keys.h"
+#include "settings/store/public/named_lists.h"
 #include "settings/store/settings_files/settings_file_items.h"
 
 #include <cstdint>
@@ -120,7 +121,6 @@ void ApplyUserMacroSelection(SettingsContext* context);
 // Saves the current settings into the set's file (kListModeQuality); a path that is empty or
 // outside the list's folder is never written. 1 when written.
 int SaveQualityByKey(SettingsContext* context, LPCWSTR key);
-int SaveQualityByIndex(SettingsContext* context, int n);
 // Restores the per-user copy of the set (VsrPathOf of its file with the extension "vsq") in
 // kListModeQualityCopy, then wdmUserSetName := the key + "Name". Skipped like LoadQualityByKey.
 int LoadQualityFileByKey(SettingsContext* context, LPCWSTR key);

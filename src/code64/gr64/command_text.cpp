@@ -3,7 +3,7 @@
 #include "command_text.h"
 
 #include "platform/wincodepage.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <cstdio>
 #include <cstring>

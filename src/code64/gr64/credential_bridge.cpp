@@ -8,7 +8,7 @@
 #include "platform/wincodepage.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "page_drawing.h"
 #include "render_pdev.h"
 #include "reset_merge.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include "platform/wincodepage.h"
 #include "platform/winspool.h"

@@ -9,7 +9,7 @@
 #include "render_pdev.h"
 #include "names/field_dictionary.h"
 #include "platform/winbase.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <cerrno>
 #include <climits>

@@ -8,7 +8,7 @@
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <cstring>
 

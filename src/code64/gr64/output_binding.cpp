@@ -5,7 +5,7 @@
 #include "contracts/output_library_api.h"
 #include "output_path.h"
 #include "render_pdev.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include "platform/winmodule.h"
 

@@ -4,7 +4,7 @@
 #include "device_info.h"
 #include "entry_points.h"
 #include "render_pdev.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include "platform/winbase.h"
 

@@ -4,7 +4,7 @@
 #include "names/field_names_unlisted.h"
 #include "output_path.h"
 #include "render_pdev.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include "names/field_dictionary.h"
 #include "platform/winbase.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "job_settings.h"
 #include "gdi/gdi.h"
 #include "names/field_dictionary.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,7 +11,8 @@
 #include "settings/core/image.h"
 #include "settings/engine/engine.h"
 #include "settings/engine/engine_face_internal.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
+#include "settings/engine/ui.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>

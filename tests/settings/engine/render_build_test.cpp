@@ -31,7 +31,7 @@
 #include "settings/store/modules/module_text_checks.h"
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/settings_files/settings_file.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 

@@ -12,7 +12,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 #include "settings/model/model_fonts.h"
 #include "settings/model/model_image.h"
 

@@ -17,7 +17,7 @@
 #include "settings/core/context.h"
 #include "settings/core/image.h"
 #include "settings/core/paths.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 #include "settings/model/model_image.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "names/field_dictionary.h"
 #include "platform/winbase.h"
 #include "settings/core/context.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <gtest/gtest.h>
 

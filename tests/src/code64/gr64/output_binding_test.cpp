@@ -11,7 +11,7 @@
 #include "platform/winbase.h"
 #include "platform/winreg.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "machine_fixture.h"
 #include "platform/winspool.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
 #include "settings/core/image.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "loaded_driver.h"
 #include "names/field_dictionary.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/winspool.h"
 #include "settings/core/context.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/render.h"
 #include "settings/model/model_desc.h"
 #include "settings/model/model_image.h"
 #include "settings/store/modules/module_chapters.h"

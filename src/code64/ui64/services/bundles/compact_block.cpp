@@ -2,7 +2,7 @@
 // capability bytes.
 #include "bundles/compact_block.h"
 
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include "names/field_dictionary.h"
 #include "names/field_names_unlisted.h"

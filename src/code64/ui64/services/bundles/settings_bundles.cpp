@@ -10,7 +10,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "names/feature_event_codes.h"
 
 #include <algorithm>

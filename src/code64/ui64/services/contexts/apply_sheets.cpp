@@ -14,7 +14,7 @@
 #include "names/field_names_unlisted.h"
 #include "platform/compstui.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "ui/winuser.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // settings INI, the job-credential library and the common property sheet UI.
 //
 // The sheet a context serves is described by its sheet state (ContextSheetState,
-// settings/engine/services.h): its kind, the apply flag, the caller's devmodes and the common
+// settings/engine/ui.h): its kind, the apply flag, the caller's devmodes and the common
 // UI's callback; the document-properties mode is the context's (GetDocPropertiesMode).
 //
 // Every step runs even when an earlier one failed, but a failure is never reported as success:

@@ -1,10 +1,10 @@
 // The rule operations that only the user-interface library has: the rule lookups the sheets use
 // after an alert, the enable conditions of nodes and options, and the one-byte setters of the
 // private devmode. The engine's own operations (value checks, the user macro's preset, paper
-// sizes, rule lists) run as this library's build through their shared names (services.h).
+// sizes, rule lists) run as this library's build through their shared names (settings/engine/ui.h).
 #pragma once
 
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // that tell the page refresh which controls read a field that has just been written.
 #pragma once
 
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #include "contexts/devmode_convert_ui.h"
 
 #include "names/field_dictionary.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <cstddef>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "platform/winfile.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "ui/winuser.h"
 #include "contexts/ui_text.h"
 

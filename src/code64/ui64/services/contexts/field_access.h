@@ -4,7 +4,7 @@
 // control, the shell as host process and the device-query decision at sheet start.
 #pragma once
 
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <cstddef>
 #include <cstdint>

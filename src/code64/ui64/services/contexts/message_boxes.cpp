@@ -3,7 +3,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winresource.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "ui/winuser.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <cstddef>
 

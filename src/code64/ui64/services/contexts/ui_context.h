@@ -64,7 +64,7 @@ int RefreshAfterLoad(HANDLE printer, SettingsContext* context);
 // --- Readers.
 
 // The one-byte work fields 709, 710, 711, 712 and 716 of a context are read with the engine's
-// GetWorkField709 ... GetWorkField716 (settings/engine/services.h).
+// GetWorkField709 ... GetWorkField716 (settings/engine/ui.h).
 // Settings of an image (0 for a null image): vdmDriverType; the byte of the machine type bits
 // (vdmMachineTypeColor in bit 0, vdmMachineTypeFeed, vdmMachineType2 to 7); vdmNUPPOSTKind;
 // dmColor (signed).

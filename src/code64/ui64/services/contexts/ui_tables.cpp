@@ -1,7 +1,7 @@
 // Small constant tables of the user-interface library.
 #include "contexts/ui_tables.h"
 
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <vector>
 

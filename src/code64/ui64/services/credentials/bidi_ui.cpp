@@ -12,7 +12,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <string>
 

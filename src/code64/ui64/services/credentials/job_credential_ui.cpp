@@ -5,7 +5,7 @@
 #include "credentials/user_code_ui.h"
 
 #include "names/field_dictionary.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include "contracts/job_credential_api.h"
 

@@ -19,7 +19,7 @@
 #include "platform/wincodepage.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <map>
 #include <mutex>

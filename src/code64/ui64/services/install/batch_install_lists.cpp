@@ -13,7 +13,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "platform/winfile.h"
 #include "platform/winlocale.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <iterator>
 #include <string>

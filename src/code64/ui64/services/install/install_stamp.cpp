@@ -7,7 +7,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <cstdio>
 #include <string>

@@ -9,7 +9,7 @@
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 #include "platform/winfile.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "contexts/ui_text.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "names/field_dictionary.h"
 #include "platform/wincodepage.h"
 #include "platform/winfile.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "contexts/ui_text.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "platform/winmodule.h"
 #include "platform/winsec.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "contexts/ui_text.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "platform/winprocess.h"
 #include "platform/winspool.h"
 #include "platform/winsync.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <string>
 #include <vector>

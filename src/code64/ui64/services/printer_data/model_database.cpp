@@ -7,7 +7,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <algorithm>
 #include <string>

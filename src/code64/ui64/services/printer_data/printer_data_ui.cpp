@@ -5,7 +5,7 @@
 #include "platform/winfile.h"
 #include "platform/winreg.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "contexts/ui_text.h"
 
 #include <cstring>

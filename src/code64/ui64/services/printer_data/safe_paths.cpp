@@ -3,7 +3,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "contexts/ui_text.h"
 
 #include <algorithm>

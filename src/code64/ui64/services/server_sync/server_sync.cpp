@@ -16,7 +16,7 @@
 #include "platform/winfile.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <cstring>
 #include <iterator>

@@ -14,7 +14,7 @@
 #include "platform/winspool.h"
 #include "settings/core/context.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "contexts/ui_context.h"
 
 #include <gtest/gtest.h>

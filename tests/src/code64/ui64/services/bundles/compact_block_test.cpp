@@ -9,7 +9,7 @@
 #include "settings/core/context.h"
 #include "settings/core/image.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "names/field_dictionary.h"
 
 #include <gtest/gtest.h>

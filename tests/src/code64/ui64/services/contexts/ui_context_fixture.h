@@ -10,7 +10,7 @@
 #include "settings/core/name_tables.h"
 #include "settings/core/pages.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "settings/model/item_nodes.h"
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"

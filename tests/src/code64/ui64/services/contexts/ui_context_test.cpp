@@ -23,7 +23,7 @@
 #include "settings/core/locale.h"
 #include "settings/core/paths.h"
 #include "settings/engine/engine_start.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "platform/winfile.h"
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/modules/feature_modules.h"

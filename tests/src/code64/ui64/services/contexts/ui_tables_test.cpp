@@ -4,7 +4,7 @@
 
 #include "names/field_dictionary.h"
 #include "settings/core/name_tables.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "install/first_use.h"
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
+#include "settings/engine/render.h"
 
 using namespace gryn::ui;
 

@@ -1,286 +1,71 @@
-// The settings engine's services for the driver libraries: what the rendering and user-interface
-// libraries call by field and by context, beside the item-level face (engine.h) that the host
-// uses. A library reads and writes its settings through a SettingsContext of its kind; the
-// context's steps are the library's own builds where its policy (EnginePolicy) names one, so the
-// library calls the operations below by their shared names.
-//
-// Contexts, field descriptors and plug-in lists are opaque here.
+// The settings engine's face for the user-interface library (PRNDV130): what its services do
+// with the settings of a context of theirs, beside what the rendering library shares
+// (settings/engine/engine.h) and the layers' public operations the services call (included
+// below). The steps run as the library's build has them (the build it attached with).
 #pragma once
 
 #include "platform/wingdi.h"
-#include "platform/wintypes.h"
+#include "settings/core/public/contexts.h"
+#include "settings/core/public/fields.h"
+#include "settings/core/public/files.h"
+#include "settings/core/public/locale.h"
+#include "settings/engine/engine.h"
+#include "settings/model/public/rules.h"
+#include "settings/store/public/device.h"
+#include "settings/store/public/job_credentials.h"
+#include "settings/store/public/named_lists.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 struct SettingsContext;
+struct SettingsImage;
 struct FieldDescriptor;
-struct PluginList;
+struct UiEntry;
+struct UiOption;
 
-// --- Contexts.
+// --- Defaults of the user-interface library's contexts.
 
-// The kind word that asks for a rendering context (the creation turns it into the rendering kind).
-inline constexpr std::uint32_t kEngineKindRenderingRequest = 0x10000;
-// Release types of DestroyContextEx: 0 parks the context for the next creation of the same
-// printer and kind (and destroys the one it displaces); 5 destroys it at once.
-inline constexpr std::uint16_t kEngineReleasePark = 0;
-inline constexpr std::uint16_t kEngineReleaseNow = 5;
+// Fills the context's image with the model's and the built-in defaults (header, item defaults,
+// version text, public devmode, environment work bytes, languages). Nothing without an image.
+void DevmodeInitDefaults(SettingsContext* context);
+// Stamps the header and gives every field its model default, then the languages, the default
+// font names, the authentication character sets, the driver id and the character set. The shared
+// build leaves a field under its setting lock as it is and narrows the device and form names on
+// Windows 9x; the rendering and user-interface libraries' builds do neither, and the
+// user-interface library's takes the languages from the installed driver's help file name
+// instead of printer data. Nothing without an image.
+void DevmodeApplyItemDefaults(SettingsContext* context);
+// Sets the work bytes that describe the environment (operating system, terminal server,
+// administrator, bidirectional printer, remote printer, UI mode, logging); the companion-tool
+// bytes 717 and 705 are 0, or, in the user-interface library's build, whether the tools are
+// installed.
+void ContextDeriveFlags(SettingsContext* context);
+// Writes the private header texts of the context's image directly (no change state):
+// vdmIniFileName, vdmiCDCVerStr and vdmiVPJLVerStr from the driver record (ANSI, cut to 15
+// characters and terminated), an empty vdmVcomMark, vdmVcomVersion 0 and zero vdmVcomMember and
+// vdmVcomCaps; the user-interface library's build writes the mark "VCOMMON" and version 5. Nothing
+// without an image or driver record.
+void StampHeaderStrings(SettingsContext* context);
 
-// A context of the kind for the printer (flags 0: settings image, model and stored settings);
-// null when the printer's model cannot be loaded or memory is short.
-SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind);
-// Releases the context by the type (above); null is ignored.
-void DestroyContextEx(SettingsContext* context, std::uint16_t type);
-// Destroys the parked contexts (all = 1: every one; 0: those parked longer than 500 ms); answers
-// how many.
-int FlushContextCaches(int all);
-// The printer handle the context was created for.
-HANDLE ContextPrinterHandle(const SettingsContext* context);
+// --- The device query, resolutions and the status service.
 
-// --- Devmodes.
+// Flags of RunDeviceQuery: with no image, a query that shows no wait dialog and has no owner
+// window.
+inline constexpr std::uint32_t kEngineQueryNoWindow = 4;
+// The mode of BuildResolutionList that writes {x dpi, y dpi} pairs.
+inline constexpr int kEngineResolutionPairForm = 0;
+// The driver record's text slot of the settings library's file name.
+inline constexpr int kEngineDriverSlotSettingsLibrary = 53;
+// The characters of a buffer for PresetKey, QualityKey, StampKey and UserSizeKey.
+inline constexpr std::size_t kEngineListKeyChars = 40;
 
-// The size of the devmode this build exchanges (public and private part).
-std::uint32_t GetDevmodeSize();
-// Merges the incoming devmode of incomingBytes bytes (or none: null) into the context under the
-// flags (0x8 or 0x2000000 ask for the merge; the high word names the stored-settings class). The
-// incoming devmode is untrusted: what does not lie inside incomingBytes is not read. 1, or 0 when
-// memory for the copies is short (the context's settings unchanged).
-int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
-                 std::uint32_t flags);
-
-// --- Fields by id. Readers answer numbers zero- or sign-extended by type, bits 0 or 1, and the
-// address of the place of texts and blocks; 0 for a field that does not exist. The out-pointer,
-// when not null, receives the field's descriptor (null when there is none). (No default
-// arguments here: the engine's own declarations carry them.)
-
-FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
-std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
-// The item's option index (its value for a field without a value map, its address for a text).
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out);
-// Writes a value (SetItemValue) or an option (SetItemOption, through the field's value map); texts
-// and blocks copy the field's size in bytes from the address in the value, 0 clears them. Each
-// marks the field changed and runs the updates that depend on it. 0 when the field does not exist.
-int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
-int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);
-int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
-
-// The place of a devmode field (area 1) in a devmode of this build's layout (public part of 220
-// bytes, then the private part): the byte offset of the place, its size in bytes and, for a bit,
-// the bit's number within the place (-1 for a number or a text).
-struct DevmodeFieldPlace {
-    std::uint32_t offset;
-    std::uint32_t size;
-    std::int32_t bit;
-};
-// 1 with *place filled for a field of the devmode area; 0 (place untouched) for an id that is no
-// field or a field of another area. Needs no context: the places are the static dictionary's.
-int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place);
-
-// The work bytes 705-722 at the end of the context's devmode, read and written directly (no
-// change state, no updates). 0 and nothing written for another number or without an image.
-std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field);
-void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value);
-
-// 1 when the field is present in the context's model (a UI node that is not hidden), has a
-// node, and the rules do not disable the option; 0 otherwise (also without a context).
-int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::uint16_t option);
-// The integer stored for the field under its INI key in the printer's section of the context's
-// settings INI; fallback when the key is not there, the field has no key or there is no context.
-std::uint32_t ReadStoredIniItemInt(SettingsContext* context, std::uint16_t fieldId, std::uint32_t fallback);
-
-// --- The settings image as a job carries it.
-
-// The bytes of the settings block of a job: the larger of the image's dmSize + dmDriverExtra and
-// GetDevmodeSize(), at most the image's size; 0 without a context or image.
-std::uint32_t GetJobSettingsBlockSize(const SettingsContext* context);
-// Copies the first `bytes` bytes of the context's settings image into out (at most the image's
-// size) with the places of the secret fields (passwords, user codes, authentication secrets)
-// zero-filled, as the printer's default devmode is stored: the job file is read by others than
-// the user. The context keeps its secrets. Answers the bytes copied; 0 without an image or out.
-std::uint32_t CopySettingsImageWithoutSecrets(SettingsContext* context, BYTE* out, std::uint32_t bytes);
-
-// --- Paper.
-
-// The width and length (0.1 mm) of the current dmPaperSize; 1, or 0 (outputs untouched) when the
-// model does not know the paper.
-int GetCurrentPaperExtent(SettingsContext* context, std::int32_t* width, std::int32_t* length);
-
-// --- Output paper of a job. The locale rules are the core's own (setting_rules).
-
-// The locale paper: Letter (1) or Tabloid (3) for inch paper, A4 (9) or A3 (8) for metric paper.
-std::int32_t LocalePaper(SettingsContext* context);
-// 1 when the output paper must differ from the input paper (the output follows the input, and
-// the input is a paper of the locale list other than the locale paper); else 0.
-int OutputSizeDiffers(SettingsContext* context);
-// 1 when the paper code is in the locale paper list of the locale paper's group; else 0.
-int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper);
-// Sets vdmOutPaperSize to the paper and applies it to the context's image (the destination
-// geometry, by this build's output paper step). 0 without a context or image, else the paper
-// step's answer.
-int SetOutputPaperSize(SettingsContext* context, std::int32_t paper);
-
-// The output-size values a job's fix-ups replace (vdmOutPaperSize, vdmFuncSelectScale,
-// vdmScaleType), saved in the context's work area in two sets. A set number out of range or a
-// null context does nothing and answers 0.
-inline constexpr int kEngineOutputSizeSetA = 0;
-inline constexpr int kEngineOutputSizeSetB = 1;
-// Saves the three values (as options) into the set and marks it saved; 1.
-int SaveOutputSizeSet(SettingsContext* context, int set);
-// Clears the set's saved mark (its values are no longer written back).
-void ClearOutputSizeSet(SettingsContext* context, int set);
-// 1 when the set holds saved values.
-int IsOutputSizeSetSaved(const SettingsContext* context, int set);
-// Writes the set's values back (SetItemOption) when it is saved; 1 when it wrote them. The set
-// stays saved.
-int RestoreOutputSizeSet(SettingsContext* context, int set);
-
-// --- Feature modules.
-
-// Sends the feature event (FeatureEvent::..., names/feature_event_codes.h) with its record (or
-// null) to the context's feature modules, in order, until one answers non-zero; that answer, or 0.
-std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument);
-
-// --- Rules.
-
-// The answer of the model's judge function for the field (1 or 0), as the rules read it; 0 when
-// the model has no judge for it.
-std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId);
-
-// --- Stored settings and device-query state.
-
-// Loads the stored settings of the class (area: -1 all classes) into the context (mode as the
-// store reads it); 1 or 0.
-int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, int mode);
-// Reloads the stored settings of the kind (-1 all) from printer data and INI; 1 or 0.
-int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context);
-// The printer's BidiFlag in the shared device-query INI: present, and set.
-int HasBidiFlagInIni(SettingsContext* context);
-int IsBidiFlagSet(SettingsContext* context);
-// Reloads the device-query results remembered for the printer into the context; 1 or 0.
-int ReloadBidiSettings(SettingsContext* context);
-// 1 when the printer data's BidiFlag has bit 0 set (the device information was obtained).
-int IsDeviceInfoObtained(HANDLE printer);
-
-// --- The driver record.
-
-// The text in a slot of the context's driver record (3: the spool library's file name; 57: the
-// driver version text); null when the slot holds none.
-LPCWSTR DriverRecordText(const SettingsContext* context, int slot);
-inline constexpr int kEngineDriverSlotSpoolLibrary = 3;
-inline constexpr int kEngineDriverSlotDriverVersion = 57;
-
-// --- Plug-ins.
-
-// The plug-ins of a category (8-bit) for the driver directory (8-bit, without a trailing
-// backslash); null when none is listed. Freed with FreePluginList (null accepted).
-PluginList* ReadPluginList(const char* category, const char* directory);
-int FreePluginList(PluginList* list);
-// The count of a list and the ForceRAW value and library path of one of its plug-ins (0 or null
-// for an index out of range or a null list).
-std::uint32_t PluginListCount(const PluginList* list);
-std::uint32_t PluginListForceRaw(const PluginList* list, std::uint32_t index);
-const char* PluginListInstallPath(const PluginList* list, std::uint32_t index);
-
-// --- Command groups of the model. The compiled groups are read only; blocks and items stay
-// opaque, each item read into a view.
-
-struct CommandBlock;
-struct CommandElement;
-
-// The command group events of the model, in the order of its slots.
-inline constexpr int kCommandGroupJobStart = 0;
-inline constexpr int kCommandGroupJobEnd = 1;
-inline constexpr int kCommandGroupDocReset = 2;
-inline constexpr int kCommandGroupPageStart = 3;
-inline constexpr int kCommandGroupPageEnd = 4;
-
-// The block of a group of the context's model; null without a model, for a group the model has
-// not, or for a number out of range.
-const CommandBlock* GetCommandGroup(const SettingsContext* context, int group);
-// The item list a block takes: its first list when it has no condition or the condition holds,
-// else its second (an Else list, or one nested item for an ElseIf). Null for a null block or an
-// empty list.
-const CommandElement* SelectCommandBlockItems(SettingsContext* context, const CommandBlock* block);
-
-// Kinds of command items.
-inline constexpr std::uint64_t kCommandItemOption = 1;
-inline constexpr std::uint64_t kCommandItemLiteral = 2;
-inline constexpr std::uint64_t kCommandItemBlock = 3;
-inline constexpr std::uint64_t kCommandItemDeviceFonts = 4;
-
-// One item as the interpreter reads it. A literal's length counts its terminating NUL.
-struct CommandItemView {
-    const CommandElement* next;
-    std::uint64_t kind;
-    std::int16_t key;          // option item: the model key of the setting
-    std::int16_t alternative;  // option item: which UI entry of the key
-    const char* text;          // literal item (may be null)
-    std::uint64_t length;      // literal item
-    const CommandBlock* block; // nested item
-};
-// Fills *view from the item; 0 (view untouched) for a null item or view.
-int ReadCommandItem(const CommandElement* item, CommandItemView* view);
-
-// An option item resolved against the context's settings: the setting's field and its current
-// option, and what its UI entry gives to write it. Texts are the model's (8-bit, may be null).
-struct CommandOptionView {
-    FieldDescriptor* field;
-    std::uint64_t specialKind; // the field's special command kind, 0 for none
-    std::uint64_t value;       // GetFieldOption: option index, number, or the address of a text
-    bool wideText;             // the field holds a UTF-16 text (else 8-bit, for text fields)
-    std::uint32_t placeBytes;  // the size of the field's place: a text ends there at the latest
-    std::uint16_t uiType;      // the entry's type word without the every-alternative flag
-    bool hasAffixes;
-    const char* prefix;
-    const char* suffix;
-    // Option lists: the invocation text of the first option whose value key is the value's low
-    // 16 bits, whether there is such an option, and its font pair count (FontTbl entries).
-    bool hasOption;
-    const char* optionText;
-    std::int32_t optionFontPairs;
-    // Boolean entries: the value record's texts.
-    bool hasBooleanRecord;
-    const char* trueText;
-    const char* falseText;
-    // Numeric entries: the value record's factor.
-    bool hasNumericRecord;
-    std::uint16_t multiplier;
-    std::uint16_t divisor;
-};
-// Resolves the option item (key, alternative) of the context's model through this build's node
-// lookup. 0 (view cleared) when the key has no field or no UI entry, or without a context.
-int ResolveCommandOption(SettingsContext* context, std::int16_t key, std::int16_t alternative,
-                         CommandOptionView* view);
+// --- Settings images, the merge-flags word and the field nodes.
 
 // The type of the field's UI node as this build reads it; 0 when the field has no node.
 int GetFieldNodeType(std::uint16_t fieldId, SettingsContext* context);
 
-// --- Font lists of the settings (vdmDeviceFontNum/vdmDeviceFont, vdmFontTableNum/vdmFontTable).
-
-// The number of entries the settings count (signed 16-bit as stored; 0 when the list is absent).
-std::int32_t SettingsDeviceFontCount(const SettingsContext* context);
-// Entry i of the device-font list: its font id and its UTF-16 name (terminated within 32 units).
-// 0 for an index out of range or an absent list.
-int SettingsDeviceFont(const SettingsContext* context, std::int32_t index, std::uint32_t* fontId,
-                       const WCHAR** name);
-std::int32_t SettingsFontSubstCount(const SettingsContext* context);
-// Pair i of the font substitution table: TrueType face and printer font (UTF-16, terminated).
-int SettingsFontSubst(const SettingsContext* context, std::int32_t index, const WCHAR** trueType,
-                      const WCHAR** printerFont);
-// The longest a font name of these lists is, in UTF-16 units with its terminator.
-inline constexpr std::uint32_t kSettingsFontNameUnits = 32;
-
-// --- The compact settings block of the user-interface library: settings images, the merge-flags
-// word, defaults, the device query and what the rules allow, as the block's apply and build use
-// them. Several of these are the layers' own operations, declared here as the layers have them.
-
-struct SettingsImage;
-struct UiEntry;
-struct UiOption;
-
-// The context's current settings image; null without one.
-SettingsImage* GetSettingsImage(const SettingsContext* context);
 // The devmode bytes of an image (public part, then the private part at its fixed place); the
 // places of GetDevmodeFieldPlace count from there. Null for a null image.
 BYTE* SettingsImageDevmodeBytes(SettingsImage* image);
@@ -295,43 +80,6 @@ void CopySettingsImage(SettingsImage* destination, const SettingsImage* source);
 std::uint32_t GetContextMergeFlags(const SettingsContext* context);
 void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags);
 
-// Resets the context's image to the model's defaults (this build's default steps).
-void DevmodeInitDefaults(SettingsContext* context);
-// Asks the device (the bidirectional library) and stores what it answers; 1, or 0 on failure.
-// Flags: 4 with no image for a query that shows no wait dialog and has no owner window.
-int RunDeviceQuery(SettingsContext* context, SettingsImage* image, std::uint32_t flags);
-inline constexpr std::uint32_t kEngineQueryNoWindow = 4;
-// vdmDstResolutionW to vdmDstResolutionH, dmPrintQuality and dmYResolution of the image.
-void RecalcDstResolution(SettingsImage* image, SettingsContext* context);
-// The image's dmDuplex from vdmFuncSelectDuplex, vdmDuplexType and the orientation.
-void GetEffectiveDuplex(SettingsImage* image, SettingsContext* context);
-// The values the rules allow now for the field (its job variable; 32-bit each): 0 when there are
-// none or they were copied into buffer (room for capacity values), 1 when buffer is null or too
-// small (nothing written), -1 when memory is short. *count receives how many there are.
-int ItemListValues(SettingsContext* context, std::uint16_t key, std::uint32_t capacity, std::uint32_t* buffer,
-                   std::uint32_t* count);
-// 1 when the device has a duplex unit (vdmSourceOptionTypeDuplex).
-int HasDuplexUnit(SettingsContext* context);
-// The allowed resolutions of vdmDstResolutionW as {x dpi, y dpi} pairs (form
-// kEngineResolutionPairForm) into out of capacity pairs, or only counted (out null); the driver
-// record's default resolution when the model has no usable entry. The count (at least 1), or -1
-// for an output too small.
-std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity, int mode);
-inline constexpr int kEngineResolutionPairForm = 0;
-
-// The field's constraint node in the context's model; null when it has none.
-UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context);
-// Runs the node's change rules (its Transact list) through this build's rule-list step; the page
-// id of an action that ends the run, else 0.
-std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);
-// The stored value of an option number of the field (through the field's value map for the
-// sheet's orientation; the option itself when the field has no map).
-std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
-                               std::uint64_t option);
-// The value check of a write, with the field's own node and this build's check: 1 allowed, 0 not
-// a value of the field, 4 disabled by a rule, 5 hidden by a rule.
-int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
-                           SettingsContext* context);
 // The numeric range of a field whose node is Numeric: 1 with *minimum and *maximum; 0 (outputs
 // untouched) for another node or none.
 int GetFieldNumericRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
@@ -352,16 +100,11 @@ struct JudgeCell;         // a cell of a condition program
 // The context's pages: how many, and page n (null outside 0 to count - 1 or without pages).
 int ContextPageCount(const SettingsContext* context);
 PageRecord* ContextPageAt(const SettingsContext* context, int index);
-// The page with that id; null when none.
-PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId);
+
 // The page's id, dialog window (null while it has none) and controls.
 std::int16_t PageIdOf(const PageRecord* page);
 HWND PageWindowOf(const PageRecord* page);
 int PageControlCount(const PageRecord* page);
-ControlRecord* GetPageControl(PageRecord* page, int index);
-// The first control with the dialog control id on the page, or on every page in order for a
-// null page; null when none.
-ControlRecord* FindControlById(const SettingsContext* context, PageRecord* page, std::int16_t controlId);
 
 // A control as the user-interface services read it.
 struct ControlView {
@@ -383,8 +126,6 @@ void SetControlState(ControlRecord* control, std::uint16_t state);
 // it; 0 otherwise (the state word unchanged) and for a null control.
 int SendControlAccessEvent(SettingsContext* context, const PageRecord* page, ControlRecord* control);
 
-// The UI node of the setting's model key; null without one.
-UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId);
 // The node's type word (its low byte is the kind, below); 0 for null.
 std::uint16_t NodeKindWord(const UiEntry* node);
 inline constexpr std::uint16_t kEngineNodeKindPickOne = 1;
@@ -423,9 +164,7 @@ ConditionProgram RuleOptionCondition(const SettingsContext* context, const ItemR
 int ReadConditionCell(ConditionProgram program, std::uint32_t index, std::int16_t* kind, std::int16_t* value);
 // Runs the program on the context's stack: its value, 0 for an empty program.
 std::int32_t EvaluateConditionList(SettingsContext* context, ConditionProgram program);
-// The rules' disabled and hidden answer for the node and option value (0: the node as a whole).
-int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
-int IsOptionHidden(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
+
 // 1 when the field was written since the pages were last refreshed (its change state is 1).
 int IsFieldChangedForRefresh(const SettingsContext* context, std::uint16_t fieldId);
 
@@ -446,9 +185,6 @@ struct ChoiceEntryView {
     std::int16_t controlId;
 };
 int ReadChoiceEntry(const AlertActionRecord* entry, ChoiceEntryView* view);
-// The change notice of an action word: 1, 3 and 4 recalculate after a paper change, 2 raises
-// change flag 0x10000000, any other goes to the feature modules as a command. Nothing for null.
-void NotifyItemChange(SettingsContext* context, std::uint16_t notice);
 
 // --- Setting locks and allowed values.
 
@@ -473,94 +209,17 @@ int HasAllowedValue(SettingsContext* context, std::uint16_t itemId);
 // 1; other flags 0. 0 for other paper ids.
 std::int32_t GetUserSizeTray(SettingsContext* context, std::int16_t paper, std::uint32_t flag);
 
-// --- Texts of the user interface.
-
-// The string of the UI resource library, decorated when asked; the length, 0 when missing.
-int ResLoadString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity,
-                  int decorate);
-// 1 for the languages that write a decimal comma; then UseDecimalComma turns the points of a
-// number text into commas.
-int IsListedLanguage(const SettingsContext* context);
-void UseDecimalComma(LPWSTR text);
-// The field whose model key is the entry id; its option, its text, and writes (marked changed).
-FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t key);
-std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
-int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
-BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer,
-                   std::size_t capacity);
-BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
-// The field's id and its size in bytes; 0 for null.
+// The field's id; 0 for null.
 std::uint16_t FieldIdOf(const FieldDescriptor* d);
-std::uint32_t FieldSizeOf(const FieldDescriptor* d);
-// 1 when the model has the feature number (0-5 this driver's).
-int HasModelFeature(std::uint16_t feature);
-// The Windows folder with the name appended, into the buffer of size characters.
-LPWSTR JoinWindowsDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
-// The context's printer name; an empty text without a context.
-LPCWSTR PrinterNameOf(SettingsContext* context);
-// The context's UI resource library (the context owns it); null when it does not load.
-HMODULE ResDllLoad(SettingsContext* context);
+
 // The context's text buffer of kEngineUiTextChars characters (the wait dialog's text); null
 // without a context.
 inline constexpr std::size_t kEngineUiTextChars = 1025;
 LPWSTR ContextTextBuffer(SettingsContext* context);
 
-// --- Files and data folders (the engine's own operations, for the user-interface library's file
-// utilities and data folders).
-
-// 1 when the file opens for reading.
-int FileExists(LPCWSTR path);
-// Clears the attributes (0 when that fails), then deletes; 1 whatever the deletion gives.
-int DeleteFileForce(LPCWSTR path);
-// CopyFileW, then the target's attributes set to normal, then archive; 1 when all succeed.
-int CopyFileNormal(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
-// Mode 0: 1 when both last-write times are equal; mode 1: 1 when the second file's is the same
-// or later; 0 otherwise and when a file cannot be opened.
-int CompareFileTimes(LPCWSTR first, LPCWSTR second, int mode);
-// Installs one file from the driver directory: mode 1 copies when the target is missing, other
-// modes when it is out of date (time mode as CompareFileTimes). 1 installed or in place.
-int InstallToPathEx(LPCWSTR target, LPCWSTR name, int mode, SettingsContext* context, int timeMode);
-// WritePrivateProfileStringW, then the file's INI cache flushed; the result of the write.
-BOOL IniWriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
-// The shared data folder of a printer (null: the machine's), and the per-user data folder.
-LPWSTR SharedDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
-LPWSTR UserDataDirP(HANDLE printer, LPWSTR buffer, std::size_t size);
-// The user's profile folder; with noFallback 0 when it cannot be read. 1 when the buffer holds one.
-int UserProfileDirEx(LPWSTR buffer, std::size_t size, HANDLE printer, int noFallback);
-// The data folder a printer data value names, with "_gryn" appended: 1 resolved, 0 none, -1 when
-// the per-user folder cannot be had.
-int FindDataFile(HANDLE printer, LPCWSTR valueName, LPWSTR destination, std::size_t capacity);
-// A value under HKLM "SOFTWARE\KESMO\GrynDrv"; 1 when read.
-int ReadDriverRegistryValue(LPCWSTR valueName, BYTE* buffer, DWORD size);
-// True for an absolute local folder ("X:\...") without ".." parts.
-bool IsSafeDataFolder(std::u16string_view path);
-// The driver directory of a printer into a caller's buffer of 260 characters.
-void DriverDirOfPrinter(HANDLE printer, LPWSTR destination);
-
-// --- Device query at sheet start.
-
-// 1 when the model can query its device.
-int IsModelBidiCapable(SettingsContext* context);
-// Sets the device information flag from the model; its answer.
-int SetDeviceInfoFlagFromModel(SettingsContext* context);
 // Feature event 17: a feature module queries the device (the data is the sender's code); the
 // answer the module left, 0 when none answered.
 std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data);
-// --- The terminal-server status service of the user-interface library's settings
-// synchronisation. The first four are the layers' own operations.
-
-// The driver record's text slot of the settings library's file name.
-inline constexpr int kEngineDriverSlotSettingsLibrary = 53;
-// 1 when the process runs on a terminal server, asked anew.
-int DetectTerminalServer(HANDLE printer);
-// 0 when the process is not on a terminal server or the status service is not enabled; 1 when
-// the printer is served through the service (printer data "DscomConnection" reads 1); else 2.
-int GetStatusServiceState(SettingsContext* context);
-// 1 when the service's switch is on in the registry and its library is in the system directory
-// (the context may be null).
-int IsStatusServiceEnabled(SettingsContext* context);
-// The service library's full path into the buffer of size characters; 1 when it holds one.
-int GetStatusServiceDllPath(LPWSTR buffer, std::size_t size, SettingsContext* context);
 
 // A connection of the service to the print server, as the stored-settings load reads the
 // server's printer data through it (8-bit names; each call answers 0 on success).
@@ -578,21 +237,7 @@ struct EngineServiceConnection {
 // printer name that does not fit or a missing call; else the load's answer.
 int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, int area,
                                       const EngineServiceConnection* connection);
-// The device information of printer sourceName in the INI sourceIni made the context printer's own
-// (the printer's section of the common INI removed when the source holds no "BidiFlag"; else the
-// device items copied into it and "PresetRefresh" := 1 in printer data and the settings INI). 1,
-// or 0 for a null argument.
-int PresetRefresh(LPCWSTR sourceIni, LPCWSTR sourceName, SettingsContext* context);
-// Keys and sections of the named lists into a buffer of kEngineListKeyChars characters:
-// "PresetList%d" (part 1 "Name", part 2 "Comment" appended), "QualityList%d", and the sections
-// "Stamp%d" and "FreeSize%d" with the context's language code. Null for a null buffer.
-inline constexpr std::size_t kEngineListKeyChars = 40;
-LPWSTR PresetKey(LPWSTR buffer, int n, int part);
-LPWSTR QualityKey(LPWSTR buffer, int n);
-LPWSTR StampKey(LPWSTR buffer, int n, const SettingsContext* context);
-LPWSTR UserSizeKey(LPWSTR buffer, int n, const SettingsContext* context);
-// Saves the current settings as quality set n of the list (its file and its name); 1 when written.
-int SaveQualityByIndex(SettingsContext* context, int n);
+
 // 1 when the text, as a list entry of a settings INI holds it under the field's key, is a value the
 // settings take: an empty text; for a text field one that fits the field's place with its
 // terminator; for a bit field 0 or 1; for a number field a decimal number of the field's width that
@@ -616,7 +261,8 @@ int HasSettingsFileVersionKey(LPCWSTR file, SettingsContext* context);
 // Installs the default presets the section of the list file lists, under the installer's flags
 // (1 list, 2 copy, 0x10 merge, 0x20 delete the user's copy, 0x100 batch, 0x1000 keep copies),
 // with no view of the old list; the installer's answer.
-int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags, SettingsContext* context);
+int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
+                             SettingsContext* context);
 // Refreshes the preset list against the default presets; with a confirm, it is asked (with the
 // names of the presets that would go, each after two blanks) before any preset goes, and an
 // answer of 0 leaves the list as it was. 1 when refreshed.
@@ -632,33 +278,6 @@ int IsAnySettingLockSet(const SettingsContext* context);
 std::uint32_t GetSubDialogResult(const SettingsContext* context);
 void SetSubDialogResult(SettingsContext* context, std::uint32_t accepted);
 
-// --- The user-interface library's contexts, defaults and tables. The steps run as the library's
-// build has them (the build it attached with).
-
-struct PRINTER_INFO_2W;
-struct SettingsImage;
-
-// A context for the printer: a matching parked context, else a new one. The flags' low byte is
-// the mode (0 to 3 build the settings image and load the model; 0 also reloads the stored
-// settings, as 0x400 does for the others); 0x100 does not wait for the global mutex, 0x200 skips
-// the administrator test, 0x800 and 0x1000 widen the match with a parked context. The kind
-// (0x80000000 sheets, 0x1000000 device capabilities, 0x2000000 document properties) and the
-// extra value (for document properties, the caller's mode) select the parked context. The
-// printer information (level 2) is the caller's; it is fetched here when null. Null when the
-// model cannot be loaded or memory is short.
-SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
-// Sets the work bytes 705-721 that describe the environment (platform, terminal server,
-// administrator, bidirectional and remote printer, UI mode, logging, companion tools). Nothing
-// without an image.
-void ContextDeriveFlags(SettingsContext* context);
-// Stamps the private header and gives every field its model default, then the languages, font
-// names, character sets and driver id. Nothing without an image.
-void DevmodeApplyItemDefaults(SettingsContext* context);
-// Writes the private header texts of the context's image (settings INI name, versions) and the
-// compact settings block's header (mark and version), zeroing its codes and capability bytes.
-// Nothing without an image or driver record.
-void StampHeaderStrings(SettingsContext* context);
 // The one-byte work fields 709, 710, 711, 712 and 716 of the context's image (the environment
 // bytes that carry no dictionary name), zero-extended; 0 without an image.
 BYTE GetWorkField709(const SettingsContext* context);
@@ -666,13 +285,10 @@ BYTE GetWorkField710(const SettingsContext* context);
 BYTE GetWorkField711(const SettingsContext* context);
 BYTE GetWorkField712(const SettingsContext* context);
 BYTE GetWorkField716(const SettingsContext* context);
-// The bytes of the private part of a devmode of this build.
-std::uint32_t GetPrivateDevmodeSize();
+
 // Row i of the field option links (the page and dialog control that show a field):
 // {field id, page id, control id}; 0 (row untouched) for i out of range.
 int GetFieldOptionLinkRow(int index, std::uint16_t row[3]);
-// The number of field option links.
-int GetFieldOptionLinkCount();
 
 // --- Printer data, names and job credentials of the user-interface services.
 
@@ -681,15 +297,13 @@ inline constexpr int kEngineDriverSlotSettingsIni = 2;
 inline constexpr int kEngineDriverSlotDefaultDriverName = 49;
 inline constexpr int kEngineDriverSlotModelIni = 51;
 inline constexpr int kEngineDriverSlotInstallIni = 63;
-// The characters of a path buffer of the engine, with its terminator.
-inline constexpr std::size_t kEnginePathChars = 260;
 
 // The context's names and paths, each in its work-area slot (valid until the slot is filled
 // again; callers copy what they keep); "" for a null context.
 LPCWSTR ContextPrinterName(SettingsContext* context);
-LPCWSTR ContextIniPath(SettingsContext* context);
+
 LPCWSTR ContextModelIniPath(SettingsContext* context);
-LPCWSTR ContextDriverDir(SettingsContext* context);
+
 // The driver directory followed by the language's UI resource library name.
 LPCWSTR ContextLanguageFileName(SettingsContext* context);
 // The driver directory of a printer (ends with "\") into a buffer of kEnginePathChars characters.
@@ -805,27 +419,6 @@ int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size);
 // 1 when a batch-install settings file is named for the printer.
 int IsBatchInstallFileNamed(SettingsContext* context);
 
-// --- Special command items of the job text (the rendering library).
-
-// Puts the path into the context's INI path slot (the per-user data folder is taken from its
-// folder while it holds a path with a drive). A path that does not fit the slot (kEnginePathChars
-// with its terminator) leaves the slot as it was and answers 0; 1 when stored.
-int SetContextIniPathSlot(SettingsContext* context, LPCWSTR path);
-// The invocation text of the field's option for a stored value: for single-choice nodes (the
-// node type's low byte) the first option whose number maps to the value, for Boolean nodes the
-// true or the false text; null otherwise, when nothing matches, or without a node.
-const char* GetOptionInvocationByValue(SettingsContext* context, std::uint16_t fieldId, std::uint64_t value);
-// Chapter entry n of the context's chapter table (0 <= n < wdmChapterNum); 0 (view untouched)
-// when there is no such entry. The range is terminated within its 16 units.
-struct ChapterEntryView {
-    std::int16_t page;
-    std::int16_t tray;
-    std::uint8_t kind;
-    std::uint8_t print;
-    WCHAR range[16]; // kind 3: "first-last" or one page
-};
-int ReadChapterEntry(SettingsContext* context, std::int32_t n, ChapterEntryView* view);
-
 // --- Named lists and settings files of the user-interface library.
 
 // The engine's expansion of a settings-file path in place ("%windir%", "%sysdir%", ".\", "..\";
@@ -862,8 +455,8 @@ int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* co
 int TransferPrinterSectionFields(LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 std::int32_t GetSettingsFileResult(const SettingsContext* context);
 void SetSettingsFileResult(SettingsContext* context, std::int32_t result);
-// The context's driver name and language code (INI section names); "" for a null context.
-LPCWSTR ContextDriverName(SettingsContext* context);
+
+// The context's language code (an INI section name); "" for a null context.
 LPCWSTR ContextLanguageCode(SettingsContext* context);
 // The context's kind word; 0 for a null context.
 std::uint32_t ContextKindWord(const SettingsContext* context);
@@ -1091,3 +684,18 @@ UINT IniReadInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file);
 // dictionary names, as an installer leaves them there (never the passwords or the network key).
 // Answers 0.
 std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mask);
+
+// --- The user-interface library's own steps of a context's life (its policy's context steps).
+
+// 1 when the context has a work area (has a settings image); 0 otherwise or for a null context.
+int ContextHasWorkArea(const SettingsContext* context);
+int ContextHasImage(const SettingsContext* context);
+// The mode the context was created in (the low byte of its creation flags); 0 for a null context
+// or one without a work area.
+std::uint16_t ContextCreationMode(const SettingsContext* context);
+// The brushes of the property sheets that the work area keeps, made by the sheets and deleted with
+// the context.
+enum class SheetBrush { DialogFace, White };
+// The slot of the brush in the context's work area; null for a null context or one without a work
+// area.
+HGDIOBJ* ContextSheetBrushSlot(SettingsContext* context, SheetBrush brush);

@@ -1,0 +1,66 @@
+// Settings contexts of a kind, their settings image and feature modules, pages and controls.
+// A public header of its layer: the libraries and the host may include it.
+#pragma once
+
+#include "platform/winspool.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+
+struct SettingsContext;
+struct SettingsImage;
+struct PageRecord;
+struct ControlRecord;
+
+// CreateContextEx with flags 0, extra 0 and no printer information.
+SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind);
+
+// A context for the printer: a matching parked context unchanged, else a new one built from the
+// template (own dictionary, pages, driver record and work area; in modes 0-3 the model and the
+// default image, with the stored settings reloaded in mode 0 or with kCreateReloadStored). A kind
+// of kKindRenderingRequest becomes kKindRendering. The printer information is the caller's (it is
+// fetched and freed here when null). Null when memory for the context, its dictionary, pages,
+// driver record, work area, image or evaluation stack is short, or when the model cannot be
+// loaded; nothing is left behind then. A missing undo, saved or default image is tolerated. The
+// caller gives the context back with DestroyContext or DestroyContextEx.
+// The context follows the record registered as the default of new contexts (ContextSteps::policy).
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+
+// Parks the context (types 0 and 4) or destroys it; a context pushed out of a full cache is
+// destroyed. Types 0, 4 and 5 free the font buffers of the destroyed context's image. A context
+// without an image, or whose job-binder word (field 704) has bit 0 set, is never parked. A parked
+// context keeps a job-credential connection and library it holds; a destroyed one (here, when
+// pushed out, flushed or aged out) has them closed and freed. Null is ignored.
+void DestroyContextEx(SettingsContext* context, std::uint16_t type);
+
+// Destroys (type 5) every parked context older than kContextMaxAgeMs, or every one when all is 1;
+// answers how many. The contexts are taken out under the locks and destroyed after leaving them.
+int FlushContextCaches(int all);
+
+// The bytes of the private part, and of the whole devmode (public and private part), of this
+// build's devmode (the Windows 9x sizes when the platform is Windows 9x).
+std::uint32_t GetPrivateDevmodeSize();
+std::uint32_t GetDevmodeSize();
+
+// The context's current image; null without one.
+SettingsImage* GetSettingsImage(const SettingsContext* context);
+
+// The same broadcast with OnEvent, the event code and its record (null for none).
+std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument);
+
+// The page of the context with that id; null when none.
+PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId);
+
+// Control n of the page; null for a null page or an index outside its controls.
+ControlRecord* GetPageControl(PageRecord* page, int index);
+
+// The first control with that dialog control id in the page, or with a null page in all pages of
+// the context in order; null when none.
+ControlRecord* FindControlById(const SettingsContext* context, PageRecord* page, std::int16_t controlId);
+
+// The number of rows of the field option links (the page and dialog control that show a field).
+int GetFieldOptionLinkCount();
+
+// 1 for the model features 0-5, 0 for every other number.
+int HasModelFeature(std::uint16_t feature);

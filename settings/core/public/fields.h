@@ -1,0 +1,57 @@
+// The settings by field: find a field of a context, read and write it by descriptor or by id.
+// A public header of its layer: the libraries and the host may include it.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct SettingsContext;
+struct FieldDescriptor;
+
+// Direct index for every existing id (the ids above 10000 shifted by the gap after 1558); a
+// binary search only for numbers beyond the row count. Only a row that holds the id asked for is
+// answered: null for 0 and for every number that is no field id (1559-10000 included).
+FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
+
+// The row whose model key equals the key; else the row of the field of the model entry with that
+// entry id; else null.
+FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t key);
+
+// Typed write into the current image that records the change (the row's change state and the
+// context's modified word); writing vdmScaleH while vdmScaleType is 1 writes vdmScaleV too.
+// Texts and bytes copy size bytes from the address in value, or zero-fill for value 0. Answers
+// 1, or 0 (nothing written) when there is no place or the context has no work area.
+int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
+
+// Copies the field's text into the buffer of capacity characters (8-bit texts converted), cut to
+// what fits; "wrong" for a field that is not a text. Answers the place, null when an argument or
+// the place is missing.
+BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPWSTR buffer,
+                   std::size_t capacity);
+
+// Zero-fills the field through SetFieldValue (so it is marked), then stores the text (converted to
+// 8 bits for codes 7 and 10; as UTF-16 for the other byte codes), cut to the field size without
+// splitting a character. Answers the place, or null with nothing written for a null text, a field
+// of numbers or bits, or a missing place.
+BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
+
+// The stored value of an option number of the field (through the field's value map for the
+// sheet's orientation; the option itself when the field has no map).
+std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
+                               std::uint64_t option);
+
+// The field's current option (its value mapped through the value map), and a write of an option
+// (its stored value, marked changed).
+std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d);
+int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
+
+// By field id: FindField plus the descriptor operation; readers take an optional out-pointer
+// that receives the descriptor (null when the field does not exist), and answer 0 for a field
+// that does not exist. Writes mark the field changed; 0 when the field does not exist.
+std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
+std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id,
+                            FieldDescriptor** out = nullptr);
+int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
+int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);

@@ -1,0 +1,52 @@
+// The locale papers, the decimal comma and the strings of the UI resource library.
+// A public header of its layer: the libraries and the host may include it.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct SettingsContext;
+
+// The locale paper: Letter (1) or Tabloid (3) for inch paper, A4 (9) or A3 (8) for metric paper,
+// the small size when the feature modules answer event 54 with 1. When no module answers, the
+// small size is taken.
+std::int32_t LocalePaper(SettingsContext* context);
+
+// 1 when the output paper must differ from the input paper.
+int OutputSizeDiffers(SettingsContext* context);
+
+// 1 when the paper size is in the half of the locale paper list that LocalePaper selects.
+int IsPaperInLocaleList(SettingsContext* context, std::int32_t paper);
+
+// 1 when the context's vdmLanguageID is a decimal-comma language (2 to 15); 0 otherwise, also
+// for a null context or one without an image.
+int IsListedLanguage(const SettingsContext* context);
+
+// The context's UI resource module: on first use (and again after a failure) LoadLibraryW of
+// LanguageFileName. Null when the library does not load or for a null context; the context owns
+// the module (ResDllFree, context_api.h).
+HMODULE ResDllLoad(SettingsContext* context);
+
+// Empties the buffer, then, when the library loads, loads the string (cut to the capacity in
+// characters) and decorates it when decorate is non-zero (DecorateString). Answers the length
+// of the text in the buffer; 0 for a missing library, a null buffer or a capacity of 0. A string
+// the library does not hold is an empty text, which is still decorated.
+int ResLoadString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity,
+                  int decorate);
+
+// Every '.' after the last '(' of the text (in the whole text when it has no '(') becomes ','.
+// Nothing for null.
+void UseDecimalComma(LPWSTR text);
+
+// --- The help language of a context (its work area's language-code slot).
+
+// Copies the language code of the printer's help file (printer data "HelpFileName") into the
+// context's language-code slot and answers the slot; "us" (not a slot) for a null context or one
+// without a work area. A new context starts so.
+LPCWSTR CopyHelpLanguageCode(SettingsContext* context);
+// Copies the language code of the installed driver's help file (as the spooler reports it) into
+// the context's language-code slot and answers the slot; "us" (not a slot) for a null context or
+// one without a work area.
+LPCWSTR CopyDriverHelpLanguageCode(SettingsContext* context);

@@ -1,0 +1,72 @@
+// Stored settings and the device information of a printer: loads, the device query state, the status service.
+// A public header of its layer: the libraries and the host may include it.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct SettingsContext;
+struct SettingsImage;
+
+// Reloads the stored settings of the kind (above; any other kind: nothing) in mode 0 without a
+// service block. Answers 1.
+int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context);
+
+// LoadPersistentSettings of one area (kPersistAllAreas for all) in a mode, without a service
+// block; its answer.
+int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, int mode);
+
+// 1 when "BidiFlag" reads and has bit 0 set.
+int IsDeviceInfoObtained(HANDLE printer);
+
+// 1 when the printer's section holds "BidiFlag" (read with default 7: not 7) / a non-zero one.
+int HasBidiFlagInIni(SettingsContext* context);
+int IsBidiFlagSet(SettingsContext* context);
+
+// Reads the device items of the printer's section of the INI into the context: only when the
+// section's header holds this driver's machine (150), the context's vdmLanguageID and a version of
+// the current hundred; then each item whose key is present with a value in its range (others keep
+// their value, and nothing but device items is read). Then LoadBidiFuncFrom. 1 when the section
+// was read, 0 when the file, the section or a matching header is missing (nothing changed).
+int ReloadBidiSettings(SettingsContext* context);
+
+// Copies the device information of printer sourceName in the INI sourceIni to the context's own
+// printer: without a "BidiFlag" there, the context printer's section of the common INI is removed;
+// else the source's device items are read (as ReloadBidiSettingsFrom, under the source's name),
+// saved into the context printer's section (SaveDeviceInfoToCommonIni), and "PresetRefresh" := 1
+// is written to printer data and to the printer's section of the settings INI. 1, or 0 (nothing
+// done) for a null argument or a source name that does not fit in 260 characters.
+int PresetRefresh(LPCWSTR sourceIni, LPCWSTR sourceName, SettingsContext* context);
+
+// 0 when the process is not on a terminal server or the status service is not enabled; 1 when
+// the printer is served through the service (printer data "DscomConnection" reads 1); else 2.
+int GetStatusServiceState(SettingsContext* context);
+
+// 1 when the service of the active feature bit (bit 7: "VMBIDI_FLG" and "ZIVUVIRA.dll", tried
+// first; bit 0: "DSCOM_FLG" and "DSCOMSV.dll") is switched on in HKLM "Software\KESMO\Common
+// Printer Driver" (the 4-byte value reads 1) and its library is in the system directory.
+int IsStatusServiceEnabled(SettingsContext* context);
+
+// The service library's path (system directory, "\", its name) into the buffer of size
+// characters; 1 when it holds one, 0 when no service bit is active or the path does not fit.
+int GetStatusServiceDllPath(LPWSTR buffer, std::size_t size, SettingsContext* context);
+
+// Queries the device and stores what it answers: 1 on success or when there is nothing to do
+// (feature bit 37, the status service serves the printer, a model that is not bidi capable), 0 on
+// failure: bidi not enabled on the printer, library missing or failing, model refused, no memory.
+// On failure work field 710 is 0, the version fields are empty and no device item read so far
+// stays. On success "BidiFlag" and "BidiFunc" are remembered (RememberDeviceQueryResults). Runs on
+// the caller's thread; a second query of the process waits for the first. 0 for a null context or
+// one without an image or work area.
+int RunDeviceQuery(SettingsContext* context, SettingsImage* image, std::uint32_t flags);
+
+// Work field 710 := 1 when the model is bidi capable and feature bit 37 is clear, else 0. Answers
+// 1; nothing for null.
+int SetDeviceInfoFlagFromModel(SettingsContext* context);
+
+// "bIsBIDISupportForGRYN" / "bIsBIDISupportForGRYNModel" of the settings INI in the section of the
+// language setting's code (default 1): 1 when it is 1. 0 when the INI path is empty or has no
+// drive (':' as its second character), and for null.
+int IsModelBidiCapable(SettingsContext* context);
