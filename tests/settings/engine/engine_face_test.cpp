@@ -10,7 +10,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/engine/engine.h"
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 #include "settings/engine/render.h"
 #include "settings/engine/ui.h"
 #include "names/field_dictionary.h"

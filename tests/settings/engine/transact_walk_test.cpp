@@ -14,7 +14,7 @@
 #include "settings/core/undo_stack.h"
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/engine.h"
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/field_node_index.h"
 #include "settings/model/transact_walk.h"

@@ -1,6 +1,6 @@
 // The engine's face: the items of a context's model with their options, defaults and rule states,
 // and finding an item and an option by name.
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/name_tables.h"

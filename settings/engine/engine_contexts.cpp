@@ -1,6 +1,6 @@
 // The engine's face: contexts for a printer, made and released with the printer handle and the
 // global mutex they hold.
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"

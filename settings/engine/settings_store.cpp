@@ -1,6 +1,6 @@
 // The engine's face: a context's settings stored as the printer's defaults, and settings files
 // restored into a context and saved from it.
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 
 #include "platform/machine.h"
 #include "settings/core/context_api.h"

@@ -1,5 +1,5 @@
 // The engine's face: a device query of a printer and what it stored.
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"

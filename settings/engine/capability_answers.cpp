@@ -1,6 +1,6 @@
 // The engine's face: the device capabilities of a printer's model, in the lists the
 // device-capability calls fill.
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 
 #include "settings/model/capabilities.h"
 #include "names/field_dictionary.h"

@@ -1,5 +1,5 @@
 // The engine's face: an item set through the model's rules with everything the change carries.
-#include "settings/engine/engine_face_internal.h"
+#include "settings/engine/engine_context.h"
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
