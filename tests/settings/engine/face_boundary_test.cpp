@@ -352,9 +352,16 @@ TEST(FaceBoundary, FacesDeclareEachFunctionOnce) {
     }
 }
 
-// The libraries and the host reach the engine through its faces and the layers' public headers.
+// The libraries and the host reach the engine through its faces and the layers' public headers,
+// and those reach no further themselves.
 TEST(FaceBoundary, LibrariesAndHostIncludeOnlyPublicHeaders) {
-    for (const char* folder : {"src", "tools/grynhost"}) {
+    for (const auto& face : kFaces) {
+        for (const auto& include : PrivateIncludes(ReadText(kSourceDir / "settings/engine" / face))) {
+            ADD_FAILURE() << "settings/engine/" << face << " includes " << include;
+        }
+    }
+    for (const char* folder : {"src", "tools/grynhost", "settings/core/public", "settings/model/public",
+                               "settings/store/public"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
             const auto extension = entry.path().extension();
             if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
