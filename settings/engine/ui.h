@@ -664,35 +664,6 @@ int ContextHasImage(const SettingsContext* context);
 // The mode the context was created in (the low byte of its creation flags); 0 for a null context
 // or one without a work area.
 std::uint16_t ContextCreationMode(const SettingsContext* context);
-// The context's help-language code into its work area's language-code slot, from the help file
-// name in printer data (CopyHelpLanguageCode) or from the installed driver's help file name
-// (CopyDriverHelpLanguageCode); answers the slot, or "us" (not a slot) for a null context or one
-// without a work area.
-LPCWSTR CopyHelpLanguageCode(SettingsContext* context);
-LPCWSTR CopyDriverHelpLanguageCode(SettingsContext* context);
-// The brushes of the property sheets that the work area keeps, made by the sheets and deleted with
-// the context.
-enum class SheetBrush { DialogFace, White };
-// The slot of the brush in the context's work area; null for a null context or one without a work
-// area.
-HGDIOBJ* ContextSheetBrushSlot(SettingsContext* context, SheetBrush brush);
-// The name joined to the system directory into the buffer (size characters); the buffer.
-LPWSTR JoinSystemDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
-// The number of the key in the section of the INI file; the fallback when it is missing.
-UINT IniReadInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file);
-// Reloads the fields of the masked job-credential items from printer data under the fields' own
-// dictionary names, as an installer leaves them there (never the passwords or the network key).
-// Answers 0.
-std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mask);
-
-// --- The user-interface library's own steps of a context's life (its policy's context steps).
-
-// 1 when the context has a work area (has a settings image); 0 otherwise or for a null context.
-int ContextHasWorkArea(const SettingsContext* context);
-int ContextHasImage(const SettingsContext* context);
-// The mode the context was created in (the low byte of its creation flags); 0 for a null context
-// or one without a work area.
-std::uint16_t ContextCreationMode(const SettingsContext* context);
 // The brushes of the property sheets that the work area keeps, made by the sheets and deleted with
 // the context.
 enum class SheetBrush { DialogFace, White };

@@ -2,7 +2,7 @@
 #include "ui_context_steps.h"
 
 #include "platform/wingdi.h"
-#include "settings/engine/services.h"
+#include "settings/engine/ui.h"
 #include "names/field_dictionary.h"
 
 #include <string>
