@@ -3,10 +3,10 @@
 // steps. The stream sends its blocks on as they fill (to no output library: the bytes are
 // dropped), as it does during a page; the "Alone" variant gives each record back at once, so
 // that it times the text code without the stream's block allocations. Items are glyphs.
-#include "glyph_cache.h"
-#include "glyph_text.h"
-#include "pdev_pool.h"
-#include "render_pdev.h"
+#include "gr64/text/glyph_cache.h"
+#include "gr64/text/glyph_text.h"
+#include "gr64/device/pdev_pool.h"
+#include "gr64/device/render_pdev.h"
 
 #include "render_bench_device.h"
 

@@ -1,8 +1,8 @@
 // Image record encoding: a 2000 x 1000 24-bit image written through the piece writer into an
 // output stream, against a plain copy of the same bytes in the same run.
-#include "image_records.h"
-#include "output_stream.h"
-#include "render_pdev.h"
+#include "gr64/drawing/image_records.h"
+#include "gr64/stream/output_stream.h"
+#include "gr64/device/render_pdev.h"
 
 #include "render_bench_device.h"
 

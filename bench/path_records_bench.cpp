@@ -3,9 +3,9 @@
 // fill (to no output library: the bytes are dropped), as it does during a page; the "Alone"
 // variants give each record back at once, so that they time the record code without the stream's
 // block allocations.
-#include "graphics_state.h"
-#include "pdev_pool.h"
-#include "render_pdev.h"
+#include "gr64/drawing/graphics_state.h"
+#include "gr64/device/pdev_pool.h"
+#include "gr64/device/render_pdev.h"
 
 #include "gdi/host.h"
 

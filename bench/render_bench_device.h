@@ -2,9 +2,9 @@
 // with no output library, so that flushes drop the records as a page's flushes would send them.
 #pragma once
 
-#include "output_stream.h"
-#include "pdev_pool.h"
-#include "render_pdev.h"
+#include "gr64/stream/output_stream.h"
+#include "gr64/device/pdev_pool.h"
+#include "gr64/device/render_pdev.h"
 
 #include <cstring>
 #include <memory>

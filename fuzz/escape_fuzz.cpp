@@ -11,13 +11,13 @@
 // the context's settings INI path are put back before each input. The seeds (fuzz/corpus/escape)
 // hold a well-formed call of each code, so that inputs reach past the codes' first checks (an
 // accepted INI path, a full table of texts).
-#include "escapes.h"
+#include "gr64/escapes/escapes.h"
 #include "fuzz_context.h"
-#include "output_stream.h"
-#include "pdev_pool.h"
-#include "render_pdev.h"
+#include "gr64/stream/output_stream.h"
+#include "gr64/device/pdev_pool.h"
+#include "gr64/device/render_pdev.h"
 
-#include "entry_points.h"
+#include "gr64/entry_points.h"
 
 #include <cstddef>
 #include <cstdint>

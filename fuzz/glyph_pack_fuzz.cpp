@@ -2,7 +2,7 @@
 // into the rows' size rounded up to 4 (as the glyph writers pack) and into a roomy buffer, each
 // packed form stays within its capacity and unpacks to the rows unchanged. The input read as
 // packed data unpacks into a bounded buffer without reading or writing past either.
-#include "glyph_pack.h"
+#include "gr64/text/glyph_pack.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The host program's commands, run as a user runs them.
 #include "host_test_support.h"
 
-#include "glyph_pack.h"
-#include "output_stream.h"
-#include "text_records.h"
+#include "gr64/text/glyph_pack.h"
+#include "gr64/stream/output_stream.h"
+#include "gr64/text/text_records.h"
 
 #include <algorithm>
 #include <csignal>

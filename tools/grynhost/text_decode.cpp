@@ -1,7 +1,7 @@
 // Reads, lists and checks the text records of a display list (text_decode.h).
 #include "text_decode.h"
 
-#include "glyph_pack.h"
+#include "gr64/text/glyph_pack.h"
 #include "platform/utf.h"
 
 #include <iconv.h>

@@ -1,8 +1,8 @@
 // Process attach and detach of the rendering library, and the three driver functions the engine
 // calls by name: the driver-info query, the enable with the table of graphics entry points, and
 // the disable.
-#include "entry_points.h"
-#include "render_pdev.h"
+#include "gr64/entry_points.h"
+#include "gr64/device/render_pdev.h"
 
 #include "platform/winbase.h"
 #include "platform/wintypes.h"

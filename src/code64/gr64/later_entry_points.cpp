@@ -1,7 +1,7 @@
 // The glyph mode and the font queries of a library without device fonts: each checks its device
 // state and answers its failure value.
-#include "entry_points.h"
-#include "render_pdev.h"
+#include "gr64/entry_points.h"
+#include "gr64/device/render_pdev.h"
 
 #include "platform/winbase.h"
 

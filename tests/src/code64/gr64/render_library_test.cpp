@@ -1,8 +1,8 @@
 // The rendering library as the graphics engine loads it from the printer's driver folder: the
 // driver functions, the entry-point table, the device state's life, its check at every entry
 // point, and the reset of a device state.
-#include "entry_points.h"
-#include "render_pdev.h"
+#include "gr64/entry_points.h"
+#include "gr64/device/render_pdev.h"
 
 #include "gdi/host.h"
 #include "gdi/icm.h"

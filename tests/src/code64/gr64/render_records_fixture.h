@@ -3,9 +3,9 @@
 // clip, line-attribute and path records.
 #pragma once
 
-#include "graphics_state.h"
-#include "page_drawing.h"
-#include "render_pdev.h"
+#include "gr64/drawing/graphics_state.h"
+#include "gr64/drawing/page_drawing.h"
+#include "gr64/device/render_pdev.h"
 
 #include "gdi/host.h"
 #include "platform/winbase.h"
