@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 // A line of text: `count` glyphs of 16 x 24 pixels from a 64-letter alphabet, 14 pixels apart.

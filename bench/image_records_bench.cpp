@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 constexpr std::uint32_t kWidth = 2000;

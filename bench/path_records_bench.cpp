@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace gryn::render;
+
 namespace {
 
 using gryn::gdi::Fix;

@@ -10,17 +10,17 @@
 #include <memory>
 
 struct BenchDevice {
-    BenchDevice() : pdev(std::make_unique<RenderPdev>()) {
-        std::memset(pdev.get(), 0, sizeof(RenderPdev));
-        pdev->pool = GrCreatePool();
+    BenchDevice() : pdev(std::make_unique<gryn::render::RenderPdev>()) {
+        std::memset(pdev.get(), 0, sizeof(gryn::render::RenderPdev));
+        pdev->pool = gryn::render::GrCreatePool();
         pdev->stream.owner = pdev.get();
-        GrStreamReset(&pdev->stream);
+        gryn::render::GrStreamReset(&pdev->stream);
     }
     ~BenchDevice() {
-        GrStreamFlush(&pdev->stream);
-        GrDestroyPool(pdev->pool);
+        gryn::render::GrStreamFlush(&pdev->stream);
+        gryn::render::GrDestroyPool(pdev->pool);
     }
     BenchDevice(const BenchDevice&) = delete;
     BenchDevice& operator=(const BenchDevice&) = delete;
-    std::unique_ptr<RenderPdev> pdev;
+    std::unique_ptr<gryn::render::RenderPdev> pdev;
 };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 // The output of the hostile unpacking: the input's size times 8, at most this.

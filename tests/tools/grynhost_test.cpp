@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace gryn::test::hosttest;
+using namespace gryn::render;
 
 namespace {
 
@@ -1681,7 +1682,7 @@ std::vector<std::vector<BYTE>>& Reservations() {
 }
 } // namespace
 
-BYTE* GrStreamReserve(OutputStream*, std::size_t size) {
+BYTE* gryn::render::GrStreamReserve(OutputStream*, std::size_t size) {
     Reservations().emplace_back(size, 0xEE);
     return Reservations().back().data();
 }

@@ -474,7 +474,7 @@ bool ReadGlyphBitmap(const std::uint8_t* data, std::size_t length, std::uint8_t 
         *error = "unknown data form " + std::to_string(form);
         return false;
     }
-    if (bytes == 0 || !GrUnpackGlyph(data, length, bitmap->rows.data(), bytes)) {
+    if (bytes == 0 || !gryn::render::GrUnpackGlyph(data, length, bitmap->rows.data(), bytes)) {
         *error = "the packed data does not unpack into the bitmap's " + std::to_string(bytes) + " bytes";
         return false;
     }

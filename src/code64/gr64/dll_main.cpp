@@ -8,6 +8,8 @@
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
 
+namespace gryn::render {
+
 namespace {
 
 // The library runs the rendering builds of the engine steps.
@@ -107,3 +109,5 @@ extern "C" __attribute__((visibility("default"))) BOOL DrvEnableDriver(ULONG eng
 }
 
 extern "C" __attribute__((visibility("default"))) void DrvDisableDriver() {}
+
+} // namespace gryn::render

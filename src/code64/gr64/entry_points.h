@@ -21,6 +21,9 @@ using MIX = ULONG;
 using ROP4 = ULONG;
 using HGLYPH = ULONG;
 
+namespace gryn::render {
+
+// The entry points keep C linkage and the engine's names in the namespace.
 extern "C" {
 DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount, HSURF* patterns,
                      ULONG gdiInfoBytes, ULONG* gdiInfo, ULONG devInfoBytes, DEVINFO* devInfo,
@@ -81,3 +84,5 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE transform);
 struct RenderPdev* GrPdevOf(DHPDEV pdev);
 // The device state of a surface (its device handle), checked as GrPdevOf does.
 struct RenderPdev* GrPdevOfSurface(const SURFOBJ* surface);
+
+} // namespace gryn::render

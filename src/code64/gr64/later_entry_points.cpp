@@ -5,6 +5,8 @@
 
 #include "platform/winbase.h"
 
+namespace gryn::render {
+
 namespace {
 
 // The glyph modes of the engine: glyph bitmaps.
@@ -68,3 +70,5 @@ BOOL DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ*, ULONG mode, HGLYPH*, void*, UL
 }
 
 } // extern "C"
+
+} // namespace gryn::render

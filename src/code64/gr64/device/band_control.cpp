@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // The ROP3 of SRCCOPY: a band is copied as it was drawn.
@@ -93,3 +95,5 @@ extern "C" BOOL DrvNextBand(SURFOBJ* surface, POINTL* origin) {
     SetOrigin(origin, pdev->bandX, pdev->bandY);
     return TRUE;
 }
+
+} // namespace gryn::render

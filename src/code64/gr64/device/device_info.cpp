@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr GrCharsetPair kCharsets[] = {
@@ -242,3 +244,5 @@ int GrFillDevInfo(RenderPdev* pdev, ULONG callerBytes, DEVINFO* devInfo, ULONG p
     CopyOut(devInfo, callerBytes, &info, sizeof(info));
     return 1;
 }
+
+} // namespace gryn::render

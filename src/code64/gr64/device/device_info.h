@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 // Fills the caller's GDIINFO (at most callerBytes bytes of it) from the device state and sets
@@ -28,3 +30,5 @@ inline constexpr int kGrFindByCodePage = 2;
 int GrCharsetCodePage(std::uint32_t value, GrCharsetPair* pair, int direction);
 // The engine's current ANSI code page.
 std::uint32_t GrAnsiCodePage();
+
+} // namespace gryn::render

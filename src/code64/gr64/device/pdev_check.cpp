@@ -4,6 +4,8 @@
 
 #include "platform/winbase.h"
 
+namespace gryn::render {
+
 int GrCheckPdev(const void* pdev) {
     const auto* p = static_cast<const RenderPdev*>(pdev);
     return p && p->headMagic == kRenderPdevMagic && p->tailMagic == kRenderPdevMagic ? 1 : 0;
@@ -20,3 +22,5 @@ RenderPdev* GrPdevOf(DHPDEV pdev) {
 RenderPdev* GrPdevOfSurface(const SURFOBJ* surface) {
     return GrPdevOf(surface ? surface->dhpdev : nullptr);
 }
+
+} // namespace gryn::render

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // The merge flags of the job devmode at enable time (merge the devmode; stored-settings class 1).
@@ -132,3 +134,5 @@ extern "C" void DrvDisablePDEV(DHPDEV dhpdev) {
     ReleaseDeviceResources(pdev);
     GrFreePdev(pdev);
 }
+
+} // namespace gryn::render

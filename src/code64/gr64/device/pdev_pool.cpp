@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 namespace {
 
 // A block: the link to the block allocated before it, then the caller's bytes.
@@ -68,3 +70,5 @@ void GrDestroyPool(GrPool* pool) {
     }
     GlobalFree(pool);
 }
+
+} // namespace gryn::render

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace gryn::render {
+
 // A pool: the head of a chain of blocks, newest first.
 struct GrPool;
 
@@ -16,3 +18,5 @@ void* GrAlloc(GrPool* pool, std::size_t size);
 void GrFree(GrPool* pool, void* pointer);
 // Frees every block still in the pool and the pool itself; null is ignored.
 void GrDestroyPool(GrPool* pool);
+
+} // namespace gryn::render

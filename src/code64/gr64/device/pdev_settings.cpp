@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // Numbers are read as their stored values (several of these fields map their values to other
@@ -137,3 +139,5 @@ int GrInitPdevFromSettings(RenderPdev* pdev) {
     GrStreamReset(&pdev->stream);
     return 1;
 }
+
+} // namespace gryn::render

@@ -12,6 +12,9 @@
 
 struct SettingsContext;
 struct PluginList;
+
+namespace gryn::render {
+
 struct GrGlyphCacheEntry;
 
 inline constexpr std::uint32_t kRenderPdevMagic = 0x19651013;
@@ -114,3 +117,5 @@ int GrCheckPdev(const void* pdev);
 void GrFreePdev(RenderPdev* pdev);
 // Reads the settings copy of the device state from its context; 1, or 0 when it cannot.
 int GrInitPdevFromSettings(RenderPdev* pdev);
+
+} // namespace gryn::render

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // How a page field is taken from the new devmode: its whole place, or the one bit alone (its
@@ -193,3 +195,5 @@ int GrMergeResetDevmode(const DEVMODEW* oldDevmode, std::uint32_t oldCapacity, D
     GlobalFree(kept);
     return 1;
 }
+
+} // namespace gryn::render

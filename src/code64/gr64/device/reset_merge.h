@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 // The bytes a devmode says it holds (dmSize + dmDriverExtra), at most `capacity`, the bytes of
 // its buffer; 0 for null or a buffer too small for the header.
 std::uint32_t GrDevmodeBytes(const DEVMODEW* devmode, std::uint32_t capacity);
@@ -17,3 +19,5 @@ std::uint32_t GrDevmodeBytes(const DEVMODEW* devmode, std::uint32_t capacity);
 // size) and a field is compared and taken only where it lies inside both devmodes.
 int GrMergeResetDevmode(const DEVMODEW* oldDevmode, std::uint32_t oldCapacity, DEVMODEW* newDevmode,
                         std::uint32_t newCapacity);
+
+} // namespace gryn::render

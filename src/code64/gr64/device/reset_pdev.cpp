@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // Moves the output binding (library, job, write function, filter plug-in) to the new device
@@ -103,3 +105,5 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     }
     return TRUE;
 }
+
+} // namespace gryn::render

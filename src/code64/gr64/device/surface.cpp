@@ -4,6 +4,8 @@
 
 #include "gr64/device/render_pdev.h"
 
+namespace gryn::render {
+
 std::uint32_t GrBitmapRowBytes(ULONG format, ULONG width) {
     const ULONG bitsPerPixel = BitsPerPixel(format);
     const std::uint64_t bits = std::uint64_t{bitsPerPixel != 0 ? bitsPerPixel : 1} * width;
@@ -37,3 +39,5 @@ SURFOBJ* GrCreateTempSurface(const RenderPdev* pdev, HSURF* handle, LONG width, 
     *handle = surface;
     return locked;
 }
+
+} // namespace gryn::render

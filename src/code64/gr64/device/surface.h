@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 // The row size in bytes of a bitmap of the format and width: the bits of a row rounded up to
@@ -18,3 +20,5 @@ std::uint32_t GrBitmapRowBytes(ULONG format, ULONG width);
 // (EngUnlockSurface) and deletes (EngDeleteSurface with *handle) it on every path out. Null, with
 // *handle cleared and nothing left behind, when a step fails.
 SURFOBJ* GrCreateTempSurface(const RenderPdev* pdev, HSURF* handle, LONG width, LONG height, ULONG format);
+
+} // namespace gryn::render

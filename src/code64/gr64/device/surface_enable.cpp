@@ -4,6 +4,8 @@
 #include "gr64/device/render_pdev.h"
 #include "gr64/device/surface.h"
 
+namespace gryn::render {
+
 namespace {
 
 // The band is about 300 KB of 1-bit rows, a multiple of 32 rows.
@@ -75,3 +77,5 @@ extern "C" void DrvDisableSurface(DHPDEV dhpdev) {
         pdev->surface = nullptr;
     }
 }
+
+} // namespace gryn::render

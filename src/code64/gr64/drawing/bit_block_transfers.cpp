@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr ULONG kSourceCopy = 0xCC0020;
@@ -321,3 +323,5 @@ extern "C" BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLA
     }
     return GrCopyImage(pdev, xlate, source, sourcePoint, targetRect);
 }
+
+} // namespace gryn::render

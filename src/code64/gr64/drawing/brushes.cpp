@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace gryn::render {
+
 static_assert(sizeof(GrRealizedBrush) == 28);
 static_assert(sizeof(GrRealizedBrush) + kGrMonoPatternBytes == kGrMonoBrushBlock);
 static_assert(sizeof(GrRealizedBrush) + kGrColorPatternBytes == kGrColorBrushBlock);
@@ -484,3 +486,5 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE transform) {
 }
 
 } // extern "C"
+
+} // namespace gryn::render

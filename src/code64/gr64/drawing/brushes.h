@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 // The realized pattern: 32 x 32 pixels, 1 bit (4 bytes a row) or 24 bits (96 bytes a row), top
@@ -42,3 +44,5 @@ void GrFreeColorTransform(RenderPdev* pdev);
 // Moves the colour transform and profile of one device state to another (a reset): what the
 // receiving state held before is freed first; the giving state's slots are cleared.
 void GrTakeColorTransform(RenderPdev* to, RenderPdev* from);
+
+} // namespace gryn::render

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // The most spans of one span record.
@@ -240,3 +242,5 @@ void GrFreeClipCache(RenderPdev* pdev, ClipCache* cache) {
         pdev->clipCache = nullptr;
     }
 }
+
+} // namespace gryn::render

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 struct OutputStream;
 struct RenderPdev;
 
@@ -222,3 +224,5 @@ int GrConvertLineAttrs(RenderPdev* pdev, const LINEATTRS* attrs, std::uint32_t p
 // Writes the line-attribute records that differ from the page's last ones; 1, or 0 when one
 // cannot be written.
 int GrSetLineAttrs(RenderPdev* pdev, const LineState* line);
+
+} // namespace gryn::render

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // A rectangle's or bitmap's extent fits a record field.
@@ -697,3 +699,5 @@ BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, CO
 
     return WriteWithPalette(pdev, translation, source->iBitmapFormat, format.code, image);
 }
+
+} // namespace gryn::render

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 // A source format as the records take it.
@@ -80,3 +82,5 @@ BOOL GrStretchImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, CO
 BYTE* GrWriteStretchedImageDirect(RenderPdev* pdev, SURFOBJ* source, const RECTL* sourceRect,
                                   const RECTL* target, XLATEOBJ* translation, COLORADJUSTMENT* adjustment,
                                   POINTL* halftoneOrigin, bool greyRamp);
+
+} // namespace gryn::render

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace gryn::render {
+
 namespace {
 
 // The most bytes of rows one reservation of the piece writer takes.
@@ -304,3 +306,5 @@ BYTE* GrWriteImageRecordByRow(OutputStream* stream, const GrImage& image) {
     }
     return WriteInPieces(stream, image, layout, false, 1);
 }
+
+} // namespace gryn::render

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 struct OutputStream;
 struct RenderPdev;
 
@@ -74,3 +76,5 @@ BYTE* GrWriteImageRecordWhole(OutputStream* stream, const GrImage& image);
 // Header and palette in one reservation, then one reservation a row; no grey and no raster bit.
 // The fallback of the image paths when GrWriteImageRecord fails.
 BYTE* GrWriteImageRecordByRow(OutputStream* stream, const GrImage& image);
+
+} // namespace gryn::render

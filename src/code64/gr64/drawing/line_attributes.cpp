@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::uint32_t kSolidMask = 0xFFFFFFFF;
@@ -376,3 +378,5 @@ int GrSetLineAttrs(RenderPdev* pdev, const LineState* line) {
     cache.lineKnown = 1;
     return 1;
 }
+
+} // namespace gryn::render

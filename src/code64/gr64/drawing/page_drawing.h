@@ -7,6 +7,9 @@
 
 struct CLIPOBJ;
 struct XLATEOBJ;
+
+namespace gryn::render {
+
 struct RenderPdev;
 
 // Writes the source surface's pixels at sourcePoint as the image of the target rectangle
@@ -19,3 +22,5 @@ BOOL GrCopyImage(RenderPdev* pdev, XLATEOBJ* translation, SURFOBJ* source, const
 void GrResetPageGraphicsState(RenderPdev* pdev);
 // Forgets the glyphs downloaded for the page (the glyph cache moves to its next generation).
 void GrResetGlyphDownload(RenderPdev* pdev);
+
+} // namespace gryn::render

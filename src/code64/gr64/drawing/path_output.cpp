@@ -8,6 +8,8 @@
 #include "gdi/objects.h"
 #include "platform/winbase.h"
 
+namespace gryn::render {
+
 namespace {
 
 // The error result of the path calls (the last error is set).
@@ -252,3 +254,5 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMO
 }
 
 } // extern "C"
+
+} // namespace gryn::render

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::size_t kHeaderBytes = 28;
@@ -342,3 +344,5 @@ BYTE GrRop2ToRop3(ULONG rop2) {
     const ULONG index = rop2 & 0xFF;
     return index < sizeof kTable ? kTable[index] : 0xCC;
 }
+
+} // namespace gryn::render

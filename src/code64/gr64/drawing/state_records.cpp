@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 void PutLe16(BYTE* at, std::uint16_t value) {
@@ -271,3 +273,5 @@ void GrResetPageGraphicsState(RenderPdev* pdev) {
     pdev->fontKnown = 0;
     GrResetClipCache(pdev->clipCache);
 }
+
+} // namespace gryn::render

@@ -20,6 +20,8 @@
 #include <new>
 #include <string_view>
 
+namespace gryn::render {
+
 namespace {
 
 // --- The table of localized texts.
@@ -446,3 +448,5 @@ extern "C" ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inputBytes, voi
     }
     return GrEscape(pdev, escape, inputBytes, input, outputBytes, output);
 }
+
+} // namespace gryn::render

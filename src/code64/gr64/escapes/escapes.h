@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 struct OutputStream;
 
@@ -88,3 +90,5 @@ int GrPassthrough(OutputStream* stream, const BYTE* bytes, std::size_t count);
 // changes nothing.
 ULONG GrEscape(RenderPdev* pdev, ULONG code, ULONG inputBytes, const void* input, ULONG outputBytes,
                void* output);
+
+} // namespace gryn::render

@@ -15,6 +15,8 @@
 #include <memory>
 #include <new>
 
+namespace gryn::render {
+
 namespace {
 
 // Special kinds of the field dictionary.
@@ -429,3 +431,5 @@ int GrSpecialCommandItem(SettingsContext* context, const CommandOptionView& opti
         return 0;
     }
 }
+
+} // namespace gryn::render

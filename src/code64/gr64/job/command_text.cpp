@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 
+namespace gryn::render {
+
 // --- The sink.
 
 bool JobTextSink::Reserve(std::size_t length) {
@@ -419,3 +421,5 @@ int GrExpandPageStartCommands(SettingsContext* context, int write, char* buffer,
 int GrExpandPageEndCommands(SettingsContext* context, int write, char* buffer, std::int32_t* length) {
     return ExpandGroup(context, kCommandGroupPageEnd, write, buffer, length);
 }
+
+} // namespace gryn::render

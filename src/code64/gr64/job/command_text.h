@@ -12,6 +12,8 @@ struct SettingsContext;
 struct CommandBlock;
 struct CommandOptionView;
 
+namespace gryn::render {
+
 // Where expanded text goes. A counting sink only adds lengths; a writing sink copies into a
 // buffer of a fixed capacity and refuses (and remembers) a write that would pass it, writing none
 // of it. Both keep the same position for the same text.
@@ -86,3 +88,5 @@ void GrWritePjlSetLine(const char* name, const char* value, JobTextSink& sink);
 // that copy (it takes one of its own when no count pass came before) and gives it up at its end.
 void GrBeginJobTextPass(bool counting);
 void GrEndJobTextPass(bool counting);
+
+} // namespace gryn::render

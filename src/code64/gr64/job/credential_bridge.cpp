@@ -16,6 +16,8 @@
 #include <new>
 #include <string_view>
 
+namespace gryn::render {
+
 namespace {
 
 // An item the rendering library reads: its number, its bit of the mask, the bytes of its UTF-16
@@ -367,3 +369,5 @@ int GrFetchJobCredentialsIfEnabled(SettingsContext* context, HANDLE printer, DWO
     GrFetchJobCredentials(context, printer, jobId, kGrJobCredentialMask);
     return 1;
 }
+
+} // namespace gryn::render

@@ -9,6 +9,8 @@
 
 struct SettingsContext;
 
+namespace gryn::render {
+
 // The items the rendering library reads: user code, owner name, job password, user id, document
 // name, stored password, and the authentication user name, password and network key.
 inline constexpr std::uint32_t kGrJobCredentialMask = 0x389F;
@@ -26,3 +28,5 @@ int GrFetchJobCredentialsIfEnabled(SettingsContext* context, HANDLE printer, DWO
 // fails leaves wdmAuthenticationPassword empty. Every buffer that carried a credential is wiped;
 // nothing is kept after the call.
 int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId, std::uint32_t mask);
+
+} // namespace gryn::render

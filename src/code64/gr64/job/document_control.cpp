@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // The JOBNAME line: prefix, the name, suffix; at most 255 bytes.
@@ -321,3 +323,5 @@ extern "C" BOOL DrvSendPage(SURFOBJ* surface) {
     pdev->stateFlags &= ~kPdevPageOpen;
     return TRUE;
 }
+
+} // namespace gryn::render

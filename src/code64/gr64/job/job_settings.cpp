@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 // A user text saved across the reload: its field and the buffer it is saved in (the field's size).
@@ -287,3 +289,5 @@ int GetLogFileName(LPWSTR buffer, DWORD bufferBytes, SettingsContext* context) {
     }
     return 1;
 }
+
+} // namespace gryn::render

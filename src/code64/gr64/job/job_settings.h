@@ -8,6 +8,8 @@
 
 struct SettingsContext;
 
+namespace gryn::render {
+
 // Flags of the reload at the start of a document (merge the devmode; stored-settings class 2).
 inline constexpr std::uint32_t kGrJobMergeFlags = 0x20008;
 
@@ -52,3 +54,5 @@ void RefreshDeviceInfoFlag(SettingsContext* context);
 // (bufferBytes bytes, UTF-16); 1, or 0 for a null buffer or context, a size of 0 or a value that
 // cannot be read.
 int GetLogFileName(LPWSTR buffer, DWORD bufferBytes, SettingsContext* context);
+
+} // namespace gryn::render

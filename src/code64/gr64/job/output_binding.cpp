@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 FilterPluginInterface* Interface(const RenderPdev* pdev) {
@@ -276,3 +278,5 @@ void GrEndOutputDocument(RenderPdev* pdev) {
     }
     pdev->stream.write = nullptr;
 }
+
+} // namespace gryn::render

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+struct PluginList;
+
+namespace gryn::render {
+
 struct FilterChain;
 struct GrPool;
-struct PluginList;
 struct RenderPdev;
 
 // The chain handed to the first filter plug-in: the library path of every list row that has one,
@@ -34,3 +37,5 @@ int GrOutputEndPage(RenderPdev* pdev);
 // DrvSplEndDoc and DrvSplClose) and frees the library. A device state without a bound library is
 // left alone.
 void GrEndOutputDocument(RenderPdev* pdev);
+
+} // namespace gryn::render

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 std::size_t Length(LPCWSTR text) {
@@ -132,3 +134,5 @@ int GrSpoolLibraryPath(RenderPdev* pdev, HANDLE printer, LPWSTR buffer, bool wit
     std::memcpy(buffer + dirLength + 1, pdev->spoolLibraryName, (nameLength + 1) * sizeof(WCHAR));
     return 1;
 }
+
+} // namespace gryn::render

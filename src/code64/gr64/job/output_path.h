@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 // The longest driver path taken (characters); a buffer of kGrSpoolPathChars holds the directory,
@@ -29,3 +31,5 @@ inline constexpr std::uint32_t kGrCharsetPrinterTwoByte = 0xFE;
 // Converts inputBytes bytes of UTF-16 text into the printer code page of the character set; the
 // output holds two bytes per input character. Answers the bytes written.
 std::size_t GrUnicodeToPrinterCodePage(BYTE* out, LPCWSTR in, std::size_t inputBytes, std::uint32_t charset);
+
+} // namespace gryn::render

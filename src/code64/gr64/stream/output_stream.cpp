@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::size_t kRecordAlign = 4;
@@ -274,3 +276,5 @@ int GrPageStartBlock(OutputStream* stream, SettingsContext* context) {
 int GrPageEndBlock(OutputStream* stream, SettingsContext* context) {
     return GrTemplateBlock(stream, context, kGrFramePageEnd, TemplateExpansion<GrExpandPageEndCommands>);
 }
+
+} // namespace gryn::render

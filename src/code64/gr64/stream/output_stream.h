@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-struct RenderPdev;
 struct SettingsContext;
+
+namespace gryn::render {
+
+struct RenderPdev;
 
 // The write function of the output library: (job handle, bytes, count, written count).
 using GrWriteFunction = BOOL (*)(void* job, const void* bytes, DWORD count, DWORD* written);
@@ -112,3 +115,5 @@ BYTE* GrPageStartRecord(OutputStream* stream, std::uint32_t width, std::uint32_t
                         std::uint16_t xResolution, std::uint16_t yResolution);
 // The page-end record reserved in the stream; null when it cannot be reserved.
 BYTE* GrPageEndRecord(OutputStream* stream);
+
+} // namespace gryn::render

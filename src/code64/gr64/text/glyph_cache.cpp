@@ -6,6 +6,8 @@
 #include "gr64/device/pdev_pool.h"
 #include "gr64/device/render_pdev.h"
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::uint32_t kBucketMask = kGrGlyphCacheBuckets - 1;
@@ -69,3 +71,5 @@ int GrGlyphCacheReset(RenderPdev* pdev) {
 void GrResetGlyphDownload(RenderPdev* pdev) {
     GrGlyphCacheReset(pdev);
 }
+
+} // namespace gryn::render

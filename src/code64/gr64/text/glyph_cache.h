@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 inline constexpr std::size_t kGrGlyphCacheBuckets = 1024;
@@ -32,3 +34,5 @@ GrGlyphCacheEntry* GrGlyphCacheAdd(RenderPdev* pdev, std::uint32_t index, std::u
 // Frees every entry, empties the buckets and moves to the next generation, so that nothing found
 // before is found after. Always 1 (also for a null device state, which is left alone).
 int GrGlyphCacheReset(RenderPdev* pdev);
+
+} // namespace gryn::render

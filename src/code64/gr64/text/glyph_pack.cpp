@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::uint8_t kRunBit = 0x80;
@@ -175,3 +177,5 @@ bool GrUnpackGlyph(const std::uint8_t* packed, std::size_t packedLength, std::ui
     }
     return true;
 }
+
+} // namespace gryn::render

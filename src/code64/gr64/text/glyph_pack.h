@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 // The data forms of the glyph records.
 inline constexpr std::uint8_t kGrGlyphDataRaw = 0;
 inline constexpr std::uint8_t kGrGlyphDataPacked = 2;
@@ -22,3 +24,5 @@ std::size_t GrPackGlyph(const std::uint8_t* input, std::size_t inputLength, std:
 // outputLength, or a buffer is null (output then holds what was decoded before, the rest 0).
 bool GrUnpackGlyph(const std::uint8_t* packed, std::size_t packedLength, std::uint8_t* output,
                    std::size_t outputLength);
+
+} // namespace gryn::render

@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::size_t kMaxStringGlyphs = 0xFFFF; // entries of one glyph-string record
@@ -283,3 +285,5 @@ int GrTextDownloadedGlyphs(RenderPdev* pdev, const GrGlyphRun& run, const XFORML
     }
     return GrTextGlyphString(pdev, run, ascent, font);
 }
+
+} // namespace gryn::render

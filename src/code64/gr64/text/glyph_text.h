@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 // A glyph's bitmap: rows of (width + 7) / 8 bytes, top row first, with no further row padding.
@@ -63,3 +65,5 @@ int GrDownloadGlyphs(RenderPdev* pdev, const GrGlyphRun& run, const TextFont& fo
 // When the downloads fail, the cache is reset and the string goes as uncached glyph records. 1, or
 // 0 when a record cannot be written (or as GrTextGlyphRecords).
 int GrTextGlyphString(RenderPdev* pdev, const GrGlyphRun& run, std::int32_t ascent, const TextFont& font);
+
+} // namespace gryn::render

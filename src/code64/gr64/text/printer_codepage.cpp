@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace gryn::render {
+
 namespace {
 
 // The single-byte codes of the characters above 0x7F, sorted by character.
@@ -121,3 +123,5 @@ std::size_t GrUnicodeToPrinterCodePage(BYTE* out, LPCWSTR in, std::size_t inputB
     }
     return written;
 }
+
+} // namespace gryn::render

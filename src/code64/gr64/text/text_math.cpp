@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace gryn::render {
+
 namespace {
 
 // clang-format off
@@ -194,3 +196,5 @@ std::size_t GrWideLength(const WCHAR* text) {
     }
     return length;
 }
+
+} // namespace gryn::render

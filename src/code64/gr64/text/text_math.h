@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 // sin(degrees) x 16384, rounded, from a table of whole degrees; degrees outside 0-359 are taken
 // modulo 360.
 std::int32_t GrSin(std::int32_t degrees);
@@ -23,3 +25,5 @@ std::uint32_t GrHypot(std::int32_t a, std::int32_t b);
 std::int32_t GrScaleFloat(float f, std::int32_t n);
 // The characters of the UTF-16 text before its terminator; null gives 0.
 std::size_t GrWideLength(const WCHAR* text);
+
+} // namespace gryn::render

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::int32_t kMatrixScale = 5000;
@@ -752,3 +754,5 @@ extern "C" BOOL DrvTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* fontObject
     }
     return TRUE;
 }
+
+} // namespace gryn::render

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace gryn::render {
+
 struct RenderPdev;
 
 // The em width and height of a string's font in device pixels.
@@ -51,3 +53,5 @@ int GrTextOutlines(RenderPdev* pdev, FONTOBJ* fontObject, STROBJ* string);
 // enumerated or the glyph writers fail.
 int GrTextDownloaded(RenderPdev* pdev, FONTOBJ* fontObject, STROBJ* string, const XFORML& matrix,
                      std::int32_t ascent, std::int32_t descent, const TextFont& font);
+
+} // namespace gryn::render

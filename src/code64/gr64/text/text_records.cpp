@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace gryn::render {
+
 namespace {
 
 constexpr std::size_t kMaxCount = 0xFFFF;
@@ -283,3 +285,5 @@ bool GrStringAdvances(const POINTL* positions, std::size_t count, bool vertical,
     advances[count - 1] = 0;
     return true;
 }
+
+} // namespace gryn::render

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gryn::render {
+
 struct OutputStream;
 
 // Record opcodes.
@@ -125,3 +127,5 @@ BYTE* GrWriteGlyphString(OutputStream* stream, BYTE flags, const RECTL& backgrou
 // false when the positions do not line up or an advance does not fit a signed 16-bit value (the
 // string then goes as one character record per glyph).
 bool GrStringAdvances(const POINTL* positions, std::size_t count, bool vertical, std::int16_t* advances);
+
+} // namespace gryn::render

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 using gryn::test::PrinterMachine;

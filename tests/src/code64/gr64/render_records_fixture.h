@@ -90,28 +90,28 @@ inline std::vector<int> Opcodes(const Bytes& bytes) {
 class RenderRecordsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        pdev = std::make_unique<RenderPdev>();
-        std::memset(pdev.get(), 0, sizeof(RenderPdev));
-        pdev->headMagic = pdev->tailMagic = kRenderPdevMagic;
-        pdev->pool = GrCreatePool();
+        pdev = std::make_unique<render::RenderPdev>();
+        std::memset(pdev.get(), 0, sizeof(render::RenderPdev));
+        pdev->headMagic = pdev->tailMagic = render::kRenderPdevMagic;
+        pdev->pool = render::GrCreatePool();
         ASSERT_NE(pdev->pool, nullptr);
         pdev->engineDevice = gdi::CreateDevice();
         pdev->stream.owner = pdev.get();
-        GrStreamReset(&pdev->stream);
-        ASSERT_TRUE(GrAllocClipCache(pdev.get()));
-        GrResetPageGraphicsState(pdev.get());
+        render::GrStreamReset(&pdev->stream);
+        ASSERT_TRUE(render::GrAllocClipCache(pdev.get()));
+        render::GrResetPageGraphicsState(pdev.get());
     }
     void TearDown() override {
         GrynFailGlobalAllocAt(0);
-        GrFreeClipCache(pdev.get(), pdev->clipCache);
-        GrDestroyPool(pdev->pool);
+        render::GrFreeClipCache(pdev.get(), pdev->clipCache);
+        render::GrDestroyPool(pdev->pool);
         gdi::DeleteDevice(pdev->engineDevice);
     }
 
     // The bytes reserved since the last call.
     Bytes Take() {
         Bytes all;
-        for (GrStreamBlock* block = pdev->stream.head; block; block = block->next) {
+        for (render::GrStreamBlock* block = pdev->stream.head; block; block = block->next) {
             const BYTE* start = block == &pdev->stream.firstBlock ? pdev->stream.firstData : block->Data();
             all.insert(all.end(), start, static_cast<const BYTE*>(block->position));
         }
@@ -124,20 +124,20 @@ class RenderRecordsTest : public ::testing::Test {
     }
     // Makes the next reservation need a new block, whose allocation fails.
     void FailNextReservation() {
-        GrStreamBlock* block = pdev->stream.current;
+        render::GrStreamBlock* block = pdev->stream.current;
         const auto room = static_cast<std::size_t>(block->end - block->position);
-        BYTE* filler = GrStreamReserve(&pdev->stream, room - 1);
+        BYTE* filler = render::GrStreamReserve(&pdev->stream, room - 1);
         ASSERT_NE(filler, nullptr);
         std::memset(filler, 0, room - 1);
         Take();
         GrynFailGlobalAllocAt(1);
     }
     void NewPage() {
-        GrResetPageGraphicsState(pdev.get());
+        render::GrResetPageGraphicsState(pdev.get());
         Take();
     }
 
-    std::unique_ptr<RenderPdev> pdev;
+    std::unique_ptr<render::RenderPdev> pdev;
     std::size_t taken = 0;
 };
 

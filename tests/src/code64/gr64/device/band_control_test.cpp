@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 // What the stand-ins saw.

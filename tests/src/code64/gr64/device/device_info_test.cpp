@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace gryn::render;
+
 namespace {
 
 using gryn::test::TempMachine;

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using namespace gryn::render;
+
 namespace {
 
 TEST(PdevPoolTest, FreesSingleBlocksAndEverythingLeftWithThePool) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 constexpr std::uint32_t kDevmodeBytes = 1236;

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace gryn::test {
 namespace {
 

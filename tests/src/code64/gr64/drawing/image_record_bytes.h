@@ -26,11 +26,11 @@ inline Bytes PatternRows(std::size_t rowBytes, std::uint32_t rows) {
 
 // The record: the 56-byte header with the image's fields, the palette, the rows as given and
 // zeros up to a multiple of 4.
-inline Bytes ExpectedRecord(const GrImage& image, BYTE flags1, BYTE flags2, BYTE flags3, const Bytes& palette,
-                            const Bytes& rows) {
-    Bytes record = {kGrRecordImage, flags2, flags1, flags3};
+inline Bytes ExpectedRecord(const render::GrImage& image, BYTE flags1, BYTE flags2, BYTE flags3,
+                            const Bytes& palette, const Bytes& rows) {
+    Bytes record = {render::kGrRecordImage, flags2, flags1, flags3};
     const auto length =
-        static_cast<std::uint32_t>((kGrImageHeaderBytes + palette.size() + rows.size() + 3) & ~3u);
+        static_cast<std::uint32_t>((render::kGrImageHeaderBytes + palette.size() + rows.size() + 3) & ~3u);
     PutLe32(record, length);
     for (std::int32_t field :
          {image.x, image.y, image.x + image.destWidth, image.y + image.destHeight, image.sourceX,

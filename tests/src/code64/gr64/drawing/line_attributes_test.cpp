@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace gryn::test {
 namespace {
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace gryn::test {
 namespace {
 

@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 using Bytes = std::vector<BYTE>;

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 std::string ReadFixture(const std::string& name) {

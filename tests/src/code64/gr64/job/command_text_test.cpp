@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 using Expander = int (*)(SettingsContext*, int, char*, std::int32_t*);

@@ -20,6 +20,8 @@
 #include <map>
 #include <string>
 
+using namespace gryn::render;
+
 namespace {
 
 using gryn::test::RenderContextTest;

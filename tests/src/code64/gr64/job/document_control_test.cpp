@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 using gryn::test::PrinterMachine;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 using gryn::test::PrinterMachine;

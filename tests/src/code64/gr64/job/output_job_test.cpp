@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+using namespace gryn::render;
+
 namespace {
 
 using gryn::test::PrinterMachine;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 // What the output library received: every call's size and all bytes in order. Call failAt (1-based)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace gryn::render;
+
 namespace {
 
 std::vector<BYTE> Convert(std::u16string_view text, std::uint32_t charset) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <numbers>
 
+using namespace gryn::render;
+
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;

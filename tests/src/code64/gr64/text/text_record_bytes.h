@@ -22,10 +22,10 @@ inline std::int32_t Signed32(const Bytes& bytes, std::size_t at) {
 // length at 4 for the others; 0 for an opcode that is no text record.
 inline std::size_t TextRecordLength(const Bytes& bytes, std::size_t at) {
     const BYTE op = bytes[at];
-    if (op == kGrRecordFont || op == kGrRecordDownloadFont) {
+    if (op == render::kGrRecordFont || op == render::kGrRecordDownloadFont) {
         return Le16(bytes, at + 14);
     }
-    if (op >= kGrRecordChar && op <= kGrRecordGlyphUncached) {
+    if (op >= render::kGrRecordChar && op <= render::kGrRecordGlyphUncached) {
         return Le32(bytes, at + 4);
     }
     return 0;

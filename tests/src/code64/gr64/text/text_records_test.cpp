@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+using namespace gryn::render;
+
 namespace gryn::test {
 namespace {
 
