@@ -3,7 +3,7 @@
 # their own folder and only the target sees them (the tables of a settings layer are its own);
 # without one they are shared through the target's public include path.
 #
-# A table with an @constants or @enum line also gets a header of names, "names/<name>.h", under
+# A table with an @constants, @enum, @enumclass or @enumtype line also gets a header of names, "names/<name>.h", under
 # the folder gryn_tables_names_root(<var> [<scope>]) gives; the target sees it, and so does
 # whatever the caller adds that folder to (names are meant to be shared where rows are not).
 function(gryn_tables_names_root var)
@@ -30,12 +30,21 @@ function(gryn_tables target)
         set(out ${out_dir}/${name}.inc)
         # Whether the table names its rows decides the outputs, so an edit of it reconfigures.
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tsv})
-        file(STRINGS ${tsv} names_line REGEX "^@(constants|enum)[ \t]")
+        file(STRINGS ${tsv} names_line REGEX "^@(constants|enum|enumclass|enumtype)[ \t]")
         if(names_line)
             set(header ${names_root}/names/${name}.h)
+            # The further tables an @enumclass or @enumtype line names (after its four words) feed the header.
+            set(more "")
+            if(names_line MATCHES "^@enum(class|type)[ \t]")
+                string(REGEX REPLACE "[ \t]+" ";" words "${names_line}")
+                list(SUBLIST words 4 -1 more)
+                get_filename_component(folder ${tsv} DIRECTORY)
+                list(TRANSFORM more PREPEND ${folder}/)
+                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${more})
+            endif()
             add_custom_command(OUTPUT ${out} ${header}
                 COMMAND tablegen ${tsv} ${out} ${header}
-                DEPENDS tablegen ${tsv}
+                DEPENDS tablegen ${tsv} ${more}
                 COMMENT "Generating table ${name} and its names"
                 VERBATIM)
             target_sources(${target} PRIVATE ${out} ${header})

@@ -1,6 +1,6 @@
 // The two caches of parked settings contexts: parking, taking, expiry and flushing.
 #include "settings/core/context_api.h"
-#include "names/field_names_unlisted.h"
+#include "names/field_dictionary.h"
 
 #include "platform/winbase.h"
 #include "settings/core/context_internal.h"

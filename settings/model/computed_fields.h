@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/core/context.h"
-#include "names/field_names_unlisted.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 

@@ -15,7 +15,6 @@
 #include "settings/model/model_readers.h"
 #include "settings/model/transact_walk.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 
 #include <vector>
 

@@ -8,9 +8,20 @@
 //                           the row's NAME cell and valued by its integer VAL cell
 //   @enum E NAME            optional, once: an enumeration E with one enumerator per row in row
 //                           order, named by the row's NAME cell, closed by k<E>Count
+//   @enumclass E NAME VAL [T.tsv...]
+//                           optional, once: a scoped enumeration E over the integer type of the
+//                           VAL column, one enumerator for every named row, valued by its VAL
+//                           cell; each further table T (beside this one, with its own @columns
+//                           line holding the columns NAME and VAL and no names line) adds the
+//                           enumerators of its rows, so names kept apart join one type
+//   @enumtype E NAME VAL [T.tsv...]
+//                           the same as an unscoped enumeration: a number does not become an E
+//                           by itself, but an E still reads as a number
 //   v1<TAB>v2<TAB>...       one row per line, one cell per column
 // Column types:
 //   i8 u8 i16 u16 i32 u32 i64 u64   integers, decimal or 0x hex, range-checked
+//   <integer type>:E                 an integer cell given as a value of the enumeration E,
+//                                    "E{cell}", for a column that holds such values
 //   str                              8-bit text: a C string literal; "-" alone gives nullptr
 //   wstr                             UTF-16 text: a u"" literal; "-" alone gives nullptr
 //   raw                              pasted as it stands (an enumerator or expression); a
@@ -24,7 +35,7 @@
 // against the member of the receiving record in its place, so a table whose columns do not
 // match its record does not build. A table of one column fills an array of plain values
 // ("{cell},"), which has no members to check. The names header (third argument) holds the
-// @constants or @enum names; a name cell of "-" gives that row no name. Names must be
+// @constants, @enum or @enumclass names; a name cell of "-" gives that row no name. Names must be
 // identifiers and distinct, constant values distinct. Nothing in either output depends on
 // where the input lies: the header line names the table by its file name only. Any malformed
 // line stops the build with the file and line.
@@ -219,11 +230,24 @@ std::string WideLiteral(const std::string& bytes, const std::string& file, int l
     return out + "\"";
 }
 
+// The enumeration of a typed integer column ("u16:E" gives E), empty for any other type.
+std::string EnumOf(const std::string& t) {
+    size_t colon = t.find(':');
+    return colon == std::string::npos ? std::string() : t.substr(colon + 1);
+}
+
+// The column type without its enumeration.
+std::string BaseType(const std::string& t) {
+    return t.substr(0, t.find(':'));
+}
+
 std::string Cell(const Column& col, const std::string& cell, const std::string& file, int line) {
     bool isSigned = false;
     int bits = 0;
-    if (IntegerType(col.type, isSigned, bits)) {
-        return Integer(cell, isSigned, bits, file, line);
+    if (IntegerType(BaseType(col.type), isSigned, bits)) {
+        std::string value = Integer(cell, isSigned, bits, file, line);
+        std::string enumeration = EnumOf(col.type);
+        return enumeration.empty() ? value : enumeration + "{" + value + "}";
     }
     if (col.type == "raw") {
         if (cell.empty()) {
@@ -256,6 +280,10 @@ bool Identifier(const std::string& s) {
 bool KnownType(const std::string& t) {
     bool isSigned = false;
     int bits = 0;
+    std::string enumeration = EnumOf(t);
+    if (t.find(':') != std::string::npos) {
+        return IntegerType(BaseType(t), isSigned, bits) && Identifier(enumeration);
+    }
     return IntegerType(t, isSigned, bits) || t == "raw" || t == "str" || t == "wstr" || t == "name";
 }
 
@@ -274,11 +302,12 @@ std::string BaseName(const std::string& path) {
 
 // What an @constants or @enum line asks for.
 struct NamesSpec {
-    enum Kind { kNone, kConstants, kEnum } kind = kNone;
+    enum Kind { kNone, kConstants, kEnum, kEnumClass } kind = kNone;
     std::string scope; // the namespace or the enumeration
     size_t nameColumn = 0;
     size_t valueColumn = 0;
     int line = 0;
+    std::vector<std::string> moreTables; // further tables whose rows join an @enumclass
 };
 
 size_t ColumnIndex(const std::vector<Column>& columns, const std::string& name, const std::string& file,
@@ -289,6 +318,97 @@ size_t ColumnIndex(const std::vector<Column>& columns, const std::string& name, 
         }
     }
     Fail(file, line, "no column named " + name);
+}
+
+void CheckName(const std::string& name, std::set<std::string>& namesSeen, const std::string& file, int line) {
+    if (!Identifier(name)) {
+        Fail(file, line, "name is not an identifier: " + name);
+    }
+    if (!namesSeen.insert(name).second) {
+        Fail(file, line, "name given twice: " + name);
+    }
+}
+
+// The line of the names header for a named row of an @constants or @enumclass table.
+std::string ValuedName(const NamesSpec& names, const std::vector<Column>& columns,
+                       const std::vector<std::string>& cells, std::set<std::string>& namesSeen,
+                       std::set<std::string>& valuesSeen, const std::string& file, int line) {
+    const std::string& name = cells[names.nameColumn];
+    CheckName(name, namesSeen, file, line);
+    const std::string type = BaseType(columns[names.valueColumn].type);
+    bool isSigned = false;
+    int bits = 0;
+    IntegerType(type, isSigned, bits);
+    std::string value = Integer(cells[names.valueColumn], isSigned, bits, file, line);
+    if (!valuesSeen.insert(value).second) {
+        Fail(file, line, "value " + cells[names.valueColumn] + " named twice");
+    }
+    if (names.kind == NamesSpec::kEnumClass) {
+        return "    " + name + " = " + value + ",\n";
+    }
+    return "inline constexpr " + ConstantType(type) + " " + name + " = " + value + ";\n";
+}
+
+// A further table of an @enumclass named relative to the folder of the table that names it.
+std::string Beside(const std::string& file, const std::string& other) {
+    size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? other : file.substr(0, slash + 1) + other;
+}
+
+// The enumerators of a further table of an @enumclass: its rows' cells in the columns of the
+// same names as the naming table's name and value columns, checked against the names and values
+// given so far.
+std::string MoreEnumerators(const NamesSpec& names, const std::vector<Column>& columns, const std::string& file,
+                            std::set<std::string>& namesSeen, std::set<std::string>& valuesSeen) {
+    std::ifstream in(file);
+    if (!in) {
+        Fail(file, 0, "cannot open");
+    }
+    std::vector<Column> own;
+    NamesSpec spec = names;
+    std::ostringstream out;
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        if (text.empty() || text[0] == '#') {
+            continue;
+        }
+        if (text.rfind("@columns", 0) == 0 && own.empty()) {
+            std::istringstream list(text.substr(8));
+            std::string item;
+            while (list >> item) {
+                size_t colon = item.find(':');
+                own.push_back({item.substr(0, colon), colon == std::string::npos ? "" : item.substr(colon + 1)});
+            }
+            spec.nameColumn = ColumnIndex(own, columns[names.nameColumn].name, file, line);
+            spec.valueColumn = ColumnIndex(own, columns[names.valueColumn].name, file, line);
+            if (BaseType(own[spec.valueColumn].type) != BaseType(columns[names.valueColumn].type)) {
+                Fail(file, line, "value column " + own[spec.valueColumn].name + " is not of type " +
+                                     BaseType(columns[names.valueColumn].type));
+            }
+            continue;
+        }
+        if (text[0] == '@') {
+            Fail(file, line, "a table that adds to an enumeration takes only an @columns line");
+        }
+        if (own.empty()) {
+            Fail(file, line, "row before @columns");
+        }
+        std::vector<std::string> cells = Split(text, '\t');
+        if (cells.size() != own.size()) {
+            Fail(file, line,
+                 "row has " + std::to_string(cells.size()) + " cells, expected " + std::to_string(own.size()));
+        }
+        out << ValuedName(spec, own, cells, namesSeen, valuesSeen, file, line);
+    }
+    if (own.empty()) {
+        Fail(file, line, "no @columns line");
+    }
+    return out.str();
 }
 
 } // namespace
@@ -364,31 +484,45 @@ int main(int argc, char** argv) {
             if (columns.empty() || rows) {
                 Fail(file, line, "names line must follow @columns and come before the rows");
             }
-            bool constants = text[1] == 'c';
             std::istringstream spec(text);
             std::string directive, scope, nameColumn, valueColumn, extra;
             spec >> directive >> scope >> nameColumn;
-            if (constants) {
+            bool constants = directive == "@constants";
+            bool enumClass = directive == "@enumclass" || directive == "@enumtype";
+            if (!constants && !enumClass && directive != "@enum") {
+                Fail(file, line, "unknown directive: " + directive);
+            }
+            bool valued = constants || enumClass;
+            if (valued) {
                 spec >> valueColumn;
             }
-            if (!Identifier(scope) || nameColumn.empty() || (constants && valueColumn.empty()) ||
-                (spec >> extra)) {
-                Fail(file, line,
-                     constants ? "expected @constants <namespace> <name column> <value column>"
-                               : "expected @enum <enumeration> <name column>");
+            while (enumClass && spec >> extra) {
+                names.moreTables.push_back(extra);
             }
-            names.kind = constants ? NamesSpec::kConstants : NamesSpec::kEnum;
+            if (!Identifier(scope) || nameColumn.empty() || (valued && valueColumn.empty()) ||
+                (!enumClass && spec >> extra)) {
+                Fail(file, line,
+                     constants   ? "expected @constants <namespace> <name column> <value column>"
+                     : enumClass ? "expected " + directive + " <enumeration> <name column> <value column> [<table>...]"
+                                 : "expected @enum <enumeration> <name column>");
+            }
+            names.kind = constants ? NamesSpec::kConstants : enumClass ? NamesSpec::kEnumClass : NamesSpec::kEnum;
             names.scope = scope;
             names.line = line;
             names.nameColumn = ColumnIndex(columns, nameColumn, file, line);
-            if (constants) {
+            if (valued) {
                 names.valueColumn = ColumnIndex(columns, valueColumn, file, line);
                 bool isSigned = false;
                 int bits = 0;
-                if (!IntegerType(columns[names.valueColumn].type, isSigned, bits)) {
+                if (!IntegerType(BaseType(columns[names.valueColumn].type), isSigned, bits)) {
                     Fail(file, line, "value column " + valueColumn + " is not an integer column");
                 }
+            }
+            if (constants) {
                 namesOut << "#include <cstdint>\n\nnamespace " << scope << " {\n";
+            } else if (enumClass) {
+                namesOut << "#include <cstdint>\n\nenum " << (directive == "@enumclass" ? "class " : "") << scope << " : "
+                         << ConstantType(BaseType(columns[names.valueColumn].type)) << " {\n";
             } else {
                 namesOut << "enum " << scope << " : int {\n";
             }
@@ -427,24 +561,10 @@ int main(int argc, char** argv) {
         if (names.kind != NamesSpec::kNone) {
             const std::string& name = cells[names.nameColumn];
             if (name != "-") {
-                if (!Identifier(name)) {
-                    Fail(file, line, "name is not an identifier: " + name);
-                }
-                if (!namesSeen.insert(name).second) {
-                    Fail(file, line, "name given twice: " + name);
-                }
-                if (names.kind == NamesSpec::kConstants) {
-                    const Column& col = columns[names.valueColumn];
-                    bool isSigned = false;
-                    int bits = 0;
-                    IntegerType(col.type, isSigned, bits);
-                    std::string value = Integer(cells[names.valueColumn], isSigned, bits, file, line);
-                    if (!valuesSeen.insert(value).second) {
-                        Fail(file, line, "value " + cells[names.valueColumn] + " named twice");
-                    }
-                    namesOut << "inline constexpr " << ConstantType(col.type) << " " << name << " = " << value
-                             << ";\n";
+                if (names.kind != NamesSpec::kEnum) {
+                    namesOut << ValuedName(names, columns, cells, namesSeen, valuesSeen, file, line);
                 } else {
+                    CheckName(name, namesSeen, file, line);
                     namesOut << "    " << name << " = " << rows << ",\n";
                 }
             } else if (names.kind == NamesSpec::kEnum) {
@@ -471,6 +591,11 @@ int main(int argc, char** argv) {
     if (argc == 4) {
         if (names.kind == NamesSpec::kConstants) {
             namesOut << "} // namespace " << names.scope << "\n";
+        } else if (names.kind == NamesSpec::kEnumClass) {
+            for (const std::string& more : names.moreTables) {
+                namesOut << MoreEnumerators(names, columns, Beside(file, more), namesSeen, valuesSeen);
+            }
+            namesOut << "};\n";
         } else {
             namesOut << "    k" << names.scope << "Count\n};\n";
         }

@@ -8,7 +8,6 @@
 #include "settings/store/settings_files/settings_file.h"
 #include "settings/store/settings_files/settings_file_items.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,6 @@
 #include "image_fixture.h"
 #include "machine_fixture.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"

@@ -1,7 +1,6 @@
 // The device state's copy of the settings that the drawing code reads: modes, colour, resolution,
 // page geometry, the reduction flag and the output-filter plug-ins.
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "gr64/job/output_path.h"
 #include "gr64/device/render_pdev.h"
 #include "settings/engine/render.h"

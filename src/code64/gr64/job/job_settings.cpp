@@ -6,7 +6,6 @@
 #include "gr64/job/credential_bridge.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "platform/winspool.h"
 #include "settings/engine/render.h"
 

@@ -9,7 +9,6 @@
 #include "loaded_driver.h"
 #include "machine_fixture.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"

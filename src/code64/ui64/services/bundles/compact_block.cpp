@@ -5,7 +5,6 @@
 #include "settings/engine/ui.h"
 
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 
 #include <array>
 #include <cstring>

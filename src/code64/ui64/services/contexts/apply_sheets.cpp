@@ -11,7 +11,6 @@
 #include "credentials/user_code_ui.h"
 
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "platform/compstui.h"
 #include "platform/winspool.h"
 #include "settings/engine/ui.h"

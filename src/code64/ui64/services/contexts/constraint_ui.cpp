@@ -1,7 +1,7 @@
 // The rule operations of the user-interface library.
 #include "contexts/constraint_ui.h"
 
-#include "names/field_names_unlisted.h"
+#include "names/field_dictionary.h"
 
 namespace gryn::ui {
 

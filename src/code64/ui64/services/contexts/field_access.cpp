@@ -7,7 +7,6 @@
 #include "platform/winspool.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -14,7 +14,6 @@
 #include "credentials/user_code_ui.h"
 
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "platform/winbase.h"
 #include "platform/wincodepage.h"
 #include "platform/winfile.h"

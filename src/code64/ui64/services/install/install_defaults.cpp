@@ -7,7 +7,6 @@
 #include "credentials/user_code_ui.h"
 
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "platform/winfile.h"
 #include "platform/winlocale.h"
 #include "platform/winspool.h"

@@ -23,7 +23,6 @@
 
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
-#include "names/field_names_unlisted.h"
 #include "platform/store_batch.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
