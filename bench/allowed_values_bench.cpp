@@ -98,7 +98,8 @@ void BM_AllowedValuesOfEveryItem(benchmark::State& state) {
         return;
     }
     if (state.range(0) == 1) {
-        for (std::uint16_t option : {10014, 10021, 10058, 10070}) {
+        for (FieldId option : {FieldId::vdmSourceOptionTypeDuplex, FieldId::vdmSourceOptionTypeManual,
+                               FieldId::vdmOutputOptionTypeFin2000, FieldId::vdmOutputOptionTypeHDD}) {
             SetItemValue(context, option, 1);
         }
     }

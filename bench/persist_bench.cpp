@@ -104,8 +104,8 @@ void BM_SaveOneChangePerStore(benchmark::State& state) {
     std::uint32_t turn = 0;
     for (auto _ : state) {
         ++turn;
-        SetItemValue(m.context, 348, turn);   // vdmFrontFunc, settings INI
-        SetItemValue(m.context, 10275, turn); // vdmLogging, printer data
+        SetItemValue(m.context, FieldId::vdmFrontFunc, turn); // settings INI
+        SetItemValue(m.context, FieldId::vdmLogging, turn);   // printer data
         if (!SavePersistentSettingsAll(m.printer, m.context) ||
             !SavePersistentSettings(m.printer, m.context, kArea2, kPersistNoCompare)) {
             state.SkipWithError("save failed");

@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadDeviceInfo(&session);
     ReadDeviceCustomMedia(&session);
     CheckTexts(context);
-    if (GetItemValue(context, 1495) > kCustomMediaSlotCount) {
+    if (GetItemValue(context, FieldId::wdmCustomMediaDataNum) > kCustomMediaSlotCount) {
         __builtin_trap();
     }
     return 0;

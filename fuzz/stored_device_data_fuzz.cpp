@@ -86,7 +86,7 @@ void FuzzCustomMedia(HANDLE printer, SettingsContext* c, const std::uint8_t* dat
         __builtin_trap();
     }
     for (std::uint16_t id = kFirstName; id < kFirstName + 16; ++id) {
-        const FieldDescriptor* d = FindField(c, id);
+        const FieldDescriptor* d = FindField(c, FieldIdOf(id));
         const BYTE* place = FieldAddress(c, d);
         if (!place || place[FieldSize(d) - 1] != 0) {
             __builtin_trap();
@@ -110,9 +110,9 @@ void FuzzLockValues(HANDLE printer, SettingsContext* c, const std::uint8_t* data
         at += n + 1;
     }
     for (std::uint16_t bit = FieldId::vdmLock000InfoBitDefault; bit <= kLockBitLast; ++bit) {
-        SetItemValue(c, bit, 1);
+        SetItemValue(c, FieldIdOf(bit), 1);
     }
-    SetItemValue(c, 10434, at < size ? data[at] : 0);
+    SetItemValue(c, FieldId::vdmLockDstResolutionBoth, at < size ? data[at] : 0);
     LoadLockData(printer, c);
 }
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
         gryn::fuzz::WriteInputFile(fuzz.commonIni, rest, restSize);
         ReloadBidiSettings(c);
-        for (std::uint16_t id : {10271, 10272, 10274}) {
+        for (FieldId id : {FieldId::vdmSystemVersion, FieldId::vdmEmulationVersion, FieldId::vdmOther}) {
             const FieldDescriptor* d = FindField(c, id);
             const BYTE* place = FieldAddress(c, d);
             if (place && place[FieldSize(d) - 1] != 0) {

@@ -28,7 +28,8 @@ namespace {
 constexpr char16_t kFile[] = u"C:\\_gryn\\fuzz.vsd";
 constexpr char16_t kCopy[] = u"C:\\_gryn\\fuzz.vsr";
 constexpr char16_t kList[] = u"C:\\_gryn\\fuzzlist.ini";
-constexpr std::uint16_t kFontTables[] = {10005, 10007, 10009, 10011};
+constexpr FieldId kFontTables[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont, FieldId::vdmOptionFont,
+                                   FieldId::vdmInstOptionFont};
 
 // The item whose options the "condition" rules of users' settings files name (as the tests'
 // fixture models/condition_option.grd appends it): each option is disabled while an option of the
@@ -74,7 +75,7 @@ UserSettingsFuzz& Fuzz() {
 // The image without the font-table places, which an undo frame hands back as other handles.
 void ImageWithoutFontTables(SettingsContext* context, std::vector<BYTE>& bytes) {
     bytes.assign(context->image->bytes, context->image->bytes + GetSettingsImageSize());
-    for (const std::uint16_t id : kFontTables) {
+    for (const FieldId id : kFontTables) {
         const BYTE* place = FieldAddress(context, FindField(context, id));
         if (place) {
             const auto at = static_cast<std::size_t>(place - context->image->bytes);

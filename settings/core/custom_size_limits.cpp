@@ -3,6 +3,7 @@
 
 #include "settings/core/context_api.h"
 #include "settings/core/environment.h"
+#include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
 #include "settings/core/text_util.h"
 #include "settings/core/units.h"
@@ -30,13 +31,13 @@ const SizeLimitRow* FindRow(const SizeLimitRow* table, std::int32_t tray, std::i
 // converts back to more dots loses one display step, a minimum that converts back to fewer gains
 // one.
 std::int32_t RoundInwards(SettingsContext* context, std::int32_t dots, bool isMaximum) {
-    const std::int32_t shown = ToDisplayUnit(context, 0, dots);
-    const std::int32_t back = FromDisplayUnit(context, 0, shown);
+    const std::int32_t shown = ToDisplayUnit(context, kNoField, dots);
+    const std::int32_t back = FromDisplayUnit(context, kNoField, shown);
     if (isMaximum && back > dots && shown > 0) {
-        return FromDisplayUnit(context, 0, shown - 1);
+        return FromDisplayUnit(context, kNoField, shown - 1);
     }
     if (!isMaximum && back < dots) {
-        return FromDisplayUnit(context, 0, shown + 1);
+        return FromDisplayUnit(context, kNoField, shown + 1);
     }
     return dots;
 }

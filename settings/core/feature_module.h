@@ -6,6 +6,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/pages.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -72,7 +73,7 @@ struct FeatureModuleTable {
     std::int32_t count;
     // ComputeJudgeHookUcf (settings/store/modules/judge_hook_fields.h): the value of a computed rule field
     // that belongs to the modules (wdmJudgeHookUcf00-915, ids 1260-1419; 0 for another id).
-    std::int32_t (*computeField)(SettingsContext* context, std::uint16_t fieldId);
+    std::int32_t (*computeField)(SettingsContext* context, FieldId fieldId);
     // Whether an event handler may answer or act on the event code: false only for a handler
     // known to leave that event alone, whose row the broadcasts of the event then pass by. Null:
     // every handler may take every event.
@@ -87,4 +88,4 @@ void RegisterFeatureModuleTable(const FeatureModuleTable& table);
 const FeatureModule* GetRegisteredFeatureModules(std::int32_t* count);
 // The value of a computed rule field of the modules (FeatureModuleTable::computeField). Asking
 // before a table is registered is a programming error.
-std::int32_t ComputeFeatureModuleField(SettingsContext* context, std::uint16_t fieldId);
+std::int32_t ComputeFeatureModuleField(SettingsContext* context, FieldId fieldId);

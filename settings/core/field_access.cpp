@@ -252,7 +252,7 @@ int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64
     return 1;
 }
 
-std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+std::uint64_t GetItemValue(const SettingsContext* context, FieldId id, FieldDescriptor** out) {
     FieldDescriptor* d = FindField(context, id);
     if (out) {
         *out = d;
@@ -260,7 +260,7 @@ std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, Fie
     return GetFieldValue(context, d);
 }
 
-std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+std::uint64_t GetItemValueSaved(const SettingsContext* context, FieldId id, FieldDescriptor** out) {
     FieldDescriptor* d = FindField(context, id);
     if (out) {
         *out = d;
@@ -268,7 +268,7 @@ std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id
     return GetFieldValueSaved(context, d);
 }
 
-std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+std::uint64_t GetItemValueDefault(const SettingsContext* context, FieldId id, FieldDescriptor** out) {
     FieldDescriptor* d = FindField(context, id);
     if (out) {
         *out = d;
@@ -276,10 +276,10 @@ std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t 
     return GetFieldValueDefault(context, d);
 }
 
-int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value) {
+int SetItemValue(SettingsContext* context, FieldId id, std::uint64_t value) {
     return SetFieldValue(context, FindField(context, id), value);
 }
 
-int SetItemValueSaved(SettingsContext* context, std::uint16_t id, std::uint64_t value) {
+int SetItemValueSaved(SettingsContext* context, FieldId id, std::uint64_t value) {
     return SetFieldValueSaved(context, FindField(context, id), value);
 }

@@ -281,7 +281,8 @@ void DestroyFieldDictionary(FieldDictionary* dictionary) {
     std::free(dictionary);
 }
 
-FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id) {
+FieldDescriptor* FindField(const SettingsContext* context, FieldId field) {
+    const std::uint16_t id = field;
     if (!context || !context->dictionary || id == 0) {
         return nullptr;
     }
@@ -317,7 +318,7 @@ FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t ke
     return entry && entry->fieldId != 0 ? FindField(context, entry->fieldId) : nullptr;
 }
 
-LPCWSTR FieldKeyName(const SettingsContext* context, std::uint16_t id) {
+LPCWSTR FieldKeyName(const SettingsContext* context, FieldId id) {
     const FieldDescriptor* d = FindField(context, id);
     return d && d->side ? d->side->name : nullptr;
 }

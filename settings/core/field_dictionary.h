@@ -10,12 +10,26 @@
 #include "settings/core/context.h"
 #include "settings/core/public/fields.h"
 
+#include "names/field_dictionary.h"
+
 #include <cstdint>
 
 constexpr int kFieldCount = 1992;
 constexpr int kLastLowFieldId = 1558;
 constexpr int kFirstHighFieldId = 10001;
 constexpr int kLastHighFieldId = 10434;
+
+// The field id of a number (a stored 16-bit id, or a step of a walk over the id ranges above).
+// Nothing is checked: FindField answers null for a number that is no field id.
+constexpr FieldId FieldIdOf(unsigned number) {
+    return static_cast<FieldId>(number);
+}
+// The id n places after a field id, for fields kept in runs of consecutive ids.
+constexpr FieldId FieldIdAfter(FieldId id, unsigned n) {
+    return static_cast<FieldId>(static_cast<unsigned>(id) + n);
+}
+// The id that no row holds: "no field" in tables, records and arguments.
+constexpr FieldId kNoField{};
 
 // Type codes (bits 24-29 of the type word).
 enum FieldTypeCode : std::uint8_t {
@@ -98,6 +112,11 @@ struct FieldDescriptor {
 };
 static_assert(sizeof(FieldDescriptor) == 88);
 
+// The id of a row of a context's dictionary (not null).
+inline FieldId DescriptorFieldId(const FieldDescriptor* d) {
+    return static_cast<FieldId>(d->id);
+}
+
 struct FieldDictionary {
     std::int16_t count;
     FieldDescriptor* rows; // sorted by ascending id
@@ -139,7 +158,7 @@ void DestroyFieldDictionary(FieldDictionary* dictionary);
 // --- Lookups: descriptors are rows of the context's dictionary, null for none.
 
 // The field's UTF-16 name; null when it has none or there is no such field.
-LPCWSTR FieldKeyName(const SettingsContext* context, std::uint16_t id);
+LPCWSTR FieldKeyName(const SettingsContext* context, FieldId id);
 
 // --- Places and typed access. A field's place is image + area base + offset, with the area
 // bases taken from the image's private header; a place that does not lie wholly inside its area
@@ -189,14 +208,14 @@ std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDe
 // --- By field id: FindField plus the descriptor operation; readers take an optional out-pointer
 // that receives the descriptor (null when the field does not exist).
 
-std::uint64_t GetItemValueSaved(const SettingsContext* context, std::uint16_t id,
+std::uint64_t GetItemValueSaved(const SettingsContext* context, FieldId id,
                                 FieldDescriptor** out = nullptr);
-std::uint64_t GetItemValueDefault(const SettingsContext* context, std::uint16_t id,
+std::uint64_t GetItemValueDefault(const SettingsContext* context, FieldId id,
                                   FieldDescriptor** out = nullptr);
-int SetItemValueSaved(SettingsContext* context, std::uint16_t id, std::uint64_t value);
+int SetItemValueSaved(SettingsContext* context, FieldId id, std::uint64_t value);
 // For text and byte codes 7, 8, 10, 11, 13-15 the option is a string id whose decorated text is
 // stored with SetFieldText; otherwise SetFieldOption. 0 when the field does not exist.
-int SetItemOptionOrText(SettingsContext* context, std::uint16_t id, std::uint64_t option);
+int SetItemOptionOrText(SettingsContext* context, FieldId id, std::uint64_t option);
 
 // --- Change flags of the context.
 

@@ -24,8 +24,8 @@ constexpr int kDriverSlotMachineSubKind = 37;
 // The field of every reader in slot order (data/reader_slots.tsv); the tray-5 readers have a
 // second field for the model kinds whose tray 5 is the large-capacity tray.
 struct ReaderRow {
-    std::uint16_t field;
-    std::uint16_t fieldOnLctModels; // 0: the same field on every model
+    FieldId field;
+    FieldId fieldOnLctModels; // kNoField: the same field on every model
 };
 
 constexpr std::array<ReaderRow, kReaderSlotCount> kReaderRows = {{
@@ -79,12 +79,12 @@ std::uint32_t GetMachineSubKind(const SettingsContext* context) {
     return DriverSlot(context, kDriverSlotMachineSubKind);
 }
 
-std::uint16_t ReaderFieldId(const SettingsContext* context, ReaderSlot slot) {
+FieldId ReaderFieldId(const SettingsContext* context, ReaderSlot slot) {
     if (!ValidSlot(slot)) {
-        return 0;
+        return kNoField;
     }
     const ReaderRow& row = kReaderRows[slot];
-    if (row.fieldOnLctModels != 0 && !HasOwnTray5(GetModelKindNumber(context))) {
+    if (row.fieldOnLctModels != kNoField && !HasOwnTray5(GetModelKindNumber(context))) {
         return row.fieldOnLctModels;
     }
     return row.field;
@@ -127,15 +127,15 @@ void ResetFieldReaders(SettingsContext* context) {
 }
 
 std::uint64_t ReadBackCoverInputTray(const SettingsContext* context) {
-    return context ? GetItemValue(context, 127) : 0;
+    return context ? GetItemValue(context, FieldId::vdmBackCoverInputTray) : 0;
 }
 
 std::uint64_t ReadChapterTray(const SettingsContext* context) {
-    return context ? GetItemValue(context, 1003) : 0;
+    return context ? GetItemValue(context, FieldId::wdmChapterTray) : 0;
 }
 
 std::uint64_t ReadReverseCoverInputTray(const SettingsContext* context) {
-    return context ? GetItemValue(context, 408) : 0;
+    return context ? GetItemValue(context, FieldId::vdmReverseCoverInputTray) : 0;
 }
 
 int HasFin2000Group(const SettingsContext* context) {

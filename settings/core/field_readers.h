@@ -12,6 +12,7 @@
 
 #include "settings/core/context.h"
 #include "names/reader_slots.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -31,7 +32,7 @@ std::uint32_t GetMachineSubKind(const SettingsContext* context);
 
 // The field of a reader for the context: the tray-5 readers take the tray-5 fields on model kinds
 // 140, 144 and 150 and the large-capacity fields on every other kind. 0 for a slot out of range.
-std::uint16_t ReaderFieldId(const SettingsContext* context, ReaderSlot slot);
+FieldId ReaderFieldId(const SettingsContext* context, ReaderSlot slot);
 // The value of the reader's field as GetFieldValue gives it (a 32-bit quantity in a 64-bit word).
 // The first read stores the field's descriptor in the reader's slot; a field that does not exist
 // leaves the slot empty and reads 0, and is looked up again at the next read. A context without a

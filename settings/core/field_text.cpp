@@ -116,7 +116,7 @@ BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text) {
     return place;
 }
 
-int SetItemOptionOrText(SettingsContext* context, std::uint16_t id, std::uint64_t option) {
+int SetItemOptionOrText(SettingsContext* context, FieldId id, std::uint64_t option) {
     FieldDescriptor* d = FindField(context, id);
     if (!d) {
         return 0;

@@ -36,8 +36,8 @@ FontBlockRow* RowOf(const SettingsContext* context, std::uint32_t handle) {
 
 // The three tables the saved image gets its own copies of, in the order they are copied.
 struct FontTableFields {
-    std::uint16_t countId;
-    std::uint16_t tableId;
+    FieldId countId;
+    FieldId tableId;
     std::uint32_t rowSize;
 };
 constexpr FontTableFields kSavedFontTables[] = {
@@ -132,7 +132,7 @@ int FontBlockCount(const SettingsContext* context) {
     return n;
 }
 
-std::int64_t ReadImageNumber(const SettingsContext* context, SettingsImage* image, std::uint16_t fieldId) {
+std::int64_t ReadImageNumber(const SettingsContext* context, SettingsImage* image, FieldId fieldId) {
     const FieldDescriptor* d = FindField(context, fieldId);
     const BYTE* place = FieldAddressIn(image, d);
     if (!place) {
@@ -164,7 +164,7 @@ std::int64_t ReadImageNumber(const SettingsContext* context, SettingsImage* imag
     }
 }
 
-int WriteImageNumber(const SettingsContext* context, SettingsImage* image, std::uint16_t fieldId,
+int WriteImageNumber(const SettingsContext* context, SettingsImage* image, FieldId fieldId,
                      std::uint32_t value) {
     const FieldDescriptor* d = FindField(context, fieldId);
     BYTE* place = FieldAddressIn(image, d);
@@ -228,7 +228,7 @@ int FreeImageFontBlocks(SettingsContext* context) {
     if (!context || !context->image) {
         return 1;
     }
-    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
+    for (FieldId id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         const auto handle = static_cast<std::uint32_t>(ReadImageNumber(context, context->image, id));
         if (handle != 0) {
             FreeFontBlock(context, handle);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -30,8 +31,8 @@ int FontBlockCount(const SettingsContext* context);
 // FieldAddressIn places it, sign-extended for the signed types; 0 when the field or its place is
 // missing. The write stores the low bits of the value without recording a change; 0 when the
 // field or its place is missing, else 1.
-std::int64_t ReadImageNumber(const SettingsContext* context, SettingsImage* image, std::uint16_t fieldId);
-int WriteImageNumber(const SettingsContext* context, SettingsImage* image, std::uint16_t fieldId,
+std::int64_t ReadImageNumber(const SettingsContext* context, SettingsImage* image, FieldId fieldId);
+int WriteImageNumber(const SettingsContext* context, SettingsImage* image, FieldId fieldId,
                      std::uint32_t value);
 
 // Frees the blocks that the image's vdmDeviceFont, vdmOptionFont and vdmFontTable places refer

@@ -99,7 +99,7 @@ const FeatureModule* GetRegisteredFeatureModules(std::int32_t* count) {
     return g_moduleTable.rows;
 }
 
-std::int32_t ComputeFeatureModuleField(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t ComputeFeatureModuleField(SettingsContext* context, FieldId fieldId) {
     assert(g_moduleTable.computeField && "the engine registers the feature-module table at start-up");
     return g_moduleTable.computeField(context, fieldId);
 }

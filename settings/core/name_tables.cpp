@@ -55,7 +55,7 @@ bool SameName(const char* rowName, const char* name) {
     return rowName && std::strcmp(rowName, name) == 0;
 }
 
-const SymbolRow* SymbolByValueIn(const SymbolTable& table, std::uint16_t fieldId, std::uint16_t value) {
+const SymbolRow* SymbolByValueIn(const SymbolTable& table, FieldId fieldId, std::uint16_t value) {
     for (int i = 0, n = RowCount(table); i < n; ++i) {
         const SymbolRow& row = table.rows[i];
         if (row.fieldId == fieldId && static_cast<std::uint16_t>(row.value) == value) {
@@ -186,7 +186,7 @@ namespace {
 // and value wins, as a search in table order would find it.
 using ValueIndex = std::unordered_map<std::uint32_t, const SymbolRow*>;
 
-std::uint32_t ValueKey(std::uint16_t fieldId, std::uint16_t value) {
+std::uint32_t ValueKey(FieldId fieldId, std::uint16_t value) {
     return (std::uint32_t{fieldId} << 16) | value;
 }
 
@@ -202,7 +202,7 @@ ValueIndex BuildValueIndex(const SymbolTable& table) {
 
 // The row of the field and value in the table: through its index when it is a static table,
 // else searched in order.
-const SymbolRow* SymbolByValue(const SymbolTable& table, std::uint16_t fieldId, std::uint16_t value) {
+const SymbolRow* SymbolByValue(const SymbolTable& table, FieldId fieldId, std::uint16_t value) {
     const ValueIndex* index = nullptr;
     if (&table == GetSymbolTable1()) {
         static const ValueIndex index1 = BuildValueIndex(*GetSymbolTable1());
@@ -220,8 +220,7 @@ const SymbolRow* SymbolByValue(const SymbolTable& table, std::uint16_t fieldId, 
 
 } // namespace
 
-const SymbolRow* FindSymbolByValue(const SettingsContext* context, std::uint16_t fieldId,
-                                   std::uint16_t value) {
+const SymbolRow* FindSymbolByValue(const SettingsContext* context, FieldId fieldId, std::uint16_t value) {
     if (const SymbolRow* row = SymbolByValue(Symbols1Of(context), fieldId, value)) {
         return row;
     }

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
 // A model entry: an item, dialog, control or message name of the model vocabulary.
 struct ModelEntry {
-    std::uint16_t fieldId; // settings field bound to the entry, 0 for none
+    FieldId fieldId; // settings field bound to the entry, 0 for none
     std::int16_t entryId;
     const char* name;
 };
@@ -19,10 +20,10 @@ struct ModelEntry {
 // A symbol: the name of a value of a field (an option, a lock key, a built-in function), of a
 // device-option code or of a user-interface resource.
 struct SymbolRow {
-    std::uint16_t fieldId; // 0 for symbols that stand for no field value
-    std::int16_t entryId;  // model entry of the option group, 0 outside option groups
-    std::uint32_t value;   // option number the model names the value by, or a resource id
-    std::uint64_t flags;   // non-zero when the row stands for a value of its field
+    FieldId fieldId;      // 0 for symbols that stand for no field value
+    std::int16_t entryId; // model entry of the option group, 0 outside option groups
+    std::uint32_t value;  // option number the model names the value by, or a resource id
+    std::uint64_t flags;  // non-zero when the row stands for a value of its field
     const char* name;
     std::uint64_t storedValue; // the field value the option stands for (low 16 bits used)
 };
@@ -68,8 +69,7 @@ const ModelEntry* ModelEntryByName(const SettingsContext* context, const char* n
 
 // The first symbol of the field whose value equals the given value in its low 16 bits, first
 // table then second; null when none.
-const SymbolRow* FindSymbolByValue(const SettingsContext* context, std::uint16_t fieldId,
-                                   std::uint16_t value);
+const SymbolRow* FindSymbolByValue(const SettingsContext* context, FieldId fieldId, std::uint16_t value);
 // The first symbol of exactly that name, first table then second; null for none or a null name.
 const SymbolRow* FindSymbolByName(const SettingsContext* context, const char* name);
 

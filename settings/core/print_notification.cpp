@@ -40,8 +40,7 @@ NotificationLibrary LoadNotificationLibrary() {
     return library;
 }
 
-void SetFlagFields(SettingsContext* context, std::uint16_t completeField, std::uint16_t errorField,
-                   DWORD flags) {
+void SetFlagFields(SettingsContext* context, FieldId completeField, FieldId errorField, DWORD flags) {
     SetItemValue(context, completeField, (flags & kPrintNotifyJobComplete) != 0 ? 1 : 0);
     SetItemValue(context, errorField, (flags & kPrintNotifyJobError) != 0 ? 1 : 0);
 }

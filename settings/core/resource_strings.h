@@ -11,6 +11,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/public/locale.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,7 @@ enum DecorationKind : std::uint32_t {
 };
 struct DecorationRow {
     std::uint32_t stringId;
-    std::uint16_t fieldId;
+    FieldId fieldId;
     std::uint16_t zero;
     std::uint32_t kind;
 };

@@ -4,7 +4,7 @@
 #include "settings/core/field_dictionary.h"
 #include "names/field_dictionary.h"
 
-int IsLockBitOn(const SettingsContext* context, std::uint16_t lockField) {
+int IsLockBitOn(const SettingsContext* context, FieldId lockField) {
     if (!context || lockField < FieldId::vdmLock000InfoBitDefault || lockField > kLockBitLast) {
         return 0;
     }
@@ -49,7 +49,7 @@ int IsColorLocked(const SettingsContext* context) {
 
 int IsAnyLockBitSet(const SettingsContext* context) {
     for (std::uint16_t id = FieldId::vdmLock000InfoBitDefault; id <= kLockBitLast; ++id) {
-        if (IsLockBitOn(context, id)) {
+        if (IsLockBitOn(context, FieldIdOf(id))) {
             return 1;
         }
     }

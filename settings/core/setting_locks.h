@@ -24,4 +24,4 @@ int IsColorLocked(const SettingsContext* context);
 // 1 when any of the sixteen lock-bit fields 10418-10433 is non-zero, else 0.
 int IsAnyLockBitSet(const SettingsContext* context);
 // 1 when the lock-bit field (one of 10418-10433) is non-zero; 0 for any other field id.
-int IsLockBitOn(const SettingsContext* context, std::uint16_t lockField);
+int IsLockBitOn(const SettingsContext* context, FieldId lockField);

@@ -46,7 +46,7 @@ std::uint64_t ReadChapterLimit(LPCWSTR section, LPCWSTR key, LPCWSTR iniPath) {
 
 } // namespace
 
-int IsTrayField(std::uint16_t fieldId) {
+int IsTrayField(FieldId fieldId) {
     return std::binary_search(std::begin(kTrayFields), std::end(kTrayFields), fieldId) ? 1 : 0;
 }
 
@@ -79,7 +79,7 @@ int FeatureBit15() {
     return FeatureBit(kFeatureSpecialFunction16) != 0 ? 1 : 0;
 }
 
-const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId) {
+const FieldOptionLink* FindFieldOptionLink(FieldId fieldId) {
     const FieldOptionLink* links = GetFieldOptionLinks();
     const int count = GetFieldOptionLinkCount();
     for (int i = 0; i < count; ++i) {
@@ -90,7 +90,7 @@ const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId) {
     return nullptr;
 }
 
-int SetItemUnlessFlag(int, std::uint16_t fieldId, std::uint64_t value, SettingsContext* context) {
+int SetItemUnlessFlag(int, FieldId fieldId, std::uint64_t value, SettingsContext* context) {
     return SetItemValue(context, fieldId, value);
 }
 

@@ -7,6 +7,7 @@
 #include "settings/core/context.h"
 #include "settings/core/static_tables.h"
 #include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@
 constexpr int kTrayFieldCount = 34;
 // 1 for the 34 fields that hold a tray value (dmDefaultSource, the input trays of covers,
 // inserts, free sizes, chapters and user sizes, and the default trays), else 0.
-int IsTrayField(std::uint16_t fieldId);
+int IsTrayField(FieldId fieldId);
 // The tray-valued fields in ascending order; *count (when given) receives kTrayFieldCount.
 // Library data; never null.
 const std::uint16_t* GetTrayFields(int* count);
@@ -34,10 +35,10 @@ int IsAllowedInputChar(WCHAR character, int kind);
 // driver's mask.
 int FeatureBit15();
 // The row of the field-option link table whose field is the id; null when none. Library data.
-const FieldOptionLink* FindFieldOptionLink(std::uint16_t fieldId);
+const FieldOptionLink* FindFieldOptionLink(FieldId fieldId);
 
 // Sets the field to the value (SetItemValue) and answers its result; the mode is not used.
-int SetItemUnlessFlag(int mode, std::uint16_t fieldId, std::uint64_t value, SettingsContext* context);
+int SetItemUnlessFlag(int mode, FieldId fieldId, std::uint64_t value, SettingsContext* context);
 
 // Sets wdmChapterMax (994) and wdmChapterTrayMax (995) from the keys "ChapterMax" and
 // "ChapterTrayMax" of the printer's section of the settings INI, each 0 when absent or when the

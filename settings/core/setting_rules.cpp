@@ -17,7 +17,7 @@ namespace {
 constexpr std::int32_t kSameAsInput = 1024;
 constexpr std::int32_t kLocaleListSeparator = 1027;
 
-std::int32_t Value(const SettingsContext* context, std::uint16_t id) {
+std::int32_t Value(const SettingsContext* context, FieldId id) {
     return static_cast<std::int32_t>(GetItemValue(context, id));
 }
 
@@ -166,17 +166,17 @@ void SetModelCodeField(SettingsContext* context) {
     std::free(buffer);
 }
 
-void OnInstalledOption(std::uint16_t, std::uint32_t, void*, SettingsContext*) {}
+void OnInstalledOption(FieldId, std::uint32_t, void*, SettingsContext*) {}
 
-int SetCharsetItem(SettingsContext* context, std::uint16_t fieldId) {
+int SetCharsetItem(SettingsContext* context, FieldId fieldId) {
     return SetItemValue(context, fieldId, static_cast<std::uint32_t>(CharsetOfCodePage()));
 }
 
 void SetAuthCharsets(SettingsContext* context, std::uint32_t flags) {
     if (flags & 1) {
-        SetCharsetItem(context, 613);
+        SetCharsetItem(context, FieldId::vdmAuthUserNameCharSet);
     }
     if (flags & 2) {
-        SetCharsetItem(context, 614);
+        SetCharsetItem(context, FieldId::vdmAuthPasswordCharSet);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/public/locale.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -24,10 +25,10 @@ void SetBalanceMacroByResolution(std::int32_t resolution, SettingsContext* conte
 // Writes the model code of vdmDriverType into vdmOther (10274), marking it changed.
 void SetModelCodeField(SettingsContext* context);
 // Called by the device query after it set an installed-option field; nothing to do in this driver.
-void OnInstalledOption(std::uint16_t fieldId, std::uint32_t deviceValue, void* callerValue,
+void OnInstalledOption(FieldId fieldId, std::uint32_t deviceValue, void* callerValue,
                        SettingsContext* context);
 
 // Sets the field to the character set of the ANSI code page (CharsetOfCodePage).
-int SetCharsetItem(SettingsContext* context, std::uint16_t fieldId);
+int SetCharsetItem(SettingsContext* context, FieldId fieldId);
 // flags bit 0: SetCharsetItem of vdmAuthUserNameCharSet (613); bit 1: of vdmAuthPasswordCharSet (614).
 void SetAuthCharsets(SettingsContext* context, std::uint32_t flags);

@@ -13,8 +13,8 @@ namespace {
 
 // The font-table places of an image: a count and a block handle each.
 struct FontPlace {
-    std::uint16_t countId;
-    std::uint16_t handleId;
+    FieldId countId;
+    FieldId handleId;
 };
 constexpr FontPlace kFontPlaces[] = {{FieldId::vdmFontTableNum, FieldId::vdmFontTable},
                                      {FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont},

@@ -8,6 +8,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/public/contexts.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +20,16 @@
 struct CustomMediaSlot {
     std::int16_t slot;
     std::int16_t option;
-    std::int16_t quotaField;
-    std::int16_t nameField;
-    std::int16_t charSetField;
+    FieldId quotaField;
+    FieldId nameField;
+    FieldId charSetField;
 };
 static_assert(sizeof(CustomMediaSlot) == 10);
 
 // A lock key and the field that a lock command with that key resets.
 struct LockFieldPair {
     std::int16_t key;
-    std::int16_t field;
+    FieldId field;
 };
 static_assert(sizeof(LockFieldPair) == 4);
 
@@ -62,7 +63,7 @@ static_assert(sizeof(FieldValueList) == 16);
 
 // A field whose node is stood for by an option of another UI item.
 struct FieldOptionLink {
-    std::int16_t field;
+    FieldId field;
     std::int16_t entry;
     std::int16_t option;
 };
@@ -80,7 +81,7 @@ static_assert(sizeof(DeviceCodeRow) == 8);
 struct PaperAlias {
     std::uint16_t paper;
     std::uint16_t substitute;
-    std::uint16_t conditionField;
+    FieldId conditionField;
 };
 static_assert(sizeof(PaperAlias) == 6);
 

@@ -16,8 +16,8 @@ namespace {
 
 // The font-table places of an image with their counts.
 struct FontTablePlace {
-    std::uint16_t countId;
-    std::uint16_t tableId;
+    FieldId countId;
+    FieldId tableId;
 };
 constexpr FontTablePlace kFontTables[] = {
     {FieldId::vdmFontTableNum, FieldId::vdmFontTable},
@@ -26,7 +26,7 @@ constexpr FontTablePlace kFontTables[] = {
     {FieldId::vdmInstOptionFontNum, FieldId::vdmInstOptionFont},
 };
 
-std::uint32_t HandleAt(const SettingsContext* context, SettingsImage* image, std::uint16_t tableId) {
+std::uint32_t HandleAt(const SettingsContext* context, SettingsImage* image, FieldId tableId) {
     return static_cast<std::uint32_t>(ReadImageNumber(context, image, tableId));
 }
 

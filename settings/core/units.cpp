@@ -69,10 +69,10 @@ std::int32_t ToInt32Length(std::int64_t value) {
 // minimum up, so that neither shows a size beyond its limit.
 void RoundLimitsInwards(SettingsContext* context, std::int32_t low, std::int32_t high, std::int32_t* minimum,
                         std::int32_t* maximum) {
-    std::int32_t u = ToDisplayUnit(context, 0, high);
-    *maximum = FromDisplayUnit(context, 0, u) > high ? u - 1 : u;
-    u = ToDisplayUnit(context, 0, low);
-    *minimum = FromDisplayUnit(context, 0, u) < low ? u + 1 : u;
+    std::int32_t u = ToDisplayUnit(context, kNoField, high);
+    *maximum = FromDisplayUnit(context, kNoField, u) > high ? u - 1 : u;
+    u = ToDisplayUnit(context, kNoField, low);
+    *minimum = FromDisplayUnit(context, kNoField, u) < low ? u + 1 : u;
 }
 
 std::uint32_t InchToMm(std::uint32_t a) {
@@ -143,7 +143,7 @@ std::uint32_t DisplayUnitOf(const SettingsContext* context) {
     return IsMetricUnit(context) ? kUnitSelectTenthMm : kUnitSelectHundredthInch;
 }
 
-std::int32_t ToDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t dots) {
+std::int32_t ToDisplayUnit(SettingsContext* context, FieldId fieldId, std::int32_t dots) {
     if (fieldId != 0) {
         dots = static_cast<std::int32_t>(GetItemOption(context, fieldId));
     }
@@ -155,7 +155,7 @@ std::int32_t ToDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std:
     return static_cast<std::int32_t>(units > INT32_MAX ? INT32_MAX : units);
 }
 
-std::int32_t FromDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t length) {
+std::int32_t FromDisplayUnit(SettingsContext* context, FieldId fieldId, std::int32_t length) {
     if (length < 0) {
         return 0;
     }
@@ -168,8 +168,7 @@ std::int32_t FromDisplayUnit(SettingsContext* context, std::uint16_t fieldId, st
     return result;
 }
 
-int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
-                   std::int32_t* maximum) {
+int UserSizeLimits(SettingsContext* context, FieldId fieldId, std::int32_t* minimum, std::int32_t* maximum) {
     if (!context || !context->driverRecord || !minimum || !maximum ||
         (fieldId != FieldId::wdmFreeSizeWidth && fieldId != FieldId::wdmFreeSizeLength)) {
         return 0;
@@ -182,7 +181,7 @@ int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t
     return 1;
 }
 
-std::uint32_t GetCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId) {
+std::uint32_t GetCustomFuncBit(const SettingsContext* context, FieldId fieldId) {
     if (fieldId < kFirstCustomFunc || fieldId > kLastCustomFunc) {
         return 0;
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -45,15 +46,14 @@ std::uint32_t DotsToUnits(std::uint32_t unit, std::uint32_t dots, std::uint32_t 
 std::uint32_t DisplayUnitOf(const SettingsContext* context);
 // 1200-dpi dots in the display unit (DotsToUnits). With a field id (not 0) the dots are the
 // field's option (GetItemOption) and the argument is ignored. 0 for negative dots.
-std::int32_t ToDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t dots);
+std::int32_t ToDisplayUnit(SettingsContext* context, FieldId fieldId, std::int32_t dots);
 // A length in the display unit as 1200-dpi dots (UnitsToDotsEven); with a field id (not 0) the
 // dots are also stored into the field (SetItemOption). 0 for a negative length (nothing stored).
-std::int32_t FromDisplayUnit(SettingsContext* context, std::uint16_t fieldId, std::int32_t length);
+std::int32_t FromDisplayUnit(SettingsContext* context, FieldId fieldId, std::int32_t length);
 // The limits of wdmFreeSizeWidth (916) or wdmFreeSizeLength (917) in the display unit, from the
 // driver record's 1200-dpi limits, rounded inwards so that neither converts to dots beyond its
 // limit; 1. Any other field, a null context or a null output answers 0 and writes nothing.
-int UserSizeLimits(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
-                   std::int32_t* maximum);
+int UserSizeLimits(SettingsContext* context, FieldId fieldId, std::int32_t* minimum, std::int32_t* maximum);
 
 struct ControlRecord;
 // The feature event that asks the custom paper size module for the 1200-dpi size limits of a
@@ -75,4 +75,4 @@ void RoundLimitsInwards(SettingsContext* context, std::int32_t low, std::int32_t
                         std::int32_t* maximum);
 
 // The value of a custom-function field wdmCustomFunc0-31 (1462-1493); 0 for any other id.
-std::uint32_t GetCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId);
+std::uint32_t GetCustomFuncBit(const SettingsContext* context, FieldId fieldId);

@@ -15,17 +15,28 @@
 namespace {
 
 // Width, length, tray and orientation of user sizes 1-10, then the end row.
-constexpr std::uint16_t kUserSizeFields[kUserSizeCount + 1][4] = {{1118, 1119, 1120, 1121},
-                                                                  {1122, 1123, 1124, 1125},
-                                                                  {1126, 1127, 1128, 1129},
-                                                                  {1130, 1131, 1132, 1133},
-                                                                  {1134, 1135, 1136, 1137},
-                                                                  {1138, 1139, 1140, 1141},
-                                                                  {1142, 1143, 1144, 1145},
-                                                                  {1146, 1147, 1148, 1149},
-                                                                  {1150, 1151, 1152, 1153},
-                                                                  {1154, 1155, 1156, 1157},
-                                                                  {0, 0, 0, 0}};
+constexpr FieldId kUserSizeFields[kUserSizeCount + 1][4] = {
+    {FieldId::wdmFreeSize1Width, FieldId::wdmFreeSize1Length, FieldId::wdmFreeSize1Tray,
+     FieldId::wdmFreeSize1Orient},
+    {FieldId::wdmFreeSize2Width, FieldId::wdmFreeSize2Length, FieldId::wdmFreeSize2Tray,
+     FieldId::wdmFreeSize2Orient},
+    {FieldId::wdmFreeSize3Width, FieldId::wdmFreeSize3Length, FieldId::wdmFreeSize3Tray,
+     FieldId::wdmFreeSize3Orient},
+    {FieldId::wdmFreeSize4Width, FieldId::wdmFreeSize4Length, FieldId::wdmFreeSize4Tray,
+     FieldId::wdmFreeSize4Orient},
+    {FieldId::wdmFreeSize5Width, FieldId::wdmFreeSize5Length, FieldId::wdmFreeSize5Tray,
+     FieldId::wdmFreeSize5Orient},
+    {FieldId::wdmFreeSize6Width, FieldId::wdmFreeSize6Length, FieldId::wdmFreeSize6Tray,
+     FieldId::wdmFreeSize6Orient},
+    {FieldId::wdmFreeSize7Width, FieldId::wdmFreeSize7Length, FieldId::wdmFreeSize7Tray,
+     FieldId::wdmFreeSize7Orient},
+    {FieldId::wdmFreeSize8Width, FieldId::wdmFreeSize8Length, FieldId::wdmFreeSize8Tray,
+     FieldId::wdmFreeSize8Orient},
+    {FieldId::wdmFreeSize9Width, FieldId::wdmFreeSize9Length, FieldId::wdmFreeSize9Tray,
+     FieldId::wdmFreeSize9Orient},
+    {FieldId::wdmFreeSize10Width, FieldId::wdmFreeSize10Length, FieldId::wdmFreeSize10Tray,
+     FieldId::wdmFreeSize10Orient},
+    {kNoField, kNoField, kNoField, kNoField}};
 
 // Record index and paper id of each record.
 struct PaperPair {
@@ -40,9 +51,16 @@ constexpr PaperPair kPaperPairs[kUserSizeIdCount] = {{0, 384}, {1, 385}, {2, 386
 struct CustomSize {
     std::int32_t paper;
     std::uint32_t stringId;
-    std::uint16_t fields[4];
+    FieldId fields[4];
 };
-constexpr CustomSize kCustomSizes[] = {{256, 752, {340, 341, 342, 343}}, {448, 753, {344, 345, 346, 347}}};
+constexpr CustomSize kCustomSizes[] = {{256,
+                                        752,
+                                        {FieldId::vdmPaperFreeSizeWidth, FieldId::vdmPaperFreeSizeLength,
+                                         FieldId::vdmPaperFreeSizeTray, FieldId::vdmPaperFreeSizeOrient}},
+                                       {448,
+                                        753,
+                                        {FieldId::vdmPrintFreeSizeWidth, FieldId::vdmPrintFreeSizeLength,
+                                         FieldId::vdmPrintFreeSizeTray, FieldId::vdmPrintFreeSizeOrient}}};
 
 // String of the display name of user size n: kUserSizeNameString + n.
 constexpr std::uint32_t kUserSizeNameString = 109;
@@ -82,7 +100,7 @@ void ToAnsiText(char* destination, std::size_t capacity, LPCWSTR text, std::size
 }
 
 // The five free-size fields from base (915 or 920): name, width, length, tray, orientation.
-void RecordToFields(SettingsContext* context, int n, std::uint16_t base) {
+void RecordToFields(SettingsContext* context, int n, FieldId base) {
     const FreeSizeRecord& record = context->work->freeSizes[n];
     char name[sizeof record.name + 1] = {};
     std::memcpy(name, record.name, sizeof record.name);
@@ -91,18 +109,18 @@ void RecordToFields(SettingsContext* context, int n, std::uint16_t base) {
     if (FieldDescriptor* d = FindField(context, base)) {
         SetFieldText(context, d, wide);
     }
-    SetItemOption(context, base + 1, static_cast<std::uint32_t>(record.width));
-    SetItemOption(context, base + 2, static_cast<std::uint32_t>(record.length));
-    SetItemValue(context, base + 3, static_cast<std::uint32_t>(record.tray));
-    SetItemValue(context, base + 4, static_cast<std::uint32_t>(record.orientation));
+    SetItemOption(context, FieldIdAfter(base, 1), static_cast<std::uint32_t>(record.width));
+    SetItemOption(context, FieldIdAfter(base, 2), static_cast<std::uint32_t>(record.length));
+    SetItemValue(context, FieldIdAfter(base, 3), static_cast<std::uint32_t>(record.tray));
+    SetItemValue(context, FieldIdAfter(base, 4), static_cast<std::uint32_t>(record.orientation));
 }
 
-void FieldsToRecord(SettingsContext* context, int n, std::uint16_t base) {
+void FieldsToRecord(SettingsContext* context, int n, FieldId base) {
     FreeSizeRecord& record = context->work->freeSizes[n];
-    record.width = static_cast<std::int32_t>(GetItemOption(context, base + 1));
-    record.length = static_cast<std::int32_t>(GetItemOption(context, base + 2));
-    record.tray = static_cast<std::int16_t>(GetItemValue(context, base + 3));
-    record.orientation = static_cast<std::int16_t>(GetItemValue(context, base + 4));
+    record.width = static_cast<std::int32_t>(GetItemOption(context, FieldIdAfter(base, 1)));
+    record.length = static_cast<std::int32_t>(GetItemOption(context, FieldIdAfter(base, 2)));
+    record.tray = static_cast<std::int16_t>(GetItemValue(context, FieldIdAfter(base, 3)));
+    record.orientation = static_cast<std::int16_t>(GetItemValue(context, FieldIdAfter(base, 4)));
     WCHAR text[kTextUnits] = {};
     GetFieldText(context, FindField(context, base), text, kTextUnits);
     ToAnsiText(record.name, sizeof record.name, text, kRecordNameUnits);
@@ -127,7 +145,7 @@ int IsUserSizeId(std::int32_t paper) {
     return paper >= 384 && paper <= 393 ? 1 : 0;
 }
 
-const std::uint16_t (*UserSizeFieldTable())[4] {
+const FieldId (*UserSizeFieldTable())[4] {
     return kUserSizeFields;
 }
 

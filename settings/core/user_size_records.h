@@ -6,6 +6,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ int UserSizeIdCount(const SettingsContext* context);
 int IsUserSizeId(std::int32_t paper);
 // The ten rows of four field ids (width, length, tray, orientation of user sizes 1-10, ids
 // 1118-1157), ended by a zero row. Static.
-const std::uint16_t (*UserSizeFieldTable())[4];
+const FieldId (*UserSizeFieldTable())[4];
 // Record n (0-11) to fields 915-919 / 920-924, and back. 0 for n outside 0-11 or a context
 // without a work area (nothing changes); else 1. Back into the record, the name field fills the
 // record's name (8-bit, at most 63 characters) and its two display names take the text of

@@ -112,7 +112,7 @@ const PaperAlias* AliasesFor(const SettingsContext* context, const FieldDescript
     if (!context || !table || IsEndRow(table)) {
         return nullptr;
     }
-    return IsTrayField(static_cast<std::uint16_t>(d->id)) ? table : nullptr;
+    return IsTrayField(DescriptorFieldId(d)) ? table : nullptr;
 }
 
 bool IsTrayLockField(std::uint64_t id) {
@@ -219,7 +219,7 @@ int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t o
     return SetFieldValue(context, d, MapOptionToValue(context, d, option));
 }
 
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out) {
+std::uint64_t GetItemOption(const SettingsContext* context, FieldId id, FieldDescriptor** out) {
     FieldDescriptor* d = FindField(context, id);
     if (out) {
         *out = d;
@@ -227,7 +227,7 @@ std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id, Fi
     return GetFieldOption(context, d);
 }
 
-int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option) {
+int SetItemOption(SettingsContext* context, FieldId id, std::uint64_t option) {
     return SetFieldOption(context, FindField(context, id), option);
 }
 

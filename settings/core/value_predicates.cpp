@@ -23,7 +23,7 @@ constexpr UserPaperId kUserPaperIds[] = {
 static_assert(std::size(kUserPaperIds) == 12);
 constexpr int kUserSizeRows = 10;
 
-int UserSizeRowOf(const SettingsContext* context, std::uint16_t fieldId) {
+int UserSizeRowOf(const SettingsContext* context, FieldId fieldId) {
     if (!context) {
         return -1;
     }

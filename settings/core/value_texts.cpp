@@ -58,8 +58,8 @@ std::u16string UnitName(SettingsContext* context) {
 // "(w.w x l.l" with the unit name and ")": the dimensions of 1200-dpi dots in the display unit.
 std::u16string DimensionsText(SettingsContext* context, std::int32_t widthDots, std::int32_t lengthDots) {
     const int digits = InchUnit(context) ? 2 : 1;
-    return u"(" + FixedPointText(ToDisplayUnit(context, 0, widthDots), digits) + u" x " +
-           FixedPointText(ToDisplayUnit(context, 0, lengthDots), digits) + UnitName(context) + u")";
+    return u"(" + FixedPointText(ToDisplayUnit(context, kNoField, widthDots), digits) + u" x " +
+           FixedPointText(ToDisplayUnit(context, kNoField, lengthDots), digits) + UnitName(context) + u")";
 }
 
 std::int32_t Clamp(std::int32_t value, std::int32_t minimum, std::int32_t maximum) {
@@ -108,8 +108,8 @@ std::u16string DimensionsDecoration(SettingsContext* context, const DecorationRo
 // The tray and orientation of the size being edited on the current page; false on any other
 // page.
 bool RangeTrayOfPage(SettingsContext* context, std::int32_t* tray, std::int32_t* orientation) {
-    std::uint16_t trayField = 0;
-    std::uint16_t orientField = 0;
+    FieldId trayField = kNoField;
+    FieldId orientField = kNoField;
     if (context->currentPage == kPageUserSize) {
         trayField = FieldId::wdmFreeSizeTray;
         orientField = FieldId::wdmFreeSizeOrient;
@@ -148,8 +148,8 @@ void SizeRangeDecoration(SettingsContext* context, std::uint32_t stringId, LPWST
     const int lengthFlag = stringId >= kRangeLengthFirst && stringId <= kRangeLengthLast ? 1 : 0;
     if (RangeTrayOfPage(context, &tray, &orientation) &&
         GetCustomSizeLimits(context, tray, orientation, &maximum, &minimum, lengthFlag)) {
-        minimum = ToDisplayUnit(context, 0, minimum);
-        maximum = ToDisplayUnit(context, 0, maximum);
+        minimum = ToDisplayUnit(context, kNoField, minimum);
+        maximum = ToDisplayUnit(context, kNoField, maximum);
     } else {
         minimum = 0;
         maximum = 0;

@@ -79,9 +79,9 @@ const Row* SettingsList(const SettingsContext* context, std::uint16_t countId, s
     if (!context) {
         return nullptr;
     }
-    const auto n = static_cast<std::int16_t>(GetItemOption(context, countId, nullptr));
+    const auto n = static_cast<std::int16_t>(GetItemOption(context, FieldIdOf(countId), nullptr));
     std::uint32_t size = 0;
-    const auto handle = static_cast<std::uint32_t>(GetItemOption(context, listId, nullptr));
+    const auto handle = static_cast<std::uint32_t>(GetItemOption(context, FieldIdOf(listId), nullptr));
     const auto* rows = static_cast<const Row*>(handle ? FindFontBlock(context, handle, &size) : nullptr);
     if (!rows || n <= 0 || static_cast<std::uint64_t>(n) * sizeof(Row) > size) {
         return nullptr;
@@ -182,7 +182,7 @@ int ResolveCommandOption(SettingsContext* context, std::int16_t key, std::int16_
     return 1;
 }
 
-int GetFieldNodeType(std::uint16_t fieldId, SettingsContext* context) {
+int GetFieldNodeType(FieldId fieldId, SettingsContext* context) {
     if (BuildVariantsOf(context).nodeTypeLowByte) {
         return GetNodeTypeRaw(fieldId, context) & 0xFF;
     }
@@ -281,7 +281,7 @@ int SetContextIniPathSlot(SettingsContext* context, LPCWSTR path) {
     return 1;
 }
 
-const char* GetOptionInvocationByValue(SettingsContext* context, std::uint16_t fieldId, std::uint64_t value) {
+const char* GetOptionInvocationByValue(SettingsContext* context, FieldId fieldId, std::uint64_t value) {
     if (!context) {
         return nullptr;
     }

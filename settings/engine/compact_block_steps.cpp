@@ -46,7 +46,7 @@ void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags) {
     }
 }
 
-int GetFieldNumericRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
+int GetFieldNumericRange(SettingsContext* context, FieldId fieldId, std::int32_t* minimum,
                          std::int32_t* maximum) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     if (!node || (node->typeWord & ~(kUiIdentity | kUiTypeUnknown)) != kUiNumeric || !node->options) {

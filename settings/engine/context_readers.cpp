@@ -88,7 +88,7 @@ void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint
     SetWorkByte(GetSettingsImage(context), field, value);
 }
 
-int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::uint16_t option) {
+int IsItemOptionEnabled(SettingsContext* context, FieldId fieldId, std::uint16_t option) {
     if (!context || !IsFieldPresent(context, fieldId)) {
         return 0;
     }
@@ -96,7 +96,7 @@ int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::ui
     return node && !IsOptionDisabled(node, option, context) ? 1 : 0;
 }
 
-std::uint32_t ReadStoredIniItemInt(SettingsContext* context, std::uint16_t fieldId, std::uint32_t fallback) {
+std::uint32_t ReadStoredIniItemInt(SettingsContext* context, FieldId fieldId, std::uint32_t fallback) {
     const FieldDescriptor* d = context ? FindField(context, fieldId) : nullptr;
     LPCWSTR key = d ? d->key : nullptr;
     if (!key) {

@@ -116,9 +116,9 @@ void RevalidateRange(SettingsContext* context, std::uint16_t first, std::uint16_
         return;
     }
     for (std::uint32_t id = first; id <= last; ++id) {
-        const FieldDescriptor* d = FindField(context, static_cast<std::uint16_t>(id));
+        const FieldDescriptor* d = FindField(context, FieldIdOf(static_cast<std::uint16_t>(id)));
         if (d) {
-            CheckFieldValueEx(static_cast<std::uint16_t>(id),
+            CheckFieldValueEx(FieldIdOf(static_cast<std::uint16_t>(id)),
                               static_cast<std::uint32_t>(GetFieldValue(context, d)), context);
         }
     }

@@ -26,7 +26,7 @@ std::vector<EngineDeviceItem> StoredItems(SettingsContext* context) {
     const FieldDictionary* dictionary = context->dictionary;
     for (int i = 0; dictionary && i < dictionary->count; ++i) {
         const FieldDescriptor* row = &dictionary->rows[i];
-        const LPCWSTR name = FieldKeyName(context, static_cast<std::uint16_t>(row->id));
+        const LPCWSTR name = FieldKeyName(context, FieldIdOf(static_cast<std::uint16_t>(row->id)));
         if (!IsDeviceItem(row) || !name) {
             continue;
         }

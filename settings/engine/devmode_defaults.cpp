@@ -55,7 +55,7 @@ constexpr LockedField kLockedFields[] = {
 bool IsLockedField(SettingsContext* context, std::uint16_t id) {
     for (const LockedField& locked : kLockedFields) {
         if (locked.field == id) {
-            return IsLockBitOn(context, locked.lockBit) != 0;
+            return IsLockBitOn(context, FieldIdOf(locked.lockBit)) != 0;
         }
     }
     return false;
@@ -64,13 +64,13 @@ bool IsLockedField(SettingsContext* context, std::uint16_t id) {
 // The model default of a field as the option number handed to the setters (a negative number
 // keeps its low bits, as the place it is written to does).
 std::uint64_t ModelDefaultOption(SettingsContext* context, std::uint16_t id) {
-    return static_cast<std::uint32_t>(GetNodeDefaultValue(id, context));
+    return static_cast<std::uint32_t>(GetNodeDefaultValue(FieldIdOf(id), context));
 }
 
 // On Windows 9x the device and form names are 8-bit texts of half the size.
 void HalveWideNames(SettingsContext* context) {
     for (std::uint16_t id : {FieldId::dmDeviceName, FieldId::dmFormName}) {
-        FieldDescriptor* d = FindField(context, id);
+        FieldDescriptor* d = FindField(context, FieldIdOf(id));
         if (d && FieldSize(d) == 2 * CCHDEVICENAME) {
             d->typeWord = (d->typeWord & ~std::uint64_t{0xFFFF}) | CCHDEVICENAME;
         }
@@ -221,7 +221,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
         FieldDescriptor* d = &context->dictionary->rows[i];
         const auto id = static_cast<std::uint16_t>(d->id);
         if (id == FieldId::vdmPresetNo) {
-            const std::int32_t code = GetNodeDefaultValue(id, context);
+            const std::int32_t code = GetNodeDefaultValue(FieldIdOf(id), context);
             SetFieldOption(context, d, static_cast<std::uint32_t>(code - kPresetCodeBase));
             continue;
         }
@@ -229,7 +229,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
             (build.lockedFieldsKeepValue && IsLockedField(context, id))) {
             continue;
         }
-        SetItemOptionOrText(context, id, ModelDefaultOption(context, id));
+        SetItemOptionOrText(context, FieldIdOf(id), ModelDefaultOption(context, id));
     }
     if (build.languageIdsOfDriverHelpFile) {
         const std::uint16_t language = LanguageIdOfHelpFile(context);
@@ -252,7 +252,7 @@ void ApplyWorkAreaDefaults(SettingsContext* context) {
         const FieldDescriptor* d = &context->dictionary->rows[i];
         if (FieldAreaOf(d) == kArea3) {
             const auto id = static_cast<std::uint16_t>(d->id);
-            SetItemOptionOrText(context, id, ModelDefaultOption(context, id));
+            SetItemOptionOrText(context, FieldIdOf(id), ModelDefaultOption(context, id));
         }
     }
     SetDriverVersionText(context);

@@ -71,7 +71,7 @@ bool Validating(std::int32_t mode) {
     return mode == kFixupValidation;
 }
 
-const FixupRange* RangeOf(std::uint16_t fieldId) {
+const FixupRange* RangeOf(FieldId fieldId) {
     for (const FixupRange& r : kFixupRanges) {
         if (r.field == fieldId) {
             return &r;
@@ -91,7 +91,7 @@ bool InRange(const FixupRange* r, std::uint32_t value) {
     return static_cast<std::uint32_t>(r->low) <= value && value <= static_cast<std::uint32_t>(r->high);
 }
 
-bool IsListed(std::uint16_t fieldId, std::uint32_t value) {
+bool IsListed(FieldId fieldId, std::uint32_t value) {
     return IsValueInFieldEnumeration(fieldId, static_cast<std::int32_t>(value)) != 0;
 }
 
@@ -101,7 +101,7 @@ const FieldDefaultEntry* GetFieldDefaultTable() {
     return kFieldDefaults;
 }
 
-const FieldDefaultEntry* FindFieldDefault(std::uint16_t fieldId) {
+const FieldDefaultEntry* FindFieldDefault(FieldId fieldId) {
     const auto* end = std::end(kFieldDefaults);
     const auto* row =
         std::lower_bound(std::begin(kFieldDefaults), end, fieldId,
@@ -123,10 +123,11 @@ void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t 
     }
     for (const FieldDefaultEntry& entry : kFieldDefaults) {
         const auto id = static_cast<std::uint16_t>(entry.fieldId);
-        FieldDescriptor* d = FindField(context, id);
+        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
         const auto value = static_cast<std::uint32_t>(GetFieldValue(context, d));
-        if (CheckFieldValueEx(id, value, context) == kFieldNotInVocabulary && entry.handler) {
-            entry.handler(id, value, d, entry.defaultValue, mode, context);
+        if (CheckFieldValueEx(static_cast<FieldId>(id), value, context) == kFieldNotInVocabulary &&
+            entry.handler) {
+            entry.handler(static_cast<FieldId>(id), value, d, entry.defaultValue, mode, context);
         }
     }
     context->image = own;
@@ -134,26 +135,26 @@ void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t 
 
 // --- Handlers.
 
-int FixupSetDefault(std::uint16_t, std::uint32_t, FieldDescriptor* d, std::uint32_t defaultValue,
-                    std::int32_t, SettingsContext* context) {
+int FixupSetDefault(FieldId, std::uint32_t, FieldDescriptor* d, std::uint32_t defaultValue, std::int32_t,
+                    SettingsContext* context) {
     return Write(context, d, defaultValue);
 }
 
-int FixupSetSwitchDefault(std::uint16_t fieldId, std::uint32_t, FieldDescriptor* d,
-                          std::uint32_t defaultValue, std::int32_t, SettingsContext* context) {
+int FixupSetSwitchDefault(FieldId fieldId, std::uint32_t, FieldDescriptor* d, std::uint32_t defaultValue,
+                          std::int32_t, SettingsContext* context) {
     return Write(context, d,
                  fieldId == FieldId::vdmGRYNVer ? DriverSlot(context, kSlotCommandVersion) : defaultValue);
 }
 
-int FixupKeepEnumerated(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                        std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context) {
+int FixupKeepEnumerated(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                        std::int32_t mode, SettingsContext* context) {
     if (Validating(mode) && IsListed(fieldId, value)) {
         return 1;
     }
     return Write(context, d, defaultValue);
 }
 
-int FixupKeepEnumeratedDriverDefault(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
+int FixupKeepEnumeratedDriverDefault(FieldId fieldId, std::uint32_t value, FieldDescriptor* d,
                                      std::uint32_t defaultValue, std::int32_t mode,
                                      SettingsContext* context) {
     if (Validating(mode) && IsListed(fieldId, value)) {
@@ -168,15 +169,15 @@ int FixupKeepEnumeratedDriverDefault(std::uint16_t fieldId, std::uint32_t value,
     return Write(context, d, written);
 }
 
-int FixupKeepInRange(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                     std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context) {
+int FixupKeepInRange(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                     std::int32_t mode, SettingsContext* context) {
     if (Validating(mode) && InRange(RangeOf(fieldId), value)) {
         return 1;
     }
     return Write(context, d, defaultValue);
 }
 
-int FixupMarginLimit(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupMarginLimit(FieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                      std::int32_t mode, SettingsContext* context) {
     if (Validating(mode)) {
         const auto dpi = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
@@ -190,7 +191,7 @@ int FixupMarginLimit(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std
     return Write(context, d, defaultValue);
 }
 
-int FixupMachineId(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
+int FixupMachineId(FieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
                    SettingsContext* context) {
     if (Validating(mode) && IsTemplateModelId(value)) {
         return 1;
@@ -198,7 +199,7 @@ int FixupMachineId(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::
     return Write(context, d, DriverSlot(context, kSlotModelKind));
 }
 
-int FixupPresetNo(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupPresetNo(FieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                   std::int32_t mode, SettingsContext* context) {
     if (Validating(mode) && (value <= 127 || (value & 0xFF) == 0xFF)) {
         return 1;
@@ -206,7 +207,7 @@ int FixupPresetNo(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::u
     return Write(context, d, defaultValue);
 }
 
-int FixupDstResolution(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t,
+int FixupDstResolution(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t,
                        std::int32_t mode, SettingsContext* context) {
     if (Validating(mode) && IsListed(fieldId, value)) {
         return 1;
@@ -219,7 +220,7 @@ int FixupDstResolution(std::uint16_t fieldId, std::uint32_t value, FieldDescript
     return Write(context, d, DriverSlot(context, slot));
 }
 
-int FixupOutPaperSize(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupOutPaperSize(FieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                       std::int32_t mode, SettingsContext* context) {
     const auto paper = static_cast<std::int16_t>(value);
     if (Validating(mode) && (IsPaperSizeBuiltIn(paper) || IsUserPaperSize(paper))) {
@@ -228,15 +229,15 @@ int FixupOutPaperSize(std::uint16_t, std::uint32_t value, FieldDescriptor* d, st
     return Write(context, d, defaultValue);
 }
 
-int FixupOutputTray(std::uint16_t, std::uint32_t, FieldDescriptor* d, std::uint32_t defaultValue,
-                    std::int32_t mode, SettingsContext* context) {
+int FixupOutputTray(FieldId, std::uint32_t, FieldDescriptor* d, std::uint32_t defaultValue, std::int32_t mode,
+                    SettingsContext* context) {
     if (Validating(mode)) {
         return 1;
     }
     return Write(context, d, defaultValue);
 }
 
-int FixupInsertTray(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupInsertTray(FieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                     std::int32_t mode, SettingsContext* context) {
     if (Validating(mode) && IsDefaultSourceBuiltIn(static_cast<std::int16_t>(value))) {
         return 1;
@@ -244,7 +245,7 @@ int FixupInsertTray(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std:
     return Write(context, d, defaultValue);
 }
 
-int FixupLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
+int FixupLanguage(FieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
                   SettingsContext* context) {
     if (Validating(mode) && IsKnownLanguageId(value)) {
         return 1;
@@ -252,20 +253,18 @@ int FixupLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::u
     return Write(context, d, DriverSlot(context, kSlotLanguage));
 }
 
-int FixupDisplayLanguage(std::uint16_t, std::uint32_t value, FieldDescriptor* d, std::uint32_t,
-                         std::int32_t mode, SettingsContext* context) {
+int FixupDisplayLanguage(FieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t, std::int32_t mode,
+                         SettingsContext* context) {
     if (Validating(mode) && IsKnownLanguageId(value)) {
         return 1;
     }
     return Write(context, d, DriverSlot(context, kSlotDisplayLanguage));
 }
 
-int FixupKeepValue(std::uint16_t, std::uint32_t, FieldDescriptor*, std::uint32_t, std::int32_t,
-                   SettingsContext*) {
+int FixupKeepValue(FieldId, std::uint32_t, FieldDescriptor*, std::uint32_t, std::int32_t, SettingsContext*) {
     return 1;
 }
 
-int FixupNothing(std::uint16_t, std::uint32_t, FieldDescriptor*, std::uint32_t, std::int32_t,
-                 SettingsContext*) {
+int FixupNothing(FieldId, std::uint32_t, FieldDescriptor*, std::uint32_t, std::int32_t, SettingsContext*) {
     return 0;
 }

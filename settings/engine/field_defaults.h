@@ -21,7 +21,7 @@ constexpr std::int32_t kFixupValidation = 2;
 // and the context. Answers 1 when the value was kept, 0 when a value was written or nothing was
 // done. Every write goes through SetFieldValue (so the field is marked changed); a null
 // descriptor writes nothing.
-using FieldFixupHandler = int (*)(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
+using FieldFixupHandler = int (*)(FieldId fieldId, std::uint32_t value, FieldDescriptor* d,
                                   std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
 
 // A row of the table (read-only library data).
@@ -38,7 +38,7 @@ constexpr std::size_t kFieldDefaultHandlerCount = 163;
 // The kFieldDefaultCount rows in ascending field id order (35-615, 647, 679-696); never null.
 const FieldDefaultEntry* GetFieldDefaultTable();
 // The row of a field id; null for an id without one.
-const FieldDefaultEntry* FindFieldDefault(std::uint16_t fieldId);
+const FieldDefaultEntry* FindFieldDefault(FieldId fieldId);
 
 // For every row in order: reads the field's value (GetFieldValue), asks CheckFieldValueEx (which
 // validates and repairs a field the model describes), and on the answer 2 calls the row's
@@ -52,55 +52,55 @@ int IsTemplateModelId(std::uint32_t value);
 // --- The handler kinds.
 
 // Writes the entry default in every mode.
-int FixupSetDefault(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                    std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupSetDefault(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                    std::int32_t mode, SettingsContext* context);
 // Writes the entry default in every mode; vdmGRYNVer (233) the driver record's command-language
 // version instead.
-int FixupSetSwitchDefault(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
+int FixupSetSwitchDefault(FieldId fieldId, std::uint32_t value, FieldDescriptor* d,
                           std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
 // Keeps a value the field enumeration table lists for the field (a field without a row never
 // keeps); writes the entry default.
-int FixupKeepEnumerated(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                        std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupKeepEnumerated(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                        std::int32_t mode, SettingsContext* context);
 // As FixupKeepEnumerated, writing the driver record's default of the field (display unit for
 // vdmDspUnit, extended print area for vdmExtPrintArea; the entry default for any other field).
-int FixupKeepEnumeratedDriverDefault(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
+int FixupKeepEnumeratedDriverDefault(FieldId fieldId, std::uint32_t value, FieldDescriptor* d,
                                      std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
 // Keeps a value inside the field's built-in range (a field without a range never keeps); writes
 // the entry default.
-int FixupKeepInRange(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                     std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupKeepInRange(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                     std::int32_t mode, SettingsContext* context);
 // Keeps 0 <= value <= the dots of 50 mm at the current vdmDstResolutionW; writes the entry
 // default.
-int FixupMarginLimit(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                     std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupMarginLimit(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                     std::int32_t mode, SettingsContext* context);
 // Keeps the template's model kind number; writes the context's.
-int FixupMachineId(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupMachineId(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                    std::int32_t mode, SettingsContext* context);
 // Keeps a preset number 0-127 or one whose low byte is 0xFF; writes the entry default.
-int FixupPresetNo(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupPresetNo(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                   std::int32_t mode, SettingsContext* context);
 // Keeps a value listed for the field; writes dmPrintQuality when IsPrintQualityValid accepts it,
 // else the driver record's default destination resolution (horizontal for 38, vertical for 39).
-int FixupDstResolution(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                       std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupDstResolution(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                       std::int32_t mode, SettingsContext* context);
 // Keeps a built-in paper size or 1024; writes the entry default.
-int FixupOutPaperSize(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                      std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupOutPaperSize(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                      std::int32_t mode, SettingsContext* context);
 // Keeps every value in validation mode; writes the entry default otherwise.
-int FixupOutputTray(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                    std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupOutputTray(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                    std::int32_t mode, SettingsContext* context);
 // Keeps a built-in tray value; writes the entry default.
-int FixupInsertTray(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                    std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupInsertTray(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                    std::int32_t mode, SettingsContext* context);
 // Keep a known language id; write the driver record's default language / display language id.
-int FixupLanguage(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupLanguage(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                   std::int32_t mode, SettingsContext* context);
-int FixupDisplayLanguage(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d,
-                         std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
+int FixupDisplayLanguage(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+                         std::int32_t mode, SettingsContext* context);
 // Keeps in every mode and answers 1.
-int FixupKeepValue(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupKeepValue(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                    std::int32_t mode, SettingsContext* context);
 // Changes nothing and answers 0.
-int FixupNothing(std::uint16_t fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
+int FixupNothing(FieldId fieldId, std::uint32_t value, FieldDescriptor* d, std::uint32_t defaultValue,
                  std::int32_t mode, SettingsContext* context);

@@ -26,11 +26,11 @@ constexpr std::uint32_t kLockGroupTypeCode = 4;
 constexpr int kLockGroupClass = 2;
 } // namespace
 
-std::int32_t FieldModelDefault(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t FieldModelDefault(SettingsContext* context, FieldId fieldId) {
     return context ? GetNodeDefaultValue(fieldId, context) : 0;
 }
 
-std::uint32_t ContextCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId) {
+std::uint32_t ContextCustomFuncBit(const SettingsContext* context, FieldId fieldId) {
     return context ? GetCustomFuncBit(context, fieldId) : 0;
 }
 

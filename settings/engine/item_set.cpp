@@ -53,7 +53,7 @@ int CheckChange(SettingsContext* context, const UiEntry* entry, FieldDescriptor*
     if (IsOptionHidden(entry, 0, context)) {
         return static_cast<int>(EngineSetResult::Hidden);
     }
-    return CanSetFieldValueByNode(d, entry->itemId, static_cast<std::uint32_t>(value), context);
+    return CanSetFieldValueByNode(d, FieldIdOf(entry->itemId), static_cast<std::uint32_t>(value), context);
 }
 
 } // namespace
@@ -64,7 +64,7 @@ EngineSetResult EngineSetItem(EngineContext* context, const EngineItem* item, st
         return EngineSetResult::NotSettable;
     }
     const UiEntry* entry = EntryOf(item);
-    FieldDescriptor* d = FindField(settings, entry->itemId);
+    FieldDescriptor* d = FindField(settings, FieldIdOf(entry->itemId));
     if (!d || IsTextType(FieldTypeCode(d))) {
         return EngineSetResult::NotSettable;
     }

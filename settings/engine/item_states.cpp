@@ -84,15 +84,15 @@ bool EngineDescribeItem(EngineContext* context, const EngineItem* item, EngineIt
     }
     const UiEntry* entry = EntryOf(item);
     const ModelEntry* named = ModelEntryById(settings, entry->key);
-    const LPCWSTR field = FieldKeyName(settings, entry->itemId);
+    const LPCWSTR field = FieldKeyName(settings, FieldIdOf(entry->itemId));
     state->name = named ? named->name : "?";
     state->field = field ? std::u16string(field) : std::u16string();
     state->type = TypeOf(entry->typeWord);
     state->typeWord = entry->typeWord;
     state->valuesAreOptions = HasValueOptions(entry);
-    state->current = static_cast<std::int32_t>(GetItemOption(settings, entry->itemId));
-    state->defaultOption = GetNodeDefaultValue(entry->itemId, settings);
-    const FieldDescriptor* d = FindField(settings, entry->itemId);
+    state->current = static_cast<std::int32_t>(GetItemOption(settings, FieldIdOf(entry->itemId)));
+    state->defaultOption = GetNodeDefaultValue(FieldIdOf(entry->itemId), settings);
+    const FieldDescriptor* d = FindField(settings, FieldIdOf(entry->itemId));
     state->isText = d && IsTextType(FieldTypeCode(d));
     state->text.clear();
     if (state->isText) {
@@ -106,9 +106,9 @@ bool EngineDescribeItem(EngineContext* context, const EngineItem* item, EngineIt
 }
 
 std::string EngineOptionName(const EngineItem* item, std::int64_t option) {
-    const SymbolRow* symbol =
-        item ? FindSymbolByValue(nullptr, EntryOf(item)->itemId, static_cast<std::uint16_t>(option))
-             : nullptr;
+    const SymbolRow* symbol = item ? FindSymbolByValue(nullptr, FieldIdOf(EntryOf(item)->itemId),
+                                                       static_cast<std::uint16_t>(option))
+                                   : nullptr;
     return symbol ? std::string(symbol->name) : std::to_string(option);
 }
 
@@ -133,7 +133,7 @@ const EngineItem* EngineFindItem(const EngineContext* context, std::string_view 
     for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
         const UiEntry* entry = EntryOf(item);
         const ModelEntry* named = ModelEntryById(settings, entry->key);
-        const LPCWSTR field = FieldKeyName(settings, entry->itemId);
+        const LPCWSTR field = FieldKeyName(settings, FieldIdOf(entry->itemId));
         if ((named && SameName(named->name, name)) || (field && SameName(Narrow(field), name))) {
             return item;
         }

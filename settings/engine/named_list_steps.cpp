@@ -38,7 +38,7 @@ bool HasWork(const SettingsContext* context) {
 
 // The handle the image's place of a field holds, and the settings' own image.
 std::uint32_t ImageHandle(SettingsContext* context, SettingsImage* image, std::uint16_t id) {
-    return image ? static_cast<std::uint32_t>(ReadImageNumber(context, image, id)) : 0;
+    return image ? static_cast<std::uint32_t>(ReadImageNumber(context, image, FieldIdOf(id))) : 0;
 }
 
 // True when an image of the context other than the current one refers to the font block (the
@@ -150,7 +150,7 @@ LPWSTR ContextSharedDirOrSystem(SettingsContext* context, LPWSTR buffer, std::si
 }
 
 LPCWSTR FieldKeyNameOf(const SettingsContext* context, std::uint16_t id) {
-    return context ? FieldKeyName(context, id) : nullptr;
+    return context ? FieldKeyName(context, FieldIdOf(id)) : nullptr;
 }
 
 int ContextPresetCount(SettingsContext* context) {

@@ -67,8 +67,8 @@ std::uint32_t ValueOf(const SettingsImage* image, std::size_t at, bool dword) {
 // The member's default: the model's where the model describes its field, else the built-in one.
 void FallBack(SettingsImage* image, SettingsContext* context, std::uint16_t field, std::size_t at, bool dword,
               int slot) {
-    if (GetFieldNode(field, context)) {
-        ItemResetDefault(context, FindField(context, field));
+    if (GetFieldNode(FieldIdOf(field), context)) {
+        ItemResetDefault(context, FindField(context, FieldIdOf(field)));
         return;
     }
     const auto builtIn = static_cast<std::uint32_t>(DriverSlot(context, slot));
@@ -78,9 +78,9 @@ void FallBack(SettingsImage* image, SettingsContext* context, std::uint16_t fiel
 bool IsInMemberRange(SettingsContext* context, const RangedMember& m, std::int16_t value) {
     std::int32_t minimum = static_cast<std::int16_t>(DriverSlot(context, m.minSlot));
     std::int32_t maximum = static_cast<std::int16_t>(DriverSlot(context, m.maxSlot));
-    if (GetNodeType(m.field, context) == kUiTypeNumeric) {
+    if (GetNodeType(FieldIdOf(m.field), context) == kUiTypeNumeric) {
         if (const auto* range =
-                static_cast<const NumericValueRecord*>(GetNodeValues(m.field, context, nullptr))) {
+                static_cast<const NumericValueRecord*>(GetNodeValues(FieldIdOf(m.field), context, nullptr))) {
             minimum = range->minimum;
             maximum = range->maximum;
         }
@@ -104,13 +104,14 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context) {
     for (const OfferedMember& m : kOfferedMembers) {
         const std::uint32_t value = ValueOf(image, m.at, m.dword);
         if ((m.field == FieldId::dmPaperSize && IsUserPaper(static_cast<std::int16_t>(value))) ||
-            IsPublicMemberOffered(m.field, value, context)) {
+            IsPublicMemberOffered(FieldIdOf(m.field), value, context)) {
             continue;
         }
         // The print quality goes back to the destination resolution stored with it, so that the
         // two agree; to its default when that is no quality the driver offers either.
         const auto stored = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
-        if (m.field == FieldId::dmPrintQuality && IsPublicMemberOffered(m.field, stored, context)) {
+        if (m.field == FieldId::dmPrintQuality &&
+            IsPublicMemberOffered(FieldIdOf(m.field), stored, context)) {
             SetShort(image, m.at, static_cast<std::int32_t>(stored));
         } else {
             FallBack(image, context, m.field, m.at, m.dword, m.slot);

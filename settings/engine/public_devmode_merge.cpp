@@ -99,7 +99,7 @@ std::int16_t SlotShort(const SettingsContext* context, int slot) {
 }
 
 void ResetToModelDefault(SettingsContext* context, std::uint16_t field) {
-    ItemResetDefault(context, FindField(context, field));
+    ItemResetDefault(context, FindField(context, FieldIdOf(field)));
 }
 
 // A member its validator checks (steps for the default source and the orientation): the
@@ -117,7 +117,7 @@ void TakeValidated(Merge& m, std::uint32_t bit, std::size_t at, std::uint16_t fi
         if (Short(m.dst, at) == before) {
             SetShort(m.dst, at, value);
         }
-    } else if (GetFieldNode(field, m.context)) {
+    } else if (GetFieldNode(FieldIdOf(field), m.context)) {
         ResetToModelDefault(m.context, field);
     } else {
         SetShort(m.dst, at, SlotShort(m.context, slot));
@@ -134,7 +134,7 @@ bool HoldsUserDefinedSize(const SettingsImage* image) {
 // The current paper's extent from the model into the destination's length and width.
 void TakeModelExtent(Merge& m) {
     PaperExtent extent{};
-    if (GetPaperExtentById(m.context, &extent, 0)) {
+    if (GetPaperExtentById(m.context, &extent, FieldIdOf(0))) {
         SetShort(m.dst, kPaperLength, extent.length);
         SetShort(m.dst, kPaperWidth, extent.width);
     }
@@ -327,9 +327,9 @@ void TakeInRange(Merge& m, std::uint32_t bit, std::size_t at, std::uint16_t fiel
     }
     std::int32_t minimum = SlotShort(m.context, minSlot);
     std::int32_t maximum = SlotShort(m.context, maxSlot);
-    if (GetNodeType(field, m.context) == kUiTypeNumeric) {
+    if (GetNodeType(FieldIdOf(field), m.context) == kUiTypeNumeric) {
         if (const auto* range =
-                static_cast<const NumericValueRecord*>(GetNodeValues(field, m.context, nullptr))) {
+                static_cast<const NumericValueRecord*>(GetNodeValues(FieldIdOf(field), m.context, nullptr))) {
             minimum = range->minimum;
             maximum = range->maximum;
         }
@@ -372,7 +372,7 @@ template <typename Value> bool TakeIfValid(Merge& m, const CheckedMember<Value>&
     const Value value =
         kDword ? static_cast<Value>(Dword(m.src, member.at)) : static_cast<Value>(Short(m.src, member.at));
     const bool ok = member.valid(value, m.context) != 0;
-    if (!ok && GetFieldNode(member.field, m.context)) {
+    if (!ok && GetFieldNode(FieldIdOf(member.field), m.context)) {
         ResetToModelDefault(m.context, member.field);
         return false;
     }
@@ -429,8 +429,8 @@ void CheckResolution(SettingsImage* dst, SettingsContext* context) {
                         GetNodeType(FieldId::vdmDstResolutionW, context) == kUiTypeNumeric;
     const std::uint16_t tested = byCode ? FieldId::vdmDstResolutionBoth : FieldId::vdmDstResolutionW;
     std::int32_t code = byCode ? ResolutionCodeFor(quality, context) : quality;
-    FieldDescriptor* d = FindField(context, tested);
-    if (CheckFieldValueRange(d, tested, static_cast<std::uint32_t>(code), context)) {
+    FieldDescriptor* d = FindField(context, FieldIdOf(tested));
+    if (CheckFieldValueRange(d, FieldIdOf(tested), static_cast<std::uint32_t>(code), context)) {
         return;
     }
     ResolutionEventRecord record{dst, d, code};

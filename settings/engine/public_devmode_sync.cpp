@@ -104,15 +104,16 @@ std::int64_t MemberValue(const SettingsImage* image, const SyncRow& row) {
 
 // 1 when the value lies inside the range of the field's Numeric entry; 0 without one.
 bool InNodeRange(std::uint16_t field, std::int64_t value, SettingsContext* context) {
-    const auto* range = static_cast<const NumericValueRecord*>(GetNodeValues(field, context, nullptr));
+    const auto* range =
+        static_cast<const NumericValueRecord*>(GetNodeValues(FieldIdOf(field), context, nullptr));
     return range && value >= range->minimum && value <= range->maximum;
 }
 
 bool IsKept(const SyncRow& row, std::int64_t v, SettingsContext* context) {
-    if (!GetFieldNode(row.field, context)) {
+    if (!GetFieldNode(FieldIdOf(row.field), context)) {
         return false;
     }
-    const int type = GetNodeType(row.field, context);
+    const int type = GetNodeType(FieldIdOf(row.field), context);
     const bool pickOne = type == kUiTypePickOne;
     const bool numeric = type == kUiTypeNumeric;
     switch (row.keep) {
@@ -166,7 +167,8 @@ void SyncMember(SettingsImage* image, const SyncRow& row, SettingsContext* conte
 void SyncPaperExtent(SettingsImage* image, std::uint16_t field, std::size_t at, std::size_t other,
                      std::uint32_t bit, int slot, SettingsContext* context) {
     const std::int16_t value = Short(image, at);
-    if (GetFieldNode(field, context) && GetNodeType(field, context) == kUiTypeNumeric && value >= 0) {
+    if (GetFieldNode(FieldIdOf(field), context) && GetNodeType(FieldIdOf(field), context) == kUiTypeNumeric &&
+        value >= 0) {
         if (value > 0) {
             Short(image, other) > 0 ? SetBits(image, bit) : ClearBits(image, bit);
         }
@@ -245,8 +247,8 @@ namespace pubdm {
 // was set, or was repaired) takes the same layout for this orientation.
 void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check) {
     for (std::uint16_t id : kSheetPictureFields) {
-        FieldDescriptor* d = FindField(context, id);
-        if (!d || !GetFieldNode(id, context)) {
+        FieldDescriptor* d = FindField(context, FieldIdOf(id));
+        if (!d || !GetFieldNode(FieldIdOf(id), context)) {
             continue;
         }
         const std::uint64_t value = GetFieldValue(context, d);
@@ -256,7 +258,8 @@ void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check) {
         const std::uint64_t carried = CarryToActiveSegment(context, d, value);
         if (carried != value && IsValueMapped(context, d, carried) &&
             (check == SheetLayoutCheck::kOptionsOnly ||
-             IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) == kFieldValueAllowed)) {
+             IsFieldValueOffered(FieldIdOf(id), static_cast<std::uint32_t>(carried), context) ==
+                 kFieldValueAllowed)) {
             SetFieldValue(context, d, carried);
         } else {
             ItemResetDefault(context, d);

@@ -4,6 +4,7 @@
 // below).
 #pragma once
 
+#include "names/field_dictionary.h"
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
 #include "settings/core/public/files.h"
@@ -29,10 +30,10 @@ inline constexpr std::uint32_t kEngineKindRenderingRequest = 0x10000;
 
 // 1 when the field is present in the context's model (a UI node that is not hidden), has a
 // node, and the rules do not disable the option; 0 otherwise (also without a context).
-int IsItemOptionEnabled(SettingsContext* context, std::uint16_t fieldId, std::uint16_t option);
+int IsItemOptionEnabled(SettingsContext* context, FieldId fieldId, std::uint16_t option);
 // The integer stored for the field under its INI key in the printer's section of the context's
 // settings INI; fallback when the key is not there, the field has no key or there is no context.
-std::uint32_t ReadStoredIniItemInt(SettingsContext* context, std::uint16_t fieldId, std::uint32_t fallback);
+std::uint32_t ReadStoredIniItemInt(SettingsContext* context, FieldId fieldId, std::uint32_t fallback);
 
 // --- The settings image as a job carries it.
 
@@ -156,7 +157,7 @@ int SetContextIniPathSlot(SettingsContext* context, LPCWSTR path);
 // The invocation text of the field's option for a stored value: for single-choice nodes (the
 // node type's low byte) the first option whose number maps to the value, for Boolean nodes the
 // true or the false text; null otherwise, when nothing matches, or without a node.
-const char* GetOptionInvocationByValue(SettingsContext* context, std::uint16_t fieldId, std::uint64_t value);
+const char* GetOptionInvocationByValue(SettingsContext* context, FieldId fieldId, std::uint64_t value);
 // Chapter entry n of the context's chapter table (0 <= n < wdmChapterNum); 0 (view untouched)
 // when there is no such entry. The range is terminated within its 16 units.
 struct ChapterEntryView {

@@ -40,7 +40,7 @@ int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, 
 }
 
 int IsImportedFieldTextAccepted(SettingsContext* context, std::uint16_t id, LPCWSTR text) {
-    const FieldDescriptor* d = context ? FindField(context, id) : nullptr;
+    const FieldDescriptor* d = context ? FindField(context, FieldIdOf(id)) : nullptr;
     if (!d || !text) {
         return 0;
     }
@@ -97,6 +97,6 @@ int IsImportedFieldTextAccepted(SettingsContext* context, std::uint16_t id, LPCW
     if (number < low || number > high) {
         return 0;
     }
-    const int offered = IsFieldValueOffered(id, static_cast<std::uint32_t>(number), context);
+    const int offered = IsFieldValueOffered(FieldIdOf(id), static_cast<std::uint32_t>(number), context);
     return offered == kFieldValueRefused ? 0 : 1;
 }

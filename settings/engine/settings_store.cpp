@@ -75,9 +75,9 @@ bool SameSetting(SettingsContext* context, const FieldDescriptor* d, SettingsIma
         std::fill(readText.begin(), readText.end(), WCHAR{0});
         return same;
     }
-    *nowOption = static_cast<std::int32_t>(GetItemOption(context, id));
+    *nowOption = static_cast<std::int32_t>(GetItemOption(context, FieldIdOf(id)));
     const pubdm::ImageScope file(context, read);
-    *readOption = static_cast<std::int32_t>(GetItemOption(context, id));
+    *readOption = static_cast<std::int32_t>(GetItemOption(context, FieldIdOf(id)));
     return *readOption == *nowOption;
 }
 
@@ -96,7 +96,7 @@ std::vector<EngineDroppedSetting> DroppedSettings(EngineContext* context,
     std::sort(given.begin(), given.end());
     for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
         const UiEntry* entry = EntryOf(item);
-        const FieldDescriptor* d = FindField(settings, entry->itemId);
+        const FieldDescriptor* d = FindField(settings, FieldIdOf(entry->itemId));
         std::int64_t fromFile = 0;
         std::int64_t now = 0;
         if (!d || !std::binary_search(given.begin(), given.end(), entry->itemId) ||

@@ -9,6 +9,7 @@
 #include "settings/core/public/fields.h"
 #include "settings/core/public/files.h"
 #include "settings/core/public/locale.h"
+#include "names/field_dictionary.h"
 #include "settings/engine/engine.h"
 #include "settings/model/public/rules.h"
 #include "settings/store/public/device.h"
@@ -64,7 +65,7 @@ inline constexpr std::size_t kEngineListKeyChars = 40;
 // --- Settings images, the merge-flags word and the field nodes.
 
 // The type of the field's UI node as this build reads it; 0 when the field has no node.
-int GetFieldNodeType(std::uint16_t fieldId, SettingsContext* context);
+int GetFieldNodeType(FieldId fieldId, SettingsContext* context);
 
 // The devmode bytes of an image (public part, then the private part at its fixed place); the
 // places of GetDevmodeFieldPlace count from there. Null for a null image.
@@ -82,7 +83,7 @@ void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags);
 
 // The numeric range of a field whose node is Numeric: 1 with *minimum and *maximum; 0 (outputs
 // untouched) for another node or none.
-int GetFieldNumericRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
+int GetFieldNumericRange(SettingsContext* context, FieldId fieldId, std::int32_t* minimum,
                          std::int32_t* maximum);
 
 // --- Pages, controls and rules of the user interface. The records stay opaque: pages and
@@ -166,7 +167,7 @@ int ReadConditionCell(ConditionProgram program, std::uint32_t index, std::int16_
 std::int32_t EvaluateConditionList(SettingsContext* context, ConditionProgram program);
 
 // 1 when the field was written since the pages were last refreshed (its change state is 1).
-int IsFieldChangedForRefresh(const SettingsContext* context, std::uint16_t fieldId);
+int IsFieldChangedForRefresh(const SettingsContext* context, FieldId fieldId);
 
 // Rule lists. A rule holds a condition program (none: always true) and actions; an action of
 // kind 1 ends the run with its item id.
@@ -627,9 +628,9 @@ int RefreshContextDefaultDevmode(SettingsContext* context);
 // --- The printer install event of the user-interface library.
 
 // The model default of the field (the default of its UI node); 0 without one or a context.
-std::int32_t FieldModelDefault(SettingsContext* context, std::uint16_t fieldId);
+std::int32_t FieldModelDefault(SettingsContext* context, FieldId fieldId);
 // The value of a custom-function field (wdmCustomFunc0-31); 0 for another id or no context.
-std::uint32_t ContextCustomFuncBit(const SettingsContext* context, std::uint16_t fieldId);
+std::uint32_t ContextCustomFuncBit(const SettingsContext* context, FieldId fieldId);
 // Removes the printer's section of the device-query INI; 1 when removed (or already absent).
 int ClearContextBidiSection(SettingsContext* context);
 // The driver API's write cycle of the masked job-credential items, run when the model switch is

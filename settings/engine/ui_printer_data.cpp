@@ -188,7 +188,7 @@ int SaveFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescri
     if (!context || !d) {
         return 0;
     }
-    LPCWSTR name = FieldKeyName(context, static_cast<std::uint16_t>(d->id));
+    LPCWSTR name = FieldKeyName(context, FieldIdOf(static_cast<std::uint16_t>(d->id)));
     if (!name || !*name) {
         return 0;
     }

@@ -201,7 +201,7 @@ std::int32_t EvaluateConditionList(SettingsContext* context, ConditionProgram pr
     return EvaluateRuleProgram(program.cells, context);
 }
 
-int IsFieldChangedForRefresh(const SettingsContext* context, std::uint16_t fieldId) {
+int IsFieldChangedForRefresh(const SettingsContext* context, FieldId fieldId) {
     const FieldDescriptor* d = context ? FindField(context, fieldId) : nullptr;
     return d && (d->flags & kFieldChangeMask) == kFieldChanged ? 1 : 0;
 }
@@ -292,8 +292,8 @@ std::int32_t GetUserSizeTray(SettingsContext* context, std::int16_t paper, std::
 
 // --- Fields.
 
-std::uint16_t FieldIdOf(const FieldDescriptor* d) {
-    return d ? static_cast<std::uint16_t>(d->id) : 0;
+FieldId FieldIdOf(const FieldDescriptor* d) {
+    return d ? static_cast<FieldId>(d->id) : FieldId{};
 }
 
 std::uint32_t FieldSizeOf(const FieldDescriptor* d) {

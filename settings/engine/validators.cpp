@@ -49,7 +49,7 @@ int MemberAnswer(int answer, bool builtIn) {
 
 // The built-in ranges of the member validators, for a value of the member as its validator reads
 // it (16-bit members as signed numbers). True for a field without one.
-bool IsInBuiltInMemberRange(std::uint16_t fieldId, std::uint32_t value) {
+bool IsInBuiltInMemberRange(FieldId fieldId, std::uint32_t value) {
     const auto small = static_cast<std::int16_t>(value);
     const auto listed = [&](std::uint16_t id) {
         return IsValueInFieldEnumeration(id, static_cast<std::int32_t>(value)) != 0;
@@ -81,7 +81,7 @@ bool IsInBuiltInMemberRange(std::uint16_t fieldId, std::uint32_t value) {
 
 } // namespace
 
-int CheckFieldValueEx(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+int CheckFieldValueEx(FieldId fieldId, std::uint32_t value, SettingsContext* context) {
     FieldDescriptor* d = nullptr;
     UiEntry* entry = nullptr;
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
@@ -105,7 +105,7 @@ int CheckFieldValueEx(std::uint16_t fieldId, std::uint32_t value, SettingsContex
     return kFieldValueAllowed;
 }
 
-int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+int CheckFieldValueRangeEx(FieldId fieldId, std::uint32_t value, SettingsContext* context) {
     FieldDescriptor* d = nullptr;
     UiEntry* entry = nullptr;
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
@@ -127,7 +127,7 @@ int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsC
     return kFieldValueAllowed;
 }
 
-void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
+void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, FieldId fieldId,
                               std::uint32_t value) {
     if (!d) {
         return;
@@ -149,7 +149,7 @@ void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std:
     }
 }
 
-int IsPublicMemberOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+int IsPublicMemberOffered(FieldId fieldId, std::uint32_t value, SettingsContext* context) {
     const int answer = IsFieldValueOffered(fieldId, value, context);
     const bool builtIn = fieldId == FieldId::dmPaperSize
                              ? IsPaperSizeBuiltIn(static_cast<std::int16_t>(value)) != 0

@@ -21,20 +21,20 @@ constexpr std::uint16_t kPresetCodeBase = 119;
 // IsFieldValueAllowed; a refused value is repaired (vdmPresetNo's preset rule, the kept disabled
 // value of merge flag 0x80000, the scale clamp of merge flag 0x40000000, else the model default)
 // and 1 is answered.
-int CheckFieldValueEx(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int CheckFieldValueEx(FieldId fieldId, std::uint32_t value, SettingsContext* context);
 // IsFieldValueInRange; for a refused value of a pick field with a value map, whether the map
 // knows the value (nothing changed); else the field is repaired (preset rule or model default)
 // and 1 is answered.
-int CheckFieldValueRangeEx(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int CheckFieldValueRangeEx(FieldId fieldId, std::uint32_t value, SettingsContext* context);
 
 // For vdmScaleH (89) and vdmScaleV (90) under a Numeric entry with a range: a value below the
 // minimum takes the minimum, one above the maximum the maximum (signed 32-bit comparisons), one
 // inside the range the model default; any other field takes its model default. Nothing for a
 // null descriptor.
-void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
+void ClampScaleOrResetDefault(SettingsContext* context, FieldDescriptor* d, FieldId fieldId,
                               std::uint32_t value);
 // 1 for a member without a validator.
-int IsPublicMemberOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int IsPublicMemberOffered(FieldId fieldId, std::uint32_t value, SettingsContext* context);
 // --- Member validators of the public devmode (value, context): 1 valid, 0 not. The model decides
 // when it describes the member; otherwise the built-in range does.
 

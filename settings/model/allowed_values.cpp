@@ -58,7 +58,7 @@ struct TrialPairs {
 };
 
 void TrialSet(SettingsContext* context, TrialPairs& pairs, std::uint16_t field, std::uint64_t value) {
-    SetItemValue(context, field, value);
+    SetItemValue(context, FieldIdOf(field), value);
     if (pairs.count < kMaxTrialPairs) {
         pairs.fields[pairs.count] = field;
         pairs.values[pairs.count] = Low32(value);
@@ -87,7 +87,7 @@ int TryValue(SettingsContext* context, const PjlVariable* variable, const PjlVal
     TrialSetTerms(context, pairs, value->terms);
     SettingsRecompute(context);
     for (int i = pairs.count - 1; i >= 0; --i) {
-        if (Low32(GetItemValue(context, pairs.fields[i])) != pairs.values[i]) {
+        if (Low32(GetItemValue(context, FieldIdOf(pairs.fields[i]))) != pairs.values[i]) {
             return 0;
         }
     }
@@ -100,10 +100,10 @@ const PjlValue* LockedValue(SettingsContext* context, std::uint16_t key, const P
         return nullptr;
     }
     for (const LockRule& rule : kLockRules) {
-        if (rule.key != key || !IsLockBitOn(context, rule.lockBitField)) {
+        if (rule.key != key || !IsLockBitOn(context, FieldIdOf(rule.lockBitField))) {
             continue;
         }
-        const std::uint32_t locked = Low32(GetItemValue(context, rule.lockedValueField));
+        const std::uint32_t locked = Low32(GetItemValue(context, FieldIdOf(rule.lockedValueField)));
         for (std::uint64_t i = 0; i < list->count; ++i) {
             if (Low32(list->values[i].value) == locked) {
                 return &list->values[i];

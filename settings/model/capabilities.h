@@ -19,6 +19,7 @@
 #include "settings/core/context.h"
 #include "settings/model/paper_geometry.h"
 #include "settings/model/public/rules.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,17 +64,17 @@ static_assert(sizeof(ScalePair) == 4);
 // The DMPAPER codes of the options (the second value of each option's symbol). kCapsFailed when
 // an option has no symbol for its field, or nothing is listed.
 std::int32_t ListPaperSizes(SettingsContext* context, std::uint16_t* papers, std::int32_t capacity,
-                            std::uint16_t fieldId);
+                            FieldId fieldId);
 // The names of the options: a user size (384-393) its user's name (its plain resource text,
 // "User Size n", while it has none), any other option its decorated resource text. slotChars 0
 // with an output answers kCapsFailed.
 std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t slotChars,
-                            std::int32_t capacity, std::uint16_t fieldId);
+                            std::int32_t capacity, FieldId fieldId);
 // The width and length (0.1 mm) of the options: user sizes and the custom paper size (256) from
 // their user size records, the others as the paper entry gives them (a PickOne field's option
 // takes the size of the paper entry's option with the same value, {0, 0} when there is none).
 std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, std::int32_t capacity,
-                              std::uint16_t fieldId);
+                              FieldId fieldId);
 
 // --- Trays: the options of the tray entry (item 13, dmDefaultSource, PickSlot) that no rule
 // disables, or every option when a feature module answers event 33 non-zero. kCapsFailed without

@@ -37,7 +37,7 @@ struct OptionWalk {
 
 // The paper entry of the field: item 8's PickPage entry (options that a rule disables are not
 // listed), or another field's PickOne node (all options listed). False without one with options.
-bool SelectPaperEntry(SettingsContext* context, std::uint16_t fieldId, OptionWalk* walk) {
+bool SelectPaperEntry(SettingsContext* context, FieldId fieldId, OptionWalk* walk) {
     if (fieldId == FieldId::dmPaperSize) {
         const UiEntry* entry = LookupFieldNode(FieldId::dmPaperSize, context);
         if (!entry || entry->itemId == 0 || BaseUiType(entry) != kUiPickPage || !entry->options) {
@@ -83,14 +83,13 @@ bool WalkOptions(SettingsContext* context, const OptionWalk& walk,
 }
 
 // The symbol of an option value of a field; null when none.
-const SymbolRow* OptionSymbol(SettingsContext* context, std::uint16_t fieldId, const UiOption& option) {
+const SymbolRow* OptionSymbol(SettingsContext* context, FieldId fieldId, const UiOption& option) {
     return FindSymbolByValue(context, fieldId, static_cast<std::uint16_t>(option.value));
 }
 
 // The public code (second value) of an option's symbol; false for no symbol or one that stands
 // for no value of the field.
-bool PublicCode(SettingsContext* context, std::uint16_t fieldId, const UiOption& option,
-                std::uint16_t* code) {
+bool PublicCode(SettingsContext* context, FieldId fieldId, const UiOption& option, std::uint16_t* code) {
     const SymbolRow* row = OptionSymbol(context, fieldId, option);
     if (!row || row->flags == 0) {
         return false;
@@ -158,7 +157,7 @@ PaperExtent ModelPaperExtent(SettingsContext* context, const OptionWalk& walk, c
 } // namespace
 
 std::int32_t ListPaperSizes(SettingsContext* context, std::uint16_t* papers, std::int32_t capacity,
-                            std::uint16_t fieldId) {
+                            FieldId fieldId) {
     const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectPaperEntry(context, fieldId, &walk)) {
@@ -167,7 +166,7 @@ std::int32_t ListPaperSizes(SettingsContext* context, std::uint16_t* papers, std
     std::vector<std::uint16_t> codes;
     const bool complete = WalkOptions(context, walk, [&](const UiOption& option) {
         std::uint16_t code = 0;
-        if (!PublicCode(context, walk.entry->itemId, option, &code)) {
+        if (!PublicCode(context, static_cast<FieldId>(walk.entry->itemId), option, &code)) {
             return false;
         }
         codes.push_back(code);
@@ -180,7 +179,7 @@ std::int32_t ListPaperSizes(SettingsContext* context, std::uint16_t* papers, std
 }
 
 std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t slotChars,
-                            std::int32_t capacity, std::uint16_t fieldId) {
+                            std::int32_t capacity, FieldId fieldId) {
     const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectPaperEntry(context, fieldId, &walk)) {
@@ -190,7 +189,7 @@ std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t 
     std::vector<std::u16string> names;
     WalkOptions(context, walk, [&](const UiOption& option) {
         std::u16string name;
-        const SymbolRow* row = OptionSymbol(context, walk.entry->itemId, option);
+        const SymbolRow* row = OptionSymbol(context, static_cast<FieldId>(walk.entry->itemId), option);
         const auto code = row ? static_cast<std::int32_t>(static_cast<std::uint16_t>(row->storedValue)) : 0;
         if (slots && IsUserSize(code)) {
             const int k = MapPaperIdBack(code, context);
@@ -210,7 +209,7 @@ std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t 
 }
 
 std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, std::int32_t capacity,
-                              std::uint16_t fieldId) {
+                              FieldId fieldId) {
     const SettingsSnapshotScope scope(context);
     OptionWalk walk;
     if (!SelectPaperEntry(context, fieldId, &walk)) {
@@ -219,7 +218,7 @@ std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, st
     GetUserSizeSteps().loadAllUserSizes(context);
     std::vector<PaperExtent> sizes;
     WalkOptions(context, walk, [&](const UiOption& option) {
-        const SymbolRow* row = OptionSymbol(context, walk.entry->itemId, option);
+        const SymbolRow* row = OptionSymbol(context, static_cast<FieldId>(walk.entry->itemId), option);
         const auto code = row ? static_cast<std::int32_t>(static_cast<std::uint16_t>(row->storedValue)) : 0;
         if (row && (IsUserSize(code) || code == kCustomPaperSize)) {
             sizes.push_back(ExtentOfUserSizeCode(context, code));

@@ -69,7 +69,7 @@ std::int16_t Saturate16(std::int32_t value) {
 }
 
 // The range of the field's Numeric node; null when it has none.
-const NumericValueRecord* NumericRange(SettingsContext* context, std::uint16_t fieldId) {
+const NumericValueRecord* NumericRange(SettingsContext* context, FieldId fieldId) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     if (!node || BaseUiType(node) != kUiNumeric || !node->options) {
         return nullptr;
@@ -78,8 +78,7 @@ const NumericValueRecord* NumericRange(SettingsContext* context, std::uint16_t f
 }
 
 // One field's range into the outputs that are given; false when it has no range.
-bool ReadRange(SettingsContext* context, std::uint16_t fieldId, std::int32_t* minimum,
-               std::int32_t* maximum) {
+bool ReadRange(SettingsContext* context, FieldId fieldId, std::int32_t* minimum, std::int32_t* maximum) {
     const NumericValueRecord* range = NumericRange(context, fieldId);
     if (!range) {
         return false;
@@ -99,13 +98,13 @@ int ReadRangePair(SettingsContext* context, std::uint16_t first, std::uint16_t s
     if (!min1 && !max1 && !min2 && !max2) {
         return 0;
     }
-    if ((min1 || max1) && !ReadRange(context, first, min1, max1)) {
+    if ((min1 || max1) && !ReadRange(context, FieldIdOf(first), min1, max1)) {
         return 0;
     }
     if (!min2 && !max2) {
         return 1;
     }
-    return ReadRange(context, second, min2, max2) ? 1 : 0;
+    return ReadRange(context, FieldIdOf(second), min2, max2) ? 1 : 0;
 }
 
 } // namespace

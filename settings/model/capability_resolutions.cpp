@@ -27,7 +27,7 @@ struct ResolutionList {
 
 // The field's node when it offers resolutions: a PickOne node with options, or a Numeric node
 // while the current resolution is known. Null otherwise.
-const UiEntry* ResolutionNode(SettingsContext* context, std::uint16_t fieldId, std::int32_t current) {
+const UiEntry* ResolutionNode(SettingsContext* context, FieldId fieldId, std::int32_t current) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     if (!node) {
         return nullptr;
@@ -98,7 +98,7 @@ bool CollectResolutions(SettingsContext* context, ResolutionList* list) {
     std::int32_t all = 0;
     SendFeatureEvent(context, FeatureEvent::kAllResolutions, &all);
     const auto current = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
-    std::uint16_t fieldId = FieldId::vdmDstResolutionW;
+    FieldId fieldId = FieldId::vdmDstResolutionW;
     const UiEntry* node = ResolutionNode(context, fieldId, current);
     if (node && GetNodeType(fieldId, context) == kUiNumeric && GetNodeValueCount(fieldId, context) == 0) {
         fieldId = FieldId::vdmDstResolutionBoth;

@@ -38,7 +38,7 @@ bool IsPickType(int type) {
 }
 
 // An item is usable when it has an entry that the rules neither disable nor hide as a whole.
-const UiEntry* UsableEntry(std::uint16_t fieldId, SettingsContext* context) {
+const UiEntry* UsableEntry(FieldId fieldId, SettingsContext* context) {
     const UiEntry* entry = GetFieldNode(fieldId, context);
     if (!entry || IsOptionDisabled(entry, 0, context) || IsOptionHidden(entry, 0, context)) {
         return nullptr;
@@ -50,14 +50,14 @@ const UiEntry* UsableEntry(std::uint16_t fieldId, SettingsContext* context) {
 // hide rules are not asked.
 int GuardedAnswer(std::uint16_t switchField, const UiEntry* entry, std::uint16_t option,
                   SettingsContext* context) {
-    if (UsableEntry(switchField, context) && GetItemValue(context, switchField) != 0 &&
+    if (UsableEntry(FieldIdOf(switchField), context) && GetItemValue(context, FieldIdOf(switchField)) != 0 &&
         IsOptionDisabled(entry, option, context)) {
         return kDisabled;
     }
     return kAllowed;
 }
 
-std::uint16_t SwitchOfDetail(std::uint16_t fieldId) {
+std::uint16_t SwitchOfDetail(FieldId fieldId) {
     switch (fieldId) {
     case FieldId::vdmDuplexType:
         return FieldId::vdmFuncSelectDuplex;
@@ -74,7 +74,7 @@ std::uint16_t SwitchOfDetail(std::uint16_t fieldId) {
     }
 }
 
-bool IsColorMatchingField(std::uint16_t fieldId) {
+bool IsColorMatchingField(FieldId fieldId) {
     return fieldId == FieldId::vdmColorMatchingMode || fieldId == FieldId::wdmColorMatchingText ||
            fieldId == FieldId::wdmColorMatchingLine || fieldId == FieldId::wdmColorMatchingImage;
 }
@@ -124,7 +124,7 @@ void AdjustNup(SettingsContext* context, const UiEntry* entry, std::uint32_t cod
 
 // The pick-type steps of the full check: option mapping, the option list, then the special
 // cases of single fields and the rules.
-int PickAnswer(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context,
+int PickAnswer(FieldDescriptor* d, FieldId fieldId, std::uint32_t value, SettingsContext* context,
                const UiEntry* entry) {
     const std::uint32_t given = value;
     std::uint64_t mapped = 0;
@@ -176,7 +176,7 @@ int IsValueInNodeRange(const NumericValueRecord* range, std::int32_t value) {
     return range && range->minimum <= value && value <= range->maximum ? 1 : 0;
 }
 
-int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context,
+int CanSetFieldValue(FieldDescriptor* d, FieldId fieldId, std::uint32_t value, SettingsContext* context,
                      UiEntry* entry) {
     const int type = UiTypeOf(entry);
     int answer = kAllowed;
@@ -198,13 +198,12 @@ int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t va
     return answer;
 }
 
-int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
+int CanSetFieldValueByNode(FieldDescriptor* d, FieldId fieldId, std::uint32_t value,
                            SettingsContext* context) {
     return CanSetFieldValue(d, fieldId, value, context, GetFieldNode(fieldId, context));
 }
 
-int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
-                         SettingsContext* context) {
+int CheckFieldValueRange(FieldDescriptor* d, FieldId fieldId, std::uint32_t value, SettingsContext* context) {
     const UiEntry* entry = GetFieldNode(fieldId, context);
     const void* data = GetNodeValues(fieldId, context, nullptr);
     const int type = GetNodeType(fieldId, context);

@@ -6,6 +6,7 @@
 #include "settings/core/context.h"
 #include "settings/core/context_policy.h"
 #include "settings/model/public/rules.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ struct UserSizePublicRecord {
 // disabled by a rule, 5 hidden by a rule. A function switch's detail field answers 4 only while
 // its switch is usable and on, never 5. Setting vdmNUPType may bring vdmNUPPOSTKind and
 // vdmNUPType into line (the only writes).
-int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value, SettingsContext* context,
+int CanSetFieldValue(FieldDescriptor* d, FieldId fieldId, std::uint32_t value, SettingsContext* context,
                      UiEntry* entry);
 // How the checks and rule lists of a library's build differ from the shared ones (ConstraintRules)
 // is a part of the library's policy that each context carries
@@ -48,8 +49,7 @@ int CanSetFieldValue(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t va
 
 // The plain check with the field's own entry, without hide rules and special cases: 1 allowed, 0
 // refused (also when a rule disables the option).
-int CheckFieldValueRange(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
-                         SettingsContext* context);
+int CheckFieldValueRange(FieldDescriptor* d, FieldId fieldId, std::uint32_t value, SettingsContext* context);
 // 1 when an option of the list has the low 16 bits of value as its value; 0 for none or an empty
 // list.
 int IsValueInValueList(const UiOption* list, std::uint32_t value);
@@ -66,16 +66,15 @@ int IsValueInNodeRange(const NumericValueRecord* range, std::int32_t value);
 // length and width while the image is landscape. 1 when a user size or a model paper was
 // applied, 0 when the paper is neither (nothing but the oversize flag changes). A library's build
 // may turn user sizes its own way (UserSizePaperRules, user_size_steps.h).
-int ApplyPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context, SettingsImage* image);
-int ApplyPaperSizeWithDefaults(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
+int ApplyPaperSize(std::int16_t paper, FieldId fieldId, SettingsContext* context, SettingsImage* image);
+int ApplyPaperSizeWithDefaults(std::int16_t paper, FieldId fieldId, SettingsContext* context,
                                SettingsImage* image);
 // The output paper size of field fieldId (46): the destination geometry fields; 1024 follows the
 // input paper. 1 when geometry was written, else 0. Under the rendering library's rule
 // (UserSizePaperRules::outputByRowOrientation) 1024 always copies the source geometry and answers
 // whether the input paper's user size was put into the free-size fields (0 for a model paper).
-int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
-                         SettingsImage* image);
-int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+int ApplyOutputPaperSize(std::int32_t paper, FieldId fieldId, SettingsContext* context, SettingsImage* image);
+int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, FieldId fieldId, SettingsContext* context,
                                      SettingsImage* image);
 // Recalculation after a paper change: kind 1 applies the input and output papers with their
 // defaults (a locale output paper 1025-1028 as the locale paper) and the zoom, kind 3 loads the user
@@ -98,7 +97,7 @@ int RefreshAllFieldNodes(SettingsContext* context);
 // the standard one).
 int RefreshFieldNodesOfEveryRow(SettingsContext* context);
 // Runs the transact rules of one field's entry; 0 when the field or its entry is missing.
-std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId);
+std::int32_t RefreshFieldNode(SettingsContext* context, FieldId fieldId);
 // Feature event 11 without argument: the chapter module lets the rules replace the chapter trays
 // and print values they no longer allow (ValidateChapterTrays).
 void SendFeatureEvent11(SettingsContext* context);

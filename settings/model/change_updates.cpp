@@ -52,7 +52,7 @@ std::uint32_t Widen(std::int32_t value) {
     return static_cast<std::uint32_t>(value);
 }
 
-std::int32_t Value32(const SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t Value32(const SettingsContext* context, FieldId fieldId) {
     return static_cast<std::int32_t>(GetItemValue(context, fieldId));
 }
 
@@ -65,7 +65,7 @@ bool ScalesToPaper(const SettingsContext* context) {
     return Value32(context, FieldId::vdmFuncSelectScale) != 0 && Value32(context, FieldId::vdmScaleType) == 2;
 }
 
-void SetValue32(SettingsContext* context, std::uint16_t fieldId, std::int32_t value) {
+void SetValue32(SettingsContext* context, FieldId fieldId, std::int32_t value) {
     SetItemValue(context, fieldId, static_cast<std::uint32_t>(value));
 }
 
@@ -84,38 +84,38 @@ std::int32_t ScaleDots(std::int32_t dots, std::int32_t resolution) {
 // (the paper less twice the left and top margins), left and top margin.
 void WriteGeometryFromMargins(SettingsContext* context, std::uint16_t first, std::int32_t length,
                               std::int32_t width, const PaperRect& margins) {
-    SetValue32(context, first, length);
-    SetValue32(context, first + 1, width);
-    SetValue32(context, first + 2, Value32(context, first) - 2 * margins.top);
-    SetValue32(context, first + 3, Value32(context, first + 1) - 2 * margins.left);
-    SetValue32(context, first + 4, margins.left);
-    SetValue32(context, first + 5, margins.top);
+    SetValue32(context, FieldIdOf(first), length);
+    SetValue32(context, FieldIdOf(first + 1), width);
+    SetValue32(context, FieldIdOf(first + 2), Value32(context, FieldIdOf(first)) - 2 * margins.top);
+    SetValue32(context, FieldIdOf(first + 3), Value32(context, FieldIdOf(first + 1)) - 2 * margins.left);
+    SetValue32(context, FieldIdOf(first + 4), margins.left);
+    SetValue32(context, FieldIdOf(first + 5), margins.top);
 }
 
 // The six geometry fields of a model paper: its size and printable area from the page record.
 void WriteModelGeometry(SettingsContext* context, std::uint16_t first, const PaperRect& margins,
                         const PaperExtent& size) {
-    SetValue32(context, first, size.length);
-    SetValue32(context, first + 1, size.width);
-    SetValue32(context, first + 2, margins.bottom - margins.top);
-    SetValue32(context, first + 3, margins.right - margins.left);
-    SetValue32(context, first + 4, margins.left);
-    SetValue32(context, first + 5, margins.top);
+    SetValue32(context, FieldIdOf(first), size.length);
+    SetValue32(context, FieldIdOf(first + 1), size.width);
+    SetValue32(context, FieldIdOf(first + 2), margins.bottom - margins.top);
+    SetValue32(context, FieldIdOf(first + 3), margins.right - margins.left);
+    SetValue32(context, FieldIdOf(first + 4), margins.left);
+    SetValue32(context, FieldIdOf(first + 5), margins.top);
 }
 
 // A user size dimension kept inside the limits of its free-size field (in the display unit).
 std::int32_t ClampToUserSizeLimits(SettingsContext* context, std::uint16_t limitField, std::int32_t dots) {
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
-    if (!UserSizeLimits(context, limitField, &minimum, &maximum)) {
+    if (!UserSizeLimits(context, FieldIdOf(limitField), &minimum, &maximum)) {
         return dots;
     }
-    const std::int32_t shown = ToDisplayUnit(context, 0, dots);
+    const std::int32_t shown = ToDisplayUnit(context, kNoField, dots);
     if (shown < minimum) {
-        return FromDisplayUnit(context, 0, minimum);
+        return FromDisplayUnit(context, kNoField, minimum);
     }
     if (shown > maximum) {
-        return FromDisplayUnit(context, 0, maximum);
+        return FromDisplayUnit(context, kNoField, maximum);
     }
     return dots;
 }
@@ -185,7 +185,7 @@ void ApplyModelPaperInput(SettingsContext* context, SettingsImage* image, const 
                           const PaperExtent& size) {
     WriteModelGeometry(context, kSrcGeometry, margins, size);
     PaperExtent extent{};
-    if (GetPaperExtentById(context, &extent, 0)) {
+    if (GetPaperExtentById(context, &extent, kNoField)) {
         WriteMember16(image, kMemberPaperLength, static_cast<std::int16_t>(extent.length));
         WriteMember16(image, kMemberPaperWidth, static_cast<std::int16_t>(extent.width));
     }
@@ -194,8 +194,8 @@ void ApplyModelPaperInput(SettingsContext* context, SettingsImage* image, const 
     WriteMember32(image, kMemberFields, fields | kDmFieldPaperSize);
 }
 
-int UpdateForPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
-                       SettingsImage* image, Mode mode) {
+int UpdateForPaperSize(std::int16_t paper, FieldId fieldId, SettingsContext* context, SettingsImage* image,
+                       Mode mode) {
     if (!context || !context->work || !image) {
         return 0;
     }
@@ -245,7 +245,8 @@ void ApplyUserSizeOutput(std::int16_t paper, SettingsContext* context, const Set
 // row. 0 when the input paper is no user size.
 int FollowInputPaper(SettingsContext* context, const SettingsImage* image) {
     for (std::uint16_t i = 0; i < 6; ++i) {
-        SetItemValue(context, kDstGeometry + i, GetItemValue(context, kSrcGeometry + i));
+        SetItemValue(context, FieldIdOf(kDstGeometry + i),
+                     GetItemValue(context, FieldIdOf(kSrcGeometry + i)));
     }
     const std::int16_t input = ReadMember16(image, kMemberPaperSize);
     if (!IsFormIndexKnown(input, context)) {
@@ -257,8 +258,8 @@ int FollowInputPaper(SettingsContext* context, const SettingsImage* image) {
     return UserSizeToItems(context, k);
 }
 
-int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
-                       SettingsImage* image, Mode mode) {
+int UpdateDstPaperSize(std::int32_t paper, FieldId fieldId, SettingsContext* context, SettingsImage* image,
+                       Mode mode) {
     if (!context || !context->work || !image) {
         return 0;
     }
@@ -275,7 +276,8 @@ int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContex
         paper = ReadMember16(image, kMemberPaperSize);
         if (IsFormIndexKnown(static_cast<std::int16_t>(paper), context)) {
             for (std::uint16_t i = 0; i < 6; ++i) {
-                SetItemValue(context, kDstGeometry + i, GetItemValue(context, kSrcGeometry + i));
+                SetItemValue(context, FieldIdOf(kDstGeometry + i),
+                             GetItemValue(context, FieldIdOf(kSrcGeometry + i)));
             }
             return 1;
         }
@@ -302,22 +304,21 @@ int UpdateDstPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContex
 
 } // namespace
 
-int ApplyPaperSize(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
-                   SettingsImage* image) {
+int ApplyPaperSize(std::int16_t paper, FieldId fieldId, SettingsContext* context, SettingsImage* image) {
     return UpdateForPaperSize(paper, fieldId, context, image, Mode::kPlain);
 }
 
-int ApplyPaperSizeWithDefaults(std::int16_t paper, std::uint16_t fieldId, SettingsContext* context,
+int ApplyPaperSizeWithDefaults(std::int16_t paper, FieldId fieldId, SettingsContext* context,
                                SettingsImage* image) {
     return UpdateForPaperSize(paper, fieldId, context, image, Mode::kWithDefaults);
 }
 
-int ApplyOutputPaperSize(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+int ApplyOutputPaperSize(std::int32_t paper, FieldId fieldId, SettingsContext* context,
                          SettingsImage* image) {
     return UpdateDstPaperSize(paper, fieldId, context, image, Mode::kPlain);
 }
 
-int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, std::uint16_t fieldId, SettingsContext* context,
+int ApplyOutputPaperSizeWithDefaults(std::int32_t paper, FieldId fieldId, SettingsContext* context,
                                      SettingsImage* image) {
     return UpdateDstPaperSize(paper, fieldId, context, image, Mode::kWithDefaults);
 }
@@ -335,7 +336,7 @@ void RecalcAfterPaperChange(SettingsContext* context, int kind) {
         if (IsLocaleOutputPaper(out) || ScalesToPaper(context)) {
             // The zoom in percent: destination over source paper, the smaller of width and length.
             auto option = [&](std::uint16_t id) {
-                return static_cast<std::int32_t>(GetItemOption(context, id));
+                return static_cast<std::int32_t>(GetItemOption(context, FieldIdOf(id)));
             };
             const std::int32_t byWidth =
                 MulDivSigned(option(kDstGeometry + 1), 100, option(kSrcGeometry + 1));
@@ -459,7 +460,7 @@ int RefreshAllFieldNodes(SettingsContext* context) {
         return context->dictionary->count;
     }
     for (const FieldNodeStep& step : *steps) {
-        if (const UiEntry* entry = step.node ? step.node : GetFieldNode(step.field, context)) {
+        if (const UiEntry* entry = step.node ? step.node : GetFieldNode(FieldIdOf(step.field), context)) {
             RunNodeTransacts(entry, context);
         }
     }
@@ -476,14 +477,14 @@ int RefreshFieldNodesOfEveryRow(SettingsContext* context) {
         if (id == 0) {
             continue;
         }
-        if (const UiEntry* entry = GetFieldNode(id, context)) {
+        if (const UiEntry* entry = GetFieldNode(FieldIdOf(id), context)) {
             RunNodeTransacts(entry, context);
         }
     }
     return count;
 }
 
-std::int32_t RefreshFieldNode(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t RefreshFieldNode(SettingsContext* context, FieldId fieldId) {
     if (!FindField(context, fieldId)) {
         return 0;
     }

@@ -1,6 +1,7 @@
 // The computed rule fields: the dispatch by field id and the tray and paper judgements.
 #include "settings/model/computed_fields.h"
 
+#include "settings/core/field_dictionary.h"
 #include "settings/core/field_readers.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/computed_internal.h"
@@ -12,45 +13,45 @@
 namespace {
 
 // The tray kind whose paper fields 820-833 compare with the output paper.
-std::uint32_t SameSizeTrayOf(std::uint16_t fieldId) {
+std::uint32_t SameSizeTrayOf(FieldId fieldId) {
     switch (fieldId) {
-    case 820:
+    case FieldId::wdmSameSizeTrayAutoCheck:
         return kTrayKindAuto;
-    case 821:
+    case FieldId::wdmSameSizeTray1Check:
         return kTrayKindTray1;
-    case 822:
+    case FieldId::wdmSameSizeTray2Check:
         return kTrayKindTray2;
-    case 823:
+    case FieldId::wdmSameSizeTray3Check:
         return kTrayKindTray3;
-    case 824:
-    case 829:
+    case FieldId::wdmSameSizeTray4Check:
+    case FieldId::wdmSameSizeTray4OptionCheck:
         return kTrayKindTray4;
-    case 825:
+    case FieldId::wdmSameSizeTrayLctCheck:
         return kTrayKindLargeCapacity;
-    case 826:
+    case FieldId::wdmSameSizeTrayManualCheck:
         return kTrayKindManual;
-    case 830:
+    case FieldId::wdmSameSizeTray5Check:
         return kTrayKindTray5;
-    case 832:
+    case FieldId::wdmSameSizeTray6Check:
         return kTrayKindTray6;
-    case 833:
+    case FieldId::wdmSameSizeTray7Check:
         return kTrayKindTray7;
     default:
         return 0;
     }
 }
 
-std::uint16_t InsertTrayFieldOf(std::uint16_t fieldId) {
+std::uint16_t InsertTrayFieldOf(FieldId fieldId) {
     switch (fieldId) {
-    case 836:
+    case FieldId::wdmCoverTraySourceCheck:
         return FieldId::vdmCoverInputTray;
-    case 837:
+    case FieldId::wdmMPTraySourceCheck:
         return FieldId::vdmMPInputTray;
-    case 838:
+    case FieldId::wdmBackCoverTraySourceCheck:
         return FieldId::vdmBackCoverInputTray;
-    case 839:
+    case FieldId::wdmChapterTraySourceCheck:
         return FieldId::wdmChapterTray;
-    case 840:
+    case FieldId::wdmReverseCoverTraySourceCheck:
         return FieldId::vdmReverseCoverInputTray;
     default:
         return 0;
@@ -79,25 +80,26 @@ std::int32_t ClassFeedAvailable(SettingsContext* context, int sheetLandscape) {
     }
 }
 
-std::int32_t PaperFieldValue(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t PaperFieldValue(SettingsContext* context, FieldId fieldId) {
     switch (fieldId) {
-    case 819:
+    case FieldId::wdmSheetLandscapeCheck:
         return IsSheetLandscape(context);
-    case 827:
+    case FieldId::wdmFeedPortraitCheck:
         return RequiredFeedOrientation(context) == kFeedPortrait;
-    case 828:
+    case FieldId::wdmFeedLandscapeCheck:
         return RequiredFeedOrientation(context) == kFeedLandscape;
     case FieldId::wdmResolutionOverCheck:
         return DstResolutionForPageSize(context) == 0;
-    case 841:
+    case FieldId::wdmOutputSizeDiffersCheck:
         return OutputSizeDiffers(context);
-    case 842:
-    case 843:
-    case 844:
-        return GetPaperClass(context, ResolveOutputPaper(context)) == fieldId - 841;
-    case 845:
+    case FieldId::wdmPaperClass1Check:
+    case FieldId::wdmPaperClass2Check:
+    case FieldId::wdmPaperClass3Check:
+        return GetPaperClass(context, ResolveOutputPaper(context)) ==
+               fieldId - FieldId::wdmOutputSizeDiffersCheck;
+    case FieldId::wdmClassFeedLandscapeCheck:
         return ClassFeedAvailable(context, 1);
-    case 846:
+    case FieldId::wdmClassFeedPortraitCheck:
         return ClassFeedAvailable(context, 0);
     default:
         break;
@@ -124,7 +126,7 @@ PaperInputs ReadPaperInputs(SettingsContext* context) {
     return in;
 }
 
-std::int32_t CallBuiltInFunction(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t CallBuiltInFunction(SettingsContext* context, FieldId fieldId) {
     if (!context || fieldId < kFirstComputedField || fieldId > kLastComputedField) {
         return 0;
     }

@@ -18,4 +18,4 @@ constexpr std::uint16_t kLastComputedField = 914;
 // (836-840), the output paper (841) and its size classes (842-846). 0 for every other id, and for
 // a null context. A question only: the settings are as they were afterwards (field 835 tries the
 // resolution on a copy it puts back).
-std::int32_t CallBuiltInFunction(SettingsContext* context, std::uint16_t fieldId);
+std::int32_t CallBuiltInFunction(SettingsContext* context, FieldId fieldId);

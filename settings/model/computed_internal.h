@@ -5,6 +5,7 @@
 #include "settings/core/context.h"
 #include "settings/core/field_readers.h"
 #include "settings/model/finisher_papers.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -65,7 +66,7 @@ struct FinBF11Feeds {
 FinBF11Feeds ReadFinBF11Feeds(SettingsContext* context, const PaperInputs& in);
 
 // The value of a finisher field (723-817); 0 for an id that is none.
-std::int32_t FinisherFieldValue(SettingsContext* context, std::uint16_t fieldId);
+std::int32_t FinisherFieldValue(SettingsContext* context, FieldId fieldId);
 // Values of the punch-type and staple-type fields of a family (0 for a family that has none).
 std::int32_t PunchTypeSupport(SettingsContext* context, FinisherFamily family);
 std::int32_t StapleTypeSupport(SettingsContext* context, FinisherFamily family);

@@ -46,7 +46,7 @@ int EvalChain(const SettingsContext* context, const CondTerm* chain, bool mapped
             term = term->next;
             continue;
         }
-        if (static_cast<std::uint32_t>(GetItemValue(context, field)) == term->value) {
+        if (static_cast<std::uint32_t>(GetItemValue(context, FieldIdOf(field))) == term->value) {
             // The group goes on; or it holds, and with it its clause: go on after the clause.
             answer = 1;
             term = term->connective == kCondSameGroup ? term->next : AfterClause(term);

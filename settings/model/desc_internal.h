@@ -4,6 +4,7 @@
 
 #include "settings/model/desc_reader.h"
 #include "settings/model/rule_compiler.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ enum class UiOptionLayout { Pick, Page, Slot, Font };
 // Whether an item of the type word may bind the field: a field of text only a String item, a
 // field of numbers or bits only an item of another kind, a field of raw bytes none. An id that
 // names no field binds nothing and suits every item.
-bool ItemKindSuitsField(std::uint16_t typeWord, std::uint16_t fieldId);
+bool ItemKindSuitsField(std::uint16_t typeWord, FieldId fieldId);
 
 // The UI type of a type word: the type word without the Identity and TypeUnknown flags.
 std::uint16_t UiTypeOf(std::uint16_t typeWord);

@@ -163,7 +163,7 @@ std::uint64_t ReadInsertTray(SettingsContext* context, std::uint16_t trayField) 
     case FieldId::vdmReverseCoverInputTray:
         return ReadReverseCoverInputTray(context);
     default:
-        return GetItemValue(context, trayField);
+        return GetItemValue(context, FieldIdOf(trayField));
     }
 }
 

@@ -51,7 +51,7 @@ std::unique_ptr<std::vector<FieldNodeStep>> BuildSteps(SettingsContext* context)
             steps->push_back({field, nullptr});
             continue;
         }
-        const UiEntry* node = LookupFieldNode(field, context);
+        const UiEntry* node = LookupFieldNode(FieldIdOf(field), context);
         if (HasTransacts(node)) {
             steps->push_back({field, node});
         }
@@ -85,12 +85,12 @@ bool MapsThroughSettings(std::uint16_t field) {
     const PaperAlias* aliases = GetPaperAliasTable();
     const bool aliasRows =
         aliases && (aliases->paper != 0 || aliases->substitute != 0 || aliases->conditionField != 0);
-    return aliasRows && IsTrayField(field) != 0;
+    return aliasRows && IsTrayField(FieldIdOf(field)) != 0;
 }
 
 // A target that SetItemOptionOrText fills with a resource text (which depends on the language).
 bool IsTextTarget(SettingsContext* context, std::uint16_t field) {
-    const FieldDescriptor* d = FindField(context, field);
+    const FieldDescriptor* d = FindField(context, FieldIdOf(field));
     if (!d) {
         return false;
     }
@@ -200,7 +200,8 @@ StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
         ReadProgram(reinterpret_cast<const JudgeCell*>(e->rules->disabledJudge), sets);
         AnalyseTransacts(context, e, sets);
     }
-    if (const UiEntry* node = LookupFieldNode(step.field, context); node && node->itemId != step.field) {
+    if (const UiEntry* node = LookupFieldNode(FieldIdOf(step.field), context);
+        node && node->itemId != step.field) {
         // An item slot that holds an entry of another field: its list is run as well.
         ReadProgram(node->rules ? reinterpret_cast<const JudgeCell*>(node->rules->disabledJudge) : nullptr,
                     sets);

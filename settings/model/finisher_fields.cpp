@@ -68,7 +68,7 @@ constexpr FieldRow kFinisherFields[] = {
     {816, F::kFin50, Role::kPunchSize},      {817, F::kFin50, Role::kShortEdge},
 };
 
-const FieldRow* FindFinisherField(std::uint16_t fieldId) {
+const FieldRow* FindFinisherField(FieldId fieldId) {
     for (const FieldRow& row : kFinisherFields) {
         if (row.id == fieldId) {
             return &row;
@@ -150,7 +150,7 @@ std::int32_t FinBF11Field(SettingsContext* context, Role role) {
 
 } // namespace
 
-std::int32_t FinisherFieldValue(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t FinisherFieldValue(SettingsContext* context, FieldId fieldId) {
     const FieldRow* row = FindFinisherField(fieldId);
     if (!row) {
         return 0;

@@ -44,7 +44,7 @@ std::unique_ptr<ItemNameIndex> BuildIndex(const SettingsContext* context) {
         if (named && named->name) {
             index->emplace(FoldItemName(named->name), entry);
         }
-        if (const LPCWSTR field = FieldKeyName(context, entry->itemId)) {
+        if (const LPCWSTR field = FieldKeyName(context, FieldIdOf(entry->itemId))) {
             index->emplace(FoldItemName(Narrow(field)), entry);
         }
     }

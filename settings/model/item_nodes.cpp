@@ -4,7 +4,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/model/rule_eval.h"
 
-UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId) {
+UiEntry* NodeOfItemDirect(SettingsContext* context, FieldId fieldId) {
     const FieldDescriptor* d = FindField(context, fieldId);
     if (!d || d->modelKey == 0) {
         return nullptr;
@@ -20,7 +20,7 @@ UiOption* NextOptionIfList(const UiEntry* node, const UiOption* option) {
     return kind == kUiPickOne || kind == kUiPickMany ? option->next : nullptr;
 }
 
-int IsItemDisabled(SettingsContext* context, std::uint16_t fieldId) {
+int IsItemDisabled(SettingsContext* context, FieldId fieldId) {
     if (fieldId == 0) {
         return 0;
     }
@@ -28,7 +28,7 @@ int IsItemDisabled(SettingsContext* context, std::uint16_t fieldId) {
     return node && IsOptionDisabled(node, 0, context) ? 1 : 0;
 }
 
-int IsFieldPresent(SettingsContext* context, std::uint16_t fieldId) {
+int IsFieldPresent(SettingsContext* context, FieldId fieldId) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     if (!node) {
         return 0;

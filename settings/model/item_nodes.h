@@ -3,6 +3,7 @@
 
 #include "settings/core/context.h"
 #include "settings/model/model_desc.h"
+#include "names/field_dictionary.h"
 #include "settings/model/public/rules.h"
 
 #include <cstdint>
@@ -13,9 +14,9 @@
 UiOption* NextOptionIfList(const UiEntry* node, const UiOption* option);
 // 1 when the rules disable the setting's node as a whole (IsOptionDisabled with option 0); 0 for
 // field id 0, a setting without a node, or a node that is not disabled.
-int IsItemDisabled(SettingsContext* context, std::uint16_t fieldId);
+int IsItemDisabled(SettingsContext* context, FieldId fieldId);
 // Node type of a hidden UI item.
 constexpr int kHiddenNodeType = 8192;
 // 1 when the field has a UI node of the model (GetFieldNode) whose type, without the flag values
 // (kUiIdentity, kUiTypeUnknown), is not hidden (kHiddenNodeType); 0 otherwise.
-int IsFieldPresent(SettingsContext* context, std::uint16_t fieldId);
+int IsFieldPresent(SettingsContext* context, FieldId fieldId);

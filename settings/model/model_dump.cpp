@@ -176,7 +176,8 @@ LineOut& LineOut::operator<<(FieldName f) {
 
 // The symbol of a field value, preferring the field's own option names.
 LineOut& LineOut::operator<<(SymbolName s) {
-    if (const SymbolRow* row = FindSymbolByValue(nullptr, s.field, static_cast<std::uint16_t>(s.value))) {
+    if (const SymbolRow* row =
+            FindSymbolByValue(nullptr, static_cast<FieldId>(s.field), static_cast<std::uint16_t>(s.value))) {
         return *this << row->name;
     }
     return *this << s.value;

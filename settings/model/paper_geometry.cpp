@@ -178,7 +178,7 @@ int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, s
     return 0;
 }
 
-int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, std::uint16_t fieldId) {
+int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, FieldId fieldId) {
     const UiEntry* entry = PaperEntry(context);
     if (!entry || !extent) {
         return 0;
@@ -200,7 +200,7 @@ int ComputeCurrentPaperExtent(SettingsContext* context, PaperExtent* extent) {
     if (IsCustomPaperSize(paper)) {
         return GetCurrentCustomPaperExtent(context, extent, paper);
     }
-    return GetPaperExtentById(context, extent, 0);
+    return GetPaperExtentById(context, extent, kNoField);
 }
 
 int GetOutputPaperExtent(SettingsContext* context, PaperExtent* extent) {
@@ -301,8 +301,8 @@ int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::
     CustomSizeLimitsEvent page{control, 0, 0, 0};
     SendFeatureEvent(context, FeatureEvent::kCustomSizeLimits, &page);
     if (page.found != 0) {
-        *maximum = ToDisplayUnit(context, 0, ToInt32Length(page.maximum));
-        *minimum = ToDisplayUnit(context, 0, ToInt32Length(page.minimum));
+        *maximum = ToDisplayUnit(context, kNoField, ToInt32Length(page.maximum));
+        *minimum = ToDisplayUnit(context, kNoField, ToInt32Length(page.minimum));
         return 1;
     }
     // Else the value range of the control's Numeric node.

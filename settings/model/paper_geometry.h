@@ -10,6 +10,7 @@
 
 #include "settings/core/context.h"
 #include "names/feature_event_codes.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -35,7 +36,7 @@ struct PaperExtent {
 int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, std::uint32_t paperOption);
 // The width and length (0.1 mm) of the paper option that field fieldId's current option selects
 // (0: the paper field itself), exchanged while dmOrientation is 2. 1 found, 0 not.
-int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, std::uint16_t fieldId);
+int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, FieldId fieldId);
 // The extent of the current dmPaperSize: a custom size (384-393, 448, 256) from the user size
 // tables or the devmode, any other paper from the model; no setting is changed. 1 or 0.
 int ComputeCurrentPaperExtent(SettingsContext* context, PaperExtent* extent);

@@ -21,13 +21,14 @@ constexpr std::int32_t kPosterBase = 0x8000;
 // The model feature that lets the administrator lock the resolution.
 constexpr std::uint16_t kResolutionLockFeature = 2;
 
-std::int32_t Value32(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t Value32(SettingsContext* context, FieldId fieldId) {
     return static_cast<std::int32_t>(GetItemValue(context, fieldId));
 }
 
 bool BothAtMost(SettingsContext* context, std::uint16_t widthField, std::uint16_t lengthField,
                 std::int32_t limit) {
-    return Value32(context, widthField) <= limit && Value32(context, lengthField) <= limit;
+    return Value32(context, FieldIdOf(widthField)) <= limit &&
+           Value32(context, FieldIdOf(lengthField)) <= limit;
 }
 
 // The locked resolution in dpi when the administrator's resolution lock is in force and names a
@@ -97,8 +98,8 @@ std::uint16_t ResolutionForPageSize(SettingsContext* context, int which, int tes
     const std::int32_t locked = LockedResolution(context);
     std::int32_t oldValue = 0;
     if (locked != 0) {
-        oldValue = Value32(context, chosen);
-        SetItemValue(context, chosen, static_cast<std::uint32_t>(locked));
+        oldValue = Value32(context, FieldIdOf(chosen));
+        SetItemValue(context, FieldIdOf(chosen), static_cast<std::uint32_t>(locked));
     }
     RecalcForResolution(context, which, rememberedFields);
     std::int32_t result = PageFits(context) ? 0 : kPageTestResolutionDpi;

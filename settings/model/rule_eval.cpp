@@ -44,7 +44,7 @@ bool IsTextCode(std::uint32_t code) {
 }
 
 // The value a field cell pushes.
-std::int32_t FieldCellValue(SettingsContext* context, std::uint16_t fieldId, bool& exists) {
+std::int32_t FieldCellValue(SettingsContext* context, FieldId fieldId, bool& exists) {
     FieldDescriptor* d = FindField(context, fieldId);
     exists = d != nullptr;
     if (!d) {
@@ -190,7 +190,7 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
             auto field = static_cast<std::uint16_t>(cell.value);
             if (!cached || field != cachedField) {
                 bool exists = false;
-                cachedValue = FieldCellValue(context, field, exists);
+                cachedValue = FieldCellValue(context, FieldIdOf(field), exists);
                 if (!exists) {
                     work->evalDepth = start;
                     return 0;
@@ -220,7 +220,7 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
     return 0;
 }
 
-std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t JudgePreviewPrint(SettingsContext* context, FieldId fieldId) {
     if (fieldId != FieldId::wdmJudgeHookCore00) {
         return 0;
     }
@@ -234,7 +234,7 @@ std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId) 
 
 // --- Nodes.
 
-UiEntry* LookupFieldNode(std::uint16_t fieldId, const SettingsContext* context) {
+UiEntry* LookupFieldNode(FieldId fieldId, const SettingsContext* context) {
     const ModelDescHeader* header = HeaderOf(context);
     if (!header || fieldId == 0) {
         return nullptr;
@@ -250,7 +250,7 @@ UiEntry* LookupFieldNode(std::uint16_t fieldId, const SettingsContext* context) 
     return nullptr;
 }
 
-UiEntry* FindUsableFieldNode(std::uint16_t fieldId, SettingsContext* context, int flags) {
+UiEntry* FindUsableFieldNode(FieldId fieldId, SettingsContext* context, int flags) {
     UiEntry* node = LookupFieldNode(fieldId, context);
     if (!node || !flags) {
         return node;
@@ -270,7 +270,7 @@ UiEntry* FindUsableFieldNode(std::uint16_t fieldId, SettingsContext* context, in
     return nullptr;
 }
 
-UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context) {
+UiEntry* GetFieldNode(FieldId fieldId, SettingsContext* context) {
     if (fieldId != 340 && fieldId != 341) {
         return LookupFieldNode(fieldId, context);
     }
@@ -285,7 +285,8 @@ UiEntry* GetNodeOfRecord(SettingsContext* context, int rowIndex) {
     if (!context || !context->dictionary || rowIndex < 0 || rowIndex >= context->dictionary->count) {
         return nullptr;
     }
-    return GetFieldNode(static_cast<std::uint16_t>(context->dictionary->rows[rowIndex].id), context);
+    return GetFieldNode(FieldIdOf(static_cast<std::uint16_t>(context->dictionary->rows[rowIndex].id)),
+                        context);
 }
 
 UiEntry* FindNodeByKey(std::int16_t key, const SettingsContext* context) {
@@ -313,17 +314,17 @@ UiEntry* FindNode(std::int16_t key, const SettingsContext* context) {
     return FindNodeByKey(key, context);
 }
 
-int GetNodeType(std::uint16_t fieldId, SettingsContext* context) {
+int GetNodeType(FieldId fieldId, SettingsContext* context) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     return node ? (node->typeWord & ~(kUiIdentity | kUiTypeUnknown)) : 0;
 }
 
-int GetNodeTypeRaw(std::uint16_t fieldId, SettingsContext* context) {
+int GetNodeTypeRaw(FieldId fieldId, SettingsContext* context) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     return node ? node->typeWord : 0;
 }
 
-void* GetNodeValues(std::uint16_t fieldId, SettingsContext* context, std::int16_t* defaultIndex) {
+void* GetNodeValues(FieldId fieldId, SettingsContext* context, std::int16_t* defaultIndex) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     if (!node) {
         return nullptr;
@@ -334,7 +335,7 @@ void* GetNodeValues(std::uint16_t fieldId, SettingsContext* context, std::int16_
     return node->options;
 }
 
-int GetNodeValueCount(std::uint16_t fieldId, SettingsContext* context) {
+int GetNodeValueCount(FieldId fieldId, SettingsContext* context) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     if (!node) {
         return -1;
@@ -345,7 +346,7 @@ int GetNodeValueCount(std::uint16_t fieldId, SettingsContext* context) {
     return CountListNodes(node->options);
 }
 
-std::int32_t GetNodeDefaultValue(std::uint16_t fieldId, SettingsContext* context) {
+std::int32_t GetNodeDefaultValue(FieldId fieldId, SettingsContext* context) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     if (!node || !node->options) {
         return 0;
@@ -371,7 +372,7 @@ std::int32_t GetNodeDefaultValue(std::uint16_t fieldId, SettingsContext* context
     }
 }
 
-ExclusiveRecord* GetExclusiveOfField(std::uint16_t fieldId, const SettingsContext* context) {
+ExclusiveRecord* GetExclusiveOfField(FieldId fieldId, const SettingsContext* context) {
     const UiEntry* node = LookupFieldNode(fieldId, context);
     return node ? node->rules : nullptr;
 }
@@ -408,7 +409,8 @@ const JudgeCell* CustomMediaBaseRule(SettingsContext* context, const ExclusiveRe
     if (!node || !(node->typeWord & 3) || !node->options) {
         return nullptr;
     }
-    auto x = static_cast<std::uint64_t>(GetItemValue(context, static_cast<std::uint16_t>(baseField)));
+    auto x =
+        static_cast<std::uint64_t>(GetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(baseField))));
     std::uint16_t d = 0;
     for (const SymbolTable* table : {GetSymbolTable1(), GetSymbolTable2()}) {
         for (int i = 0; i < table->count && d == 0; ++i) {
@@ -500,7 +502,7 @@ int IsOptionHiddenByKey(std::int16_t key, std::uint16_t optionValue, SettingsCon
     return record ? IsHiddenByRules(record, optionValue, context) : -1;
 }
 
-int EvalOptionRule(std::uint16_t fieldId, std::uint16_t optionValue, SettingsContext* context) {
+int EvalOptionRule(FieldId fieldId, std::uint16_t optionValue, SettingsContext* context) {
     const ExclusiveRecord* record = GetExclusiveOfField(fieldId, context);
     return record ? RuleTestOrTrue(record, optionValue, context) : -1;
 }
@@ -547,7 +549,7 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
                 NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
                 continue;
             }
-            SetItemOptionOrText(context, static_cast<std::uint16_t>(a->target),
+            SetItemOptionOrText(context, FieldIdOf(static_cast<std::uint16_t>(a->target)),
                                 static_cast<std::uint32_t>(a->value));
         }
     }

@@ -9,6 +9,7 @@
 #include "settings/core/context.h"
 #include "settings/model/model_desc.h"
 #include "settings/model/public/rules.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -26,10 +27,10 @@ std::int32_t EvalStackPop(SettingsContext* context);
 
 // The field's entry: its item slot for ids 1-1543 and 10001-10434 (null when empty), else the
 // first entry of the list with that item id; null for id 0.
-UiEntry* LookupFieldNode(std::uint16_t fieldId, const SettingsContext* context);
+UiEntry* LookupFieldNode(FieldId fieldId, const SettingsContext* context);
 // The field's node when usable (flags 1: not disabled, 2: not hidden); else the first entry of
 // the list with the same item id and alias key 0 that is; null when none.
-UiEntry* FindUsableFieldNode(std::uint16_t fieldId, SettingsContext* context, int flags);
+UiEntry* FindUsableFieldNode(FieldId fieldId, SettingsContext* context, int flags);
 UiEntry* GetNodeOfRecord(SettingsContext* context, int rowIndex);
 // The first entry whose key is the given one.
 UiEntry* FindNodeByKey(std::int16_t key, const SettingsContext* context);
@@ -39,17 +40,17 @@ UiEntry* FindNode(std::int16_t key, const SettingsContext* context);
 UiEntry* FindNodeByKeyAndAlternative(std::int16_t key, std::int16_t alternative,
                                      const SettingsContext* context);
 // The node's type without the Identity and TypeUnknown flags / with them; 0 without a node.
-int GetNodeType(std::uint16_t fieldId, SettingsContext* context);
-int GetNodeTypeRaw(std::uint16_t fieldId, SettingsContext* context);
+int GetNodeType(FieldId fieldId, SettingsContext* context);
+int GetNodeTypeRaw(FieldId fieldId, SettingsContext* context);
 // The node's option list or value record (null when none); *defaultIndex receives the default
 // index of a single-choice node and is left alone otherwise.
-void* GetNodeValues(std::uint16_t fieldId, SettingsContext* context, std::int16_t* defaultIndex);
+void* GetNodeValues(FieldId fieldId, SettingsContext* context, std::int16_t* defaultIndex);
 // -1 without a node; 0 for Boolean, Numeric and String nodes; else the number of options.
-int GetNodeValueCount(std::uint16_t fieldId, SettingsContext* context);
+int GetNodeValueCount(FieldId fieldId, SettingsContext* context);
 // The node's default value: the value of the default option, the Boolean, Numeric or String
 // default; 0 without a node or for PickMany.
-std::int32_t GetNodeDefaultValue(std::uint16_t fieldId, SettingsContext* context);
-ExclusiveRecord* GetExclusiveOfField(std::uint16_t fieldId, const SettingsContext* context);
+std::int32_t GetNodeDefaultValue(FieldId fieldId, SettingsContext* context);
+ExclusiveRecord* GetExclusiveOfField(FieldId fieldId, const SettingsContext* context);
 ExclusiveRecord* GetExclusiveOfKey(std::int16_t key, const SettingsContext* context);
 // The first ItemRecord of the record's Item list with that option value; null when none.
 ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionValue);
@@ -60,7 +61,7 @@ ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionVa
 int IsOptionDisabledByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context);
 int IsOptionHiddenByKey(std::int16_t key, std::uint16_t optionValue, SettingsContext* context);
 // RuleTestOrTrue of the field's ExclusiveRecord; -1 when none.
-int EvalOptionRule(std::uint16_t fieldId, std::uint16_t optionValue, SettingsContext* context);
+int EvalOptionRule(FieldId fieldId, std::uint16_t optionValue, SettingsContext* context);
 // 1 disabled, 0 not (custom media slots included).
 int IsDisabledByRules(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context);
 int IsHiddenByRules(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context);

@@ -104,7 +104,7 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     state.walkNumber = 0;
     std::vector<std::uint32_t> count(sizeof(SettingsImage) + 1, 0);
     for (std::size_t f = 0; f < fields; ++f) {
-        FieldDescriptor* d = FindField(context, index.fields[f]);
+        FieldDescriptor* d = FindField(context, FieldIdOf(index.fields[f]));
         state.descriptors[f] = d;
         const BYTE* place = FieldAddressIn(context->image, d);
         if (!place) {
@@ -202,7 +202,7 @@ void MarkWrittenChanges(TransactWalkState& state, const TransactWalkIndex& index
 }
 
 void RunStep(SettingsContext* context, const FieldNodeStep& step) {
-    if (const UiEntry* entry = step.node ? step.node : GetFieldNode(step.field, context)) {
+    if (const UiEntry* entry = step.node ? step.node : GetFieldNode(FieldIdOf(step.field), context)) {
         RunNodeTransacts(entry, context);
     }
 }

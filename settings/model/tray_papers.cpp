@@ -317,7 +317,9 @@ int NoManualTraySelected(const SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    auto is = [&](std::uint16_t field, std::uint64_t value) { return GetItemValue(context, field) == value; };
+    auto is = [&](std::uint16_t field, std::uint64_t value) {
+        return GetItemValue(context, FieldIdOf(field)) == value;
+    };
     const bool manual =
         ReadCachedField(context, kReadDefaultSource) == kTrayKindManual ||
         (ReadCachedField(context, kReadCoverInputTray) == kTrayKindManual && is(65, 1)) ||
@@ -334,7 +336,7 @@ int ChapterUsesManualTray(const SettingsContext* context) {
     }
     constexpr std::array<std::uint16_t, 7> kChapterTrays = {997, 998, 999, 1005, 1006, 1007, 1008};
     for (std::uint16_t field : kChapterTrays) {
-        if (GetItemValue(context, field) == kTrayKindManual) {
+        if (GetItemValue(context, FieldIdOf(field)) == kTrayKindManual) {
             return 1;
         }
     }

@@ -276,7 +276,7 @@ std::uint32_t UiOptionSize(std::uint16_t uiType) {
     }
 }
 
-bool ItemKindSuitsField(std::uint16_t typeWord, std::uint16_t fieldId) {
+bool ItemKindSuitsField(std::uint16_t typeWord, FieldId fieldId) {
     int row = -1;
     if (fieldId >= 1 && fieldId <= kLastLowFieldId) {
         row = fieldId - 1;
@@ -451,7 +451,7 @@ int OnOpenUI(DescParseContext* parse, DescStatement* statement) {
     // An item whose kind does not suit its field (a list of options on a text field) is not
     // accepted: the engine would write its option numbers into the text, or a text into a number.
     // An alternative entry has its item's kind and field, which were accepted.
-    if (!ItemKindSuitsField(entry->typeWord, entry->itemId) || !DescAppendEntry(parse, entry)) {
+    if (!ItemKindSuitsField(entry->typeWord, FieldIdOf(entry->itemId)) || !DescAppendEntry(parse, entry)) {
         FreeGlobal(keyword);
         FreeGlobal(entry);
         return 0;

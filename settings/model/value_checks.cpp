@@ -38,7 +38,7 @@ int IsValueInValueList(const void* list, std::uint32_t value) {
 
 } // namespace
 
-int ValidatorHead(std::uint16_t fieldId, SettingsContext* context, FieldDescriptor** d, UiEntry** entry) {
+int ValidatorHead(FieldId fieldId, SettingsContext* context, FieldDescriptor** d, UiEntry** entry) {
     *d = FindField(context, fieldId);
     if (!*d || (*d)->modelKey == 0) {
         return kFieldNotInVocabulary;
@@ -50,8 +50,8 @@ int ValidatorHead(std::uint16_t fieldId, SettingsContext* context, FieldDescript
     return 0;
 }
 
-int CanSetFieldValueCore(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
-                         std::uint32_t value, UiEntry* entry) {
+int CanSetFieldValueCore(SettingsContext* context, FieldDescriptor* d, FieldId fieldId, std::uint32_t value,
+                         UiEntry* entry) {
     (void)fieldId;
     const int type = UiTypeOf(entry);
     const void* data = entry ? entry->options : nullptr;
@@ -81,7 +81,7 @@ int CanSetFieldValueCore(SettingsContext* context, FieldDescriptor* d, std::uint
     return IsOptionHidden(entry, v, context) ? kCanSetHidden : kCanSetAllowed;
 }
 
-int CheckFieldValueRangeCore(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
+int CheckFieldValueRangeCore(SettingsContext* context, FieldDescriptor* d, FieldId fieldId,
                              std::uint32_t value) {
     const UiEntry* entry = GetFieldNode(fieldId, context);
     const void* data = GetNodeValues(fieldId, context, nullptr);
@@ -109,7 +109,7 @@ int CheckFieldValueRangeCore(SettingsContext* context, FieldDescriptor* d, std::
     return 1;
 }
 
-int IsFieldValueAllowed(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+int IsFieldValueAllowed(FieldId fieldId, std::uint32_t value, SettingsContext* context) {
     FieldDescriptor* d = nullptr;
     UiEntry* entry = nullptr;
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
@@ -119,7 +119,7 @@ int IsFieldValueAllowed(std::uint16_t fieldId, std::uint32_t value, SettingsCont
     return r == kCanSetAllowed || r == kCanSetHidden ? kFieldValueAllowed : kFieldValueRefused;
 }
 
-int IsFieldValueInRange(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+int IsFieldValueInRange(FieldId fieldId, std::uint32_t value, SettingsContext* context) {
     FieldDescriptor* d = nullptr;
     UiEntry* entry = nullptr;
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {
@@ -129,7 +129,7 @@ int IsFieldValueInRange(std::uint16_t fieldId, std::uint32_t value, SettingsCont
     return r == kCanSetAllowed || r == kCanSetHidden ? kFieldValueAllowed : kFieldValueRefused;
 }
 
-int IsFieldValueOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context) {
+int IsFieldValueOffered(FieldId fieldId, std::uint32_t value, SettingsContext* context) {
     FieldDescriptor* d = nullptr;
     UiEntry* entry = nullptr;
     if (int head = ValidatorHead(fieldId, context, &d, &entry)) {

@@ -24,21 +24,21 @@ constexpr int kCanSetHidden = 5;
 
 // The head shared by the field validators: 2 or 3 when the model does not describe the field
 // (kFieldNotInVocabulary, kFieldNoEntry), else 0 with the descriptor and entry filled.
-int ValidatorHead(std::uint16_t fieldId, SettingsContext* context, FieldDescriptor** d, UiEntry** entry);
+int ValidatorHead(FieldId fieldId, SettingsContext* context, FieldDescriptor** d, UiEntry** entry);
 
 // --- Field validators (field id, value, context): the answers above.
 // Whether the model allows the value (the full check with the field's entry); a value that a
 // rule only hides is allowed.
-int IsFieldValueAllowed(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int IsFieldValueAllowed(FieldId fieldId, std::uint32_t value, SettingsContext* context);
 // Whether the value is among the entry's options or inside its range and not disabled by a rule
 // (the plain check without the special cases of single fields).
-int IsFieldValueInRange(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int IsFieldValueInRange(FieldId fieldId, std::uint32_t value, SettingsContext* context);
 
 // Whether the model offers the value for the field at all: among the entry's options (through the
 // field's value map) or inside its range, 0 or 1 for a Boolean entry. The rules are not asked, so
 // the answer does not depend on other settings (which may not be loaded yet). Answers as the
 // field validators: 1, 0, or 2 and 3 when the model does not describe the field.
-int IsFieldValueOffered(std::uint16_t fieldId, std::uint32_t value, SettingsContext* context);
+int IsFieldValueOffered(FieldId fieldId, std::uint32_t value, SettingsContext* context);
 // 0 for every value when the model does not describe dmPaperSize; else whether the rules allow
 // the paper size (as the member validators below).
 int IsPaperSizeInModel(std::int16_t value, SettingsContext* context);
@@ -51,9 +51,9 @@ int IsPaperSizeInModel(std::int16_t value, SettingsContext* context);
 // list, then 4 when a rule disables the option, 5 when a rule hides it; any other type, and no
 // entry, 1. Without the special cases of single fields (function switches and their detail
 // fields, N-up, colour-matching pass-through values).
-int CanSetFieldValueCore(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
-                         std::uint32_t value, UiEntry* entry);
+int CanSetFieldValueCore(SettingsContext* context, FieldDescriptor* d, FieldId fieldId, std::uint32_t value,
+                         UiEntry* entry);
 // The plain check with the field's entry: as CanSetFieldValueCore, except that a hide rule does
 // not refuse and a disabled option answers 0; 1 or 0.
-int CheckFieldValueRangeCore(SettingsContext* context, FieldDescriptor* d, std::uint16_t fieldId,
+int CheckFieldValueRangeCore(SettingsContext* context, FieldDescriptor* d, FieldId fieldId,
                              std::uint32_t value);

@@ -2,6 +2,7 @@
 // A public header of its layer: the libraries and the host may include it.
 #pragma once
 
+#include "names/field_dictionary.h"
 #include "platform/wintypes.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@ struct FieldDescriptor;
 // Direct index for every existing id (the ids above 10000 shifted by the gap after 1558); a
 // binary search only for numbers beyond the row count. Only a row that holds the id asked for is
 // answered: null for 0 and for every number that is no field id (1559-10000 included).
-FieldDescriptor* FindField(const SettingsContext* context, std::uint16_t id);
+FieldDescriptor* FindField(const SettingsContext* context, FieldId id);
 
 // The row whose model key equals the key; else the row of the field of the model entry with that
 // entry id; else null.
@@ -50,8 +51,8 @@ int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t o
 // By field id: FindField plus the descriptor operation; readers take an optional out-pointer
 // that receives the descriptor (null when the field does not exist), and answer 0 for a field
 // that does not exist. Writes mark the field changed; 0 when the field does not exist.
-std::uint64_t GetItemValue(const SettingsContext* context, std::uint16_t id, FieldDescriptor** out = nullptr);
-std::uint64_t GetItemOption(const SettingsContext* context, std::uint16_t id,
+std::uint64_t GetItemValue(const SettingsContext* context, FieldId id, FieldDescriptor** out = nullptr);
+std::uint64_t GetItemOption(const SettingsContext* context, FieldId id,
                             FieldDescriptor** out = nullptr);
-int SetItemValue(SettingsContext* context, std::uint16_t id, std::uint64_t value);
-int SetItemOption(SettingsContext* context, std::uint16_t id, std::uint64_t option);
+int SetItemValue(SettingsContext* context, FieldId id, std::uint64_t value);
+int SetItemOption(SettingsContext* context, FieldId id, std::uint64_t option);

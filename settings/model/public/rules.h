@@ -2,6 +2,7 @@
 // values. A public header of its layer: the libraries and the host may include it.
 #pragma once
 
+#include "names/field_dictionary.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ struct UiEntry;
 
 // LookupFieldNode, except for the free-size width and length (340, 341), which take the first
 // entry that the rules do not disable while the input free-size type reads 1.
-UiEntry* GetFieldNode(std::uint16_t fieldId, SettingsContext* context);
+UiEntry* GetFieldNode(FieldId fieldId, SettingsContext* context);
 
 // The rules' disabled and hidden answer for the node and option value (0: the node as a whole).
 int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
@@ -25,14 +26,14 @@ std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);
 
 // 1 only for field 1420 when preview printing applies (front-function bit 0x100, no API use, no
 // job-binder pass-through, preview print and the companion viewer installed); else 0.
-std::int32_t JudgePreviewPrint(SettingsContext* context, std::uint16_t fieldId);
+std::int32_t JudgePreviewPrint(SettingsContext* context, FieldId fieldId);
 
 // The UI node of the setting: the model entry of the field's model key (FindNodeByKey); null for
 // a field that does not exist, has no model key or no node, or a context without a model.
-UiEntry* NodeOfItemDirect(SettingsContext* context, std::uint16_t fieldId);
+UiEntry* NodeOfItemDirect(SettingsContext* context, FieldId fieldId);
 
 // CanSetFieldValue with the field's own entry (GetFieldNode).
-int CanSetFieldValueByNode(FieldDescriptor* d, std::uint16_t fieldId, std::uint32_t value,
+int CanSetFieldValueByNode(FieldDescriptor* d, FieldId fieldId, std::uint32_t value,
                            SettingsContext* context);
 
 // The change notice of a control's action word or a rule's built-in function (16 bits): 1, 3 and 4

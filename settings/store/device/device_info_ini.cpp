@@ -116,7 +116,7 @@ bool ParseStrictDecimal(std::u16string_view text, std::int64_t* value) {
 
 // One device item from the section body: stored only when present and inside its range.
 void ReadDeviceItem(SettingsContext* context, FieldDescriptor* row, const char* body, std::uint32_t* cursor) {
-    const LPCWSTR name = FieldKeyName(context, static_cast<std::uint16_t>(row->id));
+    const LPCWSTR name = FieldKeyName(context, FieldIdOf(static_cast<std::uint16_t>(row->id)));
     if (!name) {
         return;
     }
@@ -146,8 +146,9 @@ bool AppendDeviceItems(SettingsContext* context, LPCWSTR iniPath, IniTextBuffer*
     bool complete = true;
     for (int i = 0; dictionary && dictionary->rows && i < dictionary->count; ++i) {
         FieldDescriptor* row = &dictionary->rows[i];
-        const LPCWSTR name =
-            IsDeviceItem(row) ? FieldKeyName(context, static_cast<std::uint16_t>(row->id)) : nullptr;
+        const LPCWSTR name = IsDeviceItem(row)
+                                 ? FieldKeyName(context, FieldIdOf(static_cast<std::uint16_t>(row->id)))
+                                 : nullptr;
         if (!name) {
             continue;
         }

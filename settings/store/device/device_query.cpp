@@ -300,7 +300,7 @@ void CopyDeviceDefaultTrays(SettingsContext* context) {
         {1003, 10278}, // wdmChapterTray := vdmChapterDefTray1
     };
     for (const auto& [target, source] : kCopies) {
-        SetItemValue(context, target, GetItemValue(context, source));
+        SetItemValue(context, FieldIdOf(target), GetItemValue(context, FieldIdOf(source)));
     }
 }
 

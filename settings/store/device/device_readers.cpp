@@ -94,7 +94,7 @@ bool ReadSchema(const BidiSession* s, DWORD number, std::size_t minBytes, Schema
 // bytes, cut to the field with its terminator. A text with a byte outside printable ASCII is not
 // stored (the field keeps its value).
 void PutDeviceText(SettingsContext* context, std::uint16_t id, const BYTE* text, std::size_t capacity) {
-    FieldDescriptor* d = FindField(context, id);
+    FieldDescriptor* d = FindField(context, FieldIdOf(id));
     if (!d || !text || FieldSize(d) == 0) {
         return;
     }
@@ -162,14 +162,14 @@ void PutTrayDetails(SettingsContext* context, const TraySlot& slot, std::int32_t
     const std::int32_t paperCode = slot.paper || slot.orient ? PaperOfCode(p, &rotated) : 0;
     if (slot.paper) {
         std::int32_t paper = paperCode;
-        FieldDescriptor* d = FindField(context, slot.paper);
+        FieldDescriptor* d = FindField(context, FieldIdOf(slot.paper));
         if (paper != 0 && !IsValueMapped(context, d, static_cast<std::uint64_t>(paper))) {
             paper = 0;
         }
-        SetItemValue(context, slot.paper, static_cast<std::uint32_t>(paper));
+        SetItemValue(context, FieldIdOf(slot.paper), static_cast<std::uint32_t>(paper));
     }
     if (slot.orient) {
-        SetItemValue(context, slot.orient, static_cast<std::uint32_t>(rotated));
+        SetItemValue(context, FieldIdOf(slot.orient), static_cast<std::uint32_t>(rotated));
     }
     if (slot.media) {
         std::int32_t media = MediaOfCode(m);
@@ -177,11 +177,11 @@ void PutTrayDetails(SettingsContext* context, const TraySlot& slot, std::int32_t
                                          static_cast<std::uint64_t>(media))) {
             media = 0;
         }
-        SetItemValue(context, slot.media,
+        SetItemValue(context, FieldIdOf(slot.media),
                      static_cast<std::uint32_t>(FeatureBit(13) || media != 0 ? media : 1));
     }
     if (slot.lock) {
-        SetItemValue(context, slot.lock, a & kAttrLocked);
+        SetItemValue(context, FieldIdOf(slot.lock), a & kAttrLocked);
     }
 }
 
@@ -226,7 +226,7 @@ void PutTrayRoles(SettingsContext* context, const TraySlot& slot, std::uint32_t 
         };
         for (const auto& [bit, target] : rows) {
             if (a & bit) {
-                SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
+                SetItemValue(context, FieldIdOf(target.first), static_cast<std::uint32_t>(slot.tray));
                 if (slot.code != 0) {
                     target.second->push_back(slot.code);
                 }
@@ -248,7 +248,7 @@ void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
     };
     for (const auto& [codes, target] : rows) {
         std::int32_t code = SelectDefaultTrayCode(codes->data(), codes->size());
-        SetItemValue(context, target.first,
+        SetItemValue(context, FieldIdOf(target.first),
                      static_cast<std::uint32_t>(MapTrayCode(code ? code : kFallbackTrayCode)));
         if (!codes->empty()) {
             roles->flags |= static_cast<BYTE>(target.second);
@@ -257,7 +257,7 @@ void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
     // The mask fields hold 16 tray slots; a separator tray of a higher slot (the manual feed is
     // slot 27) is still found, so its flag is judged on the whole mask.
     for (std::size_t k = 0; k < roles->chapterMasks.size(); ++k) {
-        SetItemValue(context, static_cast<std::uint16_t>(FieldId::vdmTrayChapterSep1 + k),
+        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(FieldId::vdmTrayChapterSep1 + k)),
                      roles->chapterMasks[k] & 0xFFFF);
         if (roles->chapterMasks[k] != 0) {
             roles->flags |= static_cast<BYTE>(kBidiFuncChapter1 << k);
@@ -281,7 +281,7 @@ void ReadTextItem(const BidiSession* s, DWORD item, std::uint16_t field, std::si
 }
 
 std::size_t TextFieldSize(SettingsContext* context, std::uint16_t id) {
-    const FieldDescriptor* d = FindField(context, id);
+    const FieldDescriptor* d = FindField(context, FieldIdOf(id));
     return d ? FieldSize(d) : 0;
 }
 
@@ -325,7 +325,7 @@ int ReadDeviceTrays(BidiSession* s) {
             slot = SlotOfCode(code);
         }
         if (slot.present) {
-            SetItemValue(context, slot.present, 1);
+            SetItemValue(context, FieldIdOf(slot.present), 1);
         }
         if (!full) {
             continue;
@@ -353,8 +353,8 @@ int ReadDeviceOptions(BidiSession* s) {
     for (std::size_t i = 0; i < options.entries; ++i) {
         std::int32_t field = 0;
         if (LookupDeviceCode(GetOptionCodeMap(), options.At(i), &field) && field > 0 && field <= 0xFFFF) {
-            SetItemValue(s->context, static_cast<std::uint16_t>(field), 1);
-            OnInstalledOption(static_cast<std::uint16_t>(field), 1, nullptr, s->context);
+            SetItemValue(s->context, FieldIdOf(static_cast<std::uint16_t>(field)), 1);
+            OnInstalledOption(FieldIdOf(static_cast<std::uint16_t>(field)), 1, nullptr, s->context);
         }
     }
     return 1;
@@ -422,7 +422,7 @@ int ReadDeviceCustomMedia(BidiSession* s) {
                            static_cast<std::uint64_t>(media))) {
             media = 1;
         }
-        SetItemValue(context, static_cast<std::uint16_t>(slot[k].quotaField),
+        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slot[k].quotaField)),
                      static_cast<std::uint32_t>(media));
         // Names lie back to back; one without a terminator runs to the end of the schema.
         std::vector<BYTE> name(kCustomMediaNameBytes, 0);
@@ -434,12 +434,13 @@ int ReadDeviceCustomMedia(BidiSession* s) {
             ++at;
         }
         ++at;
-        if (FieldDescriptor* d = FindField(context, static_cast<std::uint16_t>(slot[k].nameField))) {
+        if (FieldDescriptor* d =
+                FindField(context, FieldIdOf(static_cast<std::uint16_t>(slot[k].nameField)))) {
             if (FieldSize(d) >= kCustomMediaNameBytes) {
                 SetFieldValue(context, d, reinterpret_cast<std::uint64_t>(name.data()));
             }
         }
-        SetItemValue(context, static_cast<std::uint16_t>(slot[k].charSetField),
+        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slot[k].charSetField)),
                      static_cast<std::uint32_t>(charSets.At(k)));
     }
     return 1;
@@ -511,7 +512,7 @@ int ReadDeviceInfo(BidiSession* s) {
     for (int group : kClearedGroups) {
         const FieldValueList* row = GetFieldGroup(group);
         for (std::uint32_t i = 0; row && i < row->count; ++i) {
-            SetItemValue(context, static_cast<std::uint16_t>(row->values[i]), 0);
+            SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(row->values[i])), 0);
         }
     }
     int ok = ReadDeviceTrays(s) && ReadDeviceOptions(s) && ReadDeviceMemory(s) && ReadDeviceSystemVersion(s);

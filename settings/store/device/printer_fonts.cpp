@@ -71,7 +71,8 @@ bool IsSharedHandle(const SettingsContext* context, std::uint32_t handle) {
                                work->undoImages[2]};
     for (SettingsImage* image : others) {
         for (std::uint16_t place : kTablePlaces) {
-            if (image && static_cast<std::uint32_t>(ReadImageNumber(context, image, place)) == handle) {
+            if (image && static_cast<std::uint32_t>(
+                             ReadImageNumber(context, image, static_cast<FieldId>(place))) == handle) {
                 return true;
             }
         }
@@ -83,22 +84,25 @@ bool IsSharedHandle(const SettingsContext* context, std::uint32_t handle) {
 // unless another image still refers to it.
 void ReplaceItems(SettingsContext* context, std::uint16_t countId, std::uint16_t tableId, std::int32_t count,
                   std::uint32_t handle) {
-    const auto old = static_cast<std::uint32_t>(ReadImageNumber(context, context->image, tableId));
+    const auto old =
+        static_cast<std::uint32_t>(ReadImageNumber(context, context->image, static_cast<FieldId>(tableId)));
     if (old != 0 && old != handle && !IsSharedHandle(context, old)) {
         FreeFontBlock(context, old);
     }
-    WriteImageNumber(context, context->image, countId, static_cast<std::uint32_t>(count));
-    WriteImageNumber(context, context->image, tableId, handle);
+    WriteImageNumber(context, context->image, static_cast<FieldId>(countId),
+                     static_cast<std::uint32_t>(count));
+    WriteImageNumber(context, context->image, static_cast<FieldId>(tableId), handle);
 }
 
 // The rows an image's items hold: the count and the block, checked against each other. False for
 // a count outside 0 ... kMaxFontRows or a block shorter than count rows of rowSize bytes.
 bool ItemRows(const SettingsContext* context, SettingsImage* image, std::uint16_t countId,
               std::uint16_t tableId, std::uint32_t rowSize, const void** rows, std::int32_t* count) {
-    const std::int64_t n = ReadImageNumber(context, image, countId);
+    const std::int64_t n = ReadImageNumber(context, image, static_cast<FieldId>(countId));
     std::uint32_t size = 0;
-    *rows =
-        FindFontBlock(context, static_cast<std::uint32_t>(ReadImageNumber(context, image, tableId)), &size);
+    *rows = FindFontBlock(
+        context, static_cast<std::uint32_t>(ReadImageNumber(context, image, static_cast<FieldId>(tableId))),
+        &size);
     *count = static_cast<std::int32_t>(n);
     return n >= 0 && n <= kMaxFontRows && (!*rows || static_cast<std::uint64_t>(n) * rowSize <= size);
 }

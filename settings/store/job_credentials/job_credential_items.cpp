@@ -190,7 +190,7 @@ DWORD JobCredentialItemToField(SettingsContext* context, DWORD item) {
     if (!IsCredentialItem(item)) {
         return kJobCredentialMoreData;
     }
-    FieldDescriptor* d = FindField(context, FieldOfItem(item));
+    FieldDescriptor* d = FindField(context, FieldIdOf(FieldOfItem(item)));
     if (!d) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -228,7 +228,7 @@ DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32
         const DWORD language = WindowsLanguageOf(context);
         return b->table->setItem(b->connection, item, kJobCredentialKindValue, &language, sizeof language);
     }
-    FieldDescriptor* d = item == kJcItemProduct ? nullptr : FindField(context, FieldOfItem(item));
+    FieldDescriptor* d = item == kJcItemProduct ? nullptr : FindField(context, FieldIdOf(FieldOfItem(item)));
     if (item != kJcItemProduct && !d) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -287,7 +287,7 @@ std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mas
         if (!(row.maskBit & mask) || row.field == 0 || IsPrinterDataForbidden(row.field)) {
             continue;
         }
-        LoadFieldByAltName(context->printer, context, FindField(context, row.field));
+        LoadFieldByAltName(context->printer, context, FindField(context, FieldIdOf(row.field)));
     }
     return 0;
 }

@@ -234,7 +234,7 @@ int CmmIndexOfValue(SettingsContext* context, std::int64_t value) {
     return index >= 0 && index < GetCmmCount(context) ? static_cast<int>(index) : -1;
 }
 
-int CmmIndexOfItem(SettingsContext* context, std::uint16_t fieldId) {
+int CmmIndexOfItem(SettingsContext* context, FieldId fieldId) {
     FieldDescriptor* field = nullptr;
     const std::uint64_t value = GetItemValue(context, fieldId, &field);
     return field ? CmmIndexOfValue(context, static_cast<std::int32_t>(value)) : -1;

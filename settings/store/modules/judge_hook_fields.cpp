@@ -6,7 +6,7 @@
 
 namespace {
 
-std::int32_t NoColorProfileField(SettingsContext*, std::uint16_t) {
+std::int32_t NoColorProfileField(SettingsContext*, FieldId) {
     return 0;
 }
 
@@ -14,7 +14,7 @@ JudgeFieldHandler g_colorProfileField = NoColorProfileField;
 
 } // namespace
 
-std::int32_t ComputeJudgeHookUcf(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t ComputeJudgeHookUcf(SettingsContext* context, FieldId fieldId) {
     if (!context) {
         return 0;
     }
@@ -27,7 +27,7 @@ std::int32_t ComputeJudgeHookUcf(SettingsContext* context, std::uint16_t fieldId
     return 0;
 }
 
-std::int32_t ComputeCopiesJudgeField(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t ComputeCopiesJudgeField(SettingsContext* context, FieldId fieldId) {
     if (fieldId != kFirstCopiesJudgeField) {
         return 0;
     }

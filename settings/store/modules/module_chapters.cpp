@@ -49,15 +49,15 @@ constexpr ChapterTrayRow kChapterTrays[] = {
     {1, 13624},  {2, 13625},  {3, 13626},  {4, 13627},  {0, 0},
 };
 
-std::int16_t Signed16(SettingsContext* context, std::uint16_t fieldId) {
+std::int16_t Signed16(SettingsContext* context, FieldId fieldId) {
     return static_cast<std::int16_t>(GetItemValue(context, fieldId));
 }
 
 // The first use-tray field that holds the old tray takes the new one.
 void ReplaceUsedTray(SettingsContext* context, std::int16_t oldTray, std::int16_t newTray) {
     for (std::uint16_t field : kChapterUseTrayFields) {
-        if (Signed16(context, field) == oldTray) {
-            SetChapterField(context, field, newTray);
+        if (Signed16(context, FieldIdOf(field)) == oldTray) {
+            SetChapterField(context, FieldIdOf(field), newTray);
             return;
         }
     }
@@ -235,7 +235,7 @@ void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, st
                            std::uint8_t* resultFlags) {
     for (int k = 0; k < 3; ++k) {
         if (trayFlags & kTraySeparatorBits[k]) {
-            SetItemValue(context, kFieldChapterDefTray[k],
+            SetItemValue(context, FieldIdOf(kFieldChapterDefTray[k]),
                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray)));
             if (resultFlags) {
                 *resultFlags = static_cast<std::uint8_t>(*resultFlags | kFoundSeparatorFlags[k]);
@@ -248,7 +248,7 @@ void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, st
 void ResetChapterDefaultTrays(SettingsContext* context) {
     const std::int32_t tray = MapTrayCode(kResetDeviceTrayCode);
     for (std::uint16_t field : kFieldChapterDefTray) {
-        SetItemValue(context, field, static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray)));
+        SetItemValue(context, FieldIdOf(field), static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray)));
     }
 }
 
@@ -257,10 +257,11 @@ std::int32_t CopyCoverMediaType(SettingsContext* context, std::uint16_t sourceFi
         std::end(kCoverMediaFields)) {
         return 0;
     }
-    const std::int16_t value = Signed16(context, sourceField);
+    const std::int16_t value = Signed16(context, FieldIdOf(sourceField));
     for (std::uint16_t field : kCoverMediaFields) {
         if (field != sourceField) {
-            SetItemValue(context, field, static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)));
+            SetItemValue(context, FieldIdOf(field),
+                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)));
         }
     }
     return 1;

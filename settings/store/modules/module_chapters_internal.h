@@ -34,4 +34,4 @@ std::int32_t ChapterRowsInUse(SettingsContext* context, const ChapterTable& tabl
 // its first '-', or the whole text read as a number; the entry's own page for an empty text.
 std::int32_t ChapterRangeEnd(const WCHAR* text, std::int32_t page);
 // Sets a field only when its value differs, so an unchanged field is not marked as changed.
-void SetChapterField(SettingsContext* context, std::uint16_t fieldId, std::int64_t value);
+void SetChapterField(SettingsContext* context, FieldId fieldId, std::int64_t value);

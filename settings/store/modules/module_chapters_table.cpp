@@ -35,7 +35,7 @@ ChapterModuleData* ModuleDataOf(SettingsContext* context) {
     return row.dataSize >= sizeof(ChapterModuleData) ? static_cast<ChapterModuleData*>(row.data) : nullptr;
 }
 
-std::int32_t FieldNumber(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t FieldNumber(SettingsContext* context, FieldId fieldId) {
     return static_cast<std::int32_t>(GetItemValue(context, fieldId));
 }
 
@@ -233,7 +233,7 @@ bool WalkUsedTrays(SettingsContext* context, const ChapterEntry* rows, std::int3
         }
         if (write) {
             SetItemValue(context, FieldId::wdmChapterTrayNum, static_cast<std::uint64_t>(k));
-            SetItemValue(context, UseTrayField(k), static_cast<std::uint64_t>(rows[r].tray));
+            SetItemValue(context, FieldIdOf(UseTrayField(k)), static_cast<std::uint64_t>(rows[r].tray));
         }
     }
     return true;
@@ -317,7 +317,7 @@ std::int32_t ChapterRangeEnd(const WCHAR* text, std::int32_t page) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-void SetChapterField(SettingsContext* context, std::uint16_t fieldId, std::int64_t value) {
+void SetChapterField(SettingsContext* context, FieldId fieldId, std::int64_t value) {
     FieldDescriptor* row = nullptr;
     const auto current =
         static_cast<std::int64_t>(static_cast<std::int32_t>(GetItemValue(context, fieldId, &row)));

@@ -52,7 +52,7 @@ void LoadAdjustedProfile(SettingsContext* context) {
     if (!IsValueInFieldEnumeration(FieldId::vdmAdjustMode, mode)) {
         return;
     }
-    const int index = CmmIndexOfItem(context, kCmmFields[AdjustedFieldSlot(context, true)]);
+    const int index = CmmIndexOfItem(context, FieldIdOf(kCmmFields[AdjustedFieldSlot(context, true)]));
     if (index >= 0) {
         LoadCmmProfileByKey(context, index);
     }
@@ -137,7 +137,7 @@ void PreviewPicture(SettingsContext* context, PreviewPictureEvent* record) {
     default:
         return;
     }
-    switch (GetItemOption(context, field)) {
+    switch (GetItemOption(context, FieldIdOf(field))) {
     case 0:
         record->answer = 25;
         break;
@@ -162,7 +162,7 @@ void ScrollBar(ScrollBarEvent* record) {
 // The four colour-matching values of the settings.
 void ReadCmmValues(SettingsContext* context, std::int32_t (&values)[4]) {
     for (int i = 0; i < 4; ++i) {
-        values[i] = static_cast<std::int32_t>(GetItemValue(context, kCmmFields[i]));
+        values[i] = static_cast<std::int32_t>(GetItemValue(context, FieldIdOf(kCmmFields[i])));
     }
 }
 
@@ -172,7 +172,7 @@ int CheckCmmProfileFile(LPCWSTR) {
     return 1;
 }
 
-std::int32_t ComputeCmmJudgeField(SettingsContext* context, std::uint16_t fieldId) {
+std::int32_t ComputeCmmJudgeField(SettingsContext* context, FieldId fieldId) {
     if (!context) {
         return 0;
     }
@@ -203,7 +203,8 @@ void RememberCmmField(SettingsContext* context) {
     if (slot < 0) {
         return;
     }
-    context->work->cmmRemembered[slot] = static_cast<std::uint8_t>(GetItemValue(context, kCmmFields[slot]));
+    context->work->cmmRemembered[slot] =
+        static_cast<std::uint8_t>(GetItemValue(context, FieldIdOf(kCmmFields[slot])));
     context->work->cmmRememberedFlags |= static_cast<std::uint8_t>(1u << slot);
 }
 
@@ -213,7 +214,7 @@ void RestoreRememberedCmmFields(SettingsContext* context, const PageRecord* page
     }
     for (int i = 0; i < 4; ++i) {
         if (context->work->cmmRememberedFlags & (1u << i)) {
-            SetItemValue(context, kCmmFields[i], context->work->cmmRemembered[i]);
+            SetItemValue(context, FieldIdOf(kCmmFields[i]), context->work->cmmRemembered[i]);
         }
     }
     SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr);
@@ -262,7 +263,7 @@ void RepairCmmFieldsFromQualitySet(SettingsContext* context) {
     SetPresetLoadFlag(context, loadFlag);
     for (int i = 0; i < 4; ++i) {
         if (gone[i]) {
-            SetItemValue(context, kCmmFields[i], static_cast<std::uint32_t>(stored[i]));
+            SetItemValue(context, FieldIdOf(kCmmFields[i]), static_cast<std::uint32_t>(stored[i]));
         }
     }
 }
@@ -294,11 +295,12 @@ std::int32_t RunColorProfileCommand(SettingsContext* context, std::uint16_t comm
         break;
     }
     if (command >= kCommandCmmGetAll && command < kCommandCmmGetAll + 4) {
-        LoadCmmProfileByKey(context, CmmIndexOfItem(context, kCmmFields[command - kCommandCmmGetAll]));
+        LoadCmmProfileByKey(context,
+                            CmmIndexOfItem(context, FieldIdOf(kCmmFields[command - kCommandCmmGetAll])));
         return 1;
     }
     if (command >= kCommandCmmSetAll && command < kCommandCmmSetAll + 4) {
-        SaveCmmProfile(context, CmmIndexOfItem(context, kCmmFields[command - kCommandCmmSetAll]));
+        SaveCmmProfile(context, CmmIndexOfItem(context, FieldIdOf(kCmmFields[command - kCommandCmmSetAll])));
         return 1;
     }
     return 0;

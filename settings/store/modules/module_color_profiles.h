@@ -16,6 +16,7 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/core/pages.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -118,7 +119,7 @@ int DeleteCmmProfile(SettingsContext* context, int n);
 // The profile index of a colour-matching value: value - 200 when that is 0..count-1, else -1.
 int CmmIndexOfValue(SettingsContext* context, std::int64_t value);
 // CmmIndexOfValue of the field's value (-1 for no such field).
-int CmmIndexOfItem(SettingsContext* context, std::uint16_t fieldId);
+int CmmIndexOfItem(SettingsContext* context, FieldId fieldId);
 // CmmIndexOfValue of the field of the selection control; -1 without the control or its field.
 int CmmIndexOfSelection(SettingsContext* context);
 
@@ -129,7 +130,7 @@ int CheckCmmProfileFile(LPCWSTR path);
 // installed with the driver, or none); 1293 is 1 when the list is full ("CmmCount" at or above
 // "CmmMax"); 1294 is 1 when the path control exists and CheckCmmProfileFile accepts its text.
 // 0 for every other id and for a null context.
-std::int32_t ComputeCmmJudgeField(SettingsContext* context, std::uint16_t fieldId);
+std::int32_t ComputeCmmJudgeField(SettingsContext* context, FieldId fieldId);
 
 // --- Remembered colour-matching values.
 

@@ -91,14 +91,14 @@ std::uint16_t FieldOfSetControl(const ControlRecord* control) {
 
 // A length written into an inch field; a value no length can have (negative or beyond 31 bits)
 // leaves the field as it is.
-void SetLengthField(SettingsContext* context, std::uint16_t fieldId, std::int64_t value) {
+void SetLengthField(SettingsContext* context, FieldId fieldId, std::int64_t value) {
     if (fieldId != 0 && value >= 0 && value <= std::numeric_limits<std::int32_t>::max()) {
         SetItemValue(context, fieldId, static_cast<std::uint64_t>(value));
     }
 }
 
 // The devmode's paper length or width (0.1 mm) for a 0.01-inch field, kept within the member.
-std::int16_t TenthMmOf(SettingsContext* context, std::uint16_t fieldId) {
+std::int16_t TenthMmOf(SettingsContext* context, FieldId fieldId) {
     const auto inch = static_cast<std::uint32_t>(GetItemValue(context, fieldId));
     return static_cast<std::int16_t>(
         std::min<std::uint32_t>(InchToMm(inch), std::numeric_limits<std::int16_t>::max()));
@@ -114,18 +114,18 @@ void OnValueEvent(SettingsContext* context, std::int32_t event, void* argument) 
     case FeatureEvent::kCustomSizeOld: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
         if (const std::uint16_t field = FieldOfValueControl(record->control)) {
-            record->value = static_cast<std::int64_t>(GetItemValue(context, field));
+            record->value = static_cast<std::int64_t>(GetItemValue(context, FieldIdOf(field)));
         }
         return;
     }
     case FeatureEvent::kCustomSizeTyped: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
-        SetLengthField(context, FieldOfValueControl(record->control), record->value);
+        SetLengthField(context, FieldIdOf(FieldOfValueControl(record->control)), record->value);
         return;
     }
     case FeatureEvent::kCustomSizeSpin: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
-        SetLengthField(context, FieldOfSetControl(record->control), record->value);
+        SetLengthField(context, FieldIdOf(FieldOfSetControl(record->control)), record->value);
         return;
     }
     case FeatureEvent::kCustomSizeDots:
@@ -133,7 +133,8 @@ void OnValueEvent(SettingsContext* context, std::int32_t event, void* argument) 
         auto* record = static_cast<CustomSizeDotsEvent*>(argument);
         const std::uint16_t field = FieldOfValueControl(record->control);
         if (field != 0 && record->dots >= 0) {
-            SetItemValue(context, field, static_cast<std::uint64_t>(ToDisplayUnit(context, 0, record->dots)));
+            SetItemValue(context, FieldIdOf(field),
+                         static_cast<std::uint64_t>(ToDisplayUnit(context, kNoField, record->dots)));
         }
         return;
     }
@@ -252,7 +253,7 @@ std::int32_t ClampShownLength(SettingsContext* context, const ControlRecord* con
     return shown;
 }
 
-void SetIfChanged(SettingsContext* context, std::uint16_t fieldId, std::int32_t value) {
+void SetIfChanged(SettingsContext* context, FieldId fieldId, std::int32_t value) {
     const auto wanted = static_cast<std::uint64_t>(std::max(value, 0));
     if (GetItemValue(context, fieldId) != wanted) {
         SetItemValue(context, fieldId, wanted);
@@ -298,8 +299,8 @@ void ClampCustomSizeInches(SettingsContext* context) {
     const auto deviceLength =
         static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmPaperFreeSizeLength));
     const auto deviceWidth = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmPaperFreeSizeWidth));
-    std::int32_t length = ToDisplayUnit(context, 0, deviceLength);
-    std::int32_t width = ToDisplayUnit(context, 0, deviceWidth);
+    std::int32_t length = ToDisplayUnit(context, kNoField, deviceLength);
+    std::int32_t width = ToDisplayUnit(context, kNoField, deviceWidth);
     PageRecord* page = FindPageById(context, kPageCustomSizeDialog);
     const ControlRecord* lengthControl = FindCustomSizeLimitOption(context, page, 1);
     const ControlRecord* widthControl = FindCustomSizeLimitOption(context, page, 0);
@@ -335,8 +336,8 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
     } else if (!IsWidthControl(control->controlId)) {
         return 0;
     }
-    const auto tray = static_cast<std::int32_t>(GetItemValue(context, trayField));
-    const auto orientation = static_cast<std::int32_t>(GetItemValue(context, orientField));
+    const auto tray = static_cast<std::int32_t>(GetItemValue(context, FieldIdOf(trayField)));
+    const auto orientation = static_cast<std::int32_t>(GetItemValue(context, FieldIdOf(orientField)));
     return GetCustomSizeLimits(context, tray, orientation, maximum, minimum, lengthFlag);
 }
 

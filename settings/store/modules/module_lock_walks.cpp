@@ -121,7 +121,7 @@ void LockResolutionKeys(LockWalk& walk, const SetFile& set, bool firstLock) {
     const std::pair<std::uint16_t, std::int16_t> keys[] = {{FieldId::vdmDstResolutionW, entry->xDpi},
                                                            {FieldId::vdmDstResolutionH, entry->yDpi}};
     for (const auto& [field, dpi] : keys) {
-        const LPCWSTR name = FieldKeyName(walk.context, field);
+        const LPCWSTR name = FieldKeyName(walk.context, FieldIdOf(field));
         if (!name) {
             continue;
         }
@@ -188,7 +188,7 @@ void UnlockSet(LockWalk& walk, const SetFile& set) {
         return;
     }
     for (std::uint16_t field : {FieldId::vdmDstResolutionW, FieldId::vdmDstResolutionH}) {
-        if (const LPCWSTR name = FieldKeyName(walk.context, field)) {
+        if (const LPCWSTR name = FieldKeyName(walk.context, FieldIdOf(field))) {
             const u16string k(WView(name));
             RestoreKey(walk, set, k, k + kLockSuffix);
         }
@@ -224,8 +224,8 @@ bool StartWalk(SettingsContext* context, std::uint16_t field, int lockOn, bool q
         return false;
     }
     FieldDescriptor* d = nullptr;
-    const std::uint64_t value = GetItemValue(context, field, &d);
-    const LPCWSTR name = FieldKeyName(context, field);
+    const std::uint64_t value = GetItemValue(context, FieldIdOf(field), &d);
+    const LPCWSTR name = FieldKeyName(context, FieldIdOf(field));
     if (!d || !name || name[0] == 0) {
         return false;
     }

@@ -74,13 +74,13 @@ void CopyItemsToLockInfo(SettingsContext* context) {
         return;
     }
     for (const LockInfoCopy& copy : kLockInfoCopies) {
-        SetItemValue(context, copy.to, GetItemValue(context, copy.from));
+        SetItemValue(context, FieldIdOf(copy.to), GetItemValue(context, FieldIdOf(copy.from)));
     }
 }
 
 int ResetLockedItemToDefault(SettingsContext* context, std::uint16_t key) {
     const std::uint16_t field = LockKeyField(key);
-    FieldDescriptor* d = field ? FindField(context, field) : nullptr;
+    FieldDescriptor* d = field ? FindField(context, FieldIdOf(field)) : nullptr;
     // Without a default place there is no default to go back to.
     if (!d || !FieldAddressDefault(context, d)) {
         return 0;
@@ -110,8 +110,8 @@ int WriteLockValuesToPresets(SettingsContext* context) {
     const std::u16string iniPath(WView(IniPathOf(context)));
     int failed = 0;
     for (const PresetLock& lock : kPresetLocks) {
-        SyncPresetsLockKey(context, lock.field, IsLockBitOn(context, lock.lockBit), count, iniPath.c_str(),
-                           &failed);
+        SyncPresetsLockKey(context, lock.field, IsLockBitOn(context, FieldIdOf(lock.lockBit)), count,
+                           iniPath.c_str(), &failed);
     }
     return failed ? 0 : 1;
 }

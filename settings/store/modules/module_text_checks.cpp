@@ -33,8 +33,8 @@ void AnswerRefusedValue(SettingsContext* context, ResolutionEventRecord* record)
     }
     const FieldDescriptor* d = record->field;
     const auto id = static_cast<std::uint16_t>(d->id);
-    const std::int32_t option = GetNodeDefaultValue(id, context);
-    const bool mapped = d->side && d->side->valueMap && (GetNodeType(id, context) & 1) != 0;
+    const std::int32_t option = GetNodeDefaultValue(FieldIdOf(id), context);
+    const bool mapped = d->side && d->side->valueMap && (GetNodeType(FieldIdOf(id), context) & 1) != 0;
     record->value =
         mapped ? static_cast<std::int32_t>(MapOptionToValue(context, d, static_cast<std::uint64_t>(option)))
                : option;

@@ -117,7 +117,7 @@ void UnpackSlot(SettingsContext* context, const PresetSlot& slot) {
         }
         const BYTE* bytes = data;
         data += entry.size;
-        const FieldDescriptor* d = FindField(context, entry.id);
+        const FieldDescriptor* d = FindField(context, FieldIdOf(entry.id));
         BYTE* place = d && FieldSize(d) == entry.size ? FieldAddress(context, d) : nullptr;
         if (!place) {
             continue;

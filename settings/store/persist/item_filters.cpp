@@ -127,7 +127,7 @@ void ClearSecretPlaces(SettingsContext* context, SettingsImage* image) {
         return;
     }
     for (std::uint16_t id : kSecrets) {
-        const FieldDescriptor* d = FindField(context, id);
+        const FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
         if (BYTE* place = d ? FieldAddressIn(image, d) : nullptr) {
             std::memset(place, 0, FieldSize(d));
         }

@@ -57,7 +57,7 @@ std::uint32_t ImageSizeOfBuild() {
 
 void ClearFontTablePlaces(SettingsContext* context, SettingsImage* image) {
     for (std::uint16_t id : kFontTablePlaces) {
-        const FieldDescriptor* d = FindField(context, id);
+        const FieldDescriptor* d = FindField(context, FieldIdOf(id));
         if (BYTE* place = d ? FieldAddressIn(image, d) : nullptr) {
             std::memset(place, 0, FieldSize(d));
         }
@@ -69,7 +69,7 @@ void CopySecretPlaces(SettingsContext* context, SettingsImage* destination, Sett
     // Printer data is readable by every user of the printer: the passwords, authentication
     // secrets and user codes are never stored in it.
     for (std::uint16_t id : SecretItemIds()) {
-        const FieldDescriptor* d = FindField(context, id);
+        const FieldDescriptor* d = FindField(context, FieldIdOf(id));
         BYTE* to = d ? FieldAddressIn(destination, d) : nullptr;
         const BYTE* from = d && source ? FieldAddressIn(source, d) : nullptr;
         if (!to) {
@@ -104,12 +104,12 @@ bool ApplyLockStep(HANDLE printer, SettingsContext* context, const LockStep& ste
         }
     }
     if (step.functionSwitch != 0) {
-        SetItemValue(context, step.functionSwitch, 1);
+        SetItemValue(context, FieldIdOf(step.functionSwitch), 1);
     }
     for (std::size_t i = 0; i < 2 && step.values[i].valueName; ++i) {
         for (std::uint16_t field : step.values[i].fields) {
             if (field != 0) {
-                SetItemValue(context, field, read[i]);
+                SetItemValue(context, FieldIdOf(field), read[i]);
             }
         }
     }

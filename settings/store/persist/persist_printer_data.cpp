@@ -147,7 +147,7 @@ int LoadFieldByAltName(HANDLE printer, SettingsContext* context, FieldDescriptor
     if (!context || !row) {
         return 0;
     }
-    LPCWSTR name = FieldKeyName(context, static_cast<std::uint16_t>(row->id));
+    LPCWSTR name = FieldKeyName(context, FieldIdOf(static_cast<std::uint16_t>(row->id)));
     if (!name || !*name) {
         return 0;
     }

@@ -390,7 +390,7 @@ int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
     bool memberKeys = false;
     bool carried = false;
     for (std::uint32_t id = firstId; id <= lastId; ++id) {
-        FieldDescriptor* member = FindField(context, static_cast<std::uint16_t>(id));
+        FieldDescriptor* member = FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(id)));
         LPCWSTR own = OwnMemberKey(member, groupName);
         if (own) {
             RowKeyScope single(member, own);

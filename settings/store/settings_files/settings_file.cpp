@@ -152,7 +152,8 @@ PlainKept KeepPlain(const SettingsContext* context) {
     PlainKept kept{};
     kept.osKind = GetItemValue(context, FieldId::vdmOSKind);
     for (int i = 0; i < kSpecialWords; ++i) {
-        kept.special[i] = GetItemValue(context, static_cast<std::uint16_t>(kSfFieldSpecialFirst + i));
+        kept.special[i] =
+            GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kSfFieldSpecialFirst + i)));
     }
     return kept;
 }
@@ -200,7 +201,8 @@ void ApplyOsKind(SettingsContext* context, std::uint64_t osKind) {
 // The settings derived again after a plain restore that read the file.
 void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
     for (int i = 0; i < kSpecialWords; ++i) {
-        SetItemValue(context, static_cast<std::uint16_t>(kSfFieldSpecialFirst + i), kept.special[i]);
+        SetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kSfFieldSpecialFirst + i)),
+                     kept.special[i]);
     }
     StoreSelectedListEntries(context);
     ApplyOsKind(context, kept.osKind);
@@ -433,11 +435,12 @@ int SubstituteCustomMediaTypes(SettingsContext* context, CustomMediaTypesKept* k
         return 0;
     }
     for (int i = 0; i < kCustomMediaTypeFields; ++i) {
-        const auto value = static_cast<std::uint32_t>(GetItemValue(context, kMediaTypeFields[i]));
+        const auto value =
+            static_cast<std::uint32_t>(GetItemValue(context, static_cast<FieldId>(kMediaTypeFields[i])));
         kept->values[i] = value;
         kept->substituted[i] = value >= kFirstCustomMediaType && value <= kLastCustomMediaType;
         if (kept->substituted[i]) {
-            SetItemOption(context, kMediaTypeFields[i], 1);
+            SetItemOption(context, static_cast<FieldId>(kMediaTypeFields[i]), 1);
         }
     }
     return 1;
@@ -449,7 +452,7 @@ void RestoreCustomMediaTypes(SettingsContext* context, const CustomMediaTypesKep
     }
     for (int i = 0; i < kCustomMediaTypeFields; ++i) {
         if (kept->substituted[i]) {
-            SetItemValue(context, kMediaTypeFields[i], kept->values[i]);
+            SetItemValue(context, static_cast<FieldId>(kMediaTypeFields[i]), kept->values[i]);
         }
     }
 }

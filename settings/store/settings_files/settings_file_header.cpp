@@ -166,7 +166,8 @@ int SettingsFileCheckKeyItemsIn(SettingsContext* context, const char* body) {
         return 0;
     }
     for (const KeyItem& item : kKeyItems) {
-        if (!CheckSettingsFileKeyItemIn(context, body, FieldKeyName(context, item.id), item.id)) {
+        if (!CheckSettingsFileKeyItemIn(context, body, FieldKeyName(context, static_cast<FieldId>(item.id)),
+                                        item.id)) {
             return 0;
         }
     }
@@ -219,7 +220,7 @@ int CheckSettingsFileKeyItemIn(SettingsContext* context, const char* body, LPCWS
     // Each read moves the cursor past the line it found; a read that finds a line before the
     // cursor has come round to the first again.
     const bool anyNupKind = id == FieldId::vdmNUPPOSTKind && IsNupKindAllLocked(context);
-    const auto locked = static_cast<std::uint32_t>(GetItemValue(context, id));
+    const auto locked = static_cast<std::uint32_t>(GetItemValue(context, static_cast<FieldId>(id)));
     std::uint32_t cursor = 0;
     for (;;) {
         WCHAR value[kKeyValueChars] = {};

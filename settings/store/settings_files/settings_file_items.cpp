@@ -189,7 +189,7 @@ bool TakesPart(SettingsContext* context, const LoopKind& kind, FieldDescriptor* 
 // context's life.
 void PromoteStampFields(SettingsContext* context) {
     for (std::uint16_t id = kSfFirstStampOnly; id <= kSfLastStampOnly; ++id) {
-        if (FieldDescriptor* row = FindField(context, id)) {
+        if (FieldDescriptor* row = FindField(context, static_cast<FieldId>(id))) {
             row->flags = (row->flags & ~kWatermarkBits) | 0x40;
         }
     }
@@ -204,7 +204,8 @@ template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKi
         const std::uint16_t first = Has(kind.flags, kSettingsFileSrcUserSize) ? FieldId::wdmSrcFreeSizeName
                                                                               : FieldId::wdmFreeSizeName;
         for (int i = 0; i < kSfFreeSizeFields; ++i) {
-            FieldDescriptor* row = FindField(context, static_cast<std::uint16_t>(first + i));
+            FieldDescriptor* row =
+                FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(first + i)));
             if (row && TakesPart(context, kind, row)) {
                 visit(row);
             }
@@ -367,7 +368,8 @@ bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFil
     std::unordered_set<std::string> rangeKeys;
     for (const SettingsFileFieldRange& range : ranges) {
         for (std::uint32_t id = range.first; id <= range.last; ++id) {
-            const LPCWSTR key = SettingsFileKeyOf(FindField(context, static_cast<std::uint16_t>(id)));
+            const LPCWSTR key =
+                SettingsFileKeyOf(FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(id))));
             if (!key) {
                 continue;
             }

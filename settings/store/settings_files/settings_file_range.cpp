@@ -81,7 +81,8 @@ struct FontItems {
 FontItems KeepFontItems(SettingsContext* context, bool clear) {
     FontItems kept{};
     for (int i = 0; i < kFontItems; ++i) {
-        const FieldDescriptor* d = FindField(context, static_cast<std::uint16_t>(kFirstFontItem + i));
+        const FieldDescriptor* d =
+            FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstFontItem + i)));
         BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= sizeof kept.bytes[i]) {
             std::memcpy(kept.bytes[i], place, FieldSize(d));
@@ -95,7 +96,8 @@ FontItems KeepFontItems(SettingsContext* context, bool clear) {
 
 void PutBackFontItems(SettingsContext* context, const FontItems& kept) {
     for (int i = 0; i < kFontItems; ++i) {
-        const FieldDescriptor* d = FindField(context, static_cast<std::uint16_t>(kFirstFontItem + i));
+        const FieldDescriptor* d =
+            FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstFontItem + i)));
         BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= sizeof kept.bytes[i]) {
             std::memcpy(place, kept.bytes[i], FieldSize(d));
@@ -179,7 +181,7 @@ int RangeFields(SettingsContext* context, std::uint32_t flags, const SettingsFil
             (!io.output && id >= kFirstFontItem && id <= kLastFontItem)) {
             continue;
         }
-        FieldDescriptor* row = FindField(context, id);
+        FieldDescriptor* row = FindField(context, static_cast<FieldId>(id));
         if (row && SettingsFileKeyOf(row) &&
             !(io.output ? WriteRangeField(context, row, io) : ReadRangeField(context, row, io))) {
             answer = 0;

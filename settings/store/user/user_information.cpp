@@ -99,14 +99,15 @@ void LoadUserInformationFile(SettingsContext* context) {
             if (!found) {
                 // The switches from n on are all 0.
                 for (int rest = n; rest <= kSwitchCount; ++rest) {
-                    SetItemValue(context, static_cast<std::uint16_t>(kFirstSpecialId + rest - 1), 0);
+                    SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(kFirstSpecialId + rest - 1)),
+                                 0);
                 }
                 return;
             }
             const std::u16string key = FunctionKey(n);
             value = IniReadInt(source.section, key.c_str(), 0, source.path);
         }
-        SetItemValue(context, static_cast<std::uint16_t>(kFirstSpecialId + n - 1), value);
+        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(kFirstSpecialId + n - 1)), value);
     }
 }
 

@@ -99,8 +99,8 @@ void Work(int thread, const std::vector<std::u16string>& names, Owners& owners, 
         // Use the context: stamp it, change a setting, and find both unchanged afterwards.
         const std::int32_t stamp = thread + 1;
         w->presetLoadFlag = stamp;
-        SetItemValue(c, 704, 0);
-        SetItemValue(c, 10004, random() % 8);
+        SetItemValue(c, FieldId::vdmJobBinder, 0);
+        SetItemValue(c, FieldId::vdmFontTableNum, random() % 8);
         std::this_thread::yield();
         if (w->presetLoadFlag != stamp) {
             tally.shared.fetch_add(1);

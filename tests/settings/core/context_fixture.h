@@ -53,7 +53,7 @@ struct ContextShell {
     }
 
     SettingsContext* get() { return &context; }
-    FieldDescriptor* Field(std::uint16_t id) { return FindField(&context, id); }
+    FieldDescriptor* Field(std::uint16_t id) { return FindField(&context, FieldIdOf(id)); }
     BYTE* Bytes() { return context.image->bytes; }
 
     SettingsContext context{};

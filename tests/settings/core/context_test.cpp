@@ -81,7 +81,7 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     EXPECT_EQ(c->printer, printer);
     EXPECT_EQ(c->secondHandle, printer);
     ASSERT_NE(c->dictionary, nullptr);
-    EXPECT_NE(FindField(c, 704), nullptr);
+    EXPECT_NE(FindField(c, FieldId::vdmJobBinder), nullptr);
     ASSERT_NE(c->pages, nullptr);
     EXPECT_NE(c->pages, tmpl->pages);
     ASSERT_NE(c->driverRecord, nullptr);
@@ -114,16 +114,16 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     std::vector<BYTE> saved(w->savedImage->bytes, w->savedImage->bytes + GetSettingsImageSize());
     std::vector<BYTE> current(c->image->bytes, c->image->bytes + GetSettingsImageSize());
     for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
-        const std::int64_t savedHandle = ReadImageNumber(c, w->savedImage, id);
-        const std::int64_t currentHandle = ReadImageNumber(c, c->image, id);
+        const std::int64_t savedHandle = ReadImageNumber(c, w->savedImage, FieldIdOf(id));
+        const std::int64_t currentHandle = ReadImageNumber(c, c->image, FieldIdOf(id));
         EXPECT_EQ(savedHandle != 0, currentHandle != 0) << id;
         if (currentHandle != 0) {
             EXPECT_NE(savedHandle, currentHandle) << id;
         }
         const auto offset =
-            static_cast<std::size_t>(FieldAddressIn(c->image, FindField(c, id)) - c->image->bytes);
-        std::memset(saved.data() + offset, 0, FieldSize(FindField(c, id)));
-        std::memset(current.data() + offset, 0, FieldSize(FindField(c, id)));
+            static_cast<std::size_t>(FieldAddressIn(c->image, FindField(c, FieldIdOf(id))) - c->image->bytes);
+        std::memset(saved.data() + offset, 0, FieldSize(FindField(c, FieldIdOf(id))));
+        std::memset(current.data() + offset, 0, FieldSize(FindField(c, FieldIdOf(id))));
     }
     EXPECT_TRUE(saved == current);
     DestroyContextEx(c, kReleaseDestroy);
@@ -358,7 +358,7 @@ TEST_F(ContextTest, JobBinderBitDestroysAtOnce) {
         SCOPED_TRACE(k.word);
         SettingsContext* c = Create(kKindDuz);
         ASSERT_NE(c, nullptr);
-        ASSERT_EQ(SetItemValue(c, 704, k.word), 1);
+        ASSERT_EQ(SetItemValue(c, FieldId::vdmJobBinder, k.word), 1);
         DestroyContext(c);
         EXPECT_EQ(LiveContextCount(), k.parked ? 1 : 0);
         FlushContextCaches(1);
@@ -562,12 +562,12 @@ TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
     SettingsContext* c = Create(kKindDuz, 1);
     ASSERT_NE(c, nullptr);
     for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
-        WriteImageNumber(c, c->image, id, StoreFontBlock(c, nullptr, 68));
+        WriteImageNumber(c, c->image, FieldIdOf(id), StoreFontBlock(c, nullptr, 68));
     }
     EXPECT_EQ(FreeImageFontBlocks(c), 1);
     EXPECT_EQ(FontBlockCount(c), 0);
     for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
-        EXPECT_EQ(ReadImageNumber(c, c->image, id), 0);
+        EXPECT_EQ(ReadImageNumber(c, c->image, FieldIdOf(id)), 0);
     }
     DestroyContextEx(c, kReleaseDestroy);
 }

@@ -152,25 +152,25 @@ TEST(TypedAccess, WritesByTypeCodeKeepTheNeighbours) {
 TEST(TypedAccess, WritesRecordTheChangeAndSavedWritesDoNot) {
     FieldContext f;
     FieldDescriptor* orientation = nullptr;
-    EXPECT_EQ(GetItemValue(f.get(), 7, &orientation), 0u);
+    EXPECT_EQ(GetItemValue(f.get(), FieldId::dmOrientation, &orientation), 0u);
     ASSERT_EQ(orientation, f.Field(7));
     ASSERT_EQ(orientation->flags, kFieldLayoutSet);
 
-    ASSERT_EQ(SetItemValueSaved(f.get(), 7, 2), 1);
-    EXPECT_EQ(GetItemValueSaved(f.get(), 7), 2u);
-    EXPECT_EQ(GetItemValue(f.get(), 7), 0u);
+    ASSERT_EQ(SetItemValueSaved(f.get(), FieldId::dmOrientation, 2), 1);
+    EXPECT_EQ(GetItemValueSaved(f.get(), FieldId::dmOrientation), 2u);
+    EXPECT_EQ(GetItemValue(f.get(), FieldId::dmOrientation), 0u);
     EXPECT_EQ(orientation->flags, kFieldLayoutSet);
     EXPECT_EQ(f.work->modified, 0u);
 
-    ASSERT_EQ(SetItemValue(f.get(), 7, 1), 1);
-    EXPECT_EQ(GetItemValue(f.get(), 7), 1u);
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::dmOrientation, 1), 1);
+    EXPECT_EQ(GetItemValue(f.get(), FieldId::dmOrientation), 1u);
     EXPECT_EQ(orientation->flags, kFieldLayoutSet | kFieldChanged);
     EXPECT_EQ(f.work->modified, 1u);
-    EXPECT_EQ(GetItemValueSaved(f.get(), 7), 2u);
+    EXPECT_EQ(GetItemValueSaved(f.get(), FieldId::dmOrientation), 2u);
 
     // The default image is read with its own place.
     FieldAddressDefault(f.get(), orientation)[0] = 3;
-    EXPECT_EQ(GetItemValueDefault(f.get(), 7), 3u);
+    EXPECT_EQ(GetItemValueDefault(f.get(), FieldId::dmOrientation), 3u);
     EXPECT_EQ(FieldAddressDefault(f.get(), orientation), f.work->defaultImage->bytes + 76);
     EXPECT_EQ(FieldAddressSaved(f.get(), orientation), f.work->savedImage->bytes + 76);
 }
@@ -218,25 +218,25 @@ TEST(TypedAccess, ScaleVFollowsScaleHOnlyWithScaleType1) {
     } kCases[] = {{1, 150, true}, {2, 100, false}, {0, 100, false}};
     for (const auto& c : kCases) {
         FieldContext f;
-        ASSERT_EQ(SetItemValue(f.get(), 87, c.scaleType), 1);
-        ASSERT_EQ(SetItemValue(f.get(), 90, 100), 1);
+        ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmScaleType, c.scaleType), 1);
+        ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmScaleV, 100), 1);
         f.Field(90)->flags &= ~kFieldChangeMask;
-        ASSERT_EQ(SetItemValue(f.get(), 89, 150), 1);
-        EXPECT_EQ(GetItemValue(f.get(), 89), 150u) << c.scaleType;
-        EXPECT_EQ(GetItemValue(f.get(), 90), c.scaleV) << c.scaleType;
+        ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmScaleH, 150), 1);
+        EXPECT_EQ(GetItemValue(f.get(), FieldId::vdmScaleH), 150u) << c.scaleType;
+        EXPECT_EQ(GetItemValue(f.get(), FieldId::vdmScaleV), c.scaleV) << c.scaleType;
         EXPECT_EQ((f.Field(90)->flags & kFieldChangeMask) == kFieldChanged, c.vMarked) << c.scaleType;
     }
 }
 
 TEST(TypedAccess, MissingPiecesReadZeroAndWriteNothing) {
     FieldContext f(false);
-    GetItemValue(f.get(), 7); // takes the place sizes before the checks below
+    GetItemValue(f.get(), FieldId::dmOrientation); // takes the place sizes before the checks below
     FieldDescriptor* out = f.Field(7);
-    EXPECT_EQ(GetItemValue(f.get(), 1600, &out), 0u);
+    EXPECT_EQ(GetItemValue(f.get(), FieldIdOf(1600), &out), 0u);
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(SetItemValue(f.get(), 1600, 1), 0);
-    EXPECT_EQ(GetItemValue(nullptr, 7), 0u);
-    EXPECT_EQ(SetItemValue(nullptr, 7, 1), 0);
+    EXPECT_EQ(SetItemValue(f.get(), FieldIdOf(1600), 1), 0);
+    EXPECT_EQ(GetItemValue(nullptr, FieldId::dmOrientation), 0u);
+    EXPECT_EQ(SetItemValue(nullptr, FieldId::dmOrientation, 1), 0);
     EXPECT_EQ(GetFieldValue(f.get(), nullptr), 0u);
     EXPECT_EQ(SetFieldValue(f.get(), nullptr, 1), 0);
     EXPECT_EQ(FieldAddress(nullptr, f.Field(7)), nullptr);
@@ -244,30 +244,30 @@ TEST(TypedAccess, MissingPiecesReadZeroAndWriteNothing) {
 
     // No saved or default image.
     EXPECT_EQ(FieldAddressSaved(f.get(), f.Field(7)), nullptr);
-    EXPECT_EQ(SetItemValueSaved(f.get(), 7, 1), 0);
-    EXPECT_EQ(GetItemValueDefault(f.get(), 7), 0u);
+    EXPECT_EQ(SetItemValueSaved(f.get(), FieldId::dmOrientation, 1), 0);
+    EXPECT_EQ(GetItemValueDefault(f.get(), FieldId::dmOrientation), 0u);
 
     // Without a work area nothing is written (the modified word has no home).
     UiState* work = f.context.work;
     f.context.work = nullptr;
-    EXPECT_EQ(SetItemValue(f.get(), 12, 7), 0);
+    EXPECT_EQ(SetItemValue(f.get(), FieldId::dmCopies, 7), 0);
     EXPECT_EQ(f.Field(12)->flags & kFieldChangeMask, 0u);
     f.context.work = work;
-    EXPECT_EQ(GetItemValue(f.get(), 12), 0u);
+    EXPECT_EQ(GetItemValue(f.get(), FieldId::dmCopies), 0u);
 
     // Without an image, no place at all.
     SettingsImage* image = f.context.image;
     f.context.image = nullptr;
-    EXPECT_EQ(SetItemValue(f.get(), 12, 7), 0);
-    EXPECT_EQ(GetItemOption(f.get(), 36), 0u); // 0 would map to an option
+    EXPECT_EQ(SetItemValue(f.get(), FieldId::dmCopies, 7), 0);
+    EXPECT_EQ(GetItemOption(f.get(), FieldId::vdmUIModeChange), 0u); // 0 would map to an option
     EXPECT_EQ(f.work->modified, 0u);
     f.context.image = image;
 
     // Without a dictionary, no field.
     FieldDictionary* dictionary = f.context.dictionary;
     f.context.dictionary = nullptr;
-    EXPECT_EQ(SetItemValue(f.get(), 12, 7), 0);
-    EXPECT_EQ(GetItemValue(f.get(), 12), 0u);
+    EXPECT_EQ(SetItemValue(f.get(), FieldId::dmCopies, 7), 0);
+    EXPECT_EQ(GetItemValue(f.get(), FieldId::dmCopies), 0u);
     f.context.dictionary = dictionary;
 }
 
@@ -331,7 +331,7 @@ TEST(FieldPlaces, DamagedAreaBasesRefuseThePlacesTheyCannotHold) {
         std::vector<BYTE> before(f.Bytes(), f.Bytes() + sizeof(SettingsImage));
         for (std::uint16_t id : c.refused) {
             EXPECT_EQ(FieldAddress(f.get(), f.Field(id)), nullptr) << c.what << " " << id;
-            EXPECT_EQ(SetItemValue(f.get(), id, 0xFFFFFFFFu), 0) << c.what << " " << id;
+            EXPECT_EQ(SetItemValue(f.get(), FieldIdOf(id), 0xFFFFFFFFu), 0) << c.what << " " << id;
         }
         EXPECT_EQ(std::memcmp(before.data(), f.Bytes(), before.size()), 0) << c.what;
         for (std::uint16_t id : c.kept) {
@@ -435,20 +435,20 @@ TEST(FieldText, OptionOrTextLoadsTheStringOfTextFields) {
     FieldContext f;
     f.context.resourceModule = LoadLibraryW((machine.DriverFolder() + u"PRNUI1us.so").c_str());
     ASSERT_NE(f.context.resourceModule, nullptr);
-    ASSERT_EQ(SetItemOptionOrText(f.get(), 698, 41), 1);
+    ASSERT_EQ(SetItemOptionOrText(f.get(), FieldId::vdmiCDCVerStr, 41), 1);
     WCHAR buffer[20];
     GetFieldText(f.get(), f.Field(698), buffer, 20);
     EXPECT_EQ(std::u16string(buffer), u"A4");
     EXPECT_EQ(std::u16string(f.work->text), u"A4");
-    ASSERT_EQ(SetItemOptionOrText(f.get(), 698, 2), 1);
+    ASSERT_EQ(SetItemOptionOrText(f.get(), FieldId::vdmiCDCVerStr, 2), 1);
     GetFieldText(f.get(), f.Field(698), buffer, 20);
     EXPECT_EQ(std::u16string(buffer), u"Tray 1");
     FreeLibrary(f.context.resourceModule);
     f.context.resourceModule = nullptr;
     // Other fields take the option.
-    ASSERT_EQ(SetItemOptionOrText(f.get(), 7, 2027), 1);
-    EXPECT_EQ(GetItemValue(f.get(), 7), 2u);
-    EXPECT_EQ(SetItemOptionOrText(f.get(), 1600, 1), 0);
+    ASSERT_EQ(SetItemOptionOrText(f.get(), FieldId::dmOrientation, 2027), 1);
+    EXPECT_EQ(GetItemValue(f.get(), FieldId::dmOrientation), 2u);
+    EXPECT_EQ(SetItemOptionOrText(f.get(), FieldIdOf(1600), 1), 0);
 }
 
 TEST(ValueMaps, OneSegmentAndNoMap) {
@@ -469,10 +469,10 @@ TEST(ValueMaps, OneSegmentAndNoMap) {
         FieldDescriptor* d = f.Field(c.id);
         EXPECT_EQ(MapValueToOption(f.get(), d, c.value), c.option) << c.id << " " << c.value;
         EXPECT_EQ(IsValueMapped(f.get(), d, c.value), c.mapped) << c.id << " " << c.value;
-        ASSERT_EQ(SetItemValue(f.get(), c.id, c.value), 1);
-        EXPECT_EQ(GetItemOption(f.get(), c.id), c.option) << c.id;
-        ASSERT_EQ(SetItemOption(f.get(), c.id, c.option), 1);
-        EXPECT_EQ(GetItemValue(f.get(), c.id), c.value) << c.id;
+        ASSERT_EQ(SetItemValue(f.get(), FieldIdOf(c.id), c.value), 1);
+        EXPECT_EQ(GetItemOption(f.get(), FieldIdOf(c.id)), c.option) << c.id;
+        ASSERT_EQ(SetItemOption(f.get(), FieldIdOf(c.id), c.option), 1);
+        EXPECT_EQ(GetItemValue(f.get(), FieldIdOf(c.id)), c.value) << c.id;
     }
     // An option without a row is stored as it stands.
     EXPECT_EQ(MapOptionToValue(f.get(), f.Field(7), 9), 9u);
@@ -489,20 +489,20 @@ TEST(ValueMaps, SecondSegmentsByOrientationAndSheet) {
     EXPECT_EQ(MapValueToOption(f.get(), nup, 97), 6261u);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 3), 3u);
     EXPECT_EQ(MapOptionToValue(f.get(), nup, 6287), 97u) << "the landscape picture of layout 97";
-    ASSERT_EQ(SetItemValue(f.get(), 7, 2), 1);
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::dmOrientation, 2), 1);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 97), 6287u);
     EXPECT_EQ(MapValueToOption(f.get(), nup, 3), 6291u);
     EXPECT_EQ(IsValueMapped(f.get(), nup, 3), 1);
     EXPECT_EQ(MapOptionToValue(f.get(), nup, 6287), 97u);
-    ASSERT_EQ(SetItemOption(f.get(), 92, 6291), 1);
-    EXPECT_EQ(GetItemValue(f.get(), 92), 3u);
+    ASSERT_EQ(SetItemOption(f.get(), FieldId::vdmNUPType, 6291), 1);
+    EXPECT_EQ(GetItemValue(f.get(), FieldId::vdmNUPType), 3u);
     EXPECT_EQ(MapValueToOption(f.get(), f.Field(94), 3), 6341u);
 
     // Punch: the sheet decides, not the orientation. The landscape document printed 2-up (layout 3
     // above) lies on a portrait sheet; printed one page per sheet, on a landscape one.
-    ASSERT_EQ(SetItemValue(f.get(), 56, 1), 1); // vdmFuncSelectNup
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmFuncSelectNup, 1), 1); // vdmFuncSelectNup
     EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6396u);
-    ASSERT_EQ(SetItemValue(f.get(), 56, 0), 1);
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmFuncSelectNup, 0), 1);
     EXPECT_EQ(MapValueToOption(f.get(), punch, 1), 6403u);
     EXPECT_EQ(MapOptionToValue(f.get(), punch, 6402), 2u);
     EXPECT_EQ(MapValueToOption(f.get(), f.Field(121), 50), 6902u);
@@ -534,17 +534,17 @@ TEST(ValueMaps, PicturesOfTheOtherOrientationGiveTheirLayout) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.field) + " option " + std::to_string(c.option));
-        SetItemValue(f.get(), 7, c.landscape ? 2 : 1);
+        SetItemValue(f.get(), FieldId::dmOrientation, c.landscape ? 2 : 1);
         ASSERT_EQ(IsSheetLandscape(f.get()), c.landscape ? 1 : 0);
         EXPECT_EQ(MapOptionToValue(f.get(), f.Field(c.field), c.option), c.value);
-        ASSERT_EQ(SetItemOption(f.get(), c.field, c.option), 1);
-        EXPECT_EQ(GetItemValue(f.get(), c.field), c.value);
+        ASSERT_EQ(SetItemOption(f.get(), FieldIdOf(c.field), c.option), 1);
+        EXPECT_EQ(GetItemValue(f.get(), FieldIdOf(c.field)), c.value);
         EXPECT_EQ(IsValueMapped(f.get(), f.Field(c.field), c.value), 1);
     }
     for (std::uint16_t field : {92, 94, 120, 121}) {
         const FieldValueMapRow* map = f.Field(field)->side->valueMap;
         for (int landscape = 0; landscape < 2; ++landscape) {
-            SetItemValue(f.get(), 7, landscape ? 2 : 1);
+            SetItemValue(f.get(), FieldId::dmOrientation, landscape ? 2 : 1);
             // Both segments, each ended by a row of option 0.
             const FieldValueMapRow* row = map;
             for (int segment = 0; segment < 2; ++segment, ++row) {
@@ -557,7 +557,7 @@ TEST(ValueMaps, PicturesOfTheOtherOrientationGiveTheirLayout) {
         }
     }
     // What the active segment holds stays; another field's value is not carried.
-    SetItemValue(f.get(), 7, 2);
+    SetItemValue(f.get(), FieldId::dmOrientation, 2);
     EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(92), 3), 3u);
     EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(92), 2), 3u);
     EXPECT_EQ(CarryToActiveSegment(f.get(), f.Field(94), 19), 17u);
@@ -576,12 +576,12 @@ TEST(ValueMaps, HiddenOptionsAndPaperAliases) {
     EXPECT_EQ(IsValueMapped(f.get(), d, 2), 0);
     EXPECT_EQ(MapValueToOption(f.get(), d, 3), 11u);
     EXPECT_EQ(IsValueMapped(f.get(), d, 3), 1);
-    ASSERT_EQ(SetItemValue(f.get(), 35, 2), 1);
-    EXPECT_EQ(GetItemOption(f.get(), 35), 2u);
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmMachineID, 2), 1);
+    EXPECT_EQ(GetItemOption(f.get(), FieldId::vdmMachineID), 2u);
 
     // The paper alias table is empty as built: tray fields map as the others, the locked tray too.
-    ASSERT_EQ(IsTrayField(13), 1);
-    ASSERT_EQ(SetItemValue(f.get(), 10419, 1), 1); // vdmLock000InfoBitTray
+    ASSERT_EQ(IsTrayField(FieldId::dmDefaultSource), 1);
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmLock000InfoBitTray, 1), 1); // vdmLock000InfoBitTray
     EXPECT_EQ(MapValueToOption(f.get(), f.Field(13), 256), 6u);
     EXPECT_EQ(MapOptionToValue(f.get(), f.Field(13), 6), 256u);
 }

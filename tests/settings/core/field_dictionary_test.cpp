@@ -41,6 +41,22 @@ std::uint32_t AreaOf(const StaticFieldDescriptor& s) {
     return static_cast<std::uint32_t>((s.typeWord >> 30) & 0x3);
 }
 
+// The accessors by field id take a FieldId and nothing else: a bare number (of any width) where a
+// field id is expected does not build, while the generated name does.
+template <typename Id>
+concept ReachesFieldsBy = requires(SettingsContext* c, Id id) {
+    FindField(c, id);
+    FieldKeyName(c, id);
+    GetItemValue(c, id);
+    GetItemOption(c, id);
+    SetItemValue(c, id, 0);
+    SetItemOption(c, id, 0);
+    SetItemOptionOrText(c, id, 0);
+};
+static_assert(ReachesFieldsBy<FieldId>);
+static_assert(!ReachesFieldsBy<int> && !ReachesFieldsBy<unsigned> && !ReachesFieldsBy<std::uint16_t> &&
+              !ReachesFieldsBy<std::uint64_t>);
+
 std::string Name(const WCHAR* name) {
     std::string out;
     for (; name && *name; ++name) {
@@ -382,7 +398,7 @@ TEST(FieldDictionary, RunTimeRowsAreConvertedFromTheStaticOnes) {
 TEST(FieldDictionary, ChangeStatesBelongToEachContext) {
     FieldContext a;
     FieldContext b;
-    ASSERT_EQ(SetItemValue(a.get(), 12, 3), 1);
+    ASSERT_EQ(SetItemValue(a.get(), FieldId::dmCopies, 3), 1);
     EXPECT_EQ(a.Field(12)->flags & kFieldChangeMask, kFieldChanged);
     EXPECT_EQ(b.Field(12)->flags & kFieldChangeMask, 0u);
     EXPECT_EQ(GetStaticFieldTable()[11].flags & kFieldChangeMask, 0u);
@@ -402,9 +418,9 @@ TEST(FindField, EveryIdFindsItsOwnRowAndOtherNumbersNone) {
     for (unsigned id : {0u, 1559u, 1600u, 1992u, 1993u, 9999u, 10000u, 10435u, 11992u, 18443u, 65535u}) {
         EXPECT_EQ(f.Field(static_cast<std::uint16_t>(id)), nullptr) << id;
     }
-    EXPECT_EQ(FindField(nullptr, 7), nullptr);
+    EXPECT_EQ(FindField(nullptr, FieldId::dmOrientation), nullptr);
     SettingsContext empty{};
-    EXPECT_EQ(FindField(&empty, 7), nullptr);
+    EXPECT_EQ(FindField(&empty, FieldId::dmOrientation), nullptr);
 }
 
 TEST(FindField, ByKeyThroughTheRowsThenTheModelEntries) {
@@ -424,11 +440,11 @@ TEST(FindField, ByKeyThroughTheRowsThenTheModelEntries) {
 
 TEST(FindField, KeyNames) {
     FieldContext f;
-    EXPECT_EQ(Name(FieldKeyName(f.get(), 7)), "dmOrientation");
-    EXPECT_EQ(Name(FieldKeyName(f.get(), 10434)), Name(StaticRow(10434)->name));
-    EXPECT_EQ(FieldKeyName(f.get(), 704), nullptr);
-    EXPECT_EQ(FieldKeyName(f.get(), 1600), nullptr);
-    EXPECT_EQ(FieldKeyName(nullptr, 7), nullptr);
+    EXPECT_EQ(Name(FieldKeyName(f.get(), FieldId::dmOrientation)), "dmOrientation");
+    EXPECT_EQ(Name(FieldKeyName(f.get(), FieldId::vdmLockDstResolutionBoth)), Name(StaticRow(10434)->name));
+    EXPECT_EQ(FieldKeyName(f.get(), FieldId::vdmJobBinder), nullptr);
+    EXPECT_EQ(FieldKeyName(f.get(), FieldIdOf(1600)), nullptr);
+    EXPECT_EQ(FieldKeyName(nullptr, FieldId::dmOrientation), nullptr);
 }
 
 } // namespace

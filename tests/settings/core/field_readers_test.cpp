@@ -20,7 +20,7 @@ namespace {
 constexpr int kDriverSlotModelKind = 36;
 
 std::string NameOf(const SettingsContext* context, std::uint16_t id) {
-    LPCWSTR name = FieldKeyName(context, id);
+    LPCWSTR name = FieldKeyName(context, FieldIdOf(id));
     std::string out;
     for (; name && *name; ++name) {
         out.push_back(static_cast<char>(*name));
@@ -157,21 +157,21 @@ TEST_F(FieldReadersTest, EveryReaderReadsItsFieldAndTrayFiveFollowsTheModelKind)
 
 TEST_F(FieldReadersTest, FirstReadFillsTheSlotAndLaterReadsGoThroughIt) {
     SettingsContext* context = Context();
-    ASSERT_TRUE(SetItemValue(context, 10175, 9));
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmTray1Paper, 9));
     EXPECT_EQ(ReaderSlotDescriptor(context, kReadTray1Paper), nullptr);
     EXPECT_EQ(ReadCachedField(context, kReadTray1Paper), 9u);
-    FieldDescriptor* tray1 = FindField(context, 10175);
+    FieldDescriptor* tray1 = FindField(context, FieldId::vdmTray1Paper);
     EXPECT_EQ(ReaderSlotDescriptor(context, kReadTray1Paper), tray1);
 
     // A value written between two reads is seen: the slot keeps the field, not its value.
-    ASSERT_TRUE(SetItemValue(context, 10175, 8));
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmTray1Paper, 8));
     EXPECT_EQ(ReadCachedField(context, kReadTray1Paper), 8u);
     // A new settings image is seen too.
     SettingsImage* other = FieldContext::NewImage();
     std::memcpy(other, context->image, sizeof(SettingsImage));
     SettingsImage* original = context->image;
     context->image = other;
-    ASSERT_TRUE(SetItemValue(context, 10175, 3));
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmTray1Paper, 3));
     EXPECT_EQ(ReadCachedField(context, kReadTray1Paper), 3u);
     context->image = original;
     std::free(other);
@@ -179,8 +179,8 @@ TEST_F(FieldReadersTest, FirstReadFillsTheSlotAndLaterReadsGoThroughIt) {
 
     // The reader reads through its slot without looking the field up again: a slot pointed at
     // another field reads that field.
-    ASSERT_TRUE(SetItemValue(context, 10176, 12));
-    context->work->readerSlots[kReadTray1Paper] = FindField(context, 10176);
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmTray2Paper, 12));
+    context->work->readerSlots[kReadTray1Paper] = FindField(context, FieldId::vdmTray2Paper);
     EXPECT_EQ(ReadCachedField(context, kReadTray1Paper), 12u);
     ResetFieldReaders(context);
     EXPECT_EQ(ReaderSlotDescriptor(context, kReadTray1Paper), nullptr);
@@ -188,7 +188,7 @@ TEST_F(FieldReadersTest, FirstReadFillsTheSlotAndLaterReadsGoThroughIt) {
     EXPECT_EQ(ReaderSlotDescriptor(context, kReadTray1Paper), tray1);
 
     // Readers of one field keep their own slots.
-    ASSERT_TRUE(SetItemValue(context, 10093, 1));
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmOutputOption2TypeFIN2NoPunch, 1));
     EXPECT_EQ(ReadCachedField(context, kReadOptFIN2NoPunch), 1u);
     EXPECT_EQ(ReaderSlotDescriptor(context, kReadOptFIN2NoPunchSecond), nullptr);
     EXPECT_EQ(ReadCachedField(context, kReadOptFIN2NoPunchSecond), 1u);
@@ -201,9 +201,9 @@ TEST_F(FieldReadersTest, MissingFieldReadsZeroAndIsLookedUpAgain) {
     EXPECT_EQ(ReaderSlotDescriptor(context, kReadTray1Paper), nullptr);
     // Once the field exists the next read finds it.
     bare.WithImages(false);
-    ASSERT_TRUE(SetItemValue(context, 10175, 5));
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmTray1Paper, 5));
     EXPECT_EQ(ReadCachedField(context, kReadTray1Paper), 5u);
-    EXPECT_EQ(ReaderSlotDescriptor(context, kReadTray1Paper), FindField(context, 10175));
+    EXPECT_EQ(ReaderSlotDescriptor(context, kReadTray1Paper), FindField(context, FieldId::vdmTray1Paper));
 
     // Bad arguments read 0 and change nothing; a context without a work area reads uncached.
     EXPECT_EQ(ReadCachedField(nullptr, kReadTray1Paper), 0u);
@@ -222,8 +222,8 @@ TEST_F(FieldReadersTest, MissingFieldReadsZeroAndIsLookedUpAgain) {
 
 TEST_F(FieldReadersTest, TrayFiveSlotKeepsTheFieldItFoundFirst) {
     SettingsContext* context = Context();
-    ASSERT_TRUE(SetItemValue(context, 10179, 9));  // tray 5
-    ASSERT_TRUE(SetItemValue(context, 10200, 12)); // large capacity
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmTray5Paper, 9));       // tray 5
+    ASSERT_TRUE(SetItemValue(context, FieldId::vdmTray26PaperLCT1, 12)); // large capacity
     SetModelKind(144);
     EXPECT_EQ(ReadCachedField(context, kReadTray5Paper), 9u);
     // The model kind does not change for a living context; the slot keeps tray 5 regardless.
@@ -232,8 +232,8 @@ TEST_F(FieldReadersTest, TrayFiveSlotKeepsTheFieldItFoundFirst) {
 
     FieldContext other;
     other.record.slot[kDriverSlotModelKind] = 142;
-    ASSERT_TRUE(SetItemValue(other.get(), 10179, 9));
-    ASSERT_TRUE(SetItemValue(other.get(), 10200, 12));
+    ASSERT_TRUE(SetItemValue(other.get(), FieldId::vdmTray5Paper, 9));
+    ASSERT_TRUE(SetItemValue(other.get(), FieldId::vdmTray26PaperLCT1, 12));
     EXPECT_EQ(ReadCachedField(other.get(), kReadTray5Paper), 12u);
     EXPECT_EQ(ReadCachedField(other.get(), kReadTray5Paper), ReadCachedField(other.get(), kReadLctPaper));
 }
@@ -275,7 +275,7 @@ TEST_F(FieldReadersTest, OptionGroupsAnswerForTheirOptions) {
     for (const Case& c : cases) {
         FieldContext shell;
         for (std::uint16_t field : c.options) {
-            ASSERT_TRUE(SetItemValue(shell.get(), field, 1)) << field;
+            ASSERT_TRUE(SetItemValue(shell.get(), FieldIdOf(field), 1)) << field;
         }
         for (const auto& g : groups) {
             bool expected = false;

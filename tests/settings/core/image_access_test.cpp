@@ -40,13 +40,13 @@ TEST(WorkByteTest, DirectWritesRecordNoChange) {
     shell.WithImages();
     SetWorkField707To3(shell.get());
     EXPECT_EQ(GetWorkField707(shell.get()), 3);
-    FieldDescriptor* d = FindField(shell.get(), 707);
+    FieldDescriptor* d = FindField(shell.get(), FieldId::vdmOSKind);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->flags & kFieldChangeMask, 0u);
     EXPECT_EQ(shell.work->modified, 0u);
     // The byte is the dictionary's place of the field, the low 8 bits of the value.
     SetWorkField722(shell.get(), 0x1FE);
-    EXPECT_EQ(GetItemValue(shell.get(), 722), 0xFEu);
+    EXPECT_EQ(GetItemValue(shell.get(), FieldIdOf(722)), 0xFEu);
     EXPECT_EQ(GetSettingsImage(shell.get())->bytes[1235], 0xFE);
     SettingsImage* other = ContextShell::NewImage();
     SetDevmodeWorkField714(other, 1);

@@ -157,7 +157,7 @@ TEST_F(LocaleTest, ANewContextSpeaksTheLanguageOfThePrintersHelpFile) {
     ASSERT_NE(german, nullptr);
     EXPECT_EQ(S(german->work->languageCode), u"gm") << "the table's spelling";
     EXPECT_EQ(GetItemValue(german, FieldId::vdmLanguageID), 4u);
-    EXPECT_EQ(GetItemValue(german, 170), 4u) << "vdmDspLanguageID";
+    EXPECT_EQ(GetItemValue(german, FieldId::vdmDspLanguageID), 4u) << "vdmDspLanguageID";
     EXPECT_EQ(GetHelpLanguageId(german), 4);
     EXPECT_EQ(S(GetHelpLanguageCode(german)), u"gm");
     EXPECT_EQ(S(german->work->helpFileName), u"PRNDV1GM.chm");
@@ -235,7 +235,7 @@ TEST_F(LocaleTest, AJapaneseHelpFileGivesTheJapaneseDefaultFonts) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLanguageID), 0u);
     WCHAR font[64] = {};
-    GetFieldText(c, FindField(c, 115), font, 64); // vdmHFFontName
+    GetFieldText(c, FindField(c, FieldId::vdmHFFontName), font, 64); // vdmHFFontName
     EXPECT_EQ(S(font), u"ＭＳ Ｐゴシック");
 }
 

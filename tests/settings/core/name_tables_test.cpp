@@ -62,7 +62,8 @@ TEST(NameTables, MessagesAreModelEntriesOfTheSameId) {
 
 TEST(NameTables, LockKeysCoverTheirRangeUnderTheBuiltInField) {
     for (unsigned key = 10000; key <= 11976; ++key) {
-        const SymbolRow* row = FindSymbolByValue(nullptr, 1018, static_cast<std::uint16_t>(key));
+        const SymbolRow* row =
+            FindSymbolByValue(nullptr, FieldId::wdmBuiltInFunc, static_cast<std::uint16_t>(key));
         ASSERT_NE(row, nullptr) << key;
         EXPECT_EQ(row->value, key);
         EXPECT_EQ(row->storedValue, key);
@@ -70,8 +71,8 @@ TEST(NameTables, LockKeysCoverTheirRangeUnderTheBuiltInField) {
         EXPECT_EQ(std::strncmp(row->name, "BF_", 3), 0) << row->name;
         EXPECT_EQ(FindSymbolByName(nullptr, row->name), row) << row->name;
     }
-    EXPECT_STREQ(FindSymbolByValue(nullptr, 1018, 10000)->name, "BF_vdmMachineID");
-    EXPECT_EQ(FindSymbolByValue(nullptr, 1018, 11977), nullptr);
+    EXPECT_STREQ(FindSymbolByValue(nullptr, FieldId::wdmBuiltInFunc, 10000)->name, "BF_vdmMachineID");
+    EXPECT_EQ(FindSymbolByValue(nullptr, FieldId::wdmBuiltInFunc, 11977), nullptr);
 }
 
 // Every symbol row either stands for a value of a real field (flag set) or for none (field 0,
@@ -124,13 +125,13 @@ TEST(NameTables, SpotChecksOfNamedRows) {
         {0, 7, "Opt_Bank", 0},                 // device option
     };
     for (const auto& c : byValue) {
-        const SymbolRow* row = FindSymbolByValue(nullptr, c.field, c.value);
+        const SymbolRow* row = FindSymbolByValue(nullptr, static_cast<FieldId>(c.field), c.value);
         ASSERT_NE(row, nullptr) << c.name;
         EXPECT_STREQ(row->name, c.name);
         EXPECT_EQ(row->storedValue, c.stored) << c.name;
     }
     // The value searched is the symbol value, not the stored value.
-    EXPECT_EQ(FindSymbolByValue(nullptr, 10175, 9), nullptr);
+    EXPECT_EQ(FindSymbolByValue(nullptr, FieldId::vdmTray1Paper, 9), nullptr);
 
     const SymbolRow* reset = FindSymbolByName(nullptr, "BUILT_IN_FUNC_RESET");
     ASSERT_NE(reset, nullptr);
@@ -163,9 +164,9 @@ TEST(NameTables, UnknownIdsAndNamesGiveNull) {
         EXPECT_EQ(FindMessageByName(nullptr, name), nullptr) << NameOf(name);
     }
     EXPECT_EQ(FindSymbolByName(nullptr, "bf_vdmMachineID"), nullptr);
-    EXPECT_EQ(FindSymbolByValue(nullptr, 1018, 9999), nullptr);
-    EXPECT_EQ(FindSymbolByValue(nullptr, 1, 0), nullptr);
-    EXPECT_EQ(FindSymbolByValue(nullptr, 65535, 1), nullptr);
+    EXPECT_EQ(FindSymbolByValue(nullptr, FieldId::wdmBuiltInFunc, 9999), nullptr);
+    EXPECT_EQ(FindSymbolByValue(nullptr, FieldId::dmDeviceName, 0), nullptr);
+    EXPECT_EQ(FindSymbolByValue(nullptr, static_cast<FieldId>(65535), 1), nullptr);
     EXPECT_EQ(FindMessageById(nullptr, 333), nullptr);
     EXPECT_EQ(FindMessageById(nullptr, 376), nullptr);
     EXPECT_EQ(MessageAt(nullptr, -1), nullptr);
@@ -175,9 +176,10 @@ TEST(NameTables, UnknownIdsAndNamesGiveNull) {
 // A context's own tables are searched in place of the static ones; a context without them
 // falls back to the static tables.
 TEST(NameTables, LookupsUseTheContextTables) {
-    const ModelEntry entries[] = {{12, 5, "VPD_Own"}};
-    const SymbolRow first[] = {{12, 5, 0x10003, 1, "OWN_A", 7}};
-    const SymbolRow second[] = {{12, 5, 4, 1, "OWN_B", 8}, {12, 5, 3, 1, "OWN_C", 9}};
+    const ModelEntry entries[] = {{FieldId::dmCopies, 5, "VPD_Own"}};
+    const SymbolRow first[] = {{FieldId::dmCopies, 5, 0x10003, 1, "OWN_A", 7}};
+    const SymbolRow second[] = {{FieldId::dmCopies, 5, 4, 1, "OWN_B", 8},
+                                {FieldId::dmCopies, 5, 3, 1, "OWN_C", 9}};
     const MessageEntry messages[] = {{400, 1, "VPD_OwnMessage"}};
     const ModelEntryTable entryTable = {1, entries};
     const SymbolTable table1 = {1, first};
@@ -193,8 +195,8 @@ TEST(NameTables, LookupsUseTheContextTables) {
     EXPECT_EQ(ModelEntryById(&context, 10), nullptr);
     EXPECT_EQ(ModelEntryByName(&context, "VPD_Own"), &entries[0]);
     // Low 16 bits of the symbol value; the first table before the second.
-    EXPECT_EQ(FindSymbolByValue(&context, 12, 3), &first[0]);
-    EXPECT_EQ(FindSymbolByValue(&context, 12, 4), &second[0]);
+    EXPECT_EQ(FindSymbolByValue(&context, FieldId::dmCopies, 3), &first[0]);
+    EXPECT_EQ(FindSymbolByValue(&context, FieldId::dmCopies, 4), &second[0]);
     EXPECT_EQ(FindSymbolByName(&context, "OWN_C"), &second[1]);
     EXPECT_EQ(FindSymbolByName(&context, "BUILT_IN_FUNC_RESET"), nullptr);
     EXPECT_EQ(MessageCount(&context), 1);
@@ -213,7 +215,7 @@ TEST(NameTables, LookupsUseTheContextTables) {
     const MessageTable negative = {-3, messages};
     context.symbols1 = &broken;
     context.messages = &negative;
-    EXPECT_EQ(FindSymbolByValue(&context, 12, 4), &second[0]);
+    EXPECT_EQ(FindSymbolByValue(&context, FieldId::dmCopies, 4), &second[0]);
     EXPECT_EQ(MessageCount(&context), 0);
     EXPECT_EQ(FindMessageById(&context, 400), nullptr);
 }

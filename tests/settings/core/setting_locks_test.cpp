@@ -36,12 +36,12 @@ TEST(SettingLocksTest, EachTestReadsOnlyItsOwnBit) {
     }
     EXPECT_EQ(IsAnyLockBitSet(context), 0);
     for (const LockTest& on : kLockTests) {
-        SetItemValue(context, on.field, 1);
+        SetItemValue(context, static_cast<FieldId>(on.field), 1);
         for (const LockTest& lock : kLockTests) {
             EXPECT_EQ(lock.test(context), &lock == &on ? 1 : 0) << lock.name << " with " << on.name << " on";
         }
         EXPECT_EQ(IsAnyLockBitSet(context), 1) << on.name;
-        SetItemValue(context, on.field, 0);
+        SetItemValue(context, static_cast<FieldId>(on.field), 0);
     }
     EXPECT_EQ(IsDefaultLocked(nullptr), 0);
     EXPECT_EQ(IsAnyLockBitSet(nullptr), 0);
@@ -52,16 +52,16 @@ TEST(SettingLocksTest, AnyLockBitCoversTheUnnamedBitsAndNothingBeyond) {
     SettingsContext* context = shell.get();
     // vdmLock001InfoBit1-7 have no test of their own but count as locks.
     for (std::uint16_t id = 10427; id <= 10433; ++id) {
-        SetItemValue(context, id, 1);
+        SetItemValue(context, static_cast<FieldId>(id), 1);
         EXPECT_EQ(IsAnyLockBitSet(context), 1) << id;
-        SetItemValue(context, id, 0);
+        SetItemValue(context, static_cast<FieldId>(id), 0);
     }
     // The fields around the lock bits are not lock bits.
-    SetItemValue(context, 10417, 1);
-    SetItemValue(context, 10434, 7);
+    SetItemValue(context, FieldId::vdmLockInfoLockSmallPaperTray, 1);
+    SetItemValue(context, FieldId::vdmLockDstResolutionBoth, 7);
     EXPECT_EQ(IsAnyLockBitSet(context), 0);
-    EXPECT_EQ(IsLockBitOn(context, 10417), 0);
-    EXPECT_EQ(IsLockBitOn(context, 10434), 0);
+    EXPECT_EQ(IsLockBitOn(context, FieldId::vdmLockInfoLockSmallPaperTray), 0);
+    EXPECT_EQ(IsLockBitOn(context, FieldId::vdmLockDstResolutionBoth), 0);
 }
 
 // The questions that other parts ask about locks, in the form they ask them: the tray lock of a

@@ -33,20 +33,21 @@ TEST(TrayFieldsTest, ExactlyTheThirtyFourTrayFields) {
     // Every id of the set names a tray field of the dictionary, and no other id answers 1.
     FieldContext shell;
     for (int i = 0; i < count; ++i) {
-        LPCWSTR name = FieldKeyName(shell.get(), fields[i]);
+        LPCWSTR name = FieldKeyName(shell.get(), static_cast<FieldId>(fields[i]));
         ASSERT_NE(name, nullptr) << fields[i];
         const std::u16string text(name);
         EXPECT_TRUE(text.find(u"Tray") != text.npos || text == u"dmDefaultSource") << gryn::test::Utf8(text);
-        EXPECT_EQ(IsTrayField(fields[i]), 1) << fields[i];
+        EXPECT_EQ(IsTrayField(static_cast<FieldId>(fields[i])), 1) << fields[i];
     }
     int answered = 0;
     for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
-        answered += IsTrayField(static_cast<std::uint16_t>(id));
+        answered += IsTrayField(static_cast<FieldId>(static_cast<std::uint16_t>(id)));
     }
     EXPECT_EQ(answered, 34);
-    EXPECT_EQ(IsTrayField(1004), 0); // wdmChapterUseTrayNum sits between the chapter trays
-    EXPECT_EQ(IsTrayField(1005), 1);
-    EXPECT_EQ(IsTrayField(1121), 0);
+    EXPECT_EQ(IsTrayField(FieldId::wdmChapterPrint),
+              0); // wdmChapterUseTrayNum sits between the chapter trays
+    EXPECT_EQ(IsTrayField(FieldId::wdmChapterUseTray4), 1);
+    EXPECT_EQ(IsTrayField(FieldId::wdmFreeSize1Orient), 0);
 }
 
 TEST(InputCharTest, NamesAndTextsInBothFeatureForms) {
@@ -99,13 +100,13 @@ TEST(InputCharTest, NamesAndTextsInBothFeatureForms) {
 }
 
 TEST(FieldOptionLinkTest, FindsTheLinkOfAField) {
-    const FieldOptionLink* link = FindFieldOptionLink(37); // vdmPresetNo
+    const FieldOptionLink* link = FindFieldOptionLink(FieldId::vdmPresetNo); // vdmPresetNo
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->entry, 1001);
     EXPECT_EQ(link->option, 2001);
-    EXPECT_EQ(FindFieldOptionLink(8)->option, 2017);
-    EXPECT_EQ(FindFieldOptionLink(12), nullptr);
-    EXPECT_EQ(FindFieldOptionLink(0), nullptr) << "the end row is no link";
+    EXPECT_EQ(FindFieldOptionLink(FieldId::dmPaperSize)->option, 2017);
+    EXPECT_EQ(FindFieldOptionLink(FieldId::dmCopies), nullptr);
+    EXPECT_EQ(FindFieldOptionLink(FieldId{}), nullptr) << "the end row is no link";
 }
 
 namespace {
@@ -151,13 +152,13 @@ TEST(NodeQueriesTest, NodeOfTheFieldsModelKeyAndWhetherRulesDisableIt) {
 
     EXPECT_EQ(NodeOfItemDirect(context, FieldId::vdmFuncSelectDuplex), &byModelKey)
         << "the key is the field's model key, not its id";
-    EXPECT_EQ(NodeOfItemDirect(context, 12), nullptr) << "no entry of dmCopies' key";
-    EXPECT_EQ(NodeOfItemDirect(context, 2000), nullptr) << "no such field";
+    EXPECT_EQ(NodeOfItemDirect(context, FieldId::dmCopies), nullptr) << "no entry of dmCopies' key";
+    EXPECT_EQ(NodeOfItemDirect(context, static_cast<FieldId>(2000)), nullptr) << "no such field";
     EXPECT_EQ(IsItemDisabled(context, FieldId::vdmFuncSelectDuplex), 0);
     SetItemValue(context, FieldId::vdmLock000InfoBitDuplex, 1);
     EXPECT_EQ(IsItemDisabled(context, FieldId::vdmFuncSelectDuplex), 1);
-    EXPECT_EQ(IsItemDisabled(context, 0), 0);
-    EXPECT_EQ(IsItemDisabled(context, 12), 0);
+    EXPECT_EQ(IsItemDisabled(context, FieldId{}), 0);
+    EXPECT_EQ(IsItemDisabled(context, FieldId::dmCopies), 0);
     FreeEvalStack(context);
     context->model = nullptr;
     EXPECT_EQ(NodeOfItemDirect(context, FieldId::vdmFuncSelectDuplex), nullptr) << "no model";

@@ -61,7 +61,7 @@ TEST(SettingRulesTest, UnitsAndLocalePaper) {
     shell.WithImages();
     SettingsContext* c = shell.get();
     EXPECT_EQ(IsMetricUnit(c), 1);
-    SetItemValue(c, 171, 1);
+    SetItemValue(c, FieldId::vdmDspUnit, 1);
     EXPECT_EQ(IsMetricUnit(c), 0);
 
     struct {
@@ -74,9 +74,9 @@ TEST(SettingRulesTest, UnitsAndLocalePaper) {
         {1, 1, 1, 1, true, 9}, {0, 1, 1, 0, true, 3}, {1, 1, 0, 0, false, 1}, {0, 0, 0, 0, false, 9},
     };
     for (const auto& k : cases) {
-        SetItemValue(c, 242, k.driverType);
-        SetItemValue(c, 172, k.locale);
-        SetItemValue(c, 365, k.hidden16);
+        SetItemValue(c, FieldId::vdmDriverType, k.driverType);
+        SetItemValue(c, FieldId::vdmLocaleID, k.locale);
+        SetItemValue(c, FieldId::vdmHiddenFunc16, k.hidden16);
         g_eventAnswer = k.answer;
         const ModuleScope modules(c, k.answered);
         EXPECT_EQ(LocalePaper(c), k.paper) << k.driverType << k.locale << k.hidden16 << k.answer;
@@ -90,14 +90,14 @@ TEST(SettingRulesTest, ResolveOutputPaper) {
     SettingsContext* c = shell.get();
     const ModuleScope modules(c, true);
     g_eventAnswer = 1;
-    SetItemValue(c, 242, 1);
-    SetItemValue(c, 172, 1); // inch locale
-    SetItemValue(c, 8, 9);
-    SetItemValue(c, 46, 1026);
+    SetItemValue(c, FieldId::vdmDriverType, 1);
+    SetItemValue(c, FieldId::vdmLocaleID, 1); // inch locale
+    SetItemValue(c, FieldId::dmPaperSize, 9);
+    SetItemValue(c, FieldId::vdmOutPaperSize, 1026);
     EXPECT_EQ(ResolveOutputPaper(c), 1);
-    SetItemValue(c, 46, 1024);
+    SetItemValue(c, FieldId::vdmOutPaperSize, 1024);
     EXPECT_EQ(ResolveOutputPaper(c), 9); // the locale paper list is empty: same as the input
-    SetItemValue(c, 46, 13);
+    SetItemValue(c, FieldId::vdmOutPaperSize, 13);
     EXPECT_EQ(ResolveOutputPaper(c), 13);
     EXPECT_EQ(OutputSizeDiffers(c), 0);
     EXPECT_EQ(IsPaperInLocaleList(c, 9), 0);
@@ -109,23 +109,23 @@ TEST(SettingRulesTest, BalanceMacroAndModelCode) {
     shell.WithImages();
     SettingsContext* c = shell.get();
     SetBalanceMacroByResolution(600, c);
-    EXPECT_EQ(GetItemValue(c, 178), 17u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmBalanceMacro), 17u);
     SetBalanceMacroByResolution(1200, c);
-    EXPECT_EQ(GetItemValue(c, 178), 18u);
-    SetItemValue(c, 176, 1);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmBalanceMacro), 18u);
+    SetItemValue(c, FieldId::vdmUseUserMacro, 1);
     SetBalanceMacroByResolution(600, c);
-    EXPECT_EQ(GetItemValue(c, 178), 18u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmBalanceMacro), 18u);
 
-    SetItemValue(c, 242, 0);
+    SetItemValue(c, FieldId::vdmDriverType, 0);
     SetModelCodeField(c);
     FieldDescriptor* other = nullptr;
-    auto text = reinterpret_cast<const char*>(GetItemValue(c, 10274, &other));
+    auto text = reinterpret_cast<const char*>(GetItemValue(c, FieldId::vdmOther, &other));
     ASSERT_NE(other, nullptr);
     EXPECT_STREQ(text, ModelCodeString(0));
     EXPECT_EQ(other->flags & kFieldChangeMask, kFieldChanged);
-    SetItemValue(c, 242, 1);
+    SetItemValue(c, FieldId::vdmDriverType, 1);
     SetModelCodeField(c);
-    EXPECT_STREQ(reinterpret_cast<const char*>(GetItemValue(c, 10274)), ModelCodeString(1));
+    EXPECT_STREQ(reinterpret_cast<const char*>(GetItemValue(c, FieldId::vdmOther)), ModelCodeString(1));
 }
 
 TEST(SettingRulesTest, DriverIdFromModelIni) {
@@ -137,12 +137,12 @@ TEST(SettingRulesTest, DriverIdFromModelIni) {
     std::string section = gryn::test::Utf8(machine.Printer().driverName);
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(ini), "[" + section + "]\r\nDriverID=42\r\n"));
     EXPECT_EQ(ReadDriverId(shell.get()), 1);
-    EXPECT_EQ(GetItemValue(shell.get(), 684), 42u);
+    EXPECT_EQ(GetItemValue(shell.get(), FieldId::vdmDriverID), 42u);
     // A model INI name without a drive is taken in the driver folder; one with a drive as it is.
     shell.record.slot[kDrvModelIniName] = reinterpret_cast<std::uint64_t>(u"X:\\missing.ini");
-    SetItemValue(shell.get(), 684, 5);
+    SetItemValue(shell.get(), FieldId::vdmDriverID, 5);
     EXPECT_EQ(ReadDriverId(shell.get()), 1);
-    EXPECT_EQ(GetItemValue(shell.get(), 684), 0u);
+    EXPECT_EQ(GetItemValue(shell.get(), FieldId::vdmDriverID), 0u);
     ClosePrinter(printer);
 }
 
@@ -155,12 +155,12 @@ TEST(SettingRulesTest, Charsets) {
     } cases[] = {{"1252", 2}, {"932", 1}, {"949", 13}, {"1250", 3}, {"65001", 0}};
     for (const auto& k : cases) {
         machine.Set("System", "AnsiCodePage", k.codePage);
-        SetItemValue(f.get(), 613, 99);
-        SetItemValue(f.get(), 614, 99);
+        SetItemValue(f.get(), FieldId::vdmAuthUserNameCharSet, 99);
+        SetItemValue(f.get(), FieldId::vdmAuthPasswordCharSet, 99);
         SetAuthCharsets(f.get(), 2);
-        EXPECT_EQ(GetItemValue(f.get(), 613), 99u) << k.codePage;
-        EXPECT_EQ(GetItemValue(f.get(), 614), k.charset) << k.codePage;
+        EXPECT_EQ(GetItemValue(f.get(), FieldId::vdmAuthUserNameCharSet), 99u) << k.codePage;
+        EXPECT_EQ(GetItemValue(f.get(), FieldId::vdmAuthPasswordCharSet), k.charset) << k.codePage;
         SetAuthCharsets(f.get(), 3);
-        EXPECT_EQ(GetItemValue(f.get(), 613), k.charset) << k.codePage;
+        EXPECT_EQ(GetItemValue(f.get(), FieldId::vdmAuthUserNameCharSet), k.charset) << k.codePage;
     }
 }

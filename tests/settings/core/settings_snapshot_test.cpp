@@ -35,12 +35,13 @@ struct SnapshotContext : FieldContext {
     std::uint32_t StoreTable(std::uint16_t countId, std::uint16_t tableId, BYTE fill, std::uint32_t size) {
         ByteList bytes(size, fill);
         const std::uint32_t handle = StoreFontBlock(get(), bytes.data(), size);
-        WriteImageNumber(get(), context.image, countId, 1);
-        WriteImageNumber(get(), context.image, tableId, handle);
+        WriteImageNumber(get(), context.image, static_cast<FieldId>(countId), 1);
+        WriteImageNumber(get(), context.image, static_cast<FieldId>(tableId), handle);
         return handle;
     }
     std::uint32_t Handle(std::uint16_t tableId) {
-        return static_cast<std::uint32_t>(ReadImageNumber(get(), context.image, tableId));
+        return static_cast<std::uint32_t>(
+            ReadImageNumber(get(), context.image, static_cast<FieldId>(tableId)));
     }
     // The bytes of the block the current image's place refers to; empty when it refers to none.
     ByteList Table(std::uint16_t tableId) {

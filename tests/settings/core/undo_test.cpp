@@ -46,12 +46,12 @@ struct UndoContext : FieldContext {
                              std::uint32_t size = 128) {
         ByteList bytes(size, fill);
         const std::uint32_t handle = StoreFontBlock(get(), bytes.data(), size);
-        WriteImageNumber(get(), context.image, countId, 1);
-        WriteImageNumber(get(), context.image, tableId, handle);
+        WriteImageNumber(get(), context.image, static_cast<FieldId>(countId), 1);
+        WriteImageNumber(get(), context.image, static_cast<FieldId>(tableId), handle);
         return handle;
     }
     std::uint32_t HandleIn(SettingsImage* image, std::uint16_t tableId) {
-        return static_cast<std::uint32_t>(ReadImageNumber(get(), image, tableId));
+        return static_cast<std::uint32_t>(ReadImageNumber(get(), image, static_cast<FieldId>(tableId)));
     }
     // The bytes of the block the image's place refers to; empty when it refers to none.
     ByteList TableIn(SettingsImage* image, std::uint16_t tableId) {
@@ -303,8 +303,8 @@ TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
     ASSERT_NE(c, nullptr);
     const auto store = [c](std::uint16_t countId, std::uint16_t tableId, BYTE fill) {
         ByteList bytes(128, fill);
-        WriteImageNumber(c, c->image, countId, 1);
-        WriteImageNumber(c, c->image, tableId, StoreFontBlock(c, bytes.data(), 128));
+        WriteImageNumber(c, c->image, static_cast<FieldId>(countId), 1);
+        WriteImageNumber(c, c->image, static_cast<FieldId>(tableId), StoreFontBlock(c, bytes.data(), 128));
     };
     store(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 1);
     store(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 2);

@@ -130,13 +130,13 @@ TEST(UnitsTest, UserSizeLimitsRoundInwardsInTheDisplayUnit) {
         SetItemValue(context, FieldId::vdmDspUnit, c.dspUnit);
         std::int32_t minimum = -1;
         std::int32_t maximum = -1;
-        ASSERT_EQ(UserSizeLimits(context, c.field, &minimum, &maximum), 1);
+        ASSERT_EQ(UserSizeLimits(context, static_cast<FieldId>(c.field), &minimum, &maximum), 1);
         EXPECT_EQ(minimum, c.minimum);
         EXPECT_EQ(maximum, c.maximum);
     }
     std::int32_t minimum = -1;
     std::int32_t maximum = -1;
-    EXPECT_EQ(UserSizeLimits(context, 918, &minimum, &maximum), 0);
+    EXPECT_EQ(UserSizeLimits(context, FieldId::wdmFreeSizeTray, &minimum, &maximum), 0);
     EXPECT_EQ(minimum, -1);
     EXPECT_EQ(maximum, -1);
 }
@@ -234,25 +234,26 @@ TEST(UnitsTest, DisplayConversionsReadAndStoreFields) {
     gryn::test::FieldContext shell;
     SettingsContext* context = shell.get();
     SetItemValue(context, FieldId::vdmDspUnit, 0);
-    SetItemValue(context, 916, 4724);
-    EXPECT_EQ(ToDisplayUnit(context, 916, 0), 1000);
-    EXPECT_EQ(ToDisplayUnit(context, 0, -5), 0);
-    EXPECT_EQ(FromDisplayUnit(context, 917, 2970), 14030);
-    EXPECT_EQ(GetItemValue(context, 917), 14030u);
-    EXPECT_EQ(FromDisplayUnit(context, 917, -1), 0);
-    EXPECT_EQ(GetItemValue(context, 917), 14030u) << "a negative length stores nothing";
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 4724);
+    EXPECT_EQ(ToDisplayUnit(context, FieldId::wdmFreeSizeWidth, 0), 1000);
+    EXPECT_EQ(ToDisplayUnit(context, kNoField, -5), 0);
+    EXPECT_EQ(FromDisplayUnit(context, FieldId::wdmFreeSizeLength, 2970), 14030);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeLength), 14030u);
+    EXPECT_EQ(FromDisplayUnit(context, FieldId::wdmFreeSizeLength, -1), 0);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeLength), 14030u)
+        << "a negative length stores nothing";
     SetItemValue(context, FieldId::vdmDspUnit, 1);
-    EXPECT_EQ(ToDisplayUnit(context, 0, 13), 2);
+    EXPECT_EQ(ToDisplayUnit(context, kNoField, 13), 2);
 }
 
 TEST(UnitsTest, CustomFuncBitOnlyForTheCustomFunctionFields) {
     gryn::test::FieldContext shell;
     SettingsContext* context = shell.get();
-    SetItemValue(context, 1462, 1);
-    SetItemValue(context, 1493, 1);
-    SetItemValue(context, 1494, 3); // the field after the custom functions
-    EXPECT_EQ(GetCustomFuncBit(context, 1462), 1u);
-    EXPECT_EQ(GetCustomFuncBit(context, 1463), 0u);
-    EXPECT_EQ(GetCustomFuncBit(context, 1493), 1u);
-    EXPECT_EQ(GetCustomFuncBit(context, 1494), 0u);
+    SetItemValue(context, FieldId::wdmCustomFunc0, 1);
+    SetItemValue(context, FieldId::wdmCustomFunc31, 1);
+    SetItemValue(context, FieldId::wdmCustomMediaMaxNum, 3); // the field after the custom functions
+    EXPECT_EQ(GetCustomFuncBit(context, FieldId::wdmCustomFunc0), 1u);
+    EXPECT_EQ(GetCustomFuncBit(context, FieldId::wdmCustomFunc1), 0u);
+    EXPECT_EQ(GetCustomFuncBit(context, FieldId::wdmCustomFunc31), 1u);
+    EXPECT_EQ(GetCustomFuncBit(context, FieldId::wdmCustomMediaMaxNum), 0u);
 }

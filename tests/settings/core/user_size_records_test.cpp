@@ -45,10 +45,10 @@ class UserSizeRecordsTest : public ::testing::Test {
         EngineProcessDetach();
         ClosePrinter(printer);
     }
-    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, id); }
+    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, FieldIdOf(id)); }
     std::u16string Text(std::uint16_t id) const {
         WCHAR text[600] = {};
-        GetFieldText(context, FindField(context, id), text, 600);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 600);
         return text;
     }
 
@@ -77,7 +77,7 @@ TEST_F(UserSizeRecordsTest, PaperIdsPairWithTheirRecords) {
     EXPECT_EQ(UserSizeCount(context), 10);
     EXPECT_EQ(UserSizeIdCount(context), 12);
     EXPECT_EQ(IsUserSizeId(384) + IsUserSizeId(393) + IsUserSizeId(383) + IsUserSizeId(394), 2);
-    const std::uint16_t(*table)[4] = UserSizeFieldTable();
+    const FieldId(*table)[4] = UserSizeFieldTable();
     EXPECT_EQ(table[0][0], 1118);
     EXPECT_EQ(table[9][3], 1157);
     EXPECT_EQ(table[10][0], 0);
@@ -125,10 +125,10 @@ TEST_F(UserSizeRecordsTest, CustomSizesFillARecord) {
     } const kCases[] = {{256, 340, 752}, {448, 344, 753}};
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.paper);
-        SetItemValue(context, k.firstField, 7000);
-        SetItemValue(context, k.firstField + 1, 8000);
-        SetItemValue(context, k.firstField + 2, 2);
-        SetItemValue(context, k.firstField + 3, 1);
+        SetItemValue(context, FieldIdOf(k.firstField), 7000);
+        SetItemValue(context, FieldIdOf(k.firstField + 1), 8000);
+        SetItemValue(context, FieldIdOf(k.firstField + 2), 2);
+        SetItemValue(context, FieldIdOf(k.firstField + 3), 1);
         const int index = MapPaperIdBack(k.paper, context);
         EXPECT_EQ(UserSizeFromCustom(context, k.paper, index), 1);
         FreeSizeRecord record{};

@@ -38,13 +38,13 @@ class DefaultSectionTest : public StoreTest {
 
     std::string Text(std::uint16_t id) {
         WCHAR buffer[300] = {};
-        GetFieldText(context, FindField(context, id), buffer, 300);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 300);
         return gryn::test::Utf8(buffer);
     }
     void SetText(std::uint16_t id, const char16_t* text) {
-        SetFieldText(context, FindField(context, id), text);
+        SetFieldText(context, FindField(context, FieldIdOf(id)), text);
     }
-    std::uint64_t Item(std::uint16_t id) { return GetItemValue(context, id); }
+    std::uint64_t Item(std::uint16_t id) { return GetItemValue(context, FieldIdOf(id)); }
 
     // The user's settings that the tests write and expect back.
     void SetUserSettings() {
@@ -278,18 +278,18 @@ TEST_F(DefaultSectionTest, RefreshGivesRefusedPublicMembersTheirDefaults) {
     PutIni(kSectionHeader + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=" + std::to_string(language) +
            "\r\nvdmMachineID=1\r\ndmOrientation=32767\r\ndmColor=3\r\ndmCopies=5\r\n");
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
-    EXPECT_EQ(GetItemValueDefault(context, 7), 1u);
-    EXPECT_EQ(GetItemValueDefault(context, 15), 2u);
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::dmOrientation), 1u);
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::dmColor), 2u);
     EXPECT_EQ(GetItemValueDefault(context, FieldId::dmCopies), 5u);
 
     SettingsImage locked = *context->image;
-    BYTE* orientation = FieldAddressIn(&locked, FindField(context, 7));
+    BYTE* orientation = FieldAddressIn(&locked, FindField(context, FieldId::dmOrientation));
     orientation[0] = 0xFF;
     orientation[1] = 0xFF;
     PutIni("");
     PutValue(kLockDefaultDataValue, REG_BINARY, Bytes(locked.bytes, locked.bytes + sizeof locked.bytes));
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
-    EXPECT_EQ(GetItemValueDefault(context, 7), 1u);
+    EXPECT_EQ(GetItemValueDefault(context, FieldId::dmOrientation), 1u);
 }
 
 TEST_F(DefaultSectionTest, MissingPartsAnswerZero) {

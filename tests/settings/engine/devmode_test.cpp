@@ -170,19 +170,21 @@ TEST_F(DevmodeTest, DefaultBuildStampsTheHeaderAndTheModelDefaults) {
     // Fields the model describes hold its defaults; the preset number its preset.
     for (std::uint16_t id : {7, 8, 13, 14, 46, 54, 87, 89}) {
         SCOPED_TRACE(id);
-        EXPECT_NE(GetNodeDefaultValue(id, context), 0);
-        EXPECT_EQ(GetItemOption(context, id), static_cast<std::uint64_t>(GetNodeDefaultValue(id, context)));
+        EXPECT_NE(GetNodeDefaultValue(FieldIdOf(id), context), 0);
+        EXPECT_EQ(GetItemOption(context, FieldIdOf(id)),
+                  static_cast<std::uint64_t>(GetNodeDefaultValue(FieldIdOf(id), context)));
     }
-    EXPECT_EQ(GetItemValue(context, 37), static_cast<std::uint8_t>(GetNodeDefaultValue(37, context) - 119))
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPresetNo),
+              static_cast<std::uint8_t>(GetNodeDefaultValue(FieldId::vdmPresetNo, context) - 119))
         << "vdmPresetNo";
     WCHAR text[64] = {};
-    GetFieldText(context, FindField(context, 1250), text, 64);
+    GetFieldText(context, FindField(context, FieldId::wdmDriverVersion), text, 64);
     EXPECT_EQ(std::u16string(text), u"6.62") << "wdmDriverVersion";
-    GetFieldText(context, FindField(context, 115), text, 64);
+    GetFieldText(context, FindField(context, FieldId::vdmHFFontName), text, 64);
     EXPECT_EQ(std::u16string(text), u"Arial") << "vdmHFFontName";
     // Languages from the help file, which the test printer has none of.
-    EXPECT_EQ(GetItemValue(context, 169), 1u);
-    EXPECT_EQ(GetItemValue(context, 170), 1u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmLanguageID), 1u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmDspLanguageID), 1u);
 }
 
 TEST_F(DevmodeTest, ContextDeriveFlagsDescribesTheEnvironment) {
@@ -221,8 +223,8 @@ TEST_F(DevmodeTest, ContextDeriveFlagsDescribesTheEnvironment) {
         context->work->adminTest = c.skipAdminTest ? 0 : 1;
         context->work->attributesKnown = 1;
         context->work->printerAttributes = c.attributes;
-        SetItemValue(context, 36, c.uiModeChange);
-        SetItemValue(context, 10002, c.logCodeUse);
+        SetItemValue(context, FieldId::vdmUIModeChange, c.uiModeChange);
+        SetItemValue(context, FieldId::vdmLogCodeUse, c.logCodeUse);
         for (int field = 705; field <= 722; ++field) {
             SetWorkByte(context->image, field, 0x77);
         }
@@ -367,13 +369,13 @@ TEST_F(DevmodeTest, ImageWithBrokenHeaderWordsTakesNothing) {
     Bytes incoming = OwnDevmode();
     incoming.resize(220 + 0x7000, 0xEE);
     PutLe(incoming.data() + kDmDriverExtraAt, 2, 0x7000);
-    SetItemValue(context, 5, 0xFFFF);
+    SetItemValue(context, FieldId::dmDriverExtra, 0xFFFF);
     ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], 0);
     EXPECT_EQ(ImageAreaBase(context->image, 2), 1236u);
     EXPECT_EQ(ImageAreaBase(context->image, 3), 6500u);
     // With its own words the image takes the private part of a devmode of its layout.
-    SetItemValue(context, 5, 1016);
+    SetItemValue(context, FieldId::dmDriverExtra, 1016);
     ASSERT_EQ(Merge(OwnDevmode(), kMergeDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
     ExpectOwnHeader();
@@ -396,15 +398,15 @@ TEST_F(DevmodeTest, MergeKeepsTheContextsEnvironmentBytes) {
         EXPECT_EQ(GetWorkByte(context->image, field), 0x5A) << "taken " << field;
     }
     // The second public pass describes the printer afresh: UI mode, bidirectional, remote.
-    EXPECT_EQ(GetWorkByte(context->image, 712), GetItemValue(context, 36) != 0 ? 1 : 0);
+    EXPECT_EQ(GetWorkByte(context->image, 712), GetItemValue(context, FieldId::vdmUIModeChange) != 0 ? 1 : 0);
     EXPECT_EQ(GetWorkByte(context->image, 713), IsBidiEnabledOnPrinter(context));
     EXPECT_EQ(GetWorkByte(context->image, 714), IsRemotePrinter(context));
     // The companion tools are not installed on the test machine.
     EXPECT_EQ(GetWorkByte(context->image, 705), 0);
     EXPECT_EQ(GetWorkByte(context->image, 717), 0);
     EXPECT_EQ(GetDevmodeFrontFunc(context->image), 0x11223344u);
-    EXPECT_EQ(GetItemValue(context, 193), 1u) << "vdmExtOutputEMFSpool";
-    EXPECT_EQ(GetItemValue(context, 989), 0u) << "wdmUIStart";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmExtOutputEMFSpool), 1u) << "vdmExtOutputEMFSpool";
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmUIStart), 0u) << "wdmUIStart";
 }
 
 TEST_F(DevmodeTest, MergeKeepsItsFlagsAndSetsTheWorkPrompt) {
@@ -421,17 +423,17 @@ TEST_F(DevmodeTest, MergeKeepsItsFlagsAndSetsTheWorkPrompt) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.flags);
-        SetItemValue(context, 1010, c.before);
+        SetItemValue(context, FieldId::wdmCtrlWorkPrompt, c.before);
         EXPECT_EQ(Merge({}, c.flags), 1);
         EXPECT_EQ(context->work->mergeFlags, c.flags);
-        EXPECT_EQ(GetItemValue(context, 1010), c.after) << "wdmCtrlWorkPrompt";
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmCtrlWorkPrompt), c.after) << "wdmCtrlWorkPrompt";
         ExpectOwnHeader();
     }
 }
 
 TEST_F(DevmodeTest, ShortMemoryAnswers0AndLeavesTheImage) {
     const Bytes incoming = OwnDevmode();
-    SetItemValue(context, 1010, 0);
+    SetItemValue(context, FieldId::wdmCtrlWorkPrompt, 0);
     const SettingsImage before = *context->image;
     // 1: the copy T of the context's devmode; 2: the copy of the incoming devmode.
     for (int step : {1, 2}) {
@@ -439,8 +441,8 @@ TEST_F(DevmodeTest, ShortMemoryAnswers0AndLeavesTheImage) {
         FailContextAllocation(step);
         EXPECT_EQ(Merge(incoming, kMergeDevmode | kMergeWorkPrompt), 0);
         EXPECT_EQ(context->work->mergeFlags, kMergeDevmode | kMergeWorkPrompt);
-        EXPECT_EQ(GetItemValue(context, 1010), 1u);
-        SetItemValue(context, 1010, 0);
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmCtrlWorkPrompt), 1u);
+        SetItemValue(context, FieldId::wdmCtrlWorkPrompt, 0);
         EXPECT_EQ(std::memcmp(&before, context->image, sizeof before), 0);
     }
     FailContextAllocation(0);
@@ -527,10 +529,10 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         context->work->remotePrinter = c.remote ? 1 : 2;
-        SetItemValue(context, 8, static_cast<std::uint16_t>(c.paper));
+        SetItemValue(context, FieldId::dmPaperSize, static_cast<std::uint16_t>(c.paper));
         // Toner saving at 1200 dpi: the print quality's transact gives 600 dpi.
-        SetItemValue(context, 68, 1);
-        SetItemValue(context, 14, 1200);
+        SetItemValue(context, FieldId::vdmFuncSelectTonerSave, 1);
+        SetItemValue(context, FieldId::dmPrintQuality, 1200);
         g_sent.clear();
         EXPECT_EQ(Merge(c.withDevmode ? OwnDevmode() : Bytes{}, c.flags), 1);
         // The rows of the settings files read on the way (events 6 and 24) are left out.
@@ -538,7 +540,7 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
         std::copy_if(g_sent.begin(), g_sent.end(), std::back_inserter(steps),
                      [](const std::string& e) { return e != "event 6" && e != "event 24"; });
         EXPECT_EQ(steps, c.expected);
-        EXPECT_EQ(GetItemValue(context, 14), c.refreshed ? 600u : 1200u);
+        EXPECT_EQ(GetItemValue(context, FieldId::dmPrintQuality), c.refreshed ? 600u : 1200u);
         EXPECT_EQ(GetWorkByte(context->image, 705), 1);
         EXPECT_EQ(GetWorkByte(context->image, 717), 0);
     }
@@ -608,19 +610,19 @@ TEST_F(DevmodeTest, PrintTypeLockAndJobNotificationsAreKeptWhenTheFlagsSaySo) {
 }
 
 TEST_F(DevmodeTest, ImageFormJobTakesTheSameSizeOutput) {
-    SetItemValue(context, 55, 1);
-    SetItemValue(context, 46, 9);
-    SetItemValue(context, 383, 1);
-    SetItemValue(context, 1159, 0);
+    SetItemValue(context, FieldId::vdmFuncSelectScale, 1);
+    SetItemValue(context, FieldId::vdmOutPaperSize, 9);
+    SetItemValue(context, FieldId::vdmExtOutput2A4Fit, 1);
+    SetItemValue(context, FieldId::wdmImageFormJob, 0);
     ASSERT_EQ(Merge({}, kMergeDevmode | kMergeImageFormJob), 1);
-    EXPECT_EQ(GetItemValue(context, 46), 9u) << "not an image-form job";
-    SetItemValue(context, 1159, 1);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), 9u) << "not an image-form job";
+    SetItemValue(context, FieldId::wdmImageFormJob, 1);
     ASSERT_EQ(Merge({}, kMergeDevmode), 1);
-    EXPECT_EQ(GetItemValue(context, 46), 9u) << "without the flag";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), 9u) << "without the flag";
     ASSERT_EQ(Merge({}, kMergeDevmode | kMergeImageFormJob), 1);
-    EXPECT_EQ(GetItemValue(context, 55), 0u);
-    EXPECT_EQ(GetItemValue(context, 46), 1024u);
-    EXPECT_EQ(GetItemValue(context, 383), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmFuncSelectScale), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), 1024u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmExtOutput2A4Fit), 0u);
 }
 
 TEST_F(DevmodeTest, SpoolerDefaultDevmodeIsTakenOnlyWhenItIsOurs) {
@@ -692,7 +694,7 @@ TEST_F(DevmodeTest, StoredDefaultDevmodeIsTakenInEveryMode) {
         // The work area's defaults (wdmDriverVersion) in every case.
         context->image = built;
         WCHAR text[16] = {};
-        GetFieldText(context, FindField(context, 1250), text, 16);
+        GetFieldText(context, FindField(context, FieldId::wdmDriverVersion), text, 16);
         EXPECT_EQ(std::u16string(text), u"6.62");
         context->image = previous;
         FreeGlobal(built);
@@ -701,11 +703,11 @@ TEST_F(DevmodeTest, StoredDefaultDevmodeIsTakenInEveryMode) {
 }
 
 TEST_F(DevmodeTest, ItemResetDefaultTakesTheModelDefault) {
-    FieldDescriptor* orientation = FindField(context, 7);
-    const auto model = static_cast<std::uint64_t>(GetNodeDefaultValue(7, context));
+    FieldDescriptor* orientation = FindField(context, FieldId::dmOrientation);
+    const auto model = static_cast<std::uint64_t>(GetNodeDefaultValue(FieldId::dmOrientation, context));
     SetFieldOption(context, orientation, model == 1 ? 2 : 1);
     EXPECT_EQ(ItemResetDefault(context, orientation), 1);
-    EXPECT_EQ(GetItemOption(context, 7), model);
+    EXPECT_EQ(GetItemOption(context, FieldId::dmOrientation), model);
     EXPECT_EQ(ItemResetDefault(context, nullptr), 0);
     EXPECT_EQ(ItemResetDefault(nullptr, orientation), 0);
 }
@@ -715,7 +717,7 @@ TEST_F(DevmodeTest, ItemResetDefaultTakesTheModelDefault) {
 TEST_F(DevmodeTest, FixupWalkLeavesFieldsWithoutAnEntryAndTheHeader) {
     std::vector<std::uint16_t> unvisited;
     for (int id = 616; id <= 678; ++id) {
-        const FieldDescriptor* d = FindField(context, static_cast<std::uint16_t>(id));
+        const FieldDescriptor* d = FindField(context, FieldIdOf(static_cast<std::uint16_t>(id)));
         if (id != 647 && d && !IsBytesType(FieldTypeCode(d))) {
             unvisited.push_back(static_cast<std::uint16_t>(id));
         }
@@ -724,15 +726,15 @@ TEST_F(DevmodeTest, FixupWalkLeavesFieldsWithoutAnEntryAndTheHeader) {
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         for (std::uint16_t id : unvisited) {
-            SetItemValue(context, id, 1);
+            SetItemValue(context, FieldIdOf(id), 1);
         }
         std::vector<std::uint64_t> before;
         for (std::uint16_t id : unvisited) {
-            before.push_back(GetItemValue(context, id));
+            before.push_back(GetItemValue(context, FieldIdOf(id)));
         }
         ItemFixupWalk(context->image, context, mode);
         for (std::size_t i = 0; i < unvisited.size(); ++i) {
-            EXPECT_EQ(GetItemValue(context, unvisited[i]), before[i]) << unvisited[i];
+            EXPECT_EQ(GetItemValue(context, FieldIdOf(unvisited[i])), before[i]) << unvisited[i];
         }
         ExpectOwnHeader();
     }

@@ -98,7 +98,7 @@ class DevmodeUpgradeTest : public ::testing::Test {
     }
 
     BYTE* Place(SettingsImage* image, std::uint16_t id) {
-        return FieldAddressIn(image, FindField(context, id));
+        return FieldAddressIn(image, FindField(context, FieldIdOf(id)));
     }
 
     // A devmode of this model written by an older driver version: the private layout is the one of
@@ -231,7 +231,8 @@ TEST_F(DevmodeUpgradeTest, ModelWithoutConversionRulesConvertsNothing) {
 
 TEST(RunConversionStepsTest, NoConversionEntryInTheNameTable) {
     gryn::test::FieldContext shell;
-    const ModelEntry rows[] = {{0, 0, kConvertDevmodeEntry}, {0, 30, "VPD_ConditionOption"}};
+    const ModelEntry rows[] = {{FieldIdOf(0), 0, kConvertDevmodeEntry},
+                               {FieldIdOf(0), 30, "VPD_ConditionOption"}};
     for (const ModelEntryTable& table : {ModelEntryTable{2, rows}, ModelEntryTable{1, rows + 1}}) {
         shell.context.modelEntries = &table;
         SetItemValue(shell.get(), FieldId::wdmConvertVersion, 7);

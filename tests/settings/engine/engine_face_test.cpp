@@ -106,7 +106,7 @@ class EngineFaceTest : public ::testing::Test {
                                       : EngineOptionName(found, state.current);
     }
     static std::int64_t Field(EngineContext* context, std::uint16_t id) {
-        return static_cast<std::int32_t>(GetItemValue(SettingsOf(context), id));
+        return static_cast<std::int32_t>(GetItemValue(SettingsOf(context), FieldIdOf(id)));
     }
     static std::vector<BYTE> ImageCopy(EngineContext* context) {
         const BYTE* bytes = ImageBytes(GetSettingsImage(SettingsOf(context)));
@@ -322,7 +322,7 @@ std::vector<BYTE> DefaultDevmode(const std::u16string& printerName) {
 // The bytes of a field's place in a devmode of the context's layout.
 std::vector<BYTE> PlaceIn(EngineContext* context, std::vector<BYTE> devmode, std::uint16_t id) {
     devmode.resize(GetSettingsImageSize());
-    const FieldDescriptor* d = FindField(SettingsOf(context), id);
+    const FieldDescriptor* d = FindField(SettingsOf(context), FieldIdOf(id));
     const BYTE* place = FieldAddressIn(reinterpret_cast<SettingsImage*>(devmode.data()), d);
     return place ? std::vector<BYTE>(place, place + FieldSize(d)) : std::vector<BYTE>();
 }

@@ -52,14 +52,14 @@ struct HandlerRun {
     bool changed;
 };
 HandlerRun RunHandler(SettingsContext* c, std::uint16_t id, std::uint32_t value, std::int32_t mode) {
-    const FieldDefaultEntry* entry = FindFieldDefault(id);
+    const FieldDefaultEntry* entry = FindFieldDefault(FieldIdOf(id));
     EXPECT_NE(entry, nullptr) << id;
     EXPECT_NE(entry->handler, nullptr) << id;
-    FieldDescriptor* d = FindField(c, id);
+    FieldDescriptor* d = FindField(c, FieldIdOf(id));
     SetFieldValue(c, d, value);
     d->flags &= ~kFieldChangeMask;
-    const int result =
-        entry->handler(id, static_cast<std::uint32_t>(GetFieldValue(c, d)), d, entry->defaultValue, mode, c);
+    const int result = entry->handler(FieldIdOf(id), static_cast<std::uint32_t>(GetFieldValue(c, d)), d,
+                                      entry->defaultValue, mode, c);
     return {result, GetFieldValue(c, d), (d->flags & kFieldChanged) != 0};
 }
 
@@ -103,11 +103,11 @@ TEST(FieldDefaultsTest, RowsIdsAndDefaults) {
     }
 
     // Lookups.
-    EXPECT_EQ(FindFieldDefault(35), &table[0]);
-    EXPECT_EQ(FindFieldDefault(696), &table[kFieldDefaultCount - 1]);
-    EXPECT_EQ(FindFieldDefault(647)->fieldId, 647u);
+    EXPECT_EQ(FindFieldDefault(FieldId::vdmMachineID), &table[0]);
+    EXPECT_EQ(FindFieldDefault(FieldId::vdmFoldingProgramType), &table[kFieldDefaultCount - 1]);
+    EXPECT_EQ(FindFieldDefault(FieldId::vdmHidden4Func0)->fieldId, 647u);
     for (std::uint16_t none : {0, 34, 616, 646, 648, 678, 697, 10001}) {
-        EXPECT_EQ(FindFieldDefault(none), nullptr) << none;
+        EXPECT_EQ(FindFieldDefault(FieldIdOf(none)), nullptr) << none;
     }
 }
 
@@ -152,7 +152,7 @@ TEST(FieldDefaultsTest, HandlerKindsAndEntryDefaults) {
         {696, FixupSetDefault, 0},
     };
     for (const auto& r : rows) {
-        const FieldDefaultEntry* e = FindFieldDefault(r.id);
+        const FieldDefaultEntry* e = FindFieldDefault(FieldIdOf(r.id));
         ASSERT_NE(e, nullptr) << r.id;
         EXPECT_EQ(e->handler, r.handler) << r.id;
         EXPECT_EQ(e->defaultValue, r.defaultValue) << r.id;
@@ -299,7 +299,7 @@ TEST(FieldDefaultsTest, DestinationResolutionFollowsThePrintQuality) {
     FieldContext f;
     SettingsContext* c = f.get();
     f.record.slot[39] = 300;
-    SetItemValue(c, 14, 1200);
+    SetItemValue(c, FieldId::dmPrintQuality, 1200);
     EXPECT_EQ(RunHandler(c, 38, 600, 2).result, 1); // listed for field 38
     EXPECT_EQ(RunHandler(c, 38, 500, 2).after, 1200u);
     EXPECT_EQ(RunHandler(c, 38, 600, 1).after, 1200u);
@@ -307,7 +307,7 @@ TEST(FieldDefaultsTest, DestinationResolutionFollowsThePrintQuality) {
     // A print quality the built-in list does not hold gives the driver record's defaults.
     for (std::int64_t quality : {500, -3, 0}) {
         SCOPED_TRACE(quality);
-        SetItemValue(c, 14, static_cast<std::uint64_t>(quality));
+        SetItemValue(c, FieldId::dmPrintQuality, static_cast<std::uint64_t>(quality));
         EXPECT_EQ(RunHandler(c, 38, 500, 2).after, 600u);
         EXPECT_EQ(RunHandler(c, 39, 500, 1).after, 300u);
     }
@@ -318,15 +318,15 @@ TEST(FieldDefaultsTest, MarginLimitIsFiftyMillimetresAtTheDestinationResolution)
     FieldContext f;
     SettingsContext* c = f.get();
     // Without a destination resolution the limit is 0 dots: only 0 passes.
-    SetItemValue(c, 38, 0);
+    SetItemValue(c, FieldId::vdmDstResolutionW, 0);
     EXPECT_EQ(RunHandler(c, 98, 0, 2).result, 1);
     EXPECT_EQ(RunHandler(c, 98, 1, 2).after, 0u);
 
     // 50 mm at 1200 dpi is 2362 dots, at 600 dpi 1181.
-    SetItemValue(c, 38, 1200);
+    SetItemValue(c, FieldId::vdmDstResolutionW, 1200);
     EXPECT_EQ(RunHandler(c, 98, 2362, 2).result, 1);
     EXPECT_EQ(RunHandler(c, 98, 2363, 2).after, 0u);
-    SetItemValue(c, 38, 600);
+    SetItemValue(c, FieldId::vdmDstResolutionW, 600);
     EXPECT_EQ(RunHandler(c, 98, 1181, 2).result, 1);
     EXPECT_EQ(RunHandler(c, 99, 1181, 2).result, 1);
     EXPECT_EQ(RunHandler(c, 98, 1182, 2).after, 0u);
@@ -340,8 +340,10 @@ TEST(FieldDefaultsTest, HandlersToleratePartsMissing) {
     for (std::size_t i = 0; i < kFieldDefaultCount; ++i) {
         const FieldDefaultEntry& e = GetFieldDefaultTable()[i];
         if (e.handler) {
-            e.handler(static_cast<std::uint16_t>(e.fieldId), 0, nullptr, e.defaultValue, 2, f.get());
-            e.handler(static_cast<std::uint16_t>(e.fieldId), 0, nullptr, e.defaultValue, 1, nullptr);
+            e.handler(FieldIdOf(static_cast<std::uint16_t>(e.fieldId)), 0, nullptr, e.defaultValue, 2,
+                      f.get());
+            e.handler(FieldIdOf(static_cast<std::uint16_t>(e.fieldId)), 0, nullptr, e.defaultValue, 1,
+                      nullptr);
         }
     }
     ItemFixupWalk(nullptr, nullptr, 2);

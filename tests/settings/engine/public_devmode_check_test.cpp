@@ -99,9 +99,9 @@ class PublicDevmodeCheckTest : public ::testing::Test {
             Write16(fresh->image->bytes + m.at, static_cast<std::uint16_t>(m.own));
         }
         for (std::uint16_t resolution : {17, 38, 39}) {
-            SetItemValue(fresh, resolution, 1200);
+            SetItemValue(fresh, FieldIdOf(resolution), 1200);
         }
-        SetItemValue(fresh, 58, 1);
+        SetItemValue(fresh, FieldId::vdmFuncSelectDuplex, 1);
         own.assign(fresh->image->bytes, fresh->image->bytes + GetDevmodeSize());
         DestroyContextEx(fresh, kReleaseDestroy);
         for (std::size_t i = 0; i < std::size(kMembers); ++i) {
@@ -140,13 +140,13 @@ class PublicDevmodeCheckTest : public ::testing::Test {
             if (i != h.member) {
                 EXPECT_EQ(value, kMembers[i].own) << kMembers[i].name;
             } else if (kMembers[i].at == kPrintQuality && value == kMembers[i].own) {
-                EXPECT_EQ(GetItemValue(context, 38), 1200u);
+                EXPECT_EQ(GetItemValue(context, FieldId::vdmDstResolutionW), 1200u);
             } else {
                 EXPECT_EQ(value, defaults[i]) << kMembers[i].name;
             }
         }
         EXPECT_EQ(Short(context->image, kYResolution), Short(context->image, kPrintQuality));
-        EXPECT_EQ(GetItemValue(context, 38),
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmDstResolutionW),
                   static_cast<std::uint64_t>(Short(context->image, kPrintQuality)));
     }
 
@@ -308,7 +308,7 @@ TEST_F(PublicDevmodeCheckTest, UnterminatedDeviceNameIsCutInsideItsMember) {
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(Read16(context->image->bytes + 2 * (CCHDEVICENAME - 1)), 0u);
         WCHAR name[80] = {};
-        GetFieldText(context, FindField(context, 1), name, 80);
+        GetFieldText(context, FindField(context, FieldId::dmDeviceName), name, 80);
         EXPECT_EQ(std::u16string(name), std::u16string(u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE"));
         DestroyContextEx(context, kReleaseDestroy);
     }

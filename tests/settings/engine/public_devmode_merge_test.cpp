@@ -296,10 +296,10 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
             *Image() = pristine;
             SetFields(start);
             Sent() = {};
-            SetItemValue(context, 471, c.paperSizeBit);
-            SetItemValue(context, 85, c.shortOver);
-            SetItemValue(context, 340, 0);
-            SetItemValue(context, 341, 0);
+            SetItemValue(context, FieldId::vdmHidden2Func24, c.paperSizeBit);
+            SetItemValue(context, FieldId::vdmFuncSelectFreeShortOver, c.shortOver);
+            SetItemValue(context, FieldId::vdmPaperFreeSizeWidth, 0);
+            SetItemValue(context, FieldId::vdmPaperFreeSizeLength, 0);
             MergePublic(DM_PAPERSIZE, {{kPaperSize, 256}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
             EXPECT_EQ(Member(kPaperSize), c.paper);
             EXPECT_EQ(Fields(), FieldsAfter(start, c.set, c.cleared));
@@ -307,11 +307,13 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
                 EXPECT_EQ(Member(kPaperLength), 2970);
                 EXPECT_EQ(Member(kPaperWidth), 2100);
                 EXPECT_EQ(Sent().userPaperDevmodes, std::vector<SettingsImage*>{Image()});
-                EXPECT_EQ(GetItemValue(context, 341), UnitsToDotsEven(1, 2970, 1200));
-                EXPECT_EQ(GetItemValue(context, 340), UnitsToDotsEven(1, 2100, 1200));
+                EXPECT_EQ(GetItemValue(context, FieldId::vdmPaperFreeSizeLength),
+                          UnitsToDotsEven(1, 2970, 1200));
+                EXPECT_EQ(GetItemValue(context, FieldId::vdmPaperFreeSizeWidth),
+                          UnitsToDotsEven(1, 2100, 1200));
             } else {
                 EXPECT_TRUE(Sent().userPaperDevmodes.empty());
-                EXPECT_EQ(GetItemValue(context, 341), 0u);
+                EXPECT_EQ(GetItemValue(context, FieldId::vdmPaperFreeSizeLength), 0u);
             }
         }
     }
@@ -322,8 +324,8 @@ TEST_F(PublicDevmodeMergeTest, UserDefinedSizeOf256) {
 TEST_F(PublicDevmodeMergeTest, UserSizeIdTakesTheExtentOfItsRecord) {
     // 386 is user size 3 (record 2), stored as 10000 x 14000 dots.
     ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
-    SetItemValue(context, 916, 10000);
-    SetItemValue(context, 917, 14000);
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 10000);
+    SetItemValue(context, FieldId::wdmFreeSizeLength, 14000);
     ASSERT_EQ(SaveUserSize(context, 2), 1);
     ClearChangeFlags(context, kChangeUserSizesLoaded);
     SetFields(kNoFields);
@@ -371,7 +373,7 @@ TEST_F(PublicDevmodeMergeTest, FormNameOnlyWithoutPaperAndOrientation) {
 
 TEST_F(PublicDevmodeMergeTest, CollationWhenTheModelOffersSortTypes) {
     // The hard disk makes the example model offer sort types.
-    SetItemValue(context, 10070, 1);
+    SetItemValue(context, FieldId::vdmOutputOptionTypeHDD, 1);
     struct Case {
         std::uint32_t fields;
         std::int32_t incoming;
@@ -382,7 +384,7 @@ TEST_F(PublicDevmodeMergeTest, CollationWhenTheModelOffersSortTypes) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.fields + c.incoming * 10 + c.sortSwitch);
-        SetItemValue(context, 61, c.sortSwitch);
+        SetItemValue(context, FieldId::vdmFuncSelectSort, c.sortSwitch);
         SetFields(kNoFields);
         MergePublic(c.fields, {{kCollate, c.incoming}});
         EXPECT_EQ(Member(kCollate), c.expected);
@@ -419,11 +421,11 @@ TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
     ASSERT_TRUE(
         machine.WriteHostFile(machine.Host(u"C:\\_gryn\\fine.vst"),
                               "[GRYN Test Printer]\r\nVstVersion=322\r\nVstMachine=150\r\nVstLanguage=" +
-                                  std::to_string(GetItemValue(context, 169)) +
+                                  std::to_string(GetItemValue(context, FieldId::vdmLanguageID)) +
                                   "\r\nVstOSKind=0\r\nvdmDstResolutionW=1200\r\nvdmMediaType=264\r\n"));
-    SetItemValue(context, 176, 1);
-    SetItemValue(context, 179, 33);
-    const std::uint64_t media = GetItemValue(context, 54);
+    SetItemValue(context, FieldId::vdmUseUserMacro, 1);
+    SetItemValue(context, FieldId::vdmUserPrintMacro, 33);
+    const std::uint64_t media = GetItemValue(context, FieldId::vdmMediaType);
     struct Case {
         std::uint32_t flags;
         std::int16_t quality; // 1200 when the quality set was loaded
@@ -438,15 +440,16 @@ TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
         MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 600}});
         EXPECT_EQ(Member(kPrintQuality), c.quality);
         // The quality set was loaded inside an undo frame: only the resolution stays.
-        EXPECT_EQ(GetItemValue(context, 54), media);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), media);
     }
     // A3 zoomed to 200 % at 1200 dpi in load-share mode 16 is past the page-size limit of 1200
     // dpi: 600 dpi is forced.
     for (auto [field, value] :
          {std::pair{8, 8}, {46, 1024}, {227, 16}, {56, 0}, {55, 1}, {87, 1}, {89, 200}}) {
-        SetItemValue(context, static_cast<std::uint16_t>(field), static_cast<std::uint64_t>(value));
+        SetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(field)),
+                     static_cast<std::uint64_t>(value));
     }
-    SetItemValue(context, 176, 0);
+    SetItemValue(context, FieldId::vdmUseUserMacro, 0);
     context->work->mergeFlags = kMergeDevmode;
     MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 1200}});
     EXPECT_EQ(Member(kPrintQuality), 600);
@@ -509,8 +512,8 @@ TEST_F(PublicDevmodeResolutionCodes, PrintQualityAsAResolutionCode) {
         *Image() = pristine;
         Sent() = {};
         Sent().resolutionAnswer = c.answer;
-        SetItemValue(context, 176, c.userMacro);
-        SetItemValue(context, 152, c.currentCode);
+        SetItemValue(context, FieldId::vdmUseUserMacro, c.userMacro);
+        SetItemValue(context, FieldId::vdmDstResolutionBoth, c.currentCode);
         SetFields(kNoFields);
         auto* source = static_cast<SettingsImage*>(std::malloc(sizeof(SettingsImage)));
         *source = *Image();
@@ -547,41 +550,42 @@ TEST_F(PublicDevmodeBookletMergeTest, DuplexCarriedIntoThePrivateSettings) {
                                         << c.typeBefore << " " << c.customFunc0);
         SetMember(kDuplex, c.duplex);
         SetMember(kOrientation, c.orientation);
-        SetItemValue(context, 58, c.switchBefore);
-        SetItemValue(context, 94, c.typeBefore);
-        SetItemValue(context, 1462, c.customFunc0);
+        SetItemValue(context, FieldId::vdmFuncSelectDuplex, c.switchBefore);
+        SetItemValue(context, FieldId::vdmDuplexType, c.typeBefore);
+        SetItemValue(context, FieldId::wdmCustomFunc0, c.customFunc0);
         PrepareSource(kDefaultFields);
         MergePublicDevmodeExtra(Image(), source, context);
-        EXPECT_EQ(GetItemValue(context, 58), c.switchAfter);
-        EXPECT_EQ(GetItemValue(context, 94), c.typeAfter);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmFuncSelectDuplex), c.switchAfter);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmDuplexType), c.typeAfter);
     }
     // Without DM_DUPLEX in both devmodes nothing is carried.
     SetMember(kDuplex, 2);
-    SetItemValue(context, 58, 0);
+    SetItemValue(context, FieldId::vdmFuncSelectDuplex, 0);
     PrepareSource(kDefaultFields & ~DM_DUPLEX);
     MergePublicDevmodeExtra(Image(), source, context);
-    EXPECT_EQ(GetItemValue(context, 58), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmFuncSelectDuplex), 0u);
 }
 
 TEST_F(PublicDevmodeMergeTest, SecondPassModulesWorkBytesAndValidation) {
     SetDword(Image(), kMediaType, 0x10002);
     SetFields(kDefaultFields | DM_MEDIATYPE);
-    SetItemValue(context, 989, 1);
-    SetItemValue(context, 689, 1);
+    SetItemValue(context, FieldId::wdmUIStart, 1);
+    SetItemValue(context, FieldId::vdmLockPrnMethod, 1);
     SetWorkByte(Image(), 714, 7);
     const WCHAR empty[1] = {0};
-    SetFieldText(context, FindField(context, 10274), empty);
+    SetFieldText(context, FindField(context, FieldId::vdmOther), empty);
     PrepareSource(kDefaultFields | DM_MEDIATYPE);
     MergePublicDevmodeExtra(Image(), source, context);
-    EXPECT_EQ(GetItemValue(context, 54), 2u) << "the low 16 bits of dmMediaType";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), 2u) << "the low 16 bits of dmMediaType";
     EXPECT_EQ(Sent().events, (std::vector<int>{36, 13}));
     EXPECT_EQ(Sent().commands, std::vector<int>{124});
-    EXPECT_EQ(GetItemValue(context, 989), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmUIStart), 0u);
     EXPECT_EQ(GetWorkByte(Image(), 714), 0);
     WCHAR other[8] = {};
-    GetFieldText(context, FindField(context, 10274), other, 8);
+    GetFieldText(context, FindField(context, FieldId::vdmOther), other, 8);
     EXPECT_NE(other[0], 0) << "the model code";
-    EXPECT_EQ(GetItemValue(context, 689), 0u) << "the validation walk's built-in default";
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmLockPrnMethod), 0u)
+        << "the validation walk's built-in default";
     // Nothing without a devmode.
     Sent() = {};
     MergePublicDevmodeExtra(Image(), nullptr, context);
@@ -595,8 +599,8 @@ TEST_F(PublicDevmodeMergeTest, SecondPassModulesWorkBytesAndValidation) {
 TEST_F(PublicDevmodeMergeTest, OutputPaperFromAUserSizeWithTheDriverFeature) {
     // User size 4 (387, record 3) stored in the printer's settings INI as A5: 148 x 210 mm.
     ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
-    SetItemValue(context, 916, 6992);
-    SetItemValue(context, 917, 9921);
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 6992);
+    SetItemValue(context, FieldId::wdmFreeSizeLength, 9921);
     ASSERT_EQ(SaveUserSize(context, 3), 1);
     struct Case {
         int feature;
@@ -616,18 +620,18 @@ TEST_F(PublicDevmodeMergeTest, OutputPaperFromAUserSizeWithTheDriverFeature) {
         const gryn::test::FeatureMaskScope mask(gryn::test::DriverMaskWith(
             c.feature ? std::initializer_list<std::uint32_t>{4} : std::initializer_list<std::uint32_t>{}));
         context->work->mergeFlags = kMergeDevmode | 0x20000;
-        SetItemValue(context, 462, 1);
-        SetItemValue(context, 46, 1024);
-        SetItemValue(context, 56, 0);
-        SetItemValue(context, 58, 0);
+        SetItemValue(context, FieldId::vdmHidden2Func15, 1);
+        SetItemValue(context, FieldId::vdmOutPaperSize, 1024);
+        SetItemValue(context, FieldId::vdmFuncSelectNup, 0);
+        SetItemValue(context, FieldId::vdmFuncSelectDuplex, 0);
         SetFields(c.fields);
         PrepareSource(c.fields, {{kPaperSize, c.paper}, {kPaperLength, 2970}, {kPaperWidth, 2100}});
         MergePublicDevmodeExtra(Image(), source, context);
         const bool taken = c.outPaper != 1024;
-        EXPECT_EQ(GetItemValue(context, 46), c.outPaper);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), c.outPaper);
         if (taken) {
             for (auto [field, value] : {std::pair{173, 2}, {55, 1}, {87, 1}, {89, 100}, {90, 100}}) {
-                EXPECT_EQ(GetItemValue(context, static_cast<std::uint16_t>(field)),
+                EXPECT_EQ(GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(field))),
                           static_cast<std::uint64_t>(value))
                     << field;
             }

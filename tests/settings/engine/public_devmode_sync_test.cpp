@@ -170,9 +170,9 @@ TEST_F(PublicDevmodeSyncTest, CollationFollowsTheSortTypesOfTheModel) {
         SCOPED_TRACE(testing::Message() << c.offered << " 0x" << std::hex << c.defaults << " " << c.before
                                         << " " << c.sortSwitch);
         // The hard disk makes the example model offer sort types.
-        SetItemValue(context, 10070, c.offered ? 1 : 0);
+        SetItemValue(context, FieldId::vdmOutputOptionTypeHDD, c.offered ? 1 : 0);
         SetDefaultFields(c.defaults);
-        SetItemValue(context, 61, c.sortSwitch);
+        SetItemValue(context, FieldId::vdmFuncSelectSort, c.sortSwitch);
         SetMember(kCollate, c.before);
         Sync();
         EXPECT_EQ(Member(kCollate), c.expected);
@@ -251,17 +251,17 @@ TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeByKind) {
     for (int kind : {1, 2, 3, 4}) {
         SCOPED_TRACE(kind);
         const WCHAR empty[1] = {0};
-        SetFieldText(context, FindField(context, 10274), empty);
-        SetItemValue(context, 193, 0);
-        SetItemValue(context, 989, 1);
+        SetFieldText(context, FindField(context, FieldId::vdmOther), empty);
+        SetItemValue(context, FieldId::vdmExtOutputEMFSpool, 0);
+        SetItemValue(context, FieldId::wdmUIStart, 1);
         SetWorkByte(Image(), 714, 9);
         Sent() = {};
         RecalcAfterMerge(Image(), context, kind);
         WCHAR other[8] = {};
-        GetFieldText(context, FindField(context, 10274), other, 8);
+        GetFieldText(context, FindField(context, FieldId::vdmOther), other, 8);
         EXPECT_EQ(other[0] != 0, kind != 2);
-        EXPECT_EQ(GetItemValue(context, 193), 1u);
-        EXPECT_EQ(GetItemValue(context, 989), 0u);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmExtOutputEMFSpool), 1u);
+        EXPECT_EQ(GetItemValue(context, FieldId::wdmUIStart), 0u);
         EXPECT_EQ(GetWorkByte(Image(), 714), 0);
         EXPECT_EQ(Sent().events, std::vector<int>{53});
     }
@@ -286,12 +286,12 @@ TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeCarriesThePictureTypesToTheOrienta
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.orientation) + " " + std::to_string(c.nupBefore));
-        SetItemValue(context, 7, c.orientation);
-        SetItemValue(context, 92, c.nupBefore);
-        SetItemValue(context, 94, c.duplexBefore);
+        SetItemValue(context, FieldId::dmOrientation, c.orientation);
+        SetItemValue(context, FieldId::vdmNUPType, c.nupBefore);
+        SetItemValue(context, FieldId::vdmDuplexType, c.duplexBefore);
         RecalcAfterMerge(Image(), context, 2);
-        EXPECT_EQ(GetItemValue(context, 92), c.nupAfter);
-        EXPECT_EQ(GetItemValue(context, 94), c.duplexAfter);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmNUPType), c.nupAfter);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmDuplexType), c.duplexAfter);
     }
 }
 
@@ -299,8 +299,8 @@ TEST_F(PublicDevmodeSyncTest, AfterMergeDerivesTheMediaTypeAndWorksOnAnotherImag
     Open();
     SettingsImage* own = Image();
     const SettingsImage before = *own;
-    SetItemValue(context, 54, 3);
-    SetItemValue(context, 38, 1200);
+    SetItemValue(context, FieldId::vdmMediaType, 3);
+    SetItemValue(context, FieldId::vdmDstResolutionW, 1200);
     // The other image is worked on as the context's for the call and the context's is untouched.
     auto* target = static_cast<SettingsImage*>(std::malloc(sizeof(SettingsImage)));
     *target = *own;

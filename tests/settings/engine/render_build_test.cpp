@@ -225,14 +225,15 @@ TEST_F(RenderBuildTest, ItemDefaultsIgnoreSettingLocks) {
         DevmodeApplyItemDefaults(context);
         for (const Locked& l : kLocked) {
             SCOPED_TRACE(testing::Message() << NameOf(build) << " field " << l.field);
-            const std::uint64_t byDefault = GetItemValue(context, l.field);
+            const std::uint64_t byDefault = GetItemValue(context, FieldIdOf(l.field));
             const std::uint64_t other = byDefault ^ 1;
-            SetItemValue(context, l.lockBit, 1);
-            SetItemValue(context, l.field, other);
-            ASSERT_EQ(GetItemValue(context, l.field), other);
+            SetItemValue(context, FieldIdOf(l.lockBit), 1);
+            SetItemValue(context, FieldIdOf(l.field), other);
+            ASSERT_EQ(GetItemValue(context, FieldIdOf(l.field)), other);
             DevmodeApplyItemDefaults(context);
-            EXPECT_EQ(GetItemValue(context, l.field), build == EngineBuild::Render ? byDefault : other);
-            SetItemValue(context, l.lockBit, 0);
+            EXPECT_EQ(GetItemValue(context, FieldIdOf(l.field)),
+                      build == EngineBuild::Render ? byDefault : other);
+            SetItemValue(context, FieldIdOf(l.lockBit), 0);
             DevmodeApplyItemDefaults(context);
         }
     }
@@ -549,14 +550,14 @@ TEST_F(RenderBuildTest, OutputPaperFollowingTheInput) {
         SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(kPortrait));
         SetItemValue(context, FieldId::dmPaperSize, static_cast<std::uint64_t>(c.input));
         for (std::uint16_t i = 0; i < 6; ++i) {
-            SetItemValue(context, FieldId::vdmSrcPaperLengthDot + i, 11 + i);
+            SetItemValue(context, FieldIdOf(FieldId::vdmSrcPaperLengthDot + i), 11 + i);
         }
         SetItemValue(context, FieldId::wdmFreeSizeWidth, kUntouched);
         EXPECT_EQ(
             ApplyOutputPaperSize(kOutputFollowsInput, FieldId::vdmOutPaperSize, context, context->image),
             c.answer);
         for (std::uint16_t i = 0; i < 6; ++i) {
-            const bool same = GetItemValue(context, FieldId::vdmDstPaperLengthDot + i) == 11u + i;
+            const bool same = GetItemValue(context, FieldIdOf(FieldId::vdmDstPaperLengthDot + i)) == 11u + i;
             EXPECT_EQ(same, c.copied) << "field " << FieldId::vdmDstPaperLengthDot + i;
         }
         EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeWidth), c.freeSizeWidth);

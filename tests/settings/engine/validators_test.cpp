@@ -156,10 +156,10 @@ TEST_F(ValidatorsOnExampleModelTest, PlainFormsAcrossTheAnswerCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& [field, value] : c.settings) {
-            SetItemValue(context_, field, value);
+            SetItemValue(context_, FieldIdOf(field), value);
         }
-        EXPECT_EQ(IsFieldValueAllowed(c.field, c.value, context_), c.expected);
-        EXPECT_EQ(IsFieldValueInRange(c.field, c.value, context_), c.expected);
+        EXPECT_EQ(IsFieldValueAllowed(FieldIdOf(c.field), c.value, context_), c.expected);
+        EXPECT_EQ(IsFieldValueInRange(FieldIdOf(c.field), c.value, context_), c.expected);
     }
     // Without a context every field is unknown.
     EXPECT_EQ(IsFieldValueAllowed(FieldId::vdmMediaType, 1, nullptr), 2);
@@ -241,8 +241,8 @@ TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueRangeExRepairs) {
     SetItemValue(context_, FieldId::dmPrintQuality, 300);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmPrintQuality, 300, context_), 1);
     EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
-    EXPECT_EQ(CheckFieldValueRangeEx(40, 5, context_), 3);
-    EXPECT_EQ(CheckFieldValueRangeEx(35, 5, context_), 2);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmSrcPaperLengthDot, 5, context_), 3);
+    EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmMachineID, 5, context_), 2);
 }
 
 TEST_F(ValidatorsOnExampleModelTest, MemberValidatorsAskTheModelFirst) {
@@ -274,21 +274,21 @@ TEST_F(ValidatorsOnExampleModelTest, PublicMembersOfferedWithoutTheRules) {
     const std::pair<std::uint16_t, std::int16_t> refused[] = {{8, 66}, {8, 0},  {13, 2},
                                                               {7, 3},  {16, 4}, {14, 300}};
     for (const auto& [field, value] : offered) {
-        EXPECT_EQ(IsPublicMemberOffered(field, static_cast<std::uint32_t>(value), context_), 1)
+        EXPECT_EQ(IsPublicMemberOffered(FieldIdOf(field), static_cast<std::uint32_t>(value), context_), 1)
             << field << "=" << value;
     }
     for (const auto& [field, value] : refused) {
-        EXPECT_EQ(IsPublicMemberOffered(field, static_cast<std::uint32_t>(value), context_), 0)
+        EXPECT_EQ(IsPublicMemberOffered(FieldIdOf(field), static_cast<std::uint32_t>(value), context_), 0)
             << field << "=" << value;
     }
-    EXPECT_EQ(IsFieldValueOffered(8, 43, context_), kFieldValueAllowed);
-    EXPECT_EQ(IsFieldValueInRange(8, 43, context_), kFieldValueRefused);
-    EXPECT_EQ(IsFieldValueOffered(16, 3, context_), kFieldNotInVocabulary);
+    EXPECT_EQ(IsFieldValueOffered(FieldId::dmPaperSize, 43, context_), kFieldValueAllowed);
+    EXPECT_EQ(IsFieldValueInRange(FieldId::dmPaperSize, 43, context_), kFieldValueRefused);
+    EXPECT_EQ(IsFieldValueOffered(FieldId::dmDuplex, 3, context_), kFieldNotInVocabulary);
 
     FieldContext f;
-    EXPECT_EQ(IsPublicMemberOffered(8, 9, f.get()), 1);
-    EXPECT_EQ(IsPublicMemberOffered(8, 119, f.get()), 0);
-    EXPECT_EQ(IsPublicMemberOffered(7, static_cast<std::uint32_t>(-1), f.get()), 0);
+    EXPECT_EQ(IsPublicMemberOffered(FieldId::dmPaperSize, 9, f.get()), 1);
+    EXPECT_EQ(IsPublicMemberOffered(FieldId::dmPaperSize, 119, f.get()), 0);
+    EXPECT_EQ(IsPublicMemberOffered(FieldId::dmOrientation, static_cast<std::uint32_t>(-1), f.get()), 0);
 }
 
 // The example model offers the pictures of both sheet orientations: the N-up, duplex, staple and
@@ -298,9 +298,10 @@ TEST_F(ValidatorsOnExampleModelTest, PictureItemsAreOfferedInBothOrientations) {
     for (std::uint64_t orientation : {1, 2}) {
         SetItemValue(context_, FieldId::dmOrientation, orientation);
         for (std::uint16_t field : {92, 94, 121, 120}) {
-            ASSERT_EQ(ItemResetDefault(context_, FindField(context_, field)), 1);
-            EXPECT_EQ(IsFieldValueOffered(field, static_cast<std::uint32_t>(Value(field)), context_),
-                      kFieldValueAllowed)
+            ASSERT_EQ(ItemResetDefault(context_, FindField(context_, FieldIdOf(field))), 1);
+            EXPECT_EQ(
+                IsFieldValueOffered(FieldIdOf(field), static_cast<std::uint32_t>(Value(field)), context_),
+                kFieldValueAllowed)
                 << field << " in orientation " << orientation << ": " << Value(field);
         }
     }
@@ -368,9 +369,9 @@ TEST(ValidatorsTest, TypeWordsOfHandBuiltEntries) {
 
     EXPECT_EQ(IsFieldValueAllowed(FieldId::vdmMediaType, 1, c), 3);
     EXPECT_EQ(CheckFieldValueEx(FieldId::vdmMediaType, 99, c), 3);
-    EXPECT_EQ(IsFieldValueAllowed(15, 2, c), 1); // stored 2 stands for option 38
-    EXPECT_EQ(IsFieldValueAllowed(15, 7, c), 0); // unknown to the value map
-    EXPECT_EQ(IsFieldValueInRange(15, 7, c), 0);
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::dmColor, 2, c), 1); // stored 2 stands for option 38
+    EXPECT_EQ(IsFieldValueAllowed(FieldId::dmColor, 7, c), 0); // unknown to the value map
+    EXPECT_EQ(IsFieldValueInRange(FieldId::dmColor, 7, c), 0);
 
     // Hidden: allowed by the full check and by the range check; disabled and hidden: refused.
     EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPrintQuality, 1200, c), 1);
@@ -509,24 +510,24 @@ TEST(ValidatorsTest, PaperPredicatesAndReaders) {
     EXPECT_EQ(GetPaperSizeIndex(c), 1);
     SetItemValue(c, FieldId::dmPaperSize, 256); // the custom paper size is not a user size row
     EXPECT_EQ(GetPaperSizeIndex(c), -1);
-    SetItemValue(c, 46, 393);
+    SetItemValue(c, FieldId::vdmOutPaperSize, 393);
     EXPECT_EQ(GetOutputPaperSizeIndex(c), 9);
     EXPECT_EQ(GetPaperSizeIndex(nullptr), -1);
     EXPECT_EQ(GetOutputPaperSizeIndex(nullptr), -1);
 
     // The watermark id counts only while the watermark is on.
-    SetItemValue(c, 118, 7);
+    SetItemValue(c, FieldId::vdmWmID, 7);
     EXPECT_EQ(GetWatermarkIdIfSelected(c), -1);
-    SetItemValue(c, 60, 1);
+    SetItemValue(c, FieldId::vdmFuncSelectWaterMark, 1);
     EXPECT_EQ(GetWatermarkIdIfSelected(c), 7);
     EXPECT_EQ(GetWatermarkIdIfSelected(nullptr), -1);
 
     // The user macro index: the option of vdmUserPrintMacro (stored 34 is option 137) - 135.
-    SetItemValue(c, 179, 34);
+    SetItemValue(c, FieldId::vdmUserPrintMacro, 34);
     EXPECT_EQ(GetUserMacroIndex(c), -1);
-    SetItemValue(c, 176, 2);
+    SetItemValue(c, FieldId::vdmUseUserMacro, 2);
     EXPECT_EQ(GetUserMacroIndex(c), -1);
-    SetItemValue(c, 176, 1);
+    SetItemValue(c, FieldId::vdmUseUserMacro, 1);
     EXPECT_EQ(GetUserMacroIndex(c), 2);
     EXPECT_EQ(GetUserMacroIndex(nullptr), -1);
 }

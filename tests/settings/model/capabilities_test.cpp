@@ -53,22 +53,24 @@ class CapabilitiesTest : public ExampleContextTest {
 
     std::vector<std::uint16_t> Papers(std::uint16_t field) {
         std::vector<std::uint16_t> papers(64, 0xFFFF);
-        const std::int32_t n = ListPaperSizes(context_, papers.data(), 64, field);
+        const std::int32_t n = ListPaperSizes(context_, papers.data(), 64, static_cast<FieldId>(field));
         papers.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-        EXPECT_EQ(ListPaperSizes(context_, nullptr, 0, field), n) << "counting gives the same answer";
+        EXPECT_EQ(ListPaperSizes(context_, nullptr, 0, static_cast<FieldId>(field)), n)
+            << "counting gives the same answer";
         return papers;
     }
     std::vector<std::string> PaperNames(std::uint16_t field) {
         std::vector<WCHAR> slots(64 * kPaperNameChars, kUnwritten);
-        const std::int32_t n = ListPaperNames(context_, slots.data(), kPaperNameChars, 64, field);
-        EXPECT_EQ(ListPaperNames(context_, nullptr, kPaperNameChars, 0, field), n);
+        const std::int32_t n =
+            ListPaperNames(context_, slots.data(), kPaperNameChars, 64, static_cast<FieldId>(field));
+        EXPECT_EQ(ListPaperNames(context_, nullptr, kPaperNameChars, 0, static_cast<FieldId>(field)), n);
         return SlotTexts(slots, kPaperNameChars, n);
     }
     std::vector<PaperExtent> PaperSizes(std::uint16_t field) {
         std::vector<PaperExtent> sizes(64);
-        const std::int32_t n = ListPaperExtents(context_, sizes.data(), 64, field);
+        const std::int32_t n = ListPaperExtents(context_, sizes.data(), 64, static_cast<FieldId>(field));
         sizes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-        EXPECT_EQ(ListPaperExtents(context_, nullptr, 0, field), n);
+        EXPECT_EQ(ListPaperExtents(context_, nullptr, 0, static_cast<FieldId>(field)), n);
         return sizes;
     }
     std::vector<std::uint16_t> Bins() {
@@ -165,8 +167,8 @@ TEST_F(CapabilitiesTest, RulesDropPapersOfThePaperItemOnly) {
     EXPECT_EQ(sizes[0], (PaperExtent{0, 0}));
     EXPECT_EQ(sizes[1], (PaperExtent{2970, 4200}));
     // A field without a paper entry of its kind has no paper list.
-    EXPECT_EQ(ListPaperSizes(context_, nullptr, 0, 12), kCapsFailed);
-    EXPECT_EQ(ListPaperNames(context_, nullptr, kPaperNameChars, 0, 13), kCapsFailed);
+    EXPECT_EQ(ListPaperSizes(context_, nullptr, 0, FieldId::dmCopies), kCapsFailed);
+    EXPECT_EQ(ListPaperNames(context_, nullptr, kPaperNameChars, 0, FieldId::dmDefaultSource), kCapsFailed);
     EXPECT_EQ(ListPaperExtents(nullptr, nullptr, 0, FieldId::dmPaperSize), kCapsFailed);
 }
 
@@ -306,8 +308,8 @@ TEST_F(CapabilitiesTest, NoQueryChangesTheSettings) {
                                         .loadAllUserSizes = [](SettingsContext* context) {
                                             if (!(ChangeFlags(context) & kChangeUserSizesLoaded)) {
                                                 // the stored user size 1 into its fields
-                                                SetItemValue(context, 1118, 9921);
-                                                SetItemValue(context, 1119, 14031);
+                                                SetItemValue(context, FieldId::wdmFreeSize1Width, 9921);
+                                                SetItemValue(context, FieldId::wdmFreeSize1Length, 14031);
                                                 RaiseChangeFlags(context, kChangeUserSizesLoaded);
                                             }
                                             return 1;
@@ -414,17 +416,17 @@ TEST(CapabilitiesHandTest, ResolutionsOfTheCombinedResolutionEntry) {
     hand.Entry(38, kUiNumeric);
     UiEntry* both = hand.Entry(152, kUiPickOne);
     // Options 1-4 name the codes of 600 x 600, 600 x 600 again, 1200 x 1200 and 300 x 300 dpi.
-    const SymbolRow rows[] = {{152, 0, 1, 1, "R600", 3},
-                              {152, 0, 2, 1, "R600B", 17},
-                              {152, 0, 3, 1, "R1200", 4},
-                              {152, 0, 4, 1, "R300", 1}};
+    const SymbolRow rows[] = {{FieldId::vdmDstResolutionBoth, 0, 1, 1, "R600", 3},
+                              {FieldId::vdmDstResolutionBoth, 0, 2, 1, "R600B", 17},
+                              {FieldId::vdmDstResolutionBoth, 0, 3, 1, "R1200", 4},
+                              {FieldId::vdmDstResolutionBoth, 0, 4, 1, "R300", 1}};
     const SymbolTable table{4, rows};
     for (std::uint16_t v : {1, 2, 3}) {
         hand.Option(both, v);
     }
     HandContext c(hand);
     c.context.symbols1 = &table;
-    SetItemValue(c.get(), 38, 600);
+    SetItemValue(c.get(), FieldId::vdmDstResolutionW, 600);
 
     ResolutionPair pairs[4] = {};
     ASSERT_EQ(BuildResolutionList(c.get(), pairs, 4, kResolutionPairForm), 2) << "600 once, then 1200";
@@ -461,7 +463,7 @@ TEST(CapabilitiesHandTest, WithoutEntriesTheDriverRecordAnswers) {
     // A Numeric resolution entry without a combined entry is no list either; with one that is
     // Numeric too, the current resolution is the only one.
     hand.Entry(38, kUiNumeric);
-    SetItemValue(c.get(), 38, 1200);
+    SetItemValue(c.get(), FieldId::vdmDstResolutionW, 1200);
     EXPECT_EQ(BuildResolutionList(c.get(), &pair, 1, kResolutionPairForm), 1);
     EXPECT_EQ(pair.x, 600);
     hand.Entry(152, kUiNumeric);
@@ -509,9 +511,9 @@ TEST(CapabilitiesEngineTest, StoredUserSizesAreNamedAndTheFontTablesKept) {
     SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, kKindDeviceCaps, 0, nullptr);
     ASSERT_NE(c, nullptr);
     // User size 1 stored as "Invoice", 210 x 297 mm.
-    ASSERT_NE(SetFieldText(c, FindField(c, 915), u"Invoice"), nullptr);
-    SetItemValue(c, 916, 9921);
-    SetItemValue(c, 917, 14031);
+    ASSERT_NE(SetFieldText(c, FindField(c, FieldId::wdmFreeSizeName), u"Invoice"), nullptr);
+    SetItemValue(c, FieldId::wdmFreeSizeWidth, 9921);
+    SetItemValue(c, FieldId::wdmFreeSizeLength, 14031);
     ASSERT_EQ(SaveUserSize(c, 0), 1);
     ClearChangeFlags(c, kChangeUserSizesLoaded);
     // A font table in the image.

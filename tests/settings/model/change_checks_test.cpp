@@ -28,10 +28,12 @@ constexpr std::uint32_t kStapleLeftTwo = 67;    // disabled on small papers
 class ChangeChecksTest : public ExampleContextTest {
   protected:
     int Check(std::uint16_t field, std::uint32_t value) {
-        return CanSetFieldValueByNode(FindField(context_, field), field, value, context_);
+        return CanSetFieldValueByNode(FindField(context_, static_cast<FieldId>(field)),
+                                      static_cast<FieldId>(field), value, context_);
     }
     int Range(std::uint16_t field, std::uint32_t value) {
-        return CheckFieldValueRange(FindField(context_, field), field, value, context_);
+        return CheckFieldValueRange(FindField(context_, static_cast<FieldId>(field)),
+                                    static_cast<FieldId>(field), value, context_);
     }
 };
 
@@ -161,7 +163,8 @@ TEST_F(ChangeChecksTest, PassThroughValuesOfColourMatchingColourModeAndUserMacro
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CanSetFieldValue(c.d, c.field, c.value, context_, c.entry), c.expected);
+        EXPECT_EQ(CanSetFieldValue(c.d, static_cast<FieldId>(c.field), c.value, context_, c.entry),
+                  c.expected);
     }
 }
 

@@ -203,8 +203,8 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
         EXPECT_EQ(Value(FieldId::vdmFuncSelectFreeShortOver), 0u);
         EXPECT_EQ(records.calls, std::vector<std::string>{"loadAll"});
         // The record of the size is in the source free-size fields.
-        EXPECT_EQ(GetItemOption(context_, 921), 10000u);
-        EXPECT_EQ(GetItemOption(context_, 922), 14000u);
+        EXPECT_EQ(GetItemOption(context_, FieldId::wdmSrcFreeSizeWidth), 10000u);
+        EXPECT_EQ(GetItemOption(context_, FieldId::wdmSrcFreeSizeLength), 14000u);
     }
 }
 
@@ -259,8 +259,8 @@ TEST_F(ChangeUpdatesTest, UserSizeOutputAtTheDestinationResolutions) {
     EXPECT_EQ(Value(FieldId::vdmDstPaperWidthMM), 2117u);
     EXPECT_EQ(records.calls, (std::vector<std::string>{"load 2", "loadAll"}));
     // The record of the size is in the free-size fields.
-    EXPECT_EQ(GetItemOption(context_, 916), 10000u);
-    EXPECT_EQ(GetItemOption(context_, 917), 14000u);
+    EXPECT_EQ(GetItemOption(context_, FieldId::wdmFreeSizeWidth), 10000u);
+    EXPECT_EQ(GetItemOption(context_, FieldId::wdmFreeSizeLength), 14000u);
     // Landscape with the defaults turns the sheet.
     Set(FieldId::dmOrientation, 2);
     ASSERT_EQ(ApplyOutputPaperSizeWithDefaults(386, FieldId::vdmOutPaperSize, context_, Image()), 1);
@@ -354,10 +354,10 @@ TEST(RecalcAfterPaperChangeTest, LoadsUserSizesAndScales) {
 
     // Kind 1 with a locale output paper: the zoom is destination over source in percent.
     SetItemValue(c, FieldId::vdmOutPaperSize, 1025);
-    SetItemValue(c, 41, 4000); // source width
-    SetItemValue(c, 40, 6000); // source length
-    SetItemValue(c, 48, 3000); // destination width
-    SetItemValue(c, 47, 4200); // destination length
+    SetItemValue(c, FieldId::vdmSrcPaperWidthDot, 4000);  // source width
+    SetItemValue(c, FieldId::vdmSrcPaperLengthDot, 6000); // source length
+    SetItemValue(c, FieldId::vdmDstPaperWidthDot, 3000);  // destination width
+    SetItemValue(c, FieldId::vdmDstPaperLengthDot, 4200); // destination length
     RecalcAfterPaperChange(c, 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmScaleH), 70u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmScaleV), 70u);
@@ -467,8 +467,8 @@ TEST_F(ChangeUpdatesTest, TransactsOfEveryFieldRunAgain) {
     EXPECT_EQ(RefreshAllFieldNodes(context_), 1992);
     EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
     Set(FieldId::dmPrintQuality, 1200);
-    EXPECT_EQ(RefreshFieldNode(context_, 40), 0) << "no entry";
-    EXPECT_EQ(RefreshFieldNode(context_, 5000), 0) << "no field";
+    EXPECT_EQ(RefreshFieldNode(context_, FieldId::vdmSrcPaperLengthDot), 0) << "no entry";
+    EXPECT_EQ(RefreshFieldNode(context_, static_cast<FieldId>(5000)), 0) << "no field";
     EXPECT_EQ(Value(FieldId::dmPrintQuality), 1200u);
     RefreshFieldNode(context_, FieldId::dmPrintQuality);
     EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
@@ -496,7 +496,8 @@ TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
                                                  {{121, 1, false}}};
     // Every option of every item with transact rules, and a few plain values of the others.
     for (const FieldNodeStep& step : *steps) {
-        const UiEntry* node = step.node ? step.node : GetFieldNode(step.field, context_);
+        const UiEntry* node =
+            step.node ? step.node : GetFieldNode(static_cast<FieldId>(step.field), context_);
         if (node && (node->typeWord & 3) && node->options) {
             for (const UiOption* o = static_cast<const UiOption*>(node->options); o; o = o->next) {
                 changes.push_back({{step.field, o->value, true}});
@@ -524,7 +525,8 @@ TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
         restore();
         for (const Setting& setting : change) {
             if (setting.option) {
-                SetItemOption(context_, setting.field, static_cast<std::uint32_t>(setting.value));
+                SetItemOption(context_, static_cast<FieldId>(setting.field),
+                              static_cast<std::uint32_t>(setting.value));
             } else {
                 Set(setting.field, setting.value);
             }

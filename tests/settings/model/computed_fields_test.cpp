@@ -245,7 +245,7 @@ TEST_F(ComputedFieldsTest, FieldsWithoutAJudgementAnswerZero) {
     // Outside the range of the computed fields.
     EXPECT_EQ(Computed(722), 0);
     EXPECT_EQ(Computed(915), 0);
-    EXPECT_EQ(CallBuiltInFunction(nullptr, 723), 0);
+    EXPECT_EQ(CallBuiltInFunction(nullptr, static_cast<FieldId>(723)), 0);
 }
 
 TEST_F(ComputedFieldsTableTest, TrayPaperMatches) {

@@ -66,11 +66,11 @@ class ComputedFieldsTest : public ExampleContextTest {
     }
     void Apply(const FieldValues& values) {
         for (const auto& [field, value] : values) {
-            SetItemValue(context_, field, value);
+            SetItemValue(context_, FieldIdOf(field), value);
         }
     }
     void SetModelKind(std::uint64_t kind) { context_->driverRecord->slot[36] = kind; }
-    std::int32_t Computed(std::uint16_t field) { return CallBuiltInFunction(context_, field); }
+    std::int32_t Computed(std::uint16_t field) { return CallBuiltInFunction(context_, FieldIdOf(field)); }
 
     std::vector<BYTE> base_; // the image of the new context
 };

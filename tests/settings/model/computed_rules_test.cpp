@@ -114,7 +114,7 @@ TEST_F(ExampleStaplingTest, StapleAndPunchPositionsAndCoversWarnAsTheTraysFeed) 
     // Tray 1 holds A4 fed landscape (orientation bit 1) on the example model: on a portrait sheet
     // a staple or punch on the right or left edge is served, one on the top edge is not.
     auto alertOf = [&](std::uint16_t field) {
-        return FirstMatchingRule(LookupFieldNode(field, context_), context_);
+        return FirstMatchingRule(LookupFieldNode(static_cast<FieldId>(field), context_), context_);
     };
     struct {
         const char* what;

@@ -90,12 +90,12 @@ TEST(ExampleModelRulesTest, FinisherPaperListsAndCoverTrayDecide) {
         SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
         for (const auto& [field, option] : base) {
-            SetItemOption(context, field, OptionValue(option));
+            SetItemOption(context, FieldIdOf(field), OptionValue(option));
         }
         for (const auto& [field, option] : c.options) {
-            SetItemOption(context, field, OptionValue(option));
+            SetItemOption(context, FieldIdOf(field), OptionValue(option));
         }
-        const UiEntry* node = LookupFieldNode(c.field, context);
+        const UiEntry* node = LookupFieldNode(FieldIdOf(c.field), context);
         ASSERT_NE(node, nullptr);
         std::uint16_t option = c.option ? Symbol(c.option) : 0;
         EXPECT_EQ(IsOptionDisabled(node, option, context), c.disabled);
@@ -152,12 +152,12 @@ TEST(ExampleModelRulesTest, DisableHideAndAlert) {
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->model, nullptr);
         for (const auto& [field, option] : base) {
-            SetItemOption(context, field, OptionValue(option));
+            SetItemOption(context, FieldIdOf(field), OptionValue(option));
         }
         for (const auto& [field, option] : c.options) {
-            SetItemOption(context, field, OptionValue(option));
+            SetItemOption(context, FieldIdOf(field), OptionValue(option));
         }
-        const UiEntry* node = LookupFieldNode(c.field, context);
+        const UiEntry* node = LookupFieldNode(FieldIdOf(c.field), context);
         ASSERT_NE(node, nullptr);
         std::uint16_t option = c.option ? Symbol(c.option) : 0;
         EXPECT_EQ(IsOptionDisabled(node, option, context), c.disabled);
@@ -176,10 +176,10 @@ TEST(ExampleModelRulesTest, TransactsFixUpTheSettings) {
     SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
     ASSERT_NE(context, nullptr);
     // With toner save on, a 1200 dpi print quality falls back to 600 dpi.
-    SetItemOption(context, 68, 1);
-    SetItemOption(context, 14, Symbol("DMRESO_1200DPI"));
-    RunNodeTransacts(LookupFieldNode(14, context), context);
-    EXPECT_EQ(GetItemOption(context, 14), Symbol("DMRESO_600DPI"));
+    SetItemOption(context, FieldId::vdmFuncSelectTonerSave, 1);
+    SetItemOption(context, FieldId::dmPrintQuality, Symbol("DMRESO_1200DPI"));
+    RunNodeTransacts(LookupFieldNode(FieldId::dmPrintQuality, context), context);
+    EXPECT_EQ(GetItemOption(context, FieldId::dmPrintQuality), Symbol("DMRESO_600DPI"));
     DestroyContextEx(context, kReleaseDestroy);
     ClosePrinter(printer);
 }

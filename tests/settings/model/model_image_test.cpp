@@ -549,7 +549,8 @@ TEST_F(ModelImage, ItemSlotsLieAtTheirFixedOffsets) {
     std::int16_t key = 100;
     for (const auto& c : kCases) {
         // A Numeric entry, or a String one on a field of text.
-        AddEntry(parse.get(), key++, c.item, ItemKindSuitsField(kUiNumeric, c.item) ? kUiNumeric : kUiString);
+        AddEntry(parse.get(), key++, c.item,
+                 ItemKindSuitsField(kUiNumeric, static_cast<FieldId>(c.item)) ? kUiNumeric : kUiString);
     }
     BlockPtr block = BuildBlock(std::move(parse));
     ASSERT_NE(block, nullptr);

@@ -100,10 +100,10 @@ TEST_F(PaperGeometryTest, PrintableAreaByResolutionOrientationAndCondition) {
 
 TEST_F(PaperGeometryTest, ExtentsOfTheModelPapers) {
     PaperExtent extent{};
-    ASSERT_EQ(GetPaperExtentById(context_, &extent, 0), 1);
+    ASSERT_EQ(GetPaperExtentById(context_, &extent, FieldId{}), 1);
     EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
     Set(FieldId::dmOrientation, 2);
-    ASSERT_EQ(GetPaperExtentById(context_, &extent, 0), 1);
+    ASSERT_EQ(GetPaperExtentById(context_, &extent, FieldId{}), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 2100})) << "turned for landscape";
     Set(FieldId::dmOrientation, 1);
     Set(FieldId::vdmOutPaperSize, 8);
@@ -198,7 +198,7 @@ TEST(PaperGeometryEntryTest, OnlyAPickPageEntryHasPaperGeometry) {
     *HeaderItemSlot(&model->header, 8) = &entry;
     shell.context.model = model;
     SettingsContext* context = shell.get();
-    SetItemValue(context, 8, 9); // A4, option 41
+    SetItemValue(context, FieldId::dmPaperSize, 9); // A4, option 41
 
     PaperRect rect{};
     PaperExtent extent{};
@@ -207,13 +207,13 @@ TEST(PaperGeometryEntryTest, OnlyAPickPageEntryHasPaperGeometry) {
         EXPECT_EQ(GetPaperInfo(context, &rect, &extent, 41), 1);
         EXPECT_EQ(rect, (PaperRect{10, 20, 40, 60}));
         EXPECT_EQ(extent, (PaperExtent{50, 60}));
-        EXPECT_EQ(GetPaperExtentById(context, &extent, 0), 1);
+        EXPECT_EQ(GetPaperExtentById(context, &extent, FieldId{}), 1);
         EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
     }
     for (std::uint16_t type : {kUiPickOne, kUiPickSlot, kUiFontTbl}) {
         entry.typeWord = type;
         EXPECT_EQ(GetPaperInfo(context, &rect, &extent, 41), 0) << type;
-        EXPECT_EQ(GetPaperExtentById(context, &extent, 0), 0) << type;
+        EXPECT_EQ(GetPaperExtentById(context, &extent, FieldId{}), 0) << type;
     }
     std::free(model);
 }

@@ -70,10 +70,10 @@ class ExampleContextTest : public ::testing::Test {
         RegisterLayerSteps();
     }
 
-    std::uint64_t Value(std::uint16_t field) const { return GetItemValue(context_, field); }
-    void Set(std::uint16_t field, std::uint64_t value) { SetItemValue(context_, field, value); }
+    std::uint64_t Value(std::uint16_t field) const { return GetItemValue(context_, FieldIdOf(field)); }
+    void Set(std::uint16_t field, std::uint64_t value) { SetItemValue(context_, FieldIdOf(field), value); }
     void SetOption(std::uint16_t field, const char* symbol) {
-        SetItemOption(context_, field, Symbol(symbol));
+        SetItemOption(context_, FieldIdOf(field), Symbol(symbol));
     }
 
     PrinterMachine machine_;
@@ -102,34 +102,36 @@ struct UserSizeRecords {
     // Registers the load steps and clears the sizes.
     static void Install() {
         Get() = UserSizeRecords{};
-        RegisterUserSizeSteps(UserSizeSteps{
-            // Loading a user size puts it into the free-size width and length.
-            .loadUserSize =
-                [](SettingsContext* context, int index) {
-                    Get().calls.push_back("load " + std::to_string(index));
-                    SetItemValue(context, 916, static_cast<std::uint32_t>(Get().rows[index].width));
-                    SetItemValue(context, 917, static_cast<std::uint32_t>(Get().rows[index].length));
-                    return 1;
-                },
-            .loadAllUserSizes =
-                [](SettingsContext* context) {
-                    Get().calls.push_back("loadAll");
-                    for (int k = 0; k < 10; ++k) {
-                        FreeSizeRecord& record = context->work->freeSizes[k];
-                        record.width = Get().rows[k].width;
-                        record.length = Get().rows[k].length;
-                        std::memset(record.name, 0, sizeof record.name);
-                        Get().names[k].copy(record.name, sizeof record.name - 1);
-                    }
-                    return 1;
-                }});
+        RegisterUserSizeSteps(
+            UserSizeSteps{// Loading a user size puts it into the free-size width and length.
+                          .loadUserSize =
+                              [](SettingsContext* context, int index) {
+                                  Get().calls.push_back("load " + std::to_string(index));
+                                  SetItemValue(context, FieldId::wdmFreeSizeWidth,
+                                               static_cast<std::uint32_t>(Get().rows[index].width));
+                                  SetItemValue(context, FieldId::wdmFreeSizeLength,
+                                               static_cast<std::uint32_t>(Get().rows[index].length));
+                                  return 1;
+                              },
+                          .loadAllUserSizes =
+                              [](SettingsContext* context) {
+                                  Get().calls.push_back("loadAll");
+                                  for (int k = 0; k < 10; ++k) {
+                                      FreeSizeRecord& record = context->work->freeSizes[k];
+                                      record.width = Get().rows[k].width;
+                                      record.length = Get().rows[k].length;
+                                      std::memset(record.name, 0, sizeof record.name);
+                                      Get().names[k].copy(record.name, sizeof record.name - 1);
+                                  }
+                                  return 1;
+                              }});
     }
     // The custom paper size (paper 256, record 10) or print size (448, record 11) in the fields
     // the record is filled from.
     static void SetCustomSize(SettingsContext* context, std::int32_t paper, PaperSizeDots size) {
         const std::uint16_t first = paper == 256 ? 340 : 344;
-        SetItemOption(context, first, static_cast<std::uint32_t>(size.width));
-        SetItemOption(context, first + 1, static_cast<std::uint32_t>(size.length));
+        SetItemOption(context, FieldIdOf(first), static_cast<std::uint32_t>(size.width));
+        SetItemOption(context, FieldIdOf(first + 1), static_cast<std::uint32_t>(size.length));
     }
 };
 

@@ -137,7 +137,8 @@ class QueriesChangeNothingTest : public ::testing::Test {
 
 void QueriesChangeNothingTest::ComputedFields() {
     for (std::uint16_t field = kFirstComputedField; field <= kLastComputedField; ++field) {
-        Expect("computed field " + std::to_string(field), [&] { CallBuiltInFunction(context_, field); });
+        Expect("computed field " + std::to_string(field),
+               [&] { CallBuiltInFunction(context_, static_cast<FieldId>(field)); });
     }
 }
 
@@ -170,7 +171,7 @@ std::vector<std::uint32_t> QueriesChangeNothingTest::CheckedValues(const UiEntry
 
 void QueriesChangeNothingTest::ValueChecks() {
     for (const UiEntry* e = context_->model->header.entries; e; e = e->next) {
-        FieldDescriptor* d = FindField(context_, e->itemId);
+        FieldDescriptor* d = FindField(context_, static_cast<FieldId>(e->itemId));
         if (!d) {
             continue;
         }
@@ -179,10 +180,10 @@ void QueriesChangeNothingTest::ValueChecks() {
             // The N-up adjustment is a deliberate write (tested below).
             if (e->itemId != FieldId::vdmNUPType) {
                 Expect("CanSetFieldValueByNode " + what,
-                       [&] { CanSetFieldValueByNode(d, e->itemId, value, context_); });
+                       [&] { CanSetFieldValueByNode(d, static_cast<FieldId>(e->itemId), value, context_); });
             }
             Expect("CheckFieldValueRange " + what,
-                   [&] { CheckFieldValueRange(d, e->itemId, value, context_); });
+                   [&] { CheckFieldValueRange(d, static_cast<FieldId>(e->itemId), value, context_); });
         }
     }
 }
@@ -211,17 +212,22 @@ void QueriesChangeNothingTest::Capabilities() {
     for (std::uint16_t field : {FieldId::dmPaperSize, FieldId::vdmOutPaperSize}) {
         const std::string of = " of " + std::to_string(field);
         Expect("ListPaperSizes" + of, [&] {
-            std::vector<std::uint16_t> papers(std::max(0, ListPaperSizes(context_, nullptr, 0, field)));
-            ListPaperSizes(context_, papers.data(), static_cast<std::int32_t>(papers.size()), field);
+            std::vector<std::uint16_t> papers(
+                std::max(0, ListPaperSizes(context_, nullptr, 0, static_cast<FieldId>(field))));
+            ListPaperSizes(context_, papers.data(), static_cast<std::int32_t>(papers.size()),
+                           static_cast<FieldId>(field));
         });
         Expect("ListPaperNames" + of, [&] {
-            const std::int32_t n = std::max(0, ListPaperNames(context_, nullptr, kPaperNameChars, 0, field));
+            const std::int32_t n = std::max(
+                0, ListPaperNames(context_, nullptr, kPaperNameChars, 0, static_cast<FieldId>(field)));
             std::vector<WCHAR> slots(n * kPaperNameChars + 1);
-            ListPaperNames(context_, slots.data(), kPaperNameChars, n, field);
+            ListPaperNames(context_, slots.data(), kPaperNameChars, n, static_cast<FieldId>(field));
         });
         Expect("ListPaperExtents" + of, [&] {
-            std::vector<PaperExtent> extents(std::max(0, ListPaperExtents(context_, nullptr, 0, field)));
-            ListPaperExtents(context_, extents.data(), static_cast<std::int32_t>(extents.size()), field);
+            std::vector<PaperExtent> extents(
+                std::max(0, ListPaperExtents(context_, nullptr, 0, static_cast<FieldId>(field))));
+            ListPaperExtents(context_, extents.data(), static_cast<std::int32_t>(extents.size()),
+                             static_cast<FieldId>(field));
         });
     }
     Expect("ListTrayBins", [&] {
@@ -274,7 +280,7 @@ void QueriesChangeNothingTest::PaperGeometry() {
     }
     Expect("current and output paper extents", [&] {
         PaperExtent extent{};
-        GetPaperExtentById(context_, &extent, 0);
+        GetPaperExtentById(context_, &extent, FieldId{});
         GetPaperExtentById(context_, &extent, FieldId::dmPaperSize);
         GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize);
         ComputeCurrentPaperExtent(context_, &extent);

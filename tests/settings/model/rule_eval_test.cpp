@@ -112,7 +112,7 @@ struct EvalContext : FieldContext {
 // The feature modules' computed fields, counting how often they are asked (registered through the
 // feature-module table as the engine registers the store's).
 int g_moduleFieldCalls = 0;
-std::int32_t CountingModuleField(SettingsContext*, std::uint16_t) {
+std::int32_t CountingModuleField(SettingsContext*, FieldId) {
     ++g_moduleFieldCalls;
     return 0;
 }
@@ -142,7 +142,7 @@ TEST(RuleEvalTest, ProgramsFollowTheOperatorTable) {
         {{C(7), Op(0), Op(kOpEnd)}, 7}, // an unknown operator is passed over
         {{C(-1), F(12), Op(kOpEqual), Op(kOpEnd)}, 0},
     };
-    SetItemValue(c.get(), 12, 0xFFFF); // dmCopies -1 as signed 16 bits
+    SetItemValue(c.get(), FieldId::dmCopies, 0xFFFF); // dmCopies -1 as signed 16 bits
     for (const auto& k : cases) {
         EXPECT_EQ(EvaluateRuleProgram(k.cells.data(), c.get()), k.expected);
         EXPECT_EQ(c.work->evalDepth, 0);
@@ -152,8 +152,8 @@ TEST(RuleEvalTest, ProgramsFollowTheOperatorTable) {
     EXPECT_EQ(EvaluateRuleProgram(signedField.data(), c.get()), 1);
     // Two fields with the same option are equal; a field that does not exist gives 0 and leaves
     // the stack where it was.
-    SetItemValue(c.get(), 16, 2);
-    SetItemValue(c.get(), 11, 2); // neither field has a value map
+    SetItemValue(c.get(), FieldId::dmDuplex, 2);
+    SetItemValue(c.get(), FieldId::dmScale, 2); // neither field has a value map
     std::vector<JudgeCell> same = {F(11), F(16), Op(kOpEqual), Op(kOpEnd)};
     EXPECT_EQ(EvaluateRuleProgram(same.data(), c.get()), 1);
     EvalStackPush(c.get(), 42);
@@ -186,7 +186,7 @@ TEST(RuleEvalTest, TextFieldCellsAreTheWholeTextsLength) {
             for (std::size_t i = 0; i < length; ++i) {
                 text.push_back(static_cast<char16_t>(u'1' + i % 9));
             }
-            ASSERT_NE(SetFieldText(c.get(), FindField(c.get(), f.field), text.c_str()), nullptr);
+            ASSERT_NE(SetFieldText(c.get(), FindField(c.get(), FieldIdOf(f.field)), text.c_str()), nullptr);
             const std::vector<JudgeCell> cell = {F(static_cast<std::int16_t>(f.field)), Op(kOpEnd)};
             EXPECT_EQ(EvaluateRuleProgram(cell.data(), c.get()), static_cast<std::int32_t>(length));
         }
@@ -208,25 +208,25 @@ TEST(RuleEvalTest, NodesFromSlotsAndTheList) {
     copies->options = &numeric;
     EvalContext c(hand);
 
-    EXPECT_EQ(LookupFieldNode(8, c.get()), paper);
-    EXPECT_EQ(LookupFieldNode(9, c.get()), nullptr);
-    EXPECT_EQ(LookupFieldNode(1550, c.get()), control);
-    EXPECT_EQ(LookupFieldNode(0, c.get()), nullptr);
-    EXPECT_EQ(GetNodeType(8, c.get()), kUiPickPage);
-    EXPECT_EQ(GetNodeValueCount(8, c.get()), 2);
-    EXPECT_EQ(GetNodeValueCount(12, c.get()), 0);
-    EXPECT_EQ(GetNodeValueCount(13, c.get()), -1);
-    EXPECT_EQ(GetNodeDefaultValue(8, c.get()), 41);
-    EXPECT_EQ(GetNodeDefaultValue(12, c.get()), 77);
+    EXPECT_EQ(LookupFieldNode(FieldId::dmPaperSize, c.get()), paper);
+    EXPECT_EQ(LookupFieldNode(FieldId::dmPaperLength, c.get()), nullptr);
+    EXPECT_EQ(LookupFieldNode(FieldIdOf(1550), c.get()), control);
+    EXPECT_EQ(LookupFieldNode(FieldIdOf(0), c.get()), nullptr);
+    EXPECT_EQ(GetNodeType(FieldId::dmPaperSize, c.get()), kUiPickPage);
+    EXPECT_EQ(GetNodeValueCount(FieldId::dmPaperSize, c.get()), 2);
+    EXPECT_EQ(GetNodeValueCount(FieldId::dmCopies, c.get()), 0);
+    EXPECT_EQ(GetNodeValueCount(FieldId::dmDefaultSource, c.get()), -1);
+    EXPECT_EQ(GetNodeDefaultValue(FieldId::dmPaperSize, c.get()), 41);
+    EXPECT_EQ(GetNodeDefaultValue(FieldId::dmCopies, c.get()), 77);
     std::int16_t index = -5;
-    EXPECT_NE(GetNodeValues(8, c.get(), &index), nullptr);
+    EXPECT_NE(GetNodeValues(FieldId::dmPaperSize, c.get(), &index), nullptr);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(FindNodeByKey(102, c.get()), control);
     EXPECT_EQ(FindNode(999, c.get()), nullptr);
     // A field is present with a node that is not hidden.
-    EXPECT_EQ(IsFieldPresent(c.get(), 8), 1);
-    EXPECT_EQ(IsFieldPresent(c.get(), 12), 1);
-    EXPECT_EQ(IsFieldPresent(c.get(), 13), 0);
+    EXPECT_EQ(IsFieldPresent(c.get(), FieldId::dmPaperSize), 1);
+    EXPECT_EQ(IsFieldPresent(c.get(), FieldId::dmCopies), 1);
+    EXPECT_EQ(IsFieldPresent(c.get(), FieldId::dmDefaultSource), 0);
 }
 
 TEST(RuleEvalTest, DisabledHiddenAndUsableNodes) {
@@ -240,7 +240,7 @@ TEST(RuleEvalTest, DisabledHiddenAndUsableNodes) {
     item->disabledJudge = hand.Program({C(1), Op(kOpEnd)});
     EvalContext c(hand);
 
-    SetItemValue(c.get(), 16, 1);
+    SetItemValue(c.get(), FieldId::dmDuplex, 1);
     EXPECT_EQ(IsOptionHidden(first, 0, c.get()), 1);
     EXPECT_EQ(IsOptionDisabled(first, 0, c.get()), 0);
     EXPECT_EQ(IsOptionDisabled(first, 7, c.get()), 1);
@@ -248,13 +248,13 @@ TEST(RuleEvalTest, DisabledHiddenAndUsableNodes) {
     EXPECT_EQ(RuleTestOrTrue(x, 8, c.get()), 1);
     EXPECT_EQ(IsOptionDisabledByKey(200, 7, c.get()), 1);
     EXPECT_EQ(IsOptionDisabledByKey(999, 7, c.get()), -1);
-    EXPECT_EQ(EvalOptionRule(58, 7, c.get()), 1);
-    EXPECT_EQ(EvalOptionRule(59, 7, c.get()), -1);
+    EXPECT_EQ(EvalOptionRule(FieldId::vdmFuncSelectDuplex, 7, c.get()), 1);
+    EXPECT_EQ(EvalOptionRule(FieldId::vdmFuncSelectBooklet, 7, c.get()), -1);
     // The first entry is hidden: the usable node is the next one of the same item.
-    EXPECT_EQ(FindUsableFieldNode(58, c.get(), 3), second);
-    EXPECT_EQ(FindUsableFieldNode(58, c.get(), 1), first);
-    SetItemValue(c.get(), 16, 2);
-    EXPECT_EQ(FindUsableFieldNode(58, c.get(), 3), first);
+    EXPECT_EQ(FindUsableFieldNode(FieldId::vdmFuncSelectDuplex, c.get(), 3), second);
+    EXPECT_EQ(FindUsableFieldNode(FieldId::vdmFuncSelectDuplex, c.get(), 1), first);
+    SetItemValue(c.get(), FieldId::dmDuplex, 2);
+    EXPECT_EQ(FindUsableFieldNode(FieldId::vdmFuncSelectDuplex, c.get(), 3), first);
 }
 
 TEST(RuleEvalTest, TransactsAlertsAndSharedJudges) {
@@ -284,8 +284,8 @@ TEST(RuleEvalTest, TransactsAlertsAndSharedJudges) {
 
     EXPECT_EQ(RunNodeTransacts(e, c.get()), 4005);
     EXPECT_EQ(g_moduleFieldCalls, 1);
-    EXPECT_EQ(GetItemValue(c.get(), 16), 2u);
-    EXPECT_EQ(GetItemValue(c.get(), 12), 0u); // the page action ended the run
+    EXPECT_EQ(GetItemValue(c.get(), FieldId::dmDuplex), 2u);
+    EXPECT_EQ(GetItemValue(c.get(), FieldId::dmCopies), 0u); // the page action ended the run
     EXPECT_EQ(RunItemTransacts(300, c.get()), 4005);
     EXPECT_EQ(RunItemTransacts(301, c.get()), 0);
     EXPECT_EQ(FirstMatchingRule(e, c.get()), 363);
@@ -307,13 +307,13 @@ TEST(RuleEvalTest, CustomMediaSlotsBeyondTheDefinedOnes) {
     c.work->modelCapability = kCustomMediaCapability;
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
     const gryn::test::FeatureMaskScope mask(gryn::test::DriverMaskWith({12}));
-    SetItemValue(c.get(), 1495, 2);
+    SetItemValue(c.get(), FieldId::wdmCustomMediaDataNum, 2);
     // A model whose capability word holds another bit has no custom media either.
     c.work->modelCapability = 2;
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
     c.work->modelCapability = kCustomMediaCapability;
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 1);
-    SetItemValue(c.get(), 1495, 3);
+    SetItemValue(c.get(), FieldId::wdmCustomMediaDataNum, 3);
     EXPECT_EQ(IsOptionDisabled(media, slot3, c.get()), 0);
 }
 
@@ -321,11 +321,11 @@ TEST(RuleEvalTest, PreviewPrintJudge) {
     gryn::test::TempMachine machine;
     HandModel hand;
     EvalContext c(hand);
-    SetItemValue(c.get(), 348, 0x100);
-    SetItemValue(c.get(), 601, 1);
-    SetItemValue(c.get(), 705, 1);
-    EXPECT_EQ(JudgePreviewPrint(c.get(), 1420), 1);
-    EXPECT_EQ(JudgePreviewPrint(c.get(), 1421), 0);
-    SetItemValue(c.get(), 704, 1);
-    EXPECT_EQ(JudgePreviewPrint(c.get(), 1420), 0);
+    SetItemValue(c.get(), FieldId::vdmFrontFunc, 0x100);
+    SetItemValue(c.get(), FieldId::vdmPreviewPrint, 1);
+    SetItemValue(c.get(), FieldId::vdmCompanionViewer, 1);
+    EXPECT_EQ(JudgePreviewPrint(c.get(), FieldId::wdmJudgeHookCore00), 1);
+    EXPECT_EQ(JudgePreviewPrint(c.get(), FieldId::wdmJudgeHookCore01), 0);
+    SetItemValue(c.get(), FieldId::vdmJobBinder, 1);
+    EXPECT_EQ(JudgePreviewPrint(c.get(), FieldId::wdmJudgeHookCore00), 0);
 }

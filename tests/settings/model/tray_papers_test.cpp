@@ -24,7 +24,7 @@ class TrayPapersTest : public ExampleContextTest {
   protected:
     void Apply(const Settings& settings) {
         for (const auto& [field, value] : settings) {
-            ASSERT_TRUE(SetItemValue(context_, field, value)) << field;
+            ASSERT_TRUE(SetItemValue(context_, static_cast<FieldId>(field), value)) << field;
         }
     }
     void SetModelKind(std::uint32_t kind, std::uint32_t subKind = 0) {

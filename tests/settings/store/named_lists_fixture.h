@@ -37,8 +37,8 @@ class NamedListTest : public StoreTest {
     bool HasIniSection(const std::string& section) const {
         return IniBytes(context).find("[" + section + "]\r\n") != std::string::npos;
     }
-    std::uint64_t Option(std::uint16_t id) const { return GetItemOption(context, id); }
-    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, id); }
+    std::uint64_t Option(std::uint16_t id) const { return GetItemOption(context, FieldIdOf(id)); }
+    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, FieldIdOf(id)); }
     std::u16string Text(std::uint16_t id) const { return FieldText(context, id); }
 
     // A list file at path written in the mode from the context's settings with the field set to
@@ -46,9 +46,9 @@ class NamedListTest : public StoreTest {
     void SaveListFileWith(const std::u16string& path, std::uint32_t mode, std::uint16_t field,
                           std::uint64_t value) {
         const std::uint64_t kept = Value(field);
-        SetItemValue(context, field, value);
+        SetItemValue(context, FieldIdOf(field), value);
         ASSERT_EQ(SaveListFile(context, path.c_str(), mode), 1);
-        SetItemValue(context, field, kept);
+        SetItemValue(context, FieldIdOf(field), kept);
     }
 
     SettingsContext* context = nullptr;

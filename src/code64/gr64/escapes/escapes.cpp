@@ -44,7 +44,7 @@ constexpr char kCoreVersion[] = "VUZUDA.LIB MASTER 1.66.05";
 // The fields the job-text escapes write.
 struct JobTextField {
     ULONG code;
-    std::uint16_t fieldId;
+    FieldId fieldId;
 };
 constexpr JobTextField kJobTextFields[] = {
     {kEscUserCode, FieldId::vdmUserCode},
@@ -89,7 +89,7 @@ ULONG PutOutputText(void* output, ULONG outputBytes, const char* text, std::size
 
 // 119, 120, 126: a 16-bit setting into the output. Without an output the answer is 1 and nothing
 // is written; an output too small for it answers 0.
-ULONG PutSetting16(RenderPdev* pdev, std::uint16_t fieldId, void* output, ULONG outputBytes) {
+ULONG PutSetting16(RenderPdev* pdev, FieldId fieldId, void* output, ULONG outputBytes) {
     if (!output) {
         return 1;
     }
@@ -137,7 +137,7 @@ ULONG GetDeviceUnits(const RenderPdev* pdev, void* output, ULONG outputBytes) {
 // text's terminator; a text that does not end within the field is refused, not cut (a cut password
 // or user code would reach the device as another one). No input clears the field.
 ULONG SetJobText(RenderPdev* pdev, ULONG code, const void* input, ULONG inputBytes) {
-    FieldDescriptor* d = FindField(pdev->context, JobTextFieldOf(code));
+    FieldDescriptor* d = FindField(pdev->context, static_cast<FieldId>(JobTextFieldOf(code)));
     if (!d) {
         return 0;
     }

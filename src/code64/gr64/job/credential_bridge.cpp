@@ -359,7 +359,8 @@ int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId,
         } else {
             ToEightBit(value.Text(), text.Chars(), row.readBytes / 2);
         }
-        SetItemOption(context, row.field, reinterpret_cast<std::uint64_t>(text.Bytes()));
+        SetItemOption(context, static_cast<FieldId>(row.field),
+                      reinterpret_cast<std::uint64_t>(text.Bytes()));
     }
     c.table->close(c.handle);
     return 1;

@@ -52,7 +52,8 @@ constexpr int kJobClassMode = 2;
 // buffer stays empty.
 void SaveText(const SettingsContext* context, const SavedText& text, char* buffer) {
     std::memset(buffer, 0, text.size);
-    const auto* place = reinterpret_cast<const char*>(GetItemOption(context, text.id, nullptr));
+    const auto* place =
+        reinterpret_cast<const char*>(GetItemOption(context, static_cast<FieldId>(text.id), nullptr));
     if (!place) {
         return;
     }
@@ -79,7 +80,7 @@ constexpr GrOutputSizeRules kEngineOutputSizeRules = {OutputSizeDiffers, IsPaper
 const GrOutputSizeRules* g_outputSizeRules = &kEngineOutputSizeRules;
 
 std::int64_t Value(const SettingsContext* context, std::uint16_t id) {
-    return static_cast<std::int32_t>(GetItemValue(context, id, nullptr));
+    return static_cast<std::int32_t>(GetItemValue(context, static_cast<FieldId>(id), nullptr));
 }
 
 std::uint32_t FrontFunc(const SettingsContext* context) {
@@ -223,7 +224,8 @@ int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, s
 
     for (std::size_t i = 0; i < kSavedTextCount; ++i) {
         if (saved[i][0] != '\0') {
-            SetItemOption(context, kSavedTexts[i].id, reinterpret_cast<std::uint64_t>(saved[i]));
+            SetItemOption(context, static_cast<FieldId>(kSavedTexts[i].id),
+                          reinterpret_cast<std::uint64_t>(saved[i]));
         }
     }
     SetItemOption(context, FieldId::vdmTelLine, telLine);
@@ -244,9 +246,9 @@ void GrCopyUserStrings(SettingsContext* newContext, const SettingsContext* oldCo
     // Texts are read as the address of the old place and copied by the field's size; the
     // telephone line is a mapped number, so its stored value (not its option) is copied.
     for (std::uint16_t id : kUserStrings) {
-        FieldDescriptor* target = FindField(newContext, id);
+        FieldDescriptor* target = FindField(newContext, static_cast<FieldId>(id));
         FieldDescriptor* source = nullptr;
-        const std::uint64_t value = GetItemValue(oldContext, id, &source);
+        const std::uint64_t value = GetItemValue(oldContext, static_cast<FieldId>(id), &source);
         if (target && source) {
             SetFieldValue(newContext, target, value);
         }

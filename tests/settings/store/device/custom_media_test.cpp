@@ -49,27 +49,29 @@ class CustomMediaTest : public StoreTest {
         return c;
     }
     static std::string Name(SettingsContext* c, int slot) {
-        const BYTE* place = FieldAddress(c, FindField(c, static_cast<std::uint16_t>(kFirstName + slot - 1)));
+        const BYTE* place = FieldAddress(
+            c, FindField(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstName + slot - 1))));
         return std::string(reinterpret_cast<const char*>(place),
                            strnlen(reinterpret_cast<const char*>(place), 257));
     }
     static void SetName(SettingsContext* c, int slot, const std::string& name) {
         BYTE bytes[257] = {};
         std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 257));
-        SetFieldValue(c, FindField(c, static_cast<std::uint16_t>(kFirstName + slot - 1)),
+        SetFieldValue(c,
+                      FindField(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstName + slot - 1))),
                       reinterpret_cast<std::uint64_t>(bytes));
     }
     static void SetSlot(SettingsContext* c, int slot, std::uint32_t type, std::uint32_t charSet,
                         const std::string& name) {
-        SetItemValue(c, static_cast<std::uint16_t>(kFirstQuota + slot - 1), type);
-        SetItemValue(c, static_cast<std::uint16_t>(kFirstCharSet + slot - 1), charSet);
+        SetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstQuota + slot - 1)), type);
+        SetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstCharSet + slot - 1)), charSet);
         SetName(c, slot, name);
     }
     static std::uint64_t Type(SettingsContext* c, int slot) {
-        return GetItemValue(c, static_cast<std::uint16_t>(kFirstQuota + slot - 1));
+        return GetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstQuota + slot - 1)));
     }
     static std::uint64_t CharSet(SettingsContext* c, int slot) {
-        return GetItemValue(c, static_cast<std::uint16_t>(kFirstCharSet + slot - 1));
+        return GetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstCharSet + slot - 1)));
     }
     // Every slot as the reset leaves it.
     static void ExpectReset(SettingsContext* c) {

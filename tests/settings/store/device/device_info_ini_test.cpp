@@ -36,7 +36,7 @@ class DeviceInfoIniTest : public StoreTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[64] = {};
-        GetFieldText(c, FindField(c, id), text, 64);
+        GetFieldText(c, FindField(c, static_cast<FieldId>(id)), text, 64);
         return text;
     }
     // A section as SaveDeviceInfoToCommonIni writes it, with tray 1 on A3.

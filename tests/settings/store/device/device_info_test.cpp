@@ -230,7 +230,7 @@ std::u16string IniValue(const std::u16string& path, LPCWSTR key, LPCWSTR section
 
 std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
     WCHAR text[64] = {};
-    GetFieldText(c, FindField(c, id), text, 64);
+    GetFieldText(c, FindField(c, static_cast<FieldId>(id)), text, 64);
     return text;
 }
 

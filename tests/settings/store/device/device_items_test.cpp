@@ -30,7 +30,7 @@ TEST_F(DeviceItemsTest, OnlyWhatADeviceQueryProducesIsADeviceItem) {
         {1495, 0},  {1543, 0},  {8, 0},     {722, 0},   // custom media, others
     };
     for (const Case& k : kCases) {
-        EXPECT_EQ(IsDeviceItem(FindField(c, k.id)), k.item) << k.id;
+        EXPECT_EQ(IsDeviceItem(FindField(c, static_cast<FieldId>(k.id))), k.item) << k.id;
     }
     EXPECT_EQ(IsDeviceItem(nullptr), 0);
 }
@@ -54,17 +54,17 @@ TEST_F(DeviceItemsTest, EachDeviceItemTakesOnlyTheValuesOfItsRange) {
         {10271, 1, 0},   {10275, 1, 0},      {10419, 0, 0},                        // text, others
     };
     for (const Case& k : kCases) {
-        EXPECT_EQ(IsDeviceItemValueAllowed(c, FindField(c, k.id), k.value), k.allowed)
+        EXPECT_EQ(IsDeviceItemValueAllowed(c, FindField(c, static_cast<FieldId>(k.id)), k.value), k.allowed)
             << k.id << " = " << k.value;
     }
-    EXPECT_EQ(IsDeviceItemValueAllowed(nullptr, FindField(c, 10013), 1), 0);
+    EXPECT_EQ(IsDeviceItemValueAllowed(nullptr, FindField(c, FieldId::vdmMemoryType), 1), 0);
 }
 
 TEST_F(DeviceItemsTest, TextItemsTakePrintableTextsThatFitWithTheirTerminator) {
     SettingsContext* c = Create(1);
     ASSERT_NE(c, nullptr);
-    const FieldDescriptor* version = FindField(c, 10271); // 16 bytes
-    const FieldDescriptor* other = FindField(c, 10274);   // 33 bytes
+    const FieldDescriptor* version = FindField(c, FieldId::vdmSystemVersion); // 16 bytes
+    const FieldDescriptor* other = FindField(c, FieldId::vdmOther);           // 33 bytes
     EXPECT_EQ(IsDeviceItemTextAllowed(version, u"SV 1.02"), 1);
     EXPECT_EQ(IsDeviceItemTextAllowed(version, u""), 1);
     EXPECT_EQ(IsDeviceItemTextAllowed(version, u"123456789012345"), 1);
@@ -72,9 +72,9 @@ TEST_F(DeviceItemsTest, TextItemsTakePrintableTextsThatFitWithTheirTerminator) {
     EXPECT_EQ(IsDeviceItemTextAllowed(other, u"tab\there"), 0);
     EXPECT_EQ(IsDeviceItemTextAllowed(other, u"del\x7F"), 0);
     EXPECT_EQ(IsDeviceItemTextAllowed(other, nullptr), 0);
-    EXPECT_EQ(IsDeviceItemTextAllowed(FindField(c, 10273), u"1234"), 0);
+    EXPECT_EQ(IsDeviceItemTextAllowed(FindField(c, FieldId::vdmDllLogCode), u"1234"), 0);
     EXPECT_EQ(IsDeviceTextItem(version), 1);
-    EXPECT_EQ(IsDeviceTextItem(FindField(c, 10012)), 0);
+    EXPECT_EQ(IsDeviceTextItem(FindField(c, FieldId::vdmPrinterMemory)), 0);
 }
 
 } // namespace

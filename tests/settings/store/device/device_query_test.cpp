@@ -67,7 +67,7 @@ class DeviceQueryTest : public StoreTest {
 
     void Device(const std::string& text) { BidiDevice(text); }
     static std::string Text(SettingsContext* c, std::uint16_t id) {
-        return reinterpret_cast<const char*>(GetItemValue(c, id));
+        return reinterpret_cast<const char*>(GetItemValue(c, static_cast<FieldId>(id)));
     }
     static std::vector<BYTE> Area2(SettingsContext* c) {
         const BYTE* area = GetSettingsArea2(c);
@@ -107,7 +107,7 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
         {FieldId::vdmReverseCoverDefTray, 2},
     };
     for (const auto& [id, value] : expected) {
-        EXPECT_EQ(GetItemValue(c, id), value) << "field " << id;
+        EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(id)), value) << "field " << id;
     }
     EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), "SYS 1.02");
     EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), "EMU 3.4");
@@ -128,10 +128,10 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
 
     // The job's trays take the device's default trays.
     CopyDeviceDefaultTrays(c);
-    EXPECT_EQ(GetItemValue(c, 125), 1u); // vdmCoverInputTray
-    EXPECT_EQ(GetItemValue(c, 127), 1u); // vdmBackCoverInputTray
-    EXPECT_EQ(GetItemValue(c, 123), 3u); // vdmMPInputTray
-    EXPECT_EQ(GetItemValue(c, 408), 2u); // vdmReverseCoverInputTray
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmCoverInputTray), 1u);        // vdmCoverInputTray
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmBackCoverInputTray), 1u);    // vdmBackCoverInputTray
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmMPInputTray), 3u);           // vdmMPInputTray
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmReverseCoverInputTray), 2u); // vdmReverseCoverInputTray
 }
 
 // The engine's own modules answer the query's events: the text checks want the full trays (21),
@@ -178,7 +178,7 @@ TEST_F(DeviceQueryTest, FeatureModulesTakeTheSeparatorAndDefaultTrays) {
         {FieldId::vdmTrayChapterSep3, 0},
     };
     for (const auto& [id, value] : expected) {
-        EXPECT_EQ(GetItemValue(c, id), value) << "field " << id;
+        EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(id)), value) << "field " << id;
     }
     // Kinds 2 and 3 are found on the manual feed although their masks cannot hold its slot.
     EXPECT_EQ(GetWorkField722(c), kBidiFuncCover | kBidiFuncMultiPurpose | kBidiFuncReverseCover |

@@ -30,8 +30,8 @@ struct Items {
 };
 Items ItemsOf(SettingsContext* c, std::uint16_t countId, std::uint16_t tableId) {
     Items items;
-    items.count = ReadImageNumber(c, c->image, countId);
-    items.handle = static_cast<std::uint32_t>(ReadImageNumber(c, c->image, tableId));
+    items.count = ReadImageNumber(c, c->image, static_cast<FieldId>(countId));
+    items.handle = static_cast<std::uint32_t>(ReadImageNumber(c, c->image, static_cast<FieldId>(tableId)));
     items.block = FindFontBlock(c, items.handle, &items.size);
     return items;
 }

@@ -56,11 +56,11 @@ class JobCredentialsTest : public StoreTest {
 
     std::u16string Text(SettingsContext* c, std::uint16_t id) const {
         WCHAR buffer[260] = {};
-        GetFieldText(c, FindField(c, id), buffer, 260);
+        GetFieldText(c, FindField(c, static_cast<FieldId>(id)), buffer, 260);
         return buffer;
     }
     void SetText(SettingsContext* c, std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(c, FindField(c, id), text.c_str()), nullptr) << id;
+        ASSERT_NE(SetFieldText(c, FindField(c, static_cast<FieldId>(id)), text.c_str()), nullptr) << id;
     }
     void SetAll(SettingsContext* c) {
         for (const TextItem& t : kTexts) {

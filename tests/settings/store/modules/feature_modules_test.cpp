@@ -296,7 +296,7 @@ TEST(FeatureModulesTest, APluggedModuleReachesTheContextsBuiltAfterwards) {
     FreeHookList(before.get());
 }
 
-std::int32_t ColorProfileField(SettingsContext*, std::uint16_t fieldId) {
+std::int32_t ColorProfileField(SettingsContext*, FieldId fieldId) {
     return fieldId <= 1294 ? 1 : 0;
 }
 
@@ -314,25 +314,26 @@ TEST(JudgeHookFieldsTest, CopiesBelowTheSeparationCycleAndTheColourProfileBlock)
     // Both are read as signed 16-bit values.
     for (const Case& k : {Case{3, 5, 1}, Case{5, 5, 0}, Case{6, 5, 0}, Case{0, 0, 0}, Case{-1, 0, 1},
                           Case{0xFFFF, 1, 1}, Case{1, 0x8000, 0}}) {
-        SetItemValue(c, 12, static_cast<std::uint32_t>(k.copies));
-        SetItemValue(c, 411, static_cast<std::uint32_t>(k.cycle));
-        EXPECT_EQ(ComputeJudgeHookUcf(c, 1404), k.field1404) << k.copies << " " << k.cycle;
+        SetItemValue(c, FieldId::dmCopies, static_cast<std::uint32_t>(k.copies));
+        SetItemValue(c, FieldId::vdmSeparationSheetCycle, static_cast<std::uint32_t>(k.cycle));
+        EXPECT_EQ(ComputeJudgeHookUcf(c, FieldId::wdmJudgeHookUcf90), k.field1404)
+            << k.copies << " " << k.cycle;
     }
-    SetItemValue(c, 12, 3);
-    SetItemValue(c, 411, 5);
+    SetItemValue(c, FieldId::dmCopies, 3);
+    SetItemValue(c, FieldId::vdmSeparationSheetCycle, 5);
     for (std::uint16_t id : {1260, 1291, 1292, 1294, 1307, 1403, 1405, 1419, 1420, 0, 12}) {
-        EXPECT_EQ(ComputeJudgeHookUcf(c, id), 0) << id;
+        EXPECT_EQ(ComputeJudgeHookUcf(c, static_cast<FieldId>(id)), 0) << id;
     }
-    EXPECT_EQ(ComputeJudgeHookUcf(nullptr, 1404), 0);
+    EXPECT_EQ(ComputeJudgeHookUcf(nullptr, FieldId::wdmJudgeHookUcf90), 0);
 
     // The colour-profile module answers its block once plugged in, and nothing beyond it.
     SetColorProfileJudgeField(ColorProfileField);
-    EXPECT_EQ(ComputeJudgeHookUcf(c, 1292), 1);
-    EXPECT_EQ(ComputeJudgeHookUcf(c, 1294), 1);
-    EXPECT_EQ(ComputeJudgeHookUcf(c, 1295), 0);
-    EXPECT_EQ(ComputeJudgeHookUcf(c, 1291), 0);
+    EXPECT_EQ(ComputeJudgeHookUcf(c, FieldId::wdmJudgeHookUcf20), 1);
+    EXPECT_EQ(ComputeJudgeHookUcf(c, FieldId::wdmJudgeHookUcf22), 1);
+    EXPECT_EQ(ComputeJudgeHookUcf(c, FieldId::wdmJudgeHookUcf23), 0);
+    EXPECT_EQ(ComputeJudgeHookUcf(c, FieldId::wdmJudgeHookUcf115), 0);
     SetColorProfileJudgeField(nullptr);
-    EXPECT_EQ(ComputeJudgeHookUcf(c, 1292), 0);
+    EXPECT_EQ(ComputeJudgeHookUcf(c, FieldId::wdmJudgeHookUcf20), 0);
 }
 
 // The text-entry check module's answer to event 54 (the locale paper).
@@ -364,15 +365,15 @@ TEST(FeatureModuleRegistryTest, EveryNewContextGetsItsModulesThroughTheRegistry)
     EXPECT_NE(list->rows[kModuleChapters].data, nullptr);
 
     // The core reaches the modules through the hook list, the rules their computed fields.
-    SetItemValue(c, 242, 0); // a metric locale: A4 when small, A3 otherwise
-    SetItemValue(c, 365, 0);
+    SetItemValue(c, FieldId::vdmDriverType, 0); // a metric locale: A4 when small, A3 otherwise
+    SetItemValue(c, FieldId::vdmHiddenFunc16, 0);
     g_localeAnswer = 1;
     EXPECT_EQ(LocalePaper(c), 9);
     g_localeAnswer = 2;
     EXPECT_EQ(LocalePaper(c), 8);
-    SetItemValue(c, 12, 2);
-    SetItemValue(c, 411, 3);
-    EXPECT_EQ(ComputeFeatureModuleField(c, 1404), 1);
+    SetItemValue(c, FieldId::dmCopies, 2);
+    SetItemValue(c, FieldId::vdmSeparationSheetCycle, 3);
+    EXPECT_EQ(ComputeFeatureModuleField(c, FieldId::wdmJudgeHookUcf90), 1);
     const JudgeCell program[] = {{kCellField, 1404}, {kCellOperator, kOpEnd}};
     EXPECT_EQ(EvaluateRuleProgram(program, c), 1);
 

@@ -62,7 +62,7 @@ std::vector<std::int32_t> Pages(SettingsContext* c) {
 }
 
 std::int64_t Field(SettingsContext* c, std::uint16_t id) {
-    return static_cast<std::int32_t>(GetItemValue(c, id));
+    return static_cast<std::int32_t>(GetItemValue(c, static_cast<FieldId>(id)));
 }
 
 class ChapterTest : public StoreTest {
@@ -420,7 +420,7 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
         StoredFieldEvent count{2, FindField(c, FieldId::wdmChapterNum), 0};
         EXPECT_EQ(SendFeatureEvent(c, event, &count), 0);
         EXPECT_EQ(count.answer, 0);
-        StoredFieldEvent other{2, FindField(c, 13), 0};
+        StoredFieldEvent other{2, FindField(c, FieldId::dmDefaultSource), 0};
         EXPECT_EQ(SendFeatureEvent(c, event, &other), 1);
         EXPECT_EQ(other.answer, 1);
     }
@@ -449,7 +449,7 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
 
     // Event 10: the tray of device code 3 by the device query's tray map: tray 1.
     for (std::uint16_t field : kDefTray) {
-        SetItemValue(c, field, 77);
+        SetItemValue(c, static_cast<FieldId>(field), 77);
     }
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kResetChapterDefaultTrays, nullptr), 1);
     for (std::uint16_t field : kDefTray) {
@@ -461,9 +461,9 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     for (std::uint16_t command = 303; command <= 307; ++command) {
         SCOPED_TRACE(command);
         for (std::uint16_t field : media) {
-            SetItemValue(c, field, 1);
+            SetItemValue(c, static_cast<FieldId>(field), 1);
         }
-        SetItemValue(c, media[command - 303], 12);
+        SetItemValue(c, static_cast<FieldId>(media[command - 303]), 12);
         EXPECT_EQ(SendFeatureCommand(c, command), 1);
         for (std::uint16_t field : media) {
             EXPECT_EQ(Field(c, field), 12) << field;
@@ -476,7 +476,7 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     Store(c, u"ChapterMax", u"6");
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterLimitsIfChapters, nullptr), 1);
     EXPECT_EQ(c->work->chapterLimitsLoaded, 0u);
-    SetItemValue(c, 69, 1);
+    SetItemValue(c, FieldId::vdmFuncSelectChapter, 1);
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterLimitsIfChapters, nullptr), 1);
     EXPECT_EQ(c->work->chapterLimitsLoaded, 1u);
     EXPECT_EQ(Field(c, FieldId::wdmChapterMax), 6);

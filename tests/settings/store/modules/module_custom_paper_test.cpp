@@ -63,7 +63,7 @@ class CustomPaperTest : public gryn::test::StoreTest {
         SetItemValue(c, FieldId::wdmInputFreeSizeType, 1);
     }
 
-    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(c, id); }
+    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(c, static_cast<FieldId>(id)); }
 
     SettingsContext* c = nullptr;
     PageVector* ownPages = nullptr;
@@ -366,13 +366,13 @@ TEST_F(CustomPaperTest, TheModuleAnswersItsOwnEventsAndTheControlsWithLimits) {
 
 TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
     // Record 2 holds a size that its fields (user size 3) do not show yet.
-    SetItemValue(c, 916, 4800);
-    SetItemValue(c, 917, 9600);
+    SetItemValue(c, FieldId::wdmFreeSizeWidth, 4800);
+    SetItemValue(c, FieldId::wdmFreeSizeLength, 9600);
     SetItemValue(c, FieldId::wdmFreeSizeTray, 4);
     SetItemValue(c, FieldId::wdmFreeSizeOrient, 1);
     ASSERT_EQ(ItemsToUserSize(c, 2), 1);
     const std::uint16_t lengthField = UserSizeFieldTable()[2][1];
-    SetItemValue(c, lengthField, 1);
+    SetItemValue(c, static_cast<FieldId>(lengthField), 1);
     ShowPage(kPageUserSizeDialog, {{kNoEntry, 2220, 0}});
     CustomSizeRuleEvent event{&page, nullptr};
 

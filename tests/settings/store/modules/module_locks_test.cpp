@@ -61,16 +61,17 @@ class LockModuleTest : public gryn::test::StoreTest {
 TEST_F(LockModuleTest, InitLockInfoCopiesTheSixSettings) {
     SetItemValue(context, FieldId::dmDefaultSource, 15);
     SetItemValue(context, FieldId::vdmMediaType, 3);
-    SetItemValue(context, 91, 2);    // vdmNUPPOSTKind
-    SetItemValue(context, 209, 4);   // vdmPrnMethod
-    SetItemValue(context, 10434, 4); // vdmLockDstResolutionBoth
+    SetItemValue(context, FieldId::vdmNUPPOSTKind, 2);           // vdmNUPPOSTKind
+    SetItemValue(context, FieldId::vdmPrnMethod, 4);             // vdmPrnMethod
+    SetItemValue(context, FieldId::vdmLockDstResolutionBoth, 4); // vdmLockDstResolutionBoth
     SetItemValue(context, FieldId::dmColor, 1);
     EXPECT_EQ(SendFeatureCommand(context, kCommandInitLockInfo), 1);
     for (auto [field, value] : {std::pair{1202, 15}, {1203, 3}, {1204, 2}, {1207, 4}, {1208, 4}, {1209, 1}}) {
-        EXPECT_EQ(GetItemValue(context, static_cast<std::uint16_t>(field)), static_cast<std::uint64_t>(value))
+        EXPECT_EQ(GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(field))),
+                  static_cast<std::uint64_t>(value))
             << field;
     }
-    EXPECT_EQ(GetItemValue(context, 1205), 0u) << "wdmLock004Info is not filled";
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmLock004Info), 0u) << "wdmLock004Info is not filled";
 }
 
 TEST_F(LockModuleTest, ALockKeyResetsItsFieldToTheLockedDefaultOnlyWhileTheDefaultLockIsOn) {

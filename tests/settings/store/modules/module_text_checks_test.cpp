@@ -41,8 +41,8 @@ TEST_F(TextCheckModuleTest, PositiveCopiesBecomeTheSeparationCycle) {
 
 TEST_F(TextCheckModuleTest, TheEnginesGeneralQuestionsAreAnswered) {
     // The locale paper (event 54) is the small size: A4 in a metric locale.
-    SetItemValue(context, 242, 0);
-    SetItemValue(context, 365, 0);
+    SetItemValue(context, FieldId::vdmDriverType, 0);
+    SetItemValue(context, FieldId::vdmHiddenFunc16, 0);
     EXPECT_EQ(LocalePaper(context), 9);
     for (auto [event, answer] : {std::pair{21, 1}, {54, 1}, {30, 0}}) {
         std::uint64_t slot = 5;
@@ -62,7 +62,7 @@ TEST_F(TextCheckModuleTest, ARefusedValueTakesTheDefaultOfItsEntry) {
     // store as values: dmPaperSize's option 41 is A4 (9), vdmDstResolutionW's option 86 is 600 dpi.
     // A field without entry answers 0.
     for (auto [id, value] : {std::pair<std::uint16_t, std::int32_t>{8, 9}, {38, 600}, {1260, 0}}) {
-        ResolutionEventRecord record{nullptr, FindField(context, id), -7};
+        ResolutionEventRecord record{nullptr, FindField(context, static_cast<FieldId>(id)), -7};
         ASSERT_NE(record.field, nullptr);
         EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kResolutionRefused, &record), 1) << id;
         EXPECT_EQ(record.value, value) << id;
@@ -86,8 +86,8 @@ TEST_F(TextCheckModuleTest, ThePluginControlsOfTheEditPageGoOutOfUse) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(testing::Message() << k.copyGuard << k.waterMark << " " << k.page << " " << k.control);
-        SetItemValue(context, 541, k.copyGuard);
-        SetItemValue(context, 542, k.waterMark);
+        SetItemValue(context, FieldId::vdmFunc2SelectUICtrlCopyGuard, k.copyGuard);
+        SetItemValue(context, FieldId::vdmFunc2SelectUICtrlWaterMark, k.waterMark);
         ModuleControlState control{k.control, 0xFF};
         PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
         PageRefreshEventRecord record{k.page ? &page : nullptr, &control};

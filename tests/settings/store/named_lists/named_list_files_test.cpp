@@ -24,9 +24,9 @@ class NamedListFilesTest : public StoreTest {
         ASSERT_NE(context, nullptr);
     }
     std::u16string Text(std::uint16_t id) const { return gryn::test::FieldText(context, id); }
-    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, id); }
+    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, static_cast<FieldId>(id)); }
     void SetText(std::uint16_t id, const char16_t* text) {
-        SetFieldText(context, FindField(context, id), text);
+        SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text);
     }
     // The lines of a section of the settings INI, from its header to the next one.
     std::string Section(const std::string& name) const {
@@ -87,7 +87,7 @@ TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
     EXPECT_EQ(Value(UserSizeFieldTable()[2][0]), 9600u);
 
     for (std::uint16_t id = FieldId::wdmFreeSizeName; id <= FieldId::wdmFreeSizeOrient; ++id) {
-        SetItemValue(context, id, 0);
+        SetItemValue(context, static_cast<FieldId>(id), 0);
     }
     EXPECT_EQ(LoadUserSize(context, 2), 1);
     EXPECT_EQ(Text(FieldId::wdmFreeSizeName), u"Poster");

@@ -20,7 +20,7 @@ using PresetSlotsTest = NamedListTest;
 constexpr std::uint64_t kSetBits = 0xFC;
 
 void Join(SettingsContext* c, std::uint16_t id, std::uint64_t setBits) {
-    FieldDescriptor* d = FindField(c, id);
+    FieldDescriptor* d = FindField(c, static_cast<FieldId>(id));
     d->flags = (d->flags & ~kSetBits) | setBits;
 }
 

@@ -49,7 +49,7 @@ class UserSizesTest : public NamedListTest {
                       1);
         }
         for (std::uint16_t id = FieldId::wdmFreeSizeName; id <= FieldId::wdmFreeSizeOrient; ++id) {
-            SetItemValue(context, id, 0);
+            SetItemValue(context, static_cast<FieldId>(id), 0);
         }
     }
 };
@@ -69,7 +69,7 @@ TEST_F(UserSizesTest, AllSizesAreLoadedOncePerContext) {
         EXPECT_EQ(record.orientation, n % 2);
         EXPECT_EQ(Ansi(record.displayName), Utf8Resource(context, 109 + n, 63));
         EXPECT_EQ(Ansi(record.secondDisplayName), Ansi(record.displayName));
-        const std::uint16_t* fields = UserSizeFieldTable()[n];
+        const FieldId* fields = UserSizeFieldTable()[n];
         EXPECT_EQ(Value(fields[0]), 1000u * (n + 1));
         EXPECT_EQ(Value(fields[1]), 2000u * (n + 1));
         EXPECT_EQ(Value(fields[2]), static_cast<std::uint64_t>(n));

@@ -43,7 +43,7 @@ TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     std::memcpy(FieldAddressIn(Defaults(), FindField(context, FieldId::vdmScaleH)),
                 FieldAddress(context, FindField(context, FieldId::vdmScaleH)), 2);
     for (std::uint16_t id : kFontTablePlaces) {
-        std::memset(FieldAddressIn(Defaults(), FindField(context, id)), 0x11, 4);
+        std::memset(FieldAddressIn(Defaults(), FindField(context, static_cast<FieldId>(id))), 0x11, 4);
     }
     ASSERT_EQ(SaveLockDefaultData(printer, context), 1);
     const gryn::test::StoredValue stored = Value(kLockDefaultDataValue);
@@ -59,7 +59,7 @@ TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     EXPECT_EQ(ImageAreaBase(Defaults(), 2), kDevmodeSize);
     EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmScaleH), 150u);
     for (std::uint16_t id : kFontTablePlaces) {
-        EXPECT_EQ(GetItemValueDefault(context, id), 0u) << id;
+        EXPECT_EQ(GetItemValueDefault(context, static_cast<FieldId>(id)), 0u) << id;
     }
     // A load of stored settings takes it while the default lock is on, and only then.
     for (const int locked : {0, 1}) {
@@ -110,7 +110,9 @@ TEST_F(LockDataTest, SecretsAreNeitherStoredNorTakenFromTheStoredImage) {
     // Passwords and user codes of the default image, as 8-bit texts.
     constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
     std::memcpy(Defaults()->bytes, context->image->bytes, sizeof(SettingsImage));
-    auto place = [&](std::uint16_t id) { return FieldAddressIn(Defaults(), FindField(context, id)); };
+    auto place = [&](std::uint16_t id) {
+        return FieldAddressIn(Defaults(), FindField(context, static_cast<FieldId>(id)));
+    };
     for (std::uint16_t id : kSecrets) {
         std::memcpy(place(id), "secret1", 8);
         EXPECT_EQ(IsLockDataSecret(id), 1) << id;
@@ -175,13 +177,14 @@ class LockValuesTest : public LockDataTest {
     void ClearFields() {
         for (const LockCase& c : LockCases()) {
             for (const auto& [field, value] : c.expected) {
-                SetItemValue(context, field, 0);
+                SetItemValue(context, static_cast<FieldId>(field), 0);
             }
         }
     }
     void ExpectApplied(const LockCase& c, bool applied) {
         for (const auto& [field, value] : c.expected) {
-            EXPECT_EQ(GetItemValue(context, field), applied ? value : 0u) << c.what << " field " << field;
+            EXPECT_EQ(GetItemValue(context, static_cast<FieldId>(field)), applied ? value : 0u)
+                << c.what << " field " << field;
         }
     }
 };
@@ -192,7 +195,7 @@ TEST_F(LockValuesTest, EachLockOnSetsItsStoredValuesAndOnlyThose) {
         SCOPED_TRACE(on.what);
         ClearFields();
         for (std::uint16_t bit = FieldId::vdmLock000InfoBitDefault; bit <= kLockBitLast; ++bit) {
-            SetItemValue(context, bit, bit == on.lockBit ? 1 : 0);
+            SetItemValue(context, static_cast<FieldId>(bit), bit == on.lockBit ? 1 : 0);
         }
         ASSERT_EQ(LoadLockData(printer, context), 1);
         for (const LockCase& c : LockCases()) {
@@ -204,7 +207,7 @@ TEST_F(LockValuesTest, EachLockOnSetsItsStoredValuesAndOnlyThose) {
 TEST_F(LockValuesTest, AnUnreadableValueStopsTheLoadAndKeepsWhatCameBefore) {
     StoreAll();
     for (const LockCase& c : LockCases()) {
-        SetItemValue(context, c.lockBit, 1);
+        SetItemValue(context, static_cast<FieldId>(c.lockBit), 1);
     }
     // The colour value missing, the N-up type of the wrong size: the tray, media and print method
     // locks before them are applied, nothing after.
@@ -248,31 +251,31 @@ TEST_F(LockValuesTest, LockedResolutionCodeGivesBothResolutions) {
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.code);
-        SetItemValue(context, 38, 0);
-        SetItemValue(context, 39, 0);
+        SetItemValue(context, FieldId::vdmDstResolutionW, 0);
+        SetItemValue(context, FieldId::vdmDstResolutionH, 0);
         FieldDescriptor* d = FindField(context, FieldId::vdmLockDstResolutionBoth);
         *FieldAddress(context, d) = static_cast<BYTE>(k.code & 0xFF);
         EXPECT_EQ(LoadLockData(printer, context), k.answer);
-        EXPECT_EQ(GetItemValue(context, 38), k.dpi);
-        EXPECT_EQ(GetItemValue(context, 39), k.dpi);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmDstResolutionW), k.dpi);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmDstResolutionH), k.dpi);
     }
     // The example model chooses the resolution from a list: vdmDstResolutionBoth is not set.
-    SetItemValue(context, 152, 0);
+    SetItemValue(context, FieldId::vdmDstResolutionBoth, 0);
     SetItemValue(context, FieldId::vdmLockDstResolutionBoth, 3);
     EXPECT_EQ(LoadLockData(printer, context), 1);
-    EXPECT_EQ(GetItemValue(context, 152), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmDstResolutionBoth), 0u);
 }
 
 TEST_F(LockValuesTest, LockedValuesWinOverTheMergedDevmode) {
     StoreAll();
     for (const LockCase& c : LockCases()) {
-        SetItemValue(context, c.lockBit, 1);
+        SetItemValue(context, static_cast<FieldId>(c.lockBit), 1);
     }
     // A job's devmode that names another tray, colour, media and no duplex; the values
     // are the model's own, so that the merge takes them while nothing is locked.
-    SetItemValue(context, 13, 4);
-    SetItemValue(context, 15, 2);
-    SetItemValue(context, 54, 2);
+    SetItemValue(context, FieldId::dmDefaultSource, 4);
+    SetItemValue(context, FieldId::dmColor, 2);
+    SetItemValue(context, FieldId::vdmMediaType, 2);
     Bytes devmode(context->image->bytes, context->image->bytes + kDevmodeSize);
     auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
     dm->dmFields |= DM_DEFAULTSOURCE | DM_COLOR | DM_DUPLEX | DM_MEDIATYPE;
@@ -281,23 +284,23 @@ TEST_F(LockValuesTest, LockedValuesWinOverTheMergedDevmode) {
     dm->dmDuplex = 1;
     dm->dmMediaType = 2;
     ASSERT_EQ(DevmodeMerge(context, dm, devmode.size(), kMergeDevmode | kMergeReloadGroup), 1);
-    EXPECT_EQ(GetItemValue(context, 13), 3u);
-    EXPECT_EQ(GetItemValue(context, 15), 1u);
-    EXPECT_EQ(GetItemValue(context, 54), 3u);
-    EXPECT_EQ(GetItemValue(context, 56), 1u);
-    EXPECT_EQ(GetItemValue(context, 91), 2u);
-    EXPECT_EQ(GetItemValue(context, 58), 1u);
-    EXPECT_EQ(GetItemValue(context, 94), 3u);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 3u);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmColor), 1u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), 3u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmFuncSelectNup), 1u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmNUPPOSTKind), 2u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmFuncSelectDuplex), 1u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmDuplexType), 3u);
 
     // Without the locks the devmode's values are taken.
     for (const LockCase& c : LockCases()) {
-        SetItemValue(context, c.lockBit, 0);
+        SetItemValue(context, static_cast<FieldId>(c.lockBit), 0);
     }
     ASSERT_EQ(DevmodeMerge(context, dm, devmode.size(), kMergeDevmode | kMergeReloadGroup), 1);
-    EXPECT_EQ(GetItemValue(context, 13), 4u);
-    EXPECT_EQ(GetItemValue(context, 15), 2u);
-    EXPECT_EQ(GetItemValue(context, 54), 2u);
-    EXPECT_EQ(GetItemValue(context, 58), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 4u);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmColor), 2u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), 2u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmFuncSelectDuplex), 0u);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(PersistIniTest, NumbersAreWrittenInDecimalAndReadBackWhole) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.line);
-        FieldDescriptor* d = FindField(c, k.id);
+        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
         SetFieldValue(c, d, k.value);
         EXPECT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), nullptr), 1);
         EXPECT_TRUE(HasLine(IniBytes(c), k.line)) << IniBytes(c);
@@ -69,7 +69,7 @@ TEST_F(PersistIniTest, ReadValuesAreNarrowedByTheFieldsType) {
     for (const Case& k : kCases) {
         SCOPED_TRACE(gryn::test::Utf8(k.text));
         ASSERT_TRUE(IniWriteString(kSection, k.key, k.text, ini.c_str()));
-        FieldDescriptor* d = FindField(c, k.id);
+        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
         EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
         EXPECT_EQ(GetFieldValue(c, d), k.value);
     }
@@ -150,7 +150,7 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
     ASSERT_EQ(InsertIniTextKey(&out, u"Settings"), 1);
     for (std::uint16_t id : ids) {
-        EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, id), ini.c_str(), &out), 1);
+        EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, static_cast<FieldId>(id)), ini.c_str(), &out), 1);
     }
     EXPECT_EQ(std::string(block.data()), "[Settings]\r\nPrnMethod=4\r\nFrontFunc=4026531840\r\n"
                                          "OverlayDataPath=D:\\ovl\r\nwdmChapterUseTray1=-1\r\n");
@@ -160,7 +160,8 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     ASSERT_NE(body, nullptr);
     std::uint32_t cursor = 0;
     for (std::uint16_t id : ids) {
-        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), ini.c_str(), body, &cursor), 1) << id;
+        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, static_cast<FieldId>(id)), ini.c_str(), body, &cursor), 1)
+            << id;
     }
     EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 4u);
     EXPECT_EQ(GetItemValue(d, FieldId::vdmFrontFunc), 0xF0000000u);
@@ -186,7 +187,7 @@ TEST_F(PersistIniTest, ANumberLineFitsTheBufferWholeOrNotAtAll) {
     };
     const std::string before = "[S]\r\n";
     for (const Case& k : kCases) {
-        FieldDescriptor* d = FindField(c, k.id);
+        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
         SetFieldValue(c, d, k.value);
         for (std::size_t room = 0; room < k.line.size() + 24; ++room) {
             SCOPED_TRACE(k.line + " in " + std::to_string(room));

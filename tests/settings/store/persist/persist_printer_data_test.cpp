@@ -18,7 +18,7 @@ using gryn::test::StoreTest;
 using PersistPrinterDataTest = StoreTest;
 
 Bytes Place(SettingsContext* c, std::uint16_t id) {
-    const FieldDescriptor* d = FindField(c, id);
+    const FieldDescriptor* d = FindField(c, static_cast<FieldId>(id));
     const BYTE* place = FieldAddress(c, d);
     return Bytes(place, place + FieldSize(d));
 }
@@ -43,7 +43,7 @@ TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(gryn::test::Utf8(k.name));
-        FieldDescriptor* d = FindField(c, k.id);
+        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
         ASSERT_EQ(SetFieldValue(c, d, k.value), 1);
         EXPECT_EQ(WriteFieldToPrinterData(printer, c, d), 1);
         const gryn::test::StoredValue v = Value(k.name);
@@ -77,13 +77,15 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
     EXPECT_EQ(Place(c, FieldId::wdmPrintPostTray1Name), expected);
     // Numbers and bits alike.
     PutValue(u"RAM", REG_BINARY, {0x07});
-    SetItemValue(c, 10012, 0xFFFFFFFF);
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, 10012), 0, nullptr), 1);
-    EXPECT_EQ(GetItemValue(c, 10012), 7u);
+    SetItemValue(c, FieldId::vdmPrinterMemory, 0xFFFFFFFF);
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmPrinterMemory), 0, nullptr), 1);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), 7u);
     PutValue(u"Duplex", REG_BINARY, {0x00});
-    SetItemValue(c, 10014, 1);
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, 10014), 0, nullptr), 1);
-    EXPECT_EQ(GetItemValue(c, 10014), 0u);
+    SetItemValue(c, FieldId::vdmSourceOptionTypeDuplex, 1);
+    ASSERT_EQ(
+        ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmSourceOptionTypeDuplex), 0, nullptr),
+        1);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmSourceOptionTypeDuplex), 0u);
 }
 
 TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
@@ -99,22 +101,22 @@ TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
               0);
     // "Logging" is read whatever type it was stored with.
     PutValue(u"Logging", REG_BINARY, Le(42, 4));
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, 10275), 0, nullptr), 1);
-    EXPECT_EQ(GetItemValue(c, 10275), 42u);
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmLogging), 0, nullptr), 1);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 42u);
 }
 
 TEST_F(PersistPrinterDataTest, ARowWithoutKeyIsNothingToDo) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
-    FieldDescriptor* noKey = FindField(c, 10003);
+    FieldDescriptor* noKey = FindField(c, FieldId::vdmLogCode);
     ASSERT_EQ(noKey->key, nullptr);
     EXPECT_EQ(ReadFieldFromPrinterData(printer, c, noKey, 0, nullptr), 1);
     EXPECT_EQ(WriteFieldToPrinterData(printer, c, noKey), 1);
     EXPECT_EQ(ReadFieldFromPrinterData(printer, c, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(WriteFieldToPrinterData(printer, nullptr, FindField(c, 10275)), 0);
+    EXPECT_EQ(WriteFieldToPrinterData(printer, nullptr, FindField(c, FieldId::vdmLogging)), 0);
     // A plain user's write is refused and answered so.
     AsAdministrator(false);
-    EXPECT_EQ(WriteFieldToPrinterData(printer, c, FindField(c, 10275)), 0);
+    EXPECT_EQ(WriteFieldToPrinterData(printer, c, FindField(c, FieldId::vdmLogging)), 0);
     EXPECT_FALSE(Value(u"Logging").found);
 }
 

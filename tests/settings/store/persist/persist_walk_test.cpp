@@ -114,17 +114,17 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_REMOTEPRINT", u"0", ini.c_str()));
     auto clearActions = [&] {
         for (std::uint16_t id = 211; id <= 226; ++id) {
-            SetItemValue(c, id, 0);
+            SetItemValue(c, static_cast<FieldId>(id), 0);
         }
     };
     clearActions();
-    const FieldDescriptor before = *FindField(c, 211);
+    const FieldDescriptor before = *FindField(c, FieldId::vdmActionSecurity);
     EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
-    EXPECT_EQ(GetItemValue(c, 211), 1u);
-    EXPECT_EQ(GetItemValue(c, 212), 1u);
-    EXPECT_EQ(GetItemValue(c, 216), 0u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmActionSecurity), 1u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmActionProof), 1u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmActionRemote), 0u);
     EXPECT_TRUE(HasLine(IniBytes(c), "vdmAction=3")) << IniBytes(c);
-    const FieldDescriptor* after = FindField(c, 211);
+    const FieldDescriptor* after = FindField(c, FieldId::vdmActionSecurity);
     EXPECT_EQ(after->key, before.key);
     EXPECT_EQ(after->typeWord, before.typeWord);
 
@@ -133,10 +133,10 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
     ASSERT_TRUE(IniWriteString(kSection, u"vdmAction", u"5", ini.c_str()));
     clearActions();
     EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
-    EXPECT_EQ(GetItemValue(c, 211), 1u);
-    EXPECT_EQ(GetItemValue(c, 212), 0u);
-    EXPECT_EQ(GetItemValue(c, 213), 1u);
-    EXPECT_EQ(FindField(c, 211)->typeWord, before.typeWord);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmActionSecurity), 1u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmActionProof), 0u);
+    EXPECT_EQ(GetItemValue(c, FieldId::vdmActionStored), 1u);
+    EXPECT_EQ(FindField(c, FieldId::vdmActionSecurity)->typeWord, before.typeWord);
 }
 
 TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
@@ -146,7 +146,7 @@ TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
     auto word = [&](std::uint16_t first, std::uint16_t last) {
         std::uint32_t w = 0;
         for (std::uint16_t id = first; id <= last; ++id) {
-            w |= static_cast<std::uint32_t>(GetItemValue(c, id)) << (id - first);
+            w |= static_cast<std::uint32_t>(GetItemValue(c, static_cast<FieldId>(id))) << (id - first);
         }
         return w;
     };
@@ -168,12 +168,12 @@ TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
     PutValue(u"vdmLock000InfoBit", REG_BINARY, {0x06});
     SettingsContext* d = Create(0);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(GetItemValue(d, 10386), 1u);
-    EXPECT_EQ(GetItemValue(d, 10387), 0u);
-    EXPECT_EQ(GetItemValue(d, 10417), 1u);
-    EXPECT_EQ(GetItemValue(d, 10418), 0u);
-    EXPECT_EQ(GetItemValue(d, 10419), 1u);
-    EXPECT_EQ(GetItemValue(d, 10420), 1u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmLockInfoLockInfo), 1u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmLockInfo1), 0u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmLockInfoLockSmallPaperTray), 1u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmLock000InfoBitDefault), 0u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmLock000InfoBitTray), 1u);
+    EXPECT_EQ(GetItemValue(d, FieldId::vdmLock000InfoBitMedia), 1u);
 }
 
 TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
@@ -257,7 +257,10 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
     SettingsContext* d = Create(2);
     ASSERT_NE(d, nullptr);
     for (std::uint16_t id : {FieldId::vdmPrnMethod, FieldId::wdmOvlPath, FieldId::wdmChapterMax}) {
-        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), IniPath(d).c_str(), nullptr, nullptr), 1) << id;
+        EXPECT_EQ(
+            ReadFieldFromIni(d, FindField(d, static_cast<FieldId>(id)), IniPath(d).c_str(), nullptr, nullptr),
+            1)
+            << id;
     }
     EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 3u);
     EXPECT_EQ(FieldText(d, FieldId::wdmOvlPath), u"C:\\ovl");

@@ -164,14 +164,14 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
         SCOPED_TRACE(c.what);
         for (std::uint16_t bit = FieldId::vdmLock000InfoBitTray; bit <= FieldId::vdmLock000InfoBitNupKindAll;
              ++bit) {
-            SetItemValue(context, bit, 0);
+            SetItemValue(context, static_cast<FieldId>(bit), 0);
         }
         if (c.lockBit == FieldId::vdmLock000InfoBitNupKindAll) {
             SetItemValue(context, FieldId::vdmLock000InfoBitNupKind, 1);
-            SetItemValue(context, 56, 0);
+            SetItemValue(context, FieldId::vdmFuncSelectNup, 0);
         }
         if (c.lockBit) {
-            SetItemValue(context, c.lockBit, 1);
+            SetItemValue(context, static_cast<FieldId>(c.lockBit), 1);
         }
         SetItemValue(context, FieldId::vdmScaleH, 100);
         SetItemValue(context, FieldId::dmDefaultSource, 7);
@@ -240,7 +240,7 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     Put(kFile, "[Mine,1,]\r\nvdmFontTable=4660\r\nvdmInstOptionFont=4660\r\nvdmPrinterMemory=64\r\n");
     EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Mine[1]", 10004, 10012), 1);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmFontTable), 0x0101u);
-    EXPECT_EQ(GetItemValue(context, 10011), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmInstOptionFont), 0u);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
     // No section: nothing read.
     EXPECT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileRead, context, u"Other", 10012, 10012), 0);
@@ -379,16 +379,16 @@ TEST_F(SettingsFileItemsTest, KindsChooseTheirHeaderAndFields) {
 }
 
 TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
-    SetItemValue(context, 1022, 33);
-    SetFieldText(context, FindField(context, 915), u"Postcard wide");
-    SetItemValue(context, 916, 7000);
+    SetItemValue(context, FieldId::wdmWmLinePitch, 33);
+    SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), u"Postcard wide");
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 7000);
     ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite | kSettingsFileStamp, context), 1);
     ASSERT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst", kSettingsFileWrite | kSettingsFileUserSize,
                                 context),
               1);
-    SetItemValue(context, 1022, 0);
-    SetFieldText(context, FindField(context, 915), u"");
-    SetItemValue(context, 916, 0);
+    SetItemValue(context, FieldId::wdmWmLinePitch, 0);
+    SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), u"");
+    SetItemValue(context, FieldId::wdmFreeSizeWidth, 0);
     // Empty texts of the file count as absent: the answers tell that, the results are 0.
     SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileStamp, context);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
@@ -396,10 +396,10 @@ TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
                                 context),
               1);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(GetItemValue(context, 1022), 33u);
-    EXPECT_EQ(GetItemValue(context, 916), 7000u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmWmLinePitch), 33u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeWidth), 7000u);
     WCHAR name[64] = {};
-    GetFieldText(context, FindField(context, 915), name, 64);
+    GetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), name, 64);
     EXPECT_EQ(std::u16string(name), u"Postcard wide");
 }
 
@@ -442,13 +442,13 @@ TEST_F(SettingsFileItemsTest, FullTextsAreWrittenWhole) {
     ASSERT_GT(texts.size(), 20u);
     ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
     for (const auto& [id, value] : texts) {
-        SetFieldText(context, FindField(context, id), u"");
+        SetFieldText(context, FindField(context, static_cast<FieldId>(id)), u"");
     }
     Read();
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     for (const auto& [id, value] : texts) {
         WCHAR back[600] = {};
-        GetFieldText(context, FindField(context, id), back, 600);
+        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), back, 600);
         EXPECT_EQ(std::u16string(back), value) << id;
     }
 }

@@ -27,8 +27,8 @@ const std::u16string kTransferFile = u"C:\\_gryn\\PRNCM172.txt";
 TEST_F(SettingsFileTest, PlainSaveWritesTheTransferFileWithoutLogAndUserCodes) {
     SetItemValue(context, FieldId::vdmPrinterMemory, 512);
     SetItemValue(context, FieldId::vdmFontTable, 0x0101);
-    SetItemValue(context, 10001, 1);
-    SetItemValue(context, 10002, 1);
+    SetItemValue(context, FieldId::vdmServerLogCode, 1);
+    SetItemValue(context, FieldId::vdmLogCodeUse, 1);
     SetText(10003, u"CODE1");
     SetText(10273, u"CODE2");
     SetText(1453, u"Upper tray");

@@ -320,14 +320,15 @@ TEST_F(SettingsFileRestoreTest, PasswordsAndUserCodesStayOutOfEveryFile) {
         EXPECT_GT(text.size(), 100u);
         for (const Secret& s : kSecrets) {
             EXPECT_EQ(text.find(gryn::test::Utf8(s.value)), std::string::npos) << s.id;
-            EXPECT_EQ(text.find(gryn::test::Utf8(FieldKeyName(context, s.id)) + "="), std::string::npos)
+            EXPECT_EQ(text.find(gryn::test::Utf8(FieldKeyName(context, static_cast<FieldId>(s.id))) + "="),
+                      std::string::npos)
                 << s.id;
         }
     }
     // A file that names the secrets does not set them.
     std::string planted;
     for (const Secret& s : kSecrets) {
-        planted += gryn::test::Utf8(FieldKeyName(context, s.id)) + "=EVIL\r\n";
+        planted += gryn::test::Utf8(FieldKeyName(context, static_cast<FieldId>(s.id))) + "=EVIL\r\n";
     }
     const std::string printerSection =
         "[GRYN Test Printer]\r\nVstVersion=322\r\nVstMachine=150\r\nVstLanguage=" +

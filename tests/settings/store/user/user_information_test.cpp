@@ -65,11 +65,11 @@ class UserInformationTest : public StoreTest {
     }
     void PresetSwitches(std::uint32_t value) {
         for (int n = 0; n < 16; ++n) {
-            SetItemValue(context, static_cast<std::uint16_t>(kFirstSpecial + n), value);
+            SetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstSpecial + n)), value);
         }
     }
     std::uint64_t Switch(int n) const {
-        return GetItemValue(context, static_cast<std::uint16_t>(kFirstSpecial + n - 1));
+        return GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstSpecial + n - 1)));
     }
 
     SettingsContext* context = nullptr;
@@ -200,15 +200,15 @@ TEST_F(DriverSettingsFlagTest, EnabledMapsToTheSecondSwitch) {
 
     // Only with feature bit 1, which this driver's mask leaves clear.
     PutEnabled(Le(1, 4));
-    SetItemValue(context, 1170, 7);
+    SetItemValue(context, FieldId::wdmSpecial2, 7);
     LoadDriverSettingsFlag(context);
-    EXPECT_EQ(GetItemValue(context, 1170), 7u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmSpecial2), 7u);
     AllFeatureBits(true);
     LoadDriverSettingsFlag(context);
-    EXPECT_EQ(GetItemValue(context, 1170), 2u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmSpecial2), 2u);
     PutEnabled(Le(3, 2));
     LoadDriverSettingsFlag(context);
-    EXPECT_EQ(GetItemValue(context, 1170), 0u);
+    EXPECT_EQ(GetItemValue(context, FieldId::wdmSpecial2), 0u);
 }
 
 } // namespace

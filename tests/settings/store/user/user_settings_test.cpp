@@ -294,7 +294,8 @@ TEST_F(MergeTest, SourceMergedIntoVersionedCopyAndContextLeftAlone) {
     std::vector<BYTE> now(context->image->bytes, context->image->bytes + GetSettingsImageSize());
     std::vector<BYTE> before = image;
     for (const std::uint16_t fontTable : {10005, 10007, 10009, 10011}) {
-        const std::size_t at = FieldAddress(context, FindField(context, fontTable)) - context->image->bytes;
+        const std::size_t at = FieldAddress(context, FindField(context, static_cast<FieldId>(fontTable))) -
+                               context->image->bytes;
         std::fill_n(now.begin() + static_cast<std::ptrdiff_t>(at), 4, 0);
         std::fill_n(before.begin() + static_cast<std::ptrdiff_t>(at), 4, 0);
     }

@@ -387,11 +387,12 @@ std::uint32_t SetCompactItem(SettingsContext* context, std::uint16_t id, std::ui
         if (kCompactItemList[i] != id) {
             continue;
         }
-        FieldDescriptor* d = FindField(context, id);
-        if (!d || CanSetFieldValueByNode(d, id, static_cast<std::uint32_t>(value), context) != 1) {
+        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
+        if (!d || CanSetFieldValueByNode(d, static_cast<FieldId>(id), static_cast<std::uint32_t>(value),
+                                         context) != 1) {
             return 0;
         }
-        return SetItemValue(context, id, value) ? 1u << i : 0;
+        return SetItemValue(context, static_cast<FieldId>(id), value) ? 1u << i : 0;
     }
     return 0;
 }
@@ -401,7 +402,7 @@ void ApplyCompactItemRules(SettingsContext* context, std::uint32_t mask) {
         if (!(mask & (1u << i))) {
             continue;
         }
-        if (const UiEntry* node = GetFieldNode(kCompactItemList[i], context)) {
+        if (const UiEntry* node = GetFieldNode(static_cast<FieldId>(kCompactItemList[i]), context)) {
             RunNodeTransacts(node, context);
         }
     }
@@ -409,7 +410,7 @@ void ApplyCompactItemRules(SettingsContext* context, std::uint32_t mask) {
 
 const FinisherTrayRow* FindInstalledFinisherRow(SettingsContext* context) {
     for (std::uint32_t i = 0; i < kFinisherRowCount; ++i) {
-        if (GetItemValue(context, kFinisherTrays[i].option, nullptr) != 0) {
+        if (GetItemValue(context, static_cast<FieldId>(kFinisherTrays[i].option), nullptr) != 0) {
             return &kFinisherTrays[i];
         }
     }
@@ -430,7 +431,7 @@ int IsFinisherTrayId(std::uint16_t id, char selector) {
 }
 
 std::int32_t CountFieldOptionsUi(SettingsContext* context, std::uint16_t* out, std::int32_t capacity,
-                                 std::uint16_t fieldId) {
+                                 FieldId fieldId) {
     const UiEntry* node = GetFieldNode(fieldId, context);
     const UiOption* option = NodeOptionList(node);
     if (!option) {

@@ -7,6 +7,8 @@
 // the model's range, and every value goes through the value check before it is written.
 #pragma once
 
+#include "names/field_dictionary.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -77,7 +79,7 @@ std::int32_t ListAllowedOutputTrays(SettingsContext* context, std::uint16_t* out
 // when given (compare the answer with the capacity). -1 when the field has no list node, the node
 // has no options or an option or its value does not fit 16 bits.
 std::int32_t CountFieldOptionsUi(SettingsContext* context, std::uint16_t* out, std::int32_t capacity,
-                                 std::uint16_t fieldId);
+                                 FieldId fieldId);
 // The allowed resolutions of vdmDstResolutionW, as {x dpi, y dpi} pairs into out (room for
 // capacity pairs, 2 x capacity numbers) when given: the count, at least 1 (the driver record's
 // default resolution when the model has no usable entry), or -1 when out is too small.

@@ -104,7 +104,8 @@ int ConditionUsesChangedField(const SettingsContext* context, ConditionProgram p
         if (kind == kOperatorEnd || (kind == kCellOperator && value == kOperatorEnd)) {
             return 0;
         }
-        if (kind == kCellField && IsFieldChangedForRefresh(context, static_cast<std::uint16_t>(value))) {
+        if (kind == kCellField &&
+            IsFieldChangedForRefresh(context, static_cast<FieldId>(static_cast<std::uint16_t>(value)))) {
             return 1;
         }
     }

@@ -173,7 +173,8 @@ int WriteLockData(HANDLE printer, SettingsContext* context) {
                           ERROR_SUCCESS &&
                       needed <= sizeof old.bytes;
         old.size = old.existed ? needed : 0;
-        auto value = static_cast<std::uint32_t>(GetItemValue(context, lock.item, nullptr));
+        auto value =
+            static_cast<std::uint32_t>(GetItemValue(context, static_cast<FieldId>(lock.item), nullptr));
         if (SetPrinterDataW(printer, lock.name, REG_BINARY, reinterpret_cast<LPBYTE>(&value),
                             kLockValueBytes) != ERROR_SUCCESS) {
             // Put back what was written before, last first, so that a failure leaves no mix of

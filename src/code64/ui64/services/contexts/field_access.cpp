@@ -76,7 +76,7 @@ std::uint32_t ListStringId(std::uint64_t value) {
 }
 
 // The text of an entry without a node kind of its own: the stamp kind and name, else "%d".
-int PutOtherValue(SettingsContext* context, std::uint16_t fieldId, std::uint64_t value, LPWSTR buffer,
+int PutOtherValue(SettingsContext* context, FieldId fieldId, std::uint64_t value, LPWSTR buffer,
                   std::size_t capacity) {
     if (fieldId == FieldId::vdmWmKind) {
         if (value >= 1 && value <= std::size(kStampKindTexts)) {
@@ -95,7 +95,7 @@ int PutOtherValue(SettingsContext* context, std::uint16_t fieldId, std::uint64_t
     return PutText(buffer, capacity, Decimal(static_cast<std::int64_t>(value)));
 }
 
-std::uint64_t TextLength(SettingsContext* context, std::uint16_t fieldId) {
+std::uint64_t TextLength(SettingsContext* context, FieldId fieldId) {
     FieldDescriptor* d = FindField(context, fieldId);
     const std::uint32_t units = FieldSizeOf(d);
     if (!d || units == 0) {
@@ -186,7 +186,7 @@ int FormatItemValue(SettingsContext* context, std::uint16_t entryId, LPWSTR buff
     buffer[0] = 0;
     FieldDescriptor* d = nullptr;
     const std::uint64_t value = GetFieldOptionById(context, entryId, &d);
-    const std::uint16_t fieldId = FieldIdOf(d);
+    const FieldId fieldId = FieldIdOf(d);
     const UiEntry* node = fieldId ? NodeOfItemDirect(context, fieldId) : nullptr;
     switch (NodeKindWord(node) & 0xFF) {
     case kEngineNodeKindPickOne:
@@ -251,7 +251,10 @@ int IsItemEnabled(SettingsContext* context, const ControlRecord* control) {
             return EvaluateConditionList(context, entry) != 0 ? 1 : 0;
         }
     }
-    return view.linkedFieldId != 0 && GetItemValue(context, view.linkedFieldId, nullptr) != 0 ? 1 : 0;
+    return view.linkedFieldId != 0 &&
+                   GetItemValue(context, static_cast<FieldId>(view.linkedFieldId), nullptr) != 0
+               ? 1
+               : 0;
 }
 
 int IsExplorerHost() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "names/field_dictionary.h"
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ namespace gryn::ui {
 struct JobCredentialItemRow {
     DWORD item;
     std::uint64_t bit;
-    std::uint16_t fieldId; // 0 for the driver information items 256-258
+    FieldId fieldId; // 0 for the driver information items 256-258
 };
 inline constexpr int kJobCredentialItemRows = 14;
 const JobCredentialItemRow* JobCredentialItemTable();

@@ -124,20 +124,21 @@ std::size_t AnsiLength(const u16string& text) {
 
 u16string Text(SettingsContext* context, std::uint16_t id) {
     WCHAR buffer[kPathChars] = {};
-    GetFieldText(context, FindField(context, id), buffer, kPathChars);
+    GetFieldText(context, FindField(context, static_cast<FieldId>(id)), buffer, kPathChars);
     return buffer;
 }
 void SetText(SettingsContext* context, std::uint16_t id, const u16string& text) {
-    SetFieldText(context, FindField(context, id), text.c_str());
+    SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text.c_str());
 }
 std::uint64_t Option(SettingsContext* context, std::uint16_t id) {
-    return GetFieldOption(context, FindField(context, id));
+    return GetFieldOption(context, FindField(context, static_cast<FieldId>(id)));
 }
 void SetOption(SettingsContext* context, std::uint16_t id, std::uint64_t option) {
-    SetFieldOption(context, FindField(context, id), option);
+    SetFieldOption(context, FindField(context, static_cast<FieldId>(id)), option);
 }
 bool SaveToPrinterData(SettingsContext* context, std::uint16_t id) {
-    return SaveFieldByAltNameData(ContextPrinterHandle(context), context, FindField(context, id)) == 1;
+    return SaveFieldByAltNameData(ContextPrinterHandle(context), context,
+                                  FindField(context, static_cast<FieldId>(id))) == 1;
 }
 
 u16string GrynIni() {

@@ -146,14 +146,14 @@ int ListFilePath(SettingsContext* context, LPCWSTR key, LPWSTR path, const char*
 }
 
 void SetText(SettingsContext* context, std::uint16_t id, const u16string& text) {
-    if (FieldDescriptor* d = FindField(context, id)) {
+    if (FieldDescriptor* d = FindField(context, static_cast<FieldId>(id))) {
         SetFieldText(context, d, text.c_str());
     }
 }
 
 u16string GetText(SettingsContext* context, std::uint16_t id) {
     WCHAR text[kListTextChars] = {};
-    if (FieldDescriptor* d = FindField(context, id)) {
+    if (FieldDescriptor* d = FindField(context, static_cast<FieldId>(id))) {
         GetFieldText(context, d, text, kListTextChars);
     }
     return u16string(WView(text));

@@ -77,8 +77,11 @@ Bytes StringRows(const std::vector<std::tuple<std::uint16_t, std::uint16_t, std:
 }
 
 std::string FieldText(SettingsContext* context, std::uint16_t id) {
-    const auto* place = reinterpret_cast<const char*>(GetItemOption(context, id, nullptr));
-    return place ? std::string(place, strnlen(place, FieldSizeOf(FindField(context, id)))) : std::string();
+    const auto* place =
+        reinterpret_cast<const char*>(GetItemOption(context, static_cast<FieldId>(id), nullptr));
+    return place
+               ? std::string(place, strnlen(place, FieldSizeOf(FindField(context, static_cast<FieldId>(id)))))
+               : std::string();
 }
 
 class EscapeTest : public gryn::test::RenderContextTest {

@@ -79,7 +79,7 @@ class CommandTextTest : public gryn::test::RenderContextTest {
     void SetText(std::uint16_t id, const std::string& text) {
         std::vector<char> bytes(512, 0);
         std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 511));
-        ASSERT_EQ(SetItemValue(context, id, reinterpret_cast<std::uint64_t>(bytes.data())), 1);
+        ASSERT_EQ(SetItemValue(context, FieldIdOf(id), reinterpret_cast<std::uint64_t>(bytes.data())), 1);
     }
     // The UI entry of a field in the context's compiled model (the item's own entry).
     UiEntry* EntryOf(std::uint16_t itemId) {

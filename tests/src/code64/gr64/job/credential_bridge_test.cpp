@@ -125,13 +125,16 @@ class CredentialBridgeTest : public RenderContextTest {
         return ok ? finished : "<failed>";
     }
     std::string Text(std::uint16_t id) {
-        const auto* place = reinterpret_cast<const char*>(GetItemValue(context, id, nullptr));
+        const auto* place =
+            reinterpret_cast<const char*>(GetItemValue(context, static_cast<FieldId>(id), nullptr));
         return place ? std::string(place) : "<none>";
     }
     void SetText(std::uint16_t id, const std::string& text) {
         std::vector<char> bytes(256, 0);
         std::memcpy(bytes.data(), text.data(), text.size());
-        ASSERT_EQ(SetItemValue(context, id, reinterpret_cast<std::uint64_t>(bytes.data())), 1) << id;
+        ASSERT_EQ(
+            SetItemValue(context, static_cast<FieldId>(id), reinterpret_cast<std::uint64_t>(bytes.data())), 1)
+            << id;
     }
     // Every field of the mask and the telephone number set to a mark of its own.
     void MarkFields() {

@@ -51,10 +51,10 @@ class JobSettingsTest : public ::testing::Test {
     void SetContextText(std::uint16_t id, const std::string& text) {
         std::vector<char> bytes(256, 0);
         std::memcpy(bytes.data(), text.data(), text.size());
-        ASSERT_EQ(SetItemValue(context, id, reinterpret_cast<std::uint64_t>(bytes.data())), 1);
+        ASSERT_EQ(SetItemValue(context, FieldIdOf(id), reinterpret_cast<std::uint64_t>(bytes.data())), 1);
     }
     std::string ContextText(std::uint16_t id, std::size_t size) {
-        const auto* place = reinterpret_cast<const char*>(GetItemValue(context, id, nullptr));
+        const auto* place = reinterpret_cast<const char*>(GetItemValue(context, FieldIdOf(id), nullptr));
         return place ? std::string(place, strnlen(place, size)) : "<none>";
     }
     void Prepare() {
@@ -159,8 +159,10 @@ class JobFixupsTest : public gryn::test::RenderContextTest {
         RenderContextTest::TearDown();
     }
 
-    std::uint64_t Get(std::uint16_t id) { return GetItemValue(context, id, nullptr); }
-    void Set(std::uint16_t id, std::uint64_t value) { ASSERT_EQ(SetItemValue(context, id, value), 1) << id; }
+    std::uint64_t Get(std::uint16_t id) { return GetItemValue(context, FieldIdOf(id), nullptr); }
+    void Set(std::uint16_t id, std::uint64_t value) {
+        ASSERT_EQ(SetItemValue(context, FieldIdOf(id), value), 1) << id;
+    }
 
     // The settings a fix-up case starts from: A5 in, the output following it, no scaling.
     void Start(std::uint32_t frontFunc, std::uint64_t outPaperSize) {

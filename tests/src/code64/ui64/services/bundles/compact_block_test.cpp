@@ -62,7 +62,9 @@ class CompactBlockTest : public gryn::test::StoreTest {
         std::memcpy(Place(image.get(), FieldId::vdmVcomMember), member.data(), member.size());
         return image;
     }
-    std::uint64_t Item(std::uint16_t id) const { return GetItemValue(context, id, nullptr); }
+    std::uint64_t Item(std::uint16_t id) const {
+        return GetItemValue(context, static_cast<FieldId>(id), nullptr);
+    }
     bool OwnIs(const SettingsImage& image) const { return std::memcmp(own, &image, sizeof image) == 0; }
 
     SettingsContext* context = nullptr;
@@ -257,7 +259,7 @@ TEST_F(CompactBlockTest, CodesBecomeItemValues) {
             SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000, 1);
         }
         for (const auto& [id, value] : k.before) {
-            SetItemValue(context, id, value);
+            SetItemValue(context, static_cast<FieldId>(id), value);
         }
         const SettingsImage before = *own;
         Member member{};

@@ -87,9 +87,9 @@ class SettingsBundleTest : public BundleTest {
         }
         SetIni(language, u"StampCount", u"1");
         SetIni(u"Stamp0" + language, u"StampText", u"Draft");
-        ASSERT_TRUE(PutFile(kPreset0,
-                        "[GRYN Test Printer]\r\ndmCopies=3\r\n[condition]\r\nConditionOption0_0=Duplex\r\n"
-                        "[disable]\r\nGRYN=0\r\n"));
+        ASSERT_TRUE(PutFile(
+            kPreset0, "[GRYN Test Printer]\r\ndmCopies=3\r\n[condition]\r\nConditionOption0_0=Duplex\r\n"
+                      "[disable]\r\nGRYN=0\r\n"));
         ASSERT_TRUE(PutFile(kPreset1, "[GRYN Test Printer]\r\ndmCopies=4\r\n"));
         ASSERT_TRUE(PutFile(kQuality0, "[GRYN Test Printer]\r\nvdmDstResolutionBoth=2\r\n"));
         SetPrinterKey(u"Count", u"2");
@@ -126,7 +126,7 @@ class SettingsBundleTest : public BundleTest {
         return answer;
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        FieldDescriptor* d = FindField(context, id);
+        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
         ASSERT_NE(d, nullptr) << id;
         SetFieldText(context, d, text.c_str());
     }
@@ -302,7 +302,7 @@ TEST_F(SettingsBundleTest, PlantedListFilesRemoveNothingOutsideAWorkFolder) {
           std::u16string(u"C:\\_gryn\\gryn\\x\\..\\..\\V0000001.vsb"), std::u16string(400, u'x')}) {
         SCOPED_TRACE(Utf8(planted));
         ASSERT_TRUE(PutFile(listFile, "[ScenarioInstallData]\r\nKESMOGRYNDriverFileList=1\r\nDefaultVst=" +
-                                      Utf8(planted) + "\r\n"));
+                                          Utf8(planted) + "\r\n"));
         EXPECT_EQ(DeleteScenarioBundle(settingsFile.c_str(), printer), 1);
         EXPECT_FALSE(FileExists(listFile));
     }
@@ -313,7 +313,8 @@ TEST_F(SettingsBundleTest, PlantedListFilesRemoveNothingOutsideAWorkFolder) {
 
     // A file beside the settings file that is no bundle list stays; an empty "DefaultVst" deletes
     // only the list file.
-    ASSERT_TRUE(PutFile(listFile, "[ScenarioInstallData]\r\nDefaultVst=C:\\_gryn\\gryn\\w\\V0000001.vsb\r\n"));
+    ASSERT_TRUE(
+        PutFile(listFile, "[ScenarioInstallData]\r\nDefaultVst=C:\\_gryn\\gryn\\w\\V0000001.vsb\r\n"));
     EXPECT_EQ(DeleteScenarioBundle(settingsFile.c_str(), printer), 1);
     EXPECT_TRUE(FileExists(listFile));
     ASSERT_TRUE(PutFile(listFile, "[ScenarioInstallData]\r\nKESMOGRYNDriverFileList=1\r\nDefaultVst=\r\n"));
@@ -373,7 +374,8 @@ class ImportBundleTest : public SettingsBundleTest {
             "[conditionVABCDEF0.vsd]\r\nConditionOption0_0=Duplex\r\n[disableVABCDEF0.vsd]\r\nGRYN=0\r\n[" +
                 l + "VABCDEF0.vsd]\r\ndmCopies=7\r\n[" + l + "evil.vsd]\r\ndmCopies=66\r\n[" + l +
                 "linked.vsd]\r\ndmCopies=66\r\n"));
-        ASSERT_TRUE(PutFile(u"C:\\_gryn\\combined.vsq", "[" + l + "VABCDEG0.vsq]\r\nvdmDstResolutionBoth=3\r\n"));
+        ASSERT_TRUE(
+            PutFile(u"C:\\_gryn\\combined.vsq", "[" + l + "VABCDEG0.vsq]\r\nvdmDstResolutionBoth=3\r\n"));
     }
     std::u16string modelIni;
 };

@@ -34,7 +34,7 @@ class ConstraintUiTest : public UiContextTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[300] = {};
-        GetFieldText(context, FindField(context, id), text, 300);
+        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), text, 300);
         return text;
     }
 };
@@ -60,10 +60,11 @@ TEST_F(ConstraintUiTest, PassThroughValuesAnswerWhatTheChecksFind) {
         std::uint32_t value;
     } cases[] = {{FieldId::vdmUserPrintMacro, 160}, {FieldId::vdmColorMode, 255}};
     for (const Case& c : cases) {
-        FieldDescriptor* d = FindField(context, c.field);
-        EXPECT_EQ(CanSetFieldValue(d, c.field, c.value, context, &node), 0) << c.field;
-        Under(EngineBuild::Shared,
-              [&] { EXPECT_EQ(CanSetFieldValue(d, c.field, c.value, context, &node), 1); });
+        FieldDescriptor* d = FindField(context, static_cast<FieldId>(c.field));
+        EXPECT_EQ(CanSetFieldValue(d, static_cast<FieldId>(c.field), c.value, context, &node), 0) << c.field;
+        Under(EngineBuild::Shared, [&] {
+            EXPECT_EQ(CanSetFieldValue(d, static_cast<FieldId>(c.field), c.value, context, &node), 1);
+        });
     }
     // Other values are checked alike in both builds.
     FieldDescriptor* macro = FindField(context, FieldId::vdmUserPrintMacro);

@@ -21,7 +21,9 @@ using gryn::test::UiServicesTest;
 
 class EnvironmentUiTest : public UiServicesTest {
   protected:
-    void Lock(std::uint16_t lockBit) { ASSERT_EQ(SetItemValue(context, lockBit, 1), 1); }
+    void Lock(std::uint16_t lockBit) {
+        ASSERT_EQ(SetItemValue(context, static_cast<FieldId>(lockBit), 1), 1);
+    }
     // The folder of the context's settings INI (made when missing).
     std::u16string IniFolder() {
         const std::u16string ini(ContextIniPath(context));

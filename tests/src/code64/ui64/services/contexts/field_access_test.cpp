@@ -41,7 +41,7 @@ class FieldAccessTest : public UiContextTest {
         SetFieldOption(context, d, option);
     }
     void SetText(std::uint16_t field, const char16_t* text) {
-        SetFieldText(context, FindField(context, field), text);
+        SetFieldText(context, FindField(context, static_cast<FieldId>(field)), text);
     }
 };
 

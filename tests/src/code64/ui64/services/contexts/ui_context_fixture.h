@@ -59,7 +59,8 @@ class UiContextTest : public ::testing::Test {
     ControlRecord ControlOf(const char* name, std::int16_t controlId = 0) const {
         const std::int16_t entry = Entry(name);
         FieldDescriptor* field = FindFieldByKey(context, static_cast<std::uint16_t>(entry));
-        UiEntry* node = field ? NodeOfItemDirect(context, static_cast<std::uint16_t>(field->id)) : nullptr;
+        UiEntry* node =
+            field ? NodeOfItemDirect(context, FieldIdOf(static_cast<std::uint16_t>(field->id))) : nullptr;
         return ControlRecord{.entryId = entry, .controlId = controlId, .node = node, .field = field};
     }
     // Puts the test's pages in place of the context's (the context's own are put back at the end).

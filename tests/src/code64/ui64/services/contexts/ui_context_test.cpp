@@ -59,11 +59,11 @@ void PutLe16(BYTE* at, std::uint32_t value) {
 }
 
 std::string FieldText(SettingsContext* context, std::uint16_t id) {
-    const BYTE* place = FieldAddress(context, FindField(context, id));
+    const BYTE* place = FieldAddress(context, FindField(context, FieldIdOf(id)));
     if (!place) {
         return "<no place>";
     }
-    const std::uint32_t size = FieldSize(FindField(context, id));
+    const std::uint32_t size = FieldSize(FindField(context, FieldIdOf(id)));
     return std::string(reinterpret_cast<const char*>(place),
                        strnlen(reinterpret_cast<const char*>(place), size));
 }

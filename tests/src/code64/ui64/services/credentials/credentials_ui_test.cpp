@@ -33,11 +33,12 @@ class CredentialsUiTest : public UiServicesTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, id), buffer, 260);
+        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), buffer, 260);
         return buffer;
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, id), text.c_str()), nullptr) << id;
+        ASSERT_NE(SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text.c_str()), nullptr)
+            << id;
     }
     std::u16string CommonUserIni() {
         WCHAR path[MAX_PATH] = {};

@@ -57,10 +57,12 @@ class BatchInstallTest : public BundleTest {
     std::string BatchSection() const { return Section(grynIni, kPrinterName); }
     std::u16string Text(std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, id), buffer, 260);
+        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), buffer, 260);
         return buffer;
     }
-    std::uint64_t Option(std::uint16_t id) { return GetFieldOption(context, FindField(context, id)); }
+    std::uint64_t Option(std::uint16_t id) {
+        return GetFieldOption(context, FindField(context, static_cast<FieldId>(id)));
+    }
     std::u16string CommonUserIni() {
         WCHAR path[MAX_PATH] = {};
         ContextSharedDataPath(context, path, MAX_PATH, u"PRNCM170.ini");

@@ -35,7 +35,7 @@ class InstallDefaultsTest : public UiServicesTest {
         ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str()));
     }
     std::u16string Common(const std::u16string& key) { return Ini(CommonIni(), PrinterName(), key); }
-    std::uint64_t Item(std::uint16_t id) { return GetItemValue(context, id, nullptr); }
+    std::uint64_t Item(std::uint16_t id) { return GetItemValue(context, static_cast<FieldId>(id), nullptr); }
 };
 
 TEST_F(InstallDefaultsTest, WithoutPendingDefaultsTheLocaleAndHelpFileDecideAndAreWrittenBack) {

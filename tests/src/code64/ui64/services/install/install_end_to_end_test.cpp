@@ -205,11 +205,11 @@ class InstallEndToEndTest : public BundleTest {
     }
     std::u16string Text(SettingsContext* on, std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(on, FindField(on, id), buffer, 260);
+        GetFieldText(on, FindField(on, static_cast<FieldId>(id)), buffer, 260);
         return buffer;
     }
     std::uint64_t Option(SettingsContext* on, std::uint16_t id) {
-        return GetFieldOption(on, FindField(on, id));
+        return GetFieldOption(on, FindField(on, static_cast<FieldId>(id)));
     }
 
     std::u16string driverDir;

@@ -48,13 +48,13 @@ class NamedListsUiTest : public UiServicesTest {
     }
     std::u16string Key(const std::u16string& key) { return Ini(ini, section, key); }
     void SetName(std::uint16_t id, const std::u16string& text) {
-        FieldDescriptor* d = FindField(context, id);
+        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
         ASSERT_NE(d, nullptr);
         SetFieldText(context, d, text.c_str());
     }
     std::u16string Name(std::uint16_t id) {
         WCHAR text[1025] = {};
-        GetFieldText(context, FindField(context, id), text, 1025);
+        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), text, 1025);
         return text;
     }
     // A preset of the list saved under entry n with its own name.
