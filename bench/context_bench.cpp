@@ -141,7 +141,7 @@ void BM_EvaluateItemRules(benchmark::State& state) {
     HANDLE printer = Machine().printer;
     SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
     // The staple item: disabled and hidden Judges and its options' Item list.
-    const UiEntry* node = context ? LookupFieldNode(121, context) : nullptr;
+    const UiEntry* node = context ? LookupFieldNode(FieldId::vdmStapleType, context) : nullptr;
     if (!node) {
         state.SkipWithError("the model has no staple item");
         DestroyContextEx(context, kReleaseDestroy);

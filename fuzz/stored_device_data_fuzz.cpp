@@ -55,7 +55,7 @@ bool Terminated(const WCHAR* name) {
 }
 
 // The items of a list agree with their block, and every name of the block is terminated.
-void CheckList(SettingsContext* c, std::uint16_t countId, std::uint16_t tableId, std::uint32_t rowSize) {
+void CheckList(SettingsContext* c, FieldId countId, FieldId tableId, std::uint32_t rowSize) {
     const std::int64_t count = ReadImageNumber(c, c->image, countId);
     std::uint32_t size = 0;
     const auto* block = static_cast<const BYTE*>(
