@@ -134,7 +134,7 @@ bool HoldsUserDefinedSize(const SettingsImage* image) {
 // The current paper's extent from the model into the destination's length and width.
 void TakeModelExtent(Merge& m) {
     PaperExtent extent{};
-    if (GetPaperExtentById(m.context, &extent, FieldIdOf(0))) {
+    if (GetPaperExtentById(m.context, &extent, kNoField)) {
         SetShort(m.dst, kPaperLength, extent.length);
         SetShort(m.dst, kPaperWidth, extent.width);
     }

@@ -211,7 +211,7 @@ int HasAllowedValue(SettingsContext* context, std::uint16_t itemId);
 std::int32_t GetUserSizeTray(SettingsContext* context, std::int16_t paper, std::uint32_t flag);
 
 // The field's id; 0 for null.
-std::uint16_t FieldIdOf(const FieldDescriptor* d);
+FieldId FieldIdOf(const FieldDescriptor* d);
 
 // The context's text buffer of kEngineUiTextChars characters (the wait dialog's text); null
 // without a context.

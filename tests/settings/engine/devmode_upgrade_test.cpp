@@ -231,8 +231,8 @@ TEST_F(DevmodeUpgradeTest, ModelWithoutConversionRulesConvertsNothing) {
 
 TEST(RunConversionStepsTest, NoConversionEntryInTheNameTable) {
     gryn::test::FieldContext shell;
-    const ModelEntry rows[] = {{FieldIdOf(0), 0, kConvertDevmodeEntry},
-                               {FieldIdOf(0), 30, "VPD_ConditionOption"}};
+    const ModelEntry rows[] = {{kNoField, 0, kConvertDevmodeEntry},
+                               {kNoField, 30, "VPD_ConditionOption"}};
     for (const ModelEntryTable& table : {ModelEntryTable{2, rows}, ModelEntryTable{1, rows + 1}}) {
         shell.context.modelEntries = &table;
         SetItemValue(shell.get(), FieldId::wdmConvertVersion, 7);
