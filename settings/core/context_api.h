@@ -28,17 +28,9 @@ constexpr std::uint16_t kCreateTakeParkedAnyHandle = 0x1000;
 // The first mode without model and image.
 constexpr std::uint16_t kFirstModeWithoutImage = 4;
 
-// The kind a caller asks for to get a rendering context (kKindRendering).
-constexpr std::uint32_t kKindRenderingRequest = 0x10000;
 // Extra argument of CreateContextEx: take only a parked document-properties context whose
 // document-properties mode word is 2.
 constexpr std::uint32_t kExtraSameDocPropertiesMode = 2;
-
-// Release types of DestroyContextEx: park in cache 2, park in cache 1, destroy at once freeing
-// the font buffers; any other value destroys at once without freeing the font buffers.
-constexpr std::uint16_t kReleasePark = 0;
-constexpr std::uint16_t kReleaseParkDeviceCaps = 4;
-constexpr std::uint16_t kReleaseDestroy = 5;
 
 // Age in milliseconds after which a parked context is destroyed instead of handed out.
 constexpr std::uint32_t kContextMaxAgeMs = 500;

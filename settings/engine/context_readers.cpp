@@ -26,7 +26,7 @@
 #include <string>
 
 // The face's release types are the core's own.
-static_assert(kEngineReleasePark == kReleasePark && kEngineReleaseNow == kReleaseDestroy);
+static_assert(kReleasePark == kReleasePark && kReleaseDestroy == kReleaseDestroy);
 
 HANDLE ContextPrinterHandle(const SettingsContext* context) {
     return context ? context->printer : nullptr;

@@ -340,10 +340,6 @@ bool EngineDumpModel(const char* bytes, std::size_t size, bool warnings, std::st
 
 struct FieldDescriptor;
 
-// Release types of DestroyContextEx: 0 parks the context for the next creation of the same
-// printer and kind (and destroys the one it displaces); 5 destroys it at once.
-inline constexpr std::uint16_t kEngineReleasePark = 0;
-inline constexpr std::uint16_t kEngineReleaseNow = 5;
 // The characters of a path buffer of the engine, with its terminator.
 inline constexpr std::size_t kEnginePathChars = 260;
 

@@ -21,11 +21,6 @@ struct SettingsContext;
 struct FieldDescriptor;
 struct PluginList;
 
-// --- Contexts.
-
-// The kind word that asks for a rendering context (the creation turns it into the rendering kind).
-inline constexpr std::uint32_t kEngineKindRenderingRequest = 0x10000;
-
 // --- Fields through the rules.
 
 // 1 when the field is present in the context's model (a UI node that is not hidden), has a

@@ -12,6 +12,17 @@ struct SettingsImage;
 struct PageRecord;
 struct ControlRecord;
 
+// The kind a caller asks for to get a rendering context (kKindRendering).
+inline constexpr std::uint32_t kKindRenderingRequest = 0x10000;
+
+// Release types of DestroyContextEx: park in cache 2, park in cache 1, destroy at once freeing
+// the font buffers; any other value (kReleaseDestroyKeepingFonts) destroys at once without
+// freeing the font buffers.
+inline constexpr std::uint16_t kReleasePark = 0;
+inline constexpr std::uint16_t kReleaseDestroyKeepingFonts = 1;
+inline constexpr std::uint16_t kReleaseParkDeviceCaps = 4;
+inline constexpr std::uint16_t kReleaseDestroy = 5;
+
 // CreateContextEx with flags 0, extra 0 and no printer information.
 SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind);
 

@@ -39,7 +39,7 @@ void ReleaseDeviceResources(RenderPdev* pdev) {
 // copy, GDIINFO and DEVINFO. False when one of them fails.
 bool BuildFromSettings(RenderPdev* pdev, const DEVMODEW* devmode, ULONG gdiInfoBytes, ULONG* gdiInfo,
                        ULONG devInfoBytes, DEVINFO* devInfo) {
-    pdev->context = CreateContext(pdev->printer, pdev->printer, nullptr, kEngineKindRenderingRequest);
+    pdev->context = CreateContext(pdev->printer, pdev->printer, nullptr, kKindRenderingRequest);
     if (!pdev->context) {
         return false;
     }
@@ -75,7 +75,7 @@ void GrFreePdev(RenderPdev* pdev) {
     pdev->jobDevmodeBytes = 0;
     pdev->module = nullptr;
     // The context is parked for the next device state of the printer.
-    DestroyContextEx(pdev->context, kEngineReleasePark);
+    DestroyContextEx(pdev->context, kReleasePark);
     pdev->context = nullptr;
     // The magic words go first, so that a stale pointer to the freed state is refused.
     pdev->headMagic = pdev->tailMagic = 0;

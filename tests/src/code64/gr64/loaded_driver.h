@@ -35,14 +35,14 @@ template <typename F> F* DriverEntry(const DRVENABLEDATA& table, ULONG index) {
 
 // The printer's default devmode as this program's own engine builds it (empty when no context).
 inline std::vector<BYTE> EngineDefaultDevmode(HANDLE printer) {
-    SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+    SettingsContext* c = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
     EXPECT_NE(c, nullptr);
     if (!c) {
         return {};
     }
     const BYTE* image = ImageBytes(GetSettingsImage(c));
     std::vector<BYTE> devmode(image, image + GetDevmodeSize());
-    DestroyContextEx(c, kEngineReleaseNow);
+    DestroyContextEx(c, kReleaseDestroy);
     return devmode;
 }
 
@@ -72,11 +72,11 @@ class RenderContextTest : public ::testing::Test {
         SelectEngineBuild(EngineBuild::Render);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);
     }

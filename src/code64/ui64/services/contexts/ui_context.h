@@ -46,13 +46,9 @@ SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* re
                                    std::uint32_t kind, std::uint32_t extra = 0,
                                    const PRINTER_INFO_2W* info = nullptr);
 
-// --- Release: the engine's DestroyContextEx. Type 5 (kEngineReleaseNow) destroys the context at
-// once; types 0 (kEngineReleasePark) and 4 park it for reuse (a context pushed out of its cache is
+// --- Release: the engine's DestroyContextEx. Type 5 (kReleaseDestroy) destroys the context at
+// once; types 0 (kReleasePark) and 4 park it for reuse (a context pushed out of its cache is
 // destroyed); any other type destroys it. A destroyed context's sheet brushes are deleted with it.
-
-// A destroy type of the other values: destroyed at once, not parked, its font buffers left (type
-// 5 also frees them).
-constexpr std::uint16_t kReleaseDestroyKeepingFonts = 1;
 
 // --- After a load.
 

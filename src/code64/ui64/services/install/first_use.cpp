@@ -297,7 +297,7 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
                 EnsureUserFolders(context, kDefaultsKeepCopy);
                 RefreshAfterLoad(nullptr, context);
                 ResetDataFolderSecurity(context);
-                DestroyContextEx(context, kEngineReleasePark);
+                DestroyContextEx(context, kReleasePark);
                 WriteText(section.c_str(), kInstVersion, version, shared.c_str());
             }
         }
@@ -493,7 +493,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
             sharedVersion = ReadVersion(language.c_str(), IniPath(0, printer, nullptr));
         }
         if (userVersion == kMissingVersion || sharedVersion == kMissingVersion) {
-            DestroyContextEx(context, kEngineReleasePark);
+            DestroyContextEx(context, kReleasePark);
             return 1;
         }
         switch (CompareSettingsVersions(userVersion, sharedVersion)) {
@@ -521,7 +521,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
         break;
     case kReinitialise: {
         if (!OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventUserFiles)) {
-            DestroyContextEx(context, kEngineReleasePark);
+            DestroyContextEx(context, kReleasePark);
             return 0;
         }
         const u16string target(WView(ContextIniPath(context)));
@@ -543,7 +543,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
     } else {
         result = 0;
     }
-    DestroyContextEx(context, kEngineReleasePark);
+    DestroyContextEx(context, kReleasePark);
     return result;
 }
 
@@ -606,7 +606,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
     WriteText(section.c_str(), kVstVersion, Decimal(current), shared.c_str());
     WriteText(section.c_str(), kInstVersion, DriverVersion(), shared.c_str());
     ResetDataFolderSecurity(context);
-    DestroyContextEx(context, kEngineReleasePark);
+    DestroyContextEx(context, kReleasePark);
     return 1;
 }
 

@@ -442,9 +442,9 @@ TEST_F(EscapeTest, JobPasswordReachesOnlyTheJobText) {
 
     // The context goes back to the cache as a device state leaves it; nothing of the machine holds
     // the password.
-    DestroyContextEx(context, kEngineReleasePark);
+    DestroyContextEx(context, kReleasePark);
     FlushContextCaches(1);
-    context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+    context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
     ASSERT_NE(context, nullptr);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
         if (!entry.is_regular_file()) {

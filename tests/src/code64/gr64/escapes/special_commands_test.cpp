@@ -83,16 +83,16 @@ class SpecialItemsTest : public ::testing::Test {
         NewContext();
     }
     void TearDown() override {
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);
         GrResetEscapeStrings();
     }
     void NewContext() {
         if (context) {
-            DestroyContextEx(context, kEngineReleaseNow);
+            DestroyContextEx(context, kReleaseDestroy);
         }
-        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
         ASSERT_NE(context, nullptr);
     }
     void SetLogFileName(const std::u16string& name) {

@@ -333,8 +333,8 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
         std::string expected = defaults;
         expected.replace(at, c.run.size(), c.becomes);
 
-        DestroyContextEx(context, kEngineReleaseNow);
-        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        DestroyContextEx(context, kReleaseDestroy);
+        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
         ASSERT_NE(context, nullptr);
         c.change(*this);
         Expansion e = Expand(GrExpandJobStartCommands, context);

@@ -202,11 +202,11 @@ class DocumentControlTest : public ::testing::Test {
                                  sizeof version),
                   ERROR_SUCCESS);
         RegCloseKey(key);
-        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
         ASSERT_NE(c, nullptr);
         const std::u16string section = PrinterNameOf(c);
         EXPECT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", frontFunc, IniPathOf(c)));
-        DestroyContextEx(c, kEngineReleaseNow);
+        DestroyContextEx(c, kReleaseDestroy);
     }
     static void Put(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
         gryn::test::PutDevmodeField(devmode, id, value);
@@ -791,11 +791,11 @@ TEST_F(DocumentControlTest, PrintMethodReloadMergesTheContextsOwnSettings) {
 
     for (bool storedDiffers : {false, true}) {
         SCOPED_TRACE(storedDiffers);
-        SettingsContext* c = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        SettingsContext* c = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
         ASSERT_NE(c, nullptr);
         const std::u16string section = PrinterNameOf(c);
         ASSERT_TRUE(IniWriteString(section.c_str(), u"PrnMethod", storedDiffers ? u"3" : u"0", IniPathOf(c)));
-        DestroyContextEx(c, kEngineReleaseNow);
+        DestroyContextEx(c, kReleaseDestroy);
 
         Device& duplex = Enable(&duplexJob);
         ASSERT_NE(duplex.pdev, nullptr);

@@ -30,13 +30,13 @@ class JobSettingsTest : public ::testing::Test {
         ASSERT_EQ(machine.Error(), "");
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
         ASSERT_NE(context, nullptr);
         const BYTE* image = ImageBytes(GetSettingsImage(context));
         job.assign(image, image + GetDevmodeSize());
     }
     void TearDown() override {
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         ClosePrinter(printer);
     }
 
@@ -98,7 +98,7 @@ TEST_F(JobSettingsTest, ContextTextsWinOnlyWhenTheyFitAndAreNotEmpty) {
 }
 
 TEST_F(JobSettingsTest, CopiesUserTextsIntoAnotherContext) {
-    SettingsContext* other = CreateContext(printer, printer, nullptr, kEngineKindRenderingRequest);
+    SettingsContext* other = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
     ASSERT_NE(other, nullptr);
     SetContextText(FieldId::vdmUserCode, "4711");
     SetContextText(FieldId::wdmAuthenticationUserName, "alice");
@@ -116,7 +116,7 @@ TEST_F(JobSettingsTest, CopiesUserTextsIntoAnotherContext) {
     EXPECT_STREQ(name, "alice");
     // The telephone line is copied as its stored value, not as its option number.
     EXPECT_EQ(GetItemValue(other, FieldId::vdmTelLine, nullptr), 2u);
-    DestroyContextEx(other, kEngineReleaseNow);
+    DestroyContextEx(other, kReleaseDestroy);
 }
 
 TEST_F(JobSettingsTest, LogFileNameFromPrinterData) {

@@ -43,7 +43,7 @@ class UiServicesTest : public ::testing::Test {
     }
     void TearDown() override {
         GrynFailPrinterDataWriteAt(0);
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         EngineProcessDetach();
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);

@@ -46,7 +46,7 @@ class MessageBoxesTest : public ::testing::Test {
         GrynFailGlobalAllocAt(0);
         for (SettingsContext* c : {english, french}) {
             if (c) {
-                DestroyContextEx(c, kEngineReleaseNow);
+                DestroyContextEx(c, kReleaseDestroy);
             }
         }
         ClosePrinter(printer);

@@ -111,7 +111,7 @@ class UiContextTest : public ::testing::Test {
         g_compact = CompactStepLog{};
     }
     void TearDown() override {
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         ResetFeatureModuleHandlers();
         EngineProcessDetach();
         ClosePrinter(printer);
@@ -123,7 +123,7 @@ class UiContextTest : public ::testing::Test {
         return CreateContextExUi(printer, printer, nullptr, flags, kKindSheets);
     }
     void Recreate(std::uint16_t flags) {
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         context = Create(flags);
         ASSERT_NE(context, nullptr);
     }
@@ -304,7 +304,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
     const HGDIOBJ white = CreateSolidBrush(0xFFFFFF);
     context->work->dialogFaceBrush = face;
     context->work->whiteBrush = white;
-    DestroyContextEx(context, kEngineReleasePark);
+    DestroyContextEx(context, kReleasePark);
     context = nullptr;
     EXPECT_EQ(GetObjectType(face), OBJ_BRUSH);
     EXPECT_EQ(GetObjectType(white), OBJ_BRUSH);
@@ -318,7 +318,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
         ASSERT_NE(context, nullptr);
         const HGDIOBJ one = withBrush ? CreateSolidBrush(0xC0C0C0) : nullptr;
         context->work->whiteBrush = one;
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         context = nullptr;
         EXPECT_EQ(GetObjectType(one), 0u);
         EXPECT_EQ(GetObjectType(other), OBJ_BRUSH);

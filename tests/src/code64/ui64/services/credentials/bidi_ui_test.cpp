@@ -46,7 +46,7 @@ class BidiUiTest : public UiServicesTest {
         ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
         ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
         Device(kDevice);
-        DestroyContextEx(context, kEngineReleaseNow);
+        DestroyContextEx(context, kReleaseDestroy);
         context = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
         ASSERT_NE(context, nullptr);
         modelIni = machine.DriverFolder() + u"PRNDV172.ini";

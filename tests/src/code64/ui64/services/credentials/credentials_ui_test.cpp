@@ -123,7 +123,7 @@ TEST_F(CredentialsUiTest, ServerUserCodeOfAPrinterConnection) {
     WCHAR code[16] = {};
     GetFieldText(connection, FindField(connection, FieldId::vdmLogCode), code, 16);
     EXPECT_EQ(std::u16string(code), u"KEEP");
-    DestroyContextEx(connection, kEngineReleaseNow);
+    DestroyContextEx(connection, kReleaseDestroy);
     ClosePrinter(remote);
 }
 

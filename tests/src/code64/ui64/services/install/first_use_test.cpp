@@ -185,7 +185,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
         SettingsContext* installing = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
         ASSERT_NE(installing, nullptr);
         EXPECT_NE(ContextKindWord(installing) & kInstallContextKind, 0u);
-        DestroyContextEx(installing, kEngineReleaseNow);
+        DestroyContextEx(installing, kReleaseDestroy);
 
         std::uint32_t otherKind = kInstallContextKind;
         bool otherFlag = true;
@@ -193,7 +193,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
             otherFlag = InstallInProgress();
             SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
             otherKind = plain ? ContextKindWord(plain) : kInstallContextKind;
-            DestroyContextEx(plain, kEngineReleaseNow);
+            DestroyContextEx(plain, kReleaseDestroy);
         });
         other.join();
         EXPECT_FALSE(otherFlag);
@@ -203,7 +203,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
     SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(ContextKindWord(plain) & kInstallContextKind, 0u);
-    DestroyContextEx(plain, kEngineReleaseNow);
+    DestroyContextEx(plain, kReleaseDestroy);
 }
 
 TEST_F(FirstUseTest, AnotherUserOnItsOwnThreadHasItsOwnFiles) {

@@ -331,7 +331,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     SettingsContext* install = CreateContextExUi(printer, printer, nullptr, 0x301, kUiKind | kInstallKind);
     ASSERT_NE(install, nullptr);
     Install(install, 0, nullptr);
-    DestroyContextEx(install, kEngineReleaseNow);
+    DestroyContextEx(install, kReleaseDestroy);
 
     AsAdministrator(false);
     WCHAR folder[MAX_PATH] = {};
@@ -368,7 +368,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     EXPECT_EQ(FileBytes(grynIni), grynBefore);
     EXPECT_EQ(FilesHolding(kNetworkKey), std::vector<std::string>{});
     EXPECT_EQ(FilesHolding(kUserName), std::vector<std::string>{});
-    DestroyContextEx(user, kEngineReleaseNow);
+    DestroyContextEx(user, kReleaseDestroy);
 }
 
 } // namespace

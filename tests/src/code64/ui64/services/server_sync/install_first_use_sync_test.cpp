@@ -379,7 +379,7 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
             }
             SettingsContext* own = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
             answer = own ? RefreshFromServer(own) : -2;
-            DestroyContextEx(own, kEngineReleaseNow);
+            DestroyContextEx(own, kReleaseDestroy);
         });
         return answer;
     };
