@@ -18,10 +18,6 @@ namespace {
 constexpr std::uint64_t kPieceBytes = 0x100000;
 // The shift of a 1-bit image with a palette: its rows begin 2 bytes before the header's end.
 constexpr std::uint32_t kShiftBytes = 2;
-// Grey weights of the red, green and blue bytes; they sum to 1024.
-constexpr std::uint32_t kRedWeight = 306;
-constexpr std::uint32_t kGreenWeight = 601;
-constexpr std::uint32_t kBlueWeight = 117;
 
 void PutLe32(BYTE* at, std::uint32_t value) {
     at[0] = static_cast<BYTE>(value);
@@ -148,11 +144,24 @@ const BYTE* SourceRow(const GrImage& image, const Layout& layout, std::uint32_t 
     return image.bottomUp ? image.pixels - offset : image.pixels + offset;
 }
 
-// Grey bytes of count 24-bit pixels (blue, green, red in memory).
-void GreyRow(BYTE* __restrict out, const BYTE* __restrict pixels, std::uint32_t count) {
+// The grey row loop vectorises only with a byte shuffle, which the baseline x86-64 instruction set
+// lacks: there it is also compiled for SSSE3 and for AVX2, and the best copy the processor runs is
+// chosen once when the library loads.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GR_ROW_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define GR_ROW_CLONES
+#endif
+
+// Grey bytes of count 24-bit pixels (blue, green, red in memory): (306 red + 601 green + 117 blue)
+// >> 10, the weights summing to 1024. The sum is taken as 256 (red + 2 green) + (50 red + 89 green
+// + 117 blue), whose second part stays below 65536 (its weights sum to 256): every step fits 16
+// bits, so a vector holds twice the pixels it would in 32 bits, and each grey is the same.
+GR_ROW_CLONES void GreyRow(BYTE* __restrict out, const BYTE* __restrict pixels, std::uint32_t count) {
     for (std::uint32_t x = 0; x < count; ++x, pixels += 3) {
-        out[x] = static_cast<BYTE>(
-            (kRedWeight * pixels[2] + kGreenWeight * pixels[1] + kBlueWeight * pixels[0]) >> 10);
+        const std::uint16_t blue = pixels[0], green = pixels[1], red = pixels[2];
+        const auto low = static_cast<std::uint16_t>(50 * red + 89 * green + 117 * blue);
+        out[x] = static_cast<BYTE>(static_cast<std::uint16_t>(red + 2 * green + (low >> 8)) >> 2);
     }
 }
 

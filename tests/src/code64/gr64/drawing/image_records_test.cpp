@@ -191,6 +191,33 @@ TEST_F(ImageRecordsTest, TwentyFourBitsBecomeGreyOnAMonochromeJobOnly) {
     }
 }
 
+TEST_F(ImageRecordsTest, EveryColourTurnsIntoItsWeightedGrey) {
+    // Every 24-bit colour once, in rows long enough for the grey loop's widest steps.
+    constexpr std::uint32_t kSide = 4096;
+    Bytes rows(std::size_t{3} * kSide * kSide);
+    for (std::uint32_t i = 0; i < kSide * kSide; ++i) {
+        rows[3 * std::size_t{i}] = static_cast<BYTE>(i);
+        rows[3 * std::size_t{i} + 1] = static_cast<BYTE>(i >> 8);
+        rows[3 * std::size_t{i} + 2] = static_cast<BYTE>(i >> 16);
+    }
+    pdev->color = 1;
+    CollectFrames();
+    ASSERT_NE(GrWriteImageRecord(&pdev->stream, Image(kSide, kSide, kGrImageFormat24Bit, rows)), nullptr);
+    Bytes data;
+    Frames(&data);
+    ASSERT_EQ(data.size(), kGrImageHeaderBytes + std::size_t{kSide} * kSide);
+    std::size_t wrong = 0;
+    for (std::uint32_t i = 0; i < kSide * kSide; ++i) {
+        const std::uint32_t blue = i & 0xFF, green = (i >> 8) & 0xFF, red = i >> 16;
+        const auto grey = static_cast<BYTE>((306 * red + 601 * green + 117 * blue) >> 10);
+        if (data[kGrImageHeaderBytes + i] != grey && wrong++ == 0) {
+            ADD_FAILURE() << "colour " << std::hex << i << ": grey " << int{data[kGrImageHeaderBytes + i]}
+                          << ", expected " << int{grey};
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(ImageRecordsTest, RowsGoInPiecesOfAtMostOneMegabyte) {
     // 1000 bytes a row: a header and pieces of 1048 rows; a row of 2 MB: a piece a row.
     struct Case {
