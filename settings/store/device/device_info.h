@@ -18,11 +18,6 @@
 
 #include <cstddef>
 
-// Kinds of ReloadPersistentSettings.
-constexpr int kReloadAll = -1;       // every area, then the printer's font lists
-constexpr int kReloadAreas3And1 = 1; // area 3, then area 1
-constexpr int kReloadArea2 = 2;      // area 2, then the printer's font lists
-
 // Bits of work field 722 (the query result flags) that a device query sets.
 constexpr std::uint32_t kBidiFuncKnownBits = 0x5F;
 

@@ -10,6 +10,11 @@
 struct SettingsContext;
 struct SettingsImage;
 
+// Kinds of ReloadPersistentSettings.
+constexpr int kReloadAll = -1;       // every area, then the printer's font lists
+constexpr int kReloadAreas3And1 = 1; // area 3, then area 1
+constexpr int kReloadArea2 = 2;      // area 2, then the printer's font lists
+
 // Reloads the stored settings of the kind (above; any other kind: nothing) in mode 0 without a
 // service block. Answers 1.
 int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context);
