@@ -30,8 +30,17 @@ enum class EngineBuild { Shared, Render, Ui };
 struct SettingsContext;
 struct SettingsImage;
 
-// A library's own steps of the life of the contexts it creates; a null entry keeps the engine's.
+// A library's own steps of the life of the contexts it creates; a null (or false) entry keeps the
+// engine's.
 struct EngineContextSteps {
+    // New contexts point at the template's page and control table instead of a copy of their own
+    // (a library that shows no property pages); the shared table is never written through a
+    // context nor freed with it.
+    bool shareTemplatePages = false;
+    // The stored settings and the remembered device-query results reloaded into a new context
+    // (null: the engine's reload, which also moves remembered device information into printer
+    // data where the user may write it).
+    int (*reloadStoredSettings)(SettingsContext* context) = nullptr;
     // The help-language code of a new context into its work area (null: from the help file name
     // in printer data).
     void (*copyHelpLanguageCode)(SettingsContext* context) = nullptr;

@@ -145,15 +145,14 @@ void LibraryPolicy::Select(const EnginePolicy& selected) {
     policy = selected;
     variants = &BuildVariantsOf(selected.build);
     const BuildVariants& v = *variants;
-    // The rendering library's contexts share the template's page table and refresh their stored
-    // settings without writing anything back.
-    const bool render = selected.build == EngineBuild::Render;
     const bool turns = v.userSizeOrientationOfRendering;
     layers = ContextPolicy{
         .library = this,
-        .shareTemplatePages = render,
-        .reloadStoredSettings = render ? RefreshAfterDeviceQueryRender : RefreshAfterDeviceQuery,
         // The library's own steps of its contexts' life, as its policy names them.
+        .shareTemplatePages = selected.contextSteps.shareTemplatePages,
+        .reloadStoredSettings = selected.contextSteps.reloadStoredSettings
+                                    ? selected.contextSteps.reloadStoredSettings
+                                    : RefreshAfterDeviceQuery,
         .copyHelpLanguageCode = selected.contextSteps.copyHelpLanguageCode,
         .afterStoredSettingsReload = selected.contextSteps.afterStoredSettingsReload,
         .releaseWorkAreaResources = selected.contextSteps.releaseWorkAreaResources,

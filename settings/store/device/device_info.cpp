@@ -89,17 +89,6 @@ int RefreshAfterDeviceQuery(SettingsContext* context) {
     return 1;
 }
 
-int RefreshAfterDeviceQueryRender(SettingsContext* context) {
-    if (!context) {
-        return 1;
-    }
-    ReloadPersistentSettings(context->printer, kReloadAll, context);
-    if (context->image && GetWorkField714(context) != 1 && IsBidiFlagSet(context)) {
-        ReloadBidiSettings(context);
-    }
-    return 1;
-}
-
 void RefreshDeviceInformation(SettingsContext* context) {
     if (!context || !context->image || GetWorkField714(context) == 1 || !IsBidiFlagSet(context)) {
         return;

@@ -26,11 +26,6 @@ constexpr std::uint32_t kBidiFuncKnownBits = 0x5F;
 // A new context's stored settings: ReloadPersistentSettings of everything for the context's
 // printer, then RefreshDeviceInformation. Answers 1; 1 and nothing done for a null context.
 int RefreshAfterDeviceQuery(SettingsContext* context);
-// The rendering library's form: ReloadPersistentSettings of everything, then, for a context that
-// is not a client connection (work field 714 not 1) and whose printer's section of the common INI
-// holds a set "BidiFlag", ReloadBidiSettings. It reads only: nothing is written to printer data
-// and the common INI's section stays. Answers 1; 1 and nothing done for a null context.
-int RefreshAfterDeviceQueryRender(SettingsContext* context);
 // The device information remembered in the common INI, for a context that is not a client
 // connection (work field 714 not 1) and whose printer's section holds a set "BidiFlag": the
 // device items and the result flags are read into the context (ReloadBidiSettings, checked item by

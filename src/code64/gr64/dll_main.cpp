@@ -2,6 +2,7 @@
 // calls by name: the driver-info query, the enable with the table of graphics entry points, and
 // the disable.
 #include "gr64/entry_points.h"
+#include "gr64/device/render_context_steps.h"
 #include "gr64/device/render_pdev.h"
 
 #include "platform/winbase.h"
@@ -12,8 +13,10 @@ namespace gryn::render {
 
 namespace {
 
-// The library runs the rendering builds of the engine steps.
-constexpr EnginePolicy kPolicy{.library = "PRNDV100", .build = EngineBuild::Render};
+// The library runs the rendering builds of the engine steps, and its contexts live by its own
+// steps.
+constexpr EnginePolicy kPolicy{
+    .library = "PRNDV100", .build = EngineBuild::Render, .contextSteps = kRenderContextSteps};
 // The library keeps its module handle from process attach on.
 HINSTANCE g_module = nullptr;
 

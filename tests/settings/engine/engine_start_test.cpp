@@ -1,5 +1,6 @@
 // Start-up and shut-down of the settings engine.
 #include "machine_fixture.h"
+#include "render_library_policy.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -74,11 +75,11 @@ TEST(EngineStartTest, AttachThenDetach) {
 TEST(EngineStartTest, RenderingPolicyRegistersTheRenderingSteps) {
     gryn::test::TempMachine machine;
     EngineProcessDetach();
-    const EnginePolicy render{"PRNDV100", EngineBuild::Render};
+    const EnginePolicy render = RenderLibraryPolicy(EngineBuild::Render);
     EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, &render);
     EXPECT_EQ(GetEnginePolicy().build, EngineBuild::Render);
     EXPECT_TRUE(GetContextSteps().policy->shareTemplatePages);
-    EXPECT_EQ(GetContextSteps().policy->reloadStoredSettings, &RefreshAfterDeviceQueryRender);
+    EXPECT_EQ(GetContextSteps().policy->reloadStoredSettings, &gryn::render::RefreshAfterDeviceQueryRender);
 
     EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr);
     EngineDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr, nullptr);

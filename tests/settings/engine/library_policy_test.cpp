@@ -4,6 +4,7 @@
 #include "settings/engine/build_variants.h"
 
 #include "machine_fixture.h"
+#include "render_library_policy.h"
 
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
@@ -51,7 +52,7 @@ class LibraryPolicyTest : public ::testing::Test {
     gryn::test::PrinterMachine machine;
     HANDLE printer = nullptr;
     // The records the two libraries hand their contexts, alive beside this image's own.
-    const LibraryPolicy render{EnginePolicy{.library = "PRNDV100", .build = EngineBuild::Render}};
+    const LibraryPolicy render{RenderLibraryPolicy(EngineBuild::Render)};
     const LibraryPolicy ui{EnginePolicy{.library = "PRNDV130", .build = EngineBuild::Ui}};
 };
 

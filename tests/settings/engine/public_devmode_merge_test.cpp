@@ -2,6 +2,7 @@
 // takes, what is repaired, the paper, print quality, collation and form name rules, the second
 // pass into the private settings, and whole merges of older application devmodes.
 #include "public_devmode_fixture.h"
+#include "render_library_policy.h"
 
 #include "platform/winfile.h"
 #include "settings/core/paths.h"
@@ -689,7 +690,7 @@ namespace {
 // The build the rendering library attaches with, for the time of a test step.
 class BuildScope {
   public:
-    explicit BuildScope(EngineBuild build) { SelectEngineBuild(build); }
+    explicit BuildScope(EngineBuild build) { SelectRenderBuild(build); }
     ~BuildScope() { SelectEngineBuild(EngineBuild::Shared); }
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;

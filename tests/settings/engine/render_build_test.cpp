@@ -7,6 +7,7 @@
 
 #include "devmode_bytes.h"
 #include "machine_fixture.h"
+#include "render_library_policy.h"
 
 #include "platform/winfile.h"
 #include "platform/winreg.h"
@@ -156,7 +157,7 @@ TEST_F(RenderBuildTest, ContextsShareTheTemplatesPageTable) {
     const PageVector before = *table;
     EXPECT_NE(context->pages, table);
 
-    SelectEngineBuild(EngineBuild::Render);
+    SelectRenderBuild(EngineBuild::Render);
     SettingsContext* now = Create(0);
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->pages, table);
@@ -183,7 +184,7 @@ TEST_F(RenderBuildTest, StoredDefaultDevmodeIsTakenAsItIs) {
     SetStoredDevmode(OwnDevmode());
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         SettingsImage* previous = context->image;
         SettingsImage* built = DevmodeBuildDefault(context, 0);
         ASSERT_NE(built, nullptr);
@@ -221,7 +222,7 @@ TEST_F(RenderBuildTest, ItemDefaultsIgnoreSettingLocks) {
         {FieldId::dmColor, FieldId::vdmLock001InfoBitColor},
     };
     for (EngineBuild build : kBuilds) {
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         DevmodeApplyItemDefaults(context);
         for (const Locked& l : kLocked) {
             SCOPED_TRACE(testing::Message() << NameOf(build) << " field " << l.field);
@@ -245,7 +246,7 @@ TEST_F(RenderBuildTest, ItemDefaultsKeepWideNamesOnWindows9x) {
     machine.Set("System", "PlatformId", "1");
     for (EngineBuild build : {EngineBuild::Render, EngineBuild::Shared}) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         DevmodeApplyItemDefaults(context);
         const std::uint32_t wide = 2 * CCHDEVICENAME;
         const std::uint32_t expected = build == EngineBuild::Render ? wide : CCHDEVICENAME;
@@ -263,7 +264,7 @@ TEST_F(RenderBuildTest, MergeFindsThePrivatePartAtTheFixedOffset) {
     const Bytes pristine(Image(), Image() + GetSettingsImageSize());
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         std::copy(pristine.begin(), pristine.end(), Image());
         Image()[kDmSizeAt] = 212;
         ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
@@ -284,7 +285,7 @@ TEST_F(RenderBuildTest, MergeLeavesTheCompanionBytesOfTheDevmode) {
     incoming[kWorkBytesOffset + (717 - 705)] = 1;
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
         const BYTE expected = build == EngineBuild::Render ? 1 : 0;
         EXPECT_EQ(GetWorkByte(context->image, 705), expected);
@@ -309,7 +310,7 @@ TEST_F(RenderBuildTest, MergeLoadsTheLockDataOnEveryPlatform) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.build) << " platform " << c.platform);
         machine.Set("System", "PlatformId", c.platform);
-        SelectEngineBuild(c.build);
+        SelectRenderBuild(c.build);
         g_sent.clear();
         EXPECT_EQ(DevmodeMerge(context, nullptr, 0, kMergeDevmode | kMergeWorkPrompt | kMergeNoStoredReload),
                   1);
@@ -323,7 +324,7 @@ TEST_F(RenderBuildTest, MergeLoadsTheLockDataOnEveryPlatform) {
 TEST_F(RenderBuildTest, PageEventsOfTheModulesAnswerNothing) {
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         const std::int32_t expected = build == EngineBuild::Render ? 0 : 1;
         CustomSizeRuleEvent rule{};
         EXPECT_EQ(HandleCustomPaperEvent(context, FeatureEvent::kCustomSizeRule, &rule, nullptr), expected);
@@ -344,14 +345,14 @@ TEST_F(RenderBuildTest, NodeTypeAndCommandEntryLookups) {
     paper->typeWord = 0x2405;
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         EXPECT_EQ(GetFieldNodeType(FieldId::dmPaperSize, context),
                   build == EngineBuild::Render ? 0x05 : 0x0405);
     }
     paper->typeWord = oldType;
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         CommandOptionView view{};
         ASSERT_EQ(ResolveCommandOption(context, paper->key, 0, &view), 1);
         ASSERT_NE(view.prefix, nullptr);
@@ -389,7 +390,7 @@ TEST_F(RenderBuildTest, UserSizeRowsHoldTheirOwnNames) {
     };
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         const bool render = build == EngineBuild::Render;
         for (int n : {3, 5}) {
             context->work->freeSizes[n] = FreeSizeRecord{};
@@ -439,7 +440,7 @@ TEST_F(RenderBuildTest, UserMacroSelectsItsQualitySet) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.build) << " macro " << c.macro);
-        SelectEngineBuild(c.build);
+        SelectRenderBuild(c.build);
         SetItemValue(context, FieldId::wdmColorBalanceBText, 0);
         SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
         SetItemValue(context, FieldId::vdmUseUserMacro, 1);
@@ -474,7 +475,7 @@ TEST_F(RenderBuildTest, InputUserSizeTurnsWithTheOrientation) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.build) << (c.withDefaults ? " with defaults" : " plain")
                                         << " orientation " << c.orientation);
-        SelectEngineBuild(c.build);
+        SelectRenderBuild(c.build);
         SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(c.orientation));
         const auto apply = c.withDefaults ? ApplyPaperSizeWithDefaults : ApplyPaperSize;
         ASSERT_EQ(apply(kUserPaper, FieldId::dmPaperSize, context, context->image), 1);
@@ -509,7 +510,7 @@ TEST_F(RenderBuildTest, OutputUserSizeTurnsWithItsRow) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.build) << " row " << c.rowOrientation << " page "
                                         << c.pageOrientation << (c.withDefaults ? " with defaults" : ""));
-        SelectEngineBuild(c.build);
+        SelectRenderBuild(c.build);
         StoreUserSize(kUserRow, u"Tall", kUserWidthDots, kUserLengthDots, c.rowOrientation);
         SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(c.pageOrientation));
         SetItemValue(context, FieldId::vdmOutPaperSize, static_cast<std::uint64_t>(kUserPaper));
@@ -546,7 +547,7 @@ TEST_F(RenderBuildTest, OutputPaperFollowingTheInput) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.build) << " input " << c.input);
-        SelectEngineBuild(c.build);
+        SelectRenderBuild(c.build);
         SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(kPortrait));
         SetItemValue(context, FieldId::dmPaperSize, static_cast<std::uint64_t>(c.input));
         for (std::uint16_t i = 0; i < 6; ++i) {
@@ -584,7 +585,7 @@ TEST_F(RenderBuildTest, RestoreMergeKeepsTheAdjustMode) {
     BuildHookList(context);
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
-        SelectEngineBuild(build);
+        SelectRenderBuild(build);
         seen.clear();
         SettingsFileRestore(printer, file.c_str(), kSettingsFileRead, context);
         ASSERT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);

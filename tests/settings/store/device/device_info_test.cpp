@@ -2,6 +2,7 @@
 // copy of printer data values from the terminal-server status service.
 #include "settings/store/device/device_info.h"
 
+#include "render_library_policy.h"
 #include "store_fixture.h"
 
 #include "settings/engine/devmode_family.h"
@@ -292,7 +293,7 @@ TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
     const std::u16string ini = CommonIni(p);
 
     AsAdministrator(true);
-    SelectEngineBuild(EngineBuild::Render);
+    SelectRenderBuild(EngineBuild::Render);
     SettingsContext* r = Create(0, kKindRendering);
     SelectEngineBuild(EngineBuild::Shared);
     ASSERT_NE(r, nullptr);
@@ -304,12 +305,12 @@ TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
 
     SetWorkField714(r, 1);
     SetItemValue(r, FieldId::vdmTray1Paper, 11);
-    EXPECT_EQ(RefreshAfterDeviceQueryRender(r), 1);
+    EXPECT_EQ(gryn::render::RefreshAfterDeviceQueryRender(r), 1);
     EXPECT_EQ(GetItemValue(r, FieldId::vdmTray1Paper), 11u) << "a client connection reads nothing";
     SetWorkField714(r, 0);
-    EXPECT_EQ(RefreshAfterDeviceQueryRender(r), 1);
+    EXPECT_EQ(gryn::render::RefreshAfterDeviceQueryRender(r), 1);
     EXPECT_EQ(GetItemValue(r, FieldId::vdmTray1Paper), 8u);
-    EXPECT_EQ(RefreshAfterDeviceQueryRender(nullptr), 1);
+    EXPECT_EQ(gryn::render::RefreshAfterDeviceQueryRender(nullptr), 1);
 
     // The shared build's context of the same administrator moves it.
     SettingsContext* a = Create(0);

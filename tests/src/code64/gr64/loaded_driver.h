@@ -6,6 +6,7 @@
 #include "gdi/gdi.h"
 #include "machine_fixture.h"
 #include "platform/winspool.h"
+#include "render_library_policy.h"
 #include "settings/engine/engine_start.h"
 #include "platform/wintypes.h"
 #include "settings/core/context_api.h"
@@ -69,7 +70,7 @@ class RenderContextTest : public ::testing::Test {
   public:
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
-        SelectEngineBuild(EngineBuild::Render);
+        SelectRenderBuild(EngineBuild::Render);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);

@@ -5,6 +5,7 @@
 
 #include "gr64/escapes/escapes.h"
 #include "loaded_driver.h"
+#include "render_library_policy.h"
 #include "names/field_dictionary.h"
 #include "platform/winspool.h"
 #include "settings/core/context.h"
@@ -75,7 +76,7 @@ class SpecialItemsTest : public ::testing::Test {
         ASSERT_EQ(machine.Error(), "");
         machine.Set("Clock", "SystemTime", "2010-12-15 09:08:07");
         machine.Set("Identity", "Administrator", "1");
-        SelectEngineBuild(EngineBuild::Render);
+        SelectRenderBuild(EngineBuild::Render);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         SetLogFileName(u"C:\\Logs\\gryn.log");

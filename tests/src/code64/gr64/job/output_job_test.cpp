@@ -6,6 +6,7 @@
 
 #include "demo_machine.h"
 #include "machine_fixture.h"
+#include "render_library_policy.h"
 #include "platform/winspool.h"
 #include "settings/engine/engine_start.h"
 #include "settings/engine/render.h"
@@ -51,7 +52,7 @@ class OutputJobTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         machine.Set("Identity", "Administrator", "1");
-        SelectEngineBuild(EngineBuild::Render);
+        SelectRenderBuild(EngineBuild::Render);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
         const std::u16string jobFile = kJobFile;
