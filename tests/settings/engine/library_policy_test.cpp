@@ -155,4 +155,29 @@ TEST_F(LibraryPolicyTest, ContextStepsOfALibraryRunOnItsContextsOnly) {
               (std::vector<Step>{{"help language", own}, {"after reload", own}, {"release", own}}));
 }
 
+// Whether a library's contexts share the template's page table and how their stored settings are
+// reloaded is what the library's policy names, whatever build it runs.
+std::vector<const SettingsContext*> g_reloaded;
+
+TEST_F(LibraryPolicyTest, PageTableAndReloadOfContextsFollowThePolicyNotTheBuild) {
+    g_reloaded.clear();
+    const LibraryPolicy named{EnginePolicy{
+        .library = "PRNDV100",
+        .build = EngineBuild::Shared,
+        .contextSteps = {.shareTemplatePages = true, .reloadStoredSettings = [](SettingsContext* c) {
+                             g_reloaded.push_back(c);
+                             return 1;
+                         }}}};
+    const LibraryPolicy buildOnly{EnginePolicy{.library = "PRNDV100", .build = EngineBuild::Render}};
+    SettingsContext* own = Create(named);
+    SettingsContext* other = Create(buildOnly);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(own->pages, GetTemplatePages());
+    EXPECT_NE(other->pages, GetTemplatePages());
+    EXPECT_EQ(g_reloaded, std::vector<const SettingsContext*>{own});
+    DestroyContextEx(other, kReleaseDestroy);
+    DestroyContextEx(own, kReleaseDestroy);
+}
+
 } // namespace
