@@ -2,7 +2,6 @@
 #include "contexts/environment_ui.h"
 
 #include "printer_data/data_folders.h"
-#include "lists/named_lists_ui.h"
 #include "printer_data/printer_data_ui.h"
 #include "printer_data/safe_paths.h"
 
@@ -29,9 +28,6 @@ using std::u16string_view;
 constexpr std::uint16_t kLockBitsItem0 = FieldId::vdmLock000InfoBitDefault;
 constexpr std::uint16_t kLockBitsItem1 = FieldId::vdmLock001InfoBitColor;
 constexpr DWORD kLockValueBytes = 4;
-// The settings-file kinds of the preset and quality-set lists.
-constexpr std::uint32_t kPresetFileMode = 4;
-constexpr std::uint32_t kQualityFileMode = 16;
 
 // Copies the text with its terminator into the buffer of capacity characters; a text that does
 // not fit empties the buffer.
@@ -53,10 +49,6 @@ LPWSTR Clear(LPWSTR buffer, std::size_t capacity) {
         buffer[0] = 0;
     }
     return buffer;
-}
-
-char16_t Upper(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
 bool ReadVersion(OSVERSIONINFOEXW* info) {
@@ -81,53 +73,6 @@ struct KeptLockValue {
     BYTE bytes[kLockValueBytes];
     DWORD size;
 };
-
-std::u16string PresetKey(int index) {
-    std::u16string key = u"PresetList";
-    for (char c : std::to_string(index)) {
-        key += static_cast<char16_t>(c);
-    }
-    return key;
-}
-
-// The settings INI's value under the key in the printer's section, at most 260 characters.
-std::u16string ReadSectionValue(SettingsContext* context, LPCWSTR key) {
-    const std::u16string ini(WView(ContextIniPath(context)));
-    std::u16string section(WView(ContextPrinterName(context)));
-    EscapeIniBracketsUi(section.data());
-    WCHAR value[kEnginePathChars] = {};
-    GetPrivateProfileStringW(section.c_str(), key, u"", value, kEnginePathChars, ini.c_str());
-    return std::u16string(value);
-}
-
-// The save of SaveQualitySetFileUi and SavePresetFile: the path under the key, checked, then the
-// settings file written in the mode.
-int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mode, const char* operation) {
-    if (!context || !key) {
-        return 0;
-    }
-    WCHAR path[kEnginePathChars] = {};
-    const int read = ReadListFilePathChecked(context, key, path);
-    if (read == 0) {
-        return 0;
-    }
-    if (read < 0) {
-        // The engine's list check refused the path (outside the lists' folder or a bad form): it
-        // is reported as the guard reports every refused path.
-        const std::u16string stored = ReadSectionValue(context, key);
-        AcceptPath(stored.c_str(), {}, {}, operation);
-        return 0;
-    }
-    const std::u16string ini(WView(ContextIniPath(context)));
-    const std::u16string folder =
-        ini.substr(0, ini.rfind(u'\\') == std::u16string::npos ? 0 : ini.rfind(u'\\'));
-    WCHAR userFolder[kEnginePathChars] = {};
-    PrinterUserDataDir(ContextPrinterHandle(context), userFolder, kEnginePathChars);
-    if (!AcceptPath(path, {folder, userFolder}, kPresetFileExtensions, operation)) {
-        return 0;
-    }
-    return SaveSettingsFileAs(ContextPrinterHandle(context), path, mode, context) ? 1 : 0;
-}
 
 } // namespace
 
@@ -448,45 +393,6 @@ LPWSTR EscapeIniBracketsUi(LPWSTR text) {
         }
     }
     return text;
-}
-
-void SaveStampEntry(SettingsContext* context, int presetIndex) {
-    if (!context) {
-        return;
-    }
-    const std::u16string key = PresetKey(presetIndex);
-    const std::u16string name = ReadSectionValue(context, key.c_str());
-    const bool needsOwnFile = name.empty() || (name.size() >= 3 && Upper(name.back()) == u'R');
-    if (!needsOwnFile) {
-        return;
-    }
-    // An empty entry, or one that names a ".vsr" copy, takes the first free user settings file
-    // name and writes it under the key.
-    std::vector<WCHAR> fresh(kVstNameCapacity);
-    if (!FindFreeUserVstName(context, fresh.data(), fresh.size())) {
-        return;
-    }
-    std::u16string section(WView(ContextPrinterName(context)));
-    EscapeIniBracketsUi(section.data());
-    const std::u16string ini(WView(ContextIniPath(context)));
-    IniWriteString(section.c_str(), key.c_str(), fresh.data(), ini.c_str());
-}
-
-int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key) {
-    return SaveSettingsUnderKey(context, key, kQualityFileMode, "SaveQualitySetFileUi");
-}
-
-int SavePresetFile(SettingsContext* context, LPCWSTR key) {
-    const int saved = SaveSettingsUnderKey(context, key, kPresetFileMode, "SavePresetFile");
-    if (context) {
-        FreePresetCopies(context);
-    }
-    return saved;
-}
-
-int SavePresetFileByIndex(SettingsContext* context, int presetIndex) {
-    const std::u16string key = PresetKey(presetIndex);
-    return SavePresetFile(context, key.c_str());
 }
 
 void ResetForeignWindowProcs(SettingsContext* /*context*/, HWND parent) {

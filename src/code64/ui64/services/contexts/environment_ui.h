@@ -1,8 +1,7 @@
 // Small services of the user-interface library that the entry points, the sheets and the
 // installation code share: the administrator's lock values and the authentication mode in
 // printer data, tests of the operating system and of the printer connection, the names and paths
-// built from the context, the printer and the driver record, the preset and quality-set files, and
-// two constant switches.
+// built from the context, the printer and the driver record, and two constant switches.
 //
 // Every copy is bounded by the capacity it is given (in characters, with the terminator): a name
 // or path that does not fit empties the buffer, it is never cut into another name.
@@ -99,20 +98,6 @@ LPWSTR DriverFilePathOfPrinter(HANDLE printer, LPWSTR buffer, std::size_t capaci
 HMODULE LoadResourceLibrary(SettingsContext* context);
 // Replaces every "[" and "]" of the text by "," in place; answers the text.
 LPWSTR EscapeIniBracketsUi(LPWSTR text);
-
-// --- Preset and quality-set files.
-
-// Makes sure that the preset of the index has a user settings file of its own.
-void SaveStampEntry(SettingsContext* context, int presetIndex);
-// Saves the current settings (mode 16 / 4) into the settings file named under the key of the
-// printer's section of the settings INI. A path that does not name a file of the lists' folder
-// (".vst", ".vsr" or ".vsq"), or that runs through a link, is refused and reported
-// (RefusedPaths, LastPathRefusal): nothing is written. 1 when saved.
-int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key);
-// The same in mode 4, then the 16 in-memory preset copies are freed.
-int SavePresetFile(SettingsContext* context, LPCWSTR key);
-// SavePresetFile with the key "PresetList" and the index.
-int SavePresetFileByIndex(SettingsContext* context, int presetIndex);
 
 // --- A drawing application's subclassing.
 

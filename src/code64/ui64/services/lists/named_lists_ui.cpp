@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gryn::ui {
 
@@ -267,6 +268,61 @@ void ToAnsi(char* place, std::size_t bytes, u16string_view text) {
 int WriteSectionNumber(SettingsContext* context, LPCWSTR section, LPCWSTR key, long long value) {
     const u16string ini = IniPath(context);
     return !ini.empty() && IniWriteString(section, key, Decimal(value).c_str(), ini.c_str()) ? 1 : 0;
+}
+
+// The settings-file kinds of the preset and quality-set lists.
+constexpr std::uint32_t kPresetFileMode = 4;
+constexpr std::uint32_t kQualityFileMode = 16;
+
+char16_t Upper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+std::u16string PresetKey(int index) {
+    std::u16string key = u"PresetList";
+    for (char c : std::to_string(index)) {
+        key += static_cast<char16_t>(c);
+    }
+    return key;
+}
+
+// The settings INI's value under the key in the printer's section, at most 260 characters.
+std::u16string ReadSectionValue(SettingsContext* context, LPCWSTR key) {
+    const std::u16string ini(WView(ContextIniPath(context)));
+    std::u16string section(WView(ContextPrinterName(context)));
+    EscapeIniBracketsUi(section.data());
+    WCHAR value[kEnginePathChars] = {};
+    GetPrivateProfileStringW(section.c_str(), key, u"", value, kEnginePathChars, ini.c_str());
+    return std::u16string(value);
+}
+
+// The save of SaveQualitySetFileUi and SavePresetFile: the path under the key, checked, then the
+// settings file written in the mode.
+int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mode, const char* operation) {
+    if (!context || !key) {
+        return 0;
+    }
+    WCHAR path[kEnginePathChars] = {};
+    const int read = ReadListFilePathChecked(context, key, path);
+    if (read == 0) {
+        return 0;
+    }
+    if (read < 0) {
+        // The engine's list check refused the path (outside the lists' folder or a bad form): it
+        // is reported as the guard reports every refused path.
+        const std::u16string stored = ReadSectionValue(context, key);
+        AcceptPath(stored.c_str(), {}, {}, operation);
+        return 0;
+    }
+    const std::u16string ini(WView(ContextIniPath(context)));
+    const std::u16string folder =
+        ini.substr(0, ini.rfind(u'\\') == std::u16string::npos ? 0 : ini.rfind(u'\\'));
+    WCHAR userFolder[kEnginePathChars] = {};
+    PrinterUserDataDir(ContextPrinterHandle(context), userFolder, kEnginePathChars);
+    if (!AcceptPath(path, {folder, userFolder}, kPresetFileExtensions, operation)) {
+        return 0;
+    }
+    return SaveSettingsFileAs(ContextPrinterHandle(context), path, mode, context) ? 1 : 0;
 }
 
 } // namespace
@@ -682,6 +738,47 @@ int LoadDefaultUserSize(SettingsContext* context, int n) {
         return 0;
     }
     return LoadUserSizeFileUi(context, UserSizeSection(context, n).c_str());
+}
+
+// --- Preset and quality-set files.
+
+void SaveStampEntry(SettingsContext* context, int presetIndex) {
+    if (!context) {
+        return;
+    }
+    const std::u16string key = PresetKey(presetIndex);
+    const std::u16string name = ReadSectionValue(context, key.c_str());
+    const bool needsOwnFile = name.empty() || (name.size() >= 3 && Upper(name.back()) == u'R');
+    if (!needsOwnFile) {
+        return;
+    }
+    // An empty entry, or one that names a ".vsr" copy, takes the first free user settings file
+    // name and writes it under the key.
+    std::vector<WCHAR> fresh(kVstNameCapacity);
+    if (!FindFreeUserVstName(context, fresh.data(), fresh.size())) {
+        return;
+    }
+    std::u16string section(WView(ContextPrinterName(context)));
+    EscapeIniBracketsUi(section.data());
+    const std::u16string ini(WView(ContextIniPath(context)));
+    IniWriteString(section.c_str(), key.c_str(), fresh.data(), ini.c_str());
+}
+
+int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key) {
+    return SaveSettingsUnderKey(context, key, kQualityFileMode, "SaveQualitySetFileUi");
+}
+
+int SavePresetFile(SettingsContext* context, LPCWSTR key) {
+    const int saved = SaveSettingsUnderKey(context, key, kPresetFileMode, "SavePresetFile");
+    if (context) {
+        FreePresetCopies(context);
+    }
+    return saved;
+}
+
+int SavePresetFileByIndex(SettingsContext* context, int presetIndex) {
+    const std::u16string key = PresetKey(presetIndex);
+    return SavePresetFile(context, key.c_str());
 }
 
 // --- Others.

@@ -163,6 +163,20 @@ int SetFreeSizeCount(SettingsContext* context, int count);
 int LoadUserSizeFileUi(SettingsContext* context, LPCWSTR section);
 int LoadDefaultUserSize(SettingsContext* context, int n);
 
+// --- Preset and quality-set files.
+
+// Makes sure that the preset of the index has a user settings file of its own.
+void SaveStampEntry(SettingsContext* context, int presetIndex);
+// Saves the current settings (mode 16 / 4) into the settings file named under the key of the
+// printer's section of the settings INI. A path that does not name a file of the lists' folder
+// (".vst", ".vsr" or ".vsq"), or that runs through a link, is refused and reported
+// (RefusedPaths, LastPathRefusal): nothing is written. 1 when saved.
+int SaveQualitySetFileUi(SettingsContext* context, LPCWSTR key);
+// The same in mode 4, then the 16 in-memory preset copies are freed.
+int SavePresetFile(SettingsContext* context, LPCWSTR key);
+// SavePresetFile with the key "PresetList" and the index.
+int SavePresetFileByIndex(SettingsContext* context, int presetIndex);
+
 // --- Others.
 
 // The first of "user0000.vst" to "user9999.vst" in the data folder of the lists (the user's data

@@ -1,6 +1,7 @@
 // Locks, environment probes, names and paths of the user-interface library, the preset and
 // quality-set saves with hostile paths (the path check itself: safe_paths_test.cpp).
 #include "contexts/environment_ui.h"
+#include "lists/named_lists_ui.h"
 #include "printer_data/printer_data_ui.h"
 #include "printer_data/safe_paths.h"
 #include "ui_services_fixture.h"

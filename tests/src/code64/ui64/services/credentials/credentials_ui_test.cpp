@@ -4,6 +4,7 @@
 // the user interface reaches any file of the machine.
 #include "contexts/environment_ui.h"
 #include "credentials/job_credential_ui.h"
+#include "lists/named_lists_ui.h"
 #include "printer_data/printer_data_ui.h"
 #include "printer_data/safe_paths.h"
 #include "ui_services_fixture.h"
