@@ -3,7 +3,8 @@
 #include "gr64/stream/output_stream.h"
 
 #include "gr64/job/command_text.h"
-#include "gr64/device/render_pdev.h"
+#include "gr64/device/pdev_pool.h"
+#include "gr64/stream/stream_owner.h"
 
 #include <cstddef>
 #include <cstring>
@@ -29,7 +30,7 @@ void PutLe16(BYTE* at, std::uint16_t value) {
 constexpr std::uint32_t kSpareBlocks = kGrStreamFlushLimit / kGrStreamBlockBytes + 2;
 
 GrPool* PoolOf(const OutputStream* stream) {
-    return stream->owner ? stream->owner->pool : nullptr;
+    return GrOwnerPool(stream->owner);
 }
 
 // A pool block with room for size bytes (a whole number of kGrStreamBlockBytes), linked behind
@@ -75,7 +76,7 @@ void DropBlocks(OutputStream* stream, GrStreamBlock* block) {
 
 // Whether the device state drops this page's records: passthrough mode on its first page.
 bool DropsRecords(const OutputStream* stream) {
-    return stream->owner && stream->owner->passthrough != 0 && stream->owner->pageCount == 1;
+    return GrOwnerDropsRecords(stream->owner);
 }
 
 } // namespace
@@ -151,9 +152,7 @@ int GrStreamWrite(OutputStream* stream, const void* bytes, std::size_t count) {
         if (stream->library && stream->write) {
             DWORD written = 0;
             if (!stream->write(stream->job, at, piece, &written) || written != piece) {
-                if (stream->owner) {
-                    stream->owner->stateFlags |= kPdevJobFailed;
-                }
+                GrOwnerMarkJobFailed(stream->owner);
                 return 0;
             }
         }
