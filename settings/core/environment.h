@@ -2,6 +2,7 @@
 // printer facts of a context, and the operating-system, terminal-server and administrator tests.
 #pragma once
 
+#include "settings/core/public/environment.h"
 #include "platform/winspool.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
@@ -23,11 +24,6 @@ void FreeLibraryLocks();
 void EnterLibraryLock(int which);
 // Leaves lock 1 or 2 when it exists.
 void LeaveLibraryLock(int which);
-// Waits for the global mutex, unless the context does not use it (flag 0x100). A null
-// context always waits. When the mutex cannot be created the work runs unserialised.
-void EnterGlobalMutex(const SettingsContext* context);
-// Releases the global mutex under the same test.
-void LeaveGlobalMutex(const SettingsContext* context);
 // One unit of stored-settings output: holds the global mutex (under the test of
 // EnterGlobalMutex) and gathers the thread's printer-data, registry and settings-INI writes into
 // a store batch of the platform, which reaches the stores as one unit when the outermost unit
@@ -81,16 +77,10 @@ void* AllocZeroed(std::uint32_t bytes);
 void CachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* context);
 // 1 when any bit of the mask is set in the printer's attributes (read once per context).
 int TestPrinterAttribute(DWORD mask, SettingsContext* context);
-// TestPrinterAttribute with PRINTER_ATTRIBUTE_ENABLE_BIDI.
-int IsBidiEnabledOnPrinter(SettingsContext* context);
-// 1 when the printer is reached through a print server; asked once per context (a failed
-// query counts as a local printer).
-int IsRemotePrinter(SettingsContext* context);
 // The same question asked of the spooler every time; fills the printer facts.
 int QueryRemotePrinter(SettingsContext* context);
 // 1 when GetPrinterW level 2 of the handle names a server (not cached).
 int IsRemotePrinterHandle(HANDLE printer);
-int PrinterHasServerName(HANDLE printer);
 
 // GetVersionExW on a cleared 276-byte record.
 BOOL GetOsVersion(OSVERSIONINFOW* info);
@@ -100,11 +90,6 @@ int IsWin9xPlatform();
 int IsWin9xMinorNonZero();
 // 1 on NT 6 or later, or on a server edition of NT 5.2 or a later 5.x.
 int IsNt6OrServer52();
-// DetectTerminalServer asked once per library image; later calls answer the first result
-// whatever printer they pass.
-int IsTerminalServer(HANDLE printer);
-// 1 when the calling thread's token belongs to the local Administrators group.
-int IsAdministrator();
 // IsAdministrator when the context is null or asks for the test (no flag 0x200); else 1.
 int IsAdministratorIfRequired(const SettingsContext* context);
 

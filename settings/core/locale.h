@@ -72,14 +72,9 @@ LPCWSTR GetHelpLanguageCode(SettingsContext* context);
 
 // LanguageCodeFromFileName of the driver's help file name; "us" when it cannot be read.
 LPCWSTR LanguageCodeOfDriverHelpFile(SettingsContext* context);
-// LanguageIdFromFileName of the driver's help file name; kLanguageUs when it cannot be read.
-std::uint16_t LanguageIdOfHelpFile(SettingsContext* context);
 
 // --- Locale defaults.
 
-// 1, 2 or 5 when the user locale's country code (LOCALE_ICOUNTRY) begins with '1', '2' or '5';
-// else 0, also when the country code cannot be read.
-int UserCountryCode(SettingsContext* context);
 // Fills the context's locale words (default paper, default unit, country word) from
 // UserCountryCode and sets vdmLocaleID to the country word; answers the result of that set (1,
 // or 0 when it was not written). 0 for a null context or one without a work area.

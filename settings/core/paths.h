@@ -21,9 +21,6 @@
 std::size_t SystemDirOf(LPWSTR buffer, std::size_t size);
 // shared folder or system of the context, "\", name
 LPWSTR JoinSharedDir(const SettingsContext* context, LPWSTR buffer, std::size_t size, LPCWSTR name);
-// driver directory of the printer (ends with "\"), name; the buffer stays unchanged when the
-// driver information cannot be read.
-LPWSTR JoinDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR name);
 // JoinWindowsDir with the text after the leading "%SYSTEMROOT%" of text.
 LPWSTR JoinSystemRoot(LPWSTR buffer, std::size_t size, LPCWSTR text);
 // First three characters of the system directory, then the text after "%SYSTEMDRIVE%".
@@ -33,9 +30,6 @@ LPWSTR ResolveUpDirs(LPWSTR buffer, std::size_t size, LPCWSTR name);
 
 // --- Path forms.
 
-// Expands the short forms of the model INI's default settings files in place ("%windir%",
-// "%sysdir%", "..\", ".\", plain names); 1 when the buffer holds a usable path afterwards.
-int ExpandDataPath(LPWSTR buffer, std::size_t size, int mode, const SettingsContext* context);
 // ExpandDataPath in mode 1, then 1 only when the result has a short extension.
 int ExpandDataPathCheck(LPWSTR buffer, std::size_t size, const SettingsContext* context);
 // Expands "%SYSTEMDRIVE%" and "%SYSTEMROOT%"; 1 when the path had a drive or was expanded.
@@ -59,8 +53,6 @@ int HasShortExtensionB(LPCWSTR path);
 // whole). 0 for a null argument, an empty source or a result that does not fit.
 int ReplaceExtension(LPWSTR destination, std::size_t capacity, LPCWSTR source, LPCWSTR extension);
 int ToVsqName(LPWSTR destination, std::size_t capacity, LPCWSTR source);
-// The user-settings folder, "\", the file part of the name with the extension "vsr".
-int VsrPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
 
 // --- Data folders.
 

@@ -3,6 +3,7 @@
 // "VAVOVad.dll" of the system directory reports them.
 #pragma once
 
+#include "settings/core/public/contexts.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 
@@ -22,13 +23,3 @@ using PrintNotificationValueProc = DWORD (*)(DWORD* flags);
 
 // Mode bit 0: read the capabilities only, not the settings.
 constexpr int kPrintNotifyCapabilitiesOnly = 0x1;
-
-// Fills the print-notification fields of the context from the library: the support fields
-// vdmSupportFunc2SelectJobComplete (562) and vdmSupportFunc2SelectJobErr (563) from the
-// capability export, and, when bit 0 of the mode is clear and the value export succeeds, the
-// settings vdmFunc2SelectJobComplete (530) and vdmFunc2SelectJobErr (531). A library or export
-// that is missing, a printer name that does not convert to 8 bits in 260 bytes, or a failed
-// capability call counts as a printer without notification support: 562 and 563 become 0 and
-// 530 and 531 keep their values. The library is loaded for the call and freed again. Answers 1
-// when the library reported the capabilities, else 0 (also for a null context).
-int ReadPrintNotificationCaps(SettingsContext* context, int mode);

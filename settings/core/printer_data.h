@@ -1,6 +1,7 @@
 // Printer data writes of the stored-settings code and the help file name in printer data.
 #pragma once
 
+#include "settings/core/public/files.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 
@@ -9,8 +10,3 @@
 int SetPrinterDataBinary(HANDLE printer, const void* data, DWORD size, LPCWSTR valueName);
 // The same with the given value type.
 int SetPrinterDataTyped(HANDLE printer, const void* data, DWORD size, DWORD valueType, LPCWSTR valueName);
-
-// Printer data "HelpFileName" of the context's printer into the buffer of size bytes (UTF-16);
-// the text is always terminated inside the buffer. 0 for a null buffer or context, a size below
-// one character, or a failed read (the buffer then holds an empty text when it has room); else 1.
-int GetHelpFileName(LPWSTR buffer, DWORD size, SettingsContext* context);

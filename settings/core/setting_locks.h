@@ -2,6 +2,7 @@
 // settings (vdmLock000InfoBit... and vdmLock001InfoBit..., 10418-10433), and their tests.
 #pragma once
 
+#include "settings/core/public/contexts.h"
 #include "settings/core/context.h"
 #include "names/field_dictionary.h"
 
@@ -12,7 +13,6 @@ constexpr std::uint16_t kLockBitLast = FieldId::vdmLock001InfoBit7; // vdmLock00
 
 // Each answers 1 when its lock-bit field is non-zero, else 0; 0 for a null context or one
 // without settings.
-int IsDefaultLocked(const SettingsContext* context);
 int IsTrayLocked(const SettingsContext* context);
 int IsMediaLocked(const SettingsContext* context);
 int IsNupKindLocked(const SettingsContext* context);
@@ -21,7 +21,5 @@ int IsDuplexLocked(const SettingsContext* context);
 int IsPrintTypeLocked(const SettingsContext* context);
 int IsResolutionLocked(const SettingsContext* context);
 int IsColorLocked(const SettingsContext* context);
-// 1 when any of the sixteen lock-bit fields 10418-10433 is non-zero, else 0.
-int IsAnyLockBitSet(const SettingsContext* context);
 // 1 when the lock-bit field (one of 10418-10433) is non-zero; 0 for any other field id.
 int IsLockBitOn(const SettingsContext* context, FieldId lockField);

@@ -7,6 +7,7 @@
 // arithmetic (no intermediate product overflows); a divisor of 0 gives 0.
 #pragma once
 
+#include "settings/core/public/fields.h"
 #include "settings/core/context.h"
 #include "names/field_dictionary.h"
 
@@ -73,6 +74,3 @@ std::int32_t ToInt32Length(std::int64_t value);
 // minimum up, so that neither shows a size beyond its limit.
 void RoundLimitsInwards(SettingsContext* context, std::int32_t low, std::int32_t high, std::int32_t* minimum,
                         std::int32_t* maximum);
-
-// The value of a custom-function field wdmCustomFunc0-31 (1462-1493); 0 for any other id.
-std::uint32_t GetCustomFuncBit(const SettingsContext* context, FieldId fieldId);

@@ -22,29 +22,13 @@ int ContextVsrPath(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsC
     return destination && name && context && context->work ? VsrPathOf(destination, name, size, context) : 0;
 }
 
-int MergeIntoUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context) {
-    return MergeUserSettingsFile(target, source, mode, context);
-}
-
-int HasSettingsFileVersionKey(LPCWSTR file, SettingsContext* context) {
-    return HasSettingsFileVersion(file, context);
-}
-
 int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
                              SettingsContext* context) {
     return InstallDefaultPresets(listPath, section, flags, context, 0, nullptr);
 }
 
-int RefreshDefaultPresetList(SettingsContext* context, EnginePresetConfirm confirm, void* data) {
-    return PresetRefreshDefaultsConfirmed(context, confirm, data);
-}
-
 int IsContextOnTerminalServer(SettingsContext* context) {
     return DetectTerminalServer(context ? context->printer : nullptr);
-}
-
-int IsAnySettingLockSet(const SettingsContext* context) {
-    return context ? IsAnyLockBitSet(context) : 0;
 }
 
 std::uint32_t GetSubDialogResult(const SettingsContext* context) {

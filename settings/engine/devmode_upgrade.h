@@ -16,6 +16,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/image.h"
+#include "settings/engine/ui.h"
 
 #include <cstdint>
 
@@ -59,16 +60,7 @@ int RunConversionSteps(std::uint32_t from, std::uint32_t to, SettingsContext* co
 
 // --- The default section.
 
-// Reconciles the default section, the locked default data and the default image: loads the
-// default section into the current image, or, when the section is absent, takes the locked
-// default data (LoadLockDefaultData) into the default image, copies it over the current image and
-// revalidates the fields 35-696, 10001-10434 and 1453-1543; either way its public members are
-// repaired (RepairPublicMembers). The result becomes the default image
-// and is written back as the locked default data and the default section. The current image, the
-// change states of the fields, the context's modified word and its printer-name slot are as
-// before afterwards. 0 when memory is short or the context has no dictionary, image or default
-// image (nothing changed); else 1 (failed INI and printer data writes are not reported).
-int RefreshDefaultDevmode(SettingsContext* context);
+// RefreshDefaultDevmode (settings/engine/ui.h) reconciles the default section.
 // Checks every existing field from first to last with its own value (CheckFieldValueEx), which
 // resets a refused value to its model default. Nothing for a null context.
 void RevalidateRange(SettingsContext* context, std::uint16_t first, std::uint16_t last);

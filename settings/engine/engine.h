@@ -73,10 +73,6 @@ BOOL EngineDllMain(HINSTANCE module, DWORD reason, HINSTANCE* keepModule, const 
 // The policy this library image attached with (all entries null before attach).
 const EnginePolicy& GetEnginePolicy();
 
-// 1 when the user of the process (or of the thread it impersonates) is an administrator of the
-// machine, as the engine tests it before it writes a printer's stored settings; else 0.
-int EngineIsAdministrator();
-
 // --- Contexts.
 
 // A settings context of one printer for one use: the printer's model with the settings the use

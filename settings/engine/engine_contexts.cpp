@@ -59,10 +59,6 @@ EngineContext* Build(HANDLE printer, bool ownsPrinter, const EngineContextOption
 
 } // namespace
 
-int EngineIsAdministrator() {
-    return IsAdministrator();
-}
-
 EngineContext* EngineOpenContext(LPCWSTR printerName, const EngineContextOptions& options,
                                  EngineOpenResult* result) {
     HANDLE printer = nullptr;

@@ -21,18 +21,6 @@ namespace {
 constexpr int kSlotSettingsFileVersion = 35;
 } // namespace
 
-void EnterSettingsMutex() {
-    EnterGlobalMutex(nullptr);
-}
-
-void LeaveSettingsMutex() {
-    LeaveGlobalMutex(nullptr);
-}
-
-int IsTerminalServerP(HANDLE printer) {
-    return IsTerminalServer(printer);
-}
-
 int CompareSettingsVersions(std::uint32_t a, std::uint32_t b) {
     return CompareVersionNumbers(a, b);
 }
@@ -63,8 +51,4 @@ int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t siz
     }
     lstrcpynW(buffer, code, static_cast<int>(size));
     return 1;
-}
-
-int RefreshContextDefaultDevmode(SettingsContext* context) {
-    return RefreshDefaultDevmode(context);
 }

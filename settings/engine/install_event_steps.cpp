@@ -26,48 +26,12 @@ constexpr std::uint32_t kLockGroupTypeCode = 4;
 constexpr int kLockGroupClass = 2;
 } // namespace
 
-std::int32_t FieldModelDefault(SettingsContext* context, FieldId fieldId) {
-    return context ? GetNodeDefaultValue(fieldId, context) : 0;
-}
-
-std::uint32_t ContextCustomFuncBit(const SettingsContext* context, FieldId fieldId) {
-    return context ? GetCustomFuncBit(context, fieldId) : 0;
-}
-
-int ClearContextBidiSection(SettingsContext* context) {
-    return context ? ClearBidiIniSection(context) : 0;
-}
-
-std::int32_t JobCredentialExchange2OfContext(SettingsContext* context, std::uint64_t mask) {
-    return context ? JobCredentialExchange2IfEnabled(context, mask) : 0;
-}
-
-int ReadContextPrintNotificationCaps(SettingsContext* context, int mode) {
-    return context ? ReadPrintNotificationCaps(context, mode) : 0;
-}
-
-int ContextStatusServiceState(SettingsContext* context) {
-    return context ? GetStatusServiceState(context) : 0;
-}
-
-int IsContextDefaultLocked(const SettingsContext* context) {
-    return context ? IsDefaultLocked(context) : 0;
-}
-
 int SaveCurrentAsLockDefault(SettingsContext* context) {
     if (!context || !context->work || !context->image || !context->work->defaultImage) {
         return 0;
     }
     std::memcpy(context->work->defaultImage->bytes, context->image->bytes, GetSettingsImageSize());
     return SaveLockDefaultData(context->printer, context);
-}
-
-int WriteBidiFlagData(HANDLE printer, DWORD value) {
-    return SetBidiFlagData(printer, value);
-}
-
-int WriteBidiFuncData(HANDLE printer, DWORD value) {
-    return SetBidiFuncData(printer, value);
 }
 
 int LoadConnectionLockState(SettingsContext* context) {

@@ -39,14 +39,6 @@ std::uint16_t UserLanguageIndex() {
     return 0xFFFF;
 }
 
-std::uint16_t HelpFileLanguageIdOf(SettingsContext* context) {
-    return LanguageIdOfHelpFile(context);
-}
-
-int UserCountryCodeOf(SettingsContext* context) {
-    return UserCountryCode(context);
-}
-
 int SavePersistentSettingsOfContext(SettingsContext* context) {
     return context ? SavePersistentSettingsAll(context->printer, context) : 0;
 }

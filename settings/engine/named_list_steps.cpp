@@ -57,20 +57,8 @@ bool OtherImageRefersTo(SettingsContext* context, std::uint32_t handle) {
 
 } // namespace
 
-int ExpandSettingsDataPath(LPWSTR buffer, std::size_t size, int mode, const SettingsContext* context) {
-    return ExpandDataPath(buffer, size, mode, context);
-}
-
-LPWSTR JoinPrinterDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR name) {
-    return JoinDriverDir(printer, buffer, size, name);
-}
-
 int RestoreSettingsFileMode(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
     return path ? SettingsFileRestore(printer, path, mode, context) : 0;
-}
-
-int TransferSettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
-    return SettingsFileItems(printer, path, mode, context);
 }
 
 int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t mode, SettingsContext* context,
@@ -153,14 +141,6 @@ LPCWSTR FieldKeyNameOf(const SettingsContext* context, std::uint16_t id) {
     return context ? FieldKeyName(context, FieldIdOf(id)) : nullptr;
 }
 
-int ContextPresetCount(SettingsContext* context) {
-    return PresetCount(context);
-}
-
-int ContextQualityCount(SettingsContext* context) {
-    return QualityCount(context);
-}
-
 int ContextStampCount(SettingsContext* context) {
     return HasWork(context) ? StampCount(context) : 0;
 }
@@ -174,10 +154,6 @@ int ContextPresetSlots(SettingsContext* context, LPCWSTR key, int operation) {
         return 0;
     }
     return PresetSlots(context, key, operation);
-}
-
-int WriteListEntryText(SettingsContext* context, LPCWSTR key, LPCWSTR text) {
-    return WriteListText(context, key, text);
 }
 
 int LoadStampEntry(SettingsContext* context, int n) {
@@ -222,14 +198,6 @@ int WriteUserSizeRow(SettingsContext* context, int n, const UserSizeRowView* row
     }
     std::memcpy(&context->work->freeSizes[n], row, sizeof *row);
     return 1;
-}
-
-void PushSettingsUndo(SettingsContext* context) {
-    PushUndo(context);
-}
-
-void PopSettingsUndo(SettingsContext* context, int restore) {
-    PopUndo(context, restore);
 }
 
 int HasFontSubstTableAside(const SettingsContext* context) {
@@ -299,8 +267,4 @@ std::int64_t SendFeatureMessage(SettingsContext* context, const PageRecord* page
         }
     }
     return answer;
-}
-
-int UserCopyPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context) {
-    return VsrPathOf(destination, name, size, context);
 }

@@ -41,11 +41,7 @@ std::uint16_t GetDevmodeSpecVersion(const DEVMODEW* devmode);
 // the driver's own (the public members have been taken, the destination's private part is as it
 // was). Nothing is allocated.
 int ConvertDevmodeVersion(const DEVMODEW* source, DEVMODEW* destination);
-// The conversion of a source of version 0x320 (or of the driver's public size): as
-// ConvertDevmodeVersion, but the private part is taken whatever its size and driver version.
-// -1 for a missing devmode, a version of 0 on either side, a source that is neither of the
-// driver's public size nor of version 0x320, or a dmSize below the header (nothing copied).
-int ConvertDevmodeLegacy(const DEVMODEW* source, DEVMODEW* destination);
+// ConvertDevmodeLegacy (settings/engine/ui.h) converts a source of version 0x320.
 
 // --- Synchronisation (defaults being built).
 

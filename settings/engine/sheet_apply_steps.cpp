@@ -37,22 +37,6 @@ void AfterContextDevmodeMerge(SettingsContext* context, int kind) {
     }
 }
 
-int SaveAllPersistentSettings(HANDLE printer, SettingsContext* context) {
-    return SavePersistentSettingsAll(printer, context);
-}
-
-int ConvertDevmodeInto(const DEVMODEW* source, DEVMODEW* destination) {
-    return ConvertDevmodeLegacy(source, destination);
-}
-
-int IsContextCollateSupported(SettingsContext* context) {
-    return context ? IsCollateSupported(context) : 0;
-}
-
-std::int32_t JobCredentialExchangeOfContext(SettingsContext* context, std::uint64_t mask) {
-    return context ? JobCredentialExchangeIfEnabled(context, mask) : 0;
-}
-
 int RefreshSavedSettingsCopy(SettingsContext* context) {
     if (!FreeSavedFontTables(context)) {
         return 0;

@@ -6,6 +6,7 @@
 
 #include "platform/wingdi.h"
 #include "settings/core/public/contexts.h"
+#include "settings/core/public/environment.h"
 #include "settings/core/public/fields.h"
 #include "settings/core/public/files.h"
 #include "settings/core/public/locale.h"
@@ -15,6 +16,7 @@
 #include "settings/store/public/device.h"
 #include "settings/store/public/job_credentials.h"
 #include "settings/store/public/named_lists.h"
+#include "settings/store/public/settings_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -144,7 +146,6 @@ std::uint64_t NodeOptionValue(const UiOption* option);
 ExclusiveRecord* NodeRuleHeader(const UiEntry* node);
 const ItemRecord* RuleHeaderOptions(const ExclusiveRecord* header);
 const ItemRecord* NextRuleOption(const ItemRecord* option);
-const ItemRecord* FindRuleOption(const ExclusiveRecord* header, std::uint16_t value);
 std::uint16_t RuleOptionValue(const ItemRecord* option);
 
 // The three condition programs of a node and of each option: disabled, hidden and the enable
@@ -170,11 +171,7 @@ std::int32_t EvaluateConditionList(SettingsContext* context, ConditionProgram pr
 int IsFieldChangedForRefresh(const SettingsContext* context, FieldId fieldId);
 
 // Rule lists. A rule holds a condition program (none: always true) and actions; an action of
-// kind 1 ends the run with its item id.
-// The context's build of the rule run: the item id of the first action of kind 1 reached, else 0
-// (0 for a null list). Under the user-interface build an action on wdmBuiltInFunc is a change
-// notice (NotifyItemChange) and is not stored.
-std::int32_t ApplyRuleList(const TransactRecord* rules, SettingsContext* context);
+// kind 1 ends the run with its item id (RunTransactList runs a list).
 // The first rule of the list whose condition holds; null when none.
 const TransactRecord* FindFirstTrueRule(const TransactRecord* rules, SettingsContext* context);
 // The entry of the choice record with the key (16-bit compare); null when none. Its rule list,
@@ -198,8 +195,6 @@ struct LockItemRow {
     std::uint16_t lockInfoItem;
     std::uint16_t reserved;
 };
-const LockRule* GetLockItemTable();
-int GetLockItemTableCount();
 // Row n of the table; 0 (row untouched) outside 0-7 or for a null row.
 int ReadLockItemRow(int index, LockItemRow* row);
 // 1 when the item has at least one allowed value (options whose flags have bit 0 set left out;
@@ -255,25 +250,14 @@ int ExpandDefaultFilePath(LPWSTR buffer, std::size_t size, SettingsContext* cont
 // The user's settings file of a name: the user's data folder, "\" and the name's file part with
 // the extension "vsr"; 1 when it fits the destination of size characters.
 int ContextVsrPath(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
-// Merges the settings file into the user's file under the mode (16 quality sets); 1 when merged.
-int MergeIntoUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context);
-// 1 when the file's printer section holds a settings-file version.
-int HasSettingsFileVersionKey(LPCWSTR file, SettingsContext* context);
 // Installs the default presets the section of the list file lists, under the installer's flags
 // (1 list, 2 copy, 0x10 merge, 0x20 delete the user's copy, 0x100 batch, 0x1000 keep copies),
 // with no view of the old list; the installer's answer.
 int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
                              SettingsContext* context);
-// Refreshes the preset list against the default presets; with a confirm, it is asked (with the
-// names of the presets that would go, each after two blanks) before any preset goes, and an
-// answer of 0 leaves the list as it was. 1 when refreshed.
-using EnginePresetConfirm = int (*)(SettingsContext* context, LPCWSTR names, void* data);
-int RefreshDefaultPresetList(SettingsContext* context, EnginePresetConfirm confirm, void* data);
 // 1 when the process runs on a terminal server, asked anew on every call (a setting of the
 // machine may change while the library is loaded).
 int IsContextOnTerminalServer(SettingsContext* context);
-// 1 when any lock bit of the context's settings is set.
-int IsAnySettingLockSet(const SettingsContext* context);
 // The sub-dialog result of the context's sheets: 1 when the last sub-dialog of a page ended with
 // OK; the sheets' dialog procedures set it.
 std::uint32_t GetSubDialogResult(const SettingsContext* context);
@@ -315,12 +299,6 @@ LPWSTR PrinterUserDataDir(HANDLE printer, LPWSTR buffer, std::size_t size);
 // The shared data folder of the context (the system directory before NT 5) with "\" and the
 // name; empty when it does not fit.
 LPWSTR ContextSharedDataPath(const SettingsContext* context, LPWSTR buffer, std::size_t size, LPCWSTR name);
-// Printer data "HelpFileName" of the context's printer into the buffer of size bytes; 1 when read.
-int ReadHelpFileNameData(LPWSTR buffer, DWORD size, SettingsContext* context);
-// 1 when the printer is reached through a print server (asked once per context).
-int IsContextRemotePrinter(SettingsContext* context);
-// 1 when the printer information (level 2) of the handle names a server.
-int PrinterHandleHasServerName(HANDLE printer);
 // The Windows primary language id of the context's vdmLanguageID and its sublanguage id; 0 when
 // the language has no row.
 std::uint16_t ContextLanguageIds(const SettingsContext* context, std::uint16_t* sublanguage);
@@ -347,32 +325,18 @@ int SetContextFontSubstTable(SettingsContext* context, const void* rows, std::in
 // 0x100 the default-table names.
 enum class EngineFontList { kDeviceFonts, kOptionFonts, kSubstTable };
 int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList list, std::uint32_t flags);
-// Stores the settings of the storage class (1 all, 2 device settings, 3 ...) under the flags.
-int SavePersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags);
-// One field read from / written to printer data under the field's own dictionary name in place of
-// its usual value name. 0 for a null descriptor or a field without a dictionary name, else the
-// answer of the read or write.
-int LoadFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d);
+// One field written to printer data under the field's own dictionary name in place of its usual
+// value name (LoadFieldByAltName reads it). 0 for a null descriptor or a field without a dictionary name,
+// else the answer of the read or write.
 int SaveFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d);
 
 // --- User code and list files.
 
-// Loads vdmLogCodeUse and vdmLogCode from the common user INI; 1, 0 when it cannot.
-int LoadUserCodeFromCommonIni(SettingsContext* context);
-// The settings-file path under the key of the printer's section of the settings INI, into a
-// buffer of kEnginePathChars characters: 1 when it names a file directly inside the lists' folder;
-// 0 for an empty value; -1 (buffer emptied) for a path that must not be used.
-int ReadListFilePathChecked(SettingsContext* context, LPCWSTR key, LPWSTR path);
-// Saves the context's settings into the settings file under the mode (4 presets, 16 quality
-// sets); the answer of the save.
-int SaveSettingsFileAs(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
 // Frees the sixteen in-memory preset copies.
 void FreePresetCopies(SettingsContext* context);
 
 // --- The job-credential library of the context.
 
-// Runs a request on the context's binding (the engine's request codes); its answer.
-std::int32_t RunJobCredentialRequest(SettingsContext* context, std::uint32_t request, std::uint64_t mask);
 // 1 when the binding holds an open connection.
 int HasJobCredentialConnection(const SettingsContext* context);
 // 1 when the library loads and can open the context's printer (or the binding holds an open
@@ -401,37 +365,7 @@ void SetContextSecondModule(SettingsContext* context, HMODULE module);
 // holds none.
 LPCWSTR TemplateDriverRecordText(int slot);
 
-// --- The device query of the user-interface library.
-
-// The library step of the device query under this build's rules (flags 2: the version
-// information only); 1 on success. Loads and frees the library itself.
-int RunBidiQueryStep(std::uint32_t flags, SettingsContext* context);
-// 1 when the bidirectional library loads and opens the printer (closed and freed again).
-int ProbeBidiLibraryOfContext(SettingsContext* context, std::uint32_t flags);
-// 1 when the printer has the bidirectional attribute.
-int IsBidiEnabledOnContextPrinter(SettingsContext* context);
-// 1 when "BidiFlag" of the printer could be read and written back (the user may write its data).
-int RestoreBidiFlagData(SettingsContext* context);
-// "BidiExFlag" "1"/"0" into the printer's section of the common INI "PRNCM171.ini"; 1 when
-// written.
-int SaveBidiExFlagToIni(SettingsContext* context, int flag);
-// The path of "PRNCM171.ini" in the shared data folder into the buffer; 1 when it holds one.
-int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size);
-// 1 when a batch-install settings file is named for the printer.
-int IsBatchInstallFileNamed(SettingsContext* context);
-
 // --- Named lists and settings files of the user-interface library.
-
-// The engine's expansion of a settings-file path in place ("%windir%", "%sysdir%", ".\", "..\";
-// a path whose second character is a colon stays): mode 0 against the Windows and system
-// directories, mode 1 against the driver directory and the shared data folder. 1 when the buffer
-// holds a path afterwards. The result is not checked: a caller that writes, copies or deletes
-// through it checks it first (safe_paths.h of the user-interface library).
-int ExpandSettingsDataPath(LPWSTR buffer, std::size_t size, int mode, const SettingsContext* context);
-// The printer's driver directory (ends with "\") followed by the name into the buffer of size
-// characters; the buffer stays as it was when the driver information cannot be read, and is
-// emptied when the result does not fit.
-LPWSTR JoinPrinterDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR name);
 
 // Settings files through the library's build of the engine steps (modes are the settings-file
 // bit sums: 1 read, 2 write, 4 preset, 8 language, 0x10 quality set, 0x20 stamp, 0x80 user size,
@@ -440,7 +374,6 @@ LPWSTR JoinPrinterDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPC
 // 2 unreadable, 3 key settings differ from the locks; after a failed rewrite the Windows error).
 // The engine never takes a secret (password, user code) from a settings file nor writes one.
 int RestoreSettingsFileMode(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
-int TransferSettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
 // Reads (mode with 1) and tests, or writes (mode with 2), the header of the file's section; 1 for
 // a header accepted or written, 0 otherwise.
 int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t mode, SettingsContext* context,
@@ -472,8 +405,6 @@ LPWSTR ContextSharedDirOrSystem(SettingsContext* context, LPWSTR buffer, std::si
 LPCWSTR FieldKeyNameOf(const SettingsContext* context, std::uint16_t id);
 
 // The named lists of the context's settings INI.
-int ContextPresetCount(SettingsContext* context);
-int ContextQualityCount(SettingsContext* context);
 int ContextStampCount(SettingsContext* context);
 int SetContextStampCount(SettingsContext* context, int count);
 // The in-memory preset snapshots (operations: 1 restore the key's snapshot, answers 1 when the
@@ -482,9 +413,6 @@ inline constexpr int kEnginePresetSlotUnpack = 1;
 inline constexpr int kEnginePresetSlotPack = 2;
 inline constexpr int kEnginePresetSlotFree = 3;
 int ContextPresetSlots(SettingsContext* context, LPCWSTR key, int operation);
-// Writes the text under the key of the printer's section of the settings INI with every line
-// break turned into a blank (null: an empty value); 1, or 0 when the write fails.
-int WriteListEntryText(SettingsContext* context, LPCWSTR key, LPCWSTR text);
 // Stamp n (section "Stamp%d" with the language code) and user paper size n ("FreeSize%d" with the
 // language code) loaded into or saved from the settings; the quality set n restored from its file
 // and from its per-user copy. 1 when done.
@@ -508,9 +436,6 @@ struct UserSizeRowView {
 };
 int ReadUserSizeRow(const SettingsContext* context, int n, UserSizeRowView* row);
 int WriteUserSizeRow(SettingsContext* context, int n, const UserSizeRowView* row);
-// The undo frame of a bulk rewrite: the settings kept, and put back (restore 1) or dropped.
-void PushSettingsUndo(SettingsContext* context);
-void PopSettingsUndo(SettingsContext* context, int restore);
 
 // The option fonts of the settings (vdmOptionFontNum / vdmOptionFont), as the device fonts.
 std::int32_t SettingsOptionFontCount(const SettingsContext* context);
@@ -531,10 +456,6 @@ void SetContextControlLabelStringId(SettingsContext* context, std::uint16_t id);
 std::int64_t SendFeatureMessage(SettingsContext* context, const PageRecord* page,
                                 const ControlRecord* control, std::uint32_t message, std::uint64_t wparam,
                                 std::int64_t lparam);
-// The path of the per-user copy of a list's settings file: the folder of the context's settings
-// INI (the user's data folder on a terminal server, else the shared one), "\" and the file name
-// with the extension "vsr", into the buffer of size characters; 1, or 0 (buffer emptied).
-int UserCopyPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
 
 // --- Install defaults, job paths and install programs of the user-interface library.
 
@@ -551,10 +472,6 @@ std::uint64_t DriverRecordNumber(const SettingsContext* context, int slot);
 // language table whose primary language matches and, when the locale names a sublanguage, whose
 // own sublanguage is that one; 0xFFFF when none.
 std::uint16_t UserLanguageIndex();
-// The language id of the help file of the printer's installed driver; 1 when it has none.
-std::uint16_t HelpFileLanguageIdOf(SettingsContext* context);
-// 1, 2 or 5 when the user locale's country code begins with that digit, else 0.
-int UserCountryCodeOf(SettingsContext* context);
 // Saves the persistent settings of classes 3 and 1 in one stored-settings unit; 1 when all were
 // written.
 int SavePersistentSettingsOfContext(SettingsContext* context);
@@ -588,32 +505,20 @@ void SetDocPropertiesMode(SettingsContext* context, std::uint32_t mode);
 // (kind 3) on the context's image, then the public duplex and media type from the private
 // settings. Nothing without an image.
 void AfterContextDevmodeMerge(SettingsContext* context, int kind);
-// The context's stored settings of classes 3 and 1 (printer data and settings INI) as one unit; 1
-// when every write succeeded.
-int SaveAllPersistentSettings(HANDLE printer, SettingsContext* context);
 // Takes the devmode of the driver's layout into the destination, which holds the header words of
 // the layout it is to keep (dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra): public members
 // up to the smaller public part, the private part up to the smaller private part. Both must hold
-// their dmSize + dmDriverExtra bytes. The bytes taken, or -1 (nothing or only the public part
-// taken).
-int ConvertDevmodeInto(const DEVMODEW* source, DEVMODEW* destination);
-// 1 when the context's model offers collation (sort types).
-int IsContextCollateSupported(SettingsContext* context);
-// The job-credential read cycle of the masked items (the driver API's exchange), when the model
-// switch is on; its answer, else 0.
-std::int32_t JobCredentialExchangeOfContext(SettingsContext* context, std::uint64_t mask);
+// their dmSize + dmDriverExtra bytes. The private part is taken whatever its size and driver
+// version. The bytes taken, or -1 (nothing or only the public part taken): for a missing devmode,
+// a version of 0 on either side, a source that is neither of the driver's public size nor of
+// version 0x320, or a dmSize below the header (nothing copied).
+int ConvertDevmodeLegacy(const DEVMODEW* source, DEVMODEW* destination);
 // The saved copy of the settings (what a cancel returns to): its font tables freed, then the
 // current settings copied over it with font tables of its own. 1, 0 without a saved copy.
 int RefreshSavedSettingsCopy(SettingsContext* context);
 
 // --- First use per user of the user-interface library.
 
-// Waits for the settings' global mutex (reentrant for its owning thread; when it cannot be
-// created the work runs unserialised) and releases it again.
-void EnterSettingsMutex();
-void LeaveSettingsMutex();
-// 1 on a terminal server (the engine's answer, asked once per process), else 0.
-int IsTerminalServerP(HANDLE printer);
 // Compares two settings-file versions (major * 100 + minor): 1 the same major version with an
 // older minor one, 2 an older major version or both at major 2 or below, 0 otherwise.
 int CompareSettingsVersions(std::uint32_t a, std::uint32_t b);
@@ -622,34 +527,22 @@ std::uint32_t DriverSettingsFileVersion();
 // The two-letter language code the printer's help file name (printer data "HelpFileName")
 // carries, "us" when it has none or cannot be read, into the buffer; 1, or 0 when it does not fit.
 int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t size);
-// Reconciles the printer's default section, the locked default data and the default image.
-int RefreshContextDefaultDevmode(SettingsContext* context);
+// Reconciles the default section, the locked default data and the default image: loads the
+// default section into the current image, or, when the section is absent, takes the locked
+// default data (LoadLockDefaultData) into the default image, copies it over the current image and
+// revalidates the fields 35-696, 10001-10434 and 1453-1543; either way its public members are
+// repaired (RepairPublicMembers). The result becomes the default image
+// and is written back as the locked default data and the default section. The current image, the
+// change states of the fields, the context's modified word and its printer-name slot are as
+// before afterwards. 0 when memory is short or the context has no dictionary, image or default
+// image (nothing changed); else 1 (failed INI and printer data writes are not reported).
+int RefreshDefaultDevmode(SettingsContext* context);
 
 // --- The printer install event of the user-interface library.
 
-// The model default of the field (the default of its UI node); 0 without one or a context.
-std::int32_t FieldModelDefault(SettingsContext* context, FieldId fieldId);
-// The value of a custom-function field (wdmCustomFunc0-31); 0 for another id or no context.
-std::uint32_t ContextCustomFuncBit(const SettingsContext* context, FieldId fieldId);
-// Removes the printer's section of the device-query INI; 1 when removed (or already absent).
-int ClearContextBidiSection(SettingsContext* context);
-// The driver API's write cycle of the masked job-credential items, run when the model switch is
-// on; its answer, else 0.
-std::int32_t JobCredentialExchange2OfContext(SettingsContext* context, std::uint64_t mask);
-// Reads the printer's print-notification capabilities into the settings; 1 when the library
-// reported them.
-int ReadContextPrintNotificationCaps(SettingsContext* context, int mode);
-// 0 off a terminal server or without the status service, 1 when the printer is served through
-// it, else 2.
-int ContextStatusServiceState(SettingsContext* context);
-// 1 when the administrator locked the printer's default settings.
-int IsContextDefaultLocked(const SettingsContext* context);
 // Makes the whole current settings image the locked default image and writes it to printer data
 // "LockDefaultData" (the secrets left out); 1 when written.
 int SaveCurrentAsLockDefault(SettingsContext* context);
-// Printer data "BidiFlag" and "BidiFunc"; 1 when written.
-int WriteBidiFlagData(HANDLE printer, DWORD value);
-int WriteBidiFuncData(HANDLE printer, DWORD value);
 // The lock state of a printer reached through a server: the grouped lock-information bits
 // ("vdmLock000InfoBit", "vdmLock001InfoBit") and vdmLockDstResolutionBoth from printer data, then
 // the locks applied (LoadLockData's answer).

@@ -84,18 +84,6 @@ LPWSTR ContextSharedDataPath(const SettingsContext* context, LPWSTR buffer, std:
     return buffer;
 }
 
-int ReadHelpFileNameData(LPWSTR buffer, DWORD size, SettingsContext* context) {
-    return GetHelpFileName(buffer, size, context);
-}
-
-int IsContextRemotePrinter(SettingsContext* context) {
-    return context ? IsRemotePrinter(context) : 0;
-}
-
-int PrinterHandleHasServerName(HANDLE printer) {
-    return PrinterHasServerName(printer);
-}
-
 std::uint16_t ContextLanguageIds(const SettingsContext* context, std::uint16_t* sublanguage) {
     if (sublanguage) {
         *sublanguage = 0;
@@ -176,14 +164,6 @@ int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList li
     return 0;
 }
 
-int SavePersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags) {
-    return SavePersistentSettings(printer, context, area, flags);
-}
-
-int LoadFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d) {
-    return LoadFieldByAltName(printer, context, d);
-}
-
 int SaveFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescriptor* d) {
     if (!context || !d) {
         return 0;
@@ -200,24 +180,8 @@ int SaveFieldByAltNameData(HANDLE printer, SettingsContext* context, FieldDescri
     return written;
 }
 
-int LoadUserCodeFromCommonIni(SettingsContext* context) {
-    return LoadUserCodeFromIni(context);
-}
-
-int ReadListFilePathChecked(SettingsContext* context, LPCWSTR key, LPWSTR path) {
-    return ReadListFilePath(context, key, path);
-}
-
-int SaveSettingsFileAs(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
-    return SettingsFileSave(printer, path, mode, context);
-}
-
 void FreePresetCopies(SettingsContext* context) {
     PresetSlots(context, nullptr, kPresetSlotsFree);
-}
-
-std::int32_t RunJobCredentialRequest(SettingsContext* context, std::uint32_t request, std::uint64_t mask) {
-    return DispatchJobCredentialRequest(context, request, mask);
 }
 
 int HasJobCredentialConnection(const SettingsContext* context) {
@@ -330,34 +294,6 @@ void SetContextSecondModule(SettingsContext* context, HMODULE module) {
 
 LPCWSTR TemplateDriverRecordText(int slot) {
     return DriverRecordText(GetTemplateDriverRecord(), slot);
-}
-
-int RunBidiQueryStep(std::uint32_t flags, SettingsContext* context) {
-    return RunBidiLibraryStep(flags, context);
-}
-
-int ProbeBidiLibraryOfContext(SettingsContext* context, std::uint32_t flags) {
-    return ProbeBidiLibrary(context, flags);
-}
-
-int IsBidiEnabledOnContextPrinter(SettingsContext* context) {
-    return context ? IsBidiEnabledOnPrinter(context) : 0;
-}
-
-int RestoreBidiFlagData(SettingsContext* context) {
-    return RestoreBidiFlag(context);
-}
-
-int SaveBidiExFlagToIni(SettingsContext* context, int flag) {
-    return SaveBidiExFlag(context, flag);
-}
-
-int CommonIniPathOf(SettingsContext* context, LPWSTR buffer, std::size_t size) {
-    return CommonIniPath(context, buffer, size);
-}
-
-int IsBatchInstallFileNamed(SettingsContext* context) {
-    return context ? BatchInstallVstPath(context) : 0;
 }
 
 int ContextHasWorkArea(const SettingsContext* context) {

@@ -123,10 +123,6 @@ const ItemRecord* NextRuleOption(const ItemRecord* option) {
     return option ? option->next : nullptr;
 }
 
-const ItemRecord* FindRuleOption(const ExclusiveRecord* header, std::uint16_t value) {
-    return FindNodeOption(header, value);
-}
-
 std::uint16_t RuleOptionValue(const ItemRecord* option) {
     return option ? static_cast<std::uint16_t>(option->optionValue) : 0;
 }
@@ -208,10 +204,6 @@ int IsFieldChangedForRefresh(const SettingsContext* context, FieldId fieldId) {
 
 // --- Rule lists.
 
-std::int32_t ApplyRuleList(const TransactRecord* rules, SettingsContext* context) {
-    return rules ? RunTransactList(rules, context) : 0;
-}
-
 const TransactRecord* FindFirstTrueRule(const TransactRecord* rules, SettingsContext* context) {
     for (const TransactRecord* rule = rules; rule; rule = rule->next) {
         if (!rule->judge || EvaluateConditionList(context, ProgramOf(context, rule->judge)) != 0) {
@@ -241,14 +233,6 @@ int ReadChoiceEntry(const AlertActionRecord* entry, ChoiceEntryView* view) {
 }
 
 // --- Setting locks and allowed values.
-
-const LockRule* GetLockItemTable() {
-    return GetLockRules();
-}
-
-int GetLockItemTableCount() {
-    return GetLockRuleCount();
-}
 
 int ReadLockItemRow(int index, LockItemRow* row) {
     if (!row || index < 0 || index >= GetLockRuleCount()) {

@@ -18,12 +18,6 @@ struct LockRule {
     std::uint16_t reserved;         // 0: the row is four 16-bit numbers, as the sheets read it
 };
 
-// The eight lock rules, in the order they are tried (also the user interface's lock table);
-// static data, never null.
-const LockRule* GetLockRules();
-// 8.
-int GetLockRuleCount();
-
 // Recomputes the settings that follow from paper and resolution: the print quality the page
 // size allows (PrintQualityForPageSize), DM_PRINTQUALITY in dmFields, the resolutions, the input
 // and output paper geometry and the transacts of every field's node. Answers 0 (also for a null

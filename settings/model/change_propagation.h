@@ -88,8 +88,6 @@ void UpdateBalanceMacro(std::int32_t resolution, SettingsContext* context);
 void RecalcPaperGeometry(SettingsImage* image, SettingsContext* context);
 // The image's dmMediaType from vdmMediaType.
 void CopyMediaTypeToPublic(SettingsImage* image, SettingsContext* context);
-// 1 when the model offers sort types (collation).
-int IsCollateSupported(SettingsContext* context);
 // Runs the transact rules of every field's UI entry, in dictionary order, through the model's
 // index of the entries that have such rules; answers the dictionary's row count.
 int RefreshAllFieldNodes(SettingsContext* context);

@@ -47,13 +47,8 @@ int GetNodeTypeRaw(FieldId fieldId, SettingsContext* context);
 void* GetNodeValues(FieldId fieldId, SettingsContext* context, std::int16_t* defaultIndex);
 // -1 without a node; 0 for Boolean, Numeric and String nodes; else the number of options.
 int GetNodeValueCount(FieldId fieldId, SettingsContext* context);
-// The node's default value: the value of the default option, the Boolean, Numeric or String
-// default; 0 without a node or for PickMany.
-std::int32_t GetNodeDefaultValue(FieldId fieldId, SettingsContext* context);
 ExclusiveRecord* GetExclusiveOfField(FieldId fieldId, const SettingsContext* context);
 ExclusiveRecord* GetExclusiveOfKey(std::int16_t key, const SettingsContext* context);
-// The first ItemRecord of the record's Item list with that option value; null when none.
-ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionValue);
 
 // --- Rule questions (option value 0 asks about the item as a whole).
 
@@ -70,11 +65,7 @@ int RuleTestOrTrue(const ExclusiveRecord* record, std::uint16_t optionValue, Set
 // The message id of the first AlertRecord whose Judge holds; 0 when none.
 std::uint16_t FirstAlertMessage(const AlertRecord* first, SettingsContext* context);
 std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context);
-// Applies a Transact list; answers the page id of an Action of target kind 1 (which ends the
-// run), else 0. A rule sharing the previous rule's condition program is skipped without a second
-// evaluation when that program did not hold. An action on wdmBuiltInFunc is a change notice
-// (NotifyItemChange) instead of a write when the build's ConstraintRules say so.
-std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context);
+// RunTransactList (public/rules.h) of the Transact list of the item with the key.
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context);
 // The value of a Judge program; 0 for a null program, or when it names a field that does not
 // exist (the stack is then put back to its height).

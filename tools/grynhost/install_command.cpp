@@ -8,6 +8,7 @@
 
 #include "platform/machine.h"
 #include "platform/winspool.h"
+#include "settings/core/public/environment.h"
 #include "settings/engine/engine.h"
 
 #include <filesystem>
@@ -125,7 +126,7 @@ int InstallCommand(std::vector<std::string> args) {
         if (!host::UseMachine(dir)) {
             return Fail("install: cannot use the machine in " + dir);
         }
-        if (!EngineIsAdministrator()) {
+        if (!IsAdministrator()) {
             return Fail("install: only an administrator of the machine in " + dir +
                         " may install a printer on it");
         }

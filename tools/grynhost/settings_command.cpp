@@ -6,6 +6,7 @@
 #include "host_util.h"
 #include "settings_file_access.h"
 
+#include "settings/core/public/environment.h"
 #include "settings/engine/engine.h"
 
 #include <algorithm>
@@ -261,7 +262,7 @@ int SettingsCommand(std::vector<std::string> args) {
     if (!fs::exists(fs::path(dir) / "machine.ini") || !host::UseMachine(dir)) {
         return Fail("settings: no machine in " + dir);
     }
-    if (options.changes() && !EngineIsAdministrator()) {
+    if (options.changes() && !IsAdministrator()) {
         return Fail("settings: only an administrator may change the printer's stored settings");
     }
     // The context is the printing-defaults sheet's, with the stored settings loaded; a change holds

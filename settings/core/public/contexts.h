@@ -75,3 +75,37 @@ int GetFieldOptionLinkCount();
 
 // 1 for the model features 0-5, 0 for every other number.
 int HasModelFeature(std::uint16_t feature);
+
+// Fills the print-notification fields of the context from the library: the support fields
+// vdmSupportFunc2SelectJobComplete (562) and vdmSupportFunc2SelectJobErr (563) from the
+// capability export, and, when bit 0 of the mode is clear and the value export succeeds, the
+// settings vdmFunc2SelectJobComplete (530) and vdmFunc2SelectJobErr (531). A library or export
+// that is missing, a printer name that does not convert to 8 bits in 260 bytes, or a failed
+// capability call counts as a printer without notification support: 562 and 563 become 0 and
+// 530 and 531 keep their values. The library is loaded for the call and freed again. Answers 1
+// when the library reported the capabilities, else 0 (also for a null context).
+int ReadPrintNotificationCaps(SettingsContext* context, int mode);
+
+// 1 when the lock bit of the default settings (vdmLock000InfoBitDefault) is non-zero, else 0; 0
+// for a null context or one without settings.
+int IsDefaultLocked(const SettingsContext* context);
+
+// 1 when any of the sixteen lock-bit fields 10418-10433 is non-zero, else 0.
+int IsAnyLockBitSet(const SettingsContext* context);
+
+// Moves levels 1 and 0 down to 2 and 1 (the oldest of three pushes is dropped with its font
+// blocks), copies the current image with its own copies of its font tables and the change-flag
+// word into level 0, and sends the feature event FeatureEvent::kUndoPushed. A font table that
+// cannot be copied (no memory, full font-block table) is left out of the level with count 0.
+// Without an image or undo image only the change-flag word is kept. Nothing for a null context or
+// one without a work area.
+void PushUndo(SettingsContext* context);
+
+// With restore non-zero: frees the current image's font blocks and the pending font table
+// (except blocks that level 0 refers to itself), copies level 0 over the current image (the image
+// takes over the level's font blocks), sets the change-flag word to level 0's copy, clears the
+// modified word and every dictionary row's change state, and sends FeatureEvent::kUndoRestored.
+// With restore 0: frees the pending font table (unless the current image refers to it) and level
+// 0's font blocks. Then drops level 0 (levels 1 and 2 move up). Nothing when no level is in use,
+// or for a null context or one without a work area.
+void PopUndo(SettingsContext* context, int restore);

@@ -52,7 +52,9 @@ int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t o
 // that receives the descriptor (null when the field does not exist), and answer 0 for a field
 // that does not exist. Writes mark the field changed; 0 when the field does not exist.
 std::uint64_t GetItemValue(const SettingsContext* context, FieldId id, FieldDescriptor** out = nullptr);
-std::uint64_t GetItemOption(const SettingsContext* context, FieldId id,
-                            FieldDescriptor** out = nullptr);
+std::uint64_t GetItemOption(const SettingsContext* context, FieldId id, FieldDescriptor** out = nullptr);
 int SetItemValue(SettingsContext* context, FieldId id, std::uint64_t value);
 int SetItemOption(SettingsContext* context, FieldId id, std::uint64_t option);
+
+// The value of a custom-function field wdmCustomFunc0-31 (1462-1493); 0 for any other id.
+std::uint32_t GetCustomFuncBit(const SettingsContext* context, FieldId fieldId);

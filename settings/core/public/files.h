@@ -73,3 +73,22 @@ LPWSTR JoinSystemDir(LPWSTR buffer, std::size_t size, LPCWSTR name);
 // missing. The section name is normalised: '[' and ']' become ','; a section name longer than
 // 260 characters reads the fallback.
 UINT IniReadInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file);
+
+// Printer data "HelpFileName" of the context's printer into the buffer of size bytes (UTF-16);
+// the text is always terminated inside the buffer. 0 for a null buffer or context, a size below
+// one character, or a failed read (the buffer then holds an empty text when it has room); else 1.
+int GetHelpFileName(LPWSTR buffer, DWORD size, SettingsContext* context);
+
+// Expands the short forms of the model INI's default settings files in place ("%windir%",
+// "%sysdir%", "..\", ".\", plain names; a path whose second character is a colon stays): mode 0
+// against the Windows and system directories, mode 1 against the driver directory and the shared
+// data folder. 1 when the buffer holds a usable path afterwards. The result is not checked: a
+// caller that writes, copies or deletes through it checks it first.
+int ExpandDataPath(LPWSTR buffer, std::size_t size, int mode, const SettingsContext* context);
+
+// The printer's driver directory (ends with "\") followed by the name into the buffer of size
+// characters; the buffer stays unchanged when the driver information cannot be read.
+LPWSTR JoinDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR name);
+
+// The user-settings folder, "\", the file part of the name with the extension "vsr".
+int VsrPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);

@@ -50,3 +50,10 @@ LPCWSTR CopyHelpLanguageCode(SettingsContext* context);
 // the context's language-code slot and answers the slot; "us" (not a slot) for a null context or
 // one without a work area.
 LPCWSTR CopyDriverHelpLanguageCode(SettingsContext* context);
+
+// LanguageIdFromFileName of the driver's help file name; kLanguageUs when it cannot be read.
+std::uint16_t LanguageIdOfHelpFile(SettingsContext* context);
+
+// 1, 2 or 5 when the user locale's country code (LOCALE_ICOUNTRY) begins with '1', '2' or '5';
+// else 0, also when the country code cannot be read.
+int UserCountryCode(SettingsContext* context);

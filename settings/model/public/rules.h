@@ -11,6 +11,10 @@ struct SettingsContext;
 struct SettingsImage;
 struct FieldDescriptor;
 struct UiEntry;
+struct ExclusiveRecord;
+struct ItemRecord;
+struct TransactRecord;
+struct LockRule;
 
 // LookupFieldNode, except for the free-size width and length (340, 341), which take the first
 // entry that the rules do not disable while the input free-size type reads 1.
@@ -66,3 +70,26 @@ std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32
 
 // 1 when vdmSourceOptionTypeDuplex (10014) is non-zero, else 0.
 int HasDuplexUnit(SettingsContext* context);
+
+// The node's default value: the value of the default option, the Boolean, Numeric or String
+// default; 0 without a node or for PickMany.
+std::int32_t GetNodeDefaultValue(FieldId fieldId, SettingsContext* context);
+
+// 1 when the model offers sort types (collation).
+int IsCollateSupported(SettingsContext* context);
+
+// The first ItemRecord of the record's Item list with that option value; null when none.
+ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionValue);
+
+// Applies a Transact list; answers the page id of an Action of target kind 1 (which ends the
+// run), else 0. A rule sharing the previous rule's condition program is skipped without a second
+// evaluation when that program did not hold. An action on wdmBuiltInFunc is a change notice
+// (NotifyItemChange) instead of a write when the build's ConstraintRules say so.
+std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context);
+
+// The eight lock rules, in the order they are tried (also the user interface's lock table);
+// static data, never null.
+const LockRule* GetLockRules();
+
+// 8.
+int GetLockRuleCount();

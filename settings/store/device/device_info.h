@@ -49,12 +49,6 @@ int FreeFontBuffers(SettingsContext* context);
 
 // "BidiFlag" into *value; 1 when read, 0 otherwise (also for null arguments).
 int GetBidiFlagData(HANDLE printer, DWORD* value);
-// Writes "BidiFlag" (4 bytes) / "BidiFunc" (the value's low byte); 1 when written.
-int SetBidiFlagData(HANDLE printer, DWORD value);
-int SetBidiFuncData(HANDLE printer, DWORD value);
-// 1 when "BidiFlag" of the context's printer could be read and written back unchanged: the test
-// that the caller may write the printer's data. 0 otherwise and for null.
-int RestoreBidiFlag(SettingsContext* context);
 // RestoreBidiFlag; or, for a printer whose data holds no "BidiFlag" yet, 1 when "BidiFlag" 0 (no
 // device information) could be written. 0 otherwise and for null.
 int MayWritePrinterData(SettingsContext* context);
@@ -62,14 +56,10 @@ int MayWritePrinterData(SettingsContext* context);
 // --- The common INI. Each answers 0 without effect for a null context and when the path of
 // "PRNCM171.ini" in the shared folder does not fit in 260 characters.
 
-// The path of the common INI into the buffer of size characters; 1 when it holds one, else 0
-// (the buffer then empty when it has room).
-int CommonIniPath(SettingsContext* context, LPWSTR buffer, std::size_t size);
 // Write "BidiFlag" "1"/"0", "BidiFunc" as the decimal of the value's low 8 bits, "BidiExFlag"
 // "1"/"0"; 1 when written.
 int WriteBidiFlagToIni(SettingsContext* context, int flag);
 int SaveBidiFuncToIni(SettingsContext* context, DWORD value);
-int SaveBidiExFlag(SettingsContext* context, int flag);
 // Work field 722 := "BidiFunc" of the printer's section (of the given INI), when it is a number
 // of the flags a query sets (kBidiFuncKnownBits); else 0. 1 when the INI path could be had.
 int LoadBidiFuncFromIni(SettingsContext* context);
@@ -79,8 +69,6 @@ int LoadBidiFuncFrom(SettingsContext* context, LPCWSTR iniPath);
 // "1". 1 when every write succeeded.
 int SaveDeviceInfoToCommonIni(SettingsContext* context);
 int ReloadBidiSettingsFrom(SettingsContext* context, LPCWSTR iniPath);
-// Removes the printer's whole section; 1 when removed (or already absent).
-int ClearBidiIniSection(SettingsContext* context);
 
 // --- Other printers' device information and the status service.
 

@@ -61,9 +61,6 @@ int ObtainDeviceInfoQuiet(SettingsContext* context);
 int ObtainDeviceInfo(SettingsContext* context, SettingsImage* image);
 
 int HasBidiSupportForModel(SettingsContext* context);
-// 1 when the library loads from the driver folder, initialises and opens the printer; the
-// printer is closed and the library freed again. Under the table lock.
-int ProbeBidiLibrary(SettingsContext* context, std::uint32_t flags);
 
 // --- Trays.
 
@@ -88,7 +85,3 @@ DWORD MapBidiError(DWORD code);
 // context's work area points to; nothing without one, and nothing while the context's build only
 // reads the error (ContextPolicy::bidiErrorToDriverApi off).
 void RecordBidiError(SettingsContext* context);
-// The library step of the query: loads the library, opens the printer, checks its model, opens
-// the query and reads the version information (flags kQueryVersionsOnly) or the device
-// information; the printer is closed and the library freed at the end. 1 on success, else 0.
-int RunBidiLibraryStep(std::uint32_t flags, SettingsContext* context);

@@ -37,16 +37,6 @@ struct JobCredentialVersionEvent {
     std::uint32_t capacity;
 };
 
-// Runs a request (JobCredentialRequest) on the context's binding for the items of the mask.
-// Answers the error of a failed load (GetLastError of the load, or the library's refusal of every
-// interface version), else the result of the library's Open for the requests that open
-// (0x10004, 0x10010, 0x30040, 0x30080), else 0. The results of single reads and writes are not
-// collected. A failed load changes no field; a failed Open skips the items, and the cycles
-// 0x30040 and 0x30080 still close and unload. Unknown codes, a null context or one without a
-// work area answer 0 and do nothing.
-std::int32_t DispatchJobCredentialRequest(SettingsContext* context, std::uint32_t request,
-                                          std::uint64_t mask);
-
 // Loads "VELDA64.DLL" from the driver folder into the binding (when it holds none) and binds the
 // first accepted interface version. 0 when bound; else the error (ERROR_MOD_NOT_FOUND,
 // ERROR_PROC_NOT_FOUND, the library's answer to the last version, or ERROR_BAD_FORMAT for a
@@ -80,10 +70,6 @@ DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32
 std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t mask);
 // The write cycle (0x30080) of the masked items.
 std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t mask);
-// The same cycles of the driver API (read, then with the 2 write), run when the model switch is
-// on (IsModelSwitchOn); else 0.
-std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, std::uint64_t mask);
-std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint64_t mask);
 
 // Reads one item for a printer without a settings context: loads the library of the printer's
 // driver folder, opens the printer, reads the item of the kind into the caller's buffer, whose

@@ -47,12 +47,6 @@ constexpr int kStampOwnSection = 256;
 constexpr int kListPathUsable = 1;
 constexpr int kListPathEmpty = 0;
 constexpr int kListPathRefused = -1;
-// Reads the file path stored under the key in the printer section of the settings INI into the
-// path buffer of kPathChars characters. kListPathUsable when the path names a file directly
-// inside its list's folder (IsListFileInFolder); kListPathEmpty with an empty buffer for an empty
-// or missing value (and for a null argument); kListPathRefused with the buffer emptied for any
-// other path, which the caller must skip.
-int ReadListFilePath(SettingsContext* context, LPCWSTR key, LPWSTR path);
 // 1 when the path names a file directly inside the folder of the context's settings INI or its
 // user-settings folder (the folder of VsrPathOf): a drive path "X:\folder\name" with no "." or
 // ".." part, no empty part, no part ending in '.' or a blank, no '/', no second ':', no control
@@ -75,8 +69,6 @@ int IsFileInFolder(LPCWSTR path, LPCWSTR folder);
 
 // The printer section of the settings INI (PrinterNameOf).
 LPCWSTR IniSectionOf(SettingsContext* context);
-// "Count" of the printer section; 0 when absent, negative or not a number.
-int PresetCount(SettingsContext* context);
 // Appends a preset as entry "Count" (path, name and comment keys), then "Count" := n + 1, and
 // frees the preset snapshots. Line breaks of the name and comment become blanks. Answers 1; 0
 // (nothing written) for a null context or file, a file path with a line break, or when a write
@@ -103,8 +95,6 @@ int PresetSlots(SettingsContext* context, LPCWSTR key, int operation);
 
 // --- Quality sets.
 
-// "QualityCount" of the printer section; 0 when absent, negative or not a number.
-int QualityCount(SettingsContext* context);
 // Restores the set's file (kListModeQuality), then LoadQualityName. A path that is empty or
 // outside the list's folder is skipped (nothing happens). 1 when restored.
 int LoadQualityByKey(SettingsContext* context, LPCWSTR key);

@@ -2,6 +2,7 @@
 // files and list sections and the counters of the settings INI.
 #pragma once
 
+#include "settings/store/public/named_lists.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/core/user_size_records.h"
@@ -29,6 +30,3 @@ int SaveListSection(SettingsContext* context, LPCWSTR section, std::uint32_t fla
 int ReadListCount(SettingsContext* context, LPCWSTR section, LPCWSTR key);
 // Writes the number in decimal under the key; 1, or 0 when the write fails.
 int WriteListNumber(SettingsContext* context, LPCWSTR section, LPCWSTR key, std::int64_t value);
-// Writes the text under the key of the printer section with every CR, LF or CR LF turned into one
-// blank, so that the value stays on its line. Null writes an empty value. 1, or 0 on failure.
-int WriteListText(SettingsContext* context, LPCWSTR key, LPCWSTR text);

@@ -10,6 +10,7 @@
 // "vdmLockInfo", "vdmLock000InfoBit", "vdmLock001InfoBit" in printer data).
 #pragma once
 
+#include "settings/store/public/device.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
@@ -54,15 +55,6 @@ struct StoredAreaEvent {
 // damaged (the field keeps its value); 0 only for a null context or one without a dictionary or image.
 int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t mode,
                            CommonDriverApi* block);
-// Stores the rows of the area under the flags (kPersist... bits; the mode is the flags without
-// kPersistNoCompare). An area-2 save of a context of creation mode 0 with a saved image skips
-// the rows that equal the saved image unless kPersistNoCompare is given. An area-3 save in mode 0
-// also runs the mode-2 save of area 3. Every row is tried; the answer is 1 when every write
-// succeeded and 0 when any failed (a failed value keeps what was stored before), and 0 for a
-// null context or one without a dictionary or image.
-int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags);
-// SavePersistentSettings for area 3, then area 1, both with flags 0; 1 when both succeeded.
-int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context);
 
 // --- Groups and single fields.
 
@@ -87,10 +79,6 @@ int SaveFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
 // its value), also for a field without a place, a size of 0, a null row or context, or no memory.
 int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row,
                              std::uint32_t mode, CommonDriverApi* block);
-// ReadFieldFromPrinterData of the row under the field's own dictionary name (FieldKeyName) in
-// place of its usual value name, for this one read. 0 for a null row or context, a field without
-// a dictionary name, or a value that was not read (the field keeps its value).
-int LoadFieldByAltName(HANDLE printer, SettingsContext* context, FieldDescriptor* row);
 // Reads one INI value into the field: from the row's section (the printer name for a row without
 // one) of the INI file through the profile functions, or, when iniText is given, with
 // GetIniTextString from that section body (FindIniTextSection) and its cursor. Numbers are

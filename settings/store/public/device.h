@@ -9,6 +9,7 @@
 
 struct SettingsContext;
 struct SettingsImage;
+struct FieldDescriptor;
 
 // Kinds of ReloadPersistentSettings.
 constexpr int kReloadAll = -1;       // every area, then the printer's font lists
@@ -75,3 +76,46 @@ int SetDeviceInfoFlagFromModel(SettingsContext* context);
 // language setting's code (default 1): 1 when it is 1. 0 when the INI path is empty or has no
 // drive (':' as its second character), and for null.
 int IsModelBidiCapable(SettingsContext* context);
+
+// Removes the printer's whole section of the common INI; 1 when removed (or already absent).
+int ClearBidiIniSection(SettingsContext* context);
+
+// Writes "BidiFlag" (4 bytes) / "BidiFunc" (the value's low byte); 1 when written.
+int SetBidiFlagData(HANDLE printer, DWORD value);
+int SetBidiFuncData(HANDLE printer, DWORD value);
+
+// 1 when "BidiFlag" of the context's printer could be read and written back unchanged: the test
+// that the caller may write the printer's data. 0 otherwise and for null.
+int RestoreBidiFlag(SettingsContext* context);
+
+// "BidiExFlag" "1"/"0" into the printer's section of the common INI; 1 when written.
+int SaveBidiExFlag(SettingsContext* context, int flag);
+
+// The path of the common INI into the buffer of size characters; 1 when it holds one, else 0
+// (the buffer then empty when it has room).
+int CommonIniPath(SettingsContext* context, LPWSTR buffer, std::size_t size);
+
+// The library step of the query: loads the library, opens the printer, checks its model, opens
+// the query and reads the version information (flags kQueryVersionsOnly) or the device
+// information; the printer is closed and the library freed at the end. 1 on success, else 0.
+int RunBidiLibraryStep(std::uint32_t flags, SettingsContext* context);
+
+// 1 when the library loads from the driver folder, initialises and opens the printer; the
+// printer is closed and the library freed again. Under the table lock.
+int ProbeBidiLibrary(SettingsContext* context, std::uint32_t flags);
+
+// SavePersistentSettings for area 3, then area 1, both with flags 0; 1 when both succeeded.
+int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context);
+
+// Stores the rows of the area under the flags (kPersist... bits; the mode is the flags without
+// kPersistNoCompare). An area-2 save of a context of creation mode 0 with a saved image skips
+// the rows that equal the saved image unless kPersistNoCompare is given. An area-3 save in mode 0
+// also runs the mode-2 save of area 3. Every row is tried; the answer is 1 when every write
+// succeeded and 0 when any failed (a failed value keeps what was stored before), and 0 for a
+// null context or one without a dictionary or image.
+int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags);
+
+// ReadFieldFromPrinterData of the row under the field's own dictionary name (FieldKeyName) in
+// place of its usual value name, for this one read. 0 for a null row or context, a field without
+// a dictionary name, or a value that was not read (the field keeps its value).
+int LoadFieldByAltName(HANDLE printer, SettingsContext* context, FieldDescriptor* row);

@@ -22,3 +22,20 @@ LPWSTR UserSizeKey(LPWSTR buffer, int n, const SettingsContext* context);
 
 // Saves the current settings as quality set n of the list (its file and its name); 1 when written.
 int SaveQualityByIndex(SettingsContext* context, int n);
+
+// "Count" of the printer section; 0 when absent, negative or not a number.
+int PresetCount(SettingsContext* context);
+
+// "QualityCount" of the printer section; 0 when absent, negative or not a number.
+int QualityCount(SettingsContext* context);
+
+// Writes the text under the key of the printer section with every CR, LF or CR LF turned into one
+// blank, so that the value stays on its line. Null writes an empty value. 1, or 0 on failure.
+int WriteListText(SettingsContext* context, LPCWSTR key, LPCWSTR text);
+
+// Reads the file path stored under the key in the printer section of the settings INI into the
+// path buffer of kPathChars characters. kListPathUsable when the path names a file directly
+// inside its list's folder (IsListFileInFolder); kListPathEmpty with an empty buffer for an empty
+// or missing value (and for a null argument); kListPathRefused with the buffer emptied for any
+// other path, which the caller must skip.
+int ReadListFilePath(SettingsContext* context, LPCWSTR key, LPWSTR path);

@@ -7,6 +7,7 @@
 // kSettingsFile... bits of settings_file_items.h), and a restore or a save calls theirs in turn.
 #pragma once
 
+#include "settings/store/public/settings_files.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/store/settings_files/settings_file_items.h"
@@ -54,20 +55,6 @@ int SettingsFileRestore(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setti
 // quality set of another kind is not merged into the user's copy. The same answers and record.
 int SettingsFileRestoreBytes(HANDLE printer, std::string_view bytes, std::uint32_t flags,
                              SettingsContext* context, SettingsFileReadRecord* record = nullptr);
-// Writes the context's settings into the file at path. With kSettingsFileLanguageSave the section
-// is named after the context's language code; a plain save (flags holding nothing but
-// kSettingsFileWrite and kSettingsFileNoPlainRules) uses the driver's name; any other kind the
-// printer-name slot. The named-list entries of a plain or layout save (SettingsFileWrite) are the
-// printer's, loaded before the slot takes the section's name. While custom media is active (and the flags are
-// 0 or hold kSettingsFileLanguageSave, and vdmHidden2Func21 is 0) the custom media types are written as
-// option 1. Answers 1 when the section was written and the lock and authentication lines of a
-// plain save too; 0 when memory is short (nothing written), when the file could not be rewritten
-// (the Windows error code is the settings-file result) or a line was not written. A save that
-// writes the lock and authentication lines too (flags kSettingsFileWrite or 0) into a file that is
-// there and is no settings file's text (larger than kSettingsFileMaxBytes, a zero byte in it, or
-// unreadable) writes nothing: 0 with result kSettingsFileUnreadable, as a restore refuses it. The
-// context's settings and its printer-name slot are as before afterwards.
-int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
 // SettingsFileSave into the bytes of a settings file held in memory instead of the file at a path:
 // *bytes holds the file's bytes (empty for a file that is not there yet) and afterwards those that
 // the file would hold after SettingsFileSave, also where that answers 0 part of the way; no file of

@@ -9,6 +9,7 @@
 // written into a settings file nor taken from one.
 #pragma once
 
+#include "settings/store/public/settings_files.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
@@ -76,33 +77,6 @@ inline constexpr char16_t kPrinterSectionName[] = u"GRYNPrnSection";
 inline constexpr char16_t kVsdSectionName[] = u"GRYNVsdSection";
 
 // --- The item loop.
-
-// Reads (kSettingsFileRead) or writes (kSettingsFileWrite) the fields that the flags select in one
-// section of the file at path, a drive path ("X:..."). The section: with kSettingsFileLanguageRead
-// or kSettingsFileLanguage a read uses the context's language code; with kSettingsFileVsdSection
-// "GRYNVsdSection"; otherwise the context's printer-name slot (brackets turned into commas).
-// The fields: positions 0-1248 of the dictionary without 696-913 (every row with
-// kSettingsFilePrinterSection; the five free-size fields with kSettingsFileUserSize or
-// kSettingsFileSrcUserSize), filtered by the flags; never the authentication and lock information
-// fields, the rows a feature module claims (event 6), nor the secrets (IsNotSecretItem). A plain
-// read (flags exactly 1) takes the document settings (IsSettingsFileItem) without 562 and 563
-// and leaves vdmPresetNo at 255; a plain write (flags exactly 2) all but the passwords and stored
-// file names, and then writes the printer-section transfer file.
-// A read loads and checks the file once (an unreadable or damaged file: result
-// kSettingsFileUnreadable, answer 0), tests the header (a mismatch: result
-// kSettingsFileHeaderMismatch, answer 1, no field touched), and while any setting lock is on
-// refuses a file whose locked settings differ (result kSettingsFileLockedDiffer, answer 0, the
-// context as before); then each found field is stored and marked changed. A read of a settings
-// file proper (flags holding nothing but kSettingsFileRead and kSettingsFileNoPlainRules) that
-// finds none of its fields is refused: result kSettingsFileUnreadable, answer 0, the context as
-// before (no conversion step, no event). A write builds the
-// section in a buffer that grows as needed and puts it at the top of the file in one atomic
-// rewrite (the other sections follow unchanged); a text holding a line break is left out of the
-// file. Answers 1 when every selected field was found (read) or written (write), else 0; 0 also
-// for a path without a drive, flags with both or neither of read and write, no memory, or a
-// context without dictionary or work area. The result is the context's preset-load flag.
-int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
-
 
 // --- The header.
 

@@ -12,6 +12,7 @@
 // are files of the package: they are copied as files and read as untrusted settings files.
 #pragma once
 
+#include "settings/store/public/settings_files.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 
@@ -65,12 +66,7 @@ int GetDefaultPresetListPath(LPWSTR destination, SettingsContext* context);
 // list, when it lists no count, more than kMaxDefaultPresetFiles files, or a file that is empty or
 // cannot be expanded, or when memory is short; 0 also when the installation answers 0.
 int PresetRefreshDefaults(SettingsContext* context);
-// The same, with a confirmation asked before any entry goes: once the entries that go are known,
-// and only when there are some, confirm is called with the names of those entries (each preceded
-// by two blanks) and the caller's data; when it answers 0 nothing changes and the answer is 0. A
-// null confirm asks nothing.
-using PresetRefreshConfirm = int (*)(SettingsContext* context, LPCWSTR names, void* data);
-int PresetRefreshDefaultsConfirmed(SettingsContext* context, PresetRefreshConfirm confirm, void* data);
+// PresetRefreshDefaultsConfirmed (public/settings_files.h) is the same with a confirmation.
 // 1 when the preset file may stay in the preset list: restored as a preset into the context, it
 // sets off no alert of the preset control's rule node (the node of the control that the field
 // option link of vdmPresetNo names), or its header or locked settings did not let it be read. A
@@ -102,6 +98,3 @@ int IniReadStringChecked(LPCWSTR file, LPCWSTR section, LPCWSTR key, LPWSTR dest
 // Writes the value in decimal under the key of the section of the file; 1, or 0 when the write
 // fails or for null arguments.
 int IniWriteInt(LPCWSTR file, LPCWSTR section, std::int32_t value, LPCWSTR key);
-// 1 when "BatchInstVst" of the printer's section of the settings INI in the shared folder (or the
-// system directory) is not empty; 0 otherwise, for an empty printer name or no folder.
-int BatchInstallVstPath(SettingsContext* context);

@@ -5,20 +5,13 @@
 // code never writes it into a settings file, preset file or the settings INI (IsNotSecretItem).
 #pragma once
 
+#include "settings/store/public/settings_files.h"
 #include "settings/core/context.h"
 
 // The common user INI and its shared section.
 inline constexpr char16_t kCommonUserIniName[] = u"PRNCM170.ini";
 inline constexpr char16_t kUserCodeMruSection[] = u"KESMO UserCode";
 
-// Loads the user code of the context's printer: vdmLogCodeUse (10002) := "UserCode" (0 when it is
-// empty or missing), vdmLogCode (10003) and vdmDllLogCode (10273) := "UserCodeString" (at most 259
-// characters read, at most 8 stored), work field 715 := "UserCodeFIX" (default 0). Without
-// "UserCode" the most recent code is taken with the use flag 0, and "UserCode" := "0" and
-// "UserCodeString" := that code are written for the printer; without the file, "UserCode" := "0",
-// "UserCodeString" := "" and "MRUUserCode" := "" create it. Answers 1; 0 for a null context, one
-// without a work area or image, or when the INI's path cannot be built (nothing changed).
-int LoadUserCodeFromIni(SettingsContext* context);
 // 1 without loading when the printer is reached through a print server (IsRemotePrinter) and
 // vdmServerLogCode (10001) is set, which means the server gives the code; else LoadUserCodeFromIni.
 int LoadUserCodeUnlessServer(SettingsContext* context);

@@ -10,6 +10,7 @@
 // folders of the named lists (IsFileInListFolders).
 #pragma once
 
+#include "settings/store/public/settings_files.h"
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 
@@ -32,23 +33,8 @@ constexpr int kConditionLines = 10;
 
 // --- The merge into a user's copy.
 
-// Merges the source file into the target (a user's copy): the target's "condition" and "disable"
-// sections are replaced by the source's (removed when the source has none), the source's settings
-// are restored into the context (SettingsFileRestore with the mode and kMergeLanguageSection) and
-// saved into the target's printer section with the same mode, and a non-empty "Readonly" of the
-// source's language section is written into the target's printer section. The context's settings
-// are as before afterwards (an undo frame). Answers 1 when merged; 0 and nothing written when the
-// source does not exist, cannot be read as a settings file or its settings cannot be restored, when
-// the target is not a file inside the named lists' folders or the shared folder, or for a null
-// argument or an unusable context.
-int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context);
-
 // --- Tests of a file (none of them writes anything).
 
-// 1 when "VstVersion" of the file's printer section (PrinterNameOf) holds a value other than 65535
-// (read with the default 65535); 0 otherwise, for a file that fails the checks of a settings file,
-// or for null.
-int HasSettingsFileVersion(LPCWSTR file, SettingsContext* context);
 // 1 when the "disable" section of the file holds 0 or nothing under the driver's name
 // (DriverNameOf); a missing file holds nothing. 0 when it holds another number, for a file that
 // fails the checks of a settings file, or for null arguments.

@@ -224,7 +224,7 @@ std::unique_ptr<WCHAR[]> NewText(std::size_t chars) {
 // Feature event 63 or 64 for the setting-lock module: its argument is a slot holding the address
 // of the path text.
 void TellLockModule(SettingsContext* context, std::int32_t event, LPWSTR path) {
-    if (HasModelFeature(kLockFeature) && IsAnySettingLockSet(context)) {
+    if (HasModelFeature(kLockFeature) && IsAnyLockBitSet(context)) {
         LPWSTR slot = path;
         SendFeatureEvent(context, event, &slot);
     }

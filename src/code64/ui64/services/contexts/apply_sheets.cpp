@@ -83,7 +83,7 @@ void SendNetworkKey(SettingsContext* context) {
 // The collate members a devmode gets from the settings: DM_COLLATE with dmCollate from the sort
 // setting when the model offers collation, else neither.
 void CollateMembers(SettingsContext* context, DWORD* fields, SHORT* collate) {
-    if (IsContextCollateSupported(context)) {
+    if (IsCollateSupported(context)) {
         *fields |= DM_COLLATE;
         *collate = GetItemValue(context, FieldId::vdmFuncSelectSort, nullptr) != 0 ? 1 : 0;
         return;
@@ -103,7 +103,7 @@ void ApplyCollateToOutput(SettingsContext* context, const EngineSheetState& shee
     const DEVMODEW* in = sheet.inputDevmode;
     const bool inputAsks = in && in->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(in->dmFields) &&
                            (in->dmFields & DM_COLLATE) != 0;
-    if (IsContextCollateSupported(context) && inputAsks &&
+    if (IsCollateSupported(context) && inputAsks &&
         (IsWindows2000BeforeSp4() || GetContextWorkByte(context, FieldId::vdmCallSrc) != 1)) {
         return;
     }
@@ -173,7 +173,7 @@ int ApplyDeviceSheet(SettingsContext* context) {
     if (applied) {
         RefreshSavedSettingsCopy(context);
     }
-    JobCredentialExchangeOfContext(context, kApplyCredentialItems);
+    JobCredentialExchangeIfEnabled(context, kApplyCredentialItems);
     SetContextWorkByte(context, FieldId::vdmPresentUIMode, kept);
     if (!sheet->comPropSheet) {
         return applied;
@@ -243,7 +243,7 @@ int ApplyDocumentSheetAndSave(SettingsContext* context) {
         return 0;
     }
     const int applied = ApplyDocumentSheet(context);
-    const int saved = SaveAllPersistentSettings(ContextPrinterHandle(context), context);
+    const int saved = SavePersistentSettingsOfContext(context);
     return applied && saved ? 1 : 0;
 }
 

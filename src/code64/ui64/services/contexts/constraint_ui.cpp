@@ -13,7 +13,7 @@ std::int32_t FocusRuleItem(const AlertActionRecord* choices, std::int16_t key, S
     // The keyboard focus belongs on the entry's dialog item of its page (entry.pageId,
     // entry.controlId) while that page has a window; the platform has no window system to move
     // it in yet, so the rule run is all that happens.
-    return ApplyRuleList(entry.rules, context);
+    return RunTransactList(entry.rules, context);
 }
 
 std::int32_t FocusRuleItemOfNode(const UiEntry*, const AlertActionRecord* choices, std::int16_t key,
@@ -29,7 +29,7 @@ std::int32_t EvalEnableCondition(const ExclusiveRecord* header, std::uint16_t va
     if (value == 0) {
         return EvaluateConditionList(context, RuleHeaderCondition(context, header, RuleCondition::kEnable));
     }
-    const ItemRecord* option = FindRuleOption(header, value);
+    const ItemRecord* option = FindNodeOption(header, value);
     return option
                ? EvaluateConditionList(context, RuleOptionCondition(context, option, RuleCondition::kEnable))
                : 0;

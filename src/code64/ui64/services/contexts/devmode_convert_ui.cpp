@@ -81,7 +81,7 @@ int ConvertDevmode(SettingsImage* image, const DEVMODEW* input, std::size_t inpu
         return 0;
     }
     PutHeader(reinterpret_cast<BYTE*>(output), out);
-    return ConvertDevmodeInto(reinterpret_cast<const DEVMODEW*>(source), output) >= 0 ? 1 : 0;
+    return ConvertDevmodeLegacy(reinterpret_cast<const DEVMODEW*>(source), output) >= 0 ? 1 : 0;
 }
 
 } // namespace gryn::ui

@@ -165,7 +165,7 @@ int IsWindows2000Sp4() {
 }
 
 int IsLocalPrinterHandle(HANDLE printer) {
-    return PrinterHandleHasServerName(printer) ? 0 : 1;
+    return PrinterHasServerName(printer) ? 0 : 1;
 }
 
 int IsServerPrinterRecord(const PRINTER_INFO_2W* record) {
@@ -325,9 +325,9 @@ LPCWSTR GetHelpFilePath(SettingsContext* context) {
         return u"";
     }
     std::vector<WCHAR> name(kEnginePathChars);
-    if (ReadHelpFileNameData(name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), context) &&
-        name[0] && WView(name.data()).find_first_of(u"\\/:") == u16string_view::npos &&
-        WView(name.data()) != u".." && WView(name.data()) != u".") {
+    if (GetHelpFileName(name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), context) && name[0] &&
+        WView(name.data()).find_first_of(u"\\/:") == u16string_view::npos && WView(name.data()) != u".." &&
+        WView(name.data()) != u".") {
         return ContextDriverFilePath(context, name.data());
     }
     // The language's resource library with the extension "hlp" in place of its last three

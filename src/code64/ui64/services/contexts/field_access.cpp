@@ -241,7 +241,7 @@ int IsItemEnabled(SettingsContext* context, const ControlRecord* control) {
     if (NodeOptionList(view.node)) {
         const ExclusiveRecord* header = NodeRuleHeader(view.node);
         const ConditionProgram own =
-            RuleOptionCondition(context, FindRuleOption(header, static_cast<std::uint16_t>(view.controlId)),
+            RuleOptionCondition(context, FindNodeOption(header, static_cast<std::uint16_t>(view.controlId)),
                                 RuleCondition::kEnable);
         if (own.count != 0) {
             return EvaluateConditionList(context, own) != 0 ? 1 : 0;

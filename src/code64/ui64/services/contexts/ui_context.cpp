@@ -69,7 +69,7 @@ int RefreshAfterLoad(HANDLE printer, SettingsContext* context) {
     if (!context) {
         return 1;
     }
-    if (!IsContextRemotePrinter(context)) {
+    if (!IsRemotePrinter(context)) {
         SaveDeviceSettingsToPrinterData(printer, context);
     }
     RefreshJobPathKeys(context);

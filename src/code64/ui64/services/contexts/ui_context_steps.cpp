@@ -94,10 +94,10 @@ void ApplyInstallCorrection(SettingsContext* context) {
     // The results of the steps do not matter, except that a user code that was not read is not
     // sent.
     LoadJobCredentialFields(context, kInstallCorrectionItems);
-    JobCredentialExchange2OfContext(context, kInstallCorrectionItems);
-    if (LoadFieldByAltNameData(ContextPrinterHandle(context), context,
-                               FindField(context, FieldId::vdmUserCode))) {
-        JobCredentialExchange2OfContext(context, kUserCodeItem);
+    JobCredentialExchange2IfEnabled(context, kInstallCorrectionItems);
+    if (LoadFieldByAltName(ContextPrinterHandle(context), context,
+                           FindField(context, FieldId::vdmUserCode))) {
+        JobCredentialExchange2IfEnabled(context, kUserCodeItem);
     }
     MarkCorrectionDone(context, installIni.c_str(), section.c_str());
 }

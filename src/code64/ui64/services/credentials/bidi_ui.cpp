@@ -27,7 +27,7 @@ constexpr std::uint16_t kMessageStringId = 7002;
 // The printer's section of the common INI and its path; false without one.
 bool CommonIni(SettingsContext* context, std::u16string* path, std::u16string* section) {
     WCHAR buffer[kEnginePathChars] = {};
-    if (!CommonIniPathOf(context, buffer, kEnginePathChars)) {
+    if (!CommonIniPath(context, buffer, kEnginePathChars)) {
         return false;
     }
     *path = buffer;
@@ -50,7 +50,7 @@ int StartBidiQuery(SettingsContext* context, HWND owner) {
         return 1;
     }
     int answer = 0;
-    if (IsBidiEnabledOnContextPrinter(context) && ProbeBidiLibraryOfContext(context, kQueryVersionsOnly)) {
+    if (IsBidiEnabledOnPrinter(context) && ProbeBidiLibrary(context, kQueryVersionsOnly)) {
         HWND wait = ShowBidiWaitDialog(context, owner);
         answer = RunBidiQueryUi(kQueryVersionsOnly, context);
         CloseBidiWaitDialog(owner, wait);
@@ -67,7 +67,7 @@ int RunBidiQueryUi(std::uint32_t flags, SettingsContext* context) {
         return 0;
     }
     HWND wait = (flags & kQueryWaitDialog) ? ShowBidiWaitDialog(context, nullptr) : nullptr;
-    const int answer = RunBidiQueryStep(flags & kQueryVersionsOnly, context);
+    const int answer = RunBidiLibraryStep(flags & kQueryVersionsOnly, context);
     if (flags & kQueryWaitDialog) {
         CloseBidiWaitDialog(nullptr, wait);
     }
@@ -138,7 +138,7 @@ void SetBidiExFlag(SettingsContext* context) {
         return;
     }
     if (KeepsFlagInIni(context)) {
-        SaveBidiExFlagToIni(context, 1);
+        SaveBidiExFlag(context, 1);
     } else {
         SetBidiExFlagData(ContextPrinterHandle(context), 1);
     }
@@ -150,7 +150,7 @@ int IsDeviceInfoAvailable(SettingsContext* context) {
     }
     const int available = KeepsFlagInIni(context) ? IsBidiExFlagSetInIni(context)
                                                   : IsDeviceInfoObtainedEx(ContextPrinterHandle(context));
-    if (!available && !RestoreBidiFlagData(context)) {
+    if (!available && !RestoreBidiFlag(context)) {
         // A user who may not write the printer's data could not have stored the flag: the
         // settings that the device information would give are taken as they are.
         return 1;
@@ -159,7 +159,7 @@ int IsDeviceInfoAvailable(SettingsContext* context) {
 }
 
 void CopyDeviceDefaultTraysUi(SettingsContext* context) {
-    if (!context || IsDeviceInfoAvailable(context) || IsBatchInstallFileNamed(context)) {
+    if (!context || IsDeviceInfoAvailable(context) || BatchInstallVstPath(context)) {
         return;
     }
     const std::uint64_t cover = GetItemOption(context, FieldId::vdmCoverDefTray, nullptr);
@@ -185,7 +185,7 @@ void CopyDeviceDefaultTraysUi(SettingsContext* context) {
 
 int CreateCommonIni(SettingsContext* context) {
     WCHAR buffer[kEnginePathChars] = {};
-    if (!context || !CommonIniPathOf(context, buffer, kEnginePathChars)) {
+    if (!context || !CommonIniPath(context, buffer, kEnginePathChars)) {
         return 0;
     }
     const std::u16string path(buffer);

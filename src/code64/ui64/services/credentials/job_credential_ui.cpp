@@ -50,27 +50,27 @@ const JobCredentialItemRow* JobCredentialItemTable() {
 }
 
 std::int32_t RequestJobCredentialReset(SettingsContext* context) {
-    return RunJobCredentialRequest(context, kRequestReset, 0);
+    return DispatchJobCredentialRequest(context, kRequestReset, 0);
 }
 
 std::int32_t StartJobCredentialPlugin(SettingsContext* context) {
-    return RunJobCredentialRequest(context, kRequestOpen, 0);
+    return DispatchJobCredentialRequest(context, kRequestOpen, 0);
 }
 
 std::int32_t StopJobCredentialPlugin(SettingsContext* context) {
-    return RunJobCredentialRequest(context, kRequestClose, 0);
+    return DispatchJobCredentialRequest(context, kRequestClose, 0);
 }
 
 std::int32_t RequestJobCredentialRead(SettingsContext* context, std::uint64_t mask) {
-    return RunJobCredentialRequest(context, kRequestRead, mask);
+    return DispatchJobCredentialRequest(context, kRequestRead, mask);
 }
 
 std::int32_t RequestJobCredentialSend(SettingsContext* context, std::uint64_t mask) {
-    return RunJobCredentialRequest(context, kRequestSend, mask);
+    return DispatchJobCredentialRequest(context, kRequestSend, mask);
 }
 
 std::int32_t RequestJobCredentialClearAndSend(SettingsContext* context, std::uint64_t mask) {
-    return RunJobCredentialRequest(context, kRequestClearAndSend, mask);
+    return DispatchJobCredentialRequest(context, kRequestClearAndSend, mask);
 }
 
 DWORD CallJobCredentialInterface(SettingsContext* context, DWORD item) {
@@ -94,7 +94,7 @@ std::int32_t LoadJobCredentialFieldsUi(SettingsContext* context, std::uint64_t m
     HANDLE printer = ContextPrinterHandle(context);
     for (const JobCredentialItemRow& row : kRows) {
         if ((mask & row.bit) && row.fieldId != 0 && (row.bit & kJobCredentialSecretMask) == 0) {
-            LoadFieldByAltNameData(printer, context, FindField(context, row.fieldId));
+            LoadFieldByAltName(printer, context, FindField(context, row.fieldId));
         }
     }
     return 0;
@@ -114,7 +114,7 @@ std::int32_t SaveJobCredentialFields(SettingsContext* context, std::uint64_t mas
     // or in a send cycle of their own when none is open.
     const std::uint64_t secrets = mask & kJobCredentialSecretMask;
     if (secrets != 0) {
-        RunJobCredentialRequest(
+        DispatchJobCredentialRequest(
             context, HasJobCredentialConnection(context) ? kRequestSend : kRequestWriteCycle, secrets);
     }
     return 0;
@@ -159,10 +159,10 @@ std::int32_t JobCredentialSendDriverInfo(SettingsContext* context) {
             GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, kUserCodeChars + 1) &&
             code[0]) {
             SetFieldText(context, FindField(context, FieldId::vdmUserCode), code);
-            RunJobCredentialRequest(context, kRequestWriteCycle, kUserCodeMask);
+            DispatchJobCredentialRequest(context, kRequestWriteCycle, kUserCodeMask);
         }
     }
-    return RunJobCredentialRequest(context, kRequestWriteCycle, kDriverInfoMask);
+    return DispatchJobCredentialRequest(context, kRequestWriteCycle, kDriverInfoMask);
 }
 
 } // namespace gryn::ui

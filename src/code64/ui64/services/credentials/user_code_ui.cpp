@@ -64,13 +64,13 @@ int ExportUserCodeToIni(LPCWSTR printerName, int mode, SettingsContext* context)
 }
 
 int LoadServerUserCode(SettingsContext* context) {
-    if (!context || IsContextRemotePrinter(context)) {
+    if (!context || IsRemotePrinter(context)) {
         return 0;
     }
     HANDLE printer = ContextPrinterHandle(context);
     BYTE serverUse = 0;
     if (!ReadData(printer, u"ServerUse", &serverUse, 1) || serverUse == 0) {
-        return LoadUserCodeFromCommonIni(context);
+        return LoadUserCodeFromIni(context);
     }
     BYTE use = 0;
     if (!ReadData(printer, u"UserCodeUse", &use, 1)) {

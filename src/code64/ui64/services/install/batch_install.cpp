@@ -261,7 +261,7 @@ int HasBatchInstallSettingsInDir(LPCWSTR printerName, SettingsContext* context) 
         return 0;
     }
     WCHAR path[kPathChars] = {};
-    JoinPrinterDriverDir(ContextPrinterHandle(context), path, kPathChars, model);
+    JoinDriverDir(ContextPrinterHandle(context), path, kPathChars, model);
     return path[0] && FileExists(path) && !LacksBatchInstallKeys(path, printerName) ? 1 : 0;
 }
 

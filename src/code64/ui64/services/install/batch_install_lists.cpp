@@ -41,15 +41,6 @@ constexpr std::uint32_t kUiContextKind = 0x80000000;
 constexpr int kUserSettingsClass = 3;
 constexpr const char* kWhat = "MergeBatchInstallSettings";
 
-// Holds the cross-process global mutex for the life of the object.
-class GlobalMutexHeld {
-  public:
-    GlobalMutexHeld() { EnterSettingsMutex(); }
-    ~GlobalMutexHeld() { LeaveSettingsMutex(); }
-    GlobalMutexHeld(const GlobalMutexHeld&) = delete;
-    GlobalMutexHeld& operator=(const GlobalMutexHeld&) = delete;
-};
-
 // A value of the INI read into a buffer of `chars` characters (with its terminator).
 u16string ReadKey(LPCWSTR ini, LPCWSTR section, const u16string& key, DWORD chars = kPathChars) {
     u16string value(chars, u'\0');
@@ -210,7 +201,7 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
     bool failed = false;
     SettingsContext* context = nullptr;
     {
-        const GlobalMutexHeld held;
+        const GlobalMutexHold held;
         bool written = CopyKeyWhenSet(shared, user, section.c_str(), u"DefaultVst");
         written &= CopyKeyWhenSet(shared, user, section.c_str(), u"BatchInstVst");
         const u16string defaultVst = ReadKey(shared, section.c_str(), u"DefaultVst", kVstNameCapacity);
@@ -231,7 +222,7 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
                     LoadBatchSettingsFile(file, language.c_str(), context);
                     written &= ImportBatchUserSizes(file, language.c_str(), context) == 1;
                     ImportBatchStamps(file, language.c_str(), context);
-                    written &= SavePersistentSettingsClass(printer, context, kUserSettingsClass, 0) == 1;
+                    written &= SavePersistentSettings(printer, context, kUserSettingsClass, 0) == 1;
                 }
                 std::vector<WCHAR> buffer(kSectionChars, 0);
                 written &= MergeList(kPresets, printer, shared, user, section.c_str(), userFolder, buffer);

@@ -63,15 +63,6 @@ constexpr std::uint16_t kContextWaitsForMutex = 0x200;
 constexpr std::uint16_t kContextNoMutex = 0x300;
 constexpr std::uint32_t kUiKind = 0x80000000;
 
-// Holds the settings' global mutex for a scope.
-class SettingsMutex {
-  public:
-    SettingsMutex() { EnterSettingsMutex(); }
-    ~SettingsMutex() { LeaveSettingsMutex(); }
-    SettingsMutex(const SettingsMutex&) = delete;
-    SettingsMutex& operator=(const SettingsMutex&) = delete;
-};
-
 // The printer information (level 2) given, or one fetched for the call.
 class PrinterInfo {
   public:
@@ -303,7 +294,7 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
         }
         return 1;
     }
-    if (IsTerminalServerP(printer)) {
+    if (IsTerminalServer(printer)) {
         WriteText(section.c_str(), kBatchInstallDone, u"1", shared.c_str());
         WriteText(section.c_str(), kInstVersion, version, shared.c_str());
         return 1;
@@ -329,7 +320,7 @@ int UpdateUserFiles(HANDLE printer, std::uint32_t mode, const PRINTER_INFO_2W* g
     if (info && (mode & 1) && info->pServerName && !SetUpConnection(printer, info)) {
         return 0;
     }
-    if (!IsTerminalServerP(printer)) {
+    if (!IsTerminalServer(printer)) {
         return UpdateClientFiles(printer, info);
     }
     WCHAR profile[kPathChars] = {};
@@ -337,14 +328,14 @@ int UpdateUserFiles(HANDLE printer, std::uint32_t mode, const PRINTER_INFO_2W* g
         return 1;
     }
     if (IsOsVersion6OrLater()) {
-        SettingsMutex held;
+        GlobalMutexHold held;
         if (!CopyFromLocalLowFolder(printer, info)) {
             return 0;
         }
     }
     int correction = 0;
     {
-        SettingsMutex held;
+        GlobalMutexHold held;
         correction = GetTsIniCorrectionState(printer, info);
         if (correction == 2) {
             correction = CorrectTsIniPaths(printer, info);
@@ -395,7 +386,7 @@ int GetUserFilesState(HANDLE printer, std::uint16_t* state, const PRINTER_INFO_2
     if (shared.empty()) {
         return 0;
     }
-    SettingsMutex held;
+    GlobalMutexHold held;
     const u16string section = PrinterSection(printer, info);
     // Stamps compare as times; one that does not parse counts as missing.
     const auto userTime = ParseStamp(ReadText(section.c_str(), kInstTime, user.c_str()));
@@ -429,7 +420,7 @@ int CopyDefaultSettingsFiles(HANDLE printer) {
     }
     const u16string userFolder = FolderOf(user);
     CreateFolder(userFolder.c_str(), printer);
-    SettingsMutex held;
+    GlobalMutexHold held;
     const u16string section = PrinterSection(printer, nullptr);
     const u16string shared = IniPath(0, printer, nullptr);
     if (section.empty() || shared.empty()) {
@@ -462,8 +453,8 @@ namespace {
 // The default-lock refresh of an upgrade: when the model has feature 2, the lock information is
 // set and the default is locked.
 void RefreshLockedDefault(SettingsContext* context) {
-    if (HasModelFeature(2) && GetLockInfo(context) != 0 && IsContextDefaultLocked(context)) {
-        RefreshContextDefaultDevmode(context);
+    if (HasModelFeature(2) && GetLockInfo(context) != 0 && IsDefaultLocked(context)) {
+        RefreshDefaultDevmode(context);
     }
 }
 
@@ -487,7 +478,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
         std::uint32_t userVersion = 0;
         std::uint32_t sharedVersion = 0;
         {
-            SettingsMutex held;
+            GlobalMutexHold held;
             const u16string language(WView(ContextLanguageCode(context)));
             userVersion = ReadVersion(language.c_str(), IniPath(1, printer, nullptr));
             sharedVersion = ReadVersion(language.c_str(), IniPath(0, printer, nullptr));
@@ -510,7 +501,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
     }
     JobCredentialSendDriverInfo(context);
     if (HasModelFeature(1)) {
-        ReadContextPrintNotificationCaps(context, 1);
+        ReadPrintNotificationCaps(context, 1);
     }
     switch (choice) {
     case kUpdate:

@@ -119,7 +119,7 @@ int ComputeInstallDefaults(LPCWSTR printerName, SettingsContext* context, Instal
     }
     std::uint16_t language = UserLanguageIndex();
     if (language == kNoUserLanguage) {
-        language = HelpFileLanguageIdOf(context);
+        language = LanguageIdOfHelpFile(context);
     }
     WCHAR country[8] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, country, 7) <= 0) {
@@ -150,7 +150,7 @@ void ApplyInstallDefaults(LPCWSTR printerName, SettingsContext* context) {
         SetItemValue(context, FieldId::vdmLogCodeUse, d.userCode);
         SetFieldText(context, FindField(context, FieldId::vdmLogCode), d.userCodeString);
         SetContextWorkByte(context, FieldId::vdmUserCodeFIX, d.userCodeFixed);
-        d.country = static_cast<std::uint16_t>(UserCountryCodeOf(context));
+        d.country = static_cast<std::uint16_t>(UserCountryCode(context));
     } else {
         ComputeInstallDefaults(printerName, context, &d);
         write(u"DispLang", d.displayLanguage);
@@ -158,7 +158,7 @@ void ApplyInstallDefaults(LPCWSTR printerName, SettingsContext* context) {
         write(u"DefUnit", d.unit);
     }
     // The help file's language decides the display language; none (0) means A4 and millimetres.
-    const std::uint16_t help = HelpFileLanguageIdOf(context);
+    const std::uint16_t help = LanguageIdOfHelpFile(context);
     if (help != d.displayLanguage) {
         if (help == 0) {
             d = InstallDefaults{.displayLanguage = 0, .paper = kPaperA4, .unit = 0, .country = d.country};

@@ -254,7 +254,7 @@ int ApplyModelIniFolderKeys(HANDLE printer, LPCWSTR section, SettingsContext* co
         return 0;
     }
     WCHAR path[kPathChars] = {};
-    JoinPrinterDriverDir(printer, path, kPathChars, modelIni);
+    JoinDriverDir(printer, path, kPathChars, modelIni);
     if (!path[0] || !FileExists(path)) {
         return 1; // no model INI: no keys
     }
@@ -279,8 +279,7 @@ int CopyCommonIniSection(SettingsContext* context) {
     }
     HANDLE printer = ContextPrinterHandle(context);
     const u16string name = NameOf(context);
-    if (IsContextRemotePrinter(context) || HasClientName(context) ||
-        IsClientConnectionKind(printer, name.c_str())) {
+    if (IsRemotePrinter(context) || HasClientName(context) || IsClientConnectionKind(printer, name.c_str())) {
         return 0;
     }
     WCHAR stored[kPrinterNameDataBytes / sizeof(WCHAR) + 1] = {};
@@ -370,8 +369,8 @@ void ApplyFolderKeysStep(InstallEventRun& run) {
 // The custom function takes its model default and is stored.
 void StoreCustomFunctionStep(InstallEventRun& run) {
     SetItemValue(run.context, FieldId::wdmCustomFunc1,
-                 static_cast<std::uint32_t>(FieldModelDefault(run.context, FieldId::wdmCustomFunc1)));
-    if (!SavePersistentSettingsClass(run.printer, run.context, kDeviceSettingsClass, kSaveFlagsInstall)) {
+                 static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::wdmCustomFunc1, run.context)));
+    if (!SavePersistentSettings(run.printer, run.context, kDeviceSettingsClass, kSaveFlagsInstall)) {
         run.failed |= kInstallFailedSaveSettings;
     }
 }
@@ -379,7 +378,7 @@ void StoreCustomFunctionStep(InstallEventRun& run) {
 // The default data folder goes when the data moved elsewhere; never unless the folder they moved
 // to exists (RemoveDataFolder itself keeps any folder a printer's data live in).
 void RemoveMovedDataFolderStep(InstallEventRun& run) {
-    if (!run.folderMade || (ContextCustomFuncBit(run.context, FieldId::wdmCustomFunc1) == 0 &&
+    if (!run.folderMade || (GetCustomFuncBit(run.context, FieldId::wdmCustomFunc1) == 0 &&
                             GetItemValue(run.context, FieldId::vdmHidden2Func7, nullptr) == 0)) {
         return;
     }
@@ -425,7 +424,7 @@ void WriteEnvironmentStep(InstallEventRun& run) {
         run.printerData &= UpdateDriverNameData(run.printer) == 1;
         run.printerData &= EnsureDefaultFontTable(run.printer, run.context) == 1;
     }
-    ClearContextBidiSection(run.context);
+    ClearBidiIniSection(run.context);
 }
 
 // The user's folders and the credentials: the library's items reset, a new connection's items
@@ -437,7 +436,7 @@ void SetUpUserFoldersStep(InstallEventRun& run) {
         return;
     }
     RequestJobCredentialReset(run.context);
-    JobCredentialExchange2OfContext(run.context, kItemsAfterReset);
+    JobCredentialExchange2IfEnabled(run.context, kItemsAfterReset);
     if (run.connection) {
         StartJobCredentialPlugin(run.context);
         RequestJobCredentialClearAndSend(run.context,
@@ -488,7 +487,7 @@ void WriteIniMarksStep(InstallEventRun& run) {
 void RegisterModelLibrariesStep(InstallEventRun& run) {
     bool registerDlls = false;
     if (run.install) {
-        registerDlls = IsContextRemotePrinter(run.context) == 0;
+        registerDlls = IsRemotePrinter(run.context) == 0;
     } else {
         std::int32_t record[2] = {run.t, 0};
         SendFeatureEvent(run.context, FeatureEvent::kConnectionModelLibraries, record);
@@ -511,23 +510,23 @@ void RepairListsStep(InstallEventRun& run) {
 // The stored state of an installed printer.
 void StoreInstalledStateStep(InstallEventRun& run) {
     if (HasModelFeature(1)) {
-        ReadContextPrintNotificationCaps(run.context, 0);
+        ReadPrintNotificationCaps(run.context, 0);
     }
     ClearJobCredentialFields(run.context, kItemsCleared);
-    const int saved = ContextStatusServiceState(run.context) == kStatusServiceServed
+    const int saved = GetStatusServiceState(run.context) == kStatusServiceServed
                           ? SaveDefaultFontListsToPrinterData(run.printer, run.context)
                           : SaveDefaultDeviceSettingsToPrinterData(run.printer, run.context);
     if (saved != 1) {
         run.failed |= kInstallFailedSaveSettings;
     }
-    if (HasModelFeature(2) && GetLockInfo(run.context) != 0 && IsContextDefaultLocked(run.context) &&
+    if (HasModelFeature(2) && GetLockInfo(run.context) != 0 && IsDefaultLocked(run.context) &&
         SaveCurrentAsLockDefault(run.context) != 1) {
         run.failed |= kInstallFailedLockDefault;
     }
     run.printerData &= UpdateDriverFileNames(run.printer, run.context) == 1;
-    run.printerData &= WriteBidiFlagData(run.printer, 0) == 1;
+    run.printerData &= SetBidiFlagData(run.printer, 0) == 1;
     run.printerData &= SetBidiExFlagData(run.printer, 0) == 1;
-    run.printerData &= WriteBidiFuncData(run.printer, 0) == 1;
+    run.printerData &= SetBidiFuncData(run.printer, 0) == 1;
 }
 
 // The print-log defaults, and the log file name of an installed printer; then the verdict on the
@@ -566,14 +565,14 @@ void SyncServerStep(InstallEventRun& run) {
     if (run.t == kInstallEventInitialise) {
         CheckServerSyncMode(kServerSyncInitialise, run.context);
     }
-    if (run.connection && !run.cameAs7 && ContextStatusServiceState(run.context) == kStatusServiceServed) {
+    if (run.connection && !run.cameAs7 && GetStatusServiceState(run.context) == kStatusServiceServed) {
         ClearServerSavedInformation(run.context);
     }
 }
 
 // The locks of a connection to a remote printer.
 void LoadConnectionLocksStep(InstallEventRun& run) {
-    if (!HasModelFeature(2) || !run.connection || !IsContextRemotePrinter(run.context)) {
+    if (!HasModelFeature(2) || !run.connection || !IsRemotePrinter(run.context)) {
         return;
     }
     LoadConnectionLockState(run.context);

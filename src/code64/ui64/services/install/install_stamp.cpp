@@ -21,15 +21,6 @@ using std::u16string;
 
 constexpr std::size_t kPathChars = 260;
 
-// Holds the settings' global mutex for a scope.
-class SettingsMutex {
-  public:
-    SettingsMutex() { EnterSettingsMutex(); }
-    ~SettingsMutex() { LeaveSettingsMutex(); }
-    SettingsMutex(const SettingsMutex&) = delete;
-    SettingsMutex& operator=(const SettingsMutex&) = delete;
-};
-
 // The printer section's name: the printer name of the handle.
 u16string PrinterSection(HANDLE printer) {
     WCHAR name[kPathChars] = {};
@@ -53,7 +44,7 @@ bool WriteText(LPCWSTR section, LPCWSTR key, const u16string& value, LPCWSTR fil
 } // namespace
 
 int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target) {
-    if (!IsTerminalServerP(printer)) {
+    if (!IsTerminalServer(printer)) {
         return 1;
     }
     SYSTEMTIME now{};
@@ -62,7 +53,7 @@ int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target) {
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
                   now.wMinute, now.wSecond);
     const u16string time(stamp, stamp + std::char_traits<char>::length(stamp));
-    SettingsMutex held;
+    GlobalMutexHold held;
     const u16string section = PrinterSection(printer);
     const u16string ini = IniPath(target == 1 ? 1 : 0, printer);
     if (section.empty() || ini.empty()) {

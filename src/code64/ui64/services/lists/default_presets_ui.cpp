@@ -264,7 +264,7 @@ int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t f
             listWritten =
                 AddQualityEntry(nullptr, target, name[0] ? name : nullptr, 0, context) && listWritten;
             if (flags & kDefaultsMerge) {
-                MergeIntoUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
+                MergeUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
             }
         }
         if (flags & kDefaultsCopyFiles) {
@@ -289,11 +289,11 @@ int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t f
                 if (flags & kDefaultsBatch) {
                     InstallToPathEx(target, packageName.c_str(), kCopyWhenMissing, context, 0);
                 }
-                if (!HasSettingsFileVersionKey(target, context)) {
-                    MergeIntoUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
+                if (!HasSettingsFileVersion(target, context)) {
+                    MergeUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
                 }
             } else if (!(flags & kDefaultsKeepCopy)) {
-                MergeIntoUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
+                MergeUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
             }
         }
         if (flags & kDefaultsDeleteCopy) {
@@ -314,7 +314,7 @@ int PresetRefreshDefaultsUi(SettingsContext* context, std::uint8_t ask) {
     if (!context) {
         return 0;
     }
-    return RefreshDefaultPresetList(context, ask ? ConfirmPresetRemoval : nullptr, nullptr);
+    return PresetRefreshDefaultsConfirmed(context, ask ? ConfirmPresetRemoval : nullptr, nullptr);
 }
 
 int RefreshPresetsAfterPackInstall(SettingsContext* context, int mode) {
@@ -345,7 +345,7 @@ int RefreshPresetsAfterPackInstall(SettingsContext* context, int mode) {
         if (GetSubDialogResult(context) != 1) {
             return 1;
         }
-        SavePersistentSettingsClass(ContextPrinterHandle(context), context, 2, 0);
+        SavePersistentSettings(ContextPrinterHandle(context), context, 2, 0);
         PresetRefreshDefaultsUi(context, 0);
         return MarkRefreshDone(context) ? 1 : 0;
     }

@@ -123,8 +123,8 @@ void SendListsEvent(SettingsContext* context, LPCWSTR source, LPCWSTR target, st
 // Undo frame of a repair: the settings pushed, and put back when it ends.
 class UndoScope {
   public:
-    explicit UndoScope(SettingsContext* context) : context_(context) { PushSettingsUndo(context_); }
-    ~UndoScope() { PopSettingsUndo(context_, 1); }
+    explicit UndoScope(SettingsContext* context) : context_(context) { PushUndo(context_); }
+    ~UndoScope() { PopUndo(context_, 1); }
     UndoScope(const UndoScope&) = delete;
     UndoScope& operator=(const UndoScope&) = delete;
 
@@ -383,8 +383,8 @@ int InitUserIniFromModel(HANDLE printer, int, int mode, SettingsContext* context
     if (modelName.empty() || iniName.empty()) {
         return 0;
     }
-    JoinPrinterDriverDir(printer ? printer : ContextPrinterHandle(context), source, kEnginePathChars,
-                         modelName.c_str());
+    JoinDriverDir(printer ? printer : ContextPrinterHandle(context), source, kEnginePathChars,
+                  modelName.c_str());
     ContextSharedDataPath(context, target, kEnginePathChars, iniName.c_str());
     if (!IsAbsolute(WView(source)) || Empty(target)) {
         return 0;

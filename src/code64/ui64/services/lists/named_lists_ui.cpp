@@ -133,7 +133,7 @@ u16string StoredValue(SettingsContext* context, LPCWSTR key) {
 // The file path under the key: 1 usable, 0 empty, -1 refused and reported. A usable path names a
 // settings file directly inside the lists' folder that is reached through no link.
 int ListFilePath(SettingsContext* context, LPCWSTR key, LPWSTR path, const char* what) {
-    const int read = ReadListFilePathChecked(context, key, path);
+    const int read = ReadListFilePath(context, key, path);
     if (read < 0) {
         ReportRefusedPath(StoredValue(context, key), what, PathRefusalReason::kOutside);
         return -1;
@@ -199,8 +199,8 @@ bool Transferred(SettingsContext* context) {
 // A bulk rewrite runs inside an undo frame that puts the settings back.
 class UndoFrame {
   public:
-    explicit UndoFrame(SettingsContext* context) : context_(context) { PushSettingsUndo(context_); }
-    ~UndoFrame() { PopSettingsUndo(context_, 1); }
+    explicit UndoFrame(SettingsContext* context) : context_(context) { PushUndo(context_); }
+    ~UndoFrame() { PopUndo(context_, 1); }
     UndoFrame(const UndoFrame&) = delete;
     UndoFrame& operator=(const UndoFrame&) = delete;
 
@@ -303,7 +303,7 @@ int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mo
         return 0;
     }
     WCHAR path[kEnginePathChars] = {};
-    const int read = ReadListFilePathChecked(context, key, path);
+    const int read = ReadListFilePath(context, key, path);
     if (read == 0) {
         return 0;
     }
@@ -322,7 +322,7 @@ int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mo
     if (!AcceptPath(path, {folder, userFolder}, kPresetFileExtensions, operation)) {
         return 0;
     }
-    return SaveSettingsFileAs(ContextPrinterHandle(context), path, mode, context) ? 1 : 0;
+    return SettingsFileSave(ContextPrinterHandle(context), path, mode, context) ? 1 : 0;
 }
 
 } // namespace
@@ -366,7 +366,7 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
     // the locks) gives way to preset 0 and loses its entry.
     const bool warn = read != 0 && !loaded;
     if (warn) {
-        WriteListEntryText(context, key, u"");
+        WriteListText(context, key, u"");
         SetSettingsFileResult(context, kSettingsFileTransferred);
         WCHAR first[kEnginePathChars] = {};
         if (ListFilePath(context, PresetKeyText(0).c_str(), first, "LoadPresetUi") > 0) {
@@ -393,10 +393,10 @@ int SavePresetEntry(SettingsContext* context, LPCWSTR key) {
     if (!SavePresetFile(context, key)) {
         return 0;
     }
-    int written = WriteListEntryText(context, (keyText + u"Name").c_str(),
-                                     GetText(context, FieldId::wdmPresetName).c_str());
-    written &= WriteListEntryText(context, (keyText + u"Comment").c_str(),
-                                  GetText(context, FieldId::wdmPresetComment).c_str());
+    int written =
+        WriteListText(context, (keyText + u"Name").c_str(), GetText(context, FieldId::wdmPresetName).c_str());
+    written &= WriteListText(context, (keyText + u"Comment").c_str(),
+                             GetText(context, FieldId::wdmPresetComment).c_str());
     ContextPresetSlots(context, nullptr, kEnginePresetSlotFree);
     return written ? 1 : 0;
 }
@@ -425,7 +425,7 @@ int ReloadPresetList(SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    const int count = std::min(ContextPresetCount(context), kPresetIndexCount);
+    const int count = std::min(PresetCount(context), kPresetIndexCount);
     const u16string section = PrinterSection(context);
     int answer = 1;
     const UndoFrame frame(context);
@@ -469,7 +469,7 @@ int SaveQualitySetEntry(SettingsContext* context, LPCWSTR key) {
         return 0;
     }
     const u16string nameKey = u16string(WView(key)) + u"Name";
-    return WriteListEntryText(context, nameKey.c_str(), GetText(context, FieldId::wdmUserSetName).c_str());
+    return WriteListText(context, nameKey.c_str(), GetText(context, FieldId::wdmUserSetName).c_str());
 }
 
 int SaveQualitySetByIndex(SettingsContext* context, int index) {
@@ -486,7 +486,7 @@ int LoadQualitySetEntry(SettingsContext* context, LPCWSTR key) {
         return 0;
     }
     WCHAR copy[kEnginePathChars] = {};
-    if (!UserCopyPathOf(copy, path, kEnginePathChars, context)) {
+    if (!VsrPathOf(copy, path, kEnginePathChars, context)) {
         return 0;
     }
     u16string companion(WView(copy));
@@ -506,7 +506,7 @@ int RefreshQualityList(SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    const int count = std::min(ContextQualityCount(context), kMaxListEntries);
+    const int count = std::min(QualityCount(context), kMaxListEntries);
     int answer = 1;
     const UndoFrame frame(context);
     for (int n = 0; n < count; ++n) {
@@ -527,8 +527,8 @@ int AppendQualityList(SettingsContext* context, LPCWSTR path, LPCWSTR name) {
         return 0;
     }
     WCHAR key[kListKeyCapacity] = {};
-    int written = WriteListEntryText(context, QualityListKey(key, kListKeyCapacity, n, 0), path);
-    written &= WriteListEntryText(context, QualityListKey(key, kListKeyCapacity, n, 1), name);
+    int written = WriteListText(context, QualityListKey(key, kListKeyCapacity, n, 0), path);
+    written &= WriteListText(context, QualityListKey(key, kListKeyCapacity, n, 1), name);
     if (!written) {
         return 0;
     }

@@ -85,8 +85,8 @@ LPWSTR ResolveClientPath(LPWSTR path, std::size_t capacity, SettingsContext* con
     // Room for the folder and the whole text: an empty join means the driver information could
     // not be read, never that the text was too long.
     std::vector<WCHAR> joined(text.size() + kEnginePathChars + 1, 0);
-    JoinPrinterDriverDir(context ? ContextPrinterHandle(context) : nullptr, joined.data(), joined.size(),
-                         std::u16string(text).c_str());
+    JoinDriverDir(context ? ContextPrinterHandle(context) : nullptr, joined.data(), joined.size(),
+                  std::u16string(text).c_str());
     const std::u16string_view result = WView(joined.data());
     if (result.empty()) {
         return path;
@@ -104,7 +104,7 @@ int ExpandSettingsPath(LPWSTR path, std::size_t capacity, SettingsContext* conte
     if (!path || capacity == 0) {
         return 0;
     }
-    const int expanded = ExpandSettingsDataPath(path, capacity, 0, context);
+    const int expanded = ExpandDataPath(path, capacity, 0, context);
     // A folder joined with a text that begins with a backslash ("%windir%\\a.vsd") holds a doubled
     // separator: runs of backslashes after the drive become one, so that the path has no empty part.
     if (expanded && path[0] != 0 && path[1] == u':') {
@@ -156,7 +156,7 @@ int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, Settin
                        false, "SettingsFileItemsUi")) {
         return 0;
     }
-    const int answer = TransferSettingsFileItems(printer, path, mode, context);
+    const int answer = SettingsFileItems(printer, path, mode, context);
     ReportOutcome(context, path, mode);
     return answer;
 }

@@ -260,12 +260,12 @@ int DeleteFontTableEntries(HANDLE printer) {
 }
 
 int SaveDeviceSettingsToPrinterData(HANDLE printer, SettingsContext* context) {
-    const int saved = SavePersistentSettingsClass(printer, context, kDeviceSettingsClass, 0);
+    const int saved = SavePersistentSettings(printer, context, kDeviceSettingsClass, 0);
     return SaveFontListsToPrinterData(printer, context) && saved ? 1 : 0;
 }
 
 int SaveDefaultDeviceSettingsToPrinterData(HANDLE printer, SettingsContext* context) {
-    const int saved = SavePersistentSettingsClass(printer, context, kDeviceSettingsClass, 0);
+    const int saved = SavePersistentSettings(printer, context, kDeviceSettingsClass, 0);
     return SaveDefaultFontListsToPrinterData(printer, context) && saved ? 1 : 0;
 }
 

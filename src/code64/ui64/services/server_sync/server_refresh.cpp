@@ -149,9 +149,9 @@ void ResaveFileList(ServiceBinding* b, SettingsContext* context, bool presets) {
     HANDLE printer = ContextPrinterHandle(context);
     const u16string section = PrinterSection(context);
     const u16string target(WView(ContextIniPath(context)));
-    const int count = presets ? ContextPresetCount(context) : ContextQualityCount(context);
+    const int count = presets ? PresetCount(context) : QualityCount(context);
     const int most = presets ? kPresetIndexCount : kMaxServerListEntries;
-    PushSettingsUndo(context);
+    PushUndo(context);
     for (int i = 0; i < count && i < most; ++i) {
         WCHAR key[kEngineListKeyChars] = {};
         if (presets) {
@@ -171,7 +171,7 @@ void ResaveFileList(ServiceBinding* b, SettingsContext* context, bool presets) {
             SaveQualityByIndex(context, i);
         }
     }
-    PopSettingsUndo(context, 1);
+    PopUndo(context, 1);
 }
 
 // The server's copy of the context's settings INI.

@@ -122,7 +122,7 @@ constexpr DWORD kNetworkKeyItem = 11;
 // INI, the saved copy refreshed and the sheet told OK.
 TEST_F(ApplySheetsTest, DocumentSheetApplyWritesOutputDevmodeAndStoredSettings) {
     // The example model offers no sort types: the output never asks for collation.
-    ASSERT_EQ(IsContextCollateSupported(context), 0);
+    ASSERT_EQ(IsCollateSupported(context), 0);
     SetDocPropertiesMode(context, 2);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectSort, 1), 1);
     PutImageBytes(FieldId::vdmVcomCaps, 0x5A);
@@ -160,7 +160,7 @@ TEST_F(ApplySheetsTest, DocumentSheetApplyWritesOutputDevmodeAndStoredSettings) 
 // cleared and dmCollate 0, whatever the sort setting, the converted image (dmCollate 1) and an
 // input that asks for collation on Windows 2000 before service pack 4 say.
 TEST_F(ApplySheetsTest, CollateRuleOfTheOutputDevmode) {
-    ASSERT_EQ(IsContextCollateSupported(context), 0);
+    ASSERT_EQ(IsCollateSupported(context), 0);
     machine.Set("System", "MajorVersion", "5");
     machine.Set("System", "MinorVersion", "0");
     machine.Set("System", "ServicePackMajor", "3");

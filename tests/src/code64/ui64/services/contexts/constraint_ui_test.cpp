@@ -143,13 +143,13 @@ TEST_F(ConstraintUiTest, BuiltInFunctionOfARuleIsANoticeNotAValue) {
     ActionRecord action{
         .next = nullptr, .target = static_cast<std::int16_t>(FieldId::wdmBuiltInFunc), .value = 2};
     TransactRecord rule{.next = nullptr, .judge = 0, .actionList = reinterpret_cast<std::uint64_t>(&action)};
-    EXPECT_EQ(ApplyRuleList(&rule, context), 0);
+    EXPECT_EQ(RunTransactList(&rule, context), 0);
     EXPECT_EQ(GetItemValue(context, FieldId::wdmBuiltInFunc), 0u);
     EXPECT_NE(ChangeFlags(context) & 0x10000000, 0u);
 
     Under(EngineBuild::Shared, [&] {
         ClearChangeFlags(context, 0xFFFFFFFF);
-        EXPECT_EQ(ApplyRuleList(&rule, context), 0);
+        EXPECT_EQ(RunTransactList(&rule, context), 0);
         EXPECT_EQ(GetItemValue(context, FieldId::wdmBuiltInFunc), 2u);
         EXPECT_EQ(ChangeFlags(context) & 0x10000000, 0u);
     });
@@ -170,13 +170,13 @@ TEST_F(ConstraintUiTest, RulesSharingAConditionAndTheFirstTrueRule) {
     TransactRecord first{
         .next = &second, .judge = fiveCopies.Ref(), .actionList = reinterpret_cast<std::uint64_t>(&oneCopy)};
     EXPECT_EQ(FindFirstTrueRule(&first, context), &first);
-    EXPECT_EQ(ApplyRuleList(&first, context), 1017);
+    EXPECT_EQ(RunTransactList(&first, context), 1017);
     EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), 1u);
     EXPECT_EQ(GetItemValue(context, FieldId::dmCollate), 0u);
     EXPECT_EQ(FindFirstTrueRule(&first, context), &third);
     EXPECT_EQ(FindFirstTrueRule(&second, context), &third);
     EXPECT_EQ(FindFirstTrueRule(nullptr, context), nullptr);
-    EXPECT_EQ(ApplyRuleList(nullptr, context), 0);
+    EXPECT_EQ(RunTransactList(nullptr, context), 0);
 
     // The choice record's entry with the key runs its list; no entry, no run.
     AlertActionRecord other{.next = nullptr, .key = 7, .transactList = 0, .pageId = 1003, .controlId = 2001};
@@ -220,8 +220,8 @@ TEST_F(ConstraintUiTest, UserSizeTray) {
 }
 
 TEST_F(ConstraintUiTest, LockTableIsTheEnginesAndAllowedValues) {
-    EXPECT_EQ(GetLockItemTableCount(), 8);
-    EXPECT_EQ(GetLockItemTable(), GetLockRules());
+    EXPECT_EQ(GetLockRuleCount(), 8);
+    EXPECT_EQ(GetLockRules(), GetLockRules());
     const LockItemRow expected[] = {
         {13, FieldId::vdmLock000InfoBitTray, FieldId::wdmLock001Info, 0},
         {54, FieldId::vdmLock000InfoBitMedia, FieldId::wdmLock002Info, 0},

@@ -83,7 +83,7 @@ TEST_F(RefreshAfterLoadTest, APrinterReachedThroughAServerKeepsItsPrinterData) {
     ASSERT_NE(remote, nullptr);
     SettingsContext* connection = CreateContextExUi(remote, remote, nullptr, 0, 0x80000000);
     ASSERT_NE(connection, nullptr);
-    EXPECT_EQ(IsContextRemotePrinter(connection), 1);
+    EXPECT_EQ(IsRemotePrinter(connection), 1);
     AsAdministrator(true); // a write of printer data would succeed
     SetItemValue(connection, FieldId::vdmLogging, 0x0A0B0C0D);
     EXPECT_EQ(RefreshAfterLoad(remote, connection), 1);

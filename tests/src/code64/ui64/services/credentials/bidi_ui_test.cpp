@@ -78,7 +78,7 @@ class BidiUiTest : public UiServicesTest {
     }
     std::u16string CommonIni() {
         WCHAR path[MAX_PATH] = {};
-        CommonIniPathOf(context, path, MAX_PATH);
+        CommonIniPath(context, path, MAX_PATH);
         const std::u16string ini(path);
         CreateDirectoryW(ini.substr(0, ini.rfind(u'\\')).c_str(), nullptr);
         return ini;

@@ -440,7 +440,7 @@ TEST_F(NamedListsUiTest, StampsHoldOnlyTheStampClass) {
 TEST_F(NamedListsUiTest, QualityNameFromTheUserCompanion) {
     SetKey(u"QualityList0", folder + u"\\q0.vst");
     WCHAR copy[260] = {};
-    ASSERT_EQ(UserCopyPathOf(copy, (folder + u"\\q0.vst").c_str(), 260, context), 1);
+    ASSERT_EQ(VsrPathOf(copy, (folder + u"\\q0.vst").c_str(), 260, context), 1);
     std::u16string vsq(copy);
     vsq.replace(vsq.size() - 3, 3, u"vsq");
     const std::u16string language(ContextLanguageCode(context));

@@ -152,7 +152,7 @@ TEST_F(SettingsFilesUiTest, ForeignHeaderWarnsOnlyWhenAsked) {
 TEST_F(SettingsFilesUiTest, RestoreOfASavedFileAndTheLockCheck) {
     const std::u16string file = folder + u"\\saved.vst";
     const std::uint64_t tray = GetItemValue(context, FieldId::dmDefaultSource, nullptr);
-    ASSERT_EQ(SaveSettingsFileAs(printer, file.c_str(), 2, context), 1);
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), 2, context), 1);
     const std::u16string driver(ContextDriverName(context));
     EXPECT_NE(Ini(file, driver, u"VstVersion"), u"<none>");
     SettingsFileRestoreUnder(printer, file.c_str(), 1, nullptr, context);

@@ -302,11 +302,11 @@ TEST_F(PrinterDataUiTest, FieldsByDictionaryNameAndDeviceSettings) {
     EXPECT_EQ(SaveFieldByAltNameData(printer, context, owner), 1);
     EXPECT_NE(Data(u"vdmOwnerName"), "<missing>");
     ASSERT_NE(SetFieldText(context, owner, u"Changed"), nullptr);
-    EXPECT_EQ(LoadFieldByAltNameData(printer, context, owner), 1);
+    EXPECT_EQ(LoadFieldByAltName(printer, context, owner), 1);
     WCHAR text[40] = {};
     GetFieldText(context, owner, text, 40);
     EXPECT_EQ(std::u16string(text), u"Owner One");
-    EXPECT_EQ(LoadFieldByAltNameData(printer, context, nullptr), 0);
+    EXPECT_EQ(LoadFieldByAltName(printer, context, nullptr), 0);
     EXPECT_EQ(SaveFieldByAltNameData(printer, context, nullptr), 0);
 
     EXPECT_EQ(SaveDefaultDeviceSettingsToPrinterData(printer, context), 1);

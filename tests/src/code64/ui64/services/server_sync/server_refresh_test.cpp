@@ -110,7 +110,7 @@ TEST_F(RefreshTest, ImportsTheServerListsOnceAfterEachSynchronisation) {
     EXPECT_EQ(FileBytes(u"C:\\_gryn\\user0001.vst"), "<missing>") << "the shared folder is left alone";
     // The server's device information is the printer's own.
     WCHAR common[MAX_PATH] = {};
-    ASSERT_EQ(CommonIniPathOf(context, common, MAX_PATH), 1);
+    ASSERT_EQ(CommonIniPath(context, common, MAX_PATH), 1);
     EXPECT_EQ(Ini(common, printerSection, u"BidiFlag"), u"1");
 
     EXPECT_EQ(Ini(copyFolder + u"\\" + iniName, u"dscom", u"DscomFlg"), u"2");

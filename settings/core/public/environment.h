@@ -1,0 +1,39 @@
+// The environment of a context's printer: the global mutex, the terminal-server, administrator
+// and remote-printer tests.
+// A public header of its layer: the libraries and the host may include it.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// Waits for the global mutex, unless the context does not use it (flag 0x100). A null
+// context always waits. When the mutex cannot be created the work runs unserialised.
+void EnterGlobalMutex(const SettingsContext* context);
+// Releases the global mutex under the same test.
+void LeaveGlobalMutex(const SettingsContext* context);
+// Holds the global mutex (EnterGlobalMutex without a context) for the life of the object, for
+// work that has no context of its own.
+class GlobalMutexHold {
+  public:
+    GlobalMutexHold() { EnterGlobalMutex(nullptr); }
+    ~GlobalMutexHold() { LeaveGlobalMutex(nullptr); }
+    GlobalMutexHold(const GlobalMutexHold&) = delete;
+    GlobalMutexHold& operator=(const GlobalMutexHold&) = delete;
+};
+
+// DetectTerminalServer asked once per library image; later calls answer the first result
+// whatever printer they pass.
+int IsTerminalServer(HANDLE printer);
+
+// 1 when the printer is reached through a print server; asked once per context (a failed
+// query counts as a local printer).
+int IsRemotePrinter(SettingsContext* context);
+
+int PrinterHasServerName(HANDLE printer);
+
+// TestPrinterAttribute with PRINTER_ATTRIBUTE_ENABLE_BIDI.
+int IsBidiEnabledOnPrinter(SettingsContext* context);
+
+// 1 when the calling thread's token belongs to the local Administrators group.
+int IsAdministrator();
