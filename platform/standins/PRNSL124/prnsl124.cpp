@@ -9,6 +9,10 @@
 // that would pass N bytes of the job write only up to N; "FailCall" N makes the job's call N
 // (StartDoc counts as 1) fail. Built also without DrvSplStartDocEx and without DrvSplWritePrinter
 // (same source, fewer exports).
+// The job file and its log stay open from the start of the job to its close, and what a job is
+// given is gathered in memory and written in large blocks: when a block is full, and at each start
+// and end of a page, the end of the document and the close, so that the files hold every call
+// before it at those points. A block that cannot be written fails the call that writes it.
 #include "contracts/output_library_api.h"
 #include "platform/machine.h"
 #include "platform/winbase.h"
@@ -16,14 +20,19 @@
 #include "platform/winspool.h"
 #include "platform/winsync.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
+
+// The size of the blocks the job's bytes are written in.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 struct Job {
     std::string file;
@@ -34,7 +43,45 @@ struct Job {
     unsigned long long calls = 0;
     unsigned long long shortAfter = 0; // 0: off
     unsigned long long failCall = 0;   // 0: off
+    int fd = -1;                       // the job file, open for the job (-1: not open)
+    int logFd = -1;                    // the log, open for appending (-1: not open)
+    std::string bytes;                 // bytes of the job not yet in its file
+    std::string lines;                 // lines of the log not yet in it
 };
+
+// Writes all of the bytes to the file; false when the file takes them not all.
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t done = ::write(fd, bytes, count);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        bytes += done;
+        count -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// Writes the gathered lines into the log; a log that cannot be written loses them.
+void FlushLog(Job* job) {
+    if (job->logFd >= 0 && !job->lines.empty()) {
+        WriteAll(job->logFd, job->lines.data(), job->lines.size());
+    }
+    job->lines.clear();
+}
+
+// Writes the gathered bytes into the job file and the lines into the log; false when the job
+// file does not take the bytes (they are then dropped: the job has failed).
+bool Flush(Job* job) {
+    FlushLog(job);
+    const bool ok =
+        job->bytes.empty() || (job->fd >= 0 && WriteAll(job->fd, job->bytes.data(), job->bytes.size()));
+    job->bytes.clear();
+    return ok;
+}
 
 // A switch: the printer data value (a 32-bit number), else the machine setting (a whole number);
 // 0 when neither is set.
@@ -116,18 +163,28 @@ HANDLE LockJobFile(const std::string& file) {
     return mutex;
 }
 
-// Ends the job: its lock is let go and the handle is gone.
-void EndJob(Job* job) {
+// Ends the job: what it gathered is written, its files closed, its lock let go and the handle is
+// gone. False when the job file does not take the gathered bytes.
+bool EndJob(Job* job) {
+    const bool flushed = Flush(job);
+    if (job->fd >= 0) {
+        ::close(job->fd);
+    }
+    if (job->logFd >= 0) {
+        ::close(job->logFd);
+    }
     if (job->lock) {
         ReleaseMutex(job->lock);
         CloseHandle(job->lock);
     }
     delete job;
+    return flushed;
 }
 
-void Log(const Job* job, const std::string& line) {
-    if (job && !job->log.empty()) {
-        std::ofstream(job->log, std::ios::app) << line << "\n";
+void Log(Job* job, const std::string& line) {
+    if (job && job->logFd >= 0) {
+        job->lines += line;
+        job->lines += '\n';
     }
 }
 
@@ -155,21 +212,36 @@ void* StartDoc(HANDLE printer, DWORD jobId, const char* name) {
         EndJob(job);
         return nullptr;
     }
+    if (!job->log.empty()) {
+        job->logFd = ::open(job->log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    }
     Log(job, std::string(name) + " " + std::to_string(jobId));
-    if (!Counts(job) || !std::ofstream(job->file, std::ios::binary | std::ios::trunc)) {
+    // The file is emptied through a handle of its own, closed at once, and the job written through
+    // another: a file system that writes out at the close of a handle what was written since that
+    // handle emptied the file (ext4) would otherwise write out the whole job at its end, and the
+    // next job's emptying of the file would wait for the disk.
+    if (Counts(job)) {
+        const int emptied = ::open(job->file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (emptied >= 0 && ::close(emptied) == 0) {
+            job->fd = ::open(job->file.c_str(), O_WRONLY | O_CLOEXEC);
+        }
+    }
+    if (job->fd < 0) {
         EndJob(job);
         return nullptr;
     }
     return job;
 }
 
+// A call of the job other than a write: logged and counted; what the job gathered is written.
 BOOL JobCall(void* handle, const char* name) {
     auto* job = static_cast<Job*>(handle);
     if (!job) {
         return FALSE;
     }
     Log(job, name);
-    return Counts(job) ? TRUE : FALSE;
+    const bool counted = Counts(job);
+    return Flush(job) && counted ? TRUE : FALSE;
 }
 
 } // namespace
@@ -195,15 +267,26 @@ __attribute__((visibility("default"))) BOOL DrvSplWritePrinter(void* handle, con
     }
     Log(job, "Write " + std::to_string(count));
     if (!Counts(job)) {
+        FlushLog(job);
         return FALSE;
     }
     DWORD take = count;
     if (job->shortAfter != 0 && job->written + count > job->shortAfter) {
         take = static_cast<DWORD>(job->shortAfter - job->written);
     }
-    std::ofstream out(job->file, std::ios::binary | std::ios::app);
-    if (!out.write(static_cast<const char*>(bytes), take)) {
+    // A full block goes out first; bytes of a block's size or more go out at once.
+    if (job->bytes.size() + take > kBlockBytes && !Flush(job)) {
         return FALSE;
+    }
+    if (take >= kBlockBytes) {
+        if (!WriteAll(job->fd, static_cast<const char*>(bytes), take)) {
+            return FALSE;
+        }
+    } else {
+        if (job->bytes.capacity() < kBlockBytes) {
+            job->bytes.reserve(kBlockBytes);
+        }
+        job->bytes.append(static_cast<const char*>(bytes), take);
     }
     job->written += take;
     *written = take;
@@ -225,8 +308,8 @@ __attribute__((visibility("default"))) BOOL DrvSplEndDoc(void* job) {
 // Ends the job: the handle is gone afterwards.
 __attribute__((visibility("default"))) BOOL DrvSplClose(void* handle) {
     const BOOL ok = JobCall(handle, "Close");
-    if (handle) {
-        EndJob(static_cast<Job*>(handle));
+    if (handle && !EndJob(static_cast<Job*>(handle))) {
+        return FALSE;
     }
     return ok;
 }
