@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 namespace host {
 
@@ -15,23 +16,36 @@ namespace {
 using gryn::platform::Utf8Errors;
 using gryn::platform::Utf8ToUtf16;
 
+// The statements are read as views into the script's text: a line, its keyword, the rest and its
+// words are cut out of it where they lie, not copied.
+
 // The line without its leading and trailing blanks (spaces, tabs, a carriage return).
-std::string Trim(const std::string& line) {
+std::string_view Trim(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
+    if (first == std::string_view::npos) {
         return {};
     }
     const std::size_t last = line.find_last_not_of(" \t\r");
     return line.substr(first, last - first + 1);
 }
 
-// The blank-separated words of the text.
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) {
-        words.push_back(word);
+// The characters that separate words: space, tab, line feed, vertical tab, form feed and carriage
+// return.
+constexpr std::string_view kWordBlanks = " \t\n\v\f\r";
+
+// The blank-separated words of the text into words (emptied first).
+void SplitWords(std::string_view text, std::vector<std::string_view>& words) {
+    words.clear();
+    for (std::size_t at = text.find_first_not_of(kWordBlanks); at != std::string_view::npos;) {
+        const std::size_t end = std::min(text.find_first_of(kWordBlanks, at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kWordBlanks, end);
     }
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    SplitWords(text, words);
     return words;
 }
 
@@ -39,7 +53,7 @@ std::vector<std::string> Words(const std::string& text) {
 constexpr double kLargestNumber = 1000000.0;
 
 // A decimal number (digits with an optional sign and fraction) of at most kLargestNumber.
-bool Number(const std::string& word, double* value) {
+bool Number(std::string_view word, double* value) {
     if (word.empty() || word.size() > 32) {
         return false;
     }
@@ -58,22 +72,25 @@ bool Number(const std::string& word, double* value) {
     if (!digits) {
         return false;
     }
-    *value = std::strtod(word.c_str(), nullptr);
+    // The number's form is checked above; from_chars reads it as strtod does in the C locale, but
+    // takes no leading '+'.
+    const std::size_t from = word[0] == '+' ? 1 : 0;
+    std::from_chars(word.data() + from, word.data() + word.size(), *value);
     return *value >= -kLargestNumber && *value <= kLargestNumber;
 }
 
 // Six hexadecimal digits RRGGBB as 0x00RRGGBB.
-bool Colour(const std::string& word, unsigned long* value) {
-    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+bool Colour(std::string_view word, unsigned long* value) {
+    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
         return false;
     }
-    *value = std::strtoul(word.c_str(), nullptr, 16);
+    std::from_chars(word.data(), word.data() + word.size(), *value, 16);
     return true;
 }
 
 // The fill rule word of fill, strokefill and clip path (none: alternate); false for another word
 // or more words.
-bool FillRule(const std::vector<std::string>& words, std::size_t at, bool* winding) {
+bool FillRule(const std::vector<std::string_view>& words, std::size_t at, bool* winding) {
     if (words.size() == at) {
         *winding = false;
         return true;
@@ -86,7 +103,7 @@ bool FillRule(const std::vector<std::string>& words, std::size_t at, bool* windi
 }
 
 // Dash and gap lengths of a pen from words[at] on: positive numbers, at most 16 of them.
-bool Style(const std::vector<std::string>& words, std::size_t at, std::vector<double>* style) {
+bool Style(const std::vector<std::string_view>& words, std::size_t at, std::vector<double>* style) {
     if (words.size() > at + 16) {
         return false;
     }
@@ -101,17 +118,17 @@ bool Style(const std::vector<std::string>& words, std::size_t at, std::vector<do
 }
 
 // A whole number from least to most.
-bool Whole(const std::string& word, double least, double most, double* value) {
+bool Whole(std::string_view word, double least, double most, double* value) {
     return Number(word, value) && *value == static_cast<double>(static_cast<long>(*value)) &&
            *value >= least && *value <= most;
 }
 
 // The text statement from the rest of its line: "FACE" SIZE X Y [OPTION ...] : TEXT. Empty when
 // it is good, else the reason.
-std::string ParseText(const std::string& rest, ScriptStep& step) {
+std::string ParseText(std::string_view rest, ScriptStep& step) {
     static const std::string kForm = "text needs \"FACE\" SIZE X Y [OPTION ...] : TEXT";
-    const std::size_t close = rest.size() > 1 && rest[0] == '"' ? rest.find('"', 1) : std::string::npos;
-    if (close == std::string::npos || close == 1) {
+    const std::size_t close = rest.size() > 1 && rest[0] == '"' ? rest.find('"', 1) : std::string_view::npos;
+    if (close == std::string_view::npos || close == 1) {
         return kForm + " (the face in double quotes)";
     }
     step.face = rest.substr(1, close - 1);
@@ -119,14 +136,14 @@ std::string ParseText(const std::string& rest, ScriptStep& step) {
         return "text: the face is not UTF-8";
     }
     const std::size_t colon = rest.find(':', close);
-    if (colon == std::string::npos) {
+    if (colon == std::string_view::npos) {
         return kForm + " (no ':' before the text)";
     }
-    std::string text = rest.substr(colon + 1);
+    std::string_view text = rest.substr(colon + 1);
     if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) {
-        text.erase(0, 1);
+        text.remove_prefix(1);
     }
-    const std::vector<std::string> words = Words(rest.substr(close + 1, colon - close - 1));
+    const std::vector<std::string_view> words = Words(rest.substr(close + 1, colon - close - 1));
     double size = 0;
     double x = 0;
     double y = 0;
@@ -138,7 +155,7 @@ std::string ParseText(const std::string& rest, ScriptStep& step) {
     double pitch = 0;
     std::vector<double> opaque;
     for (std::size_t i = 3; i < words.size(); ++i) {
-        const std::string& option = words[i];
+        const std::string_view option = words[i];
         const bool more = i + 1 < words.size();
         if (option == "colour" && more && Colour(words[i + 1], &step.color)) {
             ++i;
@@ -166,14 +183,14 @@ std::string ParseText(const std::string& rest, ScriptStep& step) {
             step.opaque = true;
             i += 5;
         } else {
-            return "text: unknown or incomplete option '" + option +
+            return "text: unknown or incomplete option '" + std::string(option) +
                    "' (colour RRGGBB, rotate DEGREES, pitch N, vertical, bold, italic, glyphs, opaque L T R "
                    "B "
                    "RRGGBB)";
         }
     }
     if (step.glyphIndices) {
-        for (const std::string& word : Words(text)) {
+        for (const std::string_view word : Words(text)) {
             double index = 0;
             if (!Whole(word, 0, 65535, &index)) {
                 return "text: glyph indices are whole numbers from 0 to 65535";
@@ -192,17 +209,18 @@ std::string ParseText(const std::string& rest, ScriptStep& step) {
 }
 
 // Four hexadecimal digits of a ROP4.
-bool Rop4(const std::string& word, unsigned long* value) {
-    if (word.size() != 4 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+bool Rop4(std::string_view word, unsigned long* value) {
+    if (word.size() != 4 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
         return false;
     }
-    *value = std::strtoul(word.c_str(), nullptr, 16);
+    std::from_chars(word.data(), word.data() + word.size(), *value, 16);
     return true;
 }
 
 // The numbers of words[from] to words[from + count - 1] appended to the step's values; false for
 // a word that is not a number (or is missing).
-bool Numbers(const std::vector<std::string>& words, std::size_t from, std::size_t count, ScriptStep& step) {
+bool Numbers(const std::vector<std::string_view>& words, std::size_t from, std::size_t count,
+             ScriptStep& step) {
     for (std::size_t i = from; i < from + count; ++i) {
         double value = 0;
         if (i >= words.size() || !Number(words[i], &value)) {
@@ -214,7 +232,7 @@ bool Numbers(const std::vector<std::string>& words, std::size_t from, std::size_
 }
 
 // The bit-block transfer statements bitblt, copy and stretch. Empty when good, else the reason.
-std::string ParseTransfer(const std::string& keyword, const std::vector<std::string>& words,
+std::string ParseTransfer(std::string_view keyword, const std::vector<std::string_view>& words,
                           ScriptStep& step) {
     if (!words.empty()) {
         step.text = words[0];
@@ -295,9 +313,9 @@ struct ScriptState {
 // A statement as its handler sees it: the keyword, the rest of the line after it (trimmed) and
 // the rest's words.
 struct Statement {
-    const std::string& keyword;
-    const std::string& rest;
-    const std::vector<std::string>& words;
+    std::string_view keyword;
+    std::string_view rest;
+    const std::vector<std::string_view>& words;
 };
 
 // A statement of the path being built: the path grows by one, up to kLargestPath.
@@ -314,11 +332,11 @@ std::string ParsePathPoint(const Statement& s, ScriptStep& step, ScriptState& st
     const std::size_t count = s.keyword == "curve" ? 6 : 2;
     step.op = s.keyword == "move" ? ScriptOp::Move : s.keyword == "line" ? ScriptOp::Line : ScriptOp::Curve;
     if (s.words.size() != count || !Numbers(s.words, 0, count, step)) {
-        return s.keyword + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
+        return std::string(s.keyword) + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
                " (numbers up to 1000000)";
     }
     if (step.op != ScriptOp::Move && state.path == 0) {
-        return s.keyword + " needs a current point: start the figure with move";
+        return std::string(s.keyword) + " needs a current point: start the figure with move";
     }
     return GrowPath(state);
 }
@@ -339,10 +357,10 @@ std::string ParsePathUse(const Statement& s, ScriptStep& step, ScriptState& stat
     const bool stroke = s.keyword == "stroke";
     step.op = s.keyword == "fill" ? ScriptOp::Fill : stroke ? ScriptOp::Stroke : ScriptOp::StrokeFill;
     if (stroke ? !s.words.empty() : !FillRule(s.words, 0, &step.winding)) {
-        return stroke ? "stroke takes no arguments" : s.keyword + " takes alternate or winding";
+        return stroke ? "stroke takes no arguments" : std::string(s.keyword) + " takes alternate or winding";
     }
     if (state.path == 0) {
-        return s.keyword + " without a path";
+        return std::string(s.keyword) + " without a path";
     }
     state.path = 0;
     return "";
@@ -350,7 +368,7 @@ std::string ParsePathUse(const Statement& s, ScriptStep& step, ScriptState& stat
 
 std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) {
     step.op = ScriptOp::Clip;
-    const std::string what = s.words.empty() ? std::string() : s.words[0];
+    const std::string_view what = s.words.empty() ? std::string_view() : s.words[0];
     if (what == "none" && s.words.size() == 1) {
         step.kind = static_cast<int>(ClipKind::None);
         return "";
@@ -383,8 +401,8 @@ std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) 
 
 std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState&) {
     step.op = ScriptOp::Brush;
-    const std::vector<std::string>& words = s.words;
-    const std::string what = words.empty() ? std::string() : words[0];
+    const std::vector<std::string_view>& words = s.words;
+    const std::string_view what = words.empty() ? std::string_view() : words[0];
     if (what == "solid") {
         step.kind = static_cast<int>(BrushKind::Solid);
         return words.size() == 2 && Colour(words[1], &step.color) ? "" : "brush solid needs a colour RRGGBB";
@@ -411,8 +429,8 @@ std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState&) {
 
 std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState&) {
     step.op = ScriptOp::Pen;
-    const std::vector<std::string>& words = s.words;
-    const std::string what = words.empty() ? std::string() : words[0];
+    const std::vector<std::string_view>& words = s.words;
+    const std::string_view what = words.empty() ? std::string_view() : words[0];
     if (what == "cosmetic") {
         step.kind = static_cast<int>(PenKind::Cosmetic);
         if (words.size() < 2 || !Colour(words[1], &step.color) || !Style(words, 2, &step.style)) {
@@ -465,11 +483,12 @@ std::string ParseTextStatement(const Statement& s, ScriptStep& step, ScriptState
 constexpr std::size_t kLargestEscapeData = 65536;
 
 // A decimal number of digits only, at most limit.
-bool Unsigned(const std::string& word, unsigned long limit, unsigned long* value) {
-    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos) {
+bool Unsigned(std::string_view word, unsigned long limit, unsigned long* value) {
+    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string_view::npos) {
         return false;
     }
-    const unsigned long long n = std::strtoull(word.c_str(), nullptr, 10);
+    unsigned long long n = 0;
+    std::from_chars(word.data(), word.data() + word.size(), n);
     if (n > limit) {
         return false;
     }
@@ -479,7 +498,7 @@ bool Unsigned(const std::string& word, unsigned long limit, unsigned long* value
 
 // UTF-16 of UTF-8 text (a byte that starts no valid sequence stands for itself), terminated, as
 // bytes.
-std::string WideBytes(const std::string& text) {
+std::string WideBytes(std::string_view text) {
     std::u16string wide;
     Utf8ToUtf16(text, Utf8Errors::AsLatin1, &wide);
     wide.push_back(0);
@@ -493,7 +512,7 @@ std::string WideBytes(const std::string& text) {
 
 // The escape statement: N [out SIZE] [hex HH... | text TEXT | wide TEXT]. Empty when good, else
 // the reason.
-std::string ParseEscape(const std::string& rest, ScriptStep& step) {
+std::string ParseEscape(std::string_view rest, ScriptStep& step) {
     const std::string usage =
         "escape needs a number from 0 to 4294967295, then optionally out SIZE (0 to 65536) and hex HH..., "
         "text TEXT or wide TEXT";
@@ -501,11 +520,11 @@ std::string ParseEscape(const std::string& rest, ScriptStep& step) {
     if (!Unsigned(rest.substr(0, at), 0xFFFFFFFFul, &step.number)) {
         return usage;
     }
-    std::string tail = at == std::string::npos ? std::string() : Trim(rest.substr(at));
+    std::string_view tail = at == std::string_view::npos ? std::string_view() : Trim(rest.substr(at));
     auto nextWord = [&tail]() {
         const std::size_t end = tail.find_first_of(" \t");
-        std::string word = tail.substr(0, end);
-        tail = end == std::string::npos ? std::string() : Trim(tail.substr(end));
+        const std::string_view word = tail.substr(0, end);
+        tail = end == std::string_view::npos ? std::string_view() : Trim(tail.substr(end));
         return word;
     };
     if (tail.rfind("out", 0) == 0 && (tail.size() == 3 || tail[3] == ' ' || tail[3] == '\t')) {
@@ -518,7 +537,7 @@ std::string ParseEscape(const std::string& rest, ScriptStep& step) {
     if (tail.empty()) {
         return "";
     }
-    const std::string kind = nextWord();
+    const std::string_view kind = nextWord();
     if (kind == "text") {
         step.input = tail;
         step.input.push_back('\0');
@@ -671,7 +690,7 @@ constexpr Keyword kKeywords[] = {
 };
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 21, "every statement of scripts has a row");
 
-const Keyword* FindKeyword(const std::string& keyword) {
+const Keyword* FindKeyword(std::string_view keyword) {
     for (const Keyword& row : kKeywords) {
         if (keyword == row.keyword) {
             return &row;
@@ -680,11 +699,24 @@ const Keyword* FindKeyword(const std::string& keyword) {
     return nullptr;
 }
 
+// The count of lines of the text that hold a statement (not blank, not a comment), at most
+// kMostStatements: room for the steps before they are read.
+std::size_t StatementLines(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size() && count < kMostStatements;) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::size_t first = text.find_first_not_of(" \t\r", at);
+        count += first < end && text[first] != '#' ? 1 : 0;
+        at = end + 1;
+    }
+    return count;
+}
+
 // Appends the words of the text to out from column indent of the line out ends in, broken into
 // lines of at most width columns that start at column indent.
 void AppendWrapped(std::string& out, const std::string& text, std::size_t indent, std::size_t width) {
     std::size_t column = indent;
-    for (const std::string& word : Words(text)) {
+    for (const std::string_view word : Words(text)) {
         if (column > indent && column + 1 + word.size() > width) {
             out += "\n" + std::string(indent, ' ');
             column = indent;
@@ -724,38 +756,42 @@ std::string ScriptStatementsUsage(std::size_t indent, std::size_t width) {
 }
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
+    const std::string_view script = text;
     std::vector<ScriptStep> parsed;
+    parsed.reserve(StatementLines(script));
     ScriptState state;
+    std::vector<std::string_view> words;
     int number = 0;
     auto fail = [&](const std::string& reason) {
         *error = "line " + std::to_string(number) + ": " + reason;
         return false;
     };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
+    for (std::size_t at = 0; at < script.size();) {
+        const std::size_t end = std::min(script.find('\n', at), script.size());
         ++number;
         if (end - at > kLongestLine) {
             return fail("longer than " + std::to_string(kLongestLine) + " bytes");
         }
-        const std::string line = Trim(text.substr(at, end - at));
+        const std::string_view line = Trim(script.substr(at, end - at));
         at = end + 1;
         if (line.empty() || line[0] == '#') {
             continue;
         }
         const std::size_t blank = line.find_first_of(" \t");
-        const std::string keyword = line.substr(0, blank);
-        const std::string rest = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
+        const std::string_view keyword = line.substr(0, blank);
+        const std::string_view rest =
+            blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
         const Keyword* row = FindKeyword(keyword);
         if (!row) {
-            return fail("unknown statement '" + keyword + "'");
+            return fail("unknown statement '" + std::string(keyword) + "'");
         }
         if (row->drawing && !state.inPage) {
-            return fail(keyword + " outside a page");
+            return fail(std::string(keyword) + " outside a page");
         }
         if (parsed.size() == kMostStatements) {
             return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
         }
-        const std::vector<std::string> words = Words(rest);
+        SplitWords(rest, words);
         ScriptStep step{ScriptOp::Move, {}, number};
         const std::string reason = row->handler(Statement{keyword, rest, words}, step, state);
         if (!reason.empty()) {
