@@ -12,7 +12,8 @@
 // The job file and its log stay open from the start of the job to its close, and what a job is
 // given is gathered in memory and written in large blocks: when a block is full, and at each start
 // and end of a page, the end of the document and the close, so that the files hold every call
-// before it at those points. A block that cannot be written fails the call that writes it.
+// before it at those points. A block that cannot be written fails the call that writes it and
+// every later call of the job.
 #include "contracts/output_library_api.h"
 #include "platform/machine.h"
 #include "platform/winbase.h"
@@ -32,7 +33,7 @@
 namespace {
 
 // The size of the blocks the job's bytes are written in.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 
 struct Job {
     std::string file;
@@ -47,6 +48,7 @@ struct Job {
     int logFd = -1;                    // the log, open for appending (-1: not open)
     std::string bytes;                 // bytes of the job not yet in its file
     std::string lines;                 // lines of the log not yet in it
+    bool lost = false;                 // bytes the job took did not reach its file
 };
 
 // Writes all of the bytes to the file; false when the file takes them not all.
@@ -74,13 +76,15 @@ void FlushLog(Job* job) {
 }
 
 // Writes the gathered bytes into the job file and the lines into the log; false when the job
-// file does not take the bytes (they are then dropped: the job has failed).
+// file does not take the bytes, then and from then on (the bytes are dropped: the job has failed,
+// and every later call of it says so).
 bool Flush(Job* job) {
     FlushLog(job);
-    const bool ok =
-        job->bytes.empty() || (job->fd >= 0 && WriteAll(job->fd, job->bytes.data(), job->bytes.size()));
+    if (!job->bytes.empty() && (job->fd < 0 || !WriteAll(job->fd, job->bytes.data(), job->bytes.size()))) {
+        job->lost = true;
+    }
     job->bytes.clear();
-    return ok;
+    return !job->lost;
 }
 
 // A switch: the printer data value (a 32-bit number), else the machine setting (a whole number);
@@ -266,7 +270,7 @@ __attribute__((visibility("default"))) BOOL DrvSplWritePrinter(void* handle, con
         return FALSE;
     }
     Log(job, "Write " + std::to_string(count));
-    if (!Counts(job)) {
+    if (!Counts(job) || job->lost) {
         FlushLog(job);
         return FALSE;
     }
@@ -280,6 +284,7 @@ __attribute__((visibility("default"))) BOOL DrvSplWritePrinter(void* handle, con
     }
     if (take >= kBlockBytes) {
         if (!WriteAll(job->fd, static_cast<const char*>(bytes), take)) {
+            job->lost = true;
             return FALSE;
         }
     } else {
