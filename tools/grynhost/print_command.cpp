@@ -462,8 +462,9 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
     std::unique_ptr<host::PageDrawer> drawer;
     std::vector<const host::ScriptStep*> page;
     for (const host::ScriptStep& step : steps) {
-        // Errors name the statement's place as syntax errors do: the script and the line.
-        const std::string at = "print: " + options.script + ": line " + std::to_string(step.line) + ": ";
+        // Errors name the statement's place as syntax errors do: the script and the line (made
+        // only for an error).
+        auto at = [&] { return "print: " + options.script + ": line " + std::to_string(step.line) + ": "; };
         if (step.op >= host::ScriptOp::Move) {
             if (state.banding) {
                 page.push_back(&step);
@@ -471,7 +472,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             }
             std::string error;
             if (!drawer || !drawer->Draw(step, &error)) {
-                Fail(at + (drawer ? error : "no page to draw on"));
+                Fail(at() + (drawer ? error : "no page to draw on"));
                 return false;
             }
             continue;
@@ -481,16 +482,16 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             std::string reason;
             const fs::path file = ScriptFolder(options.script) / step.text;
             if (!host::ReadFile(file.string(), devmode, host::kLargestDevmodeFile, &reason)) {
-                Fail(at + reason);
+                Fail(at() + reason);
                 return false;
             }
             if (!CheckDevmodeBytes(devmode, &reason)) {
-                Fail(at + file.string() + " is not a devmode: " + reason);
+                Fail(at() + file.string() + " is not a devmode: " + reason);
                 return false;
             }
             DeviceState next;
             if (!EnableDeviceState(calls, printer, options.printer, devmode, state.pdev, next)) {
-                Fail(at + "the reset failed");
+                Fail(at() + "the reset failed");
                 return false;
             }
             DisableDeviceState(calls, state);
@@ -499,7 +500,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         }
         LockedSurface locked(state.surface);
         if (!locked.get()) {
-            Fail(at + "the engine cannot lock the driver's surface");
+            Fail(at() + "the engine cannot lock the driver's surface");
             return false;
         }
         const char* call = nullptr;
@@ -515,7 +516,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
                 DOC_INFO_1W doc{name.data(), output.empty() ? nullptr : output.data(), nullptr};
                 job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
                 if (job == 0) {
-                    Fail(at + "the spooler cannot start the job");
+                    Fail(at() + "the spooler cannot start the job");
                     return false;
                 }
             }
@@ -527,7 +528,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
                     calls.escape(locked.get(), 122, static_cast<ULONG>(options.documentTexts.size()),
                                  table.data(), 0, nullptr);
                 if (answer != 1) {
-                    Fail(at + "the driver refused the document's texts (escape 122)");
+                    Fail(at() + "the driver refused the document's texts (escape 122)");
                     return false;
                 }
             }
@@ -607,7 +608,8 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             return false;
         }
         if (!done) {
-            Fail(at + "the driver refused " + call + " (last error " + std::to_string(GetLastError()) + ")");
+            Fail(at() + "the driver refused " + call + " (last error " + std::to_string(GetLastError()) +
+                 ")");
             return false;
         }
     }

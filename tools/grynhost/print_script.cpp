@@ -31,15 +31,25 @@ std::string_view Trim(std::string_view line) {
 
 // The characters that separate words: space, tab, line feed, vertical tab, form feed and carriage
 // return.
-constexpr std::string_view kWordBlanks = " \t\n\v\f\r";
+constexpr bool IsWordBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The blank-separated words of the text into words (emptied first).
 void SplitWords(std::string_view text, std::vector<std::string_view>& words) {
     words.clear();
-    for (std::size_t at = text.find_first_not_of(kWordBlanks); at != std::string_view::npos;) {
-        const std::size_t end = std::min(text.find_first_of(kWordBlanks, at), text.size());
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size;) {
+        if (IsWordBlank(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < size && !IsWordBlank(text[end])) {
+            ++end;
+        }
         words.push_back(text.substr(at, end - at));
-        at = text.find_first_not_of(kWordBlanks, end);
+        at = end;
     }
 }
 
@@ -221,6 +231,7 @@ bool Rop4(std::string_view word, unsigned long* value) {
 // a word that is not a number (or is missing).
 bool Numbers(const std::vector<std::string_view>& words, std::size_t from, std::size_t count,
              ScriptStep& step) {
+    step.values.reserve(step.values.size() + count);
     for (std::size_t i = from; i < from + count; ++i) {
         double value = 0;
         if (i >= words.size() || !Number(words[i], &value)) {
@@ -640,7 +651,7 @@ using StatementHandler = std::string (*)(const Statement&, ScriptStep&, ScriptSt
 // A statement of scripts: its keyword, its form and what it does (as the usage lists them),
 // whether it draws (only inside a page), and its handler.
 struct Keyword {
-    const char* keyword;
+    std::string_view keyword;
     const char* form;
     const char* summary;
     bool drawing;
@@ -792,12 +803,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
         }
         SplitWords(rest, words);
-        ScriptStep step{ScriptOp::Move, {}, number};
-        const std::string reason = row->handler(Statement{keyword, rest, words}, step, state);
+        parsed.push_back(ScriptStep{ScriptOp::Move, {}, number});
+        const std::string reason = row->handler(Statement{keyword, rest, words}, parsed.back(), state);
         if (!reason.empty()) {
             return fail(reason);
         }
-        parsed.push_back(std::move(step));
     }
     if (state.inDocument) {
         *error = state.inPage ? "the script ends inside a page" : "the script ends inside a document";

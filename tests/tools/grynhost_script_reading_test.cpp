@@ -1,0 +1,76 @@
+// The host's reading of drawing scripts: the forms a script may take (blanks between words, line
+// ends, signs and points of numbers, comments) give the same drawing as the plainest form.
+#include "host_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace gryn::test::hosttest;
+
+namespace {
+
+// One page of each kind of statement, written plainly and written in every other form the reader
+// takes: tabs, vertical tabs, form feeds and runs of blanks between words, blanks and carriage
+// returns at line ends, blank and comment lines, numbers with a sign, a leading zero, a point
+// without a fraction or a fraction without a digit before the point. Both print the same job.
+TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string plain = "document Forms\n"
+                              "page\n"
+                              "brush solid 3070C0\n"
+                              "pen geometric 12 round butt 10 C02020 24 12\n"
+                              "move 100 200\n"
+                              "line 400 200\n"
+                              "curve 450 250 450 350 400.5 400\n"
+                              "line -0 400\n"
+                              "close\n"
+                              "strokefill winding\n"
+                              "pen cosmetic 202020 6 3\n"
+                              "move 0.5 500\n"
+                              "line 600 500\n"
+                              "stroke\n"
+                              "clip rect 0 0 700 700\n"
+                              "text \"DejaVu Sans\" 40 100 650 colour 1F3A80 : Forms of a statement\n"
+                              "clip none\n"
+                              "endpage\n"
+                              "enddocument\n";
+    const std::string forms = "# the same page in other forms\n"
+                              "\n"
+                              "document Forms\r\n"
+                              "  page  \n"
+                              "brush\tsolid \t3070C0\n"
+                              "pen geometric +12 round\vbutt 10.\fC02020 24.0 012\n"
+                              "move\t100 200\r\n"
+                              "line 400   200\t\n"
+                              "curve +450 250.000 450 350 400.50 400\n"
+                              "\t\n"
+                              "line 0 +400\n"
+                              "close \n"
+                              "strokefill\twinding\n"
+                              "pen cosmetic 202020 6. 3\n"
+                              "move .5 500\n"
+                              "line 600 500\n"
+                              "# a comment between statements\n"
+                              "stroke\n"
+                              "clip rect 0 -0 700 700.\n"
+                              "text \"DejaVu Sans\" 40\t100 650\vcolour 1F3A80 : Forms of a statement\r\n"
+                              "clip  none\n"
+                              "endpage\n"
+                              "enddocument";
+    const std::string root = demo.scratch.Root();
+    WriteFile(root + "/plain.txt", plain);
+    WriteFile(root + "/forms.txt", forms);
+    for (const char* name : {"plain", "forms"}) {
+        const HostRun run = RunHost("print " + demo.printer + " --out " + root + "/" + name + ".prn " + root +
+                                        "/" + name + ".txt",
+                                    {Errors::Joined});
+        EXPECT_EQ(run.status, 0) << name << ": " << run.out;
+    }
+    const std::string job = ReadFile(root + "/plain.prn");
+    EXPECT_FALSE(job.empty());
+    EXPECT_TRUE(ReadFile(root + "/forms.prn") == job);
+}
+
+} // namespace
