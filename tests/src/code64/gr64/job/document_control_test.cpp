@@ -671,6 +671,10 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
     ASSERT_TRUE(StartPage(d));
     ASSERT_TRUE(SendPage(d));
     ASSERT_EQ(d.pdev->preview, 1u);
+    const auto afterPage = GetItemValue(context, FieldId::vdmOutPaperSize, nullptr);
+    EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), 0);
+    // The job file is read once the document has ended: the spool library writes it out then.
+    ASSERT_TRUE(EndDoc(d));
 
     const std::vector<Frame> frames = Frames(Job());
     ASSERT_EQ(Sequence(frames), "F3 F7 F4 F0 F5 F1");
@@ -682,9 +686,7 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
                                                     static_cast<BYTE>(frames[1].body[place.offset + 1]) << 8);
     EXPECT_EQ(written, 1024u);
     // The delivered locale paper list holds no paper, so fix-up B leaves 1024 as it is.
-    EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize, nullptr), written);
-    EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), 0);
-    ASSERT_TRUE(EndDoc(d));
+    EXPECT_EQ(afterPage, written);
 }
 
 TEST_F(DocumentControlTest, AFailedWriteEndsTheJobText) {
