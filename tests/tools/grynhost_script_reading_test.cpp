@@ -10,6 +10,15 @@ using namespace gryn::test::hosttest;
 
 namespace {
 
+// The job without the clock time its job text names (the two prints may lie a second apart).
+std::string WithoutTime(std::string job) {
+    const std::string key = "@PJL SET TIME = \"";
+    if (const std::size_t at = job.find(key); at != std::string::npos && at + key.size() + 8 <= job.size()) {
+        job.replace(at + key.size(), 8, 8, '?');
+    }
+    return job;
+}
+
 // One page of each kind of statement, written plainly and written in every other form the reader
 // takes: tabs, vertical tabs, form feeds and runs of blanks between words, blanks and carriage
 // returns at line ends, blank and comment lines, numbers with a sign, a leading zero, a point
@@ -68,9 +77,9 @@ TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
                                     {Errors::Joined});
         EXPECT_EQ(run.status, 0) << name << ": " << run.out;
     }
-    const std::string job = ReadFile(root + "/plain.prn");
+    const std::string job = WithoutTime(ReadFile(root + "/plain.prn"));
     EXPECT_FALSE(job.empty());
-    EXPECT_TRUE(ReadFile(root + "/forms.prn") == job);
+    EXPECT_TRUE(WithoutTime(ReadFile(root + "/forms.prn")) == job);
 }
 
 } // namespace
