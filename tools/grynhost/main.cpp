@@ -1,10 +1,9 @@
 // grynhost: plays the print subsystem (spooler, graphics engine, calling program) for the
 // driver's libraries on a machine root.
 #include "caps_command.h"
-#include "decode_command.h"
+#include "draw_module.h"
 #include "host_util.h"
 #include "install_command.h"
-#include "print_command.h"
 #include "query_command.h"
 #include "settings_command.h"
 
@@ -51,9 +50,10 @@ const char kUsage[] =
     "  model dump FILE [--warnings]   parse a model description and print what was understood;\n"
     "                                 --warnings also lists the statements dropped, by line\n";
 
-// The usage text with the commands that list their own lines.
+// The usage text with the commands that list their own lines (print's and decode's are the drawing
+// module's).
 std::string Usage() {
-    return kUsage + CapsUsage() + PrintUsage() + DecodeUsage();
+    return kUsage + CapsUsage() + host::DrawUsage();
 }
 
 int ModelDump(const std::vector<std::string>& args) {
@@ -107,11 +107,8 @@ int main(int argc, char** argv) {
     if (args[0] == "caps") {
         return CapsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
-    if (args[0] == "print") {
-        return PrintCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-    }
-    if (args[0] == "decode") {
-        return DecodeCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (args[0] == "print" || args[0] == "decode") {
+        return host::RunDrawCommand(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args[0] == "query") {
         return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -1,0 +1,33 @@
+// The host's drawing module: the commands that draw (print, decode) built as a module of their own,
+// which the host loads only for them, so that its other commands start without the drawing and
+// picture libraries (cairo, FreeType, libpng) and the graphics-engine stand-in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The file name of the module, in the host's library folder (host::LibraryFolder).
+inline constexpr char kDrawModuleFile[] = "grynhost_draw.so";
+// The module's two exports, with C linkage.
+inline constexpr char kDrawCommandExport[] = "GrynHostDrawCommand";
+inline constexpr char kDrawUsageExport[] = "GrynHostDrawUsage";
+
+extern "C" {
+// Runs the command name ("print" or "decode") with its argc arguments (the command's own, after
+// its name); answers the command's exit status, 1 with the reason on stderr for a name that is no
+// command of the module.
+using GrynHostDrawCommandFn = int (*)(const char* name, int argc, const char* const* argv);
+// The usage lines of the module's commands; the text is the module's and stays while it is loaded.
+using GrynHostDrawUsageFn = const char* (*)();
+}
+
+namespace host {
+
+// Runs a command of the drawing module (loaded on first use and kept for the process); answers its
+// exit status, or 1 with the reason on stderr when the module cannot be loaded.
+int RunDrawCommand(const std::string& name, const std::vector<std::string>& args);
+// The usage lines of the module's commands; a line saying the module is missing when it cannot be
+// loaded.
+std::string DrawUsage();
+
+} // namespace host
