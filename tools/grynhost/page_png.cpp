@@ -14,10 +14,15 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -140,6 +145,7 @@ class Painter {
 
     bool Record(const std::uint8_t* r, std::size_t size, std::string* error);
     bool Write(const std::string& png, std::string* error);
+    bool WriteRows(std::FILE* file, std::string* error) const;
 
   private:
     enum class ClipKind { None, Mask };
@@ -732,25 +738,61 @@ bool Painter::Record(const std::uint8_t* r, std::size_t size, std::string* error
     }
 }
 
-bool Painter::Write(const std::string& png, std::string* error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        *error = "cairo cannot make a page of " + std::to_string(width_) + " x " + std::to_string(height_);
+// The page's rows written into a PNG that libpng writes onto the open file: 8-bit RGB, compressed
+// for speed (the pictures are for looking at: the fastest deflate level, runs of one byte found
+// by run-length matching, each row filtered against the one above, which leaves the rows that
+// repeat as zeros). False with libpng's reason in *error when it fails.
+bool Painter::WriteRows(std::FILE* file, std::string* error) const {
+    png_structp writer = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, error,
+        [](png_structp failed, png_const_charp message) {
+            *static_cast<std::string*>(png_get_error_ptr(failed)) = message;
+            png_longjmp(failed, 1);
+        },
+        [](png_structp, png_const_charp) {});
+    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&writer, nullptr);
+        *error = "libpng cannot start a picture";
         return false;
     }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (std::int32_t y = 0; y < height_; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        std::copy_n(page_.begin() + static_cast<std::ptrdiff_t>(y) * width_, width_, row);
+    std::vector<png_byte> row(static_cast<std::size_t>(width_) * 3);
+    if (setjmp(png_jmpbuf(writer)) != 0) {
+        png_destroy_write_struct(&writer, &info);
+        return false;
     }
-    cairo_surface_mark_dirty(surface);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        *error = "cannot write " + png + " (" + cairo_status_to_string(status) + ")";
+    png_init_io(writer, file);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(writer, 1);
+    png_set_compression_strategy(writer, Z_RLE);
+    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(writer, info);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        const std::uint32_t* pixels = page_.data() + static_cast<std::ptrdiff_t>(y) * width_;
+        for (std::int32_t x = 0; x < width_; ++x) {
+            row[3 * static_cast<std::size_t>(x)] = static_cast<png_byte>(pixels[x] >> 16);
+            row[3 * static_cast<std::size_t>(x) + 1] = static_cast<png_byte>(pixels[x] >> 8);
+            row[3 * static_cast<std::size_t>(x) + 2] = static_cast<png_byte>(pixels[x]);
+        }
+        png_write_row(writer, row.data());
+    }
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
+    return true;
+}
+
+bool Painter::Write(const std::string& png, std::string* error) {
+    std::FILE* file = std::fopen(png.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + png + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::string reason;
+    const bool written = WriteRows(file, &reason);
+    if (std::fclose(file) != 0 || !written) {
+        *error = "cannot write " + png + " (" + (reason.empty() ? std::strerror(errno) : reason) + ")";
         return false;
     }
     return true;
