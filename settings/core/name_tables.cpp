@@ -1,9 +1,12 @@
 // The static name tables (model entries, symbols, alert messages) and their lookups.
 #include "settings/core/name_tables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,18 +94,35 @@ const MessageTable* GetMessageTable() {
 
 namespace {
 
-// The static model entries by id, built once: the first row of each id wins, as a search in
-// table order would find it.
-const std::unordered_map<std::int16_t, const ModelEntry*>& EntryIdIndex() {
-    static const std::unordered_map<std::int16_t, const ModelEntry*> index = [] {
-        std::unordered_map<std::int16_t, const ModelEntry*> rows;
-        const ModelEntryTable& table = kModelEntryTable;
-        rows.reserve(static_cast<std::size_t>(RowCount(table)) * 2);
-        for (int i = 0, n = RowCount(table); i < n; ++i) {
-            rows.emplace(table.rows[i].entryId, &table.rows[i]);
+// An index of a static table by a number: its rows' keys sorted, the rows of one key in table
+// order, so that the first row of each key wins, as a search in table order would find it. One
+// block, sorted once: cheap to build and to free in a process that looks up a few rows.
+template <class Key, class Row> class KeyIndex {
+  public:
+    template <class KeyOf> KeyIndex(const Row* rows, int count, KeyOf keyOf) {
+        entries_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            entries_.emplace_back(keyOf(rows[i]), &rows[i]);
         }
-        return rows;
-    }();
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    }
+    // The first row of the key; null when no row has it.
+    const Row* Find(Key key) const {
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                         [](const Entry& entry, Key wanted) { return entry.first < wanted; });
+        return it != entries_.end() && it->first == key ? it->second : nullptr;
+    }
+
+  private:
+    using Entry = std::pair<Key, const Row*>;
+    std::vector<Entry> entries_;
+};
+
+// The static model entries by id, built once.
+const KeyIndex<std::int16_t, ModelEntry>& EntryIdIndex() {
+    static const KeyIndex<std::int16_t, ModelEntry> index(kModelEntryTable.rows, RowCount(kModelEntryTable),
+                                                          [](const ModelEntry& row) { return row.entryId; });
     return index;
 }
 
@@ -111,9 +131,7 @@ const std::unordered_map<std::int16_t, const ModelEntry*>& EntryIdIndex() {
 const ModelEntry* ModelEntryById(const SettingsContext* context, std::int16_t entryId) {
     const ModelEntryTable& table = EntriesOf(context);
     if (&table == &kModelEntryTable) {
-        const auto& index = EntryIdIndex();
-        auto it = index.find(entryId);
-        return it == index.end() ? nullptr : it->second;
+        return EntryIdIndex().Find(entryId);
     }
     for (int i = 0, n = RowCount(table); i < n; ++i) {
         if (table.rows[i].entryId == entryId) {
@@ -184,20 +202,16 @@ namespace {
 
 // Value indexes of the library's static symbol tables, built once: the first row of each field
 // and value wins, as a search in table order would find it.
-using ValueIndex = std::unordered_map<std::uint32_t, const SymbolRow*>;
+using ValueIndex = KeyIndex<std::uint32_t, SymbolRow>;
 
 std::uint32_t ValueKey(FieldId fieldId, std::uint16_t value) {
     return (std::uint32_t{fieldId} << 16) | value;
 }
 
 ValueIndex BuildValueIndex(const SymbolTable& table) {
-    ValueIndex index;
-    index.reserve(static_cast<std::size_t>(RowCount(table)) * 2);
-    for (int i = 0, n = RowCount(table); i < n; ++i) {
-        const SymbolRow& row = table.rows[i];
-        index.emplace(ValueKey(row.fieldId, static_cast<std::uint16_t>(row.value)), &row);
-    }
-    return index;
+    return ValueIndex(table.rows, RowCount(table), [](const SymbolRow& row) {
+        return ValueKey(row.fieldId, static_cast<std::uint16_t>(row.value));
+    });
 }
 
 // The row of the field and value in the table: through its index when it is a static table,
@@ -214,8 +228,7 @@ const SymbolRow* SymbolByValue(const SymbolTable& table, FieldId fieldId, std::u
     if (!index) {
         return SymbolByValueIn(table, fieldId, value);
     }
-    const auto it = index->find(ValueKey(fieldId, value));
-    return it == index->end() ? nullptr : it->second;
+    return index->Find(ValueKey(fieldId, value));
 }
 
 } // namespace
