@@ -1,6 +1,8 @@
 // Compiling and loading models of the bundled description and of generated ones of about 60 KB
 // to 1 MB: from the process's list, from the cache file beside the data file (the cached load:
-// read, stamp check, relocation), and by parsing and compiling the data file.
+// read, stamp check, relocation), and by parsing and compiling the data file. The loads that a
+// process makes once run each on a fresh heap (SecondsOnFreshHeap); rates are of the bytes the
+// work reads: the cached load reads the cache file and hashes the data file.
 #include "bench_models.h"
 #include "demo_machine.h"
 
@@ -116,6 +118,36 @@ ModelDescription* CacheFileBlock(benchmark::State& state, std::size_t i) {
     return block;
 }
 
+// The size of a file of the machine; 0 when it cannot be opened.
+std::uint64_t FileBytes(LPCWSTR path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER size{};
+    const bool known = file != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &size);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    return known ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+}
+
+// The bytes a cached load of the model reads: its cache file, and its data file for the stamp's
+// hash.
+std::uint64_t CachedLoadBytes(std::size_t i) {
+    WCHAR cachePath[kCachePathChars];
+    CacheFilePath(Printers().DataPath(i), cachePath);
+    return FileBytes(cachePath) + FileBytes(Printers().DataPath(i));
+}
+
+// Labels a cached load's run with its model and the files it reads, and reports its rate over them.
+void ReportCachedLoadBytes(benchmark::State& state, std::size_t i) {
+    WCHAR cachePath[kCachePathChars];
+    CacheFilePath(Printers().DataPath(i), cachePath);
+    gryn::bench::ReportBytes(state,
+                             std::string(kBenchModels[i].label) + " cache " +
+                                 std::to_string(FileBytes(cachePath) / 1024) + " KiB + data " +
+                                 std::to_string(FileBytes(Printers().DataPath(i)) / 1024) + " KiB",
+                             CachedLoadBytes(i));
+}
+
 // The cached load as a new process makes it for a data file: the cache file read and checked
 // against the data file, its version compared with the driver's, the block relocated.
 ModelDescription* CachedLoad(std::size_t i) {
@@ -142,17 +174,20 @@ void BM_CachedLoad(benchmark::State& state) {
     if (!MakeCacheFile(state, i)) {
         return;
     }
-    for (auto _ : state) {
+    const bool timed = gryn::bench::TimeOnFreshHeaps(state, [i] {
         ModelDescription* model = CachedLoad(i);
-        if (!model) {
-            state.SkipWithError("the cache file was not used");
-            return;
-        }
         FreeGlobal(model);
+        return model != nullptr;
+    });
+    if (timed) {
+        ReportCachedLoadBytes(state, i);
     }
-    gryn::bench::ReportModelBytes(state, i);
 }
-BENCHMARK(BM_CachedLoad)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachedLoad)
+    ->Apply(gryn::bench::ModelArgs)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond);
 
 // A new process's first load through LoadModel: the spooler asked for the data file, leftovers of
 // cache writers looked for, then the cached load.
@@ -161,17 +196,21 @@ void BM_LoadModelFromCacheFile(benchmark::State& state) {
     if (!MakeCacheFile(state, i)) {
         return;
     }
-    std::uint32_t parses = ModelParseCountForTests();
-    for (auto _ : state) {
+    // A load that parsed the data file instead of reading the cache file fails the run.
+    const bool timed = gryn::bench::TimeOnFreshHeaps(state, [i] {
+        const std::uint32_t parses = ModelParseCountForTests();
         FreeModelList();
-        benchmark::DoNotOptimize(LoadModel(Printers().Context(i)));
+        return LoadModel(Printers().Context(i)) && ModelParseCountForTests() == parses;
+    });
+    if (timed) {
+        ReportCachedLoadBytes(state, i);
     }
-    if (ModelParseCountForTests() != parses) {
-        state.SkipWithError("the cache file was not used");
-    }
-    gryn::bench::ReportModelBytes(state, i);
 }
-BENCHMARK(BM_LoadModelFromCacheFile)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadModelFromCacheFile)
+    ->Apply(gryn::bench::ModelArgs)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond);
 
 // The cache file's block relocated alone (a fresh copy of it each time, made outside the timing),
 // without reading the files.
@@ -296,17 +335,20 @@ void BM_ParseAndCompileFromFile(benchmark::State& state) {
         state.SkipWithError("no printer");
         return;
     }
-    for (auto _ : state) {
+    const bool timed = gryn::bench::TimeOnFreshHeaps(state, [&p, i] {
         ModelDescription* model = BuildModelFromFile(p.Context(i), p.DataPath(i), 0);
-        if (!model) {
-            state.SkipWithError("no model");
-            return;
-        }
         FreeGlobal(model);
+        return model != nullptr;
+    });
+    if (timed) {
+        gryn::bench::ReportModelBytes(state, i);
     }
-    gryn::bench::ReportModelBytes(state, i);
 }
-BENCHMARK(BM_ParseAndCompileFromFile)->Apply(gryn::bench::ModelArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseAndCompileFromFile)
+    ->Apply(gryn::bench::ModelArgs)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
 
 // Every model parsed and compiled from its data file in turn, round after round: the fastest
 // round's time per byte of each size.
@@ -316,27 +358,33 @@ void BM_ParseAndCompileEverySizeInTurn(benchmark::State& state) {
         state.SkipWithError("no printer");
         return;
     }
-    gryn::bench::RunInterleaved(state, [&p](std::size_t i) {
-        ModelDescription* model = BuildModelFromFile(p.Context(i), p.DataPath(i), 0);
-        FreeGlobal(model);
-        return model != nullptr;
-    });
+    gryn::bench::RunInterleaved(
+        state,
+        [&p](std::size_t i) {
+            ModelDescription* model = BuildModelFromFile(p.Context(i), p.DataPath(i), 0);
+            FreeGlobal(model);
+            return model != nullptr;
+        },
+        [](std::size_t i) { return BenchModelText(i).size(); });
 }
 BENCHMARK(BM_ParseAndCompileEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The cached load of every model in turn, round after round: the fastest round's time per byte of
-// each size.
+// The cached load of every model in turn, round after round: the fastest round's time per byte
+// that it reads (cache and data file) of each size.
 void BM_CachedLoadEverySizeInTurn(benchmark::State& state) {
     for (std::size_t i = 0; i < kBenchModels.size(); ++i) {
         if (!MakeCacheFile(state, i)) {
             return;
         }
     }
-    gryn::bench::RunInterleaved(state, [](std::size_t i) {
-        ModelDescription* model = CachedLoad(i);
-        FreeGlobal(model);
-        return model != nullptr;
-    });
+    gryn::bench::RunInterleaved(
+        state,
+        [](std::size_t i) {
+            ModelDescription* model = CachedLoad(i);
+            FreeGlobal(model);
+            return model != nullptr;
+        },
+        CachedLoadBytes);
 }
 BENCHMARK(BM_CachedLoadEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -348,15 +396,12 @@ void BM_FullCompileWritingTheCache(benchmark::State& state) {
         state.SkipWithError("no printer");
         return;
     }
-    for (auto _ : state) {
+    gryn::bench::TimeOnFreshHeaps(state, [&p] {
         ModelDescription* model = BuildModelFromFile(p.Context(0), p.DataPath(0), 1);
-        if (!model) {
-            state.SkipWithError("no model");
-            return;
-        }
         FreeGlobal(model);
-    }
+        return model != nullptr;
+    });
 }
-BENCHMARK(BM_FullCompileWritingTheCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullCompileWritingTheCache)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 } // namespace
