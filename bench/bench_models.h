@@ -126,7 +126,8 @@ inline void ReportModelBytes(benchmark::State& state, std::size_t index) {
 }
 
 // Runs `one` on every model in turn, each run on a fresh heap (SecondsOnFreshHeap), as many rounds
-// as the benchmark's iterations, and reports for each model the fastest round's nanoseconds per
+// as the benchmark's iterations (the runs' work is the children's: time these benchmarks by the
+// real time), and reports for each model the fastest round's nanoseconds per
 // byte of bytes(i), the bytes the run reads: the models share every moment of the run, so a
 // machine busy with other work slows them alike, and the per-byte times can be compared across the
 // sizes.

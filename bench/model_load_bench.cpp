@@ -367,7 +367,7 @@ void BM_ParseAndCompileEverySizeInTurn(benchmark::State& state) {
         },
         [](std::size_t i) { return BenchModelText(i).size(); });
 }
-BENCHMARK(BM_ParseAndCompileEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ParseAndCompileEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 // The cached load of every model in turn, round after round: the fastest round's time per byte
 // that it reads (cache and data file) of each size.
@@ -386,7 +386,7 @@ void BM_CachedLoadEverySizeInTurn(benchmark::State& state) {
         },
         CachedLoadBytes);
 }
-BENCHMARK(BM_CachedLoadEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_CachedLoadEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 // The bundled model compiled with its cache file written (a new file, flushed and renamed over
 // the old one).

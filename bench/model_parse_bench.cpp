@@ -43,7 +43,7 @@ void BM_ParseEverySizeInTurn(benchmark::State& state) {
         state, [](std::size_t i) { return ParseOnce(BenchModelText(i)); },
         [](std::size_t i) { return BenchModelText(i).size(); });
 }
-BENCHMARK(BM_ParseEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ParseEverySizeInTurn)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 // A chain of state.range(0) Judges, each naming the one before: the time grows linearly with
 // the chain's length (the complexity reported should be O(N)).
