@@ -65,7 +65,8 @@ struct BenchMachine {
         // The first context of a model writes the model's cache file into the driver folder.
         for (HANDLE h : printers) {
             if (h) {
-                DestroyContextEx(CreateContextEx(h, h, nullptr, 1, kKindDuz, 0, nullptr), kReleaseDestroy);
+                DestroyContextEx(CreateContextEx(h, h, nullptr, 1, ContextKind::kDuz, 0, nullptr),
+                                 kReleaseDestroy);
             }
         }
         // The registry store compares a hive written within the last two seconds byte by byte on
@@ -110,9 +111,11 @@ HANDLE ModelPrinter(benchmark::State& state) {
 
 void BM_CreateContextFromLoadedModel(benchmark::State& state) {
     HANDLE printer = ModelPrinter(state);
-    DestroyContextEx(CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr), kReleaseDestroy);
+    DestroyContextEx(CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr),
+                     kReleaseDestroy);
     for (auto _ : state) {
-        SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+        SettingsContext* context =
+            CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
         if (!context) {
             state.SkipWithError("no context");
             return;
@@ -124,10 +127,10 @@ BENCHMARK(BM_CreateContextFromLoadedModel)->Apply(ModelArgs)->Unit(benchmark::kM
 
 void BM_TakeParkedContext(benchmark::State& state) {
     HANDLE printer = ModelPrinter(state);
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
     for (auto _ : state) {
         DestroyContextEx(context, kReleasePark);
-        context = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+        context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
         if (!context) {
             state.SkipWithError("no context");
             return;
@@ -139,7 +142,7 @@ BENCHMARK(BM_TakeParkedContext)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond)
 
 void BM_EvaluateItemRules(benchmark::State& state) {
     HANDLE printer = Machine().printer;
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
     // The staple item: disabled and hidden Judges and its options' Item list.
     const UiEntry* node = context ? LookupFieldNode(FieldId::vdmStapleType, context) : nullptr;
     if (!node) {

@@ -51,7 +51,7 @@ FuzzContext::FuzzContext(const FuzzContextSetup& setup)
     }
     printer_ = machine_.Open();
     EngineProcessAttach();
-    context_ = CreateContextEx(printer_, printer_, nullptr, setup.createFlags, kKindDuz, 0, nullptr);
+    context_ = CreateContextEx(printer_, printer_, nullptr, setup.createFlags, ContextKind::kDuz, 0, nullptr);
     if (Ready()) {
         KeepImage();
     } else {

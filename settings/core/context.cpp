@@ -82,7 +82,7 @@ bool CopyTemplateTables(SettingsContext* context) {
 // Step 8: the work area and the facts it holds. False when the work area cannot be allocated; a
 // missing undo, saved or default image is tolerated (the operations that use them test for them).
 bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::uint16_t flags,
-                   std::uint32_t kind) {
+                   ContextKind kind) {
     context->work = static_cast<UiState*>(AllocForContext(kUiStateSize));
     if (!context->work) {
         return false;
@@ -157,7 +157,7 @@ bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
 
 // A new context built from the template (steps 4 to 10) that follows the policy; null with
 // nothing left behind when a step fails.
-SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t flags, std::uint32_t kind,
+SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t flags, ContextKind kind,
                               const PRINTER_INFO_2W* info, const ContextPolicy* policy) {
     auto* context = static_cast<SettingsContext*>(AllocForContext(sizeof(SettingsContext)));
     if (!context) {
@@ -211,23 +211,23 @@ const SettingsContext* GetTemplateContext() {
     return &kTemplate;
 }
 
-SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind) {
+SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, ContextKind kind) {
     return CreateContextEx(printer, secondHandle, reserved, 0, kind, 0, nullptr);
 }
 
 SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
+                                 ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
     return CreateContextEx(printer, secondHandle, reserved, flags, kind, extra, info, nullptr);
 }
 
 SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, std::uint16_t flags,
-                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
+                                 ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                  const ContextPolicy* policy) {
     if (!policy) {
         policy = GetContextSteps().policy;
     }
-    if (kind == kKindRenderingRequest) {
-        kind = kKindRendering;
+    if (kind == ContextKind::kRenderingRequest) {
+        kind = ContextKind::kRendering;
     }
     PRINTER_INFO_2W* fetched = nullptr;
     if (!info) {

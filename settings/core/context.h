@@ -4,6 +4,7 @@
 
 #include "platform/wingdi.h"
 #include "platform/wintypes.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstdint>
 
@@ -154,7 +155,7 @@ struct UiState {
     WCHAR modelsValue[kModelsValueChars]; // the "Models" key of the model INI
     std::uint32_t useGlobalMutex;         // 1 unless created with flag 0x100
     std::uint32_t adminTest;              // 1 unless created with flag 0x200
-    std::uint32_t kind;                   // kind word of the context
+    ContextKind kind;                     // kind word of the context
     SettingsImage* defaultImage;          // the printer's default settings; null when missing
     std::uint32_t remotePrinter;          // tri-state: 0 unknown, 1 through a server, 2 local
     std::uint32_t attributesKnown;        // 1 once printerAttributes holds the attributes
@@ -216,16 +217,6 @@ struct UiState {
     struct TransactWalkState* transactWalk;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
-
-// Kind words of a context.
-constexpr std::uint32_t kKindUserInterface = 0x80000000;
-constexpr std::uint32_t kKindDeviceCaps = 0x1000000;
-constexpr std::uint32_t kKindDocumentProperties = 0x2000000;
-constexpr std::uint32_t kKindRendering = 0x20000000;
-constexpr std::uint32_t kKindDuz = 0x100000;
-constexpr std::uint32_t kKindDriverApi = 0x200000;
-// A context with this bit uses the shared data folder for its INI even on a terminal server.
-constexpr std::uint32_t kKindSharedIniBit = 0x40000;
 
 // The settings of one printer for one use.
 struct SettingsContext {

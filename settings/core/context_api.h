@@ -3,7 +3,7 @@
 //
 // A released context is parked for a short time in one of two process-wide caches of two slots
 // and handed out again to the next creation for the same printer, printer name and kind. Cache 1
-// receives contexts released with type 4 and serves kind kKindDeviceCaps; cache 2 receives type 0
+// receives contexts released with type 4 and serves kind ContextKind::kDeviceCaps; cache 2 receives type 0
 // and serves every other kind. Each cache is guarded by its own library lock (1 and 2). A parked
 // context older than kContextMaxAgeMs is destroyed by the next take of any thread.
 #pragma once
@@ -45,7 +45,7 @@ const SettingsContext* GetTemplateContext();
 // context is handed out again only to a creation with the same record. The record outlives the
 // context, parked or not.
 SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
+                                 ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                  const ContextPolicy* policy);
 // DestroyContextEx with kReleasePark.
 void DestroyContext(SettingsContext* context);
@@ -56,11 +56,11 @@ SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type);
 // Destroys the expired parked contexts, then takes the first parked context that matches out of
 // its cache: the printer handle (unless flags has kCreateTakeParkedAnyHandle), flags 0 or with
 // kCreateTakeParkedAnyFlags, the kind, the printer name (case-sensitive; from the information,
-// else from the spooler), and for kKindDocumentProperties with extra 2 the document-properties
+// else from the spooler), and for ContextKind::kDocumentProperties with extra 2 the document-properties
 // mode 2, and the policy record (null: the registered default, ContextSteps::policy). Null when
 // none matches or the printer name cannot be read.
 SettingsContext* TakeCachedContext(HANDLE printer, void* reserved1, void* reserved2, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
+                                   ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                    const ContextPolicy* policy = nullptr);
 // Empties both caches without destroying anything (process start).
 void ResetContextCaches();

@@ -19,12 +19,12 @@ ContextCache g_caches[2];
 constexpr int kDeviceCapsCache = 1;
 constexpr int kOtherKindsCache = 2;
 
-int CacheOfKind(std::uint32_t kind) {
-    return kind == kKindDeviceCaps ? kDeviceCapsCache : kOtherKindsCache;
+int CacheOfKind(ContextKind kind) {
+    return kind == ContextKind::kDeviceCaps ? kDeviceCapsCache : kOtherKindsCache;
 }
 
 // True when the parked context may be handed to a creation with these arguments.
-bool Matches(const SettingsContext* parked, HANDLE printer, std::uint16_t flags, std::uint32_t kind,
+bool Matches(const SettingsContext* parked, HANDLE printer, std::uint16_t flags, ContextKind kind,
              std::uint32_t extra, LPCWSTR printerName, const ContextPolicy* policy) {
     const UiState* work = parked->work;
     // A context steps as the library that created it: another library's creation never gets it.
@@ -40,7 +40,7 @@ bool Matches(const SettingsContext* parked, HANDLE printer, std::uint16_t flags,
     if (work->kind != kind || std::u16string_view(work->printerName) != std::u16string_view(printerName)) {
         return false;
     }
-    return kind != kKindDocumentProperties || extra != kExtraSameDocPropertiesMode ||
+    return kind != ContextKind::kDocumentProperties || extra != kExtraSameDocPropertiesMode ||
            work->docPropertiesMode == 2;
 }
 
@@ -66,9 +66,8 @@ int CollectExpiredContexts(ContextCache* cache, std::uint32_t now, int all, Sett
     return n;
 }
 
-SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, LPCWSTR printerName,
-                                   const ContextPolicy* policy) {
+SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, std::uint16_t flags, ContextKind kind,
+                                   std::uint32_t extra, LPCWSTR printerName, const ContextPolicy* policy) {
     for (ContextCacheSlot& slot : cache->slots) {
         if (slot.context && Matches(slot.context, printer, flags, kind, extra, printerName, policy)) {
             SettingsContext* found = slot.context;
@@ -113,7 +112,7 @@ SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type) {
     return pushedOut;
 }
 
-SettingsContext* TakeCachedContext(HANDLE printer, void*, void*, std::uint16_t flags, std::uint32_t kind,
+SettingsContext* TakeCachedContext(HANDLE printer, void*, void*, std::uint16_t flags, ContextKind kind,
                                    std::uint32_t extra, const PRINTER_INFO_2W* info,
                                    const ContextPolicy* policy) {
     FlushContextCaches(0);

@@ -10,16 +10,16 @@
 
 namespace {
 
-std::uint32_t KindOf(EngineUse use) {
+ContextKind KindOf(EngineUse use) {
     switch (use) {
     case EngineUse::UserInterface:
-        return kKindUserInterface;
+        return ContextKind::kUserInterface;
     case EngineUse::DeviceCaps:
-        return kKindDeviceCaps;
+        return ContextKind::kDeviceCaps;
     case EngineUse::DriverApi:
-        return kKindDriverApi;
+        return ContextKind::kDriverApi;
     }
-    return kKindUserInterface;
+    return ContextKind::kUserInterface;
 }
 
 void Answer(EngineOpenResult* result, EngineOpenResult value) {

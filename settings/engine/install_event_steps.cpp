@@ -50,7 +50,7 @@ int LoadConnectionLockState(SettingsContext* context) {
     return LoadLockData(printer, context);
 }
 
-void SetContextKindWord(SettingsContext* context, std::uint32_t kind) {
+void SetContextKindWord(SettingsContext* context, ContextKind kind) {
     if (context && context->work) {
         context->work->kind = kind;
     }

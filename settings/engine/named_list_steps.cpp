@@ -109,8 +109,8 @@ LPCWSTR ContextLanguageCode(SettingsContext* context) {
     return HasWork(context) ? OrEmpty(LanguageCodeOf(context)) : u"";
 }
 
-std::uint32_t ContextKindWord(const SettingsContext* context) {
-    return HasWork(context) ? context->work->kind : 0;
+ContextKind ContextKindWord(const SettingsContext* context) {
+    return HasWork(context) ? context->work->kind : ContextKind::kNone;
 }
 
 int IsContextTerminalServer(SettingsContext* context) {

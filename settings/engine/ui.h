@@ -392,8 +392,8 @@ void SetSettingsFileResult(SettingsContext* context, std::int32_t result);
 
 // The context's language code (an INI section name); "" for a null context.
 LPCWSTR ContextLanguageCode(SettingsContext* context);
-// The context's kind word; 0 for a null context.
-std::uint32_t ContextKindWord(const SettingsContext* context);
+// The context's kind word; kNone for a null context.
+ContextKind ContextKindWord(const SettingsContext* context);
 // 1 when the machine counts as a terminal server for the context's printer.
 int IsContextTerminalServer(SettingsContext* context);
 // The context's per-user folder, and its shared data folder (the system directory before NT 5),
@@ -548,7 +548,7 @@ int SaveCurrentAsLockDefault(SettingsContext* context);
 // the locks applied (LoadLockData's answer).
 int LoadConnectionLockState(SettingsContext* context);
 // Replaces the context's kind word; nothing for a null context.
-void SetContextKindWord(SettingsContext* context, std::uint32_t kind);
+void SetContextKindWord(SettingsContext* context, ContextKind kind);
 
 // --- The user-interface library's own steps of a context's life (its policy's context steps).
 

@@ -12,8 +12,33 @@ struct SettingsImage;
 struct PageRecord;
 struct ControlRecord;
 
-// The kind a caller asks for to get a rendering context (kKindRendering).
-inline constexpr std::uint32_t kKindRenderingRequest = 0x10000;
+// The kind word of a context: what it is for, and the bits it carries. A creation asks for one
+// kind (kRenderingRequest becomes kRendering); kSharedIni is a bit added to a kind.
+enum class ContextKind : std::uint32_t {
+    kNone = 0,
+    kRenderingRequest = 0x10000, // the kind a caller asks for to get a rendering context
+    kSharedIni = 0x40000,        // uses the shared data folder for its INI even on a terminal server
+    kDuz = 0x100000,
+    kDriverApi = 0x200000,
+    kDeviceCaps = 0x1000000,
+    kDocumentProperties = 0x2000000,
+    kRendering = 0x20000000,
+    kUserInterface = 0x80000000,
+};
+
+constexpr ContextKind operator|(ContextKind a, ContextKind b) {
+    return static_cast<ContextKind>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+constexpr ContextKind operator&(ContextKind a, ContextKind b) {
+    return static_cast<ContextKind>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
+}
+constexpr ContextKind& operator|=(ContextKind& a, ContextKind b) {
+    return a = a | b;
+}
+// True when the kind word carries any of the bits.
+constexpr bool HasKindBits(ContextKind kind, ContextKind bits) {
+    return (kind & bits) != ContextKind::kNone;
+}
 
 // Release types of DestroyContextEx: park in cache 2, park in cache 1, destroy at once freeing
 // the font buffers; any other value (kReleaseDestroyKeepingFonts) destroys at once without
@@ -24,19 +49,19 @@ inline constexpr std::uint16_t kReleaseParkDeviceCaps = 4;
 inline constexpr std::uint16_t kReleaseDestroy = 5;
 
 // CreateContextEx with flags 0, extra 0 and no printer information.
-SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint32_t kind);
+SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, ContextKind kind);
 
 // A context for the printer: a matching parked context unchanged, else a new one built from the
 // template (own dictionary, pages, driver record and work area; in modes 0-3 the model and the
 // default image, with the stored settings reloaded in mode 0 or with kCreateReloadStored). A kind
-// of kKindRenderingRequest becomes kKindRendering. The printer information is the caller's (it is
+// of kRenderingRequest becomes kRendering. The printer information is the caller's (it is
 // fetched and freed here when null). Null when memory for the context, its dictionary, pages,
 // driver record, work area, image or evaluation stack is short, or when the model cannot be
 // loaded; nothing is left behind then. A missing undo, saved or default image is tolerated. The
 // caller gives the context back with DestroyContext or DestroyContextEx.
 // The context follows the record registered as the default of new contexts (ContextSteps::policy).
 SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                 std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
+                                 ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
 
 // Parks the context (types 0 and 4) or destroys it; a context pushed out of a full cache is
 // destroyed. Types 0, 4 and 5 free the font buffers of the destroyed context's image. A context

@@ -100,9 +100,9 @@ bool ModuleKeepsRow(SettingsContext* context, std::int32_t event, std::uint32_t 
 // Settings INI values are loaded unless the context is of creation mode 1 or of a kind that
 // keeps the defaults.
 bool MayLoadIni(const SettingsContext* context) {
-    constexpr std::uint32_t kKeepDefaultsKinds =
-        kKindDeviceCaps | kKindDocumentProperties | kKindRenderingRequest;
-    return context->work->mode != 1 && (context->work->kind & kKeepDefaultsKinds) == 0;
+    constexpr ContextKind kKeepDefaultsKinds =
+        ContextKind::kDeviceCaps | ContextKind::kDocumentProperties | ContextKind::kRenderingRequest;
+    return context->work->mode != 1 && !HasKindBits(context->work->kind, kKeepDefaultsKinds);
 }
 
 struct LoadWalk {

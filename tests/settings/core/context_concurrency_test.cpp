@@ -71,13 +71,13 @@ void Work(int thread, const std::vector<std::u16string>& names, Owners& owners, 
         }
         handles.push_back(h);
     }
-    const std::uint32_t kinds[] = {kKindDuz, kKindDriverApi, kKindDeviceCaps};
+    const ContextKind kinds[] = {ContextKind::kDuz, ContextKind::kDriverApi, ContextKind::kDeviceCaps};
     const std::uint16_t flagSets[] = {0, 0, 0x1B00, 0x300};
     std::mt19937 random(static_cast<unsigned>(thread) * 7919u + 1u);
     const auto end = std::chrono::steady_clock::now() + kRunTime;
     while (std::chrono::steady_clock::now() < end) {
         const std::size_t p = random() % handles.size();
-        const std::uint32_t kind = kinds[random() % 3];
+        const ContextKind kind = kinds[random() % 3];
         const std::uint16_t flags = flagSets[random() % 4];
         SettingsContext* c = CreateContextEx(handles[p], handles[p], nullptr, flags, kind, 0, nullptr);
         if (!c) {
@@ -107,7 +107,7 @@ void Work(int thread, const std::vector<std::u16string>& names, Owners& owners, 
         }
         owners.GiveUp(c);
         const unsigned pick = random() % 10;
-        std::uint16_t type = kind == kKindDeviceCaps ? kReleaseParkDeviceCaps : kReleasePark;
+        std::uint16_t type = kind == ContextKind::kDeviceCaps ? kReleaseParkDeviceCaps : kReleasePark;
         if (pick == 0) {
             type = kReleaseDestroy;
         } else if (pick == 1) {
@@ -174,7 +174,7 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
                 return;
             }
             for (int i = 0; i < kSaves; ++i) {
-                SettingsContext* c = CreateContextEx(h, h, nullptr, 0, kKindDuz, 0, nullptr);
+                SettingsContext* c = CreateContextEx(h, h, nullptr, 0, ContextKind::kDuz, 0, nullptr);
                 if (!c) {
                     failed.fetch_add(1);
                     continue;
@@ -199,7 +199,7 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
     }
     EXPECT_EQ(failed.load(), 0);
     HANDLE h = machine.Open();
-    SettingsContext* c = CreateContextEx(h, h, nullptr, 0, kKindDuz, 0, nullptr);
+    SettingsContext* c = CreateContextEx(h, h, nullptr, 0, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(c, nullptr);
     WCHAR tray[64] = {};
     WCHAR overlay[600] = {};

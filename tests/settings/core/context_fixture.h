@@ -14,7 +14,7 @@
 namespace gryn::test {
 
 struct ContextShell {
-    explicit ContextShell(HANDLE printer, std::uint32_t kind = kKindDuz) {
+    explicit ContextShell(HANDLE printer, ContextKind kind = ContextKind::kDuz) {
         work = static_cast<UiState*>(std::calloc(1, kUiStateSize));
         record = *GetTemplateDriverRecord();
         context.printer = printer;

@@ -29,6 +29,17 @@ namespace {
 
 using gryn::test::PrinterMachine;
 
+// A context is created for a ContextKind and nothing else: a bare number where a kind is expected
+// does not build, while the kind's name does.
+template <typename Kind>
+concept CreatesContextsOf = requires(HANDLE h, Kind kind) {
+    CreateContext(h, h, nullptr, kind);
+    CreateContextEx(h, h, nullptr, 0, kind, 0, nullptr);
+};
+static_assert(CreatesContextsOf<ContextKind>);
+static_assert(!CreatesContextsOf<int> && !CreatesContextsOf<unsigned> && !CreatesContextsOf<std::uint16_t> &&
+              !CreatesContextsOf<std::uint64_t>);
+
 // A machine with the test printer on a settable clock (1000 ms), two handles of the printer and
 // empty caches; every context must be gone at the end.
 class ContextTest : public ::testing::Test {
@@ -53,7 +64,7 @@ class ContextTest : public ::testing::Test {
         ClosePrinter(otherHandle);
     }
 
-    SettingsContext* Create(std::uint32_t kind, std::uint16_t flags = 0, HANDLE handle = nullptr,
+    SettingsContext* Create(ContextKind kind, std::uint16_t flags = 0, HANDLE handle = nullptr,
                             std::uint32_t extra = 0) {
         HANDLE h = handle ? handle : printer;
         return CreateContextEx(h, h, nullptr, flags, kind, extra, nullptr);
@@ -74,9 +85,9 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     EXPECT_EQ(tmpl->driverRecord, GetTemplateDriverRecord());
     EXPECT_EQ(tmpl->modelEntries, GetModelEntryTable());
     ASSERT_NE(tmpl->work, nullptr);
-    EXPECT_EQ(tmpl->work->kind, 0u);
+    EXPECT_EQ(tmpl->work->kind, ContextKind::kNone);
 
-    SettingsContext* c = Create(kKindDuz, kCreateNoGlobalMutex | kCreateSkipAdminTest);
+    SettingsContext* c = Create(ContextKind::kDuz, kCreateNoGlobalMutex | kCreateSkipAdminTest);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->printer, printer);
     EXPECT_EQ(c->secondHandle, printer);
@@ -98,7 +109,7 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     EXPECT_EQ(w->useGlobalMutex, 0u);
     EXPECT_EQ(w->adminTest, 0u);
     EXPECT_EQ(w->mode, 0);
-    EXPECT_EQ(w->kind, kKindDuz);
+    EXPECT_EQ(w->kind, ContextKind::kDuz);
     EXPECT_EQ(w->modelCapability, 0u);
     for (SettingsImage* undo : w->undoImages) {
         EXPECT_NE(undo, nullptr);
@@ -128,7 +139,7 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     EXPECT_TRUE(saved == current);
     DestroyContextEx(c, kReleaseDestroy);
 
-    SettingsContext* d = Create(kKindDuz);
+    SettingsContext* d = Create(ContextKind::kDuz);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->work->useGlobalMutex, 1u);
     EXPECT_EQ(d->work->adminTest, 1u);
@@ -142,13 +153,13 @@ TEST_F(ContextTest, ParkedContextIsHandedOutUpTo500msAndReplacedAfter) {
     };
     for (Case k : {Case{0, true}, Case{500, true}, Case{501, false}, Case{100000, false}}) {
         SCOPED_TRACE(k.wait);
-        SettingsContext* first = Create(kKindDuz);
+        SettingsContext* first = Create(ContextKind::kDuz);
         ASSERT_NE(first, nullptr);
         Mark(first, 4711);
         DestroyContext(first);
         EXPECT_EQ(LiveContextCount(), 1) << "parked, not destroyed";
         gryn::machine::AdvanceTickCount(k.wait);
-        SettingsContext* second = Create(kKindDuz);
+        SettingsContext* second = Create(ContextKind::kDuz);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(MarkOf(second) == 4711, k.same);
         EXPECT_EQ(LiveContextCount(), 1) << "an expired context is destroyed by the creation";
@@ -166,13 +177,13 @@ TEST_F(ContextTest, AgeSurvivesTheWrapOfTheTickCounter) {
     for (Case k : {Case{16, true}, Case{400, true}, Case{500, true}, Case{501, false}}) {
         SCOPED_TRACE(k.wait);
         gryn::machine::SetTickCount(0xFFFFFF00u);
-        SettingsContext* first = Create(kKindDuz);
+        SettingsContext* first = Create(ContextKind::kDuz);
         ASSERT_NE(first, nullptr);
         Mark(first, 99);
         DestroyContext(first);
         gryn::machine::AdvanceTickCount(k.wait);
         EXPECT_EQ(FlushContextCaches(0), k.same ? 0 : 1);
-        SettingsContext* second = Create(kKindDuz);
+        SettingsContext* second = Create(ContextKind::kDuz);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(MarkOf(second) == 99, k.same);
         DestroyContextEx(second, kReleaseDestroy);
@@ -196,7 +207,7 @@ TEST_F(ContextTest, ThirdReleaseIntoAFullCachePushesOutTheOldest) {
         SCOPED_TRACE(k.pushedOut);
         SettingsContext* c[3];
         for (int i = 0; i < 3; ++i) {
-            c[i] = Create(kKindDuz);
+            c[i] = Create(ContextKind::kDuz);
             ASSERT_NE(c[i], nullptr);
         }
         for (int i = 0; i < 3; ++i) {
@@ -212,8 +223,8 @@ TEST_F(ContextTest, ThirdReleaseIntoAFullCachePushesOutTheOldest) {
                 parked.insert(c[i]);
             }
         }
-        SettingsContext* a = Create(kKindDuz);
-        SettingsContext* b = Create(kKindDuz);
+        SettingsContext* a = Create(ContextKind::kDuz);
+        SettingsContext* b = Create(ContextKind::kDuz);
         EXPECT_EQ((std::set<SettingsContext*>{a, b}), parked);
         DestroyContextEx(a, kReleaseDestroy);
         DestroyContextEx(b, kReleaseDestroy);
@@ -225,7 +236,7 @@ TEST_F(ContextTest, DestroyContextExParksOrDestroysByType) {
     // A third release of type 0 destroys the pushed-out context at once.
     SettingsContext* c[3];
     for (auto& one : c) {
-        one = Create(kKindDuz);
+        one = Create(ContextKind::kDuz);
     }
     for (auto* one : c) {
         DestroyContext(one);
@@ -235,10 +246,10 @@ TEST_F(ContextTest, DestroyContextExParksOrDestroysByType) {
     EXPECT_EQ(FlushContextCaches(1), 2);
     // Types other than 0 and 4 destroy at once; 4 parks in the device-capabilities cache.
     for (std::uint16_t type : {1, 2, 3, 5, 6, 0xFFFF}) {
-        DestroyContextEx(Create(kKindDuz), type);
+        DestroyContextEx(Create(ContextKind::kDuz), type);
         EXPECT_EQ(LiveContextCount(), 0) << type;
     }
-    DestroyContextEx(Create(kKindDeviceCaps), kReleaseParkDeviceCaps);
+    DestroyContextEx(Create(ContextKind::kDeviceCaps), kReleaseParkDeviceCaps);
     EXPECT_EQ(LiveContextCount(), 1);
     DestroyContextEx(nullptr, kReleasePark);
     EXPECT_EQ(ReleaseContext(nullptr, kReleasePark), nullptr);
@@ -246,27 +257,27 @@ TEST_F(ContextTest, DestroyContextExParksOrDestroysByType) {
 
 TEST_F(ContextTest, ParkedContextOnlyServesItsKindAndCache) {
     struct Case {
-        std::uint32_t kind;
+        ContextKind kind;
         std::uint16_t type;
-        std::uint32_t askedKind;
+        ContextKind askedKind;
         bool same;
     };
     const Case cases[] = {
-        {kKindDuz, kReleasePark, kKindDuz, true},
-        {kKindDriverApi, kReleasePark, kKindDuz, false},
-        {kKindDuz, kReleasePark, kKindDriverApi, false},
-        {kKindDeviceCaps, kReleaseParkDeviceCaps, kKindDeviceCaps, true},
+        {ContextKind::kDuz, kReleasePark, ContextKind::kDuz, true},
+        {ContextKind::kDriverApi, kReleasePark, ContextKind::kDuz, false},
+        {ContextKind::kDuz, kReleasePark, ContextKind::kDriverApi, false},
+        {ContextKind::kDeviceCaps, kReleaseParkDeviceCaps, ContextKind::kDeviceCaps, true},
         // Released with type 0 it sits in cache 2, which device-capabilities creations never ask.
-        {kKindDeviceCaps, kReleasePark, kKindDeviceCaps, false},
+        {ContextKind::kDeviceCaps, kReleasePark, ContextKind::kDeviceCaps, false},
         // Parked in cache 1 it serves no other kind.
-        {kKindDuz, kReleaseParkDeviceCaps, kKindDuz, false},
-        {kKindRenderingRequest, kReleasePark, kKindRenderingRequest, true},
-        {kKindRendering, kReleasePark, kKindRenderingRequest, true},
-        {kKindUserInterface, kReleasePark, kKindDocumentProperties, false},
+        {ContextKind::kDuz, kReleaseParkDeviceCaps, ContextKind::kDuz, false},
+        {ContextKind::kRenderingRequest, kReleasePark, ContextKind::kRenderingRequest, true},
+        {ContextKind::kRendering, kReleasePark, ContextKind::kRenderingRequest, true},
+        {ContextKind::kUserInterface, kReleasePark, ContextKind::kDocumentProperties, false},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << std::hex << k.kind << " type " << k.type << " asked " << k.askedKind);
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<std::uint32_t>(k.kind) << " type "
+                                        << k.type << " asked " << static_cast<std::uint32_t>(k.askedKind));
         SettingsContext* first = Create(k.kind);
         ASSERT_NE(first, nullptr);
         Mark(first, 7);
@@ -281,9 +292,9 @@ TEST_F(ContextTest, ParkedContextOnlyServesItsKindAndCache) {
 }
 
 TEST_F(ContextTest, RenderingRequestYieldsTheRenderingKind) {
-    SettingsContext* c = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+    SettingsContext* c = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->work->kind, kKindRendering);
+    EXPECT_EQ(c->work->kind, ContextKind::kRendering);
     DestroyContextEx(c, kReleaseDestroy);
 }
 
@@ -300,11 +311,11 @@ TEST_F(ContextTest, CreationFlagsDecideWhetherAParkedContextMayBeTaken) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.flags << (k.otherHandle ? " other handle" : ""));
-        SettingsContext* first = Create(kKindDuz);
+        SettingsContext* first = Create(ContextKind::kDuz);
         ASSERT_NE(first, nullptr);
         Mark(first, 3);
         DestroyContext(first);
-        SettingsContext* second = Create(kKindDuz, k.flags, k.otherHandle ? otherHandle : printer);
+        SettingsContext* second = Create(ContextKind::kDuz, k.flags, k.otherHandle ? otherHandle : printer);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(MarkOf(second) == 3, k.same);
         DestroyContextEx(second, kReleaseDestroy);
@@ -313,14 +324,14 @@ TEST_F(ContextTest, CreationFlagsDecideWhetherAParkedContextMayBeTaken) {
 }
 
 TEST_F(ContextTest, PrinterNameMustMatchTheParkedContext) {
-    SettingsContext* first = Create(kKindDuz);
+    SettingsContext* first = Create(ContextKind::kDuz);
     ASSERT_NE(first, nullptr);
     DestroyContext(first);
     // Printer information naming another printer: the parked context is not taken.
     PRINTER_INFO_2W info{};
     std::u16string otherName = u"Another Printer";
     info.pPrinterName = otherName.data();
-    SettingsContext* second = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, &info);
+    SettingsContext* second = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, &info);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(std::u16string(second->work->printerName), otherName);
@@ -328,22 +339,23 @@ TEST_F(ContextTest, PrinterNameMustMatchTheParkedContext) {
     // With the right name it is.
     std::u16string name = machine.Printer().name;
     info.pPrinterName = name.data();
-    EXPECT_EQ(TakeCachedContext(printer, nullptr, nullptr, 0, kKindDuz, 0, &info), first);
+    EXPECT_EQ(TakeCachedContext(printer, nullptr, nullptr, 0, ContextKind::kDuz, 0, &info), first);
     DestroyContextEx(first, kReleaseDestroy);
 }
 
 TEST_F(ContextTest, DocumentPropertiesWithExtra2TakesOnlyMode2) {
-    SettingsContext* plain = Create(kKindDocumentProperties);
-    SettingsContext* mode2 = Create(kKindDocumentProperties);
+    SettingsContext* plain = Create(ContextKind::kDocumentProperties);
+    SettingsContext* mode2 = Create(ContextKind::kDocumentProperties);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(mode2, nullptr);
     mode2->work->docPropertiesMode = 2;
     DestroyContext(plain);
     DestroyContext(mode2);
-    EXPECT_EQ(Create(kKindDocumentProperties, 0, nullptr, kExtraSameDocPropertiesMode), mode2);
-    SettingsContext* fresh = Create(kKindDocumentProperties, 0, nullptr, kExtraSameDocPropertiesMode);
+    EXPECT_EQ(Create(ContextKind::kDocumentProperties, 0, nullptr, kExtraSameDocPropertiesMode), mode2);
+    SettingsContext* fresh =
+        Create(ContextKind::kDocumentProperties, 0, nullptr, kExtraSameDocPropertiesMode);
     EXPECT_NE(fresh, plain) << "the parked context is not in mode 2";
-    EXPECT_EQ(Create(kKindDocumentProperties), plain);
+    EXPECT_EQ(Create(ContextKind::kDocumentProperties), plain);
     for (SettingsContext* c : {plain, mode2, fresh}) {
         DestroyContextEx(c, kReleaseDestroy);
     }
@@ -356,7 +368,7 @@ TEST_F(ContextTest, JobBinderBitDestroysAtOnce) {
     };
     for (Case k : {Case{1, false}, Case{3, false}, Case{2, true}, Case{0, true}}) {
         SCOPED_TRACE(k.word);
-        SettingsContext* c = Create(kKindDuz);
+        SettingsContext* c = Create(ContextKind::kDuz);
         ASSERT_NE(c, nullptr);
         ASSERT_EQ(SetItemValue(c, FieldId::vdmJobBinder, k.word), 1);
         DestroyContext(c);
@@ -369,7 +381,7 @@ TEST_F(ContextTest, ContextWithoutImageIsNeverParked) {
     for (std::uint16_t mode : {4, 5, 0xFF}) {
         for (std::uint16_t type : {kReleasePark, kReleaseParkDeviceCaps, kReleaseDestroy, std::uint16_t{1}}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " type " << type);
-            SettingsContext* c = Create(kKindDuz, mode);
+            SettingsContext* c = Create(ContextKind::kDuz, mode);
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(c->image, nullptr);
             EXPECT_EQ(c->model, nullptr);
@@ -384,15 +396,15 @@ TEST_F(ContextTest, ContextWithoutImageIsNeverParked) {
 TEST_F(ContextTest, ModelThatCannotBeLoadedGivesNoContext) {
     std::filesystem::remove(machine.Host(machine.DriverFolder() + machine.Printer().dataFile));
     for (std::uint16_t mode : {0, 1, 2, 3}) {
-        EXPECT_EQ(Create(kKindDuz, mode), nullptr) << mode;
+        EXPECT_EQ(Create(ContextKind::kDuz, mode), nullptr) << mode;
         EXPECT_EQ(LiveContextCount(), 0);
     }
     // Modes without a model do not need one.
-    SettingsContext* c = Create(kKindDuz, 4);
+    SettingsContext* c = Create(ContextKind::kDuz, 4);
     ASSERT_NE(c, nullptr);
     DestroyContextEx(c, kReleaseDestroy);
     // Without a printer there is no model either.
-    EXPECT_EQ(CreateContext(nullptr, nullptr, nullptr, kKindDuz), nullptr);
+    EXPECT_EQ(CreateContext(nullptr, nullptr, nullptr, ContextKind::kDuz), nullptr);
 }
 
 TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
@@ -404,7 +416,7 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
     int step = 1;
     for (;; ++step) {
         FailContextAllocation(step);
-        SettingsContext* c = Create(kKindDuz);
+        SettingsContext* c = Create(ContextKind::kDuz);
         if (PendingContextAllocationFailure() != 0) {
             FailContextAllocation(0);
             DestroyContextEx(c, kReleaseDestroy);
@@ -461,9 +473,9 @@ TEST_F(ContextTest, PageVectorCopyIsDeepAndFailsCleanly) {
 }
 
 TEST_F(ContextTest, ProcessDetachDestroysEveryParkedContext) {
-    DestroyContextEx(Create(kKindDeviceCaps), kReleaseParkDeviceCaps);
-    DestroyContext(Create(kKindDuz));
-    DestroyContext(Create(kKindDriverApi));
+    DestroyContextEx(Create(ContextKind::kDeviceCaps), kReleaseParkDeviceCaps);
+    DestroyContext(Create(ContextKind::kDuz));
+    DestroyContext(Create(ContextKind::kDriverApi));
     EXPECT_EQ(LiveContextCount(), 3);
     EngineProcessDetach();
     EXPECT_EQ(LiveContextCount(), 0);
@@ -473,7 +485,7 @@ TEST_F(ContextTest, ProcessDetachDestroysEveryParkedContext) {
 // Contexts in mode 1 (the model's defaults without the printer's stored font lists), whose images
 // hold no font tables of their own.
 TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
-    SettingsContext* c = Create(kKindDuz, 1);
+    SettingsContext* c = Create(ContextKind::kDuz, 1);
     ASSERT_NE(c, nullptr);
     // Device fonts: 2 rows; option fonts: a count without a table; font table: 3 rows counted
     // but only one in its block.
@@ -532,7 +544,7 @@ TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
 }
 
 TEST_F(ContextTest, FontBlockHandles) {
-    SettingsContext* c = Create(kKindDuz, 4);
+    SettingsContext* c = Create(ContextKind::kDuz, 4);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(StoreFontBlock(c, nullptr, 0), 0u);
     EXPECT_EQ(StoreFontBlock(nullptr, nullptr, 8), 0u);
@@ -559,7 +571,7 @@ TEST_F(ContextTest, FontBlockHandles) {
 }
 
 TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
-    SettingsContext* c = Create(kKindDuz, 1);
+    SettingsContext* c = Create(ContextKind::kDuz, 1);
     ASSERT_NE(c, nullptr);
     for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         WriteImageNumber(c, c->image, FieldIdOf(id), StoreFontBlock(c, nullptr, 68));

@@ -124,7 +124,7 @@ class LocaleTest : public ::testing::Test {
         gryn::machine::ClearProcessIdentity();
     }
     SettingsContext* Create() {
-        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
         if (c) {
             contexts.push_back(c);
         }

@@ -312,15 +312,15 @@ TEST(DataFolderTest, PerUserFolderAndItsFallback) {
 TEST(ContextNameTest, IniPathFollowsTerminalServerAndKind) {
     struct {
         const char* terminalServer;
-        std::uint32_t kind;
+        ContextKind kind;
         const char16_t* iniName;
         const char16_t* expected;
     } cases[] = {
-        {"0", kKindDuz, nullptr, u"C:\\_gryn\\PRNDV170.ini"},
-        {"1", kKindDuz, nullptr, u"C:\\Users\\user\\_gryn\\PRNDV170.ini"},
-        {"1", kKindUserInterface | kKindSharedIniBit, nullptr, u"C:\\_gryn\\PRNDV170.ini"},
-        {"1", kKindDuz, u"E:\\fixed\\my.ini", u"E:\\fixed\\my.ini"},
-        {"0", kKindDuz, u"E:\\fixed\\my.ini", u"E:\\fixed\\my.ini"},
+        {"0", ContextKind::kDuz, nullptr, u"C:\\_gryn\\PRNDV170.ini"},
+        {"1", ContextKind::kDuz, nullptr, u"C:\\Users\\user\\_gryn\\PRNDV170.ini"},
+        {"1", ContextKind::kUserInterface | ContextKind::kSharedIni, nullptr, u"C:\\_gryn\\PRNDV170.ini"},
+        {"1", ContextKind::kDuz, u"E:\\fixed\\my.ini", u"E:\\fixed\\my.ini"},
+        {"0", ContextKind::kDuz, u"E:\\fixed\\my.ini", u"E:\\fixed\\my.ini"},
     };
     for (const auto& c : cases) {
         PrinterMachine machine;

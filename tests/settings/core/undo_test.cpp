@@ -299,7 +299,7 @@ TEST(UndoTest, ContextWithoutUndoImagesKeepsOnlyTheChangeFlags) {
 TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
-    SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+    SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(c, nullptr);
     const auto store = [c](std::uint16_t countId, std::uint16_t tableId, BYTE fill) {
         ByteList bytes(128, fill);

@@ -107,7 +107,7 @@ class DevmodeTest : public ::testing::Test {
     }
 
     SettingsContext* Create(std::uint16_t flags) {
-        return CreateContextEx(printer, printer, nullptr, flags, kKindDuz, 0, nullptr);
+        return CreateContextEx(printer, printer, nullptr, flags, ContextKind::kDuz, 0, nullptr);
     }
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.

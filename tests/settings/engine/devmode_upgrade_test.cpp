@@ -87,7 +87,7 @@ class DevmodeUpgradeTest : public ::testing::Test {
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(machine.DriverFolder() + u"PRNDV171.GRD"), text));
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+        context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->image, nullptr);
     }

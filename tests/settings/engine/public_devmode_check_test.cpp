@@ -114,7 +114,7 @@ class PublicDevmodeCheckTest : public ::testing::Test {
     }
 
     SettingsContext* Create(std::uint16_t mode) {
-        return CreateContextEx(printer, printer, nullptr, mode, kKindDuz, 0, nullptr);
+        return CreateContextEx(printer, printer, nullptr, mode, ContextKind::kDuz, 0, nullptr);
     }
     void SetDefaultDevmode(const Bytes& devmode) {
         machine.Set("Identity", "Administrator", "1");

@@ -92,7 +92,7 @@ class RenderBuildTest : public ::testing::Test {
     }
 
     SettingsContext* Create(std::uint16_t flags) {
-        return CreateContextEx(printer, printer, nullptr, flags, kKindRendering, 0, nullptr);
+        return CreateContextEx(printer, printer, nullptr, flags, ContextKind::kRendering, 0, nullptr);
     }
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.

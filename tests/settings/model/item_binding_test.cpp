@@ -112,7 +112,7 @@ TEST(ItemBinding, ContextOfAModelWithAListOnATextFieldIsMade) {
     EngineProcessAttach();
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, kKindDuz, 0, nullptr);
+    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(context, nullptr);
     ASSERT_NE(context->model, nullptr);
     WCHAR name[64] = {};

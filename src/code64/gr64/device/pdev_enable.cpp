@@ -39,7 +39,7 @@ void ReleaseDeviceResources(RenderPdev* pdev) {
 // copy, GDIINFO and DEVINFO. False when one of them fails.
 bool BuildFromSettings(RenderPdev* pdev, const DEVMODEW* devmode, ULONG gdiInfoBytes, ULONG* gdiInfo,
                        ULONG devInfoBytes, DEVINFO* devInfo) {
-    pdev->context = CreateContext(pdev->printer, pdev->printer, nullptr, kKindRenderingRequest);
+    pdev->context = CreateContext(pdev->printer, pdev->printer, nullptr, ContextKind::kRenderingRequest);
     if (!pdev->context) {
         return false;
     }

@@ -294,7 +294,7 @@ TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
 
     AsAdministrator(true);
     SelectRenderBuild(EngineBuild::Render);
-    SettingsContext* r = Create(0, kKindRendering);
+    SettingsContext* r = Create(0, ContextKind::kRendering);
     SelectEngineBuild(EngineBuild::Shared);
     ASSERT_NE(r, nullptr);
     ExpectQueryResults(r);

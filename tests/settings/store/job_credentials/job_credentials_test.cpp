@@ -363,7 +363,9 @@ enum class Leaving { Destroyed, ReleasedUnparked, Flushed, AgedOut, PushedOut, E
 TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLibrary) {
     // A fixed clock: a parked context ages out only when the test says so.
     machine.Set("Clock", "TickCount", "1000");
-    const auto create = [&] { return CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr); };
+    const auto create = [&] {
+        return CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    };
     const auto loaded = [] { return GetModuleHandleW(kJobCredentialLibraryName) != nullptr; };
     // The stand-in's count of open connections (its state outlives a load, the library is never
     // unmapped).

@@ -119,7 +119,7 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
     // Another process of the machine finds both: the list's count, the profile a field points to,
     // and a profile's text through the special-item query.
     const int child = gryn::test::RunInChild([&] {
-        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 2, kKindDuz, 0, nullptr);
+        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 2, ContextKind::kDuz, 0, nullptr);
         if (!c) {
             return false;
         }

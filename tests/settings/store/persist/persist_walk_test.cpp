@@ -28,7 +28,7 @@ constexpr WCHAR kSection[] = u"GRYN Test Printer";
 
 TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     gryn::test::Child child([&](gryn::test::Child&) {
-        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, kKindDuz, 0, nullptr);
+        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
         if (!c) {
             return 2;
         }
@@ -187,24 +187,24 @@ TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
     }
     struct Case {
         std::uint16_t flags;
-        std::uint32_t kind;
+        ContextKind kind;
         int area;
         bool devmodeIni;
         bool area3Ini;
         bool printerData;
     } const kCases[] = {
-        {2, kKindDuz, kAreaDevmode, true, false, false},
-        {2, kKindDuz, kArea3, false, true, false},
-        {2, kKindDuz, kArea2, false, false, true},
-        {2, kKindDuz, kPersistAllAreas, true, true, true},
-        {1, kKindDuz, kPersistAllAreas, false, false, true},
-        {2, kKindDeviceCaps, kPersistAllAreas, false, false, true},
-        {2, kKindDocumentProperties, kPersistAllAreas, false, false, true},
-        {2, kKindRendering, kPersistAllAreas, true, true, true},
+        {2, ContextKind::kDuz, kAreaDevmode, true, false, false},
+        {2, ContextKind::kDuz, kArea3, false, true, false},
+        {2, ContextKind::kDuz, kArea2, false, false, true},
+        {2, ContextKind::kDuz, kPersistAllAreas, true, true, true},
+        {1, ContextKind::kDuz, kPersistAllAreas, false, false, true},
+        {2, ContextKind::kDeviceCaps, kPersistAllAreas, false, false, true},
+        {2, ContextKind::kDocumentProperties, kPersistAllAreas, false, false, true},
+        {2, ContextKind::kRendering, kPersistAllAreas, true, true, true},
     };
     for (const Case& k : kCases) {
-        SCOPED_TRACE(testing::Message()
-                     << "flags " << k.flags << " kind " << std::hex << k.kind << " area " << k.area);
+        SCOPED_TRACE(testing::Message() << "flags " << k.flags << " kind " << std::hex
+                                        << static_cast<std::uint32_t>(k.kind) << " area " << k.area);
         SettingsContext* c = Create(k.flags, k.kind);
         ASSERT_NE(c, nullptr);
         SetItemValue(c, FieldId::vdmPrnMethod, 7);

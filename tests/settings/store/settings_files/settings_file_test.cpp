@@ -53,7 +53,7 @@ class SettingsFileRestoreTest : public SettingsFileTest {
         setup.helpFile = u"PRNDV1us.chm";
         EXPECT_TRUE(gryn::machine::InstallPrinter(setup));
         EXPECT_TRUE(OpenPrinterW(kSecondPrinter.c_str(), &second, nullptr));
-        SettingsContext* c = CreateContextEx(second, second, nullptr, 0, kKindDuz, 0, nullptr);
+        SettingsContext* c = CreateContextEx(second, second, nullptr, 0, ContextKind::kDuz, 0, nullptr);
         if (c) {
             contexts.push_back(c);
         }

@@ -36,7 +36,7 @@ template <typename F> F* DriverEntry(const DRVENABLEDATA& table, ULONG index) {
 
 // The printer's default devmode as this program's own engine builds it (empty when no context).
 inline std::vector<BYTE> EngineDefaultDevmode(HANDLE printer) {
-    SettingsContext* c = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+    SettingsContext* c = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
     EXPECT_NE(c, nullptr);
     if (!c) {
         return {};
@@ -73,7 +73,7 @@ class RenderContextTest : public ::testing::Test {
         SelectRenderBuild(EngineBuild::Render);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {

@@ -26,8 +26,6 @@ namespace {
 // The caller's document-properties mode bits.
 constexpr std::uint32_t kModeUpdate = 1;
 constexpr std::uint32_t kModeCopy = 2;
-// The context kind of document properties without a sheet.
-constexpr std::uint32_t kDocumentPropertiesKind = 0x2000000;
 // The credential items of each apply step: the network key alone; the document sheet's items
 // (owner name, job password, user id, document name, stored password, authentication user name
 // and password); the user code.
@@ -261,7 +259,7 @@ int ApplyDocumentSheet(SettingsContext* context) {
     }
     // The secrets stay with the job-credential library; the devmode that leaves carries none.
     ClearJobCredentialFields(context, kApplyCredentialItems);
-    if ((mode & kModeCopy) || (ContextKindWord(context) & kDocumentPropertiesKind)) {
+    if ((mode & kModeCopy) || HasKindBits(ContextKindWord(context), ContextKind::kDocumentProperties)) {
         return WriteOutputDevmode(context, *sheet, true) ? 1 : 0;
     }
     const bool written = WriteOutputDevmode(context, *sheet, false);

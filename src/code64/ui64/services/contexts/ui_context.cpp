@@ -57,10 +57,10 @@ InstallInProgressScope::~InstallInProgressScope() {
 }
 
 SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
+                                   ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
     // A context made during a printer install event on this thread works on the shared INI.
     if (InstallInProgress()) {
-        kind |= kInstallContextKind;
+        kind |= ContextKind::kSharedIni;
     }
     return CreateContextEx(printer, secondHandle, reserved, flags, kind, extra, info);
 }

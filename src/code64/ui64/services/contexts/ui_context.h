@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,6 @@ namespace gryn::ui {
 // While an install scope is open on the thread, every settings context the thread creates
 // (CreateContextExUi) carries the install kind bit, so its settings INI is the shared one.
 bool InstallInProgress();
-// The kind bit every context created while the install is in progress carries.
-inline constexpr std::uint32_t kInstallContextKind = 0x40000;
 // Opens the install scope of the thread for its lifetime; scopes nest, the outer state comes back.
 class InstallInProgressScope {
   public:
@@ -41,9 +40,9 @@ class InstallInProgressScope {
 // settings and applies a pending install correction; 1 takes the language from the installed
 // driver's help file). The printer information (level 2) is the caller's; null: fetched and
 // freed here. A context made while an install is in progress on the thread carries the install
-// kind bit (kInstallContextKind).
+// kind bit (ContextKind::kSharedIni).
 SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra = 0,
+                                   ContextKind kind, std::uint32_t extra = 0,
                                    const PRINTER_INFO_2W* info = nullptr);
 
 // --- Release: the engine's DestroyContextEx. Type 5 (kReleaseDestroy) destroys the context at

@@ -36,7 +36,6 @@ constexpr std::uint32_t kTransferWrite = 0x2;
 // The context of a merge: no wait for the global mutex (the merge holds it), the stored settings
 // loaded.
 constexpr std::uint16_t kMergeContextFlags = 0x301;
-constexpr std::uint32_t kUiContextKind = 0x80000000;
 // The storage class of the settings a merge saves.
 constexpr int kUserSettingsClass = 3;
 constexpr const char* kWhat = "MergeBatchInstallSettings";
@@ -207,7 +206,8 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         const u16string defaultVst = ReadKey(shared, section.c_str(), u"DefaultVst", kVstNameCapacity);
         const u16string batchVst = ReadKey(shared, section.c_str(), u"BatchInstVst", kVstNameCapacity);
         if (!defaultVst.empty() && !batchVst.empty()) {
-            context = CreateContextExUi(printer, printer, nullptr, kMergeContextFlags, kUiContextKind);
+            context =
+                CreateContextExUi(printer, printer, nullptr, kMergeContextFlags, ContextKind::kUserInterface);
             if (!context) {
                 failed = true;
             } else {

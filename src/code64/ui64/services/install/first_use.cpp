@@ -61,7 +61,6 @@ constexpr WCHAR kQualityCount[] = u"QualityCount";
 // Context flags and kind of the user-interface contexts made here.
 constexpr std::uint16_t kContextWaitsForMutex = 0x200;
 constexpr std::uint16_t kContextNoMutex = 0x300;
-constexpr std::uint32_t kUiKind = 0x80000000;
 
 // The printer information (level 2) given, or one fetched for the call.
 class PrinterInfo {
@@ -282,8 +281,8 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
     const u16string version = DriverVersion();
     if (ReadInt(section.c_str(), kBatchInstallDone, 0, shared.c_str()) != 0) {
         if (!EqualsNoCase(ReadText(section.c_str(), kInstVersion, shared.c_str()), version)) {
-            SettingsContext* context =
-                CreateContextExUi(printer, printer, nullptr, kContextWaitsForMutex, kUiKind);
+            SettingsContext* context = CreateContextExUi(printer, printer, nullptr, kContextWaitsForMutex,
+                                                         ContextKind::kUserInterface);
             if (context) {
                 EnsureUserFolders(context, kDefaultsKeepCopy);
                 RefreshAfterLoad(nullptr, context);
@@ -469,7 +468,8 @@ std::uint32_t ReadVersion(LPCWSTR section, const u16string& file) {
 } // namespace
 
 int UpgradeUserSettingsFiles(HANDLE printer, int state) {
-    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+    SettingsContext* context =
+        CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
     if (!context) {
         return 0;
     }
@@ -564,7 +564,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
     const int decision = version == kMissingVersion ? 2 : CompareSettingsVersions(version, current);
     SettingsContext* context = nullptr;
     if (decision == 1) {
-        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
         if (context) {
             JobCredentialSendDriverInfo(context);
             EnsureUserFolders(context, kDefaultsKeepCopy);
@@ -576,7 +576,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
         if (!OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventConnection)) {
             return 0;
         }
-        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
         if (context) {
             JobCredentialSendDriverInfo(context);
         }
@@ -584,7 +584,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
         if (EqualsNoCase(ReadText(section.c_str(), kInstVersion, shared.c_str()), DriverVersion())) {
             return 1;
         }
-        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, kUiKind);
+        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
         if (context) {
             JobCredentialSendDriverInfo(context);
             EnsureUserFolders(context, kDefaultsKeepCopy);

@@ -65,7 +65,6 @@ constexpr std::uint16_t kModeInitialise = 3;
 constexpr std::uint16_t kModeInstall = 1;
 constexpr std::uint16_t kNoMutexNoAdminTest = 0x300;
 constexpr std::uint16_t kReloadStored = 0x400;
-constexpr std::uint32_t kKindSheets = 0x80000000;
 
 // Storage class and flags of the save after the custom function took its model default.
 constexpr int kDeviceSettingsClass = 2;
@@ -305,8 +304,8 @@ int CopyCommonIniSection(SettingsContext* context) {
         }
     }
 
-    const std::uint32_t kind = ContextKindWord(context);
-    SetContextKindWord(context, kind | kInstallContextKind);
+    const ContextKind kind = ContextKindWord(context);
+    SetContextKindWord(context, kind | ContextKind::kSharedIni);
     WriteJobPathKeys(context, 0, nullptr);
     if (adopt) {
         WritePrivateProfileSectionW(name.c_str(), lines.data(), common);
@@ -639,7 +638,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     if (type == kInstallEventAfterConversion) {
         flags |= kReloadStored;
     }
-    run.context = CreateContextExUi(printer, printer, nullptr, flags, kKindSheets);
+    run.context = CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
     if (!run.context) {
         return 0;
     }

@@ -50,8 +50,6 @@ constexpr std::size_t kUserSizeNameBytes = 64;
 constexpr std::int32_t kMaxFontSubstRows = 4096;
 // The free settings file names.
 constexpr int kVstNameCount = 10000;
-// The kind bit of a context made while a printer is installed (its INI is the shared one).
-constexpr std::uint32_t kKindInstallContext = 0x40000;
 // The disabled state bits of a control.
 constexpr std::uint16_t kControlDisabledBits = 0x4 | 0x8;
 
@@ -793,7 +791,7 @@ int FindFreeUserVstName(SettingsContext* context, LPWSTR buffer, std::size_t cap
     }
     WCHAR folder[kEnginePathChars] = {};
     const bool perUser =
-        IsContextTerminalServer(context) && !(ContextKindWord(context) & kKindInstallContext);
+        IsContextTerminalServer(context) && !HasKindBits(ContextKindWord(context), ContextKind::kSharedIni);
     if (perUser) {
         ContextUserDataDir(context, folder, kEnginePathChars);
     } else {

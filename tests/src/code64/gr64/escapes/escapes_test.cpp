@@ -444,7 +444,7 @@ TEST_F(EscapeTest, JobPasswordReachesOnlyTheJobText) {
     // the password.
     DestroyContextEx(context, kReleasePark);
     FlushContextCaches(1);
-    context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+    context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
     ASSERT_NE(context, nullptr);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
         if (!entry.is_regular_file()) {

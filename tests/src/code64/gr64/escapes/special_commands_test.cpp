@@ -93,7 +93,7 @@ class SpecialItemsTest : public ::testing::Test {
         if (context) {
             DestroyContextEx(context, kReleaseDestroy);
         }
-        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(context, nullptr);
     }
     void SetLogFileName(const std::u16string& name) {

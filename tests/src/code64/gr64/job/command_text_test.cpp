@@ -334,7 +334,7 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
         expected.replace(at, c.run.size(), c.becomes);
 
         DestroyContextEx(context, kReleaseDestroy);
-        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(context, nullptr);
         c.change(*this);
         Expansion e = Expand(GrExpandJobStartCommands, context);

@@ -202,7 +202,7 @@ class DocumentControlTest : public ::testing::Test {
                                  sizeof version),
                   ERROR_SUCCESS);
         RegCloseKey(key);
-        SettingsContext* c = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+        SettingsContext* c = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(c, nullptr);
         const std::u16string section = PrinterNameOf(c);
         EXPECT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", frontFunc, IniPathOf(c)));
@@ -793,7 +793,7 @@ TEST_F(DocumentControlTest, PrintMethodReloadMergesTheContextsOwnSettings) {
 
     for (bool storedDiffers : {false, true}) {
         SCOPED_TRACE(storedDiffers);
-        SettingsContext* c = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+        SettingsContext* c = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(c, nullptr);
         const std::u16string section = PrinterNameOf(c);
         ASSERT_TRUE(IniWriteString(section.c_str(), u"PrnMethod", storedDiffers ? u"3" : u"0", IniPathOf(c)));

@@ -30,7 +30,7 @@ class JobSettingsTest : public ::testing::Test {
         ASSERT_EQ(machine.Error(), "");
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(context, nullptr);
         const BYTE* image = ImageBytes(GetSettingsImage(context));
         job.assign(image, image + GetDevmodeSize());
@@ -98,7 +98,7 @@ TEST_F(JobSettingsTest, ContextTextsWinOnlyWhenTheyFitAndAreNotEmpty) {
 }
 
 TEST_F(JobSettingsTest, CopiesUserTextsIntoAnotherContext) {
-    SettingsContext* other = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+    SettingsContext* other = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
     ASSERT_NE(other, nullptr);
     SetContextText(FieldId::vdmUserCode, "4711");
     SetContextText(FieldId::wdmAuthenticationUserName, "alice");

@@ -63,7 +63,7 @@ class OutputJobTest : public ::testing::Test {
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\jobs\\keep"), ""));
         ASSERT_TRUE(gryn::demo::ReplaceWithCopy(gryn::test::BuiltLibraryDir() + "/PRNSL124.so",
                                                 machine.Host(machine.DriverFolder()) + "/PRNSL124.so"));
-        context = CreateContext(printer, printer, nullptr, kKindRenderingRequest);
+        context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(context, nullptr);
         pdev = std::make_unique<RenderPdev>();
         std::memset(pdev.get(), 0, sizeof(RenderPdev));

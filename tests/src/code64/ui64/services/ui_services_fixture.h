@@ -38,7 +38,7 @@ class UiServicesTest : public ::testing::Test {
         SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
+        context = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {

@@ -34,7 +34,7 @@ class CompactBlockTest : public gryn::test::StoreTest {
         InstallBidiPrinter();
         StoreTest::SetUp();
         SelectEnginePolicy(UiLibraryPolicy(EngineBuild::Ui, ApplyCompactBlock));
-        context = Create(0, kKindUserInterface);
+        context = Create(0, ContextKind::kUserInterface);
         ASSERT_NE(context, nullptr);
         own = GetSettingsImage(context);
         pristine = std::make_unique<SettingsImage>(*own);

@@ -106,7 +106,7 @@ class ApplySheetsTest : public UiServicesTest {
     }
     // A context of document properties without a sheet, released at the end.
     SettingsContext* DocumentPropertiesContext() {
-        other = CreateContextExUi(printer, printer, nullptr, 0, 0x2000000);
+        other = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kDocumentProperties);
         return other;
     }
 
@@ -326,7 +326,7 @@ TEST_F(ApplySheetsTest, DeviceApplyPublishesThePrinterUpdate) {
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE admin = nullptr;
     ASSERT_TRUE(OpenPrinterW(machine.Printer().name.c_str(), &admin, &all));
-    SettingsContext* device = CreateContextExUi(admin, admin, nullptr, 0, 0x80000000);
+    SettingsContext* device = CreateContextExUi(admin, admin, nullptr, 0, ContextKind::kUserInterface);
     ASSERT_NE(device, nullptr);
     Sheet(kDeviceSheetKind, device);
     EXPECT_EQ(ApplyDeviceSheet(device), 1);

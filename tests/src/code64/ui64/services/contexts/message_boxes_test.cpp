@@ -28,7 +28,6 @@ using gryn::test::Utf8;
 using gryn::ui::MessageBoxRecord;
 
 constexpr std::u16string_view kPrinter = u"GRYN Test Printer";
-constexpr std::uint32_t kKindSheets = 0x80000000;
 constexpr std::u16string_view kCrLf2 = u"\r\n\r\n";
 
 class MessageBoxesTest : public ::testing::Test {
@@ -39,7 +38,7 @@ class MessageBoxesTest : public ::testing::Test {
         SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        english = CreateContext(printer, printer, nullptr, kKindSheets);
+        english = CreateContext(printer, printer, nullptr, ContextKind::kUserInterface);
         ASSERT_NE(english, nullptr);
     }
     void TearDown() override {
@@ -64,7 +63,7 @@ class MessageBoxesTest : public ::testing::Test {
                                       static_cast<DWORD>((help.size() + 1) * sizeof(char16_t))),
                       ERROR_SUCCESS);
             gryn::machine::ClearProcessIdentity();
-            french = CreateContextEx(printer, printer, nullptr, 1, 0x100000, 0, nullptr);
+            french = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
         }
         return french;
     }

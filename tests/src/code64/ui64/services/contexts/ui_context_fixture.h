@@ -30,7 +30,7 @@ class UiContextTest : public ::testing::Test {
         SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContext(printer, printer, nullptr, 0);
+        context = CreateContext(printer, printer, nullptr, ContextKind::kNone);
         ASSERT_NE(context, nullptr);
         keptPages = context->pages;
     }

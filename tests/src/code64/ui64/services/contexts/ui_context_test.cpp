@@ -43,7 +43,6 @@ namespace {
 using gryn::test::PrinterMachine;
 using Bytes = std::vector<BYTE>;
 
-constexpr std::uint32_t kKindSheets = 0x80000000;
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
 using gryn::test::kMarker;
 using gryn::test::kMarkerAt;
@@ -120,7 +119,7 @@ class UiContextTest : public ::testing::Test {
 
     // A new context (never a parked one: the test destroys its contexts at once).
     SettingsContext* Create(std::uint16_t flags) {
-        return CreateContextExUi(printer, printer, nullptr, flags, kKindSheets);
+        return CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
     }
     void Recreate(std::uint16_t flags) {
         DestroyContextEx(context, kReleaseDestroy);

@@ -47,7 +47,7 @@ class BidiUiTest : public UiServicesTest {
         ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
         Device(kDevice);
         DestroyContextEx(context, kReleaseDestroy);
-        context = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
+        context = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
         ASSERT_NE(context, nullptr);
         modelIni = machine.DriverFolder() + u"PRNDV172.ini";
     }

@@ -182,27 +182,29 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
             EXPECT_TRUE(InstallInProgress());
         }
         EXPECT_TRUE(InstallInProgress()) << "the inner scope gives back the outer state";
-        SettingsContext* installing = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
+        SettingsContext* installing =
+            CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
         ASSERT_NE(installing, nullptr);
-        EXPECT_NE(ContextKindWord(installing) & kInstallContextKind, 0u);
+        EXPECT_TRUE(HasKindBits(ContextKindWord(installing), ContextKind::kSharedIni));
         DestroyContextEx(installing, kReleaseDestroy);
 
-        std::uint32_t otherKind = kInstallContextKind;
+        ContextKind otherKind = ContextKind::kSharedIni;
         bool otherFlag = true;
         std::thread other([&] {
             otherFlag = InstallInProgress();
-            SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
-            otherKind = plain ? ContextKindWord(plain) : kInstallContextKind;
+            SettingsContext* plain =
+                CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+            otherKind = plain ? ContextKindWord(plain) : ContextKind::kSharedIni;
             DestroyContextEx(plain, kReleaseDestroy);
         });
         other.join();
         EXPECT_FALSE(otherFlag);
-        EXPECT_EQ(otherKind & kInstallContextKind, 0u);
+        EXPECT_FALSE(HasKindBits(otherKind, ContextKind::kSharedIni));
     }
     EXPECT_FALSE(InstallInProgress());
-    SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
+    SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(ContextKindWord(plain) & kInstallContextKind, 0u);
+    EXPECT_FALSE(HasKindBits(ContextKindWord(plain), ContextKind::kSharedIni));
     DestroyContextEx(plain, kReleaseDestroy);
 }
 

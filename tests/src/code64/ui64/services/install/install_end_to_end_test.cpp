@@ -34,9 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr char16_t kNetworkKey[] = u"Nk7QzX84";
 constexpr char16_t kUserName[] = u"Un7QzX86";
-constexpr std::uint32_t kUiKind = 0x80000000;
-// The install kind bit: a context of an install works on the shared settings INI.
-constexpr std::uint32_t kInstallKind = 0x40000;
 
 class InstallEndToEndTest : public BundleTest {
   protected:
@@ -328,7 +325,8 @@ TEST_F(InstallEndToEndTest, TheModeOfTheBatchIniBeatsTheSettingsFile) {
 TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     machine.Set("System", "TerminalServer", "1");
     ResetEnvironmentForTests();
-    SettingsContext* install = CreateContextExUi(printer, printer, nullptr, 0x301, kUiKind | kInstallKind);
+    SettingsContext* install = CreateContextExUi(printer, printer, nullptr, 0x301,
+                                                 ContextKind::kUserInterface | ContextKind::kSharedIni);
     ASSERT_NE(install, nullptr);
     Install(install, 0, nullptr);
     DestroyContextEx(install, kReleaseDestroy);
@@ -355,7 +353,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     const std::string grynBefore = FileBytes(grynIni);
 
     // The re-run for the user's files: "GRYN.ini" holds no keys any more, but the install's mark.
-    SettingsContext* user = CreateContextExUi(printer, printer, nullptr, 0x301, kUiKind);
+    SettingsContext* user = CreateContextExUi(printer, printer, nullptr, 0x301, ContextKind::kUserInterface);
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(std::u16string(WView(ContextIniPath(user))), userIni);
     EXPECT_EQ(ApplyBatchInstall(0, user, 0), 0);

@@ -453,7 +453,7 @@ class RemotePrinterTest : public ::testing::Test {
 // server never adopts another printer's common section.
 TEST_F(RemotePrinterTest, ConnectionInstallAndNoAdoption) {
     EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventConnection), 1);
-    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
+    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
     ASSERT_NE(context, nullptr);
     const std::u16string name(PrinterNameOf(context));
     WCHAR version[32] = {};
@@ -499,7 +499,7 @@ TEST_F(CommonSectionTest, SameNameInOtherCaseDoesNothing) {
     ASSERT_NE(other, PrinterName());
     SetDataText(u"GRYNPrinterName", other);
     ASSERT_TRUE(WritePrivateProfileStringW(other.c_str(), u"Adopted", u"1", CommonIni().c_str()));
-    const std::uint32_t kind = ContextKindWord(context);
+    const ContextKind kind = ContextKindWord(context);
     EXPECT_EQ(CopyCommonIniSection(context), 0);
     EXPECT_EQ(DataText(u"GRYNPrinterName"), other);
     EXPECT_EQ(ContextKindWord(context), kind);
@@ -520,7 +520,7 @@ TEST_F(CommonSectionTest, RenamedPrinterAdoptsTheSectionWhole) {
     }
     ASSERT_GT(text.size(), 30720u + 1000u);
     ASSERT_TRUE(PutFile(CommonIni(), text));
-    const std::uint32_t kind = ContextKindWord(context);
+    const ContextKind kind = ContextKindWord(context);
     const int result = CopyCommonIniSection(context);
     EXPECT_EQ(ContextKindWord(context), kind);
     EXPECT_EQ(Common(PrinterName(), u"Key0"), u"Value number 0");

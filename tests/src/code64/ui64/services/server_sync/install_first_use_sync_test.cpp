@@ -377,7 +377,8 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
             if (firstUseBefore) {
                 EXPECT_EQ(EnsureUserSetup(printer), 1);
             }
-            SettingsContext* own = CreateContextExUi(printer, printer, nullptr, 0, 0x80000000);
+            SettingsContext* own =
+                CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
             answer = own ? RefreshFromServer(own) : -2;
             DestroyContextEx(own, kReleaseDestroy);
         });
