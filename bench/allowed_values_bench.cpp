@@ -94,7 +94,7 @@ void BM_AllowedValuesOfEveryItem(benchmark::State& state) {
     SettingsContext* context = NewContext();
     if (!context || !context->model) {
         state.SkipWithError("no context");
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         return;
     }
     if (state.range(0) == 1) {
@@ -111,7 +111,7 @@ void BM_AllowedValuesOfEveryItem(benchmark::State& state) {
     }
     state.counters["keys"] = static_cast<double>(keys.size());
     state.counters["values"] = listed;
-    DestroyContextEx(context, kReleaseDestroy);
+    DestroyContextEx(context, ReleaseType::kDestroy);
 }
 BENCHMARK(BM_AllowedValuesOfEveryItem)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -132,13 +132,13 @@ void BM_TrialOfOneValue(benchmark::State& state) {
     SettingsContext* context = NewContext();
     if (!context || !context->model) {
         state.SkipWithError("no context");
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         return;
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(IsPjlValueAllowed(context, &kTrialDuplex, &kTrialValue));
     }
-    DestroyContextEx(context, kReleaseDestroy);
+    DestroyContextEx(context, ReleaseType::kDestroy);
 }
 BENCHMARK(BM_TrialOfOneValue)->Unit(benchmark::kMicrosecond);
 

@@ -66,7 +66,7 @@ struct BenchMachine {
         for (HANDLE h : printers) {
             if (h) {
                 DestroyContextEx(CreateContextEx(h, h, nullptr, 1, ContextKind::kDuz, 0, nullptr),
-                                 kReleaseDestroy);
+                                 ReleaseType::kDestroy);
             }
         }
         // The registry store compares a hive written within the last two seconds byte by byte on
@@ -112,7 +112,7 @@ HANDLE ModelPrinter(benchmark::State& state) {
 void BM_CreateContextFromLoadedModel(benchmark::State& state) {
     HANDLE printer = ModelPrinter(state);
     DestroyContextEx(CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr),
-                     kReleaseDestroy);
+                     ReleaseType::kDestroy);
     for (auto _ : state) {
         SettingsContext* context =
             CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
@@ -120,7 +120,7 @@ void BM_CreateContextFromLoadedModel(benchmark::State& state) {
             state.SkipWithError("no context");
             return;
         }
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
     }
 }
 BENCHMARK(BM_CreateContextFromLoadedModel)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond);
@@ -129,14 +129,14 @@ void BM_TakeParkedContext(benchmark::State& state) {
     HANDLE printer = ModelPrinter(state);
     SettingsContext* context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
     for (auto _ : state) {
-        DestroyContextEx(context, kReleasePark);
+        DestroyContextEx(context, ReleaseType::kPark);
         context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
         if (!context) {
             state.SkipWithError("no context");
             return;
         }
     }
-    DestroyContextEx(context, kReleaseDestroy);
+    DestroyContextEx(context, ReleaseType::kDestroy);
 }
 BENCHMARK(BM_TakeParkedContext)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond);
 
@@ -147,14 +147,14 @@ void BM_EvaluateItemRules(benchmark::State& state) {
     const UiEntry* node = context ? LookupFieldNode(FieldId::vdmStapleType, context) : nullptr;
     if (!node) {
         state.SkipWithError("the model has no staple item");
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         return;
     }
     for (auto _ : state) {
         int answer = IsOptionDisabled(node, 0, context) + IsOptionHidden(node, 0, context);
         benchmark::DoNotOptimize(answer);
     }
-    DestroyContextEx(context, kReleaseDestroy);
+    DestroyContextEx(context, ReleaseType::kDestroy);
 }
 BENCHMARK(BM_EvaluateItemRules);
 

@@ -40,7 +40,7 @@ struct BenchMachine {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     }
     ~BenchMachine() {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         EngineProcessDetach();
         ClosePrinter(printer);
         gryn::machine::ClearProcessIdentity();

@@ -42,7 +42,7 @@ struct BenchMachine {
         SettingsFileItems(printer, kItemsFile, kSettingsFileWrite, context);
     }
     ~BenchMachine() {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         EngineProcessDetach();
         ClosePrinter(printer);
         gryn::machine::ClearProcessIdentity();

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> devmode(data + flagBytes, data + size);
     DevmodeMerge(context, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()),
-                 devmode.size(), flags);
+                 devmode.size(), static_cast<DevmodeMergeFlags>(flags));
     const SettingsImage* image = context->image;
     if (ImageAreaBase(image, 1) != 0 || ImageAreaBase(image, 2) != GetDevmodeSize() ||
         ImageAreaBase(image, 3) != GetDevmodeSize() + GetSettingsArea2Size()) {

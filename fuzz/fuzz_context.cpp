@@ -60,7 +60,7 @@ FuzzContext::FuzzContext(const FuzzContextSetup& setup)
 }
 
 FuzzContext::~FuzzContext() {
-    DestroyContextEx(context_, kReleaseDestroy);
+    DestroyContextEx(context_, ReleaseType::kDestroy);
     EngineProcessDetach();
     if (printer_) {
         ClosePrinter(printer_);

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         devmode[member.offset + gryn::ui::kCompactApplyFlag] = 1;
     }
     DevmodeMerge(context, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()),
-                 devmode.size(), flags);
+                 devmode.size(), static_cast<DevmodeMergeFlags>(flags));
     if (!HasOwnAreaBases(context->image)) {
         __builtin_trap();
     }

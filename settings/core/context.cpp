@@ -243,17 +243,17 @@ SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, std
 }
 
 void DestroyContext(SettingsContext* context) {
-    DestroyContextEx(context, kReleasePark);
+    DestroyContextEx(context, ReleaseType::kPark);
 }
 
-void DestroyContextEx(SettingsContext* context, std::uint16_t type) {
+void DestroyContextEx(SettingsContext* context, ReleaseType type) {
     if (!context) {
         return;
     }
     // Types 4 and 5 are destroyed as type 0 (with the font buffers); 5 is never parked.
-    SettingsContext* atHand = type == kReleaseDestroy ? context : ReleaseContext(context, type);
+    SettingsContext* atHand = type == ReleaseType::kDestroy ? context : ReleaseContext(context, type);
     const bool freeFontBuffers =
-        type == kReleasePark || type == kReleaseParkDeviceCaps || type == kReleaseDestroy;
+        type == ReleaseType::kPark || type == ReleaseType::kParkDeviceCaps || type == ReleaseType::kDestroy;
     DestroyContextNow(atHand, freeFontBuffers);
 }
 

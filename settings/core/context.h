@@ -168,7 +168,7 @@ struct UiState {
     std::int32_t* evalStack;              // the rule evaluator's 256 values; null without a model
     std::int32_t evalDepth;               // values on it
     FontBlockTable fontBlocks;            // blocks the images' font-table places refer to
-    std::uint32_t mergeFlags;             // flags of the last devmode merge, kept until the next
+    DevmodeMergeFlags mergeFlags;         // flags of the last devmode merge, kept until the next
     // Feature modules and the undo stack.
     HookList* hookList;                  // the context's feature modules (BuildHookList); null without
     std::uint32_t undoDepth;             // undo levels in use, 0-3 (PushUndo, PopUndo)

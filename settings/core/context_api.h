@@ -47,12 +47,12 @@ const SettingsContext* GetTemplateContext();
 SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
                                  ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                  const ContextPolicy* policy);
-// DestroyContextEx with kReleasePark.
+// DestroyContextEx with ReleaseType::kPark.
 void DestroyContext(SettingsContext* context);
 // Parks the context in the cache of the type: null when it took a free slot, the context it pushed
 // out of a full cache (the oldest), or the context itself when it is not parked (types other than
 // 0 and 4, no image, job-binder bit set). The caller destroys what is answered. Null for null.
-SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type);
+SettingsContext* ReleaseContext(SettingsContext* context, ReleaseType type);
 // Destroys the expired parked contexts, then takes the first parked context that matches out of
 // its cache: the printer handle (unless flags has kCreateTakeParkedAnyHandle), flags 0 or with
 // kCreateTakeParkedAnyFlags, the kind, the printer name (case-sensitive; from the information,

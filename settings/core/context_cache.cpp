@@ -95,8 +95,8 @@ SettingsContext* ParkContext(ContextCache* cache, SettingsContext* context, std:
     return pushedOut;
 }
 
-SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type) {
-    if (!context || (type != kReleasePark && type != kReleaseParkDeviceCaps)) {
+SettingsContext* ReleaseContext(SettingsContext* context, ReleaseType type) {
+    if (!context || (type != ReleaseType::kPark && type != ReleaseType::kParkDeviceCaps)) {
         return context;
     }
     // A context without an image (modes 4 and above, or a failed creation) is never parked; the
@@ -104,7 +104,7 @@ SettingsContext* ReleaseContext(SettingsContext* context, std::uint16_t type) {
     if (!context->image || (GetItemValue(context, FieldId::vdmJobBinder) & 1) != 0) {
         return context;
     }
-    const int which = type == kReleaseParkDeviceCaps ? kDeviceCapsCache : kOtherKindsCache;
+    const int which = type == ReleaseType::kParkDeviceCaps ? kDeviceCapsCache : kOtherKindsCache;
     const std::uint32_t now = TickCount();
     EnterLibraryLock(which);
     SettingsContext* pushedOut = ParkContext(GetContextCache(which), context, now);

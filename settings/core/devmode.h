@@ -22,23 +22,6 @@ inline constexpr char kDevmodeSignature[4] = {'G', 'R', 'Y', 'N'};
 // Bytes of the public header up to and with dmFields: the least an incoming devmode must hold.
 constexpr std::uint32_t kDevmodeHeaderBytes = 76;
 
-// Bits of the merge flags word that the merge tests.
-constexpr std::uint32_t kMergeWorkPrompt = 0x4; // wdmCtrlWorkPrompt := 1; AfterDevmodeMerge
-constexpr std::uint32_t kMergeDevmode = 0x8;    // merge at all (or kMergeDevmodeAlso)
-constexpr std::uint32_t kMergeKeepPrintTypeLock = 0x10000;
-constexpr std::uint32_t kMergeImageFormJob = 0x20000;
-constexpr std::uint32_t kMergeKeepJobNotify = 0x400000;
-constexpr std::uint32_t kMergeDevmodeAlso = 0x2000000;
-constexpr std::uint32_t kMergeNoStoredReload = 0x10000000;
-constexpr std::uint32_t kMergeAfterMerge = 0x40000000;
-// Bits of the merge flags word (UiState::mergeFlags) that steer the repair of a refused field.
-constexpr std::uint32_t kMergeKeepDisabledValue = 0x80000;
-constexpr std::uint32_t kMergeClampScale = 0x40000000;
-// Groups: the lock data and the stored devmode settings are reloaded with one of these; the
-// fields' nodes refreshed with one of the second.
-constexpr std::uint32_t kMergeReloadGroup = 0xC220004;
-constexpr std::uint32_t kMergeRefreshGroup = 0x1D220004;
-
 // --- Header and identity.
 
 // Writes the private header of the image: signature, job-binder word 0, model id and version key

@@ -19,7 +19,7 @@ struct DevmodeSteps {
     // DevmodeMerge (engine/devmode_family.h): the incoming devmode of incomingBytes bytes merged
     // into the context under the flags; 1 on success.
     int (*merge)(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
-                 std::uint32_t flags);
+                 DevmodeMergeFlags flags);
     // RepairPublicMembers (engine/public_devmode.h): the image's public members brought back to
     // values the driver takes.
     void (*repairPublicMembers)(SettingsImage* image, SettingsContext* context);

@@ -79,7 +79,7 @@ struct BuildVariants {
     // empty mark and version 0.
     bool compactBlockMark;
     // DevmodeMerge: after the companion bytes, the job-credential read of the items 0x389F when
-    // the flags hold kMergeWorkPrompt.
+    // the flags hold DevmodeMergeFlags::kWorkPrompt.
     bool credentialReadInMerge;
     // The device query: a failed call of the bidirectional library stores its mapped error in the
     // driver API block of the context's work area; otherwise the last error is only read.

@@ -36,11 +36,11 @@ void CopySettingsImage(SettingsImage* destination, const SettingsImage* source) 
     }
 }
 
-std::uint32_t GetContextMergeFlags(const SettingsContext* context) {
-    return context && context->work ? context->work->mergeFlags : 0;
+DevmodeMergeFlags GetContextMergeFlags(const SettingsContext* context) {
+    return context && context->work ? context->work->mergeFlags : DevmodeMergeFlags::kNone;
 }
 
-void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags) {
+void SetContextMergeFlags(SettingsContext* context, DevmodeMergeFlags flags) {
     if (context && context->work) {
         context->work->mergeFlags = flags;
     }

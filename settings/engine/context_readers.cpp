@@ -25,9 +25,6 @@
 #include <cstring>
 #include <string>
 
-// The face's release types are the core's own.
-static_assert(kReleasePark == kReleasePark && kReleaseDestroy == kReleaseDestroy);
-
 HANDLE ContextPrinterHandle(const SettingsContext* context) {
     return context ? context->printer : nullptr;
 }

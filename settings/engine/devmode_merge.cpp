@@ -240,26 +240,27 @@ void PutBackLockedValues(SettingsImage* image, const KeptState& kept) {
     }
 }
 
-void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept, std::uint32_t flags) {
+void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept, DevmodeMergeFlags flags) {
     for (std::size_t i = 0; i < kKeptWorkByteCount; ++i) {
         SetWorkByte(image, kKeptWorkBytes[i], kept.workBytes[i]);
     }
     SetDevmodeFrontFunc(image, kept.frontFunc);
     kept.keepLockPrnMethod = IsLockBitOn(context, FieldId::vdmLock000InfoBitPrintType) &&
                              GetItemValue(context, FieldId::vdmFunc2SelectPreviewFlag) == 0 &&
-                             !(flags & kMergeKeepPrintTypeLock);
-    kept.keepJobNotify = (flags & kMergeKeepJobNotify) != 0;
+                             !HasMergeFlags(flags, DevmodeMergeFlags::kKeepPrintTypeLock);
+    kept.keepJobNotify = HasMergeFlags(flags, DevmodeMergeFlags::kKeepJobNotify);
     PutBackLockedValues(image, kept);
 }
 
 // Steps 8 and 9: model switches and the image-form job.
-void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
+void ApplyModelSwitches(SettingsContext* context, DevmodeMergeFlags flags) {
     SetItemValue(context, FieldId::vdmQualityFuncTextBitmapSupport,
                  GetNodeDefaultValue(FieldId::vdmQualityFuncTextBitmapSupport, context) != 0 ? 1 : 0);
     if (GetNodeDefaultValue(FieldId::wdmCustomFunc1, context) != 0) {
         SetItemValue(context, FieldId::vdmHidden2Func7, 1);
     }
-    if ((flags & kMergeImageFormJob) && GetItemValue(context, FieldId::wdmImageFormJob) != 0) {
+    if (HasMergeFlags(flags, DevmodeMergeFlags::kImageFormJob) &&
+        GetItemValue(context, FieldId::wdmImageFormJob) != 0) {
         SetItemValue(context, FieldId::vdmFuncSelectScale, 0);
         SetItemValue(context, FieldId::vdmOutPaperSize, kOutPaperSameAsInput);
         SetItemValue(context, FieldId::vdmExtOutput2A4Fit, 0);
@@ -269,9 +270,10 @@ void ApplyModelSwitches(SettingsContext* context, std::uint32_t flags) {
 // Steps 10 to 18: locks, the public members, companions, stored settings, user code, the second
 // public pass, the locks again, the merge event and the node refresh.
 void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
-                    std::uint32_t flags, bool ownImage) {
+                    DevmodeMergeFlags flags, bool ownImage) {
     const BuildVariants& build = BuildVariantsOf(context);
-    const bool loadLocks = (flags & kMergeReloadGroup) && !(build.lockDataOffWin9xOnly && IsWin9xPlatform());
+    const bool loadLocks = HasMergeFlags(flags, DevmodeMergeFlags::kReloadGroup) &&
+                           !(build.lockDataOffWin9xOnly && IsWin9xPlatform());
     if (loadLocks) {
         LoadLockData(context->printer, context);
         if (IsRemotePrinter(context)) {
@@ -291,10 +293,11 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     }
     // The user-interface build reads the job credentials of a job that prompts for them (the
     // user-code controls change nothing in this driver).
-    if (build.credentialReadInMerge && (flags & kMergeWorkPrompt)) {
+    if (build.credentialReadInMerge && HasMergeFlags(flags, DevmodeMergeFlags::kWorkPrompt)) {
         JobCredentialExchangeIfEnabled(context, kMergeCredentialItems);
     }
-    if (!(flags & kMergeNoStoredReload) && (flags & kMergeReloadGroup)) {
+    if (!HasMergeFlags(flags, DevmodeMergeFlags::kNoStoredReload) &&
+        HasMergeFlags(flags, DevmodeMergeFlags::kReloadGroup)) {
         LoadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
     }
     UserCodeLoad(context);
@@ -308,18 +311,19 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     if (loadLocks) {
         LoadLockData(context->printer, context);
     }
-    std::uint64_t argument = flags;
+    std::uint64_t argument = static_cast<std::uint32_t>(flags);
     SendFeatureEvent(context, FeatureEvent::kDevmodeMerged, &argument);
     SetItemValue(context, FieldId::vdmExtOutputEMFSpool, 1);
     SetItemValue(context, FieldId::wdmUIStart, 0);
-    if (flags & kMergeRefreshGroup) {
+    if (HasMergeFlags(flags, DevmodeMergeFlags::kRefreshGroup)) {
         RefreshAllFieldNodes(context);
     }
 }
 
 // Step 19: the recalculation after the merge, or the user size of the paper and the output paper.
 void FinishMerge(SettingsContext* context, SettingsImage* image) {
-    if (context->work->mergeFlags & (kMergeAfterMerge | kMergeWorkPrompt)) {
+    if (HasMergeFlags(context->work->mergeFlags,
+                      DevmodeMergeFlags::kAfterMerge | DevmodeMergeFlags::kWorkPrompt)) {
         AfterDevmodeMerge(image, context, kAfterMergeKind);
         return;
     }
@@ -337,18 +341,19 @@ void FinishMerge(SettingsContext* context, SettingsImage* image) {
 } // namespace
 
 int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
-                 std::uint32_t flags) {
+                 DevmodeMergeFlags flags) {
     if (!context || !context->work || !context->image) {
         return 0;
     }
-    if (!(flags & (kMergeDevmode | kMergeDevmodeAlso))) {
+    if (!HasMergeFlags(flags, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kDevmodeAlso)) {
         return 1;
     }
     // The merge's reads of printer data and the registry look at each hive once (until it writes).
     const gryn::StoreReads reads;
     context->work->mergeFlags = flags;
-    if (!(flags & kMergeNoStoredReload)) {
-        SetItemValue(context, FieldId::wdmCtrlWorkPrompt, (flags & kMergeWorkPrompt) ? 1 : 0);
+    if (!HasMergeFlags(flags, DevmodeMergeFlags::kNoStoredReload)) {
+        SetItemValue(context, FieldId::wdmCtrlWorkPrompt,
+                     HasMergeFlags(flags, DevmodeMergeFlags::kWorkPrompt) ? 1 : 0);
     }
     SettingsImage* image = context->image;
     SettingsImage* t = CopyDevmode(image);
@@ -364,7 +369,7 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     // the caller had.
     if (const auto applyCompactBlock = LibraryPolicyOf(context).policy.applyCompactBlock) {
         applyCompactBlock(context, t);
-        flags |= context->work->mergeFlags & kMergeAfterMerge;
+        flags |= context->work->mergeFlags & DevmodeMergeFlags::kAfterMerge;
     }
     // The private part of T, around what the context keeps of its own.
     KeptState kept = RememberKept(image);

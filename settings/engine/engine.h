@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -349,7 +350,7 @@ struct FieldDescriptor;
 inline constexpr std::size_t kEnginePathChars = 260;
 
 // Merges the incoming devmode of incomingBytes bytes (or none: null) into the context under the
-// flags (kMerge...; nothing at all, answer 1, without kMergeDevmode or kMergeDevmodeAlso). The
+// flags (DevmodeMergeFlags; nothing at all, answer 1, without kDevmode or kDevmodeAlso). The
 // flags are kept in the work area until the next merge. The incoming devmode is untrusted: one
 // whose public part does not lie inside the buffer (fewer bytes than the header, dmSize below
 // the header or past the buffer) is not taken at all and the merge goes on as without one; of
@@ -361,15 +362,15 @@ inline constexpr std::size_t kEnginePathChars = 260;
 // fixed public size (220) instead of at dmSize, loads the lock data on every platform when the
 // flags ask for it, and leaves the companion work bytes 717 and 705 as the merged devmode brought
 // them. The user-interface library's build finds the private parts at 220 as well, loads the lock
-// data on every platform and, under kMergeWorkPrompt, reads the job credentials of the items
+// data on every platform and, under kWorkPrompt, reads the job credentials of the items
 // 0x389F after the companion bytes. A library's step over the incoming devmode's converted copy
 // (EnginePolicy::applyCompactBlock) runs before the copy's private part is taken; when it leaves
-// kMergeAfterMerge in the kept flags, the rest of the merge runs as if the caller had passed it.
+// kAfterMerge in the kept flags, the rest of the merge runs as if the caller had passed it.
 // Answers 1 on success, also when nothing was to be done; 0 for a
 // null context, a context without work area or image (nothing changed), and when memory for the
 // copies is short (then only the kept flags and wdmCtrlWorkPrompt are set).
 int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t incomingBytes,
-                 std::uint32_t flags);
+                 DevmodeMergeFlags flags);
 
 // The printer handle the context was created for.
 HANDLE ContextPrinterHandle(const SettingsContext* context);

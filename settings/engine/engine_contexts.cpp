@@ -84,7 +84,7 @@ void EngineReleaseContext(EngineContext* context) {
     }
     // The context first (its destruction may still read the printer), then the mutex, then the
     // printer.
-    DestroyContextEx(context->settings, kReleaseDestroy);
+    DestroyContextEx(context->settings, ReleaseType::kDestroy);
     if (context->holdsGlobalMutex) {
         LeaveGlobalMutex(nullptr);
     }

@@ -101,7 +101,7 @@ constexpr BuildVariants kUiVariants = [] {
     ui.lockedFieldsKeepValue = false;
     ui.win9xNarrowNames = false;
     // The merge: private parts at the fixed public size, lock data on every platform, the
-    // job-credential read under kMergeWorkPrompt.
+    // job-credential read under DevmodeMergeFlags::kWorkPrompt.
     ui.privatePartAtDmSize = false;
     ui.lockDataOffWin9xOnly = false;
     ui.credentialReadInMerge = true;

@@ -29,9 +29,9 @@ using namespace pubdm;
 
 namespace {
 
-// Merge flags of this pass (the others are in devmode.h).
-constexpr std::uint32_t kMergeUserMacroQuality = kMergeDevmodeAlso | kMergeWorkPrompt;
-constexpr std::uint32_t kMergeOutputFromUserSize = 0x20000;
+// Merge flags of this pass: the user macro's quality set decides the resolution.
+constexpr DevmodeMergeFlags kMergeUserMacroQuality =
+    DevmodeMergeFlags::kDevmodeAlso | DevmodeMergeFlags::kWorkPrompt;
 // Feature event and command of the second pass, and the driver feature of the output paper
 // taken from a user size.
 constexpr std::uint16_t kCommandCmmGetData = 124;
@@ -90,8 +90,8 @@ constexpr RawMember kRawMembers[] = {
     {DM_DITHERTYPE, kDitherType, 4},
 };
 
-std::uint32_t MergeFlags(const SettingsContext* context) {
-    return context->work ? context->work->mergeFlags : 0;
+DevmodeMergeFlags MergeFlags(const SettingsContext* context) {
+    return context->work ? context->work->mergeFlags : DevmodeMergeFlags::kNone;
 }
 
 std::int16_t SlotShort(const SettingsContext* context, int slot) {
@@ -485,7 +485,7 @@ void MergePrintQualityInScope(SettingsImage* dst, const SettingsImage* src, Sett
     }
     CheckResolution(dst, context);
     ApplyUserMacroResolution(dst, context);
-    if (!(MergeFlags(context) & kMergeNoStoredReload)) {
+    if (!HasMergeFlags(MergeFlags(context), DevmodeMergeFlags::kNoStoredReload)) {
         const std::int32_t limited = PrintQualityForPageSize(context);
         if (limited != 0) {
             SetItemValue(context, FieldId::dmPrintQuality, static_cast<std::uint16_t>(limited));
@@ -543,7 +543,8 @@ bool NamesUserSize(const SettingsImage* src, std::uint32_t common) {
 // With the driver feature of the output paper from a user size (not set in this driver): a job
 // on a user size with the same output paper prints on the model paper of that size, at 100%.
 void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, SettingsContext* context) {
-    if (!FeatureBit(kFeatureOutputFromUserSize) || !(MergeFlags(context) & kMergeOutputFromUserSize) ||
+    if (!FeatureBit(kFeatureOutputFromUserSize) ||
+        !HasMergeFlags(MergeFlags(context), DevmodeMergeFlags::kOutputFromUserSize) ||
         GetItemValue(context, FieldId::vdmHidden2Func15) != 1 || !NamesUserSize(src, common) ||
         GetItemValue(context, FieldId::vdmOutPaperSize) != kOutPaperSameAsInput ||
         GetItemValue(context, FieldId::vdmFuncSelectNup) != 0) {
@@ -685,7 +686,7 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
     SendFeatureEvent13(context);
     SendFeatureCommand(context, kCommandCmmGetData);
     OutputPaperFromUserSize(source, common, context);
-    if (!(MergeFlags(context) & kMergeNoStoredReload)) {
+    if (!HasMergeFlags(MergeFlags(context), DevmodeMergeFlags::kNoStoredReload)) {
         RecalcResolution(destination, context);
     }
     RecalcGeometry(destination, common, context);

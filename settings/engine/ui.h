@@ -79,9 +79,9 @@ void FreeSettingsImageCopy(SettingsImage* image);
 // Copies the whole image; nothing when either is null or both are the same.
 void CopySettingsImage(SettingsImage* destination, const SettingsImage* source);
 
-// The flags word of the context's last devmode merge; 0 without a context.
-std::uint32_t GetContextMergeFlags(const SettingsContext* context);
-void SetContextMergeFlags(SettingsContext* context, std::uint32_t flags);
+// The flags word of the context's last devmode merge; kNone without a context.
+DevmodeMergeFlags GetContextMergeFlags(const SettingsContext* context);
+void SetContextMergeFlags(SettingsContext* context, DevmodeMergeFlags flags);
 
 // The numeric range of a field whose node is Numeric: 1 with *minimum and *maximum; 0 (outputs
 // untouched) for another node or none.

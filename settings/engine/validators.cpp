@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::uint32_t kPresetNone = 255;
 
-std::uint32_t MergeFlags(const SettingsContext* context) {
-    return context && context->work ? context->work->mergeFlags : 0;
+DevmodeMergeFlags MergeFlags(const SettingsContext* context) {
+    return context && context->work ? context->work->mergeFlags : DevmodeMergeFlags::kNone;
 }
 
 std::uint32_t Widen(std::int16_t value) {
@@ -92,12 +92,12 @@ int CheckFieldValueEx(FieldId fieldId, std::uint32_t value, SettingsContext* con
         return kFieldValueAllowed;
     }
     // Repair, first matching case.
-    const std::uint32_t flags = MergeFlags(context);
+    const DevmodeMergeFlags flags = MergeFlags(context);
     if (fieldId == FieldId::vdmPresetNo) {
         RepairPresetNo(context, value);
-    } else if (r == kCanSetDisabled && (flags & kMergeKeepDisabledValue)) {
+    } else if (r == kCanSetDisabled && HasMergeFlags(flags, DevmodeMergeFlags::kKeepDisabledValue)) {
         // The disabled value stays.
-    } else if (flags & kMergeClampScale) {
+    } else if (HasMergeFlags(flags, DevmodeMergeFlags::kClampScale)) {
         ClampScaleOrResetDefault(context, d, fieldId, value);
     } else {
         ItemResetDefault(context, d);

@@ -28,9 +28,8 @@ inline DevmodeBytes MarkedDevmode(const SettingsContext* context) {
 
 // Merges the bytes (empty: no devmode) into the context with a merge of the engine's shape
 // (context, devmode or null, size, flags).
-template <class Merge>
-int MergeDevmodeBytes(Merge merge, SettingsContext* context, const DevmodeBytes& devmode,
-                      std::uint32_t flags) {
+template <class Merge, class Flags>
+int MergeDevmodeBytes(Merge merge, SettingsContext* context, const DevmodeBytes& devmode, Flags flags) {
     return merge(context, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()),
                  devmode.size(), flags);
 }

@@ -40,13 +40,49 @@ constexpr bool HasKindBits(ContextKind kind, ContextKind bits) {
     return (kind & bits) != ContextKind::kNone;
 }
 
+// The flags word of a devmode merge (DevmodeMerge, settings/engine/engine.h), kept in the context
+// until the next merge. kReloadGroup and kRefreshGroup are groups: any of their bits reloads the
+// lock data and the stored devmode settings, or refreshes the fields' nodes. The word's value
+// travels unchanged with the merge event to the feature modules.
+enum class DevmodeMergeFlags : std::uint32_t {
+    kNone = 0,
+    kWorkPrompt = 0x4, // wdmCtrlWorkPrompt := 1; AfterDevmodeMerge
+    kDevmode = 0x8,    // merge at all (or kDevmodeAlso)
+    kKeepPrintTypeLock = 0x10000,
+    kImageFormJob = 0x20000,       // the image-form job's switches
+    kOutputFromUserSize = 0x20000, // the output paper taken from the user size (same bit)
+    kKeepDisabledValue = 0x80000,  // a refused field keeps a value that is only disabled
+    kKeepJobNotify = 0x400000,
+    kDevmodeAlso = 0x2000000,
+    kNoStoredReload = 0x10000000,
+    kAfterMerge = 0x40000000,
+    kClampScale = 0x40000000, // a refused scale is clamped (same bit as kAfterMerge)
+    kReloadGroup = 0xC220004,
+    kRefreshGroup = 0x1D220004,
+};
+constexpr DevmodeMergeFlags operator|(DevmodeMergeFlags a, DevmodeMergeFlags b) {
+    return static_cast<DevmodeMergeFlags>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+constexpr DevmodeMergeFlags operator&(DevmodeMergeFlags a, DevmodeMergeFlags b) {
+    return static_cast<DevmodeMergeFlags>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
+}
+constexpr DevmodeMergeFlags& operator|=(DevmodeMergeFlags& a, DevmodeMergeFlags b) {
+    return a = a | b;
+}
+// True when the flags word holds any of the bits.
+constexpr bool HasMergeFlags(DevmodeMergeFlags flags, DevmodeMergeFlags bits) {
+    return (flags & bits) != DevmodeMergeFlags::kNone;
+}
+
 // Release types of DestroyContextEx: park in cache 2, park in cache 1, destroy at once freeing
-// the font buffers; any other value (kReleaseDestroyKeepingFonts) destroys at once without
-// freeing the font buffers.
-inline constexpr std::uint16_t kReleasePark = 0;
-inline constexpr std::uint16_t kReleaseDestroyKeepingFonts = 1;
-inline constexpr std::uint16_t kReleaseParkDeviceCaps = 4;
-inline constexpr std::uint16_t kReleaseDestroy = 5;
+// the font buffers; any other value (kDestroyKeepingFonts) destroys at once without freeing the
+// font buffers.
+enum class ReleaseType : std::uint16_t {
+    kPark = 0,
+    kDestroyKeepingFonts = 1,
+    kParkDeviceCaps = 4,
+    kDestroy = 5,
+};
 
 // CreateContextEx with flags 0, extra 0 and no printer information.
 SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, ContextKind kind);
@@ -68,7 +104,7 @@ SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* rese
 // without an image, or whose job-binder word (field 704) has bit 0 set, is never parked. A parked
 // context keeps a job-credential connection and library it holds; a destroyed one (here, when
 // pushed out, flushed or aged out) has them closed and freed. Null is ignored.
-void DestroyContextEx(SettingsContext* context, std::uint16_t type);
+void DestroyContextEx(SettingsContext* context, ReleaseType type);
 
 // Destroys (type 5) every parked context older than kContextMaxAgeMs, or every one when all is 1;
 // answers how many. The contexts are taken out under the locks and destroyed after leaving them.

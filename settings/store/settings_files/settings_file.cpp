@@ -88,7 +88,8 @@ constexpr std::uint32_t kLayoutSaveBits = kPlainSaveBits | kSettingsFilePreset;
 constexpr std::uint16_t kFirstVsdField = FieldId::vdmServerLogCode;
 constexpr std::uint16_t kLastVsdField = FieldId::vdmLockDstResolutionBoth;
 // The merge that derives the dependent settings after a plain restore.
-constexpr std::uint32_t kRestoreMergeFlags = kMergeNoStoredReload | kMergeDevmode;
+constexpr DevmodeMergeFlags kRestoreMergeFlags =
+    DevmodeMergeFlags::kNoStoredReload | DevmodeMergeFlags::kDevmode;
 // Bits of dmFields: dmICMMethod, dmICMIntent, dmMediaType.
 constexpr std::uint32_t kIcmMethodBit = 0x800000;
 constexpr std::uint32_t kIcmIntentBit = 0x1000000;

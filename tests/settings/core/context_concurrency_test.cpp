@@ -107,11 +107,12 @@ void Work(int thread, const std::vector<std::u16string>& names, Owners& owners, 
         }
         owners.GiveUp(c);
         const unsigned pick = random() % 10;
-        std::uint16_t type = kind == ContextKind::kDeviceCaps ? kReleaseParkDeviceCaps : kReleasePark;
+        ReleaseType type =
+            kind == ContextKind::kDeviceCaps ? ReleaseType::kParkDeviceCaps : ReleaseType::kPark;
         if (pick == 0) {
-            type = kReleaseDestroy;
+            type = ReleaseType::kDestroy;
         } else if (pick == 1) {
-            type = 1;
+            type = ReleaseType::kDestroyKeepingFonts;
         }
         DestroyContextEx(c, type);
     }
@@ -189,7 +190,7 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
                 if (!unit.End(true) || !saved) {
                     failed.fetch_add(1);
                 }
-                DestroyContextEx(c, kReleaseDestroy);
+                DestroyContextEx(c, ReleaseType::kDestroy);
             }
             ClosePrinter(h);
         });
@@ -207,7 +208,7 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
     GetFieldText(c, FindField(c, FieldId::wdmOvlPath), overlay, 600);
     EXPECT_EQ(std::u16string(tray).substr(0, 1), u"T");
     EXPECT_EQ(std::u16string(tray), std::u16string(overlay));
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
     ClosePrinter(h);
     EngineProcessDetach();
     EXPECT_EQ(LiveContextCount(), 0);

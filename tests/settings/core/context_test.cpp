@@ -39,6 +39,13 @@ concept CreatesContextsOf = requires(HANDLE h, Kind kind) {
 static_assert(CreatesContextsOf<ContextKind>);
 static_assert(!CreatesContextsOf<int> && !CreatesContextsOf<unsigned> && !CreatesContextsOf<std::uint16_t> &&
               !CreatesContextsOf<std::uint64_t>);
+// A context is released with a ReleaseType: a bare number does not build.
+template <typename Type>
+concept ReleasesContextsBy = requires(SettingsContext* c, Type type) {
+    DestroyContextEx(c, type);
+};
+static_assert(ReleasesContextsBy<ReleaseType>);
+static_assert(!ReleasesContextsBy<int> && !ReleasesContextsBy<std::uint16_t>);
 
 // A machine with the test printer on a settable clock (1000 ms), two handles of the printer and
 // empty caches; every context must be gone at the end.
@@ -137,13 +144,13 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
         std::memset(current.data() + offset, 0, FieldSize(FindField(c, FieldIdOf(id))));
     }
     EXPECT_TRUE(saved == current);
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
 
     SettingsContext* d = Create(ContextKind::kDuz);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->work->useGlobalMutex, 1u);
     EXPECT_EQ(d->work->adminTest, 1u);
-    DestroyContextEx(d, kReleaseDestroy);
+    DestroyContextEx(d, ReleaseType::kDestroy);
 }
 
 TEST_F(ContextTest, ParkedContextIsHandedOutUpTo500msAndReplacedAfter) {
@@ -163,7 +170,7 @@ TEST_F(ContextTest, ParkedContextIsHandedOutUpTo500msAndReplacedAfter) {
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(MarkOf(second) == 4711, k.same);
         EXPECT_EQ(LiveContextCount(), 1) << "an expired context is destroyed by the creation";
-        DestroyContextEx(second, kReleaseDestroy);
+        DestroyContextEx(second, ReleaseType::kDestroy);
     }
 }
 
@@ -186,7 +193,7 @@ TEST_F(ContextTest, AgeSurvivesTheWrapOfTheTickCounter) {
         SettingsContext* second = Create(ContextKind::kDuz);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(MarkOf(second) == 99, k.same);
-        DestroyContextEx(second, kReleaseDestroy);
+        DestroyContextEx(second, ReleaseType::kDestroy);
     }
 }
 
@@ -212,10 +219,10 @@ TEST_F(ContextTest, ThirdReleaseIntoAFullCachePushesOutTheOldest) {
         }
         for (int i = 0; i < 3; ++i) {
             gryn::machine::SetTickCount(k.ticks[i]);
-            SettingsContext* out = ReleaseContext(c[i], kReleasePark);
+            SettingsContext* out = ReleaseContext(c[i], ReleaseType::kPark);
             EXPECT_EQ(out, i < 2 ? nullptr : c[k.pushedOut]);
         }
-        DestroyContextEx(c[k.pushedOut], kReleaseDestroy);
+        DestroyContextEx(c[k.pushedOut], ReleaseType::kDestroy);
         // The other two are still parked and handed out again.
         std::set<SettingsContext*> parked;
         for (int i = 0; i < 3; ++i) {
@@ -226,8 +233,8 @@ TEST_F(ContextTest, ThirdReleaseIntoAFullCachePushesOutTheOldest) {
         SettingsContext* a = Create(ContextKind::kDuz);
         SettingsContext* b = Create(ContextKind::kDuz);
         EXPECT_EQ((std::set<SettingsContext*>{a, b}), parked);
-        DestroyContextEx(a, kReleaseDestroy);
-        DestroyContextEx(b, kReleaseDestroy);
+        DestroyContextEx(a, ReleaseType::kDestroy);
+        DestroyContextEx(b, ReleaseType::kDestroy);
         gryn::machine::SetTickCount(1000);
     }
 }
@@ -246,38 +253,39 @@ TEST_F(ContextTest, DestroyContextExParksOrDestroysByType) {
     EXPECT_EQ(FlushContextCaches(1), 2);
     // Types other than 0 and 4 destroy at once; 4 parks in the device-capabilities cache.
     for (std::uint16_t type : {1, 2, 3, 5, 6, 0xFFFF}) {
-        DestroyContextEx(Create(ContextKind::kDuz), type);
+        DestroyContextEx(Create(ContextKind::kDuz), static_cast<ReleaseType>(type));
         EXPECT_EQ(LiveContextCount(), 0) << type;
     }
-    DestroyContextEx(Create(ContextKind::kDeviceCaps), kReleaseParkDeviceCaps);
+    DestroyContextEx(Create(ContextKind::kDeviceCaps), ReleaseType::kParkDeviceCaps);
     EXPECT_EQ(LiveContextCount(), 1);
-    DestroyContextEx(nullptr, kReleasePark);
-    EXPECT_EQ(ReleaseContext(nullptr, kReleasePark), nullptr);
+    DestroyContextEx(nullptr, ReleaseType::kPark);
+    EXPECT_EQ(ReleaseContext(nullptr, ReleaseType::kPark), nullptr);
 }
 
 TEST_F(ContextTest, ParkedContextOnlyServesItsKindAndCache) {
     struct Case {
         ContextKind kind;
-        std::uint16_t type;
+        ReleaseType type;
         ContextKind askedKind;
         bool same;
     };
     const Case cases[] = {
-        {ContextKind::kDuz, kReleasePark, ContextKind::kDuz, true},
-        {ContextKind::kDriverApi, kReleasePark, ContextKind::kDuz, false},
-        {ContextKind::kDuz, kReleasePark, ContextKind::kDriverApi, false},
-        {ContextKind::kDeviceCaps, kReleaseParkDeviceCaps, ContextKind::kDeviceCaps, true},
+        {ContextKind::kDuz, ReleaseType::kPark, ContextKind::kDuz, true},
+        {ContextKind::kDriverApi, ReleaseType::kPark, ContextKind::kDuz, false},
+        {ContextKind::kDuz, ReleaseType::kPark, ContextKind::kDriverApi, false},
+        {ContextKind::kDeviceCaps, ReleaseType::kParkDeviceCaps, ContextKind::kDeviceCaps, true},
         // Released with type 0 it sits in cache 2, which device-capabilities creations never ask.
-        {ContextKind::kDeviceCaps, kReleasePark, ContextKind::kDeviceCaps, false},
+        {ContextKind::kDeviceCaps, ReleaseType::kPark, ContextKind::kDeviceCaps, false},
         // Parked in cache 1 it serves no other kind.
-        {ContextKind::kDuz, kReleaseParkDeviceCaps, ContextKind::kDuz, false},
-        {ContextKind::kRenderingRequest, kReleasePark, ContextKind::kRenderingRequest, true},
-        {ContextKind::kRendering, kReleasePark, ContextKind::kRenderingRequest, true},
-        {ContextKind::kUserInterface, kReleasePark, ContextKind::kDocumentProperties, false},
+        {ContextKind::kDuz, ReleaseType::kParkDeviceCaps, ContextKind::kDuz, false},
+        {ContextKind::kRenderingRequest, ReleaseType::kPark, ContextKind::kRenderingRequest, true},
+        {ContextKind::kRendering, ReleaseType::kPark, ContextKind::kRenderingRequest, true},
+        {ContextKind::kUserInterface, ReleaseType::kPark, ContextKind::kDocumentProperties, false},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << static_cast<std::uint32_t>(k.kind) << " type "
-                                        << k.type << " asked " << static_cast<std::uint32_t>(k.askedKind));
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << static_cast<std::uint32_t>(k.kind) << " type " << static_cast<int>(k.type)
+                     << " asked " << static_cast<std::uint32_t>(k.askedKind));
         SettingsContext* first = Create(k.kind);
         ASSERT_NE(first, nullptr);
         Mark(first, 7);
@@ -286,7 +294,7 @@ TEST_F(ContextTest, ParkedContextOnlyServesItsKindAndCache) {
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(MarkOf(second) == 7, k.same);
         EXPECT_EQ(LiveContextCount(), k.same ? 1 : 2);
-        DestroyContextEx(second, kReleaseDestroy);
+        DestroyContextEx(second, ReleaseType::kDestroy);
         FlushContextCaches(1);
     }
 }
@@ -295,7 +303,7 @@ TEST_F(ContextTest, RenderingRequestYieldsTheRenderingKind) {
     SettingsContext* c = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->work->kind, ContextKind::kRendering);
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
 }
 
 TEST_F(ContextTest, CreationFlagsDecideWhetherAParkedContextMayBeTaken) {
@@ -318,7 +326,7 @@ TEST_F(ContextTest, CreationFlagsDecideWhetherAParkedContextMayBeTaken) {
         SettingsContext* second = Create(ContextKind::kDuz, k.flags, k.otherHandle ? otherHandle : printer);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(MarkOf(second) == 3, k.same);
-        DestroyContextEx(second, kReleaseDestroy);
+        DestroyContextEx(second, ReleaseType::kDestroy);
         FlushContextCaches(1);
     }
 }
@@ -335,12 +343,12 @@ TEST_F(ContextTest, PrinterNameMustMatchTheParkedContext) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(std::u16string(second->work->printerName), otherName);
-    DestroyContextEx(second, kReleaseDestroy);
+    DestroyContextEx(second, ReleaseType::kDestroy);
     // With the right name it is.
     std::u16string name = machine.Printer().name;
     info.pPrinterName = name.data();
     EXPECT_EQ(TakeCachedContext(printer, nullptr, nullptr, 0, ContextKind::kDuz, 0, &info), first);
-    DestroyContextEx(first, kReleaseDestroy);
+    DestroyContextEx(first, ReleaseType::kDestroy);
 }
 
 TEST_F(ContextTest, DocumentPropertiesWithExtra2TakesOnlyMode2) {
@@ -357,7 +365,7 @@ TEST_F(ContextTest, DocumentPropertiesWithExtra2TakesOnlyMode2) {
     EXPECT_NE(fresh, plain) << "the parked context is not in mode 2";
     EXPECT_EQ(Create(ContextKind::kDocumentProperties), plain);
     for (SettingsContext* c : {plain, mode2, fresh}) {
-        DestroyContextEx(c, kReleaseDestroy);
+        DestroyContextEx(c, ReleaseType::kDestroy);
     }
 }
 
@@ -379,8 +387,9 @@ TEST_F(ContextTest, JobBinderBitDestroysAtOnce) {
 
 TEST_F(ContextTest, ContextWithoutImageIsNeverParked) {
     for (std::uint16_t mode : {4, 5, 0xFF}) {
-        for (std::uint16_t type : {kReleasePark, kReleaseParkDeviceCaps, kReleaseDestroy, std::uint16_t{1}}) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " type " << type);
+        for (ReleaseType type : {ReleaseType::kPark, ReleaseType::kParkDeviceCaps, ReleaseType::kDestroy,
+                                 ReleaseType::kDestroyKeepingFonts}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " type " << static_cast<int>(type));
             SettingsContext* c = Create(ContextKind::kDuz, mode);
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(c->image, nullptr);
@@ -402,7 +411,7 @@ TEST_F(ContextTest, ModelThatCannotBeLoadedGivesNoContext) {
     // Modes without a model do not need one.
     SettingsContext* c = Create(ContextKind::kDuz, 4);
     ASSERT_NE(c, nullptr);
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
     // Without a printer there is no model either.
     EXPECT_EQ(CreateContext(nullptr, nullptr, nullptr, ContextKind::kDuz), nullptr);
 }
@@ -419,7 +428,7 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
         SettingsContext* c = Create(ContextKind::kDuz);
         if (PendingContextAllocationFailure() != 0) {
             FailContextAllocation(0);
-            DestroyContextEx(c, kReleaseDestroy);
+            DestroyContextEx(c, ReleaseType::kDestroy);
             break;
         }
         if (!c) {
@@ -442,7 +451,7 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
         EXPECT_NE(c->image, nullptr);
         // Without a saved image the font tables are not copied.
         EXPECT_EQ(CopySavedFontTables(c), w->savedImage ? 1 : 0);
-        DestroyContextEx(c, kReleaseDestroy);
+        DestroyContextEx(c, ReleaseType::kDestroy);
         EXPECT_EQ(LiveContextCount(), 0) << "step " << step;
     }
     EXPECT_EQ(tolerated, 8);
@@ -473,7 +482,7 @@ TEST_F(ContextTest, PageVectorCopyIsDeepAndFailsCleanly) {
 }
 
 TEST_F(ContextTest, ProcessDetachDestroysEveryParkedContext) {
-    DestroyContextEx(Create(ContextKind::kDeviceCaps), kReleaseParkDeviceCaps);
+    DestroyContextEx(Create(ContextKind::kDeviceCaps), ReleaseType::kParkDeviceCaps);
     DestroyContext(Create(ContextKind::kDuz));
     DestroyContext(Create(ContextKind::kDriverApi));
     EXPECT_EQ(LiveContextCount(), 3);
@@ -540,7 +549,7 @@ TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
 
     // Destroyed without freeing the font buffers, the context still frees every block.
     CopySavedFontTables(c);
-    DestroyContextEx(c, 1);
+    DestroyContextEx(c, ReleaseType::kDestroyKeepingFonts);
 }
 
 TEST_F(ContextTest, FontBlockHandles) {
@@ -567,7 +576,7 @@ TEST_F(ContextTest, FontBlockHandles) {
         ASSERT_NE(StoreFontBlock(c, nullptr, 4), 0u);
     }
     EXPECT_EQ(StoreFontBlock(c, nullptr, 4), 0u);
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
 }
 
 TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
@@ -581,7 +590,7 @@ TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
     for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         EXPECT_EQ(ReadImageNumber(c, c->image, FieldIdOf(id)), 0);
     }
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
 }
 
 TEST_F(ContextTest, PrinterNameAndModelList) {

@@ -117,7 +117,7 @@ class LocaleTest : public ::testing::Test {
     }
     void TearDown() override {
         for (SettingsContext* c : contexts) {
-            DestroyContextEx(c, kReleaseDestroy);
+            DestroyContextEx(c, ReleaseType::kDestroy);
         }
         EngineProcessDetach();
         ClosePrinter(printer);

@@ -56,7 +56,7 @@ class ResourceStringsTest : public ::testing::Test {
     }
     void TearDown() override {
         for (SettingsContext* c : contexts) {
-            DestroyContextEx(c, kReleaseDestroy);
+            DestroyContextEx(c, ReleaseType::kDestroy);
         }
         EngineProcessDetach();
         ClosePrinter(printer);

@@ -314,7 +314,7 @@ TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
     PopUndo(c, 1);
     PushUndo(c);
     // Parked levels and their blocks go with the context; the leak check sees any left behind.
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
     EXPECT_EQ(LiveContextCount(), 0);
     ClosePrinter(printer);
 }

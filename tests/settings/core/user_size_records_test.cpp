@@ -41,7 +41,7 @@ class UserSizeRecordsTest : public ::testing::Test {
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         EngineProcessDetach();
         ClosePrinter(printer);
     }

@@ -322,7 +322,7 @@ TEST(DefaultSectionNameTest, SectionNameThatDoesNotFitIsRefused) {
     EXPECT_EQ(LoadDefaultSection(context), 0);
     EXPECT_EQ(std::u16string(PrinterNameOf(context)), longPrinter.name);
     EXPECT_EQ(RefreshDefaultDevmode(context), 1);
-    DestroyContextEx(context, kReleaseDestroy);
+    DestroyContextEx(context, ReleaseType::kDestroy);
     EngineProcessDetach();
     ClosePrinter(printer);
 }

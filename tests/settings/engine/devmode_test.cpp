@@ -33,6 +33,15 @@
 
 namespace {
 
+// The merge takes its flags as DevmodeMergeFlags: a bare number does not build, while the
+// flags' names do.
+template <typename Flags>
+concept MergesUnder = requires(SettingsContext* c, Flags flags) {
+    DevmodeMerge(c, nullptr, 0, flags);
+};
+static_assert(MergesUnder<DevmodeMergeFlags>);
+static_assert(!MergesUnder<int> && !MergesUnder<std::uint32_t> && !MergesUnder<std::uint64_t>);
+
 using gryn::test::PrinterMachine;
 using Bytes = std::vector<BYTE>;
 
@@ -101,7 +110,7 @@ class DevmodeTest : public ::testing::Test {
     void TearDown() override {
         ResetFeatureModuleHandlers();
         FailContextAllocation(0);
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         EngineProcessDetach();
         ClosePrinter(printer);
     }
@@ -112,7 +121,7 @@ class DevmodeTest : public ::testing::Test {
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.
     Bytes OwnDevmode() { return gryn::test::MarkedDevmode(context); }
-    int Merge(const Bytes& devmode, std::uint32_t flags) {
+    int Merge(const Bytes& devmode, DevmodeMergeFlags flags) {
         return gryn::test::MergeDevmodeBytes(DevmodeMerge, context, devmode, flags);
     }
     // The context's feature modules with a recorder in the first row, which sees every event and
@@ -268,12 +277,14 @@ TEST_F(DevmodeTest, IdentityTestsOfADevmode) {
 
 TEST_F(DevmodeTest, MergeWithoutTheMergeBitsChangesNothing) {
     const Bytes incoming = OwnDevmode();
-    context->work->mergeFlags = 0x1234;
+    context->work->mergeFlags = static_cast<DevmodeMergeFlags>(0x1234);
     const SettingsImage before = *context->image;
-    for (std::uint32_t flags : {0u, 0x4u, ~(kMergeDevmode | kMergeDevmodeAlso)}) {
-        EXPECT_EQ(Merge(incoming, flags), 1);
+    for (std::uint32_t flags :
+         {0u, 0x4u,
+          ~static_cast<std::uint32_t>(DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kDevmodeAlso)}) {
+        EXPECT_EQ(Merge(incoming, static_cast<DevmodeMergeFlags>(flags)), 1);
         EXPECT_EQ(std::memcmp(&before, context->image, sizeof before), 0) << std::hex << flags;
-        EXPECT_EQ(context->work->mergeFlags, 0x1234u);
+        EXPECT_EQ(context->work->mergeFlags, static_cast<DevmodeMergeFlags>(0x1234));
     }
 }
 
@@ -343,7 +354,7 @@ TEST_F(DevmodeTest, IncomingDevmodesAreTakenOrRefused) {
         Bytes incoming = OwnDevmode();
         c.shape(incoming);
         // A devmode of the given size on the heap, so that a read past it is caught.
-        EXPECT_EQ(Merge(incoming, kMergeDevmode), 1);
+        EXPECT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 1);
         EXPECT_EQ(Image()[kMarkerAt], c.privateTaken ? kMarker : 0);
         EXPECT_EQ(Image()[220 + 500], pristine.bytes[220 + 500]);
         ExpectOwnHeader();
@@ -351,7 +362,9 @@ TEST_F(DevmodeTest, IncomingDevmodesAreTakenOrRefused) {
     // A non-null devmode of 0 bytes is not read at all.
     *context->image = pristine;
     const BYTE nothing = 0;
-    EXPECT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(&nothing), 0, kMergeDevmode), 1);
+    EXPECT_EQ(
+        DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(&nothing), 0, DevmodeMergeFlags::kDevmode),
+        1);
     ExpectOwnHeader();
 }
 
@@ -360,7 +373,7 @@ TEST_F(DevmodeTest, AreaBasesNeverComeFromTheIncomingDevmode) {
     for (int i = 0; i < 3; ++i) {
         PutLe(incoming.data() + kAreaBasesAt + 2 * i, 2, 0xFFF0 - i);
     }
-    ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+    ASSERT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
     ExpectOwnHeader();
 }
@@ -370,13 +383,13 @@ TEST_F(DevmodeTest, ImageWithBrokenHeaderWordsTakesNothing) {
     incoming.resize(220 + 0x7000, 0xEE);
     PutLe(incoming.data() + kDmDriverExtraAt, 2, 0x7000);
     SetItemValue(context, FieldId::dmDriverExtra, 0xFFFF);
-    ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+    ASSERT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], 0);
     EXPECT_EQ(ImageAreaBase(context->image, 2), 1236u);
     EXPECT_EQ(ImageAreaBase(context->image, 3), 6500u);
     // With its own words the image takes the private part of a devmode of its layout.
     SetItemValue(context, FieldId::dmDriverExtra, 1016);
-    ASSERT_EQ(Merge(OwnDevmode(), kMergeDevmode), 1);
+    ASSERT_EQ(Merge(OwnDevmode(), DevmodeMergeFlags::kDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
     ExpectOwnHeader();
 }
@@ -389,7 +402,7 @@ TEST_F(DevmodeTest, MergeKeepsTheContextsEnvironmentBytes) {
     }
     SetDevmodeFrontFunc(context->image, 0x11223344);
     PutLe(incoming.data() + 852, 4, 0x55667788);
-    ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+    ASSERT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
     for (int field : {706, 707, 708, 709, 710, 711, 718, 720, 721, 722}) {
         EXPECT_EQ(GetWorkByte(context->image, field), field - 700) << "kept " << field;
@@ -411,18 +424,19 @@ TEST_F(DevmodeTest, MergeKeepsTheContextsEnvironmentBytes) {
 
 TEST_F(DevmodeTest, MergeKeepsItsFlagsAndSetsTheWorkPrompt) {
     struct Case {
-        std::uint32_t flags;
+        DevmodeMergeFlags flags;
         std::uint64_t before;
         std::uint64_t after;
     } const kCases[] = {
-        {kMergeDevmode | kMergeWorkPrompt, 0, 1},
-        {kMergeDevmode, 1, 0},
-        {kMergeDevmodeAlso | kMergeWorkPrompt, 0, 1},
-        {kMergeDevmode | kMergeNoStoredReload, 1, 1},
-        {kMergeDevmode | kMergeWorkPrompt | kMergeNoStoredReload, 0, 0},
+        {DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt, 0, 1},
+        {DevmodeMergeFlags::kDevmode, 1, 0},
+        {DevmodeMergeFlags::kDevmodeAlso | DevmodeMergeFlags::kWorkPrompt, 0, 1},
+        {DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kNoStoredReload, 1, 1},
+        {DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt | DevmodeMergeFlags::kNoStoredReload, 0,
+         0},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.flags));
         SetItemValue(context, FieldId::wdmCtrlWorkPrompt, c.before);
         EXPECT_EQ(Merge({}, c.flags), 1);
         EXPECT_EQ(context->work->mergeFlags, c.flags);
@@ -439,14 +453,14 @@ TEST_F(DevmodeTest, ShortMemoryAnswers0AndLeavesTheImage) {
     for (int step : {1, 2}) {
         SCOPED_TRACE(step);
         FailContextAllocation(step);
-        EXPECT_EQ(Merge(incoming, kMergeDevmode | kMergeWorkPrompt), 0);
-        EXPECT_EQ(context->work->mergeFlags, kMergeDevmode | kMergeWorkPrompt);
+        EXPECT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt), 0);
+        EXPECT_EQ(context->work->mergeFlags, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt);
         EXPECT_EQ(GetItemValue(context, FieldId::wdmCtrlWorkPrompt), 1u);
         SetItemValue(context, FieldId::wdmCtrlWorkPrompt, 0);
         EXPECT_EQ(std::memcmp(&before, context->image, sizeof before), 0);
     }
     FailContextAllocation(0);
-    EXPECT_EQ(DevmodeMerge(nullptr, nullptr, 0, kMergeDevmode), 0);
+    EXPECT_EQ(DevmodeMerge(nullptr, nullptr, 0, DevmodeMergeFlags::kDevmode), 0);
 }
 
 // The steps of a merge, by what they send the feature modules: the lock data (command 312, before
@@ -459,7 +473,7 @@ TEST_F(DevmodeTest, ShortMemoryAnswers0AndLeavesTheImage) {
 TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
     struct Case {
         const char* what;
-        std::uint32_t flags;
+        DevmodeMergeFlags flags;
         bool withDevmode;
         bool remote;
         std::int16_t paper;
@@ -467,14 +481,14 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
         bool refreshed;
     } const kCases[] = {
         {"merge only",
-         kMergeDevmode,
+         DevmodeMergeFlags::kDevmode,
          true,
          false,
          9,
          {"event 36", "event 13", "command 124", "event 52 8"},
          false},
         {"work prompt: locks before and after the public passes, stored settings, refresh, after-merge",
-         kMergeDevmode | kMergeWorkPrompt,
+         DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt,
          true,
          false,
          9,
@@ -482,7 +496,7 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
           "event 53"},
          true},
         {"remote printer: events 60 and 59 after the lock data",
-         kMergeDevmode | kMergeWorkPrompt,
+         DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt,
          false,
          true,
          9,
@@ -490,7 +504,7 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
           "command 312", "event 52 12", "event 53"},
          true},
         {"no stored reload",
-         kMergeDevmode | kMergeWorkPrompt | kMergeNoStoredReload,
+         DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt | DevmodeMergeFlags::kNoStoredReload,
          false,
          false,
          9,
@@ -498,7 +512,7 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
           "event 53"},
          true},
         {"image-form job bit of both groups, user size paper",
-         kMergeDevmodeAlso | kMergeImageFormJob,
+         DevmodeMergeFlags::kDevmodeAlso | DevmodeMergeFlags::kImageFormJob,
          false,
          false,
          386,
@@ -506,7 +520,8 @@ TEST_F(DevmodeTest, MergeStepsRunInOrderByTheirFlagGroups) {
           "event 45", "command 312", "event 52 33685504"},
          true},
         {"refresh group only, after-merge bit",
-         kMergeDevmode | 0x1000000 | kMergeAfterMerge,
+         DevmodeMergeFlags::kDevmode | static_cast<DevmodeMergeFlags>(0x1000000) |
+             DevmodeMergeFlags::kAfterMerge,
          false,
          false,
          9,
@@ -555,7 +570,7 @@ TEST_F(DevmodeTest, OlderDevmodeIsUpgradedInTheImageThenTaken) {
         PutLe(incoming.data() + kAreaBasesAt + 2 * i, 2, 0xFFF0);
     }
     const SettingsImage before = *context->image;
-    ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+    ASSERT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 1);
     EXPECT_EQ(Image()[kMarkerAt], kMarker);
     EXPECT_EQ(GetDevmodeVersionKey(context->image), 322u);
     ExpectOwnHeader();
@@ -565,7 +580,7 @@ TEST_F(DevmodeTest, OlderDevmodeIsUpgradedInTheImageThenTaken) {
     // Short memory for the image's copy: nothing is taken.
     *context->image = before;
     FailContextAllocation(3);
-    EXPECT_EQ(Merge(incoming, kMergeDevmode), 0);
+    EXPECT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 0);
     EXPECT_EQ(Image()[kMarkerAt], 0);
     ExpectOwnHeader();
 }
@@ -575,16 +590,18 @@ TEST_F(DevmodeTest, PrintTypeLockAndJobNotificationsAreKeptWhenTheFlagsSaySo) {
         const char* what;
         int locked;
         std::uint32_t previewFlag;
-        std::uint32_t flags;
+        DevmodeMergeFlags flags;
         BYTE lockPrnMethod;
         std::uint32_t notifyBits;
     } const kCases[] = {
-        {"locked: the context's print type", 1, 0, kMergeDevmode, 2, 0},
-        {"not locked: the built-in default", 0, 0, kMergeDevmode, 0, 0},
-        {"locked but flag 0x10000", 1, 0, kMergeDevmode | kMergeKeepPrintTypeLock, 0, 0},
-        {"locked but preview", 1, 1, kMergeDevmode, 0, 0},
-        {"job notification bits kept", 0, 0, kMergeDevmode | kMergeKeepJobNotify, 0, 3},
-        {"both kept", 1, 0, kMergeDevmode | kMergeKeepJobNotify, 2, 3},
+        {"locked: the context's print type", 1, 0, DevmodeMergeFlags::kDevmode, 2, 0},
+        {"not locked: the built-in default", 0, 0, DevmodeMergeFlags::kDevmode, 0, 0},
+        {"locked but flag 0x10000", 1, 0, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kKeepPrintTypeLock,
+         0, 0},
+        {"locked but preview", 1, 1, DevmodeMergeFlags::kDevmode, 0, 0},
+        {"job notification bits kept", 0, 0, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kKeepJobNotify,
+         0, 3},
+        {"both kept", 1, 0, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kKeepJobNotify, 2, 3},
     };
     // With the public passes: the kept values outlast the validation walk of the second one,
     // which gives these fields (unknown to the model) their built-in defaults.
@@ -614,12 +631,12 @@ TEST_F(DevmodeTest, ImageFormJobTakesTheSameSizeOutput) {
     SetItemValue(context, FieldId::vdmOutPaperSize, 9);
     SetItemValue(context, FieldId::vdmExtOutput2A4Fit, 1);
     SetItemValue(context, FieldId::wdmImageFormJob, 0);
-    ASSERT_EQ(Merge({}, kMergeDevmode | kMergeImageFormJob), 1);
+    ASSERT_EQ(Merge({}, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kImageFormJob), 1);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), 9u) << "not an image-form job";
     SetItemValue(context, FieldId::wdmImageFormJob, 1);
-    ASSERT_EQ(Merge({}, kMergeDevmode), 1);
+    ASSERT_EQ(Merge({}, DevmodeMergeFlags::kDevmode), 1);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), 9u) << "without the flag";
-    ASSERT_EQ(Merge({}, kMergeDevmode | kMergeImageFormJob), 1);
+    ASSERT_EQ(Merge({}, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kImageFormJob), 1);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmFuncSelectScale), 0u);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), 1024u);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmExtOutput2A4Fit), 0u);
@@ -666,7 +683,7 @@ TEST_F(DevmodeTest, SpoolerDefaultDevmodeIsTakenOnlyWhenItIsOurs) {
     SettingsContext* other = Create(1);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->image->bytes[kMarkerAt], kMarker);
-    DestroyContextEx(other, kReleaseDestroy);
+    DestroyContextEx(other, ReleaseType::kDestroy);
 }
 
 // The printer's stored default devmode (the spooler's, when it is this driver's current one)

@@ -73,7 +73,7 @@ class DevmodeUpgradeTest : public ::testing::Test {
     void SetUp() override { EngineProcessAttach(); }
     void TearDown() override {
         if (context) {
-            DestroyContextEx(context, kReleaseDestroy);
+            DestroyContextEx(context, ReleaseType::kDestroy);
         }
         EngineProcessDetach();
         if (printer) {
@@ -125,7 +125,7 @@ class DevmodeUpgradeTest : public ::testing::Test {
     int Merge(const Bytes& devmode) {
         // dmCopies is taken as a public member by its dmFields bit.
         return DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
-                            kMergeDevmode);
+                            DevmodeMergeFlags::kDevmode);
     }
 
     // The context's image keeps its own header: this driver's version key and area bases.

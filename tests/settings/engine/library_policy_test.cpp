@@ -106,15 +106,15 @@ TEST_F(LibraryPolicyTest, ContextsOfTwoBuildsStepEachByItsOwnPolicy) {
         EXPECT_EQ(r.compactMark, "");
         EXPECT_EQ(u.compactMark, "VCOMMON");
     }
-    DestroyContextEx(rendering, kReleaseDestroy);
-    DestroyContextEx(sheets, kReleaseDestroy);
+    DestroyContextEx(rendering, ReleaseType::kDestroy);
+    DestroyContextEx(sheets, ReleaseType::kDestroy);
 }
 
 // A parked context goes back only to a creation of the library whose record it holds.
 TEST_F(LibraryPolicyTest, ParkedContextReturnsOnlyToItsOwnLibrary) {
     SettingsContext* rendering = Create(render);
     ASSERT_NE(rendering, nullptr);
-    DestroyContextEx(rendering, kReleasePark);
+    DestroyContextEx(rendering, ReleaseType::kPark);
 
     SettingsContext* sheets = Create(ui);
     ASSERT_NE(sheets, nullptr);
@@ -128,7 +128,7 @@ TEST_F(LibraryPolicyTest, ParkedContextReturnsOnlyToItsOwnLibrary) {
     EXPECT_EQ(again, rendering);
 
     for (SettingsContext* context : {sheets, shared, again}) {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
     }
 }
 
@@ -148,8 +148,8 @@ TEST_F(LibraryPolicyTest, ContextStepsOfALibraryRunOnItsContextsOnly) {
     SettingsContext* other = Create(render);
     ASSERT_NE(own, nullptr);
     ASSERT_NE(other, nullptr);
-    DestroyContextEx(other, kReleaseDestroy);
-    DestroyContextEx(own, kReleaseDestroy);
+    DestroyContextEx(other, ReleaseType::kDestroy);
+    DestroyContextEx(own, ReleaseType::kDestroy);
     using Step = std::pair<std::string, const SettingsContext*>;
     EXPECT_EQ(g_lifeSteps,
               (std::vector<Step>{{"help language", own}, {"after reload", own}, {"release", own}}));

@@ -103,7 +103,7 @@ class PublicDevmodeCheckTest : public ::testing::Test {
         }
         SetItemValue(fresh, FieldId::vdmFuncSelectDuplex, 1);
         own.assign(fresh->image->bytes, fresh->image->bytes + GetDevmodeSize());
-        DestroyContextEx(fresh, kReleaseDestroy);
+        DestroyContextEx(fresh, ReleaseType::kDestroy);
         for (std::size_t i = 0; i < std::size(kMembers); ++i) {
             ASSERT_NE(defaults[i], kMembers[i].own) << kMembers[i].name;
         }
@@ -167,7 +167,7 @@ TEST_F(PublicDevmodeCheckTest, PrinterDefaultDevmodeFallsBackMemberByMember) {
             EXPECT_EQ(Short(context->image, kMembers[i].at), kMembers[i].own)
                 << "taken: " << kMembers[i].name;
         }
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
     }
     for (const Hostile& h : kHostile) {
         SetDefaultDevmode(Corrupted(h));
@@ -176,7 +176,7 @@ TEST_F(PublicDevmodeCheckTest, PrinterDefaultDevmodeFallsBackMemberByMember) {
             SettingsContext* context = Create(mode);
             ASSERT_NE(context, nullptr);
             ExpectFallBack(context, h);
-            DestroyContextEx(context, kReleaseDestroy);
+            DestroyContextEx(context, ReleaseType::kDestroy);
         }
     }
 }
@@ -192,10 +192,10 @@ TEST_F(PublicDevmodeCheckTest, MergedDevmodeFallsBackMemberByMember) {
         Bytes incoming = Corrupted(h);
         Write32(incoming.data() + kFields, Read32(incoming.data() + kFields) | kMembers[h.member].bit);
         ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(incoming.data()), incoming.size(),
-                               kMergeDevmode),
+                               DevmodeMergeFlags::kDevmode),
                   1);
         ExpectFallBack(context, h);
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
     }
 }
 
@@ -206,7 +206,7 @@ TEST_F(PublicDevmodeCheckTest, RestoredSettingsFileFallsBackMemberByMember) {
     SettingsContext* saver = Create(0);
     ASSERT_NE(saver, nullptr);
     const int saved = SettingsFileSave(printer, kSettingsFile.c_str(), kSettingsFileWrite, saver);
-    DestroyContextEx(saver, kReleaseDestroy);
+    DestroyContextEx(saver, ReleaseType::kDestroy);
     ASSERT_EQ(saved, 1);
     std::ostringstream file;
     file << std::ifstream(machine.Host(kSettingsFile), std::ios::binary).rdbuf();
@@ -233,7 +233,7 @@ TEST_F(PublicDevmodeCheckTest, RestoredSettingsFileFallsBackMemberByMember) {
             SettingsFileRestore(printer, kSettingsFile.c_str(), kSettingsFileRead, context);
             EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
             ExpectFallBack(context, h);
-            DestroyContextEx(context, kReleaseDestroy);
+            DestroyContextEx(context, ReleaseType::kDestroy);
         }
     }
 }
@@ -310,7 +310,7 @@ TEST_F(PublicDevmodeCheckTest, UnterminatedDeviceNameIsCutInsideItsMember) {
         WCHAR name[80] = {};
         GetFieldText(context, FindField(context, FieldId::dmDeviceName), name, 80);
         EXPECT_EQ(std::u16string(name), std::u16string(u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE"));
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
     }
 }
 

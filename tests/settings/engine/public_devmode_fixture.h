@@ -90,7 +90,7 @@ class PublicDevmodeContext : public ::testing::Test {
     void TearDown() override {
         if (context) {
             context->work->hookList = ownHookList;
-            DestroyContextEx(context, kReleaseDestroy);
+            DestroyContextEx(context, ReleaseType::kDestroy);
         }
         EngineProcessDetach();
         if (printer) {

@@ -428,15 +428,15 @@ TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
     SetItemValue(context, FieldId::vdmUserPrintMacro, 33);
     const std::uint64_t media = GetItemValue(context, FieldId::vdmMediaType);
     struct Case {
-        std::uint32_t flags;
+        DevmodeMergeFlags flags;
         std::int16_t quality; // 1200 when the quality set was loaded
     } const kCases[] = {
-        {kMergeDevmode, 600},
-        {kMergeDevmodeAlso, 600},
-        {kMergeDevmodeAlso | kMergeWorkPrompt, 1200},
+        {DevmodeMergeFlags::kDevmode, 600},
+        {DevmodeMergeFlags::kDevmodeAlso, 600},
+        {DevmodeMergeFlags::kDevmodeAlso | DevmodeMergeFlags::kWorkPrompt, 1200},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.flags));
         context->work->mergeFlags = c.flags;
         MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 600}});
         EXPECT_EQ(Member(kPrintQuality), c.quality);
@@ -451,11 +451,11 @@ TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
                      static_cast<std::uint64_t>(value));
     }
     SetItemValue(context, FieldId::vdmUseUserMacro, 0);
-    context->work->mergeFlags = kMergeDevmode;
+    context->work->mergeFlags = DevmodeMergeFlags::kDevmode;
     MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 1200}});
     EXPECT_EQ(Member(kPrintQuality), 600);
     EXPECT_EQ(Member(kYResolution), 600);
-    context->work->mergeFlags = kMergeDevmode | kMergeNoStoredReload;
+    context->work->mergeFlags = DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kNoStoredReload;
     MergePublic(DM_PRINTQUALITY, {{kPrintQuality, 1200}});
     EXPECT_EQ(Member(kPrintQuality), 1200);
 }
@@ -620,7 +620,7 @@ TEST_F(PublicDevmodeMergeTest, OutputPaperFromAUserSizeWithTheDriverFeature) {
         *Image() = pristine;
         const gryn::test::FeatureMaskScope mask(gryn::test::DriverMaskWith(
             c.feature ? std::initializer_list<std::uint32_t>{4} : std::initializer_list<std::uint32_t>{}));
-        context->work->mergeFlags = kMergeDevmode | 0x20000;
+        context->work->mergeFlags = DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kOutputFromUserSize;
         SetItemValue(context, FieldId::vdmHidden2Func15, 1);
         SetItemValue(context, FieldId::vdmOutPaperSize, 1024);
         SetItemValue(context, FieldId::vdmFuncSelectNup, 0);
@@ -667,7 +667,7 @@ TEST_F(PublicDevmodeMergeTest, OlderApplicationDevmodesThroughTheWholeMerge) {
         Write16(devmode.data() + kPaperSize, 8);
         Write16(devmode.data() + kYResolution, 300);
         ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
-                               kMergeDevmode),
+                               DevmodeMergeFlags::kDevmode),
                   1);
         EXPECT_EQ(Member(kOrientation), 2);
         EXPECT_EQ(Member(kCopies), 1);

@@ -84,7 +84,7 @@ class RenderBuildTest : public ::testing::Test {
     void TearDown() override {
         ResetFeatureModuleHandlers();
         FailContextAllocation(0);
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         FlushContextCaches(1);
         SelectEngineBuild(EngineBuild::Shared);
         EngineProcessDetach();
@@ -97,7 +97,7 @@ class RenderBuildTest : public ::testing::Test {
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.
     Bytes OwnDevmode() { return gryn::test::MarkedDevmode(context); }
-    int Merge(const Bytes& devmode, std::uint32_t flags) {
+    int Merge(const Bytes& devmode, DevmodeMergeFlags flags) {
         return gryn::test::MergeDevmodeBytes(DevmodeMerge, context, devmode, flags);
     }
     void SetStoredDevmode(const Bytes& devmode) {
@@ -161,17 +161,17 @@ TEST_F(RenderBuildTest, ContextsShareTheTemplatesPageTable) {
     SettingsContext* now = Create(0);
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->pages, table);
-    DestroyContextEx(now, kReleaseDestroy);
+    DestroyContextEx(now, ReleaseType::kDestroy);
     SettingsContext* parked = Create(0);
     ASSERT_NE(parked, nullptr);
-    DestroyContextEx(parked, kReleasePark);
+    DestroyContextEx(parked, ReleaseType::kPark);
     EXPECT_EQ(FlushContextCaches(1), 1);
     for (int nth = 1; nth <= 8; ++nth) {
         SCOPED_TRACE(nth);
         FailContextAllocation(nth);
         SettingsContext* failing = Create(0);
         FailContextAllocation(0);
-        DestroyContextEx(failing, kReleaseDestroy);
+        DestroyContextEx(failing, ReleaseType::kDestroy);
     }
     EXPECT_EQ(GetTemplatePages(), table);
     EXPECT_EQ(table->pages, before.pages);
@@ -267,7 +267,7 @@ TEST_F(RenderBuildTest, MergeFindsThePrivatePartAtTheFixedOffset) {
         SelectRenderBuild(build);
         std::copy(pristine.begin(), pristine.end(), Image());
         Image()[kDmSizeAt] = 212;
-        ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+        ASSERT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 1);
         if (build == EngineBuild::Render) {
             EXPECT_EQ(Image()[kMarkerAt], kMarker);
             EXPECT_EQ(DevmodeMatchesTemplate(context->image), 1);
@@ -286,7 +286,7 @@ TEST_F(RenderBuildTest, MergeLeavesTheCompanionBytesOfTheDevmode) {
     for (EngineBuild build : kBuilds) {
         SCOPED_TRACE(NameOf(build));
         SelectRenderBuild(build);
-        ASSERT_EQ(Merge(incoming, kMergeDevmode), 1);
+        ASSERT_EQ(Merge(incoming, DevmodeMergeFlags::kDevmode), 1);
         const BYTE expected = build == EngineBuild::Render ? 1 : 0;
         EXPECT_EQ(GetWorkByte(context->image, 705), expected);
         EXPECT_EQ(GetWorkByte(context->image, 717), expected);
@@ -312,7 +312,9 @@ TEST_F(RenderBuildTest, MergeLoadsTheLockDataOnEveryPlatform) {
         machine.Set("System", "PlatformId", c.platform);
         SelectRenderBuild(c.build);
         g_sent.clear();
-        EXPECT_EQ(DevmodeMerge(context, nullptr, 0, kMergeDevmode | kMergeWorkPrompt | kMergeNoStoredReload),
+        EXPECT_EQ(DevmodeMerge(context, nullptr, 0,
+                               DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt |
+                                   DevmodeMergeFlags::kNoStoredReload),
                   1);
         EXPECT_EQ(std::count(g_sent.begin(), g_sent.end(), "command 312"), c.loaded ? 2 : 0);
     }
@@ -427,7 +429,6 @@ TEST_F(RenderBuildTest, UserMacroSelectsItsQualitySet) {
         SetItemValue(context, FieldId::wdmColorBalanceBText, static_cast<std::uint64_t>(value));
         ASSERT_EQ(SettingsFileSave(printer, path, kListModeQuality, context), 1);
     }
-    constexpr std::uint32_t kMergeKeepDisabledValue = 0x80000;
     struct Case {
         EngineBuild build;
         std::uint64_t macro;
@@ -445,7 +446,7 @@ TEST_F(RenderBuildTest, UserMacroSelectsItsQualitySet) {
         SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
         SetItemValue(context, FieldId::vdmUseUserMacro, 1);
         SetItemValue(context, FieldId::vdmUserPrintMacro, c.macro);
-        context->work->mergeFlags = kMergeKeepDisabledValue;
+        context->work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
         ApplyUserMacroSelection(context);
         EXPECT_EQ(GetItemValue(context, FieldId::wdmColorBalanceBText), c.restored);
         WCHAR name[64] = {};

@@ -178,7 +178,8 @@ class TransactWalkTest : public ::testing::Test {
                 case 4: // the old devmode merged
                     Both(what + ", merge", [&](EngineContext* c) {
                         DevmodeMerge(SettingsOf(c), reinterpret_cast<const DEVMODEW*>(oldDevmode.data()),
-                                     oldDevmode.size(), kMergeDevmode | kMergeRefreshGroup);
+                                     oldDevmode.size(),
+                                     DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kRefreshGroup);
                     });
                     break;
                 case 5: // change states cleared by hand, the image kept

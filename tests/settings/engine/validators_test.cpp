@@ -179,7 +179,7 @@ TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueExRepairsRefusedValues) {
     EXPECT_EQ(Value(FieldId::dmPaperSize), 9u);
 
     // Merge flag 0x80000 keeps a disabled value, but not one the options lack.
-    context_->work->mergeFlags = kMergeKeepDisabledValue;
+    context_->work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
     SetItemValue(context_, FieldId::dmPaperSize, 43);
     EXPECT_EQ(CheckFieldValueEx(FieldId::dmPaperSize, 43, context_), 1);
     EXPECT_EQ(Value(FieldId::dmPaperSize), 43u);
@@ -188,14 +188,14 @@ TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueExRepairsRefusedValues) {
     EXPECT_EQ(Value(FieldId::vdmMediaType), 1u);
 
     // Without the clamp flag a refused scale takes the default 100.
-    context_->work->mergeFlags = 0;
+    context_->work->mergeFlags = DevmodeMergeFlags::kNone;
     SetItemValue(context_, FieldId::vdmScaleH, 10);
     EXPECT_EQ(CheckFieldValueEx(FieldId::vdmScaleH, 10, context_), 1);
     EXPECT_EQ(Value(FieldId::vdmScaleH), 100u);
 }
 
 TEST_F(ValidatorsOnExampleModelTest, ScaleClampUnderMergeFlag) {
-    context_->work->mergeFlags = kMergeClampScale;
+    context_->work->mergeFlags = DevmodeMergeFlags::kClampScale;
     const struct {
         std::uint32_t value;
         std::uint64_t expected;
@@ -234,7 +234,7 @@ TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueRangeExRepairs) {
     EXPECT_EQ(Value(FieldId::dmPaperSize), 43u);
 
     // Fields without a value map are reset to the model default; the merge flags play no part.
-    context_->work->mergeFlags = kMergeClampScale | kMergeKeepDisabledValue;
+    context_->work->mergeFlags = DevmodeMergeFlags::kClampScale | DevmodeMergeFlags::kKeepDisabledValue;
     SetItemValue(context_, FieldId::vdmScaleH, 10);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmScaleH, 10, context_), 1);
     EXPECT_EQ(Value(FieldId::vdmScaleH), 100u);
@@ -392,7 +392,7 @@ TEST(ValidatorsTest, TypeWordsOfHandBuiltEntries) {
     SetItemValue(c, FieldId::dmPrintQuality, 300);
     EXPECT_EQ(CheckFieldValueEx(FieldId::dmPrintQuality, 300, c), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::dmPrintQuality), 600u);
-    h.work->mergeFlags = kMergeKeepDisabledValue;
+    h.work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
     SetItemValue(c, FieldId::dmPrintQuality, 300);
     EXPECT_EQ(CheckFieldValueEx(FieldId::dmPrintQuality, 300, c), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::dmPrintQuality), 300u);
@@ -409,17 +409,17 @@ TEST(ValidatorsTest, PresetNumberRepair) {
 
     const struct {
         std::uint32_t value;
-        std::uint32_t flags;
+        DevmodeMergeFlags flags;
         std::uint64_t expected; // vdmPresetNo afterwards, starting from 5
     } cases[] = {
-        {0, 0, 5},   // allowed (stored 0 is code 119)
-        {120, 0, 5}, // refused, but code 120 stands for preset 1
-        {118, 0, 5}, // code 118 stands for preset 255
-        {100, 0, 5}, // a preset number 0-127
-        {200, 0, 0}, // beyond the presets: option 0
-        {200, kMergeClampScale | kMergeKeepDisabledValue, 0},
-        {511, 0, 5}, // low byte 0xFF
-        {0x1000, 0, 0},
+        {0, DevmodeMergeFlags::kNone, 5},   // allowed (stored 0 is code 119)
+        {120, DevmodeMergeFlags::kNone, 5}, // refused, but code 120 stands for preset 1
+        {118, DevmodeMergeFlags::kNone, 5}, // code 118 stands for preset 255
+        {100, DevmodeMergeFlags::kNone, 5}, // a preset number 0-127
+        {200, DevmodeMergeFlags::kNone, 0}, // beyond the presets: option 0
+        {200, DevmodeMergeFlags::kClampScale | DevmodeMergeFlags::kKeepDisabledValue, 0},
+        {511, DevmodeMergeFlags::kNone, 5}, // low byte 0xFF
+        {0x1000, DevmodeMergeFlags::kNone, 0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.value);

@@ -542,7 +542,7 @@ TEST(CapabilitiesEngineTest, StoredUserSizesAreNamedAndTheFontTablesKept) {
     EXPECT_EQ(std::memcmp(before.bytes, c->image->bytes, GetSettingsImageSize()), 0);
     EXPECT_EQ(ChangeFlags(c) & kChangeUserSizesLoaded, 0u);
 
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
     EngineProcessDetach();
     ClosePrinter(printer);
     gryn::machine::ClearProcessIdentity();

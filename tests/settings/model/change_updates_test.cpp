@@ -437,16 +437,16 @@ TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
         const char* what;
         std::uint64_t useMacro;
         std::uint64_t macro;
-        std::uint32_t mergeFlags;
+        DevmodeMergeFlags mergeFlags;
         std::uint64_t restored; // the quality setting afterwards
     };
     const Case cases[] = {
-        {"macro 34 selects quality set 2", 1, 34, 0, 3},
-        {"and with merge flag 0x80000", 1, 34, 0x80000, 3},
-        {"a set without a file restores nothing", 1, 35, 0x80000, 0},
-        {"macro 160 is no quality set", 1, 160, 0x80000, 0},
-        {"macro 40 is no quality set", 1, 40, 0x80000, 0},
-        {"user macros off", 0, 34, 0x80000, 0},
+        {"macro 34 selects quality set 2", 1, 34, DevmodeMergeFlags::kNone, 3},
+        {"and with merge flag 0x80000", 1, 34, DevmodeMergeFlags::kKeepDisabledValue, 3},
+        {"a set without a file restores nothing", 1, 35, DevmodeMergeFlags::kKeepDisabledValue, 0},
+        {"macro 160 is no quality set", 1, 160, DevmodeMergeFlags::kKeepDisabledValue, 0},
+        {"macro 40 is no quality set", 1, 40, DevmodeMergeFlags::kKeepDisabledValue, 0},
+        {"user macros off", 0, 34, DevmodeMergeFlags::kKeepDisabledValue, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -104,7 +104,7 @@ TEST(ExampleModelRulesTest, FinisherPaperListsAndCoverTrayDecide) {
         if (!c.option) {
             EXPECT_EQ(FirstMatchingRule(node, context), c.alert);
         }
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
     }
     ClosePrinter(printer);
 }
@@ -167,7 +167,7 @@ TEST(ExampleModelRulesTest, DisableHideAndAlert) {
         if (!c.option) {
             EXPECT_EQ(FirstMatchingRule(node, context), c.alert);
         }
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
     }
     ClosePrinter(printer);
 }
@@ -182,6 +182,6 @@ TEST(ExampleModelRulesTest, TransactsFixUpTheSettings) {
     SetItemOption(context, FieldId::dmPrintQuality, Symbol("DMRESO_1200DPI"));
     RunNodeTransacts(LookupFieldNode(FieldId::dmPrintQuality, context), context);
     EXPECT_EQ(GetItemOption(context, FieldId::dmPrintQuality), Symbol("DMRESO_600DPI"));
-    DestroyContextEx(context, kReleaseDestroy);
+    DestroyContextEx(context, ReleaseType::kDestroy);
     ClosePrinter(printer);
 }

@@ -62,7 +62,7 @@ class ExampleContextTest : public ::testing::Test {
         ASSERT_NE(context_->model, nullptr);
     }
     void TearDown() override {
-        DestroyContextEx(context_, kReleaseDestroy);
+        DestroyContextEx(context_, ReleaseType::kDestroy);
         if (printer_) {
             ClosePrinter(printer_);
         }

@@ -60,7 +60,7 @@ class QueriesChangeNothingTest : public ::testing::Test {
         ASSERT_NE(context_->model, nullptr);
     }
     void TearDown() override {
-        DestroyContextEx(context_, kReleaseDestroy);
+        DestroyContextEx(context_, ReleaseType::kDestroy);
         EngineProcessDetach();
         if (printer_) {
             ClosePrinter(printer_);

@@ -367,5 +367,5 @@ TEST_F(TrayPapersTest, ParkedContextKeepsItsReadersValid) {
     EXPECT_EQ(ReaderSlotDescriptor(again, kReadTray1Paper), tray1);
     ASSERT_TRUE(SetItemValue(again, FieldId::vdmTray1Paper, kB5));
     EXPECT_EQ(TrayHoldsPaper(again, kTrayKindTray1, kB5), 1);
-    DestroyContextEx(again, kReleaseDestroy);
+    DestroyContextEx(again, ReleaseType::kDestroy);
 }

@@ -44,7 +44,7 @@ class StoreTest : public ::testing::Test {
     }
     void TearDown() override {
         for (SettingsContext* c : contexts) {
-            DestroyContextEx(c, kReleaseDestroy);
+            DestroyContextEx(c, ReleaseType::kDestroy);
         }
         EngineProcessDetach();
         ClosePrinter(printer);

@@ -14,8 +14,10 @@ namespace gryn::render {
 
 namespace {
 
-// The merge flags of the job devmode at enable time (merge the devmode; stored-settings class 1).
-constexpr std::uint32_t kEnableMergeFlags = 0x10008;
+// The merge flags of the job devmode at enable time (merge the devmode; keep the print type lock).
+constexpr DevmodeMergeFlags kEnableMergeFlags =
+    DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kKeepPrintTypeLock;
+static_assert(static_cast<std::uint32_t>(kEnableMergeFlags) == 0x10008);
 
 // Frees what the device state holds outside its settings and pool: clip cache, default palette,
 // device font list, filter list and chain, and a colour transform not deleted. The output binding
@@ -75,7 +77,7 @@ void GrFreePdev(RenderPdev* pdev) {
     pdev->jobDevmodeBytes = 0;
     pdev->module = nullptr;
     // The context is parked for the next device state of the printer.
-    DestroyContextEx(pdev->context, kReleasePark);
+    DestroyContextEx(pdev->context, ReleaseType::kPark);
     pdev->context = nullptr;
     // The magic words go first, so that a stale pointer to the freed state is refused.
     pdev->headMagic = pdev->tailMagic = 0;

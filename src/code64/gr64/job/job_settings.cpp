@@ -202,7 +202,7 @@ void GrReapplyOutputSizeFixups(SettingsContext* context) {
 }
 
 int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, std::uint32_t jobBytes,
-                         std::uint32_t flags, HANDLE printer, DWORD jobId) {
+                         DevmodeMergeFlags flags, HANDLE printer, DWORD jobId) {
     if (!context) {
         return 1;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstdint>
 
@@ -10,15 +11,17 @@ struct SettingsContext;
 
 namespace gryn::render {
 
-// Flags of the reload at the start of a document (merge the devmode; stored-settings class 2).
-inline constexpr std::uint32_t kGrJobMergeFlags = 0x20008;
+// Flags of the reload at the start of a document (merge the devmode; the image-form job).
+inline constexpr DevmodeMergeFlags kGrJobMergeFlags =
+    DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kImageFormJob;
+static_assert(static_cast<std::uint32_t>(kGrJobMergeFlags) == 0x20008);
 
 // Reloads the context for a document: the user texts the context holds are saved, the stored
 // settings and the device-query results reloaded, the job devmode (jobBytes bytes, or none)
 // merged and the job-time steps run; then the saved texts that are not empty are written back
 // over the reloaded ones. Always 1 (the reloads do not stop it); nothing for a null context.
 int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, std::uint32_t jobBytes,
-                         std::uint32_t flags, HANDLE printer, DWORD jobId);
+                         DevmodeMergeFlags flags, HANDLE printer, DWORD jobId);
 
 // The job-time steps of the reload: the sort follows the devmode's collation, then the output-size
 // fix-ups that vdmFrontFunc asks for (bit 3: a following output paper that must differ from the

@@ -190,7 +190,7 @@ TEST_F(DeviceInfoTest, TheDevmodeMergeReloadsTheDevmodeAreaFromTheIni) {
     ASSERT_TRUE(IniWriteString(kSection, u"ChapterMax", u"5", IniPath(c).c_str()));
     SetItemValue(c, FieldId::vdmFrontFunc, 7);
     SetItemValue(c, FieldId::wdmChapterMax, 77);
-    ASSERT_EQ(DevmodeMerge(c, nullptr, 0, kMergeDevmode | kMergeReloadGroup), 1);
+    ASSERT_EQ(DevmodeMerge(c, nullptr, 0, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kReloadGroup), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmFrontFunc), 5u);
     EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), 77u);
 }

@@ -391,7 +391,7 @@ TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLi
     EXPECT_NE(again->work->jobCredentials.connection, nullptr);
     EXPECT_EQ(DispatchJobCredentialRequest(again, kJcClose, 0), 0);
     EXPECT_EQ(openConnections(), 0u);
-    DestroyContextEx(again, kReleaseDestroy);
+    DestroyContextEx(again, ReleaseType::kDestroy);
 
     const std::pair<Leaving, const char*> cases[] = {
         {Leaving::Destroyed, "destroyed at once"},  {Leaving::ReleasedUnparked, "released unparked"},
@@ -413,7 +413,8 @@ TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLi
         ASSERT_EQ(openConnections(), 1u);
         SettingsContext* created = nullptr;
         if (leaving == Leaving::Destroyed || leaving == Leaving::ReleasedUnparked) {
-            DestroyContextEx(c, leaving == Leaving::Destroyed ? kReleaseDestroy : 1);
+            DestroyContextEx(c, leaving == Leaving::Destroyed ? ReleaseType::kDestroy
+                                                              : ReleaseType::kDestroyKeepingFonts);
         } else {
             DestroyContext(c);
             EXPECT_EQ(openConnections(), 1u) << "parked";
@@ -436,7 +437,7 @@ TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLi
         EXPECT_EQ(openConnections(), 0u);
         EXPECT_FALSE(loaded());
         for (SettingsContext* left : {others[0], others[1], created}) {
-            DestroyContextEx(left, kReleaseDestroy);
+            DestroyContextEx(left, ReleaseType::kDestroy);
         }
         FlushContextCaches(1);
     }

@@ -378,7 +378,7 @@ TEST(FeatureModuleRegistryTest, EveryNewContextGetsItsModulesThroughTheRegistry)
     EXPECT_EQ(EvaluateRuleProgram(program, c), 1);
 
     // Destruction frees the list with the blocks (the leak check sees anything left).
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
     EXPECT_EQ(LiveContextCount(), 0);
     ClosePrinter(printer);
 }

@@ -136,7 +136,7 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
             ok = ok && QuerySpecialItem(c, kSpecialCmmCount, count) == 1 && count[0] == 2 &&
                  QuerySpecialItem(c, kSpecialCmmLoad, &load) == 1 && std::u16string(name) == u"Photo";
         }
-        DestroyContextEx(c, kReleaseDestroy);
+        DestroyContextEx(c, ReleaseType::kDestroy);
         return ok;
     });
     EXPECT_EQ(child, 0);

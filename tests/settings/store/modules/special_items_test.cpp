@@ -227,7 +227,7 @@ TEST(SpecialItemTest, StoredChapterEntriesAreReadFromTheSettingsIni) {
                   (std::vector<std::int32_t>{k.page, k.kind, k.tray, k.print, k.last}))
             << "entry " << k.index;
     }
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
     ClosePrinter(printer);
 }
 

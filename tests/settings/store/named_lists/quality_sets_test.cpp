@@ -17,8 +17,6 @@ namespace {
 using gryn::test::NamedListTest;
 using QualitySetsTest = NamedListTest;
 
-constexpr std::uint32_t kMergeKeepDisabledValue = 0x80000;
-
 class QualityListTest : public QualitySetsTest {
   protected:
     void SetUp() override {
@@ -68,14 +66,15 @@ TEST_F(QualityListTest, TheUserMacroChoosesASetOfTheList) {
     struct Case {
         const char* what;
         std::uint64_t macro;
-        std::uint32_t mergeFlags;
+        DevmodeMergeFlags mergeFlags;
         std::uint64_t restored; // the colour balance afterwards: 3 when set 0's file was restored
         std::u16string name;
     } const kCases[] = {
-        {"macro 32 restores set 0", 32, 0, 3, u""},
-        {"and names it under merge flag 0x80000", 32, kMergeKeepDisabledValue, 3, u"Fine"},
-        {"macro 33 names a planted file: skipped, name and all", 33, kMergeKeepDisabledValue, 0, u""},
-        {"macro 34 names a server share: skipped", 34, 0, 0, u""},
+        {"macro 32 restores set 0", 32, DevmodeMergeFlags::kNone, 3, u""},
+        {"and names it under merge flag 0x80000", 32, DevmodeMergeFlags::kKeepDisabledValue, 3, u"Fine"},
+        {"macro 33 names a planted file: skipped, name and all", 33, DevmodeMergeFlags::kKeepDisabledValue, 0,
+         u""},
+        {"macro 34 names a server share: skipped", 34, DevmodeMergeFlags::kNone, 0, u""},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);

@@ -283,7 +283,9 @@ TEST_F(LockValuesTest, LockedValuesWinOverTheMergedDevmode) {
     dm->dmColor = 2;
     dm->dmDuplex = 1;
     dm->dmMediaType = 2;
-    ASSERT_EQ(DevmodeMerge(context, dm, devmode.size(), kMergeDevmode | kMergeReloadGroup), 1);
+    ASSERT_EQ(DevmodeMerge(context, dm, devmode.size(),
+                           DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kReloadGroup),
+              1);
     EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 3u);
     EXPECT_EQ(GetItemValue(context, FieldId::dmColor), 1u);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), 3u);
@@ -296,7 +298,9 @@ TEST_F(LockValuesTest, LockedValuesWinOverTheMergedDevmode) {
     for (const LockCase& c : LockCases()) {
         SetItemValue(context, static_cast<FieldId>(c.lockBit), 0);
     }
-    ASSERT_EQ(DevmodeMerge(context, dm, devmode.size(), kMergeDevmode | kMergeReloadGroup), 1);
+    ASSERT_EQ(DevmodeMerge(context, dm, devmode.size(),
+                           DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kReloadGroup),
+              1);
     EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource), 4u);
     EXPECT_EQ(GetItemValue(context, FieldId::dmColor), 2u);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), 2u);

@@ -39,7 +39,7 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
         SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Bin A");
         const int all = SavePersistentSettingsAll(printer, c);
         const int area2 = SavePersistentSettings(printer, c, kArea2, 0);
-        DestroyContextEx(c, kReleaseDestroy);
+        DestroyContextEx(c, ReleaseType::kDestroy);
         return all && area2 ? 0 : 3;
     });
     ASSERT_EQ(child.Join(), 0);

@@ -43,7 +43,7 @@ inline std::vector<BYTE> EngineDefaultDevmode(HANDLE printer) {
     }
     const BYTE* image = ImageBytes(GetSettingsImage(c));
     std::vector<BYTE> devmode(image, image + GetDevmodeSize());
-    DestroyContextEx(c, kReleaseDestroy);
+    DestroyContextEx(c, ReleaseType::kDestroy);
     return devmode;
 }
 
@@ -77,7 +77,7 @@ class RenderContextTest : public ::testing::Test {
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "names/field_dictionary.h"
+#include "settings/core/public/contexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,9 @@ inline constexpr int kCompactOutPaper = 13;
 inline constexpr std::uint8_t kCompactReset = 2;
 inline constexpr std::uint8_t kCompactQuery = 3;
 inline constexpr std::uint8_t kCompactResetAndQuery = 4;
-// The bit the apply sets in the context's merge-flags word when it used a block.
-inline constexpr std::uint32_t kCompactMergeFlag = 0x40000000;
+// The bit the apply sets in the context's merge-flags word when it used a block: the merge then
+// runs its recalculation as after a merge.
+inline constexpr DevmodeMergeFlags kCompactMergeFlag = DevmodeMergeFlags::kAfterMerge;
 
 // The items the block may write, in the order whose positions are their bits in a change mask.
 // *count (when given) receives the number of ids (19); the list is ended by 0xFFFF besides.

@@ -45,8 +45,8 @@ SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* re
                                    ContextKind kind, std::uint32_t extra = 0,
                                    const PRINTER_INFO_2W* info = nullptr);
 
-// --- Release: the engine's DestroyContextEx. Type 5 (kReleaseDestroy) destroys the context at
-// once; types 0 (kReleasePark) and 4 park it for reuse (a context pushed out of its cache is
+// --- Release: the engine's DestroyContextEx. Type 5 (ReleaseType::kDestroy) destroys the context at
+// once; types 0 (ReleaseType::kPark) and 4 park it for reuse (a context pushed out of its cache is
 // destroyed); any other type destroys it. A destroyed context's sheet brushes are deleted with it.
 
 // --- After a load.

@@ -232,7 +232,7 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         }
         failed |= !written;
     }
-    DestroyContextEx(context, kReleaseDestroyKeepingFonts);
+    DestroyContextEx(context, ReleaseType::kDestroyKeepingFonts);
     return failed ? 1 : 0;
 }
 

@@ -287,7 +287,7 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
                 EnsureUserFolders(context, kDefaultsKeepCopy);
                 RefreshAfterLoad(nullptr, context);
                 ResetDataFolderSecurity(context);
-                DestroyContextEx(context, kReleasePark);
+                DestroyContextEx(context, ReleaseType::kPark);
                 WriteText(section.c_str(), kInstVersion, version, shared.c_str());
             }
         }
@@ -484,7 +484,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
             sharedVersion = ReadVersion(language.c_str(), IniPath(0, printer, nullptr));
         }
         if (userVersion == kMissingVersion || sharedVersion == kMissingVersion) {
-            DestroyContextEx(context, kReleasePark);
+            DestroyContextEx(context, ReleaseType::kPark);
             return 1;
         }
         switch (CompareSettingsVersions(userVersion, sharedVersion)) {
@@ -512,7 +512,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
         break;
     case kReinitialise: {
         if (!OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventUserFiles)) {
-            DestroyContextEx(context, kReleasePark);
+            DestroyContextEx(context, ReleaseType::kPark);
             return 0;
         }
         const u16string target(WView(ContextIniPath(context)));
@@ -534,7 +534,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
     } else {
         result = 0;
     }
-    DestroyContextEx(context, kReleasePark);
+    DestroyContextEx(context, ReleaseType::kPark);
     return result;
 }
 
@@ -597,7 +597,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
     WriteText(section.c_str(), kVstVersion, Decimal(current), shared.c_str());
     WriteText(section.c_str(), kInstVersion, DriverVersion(), shared.c_str());
     ResetDataFolderSecurity(context);
-    DestroyContextEx(context, kReleasePark);
+    DestroyContextEx(context, ReleaseType::kPark);
     return 1;
 }
 

@@ -656,7 +656,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     }
 
     ClearBatchInstallState(run.context);
-    DestroyContextEx(run.context, kReleaseDestroyKeepingFonts);
+    DestroyContextEx(run.context, ReleaseType::kDestroyKeepingFonts);
     lastFailedSteps = run.failed;
     if (run.devmodeShort) {
         // The install ran, but the caller did not get the devmode it asked for.

@@ -442,7 +442,7 @@ TEST_F(EscapeTest, JobPasswordReachesOnlyTheJobText) {
 
     // The context goes back to the cache as a device state leaves it; nothing of the machine holds
     // the password.
-    DestroyContextEx(context, kReleasePark);
+    DestroyContextEx(context, ReleaseType::kPark);
     FlushContextCaches(1);
     context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
     ASSERT_NE(context, nullptr);

@@ -84,14 +84,14 @@ class SpecialItemsTest : public ::testing::Test {
         NewContext();
     }
     void TearDown() override {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);
         GrResetEscapeStrings();
     }
     void NewContext() {
         if (context) {
-            DestroyContextEx(context, kReleaseDestroy);
+            DestroyContextEx(context, ReleaseType::kDestroy);
         }
         context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(context, nullptr);

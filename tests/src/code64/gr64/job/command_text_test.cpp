@@ -333,7 +333,7 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
         std::string expected = defaults;
         expected.replace(at, c.run.size(), c.becomes);
 
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         context = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
         ASSERT_NE(context, nullptr);
         c.change(*this);

@@ -206,7 +206,7 @@ class DocumentControlTest : public ::testing::Test {
         ASSERT_NE(c, nullptr);
         const std::u16string section = PrinterNameOf(c);
         EXPECT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", frontFunc, IniPathOf(c)));
-        DestroyContextEx(c, kReleaseDestroy);
+        DestroyContextEx(c, ReleaseType::kDestroy);
     }
     static void Put(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
         gryn::test::PutDevmodeField(devmode, id, value);
@@ -797,7 +797,7 @@ TEST_F(DocumentControlTest, PrintMethodReloadMergesTheContextsOwnSettings) {
         ASSERT_NE(c, nullptr);
         const std::u16string section = PrinterNameOf(c);
         ASSERT_TRUE(IniWriteString(section.c_str(), u"PrnMethod", storedDiffers ? u"3" : u"0", IniPathOf(c)));
-        DestroyContextEx(c, kReleaseDestroy);
+        DestroyContextEx(c, ReleaseType::kDestroy);
 
         Device& duplex = Enable(&duplexJob);
         ASSERT_NE(duplex.pdev, nullptr);

@@ -36,7 +36,7 @@ class JobSettingsTest : public ::testing::Test {
         job.assign(image, image + GetDevmodeSize());
     }
     void TearDown() override {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         ClosePrinter(printer);
     }
 
@@ -116,7 +116,7 @@ TEST_F(JobSettingsTest, CopiesUserTextsIntoAnotherContext) {
     EXPECT_STREQ(name, "alice");
     // The telephone line is copied as its stored value, not as its option number.
     EXPECT_EQ(GetItemValue(other, FieldId::vdmTelLine, nullptr), 2u);
-    DestroyContextEx(other, kReleaseDestroy);
+    DestroyContextEx(other, ReleaseType::kDestroy);
 }
 
 TEST_F(JobSettingsTest, LogFileNameFromPrinterData) {

@@ -80,7 +80,7 @@ class OutputJobTest : public ::testing::Test {
             GrDestroyPool(pdev->pool);
         }
         if (context) {
-            DestroyContextEx(context, kReleaseDestroy);
+            DestroyContextEx(context, ReleaseType::kDestroy);
         }
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);

@@ -43,7 +43,7 @@ class UiServicesTest : public ::testing::Test {
     }
     void TearDown() override {
         GrynFailPrinterDataWriteAt(0);
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         EngineProcessDetach();
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);

@@ -322,9 +322,10 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
     member[kCompactApplyFlag] = 1;
     *pristine = *own;
 
-    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(), 0x8),
+    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
+                           DevmodeMergeFlags::kDevmode),
               1);
-    EXPECT_EQ(GetContextMergeFlags(context) & kCompactMergeFlag, kCompactMergeFlag);
+    EXPECT_TRUE(HasMergeFlags(GetContextMergeFlags(context), kCompactMergeFlag));
     // The scale takes the code's 50 %, but the model's rules turn scaling off while N-up or
     // another output paper is chosen.
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
@@ -343,18 +344,19 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
 
     // The same devmode without the apply flag leaves the block's codes unread.
     *own = *pristine;
-    SetContextMergeFlags(context, 0);
+    SetContextMergeFlags(context, DevmodeMergeFlags::kNone);
     member[kCompactApplyFlag] = 0;
-    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(), 0x8),
+    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
+                           DevmodeMergeFlags::kDevmode),
               1);
-    EXPECT_EQ(GetContextMergeFlags(context) & kCompactMergeFlag, 0u);
+    EXPECT_FALSE(HasMergeFlags(GetContextMergeFlags(context), kCompactMergeFlag));
     EXPECT_EQ(Item(FieldId::vdmFuncSelectDuplex), 0u);
     EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
 }
 
 // A block is used only when its apply flag is 1; then it marks the context's merge flags.
 TEST_F(CompactBlockTest, OnlyAnApplyFlagOfOneUsesTheBlock) {
-    SetContextMergeFlags(context, 0x8);
+    SetContextMergeFlags(context, DevmodeMergeFlags::kDevmode);
     *pristine = *own;
     for (BYTE flag : {0, 2, 0xFF}) {
         SCOPED_TRACE(static_cast<int>(flag));
@@ -367,12 +369,12 @@ TEST_F(CompactBlockTest, OnlyAnApplyFlagOfOneUsesTheBlock) {
         EXPECT_EQ(ApplyCompactBlock(context, given.get()), 1);
         EXPECT_EQ(std::memcmp(given.get(), &sent, sizeof sent), 0);
         EXPECT_TRUE(OwnIs(*pristine));
-        EXPECT_EQ(GetContextMergeFlags(context), 0x8u);
+        EXPECT_EQ(GetContextMergeFlags(context), DevmodeMergeFlags::kDevmode);
     }
     Member member{};
     auto given = Given(member);
     EXPECT_EQ(ApplyCompactBlock(context, given.get()), 1);
-    EXPECT_EQ(GetContextMergeFlags(context), 0x8u | kCompactMergeFlag);
+    EXPECT_EQ(GetContextMergeFlags(context), DevmodeMergeFlags::kDevmode | kCompactMergeFlag);
     // Nothing to read from is a failure, not a crash.
     EXPECT_EQ(ApplyCompactBlock(context, nullptr), 0);
     EXPECT_EQ(ApplyCompactBlock(nullptr, given.get()), 0);

@@ -55,7 +55,7 @@ class ApplySheetsTest : public UiServicesTest {
     }
     void TearDown() override {
         if (other) {
-            DestroyContextEx(other, kReleaseDestroy);
+            DestroyContextEx(other, ReleaseType::kDestroy);
         }
         UiServicesTest::TearDown();
     }
@@ -336,7 +336,7 @@ TEST_F(ApplySheetsTest, DeviceApplyPublishesThePrinterUpdate) {
     EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_7W*>(record.data())->dwAction,
               DSPRINT_UPDATE | DSPRINT_PENDING);
     EXPECT_EQ(g_callbacks, std::vector<CallbackCall>{kResultOk});
-    DestroyContextEx(device, kReleaseDestroy);
+    DestroyContextEx(device, ReleaseType::kDestroy);
     ClosePrinter(admin);
 }
 

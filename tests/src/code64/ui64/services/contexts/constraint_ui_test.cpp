@@ -79,7 +79,7 @@ TEST_F(ConstraintUiTest, UserMacroSelectsThePresetList) {
     WritePrivateProfileStringW(section.c_str(), u"PresetList128Name", u"Night shift", ini.c_str());
     WritePrivateProfileStringW(section.c_str(), u"PresetList1Name", u"Draft", ini.c_str());
     WritePrivateProfileStringW(section.c_str(), u"QualityList1Name", u"Quality draft", ini.c_str());
-    context->work->mergeFlags = kMergeKeepDisabledValue;
+    context->work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
     SetItemValue(context, FieldId::vdmUseUserMacro, 1);
     struct Case {
         std::uint64_t macro;
@@ -92,12 +92,12 @@ TEST_F(ConstraintUiTest, UserMacroSelectsThePresetList) {
         EXPECT_EQ(Text(FieldId::wdmUserSetName), c.name) << c.macro;
     }
     // Without merge flag 0x80000 the name is not loaded.
-    context->work->mergeFlags = 0;
+    context->work->mergeFlags = DevmodeMergeFlags::kNone;
     SetItemValue(context, FieldId::vdmUserPrintMacro, 160);
     ApplyUserMacroSelection(context);
     EXPECT_EQ(Text(FieldId::wdmUserSetName), u"");
     // The shared build reads the quality list and knows no macro 160.
-    context->work->mergeFlags = kMergeKeepDisabledValue;
+    context->work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
     Under(EngineBuild::Shared, [&] {
         ApplyUserMacroSelection(context);
         EXPECT_EQ(Text(FieldId::wdmUserSetName), u"");

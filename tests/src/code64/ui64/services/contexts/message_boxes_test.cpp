@@ -45,7 +45,7 @@ class MessageBoxesTest : public ::testing::Test {
         GrynFailGlobalAllocAt(0);
         for (SettingsContext* c : {english, french}) {
             if (c) {
-                DestroyContextEx(c, kReleaseDestroy);
+                DestroyContextEx(c, ReleaseType::kDestroy);
             }
         }
         ClosePrinter(printer);

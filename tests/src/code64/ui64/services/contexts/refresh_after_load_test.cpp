@@ -93,7 +93,7 @@ TEST_F(RefreshAfterLoadTest, APrinterReachedThroughAServerKeepsItsPrinterData) {
     const DWORD read =
         GetPrinterDataW(remote, u"Logging", &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
     EXPECT_TRUE(read != ERROR_SUCCESS || value != 0x0A0B0C0D) << value;
-    DestroyContextEx(connection, kReleaseDestroy);
+    DestroyContextEx(connection, ReleaseType::kDestroy);
     ClosePrinter(remote);
 }
 

@@ -36,7 +36,7 @@ class UiContextTest : public ::testing::Test {
     }
     void TearDown() override {
         context->pages = keptPages;
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         ClosePrinter(printer);
         SelectEngineBuild(EngineBuild::Shared);
     }

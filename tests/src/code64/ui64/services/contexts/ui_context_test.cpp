@@ -93,7 +93,7 @@ int RecordCompactStep(SettingsContext* context, SettingsImage* image) {
     g_compact.temporaryHeldIncoming = image->bytes[kMarkerAt] == kMarker;
     g_compact.contextStillWithout = context->image->bytes[kMarkerAt] != kMarker;
     if (g_compact.askRecalculation) {
-        context->work->mergeFlags |= kMergeAfterMerge;
+        context->work->mergeFlags |= DevmodeMergeFlags::kAfterMerge;
     }
     return 1;
 }
@@ -110,7 +110,7 @@ class UiContextTest : public ::testing::Test {
         g_compact = CompactStepLog{};
     }
     void TearDown() override {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         ResetFeatureModuleHandlers();
         EngineProcessDetach();
         ClosePrinter(printer);
@@ -122,7 +122,7 @@ class UiContextTest : public ::testing::Test {
         return CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
     }
     void Recreate(std::uint16_t flags) {
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         context = Create(flags);
         ASSERT_NE(context, nullptr);
     }
@@ -160,7 +160,7 @@ class UiContextTest : public ::testing::Test {
     BYTE* Image() { return context->image->bytes; }
     // The context's devmode as an incoming buffer of exactly its bytes, with the marker.
     Bytes OwnDevmode() { return gryn::test::MarkedDevmode(context); }
-    int Merge(const Bytes& devmode, std::uint32_t flags) {
+    int Merge(const Bytes& devmode, DevmodeMergeFlags flags) {
         return gryn::test::MergeDevmodeBytes(DevmodeMerge, context, devmode, flags);
     }
     void RecordEvents() {
@@ -303,7 +303,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
     const HGDIOBJ white = CreateSolidBrush(0xFFFFFF);
     context->work->dialogFaceBrush = face;
     context->work->whiteBrush = white;
-    DestroyContextEx(context, kReleasePark);
+    DestroyContextEx(context, ReleaseType::kPark);
     context = nullptr;
     EXPECT_EQ(GetObjectType(face), OBJ_BRUSH);
     EXPECT_EQ(GetObjectType(white), OBJ_BRUSH);
@@ -317,7 +317,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
         ASSERT_NE(context, nullptr);
         const HGDIOBJ one = withBrush ? CreateSolidBrush(0xC0C0C0) : nullptr;
         context->work->whiteBrush = one;
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         context = nullptr;
         EXPECT_EQ(GetObjectType(one), 0u);
         EXPECT_EQ(GetObjectType(other), OBJ_BRUSH);
@@ -330,10 +330,10 @@ TEST_F(UiContextTest, MergeWithoutItsFlagsLeavesTheContextAlone) {
     context = Create(0);
     ASSERT_NE(context, nullptr);
     const Bytes before(Image(), Image() + GetSettingsImageSize());
-    const std::uint32_t mergeFlags = context->work->mergeFlags;
+    const DevmodeMergeFlags mergeFlags = context->work->mergeFlags;
     for (const std::uint32_t flags : {0u, 4u, 0x40000000u, 0xFDFFFFF7u}) {
         SCOPED_TRACE(flags);
-        EXPECT_EQ(Merge(OwnDevmode(), flags), 1);
+        EXPECT_EQ(Merge(OwnDevmode(), static_cast<DevmodeMergeFlags>(flags)), 1);
         EXPECT_EQ(std::memcmp(before.data(), Image(), before.size()), 0);
         EXPECT_EQ(context->work->mergeFlags, mergeFlags);
     }
@@ -359,7 +359,7 @@ TEST_F(UiContextTest, CompactBlockStepSeesTheIncomingDevmodeBeforeTheContext) {
         g_compact = CompactStepLog{.askRecalculation = c.ask};
         g_events.clear();
         Image()[kMarkerAt] = 0;
-        EXPECT_EQ(Merge(OwnDevmode(), kMergeDevmode), 1);
+        EXPECT_EQ(Merge(OwnDevmode(), DevmodeMergeFlags::kDevmode), 1);
         EXPECT_EQ(g_compact.calls, 1);
         EXPECT_TRUE(g_compact.sawTemporaryImage);
         EXPECT_TRUE(g_compact.temporaryHeldIncoming);
@@ -381,15 +381,15 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
     // and a merge without the prompt do not.
     struct Case {
         EngineBuild build;
-        std::uint32_t flags;
+        DevmodeMergeFlags flags;
         std::string userId;
     } const cases[] = {
-        {EngineBuild::Ui, kMergeDevmode | kMergeWorkPrompt, "JDOE"},
-        {EngineBuild::Ui, kMergeDevmode, ""},
-        {EngineBuild::Shared, kMergeDevmode | kMergeWorkPrompt, ""},
+        {EngineBuild::Ui, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt, "JDOE"},
+        {EngineBuild::Ui, DevmodeMergeFlags::kDevmode, ""},
+        {EngineBuild::Shared, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kWorkPrompt, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.flags));
         SelectUiBuild(c.build);
         Bytes incoming = OwnDevmode();
         for (const std::uint16_t id : {FieldId::vdmUserID, FieldId::vdmUserCode}) {
@@ -421,7 +421,7 @@ TEST_F(UiContextTest, OtherPublicSizesAreReadWhereTheirPrivatePartIs) {
         const BYTE* area = DevmodePrivateArea(reinterpret_cast<const DEVMODEW*>(other.data()), other.size());
         EXPECT_EQ(area, other.data() + publicBytes);
         Image()[kMarkerAt] = 0;
-        EXPECT_EQ(Merge(other, kMergeDevmode), 1);
+        EXPECT_EQ(Merge(other, DevmodeMergeFlags::kDevmode), 1);
         EXPECT_EQ(Image()[kMarkerAt], kMarker);
     }
 }
@@ -458,7 +458,7 @@ TEST_F(UiContextTest, ShortAndHostileDevmodesAreNotReadPastTheirEnd) {
         const BYTE* area = DevmodePrivateArea(reinterpret_cast<const DEVMODEW*>(dm.data()), dm.size());
         EXPECT_EQ(area, c.privateAt < 0 ? nullptr : dm.data() + c.privateAt);
         Image()[kMarkerAt] = 0;
-        EXPECT_EQ(Merge(dm, kMergeDevmode), 1);
+        EXPECT_EQ(Merge(dm, DevmodeMergeFlags::kDevmode), 1);
         if (c.privateAt < 0) {
             EXPECT_EQ(Image()[kMarkerAt], 0);
         }

@@ -46,7 +46,7 @@ class BidiUiTest : public UiServicesTest {
         ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
         ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
         Device(kDevice);
-        DestroyContextEx(context, kReleaseDestroy);
+        DestroyContextEx(context, ReleaseType::kDestroy);
         context = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
         ASSERT_NE(context, nullptr);
         modelIni = machine.DriverFolder() + u"PRNDV172.ini";

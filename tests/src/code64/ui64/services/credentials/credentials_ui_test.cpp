@@ -124,7 +124,7 @@ TEST_F(CredentialsUiTest, ServerUserCodeOfAPrinterConnection) {
     WCHAR code[16] = {};
     GetFieldText(connection, FindField(connection, FieldId::vdmLogCode), code, 16);
     EXPECT_EQ(std::u16string(code), u"KEEP");
-    DestroyContextEx(connection, kReleaseDestroy);
+    DestroyContextEx(connection, ReleaseType::kDestroy);
     ClosePrinter(remote);
 }
 

@@ -186,7 +186,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
             CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
         ASSERT_NE(installing, nullptr);
         EXPECT_TRUE(HasKindBits(ContextKindWord(installing), ContextKind::kSharedIni));
-        DestroyContextEx(installing, kReleaseDestroy);
+        DestroyContextEx(installing, ReleaseType::kDestroy);
 
         ContextKind otherKind = ContextKind::kSharedIni;
         bool otherFlag = true;
@@ -195,7 +195,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
             SettingsContext* plain =
                 CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
             otherKind = plain ? ContextKindWord(plain) : ContextKind::kSharedIni;
-            DestroyContextEx(plain, kReleaseDestroy);
+            DestroyContextEx(plain, ReleaseType::kDestroy);
         });
         other.join();
         EXPECT_FALSE(otherFlag);
@@ -205,7 +205,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
     SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(HasKindBits(ContextKindWord(plain), ContextKind::kSharedIni));
-    DestroyContextEx(plain, kReleaseDestroy);
+    DestroyContextEx(plain, ReleaseType::kDestroy);
 }
 
 TEST_F(FirstUseTest, AnotherUserOnItsOwnThreadHasItsOwnFiles) {

@@ -329,7 +329,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
                                                  ContextKind::kUserInterface | ContextKind::kSharedIni);
     ASSERT_NE(install, nullptr);
     Install(install, 0, nullptr);
-    DestroyContextEx(install, kReleaseDestroy);
+    DestroyContextEx(install, ReleaseType::kDestroy);
 
     AsAdministrator(false);
     WCHAR folder[MAX_PATH] = {};
@@ -366,7 +366,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     EXPECT_EQ(FileBytes(grynIni), grynBefore);
     EXPECT_EQ(FilesHolding(kNetworkKey), std::vector<std::string>{});
     EXPECT_EQ(FilesHolding(kUserName), std::vector<std::string>{});
-    DestroyContextEx(user, kReleaseDestroy);
+    DestroyContextEx(user, ReleaseType::kDestroy);
 }
 
 } // namespace

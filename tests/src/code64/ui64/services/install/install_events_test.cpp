@@ -479,7 +479,7 @@ TEST_F(RemotePrinterTest, ConnectionInstallAndNoAdoption) {
     WCHAR adopted[8] = {};
     GetPrivateProfileStringW(name.c_str(), u"Adopted", u"", adopted, 8, u"C:\\_gryn\\PRNCM171.ini");
     EXPECT_EQ(std::u16string(adopted), u"");
-    DestroyContextEx(context, kReleaseDestroy);
+    DestroyContextEx(context, ReleaseType::kDestroy);
 }
 
 class CommonSectionTest : public InstallEventsTest {

@@ -486,7 +486,7 @@ TEST_F(NamedListsUiTest, ExtensionCallbacksReachTheModulesInOrder) {
     g_messageCalls.clear();
     EXPECT_EQ(RunExtensionCallbacks(own, nullptr, nullptr, 0x111, 7, -3), 42);
     EXPECT_EQ(g_messageCalls, (std::vector<std::string>{"first 273 7 -3", "second 273"}));
-    DestroyContextEx(own, kReleaseDestroy);
+    DestroyContextEx(own, ReleaseType::kDestroy);
     // The context made before keeps the handlers it copied: nobody answers.
     g_messageCalls.clear();
     EXPECT_EQ(RunExtensionCallbacks(context, nullptr, nullptr, 0x111, 7, -3), 0);

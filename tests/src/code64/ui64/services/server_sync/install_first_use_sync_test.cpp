@@ -380,7 +380,7 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
             SettingsContext* own =
                 CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
             answer = own ? RefreshFromServer(own) : -2;
-            DestroyContextEx(own, kReleaseDestroy);
+            DestroyContextEx(own, ReleaseType::kDestroy);
         });
         return answer;
     };
