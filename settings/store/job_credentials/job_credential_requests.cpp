@@ -64,7 +64,7 @@ std::int32_t RunCycle(SettingsContext* context, JobCredentialBinding* binding, s
 
 } // namespace
 
-std::int32_t DispatchJobCredentialRequest(SettingsContext* context, std::uint32_t request,
+std::int32_t DispatchJobCredentialRequest(SettingsContext* context, JobCredentialRequest request,
                                           std::uint64_t mask) {
     JobCredentialBinding* binding = BindingOf(context);
     if (!binding) {

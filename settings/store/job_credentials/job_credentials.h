@@ -11,20 +11,6 @@
 
 #include <cstdint>
 
-// Request codes of DispatchJobCredentialRequest.
-enum JobCredentialRequest : std::uint32_t {
-    kJcReadItems = 0x100,         // read the masked items into their fields (printer open already)
-    kJcSendItems = 0x200,         // send the masked items
-    kJcClearAndSendItems = 0x400, // clear the masked items' fields, then send them
-    kJcOpen = 0x10004,            // load the library, open the printer
-    kJcOpenAndReadAll = 0x10010,  // load, open, read all items, reset the exchange work fields
-    kJcClose = 0x20008,           // close the printer, unload the library
-    kJcCloseOther = 0x20020,      // the same
-    kJcResetWorkFields = 0x30001, // reset the exchange work fields only
-    kJcReadCycle = 0x30040,       // load, open, read the masked items, close, unload, reset
-    kJcWriteCycle = 0x30080,      // load, open, send the masked items, close, unload
-};
-
 // Bits of the item mask, by item: 0x1 user code ... 0x80 stored password, 0x100 product word,
 // 0x200 driver version, 0x400 language, 0x800 authentication user name, 0x1000 authentication
 // password, 0x2000 authentication network key.

@@ -6,6 +6,21 @@
 
 struct SettingsContext;
 
+// Request codes of the job-credential exchange (the engine's RunJobCredentialRequest); a number
+// does not become a request by itself.
+enum JobCredentialRequest : std::uint32_t {
+    kJcReadItems = 0x100,         // read the masked items into their fields (printer open already)
+    kJcSendItems = 0x200,         // send the masked items
+    kJcClearAndSendItems = 0x400, // clear the masked items' fields, then send them
+    kJcOpen = 0x10004,            // load the library, open the printer
+    kJcOpenAndReadAll = 0x10010,  // load, open, read all items, reset the exchange work fields
+    kJcClose = 0x20008,           // close the printer, unload the library
+    kJcCloseOther = 0x20020,      // the same
+    kJcResetWorkFields = 0x30001, // reset the exchange work fields only
+    kJcReadCycle = 0x30040,       // load, open, read the masked items, close, unload, reset
+    kJcWriteCycle = 0x30080,      // load, open, send the masked items, close, unload
+};
+
 // Reloads the fields of the masked items from printer data under the fields' own dictionary
 // names (LoadFieldByAltName), as an installer leaves them there. The passwords and the
 // authentication network key are never taken from printer data, which every user of the printer
@@ -24,5 +39,5 @@ std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint
 // collected. A failed load changes no field; a failed Open skips the items, and the cycles
 // 0x30040 and 0x30080 still close and unload. Unknown codes, a null context or one without a
 // work area answer 0 and do nothing.
-std::int32_t DispatchJobCredentialRequest(SettingsContext* context, std::uint32_t request,
+std::int32_t DispatchJobCredentialRequest(SettingsContext* context, JobCredentialRequest request,
                                           std::uint64_t mask);

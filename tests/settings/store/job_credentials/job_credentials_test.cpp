@@ -28,6 +28,14 @@ namespace {
 
 using gryn::test::StoreTest;
 
+// A request is a JobCredentialRequest: a bare number does not build, while the request's name does.
+template <typename Request>
+concept DispatchesRequestsOf = requires(SettingsContext* c, Request request) {
+    DispatchJobCredentialRequest(c, request, kJcAllItemsMask);
+};
+static_assert(DispatchesRequestsOf<JobCredentialRequest>);
+static_assert(!DispatchesRequestsOf<int> && !DispatchesRequestsOf<std::uint32_t>);
+
 // The credential texts of the round trip, by field (and the item mask bit of each).
 struct TextItem {
     std::uint16_t field;
@@ -197,7 +205,7 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     ASSERT_NE(c, nullptr);
     SetAll(c);
     // Without a connection the item requests change nothing, in the library or the fields.
-    for (std::uint32_t request : {kJcReadItems, kJcSendItems, kJcClearAndSendItems}) {
+    for (JobCredentialRequest request : {kJcReadItems, kJcSendItems, kJcClearAndSendItems}) {
         EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask), 0);
     }
     EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"UC4711");
@@ -238,7 +246,8 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     EXPECT_EQ(GetWorkField719(c), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
     // Unknown requests and item numbers.
-    EXPECT_EQ(DispatchJobCredentialRequest(c, 0x12345, kJcAllItemsMask), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, static_cast<JobCredentialRequest>(0x12345), kJcAllItemsMask),
+              0);
     EXPECT_EQ(DispatchJobCredentialRequest(nullptr, kJcReadCycle, kJcAllItemsMask), 0);
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 0);
     for (DWORD item : {0u, 12u, 255u, 259u}) {
@@ -344,7 +353,7 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     SetText(c, FieldId::vdmUserCode, u"KEEP");
-    for (std::uint32_t request : {kJcReadCycle, kJcWriteCycle, kJcOpen, kJcOpenAndReadAll}) {
+    for (JobCredentialRequest request : {kJcReadCycle, kJcWriteCycle, kJcOpen, kJcOpenAndReadAll}) {
         EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask),
                   static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND))
             << std::hex << request;

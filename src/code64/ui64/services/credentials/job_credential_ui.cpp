@@ -13,14 +13,6 @@ namespace gryn::ui {
 
 namespace {
 
-// The engine's request codes.
-constexpr std::uint32_t kRequestRead = 0x100;
-constexpr std::uint32_t kRequestSend = 0x200;
-constexpr std::uint32_t kRequestClearAndSend = 0x400;
-constexpr std::uint32_t kRequestOpen = 0x10004;
-constexpr std::uint32_t kRequestClose = 0x20008;
-constexpr std::uint32_t kRequestReset = 0x30001;
-constexpr std::uint32_t kRequestWriteCycle = 0x30080;
 constexpr std::uint64_t kUserCodeMask = 0x1;
 constexpr std::uint64_t kDriverInfoMask = 0x700;
 constexpr DWORD kTelLineItem = 7;
@@ -50,27 +42,27 @@ const JobCredentialItemRow* JobCredentialItemTable() {
 }
 
 std::int32_t RequestJobCredentialReset(SettingsContext* context) {
-    return DispatchJobCredentialRequest(context, kRequestReset, 0);
+    return DispatchJobCredentialRequest(context, kJcResetWorkFields, 0);
 }
 
 std::int32_t StartJobCredentialPlugin(SettingsContext* context) {
-    return DispatchJobCredentialRequest(context, kRequestOpen, 0);
+    return DispatchJobCredentialRequest(context, kJcOpen, 0);
 }
 
 std::int32_t StopJobCredentialPlugin(SettingsContext* context) {
-    return DispatchJobCredentialRequest(context, kRequestClose, 0);
+    return DispatchJobCredentialRequest(context, kJcClose, 0);
 }
 
 std::int32_t RequestJobCredentialRead(SettingsContext* context, std::uint64_t mask) {
-    return DispatchJobCredentialRequest(context, kRequestRead, mask);
+    return DispatchJobCredentialRequest(context, kJcReadItems, mask);
 }
 
 std::int32_t RequestJobCredentialSend(SettingsContext* context, std::uint64_t mask) {
-    return DispatchJobCredentialRequest(context, kRequestSend, mask);
+    return DispatchJobCredentialRequest(context, kJcSendItems, mask);
 }
 
 std::int32_t RequestJobCredentialClearAndSend(SettingsContext* context, std::uint64_t mask) {
-    return DispatchJobCredentialRequest(context, kRequestClearAndSend, mask);
+    return DispatchJobCredentialRequest(context, kJcClearAndSendItems, mask);
 }
 
 DWORD CallJobCredentialInterface(SettingsContext* context, DWORD item) {
@@ -115,7 +107,7 @@ std::int32_t SaveJobCredentialFields(SettingsContext* context, std::uint64_t mas
     const std::uint64_t secrets = mask & kJobCredentialSecretMask;
     if (secrets != 0) {
         DispatchJobCredentialRequest(
-            context, HasJobCredentialConnection(context) ? kRequestSend : kRequestWriteCycle, secrets);
+            context, HasJobCredentialConnection(context) ? kJcSendItems : kJcWriteCycle, secrets);
     }
     return 0;
 }
@@ -159,10 +151,10 @@ std::int32_t JobCredentialSendDriverInfo(SettingsContext* context) {
             GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, kUserCodeChars + 1) &&
             code[0]) {
             SetFieldText(context, FindField(context, FieldId::vdmUserCode), code);
-            DispatchJobCredentialRequest(context, kRequestWriteCycle, kUserCodeMask);
+            DispatchJobCredentialRequest(context, kJcWriteCycle, kUserCodeMask);
         }
     }
-    return DispatchJobCredentialRequest(context, kRequestWriteCycle, kDriverInfoMask);
+    return DispatchJobCredentialRequest(context, kJcWriteCycle, kDriverInfoMask);
 }
 
 } // namespace gryn::ui
