@@ -176,8 +176,8 @@ TEST_F(LibraryPolicyTest, PageTableAndReloadOfContextsFollowThePolicyNotTheBuild
     EXPECT_EQ(own->pages, GetTemplatePages());
     EXPECT_NE(other->pages, GetTemplatePages());
     EXPECT_EQ(g_reloaded, std::vector<const SettingsContext*>{own});
-    DestroyContextEx(other, kReleaseDestroy);
-    DestroyContextEx(own, kReleaseDestroy);
+    DestroyContextEx(other, ReleaseType::kDestroy);
+    DestroyContextEx(own, ReleaseType::kDestroy);
 }
 
 } // namespace
