@@ -21,7 +21,7 @@ struct BenchContext {
         for (int i = 0; i < kFieldCount; i += 7) {
             std::uint32_t code = (table[i].typeWord >> 24) & 0x3F;
             if (!IsBytesType(code)) {
-                ids.push_back(static_cast<FieldId>(table[i].id));
+                ids.push_back(FieldIdOf(table[i].id));
             }
         }
         while (ids.size() & (ids.size() - 1)) {

@@ -74,7 +74,7 @@ void CheckList(SettingsContext* c, FieldId countId, FieldId tableId, std::uint32
 
 // The custom media list from printer data: the count within the slots, every name terminated.
 void FuzzCustomMedia(HANDLE printer, SettingsContext* c, const std::uint8_t* data, std::size_t size) {
-    constexpr std::uint16_t kFirstName = FieldId::wdmCustomMedia1Name;
+    constexpr std::uint16_t kFirstName = FieldNumber(FieldId::wdmCustomMedia1Name);
     if (size < 3) {
         return;
     }

@@ -237,7 +237,7 @@ int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t va
     d->flags = (d->flags & ~kFieldChangeMask) | kFieldChanged;
     context->work->modified = 1;
     // With the scale type 1 (one scale for both directions) the vertical scale follows.
-    if (d->id == FieldId::vdmScaleH && GetItemValue(context, FieldId::vdmScaleType) == 1) {
+    if (d->id == FieldNumber(FieldId::vdmScaleH) && GetItemValue(context, FieldId::vdmScaleType) == 1) {
         SetItemValue(context, FieldId::vdmScaleV, value);
     }
     return 1;

@@ -32,7 +32,7 @@ struct FieldLine {
 
 // One line of value_maps.tsv.
 struct ValueMapLine {
-    std::uint16_t field;
+    FieldId field;
     std::uint8_t segment;
     std::uint32_t value;
     std::uint16_t option;
@@ -76,7 +76,7 @@ constexpr bool ValueMapLinesGrouped() {
     int previousRow = -1;
     int previousSegment = 0;
     for (const ValueMapLine& line : kValueMapLines) {
-        int row = RowIndexOfId(line.field);
+        int row = RowIndexOfId(FieldNumber(line.field));
         if (row < 0 || line.segment > 1 || line.option == 0) {
             return false;
         }
@@ -97,7 +97,7 @@ constexpr std::size_t CountSegments() {
     int previousRow = -1;
     int previousSegment = -1;
     for (const ValueMapLine& line : kValueMapLines) {
-        int row = RowIndexOfId(line.field);
+        int row = RowIndexOfId(FieldNumber(line.field));
         if (row != previousRow || line.segment != previousSegment) {
             ++segments;
         }
@@ -125,7 +125,7 @@ constexpr PackedValueMaps PackValueMaps() {
     const std::size_t lineCount = std::size(kValueMapLines);
     for (std::size_t i = 0; i < lineCount; ++i) {
         const ValueMapLine& line = kValueMapLines[i];
-        int row = RowIndexOfId(line.field);
+        int row = RowIndexOfId(FieldNumber(line.field));
         if (packed.start[row] < 0) {
             packed.start[row] = static_cast<int>(next);
         }
@@ -282,7 +282,7 @@ void DestroyFieldDictionary(FieldDictionary* dictionary) {
 }
 
 FieldDescriptor* FindField(const SettingsContext* context, FieldId field) {
-    const std::uint16_t id = field;
+    const std::uint16_t id = FieldNumber(field);
     if (!context || !context->dictionary || id == 0) {
         return nullptr;
     }
@@ -315,7 +315,11 @@ FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t ke
         }
     }
     const ModelEntry* entry = ModelEntryById(context, static_cast<std::int16_t>(key));
-    return entry && entry->fieldId != 0 ? FindField(context, entry->fieldId) : nullptr;
+    return entry && entry->fieldId != kNoField ? FindField(context, entry->fieldId) : nullptr;
+}
+
+FieldId DescriptorFieldId(const FieldDescriptor* d) {
+    return d ? FieldIdOf(static_cast<unsigned>(d->id)) : kNoField;
 }
 
 LPCWSTR FieldKeyName(const SettingsContext* context, FieldId id) {

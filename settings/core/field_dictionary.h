@@ -19,18 +19,6 @@ constexpr int kLastLowFieldId = 1558;
 constexpr int kFirstHighFieldId = 10001;
 constexpr int kLastHighFieldId = 10434;
 
-// The field id of a number (a stored 16-bit id, or a step of a walk over the id ranges above).
-// Nothing is checked: FindField answers null for a number that is no field id.
-constexpr FieldId FieldIdOf(unsigned number) {
-    return static_cast<FieldId>(number);
-}
-// The id n places after a field id, for fields kept in runs of consecutive ids.
-constexpr FieldId FieldIdAfter(FieldId id, unsigned n) {
-    return static_cast<FieldId>(static_cast<unsigned>(id) + n);
-}
-// The id that no row holds: "no field" in tables, records and arguments.
-constexpr FieldId kNoField{};
-
 // Type codes (bits 24-29 of the type word).
 enum FieldTypeCode : std::uint8_t {
     kTypeSigned8 = 1,
@@ -111,11 +99,6 @@ struct FieldDescriptor {
     std::uint64_t reserved;
 };
 static_assert(sizeof(FieldDescriptor) == 88);
-
-// The id of a row of a context's dictionary (not null).
-inline FieldId DescriptorFieldId(const FieldDescriptor* d) {
-    return static_cast<FieldId>(d->id);
-}
 
 struct FieldDictionary {
     std::int16_t count;

@@ -1,5 +1,6 @@
 // The static name tables (model entries, symbols, alert messages) and their lookups.
 #include "settings/core/name_tables.h"
+#include "settings/core/public/fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -205,7 +206,7 @@ namespace {
 using ValueIndex = KeyIndex<std::uint32_t, SymbolRow>;
 
 std::uint32_t ValueKey(FieldId fieldId, std::uint16_t value) {
-    return (std::uint32_t{fieldId} << 16) | value;
+    return (std::uint32_t{FieldNumber(fieldId)} << 16) | value;
 }
 
 ValueIndex BuildValueIndex(const SymbolTable& table) {

@@ -48,7 +48,8 @@ int IsColorLocked(const SettingsContext* context) {
 }
 
 int IsAnyLockBitSet(const SettingsContext* context) {
-    for (std::uint16_t id = FieldId::vdmLock000InfoBitDefault; id <= kLockBitLast; ++id) {
+    for (unsigned id = FieldNumber(FieldId::vdmLock000InfoBitDefault); id <= FieldNumber(kLockBitLast);
+         ++id) {
         if (IsLockBitOn(context, FieldIdOf(id))) {
             return 1;
         }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // The lock-bit fields.
-constexpr std::uint16_t kLockBitLast = FieldId::vdmLock001InfoBit7; // vdmLock001InfoBit7
+constexpr FieldId kLockBitLast = FieldId::vdmLock001InfoBit7;
 
 // Each answers 1 when its lock-bit field is non-zero, else 0; 0 for a null context or one
 // without settings.

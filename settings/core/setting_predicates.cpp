@@ -47,7 +47,7 @@ std::uint64_t ReadChapterLimit(LPCWSTR section, LPCWSTR key, LPCWSTR iniPath) {
 } // namespace
 
 int IsTrayField(FieldId fieldId) {
-    return std::binary_search(std::begin(kTrayFields), std::end(kTrayFields), fieldId) ? 1 : 0;
+    return std::binary_search(std::begin(kTrayFields), std::end(kTrayFields), FieldNumber(fieldId)) ? 1 : 0;
 }
 
 const std::uint16_t* GetTrayFields(int* count) {
@@ -83,7 +83,7 @@ const FieldOptionLink* FindFieldOptionLink(FieldId fieldId) {
     const FieldOptionLink* links = GetFieldOptionLinks();
     const int count = GetFieldOptionLinkCount();
     for (int i = 0; i < count; ++i) {
-        if (static_cast<std::uint16_t>(links[i].field) == fieldId) {
+        if (links[i].field == fieldId) {
             return &links[i];
         }
     }

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::uint16_t kFirstCustomFunc = FieldId::wdmCustomFunc0;
-constexpr std::uint16_t kLastCustomFunc = FieldId::wdmCustomFunc31;
+constexpr FieldId kFirstCustomFunc = FieldId::wdmCustomFunc0;
+constexpr FieldId kLastCustomFunc = FieldId::wdmCustomFunc31;
 
 // Driver record slots of the user size limits in 1200-dpi dots.
 constexpr int kDrvMinFreeWidth = 59;
@@ -144,7 +144,7 @@ std::uint32_t DisplayUnitOf(const SettingsContext* context) {
 }
 
 std::int32_t ToDisplayUnit(SettingsContext* context, FieldId fieldId, std::int32_t dots) {
-    if (fieldId != 0) {
+    if (fieldId != kNoField) {
         dots = static_cast<std::int32_t>(GetItemOption(context, fieldId));
     }
     if (dots < 0) {
@@ -162,7 +162,7 @@ std::int32_t FromDisplayUnit(SettingsContext* context, FieldId fieldId, std::int
     const std::uint32_t dots =
         UnitsToDotsEven(DisplayUnitOf(context), static_cast<std::uint32_t>(length), kUserSizeDpi);
     const auto result = static_cast<std::int32_t>(dots > INT32_MAX ? INT32_MAX : dots);
-    if (fieldId != 0) {
+    if (fieldId != kNoField) {
         SetItemOption(context, fieldId, static_cast<std::uint32_t>(result));
     }
     return result;

@@ -15,17 +15,17 @@ const FieldValueMapRow* MapOf(const FieldDescriptor* d) {
 }
 
 bool HasSheetSegments(const FieldDescriptor* d) {
-    return d->id == FieldId::vdmNUPType || d->id == FieldId::vdmDuplexType ||
-           d->id == FieldId::vdmPunchType || d->id == FieldId::vdmStapleType;
+    return d->id == FieldNumber(FieldId::vdmNUPType) || d->id == FieldNumber(FieldId::vdmDuplexType) ||
+           d->id == FieldNumber(FieldId::vdmPunchType) || d->id == FieldNumber(FieldId::vdmStapleType);
 }
 
 // Whether the second segment is in use: for N-up and duplex while the orientation is landscape
 // (2), for punch and staple while the sheet is landscape.
 bool UsesSecondSegment(const SettingsContext* context, const FieldDescriptor* d) {
-    if (d->id == FieldId::vdmNUPType || d->id == FieldId::vdmDuplexType) {
+    if (d->id == FieldNumber(FieldId::vdmNUPType) || d->id == FieldNumber(FieldId::vdmDuplexType)) {
         return GetItemValue(context, FieldId::dmOrientation) == 2;
     }
-    if (d->id == FieldId::vdmPunchType || d->id == FieldId::vdmStapleType) {
+    if (d->id == FieldNumber(FieldId::vdmPunchType) || d->id == FieldNumber(FieldId::vdmStapleType)) {
         return IsSheetLandscape(context) == 1;
     }
     return false;
@@ -69,10 +69,11 @@ constexpr std::uint32_t kTwoUpKind = 1;
 // counterpart; any other value stays (the other layouts have the same values in both).
 std::uint64_t CarryValue(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value) {
     const bool landscape = UsesSecondSegment(context, d);
-    if (d->id == FieldId::vdmNUPType && MapNupKind(static_cast<std::uint32_t>(value)) == kTwoUpKind) {
+    if (d->id == FieldNumber(FieldId::vdmNUPType) &&
+        MapNupKind(static_cast<std::uint32_t>(value)) == kTwoUpKind) {
         return landscape ? kTwoUpLandscape : kTwoUpPortrait;
     }
-    if (d->id == FieldId::vdmDuplexType) {
+    if (d->id == FieldNumber(FieldId::vdmDuplexType)) {
         for (const DuplexCounterpart& c : kDuplexCounterparts) {
             if (c.landscape == landscape && IsFieldInGroup(c.group, static_cast<int>(value))) {
                 return c.type;
@@ -103,7 +104,7 @@ const FieldValueMapRow* RowOfValue(const FieldValueMapRow* segment, std::uint64_
 }
 
 bool IsEndRow(const PaperAlias* row) {
-    return row->paper == 0 && row->substitute == 0 && row->conditionField == 0;
+    return row->paper == 0 && row->substitute == 0 && row->conditionField == kNoField;
 }
 
 // The alias table when it has rows and the field holds a tray value; null otherwise.
@@ -127,7 +128,7 @@ std::uint64_t AliasOption(const SettingsContext* context, const FieldDescriptor*
         return option;
     }
     for (; !IsEndRow(row); ++row) {
-        if (row->paper != option || row->conditionField == 0) {
+        if (row->paper != option || row->conditionField == kNoField) {
             continue;
         }
         if (IsTrayLockField(d->id) && IsTrayLocked(context)) {

@@ -58,11 +58,16 @@ bool MapPickValue(const SettingsContext* context, const FieldDescriptor* d, std:
 }
 
 int IsDefaultSourceBuiltIn(std::int16_t value) {
-    return (value >= 1 && value <= 15) || IsValueInFieldEnumeration(FieldId::dmDefaultSource, value) ? 1 : 0;
+    return (value >= 1 && value <= 15) ||
+                   IsValueInFieldEnumeration(FieldNumber(FieldId::dmDefaultSource), value)
+               ? 1
+               : 0;
 }
 
 int IsPaperSizeBuiltIn(std::int16_t value) {
-    return (value >= 1 && value <= 118) || IsValueInFieldEnumeration(FieldId::dmPaperSize, value) ? 1 : 0;
+    return (value >= 1 && value <= 118) || IsValueInFieldEnumeration(FieldNumber(FieldId::dmPaperSize), value)
+               ? 1
+               : 0;
 }
 
 int IsPrintQualityConstant(std::int16_t value) {

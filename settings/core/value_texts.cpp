@@ -92,10 +92,11 @@ std::u16string UserSizeText(SettingsContext* context, std::uint16_t sizeNumber, 
 
 // Kind 2: the user size's text, or the loaded text with the custom size's dimensions.
 std::u16string DimensionsDecoration(SettingsContext* context, const DecorationRow& row, std::u16string text) {
-    if (row.fieldId >= 1 && row.fieldId <= kLastUserSizeField) {
-        text = UserSizeText(context, row.fieldId, std::move(text));
+    const std::uint16_t sizeNumber = FieldNumber(row.fieldId);
+    if (sizeNumber >= 1 && sizeNumber <= kLastUserSizeField) {
+        text = UserSizeText(context, sizeNumber, std::move(text));
     } else {
-        const bool paper = row.fieldId == kCustomPaperSizeField;
+        const bool paper = sizeNumber == kCustomPaperSizeField;
         const auto width = static_cast<std::int32_t>(
             GetItemOption(context, paper ? FieldId::vdmPaperFreeSizeWidth : FieldId::vdmPrintFreeSizeWidth));
         const auto length = static_cast<std::int32_t>(GetItemOption(

@@ -73,15 +73,15 @@ void ReadEntryValues(const UiEntry* entry, CommandOptionView* view) {
 // handle the list item holds. Null with *count 0 for an absent block, a count that is not positive
 // or one the block is too short for.
 template <class Row>
-const Row* SettingsList(const SettingsContext* context, std::uint16_t countId, std::uint16_t listId,
+const Row* SettingsList(const SettingsContext* context, FieldId countId, FieldId listId,
                         std::int32_t* count) {
     *count = 0;
     if (!context) {
         return nullptr;
     }
-    const auto n = static_cast<std::int16_t>(GetItemOption(context, FieldIdOf(countId), nullptr));
+    const auto n = static_cast<std::int16_t>(GetItemOption(context, countId, nullptr));
     std::uint32_t size = 0;
-    const auto handle = static_cast<std::uint32_t>(GetItemOption(context, FieldIdOf(listId), nullptr));
+    const auto handle = static_cast<std::uint32_t>(GetItemOption(context, listId, nullptr));
     const auto* rows = static_cast<const Row*>(handle ? FindFontBlock(context, handle, &size) : nullptr);
     if (!rows || n <= 0 || static_cast<std::uint64_t>(n) * sizeof(Row) > size) {
         return nullptr;
@@ -193,15 +193,14 @@ namespace {
 
 // The count and row n of a font list of the settings (device fonts, option fonts); 0 for an index
 // outside the list.
-std::int32_t FontListCount(const SettingsContext* context, std::uint16_t countField,
-                           std::uint16_t listField) {
+std::int32_t FontListCount(const SettingsContext* context, FieldId countField, FieldId listField) {
     std::int32_t count = 0;
     SettingsList<DeviceFontEntry>(context, countField, listField, &count);
     return count;
 }
 
-int FontListEntry(const SettingsContext* context, std::uint16_t countField, std::uint16_t listField,
-                  std::int32_t index, std::uint32_t* fontId, const WCHAR** name) {
+int FontListEntry(const SettingsContext* context, FieldId countField, FieldId listField, std::int32_t index,
+                  std::uint32_t* fontId, const WCHAR** name) {
     std::int32_t count = 0;
     const auto* rows = SettingsList<DeviceFontEntry>(context, countField, listField, &count);
     if (!rows || index < 0 || index >= count) {

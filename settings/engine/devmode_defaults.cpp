@@ -26,8 +26,8 @@
 namespace {
 
 // The font tables of group 2 (counts and places) get no model default.
-constexpr std::uint16_t kFirstFontTableField = FieldId::vdmFontTableNum;
-constexpr std::uint16_t kLastFontTableField = FieldId::vdmOptionFont;
+constexpr std::uint16_t kFirstFontTableField = FieldNumber(FieldId::vdmFontTableNum);
+constexpr std::uint16_t kLastFontTableField = FieldNumber(FieldId::vdmOptionFont);
 // Model codes of the presets start at this code (preset 0).
 constexpr std::int32_t kPresetCodeBase = 119;
 // Both authentication character sets (SetAuthCharsets).
@@ -69,8 +69,8 @@ std::uint64_t ModelDefaultOption(SettingsContext* context, std::uint16_t id) {
 
 // On Windows 9x the device and form names are 8-bit texts of half the size.
 void HalveWideNames(SettingsContext* context) {
-    for (std::uint16_t id : {FieldId::dmDeviceName, FieldId::dmFormName}) {
-        FieldDescriptor* d = FindField(context, FieldIdOf(id));
+    for (FieldId id : {FieldId::dmDeviceName, FieldId::dmFormName}) {
+        FieldDescriptor* d = FindField(context, id);
         if (d && FieldSize(d) == 2 * CCHDEVICENAME) {
             d->typeWord = (d->typeWord & ~std::uint64_t{0xFFFF}) | CCHDEVICENAME;
         }
@@ -220,7 +220,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
     for (int i = 0; i < context->dictionary->count; ++i) {
         FieldDescriptor* d = &context->dictionary->rows[i];
         const auto id = static_cast<std::uint16_t>(d->id);
-        if (id == FieldId::vdmPresetNo) {
+        if (id == FieldNumber(FieldId::vdmPresetNo)) {
             const std::int32_t code = GetNodeDefaultValue(FieldIdOf(id), context);
             SetFieldOption(context, d, static_cast<std::uint32_t>(code - kPresetCodeBase));
             continue;

@@ -73,7 +73,7 @@ bool Validating(std::int32_t mode) {
 
 const FixupRange* RangeOf(FieldId fieldId) {
     for (const FixupRange& r : kFixupRanges) {
-        if (r.field == fieldId) {
+        if (r.field == FieldNumber(fieldId)) {
             return &r;
         }
     }
@@ -92,7 +92,7 @@ bool InRange(const FixupRange* r, std::uint32_t value) {
 }
 
 bool IsListed(FieldId fieldId, std::uint32_t value) {
-    return IsValueInFieldEnumeration(fieldId, static_cast<std::int32_t>(value)) != 0;
+    return IsValueInFieldEnumeration(FieldNumber(fieldId), static_cast<std::int32_t>(value)) != 0;
 }
 
 } // namespace
@@ -104,9 +104,9 @@ const FieldDefaultEntry* GetFieldDefaultTable() {
 const FieldDefaultEntry* FindFieldDefault(FieldId fieldId) {
     const auto* end = std::end(kFieldDefaults);
     const auto* row =
-        std::lower_bound(std::begin(kFieldDefaults), end, fieldId,
+        std::lower_bound(std::begin(kFieldDefaults), end, FieldNumber(fieldId),
                          [](const FieldDefaultEntry& e, std::uint16_t id) { return e.fieldId < id; });
-    return row != end && row->fieldId == fieldId ? row : nullptr;
+    return row != end && row->fieldId == FieldNumber(fieldId) ? row : nullptr;
 }
 
 int IsTemplateModelId(std::uint32_t value) {
@@ -123,11 +123,10 @@ void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t 
     }
     for (const FieldDefaultEntry& entry : kFieldDefaults) {
         const auto id = static_cast<std::uint16_t>(entry.fieldId);
-        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
+        FieldDescriptor* d = FindField(context, FieldIdOf(id));
         const auto value = static_cast<std::uint32_t>(GetFieldValue(context, d));
-        if (CheckFieldValueEx(static_cast<FieldId>(id), value, context) == kFieldNotInVocabulary &&
-            entry.handler) {
-            entry.handler(static_cast<FieldId>(id), value, d, entry.defaultValue, mode, context);
+        if (CheckFieldValueEx(FieldIdOf(id), value, context) == kFieldNotInVocabulary && entry.handler) {
+            entry.handler(FieldIdOf(id), value, d, entry.defaultValue, mode, context);
         }
     }
     context->image = own;

@@ -40,11 +40,11 @@ int LoadConnectionLockState(SettingsContext* context) {
     }
     HANDLE printer = context->printer;
     LoadFieldRange(printer, context, FindField(context, FieldId::vdmLock000InfoBitDefault), kLockGroupClass,
-                   kLockGroupTypeCode, u"vdmLock000InfoBit", FieldId::vdmLock000InfoBitDefault,
-                   FieldId::vdmLock000InfoBitResolution);
+                   kLockGroupTypeCode, u"vdmLock000InfoBit", FieldNumber(FieldId::vdmLock000InfoBitDefault),
+                   FieldNumber(FieldId::vdmLock000InfoBitResolution));
     LoadFieldRange(printer, context, FindField(context, FieldId::vdmLock001InfoBitColor), kLockGroupClass,
-                   kLockGroupTypeCode, u"vdmLock001InfoBit", FieldId::vdmLock001InfoBitColor,
-                   FieldId::vdmLock001InfoBit7);
+                   kLockGroupTypeCode, u"vdmLock001InfoBit", FieldNumber(FieldId::vdmLock001InfoBitColor),
+                   FieldNumber(FieldId::vdmLock001InfoBit7));
     ReadFieldFromPrinterData(printer, context, FindField(context, FieldId::vdmLockDstResolutionBoth), 0,
                              nullptr);
     return LoadLockData(printer, context);

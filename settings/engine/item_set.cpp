@@ -12,7 +12,7 @@ namespace {
 
 // A changed field and what its new value carries to.
 struct ChangeCarry {
-    std::uint16_t field;
+    FieldId field;
     void (*carry)(SettingsContext* context, SettingsImage* image, std::uint64_t value);
 };
 
@@ -38,7 +38,7 @@ constexpr ChangeCarry kChangeCarries[] = {
 // Carries a changed field to the settings derived from it (nothing for the other fields).
 void CarryChange(SettingsContext* context, std::uint16_t field, std::uint64_t value) {
     for (const ChangeCarry& row : kChangeCarries) {
-        if (row.field == field) {
+        if (row.field == FieldIdOf(field)) {
             row.carry(context, GetSettingsImage(context), value);
         }
     }

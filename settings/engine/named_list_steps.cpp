@@ -37,8 +37,8 @@ bool HasWork(const SettingsContext* context) {
 }
 
 // The handle the image's place of a field holds, and the settings' own image.
-std::uint32_t ImageHandle(SettingsContext* context, SettingsImage* image, std::uint16_t id) {
-    return image ? static_cast<std::uint32_t>(ReadImageNumber(context, image, FieldIdOf(id))) : 0;
+std::uint32_t ImageHandle(SettingsContext* context, SettingsImage* image, FieldId id) {
+    return image ? static_cast<std::uint32_t>(ReadImageNumber(context, image, id)) : 0;
 }
 
 // True when an image of the context other than the current one refers to the font block (the
@@ -81,8 +81,8 @@ int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* co
         return 0;
     }
     static constexpr SettingsFileFieldRange kRanges[] = {
-        {FieldId::vdmServerLogCode, FieldId::vdmLockDstResolutionBoth},
-        {FieldId::wdmPrintPostTray1Name, FieldId::wdmMedia16NameCharSet}};
+        {FieldNumber(FieldId::vdmServerLogCode), FieldNumber(FieldId::vdmLockDstResolutionBoth)},
+        {FieldNumber(FieldId::wdmPrintPostTray1Name), FieldNumber(FieldId::wdmMedia16NameCharSet)}};
     return SettingsFileItemRanges(path, kSettingsFileWrite | kSettingsFileLanguage, context, section,
                                   kRanges);
 }

@@ -16,37 +16,37 @@ namespace {
 
 // A member checked by the offer of its field: its field id, place, width and built-in default.
 struct OfferedMember {
-    std::uint16_t field;
+    FieldId field;
     std::size_t at;
     bool dword;
     int slot;
 };
 constexpr OfferedMember kOfferedMembers[] = {
-    {7, kOrientation, false, kSlotOrientation},
+    {FieldId::dmOrientation, kOrientation, false, kSlotOrientation},
     {FieldId::dmPaperSize, kPaperSize, false, kSlotPaperSize},
-    {13, kDefaultSource, false, kSlotDefaultSource},
+    {FieldId::dmDefaultSource, kDefaultSource, false, kSlotDefaultSource},
     {FieldId::dmPrintQuality, kPrintQuality, false, kSlotPrintQuality},
-    {15, kColor, false, kSlotColor},
-    {16, kDuplex, false, kSlotDuplex},
-    {18, kTTOption, false, kSlotTTOption},
-    {27, kICMMethod, true, kSlotICMMethod},
-    {28, kICMIntent, true, kSlotICMIntent},
-    {29, kMediaType, true, kSlotMediaType},
-    {30, kDitherType, true, kSlotDitherType},
+    {FieldId::dmColor, kColor, false, kSlotColor},
+    {FieldId::dmDuplex, kDuplex, false, kSlotDuplex},
+    {FieldId::dmTTOption, kTTOption, false, kSlotTTOption},
+    {FieldId::dmICMMethod, kICMMethod, true, kSlotICMMethod},
+    {FieldId::dmICMIntent, kICMIntent, true, kSlotICMIntent},
+    {FieldId::dmMediaType, kMediaType, true, kSlotMediaType},
+    {FieldId::dmDitherType, kDitherType, true, kSlotDitherType},
 };
 
 // A member checked against a numeric range: the built-in range, or the range of the field's
 // Numeric entry when the model gives one.
 struct RangedMember {
-    std::uint16_t field;
+    FieldId field;
     std::size_t at;
     int minSlot;
     int maxSlot;
     int slot;
 };
 constexpr RangedMember kRangedMembers[] = {
-    {11, kScale, kSlotScaleMin, kSlotScaleMax, kSlotScale},
-    {12, kCopies, kSlotCopiesMin, kSlotCopiesMax, kSlotCopies},
+    {FieldId::dmScale, kScale, kSlotScaleMin, kSlotScaleMax, kSlotScale},
+    {FieldId::dmCopies, kCopies, kSlotCopiesMin, kSlotCopiesMax, kSlotCopies},
 };
 
 // The paper's length and width in 0.1 mm: never negative.
@@ -65,10 +65,10 @@ std::uint32_t ValueOf(const SettingsImage* image, std::size_t at, bool dword) {
 }
 
 // The member's default: the model's where the model describes its field, else the built-in one.
-void FallBack(SettingsImage* image, SettingsContext* context, std::uint16_t field, std::size_t at, bool dword,
+void FallBack(SettingsImage* image, SettingsContext* context, FieldId field, std::size_t at, bool dword,
               int slot) {
-    if (GetFieldNode(FieldIdOf(field), context)) {
-        ItemResetDefault(context, FindField(context, FieldIdOf(field)));
+    if (GetFieldNode(field, context)) {
+        ItemResetDefault(context, FindField(context, field));
         return;
     }
     const auto builtIn = static_cast<std::uint32_t>(DriverSlot(context, slot));
@@ -78,9 +78,9 @@ void FallBack(SettingsImage* image, SettingsContext* context, std::uint16_t fiel
 bool IsInMemberRange(SettingsContext* context, const RangedMember& m, std::int16_t value) {
     std::int32_t minimum = static_cast<std::int16_t>(DriverSlot(context, m.minSlot));
     std::int32_t maximum = static_cast<std::int16_t>(DriverSlot(context, m.maxSlot));
-    if (GetNodeType(FieldIdOf(m.field), context) == kUiTypeNumeric) {
+    if (GetNodeType(m.field, context) == kUiTypeNumeric) {
         if (const auto* range =
-                static_cast<const NumericValueRecord*>(GetNodeValues(FieldIdOf(m.field), context, nullptr))) {
+                static_cast<const NumericValueRecord*>(GetNodeValues(m.field, context, nullptr))) {
             minimum = range->minimum;
             maximum = range->maximum;
         }
@@ -104,14 +104,13 @@ void RepairPublicMembers(SettingsImage* image, SettingsContext* context) {
     for (const OfferedMember& m : kOfferedMembers) {
         const std::uint32_t value = ValueOf(image, m.at, m.dword);
         if ((m.field == FieldId::dmPaperSize && IsUserPaper(static_cast<std::int16_t>(value))) ||
-            IsPublicMemberOffered(FieldIdOf(m.field), value, context)) {
+            IsPublicMemberOffered(m.field, value, context)) {
             continue;
         }
         // The print quality goes back to the destination resolution stored with it, so that the
         // two agree; to its default when that is no quality the driver offers either.
         const auto stored = static_cast<std::uint32_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
-        if (m.field == FieldId::dmPrintQuality &&
-            IsPublicMemberOffered(FieldIdOf(m.field), stored, context)) {
+        if (m.field == FieldId::dmPrintQuality && IsPublicMemberOffered(m.field, stored, context)) {
             SetShort(image, m.at, static_cast<std::int32_t>(stored));
         } else {
             FallBack(image, context, m.field, m.at, m.dword, m.slot);

@@ -98,15 +98,15 @@ std::int16_t SlotShort(const SettingsContext* context, int slot) {
     return static_cast<std::int16_t>(DriverSlot(context, slot));
 }
 
-void ResetToModelDefault(SettingsContext* context, std::uint16_t field) {
-    ItemResetDefault(context, FindField(context, FieldIdOf(field)));
+void ResetToModelDefault(SettingsContext* context, FieldId field) {
+    ItemResetDefault(context, FindField(context, field));
 }
 
 // A member its validator checks (steps for the default source and the orientation): the
 // source's value, else the model default where the model describes the field, else the built-in
 // default; its bit set. A validator that repaired the member itself (the orientation's range form
 // resets a refused value to the model default) leaves the repaired value, not the refused one.
-void TakeValidated(Merge& m, std::uint32_t bit, std::size_t at, std::uint16_t field, int slot,
+void TakeValidated(Merge& m, std::uint32_t bit, std::size_t at, FieldId field, int slot,
                    int (*valid)(std::int16_t, SettingsContext*)) {
     if (!(m.fields & bit)) {
         return;
@@ -117,7 +117,7 @@ void TakeValidated(Merge& m, std::uint32_t bit, std::size_t at, std::uint16_t fi
         if (Short(m.dst, at) == before) {
             SetShort(m.dst, at, value);
         }
-    } else if (GetFieldNode(FieldIdOf(field), m.context)) {
+    } else if (GetFieldNode(field, m.context)) {
         ResetToModelDefault(m.context, field);
     } else {
         SetShort(m.dst, at, SlotShort(m.context, slot));
@@ -320,16 +320,16 @@ void MergePaper(Merge& m) {
 }
 
 // A member with a numeric range: the range of the field's Numeric entry, else the built-in one.
-void TakeInRange(Merge& m, std::uint32_t bit, std::size_t at, std::uint16_t field, int minSlot, int maxSlot,
+void TakeInRange(Merge& m, std::uint32_t bit, std::size_t at, FieldId field, int minSlot, int maxSlot,
                  int slot) {
     if (!(m.fields & bit)) {
         return;
     }
     std::int32_t minimum = SlotShort(m.context, minSlot);
     std::int32_t maximum = SlotShort(m.context, maxSlot);
-    if (GetNodeType(FieldIdOf(field), m.context) == kUiTypeNumeric) {
+    if (GetNodeType(field, m.context) == kUiTypeNumeric) {
         if (const auto* range =
-                static_cast<const NumericValueRecord*>(GetNodeValues(FieldIdOf(field), m.context, nullptr))) {
+                static_cast<const NumericValueRecord*>(GetNodeValues(field, m.context, nullptr))) {
             minimum = range->minimum;
             maximum = range->maximum;
         }
@@ -342,24 +342,24 @@ void TakeInRange(Merge& m, std::uint32_t bit, std::size_t at, std::uint16_t fiel
 // members take the value as signed, 32-bit ones as unsigned).
 template <typename Value> struct CheckedMember {
     std::uint32_t bit;
-    std::uint16_t field;
+    FieldId field;
     std::size_t at;
     int slot;
     int (*valid)(Value, SettingsContext*);
 };
 constexpr CheckedMember<std::int16_t> kDuplexAndColor[] = {
-    {DM_DUPLEX, 16, kDuplex, kSlotDuplex, IsDuplexValid},
-    {DM_COLOR, 15, kColor, kSlotColor, IsColorValid},
+    {DM_DUPLEX, FieldId::dmDuplex, kDuplex, kSlotDuplex, IsDuplexValid},
+    {DM_COLOR, FieldId::dmColor, kColor, kSlotColor, IsColorValid},
 };
-constexpr CheckedMember<std::int16_t> kTTOptionMember = {DM_TTOPTION, 18, kTTOption, kSlotTTOption,
-                                                         IsTTOptionValid};
+constexpr CheckedMember<std::int16_t> kTTOptionMember = {DM_TTOPTION, FieldId::dmTTOption, kTTOption,
+                                                         kSlotTTOption, IsTTOptionValid};
 constexpr CheckedMember<std::uint32_t> kColorMatchingMembers[] = {
-    {DM_ICMMETHOD, 27, kICMMethod, kSlotICMMethod, IsICMMethodValid},
-    {DM_ICMINTENT, 28, kICMIntent, kSlotICMIntent, IsICMIntentValid},
-    {DM_DITHERTYPE, 30, kDitherType, kSlotDitherType, IsDitherTypeValid},
+    {DM_ICMMETHOD, FieldId::dmICMMethod, kICMMethod, kSlotICMMethod, IsICMMethodValid},
+    {DM_ICMINTENT, FieldId::dmICMIntent, kICMIntent, kSlotICMIntent, IsICMIntentValid},
+    {DM_DITHERTYPE, FieldId::dmDitherType, kDitherType, kSlotDitherType, IsDitherTypeValid},
 };
-constexpr CheckedMember<std::uint32_t> kMediaTypeMember = {DM_MEDIATYPE, 29, kMediaType, kSlotMediaType,
-                                                           IsMediaTypeValid};
+constexpr CheckedMember<std::uint32_t> kMediaTypeMember = {DM_MEDIATYPE, FieldId::dmMediaType, kMediaType,
+                                                           kSlotMediaType, IsMediaTypeValid};
 
 // When the source names the member: its value when the validator accepts it, else the model's
 // default where the model describes the member, else the built-in one. Answers whether the
@@ -372,7 +372,7 @@ template <typename Value> bool TakeIfValid(Merge& m, const CheckedMember<Value>&
     const Value value =
         kDword ? static_cast<Value>(Dword(m.src, member.at)) : static_cast<Value>(Short(m.src, member.at));
     const bool ok = member.valid(value, m.context) != 0;
-    if (!ok && GetFieldNode(FieldIdOf(member.field), m.context)) {
+    if (!ok && GetFieldNode(member.field, m.context)) {
         ResetToModelDefault(m.context, member.field);
         return false;
     }
@@ -427,10 +427,10 @@ void CheckResolution(SettingsImage* dst, SettingsContext* context) {
     const std::int16_t quality = Short(dst, kPrintQuality);
     const bool byCode = GetFieldNode(FieldId::vdmDstResolutionW, context) &&
                         GetNodeType(FieldId::vdmDstResolutionW, context) == kUiTypeNumeric;
-    const std::uint16_t tested = byCode ? FieldId::vdmDstResolutionBoth : FieldId::vdmDstResolutionW;
+    const FieldId tested = byCode ? FieldId::vdmDstResolutionBoth : FieldId::vdmDstResolutionW;
     std::int32_t code = byCode ? ResolutionCodeFor(quality, context) : quality;
-    FieldDescriptor* d = FindField(context, FieldIdOf(tested));
-    if (CheckFieldValueRange(d, FieldIdOf(tested), static_cast<std::uint32_t>(code), context)) {
+    FieldDescriptor* d = FindField(context, tested);
+    if (CheckFieldValueRange(d, tested, static_cast<std::uint32_t>(code), context)) {
         return;
     }
     ResolutionEventRecord record{dst, d, code};

@@ -205,9 +205,6 @@ int HasAllowedValue(SettingsContext* context, std::uint16_t itemId);
 // 1; other flags 0. 0 for other paper ids.
 std::int32_t GetUserSizeTray(SettingsContext* context, std::int16_t paper, std::uint32_t flag);
 
-// The field's id; 0 for null.
-FieldId FieldIdOf(const FieldDescriptor* d);
-
 // The context's text buffer of kEngineUiTextChars characters (the wait dialog's text); null
 // without a context.
 inline constexpr std::size_t kEngineUiTextChars = 1025;

@@ -240,8 +240,8 @@ int ReadLockItemRow(int index, LockItemRow* row) {
     }
     const LockRule& rule = GetLockRules()[index];
     *row = LockItemRow{.itemId = rule.key,
-                       .lockBitItem = rule.lockBitField,
-                       .lockInfoItem = rule.lockedValueField,
+                       .lockBitItem = FieldNumber(rule.lockBitField),
+                       .lockInfoItem = FieldNumber(rule.lockedValueField),
                        .reserved = rule.reserved};
     return 1;
 }
@@ -275,10 +275,6 @@ std::int32_t GetUserSizeTray(SettingsContext* context, std::int16_t paper, std::
 }
 
 // --- Fields.
-
-FieldId FieldIdOf(const FieldDescriptor* d) {
-    return d ? static_cast<FieldId>(d->id) : FieldId{};
-}
 
 std::uint32_t FieldSizeOf(const FieldDescriptor* d) {
     return d ? FieldSize(d) : 0;

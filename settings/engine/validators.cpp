@@ -51,8 +51,8 @@ int MemberAnswer(int answer, bool builtIn) {
 // it (16-bit members as signed numbers). True for a field without one.
 bool IsInBuiltInMemberRange(FieldId fieldId, std::uint32_t value) {
     const auto small = static_cast<std::int16_t>(value);
-    const auto listed = [&](std::uint16_t id) {
-        return IsValueInFieldEnumeration(id, static_cast<std::int32_t>(value)) != 0;
+    const auto listed = [&](FieldId id) {
+        return IsValueInFieldEnumeration(FieldNumber(id), static_cast<std::int32_t>(value)) != 0;
     };
     switch (fieldId) {
     case FieldId::dmDefaultSource:
@@ -61,7 +61,7 @@ bool IsInBuiltInMemberRange(FieldId fieldId, std::uint32_t value) {
     case FieldId::dmColor:
         return small == 1 || small == 2;
     case FieldId::dmPrintQuality:
-        return IsValueInFieldEnumeration(FieldId::dmPrintQuality, small) != 0;
+        return IsValueInFieldEnumeration(FieldNumber(FieldId::dmPrintQuality), small) != 0;
     case FieldId::dmDuplex:
         return small >= 1 && small <= 3;
     case FieldId::dmTTOption:

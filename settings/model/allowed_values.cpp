@@ -26,14 +26,14 @@ constexpr std::uint16_t kLockFeature = 2;
 constexpr int kMaxTrialPairs = 20;
 
 constexpr LockRule kLockRules[] = {
-    {13, FieldId::vdmLock000InfoBitTray, 1202},          // dmDefaultSource
-    {54, FieldId::vdmLock000InfoBitMedia, 1203},         // vdmMediaType
-    {91, FieldId::vdmLock000InfoBitNupKind, 1204},       // vdmNUPPOSTKind
-    {0, FieldId::vdmLock000InfoBitNupKindAll, 1205},     // no variable
-    {58, FieldId::vdmLock000InfoBitDuplex, 1206},        // vdmFuncSelectDuplex
-    {689, FieldId::vdmLock000InfoBitPrintType, 1207},    // vdmLockPrnMethod
-    {10434, FieldId::vdmLock000InfoBitResolution, 1208}, // vdmLockDstResolutionBoth
-    {15, FieldId::vdmLock001InfoBitColor, 1209},         // dmColor
+    {13, FieldId::vdmLock000InfoBitTray, FieldId::wdmLock001Info},          // dmDefaultSource
+    {54, FieldId::vdmLock000InfoBitMedia, FieldId::wdmLock002Info},         // vdmMediaType
+    {91, FieldId::vdmLock000InfoBitNupKind, FieldId::wdmLock003Info},       // vdmNUPPOSTKind
+    {0, FieldId::vdmLock000InfoBitNupKindAll, FieldId::wdmLock004Info},     // no variable
+    {58, FieldId::vdmLock000InfoBitDuplex, FieldId::wdmLock005Info},        // vdmFuncSelectDuplex
+    {689, FieldId::vdmLock000InfoBitPrintType, FieldId::wdmLock006Info},    // vdmLockPrnMethod
+    {10434, FieldId::vdmLock000InfoBitResolution, FieldId::wdmLock007Info}, // vdmLockDstResolutionBoth
+    {15, FieldId::vdmLock001InfoBitColor, FieldId::wdmLock008Info},         // dmColor
 };
 static_assert(std::size(kLockRules) == 8);
 
@@ -100,10 +100,10 @@ const PjlValue* LockedValue(SettingsContext* context, std::uint16_t key, const P
         return nullptr;
     }
     for (const LockRule& rule : kLockRules) {
-        if (rule.key != key || !IsLockBitOn(context, FieldIdOf(rule.lockBitField))) {
+        if (rule.key != key || !IsLockBitOn(context, rule.lockBitField)) {
             continue;
         }
-        const std::uint32_t locked = Low32(GetItemValue(context, FieldIdOf(rule.lockedValueField)));
+        const std::uint32_t locked = Low32(GetItemValue(context, rule.lockedValueField));
         for (std::uint64_t i = 0; i < list->count; ++i) {
             if (Low32(list->values[i].value) == locked) {
                 return &list->values[i];
@@ -177,7 +177,7 @@ int IsNupValueAllowedUnderLock(SettingsContext* context, const PjlVariable* vari
         return 1;
     }
     if (!HasModelFeature(kLockFeature) || !IsAnyLockBitSet(context) || !IsNupKindLocked(context) ||
-        variable->id != FieldId::vdmNUPType) {
+        variable->id != FieldNumber(FieldId::vdmNUPType)) {
         return 1;
     }
     if (Low32(value->value) == 0) {
@@ -308,7 +308,7 @@ int HasSortTypeOptions(SettingsContext* context) {
         return 0;
     }
     std::uint32_t count = 0;
-    if (ItemListValues(context, FieldId::vdmSortType, 0, nullptr, &count) < 0 || count == 0) {
+    if (ItemListValues(context, FieldNumber(FieldId::vdmSortType), 0, nullptr, &count) < 0 || count == 0) {
         return 0;
     }
     // A variable lists a handful of values; a count beyond any list is treated as no memory.
@@ -322,8 +322,8 @@ int HasSortTypeOptions(SettingsContext* context) {
     }
     const std::uint32_t capacity = count;
     int answer = 0;
-    if (ItemListValues(context, FieldId::vdmSortType, capacity, values, &count) == 0 && count != 0 &&
-        count <= capacity) {
+    if (ItemListValues(context, FieldNumber(FieldId::vdmSortType), capacity, values, &count) == 0 &&
+        count != 0 && count <= capacity) {
         answer = count == 1 && values[0] == 0 ? 0 : 1;
     }
     FreeGlobal(values);

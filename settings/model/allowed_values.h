@@ -13,8 +13,8 @@
 // lists only the value held in the locked-value field.
 struct LockRule {
     std::uint16_t key;              // the variable's key (its field id); 0 for none
-    std::uint16_t lockBitField;     // vdmLock000InfoBit... / vdmLock001InfoBit...
-    std::uint16_t lockedValueField; // wdmLock00nInfo
+    FieldId lockBitField;           // vdmLock000InfoBit... / vdmLock001InfoBit...
+    FieldId lockedValueField;       // wdmLock00nInfo
     std::uint16_t reserved;         // 0: the row is four 16-bit numbers, as the sheets read it
 };
 

@@ -4,6 +4,7 @@
 #include "settings/core/hook_list.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/paths.h"
+#include "settings/core/public/fields.h"
 #include "settings/core/resource_strings.h"
 #include "settings/core/settings_snapshot.h"
 #include "settings/core/user_size_records.h"
@@ -166,7 +167,7 @@ std::int32_t ListPaperSizes(SettingsContext* context, std::uint16_t* papers, std
     std::vector<std::uint16_t> codes;
     const bool complete = WalkOptions(context, walk, [&](const UiOption& option) {
         std::uint16_t code = 0;
-        if (!PublicCode(context, static_cast<FieldId>(walk.entry->itemId), option, &code)) {
+        if (!PublicCode(context, FieldIdOf(walk.entry->itemId), option, &code)) {
             return false;
         }
         codes.push_back(code);
@@ -189,7 +190,7 @@ std::int32_t ListPaperNames(SettingsContext* context, LPWSTR slots, std::size_t 
     std::vector<std::u16string> names;
     WalkOptions(context, walk, [&](const UiOption& option) {
         std::u16string name;
-        const SymbolRow* row = OptionSymbol(context, static_cast<FieldId>(walk.entry->itemId), option);
+        const SymbolRow* row = OptionSymbol(context, FieldIdOf(walk.entry->itemId), option);
         const auto code = row ? static_cast<std::int32_t>(static_cast<std::uint16_t>(row->storedValue)) : 0;
         if (slots && IsUserSize(code)) {
             const int k = MapPaperIdBack(code, context);
@@ -218,7 +219,7 @@ std::int32_t ListPaperExtents(SettingsContext* context, PaperExtent* extents, st
     GetUserSizeSteps().loadAllUserSizes(context);
     std::vector<PaperExtent> sizes;
     WalkOptions(context, walk, [&](const UiOption& option) {
-        const SymbolRow* row = OptionSymbol(context, static_cast<FieldId>(walk.entry->itemId), option);
+        const SymbolRow* row = OptionSymbol(context, FieldIdOf(walk.entry->itemId), option);
         const auto code = row ? static_cast<std::int32_t>(static_cast<std::uint16_t>(row->storedValue)) : 0;
         if (row && (IsUserSize(code) || code == kCustomPaperSize)) {
             sizes.push_back(ExtentOfUserSizeCode(context, code));

@@ -93,18 +93,18 @@ bool ReadRange(SettingsContext* context, FieldId fieldId, std::int32_t* minimum,
 }
 
 // The ranges of two fields, each read only when one of its outputs is given.
-int ReadRangePair(SettingsContext* context, std::uint16_t first, std::uint16_t second, std::int32_t* min1,
+int ReadRangePair(SettingsContext* context, FieldId first, FieldId second, std::int32_t* min1,
                   std::int32_t* max1, std::int32_t* min2, std::int32_t* max2) {
     if (!min1 && !max1 && !min2 && !max2) {
         return 0;
     }
-    if ((min1 || max1) && !ReadRange(context, FieldIdOf(first), min1, max1)) {
+    if ((min1 || max1) && !ReadRange(context, first, min1, max1)) {
         return 0;
     }
     if (!min2 && !max2) {
         return 1;
     }
-    return ReadRange(context, FieldIdOf(second), min2, max2) ? 1 : 0;
+    return ReadRange(context, second, min2, max2) ? 1 : 0;
 }
 
 } // namespace

@@ -48,16 +48,15 @@ const UiEntry* UsableEntry(FieldId fieldId, SettingsContext* context) {
 
 // The detail value of a function switch is disabled only while the switch is usable and on; its
 // hide rules are not asked.
-int GuardedAnswer(std::uint16_t switchField, const UiEntry* entry, std::uint16_t option,
-                  SettingsContext* context) {
-    if (UsableEntry(FieldIdOf(switchField), context) && GetItemValue(context, FieldIdOf(switchField)) != 0 &&
+int GuardedAnswer(FieldId switchField, const UiEntry* entry, std::uint16_t option, SettingsContext* context) {
+    if (UsableEntry(switchField, context) && GetItemValue(context, switchField) != 0 &&
         IsOptionDisabled(entry, option, context)) {
         return kDisabled;
     }
     return kAllowed;
 }
 
-std::uint16_t SwitchOfDetail(FieldId fieldId) {
+FieldId SwitchOfDetail(FieldId fieldId) {
     switch (fieldId) {
     case FieldId::vdmDuplexType:
         return FieldId::vdmFuncSelectDuplex;
@@ -70,7 +69,7 @@ std::uint16_t SwitchOfDetail(FieldId fieldId) {
     case FieldId::vdmCopyProtectTileMask:
         return FieldId::vdmCopyProtectFuncSelectMaskPattern;
     default:
-        return 0;
+        return kNoField;
     }
 }
 
@@ -143,7 +142,7 @@ int PickAnswer(FieldDescriptor* d, FieldId fieldId, std::uint32_t value, Setting
         AdjustNup(context, entry, given, option);
         return kAllowed;
     }
-    if (std::uint16_t switchField = SwitchOfDetail(fieldId)) {
+    if (const FieldId switchField = SwitchOfDetail(fieldId); switchField != kNoField) {
         return GuardedAnswer(switchField, entry, option, context);
     }
     if (IsColorMatchingField(fieldId) && given >= kFirstPassThroughMatching &&

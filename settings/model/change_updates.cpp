@@ -26,8 +26,9 @@ namespace {
 
 // Field ids used here.
 constexpr std::uint16_t kSrcGeometry =
-    FieldId::vdmSrcPaperLengthDot; // 40-45: length, width, printable length, width, x, y
-constexpr std::uint16_t kDstGeometry = FieldId::vdmDstPaperLengthDot; // 47-52: the same for the output paper
+    FieldNumber(FieldId::vdmSrcPaperLengthDot); // 40-45: length, width, printable length, width, x, y
+constexpr std::uint16_t kDstGeometry =
+    FieldNumber(FieldId::vdmDstPaperLengthDot); // 47-52: the same for the output paper
 
 constexpr std::int32_t kSameAsInputPaper = 1024;
 // The output papers that stand for the locale paper, and the paper ids of user sizes 1-10.
@@ -104,10 +105,10 @@ void WriteModelGeometry(SettingsContext* context, std::uint16_t first, const Pap
 }
 
 // A user size dimension kept inside the limits of its free-size field (in the display unit).
-std::int32_t ClampToUserSizeLimits(SettingsContext* context, std::uint16_t limitField, std::int32_t dots) {
+std::int32_t ClampToUserSizeLimits(SettingsContext* context, FieldId limitField, std::int32_t dots) {
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
-    if (!UserSizeLimits(context, FieldIdOf(limitField), &minimum, &maximum)) {
+    if (!UserSizeLimits(context, limitField, &minimum, &maximum)) {
         return dots;
     }
     const std::int32_t shown = ToDisplayUnit(context, kNoField, dots);

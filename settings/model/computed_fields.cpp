@@ -41,7 +41,7 @@ std::uint32_t SameSizeTrayOf(FieldId fieldId) {
     }
 }
 
-std::uint16_t InsertTrayFieldOf(FieldId fieldId) {
+FieldId InsertTrayFieldOf(FieldId fieldId) {
     switch (fieldId) {
     case FieldId::wdmCoverTraySourceCheck:
         return FieldId::vdmCoverInputTray;
@@ -54,7 +54,7 @@ std::uint16_t InsertTrayFieldOf(FieldId fieldId) {
     case FieldId::wdmReverseCoverTraySourceCheck:
         return FieldId::vdmReverseCoverInputTray;
     default:
-        return 0;
+        return kNoField;
     }
 }
 
@@ -96,7 +96,7 @@ std::int32_t PaperFieldValue(SettingsContext* context, FieldId fieldId) {
     case FieldId::wdmPaperClass2Check:
     case FieldId::wdmPaperClass3Check:
         return GetPaperClass(context, ResolveOutputPaper(context)) ==
-               fieldId - FieldId::wdmOutputSizeDiffersCheck;
+               FieldNumber(fieldId) - FieldNumber(FieldId::wdmOutputSizeDiffersCheck);
     case FieldId::wdmClassFeedLandscapeCheck:
         return ClassFeedAvailable(context, 1);
     case FieldId::wdmClassFeedPortraitCheck:
@@ -107,7 +107,7 @@ std::int32_t PaperFieldValue(SettingsContext* context, FieldId fieldId) {
     if (const std::uint32_t tray = SameSizeTrayOf(fieldId)) {
         return TrayHoldsPaper(context, tray, ResolveOutputPaper(context));
     }
-    if (const std::uint16_t trayField = InsertTrayFieldOf(fieldId)) {
+    if (const FieldId trayField = InsertTrayFieldOf(fieldId); trayField != kNoField) {
         return InsertTrayMatchesSource(context, trayField);
     }
     return 0;
@@ -127,10 +127,10 @@ PaperInputs ReadPaperInputs(SettingsContext* context) {
 }
 
 std::int32_t CallBuiltInFunction(SettingsContext* context, FieldId fieldId) {
-    if (!context || fieldId < kFirstComputedField || fieldId > kLastComputedField) {
+    if (!context || FieldNumber(fieldId) < kFirstComputedField || FieldNumber(fieldId) > kLastComputedField) {
         return 0;
     }
-    if (fieldId <= 817) {
+    if (FieldNumber(fieldId) <= 817) {
         return FinisherFieldValue(context, fieldId);
     }
     return PaperFieldValue(context, fieldId);

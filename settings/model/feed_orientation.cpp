@@ -150,7 +150,7 @@ int FamilyFeed(SettingsContext* context, const FeedFamily& row) {
 }
 
 // The insert tray's kind through its reader.
-std::uint64_t ReadInsertTray(SettingsContext* context, std::uint16_t trayField) {
+std::uint64_t ReadInsertTray(SettingsContext* context, FieldId trayField) {
     switch (trayField) {
     case FieldId::vdmCoverInputTray:
         return ReadCachedField(context, kReadCoverInputTray);
@@ -163,7 +163,7 @@ std::uint64_t ReadInsertTray(SettingsContext* context, std::uint16_t trayField) 
     case FieldId::vdmReverseCoverInputTray:
         return ReadReverseCoverInputTray(context);
     default:
-        return GetItemValue(context, FieldIdOf(trayField));
+        return GetItemValue(context, trayField);
     }
 }
 
@@ -181,7 +181,7 @@ int RequiredFeedOrientation(SettingsContext* context) {
     return kFeedNone;
 }
 
-int InsertTrayMatchesSource(SettingsContext* context, std::uint16_t trayField) {
+int InsertTrayMatchesSource(SettingsContext* context, FieldId trayField) {
     if (!context) {
         return 0;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/fields.h"
 
 #include <cstdint>
 
@@ -24,4 +25,4 @@ int RequiredFeedOrientation(SettingsContext* context);
 // its own and the source tray holds the same paper with the same orientation bit (Auto standing
 // for tray 1 on models whose Auto does not search all trays); 0 otherwise, also for a tray kind
 // without a paper (Auto among them). Changes nothing.
-int InsertTrayMatchesSource(SettingsContext* context, std::uint16_t trayField);
+int InsertTrayMatchesSource(SettingsContext* context, FieldId trayField);

@@ -69,23 +69,25 @@ constexpr int kMaxListRecords = 1 << 20;
 // query), and the feature modules' judge hooks, which are the modules' own code.
 bool IsComputedRead(std::uint16_t field) {
     return (field >= kFirstComputedField && field <= kLastComputedField) ||
-           (field >= FieldId::wdmJudgeHookCore00 && field <= FieldId::wdmJudgeHookCore031);
+           (FieldIdOf(field) >= FieldId::wdmJudgeHookCore00 &&
+            FieldIdOf(field) <= FieldId::wdmJudgeHookCore031);
 }
 bool IsModuleRead(std::uint16_t field) {
-    return field >= FieldId::wdmJudgeHookUcf00 && field <= FieldId::wdmJudgeHookUcf915;
+    return FieldIdOf(field) >= FieldId::wdmJudgeHookUcf00 && FieldIdOf(field) <= FieldId::wdmJudgeHookUcf915;
 }
 
 // Fields whose option and value map through other settings (value_map.cpp): the fields with a
 // second segment for the other orientation, and the tray fields while the paper aliases have rows.
 bool MapsThroughSettings(std::uint16_t field) {
-    if (field == FieldId::vdmNUPType || field == FieldId::vdmDuplexType || field == FieldId::vdmPunchType ||
-        field == FieldId::vdmStapleType) {
+    const FieldId id = FieldIdOf(field);
+    if (id == FieldId::vdmNUPType || id == FieldId::vdmDuplexType || id == FieldId::vdmPunchType ||
+        id == FieldId::vdmStapleType) {
         return true;
     }
     const PaperAlias* aliases = GetPaperAliasTable();
     const bool aliasRows =
-        aliases && (aliases->paper != 0 || aliases->substitute != 0 || aliases->conditionField != 0);
-    return aliasRows && IsTrayField(FieldIdOf(field)) != 0;
+        aliases && (aliases->paper != 0 || aliases->substitute != 0 || aliases->conditionField != kNoField);
+    return aliasRows && IsTrayField(id) != 0;
 }
 
 // A target that SetItemOptionOrText fills with a resource text (which depends on the language).
@@ -152,7 +154,7 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
                 continue; // ends the list: no write
             }
             const auto target = static_cast<std::uint16_t>(a->target);
-            if (target == FieldId::wdmBuiltInFunc) {
+            if (FieldIdOf(target) == FieldId::wdmBuiltInFunc) {
                 // A notice under the user-interface and rendering rules, a plain write otherwise.
                 sets.always = true;
                 sets.opaque = true;
@@ -163,10 +165,10 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
                 sets.always = true;
             }
             AddUnique(sets.writes, target);
-            if (target == FieldId::vdmScaleH) {
+            if (FieldIdOf(target) == FieldId::vdmScaleH) {
                 // SetFieldValue: with scale type 1 the vertical scale follows.
-                AddUnique(sets.reads, FieldId::vdmScaleType);
-                AddUnique(sets.writes, FieldId::vdmScaleV);
+                AddUnique(sets.reads, FieldNumber(FieldId::vdmScaleType));
+                AddUnique(sets.writes, FieldNumber(FieldId::vdmScaleV));
             }
         }
     }
@@ -186,7 +188,7 @@ StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
     // disabled judges of the field's entries and runs the list of the one it takes. The step runs
     // at every walk; what it may change is what any of the entries' lists writes.
     sets.always = true;
-    AddUnique(sets.writes, FieldId::wdmInputFreeSizeType);
+    AddUnique(sets.writes, FieldNumber(FieldId::wdmInputFreeSizeType));
     const ModelDescHeader* header = context->model ? &context->model->header : nullptr;
     int entries = 0;
     for (const UiEntry* e = header ? header->entries : nullptr; e; e = e->next) {

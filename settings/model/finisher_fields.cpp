@@ -1,6 +1,7 @@
 // The finisher fields of the computed rule fields (723-817): per family its feed judgements
 // (PortSet, LandSet), the papers it staples and punches, its short-edge test and the staple and
 // punch positions it can serve.
+#include "settings/core/public/fields.h"
 #include "settings/core/setting_rules.h"
 #include "settings/model/computed_fields.h"
 #include "settings/model/computed_internal.h"
@@ -70,7 +71,7 @@ constexpr FieldRow kFinisherFields[] = {
 
 const FieldRow* FindFinisherField(FieldId fieldId) {
     for (const FieldRow& row : kFinisherFields) {
-        if (row.id == fieldId) {
+        if (row.id == FieldNumber(fieldId)) {
             return &row;
         }
     }

@@ -13,6 +13,7 @@
 #include "settings/model/rule_compiler.h"
 
 #include "settings/core/environment.h"
+#include "settings/core/public/fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -486,7 +487,7 @@ bool CheckEntry(Walk& w, std::uint32_t entry, std::uint32_t* next) {
     bool alias = static_cast<std::int16_t>(Uint16At(w, entry + offsetof(UiEntry, aliasKey))) != 0;
     // An item of a kind that does not suit its field would be read as its field is not (option
     // numbers written through a text's place); alias entries all come before the others.
-    if (!Check(w, ItemKindSuitsField(typeWord, static_cast<FieldId>(itemId)) && !(alias && w.nonAliasSeen))) {
+    if (!Check(w, ItemKindSuitsField(typeWord, FieldIdOf(itemId)) && !(alias && w.nonAliasSeen))) {
         return false;
     }
     std::uint32_t pair = 0;

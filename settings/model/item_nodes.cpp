@@ -21,7 +21,7 @@ UiOption* NextOptionIfList(const UiEntry* node, const UiOption* option) {
 }
 
 int IsItemDisabled(SettingsContext* context, FieldId fieldId) {
-    if (fieldId == 0) {
+    if (fieldId == kNoField) {
         return 0;
     }
     const UiEntry* node = NodeOfItemDirect(context, fieldId);

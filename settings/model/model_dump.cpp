@@ -1,6 +1,7 @@
 // A stable text form of a parsed model description.
 #include "settings/model/model_dump.h"
 
+#include "settings/core/public/fields.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/pages.h"
 
@@ -153,11 +154,12 @@ const std::vector<const ModelEntry*>& EntriesByField() {
         std::vector<const ModelEntry*> byField;
         for (int i = 0; i < table->count; ++i) {
             const ModelEntry& row = table->rows[i];
-            if (row.fieldId >= byField.size()) {
-                byField.resize(row.fieldId + 1u, nullptr);
+            const std::uint16_t field = FieldNumber(row.fieldId);
+            if (field >= byField.size()) {
+                byField.resize(field + 1u, nullptr);
             }
-            if (!byField[row.fieldId]) {
-                byField[row.fieldId] = &row;
+            if (!byField[field]) {
+                byField[field] = &row;
             }
         }
         return byField;
@@ -177,7 +179,7 @@ LineOut& LineOut::operator<<(FieldName f) {
 // The symbol of a field value, preferring the field's own option names.
 LineOut& LineOut::operator<<(SymbolName s) {
     if (const SymbolRow* row =
-            FindSymbolByValue(nullptr, static_cast<FieldId>(s.field), static_cast<std::uint16_t>(s.value))) {
+            FindSymbolByValue(nullptr, FieldIdOf(s.field), static_cast<std::uint16_t>(s.value))) {
         return *this << row->name;
     }
     return *this << s.value;

@@ -184,7 +184,7 @@ int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, FieldId fi
         return 0;
     }
     const std::uint64_t option =
-        fieldId != 0
+        fieldId != kNoField
             ? GetItemOption(context, fieldId)
             : GetFieldOption(context, FindFieldByKey(context, static_cast<std::uint16_t>(entry->key)));
     return ExtentOfOption(context, entry, option, extent) ? 1 : 0;

@@ -25,10 +25,8 @@ std::int32_t Value32(SettingsContext* context, FieldId fieldId) {
     return static_cast<std::int32_t>(GetItemValue(context, fieldId));
 }
 
-bool BothAtMost(SettingsContext* context, std::uint16_t widthField, std::uint16_t lengthField,
-                std::int32_t limit) {
-    return Value32(context, FieldIdOf(widthField)) <= limit &&
-           Value32(context, FieldIdOf(lengthField)) <= limit;
+bool BothAtMost(SettingsContext* context, FieldId widthField, FieldId lengthField, std::int32_t limit) {
+    return Value32(context, widthField) <= limit && Value32(context, lengthField) <= limit;
 }
 
 // The locked resolution in dpi when the administrator's resolution lock is in force and names a
@@ -92,14 +90,14 @@ std::uint16_t ResolutionForPageSize(SettingsContext* context, int which, int tes
         return 0;
     }
     const std::uint32_t rememberedFields = ReadMember32(image, kMemberFields);
-    const std::uint16_t chosen =
+    const FieldId chosen =
         which == kResolutionOfDstResolution ? FieldId::vdmDstResolutionW : FieldId::dmPrintQuality;
     // A lock puts the locked resolution into the chosen field before anything is recomputed.
     const std::int32_t locked = LockedResolution(context);
     std::int32_t oldValue = 0;
     if (locked != 0) {
-        oldValue = Value32(context, FieldIdOf(chosen));
-        SetItemValue(context, FieldIdOf(chosen), static_cast<std::uint32_t>(locked));
+        oldValue = Value32(context, chosen);
+        SetItemValue(context, chosen, static_cast<std::uint32_t>(locked));
     }
     RecalcForResolution(context, which, rememberedFields);
     std::int32_t result = PageFits(context) ? 0 : kPageTestResolutionDpi;

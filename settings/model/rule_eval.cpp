@@ -26,10 +26,10 @@ namespace {
 // built-in functions (kFirstComputedField-kLastComputedField), the feature modules' judge hooks
 // wdmJudgeHookUcf00-915 and the core's judge hooks wdmJudgeHookCore00-031 (of which only the
 // preview-print judge, the first, answers).
-constexpr std::uint16_t kFirstModuleJudgeField = FieldId::wdmJudgeHookUcf00;
-constexpr std::uint16_t kLastModuleJudgeField = FieldId::wdmJudgeHookUcf915;
-constexpr std::uint16_t kFirstCoreJudgeField = FieldId::wdmJudgeHookCore00;
-constexpr std::uint16_t kLastCoreJudgeField = FieldId::wdmJudgeHookCore031;
+constexpr FieldId kFirstModuleJudgeField = FieldId::wdmJudgeHookUcf00;
+constexpr FieldId kLastModuleJudgeField = FieldId::wdmJudgeHookUcf915;
+constexpr FieldId kFirstCoreJudgeField = FieldId::wdmJudgeHookCore00;
+constexpr FieldId kLastCoreJudgeField = FieldId::wdmJudgeHookCore031;
 
 // The raw-byte type codes that a rule reads as a text (its length), beside the text types.
 constexpr std::uint32_t kFirstRawTextCode = 13;
@@ -50,7 +50,7 @@ std::int32_t FieldCellValue(SettingsContext* context, FieldId fieldId, bool& exi
     if (!d) {
         return 0;
     }
-    if (fieldId >= kFirstComputedField && fieldId <= kLastComputedField) {
+    if (FieldNumber(fieldId) >= kFirstComputedField && FieldNumber(fieldId) <= kLastComputedField) {
         return CallBuiltInFunction(context, fieldId);
     }
     if (fieldId >= kFirstModuleJudgeField && fieldId <= kLastModuleJudgeField) {
@@ -122,7 +122,7 @@ bool CustomMediaApplies(SettingsContext* context) {
 
 // The disabled Judge of the option that a custom media slot's base media type stands for.
 const JudgeCell* CustomMediaBaseRule(SettingsContext* context, const ExclusiveRecord* record,
-                                     std::int16_t baseField);
+                                     FieldId baseField);
 
 bool HasOption(const UiEntry* node, std::uint16_t value) {
     for (auto* o = static_cast<const UiOption*>(node->options); o; o = o->next) {
@@ -236,14 +236,14 @@ std::int32_t JudgePreviewPrint(SettingsContext* context, FieldId fieldId) {
 
 UiEntry* LookupFieldNode(FieldId fieldId, const SettingsContext* context) {
     const ModelDescHeader* header = HeaderOf(context);
-    if (!header || fieldId == 0) {
+    if (!header || fieldId == kNoField) {
         return nullptr;
     }
-    if (UiEntry** slot = HeaderItemSlot(const_cast<ModelDescHeader*>(header), fieldId)) {
+    if (UiEntry** slot = HeaderItemSlot(const_cast<ModelDescHeader*>(header), FieldNumber(fieldId))) {
         return *slot;
     }
     for (UiEntry* e = header->entries; e; e = e->next) {
-        if (e->itemId == fieldId) {
+        if (e->itemId == FieldNumber(fieldId)) {
             return e;
         }
     }
@@ -263,7 +263,7 @@ UiEntry* FindUsableFieldNode(FieldId fieldId, SettingsContext* context, int flag
         return node;
     }
     for (UiEntry* e = HeaderOf(context)->entries; e; e = e->next) {
-        if (e->itemId == fieldId && e->aliasKey == 0 && usable(e)) {
+        if (e->itemId == FieldNumber(fieldId) && e->aliasKey == 0 && usable(e)) {
             return e;
         }
     }
@@ -271,7 +271,7 @@ UiEntry* FindUsableFieldNode(FieldId fieldId, SettingsContext* context, int flag
 }
 
 UiEntry* GetFieldNode(FieldId fieldId, SettingsContext* context) {
-    if (fieldId != 340 && fieldId != 341) {
+    if (fieldId != FieldId::vdmPaperFreeSizeWidth && fieldId != FieldId::vdmPaperFreeSizeLength) {
         return LookupFieldNode(fieldId, context);
     }
     std::uint64_t kept = GetItemValue(context, FieldId::wdmInputFreeSizeType);
@@ -402,20 +402,20 @@ ItemRecord* FindNodeOption(const ExclusiveRecord* record, std::uint16_t optionVa
 namespace {
 
 const JudgeCell* CustomMediaBaseRule(SettingsContext* context, const ExclusiveRecord* record,
-                                     std::int16_t baseField) {
+                                     FieldId baseField) {
     // The node that the control of the record's item shows.
     const ControlRecord* control = FindControlByEntry(context, nullptr, record->key);
     const UiEntry* node = control ? FindNodeByKey(control->entryId, context) : nullptr;
     if (!node || !(node->typeWord & 3) || !node->options) {
         return nullptr;
     }
-    auto x =
-        static_cast<std::uint64_t>(GetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(baseField))));
+    auto x = static_cast<std::uint64_t>(GetItemValue(context, baseField));
     std::uint16_t d = 0;
     for (const SymbolTable* table : {GetSymbolTable1(), GetSymbolTable2()}) {
         for (int i = 0; i < table->count && d == 0; ++i) {
             const SymbolRow& row = table->rows[i];
-            if (row.fieldId == node->itemId && row.entryId == node->key && row.storedValue == x) {
+            if (FieldNumber(row.fieldId) == node->itemId && row.entryId == node->key &&
+                row.storedValue == x) {
                 d = static_cast<std::uint16_t>(row.value);
             }
         }
@@ -544,7 +544,7 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
             if (a->targetKind == 1) {
                 return a->target;
             }
-            if (static_cast<std::uint16_t>(a->target) == FieldId::wdmBuiltInFunc &&
+            if (FieldIdOf(static_cast<std::uint16_t>(a->target)) == FieldId::wdmBuiltInFunc &&
                 ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
                 NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
                 continue;

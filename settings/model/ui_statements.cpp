@@ -277,14 +277,15 @@ std::uint32_t UiOptionSize(std::uint16_t uiType) {
 }
 
 bool ItemKindSuitsField(std::uint16_t typeWord, FieldId fieldId) {
+    const int idNumber = FieldNumber(fieldId);
     int row = -1;
-    if (fieldId >= 1 && fieldId <= kLastLowFieldId) {
-        row = fieldId - 1;
-    } else if (fieldId >= kFirstHighFieldId && fieldId <= kLastHighFieldId) {
-        row = kLastLowFieldId + (fieldId - kFirstHighFieldId);
+    if (idNumber >= 1 && idNumber <= kLastLowFieldId) {
+        row = idNumber - 1;
+    } else if (idNumber >= kFirstHighFieldId && idNumber <= kLastHighFieldId) {
+        row = kLastLowFieldId + (idNumber - kFirstHighFieldId);
     }
     const StaticFieldDescriptor* field = row >= 0 ? &GetStaticFieldTable()[row] : nullptr;
-    if (!field || field->id != fieldId) {
+    if (!field || field->id != FieldNumber(fieldId)) {
         return true; // no field: nothing is written for the item
     }
     auto code = static_cast<std::uint32_t>((field->typeWord >> 24) & 0x3F);
@@ -439,7 +440,7 @@ int OnOpenUI(DescParseContext* parse, DescStatement* statement) {
         entry->aliasKey = static_cast<std::int16_t>(ReadSignedDecimal(statement->qualifier2.bytes, nullptr));
     } else {
         entry->key = modelEntry->entryId;
-        entry->itemId = modelEntry->fieldId;
+        entry->itemId = FieldNumber(modelEntry->fieldId);
         entry->typeWord = ParseUiType(statement->value.bytes, entry);
         UiEntry* target = entry->aliasKey != 0 ? FindUiEntry(parse, entry->aliasKey) : nullptr;
         if (target) {

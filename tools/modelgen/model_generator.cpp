@@ -99,11 +99,12 @@ Pools MakePools() {
     const ModelEntryTable* entries = GetModelEntryTable();
     for (int i = 0; i < entries->count; ++i) {
         const ModelEntry* entry = &entries->rows[i];
-        if (entry->fieldId == 0 || !IsPlainName(entry->name) || fixed.count(entry->name) ||
-            ModelEntryByName(nullptr, entry->name) != entry || !fields.insert(entry->fieldId).second) {
+        if (entry->fieldId == kNoField || !IsPlainName(entry->name) || fixed.count(entry->name) ||
+            ModelEntryByName(nullptr, entry->name) != entry ||
+            !fields.insert(FieldNumber(entry->fieldId)).second) {
             continue;
         }
-        std::uint32_t type = FieldType(entry->fieldId);
+        std::uint32_t type = FieldType(FieldNumber(entry->fieldId));
         if (type >= kTypeFirstBit && type <= kTypeLastBit) {
             pools.booleans.push_back(entry);
         } else if (type == kTypeUnsigned8) {

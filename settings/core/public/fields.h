@@ -11,6 +11,25 @@
 struct SettingsContext;
 struct FieldDescriptor;
 
+// The field id of a number (a stored 16-bit id, or a step of a walk over the id ranges).
+// Nothing is checked: FindField answers null for a number that is no field id.
+constexpr FieldId FieldIdOf(unsigned number) {
+    return static_cast<FieldId>(number);
+}
+// The number of a field id: what records store, what is printed, and what walks and indexes use.
+constexpr std::uint16_t FieldNumber(FieldId id) {
+    return static_cast<std::uint16_t>(id);
+}
+// The id n places after a field id, for fields kept in runs of consecutive ids.
+constexpr FieldId FieldIdAfter(FieldId id, unsigned n) {
+    return FieldIdOf(FieldNumber(id) + n);
+}
+// The id that no row holds: "no field" in tables, records and arguments.
+constexpr FieldId kNoField{};
+
+// The id of a row of a context's dictionary; kNoField for null.
+FieldId DescriptorFieldId(const FieldDescriptor* d);
+
 // Direct index for every existing id (the ids above 10000 shifted by the gap after 1558); a
 // binary search only for numbers beyond the row count. Only a row that holds the id asked for is
 // answered: null for 0 and for every number that is no field id (1559-10000 included).

@@ -28,7 +28,7 @@
 namespace {
 
 // Fields the readers fill.
-constexpr std::uint16_t kTrayLockBase = FieldId::vdmTrayLock0; // vdmTrayLock0
+constexpr std::uint16_t kTrayLockBase = FieldNumber(FieldId::vdmTrayLock0); // vdmTrayLock0
 // The fields a full query clears before it reads: options (groups 6, 7), trays (group 8).
 constexpr std::array<int, 3> kClearedGroups = {6, 7, 8};
 
@@ -93,8 +93,8 @@ bool ReadSchema(const BidiSession* s, DWORD number, std::size_t minBytes, Schema
 // Stores a device text into a text field: the bytes up to the first zero within the delivered
 // bytes, cut to the field with its terminator. A text with a byte outside printable ASCII is not
 // stored (the field keeps its value).
-void PutDeviceText(SettingsContext* context, std::uint16_t id, const BYTE* text, std::size_t capacity) {
-    FieldDescriptor* d = FindField(context, FieldIdOf(id));
+void PutDeviceText(SettingsContext* context, FieldId id, const BYTE* text, std::size_t capacity) {
+    FieldDescriptor* d = FindField(context, id);
     if (!d || !text || FieldSize(d) == 0) {
         return;
     }
@@ -219,14 +219,14 @@ void PutTrayRoles(SettingsContext* context, const TraySlot& slot, std::uint32_t 
     }
     // Most trays claim no default-tray role: their attribute word is looked at once.
     if (a & (kAttrCover | kAttrMultiPurpose | kAttrReverseCover)) {
-        const std::pair<std::uint32_t, std::pair<std::uint16_t, std::vector<std::int32_t>*>> rows[] = {
+        const std::pair<std::uint32_t, std::pair<FieldId, std::vector<std::int32_t>*>> rows[] = {
             {kAttrCover, {FieldId::vdmCoverDefTray, &roles->cover}},
             {kAttrMultiPurpose, {FieldId::vdmMPDefTray, &roles->multiPurpose}},
             {kAttrReverseCover, {FieldId::vdmReverseCoverDefTray, &roles->reverseCover}},
         };
         for (const auto& [bit, target] : rows) {
             if (a & bit) {
-                SetItemValue(context, FieldIdOf(target.first), static_cast<std::uint32_t>(slot.tray));
+                SetItemValue(context, target.first, static_cast<std::uint32_t>(slot.tray));
                 if (slot.code != 0) {
                     target.second->push_back(slot.code);
                 }
@@ -241,14 +241,14 @@ void PutTrayRoles(SettingsContext* context, const TraySlot& slot, std::uint32_t 
 
 // The default trays chosen among the trays of each role, with their result flags.
 void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
-    const std::pair<std::vector<std::int32_t>*, std::pair<std::uint16_t, std::uint32_t>> rows[] = {
+    const std::pair<std::vector<std::int32_t>*, std::pair<FieldId, std::uint32_t>> rows[] = {
         {&roles->cover, {FieldId::vdmCoverDefTray, kBidiFuncCover}},
         {&roles->multiPurpose, {FieldId::vdmMPDefTray, kBidiFuncMultiPurpose}},
         {&roles->reverseCover, {FieldId::vdmReverseCoverDefTray, kBidiFuncReverseCover}},
     };
     for (const auto& [codes, target] : rows) {
         std::int32_t code = SelectDefaultTrayCode(codes->data(), codes->size());
-        SetItemValue(context, FieldIdOf(target.first),
+        SetItemValue(context, target.first,
                      static_cast<std::uint32_t>(MapTrayCode(code ? code : kFallbackTrayCode)));
         if (!codes->empty()) {
             roles->flags |= static_cast<BYTE>(target.second);
@@ -257,7 +257,7 @@ void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
     // The mask fields hold 16 tray slots; a separator tray of a higher slot (the manual feed is
     // slot 27) is still found, so its flag is judged on the whole mask.
     for (std::size_t k = 0; k < roles->chapterMasks.size(); ++k) {
-        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(FieldId::vdmTrayChapterSep1 + k)),
+        SetItemValue(context, FieldIdAfter(FieldId::vdmTrayChapterSep1, static_cast<unsigned>(k)),
                      roles->chapterMasks[k] & 0xFFFF);
         if (roles->chapterMasks[k] != 0) {
             roles->flags |= static_cast<BYTE>(kBidiFuncChapter1 << k);
@@ -266,7 +266,7 @@ void PutDefaultTrays(SettingsContext* context, TrayRoles* roles) {
 }
 
 // Asks an item's size, then reads it into a buffer of at least minBytes and stores its text.
-void ReadTextItem(const BidiSession* s, DWORD item, std::uint16_t field, std::size_t minBytes) {
+void ReadTextItem(const BidiSession* s, DWORD item, FieldId field, std::size_t minBytes) {
     DWORD needed = 0;
     const BOOL sized = s->table->getItem(s->query, kBidiChannelKind, item, nullptr, 0, &needed);
     if ((!sized && GetLastError() != kBidiErrorAccess) || needed == 0 || needed > kMaxDeviceAnswerBytes) {
@@ -280,8 +280,8 @@ void ReadTextItem(const BidiSession* s, DWORD item, std::uint16_t field, std::si
     }
 }
 
-std::size_t TextFieldSize(SettingsContext* context, std::uint16_t id) {
-    const FieldDescriptor* d = FindField(context, FieldIdOf(id));
+std::size_t TextFieldSize(SettingsContext* context, FieldId id) {
+    const FieldDescriptor* d = FindField(context, id);
     return d ? FieldSize(d) : 0;
 }
 

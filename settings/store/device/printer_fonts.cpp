@@ -17,8 +17,8 @@ namespace {
 struct FontListKind {
     LPCWSTR countName;
     LPCWSTR listName;
-    std::uint16_t countId;
-    std::uint16_t tableId;
+    FieldId countId;
+    FieldId tableId;
     DeviceFontEntry* (*modelList)(const SettingsContext*, std::int32_t*);
 };
 const FontListKind kDeviceFonts{u"DeviceFontNum", u"DeviceFont", FieldId::vdmDeviceFontNum,
@@ -32,8 +32,8 @@ constexpr WCHAR kDefaultTableCountName[] = u"DefFontTableNum";
 constexpr DWORD kCountBytes = 2;
 
 // The font-table places an image may hold handles in.
-constexpr std::uint16_t kTablePlaces[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont,
-                                          FieldId::vdmOptionFont, FieldId::vdmInstOptionFont};
+constexpr FieldId kTablePlaces[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont, FieldId::vdmOptionFont,
+                                    FieldId::vdmInstOptionFont};
 
 enum class CountRead { kRead, kMissing, kRefused };
 
@@ -70,9 +70,8 @@ bool IsSharedHandle(const SettingsContext* context, std::uint32_t handle) {
     SettingsImage* others[] = {work->savedImage, work->defaultImage, work->undoImages[0], work->undoImages[1],
                                work->undoImages[2]};
     for (SettingsImage* image : others) {
-        for (std::uint16_t place : kTablePlaces) {
-            if (image && static_cast<std::uint32_t>(
-                             ReadImageNumber(context, image, static_cast<FieldId>(place))) == handle) {
+        for (FieldId place : kTablePlaces) {
+            if (image && static_cast<std::uint32_t>(ReadImageNumber(context, image, place)) == handle) {
                 return true;
             }
         }
@@ -82,34 +81,31 @@ bool IsSharedHandle(const SettingsContext* context, std::uint32_t handle) {
 
 // Gives the current image's items a new count and block; the block they held before is freed
 // unless another image still refers to it.
-void ReplaceItems(SettingsContext* context, std::uint16_t countId, std::uint16_t tableId, std::int32_t count,
+void ReplaceItems(SettingsContext* context, FieldId countId, FieldId tableId, std::int32_t count,
                   std::uint32_t handle) {
-    const auto old =
-        static_cast<std::uint32_t>(ReadImageNumber(context, context->image, static_cast<FieldId>(tableId)));
+    const auto old = static_cast<std::uint32_t>(ReadImageNumber(context, context->image, tableId));
     if (old != 0 && old != handle && !IsSharedHandle(context, old)) {
         FreeFontBlock(context, old);
     }
-    WriteImageNumber(context, context->image, static_cast<FieldId>(countId),
-                     static_cast<std::uint32_t>(count));
-    WriteImageNumber(context, context->image, static_cast<FieldId>(tableId), handle);
+    WriteImageNumber(context, context->image, countId, static_cast<std::uint32_t>(count));
+    WriteImageNumber(context, context->image, tableId, handle);
 }
 
 // The rows an image's items hold: the count and the block, checked against each other. False for
 // a count outside 0 ... kMaxFontRows or a block shorter than count rows of rowSize bytes.
-bool ItemRows(const SettingsContext* context, SettingsImage* image, std::uint16_t countId,
-              std::uint16_t tableId, std::uint32_t rowSize, const void** rows, std::int32_t* count) {
-    const std::int64_t n = ReadImageNumber(context, image, static_cast<FieldId>(countId));
+bool ItemRows(const SettingsContext* context, SettingsImage* image, FieldId countId, FieldId tableId,
+              std::uint32_t rowSize, const void** rows, std::int32_t* count) {
+    const std::int64_t n = ReadImageNumber(context, image, countId);
     std::uint32_t size = 0;
-    *rows = FindFontBlock(
-        context, static_cast<std::uint32_t>(ReadImageNumber(context, image, static_cast<FieldId>(tableId))),
-        &size);
+    *rows =
+        FindFontBlock(context, static_cast<std::uint32_t>(ReadImageNumber(context, image, tableId)), &size);
     *count = static_cast<std::int32_t>(n);
     return n >= 0 && n <= kMaxFontRows && (!*rows || static_cast<std::uint64_t>(n) * rowSize <= size);
 }
 
 // True when the context was created in mode 0 and its saved image holds the same rows.
-bool SavedImageHolds(const SettingsContext* context, std::uint16_t countId, std::uint16_t tableId,
-                     std::uint32_t rowSize, const void* rows, std::int32_t count) {
+bool SavedImageHolds(const SettingsContext* context, FieldId countId, FieldId tableId, std::uint32_t rowSize,
+                     const void* rows, std::int32_t count) {
     if (!context->work || context->work->mode != 0 || !context->work->savedImage) {
         return false;
     }

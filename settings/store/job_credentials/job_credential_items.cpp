@@ -23,20 +23,20 @@ constexpr std::size_t kShortItemChars = 16;
 constexpr char16_t kProductWord[] = u"GRYN";
 
 constexpr JobCredentialItemRow kItemRows[] = {
-    {kJcItemUserCode, 0x1, 203},
-    {kJcItemOwnerName, 0x2, 204},
-    {kJcItemJobPassword, 0x4, 207},
-    {kJcItemUserId, 0x8, 202},
-    {kJcItemDocumentName, 0x10, 206},
-    {kJcItemTelNo, 0x20, 231},
+    {kJcItemUserCode, 0x1, FieldId::vdmUserCode},
+    {kJcItemOwnerName, 0x2, FieldId::vdmOwnerName},
+    {kJcItemJobPassword, 0x4, FieldId::vdmJOBPassword},
+    {kJcItemUserId, 0x8, FieldId::vdmUserID},
+    {kJcItemDocumentName, 0x10, FieldId::vdmDocumentName},
+    {kJcItemTelNo, 0x20, FieldId::vdmTelNo},
     {kJcItemTelLine, 0x40, FieldId::vdmTelLine},
-    {kJcItemStoredPassword, 0x80, 208},
-    {kJcItemProduct, 0x100, 0},
+    {kJcItemStoredPassword, 0x80, FieldId::vdmStoredPassword},
+    {kJcItemProduct, 0x100, kNoField},
     {kJcItemDriverVersion, 0x200, FieldId::wdmDriverVersion},
     {kJcItemLanguage, 0x400, FieldId::vdmLanguageID},
-    {kJcItemAuthUserName, 0x800, 1112},
-    {kJcItemAuthPassword, 0x1000, 1113},
-    {kJcItemAuthNetworkKey, 0x2000, 1114},
+    {kJcItemAuthUserName, 0x800, FieldId::wdmAuthenticationUserName},
+    {kJcItemAuthPassword, 0x1000, FieldId::wdmAuthenticationPassword},
+    {kJcItemAuthNetworkKey, 0x2000, FieldId::wdmAuthenticationNetworkKey},
 };
 static_assert(sizeof(kItemRows) / sizeof(kItemRows[0]) == 14);
 
@@ -44,13 +44,13 @@ bool IsCredentialItem(DWORD item) {
     return item >= kJcItemUserCode && item <= kJcItemAuthNetworkKey;
 }
 
-std::uint16_t FieldOfItem(DWORD item) {
+FieldId FieldOfItem(DWORD item) {
     for (const JobCredentialItemRow& row : kItemRows) {
         if (row.item == item) {
             return row.field;
         }
     }
-    return 0;
+    return kNoField;
 }
 
 // A zero-filled UTF-16 buffer of an item that is wiped when it goes: a credential passes
@@ -93,7 +93,7 @@ bool ParseTelLine(LPCWSTR text, std::uint32_t* value) {
         number = number * 10 + static_cast<std::uint64_t>(text[i] - u'0');
     }
     if (i == 0 || number > 0xFFFFFFFFull ||
-        !IsValueInFieldEnumeration(FieldId::vdmTelLine, static_cast<std::int32_t>(number))) {
+        !IsValueInFieldEnumeration(FieldNumber(FieldId::vdmTelLine), static_cast<std::int32_t>(number))) {
         return false;
     }
     *value = static_cast<std::uint32_t>(number);
@@ -190,7 +190,7 @@ DWORD JobCredentialItemToField(SettingsContext* context, DWORD item) {
     if (!IsCredentialItem(item)) {
         return kJobCredentialMoreData;
     }
-    FieldDescriptor* d = FindField(context, FieldIdOf(FieldOfItem(item)));
+    FieldDescriptor* d = FindField(context, FieldOfItem(item));
     if (!d) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -228,7 +228,7 @@ DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32
         const DWORD language = WindowsLanguageOf(context);
         return b->table->setItem(b->connection, item, kJobCredentialKindValue, &language, sizeof language);
     }
-    FieldDescriptor* d = item == kJcItemProduct ? nullptr : FindField(context, FieldIdOf(FieldOfItem(item)));
+    FieldDescriptor* d = item == kJcItemProduct ? nullptr : FindField(context, FieldOfItem(item));
     if (item != kJcItemProduct && !d) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -272,7 +272,7 @@ void WipeAndFree(void* block, std::size_t bytes) {
 namespace {
 
 // The passwords and the authentication network key: never read from printer data.
-bool IsPrinterDataForbidden(std::uint16_t field) {
+bool IsPrinterDataForbidden(FieldId field) {
     return field == FieldId::vdmJOBPassword || field == FieldId::vdmStoredPassword ||
            field == FieldId::wdmAuthenticationPassword || field == FieldId::wdmAuthenticationNetworkKey;
 }
@@ -284,10 +284,10 @@ std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mas
         return 0;
     }
     for (const JobCredentialItemRow& row : kItemRows) {
-        if (!(row.maskBit & mask) || row.field == 0 || IsPrinterDataForbidden(row.field)) {
+        if (!(row.maskBit & mask) || row.field == kNoField || IsPrinterDataForbidden(row.field)) {
             continue;
         }
-        LoadFieldByAltName(context->printer, context, FindField(context, FieldIdOf(row.field)));
+        LoadFieldByAltName(context->printer, context, FindField(context, row.field));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/fields.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ void WipeBytes(void* bytes, std::size_t count);
 struct JobCredentialItemRow {
     DWORD item;
     std::uint64_t maskBit;
-    std::uint16_t field;
+    FieldId field;
 };
 // The fourteen rows in the order the exchanges walk them.
 const JobCredentialItemRow* JobCredentialItemRows(std::size_t* count);

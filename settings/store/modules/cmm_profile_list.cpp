@@ -195,7 +195,7 @@ ControlRecord* GetCmmProfilePathOption(SettingsContext* context) {
 
 FieldDescriptor* CmmControlField(SettingsContext* context, const ControlRecord* control) {
     const ModelEntry* entry = control ? ModelEntryById(context, control->entryId) : nullptr;
-    return entry && entry->fieldId ? FindField(context, entry->fieldId) : nullptr;
+    return entry && entry->fieldId != kNoField ? FindField(context, entry->fieldId) : nullptr;
 }
 
 void LoadCmmProfile(SettingsContext* context, int n) {

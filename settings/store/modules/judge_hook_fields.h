@@ -8,12 +8,12 @@
 #include <cstdint>
 
 // The blocks of the computed fields that have a module's answer.
-constexpr std::uint16_t kFirstJudgeHookField = FieldId::wdmJudgeHookUcf00;
-constexpr std::uint16_t kLastJudgeHookField = FieldId::wdmJudgeHookUcf915;
-constexpr std::uint16_t kFirstColorProfileJudgeField = FieldId::wdmJudgeHookUcf20; // wdmJudgeHookUcf20
-constexpr std::uint16_t kLastColorProfileJudgeField = FieldId::wdmJudgeHookUcf215; // wdmJudgeHookUcf215
-constexpr std::uint16_t kFirstCopiesJudgeField = FieldId::wdmJudgeHookUcf90;       // wdmJudgeHookUcf90
-constexpr std::uint16_t kLastCopiesJudgeField = FieldId::wdmJudgeHookUcf915;       // wdmJudgeHookUcf915
+constexpr FieldId kFirstJudgeHookField = FieldId::wdmJudgeHookUcf00;
+constexpr FieldId kLastJudgeHookField = FieldId::wdmJudgeHookUcf915;
+constexpr FieldId kFirstColorProfileJudgeField = FieldId::wdmJudgeHookUcf20; // wdmJudgeHookUcf20
+constexpr FieldId kLastColorProfileJudgeField = FieldId::wdmJudgeHookUcf215; // wdmJudgeHookUcf215
+constexpr FieldId kFirstCopiesJudgeField = FieldId::wdmJudgeHookUcf90;       // wdmJudgeHookUcf90
+constexpr FieldId kLastCopiesJudgeField = FieldId::wdmJudgeHookUcf915;       // wdmJudgeHookUcf915
 
 // The value of a computed field of a module's block.
 using JudgeFieldHandler = std::int32_t (*)(SettingsContext* context, FieldId fieldId);

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "settings/store/modules/module_chapters.h"
+#include "settings/core/public/fields.h"
 #include "names/field_dictionary.h"
 
 #include <cstdint>
 
 // The chapter fields.
-constexpr std::uint16_t kFirstChapterFieldId = FieldId::wdmChapterNum;
-constexpr std::uint16_t kLastChapterFieldId = FieldId::wdmChapterUseTray8;
+constexpr std::uint16_t kFirstChapterFieldId = FieldNumber(FieldId::wdmChapterNum);
+constexpr std::uint16_t kLastChapterFieldId = FieldNumber(FieldId::wdmChapterUseTray8);
 // wdmChapterUseTray1 ... wdmChapterUseTray8: the use-tray slots 1-8 in slot order.
 constexpr int kChapterUseTraySlots = 8;
 constexpr std::uint16_t kChapterUseTrayFields[kChapterUseTraySlots] = {997,  998,  999,  1005,

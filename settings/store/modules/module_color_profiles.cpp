@@ -24,8 +24,8 @@ namespace {
 
 // The colour-matching fields in the order of the remembered bytes and of the built-in functions
 // 114-117 and 118-121.
-constexpr std::uint16_t kCmmFields[4] = {FieldId::vdmColorMatchingMode, FieldId::wdmColorMatchingText,
-                                         FieldId::wdmColorMatchingLine, FieldId::wdmColorMatchingImage};
+constexpr FieldId kCmmFields[4] = {FieldId::vdmColorMatchingMode, FieldId::wdmColorMatchingText,
+                                   FieldId::wdmColorMatchingLine, FieldId::wdmColorMatchingImage};
 
 // The remembered byte (0-3) of the field the adjustment selects; -1 for none: vdmAdjustMode 0
 // takes the whole page's field, else vdmAdjustObject 0, 1, 2 text, line art and images.
@@ -49,10 +49,10 @@ int AdjustedFieldSlot(SettingsContext* context, bool objectOtherIsImage) {
 // value of its field and the field points at a profile.
 void LoadAdjustedProfile(SettingsContext* context) {
     const auto mode = static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmAdjustMode));
-    if (!IsValueInFieldEnumeration(FieldId::vdmAdjustMode, mode)) {
+    if (!IsValueInFieldEnumeration(FieldNumber(FieldId::vdmAdjustMode), mode)) {
         return;
     }
-    const int index = CmmIndexOfItem(context, FieldIdOf(kCmmFields[AdjustedFieldSlot(context, true)]));
+    const int index = CmmIndexOfItem(context, kCmmFields[AdjustedFieldSlot(context, true)]);
     if (index >= 0) {
         LoadCmmProfileByKey(context, index);
     }
@@ -123,7 +123,7 @@ void PreviewPicture(SettingsContext* context, PreviewPictureEvent* record) {
     if (record->control != 3039) {
         return;
     }
-    std::uint16_t field = 0;
+    FieldId field = kNoField;
     switch (record->picture) {
     case 6990:
         field = FieldId::vdmTonerSaveDensityImage;
@@ -137,7 +137,7 @@ void PreviewPicture(SettingsContext* context, PreviewPictureEvent* record) {
     default:
         return;
     }
-    switch (GetItemOption(context, FieldIdOf(field))) {
+    switch (GetItemOption(context, field)) {
     case 0:
         record->answer = 25;
         break;
@@ -162,7 +162,7 @@ void ScrollBar(ScrollBarEvent* record) {
 // The four colour-matching values of the settings.
 void ReadCmmValues(SettingsContext* context, std::int32_t (&values)[4]) {
     for (int i = 0; i < 4; ++i) {
-        values[i] = static_cast<std::int32_t>(GetItemValue(context, FieldIdOf(kCmmFields[i])));
+        values[i] = static_cast<std::int32_t>(GetItemValue(context, kCmmFields[i]));
     }
 }
 
@@ -203,8 +203,7 @@ void RememberCmmField(SettingsContext* context) {
     if (slot < 0) {
         return;
     }
-    context->work->cmmRemembered[slot] =
-        static_cast<std::uint8_t>(GetItemValue(context, FieldIdOf(kCmmFields[slot])));
+    context->work->cmmRemembered[slot] = static_cast<std::uint8_t>(GetItemValue(context, kCmmFields[slot]));
     context->work->cmmRememberedFlags |= static_cast<std::uint8_t>(1u << slot);
 }
 
@@ -214,7 +213,7 @@ void RestoreRememberedCmmFields(SettingsContext* context, const PageRecord* page
     }
     for (int i = 0; i < 4; ++i) {
         if (context->work->cmmRememberedFlags & (1u << i)) {
-            SetItemValue(context, FieldIdOf(kCmmFields[i]), context->work->cmmRemembered[i]);
+            SetItemValue(context, kCmmFields[i], context->work->cmmRemembered[i]);
         }
     }
     SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr);
@@ -263,7 +262,7 @@ void RepairCmmFieldsFromQualitySet(SettingsContext* context) {
     SetPresetLoadFlag(context, loadFlag);
     for (int i = 0; i < 4; ++i) {
         if (gone[i]) {
-            SetItemValue(context, FieldIdOf(kCmmFields[i]), static_cast<std::uint32_t>(stored[i]));
+            SetItemValue(context, kCmmFields[i], static_cast<std::uint32_t>(stored[i]));
         }
     }
 }
@@ -295,12 +294,11 @@ std::int32_t RunColorProfileCommand(SettingsContext* context, std::uint16_t comm
         break;
     }
     if (command >= kCommandCmmGetAll && command < kCommandCmmGetAll + 4) {
-        LoadCmmProfileByKey(context,
-                            CmmIndexOfItem(context, FieldIdOf(kCmmFields[command - kCommandCmmGetAll])));
+        LoadCmmProfileByKey(context, CmmIndexOfItem(context, kCmmFields[command - kCommandCmmGetAll]));
         return 1;
     }
     if (command >= kCommandCmmSetAll && command < kCommandCmmSetAll + 4) {
-        SaveCmmProfile(context, CmmIndexOfItem(context, FieldIdOf(kCmmFields[command - kCommandCmmSetAll])));
+        SaveCmmProfile(context, CmmIndexOfItem(context, kCmmFields[command - kCommandCmmSetAll]));
         return 1;
     }
     return 0;

@@ -61,10 +61,10 @@ bool IsInchEntry(SettingsContext* context) {
     return IsMetricCustomPaper(context) && GetItemValue(context, FieldId::wdmInputFreeSizeType) == 1;
 }
 
-// The inch field behind a value control; 0 for any other control.
-std::uint16_t FieldOfValueControl(const ControlRecord* control) {
+// The inch field behind a value control; kNoField for any other control.
+FieldId FieldOfValueControl(const ControlRecord* control) {
     if (!control) {
-        return 0;
+        return kNoField;
     }
     if (IsIn(kLengthValueControls, control->controlId)) {
         return FieldId::vdmPaperINCHLength;
@@ -72,13 +72,13 @@ std::uint16_t FieldOfValueControl(const ControlRecord* control) {
     if (IsIn(kWidthValueControls, control->controlId)) {
         return FieldId::vdmPaperINCHWidth;
     }
-    return 0;
+    return kNoField;
 }
 
 // The same for the spin controls of event 43.
-std::uint16_t FieldOfSetControl(const ControlRecord* control) {
+FieldId FieldOfSetControl(const ControlRecord* control) {
     if (!control) {
-        return 0;
+        return kNoField;
     }
     if (IsIn(kLengthSetControls, control->controlId)) {
         return FieldId::vdmPaperINCHLength;
@@ -86,13 +86,13 @@ std::uint16_t FieldOfSetControl(const ControlRecord* control) {
     if (IsIn(kWidthSetControls, control->controlId)) {
         return FieldId::vdmPaperINCHWidth;
     }
-    return 0;
+    return kNoField;
 }
 
 // A length written into an inch field; a value no length can have (negative or beyond 31 bits)
 // leaves the field as it is.
 void SetLengthField(SettingsContext* context, FieldId fieldId, std::int64_t value) {
-    if (fieldId != 0 && value >= 0 && value <= std::numeric_limits<std::int32_t>::max()) {
+    if (fieldId != kNoField && value >= 0 && value <= std::numeric_limits<std::int32_t>::max()) {
         SetItemValue(context, fieldId, static_cast<std::uint64_t>(value));
     }
 }
@@ -113,27 +113,27 @@ void OnValueEvent(SettingsContext* context, std::int32_t event, void* argument) 
     case FeatureEvent::kCustomSizeShow:
     case FeatureEvent::kCustomSizeOld: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
-        if (const std::uint16_t field = FieldOfValueControl(record->control)) {
-            record->value = static_cast<std::int64_t>(GetItemValue(context, FieldIdOf(field)));
+        if (const FieldId field = FieldOfValueControl(record->control); field != kNoField) {
+            record->value = static_cast<std::int64_t>(GetItemValue(context, field));
         }
         return;
     }
     case FeatureEvent::kCustomSizeTyped: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
-        SetLengthField(context, FieldIdOf(FieldOfValueControl(record->control)), record->value);
+        SetLengthField(context, FieldOfValueControl(record->control), record->value);
         return;
     }
     case FeatureEvent::kCustomSizeSpin: {
         auto* record = static_cast<CustomSizeValueEvent*>(argument);
-        SetLengthField(context, FieldIdOf(FieldOfSetControl(record->control)), record->value);
+        SetLengthField(context, FieldOfSetControl(record->control), record->value);
         return;
     }
     case FeatureEvent::kCustomSizeDots:
     case FeatureEvent::kCustomSizeSpinDots: {
         auto* record = static_cast<CustomSizeDotsEvent*>(argument);
-        const std::uint16_t field = FieldOfValueControl(record->control);
-        if (field != 0 && record->dots >= 0) {
-            SetItemValue(context, FieldIdOf(field),
+        const FieldId field = FieldOfValueControl(record->control);
+        if (field != kNoField && record->dots >= 0) {
+            SetItemValue(context, field,
                          static_cast<std::uint64_t>(ToDisplayUnit(context, kNoField, record->dots)));
         }
         return;
@@ -318,8 +318,8 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
     if (!context || !control || !maximum || !minimum) {
         return 0;
     }
-    std::uint16_t trayField = 0;
-    std::uint16_t orientField = 0;
+    FieldId trayField = kNoField;
+    FieldId orientField = kNoField;
     if (context->currentPage == static_cast<std::uint32_t>(kPageUserSizeDialog)) {
         trayField = FieldId::wdmFreeSizeTray;
         orientField = FieldId::wdmFreeSizeOrient;
@@ -336,8 +336,8 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
     } else if (!IsWidthControl(control->controlId)) {
         return 0;
     }
-    const auto tray = static_cast<std::int32_t>(GetItemValue(context, FieldIdOf(trayField)));
-    const auto orientation = static_cast<std::int32_t>(GetItemValue(context, FieldIdOf(orientField)));
+    const auto tray = static_cast<std::int32_t>(GetItemValue(context, trayField));
+    const auto orientation = static_cast<std::int32_t>(GetItemValue(context, orientField));
     return GetCustomSizeLimits(context, tray, orientation, maximum, minimum, lengthFlag);
 }
 

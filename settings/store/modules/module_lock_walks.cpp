@@ -118,10 +118,10 @@ void LockResolutionKeys(LockWalk& walk, const SetFile& set, bool firstLock) {
     if (!entry) {
         return;
     }
-    const std::pair<std::uint16_t, std::int16_t> keys[] = {{FieldId::vdmDstResolutionW, entry->xDpi},
-                                                           {FieldId::vdmDstResolutionH, entry->yDpi}};
+    const std::pair<FieldId, std::int16_t> keys[] = {{FieldId::vdmDstResolutionW, entry->xDpi},
+                                                     {FieldId::vdmDstResolutionH, entry->yDpi}};
     for (const auto& [field, dpi] : keys) {
-        const LPCWSTR name = FieldKeyName(walk.context, FieldIdOf(field));
+        const LPCWSTR name = FieldKeyName(walk.context, field);
         if (!name) {
             continue;
         }
@@ -187,8 +187,8 @@ void UnlockSet(LockWalk& walk, const SetFile& set) {
     if (!walk.resolutionBoth) {
         return;
     }
-    for (std::uint16_t field : {FieldId::vdmDstResolutionW, FieldId::vdmDstResolutionH}) {
-        if (const LPCWSTR name = FieldKeyName(walk.context, FieldIdOf(field))) {
+    for (FieldId field : {FieldId::vdmDstResolutionW, FieldId::vdmDstResolutionH}) {
+        if (const LPCWSTR name = FieldKeyName(walk.context, field)) {
             const u16string k(WView(name));
             RestoreKey(walk, set, k, k + kLockSuffix);
         }
@@ -236,7 +236,7 @@ bool StartWalk(SettingsContext* context, std::uint16_t field, int lockOn, bool q
     walk->lockKey = walk->key + kLockSuffix;
     walk->value = DecimalOf(FieldTypeCode(d), value);
     walk->code = static_cast<std::int32_t>(value);
-    walk->resolutionBoth = quality && field == FieldId::vdmDstResolutionBoth;
+    walk->resolutionBoth = quality && FieldIdOf(field) == FieldId::vdmDstResolutionBoth;
     return true;
 }
 

@@ -33,7 +33,7 @@ constexpr LockInfoCopy kLockInfoCopies[] = {
 // A locked preset field and the lock bit that says whether it is locked.
 struct PresetLock {
     std::uint16_t field;
-    std::uint16_t lockBit;
+    FieldId lockBit;
 };
 constexpr PresetLock kPresetLocks[] = {
     {13, FieldId::vdmLock000InfoBitTray},       // dmDefaultSource
@@ -56,7 +56,7 @@ std::uint16_t LockKeyField(std::uint16_t key) {
         const std::size_t mid = (low + high) / 2;
         const auto k = static_cast<std::uint16_t>(pairs[mid].key);
         if (k == key) {
-            return static_cast<std::uint16_t>(pairs[mid].field);
+            return FieldNumber(pairs[mid].field);
         }
         if (k < key) {
             low = mid + 1;
@@ -110,8 +110,8 @@ int WriteLockValuesToPresets(SettingsContext* context) {
     const std::u16string iniPath(WView(IniPathOf(context)));
     int failed = 0;
     for (const PresetLock& lock : kPresetLocks) {
-        SyncPresetsLockKey(context, lock.field, IsLockBitOn(context, FieldIdOf(lock.lockBit)), count,
-                           iniPath.c_str(), &failed);
+        SyncPresetsLockKey(context, lock.field, IsLockBitOn(context, lock.lockBit), count, iniPath.c_str(),
+                           &failed);
     }
     return failed ? 0 : 1;
 }
@@ -126,10 +126,12 @@ int WriteLockValuesToQualitySets(SettingsContext* context) {
     int failed = 0;
     // Sets that keep their resolution as one code are walked by it; when a set has no code, the
     // horizontal and vertical resolutions are walked on their own.
-    if (SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionBoth, lockOn, count, iniPath.c_str(),
-                               &failed) == 0) {
-        SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionW, lockOn, count, iniPath.c_str(), &failed);
-        SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionH, lockOn, count, iniPath.c_str(), &failed);
+    if (SyncQualitySetsLockKey(context, FieldNumber(FieldId::vdmDstResolutionBoth), lockOn, count,
+                               iniPath.c_str(), &failed) == 0) {
+        SyncQualitySetsLockKey(context, FieldNumber(FieldId::vdmDstResolutionW), lockOn, count,
+                               iniPath.c_str(), &failed);
+        SyncQualitySetsLockKey(context, FieldNumber(FieldId::vdmDstResolutionH), lockOn, count,
+                               iniPath.c_str(), &failed);
     }
     return failed ? 0 : 1;
 }

@@ -96,7 +96,8 @@ std::int32_t LoadProfile(SettingsContext* context, SpecialCmmLoadRecord* record)
     PageRecord* page = FindPageById(context, kProfilePage);
     ControlRecord* control = page ? FindControlById(context, page, kProfileModeControl) : nullptr;
     const ModelEntry* entry = control ? ModelEntryById(context, control->entryId) : nullptr;
-    FieldDescriptor* field = entry && entry->fieldId ? FindField(context, entry->fieldId) : nullptr;
+    FieldDescriptor* field =
+        entry && entry->fieldId != kNoField ? FindField(context, entry->fieldId) : nullptr;
     if (!field || !record->buffer) {
         return 0;
     }

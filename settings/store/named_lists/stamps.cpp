@@ -64,7 +64,7 @@ int SelectStampIfValid(SettingsContext* context) {
         return 0;
     }
     const auto kind = static_cast<std::int32_t>(GetItemOption(context, FieldId::vdmWmKind));
-    if (!IsValueInFieldEnumeration(FieldId::vdmWmKind, kind)) {
+    if (!IsValueInFieldEnumeration(FieldNumber(FieldId::vdmWmKind), kind)) {
         return 0;
     }
     return LoadStamp(context, static_cast<int>(GetItemOption(context, FieldId::vdmWmID)));

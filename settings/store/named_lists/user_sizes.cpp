@@ -21,9 +21,9 @@ bool IsUserSizeIndex(const SettingsContext* context, int n) {
 }
 
 // The five free-size fields from base (915 or 920): name, width, length, tray, orientation.
-void ClearFreeSizeFields(SettingsContext* context, std::uint16_t base) {
-    for (std::uint16_t id = base; id < base + 5; ++id) {
-        SetItemValue(context, FieldIdOf(id), 0);
+void ClearFreeSizeFields(SettingsContext* context, FieldId base) {
+    for (unsigned k = 0; k < 5; ++k) {
+        SetItemValue(context, FieldIdAfter(base, k), 0);
     }
 }
 
@@ -37,7 +37,7 @@ struct KeptFields {
 
 void KeepFreeSizeFields(SettingsContext* context, KeptFields* kept) {
     for (std::uint16_t k = 0; k < kFreeSizeFields; ++k) {
-        const FieldDescriptor* d = FindField(context, FieldIdOf(FieldId::wdmFreeSizeName + k));
+        const FieldDescriptor* d = FindField(context, FieldIdAfter(FieldId::wdmFreeSizeName, k));
         const BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= kFreeSizePlaceBytes) {
             std::memcpy(kept->places[k], place, FieldSize(d));
@@ -48,7 +48,7 @@ void KeepFreeSizeFields(SettingsContext* context, KeptFields* kept) {
 
 void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
     for (std::uint16_t k = 0; k < kFreeSizeFields; ++k) {
-        FieldDescriptor* d = FindField(context, FieldIdOf(FieldId::wdmFreeSizeName + k));
+        FieldDescriptor* d = FindField(context, FieldIdAfter(FieldId::wdmFreeSizeName, k));
         BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= kFreeSizePlaceBytes) {
             std::memcpy(place, kept.places[k], FieldSize(d));
@@ -60,8 +60,9 @@ void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
 // The edited size's width, length, tray and orientation into the fields of user size n + 1.
 void CopyUserSizeToListFields(SettingsContext* context, int n) {
     for (int k = 0; k < 4; ++k) {
-        SetItemValue(context, UserSizeFieldTable()[n][k],
-                     GetItemValue(context, FieldIdOf(FieldId::wdmFreeSizeName + 1 + k)));
+        SetItemValue(
+            context, UserSizeFieldTable()[n][k],
+            GetItemValue(context, FieldIdAfter(FieldId::wdmFreeSizeName, 1 + static_cast<unsigned>(k))));
     }
 }
 
@@ -106,8 +107,8 @@ int LoadSrcUserSize(SettingsContext* context, int n) {
         SetFieldText(context, d, name);
     }
     for (std::uint16_t k = 1; k < kFreeSizeFields; ++k) {
-        SetItemValue(context, FieldIdOf(FieldId::wdmSrcFreeSizeName + k),
-                     GetItemValue(context, FieldIdOf(FieldId::wdmFreeSizeName + k)));
+        SetItemValue(context, FieldIdAfter(FieldId::wdmSrcFreeSizeName, k),
+                     GetItemValue(context, FieldIdAfter(FieldId::wdmFreeSizeName, k)));
     }
     PutBackFreeSizeFields(context, kept);
     return answer;

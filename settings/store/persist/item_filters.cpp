@@ -96,16 +96,16 @@ int IsLockGroupItem(std::uint16_t id) {
 }
 
 namespace {
-constexpr std::uint16_t kSecrets[] = {FieldId::vdmUserCode,
-                                      FieldId::vdmJOBPassword,
-                                      FieldId::vdmStoredPassword,
-                                      FieldId::vdmSavePrintPassword,
-                                      FieldId::vdmPrintAndSavePassword,
-                                      FieldId::wdmDllLogCode,
-                                      FieldId::wdmAuthenticationPassword,
-                                      FieldId::wdmAuthenticationNetworkKey,
-                                      FieldId::vdmLogCode,
-                                      FieldId::vdmDllLogCode};
+constexpr std::uint16_t kSecrets[] = {FieldNumber(FieldId::vdmUserCode),
+                                      FieldNumber(FieldId::vdmJOBPassword),
+                                      FieldNumber(FieldId::vdmStoredPassword),
+                                      FieldNumber(FieldId::vdmSavePrintPassword),
+                                      FieldNumber(FieldId::vdmPrintAndSavePassword),
+                                      FieldNumber(FieldId::wdmDllLogCode),
+                                      FieldNumber(FieldId::wdmAuthenticationPassword),
+                                      FieldNumber(FieldId::wdmAuthenticationNetworkKey),
+                                      FieldNumber(FieldId::vdmLogCode),
+                                      FieldNumber(FieldId::vdmDllLogCode)};
 
 // The secret ids as one bit per id up to the largest, for the test made of every row of a loop.
 constexpr std::size_t kSecretWords = *std::max_element(std::begin(kSecrets), std::end(kSecrets)) / 64 + 1;
@@ -127,7 +127,7 @@ void ClearSecretPlaces(SettingsContext* context, SettingsImage* image) {
         return;
     }
     for (std::uint16_t id : kSecrets) {
-        const FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
+        const FieldDescriptor* d = FindField(context, FieldIdOf(id));
         if (BYTE* place = d ? FieldAddressIn(image, d) : nullptr) {
             std::memset(place, 0, FieldSize(d));
         }

@@ -9,10 +9,10 @@
 #include <span>
 
 // Ids of the printer section and of the custom media fields.
-constexpr std::uint16_t kFirstPrinterSectionId = FieldId::vdmServerLogCode;
-constexpr std::uint16_t kLastPrinterSectionId = FieldId::vdmLockDstResolutionBoth;
-constexpr std::uint16_t kFirstCustomMediaId = FieldId::wdmCustomMediaDataNum;
-constexpr std::uint16_t kLastCustomMediaId = FieldId::wdmMedia16NameCharSet;
+constexpr std::uint16_t kFirstPrinterSectionId = FieldNumber(FieldId::vdmServerLogCode);
+constexpr std::uint16_t kLastPrinterSectionId = FieldNumber(FieldId::vdmLockDstResolutionBoth);
+constexpr std::uint16_t kFirstCustomMediaId = FieldNumber(FieldId::wdmCustomMediaDataNum);
+constexpr std::uint16_t kLastCustomMediaId = FieldNumber(FieldId::wdmMedia16NameCharSet);
 
 // 1 when custom media is active: feature bit 12 of the driver's mask and capability 1 of the
 // context's model (FeatureBit and HasModelCapability; never with this driver's mask); 0 otherwise

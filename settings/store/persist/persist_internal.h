@@ -12,8 +12,8 @@
 #include <vector>
 
 // Field ids the walks treat on their own.
-constexpr std::uint16_t kFieldActionFirst = FieldId::vdmActionSecurity;
-constexpr std::uint16_t kFieldActionLast = FieldId::vdmAction15;
+constexpr std::uint16_t kFieldActionFirst = FieldNumber(FieldId::vdmActionSecurity);
+constexpr std::uint16_t kFieldActionLast = FieldNumber(FieldId::vdmAction15);
 
 // The group name of the job actions in the settings INI.
 inline constexpr WCHAR kActionGroupName[] = u"vdmAction";

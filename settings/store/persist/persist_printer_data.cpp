@@ -19,7 +19,7 @@ constexpr std::uint32_t kScratchBytes = 1044;
 constexpr DWORD kBitValueBytes = 4;
 
 DWORD ValueTypeOf(const FieldDescriptor* row) {
-    return row->id == FieldId::vdmLogging ? REG_DWORD : REG_BINARY;
+    return row->id == FieldNumber(FieldId::vdmLogging) ? REG_DWORD : REG_BINARY;
 }
 
 // Reads at most size bytes of the row's value into the buffer, which the caller zero-filled, so a

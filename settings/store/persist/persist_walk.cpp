@@ -29,17 +29,18 @@ constexpr int kFirstLoadPosition = 34;
 constexpr int kFirstSkippedPosition = 696;
 constexpr int kLastSkippedPosition = 721;
 
-constexpr std::uint16_t kFirstSpecialId = FieldId::wdmSpecial1; // wdmSpecial1-16
-constexpr std::uint16_t kLastSpecialId = FieldId::wdmSpecial16;
+constexpr std::uint16_t kFirstSpecialId = FieldNumber(FieldId::wdmSpecial1); // wdmSpecial1-16
+constexpr std::uint16_t kLastSpecialId = FieldNumber(FieldId::wdmSpecial16);
 constexpr std::uint16_t kFirstSpecialFuncId =
-    FieldId::wdmSpecial1Func0; // wdmSpecial1Func0 ... wdmSpecial2Func7
-constexpr std::uint16_t kLastSpecialFuncId = FieldId::wdmSpecial2Func7;
-constexpr std::uint16_t kFirstLockInfoId = FieldId::wdmLock000Info; // wdmLock000Info-015Info
-constexpr std::uint16_t kLastLockInfoId = FieldId::wdmLock015Info;
-constexpr std::uint16_t kFirstCustomFuncId = FieldId::wdmCustomFunc0; // wdmCustomFunc0-31
-constexpr std::uint16_t kLastCustomFuncId = FieldId::wdmCustomFunc31;
-constexpr std::uint16_t kFirstChapterId = FieldId::wdmChapterNum; // the chapter module's own stored fields
-constexpr std::uint16_t kLastChapterId = FieldId::wdmChapterUseTray8;
+    FieldNumber(FieldId::wdmSpecial1Func0); // wdmSpecial1Func0 ... wdmSpecial2Func7
+constexpr std::uint16_t kLastSpecialFuncId = FieldNumber(FieldId::wdmSpecial2Func7);
+constexpr std::uint16_t kFirstLockInfoId = FieldNumber(FieldId::wdmLock000Info); // wdmLock000Info-015Info
+constexpr std::uint16_t kLastLockInfoId = FieldNumber(FieldId::wdmLock015Info);
+constexpr std::uint16_t kFirstCustomFuncId = FieldNumber(FieldId::wdmCustomFunc0); // wdmCustomFunc0-31
+constexpr std::uint16_t kLastCustomFuncId = FieldNumber(FieldId::wdmCustomFunc31);
+constexpr std::uint16_t kFirstChapterId =
+    FieldNumber(FieldId::wdmChapterNum); // the chapter module's own stored fields
+constexpr std::uint16_t kLastChapterId = FieldNumber(FieldId::wdmChapterUseTray8);
 // The command that makes the setting-lock module fill the lock-information fields.
 constexpr std::uint16_t kInitLockInfoCommand = 312;
 // Field group of the font tables, which are stored by their own code.
@@ -249,8 +250,8 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
         return;
     }
     // The user-code switches of a printer on a print server that keeps no log code stay as they are.
-    if ((id == FieldId::vdmLogCodeUse || id == FieldId::vdmLogCode) && IsRemotePrinter(w.context) &&
-        GetItemValue(w.context, FieldId::vdmServerLogCode) == 0) {
+    if ((id == FieldNumber(FieldId::vdmLogCodeUse) || id == FieldNumber(FieldId::vdmLogCode)) &&
+        IsRemotePrinter(w.context) && GetItemValue(w.context, FieldId::vdmServerLogCode) == 0) {
         return;
     }
     // Only what changed since the image was saved goes to printer data.
@@ -390,7 +391,7 @@ int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
     bool memberKeys = false;
     bool carried = false;
     for (std::uint32_t id = firstId; id <= lastId; ++id) {
-        FieldDescriptor* member = FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(id)));
+        FieldDescriptor* member = FindField(context, FieldIdOf(static_cast<std::uint16_t>(id)));
         LPCWSTR own = OwnMemberKey(member, groupName);
         if (own) {
             RowKeyScope single(member, own);

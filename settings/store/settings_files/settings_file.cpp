@@ -85,8 +85,8 @@ constexpr std::uint32_t kPlainRestoreBits = kSettingsFileRead | kSettingsFileNoP
 constexpr std::uint32_t kPlainSaveBits = kSettingsFileWrite | kSettingsFileNoPlainRules;
 constexpr std::uint32_t kLayoutSaveBits = kPlainSaveBits | kSettingsFilePreset;
 // The ranges of the authentication lines.
-constexpr std::uint16_t kFirstVsdField = FieldId::vdmServerLogCode;
-constexpr std::uint16_t kLastVsdField = FieldId::vdmLockDstResolutionBoth;
+constexpr std::uint16_t kFirstVsdField = FieldNumber(FieldId::vdmServerLogCode);
+constexpr std::uint16_t kLastVsdField = FieldNumber(FieldId::vdmLockDstResolutionBoth);
 // The merge that derives the dependent settings after a plain restore.
 constexpr DevmodeMergeFlags kRestoreMergeFlags =
     DevmodeMergeFlags::kNoStoredReload | DevmodeMergeFlags::kDevmode;
@@ -154,7 +154,7 @@ PlainKept KeepPlain(const SettingsContext* context) {
     kept.osKind = GetItemValue(context, FieldId::vdmOSKind);
     for (int i = 0; i < kSpecialWords; ++i) {
         kept.special[i] =
-            GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kSfFieldSpecialFirst + i)));
+            GetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(kSfFieldSpecialFirst + i)));
     }
     return kept;
 }
@@ -202,7 +202,7 @@ void ApplyOsKind(SettingsContext* context, std::uint64_t osKind) {
 // The settings derived again after a plain restore that read the file.
 void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
     for (int i = 0; i < kSpecialWords; ++i) {
-        SetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kSfFieldSpecialFirst + i)),
+        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(kSfFieldSpecialFirst + i)),
                      kept.special[i]);
     }
     StoreSelectedListEntries(context);
@@ -436,12 +436,11 @@ int SubstituteCustomMediaTypes(SettingsContext* context, CustomMediaTypesKept* k
         return 0;
     }
     for (int i = 0; i < kCustomMediaTypeFields; ++i) {
-        const auto value =
-            static_cast<std::uint32_t>(GetItemValue(context, static_cast<FieldId>(kMediaTypeFields[i])));
+        const auto value = static_cast<std::uint32_t>(GetItemValue(context, FieldIdOf(kMediaTypeFields[i])));
         kept->values[i] = value;
         kept->substituted[i] = value >= kFirstCustomMediaType && value <= kLastCustomMediaType;
         if (kept->substituted[i]) {
-            SetItemOption(context, static_cast<FieldId>(kMediaTypeFields[i]), 1);
+            SetItemOption(context, FieldIdOf(kMediaTypeFields[i]), 1);
         }
     }
     return 1;
@@ -453,7 +452,7 @@ void RestoreCustomMediaTypes(SettingsContext* context, const CustomMediaTypesKep
     }
     for (int i = 0; i < kCustomMediaTypeFields; ++i) {
         if (kept->substituted[i]) {
-            SetItemValue(context, static_cast<FieldId>(kMediaTypeFields[i]), kept->values[i]);
+            SetItemValue(context, FieldIdOf(kMediaTypeFields[i]), kept->values[i]);
         }
     }
 }

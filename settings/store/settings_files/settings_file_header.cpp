@@ -166,8 +166,7 @@ int SettingsFileCheckKeyItemsIn(SettingsContext* context, const char* body) {
         return 0;
     }
     for (const KeyItem& item : kKeyItems) {
-        if (!CheckSettingsFileKeyItemIn(context, body, FieldKeyName(context, static_cast<FieldId>(item.id)),
-                                        item.id)) {
+        if (!CheckSettingsFileKeyItemIn(context, body, FieldKeyName(context, FieldIdOf(item.id)), item.id)) {
             return 0;
         }
     }
@@ -203,7 +202,7 @@ int CheckSettingsFileKeyItemIn(SettingsContext* context, const char* body, LPCWS
     if (!context || item == std::end(kKeyItems) || !item->isLocked(context)) {
         return 1;
     }
-    if (id == FieldId::vdmDstResolutionBoth) {
+    if (id == FieldNumber(FieldId::vdmDstResolutionBoth)) {
         const int form = GetLockedResolution(context);
         if (form == -1) {
             return 0;
@@ -219,8 +218,8 @@ int CheckSettingsFileKeyItemIn(SettingsContext* context, const char* body, LPCWS
     // lines, and which one the loop takes depends on where its cursor stands: every one must pass.
     // Each read moves the cursor past the line it found; a read that finds a line before the
     // cursor has come round to the first again.
-    const bool anyNupKind = id == FieldId::vdmNUPPOSTKind && IsNupKindAllLocked(context);
-    const auto locked = static_cast<std::uint32_t>(GetItemValue(context, static_cast<FieldId>(id)));
+    const bool anyNupKind = id == FieldNumber(FieldId::vdmNUPPOSTKind) && IsNupKindAllLocked(context);
+    const auto locked = static_cast<std::uint32_t>(GetItemValue(context, FieldIdOf(id)));
     std::uint32_t cursor = 0;
     for (;;) {
         WCHAR value[kKeyValueChars] = {};

@@ -17,10 +17,10 @@
 
 // Field ids the settings-file code treats on its own.
 constexpr int kSfFreeSizeFields = 5;
-constexpr std::uint16_t kSfFieldSpecialFirst = FieldId::wdmSpecial1;    // wdmSpecial1
-constexpr std::uint16_t kSfFieldSpecialLast = FieldId::wdmSpecial16;    // wdmSpecial16
-constexpr std::uint16_t kSfFirstStampOnly = FieldId::wdmWmLinePitch;    // wdmWmLinePitch
-constexpr std::uint16_t kSfLastStampOnly = FieldId::wdmWmSecretPattern; // wdmWmSecretPattern
+constexpr std::uint16_t kSfFieldSpecialFirst = FieldNumber(FieldId::wdmSpecial1);    // wdmSpecial1
+constexpr std::uint16_t kSfFieldSpecialLast = FieldNumber(FieldId::wdmSpecial16);    // wdmSpecial16
+constexpr std::uint16_t kSfFirstStampOnly = FieldNumber(FieldId::wdmWmLinePitch);    // wdmWmLinePitch
+constexpr std::uint16_t kSfLastStampOnly = FieldNumber(FieldId::wdmWmSecretPattern); // wdmWmSecretPattern
 
 // Slots of the driver record: the current version key, the model kind, the settings-file version.
 constexpr int kSfSlotVersionKey = 35;

@@ -189,7 +189,7 @@ bool TakesPart(SettingsContext* context, const LoopKind& kind, FieldDescriptor* 
 // context's life.
 void PromoteStampFields(SettingsContext* context) {
     for (std::uint16_t id = kSfFirstStampOnly; id <= kSfLastStampOnly; ++id) {
-        if (FieldDescriptor* row = FindField(context, static_cast<FieldId>(id))) {
+        if (FieldDescriptor* row = FindField(context, FieldIdOf(id))) {
             row->flags = (row->flags & ~kWatermarkBits) | 0x40;
         }
     }
@@ -201,11 +201,10 @@ template <typename Visit> void ForEachRow(SettingsContext* context, const LoopKi
         PromoteStampFields(context);
     }
     if (Has(kind.flags, kSettingsFileUserSize | kSettingsFileSrcUserSize)) {
-        const std::uint16_t first = Has(kind.flags, kSettingsFileSrcUserSize) ? FieldId::wdmSrcFreeSizeName
-                                                                              : FieldId::wdmFreeSizeName;
+        const FieldId first = Has(kind.flags, kSettingsFileSrcUserSize) ? FieldId::wdmSrcFreeSizeName
+                                                                        : FieldId::wdmFreeSizeName;
         for (int i = 0; i < kSfFreeSizeFields; ++i) {
-            FieldDescriptor* row =
-                FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(first + i)));
+            FieldDescriptor* row = FindField(context, FieldIdAfter(first, static_cast<unsigned>(i)));
             if (row && TakesPart(context, kind, row)) {
                 visit(row);
             }
@@ -248,7 +247,7 @@ int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const
         } else {
             answer = 0;
         }
-        if (kind.plainRead && row->id == FieldId::vdmPresetNo) {
+        if (kind.plainRead && row->id == FieldNumber(FieldId::vdmPresetNo)) {
             SetItemValue(context, FieldId::vdmPresetNo, kPresetNone);
         }
     });
@@ -369,7 +368,7 @@ bool LoopKeysMissRangeKeys(SettingsContext* context, std::span<const SettingsFil
     for (const SettingsFileFieldRange& range : ranges) {
         for (std::uint32_t id = range.first; id <= range.last; ++id) {
             const LPCWSTR key =
-                SettingsFileKeyOf(FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(id))));
+                SettingsFileKeyOf(FindField(context, FieldIdOf(static_cast<std::uint16_t>(id))));
             if (!key) {
                 continue;
             }

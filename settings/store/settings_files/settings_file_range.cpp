@@ -43,15 +43,15 @@ struct SettingsFileRangeLinesShared::Lines {
 namespace {
 
 // The log codes, the font-table fields (handles of the context among them) and the lock bits.
-constexpr std::uint16_t kFirstLogCode = FieldId::vdmServerLogCode;
-constexpr std::uint16_t kLastLogCode = FieldId::vdmLogCode;
-constexpr std::uint16_t kFirstFontItem = FieldId::vdmFontTableNum;
-constexpr std::uint16_t kLastFontItem = FieldId::vdmInstOptionFont;
+constexpr std::uint16_t kFirstLogCode = FieldNumber(FieldId::vdmServerLogCode);
+constexpr std::uint16_t kLastLogCode = FieldNumber(FieldId::vdmLogCode);
+constexpr std::uint16_t kFirstFontItem = FieldNumber(FieldId::vdmFontTableNum);
+constexpr std::uint16_t kLastFontItem = FieldNumber(FieldId::vdmInstOptionFont);
 constexpr int kFontItems = kLastFontItem - kFirstFontItem + 1;
-constexpr std::uint16_t kFirstPrinterSectionField = FieldId::vdmServerLogCode;
-constexpr std::uint16_t kLastPrinterSectionField = FieldId::vdmLockDstResolutionBoth;
-constexpr std::uint16_t kFirstArea2Stored = FieldId::wdmPrintPostTray1Name;
-constexpr std::uint16_t kLastArea2Stored = FieldId::wdmMedia16NameCharSet;
+constexpr std::uint16_t kFirstPrinterSectionField = FieldNumber(FieldId::vdmServerLogCode);
+constexpr std::uint16_t kLastPrinterSectionField = FieldNumber(FieldId::vdmLockDstResolutionBoth);
+constexpr std::uint16_t kFirstArea2Stored = FieldNumber(FieldId::wdmPrintPostTray1Name);
+constexpr std::uint16_t kLastArea2Stored = FieldNumber(FieldId::wdmMedia16NameCharSet);
 // Bytes first kept for the new lines of a write of ranges (the output grows beyond as needed).
 constexpr std::size_t kRangeLinesBytes = 16384;
 
@@ -65,12 +65,13 @@ bool AnyId(std::uint16_t) {
 // The lines of a plain settings file beyond its fields: the authentication modes, the lock
 // information word and the lock bits.
 bool IsVsdLine(std::uint16_t id) {
-    return id == FieldId::vdmPrnFuncAuthenticationMode || id == FieldId::vdmPrnFuncAuthenticationSecureMode ||
-           (id != 0 && IsLockGroupItem(id));
+    return id == FieldNumber(FieldId::vdmPrnFuncAuthenticationMode) ||
+           id == FieldNumber(FieldId::vdmPrnFuncAuthenticationSecureMode) || (id != 0 && IsLockGroupItem(id));
 }
 
 bool IsAuthenticationMode(std::uint16_t id) {
-    return id == FieldId::vdmPrnFuncAuthenticationMode || id == FieldId::vdmPrnFuncAuthenticationSecureMode;
+    return id == FieldNumber(FieldId::vdmPrnFuncAuthenticationMode) ||
+           id == FieldNumber(FieldId::vdmPrnFuncAuthenticationSecureMode);
 }
 
 // The context's values of the font-table fields, kept around a range.
@@ -82,7 +83,7 @@ FontItems KeepFontItems(SettingsContext* context, bool clear) {
     FontItems kept{};
     for (int i = 0; i < kFontItems; ++i) {
         const FieldDescriptor* d =
-            FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstFontItem + i)));
+            FindField(context, FieldIdOf(static_cast<std::uint16_t>(kFirstFontItem + i)));
         BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= sizeof kept.bytes[i]) {
             std::memcpy(kept.bytes[i], place, FieldSize(d));
@@ -97,7 +98,7 @@ FontItems KeepFontItems(SettingsContext* context, bool clear) {
 void PutBackFontItems(SettingsContext* context, const FontItems& kept) {
     for (int i = 0; i < kFontItems; ++i) {
         const FieldDescriptor* d =
-            FindField(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstFontItem + i)));
+            FindField(context, FieldIdOf(static_cast<std::uint16_t>(kFirstFontItem + i)));
         BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= sizeof kept.bytes[i]) {
             std::memcpy(place, kept.bytes[i], FieldSize(d));
@@ -163,8 +164,8 @@ int WriteLockInfoField(SettingsContext* context, FieldDescriptor* row, RangeIo& 
 // One field of a range written under its name into the output block.
 int WriteRangeField(SettingsContext* context, FieldDescriptor* row, RangeIo& io) {
     RowKeyedAs keyed(row, io.section, SettingsFileKeyOf(row));
-    return row->id == FieldId::vdmLockInfoLockInfo ? WriteLockInfoField(context, row, io)
-                                                   : AppendField(context, row, io);
+    return row->id == FieldNumber(FieldId::vdmLockInfoLockInfo) ? WriteLockInfoField(context, row, io)
+                                                                : AppendField(context, row, io);
 }
 
 // Every named field of the range that the filter takes, through the io; 1 when every one was
@@ -181,7 +182,7 @@ int RangeFields(SettingsContext* context, std::uint32_t flags, const SettingsFil
             (!io.output && id >= kFirstFontItem && id <= kLastFontItem)) {
             continue;
         }
-        FieldDescriptor* row = FindField(context, static_cast<FieldId>(id));
+        FieldDescriptor* row = FindField(context, FieldIdOf(id));
         if (row && SettingsFileKeyOf(row) &&
             !(io.output ? WriteRangeField(context, row, io) : ReadRangeField(context, row, io))) {
             answer = 0;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::uint16_t kFirstSpecialId = FieldId::wdmSpecial1; // wdmSpecial1
+constexpr std::uint16_t kFirstSpecialId = FieldNumber(FieldId::wdmSpecial1); // wdmSpecial1
 constexpr int kSwitchCount = 16;
 // The feature bit of the per-user registry switch.
 constexpr std::uint32_t kFeatureDriverSettings = 1;

@@ -131,17 +131,17 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     // printer's stored font lists), which name its own copies of the tables.
     std::vector<BYTE> saved(w->savedImage->bytes, w->savedImage->bytes + GetSettingsImageSize());
     std::vector<BYTE> current(c->image->bytes, c->image->bytes + GetSettingsImageSize());
-    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
-        const std::int64_t savedHandle = ReadImageNumber(c, w->savedImage, FieldIdOf(id));
-        const std::int64_t currentHandle = ReadImageNumber(c, c->image, FieldIdOf(id));
-        EXPECT_EQ(savedHandle != 0, currentHandle != 0) << id;
+    for (FieldId id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
+        const std::int64_t savedHandle = ReadImageNumber(c, w->savedImage, id);
+        const std::int64_t currentHandle = ReadImageNumber(c, c->image, id);
+        EXPECT_EQ(savedHandle != 0, currentHandle != 0) << FieldNumber(id);
         if (currentHandle != 0) {
-            EXPECT_NE(savedHandle, currentHandle) << id;
+            EXPECT_NE(savedHandle, currentHandle) << FieldNumber(id);
         }
         const auto offset =
-            static_cast<std::size_t>(FieldAddressIn(c->image, FindField(c, FieldIdOf(id))) - c->image->bytes);
-        std::memset(saved.data() + offset, 0, FieldSize(FindField(c, FieldIdOf(id))));
-        std::memset(current.data() + offset, 0, FieldSize(FindField(c, FieldIdOf(id))));
+            static_cast<std::size_t>(FieldAddressIn(c->image, FindField(c, id)) - c->image->bytes);
+        std::memset(saved.data() + offset, 0, FieldSize(FindField(c, id)));
+        std::memset(current.data() + offset, 0, FieldSize(FindField(c, id)));
     }
     EXPECT_TRUE(saved == current);
     DestroyContextEx(c, ReleaseType::kDestroy);
@@ -582,13 +582,13 @@ TEST_F(ContextTest, FontBlockHandles) {
 TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
     SettingsContext* c = Create(ContextKind::kDuz, 1);
     ASSERT_NE(c, nullptr);
-    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
-        WriteImageNumber(c, c->image, FieldIdOf(id), StoreFontBlock(c, nullptr, 68));
+    for (FieldId id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
+        WriteImageNumber(c, c->image, id, StoreFontBlock(c, nullptr, 68));
     }
     EXPECT_EQ(FreeImageFontBlocks(c), 1);
     EXPECT_EQ(FontBlockCount(c), 0);
-    for (std::uint16_t id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
-        EXPECT_EQ(ReadImageNumber(c, c->image, FieldIdOf(id)), 0);
+    for (FieldId id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
+        EXPECT_EQ(ReadImageNumber(c, c->image, id), 0);
     }
     DestroyContextEx(c, ReleaseType::kDestroy);
 }

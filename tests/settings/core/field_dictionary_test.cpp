@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -56,6 +57,31 @@ concept ReachesFieldsBy = requires(SettingsContext* c, Id id) {
 static_assert(ReachesFieldsBy<FieldId>);
 static_assert(!ReachesFieldsBy<int> && !ReachesFieldsBy<unsigned> && !ReachesFieldsBy<std::uint16_t> &&
               !ReachesFieldsBy<std::uint64_t>);
+
+// Nor is a field id a number: it converts to none, takes no arithmetic, compares with no number and
+// indexes nothing. FieldNumber and FieldIdOf are the named ways between the two, and the id keeps
+// the 16 bits that records store.
+template <typename Id>
+concept UsedAsNumber = requires(Id id, int n) {
+    id + n;
+}
+|| requires(Id id, int n) {
+    id == n;
+}
+|| requires(Id id, const int* row) {
+    row[id];
+}
+|| requires(Id id) {
+    std::uint32_t{id};
+};
+static_assert(UsedAsNumber<std::uint16_t> && !UsedAsNumber<FieldId>);
+static_assert(!std::is_convertible_v<FieldId, int> && !std::is_convertible_v<FieldId, unsigned> &&
+              !std::is_convertible_v<FieldId, std::uint16_t> &&
+              !std::is_convertible_v<FieldId, std::uint64_t> && !std::is_convertible_v<FieldId, bool>);
+static_assert(std::is_same_v<std::underlying_type_t<FieldId>, std::uint16_t> && sizeof(FieldId) == 2);
+static_assert(FieldNumber(FieldId::dmPaperSize) == 8 && FieldIdOf(8) == FieldId::dmPaperSize &&
+              FieldIdAfter(FieldId::vdmSrcPaperLengthDot, 1) == FieldId::vdmSrcPaperWidthDot &&
+              FieldNumber(kNoField) == 0);
 
 std::string Name(const WCHAR* name) {
     std::string out;
@@ -260,8 +286,8 @@ TEST(FieldDictionary, ModelKeysAndModelEntriesAgree) {
     const ModelEntryTable* entries = GetModelEntryTable();
     for (int i = 0; i < entries->count; ++i) {
         const ModelEntry& entry = entries->rows[i];
-        if (entry.fieldId != 0) {
-            EXPECT_NE(StaticRow(entry.fieldId), nullptr) << entry.name;
+        if (entry.fieldId != kNoField) {
+            EXPECT_NE(StaticRow(FieldNumber(entry.fieldId)), nullptr) << entry.name;
         }
     }
     for (int i = 0; i < kFieldCount; ++i) {
@@ -271,7 +297,7 @@ TEST(FieldDictionary, ModelKeysAndModelEntriesAgree) {
         }
         const ModelEntry* entry = ModelEntryById(nullptr, static_cast<std::int16_t>(s.modelKey));
         ASSERT_NE(entry, nullptr) << s.id;
-        EXPECT_EQ(entry->fieldId, s.id) << s.id;
+        EXPECT_EQ(FieldNumber(entry->fieldId), s.id) << s.id;
     }
 }
 

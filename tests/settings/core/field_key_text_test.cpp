@@ -57,7 +57,7 @@ std::string Answer(std::uint16_t id, LPCWSTR key) {
 
 TEST(LibraryFieldKeyAnsi, OnlyTheStaticTextsOfTheFieldAreAnswered) {
     TempMachine machine;
-    const StaticFieldDescriptor& method = StaticRow(FieldId::vdmPrnMethod);
+    const StaticFieldDescriptor& method = StaticRow(FieldNumber(FieldId::vdmPrnMethod));
     const StaticFieldDescriptor& high = StaticRow(10434);
     const std::u16string copy = method.name;
     struct Case {
@@ -66,15 +66,15 @@ TEST(LibraryFieldKeyAnsi, OnlyTheStaticTextsOfTheFieldAreAnswered) {
         LPCWSTR key;
         std::string want;
     } const kCases[] = {
-        {"name", FieldId::vdmPrnMethod, method.name, "vdmPrnMethod"},
-        {"INI key", FieldId::vdmPrnMethod, method.key, "PrnMethod"},
+        {"name", FieldNumber(FieldId::vdmPrnMethod), method.name, "vdmPrnMethod"},
+        {"INI key", FieldNumber(FieldId::vdmPrnMethod), method.key, "PrnMethod"},
         {"name above 10000", 10434, high.name, Converted(high.name)},
         // Texts that are not the library's own may change under the same address.
-        {"copy of the name", FieldId::vdmPrnMethod, copy.c_str(), "<none>"},
-        {"name of another field", FieldId::vdmPrnMethod, high.name, "<none>"},
+        {"copy of the name", FieldNumber(FieldId::vdmPrnMethod), copy.c_str(), "<none>"},
+        {"name of another field", FieldNumber(FieldId::vdmPrnMethod), high.name, "<none>"},
         {"no field", 1600, method.name, "<none>"},
         {"id 0", 0, method.name, "<none>"},
-        {"no key", FieldId::vdmPrnMethod, nullptr, "<none>"},
+        {"no key", FieldNumber(FieldId::vdmPrnMethod), nullptr, "<none>"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -99,12 +99,12 @@ TEST(LibraryFieldKeyAnsi, EveryLibraryKeyStandsAsAKeyLineWithItsLength) {
 
 TEST(LibraryFieldKeyAnsi, TextsAreConvertedAgainUnderAnotherCodePage) {
     TempMachine machine;
-    const StaticFieldDescriptor& path = StaticRow(FieldId::wdmOvlPath);
+    const StaticFieldDescriptor& path = StaticRow(FieldNumber(FieldId::wdmOvlPath));
     for (const char* codePage : {"1252", "932", "65001", "1252"}) {
         SCOPED_TRACE(codePage);
         machine.Set("System", "AnsiCodePage", codePage);
-        EXPECT_EQ(Answer(FieldId::wdmOvlPath, path.key), Converted(path.key));
-        EXPECT_EQ(Answer(FieldId::wdmOvlPath, path.name), Converted(path.name));
+        EXPECT_EQ(Answer(FieldNumber(FieldId::wdmOvlPath), path.key), Converted(path.key));
+        EXPECT_EQ(Answer(FieldNumber(FieldId::wdmOvlPath), path.name), Converted(path.name));
     }
 }
 

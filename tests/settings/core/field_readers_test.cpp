@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kDriverSlotModelKind = 36;
 
-std::string NameOf(const SettingsContext* context, std::uint16_t id) {
-    LPCWSTR name = FieldKeyName(context, FieldIdOf(id));
+std::string NameOf(const SettingsContext* context, FieldId id) {
+    LPCWSTR name = FieldKeyName(context, id);
     std::string out;
     for (; name && *name; ++name) {
         out.push_back(static_cast<char>(*name));
@@ -151,8 +151,8 @@ TEST_F(FieldReadersTest, EveryReaderReadsItsFieldAndTrayFiveFollowsTheModelKind)
         EXPECT_EQ(NameOf(Context(), ReaderFieldId(Context(), kReadTray5Orient)), k.orient) << k.kind;
         EXPECT_EQ(NameOf(Context(), ReaderFieldId(Context(), kReadTray5Lock)), k.lock) << k.kind;
     }
-    EXPECT_EQ(ReaderFieldId(Context(), kReaderSlotCount), 0);
-    EXPECT_EQ(ReaderFieldId(Context(), static_cast<ReaderSlot>(-1)), 0);
+    EXPECT_EQ(ReaderFieldId(Context(), kReaderSlotCount), kNoField);
+    EXPECT_EQ(ReaderFieldId(Context(), static_cast<ReaderSlot>(-1)), kNoField);
 }
 
 TEST_F(FieldReadersTest, FirstReadFillsTheSlotAndLaterReadsGoThroughIt) {

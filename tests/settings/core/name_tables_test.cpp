@@ -1,5 +1,6 @@
 // Name tables: the invariants of the model entries, symbols and messages, and their lookups.
 #include "settings/core/name_tables.h"
+#include "settings/core/public/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,9 @@ TEST(NameTables, ModelEntriesHaveUniqueIdsAndNamesAndValidFields) {
     for (int i = 0; i < table->count; ++i) {
         const ModelEntry& row = table->rows[i];
         ASSERT_NE(row.name, nullptr) << i;
-        EXPECT_TRUE(row.fieldId == 0 || IsFieldId(row.fieldId)) << row.name << " " << row.fieldId;
-        binding += row.fieldId != 0;
+        EXPECT_TRUE(row.fieldId == kNoField || IsFieldId(FieldNumber(row.fieldId)))
+            << row.name << " " << FieldNumber(row.fieldId);
+        binding += row.fieldId != kNoField;
         ids.insert(row.entryId);
         names.insert(row.name);
     }
@@ -54,7 +56,7 @@ TEST(NameTables, MessagesAreModelEntriesOfTheSameId) {
         const ModelEntry* entry = ModelEntryByName(nullptr, message->name);
         ASSERT_NE(entry, nullptr) << message->name;
         EXPECT_EQ(entry->entryId, message->messageId) << message->name;
-        EXPECT_EQ(entry->fieldId, 0) << message->name;
+        EXPECT_EQ(entry->fieldId, kNoField) << message->name;
         EXPECT_EQ(FindMessageById(nullptr, message->messageId), message);
         EXPECT_EQ(FindMessageByName(nullptr, message->name), message);
     }
@@ -83,13 +85,13 @@ TEST(NameTables, SymbolRowsAgreeWithFieldsAndEntries) {
         for (int i = 0; i < table->count; ++i) {
             const SymbolRow& row = table->rows[i];
             ASSERT_NE(row.name, nullptr);
-            if (row.fieldId == 0) {
+            if (row.fieldId == kNoField) {
                 ++withoutField;
                 EXPECT_EQ(row.flags, 0u) << row.name;
                 EXPECT_EQ(row.entryId, 0) << row.name;
                 continue;
             }
-            EXPECT_TRUE(IsFieldId(row.fieldId)) << row.name;
+            EXPECT_TRUE(IsFieldId(FieldNumber(row.fieldId))) << row.name;
             EXPECT_NE(row.flags, 0u) << row.name;
             if (row.entryId != 0) {
                 const ModelEntry* entry = ModelEntryById(nullptr, row.entryId);
@@ -105,11 +107,11 @@ TEST(NameTables, SpotChecksOfNamedRows) {
     const ModelEntry* entry = ModelEntryById(nullptr, 10);
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->name, "VPD_vdmVovEvozir");
-    EXPECT_EQ(entry->fieldId, 704);
+    EXPECT_EQ(FieldNumber(entry->fieldId), 704);
     EXPECT_EQ(ModelEntryByName(nullptr, "VPD_vdmVovEvozir"), entry);
     EXPECT_EQ(ModelEntryByName(nullptr, "VPD_ConvertDevmode")->entryId, 29);
     EXPECT_EQ(ModelEntryByName(nullptr, "VPD_ConditionOption")->entryId, 30);
-    EXPECT_EQ(ModelEntryById(nullptr, 1)->fieldId, 0);
+    EXPECT_EQ(ModelEntryById(nullptr, 1)->fieldId, kNoField);
     EXPECT_STREQ(ModelEntryById(nullptr, 1)->name, "IDOKBUTTON");
 
     struct ByValue {
@@ -125,7 +127,7 @@ TEST(NameTables, SpotChecksOfNamedRows) {
         {0, 7, "Opt_Bank", 0},                 // device option
     };
     for (const auto& c : byValue) {
-        const SymbolRow* row = FindSymbolByValue(nullptr, static_cast<FieldId>(c.field), c.value);
+        const SymbolRow* row = FindSymbolByValue(nullptr, FieldIdOf(c.field), c.value);
         ASSERT_NE(row, nullptr) << c.name;
         EXPECT_STREQ(row->name, c.name);
         EXPECT_EQ(row->storedValue, c.stored) << c.name;
@@ -136,15 +138,15 @@ TEST(NameTables, SpotChecksOfNamedRows) {
     const SymbolRow* reset = FindSymbolByName(nullptr, "BUILT_IN_FUNC_RESET");
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->value, 100u);
-    EXPECT_EQ(reset->fieldId, 1018);
+    EXPECT_EQ(reset->fieldId, FieldId::wdmBuiltInFunc);
     const SymbolRow* a4 = FindSymbolByName(nullptr, "IDS_PAPERSIZE_A4");
     ASSERT_NE(a4, nullptr);
-    EXPECT_EQ(a4->fieldId, 10175); // the first of its many rows
+    EXPECT_EQ(FieldNumber(a4->fieldId), 10175); // the first of its many rows
     EXPECT_EQ(a4->entryId, 46);
     const SymbolRow* change = FindSymbolByName(nullptr, "IDB_CHANGE"); // second table only
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->value, 6183u);
-    EXPECT_EQ(change->fieldId, 0);
+    EXPECT_EQ(change->fieldId, kNoField);
 
     const MessageEntry* scale = FindMessageById(nullptr, 334);
     ASSERT_NE(scale, nullptr);
@@ -166,7 +168,7 @@ TEST(NameTables, UnknownIdsAndNamesGiveNull) {
     EXPECT_EQ(FindSymbolByName(nullptr, "bf_vdmMachineID"), nullptr);
     EXPECT_EQ(FindSymbolByValue(nullptr, FieldId::wdmBuiltInFunc, 9999), nullptr);
     EXPECT_EQ(FindSymbolByValue(nullptr, FieldId::dmDeviceName, 0), nullptr);
-    EXPECT_EQ(FindSymbolByValue(nullptr, static_cast<FieldId>(65535), 1), nullptr);
+    EXPECT_EQ(FindSymbolByValue(nullptr, FieldIdOf(65535), 1), nullptr);
     EXPECT_EQ(FindMessageById(nullptr, 333), nullptr);
     EXPECT_EQ(FindMessageById(nullptr, 376), nullptr);
     EXPECT_EQ(MessageAt(nullptr, -1), nullptr);

@@ -371,10 +371,10 @@ TEST(DecorationTable, RowsAreTheRunsOfTheirKinds) {
     }
     EXPECT_EQ(rows, kDecorationRowCount);
     EXPECT_EQ(perKind, (std::vector<std::uint32_t>{0, 27, 14, 2, 16, 4, 16}));
-    EXPECT_EQ(FindDecorationRow(50025)->fieldId, 1461);
-    EXPECT_EQ(FindDecorationRow(118)->fieldId, 10);
-    EXPECT_EQ(FindDecorationRow(13383)->fieldId, 12);
-    EXPECT_EQ(FindDecorationRow(13723)->fieldId, 1527);
+    EXPECT_EQ(FieldNumber(FindDecorationRow(50025)->fieldId), 1461);
+    EXPECT_EQ(FieldNumber(FindDecorationRow(118)->fieldId), 10);
+    EXPECT_EQ(FieldNumber(FindDecorationRow(13383)->fieldId), 12);
+    EXPECT_EQ(FieldNumber(FindDecorationRow(13723)->fieldId), 1527);
     EXPECT_EQ(FindDecorationRow(0), nullptr);
     EXPECT_EQ(FindDecorationRow(48), nullptr);
 }

@@ -36,12 +36,12 @@ TEST(SettingLocksTest, EachTestReadsOnlyItsOwnBit) {
     }
     EXPECT_EQ(IsAnyLockBitSet(context), 0);
     for (const LockTest& on : kLockTests) {
-        SetItemValue(context, static_cast<FieldId>(on.field), 1);
+        SetItemValue(context, FieldIdOf(on.field), 1);
         for (const LockTest& lock : kLockTests) {
             EXPECT_EQ(lock.test(context), &lock == &on ? 1 : 0) << lock.name << " with " << on.name << " on";
         }
         EXPECT_EQ(IsAnyLockBitSet(context), 1) << on.name;
-        SetItemValue(context, static_cast<FieldId>(on.field), 0);
+        SetItemValue(context, FieldIdOf(on.field), 0);
     }
     EXPECT_EQ(IsDefaultLocked(nullptr), 0);
     EXPECT_EQ(IsAnyLockBitSet(nullptr), 0);
@@ -52,9 +52,9 @@ TEST(SettingLocksTest, AnyLockBitCoversTheUnnamedBitsAndNothingBeyond) {
     SettingsContext* context = shell.get();
     // vdmLock001InfoBit1-7 have no test of their own but count as locks.
     for (std::uint16_t id = 10427; id <= 10433; ++id) {
-        SetItemValue(context, static_cast<FieldId>(id), 1);
+        SetItemValue(context, FieldIdOf(id), 1);
         EXPECT_EQ(IsAnyLockBitSet(context), 1) << id;
-        SetItemValue(context, static_cast<FieldId>(id), 0);
+        SetItemValue(context, FieldIdOf(id), 0);
     }
     // The fields around the lock bits are not lock bits.
     SetItemValue(context, FieldId::vdmLockInfoLockSmallPaperTray, 1);

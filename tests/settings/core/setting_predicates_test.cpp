@@ -33,15 +33,15 @@ TEST(TrayFieldsTest, ExactlyTheThirtyFourTrayFields) {
     // Every id of the set names a tray field of the dictionary, and no other id answers 1.
     FieldContext shell;
     for (int i = 0; i < count; ++i) {
-        LPCWSTR name = FieldKeyName(shell.get(), static_cast<FieldId>(fields[i]));
+        LPCWSTR name = FieldKeyName(shell.get(), FieldIdOf(fields[i]));
         ASSERT_NE(name, nullptr) << fields[i];
         const std::u16string text(name);
         EXPECT_TRUE(text.find(u"Tray") != text.npos || text == u"dmDefaultSource") << gryn::test::Utf8(text);
-        EXPECT_EQ(IsTrayField(static_cast<FieldId>(fields[i])), 1) << fields[i];
+        EXPECT_EQ(IsTrayField(FieldIdOf(fields[i])), 1) << fields[i];
     }
     int answered = 0;
     for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
-        answered += IsTrayField(static_cast<FieldId>(static_cast<std::uint16_t>(id)));
+        answered += IsTrayField(FieldIdOf(static_cast<std::uint16_t>(id)));
     }
     EXPECT_EQ(answered, 34);
     EXPECT_EQ(IsTrayField(FieldId::wdmChapterPrint),
@@ -134,7 +134,8 @@ struct NodeModel {
 TEST(NodeQueriesTest, NodeOfTheFieldsModelKeyAndWhetherRulesDisableIt) {
     FieldContext shell;
     SettingsContext* context = shell.get();
-    const auto key = static_cast<std::int16_t>(shell.Field(FieldId::vdmFuncSelectDuplex)->modelKey);
+    const auto key =
+        static_cast<std::int16_t>(shell.Field(FieldNumber(FieldId::vdmFuncSelectDuplex))->modelKey);
     ASSERT_NE(key, 0);
     ASSERT_NE(key, static_cast<std::int16_t>(FieldId::vdmFuncSelectDuplex));
     // The item is disabled while the duplex lock is on.
@@ -153,7 +154,7 @@ TEST(NodeQueriesTest, NodeOfTheFieldsModelKeyAndWhetherRulesDisableIt) {
     EXPECT_EQ(NodeOfItemDirect(context, FieldId::vdmFuncSelectDuplex), &byModelKey)
         << "the key is the field's model key, not its id";
     EXPECT_EQ(NodeOfItemDirect(context, FieldId::dmCopies), nullptr) << "no entry of dmCopies' key";
-    EXPECT_EQ(NodeOfItemDirect(context, static_cast<FieldId>(2000)), nullptr) << "no such field";
+    EXPECT_EQ(NodeOfItemDirect(context, FieldIdOf(2000)), nullptr) << "no such field";
     EXPECT_EQ(IsItemDisabled(context, FieldId::vdmFuncSelectDuplex), 0);
     SetItemValue(context, FieldId::vdmLock000InfoBitDuplex, 1);
     EXPECT_EQ(IsItemDisabled(context, FieldId::vdmFuncSelectDuplex), 1);

@@ -35,13 +35,12 @@ struct SnapshotContext : FieldContext {
     std::uint32_t StoreTable(std::uint16_t countId, std::uint16_t tableId, BYTE fill, std::uint32_t size) {
         ByteList bytes(size, fill);
         const std::uint32_t handle = StoreFontBlock(get(), bytes.data(), size);
-        WriteImageNumber(get(), context.image, static_cast<FieldId>(countId), 1);
-        WriteImageNumber(get(), context.image, static_cast<FieldId>(tableId), handle);
+        WriteImageNumber(get(), context.image, FieldIdOf(countId), 1);
+        WriteImageNumber(get(), context.image, FieldIdOf(tableId), handle);
         return handle;
     }
     std::uint32_t Handle(std::uint16_t tableId) {
-        return static_cast<std::uint32_t>(
-            ReadImageNumber(get(), context.image, static_cast<FieldId>(tableId)));
+        return static_cast<std::uint32_t>(ReadImageNumber(get(), context.image, FieldIdOf(tableId)));
     }
     // The bytes of the block the current image's place refers to; empty when it refers to none.
     ByteList Table(std::uint16_t tableId) {
@@ -66,7 +65,7 @@ struct SnapshotContext : FieldContext {
     void Disturb() {
         SetItemValue(get(), FieldId::dmCopies, 9);
         SetItemValue(get(), FieldId::dmPaperSize, 11);
-        Field(FieldId::dmPaperSize)->flags |= kFieldWatermarkSet;
+        Field(FieldNumber(FieldId::dmPaperSize))->flags |= kFieldWatermarkSet;
         work->modified = 0x55;
         work->changeFlags = 0x99;
         work->presetLoadFlag = 4;
@@ -101,8 +100,10 @@ TEST(SettingsSnapshotTest, RestoreBringsBackTheWholeSettingsState) {
 TEST(SettingsSnapshotTest, FontTablesKeepTheBlocksANestedUndoLevelHandedOver) {
     SnapshotContext f;
     SettingsContext* c = f.get();
-    const std::uint32_t table = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xF1, 128);
-    const std::uint32_t device = f.StoreTable(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 0xD1, 68);
+    const std::uint32_t table =
+        f.StoreTable(FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable), 0xF1, 128);
+    const std::uint32_t device =
+        f.StoreTable(FieldNumber(FieldId::vdmDeviceFontNum), FieldNumber(FieldId::vdmDeviceFont), 0xD1, 68);
     WriteImageNumber(c, c->image, FieldId::vdmDeviceFontNum, 3);
     SetItemValue(c, FieldId::dmCopies, 3);
 
@@ -111,8 +112,8 @@ TEST(SettingsSnapshotTest, FontTablesKeepTheBlocksANestedUndoLevelHandedOver) {
     PushUndo(c);
     SetItemValue(c, FieldId::dmCopies, 7);
     PopUndo(c, 1);
-    const std::uint32_t tableNow = f.Handle(FieldId::vdmFontTable);
-    const std::uint32_t deviceNow = f.Handle(FieldId::vdmDeviceFont);
+    const std::uint32_t tableNow = f.Handle(FieldNumber(FieldId::vdmFontTable));
+    const std::uint32_t deviceNow = f.Handle(FieldNumber(FieldId::vdmDeviceFont));
     ASSERT_NE(tableNow, table);
     ASSERT_NE(deviceNow, device);
     ASSERT_EQ(FindFontBlock(c, table), nullptr) << "the pop freed the old block";
@@ -122,10 +123,10 @@ TEST(SettingsSnapshotTest, FontTablesKeepTheBlocksANestedUndoLevelHandedOver) {
     WriteImageNumber(c, c->image, FieldId::vdmOptionFontNum, 5);
     RestoreSettingsSnapshot(c, snapshot);
 
-    EXPECT_EQ(f.Handle(FieldId::vdmFontTable), tableNow);
-    EXPECT_EQ(f.Handle(FieldId::vdmDeviceFont), deviceNow);
-    EXPECT_EQ(f.Table(FieldId::vdmFontTable), ByteList(128, 0xF1));
-    EXPECT_EQ(f.Table(FieldId::vdmDeviceFont), ByteList(68, 0xD1));
+    EXPECT_EQ(f.Handle(FieldNumber(FieldId::vdmFontTable)), tableNow);
+    EXPECT_EQ(f.Handle(FieldNumber(FieldId::vdmDeviceFont)), deviceNow);
+    EXPECT_EQ(f.Table(FieldNumber(FieldId::vdmFontTable)), ByteList(128, 0xF1));
+    EXPECT_EQ(f.Table(FieldNumber(FieldId::vdmDeviceFont)), ByteList(68, 0xD1));
     EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmFontTableNum), 1);
     EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmDeviceFontNum), 4);
     EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmOptionFontNum), 0);

@@ -1,5 +1,6 @@
 // Static tables of the settings engine: counts and end rows, the given rows, and the lookups.
 #include "settings/core/static_tables.h"
+#include "settings/core/public/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> Rows(const DeviceCodeRow* map
 int FieldOfLockKey(int key) {
     for (const LockFieldPair* row = GetLockFieldPairs(); row->key != 0; ++row) {
         if (row->key == key) {
-            return row->field;
+            return FieldNumber(row->field);
         }
     }
     return -1;
@@ -51,13 +52,15 @@ TEST(StaticTables, TablesHaveTheirCountsAndEndRows) {
         ++n;
     }
     EXPECT_EQ(n, kCustomMediaSlotCount);
-    EXPECT_EQ(slots[n].option | slots[n].quotaField | slots[n].nameField | slots[n].charSetField, 0);
+    EXPECT_EQ(slots[n].option | FieldNumber(slots[n].quotaField) | FieldNumber(slots[n].nameField) |
+                  FieldNumber(slots[n].charSetField),
+              0);
 
     const LockFieldPair* keys = GetLockFieldPairs();
     for (n = 0; keys[n].key != 0; ++n) {
     }
     EXPECT_EQ(n, kLockKeyCount);
-    EXPECT_EQ(keys[n].field, 0);
+    EXPECT_EQ(keys[n].field, kNoField);
 
     const ResolutionEntry* res = GetResolutionTable();
     for (n = 0; res[n].code != 0; ++n) {
@@ -86,7 +89,7 @@ TEST(StaticTables, TablesHaveTheirCountsAndEndRows) {
 
     EXPECT_EQ(GetFieldOptionLinkCount(), 11);
     const FieldOptionLink* links = GetFieldOptionLinks();
-    EXPECT_EQ(links[11].field | links[11].entry | links[11].option, 0);
+    EXPECT_EQ(FieldNumber(links[11].field) | links[11].entry | links[11].option, 0);
 
     const struct {
         const char* name;
@@ -117,7 +120,7 @@ TEST(StaticTables, TablesHaveTheirCountsAndEndRows) {
 
     EXPECT_EQ(GetLocalePaperList()[0], 0);
     const PaperAlias* alias = GetPaperAliasTable();
-    EXPECT_EQ(alias[0].paper | alias[0].substitute | alias[0].conditionField, 0);
+    EXPECT_EQ(alias[0].paper | alias[0].substitute | FieldNumber(alias[0].conditionField), 0);
     EXPECT_EQ(GetModelSizeLimitTables()[0].models, 0u);
     EXPECT_EQ(GetModelSizeLimitTables()[0].table, nullptr);
     EXPECT_EQ(GetDefaultSizeLimitTable()[kSizeLimitCount].platform, 0);
@@ -129,9 +132,9 @@ TEST(StaticTables, CustomMediaSlotsNameTheirFields) {
         const CustomMediaSlot& s = slots[n - 1];
         EXPECT_EQ(s.slot, n);
         EXPECT_EQ(s.option, 13708 + n - 1);
-        EXPECT_EQ(s.quotaField, 1496 + n - 1);
-        EXPECT_EQ(s.nameField, 1512 + n - 1);
-        EXPECT_EQ(s.charSetField, 1528 + n - 1);
+        EXPECT_EQ(FieldNumber(s.quotaField), 1496 + n - 1);
+        EXPECT_EQ(FieldNumber(s.nameField), 1512 + n - 1);
+        EXPECT_EQ(FieldNumber(s.charSetField), 1528 + n - 1);
     }
 }
 
@@ -288,10 +291,10 @@ TEST(StaticTables, FieldGroups) {
 
 TEST(StaticTables, FieldOptionLinksAndOptionCodes) {
     const FieldOptionLink* links = GetFieldOptionLinks();
-    EXPECT_EQ(links[0].field, 13);
+    EXPECT_EQ(links[0].field, FieldId::dmDefaultSource);
     EXPECT_EQ(links[0].entry, 1002);
     EXPECT_EQ(links[0].option, 2007);
-    EXPECT_EQ(links[10].field, 37);
+    EXPECT_EQ(links[10].field, FieldId::vdmPresetNo);
     EXPECT_EQ(links[10].entry, 1001);
     EXPECT_EQ(links[10].option, 2001);
 

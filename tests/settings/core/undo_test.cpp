@@ -46,12 +46,12 @@ struct UndoContext : FieldContext {
                              std::uint32_t size = 128) {
         ByteList bytes(size, fill);
         const std::uint32_t handle = StoreFontBlock(get(), bytes.data(), size);
-        WriteImageNumber(get(), context.image, static_cast<FieldId>(countId), 1);
-        WriteImageNumber(get(), context.image, static_cast<FieldId>(tableId), handle);
+        WriteImageNumber(get(), context.image, FieldIdOf(countId), 1);
+        WriteImageNumber(get(), context.image, FieldIdOf(tableId), handle);
         return handle;
     }
     std::uint32_t HandleIn(SettingsImage* image, std::uint16_t tableId) {
-        return static_cast<std::uint32_t>(ReadImageNumber(get(), image, static_cast<FieldId>(tableId)));
+        return static_cast<std::uint32_t>(ReadImageNumber(get(), image, FieldIdOf(tableId)));
     }
     // The bytes of the block the image's place refers to; empty when it refers to none.
     ByteList TableIn(SettingsImage* image, std::uint16_t tableId) {
@@ -115,7 +115,7 @@ TEST(UndoTest, RestoreClearsTheChangeStatesAndAcceptKeepsEverything) {
         SettingsContext* c = f.get();
         SetItemValue(c, FieldId::dmCopies, 2);
         f.work->modified = 0;
-        f.Field(FieldId::dmCopies)->flags &= ~kFieldChangeMask;
+        f.Field(FieldNumber(FieldId::dmCopies))->flags &= ~kFieldChangeMask;
         f.work->changeFlags = 0x5;
         PushUndo(c);
         SetItemValue(c, FieldId::dmCopies, 7);
@@ -138,8 +138,8 @@ TEST(UndoTest, RestoreClearsTheChangeStatesAndAcceptKeepsEverything) {
             EXPECT_EQ(ByteList(f.Bytes(), f.Bytes() + GetSettingsImageSize()), image);
             EXPECT_EQ(f.work->changeFlags, 0x9u);
             EXPECT_EQ(f.work->modified, 1u);
-            EXPECT_TRUE(f.Changed(FieldId::dmCopies));
-            EXPECT_TRUE(f.Changed(FieldId::dmPaperSize));
+            EXPECT_TRUE(f.Changed(FieldNumber(FieldId::dmCopies)));
+            EXPECT_TRUE(f.Changed(FieldNumber(FieldId::dmPaperSize)));
             EXPECT_TRUE(g_events.empty());
         }
     }
@@ -155,7 +155,8 @@ TEST(UndoTest, PopWithoutAMatchingPushChangesNothing) {
     PopUndo(c, 0);
     SetItemValue(c, FieldId::dmCopies, 5);
     f.work->changeFlags = 0x77;
-    const std::uint32_t table = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0x11);
+    const std::uint32_t table =
+        f.StoreTable(FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable), 0x11);
     f.work->pendingFontTable = StoreFontBlock(c, ByteList(128, 0x22).data(), 128);
     const ByteList image(f.Bytes(), f.Bytes() + GetSettingsImageSize());
     const ByteList undoFlags(reinterpret_cast<BYTE*>(f.work->undoChangeFlags),
@@ -167,7 +168,7 @@ TEST(UndoTest, PopWithoutAMatchingPushChangesNothing) {
         EXPECT_EQ(ByteList(f.Bytes(), f.Bytes() + GetSettingsImageSize()), image);
         EXPECT_EQ(f.work->changeFlags, 0x77u);
         EXPECT_EQ(f.work->modified, 1u);
-        EXPECT_TRUE(f.Changed(FieldId::dmCopies));
+        EXPECT_TRUE(f.Changed(FieldNumber(FieldId::dmCopies)));
         EXPECT_EQ(ByteList(reinterpret_cast<BYTE*>(f.work->undoChangeFlags),
                            reinterpret_cast<BYTE*>(f.work->undoChangeFlags) + sizeof f.work->undoChangeFlags),
                   undoFlags);
@@ -185,7 +186,8 @@ TEST(UndoTest, AFourthPushDropsTheOldestLevel) {
     SettingsContext* c = f.get();
     for (int n = 1; n <= 4; ++n) {
         SetItemValue(c, FieldId::dmCopies, n);
-        f.StoreTable(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, static_cast<BYTE>(n));
+        f.StoreTable(FieldNumber(FieldId::vdmDeviceFontNum), FieldNumber(FieldId::vdmDeviceFont),
+                     static_cast<BYTE>(n));
         PushUndo(c);
     }
     EXPECT_EQ(UndoDepth(c), 3);
@@ -195,7 +197,8 @@ TEST(UndoTest, AFourthPushDropsTheOldestLevel) {
     for (int n = 4; n >= 2; --n) {
         PopUndo(c, 1);
         EXPECT_EQ(f.Copies(), n);
-        EXPECT_EQ(f.TableIn(c->image, FieldId::vdmDeviceFont), ByteList(128, static_cast<BYTE>(n)));
+        EXPECT_EQ(f.TableIn(c->image, FieldNumber(FieldId::vdmDeviceFont)),
+                  ByteList(128, static_cast<BYTE>(n)));
     }
     PopUndo(c, 1);
     EXPECT_EQ(f.Copies(), 2) << "the first state is no longer on the stack";
@@ -204,12 +207,14 @@ TEST(UndoTest, AFourthPushDropsTheOldestLevel) {
 TEST(UndoTest, EveryLevelOwnsItsOwnFontTables) {
     UndoContext f;
     SettingsContext* c = f.get();
-    constexpr std::uint16_t kTables[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont,
-                                         FieldId::vdmOptionFont, FieldId::vdmInstOptionFont};
-    f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xF1);
-    f.StoreTable(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 0xD1, 68);
-    f.StoreTable(FieldId::vdmOptionFontNum, FieldId::vdmOptionFont, 0x01, 136);
-    f.StoreTable(FieldId::vdmInstOptionFontNum, FieldId::vdmInstOptionFont, 0x1F, 68);
+    constexpr std::uint16_t kTables[] = {
+        FieldNumber(FieldId::vdmFontTable), FieldNumber(FieldId::vdmDeviceFont),
+        FieldNumber(FieldId::vdmOptionFont), FieldNumber(FieldId::vdmInstOptionFont)};
+    f.StoreTable(FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable), 0xF1);
+    f.StoreTable(FieldNumber(FieldId::vdmDeviceFontNum), FieldNumber(FieldId::vdmDeviceFont), 0xD1, 68);
+    f.StoreTable(FieldNumber(FieldId::vdmOptionFontNum), FieldNumber(FieldId::vdmOptionFont), 0x01, 136);
+    f.StoreTable(FieldNumber(FieldId::vdmInstOptionFontNum), FieldNumber(FieldId::vdmInstOptionFont), 0x1F,
+                 68);
     PushUndo(c);
     SettingsImage* level = f.work->undoImages[0];
     for (std::uint16_t id : kTables) {
@@ -236,8 +241,8 @@ TEST(UndoTest, EveryLevelOwnsItsOwnFontTables) {
         }
         PushUndo(c);
     }
-    EXPECT_EQ(f.TableIn(c->image, FieldId::vdmFontTable), ByteList(128, 0xF1));
-    EXPECT_EQ(f.TableIn(c->image, FieldId::vdmOptionFont), ByteList(136, 0x01));
+    EXPECT_EQ(f.TableIn(c->image, FieldNumber(FieldId::vdmFontTable)), ByteList(128, 0xF1));
+    EXPECT_EQ(f.TableIn(c->image, FieldNumber(FieldId::vdmOptionFont)), ByteList(136, 0x01));
 }
 
 TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
@@ -245,12 +250,14 @@ TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
         SCOPED_TRACE(restore);
         UndoContext f;
         SettingsContext* c = f.get();
-        const std::uint32_t original = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xAA);
+        const std::uint32_t original =
+            f.StoreTable(FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable), 0xAA);
         PushUndo(c);
         // The user-interface library replaces the table and keeps the one in force as pending.
         f.work->pendingFontTable = original;
         f.work->pendingFontTableCount = 1;
-        const std::uint32_t replaced = f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0xBB);
+        const std::uint32_t replaced =
+            f.StoreTable(FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable), 0xBB);
         PopUndo(c, restore);
         EXPECT_EQ(f.work->pendingFontTable, 0u);
         EXPECT_EQ(f.work->pendingFontTableCount, 0u);
@@ -258,9 +265,9 @@ TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
         EXPECT_EQ(FontBlockCount(c), 1);
         if (restore) {
             EXPECT_EQ(FindFontBlock(c, replaced), nullptr);
-            EXPECT_EQ(f.TableIn(c->image, FieldId::vdmFontTable), ByteList(128, 0xAA));
+            EXPECT_EQ(f.TableIn(c->image, FieldNumber(FieldId::vdmFontTable)), ByteList(128, 0xAA));
         } else {
-            EXPECT_EQ(f.HandleIn(c->image, FieldId::vdmFontTable), replaced);
+            EXPECT_EQ(f.HandleIn(c->image, FieldNumber(FieldId::vdmFontTable)), replaced);
         }
     }
 }
@@ -268,17 +275,17 @@ TEST(UndoTest, PendingFontTableGoesWithRestoreAndAccept) {
 TEST(UndoTest, AFontTableThatCannotBeCopiedIsLeftOutOfTheLevel) {
     UndoContext f;
     SettingsContext* c = f.get();
-    f.StoreTable(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0x33);
+    f.StoreTable(FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable), 0x33);
     // Fill the font-block table so that no copy finds a row.
     while (StoreFontBlock(c, nullptr, 4) != 0) {
     }
     PushUndo(c);
     SettingsImage* level = f.work->undoImages[0];
-    EXPECT_EQ(f.HandleIn(level, FieldId::vdmFontTable), 0u);
+    EXPECT_EQ(f.HandleIn(level, FieldNumber(FieldId::vdmFontTable)), 0u);
     EXPECT_EQ(ReadImageNumber(c, level, FieldId::vdmFontTableNum), 0);
     // Restoring that level frees the current table and leaves the image without one.
     PopUndo(c, 1);
-    EXPECT_EQ(f.HandleIn(c->image, FieldId::vdmFontTable), 0u);
+    EXPECT_EQ(f.HandleIn(c->image, FieldNumber(FieldId::vdmFontTable)), 0u);
     EXPECT_EQ(FontBlockCount(c), kFontBlockRows - 1);
 }
 
@@ -301,10 +308,10 @@ TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
     HANDLE printer = machine.Open();
     SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(c, nullptr);
-    const auto store = [c](std::uint16_t countId, std::uint16_t tableId, BYTE fill) {
+    const auto store = [c](FieldId countId, FieldId tableId, BYTE fill) {
         ByteList bytes(128, fill);
-        WriteImageNumber(c, c->image, static_cast<FieldId>(countId), 1);
-        WriteImageNumber(c, c->image, static_cast<FieldId>(tableId), StoreFontBlock(c, bytes.data(), 128));
+        WriteImageNumber(c, c->image, countId, 1);
+        WriteImageNumber(c, c->image, tableId, StoreFontBlock(c, bytes.data(), 128));
     };
     store(FieldId::vdmFontTableNum, FieldId::vdmFontTable, 1);
     store(FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont, 2);
@@ -322,8 +329,8 @@ TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
 TEST(DictionarySnapshotTest, RestoreBringsBackTheRowsButNotTheValues) {
     FieldContext f;
     SettingsContext* c = f.get();
-    f.Field(FieldId::dmPaperSize)->flags |= 0x300; // other words of the row come back too
-    f.Field(FieldId::dmPaperSize)->reserved = 0x1234;
+    f.Field(FieldNumber(FieldId::dmPaperSize))->flags |= 0x300; // other words of the row come back too
+    f.Field(FieldNumber(FieldId::dmPaperSize))->reserved = 0x1234;
     const std::vector<FieldDescriptor> before(c->dictionary->rows,
                                               c->dictionary->rows + c->dictionary->count);
     DictionarySnapshot* snapshot = SnapshotDictionary(c);
@@ -331,10 +338,10 @@ TEST(DictionarySnapshotTest, RestoreBringsBackTheRowsButNotTheValues) {
     ASSERT_EQ(snapshot->count, c->dictionary->count);
     SetItemValue(c, FieldId::dmCopies, 6);
     SetItemValue(c, FieldId::dmPaperSize, 2);
-    f.Field(FieldId::dmPaperSize)->flags = 0;
-    f.Field(FieldId::dmPaperSize)->reserved = 0;
+    f.Field(FieldNumber(FieldId::dmPaperSize))->flags = 0;
+    f.Field(FieldNumber(FieldId::dmPaperSize))->reserved = 0;
     RestoreDictionary(c, snapshot);
-    EXPECT_FALSE((f.Field(FieldId::dmCopies)->flags & kFieldChangeMask) != 0);
+    EXPECT_FALSE((f.Field(FieldNumber(FieldId::dmCopies))->flags & kFieldChangeMask) != 0);
     EXPECT_EQ(std::memcmp(c->dictionary->rows, before.data(), before.size() * sizeof(FieldDescriptor)), 0);
     EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 6u) << "the value written stays in the image";
     EXPECT_EQ(GetItemValue(c, FieldId::dmPaperSize), 2u);
@@ -354,15 +361,15 @@ TEST(DictionarySnapshotTest, ShortOfMemoryOrWithoutRowsNothingIsRestored) {
     EXPECT_EQ(empty->rows, nullptr);
     SetItemValue(c, FieldId::dmCopies, 6);
     RestoreDictionary(c, empty);
-    EXPECT_TRUE((f.Field(FieldId::dmCopies)->flags & kFieldChangeMask) != 0);
+    EXPECT_TRUE((f.Field(FieldNumber(FieldId::dmCopies))->flags & kFieldChangeMask) != 0);
     // A snapshot of another dictionary size is not copied over the rows.
     DictionarySnapshot* other = SnapshotDictionary(c);
     ASSERT_NE(other, nullptr);
     other->count -= 1;
-    f.Field(FieldId::dmCopies)->flags &= ~kFieldChangeMask;
-    f.Field(FieldId::dmCopies)->flags |= 2;
+    f.Field(FieldNumber(FieldId::dmCopies))->flags &= ~kFieldChangeMask;
+    f.Field(FieldNumber(FieldId::dmCopies))->flags |= 2;
     RestoreDictionary(c, other);
-    EXPECT_EQ(f.Field(FieldId::dmCopies)->flags & kFieldChangeMask, 2u);
+    EXPECT_EQ(f.Field(FieldNumber(FieldId::dmCopies))->flags & kFieldChangeMask, 2u);
     // Null arguments.
     RestoreDictionary(c, nullptr);
     RestoreDictionary(nullptr, SnapshotDictionary(c));

@@ -130,7 +130,7 @@ TEST(UnitsTest, UserSizeLimitsRoundInwardsInTheDisplayUnit) {
         SetItemValue(context, FieldId::vdmDspUnit, c.dspUnit);
         std::int32_t minimum = -1;
         std::int32_t maximum = -1;
-        ASSERT_EQ(UserSizeLimits(context, static_cast<FieldId>(c.field), &minimum, &maximum), 1);
+        ASSERT_EQ(UserSizeLimits(context, FieldIdOf(c.field), &minimum, &maximum), 1);
         EXPECT_EQ(minimum, c.minimum);
         EXPECT_EQ(maximum, c.maximum);
     }

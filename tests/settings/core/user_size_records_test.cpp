@@ -78,9 +78,9 @@ TEST_F(UserSizeRecordsTest, PaperIdsPairWithTheirRecords) {
     EXPECT_EQ(UserSizeIdCount(context), 12);
     EXPECT_EQ(IsUserSizeId(384) + IsUserSizeId(393) + IsUserSizeId(383) + IsUserSizeId(394), 2);
     const FieldId(*table)[4] = UserSizeFieldTable();
-    EXPECT_EQ(table[0][0], 1118);
-    EXPECT_EQ(table[9][3], 1157);
-    EXPECT_EQ(table[10][0], 0);
+    EXPECT_EQ(FieldNumber(table[0][0]), 1118);
+    EXPECT_EQ(FieldNumber(table[9][3]), 1157);
+    EXPECT_EQ(table[10][0], kNoField);
 }
 
 TEST_F(UserSizeRecordsTest, RecordsMoveToAndFromTheFreeSizeFields) {
@@ -98,18 +98,18 @@ TEST_F(UserSizeRecordsTest, RecordsMoveToAndFromTheFreeSizeFields) {
 
     // Into the source fields and back into another record.
     EXPECT_EQ(SrcUserSizeToItems(context, 11), 1);
-    EXPECT_EQ(Text(FieldId::wdmSrcFreeSizeName), std::u16string(63, u'N'));
-    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeOrient), 1u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmSrcFreeSizeName)), std::u16string(63, u'N'));
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmSrcFreeSizeOrient)), 1u);
     EXPECT_EQ(SrcItemsToUserSize(context, 5), 1);
     ASSERT_EQ(GetUserSizeRecord(context, 5, &record), 1);
     EXPECT_EQ(record.width, 4800);
     EXPECT_EQ(record.tray, 3);
     EXPECT_EQ(ApplyUserSize(context, 5), 1);
-    EXPECT_EQ(Value(UserSizeFieldTable()[5][1]), 9600u);
+    EXPECT_EQ(Value(FieldNumber(UserSizeFieldTable()[5][1])), 9600u);
 
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 0);
     EXPECT_EQ(UserSizeToItems(context, 5), 1);
-    EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), 4800u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmFreeSizeWidth)), 4800u);
     for (int n : {-1, 12}) {
         EXPECT_EQ(UserSizeToItems(context, n), 0);
         EXPECT_EQ(ItemsToUserSize(context, n), 0);

@@ -50,9 +50,9 @@ class DefaultSectionTest : public StoreTest {
     void SetUserSettings() {
         SetItemValue(context, FieldId::dmCopies, 5);
         SetItemValue(context, FieldId::vdmScaleH, 150);
-        SetText(FieldId::vdmUserID, u"ALICE");
+        SetText(FieldNumber(FieldId::vdmUserID), u"ALICE");
         SetItemValue(context, FieldId::vdmPrinterMemory, 512);
-        SetText(FieldId::wdmPrintPostTray1Name, u"Upper tray");
+        SetText(FieldNumber(FieldId::wdmPrintPostTray1Name), u"Upper tray");
         SetItemValue(context, FieldId::vdmServerLogCode, 1);
         SetItemValue(context, FieldId::vdmFontTable, 0x0101);
     }
@@ -92,22 +92,22 @@ TEST_F(DefaultSectionTest, WrittenAndReadBack) {
     // Other values in the context; the load brings the section's back.
     SetItemValue(context, FieldId::dmCopies, 1);
     SetItemValue(context, FieldId::vdmScaleH, 100);
-    SetText(FieldId::vdmUserID, u"BOB");
+    SetText(FieldNumber(FieldId::vdmUserID), u"BOB");
     SetItemValue(context, FieldId::vdmPrinterMemory, 0);
-    SetText(FieldId::wdmPrintPostTray1Name, u"");
+    SetText(FieldNumber(FieldId::wdmPrintPostTray1Name), u"");
     SetItemValue(context, FieldId::vdmFontTable, 0x0202);
     SetItemValue(context, FieldId::vdmServerLogCode, 0);
     ASSERT_EQ(LoadDefaultSection(context), 1);
-    EXPECT_EQ(Item(FieldId::dmCopies), 5u);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
-    EXPECT_EQ(Text(FieldId::vdmUserID), "ALICE");
-    EXPECT_EQ(Item(FieldId::vdmPrinterMemory), 512u);
-    EXPECT_EQ(Text(FieldId::wdmPrintPostTray1Name), "Upper tray");
-    EXPECT_EQ(Item(FieldId::vdmPresetNo), 255u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::dmCopies)), 5u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 150u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "ALICE");
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmPrinterMemory)), 512u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmPrintPostTray1Name)), "Upper tray");
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmPresetNo)), 255u);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     // Never from the file: the font-table handle and the log codes.
-    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0202u);
-    EXPECT_EQ(Item(FieldId::vdmServerLogCode), 0u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmFontTable)), 0x0202u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmServerLogCode)), 0u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
 
@@ -116,8 +116,8 @@ TEST_F(DefaultSectionTest, WrittenAndReadBack) {
 TEST_F(DefaultSectionTest, ATextWithAControlByteIsLeftOutAndTheRestKept) {
     PutIni("[Other]\r\nkey=1\r\n");
     SetUserSettings();
-    SetText(FieldId::vdmUserID, u"AL\x01ICE");
-    SetText(FieldId::wdmPrintPostTray1Name, u"Upper\ttray");
+    SetText(FieldNumber(FieldId::vdmUserID), u"AL\x01ICE");
+    SetText(FieldNumber(FieldId::wdmPrintPostTray1Name), u"Upper\ttray");
     ASSERT_EQ(SaveDefaultSection(context), 1);
     const std::string ini = IniBytes(context);
     EXPECT_EQ(ini.find("vdmUserID="), std::string::npos) << ini;
@@ -127,22 +127,22 @@ TEST_F(DefaultSectionTest, ATextWithAControlByteIsLeftOutAndTheRestKept) {
     }
     SetItemValue(context, FieldId::dmCopies, 1);
     SetItemValue(context, FieldId::vdmPrinterMemory, 0);
-    SetText(FieldId::wdmPrintPostTray1Name, u"");
+    SetText(FieldNumber(FieldId::wdmPrintPostTray1Name), u"");
     ASSERT_EQ(LoadDefaultSection(context), 1);
-    EXPECT_EQ(Item(FieldId::dmCopies), 5u);
-    EXPECT_EQ(Item(FieldId::vdmPrinterMemory), 512u);
-    EXPECT_EQ(Text(FieldId::wdmPrintPostTray1Name), "Upper\ttray");
+    EXPECT_EQ(Item(FieldNumber(FieldId::dmCopies)), 5u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmPrinterMemory)), 512u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmPrintPostTray1Name)), "Upper\ttray");
 }
 
 TEST_F(DefaultSectionTest, SectionWithoutMachineIdIsAbsent) {
-    SetText(FieldId::vdmUserID, u"BOB");
+    SetText(FieldNumber(FieldId::vdmUserID), u"BOB");
     for (const std::string body : {"", "vdmMachineID=\r\n", "vdmMachineId_=1\r\n"}) {
         SCOPED_TRACE(body);
         PutIni(kSectionHeader + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=1\r\n" + body +
                "vdmUserID=EVE\r\nvdmPrinterMemory=64\r\n");
         EXPECT_EQ(LoadDefaultSection(context), 0);
-        EXPECT_EQ(Text(FieldId::vdmUserID), "BOB");
-        EXPECT_NE(Item(FieldId::vdmPrinterMemory), 64u);
+        EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "BOB");
+        EXPECT_NE(Item(FieldNumber(FieldId::vdmPrinterMemory)), 64u);
     }
 }
 
@@ -162,16 +162,16 @@ TEST_F(DefaultSectionTest, HostileSectionValuesStayInsideTheirFields) {
     PutIni(section);
     const SettingsImage before = *context->image;
     ASSERT_EQ(LoadDefaultSection(context), 1);
-    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0303u);
-    EXPECT_EQ(Item(FieldId::vdmInstOptionFont), 0x0404u);
-    EXPECT_EQ(Text(FieldId::vdmUserID), std::string(8, 'X'));
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmFontTable)), 0x0303u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmInstOptionFont)), 0x0404u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), std::string(8, 'X'));
     EXPECT_EQ(GetDevmodeVersionKey(context->image), 322u);
     EXPECT_EQ(std::memcmp(before.bytes + 220, context->image->bytes + 220, 141), 0) << "private header";
     // A line longer than a settings file's lines: nothing of the section is taken.
-    SetText(FieldId::vdmUserID, u"BOB");
+    SetText(FieldNumber(FieldId::vdmUserID), u"BOB");
     PutIni(section + "vdmScaleV=" + std::string(100000, '9') + "\r\n");
     ASSERT_EQ(LoadDefaultSection(context), 1);
-    EXPECT_EQ(Text(FieldId::vdmUserID), "BOB");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "BOB");
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileUnreadable);
 }
 
@@ -188,7 +188,7 @@ TEST_F(DefaultSectionTest, RefreshWithoutSectionRevalidatesTheLockedDefaults) {
     copies[1] = 0;
     PutValue(kLockDefaultDataValue, REG_BINARY, Bytes(locked.bytes, locked.bytes + sizeof locked.bytes));
 
-    SetText(FieldId::vdmUserID, u"CURRENT");
+    SetText(FieldNumber(FieldId::vdmUserID), u"CURRENT");
     // No field counts as changed before the refresh.
     for (int i = 0; i < context->dictionary->count; ++i) {
         context->dictionary->rows[i].flags &= ~kFieldChangeMask;
@@ -246,10 +246,10 @@ TEST_F(DefaultSectionTest, RefreshOfANewPrinterWritesTheRevalidatedDefaultImage)
 }
 
 TEST_F(DefaultSectionTest, RefreshTakesTheSectionIntoTheDefaultImage) {
-    SetText(FieldId::vdmUserID, u"SECTION");
+    SetText(FieldNumber(FieldId::vdmUserID), u"SECTION");
     SetItemValue(context, FieldId::dmCopies, 7);
     ASSERT_EQ(SaveDefaultSection(context), 1);
-    SetText(FieldId::vdmUserID, u"CURRENT");
+    SetText(FieldNumber(FieldId::vdmUserID), u"CURRENT");
     SetItemValue(context, FieldId::dmCopies, 2);
     const SettingsImage before = *context->image;
     ASSERT_EQ(RefreshDefaultDevmode(context), 1);
@@ -262,7 +262,7 @@ TEST_F(DefaultSectionTest, RefreshTakesTheSectionIntoTheDefaultImage) {
     // the refresh goes on.
     const gryn::test::StoredValue stored = Value(kLockDefaultDataValue);
     AsAdministrator(false);
-    SetText(FieldId::vdmUserID, u"PLAIN");
+    SetText(FieldNumber(FieldId::vdmUserID), u"PLAIN");
     ASSERT_EQ(SaveDefaultSection(context), 1);
     EXPECT_EQ(RefreshDefaultDevmode(context), 1);
     EXPECT_STREQ(

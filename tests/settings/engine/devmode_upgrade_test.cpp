@@ -109,10 +109,10 @@ class DevmodeUpgradeTest : public ::testing::Test {
     Bytes OlderDevmode(std::uint32_t versionKey, bool legacyPublic = false) {
         SettingsImage image = *context->image;
         PutLe(image.bytes + kVersionKeyAt, 4, versionKey);
-        PutLe(Place(&image, FieldId::dmCopies), 2, 12);
-        PutLe(Place(&image, FieldId::vdmMediaType), 2, kMediaSpecial);
-        PutLe(Place(&image, FieldId::vdmScaleH), 2, 150);
-        std::memcpy(Place(&image, FieldId::vdmUserID), "ALICE", 6);
+        PutLe(Place(&image, FieldNumber(FieldId::dmCopies)), 2, 12);
+        PutLe(Place(&image, FieldNumber(FieldId::vdmMediaType)), 2, kMediaSpecial);
+        PutLe(Place(&image, FieldNumber(FieldId::vdmScaleH)), 2, 150);
+        std::memcpy(Place(&image, FieldNumber(FieldId::vdmUserID)), "ALICE", 6);
         Bytes devmode(image.bytes, image.bytes + kDevmodeSize);
         if (legacyPublic) {
             devmode.erase(devmode.begin() + kLegacyPublicSize, devmode.begin() + kPublicDevmodeSize);
@@ -136,7 +136,9 @@ class DevmodeUpgradeTest : public ::testing::Test {
         EXPECT_EQ(ImageAreaBase(context->image, 3), kDevmodeSize + kArea2Size);
     }
 
-    std::string UserId() { return reinterpret_cast<const char*>(Place(context->image, FieldId::vdmUserID)); }
+    std::string UserId() {
+        return reinterpret_cast<const char*>(Place(context->image, FieldNumber(FieldId::vdmUserID)));
+    }
 
     PrinterMachine machine;
     HANDLE printer = nullptr;
@@ -314,7 +316,7 @@ TEST_F(DevmodeUpgradeTest, DamagedOrForeignDevmodesGiveOnlyTheirPublicPart) {
         {"dmDriverExtra past the buffer", [](Bytes& d) { PutLe(d.data() + kDmDriverExtraAt, 2, 0xFFFF); }},
         {"dmSize past the buffer", [](Bytes& d) { PutLe(d.data() + kDmSizeAt, 2, 0x8000); }},
     };
-    std::memcpy(Place(context->image, FieldId::vdmUserID), "BOB", 4);
+    std::memcpy(Place(context->image, FieldNumber(FieldId::vdmUserID)), "BOB", 4);
     const SettingsImage pristine = *context->image;
     const std::uint64_t scale = GetItemValue(context, FieldId::vdmScaleH);
     const std::uint64_t media = GetItemValue(context, FieldId::vdmMediaType);

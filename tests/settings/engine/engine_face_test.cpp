@@ -228,20 +228,20 @@ TEST_F(EngineFaceTest, AChangeCarriesToWhatDependsOnIt) {
     EngineContext* context = Open();
     ASSERT_NE(context, nullptr);
     // The paper: its public size in 0.1 mm and its length in dots.
-    const std::int64_t dotsBefore = Field(context, FieldId::vdmSrcPaperLengthDot);
+    const std::int64_t dotsBefore = Field(context, FieldNumber(FieldId::vdmSrcPaperLengthDot));
     ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
-    EXPECT_EQ(Field(context, FieldId::dmPaperLength), 4200);
-    EXPECT_EQ(Field(context, FieldId::dmPaperWidth), 2970);
-    EXPECT_GT(Field(context, FieldId::vdmSrcPaperLengthDot), dotsBefore);
+    EXPECT_EQ(Field(context, FieldNumber(FieldId::dmPaperLength)), 4200);
+    EXPECT_EQ(Field(context, FieldNumber(FieldId::dmPaperWidth)), 2970);
+    EXPECT_GT(Field(context, FieldNumber(FieldId::vdmSrcPaperLengthDot)), dotsBefore);
 
     // The destination resolution carries to the other resolutions, and the print quality to them.
     ASSERT_EQ(Set(context, "vdmDstResolutionW", "IDS_RESOLUTION_1200"), EngineSetResult::Set);
-    EXPECT_EQ(Field(context, FieldId::vdmDstResolutionH), 1200);
-    EXPECT_EQ(Field(context, FieldId::dmPrintQuality), 1200);
-    EXPECT_EQ(Field(context, FieldId::dmYResolution), 1200);
+    EXPECT_EQ(Field(context, FieldNumber(FieldId::vdmDstResolutionH)), 1200);
+    EXPECT_EQ(Field(context, FieldNumber(FieldId::dmPrintQuality)), 1200);
+    EXPECT_EQ(Field(context, FieldNumber(FieldId::dmYResolution)), 1200);
     ASSERT_EQ(Set(context, "dmPrintQuality", "DMRESO_600DPI"), EngineSetResult::Set);
-    EXPECT_EQ(Field(context, FieldId::vdmDstResolutionH), 600);
-    EXPECT_EQ(Field(context, FieldId::dmYResolution), 600);
+    EXPECT_EQ(Field(context, FieldNumber(FieldId::vdmDstResolutionH)), 600);
+    EXPECT_EQ(Field(context, FieldNumber(FieldId::dmYResolution)), 600);
 
     // The model's transact rules: proof printing goes with the hard disk it needs.
     ASSERT_EQ(Set(context, "VPD_OptionHDD", "1"), EngineSetResult::Set);
@@ -251,9 +251,9 @@ TEST_F(EngineFaceTest, AChangeCarriesToWhatDependsOnIt) {
 
     // The public members that follow the private settings: duplex, and the layout pictures of the
     // orientation.
-    ASSERT_EQ(Field(context, FieldId::dmDuplex), 1);
+    ASSERT_EQ(Field(context, FieldNumber(FieldId::dmDuplex)), 1);
     ASSERT_EQ(Set(context, "VPD_IDC_EDIT_CHOICE_DUPLEX", "1"), EngineSetResult::Set);
-    EXPECT_NE(Field(context, FieldId::dmDuplex), 1);
+    EXPECT_NE(Field(context, FieldNumber(FieldId::dmDuplex)), 1);
     ASSERT_EQ(Set(context, "dmOrientation", "2"), EngineSetResult::Set);
     EXPECT_EQ(Current(context, "VPD_IDC_EDIT_CHOICE_NUP_TYPE"), "IDB_E_LAY_2A_L");
 }
@@ -346,11 +346,11 @@ TEST_F(EngineFaceTest, StoredAsPrinterDefaultsWithoutTheSecretsAndSeenByTheNextC
     // The default devmode holds the settings without the secrets; the context keeps them.
     const std::vector<BYTE> stored = DefaultDevmode(machine.Printer().name);
     ASSERT_EQ(stored.size(), GetDevmodeSize());
-    EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldId::vdmJOBPassword)));
-    EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldId::vdmUserCode)));
-    EXPECT_FALSE(AllZero(PlaceIn(context, ImageCopy(context), FieldId::vdmJOBPassword)));
-    EXPECT_EQ(PlaceIn(context, stored, FieldId::dmPaperLength),
-              PlaceIn(context, ImageCopy(context), FieldId::dmPaperLength));
+    EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldNumber(FieldId::vdmJOBPassword))));
+    EXPECT_TRUE(AllZero(PlaceIn(context, stored, FieldNumber(FieldId::vdmUserCode))));
+    EXPECT_FALSE(AllZero(PlaceIn(context, ImageCopy(context), FieldNumber(FieldId::vdmJOBPassword))));
+    EXPECT_EQ(PlaceIn(context, stored, FieldNumber(FieldId::dmPaperLength)),
+              PlaceIn(context, ImageCopy(context), FieldNumber(FieldId::dmPaperLength)));
     Release(context);
 
     // The next context starts from them: the devmode's paper, printer data's hard disk.

@@ -447,7 +447,7 @@ TEST_F(PublicDevmodeMergeTest, UserMacroQualitySetAndPageSizeLimit) {
     // dpi: 600 dpi is forced.
     for (auto [field, value] :
          {std::pair{8, 8}, {46, 1024}, {227, 16}, {56, 0}, {55, 1}, {87, 1}, {89, 200}}) {
-        SetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(field)),
+        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(field)),
                      static_cast<std::uint64_t>(value));
     }
     SetItemValue(context, FieldId::vdmUseUserMacro, 0);
@@ -632,7 +632,7 @@ TEST_F(PublicDevmodeMergeTest, OutputPaperFromAUserSizeWithTheDriverFeature) {
         EXPECT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize), c.outPaper);
         if (taken) {
             for (auto [field, value] : {std::pair{173, 2}, {55, 1}, {87, 1}, {89, 100}, {90, 100}}) {
-                EXPECT_EQ(GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(field))),
+                EXPECT_EQ(GetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(field))),
                           static_cast<std::uint64_t>(value))
                     << field;
             }

@@ -214,12 +214,12 @@ TEST_F(RenderBuildTest, ItemDefaultsIgnoreSettingLocks) {
         std::uint16_t field;
         std::uint16_t lockBit;
     } const kLocked[] = {
-        {FieldId::dmDefaultSource, FieldId::vdmLock000InfoBitTray},
-        {FieldId::vdmMediaType, FieldId::vdmLock000InfoBitMedia},
-        {FieldId::vdmNUPPOSTKind, FieldId::vdmLock000InfoBitNupKind},
-        {FieldId::vdmFuncSelectDuplex, FieldId::vdmLock000InfoBitDuplex},
-        {FieldId::vdmLockPrnMethod, FieldId::vdmLock000InfoBitPrintType},
-        {FieldId::dmColor, FieldId::vdmLock001InfoBitColor},
+        {FieldNumber(FieldId::dmDefaultSource), FieldNumber(FieldId::vdmLock000InfoBitTray)},
+        {FieldNumber(FieldId::vdmMediaType), FieldNumber(FieldId::vdmLock000InfoBitMedia)},
+        {FieldNumber(FieldId::vdmNUPPOSTKind), FieldNumber(FieldId::vdmLock000InfoBitNupKind)},
+        {FieldNumber(FieldId::vdmFuncSelectDuplex), FieldNumber(FieldId::vdmLock000InfoBitDuplex)},
+        {FieldNumber(FieldId::vdmLockPrnMethod), FieldNumber(FieldId::vdmLock000InfoBitPrintType)},
+        {FieldNumber(FieldId::dmColor), FieldNumber(FieldId::vdmLock001InfoBitColor)},
     };
     for (EngineBuild build : kBuilds) {
         SelectRenderBuild(build);
@@ -552,15 +552,16 @@ TEST_F(RenderBuildTest, OutputPaperFollowingTheInput) {
         SetItemValue(context, FieldId::dmOrientation, static_cast<std::uint64_t>(kPortrait));
         SetItemValue(context, FieldId::dmPaperSize, static_cast<std::uint64_t>(c.input));
         for (std::uint16_t i = 0; i < 6; ++i) {
-            SetItemValue(context, FieldIdOf(FieldId::vdmSrcPaperLengthDot + i), 11 + i);
+            SetItemValue(context, FieldIdAfter(FieldId::vdmSrcPaperLengthDot, i), 11 + i);
         }
         SetItemValue(context, FieldId::wdmFreeSizeWidth, kUntouched);
         EXPECT_EQ(
             ApplyOutputPaperSize(kOutputFollowsInput, FieldId::vdmOutPaperSize, context, context->image),
             c.answer);
         for (std::uint16_t i = 0; i < 6; ++i) {
-            const bool same = GetItemValue(context, FieldIdOf(FieldId::vdmDstPaperLengthDot + i)) == 11u + i;
-            EXPECT_EQ(same, c.copied) << "field " << FieldId::vdmDstPaperLengthDot + i;
+            const bool same =
+                GetItemValue(context, FieldIdAfter(FieldId::vdmDstPaperLengthDot, i)) == 11u + i;
+            EXPECT_EQ(same, c.copied) << "field " << FieldNumber(FieldId::vdmDstPaperLengthDot) + i;
         }
         EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeWidth), c.freeSizeWidth);
     }

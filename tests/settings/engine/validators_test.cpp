@@ -108,48 +108,48 @@ TEST_F(ValidatorsOnExampleModelTest, PlainFormsAcrossTheAnswerCodes) {
         int expected;
     };
     const Case cases[] = {
-        {"plain paper is offered (stored 1, option 10)", {}, FieldId::vdmMediaType, 1, 1},
-        {"a media value the value map does not know", {}, FieldId::vdmMediaType, 3, 0},
+        {"plain paper is offered (stored 1, option 10)", {}, FieldNumber(FieldId::vdmMediaType), 1, 1},
+        {"a media value the value map does not know", {}, FieldNumber(FieldId::vdmMediaType), 3, 0},
         {"a tray value whose option the entry lacks (stored 2, option 5)", {}, 13, 2, 0},
-        {"portrait through the value map", {}, FieldId::dmOrientation, 1, 1},
-        {"600 dpi is an option of the print quality", {}, FieldId::dmPrintQuality, 600, 1},
-        {"300 dpi is not", {}, FieldId::dmPrintQuality, 300, 0},
+        {"portrait through the value map", {}, FieldNumber(FieldId::dmOrientation), 1, 1},
+        {"600 dpi is an option of the print quality", {}, FieldNumber(FieldId::dmPrintQuality), 600, 1},
+        {"300 dpi is not", {}, FieldNumber(FieldId::dmPrintQuality), 300, 0},
         {"machine id has no model entry binding", {}, 35, 150, 2},
         {"dmDuplex has no model entry binding", {}, 16, 1, 2},
         {"a field id that does not exist", {}, 5000, 1, 2},
         {"field id 0", {}, 0, 1, 2},
         {"source paper length: known to the vocabulary, no OpenUI", {}, 40, 5, 3},
         {"brightness: known to the vocabulary, no OpenUI", {}, 138, 0, 3},
-        {"scale below the Numeric range 25-400", {}, FieldId::vdmScaleH, 24, 0},
-        {"scale at the minimum", {}, FieldId::vdmScaleH, 25, 1},
-        {"scale at the maximum", {}, FieldId::vdmScaleH, 400, 1},
-        {"scale above the maximum", {}, FieldId::vdmScaleH, 401, 0},
-        {"copies 0 below the range 1-999", {}, FieldId::dmCopies, 0, 0},
+        {"scale below the Numeric range 25-400", {}, FieldNumber(FieldId::vdmScaleH), 24, 0},
+        {"scale at the minimum", {}, FieldNumber(FieldId::vdmScaleH), 25, 1},
+        {"scale at the maximum", {}, FieldNumber(FieldId::vdmScaleH), 400, 1},
+        {"scale above the maximum", {}, FieldNumber(FieldId::vdmScaleH), 401, 0},
+        {"copies 0 below the range 1-999", {}, FieldNumber(FieldId::dmCopies), 0, 0},
         {"Boolean duplex on", {}, 58, 1, 1},
         {"Boolean duplex 2", {}, 58, 2, 0},
         {"thick paper disabled without the manual tray",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::vdmMediaType,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::vdmMediaType),
          257,
          0},
         {"thick paper with the manual tray",
-         {{FieldId::vdmSourceOptionTypeManual, 1}},
-         FieldId::vdmMediaType,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 1}},
+         FieldNumber(FieldId::vdmMediaType),
          257,
          1},
         {"postcard disabled without the manual tray",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::dmPaperSize,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::dmPaperSize),
          43,
          0},
         {"postcard with the manual tray",
-         {{FieldId::vdmSourceOptionTypeManual, 1}},
-         FieldId::dmPaperSize,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 1}},
+         FieldNumber(FieldId::dmPaperSize),
          43,
          1},
         {"1200 dpi hidden by toner save is not refused",
-         {{FieldId::vdmFuncSelectTonerSave, 1}},
-         FieldId::dmPrintQuality,
+         {{FieldNumber(FieldId::vdmFuncSelectTonerSave), 1}},
+         FieldNumber(FieldId::dmPrintQuality),
          1200,
          1},
     };
@@ -171,27 +171,27 @@ TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueExRepairsRefusedValues) {
     // An allowed value is left alone.
     SetItemValue(context_, FieldId::vdmMediaType, 1);
     EXPECT_EQ(CheckFieldValueEx(FieldId::vdmMediaType, 1, context_), 1);
-    EXPECT_EQ(Value(FieldId::vdmMediaType), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmMediaType)), 1u);
 
     // A disabled postcard takes the model default, A4 (option 41, stored 9).
     SetItemValue(context_, FieldId::dmPaperSize, 43);
     EXPECT_EQ(CheckFieldValueEx(FieldId::dmPaperSize, 43, context_), 1);
-    EXPECT_EQ(Value(FieldId::dmPaperSize), 9u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPaperSize)), 9u);
 
     // Merge flag 0x80000 keeps a disabled value, but not one the options lack.
     context_->work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
     SetItemValue(context_, FieldId::dmPaperSize, 43);
     EXPECT_EQ(CheckFieldValueEx(FieldId::dmPaperSize, 43, context_), 1);
-    EXPECT_EQ(Value(FieldId::dmPaperSize), 43u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPaperSize)), 43u);
     SetItemValue(context_, FieldId::vdmMediaType, 3);
     EXPECT_EQ(CheckFieldValueEx(FieldId::vdmMediaType, 3, context_), 1);
-    EXPECT_EQ(Value(FieldId::vdmMediaType), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmMediaType)), 1u);
 
     // Without the clamp flag a refused scale takes the default 100.
     context_->work->mergeFlags = DevmodeMergeFlags::kNone;
     SetItemValue(context_, FieldId::vdmScaleH, 10);
     EXPECT_EQ(CheckFieldValueEx(FieldId::vdmScaleH, 10, context_), 1);
-    EXPECT_EQ(Value(FieldId::vdmScaleH), 100u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmScaleH)), 100u);
 }
 
 TEST_F(ValidatorsOnExampleModelTest, ScaleClampUnderMergeFlag) {
@@ -204,18 +204,18 @@ TEST_F(ValidatorsOnExampleModelTest, ScaleClampUnderMergeFlag) {
         SCOPED_TRACE(c.value);
         SetItemValue(context_, FieldId::vdmScaleH, 200);
         EXPECT_EQ(CheckFieldValueEx(FieldId::vdmScaleH, c.value, context_), 1);
-        EXPECT_EQ(Value(FieldId::vdmScaleH), c.expected);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmScaleH)), c.expected);
     }
     // A refused value inside the range takes the default; other fields are reset, not clamped.
     FieldDescriptor* scale = FindField(context_, FieldId::vdmScaleH);
     for (std::uint32_t inside : {25u, 150u, 400u}) {
         SetItemValue(context_, FieldId::vdmScaleH, 200);
         ClampScaleOrResetDefault(context_, scale, FieldId::vdmScaleH, inside);
-        EXPECT_EQ(Value(FieldId::vdmScaleH), 100u) << inside;
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmScaleH)), 100u) << inside;
     }
     SetItemValue(context_, FieldId::dmCopies, 0);
     EXPECT_EQ(CheckFieldValueEx(FieldId::dmCopies, 5000, context_), 1);
-    EXPECT_EQ(Value(FieldId::dmCopies), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmCopies)), 1u);
     ClampScaleOrResetDefault(context_, nullptr, FieldId::vdmScaleH, 10); // nothing to write
 }
 
@@ -224,23 +224,23 @@ TEST_F(ValidatorsOnExampleModelTest, CheckFieldValueRangeExRepairs) {
     // nothing is changed.
     SetItemValue(context_, FieldId::dmOrientation, 2);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmOrientation, 3, context_), 0);
-    EXPECT_EQ(Value(FieldId::dmOrientation), 2u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmOrientation)), 2u);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmOrientation, 1, context_), 1);
 
     // A mapped value whose option a rule disables still counts as known to the map.
     SetItemValue(context_, FieldId::vdmSourceOptionTypeManual, 0);
     SetItemValue(context_, FieldId::dmPaperSize, 43);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmPaperSize, 43, context_), 1);
-    EXPECT_EQ(Value(FieldId::dmPaperSize), 43u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPaperSize)), 43u);
 
     // Fields without a value map are reset to the model default; the merge flags play no part.
     context_->work->mergeFlags = DevmodeMergeFlags::kClampScale | DevmodeMergeFlags::kKeepDisabledValue;
     SetItemValue(context_, FieldId::vdmScaleH, 10);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmScaleH, 10, context_), 1);
-    EXPECT_EQ(Value(FieldId::vdmScaleH), 100u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmScaleH)), 100u);
     SetItemValue(context_, FieldId::dmPrintQuality, 300);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::dmPrintQuality, 300, context_), 1);
-    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPrintQuality)), 600u);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmSrcPaperLengthDot, 5, context_), 3);
     EXPECT_EQ(CheckFieldValueRangeEx(FieldId::vdmMachineID, 5, context_), 2);
 }
@@ -356,11 +356,11 @@ TEST(ValidatorsTest, MemberValidatorsFallBackWithoutAModel) {
 TEST(ValidatorsTest, TypeWordsOfHandBuiltEntries) {
     TempMachine machine;
     HandEntries hand;
-    UiEntry* media = hand.Entry(FieldId::vdmMediaType, kUiTypeUnknown); // type word exactly 8192
+    UiEntry* media = hand.Entry(FieldNumber(FieldId::vdmMediaType), kUiTypeUnknown); // type word exactly 8192
     hand.Options(media, {10, 11});
     UiEntry* color = hand.Entry(15, kUiPickOne | kUiTypeUnknown); // consulted as PickOne
     hand.Options(color, {38, 39});
-    UiEntry* quality = hand.Entry(FieldId::dmPrintQuality, kUiPickOne | kUiIdentity);
+    UiEntry* quality = hand.Entry(FieldNumber(FieldId::dmPrintQuality), kUiPickOne | kUiIdentity);
     hand.Options(quality, {300, 600, 1200}, 1);
     hand.OptionRule(quality, 1200, false, true);
     hand.OptionRule(quality, 300, true, true);
@@ -402,7 +402,7 @@ TEST(ValidatorsTest, PresetNumberRepair) {
     TempMachine machine;
     HandEntries hand;
     // The preset item offers only the codes of presets 0 and 1.
-    UiEntry* preset = hand.Entry(FieldId::vdmPresetNo, kUiPickOne);
+    UiEntry* preset = hand.Entry(FieldNumber(FieldId::vdmPresetNo), kUiPickOne);
     hand.Options(preset, {119, 120});
     HandContext h(hand);
     SettingsContext* c = h.get();
@@ -438,7 +438,7 @@ TEST(ValidatorsTest, PresetNumberRepair) {
 TEST(ValidatorsTest, PresetNumberRepairOfTheRangeForm) {
     TempMachine machine;
     HandEntries hand;
-    UiEntry* preset = hand.Entry(FieldId::vdmPresetNo, kUiNumeric);
+    UiEntry* preset = hand.Entry(FieldNumber(FieldId::vdmPresetNo), kUiNumeric);
     NumericValueRecord range{};
     range.maximum = 15;
     preset->options = &range;
@@ -459,7 +459,7 @@ TEST(ValidatorsTest, PresetNumberRepairOfTheRangeForm) {
 TEST(ValidatorsTest, OrientationUnderANonPickEntryIsReset) {
     TempMachine machine;
     HandEntries hand;
-    UiEntry* orientation = hand.Entry(FieldId::dmOrientation, kUiNumeric);
+    UiEntry* orientation = hand.Entry(FieldNumber(FieldId::dmOrientation), kUiNumeric);
     NumericValueRecord range{};
     range.defaultValue = 1;
     range.minimum = 1;

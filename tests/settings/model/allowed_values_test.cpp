@@ -95,119 +95,128 @@ TEST_F(AllowedValuesTest, ValuesOfTheExampleModel) {
         Values expected;
     };
     const Case cases[] = {
-        {"sort types without HDD or finisher: off only", {}, FieldId::vdmSortType, {0}},
-        {"sort types with the HDD", {{FieldId::vdmOutputOptionTypeHDD, 1}}, FieldId::vdmSortType, {1, 6, 0}},
+        {"sort types without HDD or finisher: off only", {}, FieldNumber(FieldId::vdmSortType), {0}},
+        {"sort types with the HDD",
+         {{FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1}},
+         FieldNumber(FieldId::vdmSortType),
+         {1, 6, 0}},
         {"sort types with the finisher",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}},
-         FieldId::vdmSortType,
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}},
+         FieldNumber(FieldId::vdmSortType),
          {4, 0}},
-        {"output bins", {}, FieldId::vdmOutputTrayID, {2, 0}},
+        {"output bins", {}, FieldNumber(FieldId::vdmOutputTrayID), {2, 0}},
         {"output bins with the finisher",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}},
-         FieldId::vdmOutputTrayID,
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}},
+         FieldNumber(FieldId::vdmOutputTrayID),
          {2, 31, 32, 0}},
-        {"trays with the manual tray", {}, FieldId::dmDefaultSource, kAllTrays},
+        {"trays with the manual tray", {}, FieldNumber(FieldId::dmDefaultSource), kAllTrays},
         {"trays without the manual tray",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::dmDefaultSource,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::dmDefaultSource),
          {7, 1, 3, 2, 256, 261}},
-        {"duplex with the unit", {}, FieldId::vdmFuncSelectDuplex, {1, 0}},
+        {"duplex with the unit", {}, FieldNumber(FieldId::vdmFuncSelectDuplex), {1, 0}},
         {"duplex without the unit",
-         {{FieldId::vdmSourceOptionTypeDuplex, 0}},
-         FieldId::vdmFuncSelectDuplex,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 0}},
+         FieldNumber(FieldId::vdmFuncSelectDuplex),
          {0}},
-        {"staple without the finisher", {}, FieldId::vdmStapleType, {0}},
+        {"staple without the finisher", {}, FieldNumber(FieldId::vdmStapleType), {0}},
         {"staple with the finisher",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}},
-         FieldId::vdmStapleType,
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}},
+         FieldNumber(FieldId::vdmStapleType),
          {34, 33, 65, 67, 66, 50, 49, 0}},
         {"punch with the finisher",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}},
-         FieldId::vdmPunchType,
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}},
+         FieldNumber(FieldId::vdmPunchType),
          {1, 2, 3, 0}},
-        {"punch hole without the finisher", {}, FieldId::vdmFuncSelectPunch, {}},
+        {"punch hole without the finisher", {}, FieldNumber(FieldId::vdmFuncSelectPunch), {}},
         {"input papers, all of them",
          {},
-         FieldId::dmPaperSize,
+         FieldNumber(FieldId::dmPaperSize),
          {66, 8, 9, 11, 70, 43, 269, 12, 13, 88, 1, 5, 6, 3, 82, 518, 393}},
-        {"output papers with the manual tray", {}, FieldId::vdmOutPaperSize, kAllPapers},
+        {"output papers with the manual tray", {}, FieldNumber(FieldId::vdmOutPaperSize), kAllPapers},
         {"output papers without the manual tray",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::vdmOutPaperSize,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::vdmOutPaperSize),
          {1024, 66, 8, 9, 11, 269, 12, 13, 1, 5, 6, 3, 82, 518}},
-        {"media types", {}, FieldId::vdmMediaType, kAllMedia},
+        {"media types", {}, FieldNumber(FieldId::vdmMediaType), kAllMedia},
         {"media types without the manual tray",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::vdmMediaType,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::vdmMediaType),
          {1, 260, 264, 258, 265, 263, 271}},
-        {"scale types", {}, FieldId::vdmScaleType, {2, 1, 0}},
-        {"binding while duplex is off", {}, FieldId::vdmDuplexType, {}},
+        {"scale types", {}, FieldNumber(FieldId::vdmScaleType), {2, 1, 0}},
+        {"binding while duplex is off", {}, FieldNumber(FieldId::vdmDuplexType), {}},
         {"binding while duplex is on",
-         {{FieldId::vdmFuncSelectDuplex, 1}},
-         FieldId::vdmDuplexType,
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1}},
+         FieldNumber(FieldId::vdmDuplexType),
          {3, 2, 1, 19, 18, 17, 22, 21, 20}},
-        {"simplex binding while duplex is off", {}, FieldId::vdmShiftDir, {3, 2, 1, 4}},
-        {"simplex binding while duplex is on", {{FieldId::vdmFuncSelectDuplex, 1}}, FieldId::vdmShiftDir, {}},
-        {"booklet while duplex is on", {{FieldId::vdmFuncSelectDuplex, 1}}, kBooklet, {2, 1, 0}},
-        {"N-up types", {}, FieldId::vdmNUPType, kAllNupTypes},
-        {"N-up borders while N-up is off", {}, FieldId::vdmNUPLine, {}},
-        {"N-up borders while N-up is on", {{FieldId::vdmFuncSelectNup, 1}}, FieldId::vdmNUPLine, {1, 0}},
-        {"colour", {}, FieldId::dmColor, {1}},
+        {"simplex binding while duplex is off", {}, FieldNumber(FieldId::vdmShiftDir), {3, 2, 1, 4}},
+        {"simplex binding while duplex is on",
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1}},
+         FieldNumber(FieldId::vdmShiftDir),
+         {}},
+        {"booklet while duplex is on", {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1}}, kBooklet, {2, 1, 0}},
+        {"N-up types", {}, FieldNumber(FieldId::vdmNUPType), kAllNupTypes},
+        {"N-up borders while N-up is off", {}, FieldNumber(FieldId::vdmNUPLine), {}},
+        {"N-up borders while N-up is on",
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 1}},
+         FieldNumber(FieldId::vdmNUPLine),
+         {1, 0}},
+        {"colour", {}, FieldNumber(FieldId::dmColor), {1}},
         // Variables that list nothing: a value key, number keys (their word holds a range), none.
-        {"tray paper: a value key", {}, FieldId::vdmTray1Paper, {}},
-        {"copies: a number", {}, FieldId::dmCopies, {}},
-        {"scale width: a number with a range", {}, FieldId::vdmScaleH, {}},
+        {"tray paper: a value key", {}, FieldNumber(FieldId::vdmTray1Paper), {}},
+        {"copies: a number", {}, FieldNumber(FieldId::dmCopies), {}},
+        {"scale width: a number with a range", {}, FieldNumber(FieldId::vdmScaleH), {}},
         {"no variable", {}, 5, {}},
         {"key 0", {}, 0, {}},
         // Lock rules: the locked value alone, when it is a value of the list.
         {"tray locked to tray 2",
-         {{FieldId::vdmLock000InfoBitTray, 1}, {FieldId::wdmLock001Info, 3}},
-         FieldId::dmDefaultSource,
+         {{FieldNumber(FieldId::vdmLock000InfoBitTray), 1}, {FieldNumber(FieldId::wdmLock001Info), 3}},
+         FieldNumber(FieldId::dmDefaultSource),
          {3}},
         {"tray locked to manual without the manual tray",
-         {{FieldId::vdmLock000InfoBitTray, 1},
-          {FieldId::wdmLock001Info, 4},
-          {FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::dmDefaultSource,
+         {{FieldNumber(FieldId::vdmLock000InfoBitTray), 1},
+          {FieldNumber(FieldId::wdmLock001Info), 4},
+          {FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::dmDefaultSource),
          {4}},
         {"tray lock to a value of no row",
-         {{FieldId::vdmLock000InfoBitTray, 1}, {FieldId::wdmLock001Info, 99}},
-         FieldId::dmDefaultSource,
+         {{FieldNumber(FieldId::vdmLock000InfoBitTray), 1}, {FieldNumber(FieldId::wdmLock001Info), 99}},
+         FieldNumber(FieldId::dmDefaultSource),
          kAllTrays},
         {"tray value without its lock bit",
-         {{FieldId::wdmLock001Info, 3}},
-         FieldId::dmDefaultSource,
+         {{FieldNumber(FieldId::wdmLock001Info), 3}},
+         FieldNumber(FieldId::dmDefaultSource),
          kAllTrays},
         {"media locked",
-         {{FieldId::vdmLock000InfoBitMedia, 1}, {FieldId::wdmLock002Info, 260}},
-         FieldId::vdmMediaType,
+         {{FieldNumber(FieldId::vdmLock000InfoBitMedia), 1}, {FieldNumber(FieldId::wdmLock002Info), 260}},
+         FieldNumber(FieldId::vdmMediaType),
          {260}},
         {"duplex locked off",
-         {{FieldId::vdmLock000InfoBitDuplex, 1}, {FieldId::wdmLock005Info, 0}},
-         FieldId::vdmFuncSelectDuplex,
+         {{FieldNumber(FieldId::vdmLock000InfoBitDuplex), 1}, {FieldNumber(FieldId::wdmLock005Info), 0}},
+         FieldNumber(FieldId::vdmFuncSelectDuplex),
          {0}},
         {"colour locked",
-         {{FieldId::vdmLock001InfoBitColor, 1}, {FieldId::wdmLock008Info, 1}},
-         FieldId::dmColor,
+         {{FieldNumber(FieldId::vdmLock001InfoBitColor), 1}, {FieldNumber(FieldId::wdmLock008Info), 1}},
+         FieldNumber(FieldId::dmColor),
          {1}},
         {"another lock leaves the trays alone",
-         {{FieldId::vdmLock000InfoBitMedia, 1}, {FieldId::wdmLock001Info, 3}},
-         FieldId::dmDefaultSource,
+         {{FieldNumber(FieldId::vdmLock000InfoBitMedia), 1}, {FieldNumber(FieldId::wdmLock001Info), 3}},
+         FieldNumber(FieldId::dmDefaultSource),
          kAllTrays},
         // The N-up kind lock.
         {"N-up kind locked to 4-up",
-         {{FieldId::vdmLock000InfoBitNupKind, 1}, {FieldId::wdmLock003Info, 2}},
-         FieldId::vdmNUPType,
+         {{FieldNumber(FieldId::vdmLock000InfoBitNupKind), 1}, {FieldNumber(FieldId::wdmLock003Info), 2}},
+         FieldNumber(FieldId::vdmNUPType),
          {33, 37, 34, 38}},
         {"N-up kind locked, every kind",
-         {{FieldId::vdmLock000InfoBitNupKind, 1},
-          {FieldId::vdmLock000InfoBitNupKindAll, 1},
-          {FieldId::wdmLock003Info, 2}},
-         FieldId::vdmNUPType,
+         {{FieldNumber(FieldId::vdmLock000InfoBitNupKind), 1},
+          {FieldNumber(FieldId::vdmLock000InfoBitNupKindAll), 1},
+          {FieldNumber(FieldId::wdmLock003Info), 2}},
+         FieldNumber(FieldId::vdmNUPType),
          {1, 2, 3, 33, 37, 34, 38, 65, 69, 66, 70, 97, 101, 98, 102}},
         {"N-up kind value without the lock",
-         {{FieldId::wdmLock003Info, 2}},
-         FieldId::vdmNUPType,
+         {{FieldNumber(FieldId::wdmLock003Info), 2}},
+         FieldNumber(FieldId::vdmNUPType),
          kAllNupTypes},
     };
     for (const Case& c : cases) {
@@ -227,24 +236,24 @@ TEST_F(AllowedValuesTest, NamesOfTheExampleModel) {
         NameList expected;
     };
     const Case cases[] = {
-        {"duplex", {}, FieldId::vdmFuncSelectDuplex, {"ON", "OFF"}},
+        {"duplex", {}, FieldNumber(FieldId::vdmFuncSelectDuplex), {"ON", "OFF"}},
         {"duplex without the unit",
-         {{FieldId::vdmSourceOptionTypeDuplex, 0}},
-         FieldId::vdmFuncSelectDuplex,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 0}},
+         FieldNumber(FieldId::vdmFuncSelectDuplex),
          {"OFF"}},
         {"sort types with the HDD",
-         {{FieldId::vdmOutputOptionTypeHDD, 1}},
-         FieldId::vdmSortType,
+         {{FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1}},
+         FieldNumber(FieldId::vdmSortType),
          {"SORT", "ROTATEALL", "OFF"}},
-        {"a job key", {}, FieldId::vdmScaleType, {"PAPERDEFSCALE", "PAPERSCALE", "OFF"}},
+        {"a job key", {}, FieldNumber(FieldId::vdmScaleType), {"PAPERDEFSCALE", "PAPERSCALE", "OFF"}},
         {"no lock rule applies",
-         {{FieldId::vdmLock000InfoBitTray, 1},
-          {FieldId::wdmLock001Info, 3},
-          {FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::dmDefaultSource,
+         {{FieldNumber(FieldId::vdmLock000InfoBitTray), 1},
+          {FieldNumber(FieldId::wdmLock001Info), 3},
+          {FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::dmDefaultSource),
          {"ALL", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "TRAY5"}},
-        {"a value key is not listed", {}, FieldId::vdmTray1Paper, {}},
-        {"nothing allowed", {}, FieldId::vdmDuplexType, {}},
+        {"a value key is not listed", {}, FieldNumber(FieldId::vdmTray1Paper), {}},
+        {"nothing allowed", {}, FieldNumber(FieldId::vdmDuplexType), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,14 +266,14 @@ TEST_F(AllowedValuesTest, NamesOfTheExampleModel) {
 // Buffers: nothing is written into a buffer that is missing or too small, the count or size
 // tells what is needed, and a large enough buffer is written only as far as the list goes.
 TEST_F(AllowedValuesTest, CallerBuffersAreBoundedByTheirSize) {
-    Set(FieldId::vdmOutputOptionTypeHDD, 1);
+    Set(FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1);
     std::uint32_t values[4] = {0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA};
     std::uint32_t count = 0;
-    EXPECT_EQ(ItemListValues(context_, FieldId::vdmSortType, 2, values, &count), 1);
+    EXPECT_EQ(ItemListValues(context_, FieldNumber(FieldId::vdmSortType), 2, values, &count), 1);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(values[0], 0xAAAAu);
     EXPECT_EQ(values[1], 0xAAAAu);
-    EXPECT_EQ(ItemListValues(context_, FieldId::vdmSortType, 4, values, nullptr), 0);
+    EXPECT_EQ(ItemListValues(context_, FieldNumber(FieldId::vdmSortType), 4, values, nullptr), 0);
     EXPECT_EQ(values[0], 1u);
     EXPECT_EQ(values[2], 0u);
     EXPECT_EQ(values[3], 0xAAAAu);
@@ -272,32 +281,33 @@ TEST_F(AllowedValuesTest, CallerBuffersAreBoundedByTheirSize) {
     char names[12];
     std::memset(names, 'x', sizeof names);
     std::uint32_t size = 0;
-    EXPECT_EQ(ItemListOptionNames(context_, FieldId::vdmFuncSelectDuplex, 7, names, &size), 1);
+    EXPECT_EQ(ItemListOptionNames(context_, FieldNumber(FieldId::vdmFuncSelectDuplex), 7, names, &size), 1);
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(std::string(names, sizeof names), std::string(sizeof names, 'x'));
-    EXPECT_EQ(ItemListOptionNames(context_, FieldId::vdmFuncSelectDuplex, 8, names, nullptr), 0);
+    EXPECT_EQ(ItemListOptionNames(context_, FieldNumber(FieldId::vdmFuncSelectDuplex), 8, names, nullptr), 0);
     EXPECT_EQ(std::string(names, sizeof names), std::string("ON\0OFF\0\0xxxx", 12));
 
     // No context: nothing listed.
     count = 5;
-    EXPECT_EQ(ItemListValues(nullptr, FieldId::vdmSortType, 4, values, &count), 0);
+    EXPECT_EQ(ItemListValues(nullptr, FieldNumber(FieldId::vdmSortType), 4, values, &count), 0);
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(ItemListOptionNames(nullptr, FieldId::vdmFuncSelectDuplex, 8, names, &size), 0);
+    EXPECT_EQ(ItemListOptionNames(nullptr, FieldNumber(FieldId::vdmFuncSelectDuplex), 8, names, &size), 0);
     EXPECT_EQ(size, 0u);
 }
 
 TEST_F(AllowedValuesTest, VariablesAreFoundByKeyAndAccess) {
     EXPECT_EQ(FindPjlVariable(context_, 0, kPjlJobKey | kPjlOptionKey | kPjlValueKey), nullptr);
     EXPECT_EQ(FindPjlVariable(context_, 5, kPjlJobKey), nullptr);
-    EXPECT_EQ(FindPjlVariable(nullptr, FieldId::dmDefaultSource, kPjlJobKey), nullptr);
-    const PjlVariable* tray = FindPjlVariable(context_, FieldId::dmDefaultSource, kPjlJobKey);
+    EXPECT_EQ(FindPjlVariable(nullptr, FieldNumber(FieldId::dmDefaultSource), kPjlJobKey), nullptr);
+    const PjlVariable* tray = FindPjlVariable(context_, FieldNumber(FieldId::dmDefaultSource), kPjlJobKey);
     ASSERT_NE(tray, nullptr);
     EXPECT_STREQ(tray->name, "TRAY");
-    EXPECT_EQ(FindPjlVariable(context_, FieldId::vdmTray1Paper, kPjlJobKey), nullptr);
-    const PjlVariable* trayPaper = FindPjlVariable(context_, FieldId::vdmTray1Paper, kPjlValueKey);
+    EXPECT_EQ(FindPjlVariable(context_, FieldNumber(FieldId::vdmTray1Paper), kPjlJobKey), nullptr);
+    const PjlVariable* trayPaper =
+        FindPjlVariable(context_, FieldNumber(FieldId::vdmTray1Paper), kPjlValueKey);
     ASSERT_NE(trayPaper, nullptr);
     EXPECT_STREQ(trayPaper->name, "TRAYPAPER1");
-    EXPECT_EQ(FindPjlVariable(context_, FieldId::dmPaperSize, kPjlOptionKey), nullptr)
+    EXPECT_EQ(FindPjlVariable(context_, FieldNumber(FieldId::dmPaperSize), kPjlOptionKey), nullptr)
         << "APLPAGESIZE is a job key only";
     EXPECT_EQ(IsPjlValueAllowed(context_, tray, nullptr), 0);
     EXPECT_EQ(IsPjlValueAllowed(context_, nullptr, &tray->values->values[0]), 0);
@@ -314,11 +324,11 @@ TEST_F(AllowedValuesTest, SortTypesAnswerTheCore) {
     EXPECT_EQ(HasSortTypeOptions(nullptr), 0);
     EXPECT_EQ(HasSortTypeOptions(context_), 0) << "only OFF";
     EXPECT_EQ(IsCollateSupported(context_), 0);
-    Set(FieldId::vdmOutputOptionTypeHDD, 1);
+    Set(FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1);
     EXPECT_EQ(HasSortTypeOptions(context_), 1);
     EXPECT_EQ(IsCollateSupported(context_), 1);
-    Set(FieldId::vdmOutputOptionTypeHDD, 0);
-    Set(FieldId::vdmOutputOptionTypeFin2000, 1);
+    Set(FieldNumber(FieldId::vdmOutputOptionTypeHDD), 0);
+    Set(FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1);
     EXPECT_EQ(HasSortTypeOptions(context_), 1);
 }
 
@@ -334,7 +344,7 @@ const PjlValue kTrialValues[] = {
     {kPjlDefaultRow, 0, "OFF", nullptr, nullptr, nullptr, nullptr},
 };
 const PjlValueList kTrialList = {2, kTrialValues};
-const PjlVariable kTrialDuplex = {FieldId::vdmFuncSelectDuplex,
+const PjlVariable kTrialDuplex = {FieldNumber(FieldId::vdmFuncSelectDuplex),
                                   0,
                                   kPjlHasValueList | kPjlTrialValues,
                                   kPjlJobKey,
@@ -359,11 +369,14 @@ TEST_F(AllowedValuesTest, TrialLeavesTheWholeSettingsStateAsItFoundIt) {
     const Case cases[] = {
         {"ON with the duplex unit", {}, &kTrialValues[0], 1},
         {"ON without the unit: the model's transacts turn duplex off",
-         {{FieldId::vdmSourceOptionTypeDuplex, 0}},
+         {{FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 0}},
          &kTrialValues[0],
          0},
-        {"OFF, the default row, is not set", {{FieldId::vdmSourceOptionTypeDuplex, 0}}, &kTrialValues[1], 1},
-        {"ON with duplex already on", {{FieldId::vdmFuncSelectDuplex, 1}}, &kTrialValues[0], 1},
+        {"OFF, the default row, is not set",
+         {{FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 0}},
+         &kTrialValues[1],
+         1},
+        {"ON with duplex already on", {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1}}, &kTrialValues[0], 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -32,7 +32,7 @@ constexpr WCHAR kUnwritten = 0xAAAA;
 std::uint16_t FieldOf(const char* entry) {
     const ModelEntry* row = ModelEntryByName(nullptr, entry);
     EXPECT_NE(row, nullptr) << entry;
-    return row ? row->fieldId : 0;
+    return row ? FieldNumber(row->fieldId) : 0;
 }
 
 // The names of a list of slots, as UTF-8 for the expectations.
@@ -53,24 +53,23 @@ class CapabilitiesTest : public ExampleContextTest {
 
     std::vector<std::uint16_t> Papers(std::uint16_t field) {
         std::vector<std::uint16_t> papers(64, 0xFFFF);
-        const std::int32_t n = ListPaperSizes(context_, papers.data(), 64, static_cast<FieldId>(field));
+        const std::int32_t n = ListPaperSizes(context_, papers.data(), 64, FieldIdOf(field));
         papers.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-        EXPECT_EQ(ListPaperSizes(context_, nullptr, 0, static_cast<FieldId>(field)), n)
+        EXPECT_EQ(ListPaperSizes(context_, nullptr, 0, FieldIdOf(field)), n)
             << "counting gives the same answer";
         return papers;
     }
     std::vector<std::string> PaperNames(std::uint16_t field) {
         std::vector<WCHAR> slots(64 * kPaperNameChars, kUnwritten);
-        const std::int32_t n =
-            ListPaperNames(context_, slots.data(), kPaperNameChars, 64, static_cast<FieldId>(field));
-        EXPECT_EQ(ListPaperNames(context_, nullptr, kPaperNameChars, 0, static_cast<FieldId>(field)), n);
+        const std::int32_t n = ListPaperNames(context_, slots.data(), kPaperNameChars, 64, FieldIdOf(field));
+        EXPECT_EQ(ListPaperNames(context_, nullptr, kPaperNameChars, 0, FieldIdOf(field)), n);
         return SlotTexts(slots, kPaperNameChars, n);
     }
     std::vector<PaperExtent> PaperSizes(std::uint16_t field) {
         std::vector<PaperExtent> sizes(64);
-        const std::int32_t n = ListPaperExtents(context_, sizes.data(), 64, static_cast<FieldId>(field));
+        const std::int32_t n = ListPaperExtents(context_, sizes.data(), 64, FieldIdOf(field));
         sizes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-        EXPECT_EQ(ListPaperExtents(context_, nullptr, 0, static_cast<FieldId>(field)), n);
+        EXPECT_EQ(ListPaperExtents(context_, nullptr, 0, FieldIdOf(field)), n);
         return sizes;
     }
     std::vector<std::uint16_t> Bins() {
@@ -135,9 +134,9 @@ TEST_F(CapabilitiesTest, PapersOfTheExampleModelAsATable) {
         {392, "User Size 9", {0, 0}},
         {393, "User Size 10", {0, 0}},
     };
-    const std::vector<std::uint16_t> papers = Papers(FieldId::dmPaperSize);
-    const std::vector<std::string> names = PaperNames(FieldId::dmPaperSize);
-    const std::vector<PaperExtent> sizes = PaperSizes(FieldId::dmPaperSize);
+    const std::vector<std::uint16_t> papers = Papers(FieldNumber(FieldId::dmPaperSize));
+    const std::vector<std::string> names = PaperNames(FieldNumber(FieldId::dmPaperSize));
+    const std::vector<PaperExtent> sizes = PaperSizes(FieldNumber(FieldId::dmPaperSize));
     ASSERT_EQ(papers.size(), std::size(rows));
     ASSERT_EQ(names.size(), std::size(rows));
     ASSERT_EQ(sizes.size(), std::size(rows));
@@ -152,17 +151,18 @@ TEST_F(CapabilitiesTest, PapersOfTheExampleModelAsATable) {
 TEST_F(CapabilitiesTest, RulesDropPapersOfThePaperItemOnly) {
     // Without the bypass tray the model disables the postcards, A6, B6 and the custom sizes.
     Set(FieldOf("VPD_OptionManualTray"), 0);
-    EXPECT_EQ(Papers(FieldId::dmPaperSize), (std::vector<std::uint16_t>{8, 9, 11, 12, 13, 1, 5, 6, 3}));
-    EXPECT_EQ(PaperNames(FieldId::dmPaperSize).size(), 9u);
-    EXPECT_EQ(PaperSizes(FieldId::dmPaperSize).size(), 9u);
+    EXPECT_EQ(Papers(FieldNumber(FieldId::dmPaperSize)),
+              (std::vector<std::uint16_t>{8, 9, 11, 12, 13, 1, 5, 6, 3}));
+    EXPECT_EQ(PaperNames(FieldNumber(FieldId::dmPaperSize)).size(), 9u);
+    EXPECT_EQ(PaperSizes(FieldNumber(FieldId::dmPaperSize)).size(), 9u);
     // The output paper lists every option of its own entry, the same paper first.
-    EXPECT_EQ(Papers(FieldId::vdmOutPaperSize),
+    EXPECT_EQ(Papers(FieldNumber(FieldId::vdmOutPaperSize)),
               (std::vector<std::uint16_t>{1024, 8, 9, 11, 12, 13, 1, 5, 6, 3}));
-    const std::vector<std::string> names = PaperNames(FieldId::vdmOutPaperSize);
+    const std::vector<std::string> names = PaperNames(FieldNumber(FieldId::vdmOutPaperSize));
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(names[2], "A4");
     // Its sizes are those of the paper entry's options; "same as the paper" has none.
-    const std::vector<PaperExtent> sizes = PaperSizes(FieldId::vdmOutPaperSize);
+    const std::vector<PaperExtent> sizes = PaperSizes(FieldNumber(FieldId::vdmOutPaperSize));
     ASSERT_EQ(sizes.size(), 10u);
     EXPECT_EQ(sizes[0], (PaperExtent{0, 0}));
     EXPECT_EQ(sizes[1], (PaperExtent{2970, 4200}));
@@ -177,7 +177,7 @@ TEST_F(CapabilitiesTest, TraysOfTheExampleModelAsATable) {
     EXPECT_EQ(BinNames(), (std::vector<std::string>{"Auto Tray Select", "Tray 1", "Tray 2", "Bypass Tray"}));
 
     // A postcard goes through the bypass tray only: the other trays are disabled.
-    SetOption(FieldId::dmPaperSize, "IDS_PAPERSIZE_POSTCARD");
+    SetOption(FieldNumber(FieldId::dmPaperSize), "IDS_PAPERSIZE_POSTCARD");
     EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{4}));
     EXPECT_EQ(BinNames(), (std::vector<std::string>{"Bypass Tray"}));
 
@@ -220,7 +220,7 @@ TEST_F(CapabilitiesTest, NumbersAndRangesOfTheExampleModel) {
     // The user-size bounds in 0.1 mm whatever the display unit.
     for (std::uint64_t unit : {0u, 1u}) {
         SCOPED_TRACE(unit);
-        Set(FieldId::vdmDspUnit, unit);
+        Set(FieldNumber(FieldId::vdmDspUnit), unit);
         ExtentLimit limit{};
         EXPECT_EQ(GetPaperExtentLimit(context_, &limit, kExtentLimitMinimum), (1000 << 16) | 1000);
         EXPECT_EQ(limit.width, 1000);

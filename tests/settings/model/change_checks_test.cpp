@@ -28,12 +28,11 @@ constexpr std::uint32_t kStapleLeftTwo = 67;    // disabled on small papers
 class ChangeChecksTest : public ExampleContextTest {
   protected:
     int Check(std::uint16_t field, std::uint32_t value) {
-        return CanSetFieldValueByNode(FindField(context_, static_cast<FieldId>(field)),
-                                      static_cast<FieldId>(field), value, context_);
+        return CanSetFieldValueByNode(FindField(context_, FieldIdOf(field)), FieldIdOf(field), value,
+                                      context_);
     }
     int Range(std::uint16_t field, std::uint32_t value) {
-        return CheckFieldValueRange(FindField(context_, static_cast<FieldId>(field)),
-                                    static_cast<FieldId>(field), value, context_);
+        return CheckFieldValueRange(FindField(context_, FieldIdOf(field)), FieldIdOf(field), value, context_);
     }
 };
 
@@ -49,35 +48,35 @@ TEST_F(ChangeChecksTest, AnswersOfTheExampleModel) {
         int range; // CheckFieldValueRange
     };
     const Case cases[] = {
-        {"no entry: any value", {}, FieldId::vdmSrcPaperLengthDot, 123456, 1, 1},
-        {"Boolean 0", {}, FieldId::vdmFuncSelectDuplex, 0, 1, 1},
-        {"Boolean 1", {}, FieldId::vdmFuncSelectDuplex, 1, 1, 1},
-        {"Boolean 2", {}, FieldId::vdmFuncSelectDuplex, 2, 0, 0},
-        {"Numeric below the range", {}, FieldId::dmCopies, 0, 0, 0},
-        {"Numeric at the minimum", {}, FieldId::dmCopies, 1, 1, 1},
-        {"Numeric at the maximum", {}, FieldId::dmCopies, 999, 1, 1},
-        {"Numeric above the range", {}, FieldId::dmCopies, 1000, 0, 0},
-        {"mapped paper in the list", {}, FieldId::dmPaperSize, kA4, 1, 1},
-        {"paper the value map does not know", {}, FieldId::dmPaperSize, 20, 0, 0},
+        {"no entry: any value", {}, FieldNumber(FieldId::vdmSrcPaperLengthDot), 123456, 1, 1},
+        {"Boolean 0", {}, FieldNumber(FieldId::vdmFuncSelectDuplex), 0, 1, 1},
+        {"Boolean 1", {}, FieldNumber(FieldId::vdmFuncSelectDuplex), 1, 1, 1},
+        {"Boolean 2", {}, FieldNumber(FieldId::vdmFuncSelectDuplex), 2, 0, 0},
+        {"Numeric below the range", {}, FieldNumber(FieldId::dmCopies), 0, 0, 0},
+        {"Numeric at the minimum", {}, FieldNumber(FieldId::dmCopies), 1, 1, 1},
+        {"Numeric at the maximum", {}, FieldNumber(FieldId::dmCopies), 999, 1, 1},
+        {"Numeric above the range", {}, FieldNumber(FieldId::dmCopies), 1000, 0, 0},
+        {"mapped paper in the list", {}, FieldNumber(FieldId::dmPaperSize), kA4, 1, 1},
+        {"paper the value map does not know", {}, FieldNumber(FieldId::dmPaperSize), 20, 0, 0},
         {"paper disabled by a rule",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
-         FieldId::dmPaperSize,
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
+         FieldNumber(FieldId::dmPaperSize),
          kPostcard,
          4,
          0},
         {"1200 dpi hidden while toner save is on",
-         {{FieldId::vdmFuncSelectTonerSave, 1}},
-         FieldId::dmPrintQuality,
+         {{FieldNumber(FieldId::vdmFuncSelectTonerSave), 1}},
+         FieldNumber(FieldId::dmPrintQuality),
          1200,
          5,
          1},
-        {"1200 dpi offered", {}, FieldId::dmPrintQuality, 1200, 1, 1},
-        {"print quality not offered", {}, FieldId::dmPrintQuality, 300, 0, 0},
+        {"1200 dpi offered", {}, FieldNumber(FieldId::dmPrintQuality), 1200, 1, 1},
+        {"print quality not offered", {}, FieldNumber(FieldId::dmPrintQuality), 300, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::vdmSourceOptionTypeManual, 1);
-        Set(FieldId::vdmFuncSelectTonerSave, 0);
+        Set(FieldNumber(FieldId::vdmSourceOptionTypeManual), 1);
+        Set(FieldNumber(FieldId::vdmFuncSelectTonerSave), 0);
         for (const auto& [field, value] : c.settings) {
             Set(field, value);
         }
@@ -88,9 +87,9 @@ TEST_F(ChangeChecksTest, AnswersOfTheExampleModel) {
 
 TEST_F(ChangeChecksTest, ValidatorsAskTheFullCheck) {
     // A value only a rule hides is allowed; a disabled one is refused.
-    Set(FieldId::vdmFuncSelectTonerSave, 1);
+    Set(FieldNumber(FieldId::vdmFuncSelectTonerSave), 1);
     EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPrintQuality, 1200, context_), kFieldValueAllowed);
-    Set(FieldId::vdmSourceOptionTypeManual, 0);
+    Set(FieldNumber(FieldId::vdmSourceOptionTypeManual), 0);
     EXPECT_EQ(IsFieldValueAllowed(FieldId::dmPaperSize, kPostcard, context_), kFieldValueRefused);
     EXPECT_EQ(IsFieldValueInRange(FieldId::dmPaperSize, kPostcard, context_), kFieldValueRefused);
     EXPECT_EQ(IsPaperSizeInModel(static_cast<std::int16_t>(kA4), context_), 1);
@@ -118,14 +117,14 @@ TEST_F(ChangeChecksTest, DetailOfAFunctionSwitchAnswersFourOrOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::dmPaperSize, c.paper);
-        Set(FieldId::vdmFuncSelectStaple, c.stapleSwitch);
-        Set(FieldId::vdmOutputOptionTypeFin2000, c.finisher);
-        EXPECT_EQ(Check(FieldId::vdmStapleType, c.value), c.expected);
+        Set(FieldNumber(FieldId::dmPaperSize), c.paper);
+        Set(FieldNumber(FieldId::vdmFuncSelectStaple), c.stapleSwitch);
+        Set(FieldNumber(FieldId::vdmOutputOptionTypeFin2000), c.finisher);
+        EXPECT_EQ(Check(FieldNumber(FieldId::vdmStapleType), c.value), c.expected);
     }
     // The rules themselves do disable and hide these options.
     const UiEntry* entry = LookupFieldNode(FieldId::vdmStapleType, context_);
-    Set(FieldId::dmPaperSize, kA3);
+    Set(FieldNumber(FieldId::dmPaperSize), kA3);
     EXPECT_EQ(IsOptionHidden(entry, Symbol("IDB_E_STP_1SR_P"), context_), 1);
     EXPECT_EQ(CanSetFieldValueCore(context_, FindField(context_, FieldId::vdmStapleType),
                                    FieldId::vdmStapleType, kStapleRightSlant,
@@ -149,22 +148,25 @@ TEST_F(ChangeChecksTest, PassThroughValuesOfColourMatchingColourModeAndUserMacro
         int expected;
     };
     const Case cases[] = {
-        {"matching mode 207 passes although disabled", nullptr, FieldId::vdmColorMatchingMode, 207, matching,
-         1},
-        {"matching mode 216 follows the rules", nullptr, FieldId::vdmColorMatchingMode, 216, matching, 4},
-        {"text matching 207 passes", nullptr, FieldId::wdmColorMatchingText, 207, matching, 1},
-        {"another field with 207 follows the rules", nullptr, FieldId::vdmColorMode, 207, matching, 4},
-        {"colour mode 255 outside the list", nullptr, FieldId::vdmColorMode, 255, colorMode, 1},
-        {"colour mode 3 outside the list", nullptr, FieldId::vdmColorMode, 3, colorMode, 0},
-        {"user macro 160 the map does not know", macroField, FieldId::vdmUserPrintMacro, 160, macro, 1},
-        {"user macro 40 the map does not know", macroField, FieldId::vdmUserPrintMacro, 40, macro, 0},
-        {"user macro 33 disabled", macroField, FieldId::vdmUserPrintMacro, 33, macro, 4},
-        {"user macro 32 allowed", macroField, FieldId::vdmUserPrintMacro, 32, macro, 1},
+        {"matching mode 207 passes although disabled", nullptr, FieldNumber(FieldId::vdmColorMatchingMode),
+         207, matching, 1},
+        {"matching mode 216 follows the rules", nullptr, FieldNumber(FieldId::vdmColorMatchingMode), 216,
+         matching, 4},
+        {"text matching 207 passes", nullptr, FieldNumber(FieldId::wdmColorMatchingText), 207, matching, 1},
+        {"another field with 207 follows the rules", nullptr, FieldNumber(FieldId::vdmColorMode), 207,
+         matching, 4},
+        {"colour mode 255 outside the list", nullptr, FieldNumber(FieldId::vdmColorMode), 255, colorMode, 1},
+        {"colour mode 3 outside the list", nullptr, FieldNumber(FieldId::vdmColorMode), 3, colorMode, 0},
+        {"user macro 160 the map does not know", macroField, FieldNumber(FieldId::vdmUserPrintMacro), 160,
+         macro, 1},
+        {"user macro 40 the map does not know", macroField, FieldNumber(FieldId::vdmUserPrintMacro), 40,
+         macro, 0},
+        {"user macro 33 disabled", macroField, FieldNumber(FieldId::vdmUserPrintMacro), 33, macro, 4},
+        {"user macro 32 allowed", macroField, FieldNumber(FieldId::vdmUserPrintMacro), 32, macro, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CanSetFieldValue(c.d, static_cast<FieldId>(c.field), c.value, context_, c.entry),
-                  c.expected);
+        EXPECT_EQ(CanSetFieldValue(c.d, FieldIdOf(c.field), c.value, context_, c.entry), c.expected);
     }
 }
 
@@ -239,24 +241,24 @@ TEST_F(ChangeChecksTest, NupTypeBringsKindAndTypeIntoLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::vdmFuncSelectNup, c.nupSwitch);
-        Set(FieldId::vdmNUPPOSTKind, c.kind);
+        Set(FieldNumber(FieldId::vdmFuncSelectNup), c.nupSwitch);
+        Set(FieldNumber(FieldId::vdmNUPPOSTKind), c.kind);
         Set(7, c.orientation);
-        Set(FieldId::vdmNUPType, kUnchanged);
+        Set(FieldNumber(FieldId::vdmNUPType), kUnchanged);
         EXPECT_EQ(CanSetFieldValue(nullptr, FieldId::vdmNUPType, c.value, context_, nup), c.answer);
-        EXPECT_EQ(Value(FieldId::vdmNUPPOSTKind), c.expectedKind);
-        EXPECT_EQ(Value(FieldId::vdmNUPType), c.expectedType);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmNUPPOSTKind)), c.expectedKind);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmNUPType)), c.expectedType);
     }
 }
 
 TEST_F(ChangeChecksTest, NupTypeOfTheModelThroughTheValidator) {
     // A 4-up layout chosen while the kind is 2-up turns the kind to 4-up.
-    Set(FieldId::vdmFuncSelectNup, 1);
-    Set(FieldId::vdmNUPPOSTKind, 1);
+    Set(FieldNumber(FieldId::vdmFuncSelectNup), 1);
+    Set(FieldNumber(FieldId::vdmNUPPOSTKind), 1);
     EXPECT_EQ(IsFieldValueAllowed(FieldId::vdmNUPType, 33, context_), kFieldValueAllowed);
-    EXPECT_EQ(Value(FieldId::vdmNUPPOSTKind), 2u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmNUPPOSTKind)), 2u);
     // The plain range check writes nothing.
-    Set(FieldId::vdmNUPPOSTKind, 1);
+    Set(FieldNumber(FieldId::vdmNUPPOSTKind), 1);
     EXPECT_EQ(IsFieldValueInRange(FieldId::vdmNUPType, 33, context_), kFieldValueAllowed);
-    EXPECT_EQ(Value(FieldId::vdmNUPPOSTKind), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmNUPPOSTKind)), 1u);
 }

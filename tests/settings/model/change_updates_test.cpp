@@ -74,21 +74,21 @@ TEST_F(ChangeUpdatesTest, PaperChangeCarriesToTheInputGeometry) {
     const Case cases[] = {
         {"A4 portrait at 600 dpi", {}, kA4, 1, {7016, 4961, 6816, 4761, 100, 100}, 2970, 2100},
         {"A4 landscape at 600 dpi",
-         {{FieldId::dmOrientation, 2}},
+         {{FieldNumber(FieldId::dmOrientation), 2}},
          kA4,
          1,
          {4961, 7016, 4761, 6816, 100, 100},
          2100,
          2970},
         {"A3 portrait at 1200 dpi",
-         {{FieldId::vdmDstResolutionW, 1200}},
+         {{FieldNumber(FieldId::vdmDstResolutionW), 1200}},
          kA3,
          1,
          {19843, 14031, 19443, 13631, 200, 200},
          4200,
          2970},
         {"Letter with the maximum print area",
-         {{FieldId::vdmExtPrintArea, 1}},
+         {{FieldNumber(FieldId::vdmExtPrintArea), 1}},
          kLetter,
          1,
          {6600, 5100, 6504, 5004, 48, 48},
@@ -96,7 +96,7 @@ TEST_F(ChangeUpdatesTest, PaperChangeCarriesToTheInputGeometry) {
          2159},
         {"a paper the model does not have", {}, 20, 0, untouched, 11, 22},
         {"a paper a rule disables",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
          kPostcard,
          0,
          untouched,
@@ -105,20 +105,20 @@ TEST_F(ChangeUpdatesTest, PaperChangeCarriesToTheInputGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::dmOrientation, 1);
-        Set(FieldId::vdmDstResolutionW, 600);
-        Set(FieldId::vdmSourceOptionTypeManual, 1);
-        SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_STANDARD");
+        Set(FieldNumber(FieldId::dmOrientation), 1);
+        Set(FieldNumber(FieldId::vdmDstResolutionW), 600);
+        Set(FieldNumber(FieldId::vdmSourceOptionTypeManual), 1);
+        SetOption(FieldNumber(FieldId::vdmExtPrintArea), "IDS_PRINTAREA_STANDARD");
         for (const auto& [field, value] : c.settings) {
-            if (field == FieldId::vdmExtPrintArea) {
-                SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_MAX");
+            if (field == FieldNumber(FieldId::vdmExtPrintArea)) {
+                SetOption(FieldNumber(FieldId::vdmExtPrintArea), "IDS_PRINTAREA_MAX");
             } else {
                 Set(field, value);
             }
         }
-        Set(FieldId::dmPaperSize, static_cast<std::uint32_t>(c.paper));
+        Set(FieldNumber(FieldId::dmPaperSize), static_cast<std::uint32_t>(c.paper));
         Fill(40, 777);
-        Set(FieldId::vdmFuncSelectFreeShortOver, 1);
+        Set(FieldNumber(FieldId::vdmFuncSelectFreeShortOver), 1);
         WriteMember16(Image(), kMemberPaperLength, 11);
         WriteMember16(Image(), kMemberPaperWidth, 22);
         WriteMember32(Image(), kMemberFields, 0x7F00 | 0x4 | 0x8);
@@ -128,7 +128,7 @@ TEST_F(ChangeUpdatesTest, PaperChangeCarriesToTheInputGeometry) {
         EXPECT_EQ(Member16(kMemberPaperLength), c.dmLength);
         EXPECT_EQ(Member16(kMemberPaperWidth), c.dmWidth);
         EXPECT_EQ(Fields(), c.applied ? 0x7F00u | 0x2 : 0x7F00u | 0x4 | 0x8);
-        EXPECT_EQ(Value(FieldId::vdmFuncSelectFreeShortOver), 0u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmFuncSelectFreeShortOver)), 0u);
     }
 }
 
@@ -152,19 +152,19 @@ TEST_F(ChangeUpdatesTest, OutputPaperChangeCarriesToTheOutputGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::dmPaperSize, static_cast<std::uint32_t>(c.paper));
-        Set(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
+        Set(FieldNumber(FieldId::dmPaperSize), static_cast<std::uint32_t>(c.paper));
+        Set(FieldNumber(FieldId::vdmOutPaperSize), static_cast<std::uint32_t>(c.outPaper));
         WriteMember32(Image(), kMemberFields, 0x2);
         for (std::uint16_t i = 0; i < 6; ++i) {
             Set(40 + i, static_cast<std::uint32_t>(source[i]));
         }
         Fill(47, 777);
-        Set(FieldId::vdmDstPaperLengthMM, 777);
-        Set(FieldId::vdmDstPaperWidthMM, 777);
+        Set(FieldNumber(FieldId::vdmDstPaperLengthMM), 777);
+        Set(FieldNumber(FieldId::vdmDstPaperWidthMM), 777);
         EXPECT_EQ(ApplyOutputPaperSize(c.outPaper, FieldId::vdmOutPaperSize, context_, Image()), c.applied);
         EXPECT_EQ(Read(47), c.geometry);
-        EXPECT_EQ(static_cast<std::int32_t>(Value(FieldId::vdmDstPaperLengthMM)), c.lengthMm);
-        EXPECT_EQ(static_cast<std::int32_t>(Value(FieldId::vdmDstPaperWidthMM)), c.widthMm);
+        EXPECT_EQ(static_cast<std::int32_t>(Value(FieldNumber(FieldId::vdmDstPaperLengthMM))), c.lengthMm);
+        EXPECT_EQ(static_cast<std::int32_t>(Value(FieldNumber(FieldId::vdmDstPaperWidthMM))), c.widthMm);
     }
 }
 
@@ -188,8 +188,8 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         records.calls.clear();
-        Set(FieldId::dmOrientation, static_cast<std::uint32_t>(c.orientation));
-        Set(FieldId::dmPaperSize, 384);
+        Set(FieldNumber(FieldId::dmOrientation), static_cast<std::uint32_t>(c.orientation));
+        Set(FieldNumber(FieldId::dmPaperSize), 384);
         WriteMember32(Image(), kMemberFields, 0x7F00);
         const int applied = c.withDefaults
                                 ? ApplyPaperSizeWithDefaults(384, FieldId::dmPaperSize, context_, Image())
@@ -200,7 +200,7 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
         EXPECT_EQ(Member16(kMemberPaperLength), 2964);
         EXPECT_EQ(Member16(kMemberPaperWidth), 2117);
         EXPECT_EQ(Fields(), 0x7F00u | kAllPaperBits);
-        EXPECT_EQ(Value(FieldId::vdmFuncSelectFreeShortOver), 0u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmFuncSelectFreeShortOver)), 0u);
         EXPECT_EQ(records.calls, std::vector<std::string>{"loadAll"});
         // The record of the size is in the source free-size fields.
         EXPECT_EQ(GetItemOption(context_, FieldId::wdmSrcFreeSizeWidth), 10000u);
@@ -210,7 +210,7 @@ TEST_F(ChangeUpdatesTest, UserSizeInputGeometryAndPublicMembers) {
 
 TEST_F(ChangeUpdatesTest, UserSizeOutsideTheLimitsAndTheOversizeLimit) {
     UserSizeRecords& records = UserSizeRecords::Get();
-    Set(FieldId::dmPaperSize, 385);
+    Set(FieldNumber(FieldId::dmPaperSize), 385);
     // A user size beyond the driver's user size limits is cut to the limit (28062 dots long).
     records.rows[1] = {10000, 30000};
     ASSERT_EQ(ApplyPaperSize(385, FieldId::dmPaperSize, context_, Image()), 1);
@@ -240,7 +240,7 @@ TEST_F(ChangeUpdatesTest, UserSizeOutsideTheLimitsAndTheOversizeLimit) {
         records.rows[1] = c.size;
         WriteMember32(Image(), kMemberFields, 0x7F00 | 0x4 | 0x8);
         ASSERT_EQ(ApplyPaperSize(385, FieldId::dmPaperSize, context_, Image()), 1);
-        EXPECT_EQ(Value(FieldId::vdmFuncSelectFreeShortOver), c.over);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmFuncSelectFreeShortOver)), c.over);
         EXPECT_EQ(Member16(kMemberPaperLength), c.dmLength);
         EXPECT_EQ(Member16(kMemberPaperWidth), c.dmWidth);
         EXPECT_EQ(Fields(), c.fields);
@@ -251,50 +251,50 @@ TEST_F(ChangeUpdatesTest, UserSizeOutsideTheLimitsAndTheOversizeLimit) {
 TEST_F(ChangeUpdatesTest, UserSizeOutputAtTheDestinationResolutions) {
     UserSizeRecords& records = UserSizeRecords::Get();
     records.rows[2] = {10000, 14000};
-    Set(FieldId::vdmDstResolutionH, 1200);
-    Set(FieldId::vdmOutPaperSize, 386);
+    Set(FieldNumber(FieldId::vdmDstResolutionH), 1200);
+    Set(FieldNumber(FieldId::vdmOutPaperSize), 386);
     ASSERT_EQ(ApplyOutputPaperSize(386, FieldId::vdmOutPaperSize, context_, Image()), 1);
     EXPECT_EQ(Read(47), (Geometry{14000, 5000, 13800, 4800, 100, 100}));
-    EXPECT_EQ(Value(FieldId::vdmDstPaperLengthMM), 2964u);
-    EXPECT_EQ(Value(FieldId::vdmDstPaperWidthMM), 2117u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmDstPaperLengthMM)), 2964u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmDstPaperWidthMM)), 2117u);
     EXPECT_EQ(records.calls, (std::vector<std::string>{"load 2", "loadAll"}));
     // The record of the size is in the free-size fields.
     EXPECT_EQ(GetItemOption(context_, FieldId::wdmFreeSizeWidth), 10000u);
     EXPECT_EQ(GetItemOption(context_, FieldId::wdmFreeSizeLength), 14000u);
     // Landscape with the defaults turns the sheet.
-    Set(FieldId::dmOrientation, 2);
+    Set(FieldNumber(FieldId::dmOrientation), 2);
     ASSERT_EQ(ApplyOutputPaperSizeWithDefaults(386, FieldId::vdmOutPaperSize, context_, Image()), 1);
     EXPECT_EQ(Read(47), (Geometry{10000, 7000, 9800, 6800, 100, 100}));
 }
 
 TEST_F(ChangeUpdatesTest, ResolutionChangeCarriesToItsDependants) {
     // Print quality to the destination resolutions, the vertical resolution and the balance macro.
-    Set(FieldId::dmPrintQuality, 1200);
+    Set(FieldNumber(FieldId::dmPrintQuality), 1200);
     RecalcResolution(Image(), context_);
-    EXPECT_EQ(Value(FieldId::dmYResolution), 1200u);
-    EXPECT_EQ(Value(FieldId::vdmDstResolutionW), 1200u);
-    EXPECT_EQ(Value(FieldId::vdmDstResolutionH), 1200u);
-    EXPECT_EQ(Value(FieldId::vdmBalanceMacro), 18u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmYResolution)), 1200u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmDstResolutionW)), 1200u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmDstResolutionH)), 1200u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmBalanceMacro)), 18u);
     // The paper geometry then follows the new resolution.
     ASSERT_EQ(ApplyPaperSize(kA4, FieldId::dmPaperSize, context_, Image()), 1);
     EXPECT_EQ(Read(40), (Geometry{14031, 9921, 13631, 9521, 200, 200}));
 
-    Set(FieldId::dmPrintQuality, 600);
+    Set(FieldNumber(FieldId::dmPrintQuality), 600);
     RecalcResolution(Image(), context_);
-    EXPECT_EQ(Value(FieldId::vdmBalanceMacro), 17u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmBalanceMacro)), 17u);
     // A user macro keeps its balance macro.
-    Set(FieldId::vdmUseUserMacro, 1);
-    Set(FieldId::vdmBalanceMacro, 5);
-    Set(FieldId::dmPrintQuality, 1200);
+    Set(FieldNumber(FieldId::vdmUseUserMacro), 1);
+    Set(FieldNumber(FieldId::vdmBalanceMacro), 5);
+    Set(FieldNumber(FieldId::dmPrintQuality), 1200);
     RecalcResolution(Image(), context_);
-    EXPECT_EQ(Value(FieldId::vdmBalanceMacro), 5u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmBalanceMacro)), 5u);
 
     // The destination resolution to the vertical one, the print quality and dmYResolution.
-    Set(FieldId::vdmDstResolutionW, 600);
+    Set(FieldNumber(FieldId::vdmDstResolutionW), 600);
     RecalcDstResolution(Image(), context_);
-    EXPECT_EQ(Value(FieldId::vdmDstResolutionH), 600u);
-    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
-    EXPECT_EQ(Value(FieldId::dmYResolution), 600u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmDstResolutionH)), 600u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPrintQuality)), 600u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmYResolution)), 600u);
 }
 
 // The recalculation after a paper change applies the papers and scales the page from the geometry
@@ -314,15 +314,15 @@ TEST_F(ChangeUpdatesTest, ScaleFollowsThePaperGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::dmPaperSize, kA4);
-        Set(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
-        Set(FieldId::vdmFuncSelectScale, c.scaleOn);
-        Set(FieldId::vdmScaleType, c.scaleType);
-        Set(FieldId::vdmScaleH, 55);
+        Set(FieldNumber(FieldId::dmPaperSize), kA4);
+        Set(FieldNumber(FieldId::vdmOutPaperSize), static_cast<std::uint32_t>(c.outPaper));
+        Set(FieldNumber(FieldId::vdmFuncSelectScale), c.scaleOn);
+        Set(FieldNumber(FieldId::vdmScaleType), c.scaleType);
+        Set(FieldNumber(FieldId::vdmScaleH), 55);
         RecalcAfterPaperChange(context_, 1);
         EXPECT_EQ(Value(40), 7016u);
-        EXPECT_EQ(Value(FieldId::vdmScaleH), c.scale);
-        EXPECT_EQ(Value(FieldId::vdmScaleV), c.scale);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmScaleH)), c.scale);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmScaleV)), c.scale);
     }
 }
 
@@ -403,10 +403,10 @@ TEST_F(ChangeUpdatesTest, EffectiveDuplexOfThePublicDevmode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::vdmFuncSelectDuplex, c.duplexOn);
-        Set(FieldId::vdmDuplexType, c.type);
-        Set(FieldId::dmOrientation, static_cast<std::uint32_t>(c.orientation));
-        Set(FieldId::wdmCustomFunc0, c.customFunc);
+        Set(FieldNumber(FieldId::vdmFuncSelectDuplex), c.duplexOn);
+        Set(FieldNumber(FieldId::vdmDuplexType), c.type);
+        Set(FieldNumber(FieldId::dmOrientation), static_cast<std::uint32_t>(c.orientation));
+        Set(FieldNumber(FieldId::wdmCustomFunc0), c.customFunc);
         WriteMember16(Image(), kMemberDuplex, c.before);
         GetEffectiveDuplex(Image(), context_);
         EXPECT_EQ(Member16(kMemberDuplex), c.expected);
@@ -414,11 +414,11 @@ TEST_F(ChangeUpdatesTest, EffectiveDuplexOfThePublicDevmode) {
 }
 
 TEST_F(ChangeUpdatesTest, MediaTypeAndCollation) {
-    Set(FieldId::vdmMediaType, 260);
+    Set(FieldNumber(FieldId::vdmMediaType), 260);
     CopyMediaTypeToPublic(Image(), context_);
     EXPECT_EQ(ReadMember32(Image(), kMemberMediaType), 260u);
     EXPECT_EQ(IsCollateSupported(context_), 0) << "no sort type but OFF";
-    Set(FieldId::vdmOutputOptionTypeHDD, 1); // the hard disk offers the sort types
+    Set(FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1); // the hard disk offers the sort types
     EXPECT_EQ(IsCollateSupported(context_), 1);
 }
 
@@ -450,12 +450,12 @@ TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::wdmColorBalanceBText, 0);
-        Set(FieldId::vdmUseUserMacro, c.useMacro);
-        Set(FieldId::vdmUserPrintMacro, c.macro);
+        Set(FieldNumber(FieldId::wdmColorBalanceBText), 0);
+        Set(FieldNumber(FieldId::vdmUseUserMacro), c.useMacro);
+        Set(FieldNumber(FieldId::vdmUserPrintMacro), c.macro);
         context_->work->mergeFlags = c.mergeFlags;
         ApplyUserMacroSelection(context_);
-        EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), c.restored);
+        EXPECT_EQ(Value(FieldNumber(FieldId::wdmColorBalanceBText)), c.restored);
         // The set's name is taken by the store's quality list (QualityListTest).
     }
 }
@@ -463,15 +463,15 @@ TEST_F(ChangeUpdatesTest, UserMacroLoadsItsQualitySet) {
 TEST_F(ChangeUpdatesTest, TransactsOfEveryFieldRunAgain) {
     // With toner save on, 1200 dpi falls back to 600 dpi by the print quality's transact.
     Set(68, 1);
-    Set(FieldId::dmPrintQuality, 1200);
+    Set(FieldNumber(FieldId::dmPrintQuality), 1200);
     EXPECT_EQ(RefreshAllFieldNodes(context_), 1992);
-    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
-    Set(FieldId::dmPrintQuality, 1200);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPrintQuality)), 600u);
+    Set(FieldNumber(FieldId::dmPrintQuality), 1200);
     EXPECT_EQ(RefreshFieldNode(context_, FieldId::vdmSrcPaperLengthDot), 0) << "no entry";
-    EXPECT_EQ(RefreshFieldNode(context_, static_cast<FieldId>(5000)), 0) << "no field";
-    EXPECT_EQ(Value(FieldId::dmPrintQuality), 1200u);
+    EXPECT_EQ(RefreshFieldNode(context_, FieldIdOf(5000)), 0) << "no field";
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPrintQuality)), 1200u);
     RefreshFieldNode(context_, FieldId::dmPrintQuality);
-    EXPECT_EQ(Value(FieldId::dmPrintQuality), 600u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPrintQuality)), 600u);
     EXPECT_EQ(RefreshAllFieldNodes(nullptr), 0);
 }
 
@@ -488,16 +488,16 @@ TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
         std::uint64_t value;
         bool option;
     };
-    std::vector<std::vector<Setting>> changes = {{{68, 1, false}, {FieldId::dmPrintQuality, 1200, false}},
-                                                 {{68, 0, false}, {FieldId::dmPrintQuality, 1200, false}},
-                                                 {{FieldId::dmPaperSize, 9, false}},
-                                                 {{FieldId::dmPaperSize, 256, false}},
-                                                 {{1019, 1, false}, {340, 2000, false}},
-                                                 {{121, 1, false}}};
+    std::vector<std::vector<Setting>> changes = {
+        {{68, 1, false}, {FieldNumber(FieldId::dmPrintQuality), 1200, false}},
+        {{68, 0, false}, {FieldNumber(FieldId::dmPrintQuality), 1200, false}},
+        {{FieldNumber(FieldId::dmPaperSize), 9, false}},
+        {{FieldNumber(FieldId::dmPaperSize), 256, false}},
+        {{1019, 1, false}, {340, 2000, false}},
+        {{121, 1, false}}};
     // Every option of every item with transact rules, and a few plain values of the others.
     for (const FieldNodeStep& step : *steps) {
-        const UiEntry* node =
-            step.node ? step.node : GetFieldNode(static_cast<FieldId>(step.field), context_);
+        const UiEntry* node = step.node ? step.node : GetFieldNode(FieldIdOf(step.field), context_);
         if (node && (node->typeWord & 3) && node->options) {
             for (const UiOption* o = static_cast<const UiOption*>(node->options); o; o = o->next) {
                 changes.push_back({{step.field, o->value, true}});
@@ -525,8 +525,7 @@ TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
         restore();
         for (const Setting& setting : change) {
             if (setting.option) {
-                SetItemOption(context_, static_cast<FieldId>(setting.field),
-                              static_cast<std::uint32_t>(setting.value));
+                SetItemOption(context_, FieldIdOf(setting.field), static_cast<std::uint32_t>(setting.value));
             } else {
                 Set(setting.field, setting.value);
             }

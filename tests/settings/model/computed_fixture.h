@@ -78,16 +78,16 @@ class ComputedFieldsTest : public ExampleContextTest {
 // Portrait A4 document fed from tray 1, which holds A4 portrait (orientation bit 0); no finisher
 // option, no N-up, duplex, staple or punch.
 inline FieldValues PortraitA4FromTray1() {
-    return {{FieldId::dmOrientation, 1},
-            {FieldId::dmPaperSize, code::kA4},
-            {FieldId::vdmOutPaperSize, code::kSameAsInput},
-            {FieldId::dmDefaultSource, code::kBinTray1},
-            {FieldId::vdmTray1Paper, code::kA4},
-            {FieldId::vdmTrayOrient0, 0},
-            {FieldId::vdmFuncSelectNup, 0},
-            {FieldId::vdmFuncSelectDuplex, 0},
-            {FieldId::vdmFuncSelectStaple, 0},
-            {FieldId::vdmFuncSelectPunch, 0}};
+    return {{FieldNumber(FieldId::dmOrientation), 1},
+            {FieldNumber(FieldId::dmPaperSize), code::kA4},
+            {FieldNumber(FieldId::vdmOutPaperSize), code::kSameAsInput},
+            {FieldNumber(FieldId::dmDefaultSource), code::kBinTray1},
+            {FieldNumber(FieldId::vdmTray1Paper), code::kA4},
+            {FieldNumber(FieldId::vdmTrayOrient0), 0},
+            {FieldNumber(FieldId::vdmFuncSelectNup), 0},
+            {FieldNumber(FieldId::vdmFuncSelectDuplex), 0},
+            {FieldNumber(FieldId::vdmFuncSelectStaple), 0},
+            {FieldNumber(FieldId::vdmFuncSelectPunch), 0}};
 }
 
 // The base settings followed by the case's own, list after list.

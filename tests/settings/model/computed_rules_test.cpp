@@ -17,39 +17,39 @@ TEST_F(ComputedFieldsTest, EveryComputedFieldLeavesTheSettingsAsItFoundThem) {
         {},
         // Finisher on A3 with staple and punch, landscape, 1200 dpi zoomed past the page limit,
         // with the geometry fields still those of the defaults.
-        {{FieldId::vdmOutputOptionTypeFin2000, 1},
-         {FieldId::dmPaperSize, kA3},
-         {FieldId::dmOrientation, 2},
-         {FieldId::vdmFuncSelectStaple, 1},
-         {FieldId::vdmStapleType, 65},
-         {FieldId::vdmFuncSelectPunch, 1},
-         {FieldId::vdmPunchType, 1},
-         {FieldId::dmPrintQuality, 1200},
-         {FieldId::vdmDstResolutionW, 1200},
-         {FieldId::vdmLoadShare, 16},
-         {FieldId::vdmFuncSelectScale, 1},
-         {FieldId::vdmScaleType, 1},
-         {FieldId::vdmScaleH, 200},
-         {FieldId::dmDefaultSource, kBinTray1},
-         {FieldId::vdmTray1Paper, kA3}},
+        {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1},
+         {FieldNumber(FieldId::dmPaperSize), kA3},
+         {FieldNumber(FieldId::dmOrientation), 2},
+         {FieldNumber(FieldId::vdmFuncSelectStaple), 1},
+         {FieldNumber(FieldId::vdmStapleType), 65},
+         {FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+         {FieldNumber(FieldId::vdmPunchType), 1},
+         {FieldNumber(FieldId::dmPrintQuality), 1200},
+         {FieldNumber(FieldId::vdmDstResolutionW), 1200},
+         {FieldNumber(FieldId::vdmLoadShare), 16},
+         {FieldNumber(FieldId::vdmFuncSelectScale), 1},
+         {FieldNumber(FieldId::vdmScaleType), 1},
+         {FieldNumber(FieldId::vdmScaleH), 200},
+         {FieldNumber(FieldId::dmDefaultSource), kBinTray1},
+         {FieldNumber(FieldId::vdmTray1Paper), kA3}},
         // The resolution locked at 600 dpi while 1200 dpi is chosen.
-        {{FieldId::dmPrintQuality, 1200},
-         {FieldId::vdmDstResolutionW, 1200},
-         {FieldId::vdmLock000InfoBitResolution, 1},
-         {FieldId::vdmLockDstResolutionBoth, 3}},
+        {{FieldNumber(FieldId::dmPrintQuality), 1200},
+         {FieldNumber(FieldId::vdmDstResolutionW), 1200},
+         {FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+         {FieldNumber(FieldId::vdmLockDstResolutionBoth), 3}},
         // Machine 144 with paper classes, a cover from the bypass and a custom paper from the
         // public members.
-        {{FieldId::vdmMachineID, 144},
-         {FieldId::vdmFuncSelectCover, 1},
-         {FieldId::vdmCoverInputTray, kBinManual},
-         {FieldId::vdmSourceOptionTypeManual, 1},
-         {FieldId::vdmTray28PaperManual, 256},
-         {FieldId::dmPaperSize, 256},
-         {FieldId::dmPaperLength, 6000},
-         {FieldId::dmPaperWidth, 2500},
-         {FieldId::dmFields, 0x0E},
-         {FieldId::dmPrintQuality, 1200},
-         {FieldId::vdmOutputOption2TypeFinMF, 1}},
+        {{FieldNumber(FieldId::vdmMachineID), 144},
+         {FieldNumber(FieldId::vdmFuncSelectCover), 1},
+         {FieldNumber(FieldId::vdmCoverInputTray), kBinManual},
+         {FieldNumber(FieldId::vdmSourceOptionTypeManual), 1},
+         {FieldNumber(FieldId::vdmTray28PaperManual), 256},
+         {FieldNumber(FieldId::dmPaperSize), 256},
+         {FieldNumber(FieldId::dmPaperLength), 6000},
+         {FieldNumber(FieldId::dmPaperWidth), 2500},
+         {FieldNumber(FieldId::dmFields), 0x0E},
+         {FieldNumber(FieldId::dmPrintQuality), 1200},
+         {FieldNumber(FieldId::vdmOutputOption2TypeFinMF), 1}},
     };
     for (const FieldValues& state : states) {
         Reset(state);
@@ -82,29 +82,36 @@ TEST_F(ExampleStaplingTest, FinisherAndAPaperItTakesAllowStapling) {
         int stapleDisabled;
         int punchDisabled;
     } const cases[] = {
-        {"finisher on A4", {{FieldId::vdmOutputOptionTypeFin2000, 1}}, 0, 0},
-        {"finisher on A3", {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA3}}, 0, 0},
-        {"no finisher", {{FieldId::vdmOutputOptionTypeFin2000, 0}}, 1, 1},
+        {"finisher on A4", {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}}, 0, 0},
+        {"finisher on A3",
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}, {FieldNumber(FieldId::dmPaperSize), kA3}},
+         0,
+         0},
+        {"no finisher", {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 0}}, 1, 1},
         {"finisher on A6, which it does not take",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA6}},
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}, {FieldNumber(FieldId::dmPaperSize), kA6}},
          1,
          1},
         {"finisher on A5: punched, not stapled",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::dmPaperSize, kA5}},
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}, {FieldNumber(FieldId::dmPaperSize), kA5}},
          1,
          0},
         {"finisher without its punch unit",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutputOptionTypeFin2000NoPunch, 1}},
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1},
+          {FieldNumber(FieldId::vdmOutputOptionTypeFin2000NoPunch), 1}},
          0,
          1},
         {"finisher on A4 printed on A6",
-         {{FieldId::vdmOutputOptionTypeFin2000, 1}, {FieldId::vdmOutPaperSize, kA6}},
+         {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1},
+          {FieldNumber(FieldId::vdmOutPaperSize), kA6}},
          1,
          1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Reset(With({{FieldId::dmPaperSize, kA4}, {FieldId::vdmOutPaperSize, kSameAsInput}}, c.settings));
+        Reset(With(
+            {{FieldNumber(FieldId::dmPaperSize), kA4}, {FieldNumber(FieldId::vdmOutPaperSize), kSameAsInput}},
+            c.settings));
         EXPECT_EQ(StapleDisabled(), c.stapleDisabled);
         EXPECT_EQ(PunchDisabled(), c.punchDisabled);
     }
@@ -114,7 +121,7 @@ TEST_F(ExampleStaplingTest, StapleAndPunchPositionsAndCoversWarnAsTheTraysFeed) 
     // Tray 1 holds A4 fed landscape (orientation bit 1) on the example model: on a portrait sheet
     // a staple or punch on the right or left edge is served, one on the top edge is not.
     auto alertOf = [&](std::uint16_t field) {
-        return FirstMatchingRule(LookupFieldNode(static_cast<FieldId>(field), context_), context_);
+        return FirstMatchingRule(LookupFieldNode(FieldIdOf(field), context_), context_);
     };
     struct {
         const char* what;
@@ -123,44 +130,47 @@ TEST_F(ExampleStaplingTest, StapleAndPunchPositionsAndCoversWarnAsTheTraysFeed) 
         bool warns;
     } const cases[] = {
         {"staple on the right edge",
-         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 66}},
-         FieldId::vdmFuncSelectStaple,
+         {{FieldNumber(FieldId::vdmFuncSelectStaple), 1}, {FieldNumber(FieldId::vdmStapleType), 66}},
+         FieldNumber(FieldId::vdmFuncSelectStaple),
          false},
         {"staple on the top edge",
-         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}},
-         FieldId::vdmFuncSelectStaple,
+         {{FieldNumber(FieldId::vdmFuncSelectStaple), 1}, {FieldNumber(FieldId::vdmStapleType), 65}},
+         FieldNumber(FieldId::vdmFuncSelectStaple),
          true},
         {"staple on the top edge of a landscape sheet",
-         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 65}, {FieldId::dmOrientation, 2}},
-         FieldId::vdmFuncSelectStaple,
+         {{FieldNumber(FieldId::vdmFuncSelectStaple), 1},
+          {FieldNumber(FieldId::vdmStapleType), 65},
+          {FieldNumber(FieldId::dmOrientation), 2}},
+         FieldNumber(FieldId::vdmFuncSelectStaple),
          false},
         {"punch on the left edge",
-         {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 3}},
-         FieldId::vdmFuncSelectPunch,
+         {{FieldNumber(FieldId::vdmFuncSelectPunch), 1}, {FieldNumber(FieldId::vdmPunchType), 3}},
+         FieldNumber(FieldId::vdmFuncSelectPunch),
          false},
         {"punch on the top edge",
-         {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 1}},
-         FieldId::vdmFuncSelectPunch,
+         {{FieldNumber(FieldId::vdmFuncSelectPunch), 1}, {FieldNumber(FieldId::vdmPunchType), 1}},
+         FieldNumber(FieldId::vdmFuncSelectPunch),
          true},
         {"covers from tray 1 for a body from tray 1",
-         {{FieldId::vdmFuncSelectCover, 1}, {FieldId::vdmCoverInputTray, kBinTray1}},
-         FieldId::vdmFuncSelectCover,
+         {{FieldNumber(FieldId::vdmFuncSelectCover), 1},
+          {FieldNumber(FieldId::vdmCoverInputTray), kBinTray1}},
+         FieldNumber(FieldId::vdmFuncSelectCover),
          false},
         {"covers from tray 1 for a body from tray 2",
-         {{FieldId::vdmFuncSelectCover, 1},
-          {FieldId::vdmCoverInputTray, kBinTray1},
-          {FieldId::dmDefaultSource, kBinTray2},
-          {FieldId::dmPaperSize, kA3}},
-         FieldId::vdmFuncSelectCover,
+         {{FieldNumber(FieldId::vdmFuncSelectCover), 1},
+          {FieldNumber(FieldId::vdmCoverInputTray), kBinTray1},
+          {FieldNumber(FieldId::dmDefaultSource), kBinTray2},
+          {FieldNumber(FieldId::dmPaperSize), kA3}},
+         FieldNumber(FieldId::vdmFuncSelectCover),
          true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Reset(With({{FieldId::vdmOutputOptionTypeFin2000, 1},
-                    {FieldId::dmPaperSize, kA4},
-                    {FieldId::vdmOutPaperSize, kSameAsInput},
-                    {FieldId::dmDefaultSource, kBinTray1},
-                    {FieldId::dmOrientation, 1}},
+        Reset(With({{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1},
+                    {FieldNumber(FieldId::dmPaperSize), kA4},
+                    {FieldNumber(FieldId::vdmOutPaperSize), kSameAsInput},
+                    {FieldNumber(FieldId::dmDefaultSource), kBinTray1},
+                    {FieldNumber(FieldId::dmOrientation), 1}},
                    c.settings));
         EXPECT_EQ(alertOf(c.field) != 0, c.warns);
     }

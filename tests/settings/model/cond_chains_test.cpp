@@ -46,21 +46,21 @@ class CondChainsTest : public ExampleContextTest {
 
 TEST_F(CondChainsTest, GroupsAlternativesAndClauses) {
     // (A and B) or C, in one clause.
-    const std::vector<Term> aAndBOrC = {{FieldId::vdmFuncSelectSort, 1, kCondSameGroup},
-                                        {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup},
-                                        {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
+    const std::vector<Term> aAndBOrC = {{FieldNumber(FieldId::vdmFuncSelectSort), 1, kCondSameGroup},
+                                        {FieldNumber(FieldId::vdmFuncSelectPunch), 1, kCondNextGroup},
+                                        {FieldNumber(FieldId::vdmFuncSelectStaple), 1, kCondEndClause}};
     // A, and B: two clauses.
-    const std::vector<Term> aThenB = {{FieldId::vdmFuncSelectSort, 1, kCondEndClause},
-                                      {FieldId::vdmFuncSelectPunch, 1, kCondEndClause}};
+    const std::vector<Term> aThenB = {{FieldNumber(FieldId::vdmFuncSelectSort), 1, kCondEndClause},
+                                      {FieldNumber(FieldId::vdmFuncSelectPunch), 1, kCondEndClause}};
     // (A or B) and C.
-    const std::vector<Term> aOrBThenC = {{FieldId::vdmFuncSelectSort, 1, kCondNextGroup},
-                                         {FieldId::vdmFuncSelectPunch, 1, kCondEndClause},
-                                         {FieldId::vdmFuncSelectStaple, 1, kCondEndClause}};
+    const std::vector<Term> aOrBThenC = {{FieldNumber(FieldId::vdmFuncSelectSort), 1, kCondNextGroup},
+                                         {FieldNumber(FieldId::vdmFuncSelectPunch), 1, kCondEndClause},
+                                         {FieldNumber(FieldId::vdmFuncSelectStaple), 1, kCondEndClause}};
     // A or B, with the last term ending the chain on a group end.
-    const std::vector<Term> aOrB = {{FieldId::vdmFuncSelectSort, 1, kCondNextGroup},
-                                    {FieldId::vdmFuncSelectPunch, 1, kCondNextGroup}};
+    const std::vector<Term> aOrB = {{FieldNumber(FieldId::vdmFuncSelectSort), 1, kCondNextGroup},
+                                    {FieldNumber(FieldId::vdmFuncSelectPunch), 1, kCondNextGroup}};
     // A number compared as a 32-bit value.
-    const std::vector<Term> copies = {{FieldId::dmCopies, 7, kCondEndClause}};
+    const std::vector<Term> copies = {{FieldNumber(FieldId::dmCopies), 7, kCondEndClause}};
     struct Case {
         const char* what;
         const std::vector<Term>* chain;
@@ -70,65 +70,80 @@ TEST_F(CondChainsTest, GroupsAlternativesAndClauses) {
     const Case cases[] = {
         {"(A and B) or C: A and B",
          &aAndBOrC,
-         {{FieldId::vdmFuncSelectSort, 1},
-          {FieldId::vdmFuncSelectPunch, 1},
-          {FieldId::vdmFuncSelectStaple, 0}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 0}},
          1},
         {"(A and B) or C: only C",
          &aAndBOrC,
-         {{FieldId::vdmFuncSelectSort, 0},
-          {FieldId::vdmFuncSelectPunch, 0},
-          {FieldId::vdmFuncSelectStaple, 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 0},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 1}},
          1},
         {"(A and B) or C: A without B, no C",
          &aAndBOrC,
-         {{FieldId::vdmFuncSelectSort, 1},
-          {FieldId::vdmFuncSelectPunch, 0},
-          {FieldId::vdmFuncSelectStaple, 0}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 0},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 0}},
          0},
         {"(A and B) or C: B without A, but C",
          &aAndBOrC,
-         {{FieldId::vdmFuncSelectSort, 0},
-          {FieldId::vdmFuncSelectPunch, 1},
-          {FieldId::vdmFuncSelectStaple, 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 1}},
          1},
         {"(A and B) or C: none",
          &aAndBOrC,
-         {{FieldId::vdmFuncSelectSort, 0},
-          {FieldId::vdmFuncSelectPunch, 0},
-          {FieldId::vdmFuncSelectStaple, 0}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 0},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 0}},
          0},
-        {"A, B: both", &aThenB, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 1}}, 1},
-        {"A, B: only A", &aThenB, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmFuncSelectPunch, 0}}, 0},
-        {"A, B: only B", &aThenB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}}, 0},
+        {"A, B: both",
+         &aThenB,
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1}, {FieldNumber(FieldId::vdmFuncSelectPunch), 1}},
+         1},
+        {"A, B: only A",
+         &aThenB,
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1}, {FieldNumber(FieldId::vdmFuncSelectPunch), 0}},
+         0},
+        {"A, B: only B",
+         &aThenB,
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0}, {FieldNumber(FieldId::vdmFuncSelectPunch), 1}},
+         0},
         {"(A or B), C: B and C",
          &aOrBThenC,
-         {{FieldId::vdmFuncSelectSort, 0},
-          {FieldId::vdmFuncSelectPunch, 1},
-          {FieldId::vdmFuncSelectStaple, 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 1}},
          1},
         {"(A or B), C: A and C",
          &aOrBThenC,
-         {{FieldId::vdmFuncSelectSort, 1},
-          {FieldId::vdmFuncSelectPunch, 0},
-          {FieldId::vdmFuncSelectStaple, 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 0},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 1}},
          1},
         {"(A or B), C: A without C",
          &aOrBThenC,
-         {{FieldId::vdmFuncSelectSort, 1},
-          {FieldId::vdmFuncSelectPunch, 1},
-          {FieldId::vdmFuncSelectStaple, 0}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 0}},
          0},
         {"(A or B), C: only C",
          &aOrBThenC,
-         {{FieldId::vdmFuncSelectSort, 0},
-          {FieldId::vdmFuncSelectPunch, 0},
-          {FieldId::vdmFuncSelectStaple, 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 0},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 1}},
          0},
-        {"A or B: B", &aOrB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 1}}, 1},
-        {"A or B: neither", &aOrB, {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmFuncSelectPunch, 0}}, 0},
-        {"copies 7", &copies, {{FieldId::dmCopies, 7}}, 1},
-        {"copies 8", &copies, {{FieldId::dmCopies, 8}}, 0},
+        {"A or B: B",
+         &aOrB,
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0}, {FieldNumber(FieldId::vdmFuncSelectPunch), 1}},
+         1},
+        {"A or B: neither",
+         &aOrB,
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0}, {FieldNumber(FieldId::vdmFuncSelectPunch), 0}},
+         0},
+        {"copies 7", &copies, {{FieldNumber(FieldId::dmCopies), 7}}, 1},
+        {"copies 8", &copies, {{FieldNumber(FieldId::dmCopies), 8}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,24 +180,26 @@ TEST_F(CondChainsTest, MappedTermsTestTheSupportFields) {
     }
 
     // The installed option says no, the support field yes: the mapped chain follows the support.
-    Set(FieldId::vdmOutputOptionTypeHDD, 0);
-    Set(FieldId::vdmOutOptionSupportHDD, 1);
-    const std::vector<CondTerm> hdd = Chain({{FieldId::vdmOutputOptionTypeHDD, 1, kCondEndClause}});
+    Set(FieldNumber(FieldId::vdmOutputOptionTypeHDD), 0);
+    Set(FieldNumber(FieldId::vdmOutOptionSupportHDD), 1);
+    const std::vector<CondTerm> hdd =
+        Chain({{FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1, kCondEndClause}});
     EXPECT_EQ(CondChainEval(context_, hdd.data()), 0);
     EXPECT_EQ(CondChainEvalMapped(context_, hdd.data()), 1);
-    Set(FieldId::vdmOutOptionSupportHDD, 0);
+    Set(FieldNumber(FieldId::vdmOutOptionSupportHDD), 0);
     EXPECT_EQ(CondChainEvalMapped(context_, hdd.data()), 0);
 
     // A term in no range is passed over, wherever it stands.
     const std::vector<CondTerm> only = Chain({{10500, 1, kCondEndClause}});
     EXPECT_EQ(CondChainEvalMapped(context_, only.data()), 1);
-    Set(FieldId::vdmInOptionSupportDuplex, 1);
-    const std::vector<CondTerm> around = Chain({{FieldId::vdmFuncSelectSort, 1, kCondEndClause},
-                                                {FieldId::vdmSourceOptionTypeDuplex, 1, kCondEndClause},
-                                                {10500, 5, kCondEndClause}});
-    Set(FieldId::vdmFuncSelectSort, 0);
+    Set(FieldNumber(FieldId::vdmInOptionSupportDuplex), 1);
+    const std::vector<CondTerm> around =
+        Chain({{FieldNumber(FieldId::vdmFuncSelectSort), 1, kCondEndClause},
+               {FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 1, kCondEndClause},
+               {10500, 5, kCondEndClause}});
+    Set(FieldNumber(FieldId::vdmFuncSelectSort), 0);
     EXPECT_EQ(CondChainEvalMapped(context_, around.data()), 1) << "vdmFuncSelectSort is in no range";
-    Set(FieldId::vdmInOptionSupportDuplex, 0);
+    Set(FieldNumber(FieldId::vdmInOptionSupportDuplex), 0);
     EXPECT_EQ(CondChainEvalMapped(context_, around.data()), 0);
 }
 
@@ -213,15 +230,15 @@ TEST_F(CondChainsTest, OfferConditionsOfTheDriverTables) {
     };
     const Case cases[] = {
         {"COLLATE", "SORT", {}, 0},
-        {"COLLATE", "SORT", {{FieldId::vdmOutputOptionTypeHDD, 1}}, 1},
-        {"COLLATE", "SHIFT", {{FieldId::vdmOutputOptionTypeHDD, 1}}, 0},
-        {"COLLATE", "SHIFT", {{FieldId::vdmOutputOptionTypeFin2000, 1}}, 1},
+        {"COLLATE", "SORT", {{FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1}}, 1},
+        {"COLLATE", "SHIFT", {{FieldNumber(FieldId::vdmOutputOptionTypeHDD), 1}}, 0},
+        {"COLLATE", "SHIFT", {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}}, 1},
         {"COLLATE", "OFF", {}, 1},
         {"TRAY", "MANUAL", {}, 1},
-        {"TRAY", "MANUAL", {{FieldId::vdmSourceOptionTypeManual, 0}}, 0},
+        {"TRAY", "MANUAL", {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}}, 0},
         {"DUPLEX", "ON", {}, 1},
-        {"DUPLEX", "ON", {{FieldId::vdmSourceOptionTypeDuplex, 0}}, 0},
-        {"STAPLE", "TOP2", {{FieldId::vdmOutputOptionTypeFin2000, 1}}, 1},
+        {"DUPLEX", "ON", {{FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 0}}, 0},
+        {"STAPLE", "TOP2", {{FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 1}}, 1},
         {"STAPLE", "TOP2", {}, 0},
         {"BINDING", "LEFT", {}, 0},
         {"BINDING", "LEFT", {{58, 1}}, 1},
@@ -234,10 +251,10 @@ TEST_F(CondChainsTest, OfferConditionsOfTheDriverTables) {
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(CondChainEval(context_, value->condition), c.expected);
         // Put the example model's installed options back for the next case.
-        Apply({{FieldId::vdmOutputOptionTypeHDD, 0},
-               {FieldId::vdmOutputOptionTypeFin2000, 0},
-               {FieldId::vdmSourceOptionTypeManual, 1},
-               {FieldId::vdmSourceOptionTypeDuplex, 1},
+        Apply({{FieldNumber(FieldId::vdmOutputOptionTypeHDD), 0},
+               {FieldNumber(FieldId::vdmOutputOptionTypeFin2000), 0},
+               {FieldNumber(FieldId::vdmSourceOptionTypeManual), 1},
+               {FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 1},
                {58, 0}});
     }
 }

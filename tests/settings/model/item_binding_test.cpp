@@ -66,7 +66,7 @@ TEST(ItemBinding, ItemsOfAKindThatDoesNotSuitTheirFieldAreDroppedWithAWarning) {
         ASSERT_NE(parse, nullptr) << c.name;
         EXPECT_EQ(EntriesOf(parse.get()).size(), c.entries) << c.name;
         EXPECT_EQ(DescribeWarnings(warnings), c.warnings) << c.name;
-        EXPECT_EQ(parse->header->lowItems[FieldId::vdmHFFontName - 1] != nullptr,
+        EXPECT_EQ(parse->header->lowItems[FieldNumber(FieldId::vdmHFFontName) - 1] != nullptr,
                   std::string(c.text).find("HFFontName: String") != std::string::npos)
             << c.name;
     }
@@ -84,8 +84,9 @@ TEST(ItemBinding, BlockWithAnEntryOfAnotherKindOnATextFieldIsRefused) {
     const struct {
         std::uint16_t field;
         std::uint16_t typeWord;
-    } kCases[] = {
-        {FieldId::vdmHFFontName, kUiPickOne}, {FieldId::vdmHFFontName, kUiNumeric}, {FieldId::vdmBiDirect, kUiString}};
+    } kCases[] = {{FieldNumber(FieldId::vdmHFFontName), kUiPickOne},
+                  {FieldNumber(FieldId::vdmHFFontName), kUiNumeric},
+                  {FieldNumber(FieldId::vdmBiDirect), kUiString}};
     for (const auto& c : kCases) {
         gryn::test::BlockPtr damaged = gryn::test::CopyBlock(good.get(), total);
         auto at = static_cast<std::uint32_t>(offsetof(ModelDescHeader, lowItems) + 8 * (c.field - 1));

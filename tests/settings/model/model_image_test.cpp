@@ -4,6 +4,7 @@
 #include "machine_fixture.h"
 
 #include "settings/core/name_tables.h"
+#include "settings/core/public/fields.h"
 #include "settings/model/desc_internal.h"
 #include "settings/model/rule_compiler.h"
 
@@ -550,7 +551,7 @@ TEST_F(ModelImage, ItemSlotsLieAtTheirFixedOffsets) {
     for (const auto& c : kCases) {
         // A Numeric entry, or a String one on a field of text.
         AddEntry(parse.get(), key++, c.item,
-                 ItemKindSuitsField(kUiNumeric, static_cast<FieldId>(c.item)) ? kUiNumeric : kUiString);
+                 ItemKindSuitsField(kUiNumeric, FieldIdOf(c.item)) ? kUiNumeric : kUiString);
     }
     BlockPtr block = BuildBlock(std::move(parse));
     ASSERT_NE(block, nullptr);
@@ -737,7 +738,9 @@ TEST_F(ModelImage, SharedTransactListIsConvertedOnce) {
     EXPECT_EQ(program, reinterpret_cast<const JudgeCell*>(x->lastJudge));
     EXPECT_EQ(program, reinterpret_cast<const JudgeCell*>(x->next->disabledJudge));
     EXPECT_EQ(Program(program),
-              "1:" + std::to_string(ModelEntryByName(nullptr, "VPD_IDC_PRESET_CHOICE_PAPERSIZE")->fieldId) +
+              "1:" +
+                  std::to_string(
+                      FieldNumber(ModelEntryByName(nullptr, "VPD_IDC_PRESET_CHOICE_PAPERSIZE")->fieldId)) +
                   " 2:" + std::to_string(FindSymbolByName(nullptr, "IDS_PAPERSIZE_A4")->value & 0xFFFF) +
                   " 3:1 3:10 ");
     auto* second = transact->next;
@@ -767,7 +770,8 @@ TEST_F(ModelImage, RuleSectionWithAndWithoutExclusiveRecords) {
     ASSERT_EQ(group->first->kind, kElementBlock);
     const CommandBlock* nested = group->first->payload.block;
     EXPECT_EQ(Program(reinterpret_cast<const JudgeCell*>(nested->judge)),
-              "1:" + std::to_string(ModelEntryByName(nullptr, "VPD_OptionHDD")->fieldId) + " 2:0 3:1 3:10 ");
+              "1:" + std::to_string(FieldNumber(ModelEntryByName(nullptr, "VPD_OptionHDD")->fieldId)) +
+                  " 2:0 3:1 3:10 ");
     ASSERT_NE(nested->first, nullptr);
     EXPECT_EQ(nested->first->payload.stringNumber, 2u); // "x" and its NUL
     EXPECT_STREQ(reinterpret_cast<const char*>(nested->first->extra), "x");

@@ -43,31 +43,31 @@ TEST_F(PaperGeometryTest, PrintableAreaByResolutionOrientationAndCondition) {
     const Case cases[] = {
         {"A4 portrait at 600 dpi", {}, "IDS_PAPERSIZE_A4", 1, {100, 100, 4861, 6916}, {4961, 7016}},
         {"A4 landscape at 600 dpi",
-         {{FieldId::dmOrientation, 2}},
+         {{FieldNumber(FieldId::dmOrientation), 2}},
          "IDS_PAPERSIZE_A4",
          1,
          {100, 100, 6916, 4861},
          {7016, 4961}},
         {"A4 portrait at 1200 dpi",
-         {{FieldId::vdmDstResolutionW, 1200}},
+         {{FieldNumber(FieldId::vdmDstResolutionW), 1200}},
          "IDS_PAPERSIZE_A4",
          1,
          {200, 200, 9721, 13831},
          {9921, 14031}},
         {"A4 with the maximum print area",
-         {{FieldId::vdmExtPrintArea, 2}},
+         {{FieldNumber(FieldId::vdmExtPrintArea), 2}},
          "IDS_PAPERSIZE_A4",
          1,
          {48, 48, 4913, 6968},
          {4961, 7016}},
         {"an orientation without records reads the first record turned",
-         {{FieldId::dmOrientation, 3}},
+         {{FieldNumber(FieldId::dmOrientation), 3}},
          "IDS_PAPERSIZE_A3",
          1,
          {100, 100, 9821, 6916},
          {9921, 7016}},
         {"a resolution without records",
-         {{FieldId::vdmDstResolutionW, 300}},
+         {{FieldNumber(FieldId::vdmDstResolutionW), 300}},
          "IDS_PAPERSIZE_A4",
          0,
          {-1, -1, -1, -1},
@@ -76,12 +76,12 @@ TEST_F(PaperGeometryTest, PrintableAreaByResolutionOrientationAndCondition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Set(FieldId::dmOrientation, 1);
-        Set(FieldId::vdmDstResolutionW, 600);
-        SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_STANDARD");
+        Set(FieldNumber(FieldId::dmOrientation), 1);
+        Set(FieldNumber(FieldId::vdmDstResolutionW), 600);
+        SetOption(FieldNumber(FieldId::vdmExtPrintArea), "IDS_PRINTAREA_STANDARD");
         for (const auto& [field, value] : c.settings) {
-            if (field == FieldId::vdmExtPrintArea) {
-                SetOption(FieldId::vdmExtPrintArea, "IDS_PRINTAREA_MAX");
+            if (field == FieldNumber(FieldId::vdmExtPrintArea)) {
+                SetOption(FieldNumber(FieldId::vdmExtPrintArea), "IDS_PRINTAREA_MAX");
             } else {
                 Set(field, value);
             }
@@ -102,35 +102,35 @@ TEST_F(PaperGeometryTest, ExtentsOfTheModelPapers) {
     PaperExtent extent{};
     ASSERT_EQ(GetPaperExtentById(context_, &extent, FieldId{}), 1);
     EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
-    Set(FieldId::dmOrientation, 2);
+    Set(FieldNumber(FieldId::dmOrientation), 2);
     ASSERT_EQ(GetPaperExtentById(context_, &extent, FieldId{}), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 2100})) << "turned for landscape";
-    Set(FieldId::dmOrientation, 1);
-    Set(FieldId::vdmOutPaperSize, 8);
+    Set(FieldNumber(FieldId::dmOrientation), 1);
+    Set(FieldNumber(FieldId::vdmOutPaperSize), 8);
     ASSERT_EQ(GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 4200}));
-    Set(FieldId::vdmOutPaperSize, 1024);
+    Set(FieldNumber(FieldId::vdmOutPaperSize), 1024);
     EXPECT_EQ(GetPaperExtentById(context_, &extent, FieldId::vdmOutPaperSize), 0)
         << "1024 is no paper of the model";
 }
 
 TEST_F(PaperGeometryTest, OutputPaperExtentChangesNoSetting) {
     PaperExtent extent{};
-    Set(FieldId::vdmOutPaperSize, 1024);
+    Set(FieldNumber(FieldId::vdmOutPaperSize), 1024);
     ASSERT_EQ(GetOutputPaperExtent(context_, &extent), 1);
     EXPECT_EQ(extent, (PaperExtent{2100, 2970})) << "the output paper follows the A4 input paper";
 
-    Set(FieldId::vdmOutPaperSize, 8);
+    Set(FieldNumber(FieldId::vdmOutPaperSize), 8);
     FieldDescriptor* paper = FindField(context_, FieldId::dmPaperSize);
     paper->flags &= ~kFieldChangeMask;
     context_->work->modified = 0;
     ASSERT_EQ(GetOutputPaperExtent(context_, &extent), 1);
     EXPECT_EQ(extent, (PaperExtent{2970, 4200}));
-    EXPECT_EQ(Value(FieldId::dmPaperSize), 9u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmPaperSize)), 9u);
     EXPECT_EQ(paper->flags & kFieldChangeMask, 0u) << "dmPaperSize is not marked as changed";
     EXPECT_EQ(context_->work->modified, 0u);
 
-    Set(FieldId::vdmOutPaperSize, 20);
+    Set(FieldNumber(FieldId::vdmOutPaperSize), 20);
     EXPECT_EQ(GetOutputPaperExtent(context_, &extent), 0) << "a paper the model does not have";
 }
 
@@ -162,10 +162,10 @@ TEST_F(PaperGeometryTest, ExtentsOfUserSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         records.calls.clear();
-        Set(FieldId::dmPaperSize, static_cast<std::uint32_t>(c.paper));
-        Set(FieldId::vdmOutPaperSize, static_cast<std::uint32_t>(c.outPaper));
-        Set(FieldId::vdmFuncSelectFreeShortOver, c.freeShortOver);
-        Set(FieldId::dmOrientation, static_cast<std::uint32_t>(c.orientation));
+        Set(FieldNumber(FieldId::dmPaperSize), static_cast<std::uint32_t>(c.paper));
+        Set(FieldNumber(FieldId::vdmOutPaperSize), static_cast<std::uint32_t>(c.outPaper));
+        Set(FieldNumber(FieldId::vdmFuncSelectFreeShortOver), c.freeShortOver);
+        Set(FieldNumber(FieldId::dmOrientation), static_cast<std::uint32_t>(c.orientation));
         WriteMember32(Image(), kMemberFields, c.dmFields);
         WriteMember16(Image(), kMemberPaperWidth, 2345);
         WriteMember16(Image(), kMemberPaperLength, 1234);

@@ -138,7 +138,7 @@ class QueriesChangeNothingTest : public ::testing::Test {
 void QueriesChangeNothingTest::ComputedFields() {
     for (std::uint16_t field = kFirstComputedField; field <= kLastComputedField; ++field) {
         Expect("computed field " + std::to_string(field),
-               [&] { CallBuiltInFunction(context_, static_cast<FieldId>(field)); });
+               [&] { CallBuiltInFunction(context_, FieldIdOf(field)); });
     }
 }
 
@@ -171,19 +171,19 @@ std::vector<std::uint32_t> QueriesChangeNothingTest::CheckedValues(const UiEntry
 
 void QueriesChangeNothingTest::ValueChecks() {
     for (const UiEntry* e = context_->model->header.entries; e; e = e->next) {
-        FieldDescriptor* d = FindField(context_, static_cast<FieldId>(e->itemId));
+        FieldDescriptor* d = FindField(context_, FieldIdOf(e->itemId));
         if (!d) {
             continue;
         }
         for (std::uint32_t value : CheckedValues(e, d)) {
             const std::string what = std::to_string(e->itemId) + " = " + std::to_string(value);
             // The N-up adjustment is a deliberate write (tested below).
-            if (e->itemId != FieldId::vdmNUPType) {
+            if (e->itemId != FieldNumber(FieldId::vdmNUPType)) {
                 Expect("CanSetFieldValueByNode " + what,
-                       [&] { CanSetFieldValueByNode(d, static_cast<FieldId>(e->itemId), value, context_); });
+                       [&] { CanSetFieldValueByNode(d, FieldIdOf(e->itemId), value, context_); });
             }
             Expect("CheckFieldValueRange " + what,
-                   [&] { CheckFieldValueRange(d, static_cast<FieldId>(e->itemId), value, context_); });
+                   [&] { CheckFieldValueRange(d, FieldIdOf(e->itemId), value, context_); });
         }
     }
 }
@@ -209,25 +209,20 @@ void QueriesChangeNothingTest::AllowedValueLists() {
 }
 
 void QueriesChangeNothingTest::Capabilities() {
-    for (std::uint16_t field : {FieldId::dmPaperSize, FieldId::vdmOutPaperSize}) {
-        const std::string of = " of " + std::to_string(field);
+    for (FieldId field : {FieldId::dmPaperSize, FieldId::vdmOutPaperSize}) {
+        const std::string of = " of " + std::to_string(FieldNumber(field));
         Expect("ListPaperSizes" + of, [&] {
-            std::vector<std::uint16_t> papers(
-                std::max(0, ListPaperSizes(context_, nullptr, 0, static_cast<FieldId>(field))));
-            ListPaperSizes(context_, papers.data(), static_cast<std::int32_t>(papers.size()),
-                           static_cast<FieldId>(field));
+            std::vector<std::uint16_t> papers(std::max(0, ListPaperSizes(context_, nullptr, 0, field)));
+            ListPaperSizes(context_, papers.data(), static_cast<std::int32_t>(papers.size()), field);
         });
         Expect("ListPaperNames" + of, [&] {
-            const std::int32_t n = std::max(
-                0, ListPaperNames(context_, nullptr, kPaperNameChars, 0, static_cast<FieldId>(field)));
+            const std::int32_t n = std::max(0, ListPaperNames(context_, nullptr, kPaperNameChars, 0, field));
             std::vector<WCHAR> slots(n * kPaperNameChars + 1);
-            ListPaperNames(context_, slots.data(), kPaperNameChars, n, static_cast<FieldId>(field));
+            ListPaperNames(context_, slots.data(), kPaperNameChars, n, field);
         });
         Expect("ListPaperExtents" + of, [&] {
-            std::vector<PaperExtent> extents(
-                std::max(0, ListPaperExtents(context_, nullptr, 0, static_cast<FieldId>(field))));
-            ListPaperExtents(context_, extents.data(), static_cast<std::int32_t>(extents.size()),
-                             static_cast<FieldId>(field));
+            std::vector<PaperExtent> extents(std::max(0, ListPaperExtents(context_, nullptr, 0, field)));
+            ListPaperExtents(context_, extents.data(), static_cast<std::int32_t>(extents.size()), field);
         });
     }
     Expect("ListTrayBins", [&] {

@@ -26,102 +26,109 @@ struct PageCase {
 TEST_F(ComputedFieldsTest, PageTests) {
     const PageCase cases[] = {
         {"destination at the limit",
-         {{FieldId::vdmDstPaperWidthDot, 20000}, {FieldId::vdmDstPaperLengthDot, 30708}},
+         {{FieldNumber(FieldId::vdmDstPaperWidthDot), 20000},
+          {FieldNumber(FieldId::vdmDstPaperLengthDot), 30708}},
          IsDstPaperWithinLimit,
          1},
         {"destination one dot longer",
-         {{FieldId::vdmDstPaperWidthDot, 20000}, {FieldId::vdmDstPaperLengthDot, 30709}},
+         {{FieldNumber(FieldId::vdmDstPaperWidthDot), 20000},
+          {FieldNumber(FieldId::vdmDstPaperLengthDot), 30709}},
          IsDstPaperWithinLimit,
          0},
         {"destination one dot wider",
-         {{FieldId::vdmDstPaperWidthDot, 30709}, {FieldId::vdmDstPaperLengthDot, 20000}},
+         {{FieldNumber(FieldId::vdmDstPaperWidthDot), 30709},
+          {FieldNumber(FieldId::vdmDstPaperLengthDot), 20000}},
          IsDstPaperWithinLimit,
          0},
         {"destination at the wide limit",
-         {{FieldId::vdmDstPaperWidthDot, 32124}, {FieldId::vdmDstPaperLengthDot, 20000}},
+         {{FieldNumber(FieldId::vdmDstPaperWidthDot), 32124},
+          {FieldNumber(FieldId::vdmDstPaperLengthDot), 20000}},
          IsDstPaperWithinWideLimit,
          1},
         {"destination past the wide limit",
-         {{FieldId::vdmDstPaperWidthDot, 32125}, {FieldId::vdmDstPaperLengthDot, 20000}},
+         {{FieldNumber(FieldId::vdmDstPaperWidthDot), 32125},
+          {FieldNumber(FieldId::vdmDstPaperLengthDot), 20000}},
          IsDstPaperWithinWideLimit,
          0},
         {"source at the wide limit",
-         {{FieldId::vdmSrcPaperWidthDot, 20000}, {FieldId::vdmSrcPaperLengthDot, 32124}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 20000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 32124}},
          IsSrcPaperWithinWideLimit,
          1},
         {"source past the wide limit",
-         {{FieldId::vdmSrcPaperWidthDot, 20000}, {FieldId::vdmSrcPaperLengthDot, 32125}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 20000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 32125}},
          IsSrcPaperWithinWideLimit,
          0},
         {"poster 1 doubles the narrower side",
-         {{FieldId::vdmSrcPaperWidthDot, 10000},
-          {FieldId::vdmSrcPaperLengthDot, 20000},
-          {FieldId::vdmFuncSelectNup, 1},
-          {FieldId::vdmNUPPOSTKind, 9},
-          {FieldId::vdmNUPType, 0x8001}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 10000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 20000},
+          {FieldNumber(FieldId::vdmFuncSelectNup), 1},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 9},
+          {FieldNumber(FieldId::vdmNUPType), 0x8001}},
          IsScaledPaperWithinLimit,
          1},
         {"poster 2 doubles both",
-         {{FieldId::vdmSrcPaperWidthDot, 10000},
-          {FieldId::vdmSrcPaperLengthDot, 20000},
-          {FieldId::vdmFuncSelectNup, 1},
-          {FieldId::vdmNUPPOSTKind, 9},
-          {FieldId::vdmNUPType, 0x8002}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 10000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 20000},
+          {FieldNumber(FieldId::vdmFuncSelectNup), 1},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 9},
+          {FieldNumber(FieldId::vdmNUPType), 0x8002}},
          IsScaledPaperWithinLimit,
          0},
         {"poster kind without N-up on",
-         {{FieldId::vdmSrcPaperWidthDot, 10000},
-          {FieldId::vdmSrcPaperLengthDot, 20000},
-          {FieldId::vdmFuncSelectNup, 0},
-          {FieldId::vdmNUPPOSTKind, 9},
-          {FieldId::vdmNUPType, 0x8002}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 10000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 20000},
+          {FieldNumber(FieldId::vdmFuncSelectNup), 0},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 9},
+          {FieldNumber(FieldId::vdmNUPType), 0x8002}},
          IsScaledPaperWithinLimit,
          1},
         {"zoom 300 %",
-         {{FieldId::vdmSrcPaperWidthDot, 11000},
-          {FieldId::vdmSrcPaperLengthDot, 9000},
-          {FieldId::vdmFuncSelectScale, 1},
-          {FieldId::vdmScaleType, 1},
-          {FieldId::vdmScaleH, 300}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 11000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 9000},
+          {FieldNumber(FieldId::vdmFuncSelectScale), 1},
+          {FieldNumber(FieldId::vdmScaleType), 1},
+          {FieldNumber(FieldId::vdmScaleH), 300}},
          IsScaledPaperWithinLimit,
          0},
         {"zoom 200 %",
-         {{FieldId::vdmSrcPaperWidthDot, 11000},
-          {FieldId::vdmSrcPaperLengthDot, 9000},
-          {FieldId::vdmFuncSelectScale, 1},
-          {FieldId::vdmScaleType, 1},
-          {FieldId::vdmScaleH, 200}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 11000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 9000},
+          {FieldNumber(FieldId::vdmFuncSelectScale), 1},
+          {FieldNumber(FieldId::vdmScaleType), 1},
+          {FieldNumber(FieldId::vdmScaleH), 200}},
          IsScaledPaperWithinLimit,
          1},
         {"independent scales, 400 % vertically",
-         {{FieldId::vdmSrcPaperWidthDot, 11000},
-          {FieldId::vdmSrcPaperLengthDot, 9000},
-          {FieldId::vdmFuncSelectScale, 1},
-          {FieldId::vdmScaleType, 3},
-          {FieldId::vdmScaleH, 100},
-          {FieldId::vdmScaleV, 400}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 11000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 9000},
+          {FieldNumber(FieldId::vdmFuncSelectScale), 1},
+          {FieldNumber(FieldId::vdmScaleType), 3},
+          {FieldNumber(FieldId::vdmScaleH), 100},
+          {FieldNumber(FieldId::vdmScaleV), 400}},
          IsScaledPaperWithinLimit,
          0},
         {"fit to paper is not a zoom",
-         {{FieldId::vdmSrcPaperWidthDot, 11000},
-          {FieldId::vdmSrcPaperLengthDot, 9000},
-          {FieldId::vdmFuncSelectScale, 1},
-          {FieldId::vdmScaleType, 2},
-          {FieldId::vdmScaleH, 300}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 11000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 9000},
+          {FieldNumber(FieldId::vdmFuncSelectScale), 1},
+          {FieldNumber(FieldId::vdmScaleType), 2},
+          {FieldNumber(FieldId::vdmScaleH), 300}},
          IsScaledPaperWithinLimit,
          1},
         {"zoom whose product passes 32 bits",
-         {{FieldId::vdmSrcPaperWidthDot, 0x40000000},
-          {FieldId::vdmSrcPaperLengthDot, 9000},
-          {FieldId::vdmFuncSelectScale, 1},
-          {FieldId::vdmScaleType, 1},
-          {FieldId::vdmScaleH, 400}},
+         {{FieldNumber(FieldId::vdmSrcPaperWidthDot), 0x40000000},
+          {FieldNumber(FieldId::vdmSrcPaperLengthDot), 9000},
+          {FieldNumber(FieldId::vdmFuncSelectScale), 1},
+          {FieldNumber(FieldId::vdmScaleType), 1},
+          {FieldNumber(FieldId::vdmScaleH), 400}},
          IsScaledPaperWithinLimit,
          0},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Reset({{FieldId::vdmFuncSelectScale, 0}, {FieldId::vdmFuncSelectNup, 0}});
+        Reset({{FieldNumber(FieldId::vdmFuncSelectScale), 0}, {FieldNumber(FieldId::vdmFuncSelectNup), 0}});
         Apply(c.settings);
         EXPECT_EQ(c.test(context_), c.expected);
     }
@@ -129,15 +136,19 @@ TEST_F(ComputedFieldsTest, PageTests) {
 
 // A3 at 1200 dpi on tray 1.
 FieldValues A3At1200(std::uint64_t loadShare) {
-    return {{FieldId::dmPaperSize, kA3},        {FieldId::vdmOutPaperSize, kSameAsInput},
-            {FieldId::dmPrintQuality, 1200},    {FieldId::vdmDstResolutionW, 1200},
-            {FieldId::vdmLoadShare, loadShare}, {FieldId::vdmFuncSelectScale, 0},
-            {FieldId::vdmFuncSelectNup, 0}};
+    return {{FieldNumber(FieldId::dmPaperSize), kA3},
+            {FieldNumber(FieldId::vdmOutPaperSize), kSameAsInput},
+            {FieldNumber(FieldId::dmPrintQuality), 1200},
+            {FieldNumber(FieldId::vdmDstResolutionW), 1200},
+            {FieldNumber(FieldId::vdmLoadShare), loadShare},
+            {FieldNumber(FieldId::vdmFuncSelectScale), 0},
+            {FieldNumber(FieldId::vdmFuncSelectNup), 0}};
 }
 // The same zoomed to 200 %: 28062 x 39686 dots, past the limit of the load-share modes 16-18.
 FieldValues ZoomedA3At1200(std::uint64_t loadShare) {
-    return With(A3At1200(loadShare),
-                {{FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleType, 1}, {FieldId::vdmScaleH, 200}});
+    return With(A3At1200(loadShare), {{FieldNumber(FieldId::vdmFuncSelectScale), 1},
+                                      {FieldNumber(FieldId::vdmScaleType), 1},
+                                      {FieldNumber(FieldId::vdmScaleH), 200}});
 }
 
 struct ForceCase {
@@ -150,41 +161,43 @@ struct ForceCase {
 TEST_F(ComputedFieldsTest, ResolutionToForce) {
     const ForceCase cases[] = {
         {"600 dpi is never tested",
-         With(ZoomedA3At1200(16), {{FieldId::dmPrintQuality, 600}, {FieldId::vdmDstResolutionW, 600}}), 0, 0},
+         With(ZoomedA3At1200(16),
+              {{FieldNumber(FieldId::dmPrintQuality), 600}, {FieldNumber(FieldId::vdmDstResolutionW), 600}}),
+         0, 0},
         {"A3 at 1200 dpi, load share 0", A3At1200(0), 0, 0},
         {"A3 at 1200 dpi, load share 16", A3At1200(16), 0, 0},
         {"zoomed A3 at 1200 dpi, load share 16", ZoomedA3At1200(16), 600, 600},
         {"zoomed A3 at 1200 dpi, load share 2 tests the plain page", ZoomedA3At1200(2), 0, 0},
         {"a custom paper of 700 mm from the public members at 1200 dpi",
-         With(A3At1200(0), {{FieldId::dmPaperSize, kCustomPaper},
-                            {FieldId::dmPaperLength, 7000},
-                            {FieldId::dmPaperWidth, 3000},
-                            {FieldId::dmFields, 0x0E}}),
+         With(A3At1200(0), {{FieldNumber(FieldId::dmPaperSize), kCustomPaper},
+                            {FieldNumber(FieldId::dmPaperLength), 7000},
+                            {FieldNumber(FieldId::dmPaperWidth), 3000},
+                            {FieldNumber(FieldId::dmFields), 0x0E}}),
          600, 0},
         {"locked at 600 dpi",
-         With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
-                                   {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}),
+         With(ZoomedA3At1200(16), {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+                                   {FieldNumber(FieldId::vdmLockDstResolutionBoth), kResolutionCode600}}),
          0, 0},
         {"locked at 1200 dpi",
-         With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
-                                   {FieldId::vdmLockDstResolutionBoth, kResolutionCode1200}}),
+         With(ZoomedA3At1200(16), {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+                                   {FieldNumber(FieldId::vdmLockDstResolutionBoth), kResolutionCode1200}}),
          600, 600},
         {"locked at 1200 dpi from 300 dpi: equality forces, at-most does not",
-         With(ZoomedA3At1200(16), {{FieldId::dmPrintQuality, 300},
-                                   {FieldId::vdmDstResolutionW, 300},
-                                   {FieldId::vdmLock000InfoBitResolution, 1},
-                                   {FieldId::vdmLockDstResolutionBoth, kResolutionCode1200}}),
+         With(ZoomedA3At1200(16), {{FieldNumber(FieldId::dmPrintQuality), 300},
+                                   {FieldNumber(FieldId::vdmDstResolutionW), 300},
+                                   {FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+                                   {FieldNumber(FieldId::vdmLockDstResolutionBoth), kResolutionCode1200}}),
          600, 0},
         {"a lock without a known resolution is no lock",
-         With(ZoomedA3At1200(16),
-              {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, 0}}),
+         With(ZoomedA3At1200(16), {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+                                   {FieldNumber(FieldId::vdmLockDstResolutionBoth), 0}}),
          600, 600},
     };
     for (const ForceCase& c : cases) {
         SCOPED_TRACE(c.what);
         Reset(c.settings);
         EXPECT_EQ(DstResolutionForPageSize(context_), c.dstResolution);
-        EXPECT_EQ(Computed(FieldId::wdmResolutionOverCheck), c.dstResolution == 0 ? 1 : 0);
+        EXPECT_EQ(Computed(FieldNumber(FieldId::wdmResolutionOverCheck)), c.dstResolution == 0 ? 1 : 0);
         Reset(c.settings);
         EXPECT_EQ(PrintQualityForPageSize(context_), c.printQuality);
     }
@@ -193,17 +206,17 @@ TEST_F(ComputedFieldsTest, ResolutionToForce) {
 TEST_F(ComputedFieldsTest, PrintQualityForPageSizeAppliesTheLockForItsCallers) {
     // The devmode merge and the recomputation write the answer and keep the recomputed fields:
     // the locked resolution and the page at that resolution stay.
-    Reset(With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
-                                    {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}));
+    Reset(With(ZoomedA3At1200(16), {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+                                    {FieldNumber(FieldId::vdmLockDstResolutionBoth), kResolutionCode600}}));
     EXPECT_EQ(PrintQualityForPageSize(context_), 0);
-    EXPECT_EQ(static_cast<std::int16_t>(Value(FieldId::dmPrintQuality)), 600);
-    EXPECT_EQ(Value(FieldId::vdmDstResolutionW), 600u);
-    EXPECT_EQ(Value(FieldId::vdmSrcPaperLengthDot), 9921u); // A3 at 600 dpi
+    EXPECT_EQ(static_cast<std::int16_t>(Value(FieldNumber(FieldId::dmPrintQuality))), 600);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmDstResolutionW)), 600u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmSrcPaperLengthDot)), 9921u); // A3 at 600 dpi
     // A lock whose resolution code is unknown writes nothing.
-    Reset(With(ZoomedA3At1200(16),
-               {{FieldId::vdmLock000InfoBitResolution, 1}, {FieldId::vdmLockDstResolutionBoth, 0}}));
+    Reset(With(ZoomedA3At1200(16), {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+                                    {FieldNumber(FieldId::vdmLockDstResolutionBoth), 0}}));
     PrintQualityForPageSize(context_);
-    EXPECT_EQ(static_cast<std::int16_t>(Value(FieldId::dmPrintQuality)), 1200);
+    EXPECT_EQ(static_cast<std::int16_t>(Value(FieldNumber(FieldId::dmPrintQuality))), 1200);
 }
 
 TEST_F(ComputedFieldsTest, ResolutionCheckIsAQuestion) {
@@ -211,18 +224,18 @@ TEST_F(ComputedFieldsTest, ResolutionCheckIsAQuestion) {
     // in force, on a page past the limit and on stale geometry alike.
     const FieldValues states[] = {
         ZoomedA3At1200(16),
-        With(ZoomedA3At1200(16), {{FieldId::vdmLock000InfoBitResolution, 1},
-                                  {FieldId::vdmLockDstResolutionBoth, kResolutionCode600}}),
-        With(A3At1200(0), {{FieldId::dmPaperSize, kCustomPaper},
-                           {FieldId::dmPaperLength, 7000},
-                           {FieldId::dmPaperWidth, 3000},
-                           {FieldId::dmFields, 0x0E}}),
+        With(ZoomedA3At1200(16), {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+                                  {FieldNumber(FieldId::vdmLockDstResolutionBoth), kResolutionCode600}}),
+        With(A3At1200(0), {{FieldNumber(FieldId::dmPaperSize), kCustomPaper},
+                           {FieldNumber(FieldId::dmPaperLength), 7000},
+                           {FieldNumber(FieldId::dmPaperWidth), 3000},
+                           {FieldNumber(FieldId::dmFields), 0x0E}}),
     };
     for (const FieldValues& state : states) {
         Reset(state);
         ClearChangeMarks(context_);
         const SettingsState before = CaptureSettingsState(context_);
-        Computed(FieldId::wdmResolutionOverCheck);
+        Computed(FieldNumber(FieldId::wdmResolutionOverCheck));
         DstResolutionForPageSize(context_);
         EXPECT_EQ(DescribeStateChange(context_, before, CaptureSettingsState(context_)), "");
     }

@@ -3,6 +3,7 @@
 #include "rule_fixture.h"
 
 #include "settings/core/environment.h"
+#include "settings/core/public/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -415,7 +416,7 @@ TEST_F(RuleListTest, ActionTargetsAndValues) {
     auto* ui = static_cast<UiEntry*>(AllocZeroed(sizeof(UiEntry)));
     ASSERT_NE(ui, nullptr);
     ui->key = entry->entryId;
-    ui->itemId = entry->fieldId;
+    ui->itemId = FieldNumber(entry->fieldId);
     ui->typeWord = kUiPickOne;
     ui->defaultValue = 2;
     UiOption** link = reinterpret_cast<UiOption**>(&ui->options);
@@ -427,8 +428,8 @@ TEST_F(RuleListTest, ActionTargetsAndValues) {
         link = &option->next;
     }
     parse_->header->entries = ui;
-    if (entry->fieldId >= 1 && entry->fieldId <= kLowItemSlots) {
-        parse_->header->lowItems[entry->fieldId - 1] = ui;
+    if (ui->itemId >= 1 && ui->itemId <= kLowItemSlots) {
+        parse_->header->lowItems[ui->itemId - 1] = ui;
     }
 
     const int a = FieldOf(kEntryA);

@@ -24,7 +24,7 @@ class TrayPapersTest : public ExampleContextTest {
   protected:
     void Apply(const Settings& settings) {
         for (const auto& [field, value] : settings) {
-            ASSERT_TRUE(SetItemValue(context_, static_cast<FieldId>(field), value)) << field;
+            ASSERT_TRUE(SetItemValue(context_, FieldIdOf(field), value)) << field;
         }
     }
     void SetModelKind(std::uint32_t kind, std::uint32_t subKind = 0) {
@@ -39,12 +39,18 @@ class TrayPapersTest : public ExampleContextTest {
 TEST_F(TrayPapersTest, ModelDefaultsFillTheTrays) {
     // Tray 1 A4 long edge first, tray 2 A3 short edge first, the bypass A4 short edge first.
     const std::pair<std::uint16_t, std::uint64_t> defaults[] = {
-        {FieldId::vdmTray1Paper, kA4},        {FieldId::vdmTrayOrient0, 1},
-        {FieldId::vdmTray2Paper, kA3},        {FieldId::vdmTrayOrient1, 0},
-        {FieldId::vdmTray28PaperManual, kA4}, {FieldId::vdmTrayOrient27, 0},
-        {FieldId::vdmTrayLock0, 0},           {FieldId::vdmTrayLock1, 0},
-        {FieldId::vdmTrayLock27, 0},          {FieldId::vdmSourceOptionTypeManual, 1},
-        {FieldId::dmDefaultSource, 7},        {125, 4},
+        {FieldNumber(FieldId::vdmTray1Paper), kA4},
+        {FieldNumber(FieldId::vdmTrayOrient0), 1},
+        {FieldNumber(FieldId::vdmTray2Paper), kA3},
+        {FieldNumber(FieldId::vdmTrayOrient1), 0},
+        {FieldNumber(FieldId::vdmTray28PaperManual), kA4},
+        {FieldNumber(FieldId::vdmTrayOrient27), 0},
+        {FieldNumber(FieldId::vdmTrayLock0), 0},
+        {FieldNumber(FieldId::vdmTrayLock1), 0},
+        {FieldNumber(FieldId::vdmTrayLock27), 0},
+        {FieldNumber(FieldId::vdmSourceOptionTypeManual), 1},
+        {FieldNumber(FieldId::dmDefaultSource), 7},
+        {125, 4},
     };
     for (const auto& [field, value] : defaults) {
         EXPECT_EQ(Value(field), value) << field;
@@ -78,65 +84,71 @@ TEST_F(TrayPapersTest, MatchingByTrayKindPaperAndOrientation) {
         {"Auto finds A4 both ways", {}, kTrayKindAuto, kA4, 1, 1, 1},
         {"Auto finds A3 in tray 2", {}, kTrayKindAuto, kA3, 1, 0, 1},
         {"Auto finds no A5", {}, kTrayKindAuto, kA5, 0, 0, 0},
-        {"a locked tray is out of Auto", {{FieldId::vdmTrayLock0, 1}}, kTrayKindAuto, kA4, 1, 0, 1},
+        {"a locked tray is out of Auto",
+         {{FieldNumber(FieldId::vdmTrayLock0), 1}},
+         kTrayKindAuto,
+         kA4,
+         1,
+         0,
+         1},
         {"a locked tray named directly still counts",
-         {{FieldId::vdmTrayLock0, 1}},
+         {{FieldNumber(FieldId::vdmTrayLock0), 1}},
          kTrayKindTray1,
          kA4,
          0,
          1,
          1},
         {"locked bypass and tray 1 leave Auto without A4",
-         {{FieldId::vdmTrayLock0, 1}, {FieldId::vdmTrayLock27, 1}},
+         {{FieldNumber(FieldId::vdmTrayLock0), 1}, {FieldNumber(FieldId::vdmTrayLock27), 1}},
          kTrayKindAuto,
          kA4,
          0,
          0,
          0},
         {"the large-capacity tray needs its option in Auto",
-         {{FieldId::vdmTray26PaperLCT1, kB5}, {FieldId::vdmTrayOrient25, 1}},
+         {{FieldNumber(FieldId::vdmTray26PaperLCT1), kB5}, {FieldNumber(FieldId::vdmTrayOrient25), 1}},
          kTrayKindAuto,
          kB5,
          0,
          0,
          0},
         {"the large-capacity tray with its option",
-         {{FieldId::vdmTray26PaperLCT1, kB5},
-          {FieldId::vdmTrayOrient25, 1},
-          {FieldId::vdmSourceOptionTypeLCT1, 1}},
+         {{FieldNumber(FieldId::vdmTray26PaperLCT1), kB5},
+          {FieldNumber(FieldId::vdmTrayOrient25), 1},
+          {FieldNumber(FieldId::vdmSourceOptionTypeLCT1), 1}},
          kTrayKindAuto,
          kB5,
          0,
          1,
          1},
         {"the large-capacity tray named directly",
-         {{FieldId::vdmTray26PaperLCT1, kB5}},
+         {{FieldNumber(FieldId::vdmTray26PaperLCT1), kB5}},
          kTrayKindLargeCapacity,
          kB5,
          1,
          0,
          1},
         {"without the bypass option kind 4 has no tray",
-         {{FieldId::vdmSourceOptionTypeManual, 0}},
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0}},
          kTrayKindManual,
          kA4,
          0,
          0,
          0},
         {"the multi bypass when only its option is set",
-         {{FieldId::vdmSourceOptionTypeManual, 0},
-          {FieldId::vdmSourceOptionTypeMulti, 1},
-          {FieldId::vdmTray29PaperMulti, kLegal},
-          {FieldId::vdmTrayOrient28, 0}},
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0},
+          {FieldNumber(FieldId::vdmSourceOptionTypeMulti), 1},
+          {FieldNumber(FieldId::vdmTray29PaperMulti), kLegal},
+          {FieldNumber(FieldId::vdmTrayOrient28), 0}},
          kTrayKindManual,
          kLegal,
          1,
          0,
          1},
         {"the multi bypass in Auto",
-         {{FieldId::vdmSourceOptionTypeManual, 0},
-          {FieldId::vdmSourceOptionTypeMulti, 1},
-          {FieldId::vdmTray29PaperMulti, kLegal}},
+         {{FieldNumber(FieldId::vdmSourceOptionTypeManual), 0},
+          {FieldNumber(FieldId::vdmSourceOptionTypeMulti), 1},
+          {FieldNumber(FieldId::vdmTray29PaperMulti), kLegal}},
          kTrayKindAuto,
          kLegal,
          1,
@@ -175,19 +187,19 @@ TEST_F(TrayPapersTest, SourceTrayOrientationMask) {
     const Case cases[] = {
         {"Auto ORs tray 1 and the bypass", {}, kA4, 3},
         {"Auto with tray 1 locked and A4 landscape in tray 2",
-         {{FieldId::vdmTrayOrient0, 0},
-          {FieldId::vdmTrayLock0, 1},
-          {FieldId::vdmTray2Paper, kA4},
-          {FieldId::vdmTrayOrient1, 1},
-          {FieldId::vdmTray28PaperManual, kA3}},
+         {{FieldNumber(FieldId::vdmTrayOrient0), 0},
+          {FieldNumber(FieldId::vdmTrayLock0), 1},
+          {FieldNumber(FieldId::vdmTray2Paper), kA4},
+          {FieldNumber(FieldId::vdmTrayOrient1), 1},
+          {FieldNumber(FieldId::vdmTray28PaperManual), kA3}},
          kA4,
          2},
-        {"tray 1 as the source", {{FieldId::dmDefaultSource, kTrayKindTray1}}, kA4, 2},
-        {"the bypass as the source", {{FieldId::dmDefaultSource, kTrayKindManual}}, kA4, 1},
-        {"the source holds another paper", {{FieldId::dmDefaultSource, kTrayKindTray2}}, kA4, 0},
-        {"a source kind without a tray", {{FieldId::dmDefaultSource, kTrayKindTray6}}, kA4, 0},
+        {"tray 1 as the source", {{FieldNumber(FieldId::dmDefaultSource), kTrayKindTray1}}, kA4, 2},
+        {"the bypass as the source", {{FieldNumber(FieldId::dmDefaultSource), kTrayKindManual}}, kA4, 1},
+        {"the source holds another paper", {{FieldNumber(FieldId::dmDefaultSource), kTrayKindTray2}}, kA4, 0},
+        {"a source kind without a tray", {{FieldNumber(FieldId::dmDefaultSource), kTrayKindTray6}}, kA4, 0},
         {"Letter nowhere", {}, kLetter, 0},
-        {"B4 put into tray 2", {{FieldId::vdmTray2Paper, kB4}}, kB4, 1},
+        {"B4 put into tray 2", {{FieldNumber(FieldId::vdmTray2Paper), kB4}}, kB4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,11 +213,11 @@ TEST_F(TrayPapersTest, SourceTrayOrientationMask) {
         std::free(saved);
     }
     // With tray 1 locked, Auto does not find A4 portrait, tray 1 named directly does.
-    Apply({{FieldId::vdmTrayOrient0, 0},
-           {FieldId::vdmTrayLock0, 1},
-           {FieldId::vdmTray2Paper, kA4},
-           {FieldId::vdmTrayOrient1, 1},
-           {FieldId::vdmTray28PaperManual, kA3}});
+    Apply({{FieldNumber(FieldId::vdmTrayOrient0), 0},
+           {FieldNumber(FieldId::vdmTrayLock0), 1},
+           {FieldNumber(FieldId::vdmTray2Paper), kA4},
+           {FieldNumber(FieldId::vdmTrayOrient1), 1},
+           {FieldNumber(FieldId::vdmTray28PaperManual), kA3}});
     EXPECT_EQ(TrayMatchesPaper(context_, kTrayKindAuto, kA4, 0), 0);
     EXPECT_EQ(TrayMatchesPaper(context_, kTrayKindTray1, kA4, 0), 1);
 }
@@ -229,14 +241,14 @@ TEST_F(TrayPapersTest, AutoTrayOfTheModelKinds) {
     SetModelKind(150);
     EXPECT_EQ(SourceTrayMatchesPaperNoAuto(context_, kA4, 0), 1);
     // A named source is taken as it is.
-    Set(FieldId::dmDefaultSource, kTrayKindTray2);
+    Set(FieldNumber(FieldId::dmDefaultSource), kTrayKindTray2);
     EXPECT_EQ(SourceTrayMatchesPaperNoAuto(context_, kA3, 0), 1);
     EXPECT_EQ(SourceTrayMatchesPaperNoAuto(context_, kA4, 1), 0);
 }
 
 TEST_F(TrayPapersTest, BypassFormAndTrayFiveFollowTheModelKind) {
     // Kind 4 without the bypass options on model kind 150: no tray, the outputs stay unchanged.
-    Set(FieldId::vdmSourceOptionTypeManual, 0);
+    Set(FieldNumber(FieldId::vdmSourceOptionTypeManual), 0);
     std::int16_t paper = 77;
     std::int32_t orientation = 5;
     EXPECT_EQ(GetTrayPaper(context_, kTrayKindManual, &paper, &orientation), 0);
@@ -252,8 +264,8 @@ TEST_F(TrayPapersTest, BypassFormAndTrayFiveFollowTheModelKind) {
     EXPECT_EQ(GetTrayPaper(context_, kTrayKindTray1, nullptr, nullptr), 1);
 
     // Tray 5 reads its own settings on model kind 150 and the large-capacity tray's on 142.
-    Set(FieldId::vdmTray5Paper, kB5);
-    Set(FieldId::vdmTray26PaperLCT1, kLetter);
+    Set(FieldNumber(FieldId::vdmTray5Paper), kB5);
+    Set(FieldNumber(FieldId::vdmTray26PaperLCT1), kLetter);
     SetModelKind(150);
     EXPECT_EQ(TrayHoldsPaper(context_, kTrayKindTray5, kB5), 1);
     EXPECT_EQ(TrayHoldsPaper(context_, kTrayKindTray5, kLetter), 0);
@@ -282,23 +294,23 @@ TEST_F(TrayPapersTest, PaperClassesAndMachineTrayLists) {
     } classes[] = {{kA3, 1}, {kB4, 1}, {kLegal, 1}, {kA4, 2}, {kLetter, 2}, {kA5, 3}, {kB5, 3},
                    {448, 3}, {256, 3}, {393, 3},    {517, 3}, {66, 0},      {0, 0},   {-1, 0}};
     for (std::uint64_t machine : {144u, 158u}) {
-        Set(FieldId::vdmMachineID, machine);
+        Set(FieldNumber(FieldId::vdmMachineID), machine);
         for (const auto& c : classes) {
             EXPECT_EQ(GetPaperClass(context_, c.paper), c.paperClass) << machine << " paper " << c.paper;
         }
     }
     // Machine 144 lists trays 1-7, machine 158 trays 1-4 and the large-capacity tray.
-    Set(FieldId::vdmMachineID, 144);
+    Set(FieldNumber(FieldId::vdmMachineID), 144);
     EXPECT_EQ(AnyTrayHoldsPaper(context_, kA4, 1), 1);
     EXPECT_EQ(AnyTrayHoldsPaper(context_, kA4, 0), 0);    // the bypass is not on the list
     EXPECT_EQ(AnyTrayHoldsPaperClass(context_, 1, 0), 1); // A3 in tray 2
     EXPECT_EQ(AnyTrayHoldsPaperClass(context_, 2, 0), 0);
     EXPECT_EQ(AnyTrayHoldsPaperClass(context_, 2, 1), 1);
     EXPECT_EQ(AnyTrayHoldsPaperClass(context_, 0x102, 1), 1); // compared as 8-bit values
-    Set(FieldId::vdmTray26PaperLCT1, kA5);
-    Set(FieldId::vdmTrayOrient25, 0);
+    Set(FieldNumber(FieldId::vdmTray26PaperLCT1), kA5);
+    Set(FieldNumber(FieldId::vdmTrayOrient25), 0);
     EXPECT_EQ(AnyTrayHoldsPaperClass(context_, 3, 0), 0);
-    Set(FieldId::vdmMachineID, 158);
+    Set(FieldNumber(FieldId::vdmMachineID), 158);
     EXPECT_EQ(AnyTrayHoldsPaperClass(context_, 3, 0), 1);
     EXPECT_EQ(AnyTrayHoldsPaper(context_, kA5, 0), 1);
     // Trays without paper are no class-0 trays.
@@ -314,7 +326,7 @@ TEST_F(TrayPapersTest, ManualTraySelectedBySourceOrInsert) {
     };
     const Case cases[] = {
         {"defaults: Auto, no inserts (the cover tray is the bypass but covers are off)", {}, 1, 0},
-        {"the source is the bypass", {{FieldId::dmDefaultSource, kTrayKindManual}}, 0, 0},
+        {"the source is the bypass", {{FieldNumber(FieldId::dmDefaultSource), kTrayKindManual}}, 0, 0},
         {"covers on from the bypass", {{65, 1}}, 0, 0},
         {"covers on from tray 1", {{65, 1}, {125, kTrayKindTray1}}, 1, 0},
         {"mark sheets from the bypass", {{123, 4}, {64, 1}}, 0, 0},

@@ -24,16 +24,15 @@ class SettingsFileTest : public StoreTest {
 
     std::string Text(std::uint16_t id, SettingsContext* c = nullptr) {
         WCHAR buffer[600] = {};
-        GetFieldText(c ? c : context, FindField(c ? c : context, static_cast<FieldId>(id)), buffer, 600);
+        GetFieldText(c ? c : context, FindField(c ? c : context, FieldIdOf(id)), buffer, 600);
         return Utf8(buffer);
     }
     void SetText(std::uint16_t id, const char16_t* text, SettingsContext* c = nullptr) {
-        ASSERT_NE(SetFieldText(c ? c : context, FindField(c ? c : context, static_cast<FieldId>(id)), text),
-                  nullptr)
+        ASSERT_NE(SetFieldText(c ? c : context, FindField(c ? c : context, FieldIdOf(id)), text), nullptr)
             << id;
     }
     std::uint64_t Item(std::uint16_t id, SettingsContext* c = nullptr) {
-        return GetItemValue(c ? c : context, static_cast<FieldId>(id));
+        return GetItemValue(c ? c : context, FieldIdOf(id));
     }
 
     void Put(const std::u16string& path, const std::string& text) {

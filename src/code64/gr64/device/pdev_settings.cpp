@@ -13,8 +13,8 @@ namespace {
 
 // Numbers are read as their stored values (several of these fields map their values to other
 // option numbers in the model).
-std::int64_t Value(const RenderPdev* pdev, std::uint16_t id) {
-    return static_cast<std::int64_t>(GetItemValue(pdev->context, static_cast<FieldId>(id), nullptr));
+std::int64_t Value(const RenderPdev* pdev, FieldId id) {
+    return static_cast<std::int64_t>(GetItemValue(pdev->context, id, nullptr));
 }
 
 constexpr std::int64_t kPrintMethodTwoStep = 5;

@@ -68,13 +68,13 @@ bool IsJobTextCode(ULONG code) {
            (code >= kEscAuthUserName && code <= kEscAuthPassword);
 }
 
-std::uint16_t JobTextFieldOf(ULONG code) {
+FieldId JobTextFieldOf(ULONG code) {
     for (const JobTextField& row : kJobTextFields) {
         if (row.code == code) {
             return row.fieldId;
         }
     }
-    return 0;
+    return kNoField;
 }
 
 // Writes a text with its terminator into an output of outputBytes bytes: 0 (nothing written)
@@ -137,7 +137,7 @@ ULONG GetDeviceUnits(const RenderPdev* pdev, void* output, ULONG outputBytes) {
 // text's terminator; a text that does not end within the field is refused, not cut (a cut password
 // or user code would reach the device as another one). No input clears the field.
 ULONG SetJobText(RenderPdev* pdev, ULONG code, const void* input, ULONG inputBytes) {
-    FieldDescriptor* d = FindField(pdev->context, static_cast<FieldId>(JobTextFieldOf(code)));
+    FieldDescriptor* d = FindField(pdev->context, JobTextFieldOf(code));
     if (!d) {
         return 0;
     }

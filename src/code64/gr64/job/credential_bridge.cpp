@@ -26,7 +26,7 @@ struct CredentialRow {
     DWORD item;
     std::uint32_t bit;
     DWORD readBytes;
-    std::uint16_t field;
+    FieldId field;
 };
 constexpr CredentialRow kRows[] = {
     {kJcItemUserCode, 0x1, 18, FieldId::vdmUserCode},
@@ -359,8 +359,7 @@ int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId,
         } else {
             ToEightBit(value.Text(), text.Chars(), row.readBytes / 2);
         }
-        SetItemOption(context, static_cast<FieldId>(row.field),
-                      reinterpret_cast<std::uint64_t>(text.Bytes()));
+        SetItemOption(context, row.field, reinterpret_cast<std::uint64_t>(text.Bytes()));
     }
     c.table->close(c.handle);
     return 1;

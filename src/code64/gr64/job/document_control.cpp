@@ -39,8 +39,8 @@ constexpr char kNotificationFormat[] = "@PJL COMMENT NOTIFICATION = \"0x%02x\" \
 // hold them.
 constexpr std::size_t kDocumentNameMaxChars = 0x7FFE;
 
-std::int64_t Value(const RenderPdev* pdev, std::uint16_t id) {
-    return static_cast<std::int64_t>(GetItemValue(pdev->context, static_cast<FieldId>(id), nullptr));
+std::int64_t Value(const RenderPdev* pdev, FieldId id) {
+    return static_cast<std::int64_t>(GetItemValue(pdev->context, id, nullptr));
 }
 
 // The first page of a passthrough job: the application's bytes are the page, so the page text

@@ -17,7 +17,7 @@ namespace {
 
 // A user text saved across the reload: its field and the buffer it is saved in (the field's size).
 struct SavedText {
-    std::uint16_t id;
+    FieldId id;
     std::uint32_t size;
 };
 constexpr SavedText kSavedTexts[] = {
@@ -29,7 +29,7 @@ constexpr std::size_t kSavedTextCount = sizeof(kSavedTexts) / sizeof(kSavedTexts
 constexpr std::uint32_t kLargestSavedText = 65;
 
 // The texts copied from an old context into a new one, in this order.
-constexpr std::uint16_t kUserStrings[] = {
+constexpr FieldId kUserStrings[] = {
     FieldId::vdmUserCode,
     FieldId::vdmOwnerName,
     FieldId::vdmJOBPassword,
@@ -52,8 +52,7 @@ constexpr int kJobClassMode = 2;
 // buffer stays empty.
 void SaveText(const SettingsContext* context, const SavedText& text, char* buffer) {
     std::memset(buffer, 0, text.size);
-    const auto* place =
-        reinterpret_cast<const char*>(GetItemOption(context, static_cast<FieldId>(text.id), nullptr));
+    const auto* place = reinterpret_cast<const char*>(GetItemOption(context, text.id, nullptr));
     if (!place) {
         return;
     }
@@ -79,8 +78,8 @@ constexpr std::uint64_t kScaleTypeFixupB = 1;
 constexpr GrOutputSizeRules kEngineOutputSizeRules = {OutputSizeDiffers, IsPaperInLocaleList};
 const GrOutputSizeRules* g_outputSizeRules = &kEngineOutputSizeRules;
 
-std::int64_t Value(const SettingsContext* context, std::uint16_t id) {
-    return static_cast<std::int32_t>(GetItemValue(context, static_cast<FieldId>(id), nullptr));
+std::int64_t Value(const SettingsContext* context, FieldId id) {
+    return static_cast<std::int32_t>(GetItemValue(context, id, nullptr));
 }
 
 std::uint32_t FrontFunc(const SettingsContext* context) {
@@ -224,8 +223,7 @@ int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, s
 
     for (std::size_t i = 0; i < kSavedTextCount; ++i) {
         if (saved[i][0] != '\0') {
-            SetItemOption(context, static_cast<FieldId>(kSavedTexts[i].id),
-                          reinterpret_cast<std::uint64_t>(saved[i]));
+            SetItemOption(context, kSavedTexts[i].id, reinterpret_cast<std::uint64_t>(saved[i]));
         }
     }
     SetItemOption(context, FieldId::vdmTelLine, telLine);
@@ -245,10 +243,10 @@ void GrCopyUserStrings(SettingsContext* newContext, const SettingsContext* oldCo
     }
     // Texts are read as the address of the old place and copied by the field's size; the
     // telephone line is a mapped number, so its stored value (not its option) is copied.
-    for (std::uint16_t id : kUserStrings) {
-        FieldDescriptor* target = FindField(newContext, static_cast<FieldId>(id));
+    for (FieldId id : kUserStrings) {
+        FieldDescriptor* target = FindField(newContext, id);
         FieldDescriptor* source = nullptr;
-        const std::uint64_t value = GetItemValue(oldContext, static_cast<FieldId>(id), &source);
+        const std::uint64_t value = GetItemValue(oldContext, id, &source);
         if (target && source) {
             SetFieldValue(newContext, target, value);
         }
@@ -260,12 +258,13 @@ void RefreshDeviceInfoFlag(SettingsContext* context) {
         return;
     }
     int obtained = 0;
-    if (GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiFlagInIni(context)) {
+    if (GetContextWorkByte(context, FieldNumber(FieldId::vdmServerClientMode)) != 1 &&
+        HasBidiFlagInIni(context)) {
         obtained = IsBidiFlagSet(context);
     } else {
         obtained = IsDeviceInfoObtained(ContextPrinterHandle(context));
     }
-    SetContextWorkByte(context, FieldId::vdmCallSrc, obtained ? 1 : 0);
+    SetContextWorkByte(context, FieldNumber(FieldId::vdmCallSrc), obtained ? 1 : 0);
 }
 
 int GetLogFileName(LPWSTR buffer, DWORD bufferBytes, SettingsContext* context) {

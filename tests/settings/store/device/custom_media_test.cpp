@@ -23,9 +23,9 @@ using gryn::test::Bytes;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 
-constexpr std::uint16_t kFirstQuota = FieldId::wdmCustomMedia1Quot;
-constexpr std::uint16_t kFirstName = FieldId::wdmCustomMedia1Name;
-constexpr std::uint16_t kFirstCharSet = FieldId::wdmMedia1NameCharSet;
+constexpr std::uint16_t kFirstQuota = FieldNumber(FieldId::wdmCustomMedia1Quot);
+constexpr std::uint16_t kFirstName = FieldNumber(FieldId::wdmCustomMedia1Name);
+constexpr std::uint16_t kFirstCharSet = FieldNumber(FieldId::wdmMedia1NameCharSet);
 constexpr std::size_t kRecord = 268;
 
 // Custom media needs feature bit 12 and model capability 1; the test turns both on, as a driver
@@ -49,29 +49,28 @@ class CustomMediaTest : public StoreTest {
         return c;
     }
     static std::string Name(SettingsContext* c, int slot) {
-        const BYTE* place = FieldAddress(
-            c, FindField(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstName + slot - 1))));
+        const BYTE* place =
+            FieldAddress(c, FindField(c, FieldIdOf(static_cast<std::uint16_t>(kFirstName + slot - 1))));
         return std::string(reinterpret_cast<const char*>(place),
                            strnlen(reinterpret_cast<const char*>(place), 257));
     }
     static void SetName(SettingsContext* c, int slot, const std::string& name) {
         BYTE bytes[257] = {};
         std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 257));
-        SetFieldValue(c,
-                      FindField(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstName + slot - 1))),
+        SetFieldValue(c, FindField(c, FieldIdOf(static_cast<std::uint16_t>(kFirstName + slot - 1))),
                       reinterpret_cast<std::uint64_t>(bytes));
     }
     static void SetSlot(SettingsContext* c, int slot, std::uint32_t type, std::uint32_t charSet,
                         const std::string& name) {
-        SetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstQuota + slot - 1)), type);
-        SetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstCharSet + slot - 1)), charSet);
+        SetItemValue(c, FieldIdOf(static_cast<std::uint16_t>(kFirstQuota + slot - 1)), type);
+        SetItemValue(c, FieldIdOf(static_cast<std::uint16_t>(kFirstCharSet + slot - 1)), charSet);
         SetName(c, slot, name);
     }
     static std::uint64_t Type(SettingsContext* c, int slot) {
-        return GetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstQuota + slot - 1)));
+        return GetItemValue(c, FieldIdOf(static_cast<std::uint16_t>(kFirstQuota + slot - 1)));
     }
     static std::uint64_t CharSet(SettingsContext* c, int slot) {
-        return GetItemValue(c, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstCharSet + slot - 1)));
+        return GetItemValue(c, FieldIdOf(static_cast<std::uint16_t>(kFirstCharSet + slot - 1)));
     }
     // Every slot as the reset leaves it.
     static void ExpectReset(SettingsContext* c) {

@@ -36,7 +36,7 @@ class DeviceInfoIniTest : public StoreTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[64] = {};
-        GetFieldText(c, FindField(c, static_cast<FieldId>(id)), text, 64);
+        GetFieldText(c, FindField(c, FieldIdOf(id)), text, 64);
         return text;
     }
     // A section as SaveDeviceInfoToCommonIni writes it, with tray 1 on A3.
@@ -136,8 +136,8 @@ TEST_F(DeviceInfoIniTest, DamagedOrHostileValuesLeaveTheirItemsAlone) {
     EXPECT_EQ(ReloadBidiSettings(c), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 9u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), 256u);
-    EXPECT_EQ(Text(FieldId::vdmSystemVersion), u"old");
-    EXPECT_EQ(Text(FieldId::vdmOther), u"other");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmSystemVersion)), u"old");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOther)), u"other");
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayChapterSep1), 5u);
 
     // Well-formed values in range are taken.
@@ -145,7 +145,7 @@ TEST_F(DeviceInfoIniTest, DamagedOrHostileValuesLeaveTheirItemsAlone) {
     Put(u"vdmTrayChapterSep1", u"-2");
     Put(u"vdmPrinterMemory", u"768");
     EXPECT_EQ(ReloadBidiSettings(c), 1);
-    EXPECT_EQ(Text(FieldId::vdmSystemVersion), u"123456789012345");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmSystemVersion)), u"123456789012345");
     EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(c, FieldId::vdmTrayChapterSep1)), -2);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), 768u);
 }

@@ -231,7 +231,7 @@ std::u16string IniValue(const std::u16string& path, LPCWSTR key, LPCWSTR section
 
 std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
     WCHAR text[64] = {};
-    GetFieldText(c, FindField(c, static_cast<FieldId>(id)), text, 64);
+    GetFieldText(c, FindField(c, FieldIdOf(id)), text, 64);
     return text;
 }
 
@@ -276,7 +276,7 @@ TEST_F(DeviceInfoTest, APlainUserKeepsTheDeviceInformationInTheCommonIni) {
     SettingsContext* later = Create(0);
     ASSERT_NE(later, nullptr);
     ExpectQueryResults(later);
-    EXPECT_EQ(TextOf(later, FieldId::vdmSystemVersion), u"SV 1.02");
+    EXPECT_EQ(TextOf(later, FieldNumber(FieldId::vdmSystemVersion)), u"SV 1.02");
     EXPECT_EQ(GetWorkField722(later), 0x41);
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"1");
 }
@@ -324,7 +324,7 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
     SettingsContext* first = Create(0);
     ASSERT_NE(first, nullptr);
     const std::uint64_t logging = GetItemValue(first, FieldId::vdmLogging);
-    const std::u16string userCode = TextOf(first, FieldId::vdmDllLogCode);
+    const std::u16string userCode = TextOf(first, FieldNumber(FieldId::vdmDllLogCode));
     const std::uint64_t tray2Paper = GetItemValue(first, FieldId::vdmTray2Paper);
     const std::uint64_t tray2Media = GetItemValue(first, FieldId::vdmTray2Media);
     const StoredValue lockBits = Value(u"vdmLock000InfoBit");
@@ -370,7 +370,7 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
     EXPECT_EQ(GetItemValue(a, FieldId::vdmLock000InfoBitTray), 0u);
     EXPECT_EQ(GetItemValue(a, FieldId::vdmLockInfoLockInfo), 0u);
     EXPECT_EQ(GetItemValue(a, FieldId::vdmLogging), logging);
-    EXPECT_EQ(TextOf(a, FieldId::vdmDllLogCode), userCode);
+    EXPECT_EQ(TextOf(a, FieldNumber(FieldId::vdmDllLogCode)), userCode);
     EXPECT_EQ(GetItemValue(a, FieldId::vdmTray2Paper), tray2Paper);
     EXPECT_EQ(GetItemValue(a, FieldId::vdmTray2Media), tray2Media);
     EXPECT_EQ(Value(u"vdmLock000InfoBit").bytes, lockBits.bytes);

@@ -30,7 +30,7 @@ TEST_F(DeviceItemsTest, OnlyWhatADeviceQueryProducesIsADeviceItem) {
         {1495, 0},  {1543, 0},  {8, 0},     {722, 0},   // custom media, others
     };
     for (const Case& k : kCases) {
-        EXPECT_EQ(IsDeviceItem(FindField(c, static_cast<FieldId>(k.id))), k.item) << k.id;
+        EXPECT_EQ(IsDeviceItem(FindField(c, FieldIdOf(k.id))), k.item) << k.id;
     }
     EXPECT_EQ(IsDeviceItem(nullptr), 0);
 }
@@ -54,7 +54,7 @@ TEST_F(DeviceItemsTest, EachDeviceItemTakesOnlyTheValuesOfItsRange) {
         {10271, 1, 0},   {10275, 1, 0},      {10419, 0, 0},                        // text, others
     };
     for (const Case& k : kCases) {
-        EXPECT_EQ(IsDeviceItemValueAllowed(c, FindField(c, static_cast<FieldId>(k.id)), k.value), k.allowed)
+        EXPECT_EQ(IsDeviceItemValueAllowed(c, FindField(c, FieldIdOf(k.id)), k.value), k.allowed)
             << k.id << " = " << k.value;
     }
     EXPECT_EQ(IsDeviceItemValueAllowed(nullptr, FindField(c, FieldId::vdmMemoryType), 1), 0);

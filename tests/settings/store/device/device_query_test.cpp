@@ -67,7 +67,7 @@ class DeviceQueryTest : public StoreTest {
 
     void Device(const std::string& text) { BidiDevice(text); }
     static std::string Text(SettingsContext* c, std::uint16_t id) {
-        return reinterpret_cast<const char*>(GetItemValue(c, static_cast<FieldId>(id)));
+        return reinterpret_cast<const char*>(GetItemValue(c, FieldIdOf(id)));
     }
     static std::vector<BYTE> Area2(SettingsContext* c) {
         const BYTE* area = GetSettingsArea2(c);
@@ -84,34 +84,34 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
     ASSERT_EQ(ObtainDeviceInfoIfNeeded(c, 1), 1);
 
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
-        {FieldId::vdmTrayField0, 1},
-        {FieldId::vdmTrayField1, 1},
-        {FieldId::vdmTrayField2, 1},
-        {FieldId::vdmTray1Paper, 9},
-        {FieldId::vdmTrayOrient0, 0},
-        {FieldId::vdmTray2Paper, 1},
-        {FieldId::vdmTrayOrient1, 1},
-        {FieldId::vdmTray3Paper, 1},
-        {FieldId::vdmTray1Media, 1},
-        {FieldId::vdmTray2Media, 2},
-        {FieldId::vdmTray3Media, 1},
-        {FieldId::vdmTrayLock0, 1},
-        {FieldId::vdmTrayLock1, 0},
-        {FieldId::vdmSourceOptionTypeDuplex, 1},
-        {FieldId::vdmOutputOptionTypeOutside, 1},
-        {FieldId::vdmSourceOptionTypeManual, 0},
-        {FieldId::vdmPrinterMemory, 512},
-        {FieldId::vdmMemoryType, 0},
-        {FieldId::vdmCoverDefTray, 1},
-        {FieldId::vdmMPDefTray, 3},
-        {FieldId::vdmReverseCoverDefTray, 2},
+        {FieldNumber(FieldId::vdmTrayField0), 1},
+        {FieldNumber(FieldId::vdmTrayField1), 1},
+        {FieldNumber(FieldId::vdmTrayField2), 1},
+        {FieldNumber(FieldId::vdmTray1Paper), 9},
+        {FieldNumber(FieldId::vdmTrayOrient0), 0},
+        {FieldNumber(FieldId::vdmTray2Paper), 1},
+        {FieldNumber(FieldId::vdmTrayOrient1), 1},
+        {FieldNumber(FieldId::vdmTray3Paper), 1},
+        {FieldNumber(FieldId::vdmTray1Media), 1},
+        {FieldNumber(FieldId::vdmTray2Media), 2},
+        {FieldNumber(FieldId::vdmTray3Media), 1},
+        {FieldNumber(FieldId::vdmTrayLock0), 1},
+        {FieldNumber(FieldId::vdmTrayLock1), 0},
+        {FieldNumber(FieldId::vdmSourceOptionTypeDuplex), 1},
+        {FieldNumber(FieldId::vdmOutputOptionTypeOutside), 1},
+        {FieldNumber(FieldId::vdmSourceOptionTypeManual), 0},
+        {FieldNumber(FieldId::vdmPrinterMemory), 512},
+        {FieldNumber(FieldId::vdmMemoryType), 0},
+        {FieldNumber(FieldId::vdmCoverDefTray), 1},
+        {FieldNumber(FieldId::vdmMPDefTray), 3},
+        {FieldNumber(FieldId::vdmReverseCoverDefTray), 2},
     };
     for (const auto& [id, value] : expected) {
-        EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(id)), value) << "field " << id;
+        EXPECT_EQ(GetItemValue(c, FieldIdOf(id)), value) << "field " << id;
     }
-    EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), "SYS 1.02");
-    EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), "EMU 3.4");
-    EXPECT_EQ(Text(c, FieldId::vdmOther), "OTHER-X");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmSystemVersion)), "SYS 1.02");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), "EMU 3.4");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOther)), "OTHER-X");
     EXPECT_EQ(GetWorkField710(c), 1);
     EXPECT_EQ(GetWorkField722(c), kBidiFuncCover | kBidiFuncMultiPurpose | kBidiFuncReverseCover);
 
@@ -155,30 +155,30 @@ TEST_F(DeviceQueryTest, FeatureModulesTakeTheSeparatorAndDefaultTrays) {
     ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
 
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
-        {FieldId::vdmTrayField0, 1},
-        {FieldId::vdmTrayField1, 1},
-        {FieldId::vdmTrayField2, 1},
-        {FieldId::vdmTrayField27, 1},
-        {FieldId::vdmTrayField28, 0},
-        {FieldId::vdmTray1Paper, 9},
-        {FieldId::vdmTray2Paper, 1},
-        {FieldId::vdmTray3Paper, 5},
-        {FieldId::vdmTray28PaperManual, 1},
-        {FieldId::vdmTrayOrient27, 1},
-        {FieldId::vdmTray3Media, 1},
-        {FieldId::vdmTrayLock27, 1},
-        {FieldId::vdmCoverDefTray, 1},        // device code 3
-        {FieldId::vdmMPDefTray, 3},           // device code 4
-        {FieldId::vdmReverseCoverDefTray, 2}, // device code 5
-        {FieldId::vdmChapterDefTray1, 2},     // the Legal tray, kind 1
-        {FieldId::vdmChapterDefTray2, 4},     // the manual feed: its first kind is 2
-        {FieldId::vdmChapterDefTray3, 1},     // no tray of kind 3 first: the tray of device code 3
-        {FieldId::vdmTrayChapterSep1, 1u << 2},
-        {FieldId::vdmTrayChapterSep2, 0}, // slot 27 lies beyond the 16 slots of the mask field
-        {FieldId::vdmTrayChapterSep3, 0},
+        {FieldNumber(FieldId::vdmTrayField0), 1},
+        {FieldNumber(FieldId::vdmTrayField1), 1},
+        {FieldNumber(FieldId::vdmTrayField2), 1},
+        {FieldNumber(FieldId::vdmTrayField27), 1},
+        {FieldNumber(FieldId::vdmTrayField28), 0},
+        {FieldNumber(FieldId::vdmTray1Paper), 9},
+        {FieldNumber(FieldId::vdmTray2Paper), 1},
+        {FieldNumber(FieldId::vdmTray3Paper), 5},
+        {FieldNumber(FieldId::vdmTray28PaperManual), 1},
+        {FieldNumber(FieldId::vdmTrayOrient27), 1},
+        {FieldNumber(FieldId::vdmTray3Media), 1},
+        {FieldNumber(FieldId::vdmTrayLock27), 1},
+        {FieldNumber(FieldId::vdmCoverDefTray), 1},        // device code 3
+        {FieldNumber(FieldId::vdmMPDefTray), 3},           // device code 4
+        {FieldNumber(FieldId::vdmReverseCoverDefTray), 2}, // device code 5
+        {FieldNumber(FieldId::vdmChapterDefTray1), 2},     // the Legal tray, kind 1
+        {FieldNumber(FieldId::vdmChapterDefTray2), 4},     // the manual feed: its first kind is 2
+        {FieldNumber(FieldId::vdmChapterDefTray3), 1}, // no tray of kind 3 first: the tray of device code 3
+        {FieldNumber(FieldId::vdmTrayChapterSep1), 1u << 2},
+        {FieldNumber(FieldId::vdmTrayChapterSep2), 0}, // slot 27 lies beyond the 16 slots of the mask field
+        {FieldNumber(FieldId::vdmTrayChapterSep3), 0},
     };
     for (const auto& [id, value] : expected) {
-        EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(id)), value) << "field " << id;
+        EXPECT_EQ(GetItemValue(c, FieldIdOf(id)), value) << "field " << id;
     }
     // Kinds 2 and 3 are found on the manual feed although their masks cannot hold its slot.
     EXPECT_EQ(GetWorkField722(c), kBidiFuncCover | kBidiFuncMultiPurpose | kBidiFuncReverseCover |
@@ -282,9 +282,9 @@ TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
     ASSERT_NE(c, nullptr);
     const std::uint64_t memoryBefore = GetItemValue(c, FieldId::vdmPrinterMemory);
     ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
-    EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), std::string(15, 'S'));
-    EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), ""); // control characters: not taken
-    EXPECT_EQ(Text(c, FieldId::vdmOther), std::string(32, 'O'));
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmSystemVersion)), std::string(15, 'S'));
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), ""); // control characters: not taken
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOther)), std::string(32, 'O'));
     EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), 1u);              // an unknown memory kind
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), memoryBefore); // a size the model does not offer
     EXPECT_EQ(GetItemValue(c, FieldId::vdmSourceOptionTypeDuplex), 0u);  // a negative count delivers nothing
@@ -323,8 +323,8 @@ TEST_F(DeviceQueryTest, TheMemoryKindAndTheChannelTexts) {
         SetFieldText(c, FindField(c, FieldId::vdmOther), u"O0");
         ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), k.memoryType);
-        EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), k.textsRead ? "EMU 3.4" : "E0");
-        EXPECT_EQ(Text(c, FieldId::vdmOther), k.textsRead ? "OTHER-X" : "O0");
+        EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), k.textsRead ? "EMU 3.4" : "E0");
+        EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOther)), k.textsRead ? "OTHER-X" : "O0");
     }
 }
 
@@ -359,8 +359,8 @@ TEST_F(DeviceQueryTest, AVersionsOnlyQueryStoresNoDeviceItems) {
     ASSERT_FALSE(Value(u"RAM").found);
     SetItemValue(c, FieldId::vdmPrinterMemory, 512); // not the model's default: a save writes it
     ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryVersionsOnly), 1);
-    EXPECT_EQ(Text(c, FieldId::vdmSystemVersion), "SYS 1.02");
-    EXPECT_EQ(Text(c, FieldId::vdmEmulationVersion), "EMU 3.4");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmSystemVersion)), "SYS 1.02");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), "EMU 3.4");
     EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
     EXPECT_FALSE(Value(u"RAM").found);
     // The full query stores them.
@@ -391,8 +391,8 @@ TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
         SetItemValue(c, FieldId::wdmCustomMediaDataNum, 5);
         ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
         EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMediaDataNum), k.read ? 2u : 5u);
-        EXPECT_EQ(Text(c, FieldId::wdmCustomMedia1Name), k.read ? "Heavy A" : "");
-        EXPECT_EQ(Text(c, FieldId::wdmCustomMedia2Name), k.read ? "Coated B" : "");
+        EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmCustomMedia1Name)), k.read ? "Heavy A" : "");
+        EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmCustomMedia2Name)), k.read ? "Coated B" : "");
         if (k.read) {
             EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMedia1Quot), 2u);
             EXPECT_EQ(GetItemValue(c, FieldId::wdmMedia1NameCharSet), 128u);
@@ -442,8 +442,8 @@ TEST_F(DeviceQueryTest, TwoThreadsQueryAtOnce) {
     second.join();
     EXPECT_EQ(okA, 10);
     EXPECT_EQ(okB, 10);
-    EXPECT_EQ(Text(a, FieldId::vdmSystemVersion), "SYS 1.02");
-    EXPECT_EQ(Text(b, FieldId::vdmEmulationVersion), "EMU 3.4");
+    EXPECT_EQ(Text(a, FieldNumber(FieldId::vdmSystemVersion)), "SYS 1.02");
+    EXPECT_EQ(Text(b, FieldNumber(FieldId::vdmEmulationVersion)), "EMU 3.4");
 }
 
 TEST(DeviceCodesTest, TraysDefaultsAndErrors) {

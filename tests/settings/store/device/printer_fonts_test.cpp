@@ -30,19 +30,19 @@ struct Items {
 };
 Items ItemsOf(SettingsContext* c, std::uint16_t countId, std::uint16_t tableId) {
     Items items;
-    items.count = ReadImageNumber(c, c->image, static_cast<FieldId>(countId));
-    items.handle = static_cast<std::uint32_t>(ReadImageNumber(c, c->image, static_cast<FieldId>(tableId)));
+    items.count = ReadImageNumber(c, c->image, FieldIdOf(countId));
+    items.handle = static_cast<std::uint32_t>(ReadImageNumber(c, c->image, FieldIdOf(tableId)));
     items.block = FindFontBlock(c, items.handle, &items.size);
     return items;
 }
 Items DeviceFonts(SettingsContext* c) {
-    return ItemsOf(c, FieldId::vdmDeviceFontNum, FieldId::vdmDeviceFont);
+    return ItemsOf(c, FieldNumber(FieldId::vdmDeviceFontNum), FieldNumber(FieldId::vdmDeviceFont));
 }
 Items OptionFonts(SettingsContext* c) {
-    return ItemsOf(c, FieldId::vdmOptionFontNum, FieldId::vdmOptionFont);
+    return ItemsOf(c, FieldNumber(FieldId::vdmOptionFontNum), FieldNumber(FieldId::vdmOptionFont));
 }
 Items FontTable(SettingsContext* c) {
-    return ItemsOf(c, FieldId::vdmFontTableNum, FieldId::vdmFontTable);
+    return ItemsOf(c, FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable));
 }
 
 std::u16string NameOf(const WCHAR (&name)[kFontNameChars]) {

@@ -43,16 +43,16 @@ struct TextItem {
     std::u16string text;
 };
 const std::vector<TextItem> kTexts = {
-    {FieldId::vdmUserCode, 0x1, u"UC4711"},
-    {FieldId::vdmOwnerName, 0x2, u"Owner Name"},
-    {FieldId::vdmJOBPassword, 0x4, u"PW9137"},
-    {FieldId::vdmUserID, 0x8, u"JDOE"},
-    {FieldId::vdmDocumentName, 0x10, u"Quarterly"},
-    {FieldId::vdmTelNo, 0x20, u"0049301234567"},
-    {FieldId::vdmStoredPassword, 0x80, u"SP2468"},
-    {FieldId::wdmAuthenticationUserName, 0x800, u"jdoe@example"},
-    {FieldId::wdmAuthenticationPassword, 0x1000, u"AP-secret-77"},
-    {FieldId::wdmAuthenticationNetworkKey, 0x2000, u"NK-key-55"},
+    {FieldNumber(FieldId::vdmUserCode), 0x1, u"UC4711"},
+    {FieldNumber(FieldId::vdmOwnerName), 0x2, u"Owner Name"},
+    {FieldNumber(FieldId::vdmJOBPassword), 0x4, u"PW9137"},
+    {FieldNumber(FieldId::vdmUserID), 0x8, u"JDOE"},
+    {FieldNumber(FieldId::vdmDocumentName), 0x10, u"Quarterly"},
+    {FieldNumber(FieldId::vdmTelNo), 0x20, u"0049301234567"},
+    {FieldNumber(FieldId::vdmStoredPassword), 0x80, u"SP2468"},
+    {FieldNumber(FieldId::wdmAuthenticationUserName), 0x800, u"jdoe@example"},
+    {FieldNumber(FieldId::wdmAuthenticationPassword), 0x1000, u"AP-secret-77"},
+    {FieldNumber(FieldId::wdmAuthenticationNetworkKey), 0x2000, u"NK-key-55"},
 };
 
 class JobCredentialsTest : public StoreTest {
@@ -64,11 +64,11 @@ class JobCredentialsTest : public StoreTest {
 
     std::u16string Text(SettingsContext* c, std::uint16_t id) const {
         WCHAR buffer[260] = {};
-        GetFieldText(c, FindField(c, static_cast<FieldId>(id)), buffer, 260);
+        GetFieldText(c, FindField(c, FieldIdOf(id)), buffer, 260);
         return buffer;
     }
     void SetText(SettingsContext* c, std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(c, FindField(c, static_cast<FieldId>(id)), text.c_str()), nullptr) << id;
+        ASSERT_NE(SetFieldText(c, FindField(c, FieldIdOf(id)), text.c_str()), nullptr) << id;
     }
     void SetAll(SettingsContext* c) {
         for (const TextItem& t : kTexts) {
@@ -154,8 +154,9 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     SetWorkField719(reader, 1);
     ASSERT_EQ(RunJobCredentialExchange(reader, 0x1 | 0x4 | 0x1000), 0);
     for (const TextItem& t : kTexts) {
-        const bool masked = t.field == FieldId::vdmUserCode || t.field == FieldId::vdmJOBPassword ||
-                            t.field == FieldId::wdmAuthenticationPassword;
+        const bool masked = t.field == FieldNumber(FieldId::vdmUserCode) ||
+                            t.field == FieldNumber(FieldId::vdmJOBPassword) ||
+                            t.field == FieldNumber(FieldId::wdmAuthenticationPassword);
         EXPECT_EQ(Text(reader, t.field), masked ? t.text : u"") << t.field;
     }
     EXPECT_EQ(GetWorkField716(reader), 0);
@@ -175,13 +176,13 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     SettingsContext* other = Create(0);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(JobCredentialExchangeIfEnabled(other, kJcAllItemsMask), 0);
-    EXPECT_EQ(Text(other, FieldId::vdmUserCode), u"");
+    EXPECT_EQ(Text(other, FieldNumber(FieldId::vdmUserCode)), u"");
 }
 
 TEST_F(JobCredentialsTest, LibraryIsToldProductDriverVersionAndLanguage) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetText(c, FieldId::wdmDriverVersion, u"6.62");
+    SetText(c, FieldNumber(FieldId::wdmDriverVersion), u"6.62");
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
     ASSERT_NE(library.Table(), nullptr);
     // Windows language identifiers: sublanguage << 10 | primary language.
@@ -208,7 +209,7 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     for (JobCredentialRequest request : {kJcReadItems, kJcSendItems, kJcClearAndSendItems}) {
         EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask), 0);
     }
-    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"UC4711");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"UC4711");
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"<none>");
 
@@ -219,7 +220,7 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"UC4711");
     EXPECT_EQ(library.GetText(kJcItemTelLine), u"3");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClearAndSendItems, 0x41), 0);
-    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"");
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine),
               static_cast<std::uint64_t>(GetNodeDefaultValue(FieldId::vdmTelLine, c)));
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"<none>");
@@ -227,17 +228,17 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     EXPECT_EQ(library.GetText(kJcItemOwnerName), u"Owner Name");
 
     // Reading on the open connection, then close and unload.
-    SetText(c, FieldId::vdmOwnerName, u"changed");
+    SetText(c, FieldNumber(FieldId::vdmOwnerName), u"changed");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadItems, 0x2), 0);
-    EXPECT_EQ(Text(c, FieldId::vdmOwnerName), u"Owner Name");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOwnerName)), u"Owner Name");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, 0), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
 
     // Load, open and read all; a read cycle of the product word alone reads nothing.
-    SetText(c, FieldId::vdmOwnerName, u"changed");
+    SetText(c, FieldNumber(FieldId::vdmOwnerName), u"changed");
     SetWorkField716(c, 1);
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpenAndReadAll, 0), 0);
-    EXPECT_EQ(Text(c, FieldId::vdmOwnerName), u"Owner Name");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOwnerName)), u"Owner Name");
     EXPECT_EQ(GetWorkField716(c), 0);
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcCloseOther, 0), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
@@ -279,8 +280,8 @@ TEST_F(JobCredentialsTest, AnswersTheDriverShouldNotKeepAreCutOrRefused) {
         ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), 0);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine), line.expected) << gryn::test::Utf8(line.text);
     }
-    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"ABCDEFGH");
-    EXPECT_EQ(Text(c, FieldId::wdmAuthenticationNetworkKey), std::u16string(32, u'k'));
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"ABCDEFGH");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmAuthenticationNetworkKey)), std::u16string(32, u'k'));
 
     // The read for a printer handle keeps what its caller's buffer holds, terminated.
     ASSERT_EQ(library.SetText(kJcItemTelNo, std::u16string(100, u'7')), 0u);
@@ -316,8 +317,8 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
         SettingsContext* c = Create(0);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), f.readAnswer) << f.name;
-        EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"") << f.name;
-        EXPECT_EQ(Text(c, FieldId::wdmAuthenticationPassword), u"") << f.name;
+        EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"") << f.name;
+        EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmAuthenticationPassword)), u"") << f.name;
         EXPECT_TRUE(BindingIsEmpty(c)) << f.name;
         machine.Set("JobCredentials", f.key, "");
     }
@@ -332,12 +333,12 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
     EXPECT_TRUE(BindingIsEmpty(c));
     // A failed send is not collected; the library keeps what it had.
     machine.Set("JobCredentials", "Fail", "SetItem");
-    SetText(c, FieldId::vdmUserCode, u"NEWCODE");
+    SetText(c, FieldNumber(FieldId::vdmUserCode), u"NEWCODE");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, 0x1), 0);
     machine.Set("JobCredentials", "Fail", "");
     SettingsContext* reader = Create(0);
     ASSERT_EQ(DispatchJobCredentialRequest(reader, kJcReadCycle, 0x1), 0);
-    EXPECT_EQ(Text(reader, FieldId::vdmUserCode), u"UC4711");
+    EXPECT_EQ(Text(reader, FieldNumber(FieldId::vdmUserCode)), u"UC4711");
 
     // The library refuses any version but the one it serves.
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
@@ -352,7 +353,7 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
     std::filesystem::remove(machine.Host(machine.DriverFolder() + u"VELDA64.so"));
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
-    SetText(c, FieldId::vdmUserCode, u"KEEP");
+    SetText(c, FieldNumber(FieldId::vdmUserCode), u"KEEP");
     for (JobCredentialRequest request : {kJcReadCycle, kJcWriteCycle, kJcOpen, kJcOpenAndReadAll}) {
         EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask),
                   static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND))
@@ -360,7 +361,7 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
         EXPECT_TRUE(BindingIsEmpty(c));
     }
     EXPECT_EQ(RunJobCredentialExchange(c, 1), static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(Text(c, FieldId::vdmUserCode), u"KEEP");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"KEEP");
     char16_t buffer[9] = {};
     EXPECT_EQ(ReadJobCredentialItem(printer, kJcItemUserCode, kJobCredentialKindText, buffer), 0);
 }
@@ -491,7 +492,7 @@ TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) 
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     SetAll(c);
-    SetText(c, FieldId::vdmDllLogCode, u"DLC8080");
+    SetText(c, FieldNumber(FieldId::vdmDllLogCode), u"DLC8080");
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, kJcAllItemsMask), 0);
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), 0);
     // Everything the settings are stored in: printer data and the settings INI, a settings file,
@@ -515,8 +516,8 @@ TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) 
         }
     }
     // The context still holds them for the job.
-    EXPECT_EQ(Text(c, FieldId::vdmJOBPassword), u"PW9137");
-    EXPECT_EQ(Text(c, FieldId::wdmAuthenticationPassword), u"AP-secret-77");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmJOBPassword)), u"PW9137");
+    EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmAuthenticationPassword)), u"AP-secret-77");
 }
 
 } // namespace

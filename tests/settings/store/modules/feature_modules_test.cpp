@@ -87,7 +87,7 @@ std::vector<std::uint16_t> BuiltInFunctionIds() {
     const SymbolTable* symbols = GetSymbolTable1();
     for (int i = 0; i < symbols->count; ++i) {
         const SymbolRow& row = symbols->rows[i];
-        if (row.fieldId == 1018 && std::string(row.name).starts_with("BUILT_IN_FUNC_")) {
+        if (row.fieldId == FieldId::wdmBuiltInFunc && std::string(row.name).starts_with("BUILT_IN_FUNC_")) {
             ids.push_back(static_cast<std::uint16_t>(row.value));
         }
     }
@@ -141,7 +141,7 @@ TEST(FeatureCodesTest, CommandRunsNameTheRuleLanguagesSymbols) {
         const SymbolRow* symbol = FindSymbolByName(GetTemplateContext(), runs[i].symbol);
         ASSERT_NE(symbol, nullptr) << runs[i].symbol;
         EXPECT_EQ(symbol->value, runs[i].first) << runs[i].symbol;
-        EXPECT_EQ(symbol->fieldId, 1018) << runs[i].symbol;
+        EXPECT_EQ(symbol->fieldId, FieldId::wdmBuiltInFunc) << runs[i].symbol;
     }
     // The built-in functions no module of this library answers.
     std::set<std::uint16_t> unanswered;
@@ -297,7 +297,7 @@ TEST(FeatureModulesTest, APluggedModuleReachesTheContextsBuiltAfterwards) {
 }
 
 std::int32_t ColorProfileField(SettingsContext*, FieldId fieldId) {
-    return fieldId <= 1294 ? 1 : 0;
+    return FieldNumber(fieldId) <= 1294 ? 1 : 0;
 }
 
 TEST(JudgeHookFieldsTest, CopiesBelowTheSeparationCycleAndTheColourProfileBlock) {
@@ -322,7 +322,7 @@ TEST(JudgeHookFieldsTest, CopiesBelowTheSeparationCycleAndTheColourProfileBlock)
     SetItemValue(c, FieldId::dmCopies, 3);
     SetItemValue(c, FieldId::vdmSeparationSheetCycle, 5);
     for (std::uint16_t id : {1260, 1291, 1292, 1294, 1307, 1403, 1405, 1419, 1420, 0, 12}) {
-        EXPECT_EQ(ComputeJudgeHookUcf(c, static_cast<FieldId>(id)), 0) << id;
+        EXPECT_EQ(ComputeJudgeHookUcf(c, FieldIdOf(id)), 0) << id;
     }
     EXPECT_EQ(ComputeJudgeHookUcf(nullptr, FieldId::wdmJudgeHookUcf90), 0);
 

@@ -62,7 +62,7 @@ std::vector<std::int32_t> Pages(SettingsContext* c) {
 }
 
 std::int64_t Field(SettingsContext* c, std::uint16_t id) {
-    return static_cast<std::int32_t>(GetItemValue(c, static_cast<FieldId>(id)));
+    return static_cast<std::int32_t>(GetItemValue(c, FieldIdOf(id)));
 }
 
 class ChapterTest : public StoreTest {
@@ -105,9 +105,9 @@ TEST_F(ChapterTest, PagesAddedOutOfOrderAreListedInOrderAndStoredUnderTheirKeys)
         EXPECT_EQ(Add(c, {page}, 0, kTrayA, 1), 0) << page;
     }
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{3, 5, 9}));
-    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 3);
-    EXPECT_EQ(Field(c, FieldId::wdmChapterTrayNum), 1);
-    EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray1), kTrayA);
+    EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterNum)), 3);
+    EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterTrayNum)), 1);
+    EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterUseTray1)), kTrayA);
 
     // One list out of order gives the same table.
     SettingsContext* d = NewContext(10, 3);
@@ -129,7 +129,7 @@ TEST_F(ChapterTest, PagesAddedOutOfOrderAreListedInOrderAndStoredUnderTheirKeys)
     SettingsContext* e = Create(0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(SendFeatureEvent12(e), 1);
-    EXPECT_EQ(Field(e, FieldId::wdmChapterMax), 10);
+    EXPECT_EQ(Field(e, FieldNumber(FieldId::wdmChapterMax)), 10);
     EXPECT_EQ(Rows(e), Rows(c));
     EXPECT_EQ(e->work->chapterLimitsLoaded, 1u);
     Store(e, u"wdmChapterNum", u"1");
@@ -151,7 +151,7 @@ TEST_F(ChapterTest, AStoredCountLargerThanTheTableLoadsOnlyWhatFits) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(SendFeatureEvent12(d), 1);
     EXPECT_EQ(Pages(d), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(Field(d, FieldId::wdmChapterNum), 4);
+    EXPECT_EQ(Field(d, FieldNumber(FieldId::wdmChapterNum)), 4);
     EXPECT_EQ(GetChapterEntry(d, 4), nullptr);
 
     // Damaged rows end the list at the first page a row cannot hold; damaged values read as 0.
@@ -166,7 +166,7 @@ TEST_F(ChapterTest, AStoredCountLargerThanTheTableLoadsOnlyWhatFits) {
         SetItemValue(d, FieldId::wdmChapterNum, 9);
         EXPECT_EQ(LoadChapterTable(d, nullptr, 0), static_cast<std::int32_t>(k.pages.size()));
         EXPECT_EQ(Pages(d), k.pages);
-        EXPECT_EQ(Field(d, FieldId::wdmChapterNum), static_cast<std::int64_t>(k.pages.size()));
+        EXPECT_EQ(Field(d, FieldNumber(FieldId::wdmChapterNum)), static_cast<std::int64_t>(k.pages.size()));
     }
     Store(c, u"wdmChapterKind2", u"300");
     Store(c, u"wdmChapterTray2", u"70000");
@@ -190,8 +190,8 @@ TEST_F(ChapterTest, ARefusedChangeLeavesTheTableAndItsTrayFieldsAsTheyWere) {
     ASSERT_EQ(Add(c, {12}, 3, kTrayA, 1, {u"12-15"}), 0);
     const std::vector<Row> before = Rows(c);
     ASSERT_EQ(before.size(), 3u);
-    ASSERT_EQ(Field(c, FieldId::wdmChapterTrayNum), 2);
-    ASSERT_EQ(Field(c, FieldId::wdmChapterUseTray2), kTrayB);
+    ASSERT_EQ(Field(c, FieldNumber(FieldId::wdmChapterTrayNum)), 2);
+    ASSERT_EQ(Field(c, FieldNumber(FieldId::wdmChapterUseTray2)), kTrayB);
     SetItemValue(c, FieldId::vdmFuncSelectCover, 1);
     SetItemValue(c, FieldId::vdmCoverType, 2);
 
@@ -215,11 +215,11 @@ TEST_F(ChapterTest, ARefusedChangeLeavesTheTableAndItsTrayFieldsAsTheyWere) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(Add(c, k.pages, k.kind, k.tray, k.print, k.ranges), 1);
         EXPECT_EQ(Rows(c), before);
-        EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 3);
-        EXPECT_EQ(Field(c, FieldId::wdmChapterTrayNum), 2);
-        EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray1), kTrayA);
-        EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray2), kTrayB);
-        EXPECT_EQ(Field(c, FieldId::wdmChapterUseTray3), 0);
+        EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterNum)), 3);
+        EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterTrayNum)), 2);
+        EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterUseTray1)), kTrayA);
+        EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterUseTray2)), kTrayB);
+        EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterUseTray3)), 0);
     }
     // The same pages pass where the rule they broke does not hold.
     SetItemValue(c, FieldId::vdmCoverType, 1);
@@ -303,7 +303,7 @@ TEST_F(ChapterTest, SavingStopsAtAnEmptyRowAndSettingsFilesCarryTheTable) {
     // A row without a page ends the saved list and the count.
     GetChapterEntry(c, 2)->page = 0;
     EXPECT_EQ(SaveChapterTable(c, nullptr), 0);
-    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 2);
+    EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterNum)), 2);
     EXPECT_TRUE(HasLine(IniBytes(c), "wdmChapterPage3=0")) << IniBytes(c);
 }
 
@@ -378,7 +378,7 @@ TEST_F(ChapterTest, DeletingAndClearingNeedTheChapterPageAndKeepTheOrder) {
     EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterDelete, del), 1);
     EXPECT_EQ(del[1], 0);
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{3, 9}));
-    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 2);
+    EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterNum)), 2);
 
     // The query adds a range of the first and last page.
     SetItemValue(c, FieldId::wdmChapterKind, 3);
@@ -391,7 +391,7 @@ TEST_F(ChapterTest, DeletingAndClearingNeedTheChapterPageAndKeepTheOrder) {
     EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterClear, clear), 1);
     EXPECT_EQ(clear[0], 0);
     EXPECT_TRUE(Pages(c).empty());
-    EXPECT_EQ(Field(c, FieldId::wdmChapterNum), 0);
+    EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterNum)), 0);
     // A count raised again shows no entry that was cleared.
     SetItemValue(c, FieldId::wdmChapterNum, 3);
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{0, 0, 0}));
@@ -449,7 +449,7 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
 
     // Event 10: the tray of device code 3 by the device query's tray map: tray 1.
     for (std::uint16_t field : kDefTray) {
-        SetItemValue(c, static_cast<FieldId>(field), 77);
+        SetItemValue(c, FieldIdOf(field), 77);
     }
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kResetChapterDefaultTrays, nullptr), 1);
     for (std::uint16_t field : kDefTray) {
@@ -461,9 +461,9 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     for (std::uint16_t command = 303; command <= 307; ++command) {
         SCOPED_TRACE(command);
         for (std::uint16_t field : media) {
-            SetItemValue(c, static_cast<FieldId>(field), 1);
+            SetItemValue(c, FieldIdOf(field), 1);
         }
-        SetItemValue(c, static_cast<FieldId>(media[command - 303]), 12);
+        SetItemValue(c, FieldIdOf(media[command - 303]), 12);
         EXPECT_EQ(SendFeatureCommand(c, command), 1);
         for (std::uint16_t field : media) {
             EXPECT_EQ(Field(c, field), 12) << field;
@@ -479,7 +479,7 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     SetItemValue(c, FieldId::vdmFuncSelectChapter, 1);
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kChapterLimitsIfChapters, nullptr), 1);
     EXPECT_EQ(c->work->chapterLimitsLoaded, 1u);
-    EXPECT_EQ(Field(c, FieldId::wdmChapterMax), 6);
+    EXPECT_EQ(Field(c, FieldNumber(FieldId::wdmChapterMax)), 6);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ class ColorProfileTest : public NamedListTest {
     }
     static std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
         WCHAR text[600] = {};
-        GetFieldText(c, FindField(c, static_cast<FieldId>(id)), text, 600);
+        GetFieldText(c, FindField(c, FieldIdOf(id)), text, 600);
         return text;
     }
     static std::u16string Section(int n) {
@@ -127,10 +127,10 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
         {
             ProfilePages pages(c, kAllControls);
             std::int32_t count[1] = {};
-            SetItemValue(c, static_cast<FieldId>(kCmm[1]), 201);
+            SetItemValue(c, FieldIdOf(kCmm[1]), 201);
             SendFeatureCommand(c, kCommandCmmGetAll + 1);
-            ok = TextOf(c, FieldId::vdmOwnerName) == u"Office" &&
-                 TextOf(c, FieldId::wdmWmImage) == u"C:\\icc\\office.icc";
+            ok = TextOf(c, FieldNumber(FieldId::vdmOwnerName)) == u"Office" &&
+                 TextOf(c, FieldNumber(FieldId::wdmWmImage)) == u"C:\\icc\\office.icc";
             WCHAR name[kSpecialProfileNameChars] = {};
             SpecialCmmLoadRecord load{0, name};
             ok = ok && QuerySpecialItem(c, kSpecialCmmCount, count) == 1 && count[0] == 2 &&
@@ -165,8 +165,8 @@ TEST_F(ColorProfileTest, DeletingRemovesTheChosenProfileWhateverControlsExist) {
         EXPECT_EQ(Stored(1), u"C|c.icc");
         EXPECT_EQ(Stored(2), u"C|c.icc") << "a section beyond the count stays";
         // The texts move section to section; the dialog's fields keep what the user typed.
-        EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), u"Mine");
-        EXPECT_EQ(TextOf(context, FieldId::wdmWmImage), u"mine.icc");
+        EXPECT_EQ(TextOf(context, FieldNumber(FieldId::vdmOwnerName)), u"Mine");
+        EXPECT_EQ(TextOf(context, FieldNumber(FieldId::wdmWmImage)), u"mine.icc");
     }
     // Nothing chosen (no selection control, or a value that points at no profile): nothing goes.
     for (auto [controls, value] :
@@ -224,13 +224,13 @@ TEST_F(ColorProfileTest, EditingWritesTheChosenProfileOnOneLine) {
     // 118-121 write into the profile their field points at; a field pointing at none writes nothing.
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        SetItemValue(context, static_cast<FieldId>(kCmm[i]), 200 + (i % 2));
+        SetItemValue(context, FieldIdOf(kCmm[i]), 200 + (i % 2));
         const std::u16string mode = u"M" + std::u16string(1, char16_t(u'0' + i));
         SetTexts(context, mode.c_str(), u"p.icc");
         EXPECT_EQ(SendFeatureCommand(context, static_cast<std::uint16_t>(kCommandCmmSetAll + i)), 1);
         EXPECT_EQ(Stored(i % 2), mode + u"|p.icc");
     }
-    SetItemValue(context, static_cast<FieldId>(kCmm[0]), 203);
+    SetItemValue(context, FieldIdOf(kCmm[0]), 203);
     SetTexts(context, u"None", u"none.icc");
     EXPECT_EQ(SendFeatureCommand(context, kCommandCmmSetAll), 1);
     EXPECT_EQ(Stored(3), u"|");
@@ -239,10 +239,10 @@ TEST_F(ColorProfileTest, EditingWritesTheChosenProfileOnOneLine) {
 TEST_F(ColorProfileTest, LoadingFollowsTheFieldTheAdjustmentSelects) {
     WriteIni(ThreeProfiles());
     ProfilePages pages(context, kAllControls);
-    SetItemValue(context, static_cast<FieldId>(kCmm[0]), 200);
-    SetItemValue(context, static_cast<FieldId>(kCmm[1]), 201);
-    SetItemValue(context, static_cast<FieldId>(kCmm[2]), 202);
-    SetItemValue(context, static_cast<FieldId>(kCmm[3]), 199); // the model's own value: no profile
+    SetItemValue(context, FieldIdOf(kCmm[0]), 200);
+    SetItemValue(context, FieldIdOf(kCmm[1]), 201);
+    SetItemValue(context, FieldIdOf(kCmm[2]), 202);
+    SetItemValue(context, FieldIdOf(kCmm[3]), 199); // the model's own value: no profile
     struct Case {
         std::uint32_t mode, object;
         const char16_t* loaded; // null: nothing loaded
@@ -254,19 +254,20 @@ TEST_F(ColorProfileTest, LoadingFollowsTheFieldTheAdjustmentSelects) {
         SetItemValue(context, FieldId::vdmAdjustMode, k.mode);
         SetItemValue(context, FieldId::vdmAdjustObject, k.object);
         EXPECT_EQ(SendFeatureCommand(context, kCommandCmmGetDataId), 1);
-        EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), k.loaded ? k.loaded : u"-");
+        EXPECT_EQ(TextOf(context, FieldNumber(FieldId::vdmOwnerName)), k.loaded ? k.loaded : u"-");
     }
     // With object 5 the image field counts: once it points at profile 1, its profile is loaded.
-    SetItemValue(context, static_cast<FieldId>(kCmm[3]), 201);
+    SetItemValue(context, FieldIdOf(kCmm[3]), 201);
     SetItemValue(context, FieldId::vdmAdjustMode, 1);
     SetItemValue(context, FieldId::vdmAdjustObject, 5);
     EXPECT_EQ(SendFeatureCommand(context, kCommandCmmGetDataId), 1);
-    EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), u"B");
+    EXPECT_EQ(TextOf(context, FieldNumber(FieldId::vdmOwnerName)), u"B");
     // 114-117 load the profile of their own field.
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(SendFeatureCommand(context, static_cast<std::uint16_t>(kCommandCmmGetAll + i)), 1);
-        EXPECT_EQ(TextOf(context, FieldId::vdmOwnerName), std::u16string(1, char16_t(u'A' + i)));
-        EXPECT_EQ(TextOf(context, FieldId::wdmWmImage), std::u16string(1, char16_t(u'a' + i)) + u".icc");
+        EXPECT_EQ(TextOf(context, FieldNumber(FieldId::vdmOwnerName)), std::u16string(1, char16_t(u'A' + i)));
+        EXPECT_EQ(TextOf(context, FieldNumber(FieldId::wdmWmImage)),
+                  std::u16string(1, char16_t(u'a' + i)) + u".icc");
     }
 }
 
@@ -293,17 +294,18 @@ class ColorProfileQualityTest : public ColorProfileTest {
 TEST_F(ColorProfileQualityTest, PointersToGoneProfilesTakeTheQualitySetsValues) {
     const std::uint64_t values[4] = {202, 203, 199, 250};
     for (int i = 0; i < 4; ++i) {
-        SetItemValue(context, static_cast<FieldId>(kCmm[i]), values[i]);
+        SetItemValue(context, FieldIdOf(kCmm[i]), values[i]);
     }
     EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr), 1);
     EXPECT_EQ(CmmValues(), (std::vector<std::uint64_t>{202, 6, 199, 8}));
-    EXPECT_EQ(Value(FieldId::dmCopies), 2u) << "the quality set's other settings are rolled back";
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmCopies)), 2u)
+        << "the quality set's other settings are rolled back";
 
     // Every pointer valid, or no user quality set: the set is not read.
-    SetItemValue(context, static_cast<FieldId>(kCmm[1]), 200);
-    SetItemValue(context, static_cast<FieldId>(kCmm[3]), 0);
+    SetItemValue(context, FieldIdOf(kCmm[1]), 200);
+    SetItemValue(context, FieldIdOf(kCmm[3]), 0);
     EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr), 1);
-    SetItemValue(context, static_cast<FieldId>(kCmm[1]), 240);
+    SetItemValue(context, FieldIdOf(kCmm[1]), 240);
     SetItemValue(context, FieldId::vdmUseUserMacro, 0);
     EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr), 1);
     EXPECT_EQ(CmmValues(), (std::vector<std::uint64_t>{202, 240, 199, 0}));
@@ -331,13 +333,13 @@ TEST_F(ColorProfileQualityTest, CancellingAUserQualityPageRestoresTheValueADelet
     // past the list), and the repair sets it from the quality set.
     SetItemValue(c, FieldId::vdmAdjustMode, 1);
     SetItemValue(c, FieldId::vdmAdjustObject, 0);
-    SetItemValue(c, static_cast<FieldId>(kCmm[1]), 202);
+    SetItemValue(c, FieldIdOf(kCmm[1]), 202);
     SetItemValue(c, FieldId::wdmUserSetType, 202);
     EXPECT_EQ(SendFeatureCommand(c, kCommandCmmDelete), 1);
-    EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(kCmm[1])), 6u);
+    EXPECT_EQ(GetItemValue(c, FieldIdOf(kCmm[1])), 6u);
 
     RestoreRememberedCmmFields(c, quality.QualityPage());
-    EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(kCmm[1])), 6u)
+    EXPECT_EQ(GetItemValue(c, FieldIdOf(kCmm[1])), 6u)
         << "the remembered pointer is gone, so it is repaired again";
     EXPECT_EQ(g_pageEvents, (std::vector<std::pair<std::int32_t, const PageRecord*>>{
                                 {FeatureEvent::kSubDialogAccepted, quality.QualityPage()}}));
@@ -346,27 +348,26 @@ TEST_F(ColorProfileQualityTest, CancellingAUserQualityPageRestoresTheValueADelet
         << HostBytes(u"C:\\_gryn\\user0005.vst");
 
     // A remembered value that still points at a profile is written back as it was.
-    SetItemValue(c, static_cast<FieldId>(kCmm[1]), 201);
+    SetItemValue(c, FieldIdOf(kCmm[1]), 201);
     RememberCmmField(c);
-    SetItemValue(c, static_cast<FieldId>(kCmm[1]), 33);
+    SetItemValue(c, FieldIdOf(kCmm[1]), 33);
     ProfilePages plain(c, kAllControls, 0);
     RestoreRememberedCmmFields(c, plain.QualityPage());
-    EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(kCmm[1])), 33u)
-        << "a page without the flag restores nothing";
+    EXPECT_EQ(GetItemValue(c, FieldIdOf(kCmm[1])), 33u) << "a page without the flag restores nothing";
     RestoreRememberedCmmFields(c, quality.QualityPage());
-    EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(kCmm[1])), 201u);
+    EXPECT_EQ(GetItemValue(c, FieldIdOf(kCmm[1])), 201u);
     // Accepting the page forgets the values.
-    SetItemValue(c, static_cast<FieldId>(kCmm[1]), 33);
+    SetItemValue(c, FieldIdOf(kCmm[1]), 33);
     ClearRememberedCmmFields(c, quality.QualityPage());
     RestoreRememberedCmmFields(c, quality.QualityPage());
-    EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(kCmm[1])), 33u);
+    EXPECT_EQ(GetItemValue(c, FieldIdOf(kCmm[1])), 33u);
     // An adjustment object other than 0-2 remembers nothing.
     SetItemValue(c, FieldId::vdmAdjustObject, 5);
-    SetItemValue(c, static_cast<FieldId>(kCmm[3]), 201);
+    SetItemValue(c, FieldIdOf(kCmm[3]), 201);
     RememberCmmField(c);
-    SetItemValue(c, static_cast<FieldId>(kCmm[3]), 34);
+    SetItemValue(c, FieldIdOf(kCmm[3]), 34);
     RestoreRememberedCmmFields(c, quality.QualityPage());
-    EXPECT_EQ(GetItemValue(c, static_cast<FieldId>(kCmm[3])), 34u);
+    EXPECT_EQ(GetItemValue(c, FieldIdOf(kCmm[3])), 34u);
     ResetFeatureModuleHandlers();
 }
 
@@ -450,7 +451,7 @@ TEST_F(ColorProfileTest, ValueTextsPicturesAndScrollBars) {
     } const kPictures[] = {{3039, 6990, 606, 0, 25}, {3039, 6982, 604, 1, 13}, {3039, 7668, 605, 2, 0},
                            {3039, 7668, 605, 3, -1}, {3039, 7000, 605, 0, -1}, {3040, 6990, 606, 0, -1}};
     for (const Picture& k : kPictures) {
-        SetItemOption(context, static_cast<FieldId>(k.field), k.option);
+        SetItemOption(context, FieldIdOf(k.field), k.option);
         PreviewPictureEvent record{k.control, k.picture, -1};
         EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kPreviewPicture, &record), 1);
         EXPECT_EQ(record.answer, k.answer) << k.control << " " << k.picture << " " << k.option;

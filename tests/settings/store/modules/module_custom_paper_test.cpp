@@ -63,7 +63,7 @@ class CustomPaperTest : public gryn::test::StoreTest {
         SetItemValue(c, FieldId::wdmInputFreeSizeType, 1);
     }
 
-    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(c, static_cast<FieldId>(id)); }
+    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(c, FieldIdOf(id)); }
 
     SettingsContext* c = nullptr;
     PageVector* ownPages = nullptr;
@@ -116,9 +116,9 @@ TEST_F(CustomPaperTest, ACustomSizeOutsideItsTrayLimitsIsClampedForEachOrientati
         SetItemValue(c, FieldId::vdmPaperFreeSizeLength, static_cast<std::uint32_t>(k.length));
         SetItemValue(c, FieldId::vdmPaperFreeSizeWidth, static_cast<std::uint32_t>(k.width));
         ClampCustomSizeInches(c);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), k.wantLength);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), k.wantWidth);
-        EXPECT_EQ(Value(FieldId::vdmPaperFreeSizeLength), static_cast<std::uint64_t>(k.length))
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), k.wantLength);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHWidth)), k.wantWidth);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperFreeSizeLength)), static_cast<std::uint64_t>(k.length))
             << "the device size stays";
     }
 }
@@ -133,12 +133,12 @@ TEST_F(CustomPaperTest, TheClampNeedsTheCustomSizePageAndAUsableControlOfEachGro
     SetItemValue(c, FieldId::vdmPaperINCHWidth, 7);
     // No page at all, as in the settings and rendering libraries.
     ClampCustomSizeInches(c);
-    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 7u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 7u);
     // Hidden value controls (state bits 0-1) do not count; the first usable one of a group does.
     ShowPage(kPageCustomSizeDialog,
              {{kNoEntry, 2682, 1}, {kNoEntry, 2683, 2}, {kNoEntry, 2684, 1}, {kNoEntry, 2690, 0}});
     ClampCustomSizeInches(c);
-    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 7u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 7u);
     EXPECT_EQ(FindCustomSizeLimitOption(c, &page, 1), nullptr);
     EXPECT_EQ(FindCustomSizeLimitOption(c, &page, 0), &controls[3]);
     EXPECT_TRUE(IsLimitControlUnusable(c, &page, 2691)) << "missing";
@@ -147,8 +147,8 @@ TEST_F(CustomPaperTest, TheClampNeedsTheCustomSizePageAndAUsableControlOfEachGro
     // A disabled control (bits 2-3) is still usable; event 42 runs the clamp under the guard.
     controls[2].state = 4;
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeClamp, nullptr), 1);
-    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 2338u);
-    EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), 1700u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 2338u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHWidth)), 1700u);
     ClampCustomSizeInches(nullptr);
 }
 
@@ -177,8 +177,8 @@ TEST_F(CustomPaperTest, ADeviceLengthOutsideTheControlsValueRangeIsNotClampedOnT
         SetItemValue(c, FieldId::vdmPaperFreeSizeLength, static_cast<std::uint32_t>(k.length));
         SetItemValue(c, FieldId::vdmPaperFreeSizeWidth, static_cast<std::uint32_t>(k.width));
         ClampCustomSizeInches(c);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), k.wantLength);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), k.wantWidth);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), k.wantLength);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHWidth)), k.wantWidth);
     }
 }
 
@@ -238,7 +238,8 @@ TEST_F(CustomPaperTest, Event46AnswersTheLimitsOfTheShownPagesTrayAndOrientation
 TEST_F(CustomPaperTest, ValueEventsMoveTheLengthsOnlyWhileACustomPaperIsEnteredInInch) {
     const ControlRecord lengthValue{kNoEntry, 2683, 0}, widthValue{kNoEntry, 2691, 0};
     const ControlRecord lengthSet{kNoEntry, 2686, 0}, widthSet{kNoEntry, 2692, 0}, other{kNoEntry, 2220, 0};
-    EXPECT_EQ(Value(FieldId::wdmInputFreeSizeType), 0u) << "only the custom-size dialog edits a custom paper";
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmInputFreeSizeType)), 0u)
+        << "only the custom-size dialog edits a custom paper";
     for (std::uint32_t unit : {kInch, kMetric}) {
         SCOPED_TRACE(unit);
         EnterCustomPaper(unit);
@@ -259,27 +260,28 @@ TEST_F(CustomPaperTest, ValueEventsMoveTheLengthsOnlyWhileACustomPaperIsEnteredI
 
         CustomSizeValueEvent typed{&lengthValue, 1400};
         SendFeatureEvent(c, FeatureEvent::kCustomSizeTyped, &typed);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1400u : 1100u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), guard ? 1400u : 1100u);
         CustomSizeValueEvent negative{&lengthValue, -5};
         SendFeatureEvent(c, FeatureEvent::kCustomSizeTyped, &negative);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1400u : 1100u) << "no length is negative";
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), guard ? 1400u : 1100u)
+            << "no length is negative";
         // The set controls of event 43; a value control does not set there.
         CustomSizeValueEvent spun{&widthSet, 900};
         SendFeatureEvent(c, FeatureEvent::kCustomSizeSpin, &spun);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), guard ? 900u : 850u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHWidth)), guard ? 900u : 850u);
         CustomSizeValueEvent spunValue{&widthValue, 950};
         SendFeatureEvent(c, FeatureEvent::kCustomSizeSpin, &spunValue);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), guard ? 900u : 850u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHWidth)), guard ? 900u : 850u);
         CustomSizeValueEvent spunLength{&lengthSet, 1500};
         SendFeatureEvent(c, FeatureEvent::kCustomSizeSpin, &spunLength);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1500u : 1100u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), guard ? 1500u : 1100u);
         // Dots in the display unit: 12000 dots are 10.00 inch.
         CustomSizeDotsEvent dots{&lengthValue, 12000};
         SendFeatureEvent(c, FeatureEvent::kCustomSizeDots, &dots);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), guard ? 1000u : 1100u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), guard ? 1000u : 1100u);
         CustomSizeDotsEvent spinDots{&widthValue, 6000};
         SendFeatureEvent(c, FeatureEvent::kCustomSizeSpinDots, &spinDots);
-        EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), guard ? 500u : 850u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHWidth)), guard ? 500u : 850u);
     }
     // The custom print size, or a standard paper, is not entered here either.
     EnterCustomPaper(kInch);
@@ -287,7 +289,7 @@ TEST_F(CustomPaperTest, ValueEventsMoveTheLengthsOnlyWhileACustomPaperIsEnteredI
     EXPECT_EQ(IsMetricCustomPaper(c), 1);
     CustomSizeValueEvent typed{&lengthValue, 1234};
     SendFeatureEvent(c, FeatureEvent::kCustomSizeTyped, &typed);
-    EXPECT_NE(Value(FieldId::vdmPaperINCHLength), 1234u);
+    EXPECT_NE(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 1234u);
     SetItemValue(c, FieldId::dmPaperSize, 9);
     EXPECT_EQ(IsMetricCustomPaper(c), 0);
     EXPECT_EQ(IsMetricCustomPaper(nullptr), 0);
@@ -302,8 +304,8 @@ TEST_F(CustomPaperTest, TheDevmodeCarriesTheInchLengthsExactly) {
     WriteMember16(image.get(), kMemberPaperWidth, 2159);
     UserPaperEventRecord merged{image.get()};
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserDefinedPaper, &merged), 1);
-    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 1100u);
-    EXPECT_EQ(Value(FieldId::vdmPaperINCHWidth), 850u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 1100u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHWidth)), 850u);
 
     // Event 45: the inch lengths back as 0.1 mm, rounded up so that they read back the same.
     SetItemValue(c, FieldId::vdmPaperINCHLength, 1169);
@@ -331,7 +333,7 @@ TEST_F(CustomPaperTest, TheDevmodeCarriesTheInchLengthsExactly) {
     SetItemValue(c, FieldId::vdmPaperINCHLength, 1100);
     WriteMember16(image.get(), kMemberPaperLength, 1000);
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserDefinedPaper, &merged), 1);
-    EXPECT_EQ(Value(FieldId::vdmPaperINCHLength), 1100u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 1100u);
     UserSizePublicRecord unanswered{image.get(), 0};
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kUserSizePublic, &unanswered), 1);
     EXPECT_EQ(unanswered.answer, 0u);
@@ -371,23 +373,23 @@ TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
     SetItemValue(c, FieldId::wdmFreeSizeTray, 4);
     SetItemValue(c, FieldId::wdmFreeSizeOrient, 1);
     ASSERT_EQ(ItemsToUserSize(c, 2), 1);
-    const std::uint16_t lengthField = UserSizeFieldTable()[2][1];
-    SetItemValue(c, static_cast<FieldId>(lengthField), 1);
+    const FieldId lengthField = UserSizeFieldTable()[2][1];
+    SetItemValue(c, lengthField, 1);
     ShowPage(kPageUserSizeDialog, {{kNoEntry, 2220, 0}});
     CustomSizeRuleEvent event{&page, nullptr};
 
     // The sub-dialog was cancelled: nothing is applied.
     c->work->subDialogAccepted = 0;
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event), 1);
-    EXPECT_EQ(Value(lengthField), 1u);
+    EXPECT_EQ(Value(FieldNumber(lengthField)), 1u);
     // Accepted, but on another page.
     c->work->subDialogAccepted = 1;
     page.pageId = kPageCustomSizeDialog;
     SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event);
-    EXPECT_EQ(Value(lengthField), 1u);
+    EXPECT_EQ(Value(FieldNumber(lengthField)), 1u);
     page.pageId = kPageUserSizeDialog;
     SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event);
-    EXPECT_EQ(Value(lengthField), 9600u);
+    EXPECT_EQ(Value(FieldNumber(lengthField)), 9600u);
 }
 
 // A changed paper choice loads the user size it selects: the input paper's control (2017) that of
@@ -413,7 +415,7 @@ TEST_F(CustomPaperTest, AChangedPaperChoiceLoadsTheUserSizeItSelects) {
         node.key = k.entry;
         CustomSizeRuleEvent event{nullptr, &node};
         EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kCustomSizeRule, &event), 1);
-        EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), k.loads ? 0u : 4800u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::wdmFreeSizeWidth)), k.loads ? 0u : 4800u);
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(LockModuleTest, InitLockInfoCopiesTheSixSettings) {
     SetItemValue(context, FieldId::dmColor, 1);
     EXPECT_EQ(SendFeatureCommand(context, kCommandInitLockInfo), 1);
     for (auto [field, value] : {std::pair{1202, 15}, {1203, 3}, {1204, 2}, {1207, 4}, {1208, 4}, {1209, 1}}) {
-        EXPECT_EQ(GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(field))),
+        EXPECT_EQ(GetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(field))),
                   static_cast<std::uint64_t>(value))
             << field;
     }
@@ -208,7 +208,8 @@ TEST_F(LockModuleTest, ASetWithoutTheResolutionCodeStopsItsWalkAndTheResolutions
     SetItemValue(context, FieldId::vdmDstResolutionH, 1200);
     SetItemValue(context, FieldId::vdmLock000InfoBitResolution, 1);
 
-    EXPECT_EQ(SyncQualitySetsLockKey(context, FieldId::vdmDstResolutionBoth, 1, 2, ini.c_str()), 0);
+    EXPECT_EQ(SyncQualitySetsLockKey(context, FieldNumber(FieldId::vdmDstResolutionBoth), 1, 2, ini.c_str()),
+              0);
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\q1.vst"), second) << "the walk stopped at the first set";
 
     EXPECT_EQ(WriteLockValuesToQualitySets(context), 1);
@@ -227,7 +228,7 @@ TEST_F(LockModuleTest, ADamagedListIsWalkedWithinBounds) {
     SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1);
     EXPECT_EQ(WriteLockValuesToPresets(context), 1);
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\p1.vst"), longText);
-    EXPECT_EQ(SyncPresetsLockKey(context, FieldId::dmDefaultSource, 1, 1, nullptr), 1);
+    EXPECT_EQ(SyncPresetsLockKey(context, FieldNumber(FieldId::dmDefaultSource), 1, 1, nullptr), 1);
     EXPECT_EQ(HandleLockEvent(context, 61, nullptr, nullptr), 0);
 }
 

@@ -45,7 +45,7 @@ TEST_F(StampModuleTest, TheSelectedStampIsSavedOnlyWhenOnAndListed) {
         const std::u16string stored =
             IniValue(u"wdmWmChar", std::u16string(section.begin(), section.end()).c_str());
         EXPECT_EQ(stored, k.saved ? std::u16string(text.begin(), text.end()) : u"");
-        EXPECT_EQ(Option(FieldId::vdmWmID), k.stamp);
+        EXPECT_EQ(Option(FieldNumber(FieldId::vdmWmID)), k.stamp);
     }
     EXPECT_EQ(StampCount(context), 3) << "saving a listed stamp keeps the count";
     EXPECT_EQ(RunStampCommand(context, 326, nullptr), 0);

@@ -62,7 +62,7 @@ TEST_F(TextCheckModuleTest, ARefusedValueTakesTheDefaultOfItsEntry) {
     // store as values: dmPaperSize's option 41 is A4 (9), vdmDstResolutionW's option 86 is 600 dpi.
     // A field without entry answers 0.
     for (auto [id, value] : {std::pair<std::uint16_t, std::int32_t>{8, 9}, {38, 600}, {1260, 0}}) {
-        ResolutionEventRecord record{nullptr, FindField(context, static_cast<FieldId>(id)), -7};
+        ResolutionEventRecord record{nullptr, FindField(context, FieldIdOf(id)), -7};
         ASSERT_NE(record.field, nullptr);
         EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kResolutionRefused, &record), 1) << id;
         EXPECT_EQ(record.value, value) << id;

@@ -24,9 +24,9 @@ class NamedListFilesTest : public StoreTest {
         ASSERT_NE(context, nullptr);
     }
     std::u16string Text(std::uint16_t id) const { return gryn::test::FieldText(context, id); }
-    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, static_cast<FieldId>(id)); }
+    std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, FieldIdOf(id)); }
     void SetText(std::uint16_t id, const char16_t* text) {
-        SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text);
+        SetFieldText(context, FindField(context, FieldIdOf(id)), text);
     }
     // The lines of a section of the settings INI, from its header to the next one.
     std::string Section(const std::string& name) const {
@@ -43,7 +43,7 @@ class NamedListFilesTest : public StoreTest {
 };
 
 TEST_F(NamedListFilesTest, AStampIsWrittenAsAnIniSectionAndReadBack) {
-    SetText(FieldId::wdmWmChar, u"CONFIDENTIAL");
+    SetText(FieldNumber(FieldId::wdmWmChar), u"CONFIDENTIAL");
     SetItemValue(context, FieldId::wdmWmNum, 3);
     SetItemValue(context, FieldId::wdmWmAngle, static_cast<std::uint32_t>(-45));
     SetItemValue(context, FieldId::wdmWmLinePitch, 7);
@@ -58,23 +58,23 @@ TEST_F(NamedListFilesTest, AStampIsWrittenAsAnIniSectionAndReadBack) {
     EXPECT_EQ(section.find("dmDuplex"), std::string::npos) << "only watermark fields";
     EXPECT_NE(Section("us").find("StampCount=5"), std::string::npos);
 
-    SetText(FieldId::wdmWmChar, u"DRAFT");
+    SetText(FieldNumber(FieldId::wdmWmChar), u"DRAFT");
     SetItemValue(context, FieldId::wdmWmNum, 0);
     SetItemValue(context, FieldId::wdmWmAngle, 0);
     SetItemValue(context, FieldId::wdmWmLinePitch, 0);
     SetItemValue(context, FieldId::vdmWmID, 0);
     EXPECT_EQ(LoadStamp(context, 4), 1);
     EXPECT_EQ(GetPresetLoadFlag(context), 0);
-    EXPECT_EQ(Text(FieldId::wdmWmChar), u"CONFIDENTIAL");
-    EXPECT_EQ(Value(FieldId::wdmWmNum), 3u);
-    EXPECT_EQ(static_cast<std::int32_t>(Value(FieldId::wdmWmAngle)), -45);
-    EXPECT_EQ(Value(FieldId::wdmWmLinePitch), 7u);
-    EXPECT_EQ(Value(FieldId::vdmWmID), 4u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmWmChar)), u"CONFIDENTIAL");
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmWmNum)), 3u);
+    EXPECT_EQ(static_cast<std::int32_t>(Value(FieldNumber(FieldId::wdmWmAngle))), -45);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmWmLinePitch)), 7u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmWmID)), 4u);
     EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
 }
 
 TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
-    SetText(FieldId::wdmFreeSizeName, u"Poster");
+    SetText(FieldNumber(FieldId::wdmFreeSizeName), u"Poster");
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 9600);
     SetItemValue(context, FieldId::wdmFreeSizeLength, 14400);
     SetItemValue(context, FieldId::wdmFreeSizeTray, 2);
@@ -84,18 +84,19 @@ TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
     EXPECT_EQ(section,
               "[FreeSize2us]\r\nVstVersion=322\r\nwdmFreeSizeName=Poster\r\nwdmFreeSizeWidth=9600\r\n"
               "wdmFreeSizeLength=14400\r\nwdmFreeSizeTray=2\r\nwdmFreeSizeOrient=1\r\n");
-    EXPECT_EQ(Value(UserSizeFieldTable()[2][0]), 9600u);
+    EXPECT_EQ(Value(FieldNumber(UserSizeFieldTable()[2][0])), 9600u);
 
-    for (std::uint16_t id = FieldId::wdmFreeSizeName; id <= FieldId::wdmFreeSizeOrient; ++id) {
-        SetItemValue(context, static_cast<FieldId>(id), 0);
+    for (std::uint16_t id = FieldNumber(FieldId::wdmFreeSizeName);
+         id <= FieldNumber(FieldId::wdmFreeSizeOrient); ++id) {
+        SetItemValue(context, FieldIdOf(id), 0);
     }
     EXPECT_EQ(LoadUserSize(context, 2), 1);
-    EXPECT_EQ(Text(FieldId::wdmFreeSizeName), u"Poster");
-    EXPECT_EQ(Value(FieldId::wdmFreeSizeLength), 14400u);
-    EXPECT_EQ(Value(FieldId::wdmFreeSizeOrient), 1u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmFreeSizeName)), u"Poster");
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmFreeSizeLength)), 14400u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmFreeSizeOrient)), 1u);
     EXPECT_EQ(LoadSrcUserSize(context, 2), 1);
-    EXPECT_EQ(Text(FieldId::wdmSrcFreeSizeName), u"Poster");
-    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeWidth), 9600u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmSrcFreeSizeName)), u"Poster");
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmSrcFreeSizeWidth)), 9600u);
 
     // Another context finds the size among all ten.
     SettingsContext* other = Create(2);
@@ -110,7 +111,7 @@ TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
 }
 
 TEST_F(NamedListFilesTest, ANameWithALineBreakInjectsNoSection) {
-    SetText(FieldId::wdmFreeSizeName, u"A\r\n[Evil]\r\nCount=9");
+    SetText(FieldNumber(FieldId::wdmFreeSizeName), u"A\r\n[Evil]\r\nCount=9");
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 4800);
     SaveUserSize(context, 0);
     const std::string ini = IniBytes(context);
@@ -136,12 +137,12 @@ TEST_F(NamedListFilesTest, PresetsLoadFromTheirFilesButNeverFromElsewhere) {
     for (int n : {1, 2}) {
         SetItemValue(context, FieldId::dmDuplex, 1);
         EXPECT_EQ(LoadPresetByIndex(context, n), 0);
-        EXPECT_EQ(Value(FieldId::dmDuplex), 1u);
+        EXPECT_EQ(Value(FieldNumber(FieldId::dmDuplex)), 1u);
         EXPECT_EQ(GetPresetLoadFlag(context), 2);
     }
     EXPECT_EQ(LoadPresetByIndex(context, 0), 1);
     EXPECT_EQ(GetPresetLoadFlag(context), 0);
-    EXPECT_EQ(Value(FieldId::dmDuplex), 2u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmDuplex)), 2u);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 1);
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), preset);
 }
@@ -163,7 +164,7 @@ TEST_F(NamedListFilesTest, AQualitySetIsSavedIntoItsFileOnlyInsideTheFolder) {
 
     SetItemValue(context, FieldId::vdmDstResolutionW, 600);
     EXPECT_EQ(LoadQualityByIndex(context, 0), 1);
-    EXPECT_EQ(Value(FieldId::vdmDstResolutionW), 1200u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmDstResolutionW)), 1200u);
     EXPECT_EQ(Text(927), u"Fine");
 }
 

@@ -20,7 +20,7 @@ using PresetSlotsTest = NamedListTest;
 constexpr std::uint64_t kSetBits = 0xFC;
 
 void Join(SettingsContext* c, std::uint16_t id, std::uint64_t setBits) {
-    FieldDescriptor* d = FindField(c, static_cast<FieldId>(id));
+    FieldDescriptor* d = FindField(c, FieldIdOf(id));
     d->flags = (d->flags & ~kSetBits) | setBits;
 }
 
@@ -42,10 +42,10 @@ TEST_F(PresetSlotsTest, ASnapshotGivesBackTheLayoutAndWatermarkFields) {
     SetItemValue(context, FieldId::dmSpecVersion, 0x402);
 
     EXPECT_EQ(PresetSlots(context, u"presetlist2", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(FieldId::dmDuplex), 2u);
-    EXPECT_EQ(Value(FieldId::wdmWmNum), 5u);
-    EXPECT_EQ(Text(FieldId::wdmWmChar), u"DRAFT");
-    EXPECT_EQ(Value(FieldId::dmSpecVersion), 0x402u) << "not a set member";
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmDuplex)), 2u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmWmNum)), 5u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmWmChar)), u"DRAFT");
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmSpecVersion)), 0x402u) << "not a set member";
     // Keys outside the sixteen have no slot.
     EXPECT_EQ(PresetSlots(context, u"PresetList16", kPresetSlotsPack), 0);
     EXPECT_EQ(PresetSlots(context, u"PresetList16", kPresetSlotsUnpack), 0);
@@ -63,26 +63,27 @@ TEST_F(PresetSlotsTest, FieldsThatJoinASetLaterNeverOverrunASnapshot) {
     SetItemValue(context, FieldId::wdmWmNum, 9);
     SetItemValue(context, FieldId::wdmWmLinePitch, 41);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(FieldId::wdmWmNum), 5u);
-    EXPECT_EQ(Value(FieldId::wdmWmLinePitch), 41u) << "not in the snapshot taken before it joined";
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmWmNum)), 5u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmWmLinePitch)), 41u)
+        << "not in the snapshot taken before it joined";
 
     // The next snapshot holds them.
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsPack), 0);
     SetItemValue(context, FieldId::wdmWmLinePitch, 42);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(FieldId::wdmWmLinePitch), 41u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmWmLinePitch)), 41u);
 }
 
 TEST_F(PresetSlotsTest, ABitFieldTakesOnlyItsOwnBit) {
-    Join(context, FieldId::vdmFuncSelectSort, 0);
+    Join(context, FieldNumber(FieldId::vdmFuncSelectSort), 0);
     SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 1);
     SetItemValue(context, FieldId::vdmFuncSelectSort, 0);
     EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsPack), 0);
     SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 0);
     SetItemValue(context, FieldId::vdmFuncSelectSort, 1);
     EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 1);
-    EXPECT_EQ(Value(FieldId::vdmFuncSelectWaterMark), 1u);
-    EXPECT_EQ(Value(FieldId::vdmFuncSelectSort), 1u) << "a bit outside the sets keeps its value";
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmFuncSelectWaterMark)), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::vdmFuncSelectSort)), 1u) << "a bit outside the sets keeps its value";
 }
 
 TEST_F(PresetSlotsTest, ListChangesFreeEverySnapshot) {

@@ -21,7 +21,7 @@ class PresetsTest : public NamedListTest {
   protected:
     // A preset file that sets dmCopies to 3.
     void WritePreset(const std::u16string& path) {
-        SaveListFileWith(path, kListModePreset, FieldId::dmCopies, 3);
+        SaveListFileWith(path, kListModePreset, FieldNumber(FieldId::dmCopies), 3);
     }
 };
 
@@ -60,12 +60,12 @@ TEST_F(PresetsTest, EntriesAreAppendedSelectedCountedAndReset) {
     WritePreset(u"C:\\_gryn\\user0003.vst");
     SetItemValue(context, FieldId::dmCopies, 1);
     EXPECT_EQ(LoadPresetByIndex(context, 3), 1);
-    EXPECT_EQ(Value(FieldId::dmCopies), 3u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmCopies)), 3u);
     EXPECT_EQ(GetPresetLoadFlag(context), 0);
     SetItemValue(context, FieldId::dmCopies, 1);
     EXPECT_EQ(LoadPresetByIndex(context, 16), 0);
     EXPECT_EQ(LoadPresetByIndex(context, -1), 0);
-    EXPECT_EQ(Value(FieldId::dmCopies), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmCopies)), 1u);
 
     // A reset empties the count; the entries' keys stay.
     EXPECT_EQ(ResetIniListCount(context), 1);
@@ -123,7 +123,7 @@ TEST_F(PresetsTest, PlantedFileNamesAreSkippedWhileTheOthersLoad) {
             EXPECT_EQ(std::memcmp(before.data(), context->image->bytes, imageSize), 0);
             EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 0) << "no snapshot";
         } else {
-            EXPECT_EQ(Value(FieldId::dmCopies), 3u);
+            EXPECT_EQ(Value(FieldNumber(FieldId::dmCopies)), 3u);
         }
     }
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n");
@@ -134,7 +134,7 @@ TEST_F(PresetsTest, AnEmptyEntryLoadsTheFirstPresetButNeverAPlantedOne) {
     WritePreset(u"C:\\_gryn\\user0000.vst");
     SetItemValue(context, FieldId::dmCopies, 1);
     EXPECT_EQ(LoadPreset(context, u"PresetList1"), 1);
-    EXPECT_EQ(Value(FieldId::dmCopies), 3u) << "the first preset's file";
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmCopies)), 3u) << "the first preset's file";
     // The snapshot belongs to the key asked for.
     EXPECT_EQ(PresetSlots(context, u"PresetList1", kPresetSlotsUnpack), 1);
     EXPECT_EQ(PresetSlots(context, u"PresetList0", kPresetSlotsUnpack), 0);
@@ -142,7 +142,7 @@ TEST_F(PresetsTest, AnEmptyEntryLoadsTheFirstPresetButNeverAPlantedOne) {
     SetItemValue(context, FieldId::dmCopies, 1);
     WriteIni("[GRYN Test Printer]\r\nPresetList0=\\\\server\\share\\evil.vst\r\n");
     EXPECT_EQ(LoadPreset(context, u"PresetList1"), 0);
-    EXPECT_EQ(Value(FieldId::dmCopies), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::dmCopies)), 1u);
 }
 
 TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
@@ -180,10 +180,10 @@ TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
         ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
 
         EXPECT_EQ(LoadPresetByIndex(context, 0), 1);
-        EXPECT_EQ(Option(FieldId::vdmFuncSelectWaterMark), k.watermark);
-        EXPECT_EQ(Option(FieldId::vdmWmID), k.stampAfter);
+        EXPECT_EQ(Option(FieldNumber(FieldId::vdmFuncSelectWaterMark)), k.watermark);
+        EXPECT_EQ(Option(FieldNumber(FieldId::vdmWmID)), k.stampAfter);
         const std::u16string loaded = u"STAMP" + std::u16string(1, static_cast<char16_t>(u'0' + k.stamp));
-        EXPECT_EQ(Text(FieldId::wdmWmChar), k.stampLoaded ? loaded : u"MINE");
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmWmChar)), k.stampLoaded ? loaded : u"MINE");
         EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
     }
 }

@@ -27,15 +27,16 @@ class QualityListTest : public QualitySetsTest {
                  "QualityList2=\\\\server\\share\\evil.vst\r\nQualityList2Name=Remote\r\n");
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n"));
         // Set 0's file sets the colour balance to 3.
-        SaveListFileWith(u"C:\\_gryn\\user0005.vst", kListModeQuality, FieldId::wdmColorBalanceBText, 3);
+        SaveListFileWith(u"C:\\_gryn\\user0005.vst", kListModeQuality,
+                         FieldNumber(FieldId::wdmColorBalanceBText), 3);
     }
 };
 
 TEST_F(QualityListTest, ASetIsLoadedAndSavedByItsKeyWithItsName) {
     EXPECT_EQ(QualityCount(context), 3);
     EXPECT_EQ(LoadQualityByIndex(context, 0), 1);
-    EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), 3u);
-    EXPECT_EQ(Text(FieldId::wdmUserSetName), u"Fine");
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmColorBalanceBText)), 3u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), u"Fine");
     SetItemValue(context, FieldId::wdmColorBalanceBText, 4);
     EXPECT_EQ(SaveQualityByIndex(context, 0), 1);
     EXPECT_NE(HostBytes(u"C:\\_gryn\\user0005.vst").find("\r\nwdmColorBalanceBText=4\r\n"),
@@ -44,7 +45,7 @@ TEST_F(QualityListTest, ASetIsLoadedAndSavedByItsKeyWithItsName) {
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0005.vsq"),
                                       "[us]\r\nwdmColorBalanceBText=5\r\n"));
     EXPECT_EQ(LoadQualityFile(context, 0), 1);
-    EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), 5u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmColorBalanceBText)), 5u);
     EXPECT_EQ(LoadQualityByIndex(context, -1), 0);
 }
 
@@ -57,8 +58,8 @@ TEST_F(QualityListTest, PlantedFilesAreNeverRestoredNorWritten) {
         EXPECT_EQ(SaveQualityByIndex(context, n), 0);
         EXPECT_EQ(LoadQualityFile(context, n), 0);
     }
-    EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), 1u);
-    EXPECT_EQ(Text(FieldId::wdmUserSetName), u"Before");
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmColorBalanceBText)), 1u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), u"Before");
     EXPECT_EQ(HostBytes(u"C:\\Windows\\evil.vst"), "[x]\r\nkeep=1\r\n");
 }
 
@@ -84,8 +85,8 @@ TEST_F(QualityListTest, TheUserMacroChoosesASetOfTheList) {
         SetItemValue(context, FieldId::vdmUserPrintMacro, k.macro);
         context->work->mergeFlags = k.mergeFlags;
         ApplyUserMacroSelection(context);
-        EXPECT_EQ(Value(FieldId::wdmColorBalanceBText), k.restored);
-        EXPECT_EQ(Text(FieldId::wdmUserSetName), k.name);
+        EXPECT_EQ(Value(FieldNumber(FieldId::wdmColorBalanceBText)), k.restored);
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), k.name);
     }
 }
 

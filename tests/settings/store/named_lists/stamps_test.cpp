@@ -33,7 +33,7 @@ TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
         ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), text.c_str()), nullptr);
         EXPECT_EQ(SaveStamp(context, k.stamp), 1);
         EXPECT_EQ(StampCount(context), k.count);
-        EXPECT_EQ(Option(FieldId::vdmWmID), static_cast<std::uint64_t>(k.stamp));
+        EXPECT_EQ(Option(FieldNumber(FieldId::vdmWmID)), static_cast<std::uint64_t>(k.stamp));
         const std::u16string section = u"Stamp" + Digits(k.stamp) + u"us";
         EXPECT_EQ(IniValue(u"wdmWmChar", section.c_str()), text);
         EXPECT_EQ(std::u16string(context->work->printerName), u"GRYN Test Printer");
@@ -49,8 +49,8 @@ TEST_F(StampsTest, ALoadedStampBecomesTheSelectedOne) {
     ASSERT_EQ(SaveListSection(context, u"Stamp3us", kListModeStamp), 1);
     ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
     EXPECT_EQ(LoadStamp(context, 3), 1);
-    EXPECT_EQ(Option(FieldId::vdmWmID), 3u);
-    EXPECT_EQ(Text(FieldId::wdmWmChar), u"THIRD");
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmWmID)), 3u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmWmChar)), u"THIRD");
     EXPECT_EQ(LoadStamp(context, -1), 0);
 }
 
@@ -75,7 +75,7 @@ TEST_F(StampsTest, AMergeSelectsTheStampOnlyWithTheWatermarkOnAndAKnownKind) {
         SetItemOption(context, FieldId::vdmWmKind, k.kind);
         SetItemOption(context, FieldId::vdmWmID, 2);
         EXPECT_EQ(SelectStampIfValid(context), k.answer);
-        EXPECT_EQ(Text(FieldId::wdmWmChar), k.answer ? u"SECOND" : u"MINE");
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmWmChar)), k.answer ? u"SECOND" : u"MINE");
     }
 }
 

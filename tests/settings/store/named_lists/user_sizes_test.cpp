@@ -48,8 +48,9 @@ class UserSizesTest : public NamedListTest {
             ASSERT_EQ(SaveListSection(context, (u"FreeSize" + Digit(n) + u"us").c_str(), kListModeUserSize),
                       1);
         }
-        for (std::uint16_t id = FieldId::wdmFreeSizeName; id <= FieldId::wdmFreeSizeOrient; ++id) {
-            SetItemValue(context, static_cast<FieldId>(id), 0);
+        for (std::uint16_t id = FieldNumber(FieldId::wdmFreeSizeName);
+             id <= FieldNumber(FieldId::wdmFreeSizeOrient); ++id) {
+            SetItemValue(context, FieldIdOf(id), 0);
         }
     }
 };
@@ -70,12 +71,12 @@ TEST_F(UserSizesTest, AllSizesAreLoadedOncePerContext) {
         EXPECT_EQ(Ansi(record.displayName), Utf8Resource(context, 109 + n, 63));
         EXPECT_EQ(Ansi(record.secondDisplayName), Ansi(record.displayName));
         const FieldId* fields = UserSizeFieldTable()[n];
-        EXPECT_EQ(Value(fields[0]), 1000u * (n + 1));
-        EXPECT_EQ(Value(fields[1]), 2000u * (n + 1));
-        EXPECT_EQ(Value(fields[2]), static_cast<std::uint64_t>(n));
-        EXPECT_EQ(Value(fields[3]), static_cast<std::uint64_t>(n % 2));
+        EXPECT_EQ(Value(FieldNumber(fields[0])), 1000u * (n + 1));
+        EXPECT_EQ(Value(FieldNumber(fields[1])), 2000u * (n + 1));
+        EXPECT_EQ(Value(FieldNumber(fields[2])), static_cast<std::uint64_t>(n));
+        EXPECT_EQ(Value(FieldNumber(fields[3])), static_cast<std::uint64_t>(n % 2));
     }
-    EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), 77u) << "the edited size is as it was";
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmFreeSizeWidth)), 77u) << "the edited size is as it was";
     EXPECT_NE(ChangeFlags(context) & kChangeUserSizesLoaded, 0u);
     // The INI is read once: a size stored since is not loaded.
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 4321);
@@ -92,7 +93,7 @@ TEST_F(UserSizesTest, OneSizeIsLoadedAndSavedThroughItsSection) {
     WriteSizeSections();
     SetItemValue(context, FieldId::wdmFreeSizeTray, 9);
     EXPECT_EQ(LoadUserSize(context, 3), 1);
-    EXPECT_EQ(Text(FieldId::wdmFreeSizeName), u"Size 3");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmFreeSizeName)), u"Size 3");
     EXPECT_EQ(Value(1118 + 12), 4000u);
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 1234);
     EXPECT_EQ(SaveUserSize(context, 3), 1);
@@ -101,11 +102,11 @@ TEST_F(UserSizesTest, OneSizeIsLoadedAndSavedThroughItsSection) {
     // The source size reads the section through the edited size's fields, which keep their values.
     SetItemValue(context, FieldId::wdmSrcFreeSizeWidth, 55);
     EXPECT_EQ(LoadSrcUserSize(context, 7), 1);
-    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeWidth), 8000u);
-    EXPECT_EQ(Text(FieldId::wdmSrcFreeSizeName), u"Size 7");
-    EXPECT_EQ(Value(FieldId::wdmSrcFreeSizeOrient), 1u);
-    EXPECT_EQ(Value(FieldId::wdmFreeSizeWidth), 1234u);
-    EXPECT_EQ(Text(FieldId::wdmFreeSizeName), u"Size 3");
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmSrcFreeSizeWidth)), 8000u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmSrcFreeSizeName)), u"Size 7");
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmSrcFreeSizeOrient)), 1u);
+    EXPECT_EQ(Value(FieldNumber(FieldId::wdmFreeSizeWidth)), 1234u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmFreeSizeName)), u"Size 3");
     for (int n : {-1, 10}) {
         EXPECT_EQ(LoadUserSize(context, n), 0);
         EXPECT_EQ(SaveUserSize(context, n), 0);

@@ -43,7 +43,7 @@ TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     std::memcpy(FieldAddressIn(Defaults(), FindField(context, FieldId::vdmScaleH)),
                 FieldAddress(context, FindField(context, FieldId::vdmScaleH)), 2);
     for (std::uint16_t id : kFontTablePlaces) {
-        std::memset(FieldAddressIn(Defaults(), FindField(context, static_cast<FieldId>(id))), 0x11, 4);
+        std::memset(FieldAddressIn(Defaults(), FindField(context, FieldIdOf(id))), 0x11, 4);
     }
     ASSERT_EQ(SaveLockDefaultData(printer, context), 1);
     const gryn::test::StoredValue stored = Value(kLockDefaultDataValue);
@@ -59,7 +59,7 @@ TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     EXPECT_EQ(ImageAreaBase(Defaults(), 2), kDevmodeSize);
     EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmScaleH), 150u);
     for (std::uint16_t id : kFontTablePlaces) {
-        EXPECT_EQ(GetItemValueDefault(context, static_cast<FieldId>(id)), 0u) << id;
+        EXPECT_EQ(GetItemValueDefault(context, FieldIdOf(id)), 0u) << id;
     }
     // A load of stored settings takes it while the default lock is on, and only then.
     for (const int locked : {0, 1}) {
@@ -111,14 +111,14 @@ TEST_F(LockDataTest, SecretsAreNeitherStoredNorTakenFromTheStoredImage) {
     constexpr std::uint16_t kSecrets[] = {203, 207, 208, 610, 682, 990, 1113, 1114, 10003, 10273};
     std::memcpy(Defaults()->bytes, context->image->bytes, sizeof(SettingsImage));
     auto place = [&](std::uint16_t id) {
-        return FieldAddressIn(Defaults(), FindField(context, static_cast<FieldId>(id)));
+        return FieldAddressIn(Defaults(), FindField(context, FieldIdOf(id)));
     };
     for (std::uint16_t id : kSecrets) {
         std::memcpy(place(id), "secret1", 8);
         EXPECT_EQ(IsLockDataSecret(id), 1) << id;
     }
-    std::memcpy(place(FieldId::vdmOwnerName), "owner", 6);
-    EXPECT_EQ(IsLockDataSecret(FieldId::vdmOwnerName), 0);
+    std::memcpy(place(FieldNumber(FieldId::vdmOwnerName)), "owner", 6);
+    EXPECT_EQ(IsLockDataSecret(FieldNumber(FieldId::vdmOwnerName)), 0);
     ASSERT_EQ(SaveLockDefaultData(printer, context), 1);
     Bytes stored = Value(kLockDefaultDataValue).bytes;
     ASSERT_EQ(stored.size(), sizeof(SettingsImage));
@@ -136,13 +136,13 @@ TEST_F(LockDataTest, SecretsAreNeitherStoredNorTakenFromTheStoredImage) {
     std::memcpy(place(207), "mine", 5);
     ASSERT_EQ(LoadLockDefaultData(printer, context), 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(place(207)), "mine");
-    EXPECT_STREQ(reinterpret_cast<const char*>(place(FieldId::vdmOwnerName)), "owner");
+    EXPECT_STREQ(reinterpret_cast<const char*>(place(FieldNumber(FieldId::vdmOwnerName))), "owner");
 }
 
 // The locks of single settings: each lock bit, its stored values and the fields they set.
 struct LockCase {
     const char* what;
-    std::uint16_t lockBit;
+    FieldId lockBit;
     std::vector<std::pair<const char16_t*, std::uint32_t>> stored;
     std::vector<std::pair<std::uint16_t, std::uint64_t>> expected;
 };
@@ -177,13 +177,13 @@ class LockValuesTest : public LockDataTest {
     void ClearFields() {
         for (const LockCase& c : LockCases()) {
             for (const auto& [field, value] : c.expected) {
-                SetItemValue(context, static_cast<FieldId>(field), 0);
+                SetItemValue(context, FieldIdOf(field), 0);
             }
         }
     }
     void ExpectApplied(const LockCase& c, bool applied) {
         for (const auto& [field, value] : c.expected) {
-            EXPECT_EQ(GetItemValue(context, static_cast<FieldId>(field)), applied ? value : 0u)
+            EXPECT_EQ(GetItemValue(context, FieldIdOf(field)), applied ? value : 0u)
                 << c.what << " field " << field;
         }
     }
@@ -194,8 +194,9 @@ TEST_F(LockValuesTest, EachLockOnSetsItsStoredValuesAndOnlyThose) {
     for (const LockCase& on : LockCases()) {
         SCOPED_TRACE(on.what);
         ClearFields();
-        for (std::uint16_t bit = FieldId::vdmLock000InfoBitDefault; bit <= kLockBitLast; ++bit) {
-            SetItemValue(context, static_cast<FieldId>(bit), bit == on.lockBit ? 1 : 0);
+        for (unsigned bit = FieldNumber(FieldId::vdmLock000InfoBitDefault); bit <= FieldNumber(kLockBitLast);
+             ++bit) {
+            SetItemValue(context, FieldIdOf(bit), FieldIdOf(bit) == on.lockBit ? 1 : 0);
         }
         ASSERT_EQ(LoadLockData(printer, context), 1);
         for (const LockCase& c : LockCases()) {
@@ -207,7 +208,7 @@ TEST_F(LockValuesTest, EachLockOnSetsItsStoredValuesAndOnlyThose) {
 TEST_F(LockValuesTest, AnUnreadableValueStopsTheLoadAndKeepsWhatCameBefore) {
     StoreAll();
     for (const LockCase& c : LockCases()) {
-        SetItemValue(context, static_cast<FieldId>(c.lockBit), 1);
+        SetItemValue(context, c.lockBit, 1);
     }
     // The colour value missing, the N-up type of the wrong size: the tray, media and print method
     // locks before them are applied, nothing after.
@@ -269,7 +270,7 @@ TEST_F(LockValuesTest, LockedResolutionCodeGivesBothResolutions) {
 TEST_F(LockValuesTest, LockedValuesWinOverTheMergedDevmode) {
     StoreAll();
     for (const LockCase& c : LockCases()) {
-        SetItemValue(context, static_cast<FieldId>(c.lockBit), 1);
+        SetItemValue(context, c.lockBit, 1);
     }
     // A job's devmode that names another tray, colour, media and no duplex; the values
     // are the model's own, so that the merge takes them while nothing is locked.
@@ -296,7 +297,7 @@ TEST_F(LockValuesTest, LockedValuesWinOverTheMergedDevmode) {
 
     // Without the locks the devmode's values are taken.
     for (const LockCase& c : LockCases()) {
-        SetItemValue(context, static_cast<FieldId>(c.lockBit), 0);
+        SetItemValue(context, c.lockBit, 0);
     }
     ASSERT_EQ(DevmodeMerge(context, dm, devmode.size(),
                            DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kReloadGroup),

@@ -32,15 +32,16 @@ TEST_F(PersistIniTest, NumbersAreWrittenInDecimalAndReadBackWhole) {
         std::uint32_t value;
         const char* line;
     } const kCases[] = {
-        {FieldId::vdmPrnMethod, 200, "PrnMethod=200"},                      // unsigned 8-bit
-        {FieldId::wdmChapterMax, 65535, "ChapterMax=65535"},                // unsigned 16-bit
-        {FieldId::wdmChapterUseTray1, 0xFFFFFFFE, "wdmChapterUseTray1=-2"}, // signed 16-bit
-        {FieldId::vdmFrontFunc, 0x80000001, "FrontFunc=2147483649"},        // unsigned 32-bit, bit 31 set
-        {FieldId::vdmFrontFunc, 0xFFFFFFFF, "FrontFunc=4294967295"},
+        {FieldNumber(FieldId::vdmPrnMethod), 200, "PrnMethod=200"},                      // unsigned 8-bit
+        {FieldNumber(FieldId::wdmChapterMax), 65535, "ChapterMax=65535"},                // unsigned 16-bit
+        {FieldNumber(FieldId::wdmChapterUseTray1), 0xFFFFFFFE, "wdmChapterUseTray1=-2"}, // signed 16-bit
+        {FieldNumber(FieldId::vdmFrontFunc), 0x80000001,
+         "FrontFunc=2147483649"}, // unsigned 32-bit, bit 31 set
+        {FieldNumber(FieldId::vdmFrontFunc), 0xFFFFFFFF, "FrontFunc=4294967295"},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.line);
-        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
+        FieldDescriptor* d = FindField(c, FieldIdOf(k.id));
         SetFieldValue(c, d, k.value);
         EXPECT_EQ(WriteFieldToIni(printer, c, d, ini.c_str(), nullptr), 1);
         EXPECT_TRUE(HasLine(IniBytes(c), k.line)) << IniBytes(c);
@@ -60,16 +61,16 @@ TEST_F(PersistIniTest, ReadValuesAreNarrowedByTheFieldsType) {
         const char16_t* text;
         std::uint32_t value;
     } const kCases[] = {
-        {FieldId::vdmPrnMethod, u"PrnMethod", u"300", 44},
-        {FieldId::wdmChapterMax, u"ChapterMax", u"70000", 4464},
-        {FieldId::wdmChapterUseTray1, u"wdmChapterUseTray1", u"40000", 0xFFFF9C40},
-        {FieldId::vdmFrontFunc, u"FrontFunc", u"-1", 0xFFFFFFFF},
-        {FieldId::vdmPrnMethod, u"PrnMethod", u"12abc", 12},
+        {FieldNumber(FieldId::vdmPrnMethod), u"PrnMethod", u"300", 44},
+        {FieldNumber(FieldId::wdmChapterMax), u"ChapterMax", u"70000", 4464},
+        {FieldNumber(FieldId::wdmChapterUseTray1), u"wdmChapterUseTray1", u"40000", 0xFFFF9C40},
+        {FieldNumber(FieldId::vdmFrontFunc), u"FrontFunc", u"-1", 0xFFFFFFFF},
+        {FieldNumber(FieldId::vdmPrnMethod), u"PrnMethod", u"12abc", 12},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(gryn::test::Utf8(k.text));
         ASSERT_TRUE(IniWriteString(kSection, k.key, k.text, ini.c_str()));
-        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
+        FieldDescriptor* d = FindField(c, FieldIdOf(k.id));
         EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
         EXPECT_EQ(GetFieldValue(c, d), k.value);
     }
@@ -103,7 +104,7 @@ TEST_F(PersistIniTest, ATextWithALineBreakIsRefusedAndTheStoredLineKeepsItsValue
     // Read back, the stored value is the old one.
     SetFieldText(c, d, u"");
     EXPECT_EQ(ReadFieldFromIni(c, d, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(FieldText(c, FieldId::wdmOvlPath), u"C:\\forms\\a.ovl");
+    EXPECT_EQ(FieldText(c, FieldNumber(FieldId::wdmOvlPath)), u"C:\\forms\\a.ovl");
 }
 
 TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
@@ -120,19 +121,20 @@ TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
     // Absent: both keep their texts.
     EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(FieldText(c, FieldId::vdmCopyProtectChar), u"old");
+    EXPECT_EQ(FieldText(c, FieldNumber(FieldId::vdmCopyProtectChar)), u"old");
     // Empty: only the blank-allowed field takes it.
     ASSERT_TRUE(IniWriteString(kSection, u"OverlayDataPath", u"", ini.c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", u"", ini.c_str()));
     EXPECT_EQ(ReadFieldFromIni(c, overlay, ini.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(FieldText(c, FieldId::wdmOvlPath), u"old");
+    EXPECT_EQ(FieldText(c, FieldNumber(FieldId::wdmOvlPath)), u"old");
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(FieldText(c, FieldId::vdmCopyProtectChar), u"");
+    EXPECT_EQ(FieldText(c, FieldNumber(FieldId::vdmCopyProtectChar)), u"");
     // A text longer than the field is cut to it.
     const std::u16string longText(100, u'q');
     ASSERT_TRUE(IniWriteString(kSection, u"vdmCopyProtectChar", longText.c_str(), ini.c_str()));
     EXPECT_EQ(ReadFieldFromIni(c, protect, ini.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(FieldText(c, FieldId::vdmCopyProtectChar), std::u16string(FieldSize(protect) - 1, u'q'));
+    EXPECT_EQ(FieldText(c, FieldNumber(FieldId::vdmCopyProtectChar)),
+              std::u16string(FieldSize(protect) - 1, u'q'));
     protect->key = nullptr;
 }
 
@@ -140,8 +142,9 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
-    const std::vector<std::uint16_t> ids = {FieldId::vdmPrnMethod, FieldId::vdmFrontFunc, FieldId::wdmOvlPath,
-                                            FieldId::wdmChapterUseTray1};
+    const std::vector<std::uint16_t> ids = {
+        FieldNumber(FieldId::vdmPrnMethod), FieldNumber(FieldId::vdmFrontFunc),
+        FieldNumber(FieldId::wdmOvlPath), FieldNumber(FieldId::wdmChapterUseTray1)};
     SetItemValue(c, FieldId::vdmPrnMethod, 4);
     SetItemValue(c, FieldId::vdmFrontFunc, 0xF0000000);
     SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"D:\\ovl");
@@ -150,7 +153,7 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};
     ASSERT_EQ(InsertIniTextKey(&out, u"Settings"), 1);
     for (std::uint16_t id : ids) {
-        EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, static_cast<FieldId>(id)), ini.c_str(), &out), 1);
+        EXPECT_EQ(WriteFieldToIni(printer, c, FindField(c, FieldIdOf(id)), ini.c_str(), &out), 1);
     }
     EXPECT_EQ(std::string(block.data()), "[Settings]\r\nPrnMethod=4\r\nFrontFunc=4026531840\r\n"
                                          "OverlayDataPath=D:\\ovl\r\nwdmChapterUseTray1=-1\r\n");
@@ -160,12 +163,11 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     ASSERT_NE(body, nullptr);
     std::uint32_t cursor = 0;
     for (std::uint16_t id : ids) {
-        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, static_cast<FieldId>(id)), ini.c_str(), body, &cursor), 1)
-            << id;
+        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, FieldIdOf(id)), ini.c_str(), body, &cursor), 1) << id;
     }
     EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 4u);
     EXPECT_EQ(GetItemValue(d, FieldId::vdmFrontFunc), 0xF0000000u);
-    EXPECT_EQ(FieldText(d, FieldId::wdmOvlPath), u"D:\\ovl");
+    EXPECT_EQ(FieldText(d, FieldNumber(FieldId::wdmOvlPath)), u"D:\\ovl");
     EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterUseTray1), 0xFFFFFFFFu);
 }
 
@@ -180,14 +182,14 @@ TEST_F(PersistIniTest, ANumberLineFitsTheBufferWholeOrNotAtAll) {
         std::uint32_t value;
         std::string line;
     } const kCases[] = {
-        {FieldId::vdmPrnMethod, 4, "PrnMethod=4\r\n"},
-        {FieldId::vdmFrontFunc, 0xF0000000, "FrontFunc=4026531840\r\n"},
-        {FieldId::wdmChapterUseTray1, 0x80000000, "wdmChapterUseTray1=0\r\n"},
-        {FieldId::wdmChapterUseTray1, 0xFFFF8000, "wdmChapterUseTray1=-32768\r\n"},
+        {FieldNumber(FieldId::vdmPrnMethod), 4, "PrnMethod=4\r\n"},
+        {FieldNumber(FieldId::vdmFrontFunc), 0xF0000000, "FrontFunc=4026531840\r\n"},
+        {FieldNumber(FieldId::wdmChapterUseTray1), 0x80000000, "wdmChapterUseTray1=0\r\n"},
+        {FieldNumber(FieldId::wdmChapterUseTray1), 0xFFFF8000, "wdmChapterUseTray1=-32768\r\n"},
     };
     const std::string before = "[S]\r\n";
     for (const Case& k : kCases) {
-        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
+        FieldDescriptor* d = FindField(c, FieldIdOf(k.id));
         SetFieldValue(c, d, k.value);
         for (std::size_t room = 0; room < k.line.size() + 24; ++room) {
             SCOPED_TRACE(k.line + " in " + std::to_string(room));

@@ -18,7 +18,7 @@ using gryn::test::StoreTest;
 using PersistPrinterDataTest = StoreTest;
 
 Bytes Place(SettingsContext* c, std::uint16_t id) {
-    const FieldDescriptor* d = FindField(c, static_cast<FieldId>(id));
+    const FieldDescriptor* d = FindField(c, FieldIdOf(id));
     const BYTE* place = FieldAddress(c, d);
     return Bytes(place, place + FieldSize(d));
 }
@@ -43,7 +43,7 @@ TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(gryn::test::Utf8(k.name));
-        FieldDescriptor* d = FindField(c, static_cast<FieldId>(k.id));
+        FieldDescriptor* d = FindField(c, FieldIdOf(k.id));
         ASSERT_EQ(SetFieldValue(c, d, k.value), 1);
         EXPECT_EQ(WriteFieldToPrinterData(printer, c, d), 1);
         const gryn::test::StoredValue v = Value(k.name);
@@ -56,7 +56,7 @@ TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
     // A text is its whole place, terminator and padding included.
     SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Finisher");
     EXPECT_EQ(WriteFieldToPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name)), 1);
-    EXPECT_EQ(Value(u"Tray1").bytes, Place(c, FieldId::wdmPrintPostTray1Name));
+    EXPECT_EQ(Value(u"Tray1").bytes, Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name)));
     EXPECT_EQ(Value(u"Tray1").bytes.size(), 17u);
 }
 
@@ -74,7 +74,7 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
     Bytes expected(17, 0);
     expected[0] = 'A';
     expected[1] = 'B';
-    EXPECT_EQ(Place(c, FieldId::wdmPrintPostTray1Name), expected);
+    EXPECT_EQ(Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name)), expected);
     // Numbers and bits alike.
     PutValue(u"RAM", REG_BINARY, {0x07});
     SetItemValue(c, FieldId::vdmPrinterMemory, 0xFFFFFFFF);
@@ -92,11 +92,11 @@ TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
     SettingsContext* c = Create(2);
     ASSERT_NE(c, nullptr);
     SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"keep");
-    const Bytes before = Place(c, FieldId::wdmPrintPostTray1Name);
+    const Bytes before = Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name));
     PutValue(u"Tray1", REG_BINARY, Bytes(18, 'Z'));
     EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
               0);
-    EXPECT_EQ(Place(c, FieldId::wdmPrintPostTray1Name), before);
+    EXPECT_EQ(Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name)), before);
     EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
               0);
     // "Logging" is read whatever type it was stored with.

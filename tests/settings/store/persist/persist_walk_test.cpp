@@ -62,7 +62,7 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 2u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 0x01020304u);
-    EXPECT_EQ(FieldText(c, FieldId::wdmPrintPostTray1Name), u"Bin A");
+    EXPECT_EQ(FieldText(c, FieldNumber(FieldId::wdmPrintPostTray1Name)), u"Bin A");
 }
 
 TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAndFails) {
@@ -114,7 +114,7 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_REMOTEPRINT", u"0", ini.c_str()));
     auto clearActions = [&] {
         for (std::uint16_t id = 211; id <= 226; ++id) {
-            SetItemValue(c, static_cast<FieldId>(id), 0);
+            SetItemValue(c, FieldIdOf(id), 0);
         }
     };
     clearActions();
@@ -146,7 +146,7 @@ TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
     auto word = [&](std::uint16_t first, std::uint16_t last) {
         std::uint32_t w = 0;
         for (std::uint16_t id = first; id <= last; ++id) {
-            w |= static_cast<std::uint32_t>(GetItemValue(c, static_cast<FieldId>(id))) << (id - first);
+            w |= static_cast<std::uint32_t>(GetItemValue(c, FieldIdOf(id))) << (id - first);
         }
         return w;
     };
@@ -251,19 +251,17 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
     SetItemValue(c, FieldId::wdmChapterMax, 1);
     EXPECT_EQ(LoadPersistentSettings(printer, c, kPersistAllAreas, 0, nullptr), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 3u);
-    EXPECT_EQ(FieldText(c, FieldId::wdmOvlPath), u"C:\\ovl");
+    EXPECT_EQ(FieldText(c, FieldNumber(FieldId::wdmOvlPath)), u"C:\\ovl");
     EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), 6u);
     // The same as the single reads through the profile functions.
     SettingsContext* d = Create(2);
     ASSERT_NE(d, nullptr);
-    for (std::uint16_t id : {FieldId::vdmPrnMethod, FieldId::wdmOvlPath, FieldId::wdmChapterMax}) {
-        EXPECT_EQ(
-            ReadFieldFromIni(d, FindField(d, static_cast<FieldId>(id)), IniPath(d).c_str(), nullptr, nullptr),
-            1)
-            << id;
+    for (FieldId id : {FieldId::vdmPrnMethod, FieldId::wdmOvlPath, FieldId::wdmChapterMax}) {
+        EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), IniPath(d).c_str(), nullptr, nullptr), 1)
+            << FieldNumber(id);
     }
     EXPECT_EQ(GetItemValue(d, FieldId::vdmPrnMethod), 3u);
-    EXPECT_EQ(FieldText(d, FieldId::wdmOvlPath), u"C:\\ovl");
+    EXPECT_EQ(FieldText(d, FieldNumber(FieldId::wdmOvlPath)), u"C:\\ovl");
     EXPECT_EQ(GetItemValue(d, FieldId::wdmChapterMax), 6u);
 }
 

@@ -49,7 +49,7 @@ class SettingsFileItemsTest : public StoreTest {
 std::int32_t ClaimScaleRow(SettingsContext*, std::int32_t event, void* argument, void*) {
     if (event == FeatureEvent::kSettingsFileRow && argument) {
         auto* claim = static_cast<SettingsFileRowEvent*>(argument);
-        if (claim->row->id == FieldId::vdmScaleH) {
+        if (claim->row->id == FieldNumber(FieldId::vdmScaleH)) {
             claim->answer = 1;
         }
     }
@@ -140,38 +140,39 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
         std::string leading = {};
     } const kCases[] = {
         {"no lock", 0, "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
-        {"tray locked, same tray", FieldId::vdmLock000InfoBitTray, "dmDefaultSource=7\r\nvdmScaleH=150\r\n",
-         kSettingsFileReadOk},
-        {"tray locked, another tray", FieldId::vdmLock000InfoBitTray,
+        {"tray locked, same tray", FieldNumber(FieldId::vdmLock000InfoBitTray),
+         "dmDefaultSource=7\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
+        {"tray locked, another tray", FieldNumber(FieldId::vdmLock000InfoBitTray),
          "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
-        {"tray locked, no tray", FieldId::vdmLock000InfoBitTray, "vdmScaleH=150\r\n",
+        {"tray locked, no tray", FieldNumber(FieldId::vdmLock000InfoBitTray), "vdmScaleH=150\r\n",
          kSettingsFileLockedDiffer},
-        {"every N-up kind locked, kind 3", FieldId::vdmLock000InfoBitNupKindAll,
+        {"every N-up kind locked, kind 3", FieldNumber(FieldId::vdmLock000InfoBitNupKindAll),
          "vdmNUPPOSTKind=3\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileReadOk},
-        {"every N-up kind locked, kind 5", FieldId::vdmLock000InfoBitNupKindAll,
+        {"every N-up kind locked, kind 5", FieldNumber(FieldId::vdmLock000InfoBitNupKindAll),
          "vdmNUPPOSTKind=5\r\nvdmFuncSelectNup=0\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
         // Values that read as the locked one elsewhere but not as the item loop reads them.
-        {"tray locked, the same tray quoted", FieldId::vdmLock000InfoBitTray,
+        {"tray locked, the same tray quoted", FieldNumber(FieldId::vdmLock000InfoBitTray),
          "dmDefaultSource=\"7\"\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
-        {"tray locked, the same tray behind more digits than the loop reads", FieldId::vdmLock000InfoBitTray,
+        {"tray locked, the same tray behind more digits than the loop reads",
+         FieldNumber(FieldId::vdmLock000InfoBitTray),
          "dmDefaultSource=0000000000000000007\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer},
-        {"tray locked, the same tray and then another", FieldId::vdmLock000InfoBitTray,
+        {"tray locked, the same tray and then another", FieldNumber(FieldId::vdmLock000InfoBitTray),
          "dmDefaultSource=2\r\nvdmScaleH=150\r\n", kSettingsFileLockedDiffer, "dmDefaultSource=7\r\n"},
-        {"tray locked, the same tray twice", FieldId::vdmLock000InfoBitTray,
+        {"tray locked, the same tray twice", FieldNumber(FieldId::vdmLock000InfoBitTray),
          "dmDefaultSource=7\r\nvdmScaleH=150\r\n", kSettingsFileReadOk, "dmDefaultSource=7\r\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        for (std::uint16_t bit = FieldId::vdmLock000InfoBitTray; bit <= FieldId::vdmLock000InfoBitNupKindAll;
-             ++bit) {
-            SetItemValue(context, static_cast<FieldId>(bit), 0);
+        for (std::uint16_t bit = FieldNumber(FieldId::vdmLock000InfoBitTray);
+             bit <= FieldNumber(FieldId::vdmLock000InfoBitNupKindAll); ++bit) {
+            SetItemValue(context, FieldIdOf(bit), 0);
         }
-        if (c.lockBit == FieldId::vdmLock000InfoBitNupKindAll) {
+        if (c.lockBit == FieldNumber(FieldId::vdmLock000InfoBitNupKindAll)) {
             SetItemValue(context, FieldId::vdmLock000InfoBitNupKind, 1);
             SetItemValue(context, FieldId::vdmFuncSelectNup, 0);
         }
         if (c.lockBit) {
-            SetItemValue(context, static_cast<FieldId>(c.lockBit), 1);
+            SetItemValue(context, FieldIdOf(c.lockBit), 1);
         }
         SetItemValue(context, FieldId::vdmScaleH, 100);
         SetItemValue(context, FieldId::dmDefaultSource, 7);
@@ -231,7 +232,8 @@ TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
     EXPECT_EQ(GetItemValue(context, FieldId::vdmFontTable), 0x0101u) << "written as 0, kept in the context";
     // The lock information word is written as whether a lock is on, and stays as it was.
     ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]",
-                                    FieldId::vdmLockInfoLockInfo, FieldId::vdmLockInfoLockInfo),
+                                    FieldNumber(FieldId::vdmLockInfoLockInfo),
+                                    FieldNumber(FieldId::vdmLockInfoLockInfo)),
               1);
     EXPECT_NE(HostBytes(kFile).find("vdmLockInfoLockInfo=1\r\n"), std::string::npos);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmLockInfoLockInfo), 0u);
@@ -254,7 +256,8 @@ TEST_F(SettingsFileItemsTest, RangesMoveTogetherAsRangeByRange) {
     SetItemValue(context, FieldId::vdmPrinterMemory, 512);
     SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"Tray one");
     const SettingsFileFieldRange ranges[] = {
-        {10004, 10012}, {FieldId::wdmPrintPostTray1Name, FieldId::wdmPrintPostTray1Name + 8}};
+        {10004, 10012},
+        {FieldNumber(FieldId::wdmPrintPostTray1Name), FieldNumber(FieldId::wdmPrintPostTray1Name) + 8}};
     Put(kFile, before);
     for (const SettingsFileFieldRange& range : ranges) {
         ASSERT_EQ(SettingsFileItemRange(kFile.c_str(), kSettingsFileWrite, context, u"Mine[1]", range.first,
@@ -442,13 +445,13 @@ TEST_F(SettingsFileItemsTest, FullTextsAreWrittenWhole) {
     ASSERT_GT(texts.size(), 20u);
     ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
     for (const auto& [id, value] : texts) {
-        SetFieldText(context, FindField(context, static_cast<FieldId>(id)), u"");
+        SetFieldText(context, FindField(context, FieldIdOf(id)), u"");
     }
     Read();
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     for (const auto& [id, value] : texts) {
         WCHAR back[600] = {};
-        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), back, 600);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), back, 600);
         EXPECT_EQ(std::u16string(back), value) << id;
     }
 }

@@ -44,8 +44,8 @@ TEST_F(SettingsFileTest, PlainSaveWritesTheTransferFileWithoutLogAndUserCodes) {
     for (const char* key : {"vdmServerLogCode=", "vdmLogCodeUse=", "vdmLogCode=", "vdmDllLogCode=", "CODE"}) {
         EXPECT_EQ(text.find(key), std::string::npos) << key;
     }
-    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0101u);
-    EXPECT_EQ(Item(FieldId::vdmLockInfoLockInfo), 0u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmFontTable)), 0x0101u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmLockInfoLockInfo)), 0u);
 }
 
 TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
@@ -73,11 +73,11 @@ TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
         AsAdministrator(c.administrator);
         SettingsContext* other = Create(1);
         ASSERT_NE(other, nullptr);
-        ASSERT_EQ(Item(FieldId::vdmPrnFuncAuthenticationMode, other), 0u);
+        ASSERT_EQ(Item(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode), other), 0u);
         Restore(kSettingsFileRead, kSettingsFile, other);
         EXPECT_EQ(GetPresetLoadFlag(other), kSettingsFileReadOk);
-        EXPECT_EQ(Item(FieldId::vdmPrnFuncAuthenticationMode, other), c.mode);
-        EXPECT_EQ(Item(FieldId::vdmLock000InfoBitTray, other), 0u);
+        EXPECT_EQ(Item(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode), other), c.mode);
+        EXPECT_EQ(Item(FieldNumber(FieldId::vdmLock000InfoBitTray), other), 0u);
     }
 }
 
@@ -113,11 +113,11 @@ TEST_F(SettingsFileTest, TransferFileIsRewrittenOnlyForLinesItDoesNotHold) {
 
 TEST_F(SettingsFileTest, SharedRangeLinesFollowTheSettingsFlagsAndRanges) {
     const SettingsFileFieldRange ranges[] = {
-        {FieldId::vdmServerLogCode, FieldId::vdmLockDstResolutionBoth},
-        {FieldId::wdmPrintPostTray1Name, FieldId::wdmMedia16NameCharSet}};
+        {FieldNumber(FieldId::vdmServerLogCode), FieldNumber(FieldId::vdmLockDstResolutionBoth)},
+        {FieldNumber(FieldId::wdmPrintPostTray1Name), FieldNumber(FieldId::wdmMedia16NameCharSet)}};
     SetItemValue(context, FieldId::vdmPrinterMemory, 512);
     SetItemValue(context, FieldId::vdmServerLogCode, 1);
-    SetText(FieldId::wdmPrintPostTray1Name, u"Upper tray");
+    SetText(FieldNumber(FieldId::wdmPrintPostTray1Name), u"Upper tray");
     SettingsFileRangeLinesShared shared;
     int files = 0;
     const auto write = [&](std::uint32_t flags, std::span<const SettingsFileFieldRange> which) {
@@ -131,7 +131,7 @@ TEST_F(SettingsFileTest, SharedRangeLinesFollowTheSettingsFlagsAndRanges) {
     EXPECT_EQ(write(kSettingsFileLanguage, ranges), first);
 
     SetItemValue(context, FieldId::vdmPrinterMemory, 256);
-    SetText(FieldId::wdmPrintPostTray1Name, u"Lower tray");
+    SetText(FieldNumber(FieldId::wdmPrintPostTray1Name), u"Lower tray");
     const std::string changed = write(kSettingsFileLanguage, ranges);
     for (const char* line : {"\r\nvdmPrinterMemory=256\r\n", "\r\nwdmPrintPostTray1Name=Lower tray\r\n"}) {
         EXPECT_NE(changed.find(line), std::string::npos) << line;
@@ -152,8 +152,8 @@ TEST_F(SettingsFileTest, SharedRangeLinesFollowTheSettingsFlagsAndRanges) {
 // with a chapter table, whose keys the chapter module writes into the section between the two.
 TEST_F(SettingsFileTest, ItemsWithRangesLeaveTheFileAsTheTwoWritesInTurn) {
     const SettingsFileFieldRange ranges[] = {
-        {FieldId::vdmServerLogCode, FieldId::vdmLockDstResolutionBoth},
-        {FieldId::wdmPrintPostTray1Name, FieldId::wdmMedia16NameCharSet}};
+        {FieldNumber(FieldId::vdmServerLogCode), FieldNumber(FieldId::vdmLockDstResolutionBoth)},
+        {FieldNumber(FieldId::wdmPrintPostTray1Name), FieldNumber(FieldId::wdmMedia16NameCharSet)}};
     std::u16string section(PrinterNameOf(context));
     EscapeIniBrackets(section.data());
     const std::string own = "[" + gryn::test::Utf8(section.c_str()) + "]\r\n";
@@ -164,8 +164,8 @@ TEST_F(SettingsFileTest, ItemsWithRangesLeaveTheFileAsTheTwoWritesInTurn) {
     SetItemValue(context, FieldId::vdmPrinterMemory, 512);
     SetItemValue(context, FieldId::vdmServerLogCode, 1);
     SetItemValue(context, FieldId::vdmFontTable, 0x0101);
-    SetText(FieldId::wdmPrintPostTray1Name, u"Upper tray");
-    SetText(FieldId::vdmUserID, u"AL\x01ICE");
+    SetText(FieldNumber(FieldId::wdmPrintPostTray1Name), u"Upper tray");
+    SetText(FieldNumber(FieldId::vdmUserID), u"AL\x01ICE");
     struct Case {
         const char* what;
         std::string old;
@@ -218,7 +218,7 @@ TEST_F(SettingsFileTest, ItemsWithRangesLeaveTheFileAsTheTwoWritesInTurn) {
             }
         }
     }
-    EXPECT_EQ(Item(FieldId::vdmFontTable), 0x0101u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmFontTable)), 0x0101u);
 }
 
 } // namespace

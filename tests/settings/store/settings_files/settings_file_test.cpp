@@ -66,15 +66,15 @@ class SettingsFileRestoreTest : public SettingsFileTest {
 TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
     SetItemValue(context, FieldId::dmCopies, 7);
     SetItemValue(context, FieldId::vdmScaleH, 150);
-    SetText(FieldId::vdmUserID, u"ALICE");
-    SetText(FieldId::vdmOwnerName, u"Alice Smith");
+    SetText(FieldNumber(FieldId::vdmUserID), u"ALICE");
+    SetText(FieldNumber(FieldId::vdmOwnerName), u"Alice Smith");
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string file = HostBytes(kSettingsFile);
     EXPECT_EQ(file.rfind(kDriverSection + "VstVersion=322\r\nVstMachine=150\r\nVstLanguage=", 0), 0u) << file;
 
     SettingsContext* other = SecondPrinterContext();
     ASSERT_NE(other, nullptr);
-    ASSERT_NE(Item(FieldId::vdmScaleH, other), 150u);
+    ASSERT_NE(Item(FieldNumber(FieldId::vdmScaleH), other), 150u);
     Restore(kSettingsFileRead, kSettingsFile, other);
     EXPECT_EQ(GetPresetLoadFlag(other), kSettingsFileReadOk);
     // Every field that the file carries and a plain restore takes is equal in both contexts, but
@@ -84,8 +84,8 @@ TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
         const FieldDescriptor* row = &context->dictionary->rows[i];
         const auto id = static_cast<std::uint16_t>(row->id);
         const std::string key = row->side && row->side->name ? gryn::test::Utf8(row->side->name) : "";
-        if (id == FieldId::vdmPresetNo || id == FieldId::vdmLocaleID || key.empty() ||
-            file.find("\r\n" + key + "=") == std::string::npos || !IsSettingsFileItem(row)) {
+        if (id == FieldNumber(FieldId::vdmPresetNo) || id == FieldNumber(FieldId::vdmLocaleID) ||
+            key.empty() || file.find("\r\n" + key + "=") == std::string::npos || !IsSettingsFileItem(row)) {
             continue;
         }
         ++compared;
@@ -96,8 +96,8 @@ TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
         }
     }
     EXPECT_GT(compared, 500);
-    EXPECT_EQ(Text(FieldId::vdmOwnerName, other), "Alice Smith");
-    EXPECT_EQ(Item(FieldId::vdmPresetNo, other), 255u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName), other), "Alice Smith");
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmPresetNo), other), 255u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(other)), gryn::test::Utf8(kSecondPrinter));
 }
 
@@ -107,7 +107,7 @@ TEST_F(SettingsFileRestoreTest, FileSavedFromOnePrinterRestoresIntoAnother) {
 TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
     SetItemValue(context, FieldId::dmCopies, 7);
     SetItemValue(context, FieldId::vdmScaleH, 150);
-    SetText(FieldId::vdmOwnerName, u"Alice Smith");
+    SetText(FieldNumber(FieldId::vdmOwnerName), u"Alice Smith");
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string bytes = HostBytes(kSettingsFile);
 
@@ -122,10 +122,11 @@ TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
     EXPECT_EQ(SettingsFileRestoreBytes(printer, bytes, kSettingsFileRead, fromBytes, &record), answer);
     EXPECT_EQ(GetPresetLoadFlag(fromBytes), kSettingsFileReadOk);
     EXPECT_TRUE(ImageOf(fromBytes) == ImageOf(byPath));
-    EXPECT_EQ(Item(FieldId::dmCopies, fromBytes), 7u);
-    EXPECT_EQ(Text(FieldId::vdmOwnerName, fromBytes), "Alice Smith");
+    EXPECT_EQ(Item(FieldNumber(FieldId::dmCopies), fromBytes), 7u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName), fromBytes), "Alice Smith");
     // The record: the fields the file gave, and the settings as the file left them.
-    EXPECT_NE(std::find(record.fields.begin(), record.fields.end(), FieldId::vdmScaleH), record.fields.end());
+    EXPECT_NE(std::find(record.fields.begin(), record.fields.end(), FieldNumber(FieldId::vdmScaleH)),
+              record.fields.end());
     ASSERT_EQ(record.image.size(), GetSettingsImageSize());
     FieldDescriptor* scale = FindField(fromBytes, FieldId::vdmScaleH);
     ASSERT_NE(scale, nullptr);
@@ -192,8 +193,8 @@ TEST_F(SettingsFileRestoreTest, EveryKindOnBytesAnswersAsOnTheFile) {
     // over, answers for them alike on the file, on its text and on its bytes.
     const SettingsFileText text{std::string_view(file)};
     std::string bytes = file;
-    constexpr std::uint16_t kFirst = FieldId::vdmServerLogCode;
-    constexpr std::uint16_t kLast = FieldId::vdmLockDstResolutionBoth;
+    constexpr std::uint16_t kFirst = FieldNumber(FieldId::vdmServerLogCode);
+    constexpr std::uint16_t kLast = FieldNumber(FieldId::vdmLockDstResolutionBoth);
     for (std::uint32_t flags :
          {kSettingsFileRead | kSettingsFilePreset, kSettingsFileWrite | kSettingsFilePreset}) {
         SCOPED_TRACE(flags);
@@ -217,7 +218,7 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
         {"no model kind", kDriverSection + "VstVersion=322\r\nVstLanguage=1\r\nvdmScaleH=150\r\n", 0, 1,
          kSettingsFileHeaderMismatch},
         {"tray locked, another tray", PlainFile("dmDefaultSource=2\r\nvdmScaleH=150\r\n"),
-         FieldId::vdmLock000InfoBitTray, 0, kSettingsFileLockedDiffer},
+         FieldNumber(FieldId::vdmLock000InfoBitTray), 0, kSettingsFileLockedDiffer},
         {"a section beyond its lines", PlainFile([] {
              std::string lines;
              for (int i = 0; i < 9000; ++i) {
@@ -245,7 +246,7 @@ TEST_F(SettingsFileRestoreTest, RefusedFilesChangeNothing) {
         EXPECT_EQ(GetPresetLoadFlag(context), c.result);
         EXPECT_TRUE(ImageOf(context) == image) << "the context's settings changed";
         EXPECT_TRUE(gryn::test::MachineFileBytes(machine.Root()) == stored) << "a stored file changed";
-        EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
+        EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 100u);
     }
 }
 
@@ -261,7 +262,7 @@ TEST_F(SettingsFileRestoreTest, EachKeepPutsBackTheSettingsOfItsOwnKeep) {
         return KeepSettings(context);
     };
     const auto expectKept = [&](std::uint64_t scale, std::uint64_t changeState, std::uint32_t modified) {
-        EXPECT_EQ(Item(FieldId::vdmScaleH), scale);
+        EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), scale);
         EXPECT_EQ(row->flags & kFieldChangeMask, changeState);
         EXPECT_EQ(context->work->modified, modified);
     };
@@ -293,8 +294,8 @@ TEST_F(SettingsFileRestoreTest, LockedSettingsAreKept) {
                                  "vdmLockInfoLockInfo=0\r\n"));
     Restore(kSettingsFileRead);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
-    EXPECT_EQ(Item(FieldId::dmDefaultSource), 7u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 150u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::dmDefaultSource)), 7u);
     EXPECT_EQ(IsTrayLocked(context), 1);
 }
 
@@ -320,7 +321,7 @@ TEST_F(SettingsFileRestoreTest, PasswordsAndUserCodesStayOutOfEveryFile) {
         EXPECT_GT(text.size(), 100u);
         for (const Secret& s : kSecrets) {
             EXPECT_EQ(text.find(gryn::test::Utf8(s.value)), std::string::npos) << s.id;
-            EXPECT_EQ(text.find(gryn::test::Utf8(FieldKeyName(context, static_cast<FieldId>(s.id))) + "="),
+            EXPECT_EQ(text.find(gryn::test::Utf8(FieldKeyName(context, FieldIdOf(s.id))) + "="),
                       std::string::npos)
                 << s.id;
         }
@@ -328,7 +329,7 @@ TEST_F(SettingsFileRestoreTest, PasswordsAndUserCodesStayOutOfEveryFile) {
     // A file that names the secrets does not set them.
     std::string planted;
     for (const Secret& s : kSecrets) {
-        planted += gryn::test::Utf8(FieldKeyName(context, static_cast<FieldId>(s.id))) + "=EVIL\r\n";
+        planted += gryn::test::Utf8(FieldKeyName(context, FieldIdOf(s.id))) + "=EVIL\r\n";
     }
     const std::string printerSection =
         "[GRYN Test Printer]\r\nVstVersion=322\r\nVstMachine=150\r\nVstLanguage=" +
@@ -337,7 +338,7 @@ TEST_F(SettingsFileRestoreTest, PasswordsAndUserCodesStayOutOfEveryFile) {
     for (std::uint32_t flags : {kSettingsFileRead, kSettingsFileNoPlainRules, kSettingsFilePrinterSection}) {
         Restore(flags);
     }
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 150u);
     for (const Secret& s : kSecrets) {
         EXPECT_EQ(Text(s.id), gryn::test::Utf8(s.value)) << s.id;
     }
@@ -345,7 +346,7 @@ TEST_F(SettingsFileRestoreTest, PasswordsAndUserCodesStayOutOfEveryFile) {
 
 TEST_F(SettingsFileRestoreTest, TextsWithLineBreaksInjectNothing) {
     SetItemValue(context, FieldId::vdmScaleH, 120);
-    SetText(FieldId::vdmOwnerName, u"Me\r\n[Evil]\r\nX=1");
+    SetText(FieldNumber(FieldId::vdmOwnerName), u"Me\r\n[Evil]\r\nX=1");
     SetText(1453, u"Up\nvdmScaleH=1");
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string text = HostBytes(kSettingsFile) + HostBytes(u"C:\\_gryn\\PRNCM172.txt");
@@ -363,14 +364,14 @@ TEST_F(SettingsFileRestoreTest, DriverSectionWinsOverThePrinterSection) {
         "\r\nvdmScaleH=120\r\n";
     Put(kSettingsFile, printerSection);
     Restore(kSettingsFileRead);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 120u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 120u);
     // A driver section without "VstVersion" is not the file's section.
     Put(kSettingsFile, kDriverSection + "vdmScaleH=140\r\n" + printerSection);
     Restore(kSettingsFileRead);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 120u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 120u);
     Put(kSettingsFile, printerSection + PlainFile("vdmScaleH=130\r\n"));
     Restore(kSettingsFileRead);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 130u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 130u);
     EXPECT_EQ(gryn::test::Utf8(PrinterNameOf(context)), "GRYN Test Printer");
 }
 
@@ -380,9 +381,9 @@ TEST_F(SettingsFileRestoreTest, PlainRestoreKeepsSpecialWordsAndResetsThePreset)
     Put(kSettingsFile, PlainFile("wdmSpecial1=9\r\nvdmPresetNo=4\r\nvdmScaleH=150\r\n"));
     Restore(kSettingsFileRead);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 150u);
-    EXPECT_EQ(Item(FieldId::wdmSpecial1), 7u);
-    EXPECT_EQ(Item(FieldId::vdmPresetNo), 255u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 150u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::wdmSpecial1)), 7u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmPresetNo)), 255u);
 }
 
 // The stamp the restored settings select is stored into the printer's stamp list (a section of
@@ -399,7 +400,7 @@ TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
         Put(kSettingsFile, PlainFile("vdmFuncSelectWaterMark=1\r\nvdmWmID=" + std::to_string(c.wmId) +
                                      "\r\nwdmWmChar=" + c.text + "\r\n"));
         Restore(kSettingsFileRead);
-        EXPECT_EQ(Item(FieldId::vdmWmID), c.expected);
+        EXPECT_EQ(Item(FieldNumber(FieldId::vdmWmID)), c.expected);
     }
     WCHAR text[64] = {};
     IniReadString(u"Stamp1us", u"wdmWmChar", u"", text, 64, ini.c_str());
@@ -413,11 +414,11 @@ TEST_F(SettingsFileRestoreTest, RestoreStoresTheSelectedStamp) {
 // A save writes the selected stamp's full values, as the printer's stamp list holds them, into
 // the file and leaves the settings as they were.
 TEST_F(SettingsFileRestoreTest, SaveWritesTheSelectedStampAndLeavesTheSettings) {
-    SetText(FieldId::wdmWmChar, u"GRYNSTAMP2");
+    SetText(FieldNumber(FieldId::wdmWmChar), u"GRYNSTAMP2");
     ASSERT_EQ(SaveStamp(context, 2), 1);
     SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 1);
     SetItemValue(context, FieldId::vdmWmID, 2);
-    SetText(FieldId::wdmWmChar, u"MINE");
+    SetText(FieldNumber(FieldId::wdmWmChar), u"MINE");
     FindField(context, FieldId::wdmWmChar)->flags &= ~kFieldChangeMask;
     context->work->modified = 0;
     const std::vector<BYTE> image = ImageOf(context);
@@ -439,7 +440,7 @@ TEST_F(SettingsFileRestoreTest, QualitySetOfAnotherKindMergesIntoTheUserCopy) {
     const std::string copy = HostBytes(u"C:\\_gryn\\user.vsq");
     EXPECT_EQ(copy.rfind("[GRYN Test Printer]\r\nVstVersion=322\r\n", 0), 0u) << copy;
     EXPECT_NE(copy.find("\r\nwdmColorBalanceBText=3\r\n"), std::string::npos) << copy;
-    EXPECT_NE(Item(FieldId::vdmScaleH), 150u);
+    EXPECT_NE(Item(FieldNumber(FieldId::vdmScaleH)), 150u);
 }
 
 TEST_F(SettingsFileRestoreTest, FailedWritesAreReported) {

@@ -219,8 +219,8 @@ TEST_F(DefaultPresetTest, CopiesFromTheDriverDirectoryCarryNoSecrets) {
     // The user's code and the job password are in the context while the package is installed.
     Put(kSharedFolder + u"PRNCM170.ini", "[GRYN Test Printer]\r\nUserCode=1\r\nUserCodeString=UC4242\r\n");
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    SetText(FieldId::vdmJOBPassword, u"S3cret!");
-    SetText(FieldId::vdmUserCode, u"UC4242");
+    SetText(FieldNumber(FieldId::vdmJOBPassword), u"S3cret!");
+    SetText(FieldNumber(FieldId::vdmUserCode), u"UC4242");
     List({"%sysdir%user0001.vsd"});
     const std::string package = HostBytes(DriverFile(u"user0001.vsd"));
     ASSERT_EQ(Install(kInstallCopyFiles | kInstallMerge | kInstallBatch | kInstallAddToList), 1);
@@ -346,9 +346,9 @@ class PresetCheckTest : public DefaultPresetTest {
     // The stored value of the proof print type.
     std::uint64_t ProofValue() {
         const SymbolRow* proof = FindSymbolByName(context, "IDS_PRINTTYPE_PROOF");
-        const std::uint64_t before = Item(FieldId::vdmPrnMethod);
+        const std::uint64_t before = Item(FieldNumber(FieldId::vdmPrnMethod));
         SetItemOption(context, FieldId::vdmPrnMethod, proof->value);
-        const std::uint64_t value = Item(FieldId::vdmPrnMethod);
+        const std::uint64_t value = Item(FieldNumber(FieldId::vdmPrnMethod));
         SetItemValue(context, FieldId::vdmPrnMethod, before);
         return value;
     }
@@ -365,9 +365,9 @@ TEST_F(PresetCheckTest, PresetsThatSetOffAnAlertAreRefused) {
     Put(proof, PlainFile("vdmPrnMethod=" + std::to_string(ProofValue()) + "\r\n")
                    .replace(1, 26, "GRYN Test Printer"));
     Put(plain, PlainFile("dmCopies=3\r\n").replace(1, 26, "GRYN Test Printer"));
-    const std::uint64_t method = Item(FieldId::vdmPrnMethod);
+    const std::uint64_t method = Item(FieldNumber(FieldId::vdmPrnMethod));
     EXPECT_EQ(CheckPresetFile(proof.c_str(), context), 0);
-    EXPECT_EQ(Item(FieldId::vdmPrnMethod), method) << "the settings are as before";
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmPrnMethod)), method) << "the settings are as before";
     EXPECT_EQ(CheckPresetFile(plain.c_str(), context), 1);
     // A file of another kind is not read: it may stay.
     Put(kSharedFolder + u"other.vst", "[us]\r\nvdmPrnMethod=1\r\n");

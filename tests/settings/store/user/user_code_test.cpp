@@ -31,9 +31,9 @@ TEST_F(UserCodeTest, PrintersCodeIsTakenAndCutToEightCharacters) {
                     "[KESMO UserCode]\r\nMRUUserCode=OTHER\r\n");
     const std::string before = HostBytes(kCommonIni);
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    EXPECT_EQ(Item(FieldId::vdmLogCodeUse), 1u);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), "ABCDEFGH");
-    EXPECT_EQ(Text(FieldId::vdmDllLogCode), "ABCDEFGH");
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmLogCodeUse)), 1u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), "ABCDEFGH");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmDllLogCode)), "ABCDEFGH");
     EXPECT_EQ(GetWorkByte(context->image, 715), 1);
     EXPECT_EQ(HostBytes(kCommonIni), before) << "nothing is written back";
 }
@@ -42,18 +42,18 @@ TEST_F(UserCodeTest, MostRecentCodeWhenThePrinterHasNone) {
     Put(kCommonIni, "[KESMO UserCode]\r\nMRUUserCode=7777\r\n");
     SetItemValue(context, FieldId::vdmLogCodeUse, 1);
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    EXPECT_EQ(Item(FieldId::vdmLogCodeUse), 0u);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), "7777");
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmLogCodeUse)), 0u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), "7777");
     EXPECT_EQ(GetWorkByte(context->image, 715), 0);
     EXPECT_EQ(Common(kPrinterSection, u"UserCode"), u"0");
     EXPECT_EQ(Common(kPrinterSection, u"UserCodeString"), u"7777");
 }
 
 TEST_F(UserCodeTest, MissingFileIsCreatedWithEmptyValues) {
-    SetText(FieldId::vdmLogCode, u"OLD");
+    SetText(FieldNumber(FieldId::vdmLogCode), u"OLD");
     ASSERT_EQ(LoadUserCodeFromIni(context), 1);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), "");
-    EXPECT_EQ(Item(FieldId::vdmLogCodeUse), 0u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), "");
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmLogCodeUse)), 0u);
     ASSERT_TRUE(Exists(kCommonIni));
     EXPECT_EQ(Common(kPrinterSection, u"UserCode"), u"0");
     EXPECT_NE(HostBytes(kCommonIni).find("UserCodeString="), std::string::npos);
@@ -68,7 +68,7 @@ TEST_F(UserCodeTest, MergeGateLoadsNothingInThisDriver) {
     // A local printer loads through the server check.
     Put(kCommonIni, "[GRYN Test Printer]\r\nUserCode=1\r\nUserCodeString=1234\r\n");
     ASSERT_EQ(LoadUserCodeUnlessServer(context), 1);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), "1234");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), "1234");
 }
 
 TEST_F(UserCodeTest, CodeStaysOutOfSettingsFiles) {

@@ -19,7 +19,7 @@ using gryn::test::Bytes;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 
-constexpr std::uint16_t kFirstSpecial = FieldId::wdmSpecial1;
+constexpr std::uint16_t kFirstSpecial = FieldNumber(FieldId::wdmSpecial1);
 constexpr WCHAR kInfoFile[] = u"C:\\_gryn\\UserInfo.ini";
 
 // The feature masks of the test: the driver's own, or every bit.
@@ -65,11 +65,11 @@ class UserInformationTest : public StoreTest {
     }
     void PresetSwitches(std::uint32_t value) {
         for (int n = 0; n < 16; ++n) {
-            SetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstSpecial + n)), value);
+            SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(kFirstSpecial + n)), value);
         }
     }
     std::uint64_t Switch(int n) const {
-        return GetItemValue(context, static_cast<FieldId>(static_cast<std::uint16_t>(kFirstSpecial + n - 1)));
+        return GetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(kFirstSpecial + n - 1)));
     }
 
     SettingsContext* context = nullptr;

@@ -271,7 +271,7 @@ class MergeTest : public UserSettingsTest {
 
 TEST_F(MergeTest, SourceMergedIntoVersionedCopyAndContextLeftAlone) {
     SetItemValue(context, FieldId::dmCopies, 3);
-    SetText(FieldId::vdmJOBPassword, u"S3cret!");
+    SetText(FieldNumber(FieldId::vdmJOBPassword), u"S3cret!");
     Put(kSource, SourceFile(Line("dmCopies", "7") + Line("Readonly", "1"),
                             "[condition]\r\nConditionOption0_0=IDS_PAPERSIZE_A3\r\n"));
     // The copy is older: no version, its own condition and disable sections, another section.
@@ -294,13 +294,13 @@ TEST_F(MergeTest, SourceMergedIntoVersionedCopyAndContextLeftAlone) {
     std::vector<BYTE> now(context->image->bytes, context->image->bytes + GetSettingsImageSize());
     std::vector<BYTE> before = image;
     for (const std::uint16_t fontTable : {10005, 10007, 10009, 10011}) {
-        const std::size_t at = FieldAddress(context, FindField(context, static_cast<FieldId>(fontTable))) -
-                               context->image->bytes;
+        const std::size_t at =
+            FieldAddress(context, FindField(context, FieldIdOf(fontTable))) - context->image->bytes;
         std::fill_n(now.begin() + static_cast<std::ptrdiff_t>(at), 4, 0);
         std::fill_n(before.begin() + static_cast<std::ptrdiff_t>(at), 4, 0);
     }
     EXPECT_EQ(now, before);
-    EXPECT_EQ(Item(FieldId::dmCopies), 3u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::dmCopies)), 3u);
 }
 
 TEST_F(MergeTest, AnOlderOrNewerCopyTakesTheCurrentVersion) {

@@ -18,23 +18,23 @@ namespace {
 // The items the block may write; a position is the item's bit in the change mask. The first is
 // the private flags word (FieldId::vdmJobBinder).
 constexpr std::uint16_t kCompactItemList[] = {
-    FieldId::vdmJobBinder,        FieldId::vdmDstResolutionW,
-    FieldId::vdmOutPaperSize,     FieldId::vdmOutputTrayID,
-    FieldId::vdmFuncSelectScale,  FieldId::vdmFuncSelectNup,
-    FieldId::vdmFuncSelectDuplex, FieldId::vdmFuncSelectSort,
-    FieldId::vdmFuncSelectPunch,  FieldId::vdmFuncSelectStaple,
-    FieldId::vdmScaleType,        FieldId::vdmScaleH,
-    FieldId::vdmNUPPOSTKind,      FieldId::vdmNUPType,
-    FieldId::vdmDuplexType,       FieldId::vdmSortType,
-    FieldId::vdmPunchType,        FieldId::vdmStapleType,
-    FieldId::vdmExtPrintArea,     0xFFFF,
+    FieldNumber(FieldId::vdmJobBinder),        FieldNumber(FieldId::vdmDstResolutionW),
+    FieldNumber(FieldId::vdmOutPaperSize),     FieldNumber(FieldId::vdmOutputTrayID),
+    FieldNumber(FieldId::vdmFuncSelectScale),  FieldNumber(FieldId::vdmFuncSelectNup),
+    FieldNumber(FieldId::vdmFuncSelectDuplex), FieldNumber(FieldId::vdmFuncSelectSort),
+    FieldNumber(FieldId::vdmFuncSelectPunch),  FieldNumber(FieldId::vdmFuncSelectStaple),
+    FieldNumber(FieldId::vdmScaleType),        FieldNumber(FieldId::vdmScaleH),
+    FieldNumber(FieldId::vdmNUPPOSTKind),      FieldNumber(FieldId::vdmNUPType),
+    FieldNumber(FieldId::vdmDuplexType),       FieldNumber(FieldId::vdmSortType),
+    FieldNumber(FieldId::vdmPunchType),        FieldNumber(FieldId::vdmStapleType),
+    FieldNumber(FieldId::vdmExtPrintArea),     0xFFFF,
 };
 constexpr std::uint32_t kCompactItemCount = std::size(kCompactItemList) - 1;
 static_assert(kCompactItemCount == 19);
 
 constexpr FinisherTrayRow kFinisherTrays[] = {
 #include "tables/finisher_trays.inc"
-    {0xFFFF, 0, 0},
+    {FieldIdOf(0xFFFF), 0, 0},
 };
 constexpr std::uint32_t kFinisherRowCount = std::size(kFinisherTrays) - 1;
 static_assert(kFinisherRowCount == 35);
@@ -118,10 +118,10 @@ bool SetCapsBit(const CapsBit (&map)[N], std::uint32_t value, std::array<BYTE, k
 }
 
 // The 32 bytes of a block field of an image (its devmode place); null for a null image.
-BYTE* BlockOf(SettingsImage* image, std::uint16_t field) {
+BYTE* BlockOf(SettingsImage* image, FieldId field) {
     DevmodeFieldPlace place{};
     BYTE* bytes = SettingsImageDevmodeBytes(image);
-    if (!bytes || !GetDevmodeFieldPlace(field, &place) || place.size != kCompactBlockBytes) {
+    if (!bytes || !GetDevmodeFieldPlace(FieldNumber(field), &place) || place.size != kCompactBlockBytes) {
         return nullptr;
     }
     return bytes + place.offset;
@@ -130,8 +130,8 @@ BYTE* BlockOf(SettingsImage* image, std::uint16_t field) {
 // Applies a function with a type: code 1 switches it off; a listed code switches it on and sets
 // the type; 0 and unlisted codes leave both alone. The type is written only when the switch was.
 template <std::size_t N>
-void ApplySwitchedType(SettingsContext* context, std::uint32_t* mask, std::uint8_t code,
-                       std::uint16_t switchField, std::uint16_t typeField, const CodeValue (&types)[N]) {
+void ApplySwitchedType(SettingsContext* context, std::uint32_t* mask, std::uint8_t code, FieldId switchField,
+                       FieldId typeField, const CodeValue (&types)[N]) {
     if (code == 1) {
         *mask |= SetCompactItem(context, switchField, 0);
         return;
@@ -147,7 +147,7 @@ void ApplySwitchedType(SettingsContext* context, std::uint32_t* mask, std::uint8
 }
 
 template <std::size_t N>
-void ApplyMapped(SettingsContext* context, std::uint32_t* mask, std::uint8_t code, std::uint16_t field,
+void ApplyMapped(SettingsContext* context, std::uint32_t* mask, std::uint8_t code, FieldId field,
                  const CodeValue (&map)[N]) {
     std::uint16_t value = 0;
     if (Lookup(map, code, &value)) {
@@ -232,7 +232,7 @@ void ApplyNup(SettingsContext* context, std::uint32_t* mask, std::uint8_t code) 
 // Writes the member codes into the context's items (the context holds the merged image); the
 // change mask of what was written.
 std::uint32_t ApplyMemberCodes(SettingsContext* context, const std::array<BYTE, kCompactBlockBytes>& member) {
-    std::uint32_t mask = SetCompactItem(context, kCompactItemList[0], 0);
+    std::uint32_t mask = SetCompactItem(context, FieldIdOf(kCompactItemList[0]), 0);
     ApplySwitchedType(context, &mask, member[kCompactDuplex], FieldId::vdmFuncSelectDuplex,
                       FieldId::vdmDuplexType, kDuplexTypes);
     const std::uint8_t sort = member[kCompactSort];
@@ -287,10 +287,10 @@ int RunBlockOperation(SettingsContext* context, SettingsImage* image, std::uint8
 }
 
 // The values the rules allow for the field (its job variable); false when memory is short.
-bool AllowedValues(SettingsContext* context, std::uint16_t field, std::unique_ptr<std::uint32_t[]>* values,
+bool AllowedValues(SettingsContext* context, FieldId field, std::unique_ptr<std::uint32_t[]>* values,
                    std::uint32_t* count) {
     *count = 0;
-    if (ItemListValues(context, field, 0, nullptr, count) < 0) {
+    if (ItemListValues(context, FieldNumber(field), 0, nullptr, count) < 0) {
         return false;
     }
     if (*count == 0) {
@@ -301,7 +301,7 @@ bool AllowedValues(SettingsContext* context, std::uint16_t field, std::unique_pt
         return false;
     }
     std::uint32_t filled = 0;
-    if (ItemListValues(context, field, *count, values->get(), &filled) != 0 || filled > *count) {
+    if (ItemListValues(context, FieldNumber(field), *count, values->get(), &filled) != 0 || filled > *count) {
         return false;
     }
     *count = filled;
@@ -309,7 +309,7 @@ bool AllowedValues(SettingsContext* context, std::uint16_t field, std::unique_pt
 }
 
 template <std::size_t N>
-bool CapsFromValues(SettingsContext* context, std::uint16_t field, const CapsBit (&map)[N],
+bool CapsFromValues(SettingsContext* context, FieldId field, const CapsBit (&map)[N],
                     std::array<BYTE, kCompactBlockBytes>& caps) {
     std::unique_ptr<std::uint32_t[]> values;
     std::uint32_t count = 0;
@@ -382,17 +382,16 @@ const FinisherTrayRow* GetFinisherTrayTable(std::uint32_t* count) {
     return kFinisherTrays;
 }
 
-std::uint32_t SetCompactItem(SettingsContext* context, std::uint16_t id, std::uint64_t value) {
+std::uint32_t SetCompactItem(SettingsContext* context, FieldId id, std::uint64_t value) {
     for (std::uint32_t i = 0; i < kCompactItemCount; ++i) {
-        if (kCompactItemList[i] != id) {
+        if (kCompactItemList[i] != FieldNumber(id)) {
             continue;
         }
-        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
-        if (!d || CanSetFieldValueByNode(d, static_cast<FieldId>(id), static_cast<std::uint32_t>(value),
-                                         context) != 1) {
+        FieldDescriptor* d = FindField(context, id);
+        if (!d || CanSetFieldValueByNode(d, id, static_cast<std::uint32_t>(value), context) != 1) {
             return 0;
         }
-        return SetItemValue(context, static_cast<FieldId>(id), value) ? 1u << i : 0;
+        return SetItemValue(context, id, value) ? 1u << i : 0;
     }
     return 0;
 }
@@ -402,7 +401,7 @@ void ApplyCompactItemRules(SettingsContext* context, std::uint32_t mask) {
         if (!(mask & (1u << i))) {
             continue;
         }
-        if (const UiEntry* node = GetFieldNode(static_cast<FieldId>(kCompactItemList[i]), context)) {
+        if (const UiEntry* node = GetFieldNode(FieldIdOf(kCompactItemList[i]), context)) {
             RunNodeTransacts(node, context);
         }
     }
@@ -410,7 +409,7 @@ void ApplyCompactItemRules(SettingsContext* context, std::uint32_t mask) {
 
 const FinisherTrayRow* FindInstalledFinisherRow(SettingsContext* context) {
     for (std::uint32_t i = 0; i < kFinisherRowCount; ++i) {
-        if (GetItemValue(context, static_cast<FieldId>(kFinisherTrays[i].option), nullptr) != 0) {
+        if (GetItemValue(context, kFinisherTrays[i].option, nullptr) != 0) {
             return &kFinisherTrays[i];
         }
     }

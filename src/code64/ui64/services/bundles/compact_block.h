@@ -47,7 +47,7 @@ const std::uint16_t* GetCompactItemList(std::uint32_t* count);
 // A finisher's output trays: the output-option flag that says it is installed, its first and
 // second tray ids (kNoFinisherTray: none).
 struct FinisherTrayRow {
-    std::uint16_t option;
+    FieldId option;
     std::uint16_t first;
     std::uint16_t second;
 };
@@ -66,7 +66,7 @@ int ApplyCompactBlock(SettingsContext* context, SettingsImage* image);
 int BuildCompactBlock(SettingsContext* context);
 // Sets the item when the id is in the item list and the value check allows the value; answers
 // the id's bit of the change mask, 0 when nothing was written.
-std::uint32_t SetCompactItem(SettingsContext* context, std::uint16_t id, std::uint64_t value);
+std::uint32_t SetCompactItem(SettingsContext* context, FieldId id, std::uint64_t value);
 // Runs the change rules of the node of every listed item whose bit is in the mask.
 void ApplyCompactItemRules(SettingsContext* context, std::uint32_t mask);
 // The first finisher row whose option flag is set in the context, else the end row.

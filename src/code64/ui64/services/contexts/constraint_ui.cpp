@@ -40,7 +40,7 @@ std::int32_t EvalEnableConditionOfNode(const UiEntry* node, std::uint16_t value,
 }
 
 void SetWorkField706To0(SettingsContext* context) {
-    SetContextWorkByte(context, FieldId::vdmCallSrc, 0);
+    SetContextWorkByte(context, FieldNumber(FieldId::vdmCallSrc), 0);
 }
 void SetWorkField708To0(SettingsContext* context) {
     SetContextWorkByte(context, 708, 0);

@@ -105,7 +105,7 @@ int ConditionUsesChangedField(const SettingsContext* context, ConditionProgram p
             return 0;
         }
         if (kind == kCellField &&
-            IsFieldChangedForRefresh(context, static_cast<FieldId>(static_cast<std::uint16_t>(value)))) {
+            IsFieldChangedForRefresh(context, FieldIdOf(static_cast<std::uint16_t>(value)))) {
             return 1;
         }
     }

@@ -25,8 +25,8 @@ namespace {
 
 using std::u16string_view;
 
-constexpr std::uint16_t kLockBitsItem0 = FieldId::vdmLock000InfoBitDefault;
-constexpr std::uint16_t kLockBitsItem1 = FieldId::vdmLock001InfoBitColor;
+constexpr std::uint16_t kLockBitsItem0 = FieldNumber(FieldId::vdmLock000InfoBitDefault);
+constexpr std::uint16_t kLockBitsItem1 = FieldNumber(FieldId::vdmLock001InfoBitColor);
 constexpr DWORD kLockValueBytes = 4;
 
 // Copies the text with its terminator into the buffer of capacity characters; a text that does
@@ -93,7 +93,7 @@ int WriteLockData(HANDLE printer, SettingsContext* context) {
     struct Lock {
         EngineLock lock;
         LPCWSTR name;
-        std::uint16_t item;
+        FieldId item;
     };
     static constexpr Lock kLocks[] = {
         {EngineLock::kTray, u"LockTrayData", FieldId::dmDefaultSource},
@@ -118,8 +118,7 @@ int WriteLockData(HANDLE printer, SettingsContext* context) {
                           ERROR_SUCCESS &&
                       needed <= sizeof old.bytes;
         old.size = old.existed ? needed : 0;
-        auto value =
-            static_cast<std::uint32_t>(GetItemValue(context, static_cast<FieldId>(lock.item), nullptr));
+        auto value = static_cast<std::uint32_t>(GetItemValue(context, lock.item, nullptr));
         if (SetPrinterDataW(printer, lock.name, REG_BINARY, reinterpret_cast<LPBYTE>(&value),
                             kLockValueBytes) != ERROR_SUCCESS) {
             // Put back what was written before, last first, so that a failure leaves no mix of

@@ -186,8 +186,8 @@ int FormatItemValue(SettingsContext* context, std::uint16_t entryId, LPWSTR buff
     buffer[0] = 0;
     FieldDescriptor* d = nullptr;
     const std::uint64_t value = GetFieldOptionById(context, entryId, &d);
-    const FieldId fieldId = FieldIdOf(d);
-    const UiEntry* node = fieldId ? NodeOfItemDirect(context, fieldId) : nullptr;
+    const FieldId fieldId = DescriptorFieldId(d);
+    const UiEntry* node = fieldId != kNoField ? NodeOfItemDirect(context, fieldId) : nullptr;
     switch (NodeKindWord(node) & 0xFF) {
     case kEngineNodeKindPickOne:
     case kEngineNodeKindPickMany:
@@ -251,10 +251,8 @@ int IsItemEnabled(SettingsContext* context, const ControlRecord* control) {
             return EvaluateConditionList(context, entry) != 0 ? 1 : 0;
         }
     }
-    return view.linkedFieldId != 0 &&
-                   GetItemValue(context, static_cast<FieldId>(view.linkedFieldId), nullptr) != 0
-               ? 1
-               : 0;
+    return view.linkedFieldId != 0 && GetItemValue(context, FieldIdOf(view.linkedFieldId), nullptr) != 0 ? 1
+                                                                                                         : 0;
 }
 
 int IsExplorerHost() {
@@ -285,7 +283,8 @@ int ReadBidiFlags(SettingsContext* context, void* data) {
     }
     // The device-query INI's flag decides unless a query is already under way (work byte
     // FieldId::vdmServerClientMode).
-    if (GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiFlagInIni(context)) {
+    if (GetContextWorkByte(context, FieldNumber(FieldId::vdmServerClientMode)) != 1 &&
+        HasBidiFlagInIni(context)) {
         return IsBidiFlagSet(context) ? SetDeviceInfoFlagFromModel(context)
                                       : SendDeviceInfoQueryEvent(context, data);
     }

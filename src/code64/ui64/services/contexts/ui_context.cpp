@@ -19,15 +19,15 @@ namespace {
 constexpr std::size_t kDevmodeHeaderBytes = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
 
 // The place of a devmode field in an image, or null for a null image or a field of another area.
-const BYTE* FieldPlace(const SettingsImage* image, std::uint16_t id, DevmodeFieldPlace* place) {
-    if (!image || !GetDevmodeFieldPlace(id, place)) {
+const BYTE* FieldPlace(const SettingsImage* image, FieldId id, DevmodeFieldPlace* place) {
+    if (!image || !GetDevmodeFieldPlace(FieldNumber(id), place)) {
         return nullptr;
     }
     return reinterpret_cast<const BYTE*>(image) + place->offset;
 }
 
 // A one-byte field of the image, zero-extended.
-std::uint32_t ImageByte(const SettingsImage* image, std::uint16_t id) {
+std::uint32_t ImageByte(const SettingsImage* image, FieldId id) {
     DevmodeFieldPlace place{};
     const BYTE* at = FieldPlace(image, id, &place);
     return at ? *at : 0;

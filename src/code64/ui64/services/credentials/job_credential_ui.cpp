@@ -85,7 +85,7 @@ std::int32_t LoadJobCredentialFieldsUi(SettingsContext* context, std::uint64_t m
     }
     HANDLE printer = ContextPrinterHandle(context);
     for (const JobCredentialItemRow& row : kRows) {
-        if ((mask & row.bit) && row.fieldId != 0 && (row.bit & kJobCredentialSecretMask) == 0) {
+        if ((mask & row.bit) && row.fieldId != kNoField && (row.bit & kJobCredentialSecretMask) == 0) {
             LoadFieldByAltName(printer, context, FindField(context, row.fieldId));
         }
     }
@@ -98,7 +98,7 @@ std::int32_t SaveJobCredentialFields(SettingsContext* context, std::uint64_t mas
     }
     HANDLE printer = ContextPrinterHandle(context);
     for (const JobCredentialItemRow& row : kRows) {
-        if ((mask & row.bit) && row.fieldId != 0 && (row.bit & kJobCredentialSecretMask) == 0) {
+        if ((mask & row.bit) && row.fieldId != kNoField && (row.bit & kJobCredentialSecretMask) == 0) {
             SaveFieldByAltNameData(printer, context, FindField(context, row.fieldId));
         }
     }
@@ -126,7 +126,7 @@ DWORD ClearJobCredentialField(SettingsContext* context, DWORD item) {
         if (row.item != item) {
             continue;
         }
-        if (row.fieldId == 0) {
+        if (row.fieldId == kNoField) {
             return kJobCredentialMoreData;
         }
         if (item == kTelLineItem) {

@@ -122,23 +122,22 @@ std::size_t AnsiLength(const u16string& text) {
     return n > 0 ? static_cast<std::size_t>(n) : SIZE_MAX;
 }
 
-u16string Text(SettingsContext* context, std::uint16_t id) {
+u16string Text(SettingsContext* context, FieldId id) {
     WCHAR buffer[kPathChars] = {};
-    GetFieldText(context, FindField(context, static_cast<FieldId>(id)), buffer, kPathChars);
+    GetFieldText(context, FindField(context, id), buffer, kPathChars);
     return buffer;
 }
-void SetText(SettingsContext* context, std::uint16_t id, const u16string& text) {
-    SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text.c_str());
+void SetText(SettingsContext* context, FieldId id, const u16string& text) {
+    SetFieldText(context, FindField(context, id), text.c_str());
 }
-std::uint64_t Option(SettingsContext* context, std::uint16_t id) {
-    return GetFieldOption(context, FindField(context, static_cast<FieldId>(id)));
+std::uint64_t Option(SettingsContext* context, FieldId id) {
+    return GetFieldOption(context, FindField(context, id));
 }
-void SetOption(SettingsContext* context, std::uint16_t id, std::uint64_t option) {
-    SetFieldOption(context, FindField(context, static_cast<FieldId>(id)), option);
+void SetOption(SettingsContext* context, FieldId id, std::uint64_t option) {
+    SetFieldOption(context, FindField(context, id), option);
 }
-bool SaveToPrinterData(SettingsContext* context, std::uint16_t id) {
-    return SaveFieldByAltNameData(ContextPrinterHandle(context), context,
-                                  FindField(context, static_cast<FieldId>(id))) == 1;
+bool SaveToPrinterData(SettingsContext* context, FieldId id) {
+    return SaveFieldByAltNameData(ContextPrinterHandle(context), context, FindField(context, id)) == 1;
 }
 
 u16string GrynIni() {
@@ -414,13 +413,13 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         // Present and empty: the user code is cleared everywhere.
         ExportUserCodeToIni(section, 2, context);
         SetItemValue(context, FieldId::vdmLogCodeUse, 0);
-        SetContextWorkByte(context, FieldId::vdmUserCodeFIX, 0);
+        SetContextWorkByte(context, FieldNumber(FieldId::vdmUserCodeFIX), 0);
         SetText(context, FieldId::vdmLogCode, u"");
         SetText(context, FieldId::vdmUserCode, u"");
         SendAndSaveCredentials(context, kItemUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
-        SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
+        SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
         mark = 1;
         given = 1;
     } else if (value != kAbsentMark && IsDigits(value)) {
@@ -430,12 +429,12 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         SendAndSaveCredentials(context, kItemUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
-        SetContextWorkByte(context, FieldId::vdmPrintLog, 1);
+        SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 1);
         mark = 1;
         given = 1;
     } else {
         // "*", missing, or a value that is no code: the settings stay.
-        SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
+        SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
         given = value != kAbsentMark ? 1 : 0;
     }
     UpdateState(context, [mark](BatchInstallState& s) { s.userCodeMark = static_cast<std::uint32_t>(mark); });
@@ -671,7 +670,7 @@ int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR, SettingsContext* context) {
                              context);
     // The printer-section fields (authentication modes, locks, ...) are no part of that restore.
     ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
-    SetContextWorkByte(context, FieldId::vdmPresentUIMode,
+    SetContextWorkByte(context, FieldNumber(FieldId::vdmPresentUIMode),
                        GetItemValue(context, FieldId::vdmUIModeChange, nullptr) != 0 ? 1 : 0);
     return 1;
 }
@@ -796,10 +795,10 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
         if (state.userCodeMark == 0) {
             // The file is the resolved and checked one: the same path in every step.
             std::uint64_t mask = kItemsAfterSettingsFile;
-            LPCWSTR key = FieldKeyNameOf(context, FieldId::vdmUserCode);
+            LPCWSTR key = FieldKeyNameOf(context, FieldNumber(FieldId::vdmUserCode));
             const u16string code = key ? ReadKey(file, language.c_str(), key, u"", 9) : u"";
             if (IsDigits(code)) {
-                SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
+                SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
                 mask |= kItemUserCode;
             }
             SendAndSaveCredentials(context, mask);
@@ -840,7 +839,7 @@ int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsCont
                                       context)) {
                 ReportSaveFailure(context);
             }
-            SetContextWorkByte(context, FieldId::vdmBatchInst, installed);
+            SetContextWorkByte(context, FieldNumber(FieldId::vdmBatchInst), installed);
         }
         WriteJobPathKeys(context, 1, file);
     }

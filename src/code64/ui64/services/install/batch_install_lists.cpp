@@ -168,7 +168,7 @@ int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* contex
     for (int i = 0; i < count; ++i) {
         const u16string section = u"FreeSize" + Decimal(i) + u16string(WView(language));
         for (std::uint16_t id : kUserSizeFieldIds) {
-            SetItemValue(context, static_cast<FieldId>(id), 0);
+            SetItemValue(context, FieldIdOf(id), 0);
         }
         if (SettingsFileRestoreUnder(ContextPrinterHandle(context), file, kSettingsFileModeUserSize,
                                      section.c_str(), context)) {

@@ -410,7 +410,7 @@ void RunInstallProgramsStep(InstallEventRun& run) {
 
 // Environment, names, install defaults and the settings INI.
 void WriteEnvironmentStep(InstallEventRun& run) {
-    SetContextWorkByte(run.context, FieldId::vdmOSKind, 2);
+    SetContextWorkByte(run.context, FieldNumber(FieldId::vdmOSKind), 2);
     if (run.t != kInstallEventConnection) {
         run.printerData &= UpdateHelpFileName(run.context) == 1;
     }

@@ -139,7 +139,7 @@ bool UserSizesDamaged(SettingsContext* context, const u16string& ini, const u16s
         const u16string section = EntrySection(kUserSizeList, n, language);
         for (std::uint16_t id : kUserSizeFieldIds) {
             const u16string key = KeyOf(context, id);
-            if (id == FieldId::wdmFreeSizeName || key.empty()) {
+            if (id == FieldNumber(FieldId::wdmFreeSizeName) || key.empty()) {
                 continue;
             }
             if (ReadValue(section.c_str(), key.c_str(), ini.c_str()).empty()) {
@@ -160,18 +160,18 @@ bool StampDamaged(SettingsContext* context, const u16string& ini, const u16strin
             continue;
         }
         const u16string value = ReadValue(section.c_str(), key.c_str(), ini.c_str());
-        if (id == FieldId::vdmWmKind) {
+        if (id == FieldNumber(FieldId::vdmWmKind)) {
             kind = static_cast<std::uint32_t>(
                 GetPrivateProfileIntW(section.c_str(), key.c_str(), 0, ini.c_str()));
         }
         if (!value.empty()) {
             continue;
         }
-        if (id == FieldId::wdmWmChar || id == FieldId::wdmWmCharName) {
+        if (id == FieldNumber(FieldId::wdmWmChar) || id == FieldNumber(FieldId::wdmWmCharName)) {
             if (kind == kTextStamp) {
                 return true;
             }
-        } else if (id == FieldId::wdmWmImage || id == FieldId::wdmWmImageName) {
+        } else if (id == FieldNumber(FieldId::wdmWmImage) || id == FieldNumber(FieldId::wdmWmImageName)) {
             if (kind == kImageStamp) {
                 return true;
             }

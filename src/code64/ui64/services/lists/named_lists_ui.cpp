@@ -144,15 +144,15 @@ int ListFilePath(SettingsContext* context, LPCWSTR key, LPWSTR path, const char*
     return read;
 }
 
-void SetText(SettingsContext* context, std::uint16_t id, const u16string& text) {
-    if (FieldDescriptor* d = FindField(context, static_cast<FieldId>(id))) {
+void SetText(SettingsContext* context, FieldId id, const u16string& text) {
+    if (FieldDescriptor* d = FindField(context, id)) {
         SetFieldText(context, d, text.c_str());
     }
 }
 
-u16string GetText(SettingsContext* context, std::uint16_t id) {
+u16string GetText(SettingsContext* context, FieldId id) {
     WCHAR text[kListTextChars] = {};
-    if (FieldDescriptor* d = FindField(context, static_cast<FieldId>(id))) {
+    if (FieldDescriptor* d = FindField(context, id)) {
         GetFieldText(context, d, text, kListTextChars);
     }
     return u16string(WView(text));
@@ -648,8 +648,8 @@ int LoadFreeSizes(SettingsContext* context) {
         return 0;
     }
     const u16string modelIni = ModelIni(context);
-    auto keyOf = [&](std::uint16_t id) {
-        LPCWSTR key = FieldKeyNameOf(context, id);
+    auto keyOf = [&](FieldId id) {
+        LPCWSTR key = FieldKeyNameOf(context, FieldNumber(id));
         return u16string(WView(key));
     };
     const u16string width = keyOf(FieldId::wdmFreeSizeWidth);

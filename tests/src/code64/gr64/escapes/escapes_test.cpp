@@ -77,11 +77,9 @@ Bytes StringRows(const std::vector<std::tuple<std::uint16_t, std::uint16_t, std:
 }
 
 std::string FieldText(SettingsContext* context, std::uint16_t id) {
-    const auto* place =
-        reinterpret_cast<const char*>(GetItemOption(context, static_cast<FieldId>(id), nullptr));
-    return place
-               ? std::string(place, strnlen(place, FieldSizeOf(FindField(context, static_cast<FieldId>(id)))))
-               : std::string();
+    const auto* place = reinterpret_cast<const char*>(GetItemOption(context, FieldIdOf(id), nullptr));
+    return place ? std::string(place, strnlen(place, FieldSizeOf(FindField(context, FieldIdOf(id)))))
+                 : std::string();
 }
 
 class EscapeTest : public gryn::test::RenderContextTest {
@@ -268,7 +266,7 @@ TEST_F(EscapeTest, EveryCodeChecksItsSizesBeforeReadingOrWriting) {
     // The refused copy count left the count as the last good call set it.
     EXPECT_EQ(pdev->copies, 999);
     EXPECT_EQ(GetItemValue(context, FieldId::dmCopies, nullptr), 999u);
-    EXPECT_EQ(FieldText(context, FieldId::vdmUserCode), "ALICE");
+    EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserCode)), "ALICE");
 }
 
 TEST_F(EscapeTest, JobTextsReachTheirFields) {
@@ -277,14 +275,14 @@ TEST_F(EscapeTest, JobTextsReachTheirFields) {
     EXPECT_EQ(GetItemValue(context, FieldId::vdmTelLine, nullptr), 2u);
     const Bytes owner = Text("Carol");
     EXPECT_EQ(Escape(kEscOwnerName, &owner, 0, false).answer, 1u);
-    EXPECT_EQ(FieldText(context, FieldId::vdmOwnerName), "Carol");
+    EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmOwnerName)), "Carol");
     // A full-width text of the widest field.
     const Bytes password = Text(std::string(192, 'p'));
     EXPECT_EQ(Escape(kEscAuthPassword, &password, 0, false).answer, 1u);
-    EXPECT_EQ(FieldText(context, FieldId::wdmAuthenticationPassword), std::string(192, 'p'));
+    EXPECT_EQ(FieldText(context, FieldNumber(FieldId::wdmAuthenticationPassword)), std::string(192, 'p'));
     // Without an input the field is cleared.
     EXPECT_EQ(Escape(kEscOwnerName, nullptr, 0, false).answer, 1u);
-    EXPECT_EQ(FieldText(context, FieldId::vdmOwnerName), "");
+    EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmOwnerName)), "");
 }
 
 TEST_F(EscapeTest, DeviceUnitsGiveTheOffsetsOnlyDuringAPage) {
@@ -438,7 +436,7 @@ TEST_F(EscapeTest, JobPasswordReachesOnlyTheJobText) {
     CopySettingsImageWithoutSecrets(context, block.data(), static_cast<std::uint32_t>(block.size()));
     const std::string blockText(block.begin(), block.end());
     EXPECT_EQ(blockText.find(secret), std::string::npos);
-    EXPECT_EQ(FieldText(context, FieldId::vdmJOBPassword), secret);
+    EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmJOBPassword)), secret);
 
     // The context goes back to the cache as a device state leaves it; nothing of the machine holds
     // the password.

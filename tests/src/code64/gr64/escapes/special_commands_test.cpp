@@ -176,12 +176,14 @@ TEST_F(SpecialItemsTest, EachRoutineOnItsEdges) {
     const Case cases[] = {
         {"a margin factor without a divisor writes nothing",
          [](SpecialItemsTest& t) {
-             static_cast<NumericValueRecord*>(t.EntryOf(FieldId::vdmMarginOdd)->options)->number1 = 0;
+             static_cast<NumericValueRecord*>(t.EntryOf(FieldNumber(FieldId::vdmMarginOdd))->options)
+                 ->number1 = 0;
          },
          "", "MARGINODD"},
         {"a margin near the 32-bit limit is scaled in 64 bits",
          [](SpecialItemsTest& t) {
-             auto* record = static_cast<NumericValueRecord*>(t.EntryOf(FieldId::vdmMarginOdd)->options);
+             auto* record =
+                 static_cast<NumericValueRecord*>(t.EntryOf(FieldNumber(FieldId::vdmMarginOdd))->options);
              record->lead = 30000;
              SetItemValue(t.context, FieldId::vdmMarginOdd, 30000);
          },
@@ -239,7 +241,7 @@ TEST_F(SpecialItemsTest, EachRoutineOnItsEdges) {
         SetLogFileName(u"C:\\Logs\\gryn.log");
         NewContext();
         // The compiled model is shared: changes of its entries are undone after the case.
-        UiEntry* margin = EntryOf(FieldId::vdmMarginOdd);
+        UiEntry* margin = EntryOf(FieldNumber(FieldId::vdmMarginOdd));
         ASSERT_NE(margin, nullptr);
         const NumericValueRecord saved = *static_cast<NumericValueRecord*>(margin->options);
         c.change(*this);

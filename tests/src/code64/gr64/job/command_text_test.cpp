@@ -232,28 +232,29 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
         {"condition true: the first list, a PickOne option and an 8-bit text between affixes",
          [](CommandTextTest& t) {
              SetItemValue(t.context, FieldId::vdmPrnMethod, 55);
-             t.SetText(FieldId::vdmUserID, "ALICE");
+             t.SetText(FieldNumber(FieldId::vdmUserID), "ALICE");
          },
          "@PJL SET JOBTYPE=NORMAL\r\n", "@PJL SET JOBTYPE=PROOF\r\n@PJL SET USERID=\"ALICE\"\r\n"},
         {"ElseIf: the second condition's list",
          [](CommandTextTest& t) {
              SetItemValue(t.context, FieldId::vdmPrnMethod, 57);
-             t.SetText(FieldId::vdmUserID, "BOB");
-             t.SetText(FieldId::vdmJOBPassword, "1234");
+             t.SetText(FieldNumber(FieldId::vdmUserID), "BOB");
+             t.SetText(FieldNumber(FieldId::vdmJOBPassword), "1234");
          },
          "@PJL SET JOBTYPE=NORMAL\r\n",
          "@PJL SET JOBTYPE=SECURITY\r\n@PJL SET USERID=\"BOB\"\r\n@PJL SET PASSWORD=\"1234\"\r\n"},
         {"ElseIf of an ElseIf: the third list, with the item's alternative entry and its own affixes",
          [](CommandTextTest& t) {
              SetItemValue(t.context, FieldId::vdmPrnMethod, 56);
-             t.SetText(FieldId::vdmUserID, "DAVE");
+             t.SetText(FieldNumber(FieldId::vdmUserID), "DAVE");
          },
          "@PJL SET JOBTYPE=NORMAL\r\n",
          "@PJL SET JOBTYPE=STORED\r\n@PJL SET USERID=\"DAVE\"\r\n@PJL SET FOLDER=\"DAVE\"\r\n"},
         {"text setting with an empty text: neither text nor affixes",
          [](CommandTextTest& t) { SetItemValue(t.context, FieldId::vdmPrnMethod, 55); },
          "@PJL SET JOBTYPE=NORMAL\r\n", "@PJL SET JOBTYPE=PROOF\r\n"},
-        {"text set by the application", [](CommandTextTest& t) { t.SetText(FieldId::vdmOwnerName, "Carol"); },
+        {"text set by the application",
+         [](CommandTextTest& t) { t.SetText(FieldNumber(FieldId::vdmOwnerName), "Carol"); },
          "@PJL SET JOBTYPE=NORMAL\r\n@PJL SET COPIES=1\r\n",
          "@PJL SET JOBTYPE=NORMAL\r\n@PJL SET OWNER = \"Carol\" \r\n@PJL SET COPIES=1\r\n"},
         {"numeric value, factor 1/1",
@@ -349,8 +350,8 @@ TEST_F(CommandTextTest, EachConstructWritesItsText) {
 // the write pass agree and a quoted PJL value can neither end early nor add a command.
 TEST_F(CommandTextTest, OutsideTextsAreSanitizedAlikeInBothPasses) {
     SetItemValue(context, FieldId::vdmPrnMethod, 55);
-    SetText(FieldId::vdmUserID, "a\"\r\n@P\x7f\x01");
-    SetText(FieldId::vdmOwnerName, "x\" \r\n@PJL RDYMSG");
+    SetText(FieldNumber(FieldId::vdmUserID), "a\"\r\n@P\x7f\x01");
+    SetText(FieldNumber(FieldId::vdmOwnerName), "x\" \r\n@PJL RDYMSG");
     SetDeviceFonts({{7, u"Q\"uote\r\n@PJL"}});
     Expansion e = Expand(GrExpandJobStartCommands, context);
     EXPECT_EQ(e.countResult, 1);
@@ -373,8 +374,8 @@ TEST_F(CommandTextTest, OutsideTextsAreSanitizedAlikeInBothPasses) {
 // that follows it.
 TEST_F(CommandTextTest, TextFillingItsPlaceEndsThere) {
     SetItemValue(context, FieldId::vdmPrnMethod, 55);
-    SetText(FieldId::vdmUserCode, "SECRET");
-    SetText(FieldId::vdmUserID, "ABCDEFGHI");
+    SetText(FieldNumber(FieldId::vdmUserCode), "SECRET");
+    SetText(FieldNumber(FieldId::vdmUserID), "ABCDEFGHI");
     Expansion e = Expand(GrExpandJobStartCommands, context);
     EXPECT_EQ(e.written, e.counted);
     EXPECT_NE(e.text.find("@PJL SET USERID=\"ABCDEFGHI\"\r\n"), std::string::npos) << Shown(e.text);
@@ -464,7 +465,7 @@ class CommandTextModelTest : public CommandTextTest {
 };
 
 TEST_F(CommandTextModelTest, NumericDivisorZeroWritesNothing) {
-    UiEntry* copies = EntryOf(FieldId::dmCopies);
+    UiEntry* copies = EntryOf(FieldNumber(FieldId::dmCopies));
     ASSERT_NE(copies, nullptr);
     auto* record = static_cast<NumericValueRecord*>(copies->options);
     Patch(record->number1, std::int16_t{0});
@@ -476,7 +477,7 @@ TEST_F(CommandTextModelTest, NumericDivisorZeroWritesNothing) {
 }
 
 TEST_F(CommandTextModelTest, NumericFactorTruncates) {
-    UiEntry* copies = EntryOf(FieldId::dmCopies);
+    UiEntry* copies = EntryOf(FieldNumber(FieldId::dmCopies));
     ASSERT_NE(copies, nullptr);
     auto* record = static_cast<NumericValueRecord*>(copies->options);
     Patch(record->lead, std::int16_t{10});
@@ -498,26 +499,27 @@ TEST_F(CommandTextModelTest, FormsOnlyAnEntryChangeGives) {
     const Case cases[] = {
         {"an entry marked as writing no text (numeric)",
          [](CommandTextModelTest& t) {
-             UiEntry* e = t.EntryOf(FieldId::dmCopies);
+             UiEntry* e = t.EntryOf(FieldNumber(FieldId::dmCopies));
              t.Patch(e->typeWord, static_cast<std::uint16_t>(e->typeWord | kUiTypeUnknown));
          },
          "@PJL SET COPIES=1\r\n", ""},
         {"an entry marked as writing no text (font table): no substitution line either",
          [](CommandTextModelTest& t) {
-             UiEntry* e = t.EntryOf(FieldId::vdmTTFont);
+             UiEntry* e = t.EntryOf(FieldNumber(FieldId::vdmTTFont));
              t.Patch(e->typeWord, static_cast<std::uint16_t>(e->typeWord | kUiTypeUnknown));
          },
          "@PJL SET TRUETYPE=SUBSTITUTE\r\n" + std::string(kSubFontTableLine), ""},
         {"Boolean without the text of its value: no text, no affixes",
          [](CommandTextModelTest& t) {
-             auto* record =
-                 static_cast<BooleanValueRecord*>(t.EntryOf(FieldId::vdmFuncSelectDuplex)->options);
+             auto* record = static_cast<BooleanValueRecord*>(
+                 t.EntryOf(FieldNumber(FieldId::vdmFuncSelectDuplex))->options);
              t.Patch(record->falseText, static_cast<char*>(nullptr));
          },
          "@PJL SET DUPLEX=OFF\r\n", ""},
         {"Boolean without a value record",
          [](CommandTextModelTest& t) {
-             t.Patch(t.EntryOf(FieldId::vdmFuncSelectDuplex)->options, static_cast<void*>(nullptr));
+             t.Patch(t.EntryOf(FieldNumber(FieldId::vdmFuncSelectDuplex))->options,
+                     static_cast<void*>(nullptr));
          },
          "@PJL SET DUPLEX=OFF\r\n", ""},
         {"UTF-16 text converted to the code page, when no routine of its own takes the field",

@@ -28,15 +28,15 @@ using gryn::test::RenderContextTest;
 
 // The fields of the mask and the item each is read from.
 const std::map<std::uint16_t, DWORD> kFieldItems = {
-    {FieldId::vdmUserCode, kJcItemUserCode},
-    {FieldId::vdmOwnerName, kJcItemOwnerName},
-    {FieldId::vdmJOBPassword, kJcItemJobPassword},
-    {FieldId::vdmUserID, kJcItemUserId},
-    {FieldId::vdmDocumentName, kJcItemDocumentName},
-    {FieldId::vdmStoredPassword, kJcItemStoredPassword},
-    {FieldId::wdmAuthenticationUserName, kJcItemAuthUserName},
-    {FieldId::wdmAuthenticationPassword, kJcItemAuthPassword},
-    {FieldId::wdmAuthenticationNetworkKey, kJcItemAuthNetworkKey},
+    {FieldNumber(FieldId::vdmUserCode), kJcItemUserCode},
+    {FieldNumber(FieldId::vdmOwnerName), kJcItemOwnerName},
+    {FieldNumber(FieldId::vdmJOBPassword), kJcItemJobPassword},
+    {FieldNumber(FieldId::vdmUserID), kJcItemUserId},
+    {FieldNumber(FieldId::vdmDocumentName), kJcItemDocumentName},
+    {FieldNumber(FieldId::vdmStoredPassword), kJcItemStoredPassword},
+    {FieldNumber(FieldId::wdmAuthenticationUserName), kJcItemAuthUserName},
+    {FieldNumber(FieldId::wdmAuthenticationPassword), kJcItemAuthPassword},
+    {FieldNumber(FieldId::wdmAuthenticationNetworkKey), kJcItemAuthNetworkKey},
 };
 
 // What the library holds for the user in these tests.
@@ -125,15 +125,13 @@ class CredentialBridgeTest : public RenderContextTest {
         return ok ? finished : "<failed>";
     }
     std::string Text(std::uint16_t id) {
-        const auto* place =
-            reinterpret_cast<const char*>(GetItemValue(context, static_cast<FieldId>(id), nullptr));
+        const auto* place = reinterpret_cast<const char*>(GetItemValue(context, FieldIdOf(id), nullptr));
         return place ? std::string(place) : "<none>";
     }
     void SetText(std::uint16_t id, const std::string& text) {
         std::vector<char> bytes(256, 0);
         std::memcpy(bytes.data(), text.data(), text.size());
-        ASSERT_EQ(
-            SetItemValue(context, static_cast<FieldId>(id), reinterpret_cast<std::uint64_t>(bytes.data())), 1)
+        ASSERT_EQ(SetItemValue(context, FieldIdOf(id), reinterpret_cast<std::uint64_t>(bytes.data())), 1)
             << id;
     }
     // Every field of the mask and the telephone number set to a mark of its own.
@@ -141,7 +139,7 @@ class CredentialBridgeTest : public RenderContextTest {
         for (const auto& [id, item] : kFieldItems) {
             SetText(id, "old" + std::to_string(item));
         }
-        SetText(FieldId::vdmTelNo, "old6");
+        SetText(FieldNumber(FieldId::vdmTelNo), "old6");
     }
     void SecureMode(const void* bytes, DWORD size) {
         ASSERT_EQ(SetPrinterDataW(printer, u"AuthenticationSecureMode", REG_BINARY,
@@ -174,27 +172,27 @@ TEST_F(CredentialBridgeTest, ReadsTheItemsOfTheMaskIntoTheirFields) {
     Hold(kJcItemUserCode, u"ABCDEFGHIJKL");
     Hold(kJcItemOwnerName, u"Owner with a long name");
     EXPECT_EQ(GrFetchJobCredentialsIfEnabled(context, printer, 0), 1);
-    EXPECT_EQ(Text(FieldId::vdmUserCode), "ABCDEFGH");
-    EXPECT_EQ(Text(FieldId::vdmOwnerName), "Owner with a lon");
-    EXPECT_EQ(Text(FieldId::vdmJOBPassword), "9081");
-    EXPECT_EQ(Text(FieldId::vdmUserID), "ANN");
-    EXPECT_EQ(Text(FieldId::vdmDocumentName), "Plans");
-    EXPECT_EQ(Text(FieldId::vdmStoredPassword), "7766");
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationUserName), "ann");
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), "NetK9");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserCode)), "ABCDEFGH");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), "Owner with a lon");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmJOBPassword)), "9081");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "ANN");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmDocumentName)), "Plans");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmStoredPassword)), "7766");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationUserName)), "ann");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), "NetK9");
     // Without printer data the password goes through the plain transform, then the finishing one;
     // the telephone number is outside the mask.
     const std::string plain = Transformed(kCredentialTransformModePlain, "s3cret!");
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationPassword), plain);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationPassword)), plain);
     EXPECT_EQ(plain.size(), 14u);
-    EXPECT_EQ(Text(FieldId::vdmTelNo), "old6");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmTelNo)), "old6");
     EXPECT_EQ(LibraryHolds(), "0 0 0");
 
     // A mask of one item reads that item only.
     MarkFields();
     EXPECT_EQ(GrFetchJobCredentials(context, printer, 0, 0x8), 1);
-    EXPECT_EQ(Text(FieldId::vdmUserID), "ANN");
-    EXPECT_EQ(Text(FieldId::vdmOwnerName), "old2");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "ANN");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), "old2");
     EXPECT_EQ(GrFetchJobCredentials(nullptr, printer, 0, kGrJobCredentialMask), 0);
 }
 
@@ -221,7 +219,7 @@ TEST_F(CredentialBridgeTest, PrinterDataChoosesTheFirstTransform) {
         }
         MarkFields();
         EXPECT_EQ(GrFetchJobCredentialsIfEnabled(context, printer, 0), 1);
-        EXPECT_EQ(Text(FieldId::wdmAuthenticationPassword), c.expected);
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationPassword)), c.expected);
         EXPECT_EQ(LibraryHolds(), "0 0 0");
     }
 }
@@ -237,14 +235,14 @@ TEST_F(CredentialBridgeTest, JobUserNameDecidesWhetherTheExchangeRuns) {
     gryn::machine::SetProcessIdentity(self, false);
     MarkFields();
     EXPECT_EQ(GrFetchJobCredentials(context, printer, job, kGrJobCredentialMask), 1);
-    EXPECT_EQ(Text(FieldId::vdmUserID), "ANN");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "ANN");
 
     // When the thread's user cannot be had either (a name longer than 256 characters), nothing
     // changes.
     gryn::machine::SetProcessIdentity(std::u16string(300, u'u'), false);
     MarkFields();
     EXPECT_EQ(GrFetchJobCredentials(context, printer, job, kGrJobCredentialMask), 0);
-    EXPECT_EQ(Text(FieldId::vdmUserID), "old4");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "old4");
     EXPECT_EQ(LibraryHolds(), "0 0 0");
     gryn::machine::ClearProcessIdentity();
     EndDocPrinter(printer);
@@ -260,20 +258,20 @@ TEST_F(CredentialBridgeTest, EachFailureOfTheLibraryLeavesWhatItShould) {
         std::map<std::uint16_t, std::string> changed; // the fields that change, and to what
     };
     const std::map<std::uint16_t, std::string> allButPassword = {
-        {FieldId::vdmUserCode, "UC1234"},
-        {FieldId::vdmOwnerName, "Owner Ann"},
-        {FieldId::vdmJOBPassword, "9081"},
-        {FieldId::vdmUserID, "ANN"},
-        {FieldId::vdmDocumentName, "Plans"},
-        {FieldId::vdmStoredPassword, "7766"},
-        {FieldId::wdmAuthenticationUserName, "ann"},
-        {FieldId::wdmAuthenticationNetworkKey, "NetK9"},
+        {FieldNumber(FieldId::vdmUserCode), "UC1234"},
+        {FieldNumber(FieldId::vdmOwnerName), "Owner Ann"},
+        {FieldNumber(FieldId::vdmJOBPassword), "9081"},
+        {FieldNumber(FieldId::vdmUserID), "ANN"},
+        {FieldNumber(FieldId::vdmDocumentName), "Plans"},
+        {FieldNumber(FieldId::vdmStoredPassword), "7766"},
+        {FieldNumber(FieldId::wdmAuthenticationUserName), "ann"},
+        {FieldNumber(FieldId::wdmAuthenticationNetworkKey), "NetK9"},
     };
-    auto with = [](std::map<std::uint16_t, std::string> fields, std::uint16_t id, const std::string& text) {
+    auto with = [](std::map<std::uint16_t, std::string> fields, FieldId id, const std::string& text) {
         if (text == "<old>") {
-            fields.erase(id);
+            fields.erase(FieldNumber(id));
         } else {
-            fields[id] = text;
+            fields[FieldNumber(id)] = text;
         }
         return fields;
     };

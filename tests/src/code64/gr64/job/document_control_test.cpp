@@ -349,21 +349,21 @@ TEST_F(DocumentControlTest, NotificationLineFollowsTheJobName) {
         ASSERT_TRUE(StartDoc(d, &name));
         SettingsContext* context = d.pdev->context;
         auto* header = const_cast<ModelDescHeader*>(&context->model->header);
-        UiEntry** slot = HeaderItemSlot(header, FieldId::vdmFunc2SelectJobComplete);
-        UiEntry** imageSlot = HeaderItemSlot(header, FieldId::vdmImagePrint);
+        UiEntry** slot = HeaderItemSlot(header, FieldNumber(FieldId::vdmFunc2SelectJobComplete));
+        UiEntry** imageSlot = HeaderItemSlot(header, FieldNumber(FieldId::vdmImagePrint));
         ASSERT_NE(slot, nullptr);
         ASSERT_NE(imageSlot, nullptr);
         ASSERT_NE(*imageSlot, nullptr);
         ASSERT_EQ(*slot, nullptr);
         UiEntry* lent = *imageSlot;
         *slot = lent;
-        lent->itemId = FieldId::vdmFunc2SelectJobComplete;
+        lent->itemId = FieldNumber(FieldId::vdmFunc2SelectJobComplete);
         ASSERT_EQ(SetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete, c.supportComplete), 1);
         ASSERT_EQ(SetItemValue(context, FieldId::vdmSupportFunc2SelectJobErr, c.supportError), 1);
         ASSERT_EQ(SetItemValue(context, FieldId::vdmFunc2SelectJobComplete, c.chosenComplete), 1);
         ASSERT_EQ(SetItemValue(context, FieldId::vdmFunc2SelectJobErr, c.chosenError), 1);
         const BOOL started = StartPage(d);
-        lent->itemId = FieldId::vdmImagePrint;
+        lent->itemId = FieldNumber(FieldId::vdmImagePrint);
         *slot = nullptr;
         ASSERT_TRUE(started);
         ASSERT_TRUE(SendPage(d));
@@ -400,7 +400,7 @@ TEST_F(DocumentControlTest, PageStateAcrossCalls) {
 TEST_F(DocumentControlTest, ResetToAnotherPaperBetweenPages) {
     std::vector<BYTE> first = DefaultDevmode();
     std::vector<BYTE> second = first;
-    Put(second, FieldId::dmPaperSize, 11); // A5
+    Put(second, FieldNumber(FieldId::dmPaperSize), 11); // A5
     Device& a = Enable(&first);
     Device& b = Enable(&second);
     ASSERT_NE(a.pdev, nullptr);
@@ -545,11 +545,11 @@ TEST_F(DocumentControlTest, PasswordsAndUserCodesStayOutOfTheJob) {
     // devmode, with the viewer's work byte that the devmode brings.
     OfferPreview(u"256");
     std::vector<BYTE> devmode = DefaultDevmode();
-    Put(devmode, FieldId::vdmPreviewPrint, 1);
-    devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
-    PutText(devmode, FieldId::vdmJOBPassword, "Pw4711x");
-    PutText(devmode, FieldId::vdmStoredPassword, "St0r3dPw");
-    PutText(devmode, FieldId::vdmUserCode, "U53rC0d");
+    Put(devmode, FieldNumber(FieldId::vdmPreviewPrint), 1);
+    devmode[kWorkBytesOffset + (FieldNumber(FieldId::vdmCompanionViewer) - 705)] = 1;
+    PutText(devmode, FieldNumber(FieldId::vdmJOBPassword), "Pw4711x");
+    PutText(devmode, FieldNumber(FieldId::vdmStoredPassword), "St0r3dPw");
+    PutText(devmode, FieldNumber(FieldId::vdmUserCode), "U53rC0d");
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
     const std::u16string name = u"secret job";
@@ -596,8 +596,8 @@ TEST_F(DocumentControlTest, CredentialLibraryPasswordsGoOnlyIntoTheJobText) {
 
     OfferPreview(u"256");
     std::vector<BYTE> devmode = DefaultDevmode();
-    Put(devmode, FieldId::vdmPreviewPrint, 1);
-    devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
+    Put(devmode, FieldNumber(FieldId::vdmPreviewPrint), 1);
+    devmode[kWorkBytesOffset + (FieldNumber(FieldId::vdmCompanionViewer) - 705)] = 1;
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
     const std::u16string name = u"held job";
@@ -657,9 +657,9 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
     // the set is no longer saved.
     OfferPreview(u"288");
     std::vector<BYTE> devmode = DefaultDevmode();
-    Put(devmode, FieldId::vdmPreviewPrint, 1);
-    Put(devmode, FieldId::vdmOutPaperSize, 1024);
-    devmode[kWorkBytesOffset + (FieldId::vdmCompanionViewer - 705)] = 1;
+    Put(devmode, FieldNumber(FieldId::vdmPreviewPrint), 1);
+    Put(devmode, FieldNumber(FieldId::vdmOutPaperSize), 1024);
+    devmode[kWorkBytesOffset + (FieldNumber(FieldId::vdmCompanionViewer) - 705)] = 1;
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
     ASSERT_TRUE(StartDoc(d, nullptr));
@@ -679,7 +679,7 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
     const std::vector<Frame> frames = Frames(Job());
     ASSERT_EQ(Sequence(frames), "F3 F7 F4 F0 F5 F1");
     DevmodeFieldPlace place{};
-    ASSERT_TRUE(GetDevmodeFieldPlace(FieldId::vdmOutPaperSize, &place));
+    ASSERT_TRUE(GetDevmodeFieldPlace(FieldNumber(FieldId::vdmOutPaperSize), &place));
     ASSERT_GE(place.size, 2u);
     ASSERT_LE(place.offset + 2, frames[1].body.size());
     const auto written = static_cast<std::uint16_t>(static_cast<BYTE>(frames[1].body[place.offset]) |
@@ -714,10 +714,10 @@ TEST_F(DocumentControlTest, RasterJobOfBands) {
     // band that reaches its bottom.
     std::vector<BYTE> devmode = DefaultDevmode();
     auto* header = reinterpret_cast<DEVMODEW*>(devmode.data());
-    Put(devmode, FieldId::vdmImagePrint, 1);
-    Put(devmode, FieldId::dmPaperSize, DMPAPER_USER);
-    Put(devmode, FieldId::dmPaperWidth, 1000);
-    Put(devmode, FieldId::dmPaperLength, 1480);
+    Put(devmode, FieldNumber(FieldId::vdmImagePrint), 1);
+    Put(devmode, FieldNumber(FieldId::dmPaperSize), DMPAPER_USER);
+    Put(devmode, FieldNumber(FieldId::dmPaperWidth), 1000);
+    Put(devmode, FieldNumber(FieldId::dmPaperLength), 1480);
     header->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
@@ -777,17 +777,17 @@ TEST_F(DocumentControlTest, PrintMethodReloadMergesTheContextsOwnSettings) {
                               reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&installed)), sizeof installed),
               static_cast<DWORD>(ERROR_SUCCESS));
     std::vector<BYTE> duplexJob = DefaultDevmode();
-    Put(duplexJob, FieldId::vdmPrnMethod, 0);
-    Put(duplexJob, FieldId::vdmFuncSelectDuplex, 1);
-    Put(duplexJob, FieldId::vdmDuplexType, 1);
+    Put(duplexJob, FieldNumber(FieldId::vdmPrnMethod), 0);
+    Put(duplexJob, FieldNumber(FieldId::vdmFuncSelectDuplex), 1);
+    Put(duplexJob, FieldNumber(FieldId::vdmDuplexType), 1);
     reinterpret_cast<DEVMODEW*>(duplexJob.data())->dmFields &= ~DM_DUPLEX;
 
     std::vector<BYTE> userSizeJob = DefaultDevmode();
-    Put(userSizeJob, FieldId::dmPaperSize, DMPAPER_USER);
-    Put(userSizeJob, FieldId::dmPaperWidth, 1000);
-    Put(userSizeJob, FieldId::dmPaperLength, 1480);
-    Put(userSizeJob, FieldId::dmOrientation, 2); // landscape
-    Put(userSizeJob, FieldId::vdmPrnMethod, 0);
+    Put(userSizeJob, FieldNumber(FieldId::dmPaperSize), DMPAPER_USER);
+    Put(userSizeJob, FieldNumber(FieldId::dmPaperWidth), 1000);
+    Put(userSizeJob, FieldNumber(FieldId::dmPaperLength), 1480);
+    Put(userSizeJob, FieldNumber(FieldId::dmOrientation), 2); // landscape
+    Put(userSizeJob, FieldNumber(FieldId::vdmPrnMethod), 0);
     reinterpret_cast<DEVMODEW*>(userSizeJob.data())->dmFields |=
         DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION;
 

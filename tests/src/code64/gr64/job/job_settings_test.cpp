@@ -78,18 +78,18 @@ TEST_F(JobSettingsTest, ContextTextsWinOnlyWhenTheyFitAndAreNotEmpty) {
         std::string expected;
     };
     const Case cases[] = {
-        {"user id of 8 characters is kept", FieldId::vdmUserID, 9, "ABCDEFGH", "ABCDEFGH"},
-        {"user id of 9 characters is not saved", FieldId::vdmUserID, 9, "ABCDEFGHI", "JOBUSER"},
-        {"owner name is kept", FieldId::vdmOwnerName, 17, "Ctx Owner", "Ctx Owner"},
-        {"empty owner name is not written back", FieldId::vdmOwnerName, 17, "", "Job Owner"},
-        {"telephone number of 64 characters is kept", FieldId::vdmTelNo, 65, std::string(64, '5'),
-         std::string(64, '5')},
+        {"user id of 8 characters is kept", FieldNumber(FieldId::vdmUserID), 9, "ABCDEFGH", "ABCDEFGH"},
+        {"user id of 9 characters is not saved", FieldNumber(FieldId::vdmUserID), 9, "ABCDEFGHI", "JOBUSER"},
+        {"owner name is kept", FieldNumber(FieldId::vdmOwnerName), 17, "Ctx Owner", "Ctx Owner"},
+        {"empty owner name is not written back", FieldNumber(FieldId::vdmOwnerName), 17, "", "Job Owner"},
+        {"telephone number of 64 characters is kept", FieldNumber(FieldId::vdmTelNo), 65,
+         std::string(64, '5'), std::string(64, '5')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PutJobText(FieldId::vdmUserID, "JOBUSER");
-        PutJobText(FieldId::vdmOwnerName, "Job Owner");
-        PutJobText(FieldId::vdmTelNo, "0123");
+        PutJobText(FieldNumber(FieldId::vdmUserID), "JOBUSER");
+        PutJobText(FieldNumber(FieldId::vdmOwnerName), "Job Owner");
+        PutJobText(FieldNumber(FieldId::vdmTelNo), "0123");
         SetContextText(c.id, c.held);
         Prepare();
         EXPECT_EQ(ContextText(c.id, c.size), c.expected);
@@ -100,8 +100,8 @@ TEST_F(JobSettingsTest, ContextTextsWinOnlyWhenTheyFitAndAreNotEmpty) {
 TEST_F(JobSettingsTest, CopiesUserTextsIntoAnotherContext) {
     SettingsContext* other = CreateContext(printer, printer, nullptr, ContextKind::kRenderingRequest);
     ASSERT_NE(other, nullptr);
-    SetContextText(FieldId::vdmUserCode, "4711");
-    SetContextText(FieldId::wdmAuthenticationUserName, "alice");
+    SetContextText(FieldNumber(FieldId::vdmUserCode), "4711");
+    SetContextText(FieldNumber(FieldId::wdmAuthenticationUserName), "alice");
     FieldDescriptor* telLine = nullptr;
     GetItemValue(context, FieldId::vdmTelLine, &telLine);
     ASSERT_NE(telLine, nullptr);
@@ -166,15 +166,15 @@ class JobFixupsTest : public gryn::test::RenderContextTest {
 
     // The settings a fix-up case starts from: A5 in, the output following it, no scaling.
     void Start(std::uint32_t frontFunc, std::uint64_t outPaperSize) {
-        Set(FieldId::vdmFrontFunc, frontFunc);
-        Set(FieldId::dmPaperSize, 11);
-        Set(FieldId::vdmOutPaperSize, outPaperSize);
-        Set(FieldId::vdmFuncSelectScale, 0);
-        Set(FieldId::vdmScaleType, 0);
-        Set(FieldId::vdmFuncSelectNup, 0);
-        Set(FieldId::vdmFuncSelectDuplex, 0);
-        Set(FieldId::vdmDuplexType, 1);
-        Set(FieldId::vdmDstPaperLengthMM, 0);
+        Set(FieldNumber(FieldId::vdmFrontFunc), frontFunc);
+        Set(FieldNumber(FieldId::dmPaperSize), 11);
+        Set(FieldNumber(FieldId::vdmOutPaperSize), outPaperSize);
+        Set(FieldNumber(FieldId::vdmFuncSelectScale), 0);
+        Set(FieldNumber(FieldId::vdmScaleType), 0);
+        Set(FieldNumber(FieldId::vdmFuncSelectNup), 0);
+        Set(FieldNumber(FieldId::vdmFuncSelectDuplex), 0);
+        Set(FieldNumber(FieldId::vdmDuplexType), 1);
+        Set(FieldNumber(FieldId::vdmDstPaperLengthMM), 0);
     }
 };
 
@@ -193,12 +193,12 @@ TEST_F(JobFixupsTest, SortFollowsTheCollation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.collateField << " " << c.collate << " " << c.sortBefore);
-        const auto fields = static_cast<std::uint32_t>(Get(FieldId::dmFields));
-        Set(FieldId::dmFields, c.collateField ? fields | DM_COLLATE : fields & ~DM_COLLATE);
-        Set(FieldId::dmCollate, c.collate);
-        Set(FieldId::vdmFuncSelectSort, c.sortBefore);
+        const auto fields = static_cast<std::uint32_t>(Get(FieldNumber(FieldId::dmFields)));
+        Set(FieldNumber(FieldId::dmFields), c.collateField ? fields | DM_COLLATE : fields & ~DM_COLLATE);
+        Set(FieldNumber(FieldId::dmCollate), c.collate);
+        Set(FieldNumber(FieldId::vdmFuncSelectSort), c.sortBefore);
         GrApplyJobFixups(context);
-        EXPECT_EQ(Get(FieldId::vdmFuncSelectSort), c.sortAfter);
+        EXPECT_EQ(Get(FieldNumber(FieldId::vdmFuncSelectSort)), c.sortAfter);
     }
 }
 
@@ -239,29 +239,29 @@ TEST_F(JobFixupsTest, OutputSizeFixups) {
         ClearOutputSizeSet(context, kEngineOutputSizeSetA);
         ClearOutputSizeSet(context, kEngineOutputSizeSetB);
         Start(c.frontFunc, c.outPaperSize);
-        Set(FieldId::vdmFuncSelectNup, c.nup);
-        Set(FieldId::vdmFuncSelectDuplex, c.duplex);
-        Set(FieldId::vdmDuplexType, c.duplexType);
-        Set(FieldId::vdmFuncSelectScale, c.scale);
-        Set(FieldId::vdmScaleType, c.scaleType);
+        Set(FieldNumber(FieldId::vdmFuncSelectNup), c.nup);
+        Set(FieldNumber(FieldId::vdmFuncSelectDuplex), c.duplex);
+        Set(FieldNumber(FieldId::vdmDuplexType), c.duplexType);
+        Set(FieldNumber(FieldId::vdmFuncSelectScale), c.scale);
+        Set(FieldNumber(FieldId::vdmScaleType), c.scaleType);
         g_differs = c.differs;
         g_inLocaleList = c.inLocaleList;
         GrApplyJobFixups(context);
         EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), c.savedA);
         EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), c.savedB);
         const std::uint64_t locale = static_cast<std::uint64_t>(LocalePaper(context));
-        EXPECT_EQ(Get(FieldId::vdmOutPaperSize), c.localePaper ? locale : c.outPaperSize);
+        EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), c.localePaper ? locale : c.outPaperSize);
         // The output paper's geometry was applied: its length in millimetres is written.
-        EXPECT_EQ(Get(FieldId::vdmDstPaperLengthMM) != 0, c.localePaper);
-        EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), c.scaleAfter);
-        EXPECT_EQ(Get(FieldId::vdmScaleType), c.scaleTypeAfter);
+        EXPECT_EQ(Get(FieldNumber(FieldId::vdmDstPaperLengthMM)) != 0, c.localePaper);
+        EXPECT_EQ(Get(FieldNumber(FieldId::vdmFuncSelectScale)), c.scaleAfter);
+        EXPECT_EQ(Get(FieldNumber(FieldId::vdmScaleType)), c.scaleTypeAfter);
         // A saved set holds the values from before the fix-up.
         if (c.savedA || c.savedB) {
             ASSERT_EQ(RestoreOutputSizeSet(context, c.savedA ? kEngineOutputSizeSetA : kEngineOutputSizeSetB),
                       1);
-            EXPECT_EQ(Get(FieldId::vdmOutPaperSize), c.outPaperSize);
-            EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), c.scale);
-            EXPECT_EQ(Get(FieldId::vdmScaleType), c.scaleType);
+            EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), c.outPaperSize);
+            EXPECT_EQ(Get(FieldNumber(FieldId::vdmFuncSelectScale)), c.scale);
+            EXPECT_EQ(Get(FieldNumber(FieldId::vdmScaleType)), c.scaleType);
         }
     }
 }
@@ -271,30 +271,30 @@ TEST_F(JobFixupsTest, SettingsBlockCarriesTheSavedValuesThenTheFixupHoldsAgain) 
     g_differs = 1;
     GrApplyJobFixups(context);
     const std::uint64_t locale = static_cast<std::uint64_t>(LocalePaper(context));
-    ASSERT_EQ(Get(FieldId::vdmOutPaperSize), locale);
+    ASSERT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), locale);
 
     // While the block is written the context holds the values from before the fix-up.
     GrRestoreOutputSizes(context);
-    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), 1024u);
-    EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), 0u);
-    EXPECT_EQ(Get(FieldId::vdmScaleType), 0u);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), 1024u);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmFuncSelectScale)), 0u);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmScaleType)), 0u);
     GrReapplyOutputSizeFixups(context);
-    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), locale);
-    EXPECT_EQ(Get(FieldId::vdmFuncSelectScale), 1u);
-    EXPECT_EQ(Get(FieldId::vdmScaleType), 2u);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), locale);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmFuncSelectScale)), 1u);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmScaleType)), 2u);
     EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), 0);
 
     // With the set no longer saved, a later block restores nothing.
     GrRestoreOutputSizes(context);
-    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), locale);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), locale);
     // A set the front functions no longer ask for is not written back.
-    Set(FieldId::vdmOutPaperSize, 1024);
+    Set(FieldNumber(FieldId::vdmOutPaperSize), 1024);
     g_differs = 1;
     GrApplyJobFixups(context);
     ASSERT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), 1);
-    Set(FieldId::vdmFrontFunc, 0);
+    Set(FieldNumber(FieldId::vdmFrontFunc), 0);
     GrRestoreOutputSizes(context);
-    EXPECT_EQ(Get(FieldId::vdmOutPaperSize), locale);
+    EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), locale);
 }
 
 } // namespace

@@ -59,12 +59,10 @@ class CompactBlockTest : public gryn::test::StoreTest {
         member[kCompactOperation] = op;
         member[kCompactApplyFlag] = 1;
         auto image = std::make_unique<SettingsImage>(*own);
-        std::memcpy(Place(image.get(), FieldId::vdmVcomMember), member.data(), member.size());
+        std::memcpy(Place(image.get(), FieldNumber(FieldId::vdmVcomMember)), member.data(), member.size());
         return image;
     }
-    std::uint64_t Item(std::uint16_t id) const {
-        return GetItemValue(context, static_cast<FieldId>(id), nullptr);
-    }
+    std::uint64_t Item(std::uint16_t id) const { return GetItemValue(context, FieldIdOf(id), nullptr); }
     bool OwnIs(const SettingsImage& image) const { return std::memcmp(own, &image, sizeof image) == 0; }
 
     SettingsContext* context = nullptr;
@@ -92,165 +90,229 @@ TEST_F(CompactBlockTest, CodesBecomeItemValues) {
          false,
          {{2, 2}},
          {},
-         {{FieldId::vdmFuncSelectDuplex, 1}, {FieldId::vdmDuplexType, 1}, {FieldId::dmDuplex, 3}}},
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1},
+          {FieldNumber(FieldId::vdmDuplexType), 1},
+          {FieldNumber(FieldId::dmDuplex), 3}}},
         {"duplex on, type 3",
          false,
          {{2, 4}},
          {},
-         {{FieldId::vdmFuncSelectDuplex, 1}, {FieldId::vdmDuplexType, 3}, {FieldId::dmDuplex, 2}}},
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1},
+          {FieldNumber(FieldId::vdmDuplexType), 3},
+          {FieldNumber(FieldId::dmDuplex), 2}}},
         {"duplex off",
          false,
          {{2, 1}},
-         {{FieldId::vdmFuncSelectDuplex, 1}},
-         {{FieldId::vdmFuncSelectDuplex, 0}, {FieldId::dmDuplex, 1}}},
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 0}, {FieldNumber(FieldId::dmDuplex), 1}}},
         {"duplex unknown code",
          false,
          {{2, 9}},
          {},
-         {{FieldId::vdmFuncSelectDuplex, 0}, {FieldId::vdmDuplexType, 3}}},
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 0}, {FieldNumber(FieldId::vdmDuplexType), 3}}},
         {"sort on, type 1, collated",
          false,
          {{3, 2}},
          {},
-         {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmSortType, 1}, {FieldId::dmCollate, 1}}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1},
+          {FieldNumber(FieldId::vdmSortType), 1},
+          {FieldNumber(FieldId::dmCollate), 1}}},
         {"sort type 4 refused without the finisher",
          false,
          {{3, 3}},
          {},
-         {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmSortType, 1}}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1}, {FieldNumber(FieldId::vdmSortType), 1}}},
         {"sort type 4 with the finisher",
          true,
          {{3, 3}},
          {},
-         {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmSortType, 4}}},
-        {"sort type 6", false, {{3, 4}}, {}, {{FieldId::vdmFuncSelectSort, 1}, {FieldId::vdmSortType, 6}}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1}, {FieldNumber(FieldId::vdmSortType), 4}}},
+        {"sort type 6",
+         false,
+         {{3, 4}},
+         {},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1}, {FieldNumber(FieldId::vdmSortType), 6}}},
         {"sort off, not collated",
          false,
          {{3, 1}},
-         {{FieldId::vdmFuncSelectSort, 1}, {FieldId::dmCollate, 1}},
-         {{FieldId::vdmFuncSelectSort, 0}, {FieldId::dmCollate, 0}}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 1}, {FieldNumber(FieldId::dmCollate), 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0}, {FieldNumber(FieldId::dmCollate), 0}}},
         {"sort unknown code",
          false,
          {{3, 200}},
          {},
-         {{FieldId::vdmFuncSelectSort, 0}, {FieldId::vdmSortType, 1}, {FieldId::dmCollate, 0}}},
+         {{FieldNumber(FieldId::vdmFuncSelectSort), 0},
+          {FieldNumber(FieldId::vdmSortType), 1},
+          {FieldNumber(FieldId::dmCollate), 0}}},
         {"punch type 2 through the finisher's tray",
          true,
          {{4, 3}},
          {},
-         {{FieldId::vdmFuncSelectPunch, 1}, {FieldId::vdmPunchType, 2}, {FieldId::vdmOutputTrayID, 32}}},
+         {{FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+          {FieldNumber(FieldId::vdmPunchType), 2},
+          {FieldNumber(FieldId::vdmOutputTrayID), 32}}},
         {"punch unknown code",
          true,
          {{4, 77}},
          {},
-         {{FieldId::vdmFuncSelectPunch, 0}, {FieldId::vdmPunchType, 3}}},
+         {{FieldNumber(FieldId::vdmFuncSelectPunch), 0}, {FieldNumber(FieldId::vdmPunchType), 3}}},
         {"staple type 33",
          true,
          {{5, 3}},
          {},
-         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 33}}},
+         {{FieldNumber(FieldId::vdmFuncSelectStaple), 1}, {FieldNumber(FieldId::vdmStapleType), 33}}},
         {"staple type 67",
          true,
          {{5, 9}},
          {},
-         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 67}}},
+         {{FieldNumber(FieldId::vdmFuncSelectStaple), 1}, {FieldNumber(FieldId::vdmStapleType), 67}}},
         {"staple type 50 not a model value",
          true,
          {{5, 4}},
          {},
-         {{FieldId::vdmFuncSelectStaple, 1}, {FieldId::vdmStapleType, 34}}},
+         {{FieldNumber(FieldId::vdmFuncSelectStaple), 1}, {FieldNumber(FieldId::vdmStapleType), 34}}},
         {"staple unknown code",
          true,
          {{5, 13}},
          {},
-         {{FieldId::vdmFuncSelectStaple, 0}, {FieldId::vdmStapleType, 34}, {FieldId::vdmOutputTrayID, 2}}},
-        {"tray: the finisher's second tray", true, {{6, 14}}, {}, {{FieldId::vdmOutputTrayID, 32}}},
-        {"tray: the finisher's first tray", true, {{6, 15}}, {}, {{FieldId::vdmOutputTrayID, 31}}},
+         {{FieldNumber(FieldId::vdmFuncSelectStaple), 0},
+          {FieldNumber(FieldId::vdmStapleType), 34},
+          {FieldNumber(FieldId::vdmOutputTrayID), 2}}},
+        {"tray: the finisher's second tray",
+         true,
+         {{6, 14}},
+         {},
+         {{FieldNumber(FieldId::vdmOutputTrayID), 32}}},
+        {"tray: the finisher's first tray",
+         true,
+         {{6, 15}},
+         {},
+         {{FieldNumber(FieldId::vdmOutputTrayID), 31}}},
         {"tray: no finisher gives 0, not a model value",
          false,
          {{6, 14}},
          {},
-         {{FieldId::vdmOutputTrayID, 2}}},
-        {"tray 2", false, {{6, 2}}, {{FieldId::vdmOutputTrayID, 31}}, {{FieldId::vdmOutputTrayID, 2}}},
-        {"tray unknown code", true, {{6, 18}}, {}, {{FieldId::vdmOutputTrayID, 2}}},
+         {{FieldNumber(FieldId::vdmOutputTrayID), 2}}},
+        {"tray 2",
+         false,
+         {{6, 2}},
+         {{FieldNumber(FieldId::vdmOutputTrayID), 31}},
+         {{FieldNumber(FieldId::vdmOutputTrayID), 2}}},
+        {"tray unknown code", true, {{6, 18}}, {}, {{FieldNumber(FieldId::vdmOutputTrayID), 2}}},
         {"resolution 1200",
          false,
          {{7, 3}},
          {},
-         {{FieldId::vdmDstResolutionW, 1200}, {FieldId::dmYResolution, 1200}}},
-        {"resolution 400 not a model value", false, {{7, 1}}, {}, {{FieldId::vdmDstResolutionW, 600}}},
-        {"print area 1", false, {{8, 2}}, {{FieldId::vdmExtPrintArea, 2}}, {{FieldId::vdmExtPrintArea, 1}}},
+         {{FieldNumber(FieldId::vdmDstResolutionW), 1200}, {FieldNumber(FieldId::dmYResolution), 1200}}},
+        {"resolution 400 not a model value",
+         false,
+         {{7, 1}},
+         {},
+         {{FieldNumber(FieldId::vdmDstResolutionW), 600}}},
+        {"print area 1",
+         false,
+         {{8, 2}},
+         {{FieldNumber(FieldId::vdmExtPrintArea), 2}},
+         {{FieldNumber(FieldId::vdmExtPrintArea), 1}}},
         {"scale 0x4001",
          false,
          {{10, 0x4001}},
          {},
-         {{FieldId::vdmFuncSelectScale, 1},
-          {FieldId::vdmScaleType, 1},
-          {FieldId::vdmScaleH, 67},
-          {FieldId::vdmScaleV, 67}}},
-        {"scale 0x4002", false, {{10, 0x4002}}, {}, {{FieldId::vdmScaleH, 70}}},
-        {"scale 0x4005", false, {{10, 0x4005}}, {}, {{FieldId::vdmScaleH, 88}}},
-        {"scale 0x4007", false, {{10, 0x4007}}, {}, {{FieldId::vdmScaleH, 115}, {FieldId::vdmScaleV, 115}}},
+         {{FieldNumber(FieldId::vdmFuncSelectScale), 1},
+          {FieldNumber(FieldId::vdmScaleType), 1},
+          {FieldNumber(FieldId::vdmScaleH), 67},
+          {FieldNumber(FieldId::vdmScaleV), 67}}},
+        {"scale 0x4002", false, {{10, 0x4002}}, {}, {{FieldNumber(FieldId::vdmScaleH), 70}}},
+        {"scale 0x4005", false, {{10, 0x4005}}, {}, {{FieldNumber(FieldId::vdmScaleH), 88}}},
+        {"scale 0x4007",
+         false,
+         {{10, 0x4007}},
+         {},
+         {{FieldNumber(FieldId::vdmScaleH), 115}, {FieldNumber(FieldId::vdmScaleV), 115}}},
         {"scale 0x4008 kept to the model's 400",
          false,
          {{10, 0x4008}},
          {},
-         {{FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleH, 400}}},
+         {{FieldNumber(FieldId::vdmFuncSelectScale), 1}, {FieldNumber(FieldId::vdmScaleH), 400}}},
         {"scale 0x0032",
          false,
          {{10, 0x0032}},
          {},
-         {{FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleH, 50}, {FieldId::vdmScaleV, 50}}},
-        {"scale 5 kept to the model's 25", false, {{10, 5}}, {}, {{FieldId::vdmScaleH, 25}}},
+         {{FieldNumber(FieldId::vdmFuncSelectScale), 1},
+          {FieldNumber(FieldId::vdmScaleH), 50},
+          {FieldNumber(FieldId::vdmScaleV), 50}}},
+        {"scale 5 kept to the model's 25", false, {{10, 5}}, {}, {{FieldNumber(FieldId::vdmScaleH), 25}}},
         {"N-up 2, portrait",
          false,
          {{12, 2}},
          {},
-         {{FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPPOSTKind, 1}, {FieldId::vdmNUPType, 1}}},
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 1},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 1},
+          {FieldNumber(FieldId::vdmNUPType), 1}}},
         {"N-up 2, landscape",
          false,
          {{12, 2}},
-         {{FieldId::dmOrientation, 2}},
-         {{FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPPOSTKind, 1}, {FieldId::vdmNUPType, 3}}},
+         {{FieldNumber(FieldId::dmOrientation), 2}},
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 1},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 1},
+          {FieldNumber(FieldId::vdmNUPType), 3}}},
         {"N-up 4",
          false,
          {{12, 4}},
          {},
-         {{FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPPOSTKind, 2}, {FieldId::vdmNUPType, 33}}},
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 1},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 2},
+          {FieldNumber(FieldId::vdmNUPType), 33}}},
         {"N-up 7",
          false,
          {{12, 7}},
          {},
-         {{FieldId::vdmFuncSelectNup, 1}, {FieldId::vdmNUPPOSTKind, 2}, {FieldId::vdmNUPType, 38}}},
-        {"N-up off", false, {{12, 1}}, {{FieldId::vdmFuncSelectNup, 1}}, {{FieldId::vdmFuncSelectNup, 0}}},
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 1},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 2},
+          {FieldNumber(FieldId::vdmNUPType), 38}}},
+        {"N-up off",
+         false,
+         {{12, 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 1}},
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 0}}},
         {"N-up unknown code",
          false,
          {{12, 8}},
          {},
-         {{FieldId::vdmFuncSelectNup, 0}, {FieldId::vdmNUPPOSTKind, 1}, {FieldId::vdmNUPType, 1}}},
-        {"output paper 8", false, {{13, 1}}, {}, {{FieldId::vdmOutPaperSize, 8}}},
-        {"output paper 1", false, {{13, 8}}, {}, {{FieldId::vdmOutPaperSize, 1}}},
-        {"output paper 66 not a model value", false, {{13, 15}}, {}, {{FieldId::vdmOutPaperSize, 1024}}},
-        {"output paper unknown codes", false, {{13, 16}}, {}, {{FieldId::vdmOutPaperSize, 1024}}},
+         {{FieldNumber(FieldId::vdmFuncSelectNup), 0},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 1},
+          {FieldNumber(FieldId::vdmNUPType), 1}}},
+        {"output paper 8", false, {{13, 1}}, {}, {{FieldNumber(FieldId::vdmOutPaperSize), 8}}},
+        {"output paper 1", false, {{13, 8}}, {}, {{FieldNumber(FieldId::vdmOutPaperSize), 1}}},
+        {"output paper 66 not a model value",
+         false,
+         {{13, 15}},
+         {},
+         {{FieldNumber(FieldId::vdmOutPaperSize), 1024}}},
+        {"output paper unknown codes",
+         false,
+         {{13, 16}},
+         {},
+         {{FieldNumber(FieldId::vdmOutPaperSize), 1024}}},
         {"every code at once",
          true,
          {{2, 3}, {3, 3}, {4, 2}, {5, 9}, {6, 15}, {7, 3}, {10, 0x4005}, {12, 4}, {13, 2}},
          {},
-         {{FieldId::vdmFuncSelectDuplex, 1},
-          {FieldId::vdmDuplexType, 2},
-          {FieldId::vdmFuncSelectSort, 1},
-          {FieldId::vdmSortType, 4},
-          {FieldId::vdmFuncSelectPunch, 1},
-          {FieldId::vdmPunchType, 1},
-          {FieldId::vdmFuncSelectStaple, 1},
-          {FieldId::vdmStapleType, 67},
-          {FieldId::vdmOutputTrayID, 31},
-          {FieldId::vdmDstResolutionW, 1200},
-          {FieldId::vdmScaleH, 88},
-          {FieldId::vdmFuncSelectNup, 1},
-          {FieldId::vdmNUPPOSTKind, 2},
-          {FieldId::vdmNUPType, 33},
-          {FieldId::vdmOutPaperSize, 9}}},
+         {{FieldNumber(FieldId::vdmFuncSelectDuplex), 1},
+          {FieldNumber(FieldId::vdmDuplexType), 2},
+          {FieldNumber(FieldId::vdmFuncSelectSort), 1},
+          {FieldNumber(FieldId::vdmSortType), 4},
+          {FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+          {FieldNumber(FieldId::vdmPunchType), 1},
+          {FieldNumber(FieldId::vdmFuncSelectStaple), 1},
+          {FieldNumber(FieldId::vdmStapleType), 67},
+          {FieldNumber(FieldId::vdmOutputTrayID), 31},
+          {FieldNumber(FieldId::vdmDstResolutionW), 1200},
+          {FieldNumber(FieldId::vdmScaleH), 88},
+          {FieldNumber(FieldId::vdmFuncSelectNup), 1},
+          {FieldNumber(FieldId::vdmNUPPOSTKind), 2},
+          {FieldNumber(FieldId::vdmNUPType), 33},
+          {FieldNumber(FieldId::vdmOutPaperSize), 9}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -259,7 +321,7 @@ TEST_F(CompactBlockTest, CodesBecomeItemValues) {
             SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000, 1);
         }
         for (const auto& [id, value] : k.before) {
-            SetItemValue(context, static_cast<FieldId>(id), value);
+            SetItemValue(context, FieldIdOf(id), value);
         }
         const SettingsImage before = *own;
         Member member{};
@@ -296,8 +358,8 @@ TEST_F(CompactBlockTest, CollationFollowsTheSortFunction) {
                 ASSERT_EQ(ApplyCompactBlock(context, given.get()), 1);
                 *own = *given;
                 const std::uint64_t sortAfter = sortCode == 1 ? 0 : sortCode == 2 ? 1 : sortBefore;
-                EXPECT_EQ(Item(FieldId::vdmFuncSelectSort), sortAfter);
-                EXPECT_EQ(Item(FieldId::dmCollate), sortAfter);
+                EXPECT_EQ(Item(FieldNumber(FieldId::vdmFuncSelectSort)), sortAfter);
+                EXPECT_EQ(Item(FieldNumber(FieldId::dmCollate)), sortAfter);
             }
         }
     }
@@ -311,7 +373,8 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
     const std::uint32_t size = GetDevmodeSize();
     std::vector<BYTE> devmode(size);
     std::memcpy(devmode.data(), SettingsImageDevmodeBytes(own), size);
-    BYTE* member = devmode.data() + (Place(own, FieldId::vdmVcomMember) - SettingsImageDevmodeBytes(own));
+    BYTE* member =
+        devmode.data() + (Place(own, FieldNumber(FieldId::vdmVcomMember)) - SettingsImageDevmodeBytes(own));
     const std::pair<int, std::uint16_t> codes[] = {
         {kCompactDuplex, 3},      {kCompactSort, 3}, {kCompactPunch, 2},   {kCompactStaple, 9},
         {kCompactOutputTray, 15}, {kCompactNup, 4},  {kCompactOutPaper, 2}};
@@ -329,15 +392,15 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
     // The scale takes the code's 50 %, but the model's rules turn scaling off while N-up or
     // another output paper is chosen.
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
-        {FieldId::vdmFuncSelectDuplex, 1}, {FieldId::vdmDuplexType, 2},
-        {FieldId::vdmFuncSelectSort, 1},   {FieldId::vdmSortType, 4},
-        {FieldId::dmCollate, 1},           {FieldId::vdmFuncSelectPunch, 1},
-        {FieldId::vdmPunchType, 1},        {FieldId::vdmFuncSelectStaple, 1},
-        {FieldId::vdmStapleType, 67},      {FieldId::vdmOutputTrayID, 31},
-        {FieldId::vdmFuncSelectScale, 0},  {FieldId::vdmScaleH, 50},
-        {FieldId::vdmScaleV, 50},          {FieldId::vdmFuncSelectNup, 1},
-        {FieldId::vdmNUPPOSTKind, 2},      {FieldId::vdmNUPType, 33},
-        {FieldId::vdmOutPaperSize, 9}};
+        {FieldNumber(FieldId::vdmFuncSelectDuplex), 1}, {FieldNumber(FieldId::vdmDuplexType), 2},
+        {FieldNumber(FieldId::vdmFuncSelectSort), 1},   {FieldNumber(FieldId::vdmSortType), 4},
+        {FieldNumber(FieldId::dmCollate), 1},           {FieldNumber(FieldId::vdmFuncSelectPunch), 1},
+        {FieldNumber(FieldId::vdmPunchType), 1},        {FieldNumber(FieldId::vdmFuncSelectStaple), 1},
+        {FieldNumber(FieldId::vdmStapleType), 67},      {FieldNumber(FieldId::vdmOutputTrayID), 31},
+        {FieldNumber(FieldId::vdmFuncSelectScale), 0},  {FieldNumber(FieldId::vdmScaleH), 50},
+        {FieldNumber(FieldId::vdmScaleV), 50},          {FieldNumber(FieldId::vdmFuncSelectNup), 1},
+        {FieldNumber(FieldId::vdmNUPPOSTKind), 2},      {FieldNumber(FieldId::vdmNUPType), 33},
+        {FieldNumber(FieldId::vdmOutPaperSize), 9}};
     for (const auto& [id, value] : expected) {
         EXPECT_EQ(Item(id), value) << "field " << id;
     }
@@ -350,8 +413,8 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
                            DevmodeMergeFlags::kDevmode),
               1);
     EXPECT_FALSE(HasMergeFlags(GetContextMergeFlags(context), kCompactMergeFlag));
-    EXPECT_EQ(Item(FieldId::vdmFuncSelectDuplex), 0u);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmFuncSelectDuplex)), 0u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 100u);
 }
 
 // A block is used only when its apply flag is 1; then it marks the context's merge flags.
@@ -364,7 +427,7 @@ TEST_F(CompactBlockTest, OnlyAnApplyFlagOfOneUsesTheBlock) {
         member[kCompactDuplex] = 2;
         member[kCompactScaleLow] = 0x32;
         auto given = Given(member);
-        Place(given.get(), FieldId::vdmVcomMember)[kCompactApplyFlag] = flag;
+        Place(given.get(), FieldNumber(FieldId::vdmVcomMember))[kCompactApplyFlag] = flag;
         const SettingsImage sent = *given;
         EXPECT_EQ(ApplyCompactBlock(context, given.get()), 1);
         EXPECT_EQ(std::memcmp(given.get(), &sent, sizeof sent), 0);
@@ -388,8 +451,8 @@ TEST_F(CompactBlockTest, ResetGivesTheContextAndTheImageTheDefaults) {
     SetItemValue(context, FieldId::vdmFuncSelectDuplex, 1);
     SetItemValue(context, FieldId::vdmScaleH, 50);
     EXPECT_EQ(ApplyCompactBlock(context, given.get()), 1);
-    EXPECT_EQ(Item(FieldId::vdmFuncSelectDuplex), 0u);
-    EXPECT_EQ(Item(FieldId::vdmScaleH), 100u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmFuncSelectDuplex)), 0u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 100u);
     EXPECT_EQ(std::memcmp(given.get(), own, sizeof(SettingsImage)), 0);
 }
 
@@ -416,8 +479,8 @@ TEST_F(CompactBlockTest, DeviceQueryOperations) {
 
         BidiDevice(device);
         EXPECT_EQ(ApplyCompactBlock(context, given.get()), 1);
-        EXPECT_EQ(Item(FieldId::vdmPrinterMemory), 512u);
-        EXPECT_EQ(Item(FieldId::vdmFuncSelectDuplex), op == kCompactQuery ? 1u : 0u);
+        EXPECT_EQ(Item(FieldNumber(FieldId::vdmPrinterMemory)), 512u);
+        EXPECT_EQ(Item(FieldNumber(FieldId::vdmFuncSelectDuplex)), op == kCompactQuery ? 1u : 0u);
         EXPECT_EQ(std::memcmp(given.get(), own, sizeof(SettingsImage)), 0);
     }
 }
@@ -436,18 +499,18 @@ TEST_F(CompactBlockTest, CapabilityBytesOfTheExampleModel) {
                              0x00, 0x06, 0x01, 0x3F, 0xFF, 0x4F, 0x02, 0x00, 0x01};
     constexpr Caps kFinisher = {0x00, 0x07, 0x02, 0x03, 0x07, 0xC3, 0x07, 0x02, 0x60,
                                 0x00, 0x06, 0x01, 0x3F, 0xFF, 0x4F, 0x02, 0x00, 0x01};
-    ASSERT_EQ(Item(FieldId::vdmSourceOptionTypeDuplex), 1u);
+    ASSERT_EQ(Item(FieldNumber(FieldId::vdmSourceOptionTypeDuplex)), 1u);
     for (bool finisher : {false, true}) {
         SCOPED_TRACE(finisher);
         *own = *pristine;
         SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000, finisher ? 1 : 0);
         Member junk;
         junk.fill(0x5A);
-        std::memcpy(Place(own, FieldId::vdmVcomMember), junk.data(), junk.size());
-        std::memcpy(Place(own, FieldId::vdmVcomCaps), junk.data(), junk.size());
+        std::memcpy(Place(own, FieldNumber(FieldId::vdmVcomMember)), junk.data(), junk.size());
+        std::memcpy(Place(own, FieldNumber(FieldId::vdmVcomCaps)), junk.data(), junk.size());
         ASSERT_EQ(BuildCompactBlock(context), 1);
-        EXPECT_EQ(Block(own, FieldId::vdmVcomCaps), finisher ? kFinisher : kPlain);
-        EXPECT_EQ(Block(own, FieldId::vdmVcomMember), Member{});
+        EXPECT_EQ(Block(own, FieldNumber(FieldId::vdmVcomCaps)), finisher ? kFinisher : kPlain);
+        EXPECT_EQ(Block(own, FieldNumber(FieldId::vdmVcomMember)), Member{});
     }
     // Tray 2 is marked even when the rules do not offer it.
     *own = *pristine;
@@ -457,7 +520,7 @@ TEST_F(CompactBlockTest, CapabilityBytesOfTheExampleModel) {
     ASSERT_EQ(ListAllowedOutputTrays(context, trays, 4), 2);
     EXPECT_EQ((std::vector<std::uint16_t>(trays, trays + 2)), (std::vector<std::uint16_t>{31, 32}));
     ASSERT_EQ(BuildCompactBlock(context), 1);
-    EXPECT_EQ(Block(own, FieldId::vdmVcomCaps)[7] & 0x02, 0x02);
+    EXPECT_EQ(Block(own, FieldNumber(FieldId::vdmVcomCaps))[7] & 0x02, 0x02);
 }
 
 // The allowed output trays through their item values, and the resolution pairs.
@@ -489,28 +552,28 @@ TEST_F(CompactBlockTest, CompactItemsAndTheirRules) {
     std::uint32_t count = 0;
     const std::uint16_t* items = GetCompactItemList(&count);
     ASSERT_EQ(count, 19u);
-    EXPECT_EQ(items[2], FieldId::vdmOutPaperSize);
+    EXPECT_EQ(items[2], FieldNumber(FieldId::vdmOutPaperSize));
     EXPECT_EQ(items[count], 0xFFFF);
 
     EXPECT_EQ(SetCompactItem(context, FieldId::vdmOutPaperSize, 8), 1u << 2);
-    EXPECT_EQ(Item(FieldId::vdmOutPaperSize), 8u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmOutPaperSize)), 8u);
     EXPECT_EQ(SetCompactItem(context, FieldId::dmCopies, 5), 0u); // not a block item
-    EXPECT_NE(Item(FieldId::dmCopies), 5u);
+    EXPECT_NE(Item(FieldNumber(FieldId::dmCopies)), 5u);
     EXPECT_EQ(SetCompactItem(context, FieldId::vdmOutPaperSize, 0xFFFFFFFF), 0u); // not a model value
-    EXPECT_EQ(Item(FieldId::vdmOutPaperSize), 8u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmOutPaperSize)), 8u);
 
     // Punch on sends the job to the finisher's tray, but only when its rules run.
     SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000, 1);
     const std::uint32_t punch = SetCompactItem(context, FieldId::vdmFuncSelectPunch, 1);
     ASSERT_NE(punch, 0u);
     ApplyCompactItemRules(context, 0);
-    EXPECT_EQ(Item(FieldId::vdmOutputTrayID), 2u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmOutputTrayID)), 2u);
     ApplyCompactItemRules(context, punch);
-    EXPECT_EQ(Item(FieldId::vdmOutputTrayID), 32u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmOutputTrayID)), 32u);
 }
 
 TEST_F(CompactBlockTest, InstalledFinisherAndItsTrays) {
-    EXPECT_EQ(FindInstalledFinisherRow(context)->option, 0xFFFF); // the end row
+    EXPECT_EQ(FindInstalledFinisherRow(context)->option, FieldIdOf(0xFFFF)); // the end row
     EXPECT_EQ(FindInstalledFinisherRow(context)->first, 0);
     SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000NoPunch, 1);
     EXPECT_EQ(FindInstalledFinisherRow(context)->option, FieldId::vdmOutputOptionTypeFin2000NoPunch);
@@ -533,7 +596,7 @@ TEST(FinisherTrayTableTest, RowsAndTrayIds) {
     for (std::uint32_t i = 1; i < count; ++i) {
         EXPECT_LT(rows[i - 1].option, rows[i].option) << i;
     }
-    EXPECT_EQ(rows[count].option, 0xFFFF);
+    EXPECT_EQ(FieldNumber(rows[count].option), 0xFFFF);
     EXPECT_EQ(rows[count].first, 0);
     EXPECT_EQ(rows[count].second, 0);
 

@@ -126,7 +126,7 @@ class SettingsBundleTest : public BundleTest {
         return answer;
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
+        FieldDescriptor* d = FindField(context, FieldIdOf(id));
         ASSERT_NE(d, nullptr) << id;
         SetFieldText(context, d, text.c_str());
     }
@@ -206,11 +206,11 @@ TEST_F(SettingsBundleTest, APrinterWithoutListsExportsTheBaseFileAlone) {
 TEST_F(SettingsBundleTest, NoSecretEntersAnyFileOfTheBundle) {
     Lists();
     const std::vector<std::pair<std::uint16_t, std::u16string>> secrets = {
-        {FieldId::wdmAuthenticationPassword, u"Pw4711secret"},
-        {FieldId::wdmAuthenticationNetworkKey, u"Nk0815secret"},
-        {FieldId::vdmLogCode, u"Lc2323"},
-        {FieldId::vdmDllLogCode, u"Dl9191"},
-        {FieldId::vdmUserCode, u"Uc5656"}};
+        {FieldNumber(FieldId::wdmAuthenticationPassword), u"Pw4711secret"},
+        {FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"Nk0815secret"},
+        {FieldNumber(FieldId::vdmLogCode), u"Lc2323"},
+        {FieldNumber(FieldId::vdmDllLogCode), u"Dl9191"},
+        {FieldNumber(FieldId::vdmUserCode), u"Uc5656"}};
     for (const auto& [id, text] : secrets) {
         SetText(id, text);
     }

@@ -92,12 +92,11 @@ class ApplySheetsTest : public UiServicesTest {
         std::memset(SettingsImageDevmodeBytes(GetSettingsImage(context)) + place.offset, value, place.size);
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text.c_str()), nullptr)
-            << id;
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldIdOf(id)), text.c_str()), nullptr) << id;
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), buffer, 260);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 260);
         return buffer;
     }
     void Authentication(std::uint64_t mode, std::uint64_t secure) {
@@ -125,8 +124,8 @@ TEST_F(ApplySheetsTest, DocumentSheetApplyWritesOutputDevmodeAndStoredSettings) 
     ASSERT_EQ(IsCollateSupported(context), 0);
     SetDocPropertiesMode(context, 2);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectSort, 1), 1);
-    PutImageBytes(FieldId::vdmVcomCaps, 0x5A);
-    PutImageBytes(FieldId::vdmVcomMember, 0x5A);
+    PutImageBytes(FieldNumber(FieldId::vdmVcomCaps), 0x5A);
+    PutImageBytes(FieldNumber(FieldId::vdmVcomMember), 0x5A);
     In().dmFields |= DM_COLLATE;
     const std::u16string ini(ContextIniPath(context));
     const std::u16string section(ContextPrinterName(context));
@@ -142,13 +141,13 @@ TEST_F(ApplySheetsTest, DocumentSheetApplyWritesOutputDevmodeAndStoredSettings) 
     EXPECT_EQ(Out().dmCollate, 0);
     // The capability bytes were rebuilt from what the device and the rules allow, the member
     // bytes zeroed, and the output carries them.
-    const std::vector<BYTE> caps = PlaceBytes(output, FieldId::vdmVcomCaps);
-    EXPECT_EQ(caps, PlaceBytes(Devmode(), FieldId::vdmVcomCaps));
+    const std::vector<BYTE> caps = PlaceBytes(output, FieldNumber(FieldId::vdmVcomCaps));
+    EXPECT_EQ(caps, PlaceBytes(Devmode(), FieldNumber(FieldId::vdmVcomCaps)));
     std::vector<BYTE> expected{0x00, 0x07, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00,
                                0x00, 0x06, 0x01, 0x3F, 0xFF, 0x4F, 0x02, 0x00, 0x01};
     expected.resize(caps.size(), 0);
     EXPECT_EQ(caps, expected);
-    const std::vector<BYTE> member = PlaceBytes(output, FieldId::vdmVcomMember);
+    const std::vector<BYTE> member = PlaceBytes(output, FieldNumber(FieldId::vdmVcomMember));
     EXPECT_EQ(member, std::vector<BYTE>(member.size(), 0));
     // The stored settings: the settings INI holds the context's value again.
     const std::string method = std::to_string(GetItemValue(context, FieldId::vdmPrnMethod, nullptr));
@@ -346,7 +345,7 @@ TEST_F(ApplySheetsTest, DeviceApplyPublishesThePrinterUpdate) {
 TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
     AsAdministrator(true);
     Authentication(1, 1);
-    SetText(FieldId::wdmAuthenticationNetworkKey, u"Nk7QzX84");
+    SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"Nk7QzX84");
     Sheet(kDeviceSheetKind);
     ASSERT_EQ(ApplyDeviceSheet(context), 1);
     EXPECT_EQ(LibraryText(kNetworkKeyItem), u"Nk7QzX84");
@@ -358,15 +357,15 @@ TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
     EXPECT_EQ(GetItemValue(context, FieldId::vdmPrnFuncAuthenticationSecureMode, nullptr), 0u);
     // On again without the secure mode: still kept.
     Authentication(1, 0);
-    SetText(FieldId::wdmAuthenticationNetworkKey, u"");
+    SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"");
     EXPECT_EQ(ApplyDeviceSheet(context), 1);
     EXPECT_EQ(LibraryText(kNetworkKeyItem), u"Nk7QzX84");
 
     // In use and emptied by the user: cleared in the field, the library and the edit control. (The
     // apply read the stored key back into the field.)
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"Nk7QzX84");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), u"Nk7QzX84");
     Authentication(1, 1);
-    SetText(FieldId::wdmAuthenticationNetworkKey, u"");
+    SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"");
     HWND edit = gryn::ui::CreateApplicationWindow(u"Nk7QzX84");
     std::vector<ControlRecord> controls{ControlRecord{.controlId = 2988, .window = edit}};
     PageRecord page{};
@@ -379,7 +378,7 @@ TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
     EXPECT_EQ(ApplyDeviceSheet(context), 1);
     context->pages = kept;
     EXPECT_EQ(LibraryText(kNetworkKeyItem), u"<none>") << "the library holds no key any more";
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), u"");
     WCHAR shown[32] = {};
     GetWindowTextW(edit, shown, 32);
     EXPECT_EQ(std::u16string(shown), u"");
@@ -389,8 +388,9 @@ TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
 // machine (printer data, INI files, registry hives) holds any of them in any form.
 TEST_F(ApplySheetsTest, NoSecretReachesAnyFile) {
     const std::u16string secrets[] = {u"Jp7QzX81", u"Sp7QzX82", u"Ap7QzX83", u"Nk7QzX84"};
-    const std::uint16_t fields[] = {FieldId::vdmJOBPassword, FieldId::vdmStoredPassword,
-                                    FieldId::wdmAuthenticationPassword, FieldId::wdmAuthenticationNetworkKey};
+    const std::uint16_t fields[] = {
+        FieldNumber(FieldId::vdmJOBPassword), FieldNumber(FieldId::vdmStoredPassword),
+        FieldNumber(FieldId::wdmAuthenticationPassword), FieldNumber(FieldId::wdmAuthenticationNetworkKey)};
     AsAdministrator(true);
     Authentication(1, 1);
     auto setAll = [&] {

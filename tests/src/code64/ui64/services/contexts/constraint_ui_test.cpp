@@ -34,7 +34,7 @@ class ConstraintUiTest : public UiContextTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[300] = {};
-        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), text, 300);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 300);
         return text;
     }
 };
@@ -42,8 +42,8 @@ class ConstraintUiTest : public UiContextTest {
 // A program "field == constant".
 struct Equals {
     JudgeCell cells[4];
-    Equals(std::uint16_t field, std::int16_t value)
-        : cells{{kCellField, static_cast<std::int16_t>(field)},
+    Equals(FieldId field, std::int16_t value)
+        : cells{{kCellField, static_cast<std::int16_t>(FieldNumber(field))},
                 {kCellConstant, value},
                 {kCellOperator, kOpEqual},
                 {kCellOperator, kOpEnd}} {}
@@ -58,13 +58,12 @@ TEST_F(ConstraintUiTest, PassThroughValuesAnswerWhatTheChecksFind) {
     struct Case {
         std::uint16_t field;
         std::uint32_t value;
-    } cases[] = {{FieldId::vdmUserPrintMacro, 160}, {FieldId::vdmColorMode, 255}};
+    } cases[] = {{FieldNumber(FieldId::vdmUserPrintMacro), 160}, {FieldNumber(FieldId::vdmColorMode), 255}};
     for (const Case& c : cases) {
-        FieldDescriptor* d = FindField(context, static_cast<FieldId>(c.field));
-        EXPECT_EQ(CanSetFieldValue(d, static_cast<FieldId>(c.field), c.value, context, &node), 0) << c.field;
-        Under(EngineBuild::Shared, [&] {
-            EXPECT_EQ(CanSetFieldValue(d, static_cast<FieldId>(c.field), c.value, context, &node), 1);
-        });
+        FieldDescriptor* d = FindField(context, FieldIdOf(c.field));
+        EXPECT_EQ(CanSetFieldValue(d, FieldIdOf(c.field), c.value, context, &node), 0) << c.field;
+        Under(EngineBuild::Shared,
+              [&] { EXPECT_EQ(CanSetFieldValue(d, FieldIdOf(c.field), c.value, context, &node), 1); });
     }
     // Other values are checked alike in both builds.
     FieldDescriptor* macro = FindField(context, FieldId::vdmUserPrintMacro);
@@ -89,21 +88,21 @@ TEST_F(ConstraintUiTest, UserMacroSelectsThePresetList) {
         SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
         SetItemValue(context, FieldId::vdmUserPrintMacro, c.macro);
         ApplyUserMacroSelection(context);
-        EXPECT_EQ(Text(FieldId::wdmUserSetName), c.name) << c.macro;
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), c.name) << c.macro;
     }
     // Without merge flag 0x80000 the name is not loaded.
     context->work->mergeFlags = DevmodeMergeFlags::kNone;
     SetItemValue(context, FieldId::vdmUserPrintMacro, 160);
     ApplyUserMacroSelection(context);
-    EXPECT_EQ(Text(FieldId::wdmUserSetName), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), u"");
     // The shared build reads the quality list and knows no macro 160.
     context->work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
     Under(EngineBuild::Shared, [&] {
         ApplyUserMacroSelection(context);
-        EXPECT_EQ(Text(FieldId::wdmUserSetName), u"");
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), u"");
         SetItemValue(context, FieldId::vdmUserPrintMacro, 33);
         ApplyUserMacroSelection(context);
-        EXPECT_EQ(Text(FieldId::wdmUserSetName), u"Quality draft");
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), u"Quality draft");
     });
 }
 
@@ -223,14 +222,14 @@ TEST_F(ConstraintUiTest, LockTableIsTheEnginesAndAllowedValues) {
     EXPECT_EQ(GetLockRuleCount(), 8);
     EXPECT_EQ(GetLockRules(), GetLockRules());
     const LockItemRow expected[] = {
-        {13, FieldId::vdmLock000InfoBitTray, FieldId::wdmLock001Info, 0},
-        {54, FieldId::vdmLock000InfoBitMedia, FieldId::wdmLock002Info, 0},
-        {91, FieldId::vdmLock000InfoBitNupKind, FieldId::wdmLock003Info, 0},
-        {0, FieldId::vdmLock000InfoBitNupKindAll, FieldId::wdmLock004Info, 0},
-        {58, FieldId::vdmLock000InfoBitDuplex, FieldId::wdmLock005Info, 0},
-        {689, FieldId::vdmLock000InfoBitPrintType, FieldId::wdmLock006Info, 0},
-        {10434, FieldId::vdmLock000InfoBitResolution, FieldId::wdmLock007Info, 0},
-        {15, FieldId::vdmLock001InfoBitColor, FieldId::wdmLock008Info, 0},
+        {13, FieldNumber(FieldId::vdmLock000InfoBitTray), FieldNumber(FieldId::wdmLock001Info), 0},
+        {54, FieldNumber(FieldId::vdmLock000InfoBitMedia), FieldNumber(FieldId::wdmLock002Info), 0},
+        {91, FieldNumber(FieldId::vdmLock000InfoBitNupKind), FieldNumber(FieldId::wdmLock003Info), 0},
+        {0, FieldNumber(FieldId::vdmLock000InfoBitNupKindAll), FieldNumber(FieldId::wdmLock004Info), 0},
+        {58, FieldNumber(FieldId::vdmLock000InfoBitDuplex), FieldNumber(FieldId::wdmLock005Info), 0},
+        {689, FieldNumber(FieldId::vdmLock000InfoBitPrintType), FieldNumber(FieldId::wdmLock006Info), 0},
+        {10434, FieldNumber(FieldId::vdmLock000InfoBitResolution), FieldNumber(FieldId::wdmLock007Info), 0},
+        {15, FieldNumber(FieldId::vdmLock001InfoBitColor), FieldNumber(FieldId::wdmLock008Info), 0},
     };
     for (int i = 0; i < 8; ++i) {
         LockItemRow row{};
@@ -244,9 +243,9 @@ TEST_F(ConstraintUiTest, LockTableIsTheEnginesAndAllowedValues) {
     EXPECT_EQ(ReadLockItemRow(8, &row), 0);
     EXPECT_EQ(ReadLockItemRow(-1, &row), 0);
 
-    EXPECT_EQ(HasAllowedValue(context, FieldId::dmDefaultSource), 1);
+    EXPECT_EQ(HasAllowedValue(context, FieldNumber(FieldId::dmDefaultSource)), 1);
     EXPECT_EQ(HasAllowedValue(context, 0), 0);
-    EXPECT_EQ(HasAllowedValue(nullptr, FieldId::dmDefaultSource), 0);
+    EXPECT_EQ(HasAllowedValue(nullptr, FieldNumber(FieldId::dmDefaultSource)), 0);
 }
 
 TEST_F(ConstraintUiTest, OneByteSettersOfThePrivateDevmode) {

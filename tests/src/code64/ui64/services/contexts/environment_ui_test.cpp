@@ -22,9 +22,7 @@ using gryn::test::UiServicesTest;
 
 class EnvironmentUiTest : public UiServicesTest {
   protected:
-    void Lock(std::uint16_t lockBit) {
-        ASSERT_EQ(SetItemValue(context, static_cast<FieldId>(lockBit), 1), 1);
-    }
+    void Lock(FieldId lockBit) { ASSERT_EQ(SetItemValue(context, lockBit, 1), 1); }
     // The folder of the context's settings INI (made when missing).
     std::u16string IniFolder() {
         const std::u16string ini(ContextIniPath(context));
@@ -95,9 +93,9 @@ TEST_F(EnvironmentUiTest, LockDataOfTheLockedSettings) {
     EXPECT_EQ(written(), (std::vector<std::u16string>{u"LockNUPPOSTKindData", u"LockNUPTypeData"}));
     EXPECT_EQ(Data(u"LockNUPTypeData"),
               Dword(static_cast<DWORD>(GetItemValue(context, FieldId::vdmNUPType, nullptr))));
-    for (std::uint16_t bit : {FieldId::vdmLock000InfoBitTray, FieldId::vdmLock000InfoBitMedia,
-                              FieldId::vdmLock000InfoBitPrintType, FieldId::vdmLock001InfoBitColor,
-                              FieldId::vdmLock000InfoBitDuplex}) {
+    for (FieldId bit : {FieldId::vdmLock000InfoBitTray, FieldId::vdmLock000InfoBitMedia,
+                        FieldId::vdmLock000InfoBitPrintType, FieldId::vdmLock001InfoBitColor,
+                        FieldId::vdmLock000InfoBitDuplex}) {
         Lock(bit);
     }
     EXPECT_EQ(WriteLockData(printer, context), 1);
@@ -114,8 +112,8 @@ TEST_F(EnvironmentUiTest, LockDataFailureLeavesTheOldValues) {
     ASSERT_EQ(SetPrinterDataW(printer, u"LockTrayData", REG_BINARY,
                               reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&oldTray)), 4),
               ERROR_SUCCESS);
-    for (std::uint16_t bit : {FieldId::vdmLock000InfoBitTray, FieldId::vdmLock000InfoBitMedia,
-                              FieldId::vdmLock000InfoBitNupKind}) {
+    for (FieldId bit : {FieldId::vdmLock000InfoBitTray, FieldId::vdmLock000InfoBitMedia,
+                        FieldId::vdmLock000InfoBitNupKind}) {
         Lock(bit);
     }
     // Writes: tray (1), media (2), N-up kind (3), N-up type (4).

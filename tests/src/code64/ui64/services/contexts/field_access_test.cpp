@@ -41,7 +41,7 @@ class FieldAccessTest : public UiContextTest {
         SetFieldOption(context, d, option);
     }
     void SetText(std::uint16_t field, const char16_t* text) {
-        SetFieldText(context, FindField(context, static_cast<FieldId>(field)), text);
+        SetFieldText(context, FindField(context, FieldIdOf(field)), text);
     }
 };
 
@@ -66,11 +66,17 @@ TEST_F(FieldAccessTest, WindowsFindTheirPagesAndControls) {
     EXPECT_EQ(FindControlByWindow(context, nullptr, nullptr), nullptr);
 }
 
+// The number 0 is one field id (none) through FieldIdOf, not also a null descriptor: the id of a
+// descriptor has a name of its own, which answers kNoField for null.
+static_assert(FieldIdOf(0) == kNoField);
+
 TEST_F(FieldAccessTest, FieldsOfEntriesAndControls) {
     FieldDescriptor* d = nullptr;
     SetOption("VPD_RADIOLIST_7", 2185);
     EXPECT_EQ(GetFieldOptionById(context, static_cast<std::uint16_t>(Entry("VPD_RADIOLIST_7")), &d), 2185u);
     EXPECT_EQ(d, FieldOf("VPD_RADIOLIST_7"));
+    EXPECT_EQ(FindField(context, DescriptorFieldId(d)), d);
+    EXPECT_EQ(DescriptorFieldId(nullptr), kNoField);
     EXPECT_EQ(GetFieldOptionById(context, 0x7FFF, &d), 0u);
     EXPECT_EQ(d, nullptr);
 
@@ -102,7 +108,7 @@ TEST_F(FieldAccessTest, DisplayTextsOfEntries) {
     ControlRecord names[] = {ControlOf("VPD_IDC_PRINTTYPE_EDIT_USERID", 2339)};
     std::vector<PageRecord> pages = {{.pageId = 1023, .controls = names, .controlCount = 1}};
     UsePages(pages);
-    SetText(FieldId::vdmUserID, u"Logo");
+    SetText(FieldNumber(FieldId::vdmUserID), u"Logo");
     auto kind = [](std::uint64_t k) {
         return [k](FieldAccessTest& t) { SetItemValue(t.context, FieldId::vdmWmKind, k); };
     };
@@ -130,8 +136,8 @@ TEST_F(FieldAccessTest, DisplayTextsOfEntries) {
          [](FieldAccessTest& t) { t.SetOption("VPD_IDC_EDIT_CHOICE_DUPLEX", 0); }, u"Off"},
         {"VPD_IDC_PRESET_EDIT_COPIES",
          [](FieldAccessTest& t) { t.SetOption("VPD_IDC_PRESET_EDIT_COPIES", 12); }, u"12"},
-        {"VPD_IDC_PRINTTYPE_EDIT_OWNER", [](FieldAccessTest& t) { t.SetText(FieldId::vdmOwnerName, u"Ann"); },
-         u"Ann"},
+        {"VPD_IDC_PRINTTYPE_EDIT_OWNER",
+         [](FieldAccessTest& t) { t.SetText(FieldNumber(FieldId::vdmOwnerName), u"Ann"); }, u"Ann"},
     };
     for (const FormatCase& c : cases) {
         c.setUp(*this);
@@ -172,9 +178,9 @@ TEST_F(FieldAccessTest, AuthenticationTextsPresent) {
     for (const AuthCase& c : cases) {
         SetItemValue(context, FieldId::vdmPrnFuncAuthenticationMode, c.mode);
         SetItemValue(context, FieldId::vdmPrnFuncAuthenticationSecureMode, c.secure);
-        SetText(FieldId::wdmAuthenticationUserName, c.user);
-        SetText(FieldId::wdmAuthenticationPassword, c.password);
-        SetText(FieldId::wdmAuthenticationNetworkKey, c.key);
+        SetText(FieldNumber(FieldId::wdmAuthenticationUserName), c.user);
+        SetText(FieldNumber(FieldId::wdmAuthenticationPassword), c.password);
+        SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), c.key);
         EXPECT_EQ(TextItemsPresent(context, c.mask), c.present) << c.mode << c.secure << " mask " << c.mask;
     }
     for (std::uint64_t lock : {1, 0}) {
@@ -206,12 +212,20 @@ TEST_F(FieldAccessTest, EnabledByTheRulesOnlyWithTheMarker) {
         int enabled;
     } cases[] = {
         // Without the marker nothing is enabled, whatever the rules or the linked field say.
-        {{.controlId = 2101, .node = &node, .linkedFieldId = FieldId::dmCollate}, 0},
+        {{.controlId = 2101, .node = &node, .linkedFieldId = FieldNumber(FieldId::dmCollate)}, 0},
         // The option's own condition, then the entry's, then the linked field.
         {{.controlId = 2101, .node = &node, .enableMarker = 1}, 1},
         {{.controlId = 2102, .node = &node, .enableMarker = 1}, 0},
-        {{.controlId = 2102, .node = nullptr, .enableMarker = 1, .linkedFieldId = FieldId::dmCollate}, 1},
-        {{.controlId = 2102, .node = nullptr, .enableMarker = 1, .linkedFieldId = FieldId::dmCopies}, 1},
+        {{.controlId = 2102,
+          .node = nullptr,
+          .enableMarker = 1,
+          .linkedFieldId = FieldNumber(FieldId::dmCollate)},
+         1},
+        {{.controlId = 2102,
+          .node = nullptr,
+          .enableMarker = 1,
+          .linkedFieldId = FieldNumber(FieldId::dmCopies)},
+         1},
         {{.controlId = 2102, .node = nullptr, .enableMarker = 1}, 0},
     };
     for (const Case& c : cases) {

@@ -227,18 +227,18 @@ class InstallCorrectionTest : public UiContextTest {
         WriteIni(InstallIni(), u"DrvInstSet", u"1");
     }
     void ExpectCorrected() {
-        EXPECT_EQ(FieldText(context, FieldId::vdmUserID), "INSTUSER");
-        EXPECT_EQ(FieldText(context, FieldId::vdmOwnerName), "Owner One");
-        EXPECT_EQ(FieldText(context, FieldId::vdmUserCode), "4321");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserID)), "INSTUSER");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmOwnerName)), "Owner One");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserCode)), "4321");
         // Passwords are never taken from printer data, which every user of the printer reads.
-        EXPECT_EQ(FieldText(context, FieldId::vdmJOBPassword), "");
-        EXPECT_EQ(FieldText(context, FieldId::wdmAuthenticationPassword), "");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmJOBPassword)), "");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::wdmAuthenticationPassword)), "");
     }
     // A later installer value does not come in again: the correction ran once.
     void ExpectNotRepeated() {
         SetPrinterText(u"vdmUserID", "LATER");
         Recreate(0);
-        EXPECT_NE(FieldText(context, FieldId::vdmUserID), "LATER");
+        EXPECT_NE(FieldText(context, FieldNumber(FieldId::vdmUserID)), "LATER");
     }
 };
 
@@ -246,7 +246,7 @@ TEST_F(InstallCorrectionTest, RunsOnceForModeZeroAndResetsTheMark) {
     // Other modes leave it pending.
     context = Create(1);
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(FieldText(context, FieldId::vdmUserID), "");
+    EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserID)), "");
     EXPECT_EQ(ReadIni(InstallIni(), u"DrvInstSet"), u"1");
     Recreate(0);
     ExpectCorrected();
@@ -288,8 +288,8 @@ TEST_F(InstallCorrectionTest, MissingOrZeroMarkDoesNothing) {
         SCOPED_TRACE(mark ? gryn::test::Utf8(mark) : "missing");
         ASSERT_TRUE(WritePrivateProfileStringW(kSection, u"DrvInstSet", mark, InstallIni().c_str()));
         Recreate(0);
-        EXPECT_EQ(FieldText(context, FieldId::vdmUserID), "");
-        EXPECT_EQ(FieldText(context, FieldId::vdmUserCode), "");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserID)), "");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserCode)), "");
     }
 }
 
@@ -392,14 +392,14 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
         SCOPED_TRACE(static_cast<std::uint32_t>(c.flags));
         SelectUiBuild(c.build);
         Bytes incoming = OwnDevmode();
-        for (const std::uint16_t id : {FieldId::vdmUserID, FieldId::vdmUserCode}) {
+        for (const FieldId id : {FieldId::vdmUserID, FieldId::vdmUserCode}) {
             DevmodeFieldPlace place{};
-            ASSERT_EQ(GetDevmodeFieldPlace(id, &place), 1);
+            ASSERT_EQ(GetDevmodeFieldPlace(FieldNumber(id), &place), 1);
             std::memset(incoming.data() + place.offset, 0, place.size);
         }
         EXPECT_EQ(Merge(incoming, c.flags), 1);
-        EXPECT_EQ(FieldText(context, FieldId::vdmUserID), c.userId);
-        EXPECT_EQ(FieldText(context, FieldId::vdmUserCode), c.userId.empty() ? "" : "7788");
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserID)), c.userId);
+        EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserCode)), c.userId.empty() ? "" : "7788");
     }
 }
 

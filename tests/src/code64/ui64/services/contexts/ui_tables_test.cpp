@@ -175,7 +175,7 @@ const char* OptionNameOf(std::uint16_t field, std::uint32_t value) {
     for (const SymbolTable* table : {GetSymbolTable1(), GetSymbolTable2()}) {
         for (int i = 0; i < table->count; ++i) {
             const SymbolRow& row = table->rows[i];
-            if (row.fieldId == field && row.flags != 0 && (row.storedValue & 0xFFFF) == value) {
+            if (FieldNumber(row.fieldId) == field && row.flags != 0 && (row.storedValue & 0xFFFF) == value) {
                 return row.name;
             }
         }
@@ -197,7 +197,7 @@ TEST(UiTablesTest, NupChoicesAreTheKindsOfTheNupLayouts) {
             EXPECT_EQ(rows[i].pagesPerSheet, 1u);
             continue;
         }
-        const char* option = OptionNameOf(FieldId::vdmNUPPOSTKind, rows[i].kind);
+        const char* option = OptionNameOf(FieldNumber(FieldId::vdmNUPPOSTKind), rows[i].kind);
         ASSERT_NE(option, nullptr);
         EXPECT_STREQ(option, ("IDS_NUP_" + std::to_string(rows[i].pagesPerSheet) + "IN1").c_str());
     }
@@ -268,7 +268,7 @@ TEST(UiTablesTest, FieldOptionLinksNameAControlThatShowsTheField) {
         ASSERT_NE(shown, nullptr) << "no such control on the page";
         const ModelEntry* entry = ModelEntryByName(nullptr, shown->entry);
         ASSERT_NE(entry, nullptr) << shown->entry;
-        EXPECT_EQ(entry->fieldId, row.field) << shown->entry;
+        EXPECT_EQ(FieldNumber(entry->fieldId), row.field) << shown->entry;
     }
 }
 

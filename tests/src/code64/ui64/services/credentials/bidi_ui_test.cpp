@@ -60,11 +60,11 @@ class BidiUiTest : public UiServicesTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[260] = {};
-        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), text, 260);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 260);
         return text;
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text.c_str()), nullptr);
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldIdOf(id)), text.c_str()), nullptr);
     }
     void SetModels(int n, LPCWSTR value) {
         const std::u16string section = u"Models" + std::u16string(1, static_cast<char16_t>(u'0' + n));
@@ -89,20 +89,20 @@ class BidiUiTest : public UiServicesTest {
 
 TEST_F(BidiUiTest, VersionQueryOfThePages) {
     // A model the settings INI does not mark as capable: 1, and the texts stay.
-    SetText(FieldId::vdmSystemVersion, u"OLD");
+    SetText(FieldNumber(FieldId::vdmSystemVersion), u"OLD");
     SetSettingsFlag(u"bIsBIDISupportForGRYN", u"0");
     EXPECT_EQ(StartBidiQuery(context, nullptr), 1);
-    EXPECT_EQ(Text(FieldId::vdmSystemVersion), u"OLD");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmSystemVersion)), u"OLD");
     SetSettingsFlag(u"bIsBIDISupportForGRYN", u"1");
     EXPECT_EQ(StartBidiQuery(context, nullptr), 1);
-    EXPECT_EQ(Text(FieldId::vdmSystemVersion), u"SYS 1.02");
-    EXPECT_EQ(Text(FieldId::vdmEmulationVersion), u"EMU 3.4");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmSystemVersion)), u"SYS 1.02");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmEmulationVersion)), u"EMU 3.4");
     // Unlike the shared query the pages' query writes no "BidiFlag".
     EXPECT_EQ(Data(u"BidiFlag"), "<missing>");
     // The library step with the version flag and the full query.
     EXPECT_EQ(RunBidiQueryUi(2, context), 1);
     EXPECT_EQ(RunBidiQueryUi(0, context), 1);
-    EXPECT_EQ(Text(FieldId::vdmOther), u"OTHER-X");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOther)), u"OTHER-X");
 }
 
 // With the model's bidirectional-support flag, the numbered model sections name the devices that
@@ -112,22 +112,22 @@ TEST_F(BidiUiTest, ModelListsDecideWhichDeviceIsAsked) {
     SetModels(1, u"tallix Pro Q700");
     SetModels(2, u"tallix Pro Q710");
     EXPECT_EQ(StartBidiQuery(context, nullptr), 1);
-    EXPECT_EQ(Text(FieldId::vdmEmulationVersion), u"EMU 3.4");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmEmulationVersion)), u"EMU 3.4");
     Device(std::string(kDevice) + "model tallix Pro Q999\n");
     Device("model tallix Pro Q999\nemulation EMU 3.4\nsystem SYS 1.02\n");
     EXPECT_EQ(StartBidiQuery(context, nullptr), 0);
-    EXPECT_EQ(Text(FieldId::vdmEmulationVersion), u"");
-    EXPECT_EQ(Text(FieldId::vdmSystemVersion), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmEmulationVersion)), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmSystemVersion)), u"");
 }
 
 // OpenSession failing with last error 102 still reads the version; another error ends the query.
 TEST_F(BidiUiTest, AlreadyOpenCountsAsSuccess) {
     Device(std::string(kDevice) + "fail openquery 102\n");
     EXPECT_EQ(StartBidiQuery(context, nullptr), 1);
-    EXPECT_EQ(Text(FieldId::vdmEmulationVersion), u"EMU 3.4");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmEmulationVersion)), u"EMU 3.4");
     Device(std::string(kDevice) + "fail openquery 14\n");
     EXPECT_EQ(StartBidiQuery(context, nullptr), 0);
-    EXPECT_EQ(Text(FieldId::vdmEmulationVersion), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmEmulationVersion)), u"");
 }
 
 // This library's build only reads a failed call's last error; the shared build stores it in the

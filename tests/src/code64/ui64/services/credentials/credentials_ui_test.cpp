@@ -34,12 +34,11 @@ class CredentialsUiTest : public UiServicesTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), buffer, 260);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 260);
         return buffer;
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, static_cast<FieldId>(id)), text.c_str()), nullptr)
-            << id;
+        ASSERT_NE(SetFieldText(context, FindField(context, FieldIdOf(id)), text.c_str()), nullptr) << id;
     }
     std::u16string CommonUserIni() {
         WCHAR path[MAX_PATH] = {};
@@ -59,13 +58,13 @@ TEST_F(CredentialsUiTest, UserCodeExportedToTheCommonUserIni) {
                                            Ini(ini, section, u"UserCodeString")};
     };
     ASSERT_EQ(SetItemValue(context, FieldId::vdmLogCodeUse, 1), 1);
-    SetText(FieldId::vdmLogCode, u"AB12");
+    SetText(FieldNumber(FieldId::vdmLogCode), u"AB12");
     EXPECT_EQ(ExportUserCodeToIni(section.c_str(), 0, context), 1);
     EXPECT_EQ(values(), (std::vector<std::u16string>{u"1", u"1", u"AB12"}));
     EXPECT_EQ(ExportUserCodeToIni(section.c_str(), 2, context), 1);
     EXPECT_EQ(values(), (std::vector<std::u16string>{u"0", u"0", u"AB12"}));
     // A set use flag with an empty code leaves the flags at "0".
-    SetText(FieldId::vdmLogCode, u"");
+    SetText(FieldNumber(FieldId::vdmLogCode), u"");
     EXPECT_EQ(ExportUserCodeToIni(section.c_str(), 0, context), 0);
     EXPECT_EQ(values(), (std::vector<std::u16string>{u"0", u"0", u""}));
     EXPECT_EQ(ExportUserCodeToIni(nullptr, 0, context), 0);
@@ -89,7 +88,7 @@ TEST_F(CredentialsUiTest, ServerUserCode) {
     ASSERT_TRUE(
         WritePrivateProfileStringW(machine.Printer().name.c_str(), u"UserCodeString", u"INI77", ini.c_str()));
     EXPECT_EQ(LoadServerUserCode(context), 1);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), u"INI77");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"INI77");
     EXPECT_EQ(GetItemValue(context, FieldId::vdmLogCodeUse, nullptr), 1u);
 
     // Nine bytes without a terminator give the first eight characters.
@@ -98,20 +97,20 @@ TEST_F(CredentialsUiTest, ServerUserCode) {
     SetData(u"UserCodeUse", REG_BINARY, &one, 1);
     SetData(u"UserCode", REG_BINARY, "SRV123456", 9);
     EXPECT_EQ(LoadServerUserCode(context), 1);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), u"SRV12345");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"SRV12345");
     // A value that cannot be read counts as 0 or empty.
     AsAdministrator(true);
     ASSERT_EQ(DeletePrinterDataW(printer, u"UserCodeUse"), ERROR_SUCCESS);
     ASSERT_EQ(DeletePrinterDataW(printer, u"UserCode"), ERROR_SUCCESS);
     AsAdministrator(false);
     EXPECT_EQ(LoadServerUserCode(context), 1);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"");
     EXPECT_EQ(GetItemValue(context, FieldId::vdmLogCodeUse, nullptr), 0u);
 
     EXPECT_EQ(LoadUserCodeIfEnabled(context), 1);
     SetUserCodeControls(context);
     SaveUserCodeIfEnabled(context);
-    EXPECT_EQ(Text(FieldId::vdmLogCode), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"");
 }
 
 TEST_F(CredentialsUiTest, ServerUserCodeOfAPrinterConnection) {
@@ -145,9 +144,9 @@ TEST_F(CredentialsUiTest, PluginCallsOnlyWithAnOpenConnection) {
     EXPECT_EQ(CallJobCredentialInterface(context, 99), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(JobCredentialSetLanguage(context), 0u);
     // Send and read back through the open connection.
-    SetText(FieldId::vdmOwnerName, u"Owner");
+    SetText(FieldNumber(FieldId::vdmOwnerName), u"Owner");
     EXPECT_EQ(RequestJobCredentialSend(context, 0x2), 0);
-    SetText(FieldId::vdmOwnerName, u"");
+    SetText(FieldNumber(FieldId::vdmOwnerName), u"");
     EXPECT_EQ(LibraryText(2), u"Owner");
     EXPECT_EQ(RequestJobCredentialClearAndSend(context, 0x2), 0);
     EXPECT_EQ(LibraryText(2), u"<none>");
@@ -159,23 +158,23 @@ TEST_F(CredentialsUiTest, PluginCallsOnlyWithAnOpenConnection) {
 }
 
 TEST_F(CredentialsUiTest, ClearingTheCredentialFields) {
-    const std::uint16_t texts[] = {FieldId::vdmUserCode,
-                                   FieldId::vdmOwnerName,
-                                   FieldId::vdmJOBPassword,
-                                   FieldId::vdmUserID,
-                                   FieldId::vdmDocumentName,
-                                   FieldId::vdmTelNo,
-                                   FieldId::vdmStoredPassword,
-                                   FieldId::wdmAuthenticationUserName,
-                                   FieldId::wdmAuthenticationPassword,
-                                   FieldId::wdmAuthenticationNetworkKey};
+    const std::uint16_t texts[] = {FieldNumber(FieldId::vdmUserCode),
+                                   FieldNumber(FieldId::vdmOwnerName),
+                                   FieldNumber(FieldId::vdmJOBPassword),
+                                   FieldNumber(FieldId::vdmUserID),
+                                   FieldNumber(FieldId::vdmDocumentName),
+                                   FieldNumber(FieldId::vdmTelNo),
+                                   FieldNumber(FieldId::vdmStoredPassword),
+                                   FieldNumber(FieldId::wdmAuthenticationUserName),
+                                   FieldNumber(FieldId::wdmAuthenticationPassword),
+                                   FieldNumber(FieldId::wdmAuthenticationNetworkKey)};
     for (std::uint16_t id : texts) {
         SetText(id, u"x1");
     }
     ASSERT_EQ(SetItemValue(context, FieldId::vdmTelLine, 3), 1);
     EXPECT_EQ(ClearJobCredentialFields(context, 0x389F), 0);
     for (std::uint16_t id : texts) {
-        EXPECT_EQ(Text(id), id == FieldId::vdmTelNo ? u"x1" : u"") << id;
+        EXPECT_EQ(Text(id), id == FieldNumber(FieldId::vdmTelNo) ? u"x1" : u"") << id;
     }
     EXPECT_EQ(GetItemValue(context, FieldId::vdmTelLine, nullptr), 3u);
     EXPECT_EQ(ClearJobCredentialField(context, 7), 0u);
@@ -189,10 +188,10 @@ TEST_F(CredentialsUiTest, ClearingTheCredentialFields) {
 // The fields in printer data under their own names: the secrets never, in either direction.
 TEST_F(CredentialsUiTest, CredentialFieldsInPrinterData) {
     AsAdministrator(true);
-    SetText(FieldId::vdmOwnerName, u"Owner");
-    SetText(FieldId::vdmUserID, u"User7");
-    SetText(FieldId::vdmJOBPassword, u"JobPw1");
-    SetText(FieldId::wdmAuthenticationNetworkKey, u"NetKey1");
+    SetText(FieldNumber(FieldId::vdmOwnerName), u"Owner");
+    SetText(FieldNumber(FieldId::vdmUserID), u"User7");
+    SetText(FieldNumber(FieldId::vdmJOBPassword), u"JobPw1");
+    SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"NetKey1");
     EXPECT_EQ(SaveJobCredentialFields(context, 0x3FFF), 0);
     EXPECT_NE(Data(u"vdmOwnerName"), "<missing>");
     EXPECT_NE(Data(u"vdmUserID"), "<missing>");
@@ -205,14 +204,14 @@ TEST_F(CredentialsUiTest, CredentialFieldsInPrinterData) {
     EXPECT_EQ(LibraryText(11), u"NetKey1");
 
     // Loads: a mask of the driver information loads nothing; a planted password is not taken.
-    SetText(FieldId::vdmOwnerName, u"");
+    SetText(FieldNumber(FieldId::vdmOwnerName), u"");
     SetDataText(u"vdmJOBPassword", u"Planted");
     AsAdministrator(true);
     EXPECT_EQ(LoadJobCredentialFieldsUi(context, 0x700), 0);
-    EXPECT_EQ(Text(FieldId::vdmOwnerName), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), u"");
     EXPECT_EQ(LoadJobCredentialFieldsUi(context, 0x3FFF), 0);
-    EXPECT_EQ(Text(FieldId::vdmOwnerName), u"Owner");
-    EXPECT_EQ(Text(FieldId::vdmJOBPassword), u"JobPw1");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), u"Owner");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmJOBPassword)), u"JobPw1");
 }
 
 // Without the library the server's user code is still taken into vdmUserCode, and the answer is
@@ -224,18 +223,18 @@ TEST_F(CredentialsUiTest, DriverInformationWithoutTheLibrary) {
     SetData(u"UserCodeUse", REG_BINARY, &one, 1);
     SetData(u"UserCode", REG_BINARY, "SRV1\0\0\0\0", 9);
     EXPECT_EQ(JobCredentialSendDriverInfo(context), static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(Text(FieldId::vdmUserCode), u"SRV1");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserCode)), u"SRV1");
 }
 
 // With the library the printer opens: the driver information goes to it and vdmUserCode stays.
 TEST_F(CredentialsUiTest, DriverInformationWithTheLibrary) {
-    SetText(FieldId::vdmUserCode, u"");
+    SetText(FieldNumber(FieldId::vdmUserCode), u"");
     const BYTE one = 1;
     SetData(u"ServerUse", REG_BINARY, &one, 1);
     SetData(u"UserCodeUse", REG_BINARY, &one, 1);
     SetData(u"UserCode", REG_BINARY, "SRV1\0\0\0\0", 9);
     EXPECT_EQ(JobCredentialSendDriverInfo(context), 0);
-    EXPECT_EQ(Text(FieldId::vdmUserCode), u"");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserCode)), u"");
     EXPECT_NE(LibraryText(257), u"<none>");
     // The probe leaves a connection of the caller's open.
     ASSERT_EQ(StartJobCredentialPlugin(context), 0);
@@ -250,8 +249,9 @@ TEST_F(CredentialsUiTest, NoSecretReachesAnyFileOfTheMachine) {
     // Each fits its field whole (the job and stored passwords take 8 characters), so that the
     // search looks for exactly what the settings hold.
     const std::u16string secrets[] = {u"Jp7QzX81", u"Sp7QzX82", u"Ap7QzX83", u"Nk7QzX84"};
-    const std::uint16_t fields[] = {FieldId::vdmJOBPassword, FieldId::vdmStoredPassword,
-                                    FieldId::wdmAuthenticationPassword, FieldId::wdmAuthenticationNetworkKey};
+    const std::uint16_t fields[] = {
+        FieldNumber(FieldId::vdmJOBPassword), FieldNumber(FieldId::vdmStoredPassword),
+        FieldNumber(FieldId::wdmAuthenticationPassword), FieldNumber(FieldId::wdmAuthenticationNetworkKey)};
     AsAdministrator(true);
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         SetText(fields[i], secrets[i]);
@@ -259,7 +259,7 @@ TEST_F(CredentialsUiTest, NoSecretReachesAnyFileOfTheMachine) {
     }
     // A credential that is no secret goes to printer data: the search must find it there.
     const std::u16string owner = u"Ow7QzX85";
-    SetText(FieldId::vdmOwnerName, owner);
+    SetText(FieldNumber(FieldId::vdmOwnerName), owner);
     // Every road of these services that writes printer data, INI files, settings files or the
     // registry.
     EXPECT_EQ(SaveJobCredentialFields(context, 0x3FFF), 0);

@@ -57,11 +57,11 @@ class BatchInstallTest : public BundleTest {
     std::string BatchSection() const { return Section(grynIni, kPrinterName); }
     std::u16string Text(std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), buffer, 260);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 260);
         return buffer;
     }
     std::uint64_t Option(std::uint16_t id) {
-        return GetFieldOption(context, FindField(context, static_cast<FieldId>(id)));
+        return GetFieldOption(context, FindField(context, FieldIdOf(id)));
     }
     std::u16string CommonUserIni() {
         WCHAR path[MAX_PATH] = {};
@@ -152,15 +152,15 @@ TEST_F(BatchInstallTest, ABatchInstallConsumesItsKeysAndKeepsTheSecretsOutOfTheF
     EXPECT_EQ(Data(u"wdmAuthenticationNetworkKey"), "<missing>");
     EXPECT_EQ(Data(u"wdmAuthenticationUserName"), "<missing>");
     // The settings: the batch keys won over the settings file.
-    EXPECT_EQ(Text(FieldId::vdmUserCode), u"1234");
-    EXPECT_EQ(Text(FieldId::vdmLogCode), u"1234");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserCode)), u"1234");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"1234");
     EXPECT_EQ(GetItemValue(context, FieldId::vdmLogCodeUse, nullptr), 1u);
     EXPECT_EQ(GetWorkField709(context), 1);
-    EXPECT_EQ(Text(FieldId::vdmUserID), u"User7");
-    EXPECT_EQ(Text(FieldId::vdmOwnerName), u"Owner");
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), networkKey);
-    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 1u);
-    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationSecureMode), 1u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), u"User7");
+    EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), u"Owner");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), networkKey);
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 1u);
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationSecureMode)), 1u);
     // The library keeps the secrets.
     EXPECT_EQ(LibraryText(11), networkKey);
     EXPECT_EQ(LibraryText(9), userName);
@@ -196,7 +196,7 @@ TEST_F(BatchInstallTest, TheUserCodeKey) {
         int out = -1;
         EXPECT_EQ(ApplyBatchUserCode(grynIni.c_str(), kPrinterName.c_str(), &out, context), 1);
         EXPECT_EQ(out, c.out) << Utf8(c.value);
-        EXPECT_EQ(Text(FieldId::vdmUserCode), c.code) << Utf8(c.value);
+        EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserCode)), c.code) << Utf8(c.value);
         EXPECT_EQ(GetBatchInstallState(context).userCodeMark, c.mark) << Utf8(c.value);
         EXPECT_EQ(Ini(grynIni, kPrinterName, u"SetUserCode"), u"<none>");
     }
@@ -217,17 +217,17 @@ TEST_F(BatchInstallTest, TheAuthenticationKeys) {
     Batch(u"SetUserID", u"TooLongId9");
     Batch(u"SetOwnerID", u"An owner name that is too long");
     EXPECT_EQ(ApplyBatchAuthentication(grynIni.c_str(), kPrinterName.c_str(), context), 1);
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"Old1");
-    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 0u);
-    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationSecureMode), 0u);
-    EXPECT_NE(Text(FieldId::vdmUserID), u"TooLongId9");
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), u"Old1");
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 0u);
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationSecureMode)), 0u);
+    EXPECT_NE(Text(FieldNumber(FieldId::vdmUserID)), u"TooLongId9");
     EXPECT_EQ(GetBatchInstallState(context).itemBits, 0u);
     EXPECT_EQ(BatchSection(), "");
 
     Batch(kNetworkKeyName, u"");
     EXPECT_EQ(ApplyBatchAuthentication(grynIni.c_str(), kPrinterName.c_str(), context), 1);
-    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"");
-    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 0u);
+    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), u"");
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 0u);
     EXPECT_EQ(GetBatchInstallState(context).itemBits, kBatchNetworkKeyGiven | kBatchNetworkKeyCleared);
     EXPECT_EQ(BatchSection(), "DrvInstSet=1|");
 
@@ -235,8 +235,8 @@ TEST_F(BatchInstallTest, TheAuthenticationKeys) {
     Batch(u"SetAuthenticationSecureMode", u"2");
     Batch(u"SetAuthenticationMode", u"1");
     EXPECT_EQ(ApplyBatchAuthentication(grynIni.c_str(), kPrinterName.c_str(), context), 1);
-    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationSecureMode), 0u);
-    EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 1u);
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationSecureMode)), 0u);
+    EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 1u);
     EXPECT_EQ(BatchSection(), "DrvInstSet=1|");
 
     // Nothing given.
@@ -312,8 +312,8 @@ TEST_F(BatchInstallTest, AFailedSaveIsReported) {
 // the caller's flags ask.
 TEST_F(BatchInstallTest, ThePrinterSectionFieldsOfASettingsFileAreOnlyRead) {
     const std::u16string file = driverDir + u"batch.vst";
-    auto line = [&](std::uint16_t id, const char* value) {
-        return Utf8(WView(FieldKeyNameOf(context, id))) + "=" + value + "\r\n";
+    auto line = [&](FieldId id, const char* value) {
+        return Utf8(WView(FieldKeyNameOf(context, FieldNumber(id)))) + "=" + value + "\r\n";
     };
     AsAdministrator(true);
     ASSERT_TRUE(PutFile(
@@ -325,9 +325,9 @@ TEST_F(BatchInstallTest, ThePrinterSectionFieldsOfASettingsFileAreOnlyRead) {
         SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"");
         SetFieldText(context, FindField(context, FieldId::vdmLogCode), u"1111");
         ReadPrinterSectionItems(file.c_str(), flags, context);
-        EXPECT_EQ(Option(FieldId::vdmPrnFuncAuthenticationMode), 1u) << flags;
-        EXPECT_EQ(Text(FieldId::wdmPrintPostTray1Name), u"Tray A") << flags;
-        EXPECT_EQ(Text(FieldId::vdmLogCode), u"1111") << flags;
+        EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 1u) << flags;
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmPrintPostTray1Name)), u"Tray A") << flags;
+        EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"1111") << flags;
         EXPECT_EQ(FileBytes(file), before) << flags;
     }
     EXPECT_EQ(ReadPrinterSectionItems(nullptr, 8, context), 0);

@@ -35,7 +35,7 @@ class InstallDefaultsTest : public UiServicesTest {
         ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str()));
     }
     std::u16string Common(const std::u16string& key) { return Ini(CommonIni(), PrinterName(), key); }
-    std::uint64_t Item(std::uint16_t id) { return GetItemValue(context, static_cast<FieldId>(id), nullptr); }
+    std::uint64_t Item(std::uint16_t id) { return GetItemValue(context, FieldIdOf(id), nullptr); }
 };
 
 TEST_F(InstallDefaultsTest, WithoutPendingDefaultsTheLocaleAndHelpFileDecideAndAreWrittenBack) {
@@ -45,11 +45,11 @@ TEST_F(InstallDefaultsTest, WithoutPendingDefaultsTheLocaleAndHelpFileDecideAndA
     EXPECT_EQ(Common(u"DefPaper"), u"9"); // model variant 0: A4 whatever the locale
     EXPECT_EQ(Common(u"DefUnit"), u"1");
     EXPECT_EQ(Common(u"GrynInstDone"), u"<none>");
-    EXPECT_EQ(Item(FieldId::vdmLanguageID), 1u);
-    EXPECT_EQ(Item(FieldId::vdmDspLanguageID), 1u);
-    EXPECT_EQ(Item(FieldId::vdmLocaleID), 1u);
-    EXPECT_EQ(Item(FieldId::vdmDspUnit), 1u);
-    EXPECT_EQ(Item(FieldId::dmPaperSize), 9u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmLanguageID)), 1u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmDspLanguageID)), 1u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmLocaleID)), 1u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmDspUnit)), 1u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::dmPaperSize)), 9u);
 
     // Without "GrynInstDone" every install writes fresh values.
     Write(CommonIni(), PrinterName(), u"DefUnit", u"0");
@@ -81,13 +81,13 @@ TEST_F(InstallDefaultsTest, PendingDefaultsAreTakenOnceWithTheUserCode) {
 
     Write(CommonIni(), PrinterName(), u"GrynInstDone", u"0");
     ApplyInstallDefaults(PrinterName().c_str(), context);
-    EXPECT_EQ(Item(FieldId::vdmLogCodeUse), 1u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmLogCodeUse)), 1u);
     WCHAR code[16] = {};
     GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, 16);
     EXPECT_EQ(std::u16string(code), u"AB12CD34");
     EXPECT_EQ(GetContextWorkByte(context, 715), 1u);
-    EXPECT_EQ(Item(FieldId::vdmDspUnit), 0u);
-    EXPECT_EQ(Item(FieldId::dmPaperSize), 9u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::vdmDspUnit)), 0u);
+    EXPECT_EQ(Item(FieldNumber(FieldId::dmPaperSize)), 9u);
     EXPECT_EQ(Common(u"DefPaper"), u"9");
     EXPECT_EQ(Common(u"GrynInstDone"), u"1");
 }

@@ -104,7 +104,7 @@ class InstallEndToEndTest : public BundleTest {
     // paper size and one stamp.
     void WriteSettingsFile() {
         const std::string l = Utf8(language);
-        auto key = [&](std::uint16_t id) { return Utf8(WView(FieldKeyNameOf(context, id))); };
+        auto key = [&](FieldId id) { return Utf8(WView(FieldKeyNameOf(context, FieldNumber(id)))); };
         ASSERT_TRUE(
             PutFile(driverDir + u"user0001.vsd", "[" + l + "]\r\nsetname=Preset 1\r\ndmCopies=11\r\n"));
         ASSERT_TRUE(PutFile(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\n"));
@@ -202,11 +202,11 @@ class InstallEndToEndTest : public BundleTest {
     }
     std::u16string Text(SettingsContext* on, std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(on, FindField(on, static_cast<FieldId>(id)), buffer, 260);
+        GetFieldText(on, FindField(on, FieldIdOf(id)), buffer, 260);
         return buffer;
     }
     std::uint64_t Option(SettingsContext* on, std::uint16_t id) {
-        return GetFieldOption(on, FindField(on, static_cast<FieldId>(id)));
+        return GetFieldOption(on, FindField(on, FieldIdOf(id)));
     }
 
     std::u16string driverDir;
@@ -275,9 +275,9 @@ TEST_F(InstallEndToEndTest, ABatchInstallLeavesExactlyItsFilesAndValues) {
                                               }));
     // The settings: the batch keys won over the settings file, whose other settings were taken.
     EXPECT_EQ(GetItemValue(context, FieldId::dmCopies, nullptr), 3u);
-    EXPECT_EQ(Text(context, FieldId::vdmUserCode), u"4321");
-    EXPECT_EQ(Option(context, FieldId::vdmPrnFuncAuthenticationMode), 1u);
-    EXPECT_EQ(Text(context, FieldId::wdmAuthenticationNetworkKey), kNetworkKey);
+    EXPECT_EQ(Text(context, FieldNumber(FieldId::vdmUserCode)), u"4321");
+    EXPECT_EQ(Option(context, FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 1u);
+    EXPECT_EQ(Text(context, FieldNumber(FieldId::wdmAuthenticationNetworkKey)), kNetworkKey);
     // The secrets are the job-credential library's only.
     EXPECT_EQ(LibraryText(11), kNetworkKey);
     EXPECT_EQ(LibraryText(9), kUserName);
@@ -301,7 +301,8 @@ TEST_F(InstallEndToEndTest, TheModeOfTheBatchIniBeatsTheSettingsFile) {
         {nullptr, "1", 0, 1},
     };
     const std::u16string file = driverDir + u"batch.vst";
-    const std::u16string modeKey(WView(FieldKeyNameOf(context, FieldId::vdmPrnFuncAuthenticationMode)));
+    const std::u16string modeKey(
+        WView(FieldKeyNameOf(context, FieldNumber(FieldId::vdmPrnFuncAuthenticationMode))));
     for (const Case& c : cases) {
         ASSERT_TRUE(WritePrivateProfileStringW(kPrinterName.c_str(), nullptr, nullptr, grynIni.c_str()));
         Batch(u"DefaultVst", u"batch.vst");
@@ -314,7 +315,7 @@ TEST_F(InstallEndToEndTest, TheModeOfTheBatchIniBeatsTheSettingsFile) {
         SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationMode), c.before);
         ASSERT_EQ(ApplyBatchInstallToContext(context), 1);
         ASSERT_EQ(ApplyBatchInstall(0, context, 0), 1);
-        EXPECT_EQ(Option(context, FieldId::vdmPrnFuncAuthenticationMode), c.after)
+        EXPECT_EQ(Option(context, FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), c.after)
             << (c.batchMode ? Utf8(c.batchMode) : "none") << " " << c.fileMode;
     }
 }

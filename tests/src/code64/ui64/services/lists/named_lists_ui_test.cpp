@@ -48,20 +48,20 @@ class NamedListsUiTest : public UiServicesTest {
     }
     std::u16string Key(const std::u16string& key) { return Ini(ini, section, key); }
     void SetName(std::uint16_t id, const std::u16string& text) {
-        FieldDescriptor* d = FindField(context, static_cast<FieldId>(id));
+        FieldDescriptor* d = FindField(context, FieldIdOf(id));
         ASSERT_NE(d, nullptr);
         SetFieldText(context, d, text.c_str());
     }
     std::u16string Name(std::uint16_t id) {
         WCHAR text[1025] = {};
-        GetFieldText(context, FindField(context, static_cast<FieldId>(id)), text, 1025);
+        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 1025);
         return text;
     }
     // A preset of the list saved under entry n with its own name.
     void SavePreset(int n, const std::u16string& file, const std::u16string& name) {
         SetKey(u"PresetList" + std::u16string(1, static_cast<char16_t>(u'0' + n)), folder + u"\\" + file);
-        SetName(FieldId::wdmPresetName, name);
-        SetName(FieldId::wdmPresetComment, name + u" comment");
+        SetName(FieldNumber(FieldId::wdmPresetName), name);
+        SetName(FieldNumber(FieldId::wdmPresetComment), name + u" comment");
         ASSERT_EQ(SavePresetByIndex(context, n), 1);
     }
     std::vector<gryn::ui::MessageBoxRecord> Boxes() { return gryn::ui::RecordedMessageBoxes(); }
@@ -83,19 +83,19 @@ TEST_F(NamedListsUiTest, PresetSavedAndSelectedAgain) {
 
     // Line breaks of a name never start a key of their own.
     SetKey(u"PresetList2", folder + u"\\p2.vst");
-    SetName(FieldId::wdmPresetName, u"A\r\nPresetList9=C:\\x.vst");
+    SetName(FieldNumber(FieldId::wdmPresetName), u"A\r\nPresetList9=C:\\x.vst");
     ASSERT_EQ(SavePresetByIndex(context, 2), 1);
     EXPECT_EQ(Key(u"PresetList9"), u"<none>");
 
     ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Count", u"3", ini.c_str()));
-    SetName(FieldId::wdmPresetName, u"");
+    SetName(FieldNumber(FieldId::wdmPresetName), u"");
     EXPECT_EQ(SelectPreset(context, 1), 1);
-    EXPECT_EQ(Name(FieldId::wdmPresetName), u"Draft");
-    EXPECT_EQ(Name(FieldId::wdmPresetComment), u"Draft comment");
+    EXPECT_EQ(Name(FieldNumber(FieldId::wdmPresetName)), u"Draft");
+    EXPECT_EQ(Name(FieldNumber(FieldId::wdmPresetComment)), u"Draft comment");
     for (int outside : {16, -1}) {
         EXPECT_EQ(SelectPreset(context, outside), 0);
-        EXPECT_EQ(Name(FieldId::wdmPresetName), u"");
-        EXPECT_EQ(Name(FieldId::wdmPresetComment), u"");
+        EXPECT_EQ(Name(FieldNumber(FieldId::wdmPresetName)), u"");
+        EXPECT_EQ(Name(FieldNumber(FieldId::wdmPresetComment)), u"");
     }
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(IsPresetWritable(context, 1), 1);
@@ -124,7 +124,7 @@ TEST_F(NamedListsUiTest, DamagedPresetFallsBackToPresetZero) {
         ContextPresetSlots(context, nullptr, kEnginePresetSlotFree);
         EXPECT_EQ(LoadPresetUi(context, u"PresetList3"), 0);
         EXPECT_EQ(Key(u"PresetList3"), u"");
-        EXPECT_EQ(Name(FieldId::wdmPresetName), u"Broken");
+        EXPECT_EQ(Name(FieldNumber(FieldId::wdmPresetName)), u"Broken");
         const auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].text.find(file), std::u16string::npos) << Utf8(boxes[0].text);
@@ -197,12 +197,12 @@ TEST_F(NamedListsUiTest, FailedSavesAreReported) {
 // Passwords and user codes never reach a preset, the transfer file or the list.
 TEST_F(NamedListsUiTest, SecretsNeverEnterListsOrSettingsFiles) {
     const std::u16string secret = u"S3cretPw";
-    SetName(FieldId::vdmJOBPassword, secret);
-    SetName(FieldId::vdmStoredPassword, secret);
-    SetName(FieldId::wdmPresetName, u"Office");
+    SetName(FieldNumber(FieldId::vdmJOBPassword), secret);
+    SetName(FieldNumber(FieldId::vdmStoredPassword), secret);
+    SetName(FieldNumber(FieldId::wdmPresetName), u"Office");
     SavePreset(0, u"p0.vst", u"Office");
     SetKey(u"QualityList0", folder + u"\\q0.vst");
-    SetName(FieldId::wdmUserSetName, u"Fine");
+    SetName(FieldNumber(FieldId::wdmUserSetName), u"Fine");
     EXPECT_EQ(SaveQualitySetByIndex(context, 0), 1);
     EXPECT_EQ(Key(u"QualityList0Name"), u"Fine");
     EXPECT_EQ(TransferSettingsFileAs(printer, nullptr, 0, context), 1);
@@ -216,23 +216,23 @@ TEST_F(NamedListsUiTest, SecretsNeverEnterListsOrSettingsFiles) {
         EXPECT_EQ(text.find("vdmJOBPassword"), std::string::npos) << Utf8(file);
     }
     // The context keeps its secrets.
-    EXPECT_EQ(Name(FieldId::vdmJOBPassword), secret);
+    EXPECT_EQ(Name(FieldNumber(FieldId::vdmJOBPassword)), secret);
 }
 
 // Stamps: deleting stamp 0 of three moves stamps 1 and 2 down and leaves two.
 TEST_F(NamedListsUiTest, StampsRenumberedAfterADeletion) {
     const std::u16string texts[] = {u"ZERO", u"ONE", u"TWO"};
     for (int i = 0; i < 3; ++i) {
-        SetName(FieldId::wdmWmChar, texts[i]);
+        SetName(FieldNumber(FieldId::wdmWmChar), texts[i]);
         ASSERT_EQ(SaveStampOfList(context, i), 1);
     }
     ASSERT_EQ(ContextStampCount(context), 3);
-    SetName(FieldId::wdmWmChar, u"CURRENT");
+    SetName(FieldNumber(FieldId::wdmWmChar), u"CURRENT");
     EXPECT_EQ(RenumberStamps(context, 0), 1);
     EXPECT_EQ(ContextStampCount(context), 2);
-    EXPECT_EQ(Name(FieldId::wdmWmChar), u"CURRENT");
+    EXPECT_EQ(Name(FieldNumber(FieldId::wdmWmChar)), u"CURRENT");
     const std::u16string language(ContextLanguageCode(context));
-    const std::u16string key(FieldKeyNameOf(context, FieldId::wdmWmChar));
+    const std::u16string key(FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmChar)));
     EXPECT_EQ(Ini(ini, u"Stamp0" + language, key), u"ONE");
     EXPECT_EQ(Ini(ini, u"Stamp1" + language, key), u"TWO");
     EXPECT_EQ(RenumberStamps(context, 2), 0);
@@ -253,8 +253,8 @@ TEST_F(NamedListsUiTest, DefaultsOfTheModelIni) {
     ASSERT_TRUE(WritePrivateProfileStringW(language.c_str(), u"StampCount", u"4", modelIni.c_str()));
     EXPECT_EQ(DefaultStampCount(context), 4);
     // Size 2 with its width changed and its length missing: the length falls back to A4's.
-    const std::u16string width(FieldKeyNameOf(context, FieldId::wdmFreeSizeWidth));
-    const std::u16string length(FieldKeyNameOf(context, FieldId::wdmFreeSizeLength));
+    const std::u16string width(FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeWidth)));
+    const std::u16string length(FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeLength)));
     const std::u16string size2 = u"FreeSize2" + language;
     ASSERT_TRUE(WritePrivateProfileStringW(size2.c_str(), width.c_str(), u"5000", modelIni.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(size2.c_str(), length.c_str(), nullptr, modelIni.c_str()));
@@ -272,12 +272,12 @@ TEST_F(NamedListsUiTest, DefaultsOfTheModelIni) {
     EXPECT_EQ(row.length, 14031);
     // The model's own size 0 restored into the fields, and its stamp 1.
     EXPECT_EQ(LoadDefaultUserSize(context, 0), 1);
-    EXPECT_EQ(Name(FieldId::wdmFreeSizeName), u"Index card 4x6");
+    EXPECT_EQ(Name(FieldNumber(FieldId::wdmFreeSizeName)), u"Index card 4x6");
     EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeWidth, nullptr), 4800u);
     EXPECT_EQ(std::u16string(ContextPrinterName(context)), section);
     LoadDefaultStamp(context, 1);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileTransferred);
-    EXPECT_EQ(Name(FieldId::wdmWmChar), u"DRAFT");
+    EXPECT_EQ(Name(FieldNumber(FieldId::wdmWmChar)), u"DRAFT");
     EXPECT_EQ(StampCountOfFile(modelIni.c_str(), language.c_str()), 4);
     EXPECT_EQ(ReloadUserSizes(context), 1);
     EXPECT_EQ(Ini(ini, u"FreeSize2" + language, width), u"5000");
@@ -323,7 +323,7 @@ TEST_F(NamedListsUiTest, QualityList) {
     EXPECT_EQ(Key(u"QualityList0"), folder + u"\\q0.vst");
     EXPECT_EQ(Key(u"QualityList0Name"), u"NoName");
     EXPECT_EQ(Key(u"QualityList1Name"), u"Photo");
-    SetName(FieldId::wdmUserSetName, u"Photo 2");
+    SetName(FieldNumber(FieldId::wdmUserSetName), u"Photo 2");
     EXPECT_EQ(SaveQualitySetByIndex(context, 1), 1);
     EXPECT_EQ(Key(u"QualityList1Name"), u"Photo 2");
     EXPECT_EQ(RefreshQualityList(context), 1);
@@ -422,17 +422,17 @@ TEST_F(NamedListsUiTest, RebuildAppliesTheLanguageCompanion) {
 // stamp nor taken from one.
 TEST_F(NamedListsUiTest, StampsHoldOnlyTheStampClass) {
     const std::u16string language(ContextLanguageCode(context));
-    const std::u16string tile(FieldKeyNameOf(context, FieldId::wdmWmTilePattern));
+    const std::u16string tile(FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmTilePattern)));
     ASSERT_EQ(SetItemValue(context, FieldId::wdmWmTilePattern, 5), 1);
-    SetName(FieldId::wdmWmChar, u"ZERO");
+    SetName(FieldNumber(FieldId::wdmWmChar), u"ZERO");
     ASSERT_EQ(SaveStampOfList(context, 0), 1);
     EXPECT_EQ(Ini(ini, u"Stamp0" + language, tile), u"<none>");
     ASSERT_TRUE(WritePrivateProfileStringW((u"Stamp0" + language).c_str(), tile.c_str(), u"9", ini.c_str()));
     ASSERT_EQ(SetItemValue(context, FieldId::wdmWmTilePattern, 3), 1);
-    SetName(FieldId::wdmWmChar, u"OTHER");
+    SetName(FieldNumber(FieldId::wdmWmChar), u"OTHER");
     LoadStampFromFile(ini.c_str(), nullptr, 0, context);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileTransferred);
-    EXPECT_EQ(Name(FieldId::wdmWmChar), u"ZERO");
+    EXPECT_EQ(Name(FieldNumber(FieldId::wdmWmChar)), u"ZERO");
     EXPECT_EQ(GetItemValue(context, FieldId::wdmWmTilePattern, nullptr), 3u);
 }
 
@@ -446,7 +446,7 @@ TEST_F(NamedListsUiTest, QualityNameFromTheUserCompanion) {
     const std::u16string language(ContextLanguageCode(context));
     ASSERT_TRUE(WritePrivateProfileStringW(language.c_str(), u"qualityname", u"Fine lines", vsq.c_str()));
     EXPECT_EQ(LoadQualitySetByIndex(context, 0), 1);
-    EXPECT_EQ(Name(FieldId::wdmUserSetName), u"Fine lines");
+    EXPECT_EQ(Name(FieldNumber(FieldId::wdmUserSetName)), u"Fine lines");
     WCHAR name[260] = {};
     EXPECT_EQ(SetQualityName(vsq.c_str(), language.c_str(), name), 1);
     EXPECT_EQ(std::u16string(name), u"Fine lines");
