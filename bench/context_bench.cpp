@@ -231,3 +231,56 @@ void BM_FaceSetItemByName(benchmark::State& state) {
 }
 BENCHMARK(BM_FaceSetItemByName)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+namespace {
+// One change by name of each item of the model in turn (every item with two options that the
+// rules let set one after the other, each alternating between them): the mean cost of a change
+// over the model's items, most of which only a few rules read, where the change above takes the
+// orientation or the paper, which the rules of every generated group read.
+void BM_FaceSetEveryItemByName(benchmark::State& state) {
+    HANDLE printer = ModelPrinter(state);
+    EngineContext* context = EngineCreateContext(printer, EngineContextOptions{});
+    struct Change {
+        std::string name;
+        std::int64_t options[2];
+    };
+    std::vector<Change> changes;
+    for (const EngineItem* item = context ? EngineFirstItem(context) : nullptr; item;
+         item = EngineNextItem(context, item)) {
+        EngineItemState itemState;
+        if (!EngineDescribeItem(context, item, &itemState) || itemState.isText ||
+            itemState.valuesAreOptions) {
+            continue;
+        }
+        const std::vector<EngineOption> listed = EngineItemOptions(context, item);
+        for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+            const std::int64_t first = listed[i].option;
+            const std::int64_t second = listed[i + 1].option;
+            if (EngineSetItem(context, item, second) == EngineSetResult::Set &&
+                EngineSetItem(context, item, first) == EngineSetResult::Set) {
+                changes.push_back({itemState.name, {first, second}});
+                break;
+            }
+        }
+    }
+    if (changes.empty()) {
+        state.SkipWithError("no item to change");
+        EngineReleaseContext(context);
+        return;
+    }
+    state.SetLabel(std::string(kBenchModels[state.range(0)].label) + " " + std::to_string(changes.size()) +
+                   " items");
+    std::size_t next = 0;
+    std::uint64_t turn = 0;
+    for (auto _ : state) {
+        const Change& change = changes[next];
+        const EngineItem* found = EngineFindItem(context, change.name);
+        benchmark::DoNotOptimize(
+            EngineSetItem(context, found, change.options[(turn / changes.size()) & 1 ? 0 : 1]));
+        ++turn;
+        next = next + 1 == changes.size() ? 0 : next + 1;
+    }
+    EngineReleaseContext(context);
+}
+BENCHMARK(BM_FaceSetEveryItemByName)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond);
+} // namespace

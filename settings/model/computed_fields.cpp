@@ -126,6 +126,56 @@ PaperInputs ReadPaperInputs(SettingsContext* context) {
     return in;
 }
 
+namespace {
+
+// The fields read by the functions behind the computed fields, apart from the cached readers'
+// fields. Keep each group with the function it names when that function changes what it reads.
+constexpr FieldId kComputedFieldReads[] = {
+    // ResolveOutputPaper, OutputSizeDiffers, LocalePaper and UseInchPaper (setting_rules.cpp).
+    FieldId::vdmOutPaperSize,
+    FieldId::dmPaperSize,
+    FieldId::vdmFrontFunc,
+    FieldId::vdmExtOutput2A4Fit,
+    FieldId::vdmPrnMethod,
+    FieldId::vdmFuncSelectScale,
+    FieldId::vdmScaleType,
+    FieldId::vdmDriverType,
+    FieldId::vdmLocaleID,
+    FieldId::vdmHiddenFunc16,
+    // IsSheetLandscape (field_readers.cpp) reads through readers only; the machine's tray lists and
+    // paper classes (tray_papers.cpp) key on vdmMachineID.
+    FieldId::vdmMachineID,
+    // NoManualTraySelected and ChapterUsesManualTray (tray_papers.cpp), and the insert trays of
+    // InsertTrayMatchesSource (feed_orientation.cpp): the insert functions' switches, the trays
+    // without a reader and the chapters' trays.
+    FieldId::vdmFuncSelectMark,
+    FieldId::vdmFuncSelectCover,
+    FieldId::vdmFuncSelectBack,
+    FieldId::vdmFuncSelectChapter,
+    FieldId::vdmFuncSelectReverseCover,
+    FieldId::vdmBackCoverInputTray,
+    FieldId::vdmReverseCoverInputTray,
+    FieldId::wdmChapterTray,
+    FieldId::wdmChapterUseTray1,
+    FieldId::wdmChapterUseTray2,
+    FieldId::wdmChapterUseTray3,
+    FieldId::wdmChapterUseTray4,
+    FieldId::wdmChapterUseTray5,
+    FieldId::wdmChapterUseTray6,
+    FieldId::wdmChapterUseTray7,
+};
+
+} // namespace
+
+bool HasComputedFieldReads(FieldId fieldId) {
+    return fieldId >= kFirstComputedField && fieldId <= kLastComputedField &&
+           fieldId != FieldId::wdmResolutionOverCheck;
+}
+
+std::span<const FieldId> ComputedFieldReads() {
+    return kComputedFieldReads;
+}
+
 std::int32_t CallBuiltInFunction(SettingsContext* context, FieldId fieldId) {
     if (!context || FieldNumber(fieldId) < kFirstComputedField || FieldNumber(fieldId) > kLastComputedField) {
         return 0;

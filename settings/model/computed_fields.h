@@ -7,6 +7,7 @@
 #include "names/field_dictionary.h"
 
 #include <cstdint>
+#include <span>
 
 // Computed fields that the tables of other parts name.
 constexpr std::uint16_t kFirstComputedField = 723;
@@ -19,3 +20,14 @@ constexpr std::uint16_t kLastComputedField = 914;
 // a null context. A question only: the settings are as they were afterwards (field 835 tries the
 // resolution on a copy it puts back).
 std::int32_t CallBuiltInFunction(SettingsContext* context, FieldId fieldId);
+
+// What the value of a computed field is read from, so that a rule that tests one need run again
+// only when one of those settings changed. True when the field's inputs are listed: then they are
+// the fields of every cached reader (ReaderFieldId of each ReaderSlot, reader_slots.tsv) and the
+// fields of ComputedFieldReads. False for an id outside the computed fields and for the page-size
+// check of the resolution (835), which recomputes the paper geometry from the model's page values
+// and option rules on a copy of the settings: a rule that tests it runs at every walk.
+bool HasComputedFieldReads(FieldId fieldId);
+// The fields the computed fields read other than through the cached readers, grouped by the
+// function that reads them (computed_fields.cpp).
+std::span<const FieldId> ComputedFieldReads();

@@ -2,6 +2,7 @@
 #include "settings/model/field_node_index.h"
 
 #include "settings/core/field_dictionary.h"
+#include "settings/core/field_readers.h"
 #include "settings/core/setting_predicates.h"
 #include "settings/core/static_tables.h"
 #include "settings/model/computed_fields.h"
@@ -64,9 +65,10 @@ std::unique_ptr<std::vector<FieldNodeStep>> BuildSteps(SettingsContext* context)
 constexpr int kMaxProgramCells = 65536;
 constexpr int kMaxListRecords = 1 << 20;
 
-// Fields whose value a judge reads through code rather than from the image: the built-in
-// functions and the core's judge hooks, which read other settings and change nothing (as every
-// query), and the feature modules' judge hooks, which are the modules' own code.
+// Fields whose value a judge reads through code rather than from the image: the computed fields
+// and the core's judge hooks, which read other settings and change nothing (as every query), and
+// the feature modules' judge hooks, which are the modules' own code. A computed field whose
+// inputs are listed (HasComputedFieldReads) reads those instead.
 bool IsComputedRead(std::uint16_t field) {
     return (field >= kFirstComputedField && field <= kLastComputedField) ||
            (FieldIdOf(field) >= FieldId::wdmJudgeHookCore00 &&
@@ -105,6 +107,7 @@ struct StepSets {
     std::vector<std::uint16_t> writes;
     bool always = false;
     bool opaque = false;
+    bool computedReads = false; // the listed inputs of the computed fields are in reads
 };
 
 void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
@@ -113,7 +116,22 @@ void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
     }
 }
 
-void ReadProgram(const JudgeCell* program, StepSets& sets) {
+// The inputs of the computed fields with a read list: the cached readers' fields for this
+// context's model kind and the fields the computed fields' functions read besides.
+void AddComputedReads(const SettingsContext* context, StepSets& sets) {
+    if (sets.computedReads) {
+        return;
+    }
+    sets.computedReads = true;
+    for (int slot = 0; slot < kReaderSlotCount; ++slot) {
+        AddUnique(sets.reads, ReaderFieldId(context, static_cast<ReaderSlot>(slot)));
+    }
+    for (FieldId field : ComputedFieldReads()) {
+        AddUnique(sets.reads, field);
+    }
+}
+
+void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepSets& sets) {
     if (!program) {
         return;
     }
@@ -129,6 +147,8 @@ void ReadProgram(const JudgeCell* program, StepSets& sets) {
         if (IsModuleRead(field)) {
             sets.always = true;
             sets.opaque = true;
+        } else if (HasComputedFieldReads(FieldIdOf(field))) {
+            AddComputedReads(context, sets);
         } else if (IsComputedRead(field) || MapsThroughSettings(field)) {
             sets.always = true;
         }
@@ -147,7 +167,7 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
     int records = 0;
     const auto* t = reinterpret_cast<const TransactRecord*>(node->rules->transactList);
     for (; t && records < kMaxListRecords; t = t->next, ++records) {
-        ReadProgram(reinterpret_cast<const JudgeCell*>(t->judge), sets);
+        ReadProgram(context, reinterpret_cast<const JudgeCell*>(t->judge), sets);
         const auto* a = reinterpret_cast<const ActionRecord*>(t->actionList);
         for (; a && records < kMaxListRecords; a = a->next, ++records) {
             if (a->targetKind == 1) {
@@ -199,13 +219,14 @@ StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
         if (e->itemId != step.field || !e->rules) {
             continue;
         }
-        ReadProgram(reinterpret_cast<const JudgeCell*>(e->rules->disabledJudge), sets);
+        ReadProgram(context, reinterpret_cast<const JudgeCell*>(e->rules->disabledJudge), sets);
         AnalyseTransacts(context, e, sets);
     }
     if (const UiEntry* node = LookupFieldNode(FieldIdOf(step.field), context);
         node && node->itemId != step.field) {
         // An item slot that holds an entry of another field: its list is run as well.
-        ReadProgram(node->rules ? reinterpret_cast<const JudgeCell*>(node->rules->disabledJudge) : nullptr,
+        ReadProgram(context,
+                    node->rules ? reinterpret_cast<const JudgeCell*>(node->rules->disabledJudge) : nullptr,
                     sets);
         AnalyseTransacts(context, node, sets);
     }

@@ -51,9 +51,16 @@ std::int32_t FieldCellValue(SettingsContext* context, FieldId fieldId, bool& exi
         return 0;
     }
     if (FieldNumber(fieldId) >= kFirstComputedField && FieldNumber(fieldId) <= kLastComputedField) {
-        return CallBuiltInFunction(context, fieldId);
+        std::int32_t value = 0;
+        if (!RecallComputedValue(context, fieldId, &value)) {
+            value = CallBuiltInFunction(context, fieldId);
+            KeepComputedValue(context, fieldId, value);
+        }
+        return value;
     }
     if (fieldId >= kFirstModuleJudgeField && fieldId <= kLastModuleJudgeField) {
+        // A module's own code, which may write the settings.
+        ForgetComputedValues(context);
         return ComputeFeatureModuleField(context, fieldId);
     }
     if (fieldId >= kFirstCoreJudgeField && fieldId <= kLastCoreJudgeField) {
@@ -544,6 +551,7 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
             if (a->targetKind == 1) {
                 return a->target;
             }
+            ForgetComputedValues(context);
             if (FieldIdOf(static_cast<std::uint16_t>(a->target)) == FieldId::wdmBuiltInFunc &&
                 ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
                 NotifyItemChange(context, static_cast<std::uint16_t>(a->value));

@@ -3,11 +3,13 @@
 
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "settings/model/computed_fields.h"
 #include "settings/model/rule_eval.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -58,6 +60,12 @@ struct TransactWalkState {
     // The walk that last marked each tracked field's steps (so that a field is marked once).
     std::vector<std::uint32_t> markedIn;
     std::uint32_t walkNumber = 0;
+    // The computed fields' values kept within the walk in progress: a value is kept while its
+    // stamp equals computedStamp (0: no walk keeps values).
+    std::uint32_t computedStamp = 0;
+    std::uint32_t nextStamp = 0;
+    std::int32_t computedValues[kLastComputedField - kFirstComputedField + 1] = {};
+    std::uint32_t computedStamps[kLastComputedField - kFirstComputedField + 1] = {};
 };
 
 namespace {
@@ -202,10 +210,34 @@ void MarkWrittenChanges(TransactWalkState& state, const TransactWalkIndex& index
 }
 
 void RunStep(SettingsContext* context, const FieldNodeStep& step) {
+    if (!step.node) {
+        // GetFieldNode writes a field to choose the entry.
+        ForgetComputedValues(context);
+    }
     if (const UiEntry* entry = step.node ? step.node : GetFieldNode(FieldIdOf(step.field), context)) {
         RunNodeTransacts(entry, context);
     }
 }
+
+// A stamp that no kept value carries; the stamps of the kept values start over when it wraps.
+std::uint32_t FreshStamp(TransactWalkState& state) {
+    if (++state.nextStamp == 0) {
+        std::fill(std::begin(state.computedStamps), std::end(state.computedStamps), 0);
+        state.nextStamp = 1;
+    }
+    return state.nextStamp;
+}
+
+// Keeps the computed values of the walk from here on, until a write or the walk's end.
+struct KeepComputedValues {
+    explicit KeepComputedValues(TransactWalkState& walk) : state(walk) {
+        state.computedStamp = FreshStamp(state);
+    }
+    ~KeepComputedValues() { state.computedStamp = 0; }
+    KeepComputedValues(const KeepComputedValues&) = delete;
+    KeepComputedValues& operator=(const KeepComputedValues&) = delete;
+    TransactWalkState& state;
+};
 
 TransactWalkState* StateOf(SettingsContext* context) {
     if (!context->work->transactWalk) {
@@ -247,6 +279,7 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
     const SettingsImage* image = context->image;
     MarkImageChanges(*state, index, image);
     MarkChangeStateChanges(*state, index);
+    const KeepComputedValues keep(*state);
     // While the modified word is 0 any step that writes sets it: every step runs, as after a
     // change of layout (a fresh state has every step marked).
     bool runAll = context->work->modified == 0;
@@ -285,6 +318,38 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
             MarkWrittenChanges(*state, index, image, static_cast<std::uint32_t>(i));
         }
         next = i + 1;
+    }
+}
+
+bool RecallComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t* value) {
+    const TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
+    if (!state || state->computedStamp == 0 || fieldId < kFirstComputedField ||
+        fieldId > kLastComputedField) {
+        return false;
+    }
+    const std::size_t i = fieldId - kFirstComputedField;
+    if (state->computedStamps[i] != state->computedStamp) {
+        return false;
+    }
+    *value = state->computedValues[i];
+    return true;
+}
+
+void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t value) {
+    TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
+    if (!state || state->computedStamp == 0 || fieldId < kFirstComputedField ||
+        fieldId > kLastComputedField) {
+        return;
+    }
+    const std::size_t i = fieldId - kFirstComputedField;
+    state->computedValues[i] = value;
+    state->computedStamps[i] = state->computedStamp;
+}
+
+void ForgetComputedValues(SettingsContext* context) {
+    TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
+    if (state && state->computedStamp != 0) {
+        state->computedStamp = FreshStamp(*state);
     }
 }
 

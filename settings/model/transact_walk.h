@@ -8,12 +8,23 @@
 
 #include "settings/core/context.h"
 #include "settings/model/field_node_index.h"
+#include "names/field_dictionary.h"
+
+#include <cstdint>
 
 #include <vector>
 
 // Runs the walk over the steps of the context's model (GetFieldNodeSteps) with their index.
 void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>& steps,
                      const TransactWalkIndex& index);
+// The values of computed fields within one walk that runs only the reached steps: a computed
+// field is a question about the settings, so its value holds until the settings are written.
+// The rule evaluator recalls a value kept since the last write and keeps what it computes; a
+// write of a rule's action, a notice or a feature module's judge forgets them all. Outside such
+// a walk nothing is kept (RecallComputedValue answers false).
+bool RecallComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t* value);
+void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t value);
+void ForgetComputedValues(SettingsContext* context);
 // Frees the context's walk state (with the rule evaluator's stack, when the context goes).
 void FreeTransactWalkState(SettingsContext* context);
 // Tests: true makes every walk of the context run every step, as the walk without an index of

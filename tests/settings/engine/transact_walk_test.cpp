@@ -217,7 +217,9 @@ TEST_F(TransactWalkTest, BundledModelEndsAsTheWalkOfEveryStep) {
 
 // The steps that run at every walk: a text target (a resource text), the horizontal scale that
 // the vertical one follows, and an action on the built-in function field (a notice under the
-// user-interface library's rules, which recalculates the paper geometry).
+// user-interface library's rules, which recalculates the paper geometry). Beside them a list whose
+// first action turns the document and whose next judge asks again whether the sheet is landscape:
+// a computed value kept from before the write would be stale there.
 TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
     std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
     std::ostringstream model;
@@ -230,10 +232,19 @@ TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
 *Action 901=WalkFontName: {VPD_HFFontName IDS_PAPERSIZE_A3}
 *Action 902=WalkScale: {VPD_IDC_PRESET_EDIT_SCALE 150}
 *Action 903=WalkPaperNotice: {VPD_BuiltInFunc 1}
+*Judge 903=WalkPortraitSheet: VPD_PrintPaperOrient == 0
+*Judge 904=WalkLandscapeSheet: VPD_PrintPaperOrient == 1
+*Action 904=WalkTurn: {
+    {VPD_IDC_PRESET_EDIT_SCALE 100}
+    {VPD_RADIOLIST_1 IDC_PRESET_RADIO_LANDSCAPE}
+}
+*Action 905=WalkScaleDown: {VPD_IDC_PRESET_EDIT_SCALE 50}
 *Transact 901=WalkFixups: {
     {WalkCentered WalkFontName}
     {WalkCentered WalkScale}
     {WalkNotCentered WalkPaperNotice}
+    {WalkPortraitSheet WalkTurn}
+    {WalkLandscapeSheet WalkScaleDown}
 }
 *Exclusive: {VPD_IDC_BASIC_CHOICE_CENTERING NULL NULL NULL NULL WalkFixups NULL NULL}
 )";
