@@ -9,6 +9,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/field_readers.h"
 #include "settings/core/image.h"
 #include "settings/core/settings_snapshot.h"
 #include "settings/core/undo_stack.h"
@@ -16,6 +17,7 @@
 #include "settings/engine/engine.h"
 #include "settings/engine/engine_context.h"
 #include "settings/model/change_propagation.h"
+#include "settings/model/computed_fields.h"
 #include "settings/model/field_node_index.h"
 #include "settings/model/transact_walk.h"
 #include "names/field_dictionary.h"
@@ -26,6 +28,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +253,60 @@ TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
 )";
     WalkEveryOption(InstallModel(model.str(), 3));
     EXPECT_EQ(opaque_, 1) << "the step of the built-in function field";
+}
+
+// The walk re-runs a rule that tests a computed field only when one of the field's listed inputs
+// changed: a write of any other setting must leave every computed field with a read list as it
+// was. Each numeric setting outside the lists is changed in turn (two values apart from its own),
+// on the bundled model with every finisher, tray and insert function switched on so that the
+// judgements take their longer paths.
+TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheirListedInputs) {
+    EngineContext* context =
+        EngineOpenContext(machine.Printer().name.c_str(), {EngineUse::UserInterface, false});
+    ASSERT_NE(context, nullptr);
+    SettingsContext* s = SettingsOf(context);
+    std::set<std::uint16_t> inputs;
+    for (int slot = 0; slot < kReaderSlotCount; ++slot) {
+        inputs.insert(ReaderFieldId(s, static_cast<ReaderSlot>(slot)));
+    }
+    for (FieldId field : ComputedFieldReads()) {
+        inputs.insert(field);
+    }
+    for (std::uint16_t field : inputs) {
+        SetItemValue(s, FieldIdOf(field), 1);
+    }
+    auto values = [&] {
+        std::vector<std::int32_t> out;
+        for (std::uint16_t f = kFirstComputedField; f <= kLastComputedField; ++f) {
+            out.push_back(HasComputedFieldReads(FieldIdOf(f)) ? CallBuiltInFunction(s, FieldIdOf(f)) : 0);
+        }
+        return out;
+    };
+    const std::vector<std::int32_t> before = values();
+    int changed = 0;
+    for (int i = 0; i < s->dictionary->count; ++i) {
+        const FieldDescriptor& row = s->dictionary->rows[i];
+        const std::uint32_t code = FieldTypeCode(&row);
+        if (inputs.count(row.id) || (row.id >= kFirstComputedField && row.id <= kLastComputedField) ||
+            !(code <= kTypeUnsigned32B || IsBitType(code)) || !FieldAddressIn(s->image, &row)) {
+            continue;
+        }
+        const FieldId id = FieldIdOf(row.id);
+        const std::uint64_t old = GetItemValue(s, id);
+        for (std::uint64_t flip : {1, 2}) {
+            SetItemValue(s, id, old ^ flip);
+            ++changed;
+            const std::vector<std::int32_t> after = values();
+            for (std::size_t k = 0; k < after.size(); ++k) {
+                EXPECT_EQ(after[k], before[k])
+                    << "computed field " << kFirstComputedField + k << " follows field " << row.id << " ("
+                    << old << " to " << (old ^ flip) << "), which its read list lacks";
+            }
+            SetItemValue(s, id, old);
+        }
+    }
+    EXPECT_GT(changed, 100);
+    EngineReleaseContext(context);
 }
 
 TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
