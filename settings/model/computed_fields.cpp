@@ -168,7 +168,7 @@ constexpr FieldId kComputedFieldReads[] = {
 } // namespace
 
 bool HasComputedFieldReads(FieldId fieldId) {
-    return fieldId >= kFirstComputedField && fieldId <= kLastComputedField &&
+    return FieldNumber(fieldId) >= kFirstComputedField && FieldNumber(fieldId) <= kLastComputedField &&
            fieldId != FieldId::wdmResolutionOverCheck;
 }
 

@@ -124,10 +124,10 @@ void AddComputedReads(const SettingsContext* context, StepSets& sets) {
     }
     sets.computedReads = true;
     for (int slot = 0; slot < kReaderSlotCount; ++slot) {
-        AddUnique(sets.reads, ReaderFieldId(context, static_cast<ReaderSlot>(slot)));
+        AddUnique(sets.reads, FieldNumber(ReaderFieldId(context, static_cast<ReaderSlot>(slot))));
     }
     for (FieldId field : ComputedFieldReads()) {
-        AddUnique(sets.reads, field);
+        AddUnique(sets.reads, FieldNumber(field));
     }
 }
 

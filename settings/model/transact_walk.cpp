@@ -323,11 +323,11 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
 
 bool RecallComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t* value) {
     const TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
-    if (!state || state->computedStamp == 0 || fieldId < kFirstComputedField ||
-        fieldId > kLastComputedField) {
+    if (!state || state->computedStamp == 0 || FieldNumber(fieldId) < kFirstComputedField ||
+        FieldNumber(fieldId) > kLastComputedField) {
         return false;
     }
-    const std::size_t i = fieldId - kFirstComputedField;
+    const std::size_t i = FieldNumber(fieldId) - kFirstComputedField;
     if (state->computedStamps[i] != state->computedStamp) {
         return false;
     }
@@ -337,11 +337,11 @@ bool RecallComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t
 
 void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t value) {
     TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
-    if (!state || state->computedStamp == 0 || fieldId < kFirstComputedField ||
-        fieldId > kLastComputedField) {
+    if (!state || state->computedStamp == 0 || FieldNumber(fieldId) < kFirstComputedField ||
+        FieldNumber(fieldId) > kLastComputedField) {
         return;
     }
-    const std::size_t i = fieldId - kFirstComputedField;
+    const std::size_t i = FieldNumber(fieldId) - kFirstComputedField;
     state->computedValues[i] = value;
     state->computedStamps[i] = state->computedStamp;
 }

@@ -267,10 +267,10 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheirListedInputs) {
     SettingsContext* s = SettingsOf(context);
     std::set<std::uint16_t> inputs;
     for (int slot = 0; slot < kReaderSlotCount; ++slot) {
-        inputs.insert(ReaderFieldId(s, static_cast<ReaderSlot>(slot)));
+        inputs.insert(FieldNumber(ReaderFieldId(s, static_cast<ReaderSlot>(slot))));
     }
     for (FieldId field : ComputedFieldReads()) {
-        inputs.insert(field);
+        inputs.insert(FieldNumber(field));
     }
     for (std::uint16_t field : inputs) {
         SetItemValue(s, FieldIdOf(field), 1);
