@@ -109,7 +109,8 @@ void FuzzLockValues(HANDLE printer, SettingsContext* c, const std::uint8_t* data
         }
         at += n + 1;
     }
-    for (unsigned bit = FieldNumber(FieldId::vdmLock000InfoBitDefault); bit <= FieldNumber(kLockBitLast); ++bit) {
+    for (unsigned bit = FieldNumber(FieldId::vdmLock000InfoBitDefault); bit <= FieldNumber(kLockBitLast);
+         ++bit) {
         SetItemValue(c, FieldIdOf(bit), 1);
     }
     SetItemValue(c, FieldId::vdmLockDstResolutionBoth, at < size ? data[at] : 0);
