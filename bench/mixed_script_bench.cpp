@@ -53,19 +53,6 @@ constexpr ULONG kPatternCount = 6;
 
 // ---- The script ----
 
-constexpr const char* kLatinLines[] = {
-    "The quick brown fox jumps over the lazy dog while the printer keeps its pace.",
-    "Invoice 2026-12: 14 items shipped, 3 on back order, totals in the summary below.",
-    "Paths, images and text share each page, as an office document mixes them.",
-    "Sphinx of black quartz, judge my vow; pack my box with five dozen liquor jugs.",
-};
-constexpr const char* kJapaneseLines[] = {
-    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x82\x92\xE5\x8D\xB0"
-    "\xE5\x88\xB7\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82",
-    "\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF\xE3\x81\xAB\xE3\x81\xBB\xE3\x81\xB8\xE3\x81\xA8\xE3\x80\x80"
-    "\xE3\x81\xA1\xE3\x82\x8A\xE3\x81\xAC\xE3\x82\x8B\xE3\x82\x92\xE3\x80\x80\xE6\x9D\xB1\xE4\xBA\xAC",
-};
-
 // The script text of the document: on each page a heading and body lines in "DejaVu Sans", lines in
 // "VL Gothic", shapes with curves filled, stroked and both, a clipped block, and two images.
 std::string MakeScript(LONG width, LONG height, LONG dpi) {
@@ -82,12 +69,13 @@ std::string MakeScript(LONG width, LONG height, LONG dpi) {
         y += 24 * pt;
         for (int line = 0; line < 24; ++line) {
             s << "text \"DejaVu Sans\" " << px(10 * pt) << ' ' << px(margin) << ' ' << px(y) << " : "
-              << kLatinLines[(page + line) % 4] << "\n";
+              << bench::kLatinLines[(page + line) % 4] << "\n";
             y += 13 * pt;
         }
         for (int line = 0; line < 6; ++line) {
             s << "text \"VL Gothic\" " << px(14 * pt) << ' ' << px(margin) << ' ' << px(y)
-              << (line % 2 ? " colour 803010" : "") << " : " << kJapaneseLines[(page + line) % 2] << "\n";
+              << (line % 2 ? " colour 803010" : "") << " : " << bench::kJapaneseLines[(page + line) % 2]
+              << "\n";
             y += 18 * pt;
         }
         // Shapes: a filled rectangle, a filled rounded blob of curves, a stroked wave, a dashed
@@ -143,7 +131,7 @@ std::string MakeScript(LONG width, LONG height, LONG dpi) {
         s << "fill\n";
         for (int line = 0; line < 4; ++line) {
             s << "text \"DejaVu Sans\" " << px(12 * pt) << ' ' << px(margin + 10 * pt) << ' '
-              << px(clipTop + (14 + 14 * line) * pt) << " : " << kLatinLines[(line + 1) % 4] << "\n";
+              << px(clipTop + (14 + 14 * line) * pt) << " : " << bench::kLatinLines[(line + 1) % 4] << "\n";
         }
         s << "clip none\n";
         // Two images of different depths.

@@ -13,6 +13,20 @@
 
 namespace bench {
 
+// The text lines the scripts print: office prose in Latin letters, and Japanese lines.
+inline constexpr const char* kLatinLines[] = {
+    "The quick brown fox jumps over the lazy dog while the printer keeps its pace.",
+    "Invoice 2026-12: 14 items shipped, 3 on back order, totals in the summary below.",
+    "Paths, images and text share each page, as an office document mixes them.",
+    "Sphinx of black quartz, judge my vow; pack my box with five dozen liquor jugs.",
+};
+inline constexpr const char* kJapaneseLines[] = {
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x82\x92\xE5\x8D\xB0"
+    "\xE5\x88\xB7\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82",
+    "\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF\xE3\x81\xAB\xE3\x81\xBB\xE3\x81\xB8\xE3\x81\xA8\xE3\x80\x80"
+    "\xE3\x81\xA1\xE3\x82\x8A\xE3\x81\xAC\xE3\x82\x8B\xE3\x82\x92\xE3\x80\x80\xE6\x9D\xB1\xE4\xBA\xAC",
+};
+
 // Writes a BMP of the depth (1, 4, 8 or 24 bits), bottom-up, with a colour ramp palette and a
 // pattern of diagonal bands; false when the file cannot be written.
 bool WriteBmp(const std::string& path, int width, int height, int bits);

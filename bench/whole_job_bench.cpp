@@ -49,18 +49,6 @@ constexpr const char* kPrinter = "GRYN Demo";
 
 // ---- The script ----
 
-constexpr const char* kLatinLines[] = {
-    "The quick brown fox jumps over the lazy dog while the printer keeps its pace.",
-    "Invoice 2026-12: 14 items shipped, 3 on back order, totals in the summary below.",
-    "Paths, images and text share each page, as an office document mixes them.",
-    "Sphinx of black quartz, judge my vow; pack my box with five dozen liquor jugs.",
-};
-constexpr const char* kJapaneseLines[] = {
-    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x82\x92\xE5\x8D\xB0"
-    "\xE5\x88\xB7\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82",
-    "\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF\xE3\x81\xAB\xE3\x81\xBB\xE3\x81\xB8\xE3\x81\xA8\xE3\x80\x80"
-    "\xE3\x81\xA1\xE3\x82\x8A\xE3\x81\xAC\xE3\x82\x8B\xE3\x82\x92\xE3\x80\x80\xE6\x9D\xB1\xE4\xBA\xAC",
-};
 constexpr int kDepths[] = {1, 4, 8, 24};
 
 // The script text: on each page a heading, body lines in "DejaVu Sans" and lines in "VL Gothic";
@@ -83,12 +71,13 @@ std::string MakeScript() {
         y += 22 * pt;
         for (int line = 0; line < 22; ++line) {
             s << "text \"DejaVu Sans\" " << px(9 * pt) << ' ' << point(margin, y) << " : "
-              << kLatinLines[(page + line) % 4] << "\n";
+              << bench::kLatinLines[(page + line) % 4] << "\n";
             y += 11 * pt;
         }
         for (int line = 0; line < kTextLinesPerPage - 23; ++line) {
             s << "text \"VL Gothic\" " << px(11 * pt) << ' ' << point(margin, y)
-              << (line % 2 ? " colour 803010" : "") << " : " << kJapaneseLines[(page + line) % 2] << "\n";
+              << (line % 2 ? " colour 803010" : "") << " : " << bench::kJapaneseLines[(page + line) % 2]
+              << "\n";
             y += 14 * pt;
         }
         // Paths: 48 table cells, 24 rounded shapes, 24 waves, 12 dashed polylines, 12 shapes
