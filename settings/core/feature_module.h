@@ -6,6 +6,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/pages.h"
+#include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ using FeatureMessageHandler = std::int64_t (*)(SettingsContext* context, const P
                                                std::uint64_t wparam, std::int64_t lparam, void* data);
 // An event with its record (filled by the sender; the answering module writes its answer into
 // it), or null for the events without one. Non-zero ends the broadcast.
-using FeatureEventHandler = std::int32_t (*)(SettingsContext* context, std::int32_t event, void* argument,
+using FeatureEventHandler = std::int32_t (*)(SettingsContext* context, FeatureEvent event, void* argument,
                                              void* data);
 
 // One row of the table. In the library's table data is null; in a context's hook list it is the
@@ -77,7 +78,7 @@ struct FeatureModuleTable {
     // Whether an event handler may answer or act on the event code: false only for a handler
     // known to leave that event alone, whose row the broadcasts of the event then pass by. Null:
     // every handler may take every event.
-    bool (*handlerTakesEvent)(FeatureEventHandler handler, std::int32_t event);
+    bool (*handlerTakesEvent)(FeatureEventHandler handler, FeatureEvent event);
 };
 
 // Registers the table (copied; the rows are not); hook lists built afterwards copy its rows. Not

@@ -74,7 +74,7 @@ void NoteEventRows(HookList* list) {
         std::uint16_t rows = 0;
         for (std::int32_t i = 0; i < list->count; ++i) {
             const FeatureEventHandler handler = list->rows[i].OnEvent;
-            if (handler && (!takes || takes(handler, event))) {
+            if (handler && (!takes || takes(handler, static_cast<FeatureEvent>(event)))) {
                 rows = static_cast<std::uint16_t>(rows | (1u << i));
             }
         }
@@ -172,10 +172,11 @@ std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command)
     return 0;
 }
 
-std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument) {
+std::int32_t SendFeatureEvent(SettingsContext* context, FeatureEvent event, void* argument) {
     const HookList* list = HookListOf(context);
-    if (list && list->rows && list->eventRowsKnown && event >= 0 && event < kHookListEventCodes) {
-        for (std::uint32_t rows = list->eventRows[event]; rows != 0; rows &= rows - 1) {
+    const auto code = static_cast<std::int32_t>(event);
+    if (list && list->rows && list->eventRowsKnown && code >= 0 && code < kHookListEventCodes) {
+        for (std::uint32_t rows = list->eventRows[code]; rows != 0; rows &= rows - 1) {
             const FeatureModule& row = list->rows[std::countr_zero(rows)];
             if (std::int32_t answer = row.OnEvent(context, event, argument, row.data)) {
                 return answer;
@@ -195,10 +196,11 @@ std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void
     return 0;
 }
 
-bool FeatureEventReachesNone(const SettingsContext* context, std::int32_t event) {
+bool FeatureEventReachesNone(const SettingsContext* context, FeatureEvent event) {
     const HookList* list = HookListOf(context);
-    if (list && list->rows && list->eventRowsKnown && event >= 0 && event < kHookListEventCodes) {
-        return list->eventRows[event] == 0;
+    const auto code = static_cast<std::int32_t>(event);
+    if (list && list->rows && list->eventRowsKnown && code >= 0 && code < kHookListEventCodes) {
+        return list->eventRows[code] == 0;
     }
     const auto [first, end] = HookRows(context);
     for (const FeatureModule* row = first; row != end; ++row) {

@@ -8,9 +8,14 @@
 #include "settings/core/public/contexts.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // Event codes below this have their rows worked out when the list is built.
 constexpr std::int32_t kHookListEventCodes = 128;
+// The handlers take an event as the 32-bit code of the event table, and every named event has its
+// rows worked out when the list is built.
+static_assert(std::is_same_v<std::underlying_type_t<FeatureEvent>, std::int32_t>);
+static_assert(static_cast<std::int32_t>(FeatureEvent::kDevmodePaperSize) < kHookListEventCodes);
 
 struct HookList {
     FeatureModule* rows; // the context's copy of the table, in table order; null for none
@@ -47,4 +52,4 @@ std::int32_t SendFeatureCommand(SettingsContext* context, std::uint16_t command)
 // answer 0 and leave the record alone), as for a context without a hook list; false when one may.
 // The list is fixed while the context lives, so a loop that sends the event for every field asks
 // this once.
-bool FeatureEventReachesNone(const SettingsContext* context, std::int32_t event);
+bool FeatureEventReachesNone(const SettingsContext* context, FeatureEvent event);

@@ -118,8 +118,11 @@ std::uint32_t GetDevmodeSize();
 // The context's current image; null without one.
 SettingsImage* GetSettingsImage(const SettingsContext* context);
 
+// The feature events (names/feature_event_codes.h, generated from the table of event codes).
+enum class FeatureEvent : std::int32_t;
+
 // The same broadcast with OnEvent, the event code and its record (null for none).
-std::int32_t SendFeatureEvent(SettingsContext* context, std::int32_t event, void* argument);
+std::int32_t SendFeatureEvent(SettingsContext* context, FeatureEvent event, void* argument);
 
 // The page of the context with that id; null when none.
 PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId);

@@ -62,11 +62,11 @@ const FeatureCommandRun* FindFeatureCommand(std::uint16_t command) {
     return FindRun(kCommandRuns, std::size(kCommandRuns), command);
 }
 
-const FeatureEventRun* FindFeatureEvent(std::int32_t event) {
-    return FindRun(kEventRuns, std::size(kEventRuns), event);
+const FeatureEventRun* FindFeatureEvent(FeatureEvent event) {
+    return FindRun(kEventRuns, std::size(kEventRuns), static_cast<std::int32_t>(event));
 }
 
-bool FeatureHandlerTakesEvent(FeatureEventHandler handler, std::int32_t event) {
+bool FeatureHandlerTakesEvent(FeatureEventHandler handler, FeatureEvent event) {
     if (handler == IgnoreModuleEvent || handler == IgnoreModuleEvent2) {
         return false;
     }

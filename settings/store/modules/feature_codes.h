@@ -29,8 +29,8 @@ const FeatureCommandRun* GetFeatureCommandRuns(int* count);
 const FeatureEventRun* GetFeatureEventRuns(int* count);
 // The run that holds the id or code; null when no module of this library answers it.
 const FeatureCommandRun* FindFeatureCommand(std::uint16_t command);
-const FeatureEventRun* FindFeatureEvent(std::int32_t event);
+const FeatureEventRun* FindFeatureEvent(FeatureEvent event);
 // Whether the event handler may answer or act on the event code (FeatureModuleTable's
 // handlerTakesEvent): false for the do-nothing handlers, and for a module's own handler an event
 // that its module does not answer by the runs; true for any other handler.
-bool FeatureHandlerTakesEvent(FeatureEventHandler handler, std::int32_t event);
+bool FeatureHandlerTakesEvent(FeatureEventHandler handler, FeatureEvent event);

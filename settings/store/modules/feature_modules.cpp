@@ -91,11 +91,11 @@ std::int32_t IgnoreModuleCommand2(SettingsContext*, std::uint16_t, void*) {
     return 0;
 }
 
-std::int32_t IgnoreModuleEvent(SettingsContext*, std::int32_t, void*, void*) {
+std::int32_t IgnoreModuleEvent(SettingsContext*, FeatureEvent, void*, void*) {
     return 0;
 }
 
-std::int32_t IgnoreModuleEvent2(SettingsContext*, std::int32_t, void*, void*) {
+std::int32_t IgnoreModuleEvent2(SettingsContext*, FeatureEvent, void*, void*) {
     return 0;
 }
 

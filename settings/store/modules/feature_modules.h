@@ -34,8 +34,8 @@ void ResetFeatureModuleHandlers();
 // icons' and the settings summary's events); every other row starts with the first forms.
 std::int32_t IgnoreModuleCommand(SettingsContext* context, std::uint16_t command, void* data);
 std::int32_t IgnoreModuleCommand2(SettingsContext* context, std::uint16_t command, void* data);
-std::int32_t IgnoreModuleEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
-std::int32_t IgnoreModuleEvent2(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int32_t IgnoreModuleEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
+std::int32_t IgnoreModuleEvent2(SettingsContext* context, FeatureEvent event, void* argument, void* data);
 std::int64_t IgnoreModuleMessage(SettingsContext* context, const PageRecord* page,
                                  const ControlRecord* control, std::uint32_t message, std::uint64_t wparam,
                                  std::int64_t lparam, void* data);

@@ -91,7 +91,7 @@ std::int32_t OnStoredField(void* argument) {
 }
 
 // Events 18 and 23: the table follows the stored chapter fields of area 3 in mode 2.
-void OnStoredArea(SettingsContext* context, std::int32_t event, const void* argument) {
+void OnStoredArea(SettingsContext* context, FeatureEvent event, const void* argument) {
     const auto* record = static_cast<const StoredAreaEvent*>(argument);
     if (!record || record->area != kArea3 || record->mode != static_cast<std::int32_t>(kPersistModuleRows)) {
         return;
@@ -104,7 +104,7 @@ void OnStoredArea(SettingsContext* context, std::int32_t event, const void* argu
 }
 
 // The events of the device query (8-10) and of the change propagation (11-13); 1 when answered.
-std::int32_t OnTrayEvent(SettingsContext* context, std::int32_t event, void* argument) {
+std::int32_t OnTrayEvent(SettingsContext* context, FeatureEvent event, void* argument) {
     switch (event) {
     case FeatureEvent::kChapterTrayQuery: {
         auto* record = static_cast<ChapterTrayQueryEvent*>(argument);
@@ -274,7 +274,7 @@ std::int32_t RunChapterCommand(SettingsContext* context, std::uint16_t command, 
     return CopyCoverMediaType(context, kCoverMediaFields[command - kFirstCopyCommand]);
 }
 
-std::int32_t HandleChapterEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
+std::int32_t HandleChapterEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {
     switch (event) {
     case FeatureEvent::kSaveStoredField:
     case FeatureEvent::kLoadStoredField:

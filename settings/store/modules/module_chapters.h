@@ -160,7 +160,7 @@ int IsChapterFieldId(std::uint64_t fieldId);
 std::int32_t RunChapterCommand(SettingsContext* context, std::uint16_t command, void* data);
 // The module's events (4, 5, 8-13, 18, 23, 24); a record the event needs and does not get leaves
 // the event unanswered. Other codes answer 0.
-std::int32_t HandleChapterEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int32_t HandleChapterEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
 
 // Plugs the module into its row of the feature-module table and its operations into the
 // special-item query. Run at process attach.

@@ -304,7 +304,7 @@ std::int32_t RunColorProfileCommand(SettingsContext* context, std::uint16_t comm
     return 0;
 }
 
-std::int32_t HandleColorProfileEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
+std::int32_t HandleColorProfileEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {
     if (!context) {
         return 0;
     }

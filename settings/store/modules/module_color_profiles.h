@@ -154,7 +154,7 @@ void RepairCmmFieldsFromQualitySet(SettingsContext* context);
 std::int32_t RunColorProfileCommand(SettingsContext* context, std::uint16_t command, void* data);
 // Events 15, 16, 36, 56 and 58 (answers as the records above say); 0 for every other event, and
 // for 15, 16, 56 and 58 without a record.
-std::int32_t HandleColorProfileEvent(SettingsContext* context, std::int32_t event, void* argument,
+std::int32_t HandleColorProfileEvent(SettingsContext* context, FeatureEvent event, void* argument,
                                      void* data);
 
 // Plugs the module into its row, its computed fields into the rule fields and its profile

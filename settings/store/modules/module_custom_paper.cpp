@@ -105,7 +105,7 @@ std::int16_t TenthMmOf(SettingsContext* context, FieldId fieldId) {
 }
 
 // Events 38-43 and 55: the inch fields and the dialog's controls.
-void OnValueEvent(SettingsContext* context, std::int32_t event, void* argument) {
+void OnValueEvent(SettingsContext* context, FeatureEvent event, void* argument) {
     if (!IsInchEntry(context)) {
         return;
     }
@@ -209,11 +209,11 @@ void OnRuleChange(SettingsContext* context, const CustomSizeRuleEvent& record) {
 }
 
 // The events that carry a record the module reads.
-bool NeedsRecord(std::int32_t event) {
+bool NeedsRecord(FeatureEvent event) {
     return event != FeatureEvent::kCustomSizeClamp;
 }
 
-bool IsModuleEvent(std::int32_t event) {
+bool IsModuleEvent(FeatureEvent event) {
     return (event >= FeatureEvent::kCustomSizeShow && event <= FeatureEvent::kCustomSizeRule) ||
            event == FeatureEvent::kCustomSizeHasLimits || event == FeatureEvent::kCustomSizeSpinDots;
 }
@@ -341,7 +341,7 @@ int GetPageCustomSizeLimits(SettingsContext* context, const ControlRecord* contr
     return GetCustomSizeLimits(context, tray, orientation, maximum, minimum, lengthFlag);
 }
 
-std::int32_t HandleCustomPaperEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
+std::int32_t HandleCustomPaperEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {
     if (!context || !IsModuleEvent(event) || (NeedsRecord(event) && !argument) ||
         (event == FeatureEvent::kCustomSizeRule && !ContextPolicyOf(context).customPaperRuleEvent)) {
         return 0;

@@ -46,7 +46,7 @@ struct CustomSizeControlQuery {
 // every other code, and 0 for a null context or a missing record of an event that needs one
 // (nothing changes then). The value events 38-43 and 55, and 44 and 45, change the settings only
 // under the guard; 46, 47 and 51 always work.
-std::int32_t HandleCustomPaperEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int32_t HandleCustomPaperEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
 
 // 1 while the custom paper size is entered in 0.01 inch: the display unit is inch (vdmDspUnit not
 // 0) and dmPaperSize is 256. 0 otherwise and for a null context.

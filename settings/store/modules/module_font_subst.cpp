@@ -5,7 +5,7 @@
 #include "settings/store/modules/feature_modules.h"
 #include "names/feature_event_codes.h"
 
-std::int32_t HandleFontSubstEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
+std::int32_t HandleFontSubstEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {
     if (event != FeatureEvent::kControlAccess || !context || !argument) {
         return 0;
     }

@@ -23,7 +23,7 @@ constexpr std::int16_t kPageUserTrueTypeFonts = 4004; // VPD_IDD_DIALOG_USER_TTF
 // is 4004, the control's access bits become 01 (disabled) and the record's answer 1; the event is
 // answered (1) for that control either way. Every other control, a record or control that is
 // null, and every other event: 0 and nothing changes.
-std::int32_t HandleFontSubstEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int32_t HandleFontSubstEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
 
 // Plugs the module into its row of the feature-module table (engine start-up).
 void InstallFontSubstModule();

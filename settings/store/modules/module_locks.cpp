@@ -136,7 +136,7 @@ int WriteLockValuesToQualitySets(SettingsContext* context) {
     return failed ? 0 : 1;
 }
 
-std::int32_t HandleLockEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
+std::int32_t HandleLockEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {
     int written = 0;
     if (event == FeatureEvent::kRemoteLockDataDone) {
         written = WriteLockValuesToPresets(context);

@@ -37,7 +37,7 @@ int ResetLockedItemToDefault(SettingsContext* context, std::uint16_t key);
 // OnEvent of the module. 59: WriteLockValuesToPresets; 60: WriteLockValuesToQualitySets; both
 // answer 1 and, when the record (a 64-bit word) is given, put the walk's result into it (1 every
 // rewrite was made, 0 one failed). Every other event: 0, nothing changes.
-std::int32_t HandleLockEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int32_t HandleLockEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
 
 // Carries the lock state into every preset (PresetCount sets), one field after the other, each
 // with the state of its lock bit: dmDefaultSource (tray), vdmMediaType (media), vdmFuncSelectNup,

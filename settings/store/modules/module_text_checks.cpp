@@ -82,7 +82,7 @@ std::int32_t RunTextCheckCommand(SettingsContext* context, std::uint16_t command
     return 1;
 }
 
-std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, void* argument, void*) {
+std::int32_t HandleTextCheckEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {
     if (!context ||
         (!ContextPolicyOf(context).textCheckDeviceEvents &&
          (event == FeatureEvent::kDeviceInfoQuery || event == FeatureEvent::kFullTrayInformation))) {

@@ -60,7 +60,7 @@ void CopyCopiesToSeparationSheetCycle(SettingsContext* context);
 //  67: the devmode's dmFields gets DM_PAPERSIZE;
 // each answers 1 (also with a null record, which then changes nothing). Every other event, and a
 // null context: 0.
-std::int32_t HandleTextCheckEvent(SettingsContext* context, std::int32_t event, void* argument, void* data);
+std::int32_t HandleTextCheckEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
 
 // Plugs the module into its row of the feature-module table (engine start-up).
 void InstallTextCheckModule();

@@ -86,7 +86,7 @@ bool ChapterModulePlugged(const SettingsContext* context) {
 // Mode 2 of the walks: a row that a feature module keeps is skipped (true); every other row is
 // stored in the settings INI under its field name from then on. While the chapter module is not
 // plugged in, the rows it would keep (all but its own 996-1009) are kept as it would keep them.
-bool ModuleKeepsRow(SettingsContext* context, std::int32_t event, std::uint32_t mode, FieldDescriptor* row) {
+bool ModuleKeepsRow(SettingsContext* context, FeatureEvent event, std::uint32_t mode, FieldDescriptor* row) {
     StoredFieldEvent record{static_cast<std::int32_t>(mode), row, 0};
     SendFeatureEvent(context, event, &record);
     if (record.answer == 1 ||

@@ -7,18 +7,36 @@
 #include "settings/core/context_internal.h"
 #include "settings/core/feature_bits.h"
 #include "settings/engine/engine_start.h"
+#include "settings/store/modules/feature_codes.h"
 #include "settings/store/modules/feature_modules.h"
 #include "names/feature_event_codes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using gryn::test::FieldContext;
+
+// An event is sent, answered and looked up as a FeatureEvent: a bare number where an event is
+// expected does not build, and an event does not turn into a number by itself.
+template <typename Event>
+concept SentAsFeatureEvent = requires(SettingsContext* c, Event event, FeatureEventHandler handler) {
+    SendFeatureEvent(c, event, nullptr);
+    FeatureEventReachesNone(c, event);
+    FeatureHandlerTakesEvent(handler, event);
+    FindFeatureEvent(event);
+    handler(c, event, nullptr, nullptr);
+};
+static_assert(SentAsFeatureEvent<FeatureEvent>);
+static_assert(!SentAsFeatureEvent<int> && !SentAsFeatureEvent<std::int32_t> &&
+              !SentAsFeatureEvent<std::uint16_t> && !SentAsFeatureEvent<std::int64_t>);
+static_assert(!std::is_convertible_v<FeatureEvent, std::int32_t>);
 
 // What the recording handlers saw: (row, event or command), and whether the row's private block
 // was there when the event came.
@@ -30,12 +48,12 @@ struct Call {
 };
 std::vector<Call> g_calls;
 
-template <int Row> std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void*, void* data) {
+template <int Row> std::int32_t RecordEvent(SettingsContext*, FeatureEvent event, void*, void* data) {
     if (data) {
         // The block is the row's own and writable while the event runs.
         std::memset(data, 0xA5, GetFeatureModules(nullptr)[Row].dataSize);
     }
-    g_calls.push_back({Row, event, data != nullptr});
+    g_calls.push_back({Row, static_cast<std::int32_t>(event), data != nullptr});
     return 0;
 }
 template <int Row> std::int32_t RecordCommand(SettingsContext*, std::uint16_t command, void*) {
@@ -94,7 +112,7 @@ TEST(HookListTest, BuildCopiesTheTableWithPrivateBlocksAndAnnouncesIt) {
     EXPECT_EQ(f.work->presetSlots[3].block, nullptr);
     EXPECT_EQ(f.work->presetSlots[3].size, 0u);
     // Event 1 once, to every row in order, each row with its block.
-    EXPECT_EQ(g_calls, EachRow(FeatureEvent::kAttached, kModuleChapters));
+    EXPECT_EQ(g_calls, EachRow(static_cast<std::int32_t>(FeatureEvent::kAttached), kModuleChapters));
 
     // Commands go the same way.
     g_calls.clear();
@@ -111,7 +129,7 @@ TEST(HookListTest, BuildCopiesTheTableWithPrivateBlocksAndAnnouncesIt) {
     EXPECT_EQ(f.work->chapterTable, nullptr);
     EXPECT_EQ(f.work->presetSlots[kPresetSlotCount - 1].block, nullptr);
     EXPECT_EQ(f.work->presetSlots[kPresetSlotCount - 1].size, 0u);
-    EXPECT_EQ(g_calls, EachRow(FeatureEvent::kDetaching, kModuleChapters));
+    EXPECT_EQ(g_calls, EachRow(static_cast<std::int32_t>(FeatureEvent::kDetaching), kModuleChapters));
     // A second free has no list to announce.
     g_calls.clear();
     FreeHookList(c);
@@ -138,14 +156,15 @@ TEST(HookListTest, EachContextHasItsOwnZeroFilledBlocks) {
 }
 
 // Rows 1 and 3 take only the events of code 40, the others every code but 40.
-bool TakesAllBut40OrOnly40(FeatureEventHandler handler, std::int32_t event) {
+bool TakesAllBut40OrOnly40(FeatureEventHandler handler, FeatureEvent event) {
     const bool only40 = handler == RecordEvent<1> || handler == RecordEvent<3>;
-    return only40 ? event == 40 : event != 40;
+    const auto code = static_cast<std::int32_t>(event);
+    return only40 ? code == 40 : code != 40;
 }
 
 std::vector<int> RowsReached(SettingsContext* c, std::int32_t event) {
     g_calls.clear();
-    EXPECT_EQ(SendFeatureEvent(c, event, nullptr), 0);
+    EXPECT_EQ(SendFeatureEvent(c, static_cast<FeatureEvent>(event), nullptr), 0);
     std::vector<int> rows;
     for (const Call& call : g_calls) {
         EXPECT_EQ(call.code, event);
@@ -182,8 +201,8 @@ TEST(HookListTest, EventsPassByTheRowsWhoseHandlersLeaveThemAlone) {
 
 // A hand-built list whose rows answer as the case says.
 std::int32_t g_answers[4];
-template <int Row> std::int32_t AnswerEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
-    g_calls.push_back({Row, event, argument != nullptr});
+template <int Row> std::int32_t AnswerEvent(SettingsContext*, FeatureEvent event, void* argument, void*) {
+    g_calls.push_back({Row, static_cast<std::int32_t>(event), argument != nullptr});
     return g_answers[Row];
 }
 template <int Row> std::int32_t AnswerCommand(SettingsContext*, std::uint16_t command, void*) {
@@ -276,7 +295,8 @@ TEST(HookListTest, ShortOfMemoryTheContextHasLessOfAList) {
             EXPECT_EQ(list->rows != nullptr, k.rows > 0);
             if (list->rows) {
                 EXPECT_EQ(list->rows[kModuleChapters].data, nullptr);
-                EXPECT_EQ(g_calls[kModuleChapters], (Call{kModuleChapters, FeatureEvent::kAttached, false}));
+                EXPECT_EQ(g_calls[kModuleChapters],
+                          (Call{kModuleChapters, static_cast<std::int32_t>(FeatureEvent::kAttached), false}));
             }
         }
         EXPECT_EQ(SendFeatureCommand(f.get(), 327), 0);

@@ -252,7 +252,7 @@ namespace {
 std::int32_t g_presetAnswer = 0;
 
 // The chapter module's answer to the limits event: the load's result.
-std::int32_t ChapterLimitsLoaded(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t ChapterLimitsLoaded(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event != FeatureEvent::kChapterLimits) {
         return 0;
     }

@@ -23,7 +23,7 @@ namespace {
 
 // A feature module that answers the locale paper question (event 54) with g_eventAnswer.
 std::uint64_t g_eventAnswer = 0;
-std::int32_t AnswerLocalePaper(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t AnswerLocalePaper(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event != FeatureEvent::kLocalePaperSmall) {
         return 0;
     }

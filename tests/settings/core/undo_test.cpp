@@ -62,8 +62,8 @@ struct UndoContext : FieldContext {
 };
 
 // Events that reach a hand-built one-row hook list.
-std::vector<std::int32_t> g_events;
-std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void*, void*) {
+std::vector<FeatureEvent> g_events;
+std::int32_t RecordEvent(SettingsContext*, FeatureEvent event, void*, void*) {
     g_events.push_back(event);
     return 0;
 }
@@ -92,7 +92,7 @@ TEST(UndoTest, ThreePushesThenRestoresComeBackInReverseOrder) {
     EXPECT_EQ(f.work->undoChangeFlags[0], 0x30u);
     EXPECT_EQ(f.work->undoChangeFlags[1], 0x20u);
     EXPECT_EQ(f.work->undoChangeFlags[2], 0x10u);
-    EXPECT_EQ(g_events, (std::vector<std::int32_t>{FeatureEvent::kUndoPushed, FeatureEvent::kUndoPushed,
+    EXPECT_EQ(g_events, (std::vector<FeatureEvent>{FeatureEvent::kUndoPushed, FeatureEvent::kUndoPushed,
                                                    FeatureEvent::kUndoPushed}));
     SetItemValue(c, FieldId::dmCopies, 4);
     f.work->changeFlags = 0x40;
@@ -104,7 +104,7 @@ TEST(UndoTest, ThreePushesThenRestoresComeBackInReverseOrder) {
         EXPECT_EQ(f.work->changeFlags, 0x10u * n);
         EXPECT_EQ(UndoDepth(c), n - 1);
     }
-    EXPECT_EQ(g_events, (std::vector<std::int32_t>{FeatureEvent::kUndoRestored, FeatureEvent::kUndoRestored,
+    EXPECT_EQ(g_events, (std::vector<FeatureEvent>{FeatureEvent::kUndoRestored, FeatureEvent::kUndoRestored,
                                                    FeatureEvent::kUndoRestored}));
 }
 
@@ -133,7 +133,7 @@ TEST(UndoTest, RestoreClearsTheChangeStatesAndAcceptKeepsEverything) {
             for (int i = 0; i < c->dictionary->count; ++i) {
                 ASSERT_EQ(c->dictionary->rows[i].flags & kFieldChangeMask, 0u) << c->dictionary->rows[i].id;
             }
-            EXPECT_EQ(g_events, std::vector<std::int32_t>{FeatureEvent::kUndoRestored});
+            EXPECT_EQ(g_events, std::vector<FeatureEvent>{FeatureEvent::kUndoRestored});
         } else {
             EXPECT_EQ(ByteList(f.Bytes(), f.Bytes() + GetSettingsImageSize()), image);
             EXPECT_EQ(f.work->changeFlags, 0x9u);

@@ -165,7 +165,7 @@ struct NumericModel {
 };
 
 // The custom paper size module's answer for the shown page: tray 4, orientation 1, metric length.
-std::int32_t PageLimits(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t PageLimits(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event != FeatureEvent::kCustomSizeLimits) {
         return 0;
     }

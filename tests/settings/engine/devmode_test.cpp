@@ -79,13 +79,13 @@ void PutLe(BYTE* at, int bytes, std::uint32_t value) {
 // What the feature modules were sent during a merge, in order: events (event 18 with its area and
 // mode, event 52 with its flags) and commands.
 std::vector<std::string> g_sent;
-std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
-    std::string entry = "event " + std::to_string(event);
-    if (event == 18 && argument) {
+std::int32_t RecordEvent(SettingsContext*, FeatureEvent event, void* argument, void*) {
+    std::string entry = "event " + std::to_string(static_cast<int>(event));
+    if (event == FeatureEvent::kStoredSettingsLoaded && argument) {
         const auto* area = static_cast<const std::int32_t*>(argument);
         entry += " " + std::to_string(area[0]) + " " + std::to_string(area[1]);
     }
-    if (event == 52 && argument) {
+    if (event == FeatureEvent::kDevmodeMerged && argument) {
         entry += " " + std::to_string(*static_cast<const std::uint64_t*>(argument));
     }
     g_sent.push_back(entry);

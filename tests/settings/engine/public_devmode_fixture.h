@@ -37,9 +37,9 @@ inline SentToModules& Sent() {
     return sent;
 }
 
-inline std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
+inline std::int32_t RecordEvent(SettingsContext*, FeatureEvent event, void* argument, void*) {
     SentToModules& sent = Sent();
-    sent.events.push_back(event);
+    sent.events.push_back(static_cast<int>(event));
     if (event == FeatureEvent::kUserDefinedPaper && argument) {
         sent.userPaperDevmodes.push_back(static_cast<UserPaperEventRecord*>(argument)->devmode);
     }

@@ -61,8 +61,8 @@ const std::u16string kPrinterKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\
 
 // The commands and events the feature modules were sent, in order.
 std::vector<std::string> g_sent;
-std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void*, void*) {
-    g_sent.push_back("event " + std::to_string(event));
+std::int32_t RecordEvent(SettingsContext*, FeatureEvent event, void*, void*) {
+    g_sent.push_back("event " + std::to_string(static_cast<int>(event)));
     return 0;
 }
 std::int32_t RecordCommand(SettingsContext*, std::uint16_t command, void*) {
@@ -578,7 +578,7 @@ TEST_F(RenderBuildTest, RestoreMergeKeepsTheAdjustMode) {
     static std::vector<std::uint64_t> seen;
     watched = context;
     SetFeatureModuleHandlers(kModulePresets, nullptr, nullptr,
-                             [](SettingsContext*, std::int32_t event, void*, void*) -> std::int32_t {
+                             [](SettingsContext*, FeatureEvent event, void*, void*) -> std::int32_t {
                                  if (event == FeatureEvent::kDevmodeMerged) {
                                      seen.push_back(GetItemValue(watched, FieldId::vdmAdjustMode));
                                  }

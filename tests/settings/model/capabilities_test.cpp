@@ -88,8 +88,8 @@ class CapabilitiesTest : public ExampleContextTest {
 };
 
 // A feature module of a test that answers one event with 1.
-std::int32_t g_answeredEvent = 0;
-std::int32_t AnswerEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
+FeatureEvent g_answeredEvent{};
+std::int32_t AnswerEvent(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event != g_answeredEvent) {
         return 0;
     }
@@ -186,7 +186,7 @@ TEST_F(CapabilitiesTest, TraysOfTheExampleModelAsATable) {
     HookList hooks{&module, 1};
     HookList* own = context_->work->hookList;
     context_->work->hookList = &hooks;
-    g_answeredEvent = 33;
+    g_answeredEvent = FeatureEvent::kAllTrays;
     EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{7, 1, 3, 4}));
     EXPECT_EQ(BinNames().size(), 4u);
     context_->work->hookList = own;

@@ -45,7 +45,7 @@ constexpr char kDevice[] = "model tallix Pro Q710\n"
                            "other OTHER-X\n";
 
 // The text-check module wants the full tray information (event 21).
-std::int32_t WantFullTrays(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t WantFullTrays(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event == FeatureEvent::kFullTrayInformation) {
         static_cast<DeviceTrayInfoRecord*>(argument)->answer = 1;
         return 1;

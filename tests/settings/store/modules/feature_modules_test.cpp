@@ -117,9 +117,9 @@ TEST(FeatureModulesTest, WithoutTheirModulesTheRowsAnswerNothingAndChangeNothing
     // Every event code with a record, and without one.
     for (std::int32_t event = -1; event <= 100; ++event) {
         BYTE record[64] = {};
-        ASSERT_EQ(SendFeatureEvent(c, event, record), 0) << event;
+        ASSERT_EQ(SendFeatureEvent(c, static_cast<FeatureEvent>(event), record), 0) << event;
         ASSERT_EQ(ByteList(record, record + sizeof record), ByteList(sizeof record)) << event;
-        ASSERT_EQ(SendFeatureEvent(c, event, nullptr), 0) << event;
+        ASSERT_EQ(SendFeatureEvent(c, static_cast<FeatureEvent>(event), nullptr), 0) << event;
     }
     // And the page messages.
     for (int row = 0; row < kFeatureModuleCount; ++row) {
@@ -204,7 +204,7 @@ TEST(FeatureCodesTest, LookupsFindTheAnsweringModule) {
                                EventCase{67, kModuleTextChecks, 1},
                                EventCase{68, -1, 0},
                                EventCase{-5, -1, 0}}) {
-        const FeatureEventRun* run = FindFeatureEvent(k.code);
+        const FeatureEventRun* run = FindFeatureEvent(static_cast<FeatureEvent>(k.code));
         EXPECT_EQ(run ? static_cast<int>(run->row) : -1, k.row) << k.code;
         EXPECT_EQ(run ? run->endsBroadcast : 0, k.endsBroadcast) << k.code;
     }
@@ -216,9 +216,10 @@ std::int32_t SaveStampCommand(SettingsContext*, std::uint16_t command, void*) {
     g_seen.push_back(command);
     return command == 327 ? 1 : 0;
 }
-std::int32_t RecordChapterEvent(SettingsContext*, std::int32_t event, void*, void* data) {
+std::int32_t RecordChapterEvent(SettingsContext*, FeatureEvent event, void*, void* data) {
     // The chapter row's private block comes with every event.
-    g_seen.push_back(data ? event : -event);
+    const auto code = static_cast<int>(event);
+    g_seen.push_back(data ? code : -code);
     return 0;
 }
 
@@ -234,17 +235,18 @@ TEST(FeatureCodesTest, AHandlerLeavesAloneTheEventsItIsNotSaidToTake) {
                                         HandleFontSubstEvent, HandleLockEvent,         HandleTextCheckEvent};
     for (const FeatureEventHandler handler : kOwn) {
         int taken = 0;
-        for (std::int32_t event = -1; event <= kHookListEventCodes; ++event) {
+        for (std::int32_t code = -1; code <= kHookListEventCodes; ++code) {
+            const auto event = static_cast<FeatureEvent>(code);
             if (FeatureHandlerTakesEvent(handler, event)) {
                 ++taken;
                 continue;
             }
             BYTE record[64] = {};
             BYTE data[8] = {};
-            ASSERT_EQ(handler(c, event, record, data), 0) << event;
-            ASSERT_EQ(ByteList(record, record + sizeof record), ByteList(sizeof record)) << event;
-            ASSERT_EQ(handler(c, event, nullptr, data), 0) << event;
-            ASSERT_EQ(ByteList(data, data + sizeof data), ByteList(sizeof data)) << event;
+            ASSERT_EQ(handler(c, event, record, data), 0) << code;
+            ASSERT_EQ(ByteList(record, record + sizeof record), ByteList(sizeof record)) << code;
+            ASSERT_EQ(handler(c, event, nullptr, data), 0) << code;
+            ASSERT_EQ(ByteList(data, data + sizeof data), ByteList(sizeof data)) << code;
         }
         EXPECT_GT(taken, 0);
     }
@@ -256,11 +258,12 @@ TEST(FeatureCodesTest, AHandlerLeavesAloneTheEventsItIsNotSaidToTake) {
     EXPECT_FALSE(FeatureHandlerTakesEvent(HandleChapterEvent, FeatureEvent::kSettingsFileRow));
     EXPECT_TRUE(FeatureHandlerTakesEvent(HandleLockEvent, FeatureEvent::kRemoteLockData));
     EXPECT_FALSE(FeatureHandlerTakesEvent(HandleLockEvent, FeatureEvent::kCustomSizeShow));
-    for (std::int32_t event :
+    for (FeatureEvent event :
          {FeatureEvent::kAttached, FeatureEvent::kSettingsFileRow, FeatureEvent::kValueText}) {
-        EXPECT_FALSE(FeatureHandlerTakesEvent(IgnoreModuleEvent, event)) << event;
-        EXPECT_FALSE(FeatureHandlerTakesEvent(IgnoreModuleEvent2, event)) << event;
-        EXPECT_TRUE(FeatureHandlerTakesEvent(RecordChapterEvent, event)) << event;
+        const auto code = static_cast<int>(event);
+        EXPECT_FALSE(FeatureHandlerTakesEvent(IgnoreModuleEvent, event)) << code;
+        EXPECT_FALSE(FeatureHandlerTakesEvent(IgnoreModuleEvent2, event)) << code;
+        EXPECT_TRUE(FeatureHandlerTakesEvent(RecordChapterEvent, event)) << code;
     }
 }
 
@@ -280,12 +283,13 @@ TEST(FeatureModulesTest, APluggedModuleReachesTheContextsBuiltAfterwards) {
     g_seen.clear();
     FieldContext after;
     BuildHookList(after.get());
-    EXPECT_EQ(g_seen, std::vector<int>{FeatureEvent::kAttached});
+    EXPECT_EQ(g_seen, std::vector<int>{static_cast<int>(FeatureEvent::kAttached)});
     EXPECT_EQ(SendFeatureCommand(after.get(), 327), 1);
     EXPECT_EQ(SendFeatureCommand(after.get(), 312), 0);
     EXPECT_EQ(SendFeatureCommand(before.get(), 327), 0) << "a built list keeps the handlers it copied";
     FreeHookList(after.get());
-    EXPECT_EQ(g_seen, (std::vector<int>{FeatureEvent::kAttached, 327, 312, FeatureEvent::kDetaching}));
+    EXPECT_EQ(g_seen, (std::vector<int>{static_cast<int>(FeatureEvent::kAttached), 327, 312,
+                                        static_cast<int>(FeatureEvent::kDetaching)}));
 
     // Unplugging puts the defaults back; so does the reset.
     EXPECT_EQ(SetFeatureModuleHandlers(kModuleStamps, nullptr, nullptr, nullptr), 1);
@@ -338,7 +342,7 @@ TEST(JudgeHookFieldsTest, CopiesBelowTheSeparationCycleAndTheColourProfileBlock)
 
 // The text-entry check module's answer to event 54 (the locale paper).
 std::uint64_t g_localeAnswer = 0;
-std::int32_t AnswerLocalePaper(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t AnswerLocalePaper(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event != FeatureEvent::kLocalePaperSmall || !argument) {
         return 0;
     }

@@ -416,7 +416,7 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     // Events 4 and 5: the chapter fields 996-1009 go to the walk, every other field is kept.
-    for (std::int32_t event : {FeatureEvent::kSaveStoredField, FeatureEvent::kLoadStoredField}) {
+    for (FeatureEvent event : {FeatureEvent::kSaveStoredField, FeatureEvent::kLoadStoredField}) {
         StoredFieldEvent count{2, FindField(c, FieldId::wdmChapterNum), 0};
         EXPECT_EQ(SendFeatureEvent(c, event, &count), 0);
         EXPECT_EQ(count.answer, 0);

@@ -312,8 +312,8 @@ TEST_F(ColorProfileQualityTest, PointersToGoneProfilesTakeTheQualitySetsValues) 
 }
 
 // Stands in for the text-entry module: records the page events it gets.
-std::vector<std::pair<std::int32_t, const PageRecord*>> g_pageEvents;
-std::int32_t RecordPageEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::vector<std::pair<FeatureEvent, const PageRecord*>> g_pageEvents;
+std::int32_t RecordPageEvent(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event == FeatureEvent::kSubDialogAccepted || event == FeatureEvent::kSubDialogCancelled) {
         g_pageEvents.emplace_back(event, static_cast<PageEventRecord*>(argument)->page);
         return 1;
@@ -341,7 +341,7 @@ TEST_F(ColorProfileQualityTest, CancellingAUserQualityPageRestoresTheValueADelet
     RestoreRememberedCmmFields(c, quality.QualityPage());
     EXPECT_EQ(GetItemValue(c, FieldIdOf(kCmm[1])), 6u)
         << "the remembered pointer is gone, so it is repaired again";
-    EXPECT_EQ(g_pageEvents, (std::vector<std::pair<std::int32_t, const PageRecord*>>{
+    EXPECT_EQ(g_pageEvents, (std::vector<std::pair<FeatureEvent, const PageRecord*>>{
                                 {FeatureEvent::kSubDialogAccepted, quality.QualityPage()}}));
     // The repair read the set, then the current set was saved into the set's file.
     EXPECT_NE(HostBytes(u"C:\\_gryn\\user0005.vst").find("\r\nwdmColorMatchingText=6\r\n"), std::string::npos)

@@ -357,7 +357,8 @@ TEST_F(CustomPaperTest, TheModuleAnswersItsOwnEventsAndTheControlsWithLimits) {
     for (std::int32_t event = 36; event <= 57; ++event) {
         const bool own = (event >= 38 && event <= 47) || event == 51 || event == 55;
         CustomSizeLimitsEvent record{nullptr, 0, 0, 0}; // large enough for every record
-        EXPECT_EQ(HandleCustomPaperEvent(c, event, &record, nullptr), own ? 1 : 0) << event;
+        EXPECT_EQ(HandleCustomPaperEvent(c, static_cast<FeatureEvent>(event), &record, nullptr), own ? 1 : 0)
+            << event;
     }
     // A record the event needs that is missing: nothing happens and nothing is answered.
     EXPECT_EQ(HandleCustomPaperEvent(c, FeatureEvent::kCustomSizeTyped, nullptr, nullptr), 0);

@@ -47,7 +47,7 @@ class LockModuleTest : public gryn::test::StoreTest {
         return out;
     }
     // Sends a walk event; answers the event's answer and the result word it wrote.
-    std::pair<std::int32_t, std::uint64_t> Walk(std::int32_t event) {
+    std::pair<std::int32_t, std::uint64_t> Walk(FeatureEvent event) {
         std::uint64_t result = 7;
         const std::int32_t answered = SendFeatureEvent(context, event, &result);
         return {answered, result};
@@ -229,7 +229,7 @@ TEST_F(LockModuleTest, ADamagedListIsWalkedWithinBounds) {
     EXPECT_EQ(WriteLockValuesToPresets(context), 1);
     EXPECT_EQ(HostBytes(u"C:\\_gryn\\p1.vst"), longText);
     EXPECT_EQ(SyncPresetsLockKey(context, FieldNumber(FieldId::dmDefaultSource), 1, 1, nullptr), 1);
-    EXPECT_EQ(HandleLockEvent(context, 61, nullptr, nullptr), 0);
+    EXPECT_EQ(HandleLockEvent(context, static_cast<FeatureEvent>(61), nullptr, nullptr), 0);
 }
 
 } // namespace

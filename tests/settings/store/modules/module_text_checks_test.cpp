@@ -46,13 +46,13 @@ TEST_F(TextCheckModuleTest, TheEnginesGeneralQuestionsAreAnswered) {
     EXPECT_EQ(LocalePaper(context), 9);
     for (auto [event, answer] : {std::pair{21, 1}, {54, 1}, {30, 0}}) {
         std::uint64_t slot = 5;
-        EXPECT_EQ(SendFeatureEvent(context, event, &slot), 1) << event;
+        EXPECT_EQ(SendFeatureEvent(context, static_cast<FeatureEvent>(event), &slot), 1) << event;
         EXPECT_EQ(slot & 0xFFFFFFFF, static_cast<std::uint64_t>(answer)) << event;
-        EXPECT_EQ(SendFeatureEvent(context, event, nullptr), 1) << event;
+        EXPECT_EQ(SendFeatureEvent(context, static_cast<FeatureEvent>(event), nullptr), 1) << event;
     }
     for (std::int32_t event : {18, 31, 33, 65, 68}) {
         std::uint64_t slot = 5;
-        EXPECT_EQ(SendFeatureEvent(context, event, &slot), 0) << event;
+        EXPECT_EQ(SendFeatureEvent(context, static_cast<FeatureEvent>(event), &slot), 0) << event;
         EXPECT_EQ(slot, 5u);
     }
 }

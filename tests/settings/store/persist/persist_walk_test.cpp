@@ -282,7 +282,7 @@ TEST_F(PersistWalkTest, ValuesThatAreStoredAlreadyAreNotWrittenAgain) {
     ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
-std::int32_t KeepEveryRow(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t KeepEveryRow(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event == FeatureEvent::kSaveStoredField || event == FeatureEvent::kLoadStoredField) {
         static_cast<StoredFieldEvent*>(argument)->answer = 1;
         return 1;

@@ -46,7 +46,7 @@ class SettingsFileItemsTest : public StoreTest {
 };
 
 // A feature module's handler that claims the row of vdmScaleH in the settings-file loop.
-std::int32_t ClaimScaleRow(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t ClaimScaleRow(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event == FeatureEvent::kSettingsFileRow && argument) {
         auto* claim = static_cast<SettingsFileRowEvent*>(argument);
         if (claim->row->id == FieldNumber(FieldId::vdmScaleH)) {

@@ -223,7 +223,7 @@ std::unique_ptr<WCHAR[]> NewText(std::size_t chars) {
 
 // Feature event 63 or 64 for the setting-lock module: its argument is a slot holding the address
 // of the path text.
-void TellLockModule(SettingsContext* context, std::int32_t event, LPWSTR path) {
+void TellLockModule(SettingsContext* context, FeatureEvent event, LPWSTR path) {
     if (HasModelFeature(kLockFeature) && IsAnyLockBitSet(context)) {
         LPWSTR slot = path;
         SendFeatureEvent(context, event, &slot);

@@ -70,7 +70,7 @@ std::string FieldText(SettingsContext* context, std::uint16_t id) {
 // What the feature modules were sent during a merge: event 52 with its flags, and event 53 (the
 // recalculation after the merge).
 std::vector<std::string> g_events;
-std::int32_t RecordEvent(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t RecordEvent(SettingsContext*, FeatureEvent event, void* argument, void*) {
     if (event == FeatureEvent::kDevmodeMerged && argument) {
         g_events.push_back("event 52 " + std::to_string(*static_cast<const std::uint64_t*>(argument)));
     } else if (event == FeatureEvent::kRecalculated) {

@@ -269,7 +269,7 @@ TEST_F(BidiUiTest, CommonIniCreation) {
 }
 
 std::uint64_t g_seenArgument = 0;
-std::int32_t AnswerQueries(SettingsContext*, std::int32_t event, void* argument, void*) {
+std::int32_t AnswerQueries(SettingsContext*, FeatureEvent event, void* argument, void*) {
     auto* words = static_cast<std::uint64_t*>(argument);
     if (event == FeatureEvent::kDeviceInfoQuery) {
         g_seenArgument = words[0];
