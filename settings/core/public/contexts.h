@@ -6,11 +6,34 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <type_traits>
 
 struct SettingsContext;
 struct SettingsImage;
 struct PageRecord;
 struct ControlRecord;
+
+// The flag words below are enum classes, so that a bare number is no flag; these operators combine
+// and test the flags of one word, for the words that say so after their definition.
+template <typename Word> inline constexpr bool kIsFlagWord = false;
+
+template <typename Word>
+requires kIsFlagWord<Word>
+constexpr Word operator|(Word a, Word b) {
+    return static_cast<Word>(static_cast<std::underlying_type_t<Word>>(a) |
+                             static_cast<std::underlying_type_t<Word>>(b));
+}
+template <typename Word>
+requires kIsFlagWord<Word>
+constexpr Word operator&(Word a, Word b) {
+    return static_cast<Word>(static_cast<std::underlying_type_t<Word>>(a) &
+                             static_cast<std::underlying_type_t<Word>>(b));
+}
+template <typename Word>
+requires kIsFlagWord<Word>
+constexpr Word& operator|=(Word& a, Word b) {
+    return a = a | b;
+}
 
 // The kind word of a context: what it is for, and the bits it carries. A creation asks for one
 // kind (kRenderingRequest becomes kRendering); kSharedIni is a bit added to a kind.
@@ -25,16 +48,8 @@ enum class ContextKind : std::uint32_t {
     kRendering = 0x20000000,
     kUserInterface = 0x80000000,
 };
+template <> inline constexpr bool kIsFlagWord<ContextKind> = true;
 
-constexpr ContextKind operator|(ContextKind a, ContextKind b) {
-    return static_cast<ContextKind>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
-}
-constexpr ContextKind operator&(ContextKind a, ContextKind b) {
-    return static_cast<ContextKind>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
-}
-constexpr ContextKind& operator|=(ContextKind& a, ContextKind b) {
-    return a = a | b;
-}
 // True when the kind word carries any of the bits.
 constexpr bool HasKindBits(ContextKind kind, ContextKind bits) {
     return (kind & bits) != ContextKind::kNone;
@@ -60,15 +75,7 @@ enum class DevmodeMergeFlags : std::uint32_t {
     kReloadGroup = 0xC220004,
     kRefreshGroup = 0x1D220004,
 };
-constexpr DevmodeMergeFlags operator|(DevmodeMergeFlags a, DevmodeMergeFlags b) {
-    return static_cast<DevmodeMergeFlags>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
-}
-constexpr DevmodeMergeFlags operator&(DevmodeMergeFlags a, DevmodeMergeFlags b) {
-    return static_cast<DevmodeMergeFlags>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
-}
-constexpr DevmodeMergeFlags& operator|=(DevmodeMergeFlags& a, DevmodeMergeFlags b) {
-    return a = a | b;
-}
+template <> inline constexpr bool kIsFlagWord<DevmodeMergeFlags> = true;
 // True when the flags word holds any of the bits.
 constexpr bool HasMergeFlags(DevmodeMergeFlags flags, DevmodeMergeFlags bits) {
     return (flags & bits) != DevmodeMergeFlags::kNone;
