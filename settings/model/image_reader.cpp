@@ -564,20 +564,6 @@ bool CheckUi(Walk& w) {
 // --- The rest of the string section, from the stamp down: font lists, command groups, library
 // names. The command texts below it are a region of their own that commands name by offset.
 
-std::uint32_t ElementSizeOf(std::uint64_t kind) {
-    switch (kind) {
-    case kElementOptionCommand:
-    case kElementBlock:
-        return 24;
-    case kElementCommandString:
-        return 32;
-    case kElementFontList:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
 bool CheckBlock(Walk& w, std::uint32_t at, int depth);
 
 // A command text: inside the command-text region, its last byte a NUL.
@@ -604,7 +590,7 @@ bool CheckElements(Walk& w, std::uint32_t at, int depth) {
             return false;
         }
         std::uint64_t kind = WordAt(w, element + 8);
-        std::uint32_t size = ElementSizeOf(kind);
+        std::uint32_t size = CommandElementSize(kind);
         if (!Check(w, size != 0) || !PieceBelow(w, element, size) ||
             (kind == kElementCommandString && !CheckCommandText(w, element)) ||
             (kind == kElementBlock && !CheckBlock(w, element + 16, depth + 1)) ||

@@ -181,25 +181,11 @@ constexpr std::uint32_t kFontEntrySize = sizeof(FontIdEntry);
 
 // --- Room of the string section.
 
-std::uint32_t ElementSize(std::uint64_t kind) {
-    switch (kind) {
-    case kElementOptionCommand:
-    case kElementBlock:
-        return 24;
-    case kElementCommandString:
-        return 32;
-    case kElementFontList:
-        return 16;
-    default:
-        return 0; // an element of another kind is not written
-    }
-}
-
 std::uint64_t BlockRoom(const CommandBlock* block, int depth);
 std::uint64_t ElementsRoom(const CommandElement* element, int depth) {
     std::uint64_t room = 0;
     for (; element; element = element->next) {
-        room += ElementSize(element->kind);
+        room += CommandElementSize(element->kind);
         if (element->kind == kElementBlock && element->payload.block) {
             room += BlockRoom(element->payload.block, depth + 1);
         }
@@ -252,7 +238,7 @@ void WriteCommandTexts(DescFlattenState* state, std::uint32_t* offset, const Des
 }
 
 bool ElementWritten(const void* element) {
-    return ElementSize(static_cast<const CommandElement*>(element)->kind) != 0;
+    return CommandElementSize(static_cast<const CommandElement*>(element)->kind) != 0;
 }
 
 std::uint32_t WriteBlock(DescFlattenState* state, std::uint32_t* offset, const CommandBlock* block,
@@ -266,7 +252,7 @@ std::uint32_t WriteElements(DescFlattenState* state, std::uint32_t* offset, cons
     for (std::uint32_t i = count; i-- > 0;) {
         auto* element = static_cast<const CommandElement*>(elements[i]);
         CommandElement copy{};
-        std::memcpy(&copy, element, ElementSize(element->kind));
+        std::memcpy(&copy, element, CommandElementSize(element->kind));
         SetField(&copy.next, next);
         if (element->kind == kElementCommandString) {
             const DescIdOffset* text = FindLookup(state->texts, state->textCount,
@@ -277,7 +263,7 @@ std::uint32_t WriteElements(DescFlattenState* state, std::uint32_t* offset, cons
         } else if (element->kind == kElementBlock) {
             SetField(&copy.payload, WriteBlock(state, offset, element->payload.block, depth + 1));
         }
-        next = Append(state, offset, &copy, ElementSize(element->kind), ElementSize(element->kind));
+        next = Append(state, offset, &copy, CommandElementSize(element->kind), CommandElementSize(element->kind));
     }
     FreeGlobal(elements);
     return next;

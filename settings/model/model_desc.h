@@ -237,6 +237,22 @@ constexpr std::uint64_t kElementCommandString = 2;
 constexpr std::uint64_t kElementBlock = 3;
 constexpr std::uint64_t kElementFontList = 4;
 
+// The bytes an element of the kind takes in the model image: 24 for an option command or a block,
+// 32 for a command string, 16 for a font list; 0 for any other kind, which is not written.
+constexpr std::uint32_t CommandElementSize(std::uint64_t kind) {
+    switch (kind) {
+    case kElementOptionCommand:
+    case kElementBlock:
+        return 24;
+    case kElementCommandString:
+        return 32;
+    case kElementFontList:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
 // Kind 1: key and alias key in the first payload word; kind 2: string number and a second word;
 // kind 3: the nested block; kind 4: no payload (16 bytes).
 struct CommandElement {
