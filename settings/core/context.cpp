@@ -43,9 +43,6 @@ const ContextPolicy& ContextPolicyOf(const SettingsContext* context) {
 
 namespace {
 
-// The recalculation kind of AfterDevmodeMerge that follows a change of settings.
-constexpr int kAfterChangeKind = 2;
-
 std::atomic<int> g_failStep{0};
 std::atomic<int> g_liveContexts{0};
 
@@ -121,7 +118,7 @@ void BringStoredSettingsWithinRules(SettingsContext* context) {
     std::vector<BYTE> before(ImageBytes(context->image), ImageBytes(context->image) + bytes);
     GetContextSteps().refreshAllFieldNodes(context);
     if (std::memcmp(before.data(), ImageBytes(context->image), bytes) != 0) {
-        GetDevmodeSteps().afterMerge(context->image, context, kAfterChangeKind);
+        GetDevmodeSteps().afterMerge(context->image, context, MergeRecalcKind::kMerge);
     }
 }
 

@@ -24,7 +24,7 @@ struct DevmodeSteps {
     // values the driver takes.
     void (*repairPublicMembers)(SettingsImage* image, SettingsContext* context);
     // AfterDevmodeMerge (engine/public_devmode.h): the recalculation after a merge of the kind.
-    void (*afterMerge)(SettingsImage* image, SettingsContext* context, int kind);
+    void (*afterMerge)(SettingsImage* image, SettingsContext* context, MergeRecalcKind kind);
     // CompareVersionNumbers and RunConversionSteps (engine/devmode_upgrade.h): the order of two
     // version numbers, and the model's conversion steps from one version to another.
     int (*compareVersionNumbers)(std::uint32_t a, std::uint32_t b);

@@ -176,7 +176,7 @@ SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode)
             ApplyWorkAreaDefaults(context);
         }
         if (mode == 1) {
-            RecalcAfterMerge(image, context, 1);
+            RecalcAfterMerge(image, context, MergeRecalcKind::kStoredDevmode);
         }
     } else {
         // Whatever a stored devmode that was not taken left behind goes: bytes that no field

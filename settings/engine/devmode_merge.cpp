@@ -41,9 +41,8 @@ constexpr std::uint32_t kOutPaperSameAsInput = 1024;
 constexpr int kCompanionJobBinder = 2;
 constexpr int kCompanionPreview = 8;
 constexpr int kStoredAreaDevmode = 1;
-constexpr int kAfterMergeKind = 2;
 // The job-credential items read in a merge of the user-interface build.
-constexpr std::uint64_t kMergeCredentialItems = 0x389F;
+constexpr JobCredentialItems kMergeCredentialItems = JobCredentialItems::kJobItems;
 
 // The context's work bytes that a merge keeps (they describe the environment, not the job).
 constexpr int kKeptWorkBytes[] = {706, 707, 708, 709, 710, 711, 714, 718, 720, 721, 722};
@@ -324,7 +323,7 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
 void FinishMerge(SettingsContext* context, SettingsImage* image) {
     if (HasMergeFlags(context->work->mergeFlags,
                       DevmodeMergeFlags::kAfterMerge | DevmodeMergeFlags::kWorkPrompt)) {
-        AfterDevmodeMerge(image, context, kAfterMergeKind);
+        AfterDevmodeMerge(image, context, MergeRecalcKind::kMerge);
         return;
     }
     const auto paper = static_cast<std::int16_t>(GetItemValue(context, FieldId::dmPaperSize));

@@ -78,6 +78,6 @@ EngineSetResult EngineSetItem(EngineContext* context, const EngineItem* item, st
     SetFieldValue(settings, d, value);
     CarryChange(settings, entry->itemId, value);
     RefreshAllFieldNodes(settings);
-    AfterDevmodeMerge(GetSettingsImage(settings), settings, 2);
+    AfterDevmodeMerge(GetSettingsImage(settings), settings, MergeRecalcKind::kMerge);
     return EngineSetResult::Set;
 }

@@ -51,7 +51,7 @@ int ConvertDevmodeVersion(const DEVMODEW* source, DEVMODEW* destination);
 // context or a context without a driver record.
 void SyncPublicDevmode(SettingsImage* image, int mode, SettingsContext* context);
 void SyncPublicDevmodeFromModel(SettingsImage* image, SettingsContext* context);
-// RunItemFixups in defaulting mode, RecalcAfterMerge of kind 1, then StampHeaderStrings.
+// RunItemFixups in defaulting mode, RecalcAfterMerge of kind kStoredDevmode, then StampHeaderStrings.
 void SyncPublicDevmodeAll(SettingsImage* image, SettingsContext* context);
 
 // --- Public members taken from outside.
@@ -96,14 +96,13 @@ void MergePrintQuality(SettingsImage* destination, SettingsImage* source, Settin
 // missing.
 void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, SettingsContext* context);
 // RecalcAfterMerge, then the public dmDuplex and dmMediaType from the private settings.
-void AfterDevmodeMerge(SettingsImage* image, SettingsContext* context, int kind);
-// The recalculation after a merge (kind 2), a stored devmode taken (kind 1) or a paper change
-// (kinds 3 and 4): the N-up, duplex, staple and punch types that the sheet's orientation shows no
-// picture for take the same layout for it (CarryToActiveSegment) when the model offers that, else
-// their model default;
-// destination resolution, input and output paper, the environment work bytes,
-// the model code (kinds 1, 3, 4), wdmUIStart 0, feature event 53 and vdmExtOutputEMFSpool 1.
-void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind);
+void AfterDevmodeMerge(SettingsImage* image, SettingsContext* context, MergeRecalcKind kind);
+// The recalculation after a merge, a stored devmode taken or a sheet's save (MergeRecalcKind): the N-up,
+// duplex, staple and punch types that the sheet's orientation shows no picture for take the same layout for
+// it (CarryToActiveSegment) when the model offers that, else their model default; destination resolution,
+// input and output paper, the environment work bytes, the model code (kinds kStoredDevmode, kSheetOk,
+// kDocumentApply), wdmUIStart 0, feature event 53 and vdmExtOutputEMFSpool 1.
+void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, MergeRecalcKind kind);
 // ItemFixupWalk of the image in a mode (1 defaulting, 2 validation).
 void RunItemFixups(SettingsImage* image, SettingsContext* context, int mode);
 

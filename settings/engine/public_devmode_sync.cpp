@@ -306,7 +306,7 @@ void SyncPublicDevmodeAll(SettingsImage* image, SettingsContext* context) {
         return;
     }
     RunItemFixups(image, context, kFixupDefaulting);
-    RecalcAfterMerge(image, context, 1);
+    RecalcAfterMerge(image, context, MergeRecalcKind::kStoredDevmode);
     ImageScope scope(context, image);
     StampHeaderStrings(context);
 }
@@ -334,7 +334,7 @@ void StampHeaderStrings(SettingsContext* context) {
     std::memset(header + kPrivVcomCaps, 0, kVcomTextBytes);
 }
 
-void AfterDevmodeMerge(SettingsImage* image, SettingsContext* context, int kind) {
+void AfterDevmodeMerge(SettingsImage* image, SettingsContext* context, MergeRecalcKind kind) {
     if (!image || !context) {
         return;
     }
@@ -344,7 +344,7 @@ void AfterDevmodeMerge(SettingsImage* image, SettingsContext* context, int kind)
     CopyMediaTypeToPublic(image, context);
 }
 
-void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind) {
+void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, MergeRecalcKind kind) {
     if (!image || !context) {
         return;
     }
@@ -355,7 +355,8 @@ void RecalcAfterMerge(SettingsImage* image, SettingsContext* context, int kind) 
     ApplyOutputPaperSize(static_cast<std::int32_t>(GetItemValue(context, FieldId::vdmOutPaperSize)),
                          FieldId::vdmOutPaperSize, context, image);
     SetEnvironmentWorkBytes(context);
-    if (kind == 1 || kind == 3 || kind == 4) {
+    if (kind == MergeRecalcKind::kStoredDevmode || kind == MergeRecalcKind::kSheetOk ||
+        kind == MergeRecalcKind::kDocumentApply) {
         SetModelCodeField(context);
     }
     SetItemValue(context, FieldId::wdmUIStart, 0);

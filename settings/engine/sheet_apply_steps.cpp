@@ -31,7 +31,7 @@ void SetDocPropertiesMode(SettingsContext* context, std::uint32_t mode) {
     }
 }
 
-void AfterContextDevmodeMerge(SettingsContext* context, int kind) {
+void AfterContextDevmodeMerge(SettingsContext* context, MergeRecalcKind kind) {
     if (context && context->image) {
         AfterDevmodeMerge(context->image, context, kind);
     }

@@ -54,9 +54,6 @@ void StampHeaderStrings(SettingsContext* context);
 
 // --- The device query, resolutions and the status service.
 
-// Flags of RunDeviceQuery: with no image, a query that shows no wait dialog and has no owner
-// window.
-inline constexpr std::uint32_t kEngineQueryNoWindow = 4;
 // The mode of BuildResolutionList that writes {x dpi, y dpi} pairs.
 inline constexpr int kEngineResolutionPairForm = 0;
 // The driver record's text slot of the settings library's file name.
@@ -307,21 +304,20 @@ int IsSettingLocked(const SettingsContext* context, EngineLock lock);
 // --- Font substitution tables in printer data. A row is 128 bytes: the TrueType face, then the
 // printer font, 32 UTF-16 units each.
 inline constexpr std::uint32_t kEngineFontTableRowBytes = 128;
-// Flag of the default-table value names ("DefFontTableNum", "TTFontDefTable%d", ...).
-inline constexpr std::uint32_t kEngineFontDefaultTable = 0x100;
-// Reads count rows (0 when all were read, else an error code).
-DWORD ReadFontSubstRows(HANDLE printer, void* rows, std::int32_t count, std::uint32_t flags);
+// Reads count rows (0 when all were read, else an error code); FontSaveFlags::kDefaultTable reads
+// the default table's value names ("DefFontTableNum", "TTFontDefTable%d", ...).
+DWORD ReadFontSubstRows(HANDLE printer, void* rows, std::int32_t count, FontSaveFlags flags);
 // Writes count rows, then the count ("LastFontTableNum" or "DefFontTableNum"); 1 when all were
 // written.
-int WriteFontSubstRows(HANDLE printer, const void* rows, std::int32_t count, std::uint32_t flags);
+int WriteFontSubstRows(HANDLE printer, const void* rows, std::int32_t count, FontSaveFlags flags);
 // Replaces the context's vdmFontTableNum / vdmFontTable with a copy of count rows (0 rows: none);
 // 1, or 0 when memory is short (the items then empty).
 int SetContextFontSubstTable(SettingsContext* context, const void* rows, std::int32_t count);
 // The printer-data savers of the device settings. Lists: the device fonts, the option fonts and
-// the substitution table; flags 1 the model's lists, 2 the current lists when they changed,
-// 0x100 the default-table names.
+// the substitution table; flags kModelList the model's lists, kIfChanged the current lists when
+// they changed, kDefaultTable the default-table names.
 enum class EngineFontList { kDeviceFonts, kOptionFonts, kSubstTable };
-int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList list, std::uint32_t flags);
+int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList list, FontSaveFlags flags);
 // One field written to printer data under the field's own dictionary name in place of its usual
 // value name (LoadFieldByAltName reads it). 0 for a null descriptor or a field without a dictionary name,
 // else the answer of the read or write.
@@ -498,10 +494,10 @@ EngineSheetState* ContextSheetState(SettingsContext* context);
 // The document-properties mode of the context (the caller's mode bits: 1 update, 2 copy).
 std::uint32_t GetDocPropertiesMode(const SettingsContext* context);
 void SetDocPropertiesMode(SettingsContext* context, std::uint32_t mode);
-// The recalculation after a merge (kind 2), a stored devmode taken (kind 1) or a sheet's save
-// (kind 3) on the context's image, then the public duplex and media type from the private
-// settings. Nothing without an image.
-void AfterContextDevmodeMerge(SettingsContext* context, int kind);
+// The recalculation after a merge, a stored devmode taken or a sheet's save on the context's
+// image, then the public duplex and media type from the private settings. Nothing without an
+// image.
+void AfterContextDevmodeMerge(SettingsContext* context, MergeRecalcKind kind);
 // Takes the devmode of the driver's layout into the destination, which holds the header words of
 // the layout it is to keep (dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra): public members
 // up to the smaller public part, the private part up to the smaller private part. Both must hold

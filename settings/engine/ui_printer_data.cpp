@@ -31,7 +31,6 @@ static_assert(kEngineDriverSlotSettingsIni == kDrvSettingsIniName &&
 static_assert(kEnginePathChars == kPathChars);
 static_assert(kEngineFontTableRowBytes == kFontTableRowSize &&
               sizeof(FontSubstitutionEntry) == kFontTableRowSize);
-static_assert(kEngineFontDefaultTable == kFontDefaultTable);
 
 namespace {
 
@@ -113,11 +112,11 @@ int IsSettingLocked(const SettingsContext* context, EngineLock lock) {
     return 0;
 }
 
-DWORD ReadFontSubstRows(HANDLE printer, void* rows, std::int32_t count, std::uint32_t flags) {
+DWORD ReadFontSubstRows(HANDLE printer, void* rows, std::int32_t count, FontSaveFlags flags) {
     return ReadFontTables(printer, static_cast<FontSubstitutionEntry*>(rows), count, flags);
 }
 
-int WriteFontSubstRows(HANDLE printer, const void* rows, std::int32_t count, std::uint32_t flags) {
+int WriteFontSubstRows(HANDLE printer, const void* rows, std::int32_t count, FontSaveFlags flags) {
     return WriteFontTableEntries(printer, static_cast<const FontSubstitutionEntry*>(rows), count, flags);
 }
 
@@ -152,7 +151,7 @@ int SetContextFontSubstTable(SettingsContext* context, const void* rows, std::in
     return handle || count <= 0 ? 1 : 0;
 }
 
-int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList list, std::uint32_t flags) {
+int SaveFontListData(HANDLE printer, SettingsContext* context, EngineFontList list, FontSaveFlags flags) {
     switch (list) {
     case EngineFontList::kDeviceFonts:
         return SaveDeviceFontData(printer, context, flags);

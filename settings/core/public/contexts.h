@@ -4,36 +4,14 @@
 
 #include "platform/winspool.h"
 #include "platform/wintypes.h"
+#include "settings/core/public/flag_words.h"
 
 #include <cstdint>
-#include <type_traits>
 
 struct SettingsContext;
 struct SettingsImage;
 struct PageRecord;
 struct ControlRecord;
-
-// The flag words below are enum classes, so that a bare number is no flag; these operators combine
-// and test the flags of one word, for the words that say so after their definition.
-template <typename Word> inline constexpr bool kIsFlagWord = false;
-
-template <typename Word>
-requires kIsFlagWord<Word>
-constexpr Word operator|(Word a, Word b) {
-    return static_cast<Word>(static_cast<std::underlying_type_t<Word>>(a) |
-                             static_cast<std::underlying_type_t<Word>>(b));
-}
-template <typename Word>
-requires kIsFlagWord<Word>
-constexpr Word operator&(Word a, Word b) {
-    return static_cast<Word>(static_cast<std::underlying_type_t<Word>>(a) &
-                             static_cast<std::underlying_type_t<Word>>(b));
-}
-template <typename Word>
-requires kIsFlagWord<Word>
-constexpr Word& operator|=(Word& a, Word b) {
-    return a = a | b;
-}
 
 // The kind word of a context: what it is for, and the bits it carries. A creation asks for one
 // kind (kRenderingRequest becomes kRendering); kSharedIni is a bit added to a kind.
@@ -80,6 +58,17 @@ template <> inline constexpr bool kIsFlagWord<DevmodeMergeFlags> = true;
 constexpr bool HasMergeFlags(DevmodeMergeFlags flags, DevmodeMergeFlags bits) {
     return (flags & bits) != DevmodeMergeFlags::kNone;
 }
+
+// What a recalculation after a merge (AfterDevmodeMerge) follows: a settings file restored, a
+// stored devmode taken, a devmode merge or a change of settings, the OK of a sheet, the apply of
+// the document sheet. The model code is derived again for every kind but kSettingsFile and kMerge.
+enum class MergeRecalcKind : std::int32_t {
+    kSettingsFile = 0,
+    kStoredDevmode = 1,
+    kMerge = 2,
+    kSheetOk = 3,
+    kDocumentApply = 4,
+};
 
 // Release types of DestroyContextEx: park in cache 2, park in cache 1, destroy at once freeing
 // the font buffers; any other value (kDestroyKeepingFonts) destroys at once without freeing the

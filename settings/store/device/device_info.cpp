@@ -60,17 +60,17 @@ int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int ar
     return LoadPersistentSettings(printer, context, area, static_cast<std::uint32_t>(mode), nullptr);
 }
 
-int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context) {
+int ReloadPersistentSettings(HANDLE printer, ReloadKind kind, SettingsContext* context) {
     switch (kind) {
-    case kReloadAll:
+    case ReloadKind::kAll:
         LoadPersistentSettingsClass(printer, context, kPersistAllAreas, 0);
         LoadPrinterFonts(printer, context);
         break;
-    case kReloadAreas3And1:
+    case ReloadKind::kAreas3And1:
         LoadPersistentSettingsClass(printer, context, kArea3, 0);
         LoadPersistentSettingsClass(printer, context, kAreaDevmode, 0);
         break;
-    case kReloadArea2:
+    case ReloadKind::kArea2:
         LoadPersistentSettingsClass(printer, context, kArea2, 0);
         LoadPrinterFonts(printer, context);
         break;
@@ -84,7 +84,7 @@ int RefreshAfterDeviceQuery(SettingsContext* context) {
     if (!context) {
         return 1;
     }
-    ReloadPersistentSettings(context->printer, kReloadAll, context);
+    ReloadPersistentSettings(context->printer, ReloadKind::kAll, context);
     RefreshDeviceInformation(context);
     return 1;
 }

@@ -41,9 +41,9 @@ std::mutex g_tableLock;
 // A loaded library, released at the end of its scope.
 class BidiLibrary {
   public:
-    BidiLibrary(SettingsContext* context, std::uint32_t flags) {
+    BidiLibrary(SettingsContext* context, DeviceQueryFlags flags) {
         // Only the driver folder is searched, also for the 32-bit library of Windows 9x.
-        const bool old = (flags & kQueryQuiet) && IsWin9xPlatform();
+        const bool old = HasAnyFlag(flags, DeviceQueryFlags::kQuiet) && IsWin9xPlatform();
         const std::u16string path(DriverFilePath(context, old ? kBidiLibraryName9x : kBidiLibraryName));
         module_ = path.empty() ? nullptr : LoadLibraryW(path.c_str());
     }
@@ -116,8 +116,8 @@ bool IsModelAccepted(SettingsContext* context, const std::u16string& device, LPC
     return false;
 }
 
-DWORD QueryMode(SettingsContext* context, std::uint32_t flags) {
-    DWORD mode = (flags & kQueryVersionsOnly) ? kQueryModeVersions : kQueryModeFull;
+DWORD QueryMode(SettingsContext* context, DeviceQueryFlags flags) {
+    DWORD mode = HasAnyFlag(flags, DeviceQueryFlags::kVersionsOnly) ? kQueryModeVersions : kQueryModeFull;
     if (AsksForCustomMedia(context)) {
         mode += kQueryModeCustomMedia;
     }
@@ -125,7 +125,7 @@ DWORD QueryMode(SettingsContext* context, std::uint32_t flags) {
 }
 
 // With the printer open: the model name and check, the query handle and the readers.
-int QueryOpenPrinter(SettingsContext* context, std::uint32_t flags, BidiSession* session, LPCWSTR models) {
+int QueryOpenPrinter(SettingsContext* context, DeviceQueryFlags flags, BidiSession* session, LPCWSTR models) {
     WCHAR name[kModelNameUnits] = {};
     if (!g_table.getModelName(session->handle, 0, name, kModelNameUnits)) {
         RecordBidiError(context);
@@ -141,12 +141,13 @@ int QueryOpenPrinter(SettingsContext* context, std::uint32_t flags, BidiSession*
         RecordBidiError(context);
         return 0;
     }
-    return (flags & kQueryVersionsOnly) ? ReadDeviceVersionInfo(session) : ReadDeviceInfo(session);
+    return HasAnyFlag(flags, DeviceQueryFlags::kVersionsOnly) ? ReadDeviceVersionInfo(session)
+                                                              : ReadDeviceInfo(session);
 }
 
 // Loads the library, opens the printer and queries it; the printer is closed and the library
 // freed at the end. Under the table lock.
-int RunBidiQuery(std::uint32_t flags, SettingsContext* context) {
+int RunBidiQuery(DeviceQueryFlags flags, SettingsContext* context) {
     const LPCWSTR models = ReadModelsKey(context);
     if (!models) {
         return 0;
@@ -212,7 +213,7 @@ int SetDeviceInfoFlagFromModel(SettingsContext* context) {
     return 1;
 }
 
-int ProbeBidiLibrary(SettingsContext* context, std::uint32_t flags) {
+int ProbeBidiLibrary(SettingsContext* context, DeviceQueryFlags flags) {
     if (!context || !context->work) {
         return 0;
     }
@@ -234,7 +235,7 @@ int ProbeBidiLibrary(SettingsContext* context, std::uint32_t flags) {
     return opened && ok ? 1 : 0;
 }
 
-int RunDeviceQuery(SettingsContext* context, SettingsImage* /*image*/, std::uint32_t flags) {
+int RunDeviceQuery(SettingsContext* context, SettingsImage* /*image*/, DeviceQueryFlags flags) {
     if (!context || !context->image || !context->work) {
         return 0;
     }
@@ -264,11 +265,11 @@ int RunDeviceQuery(SettingsContext* context, SettingsImage* /*image*/, std::uint
 }
 
 int ObtainDeviceInfoQuiet(SettingsContext* context) {
-    return RunDeviceQuery(context, nullptr, kQueryQuiet);
+    return RunDeviceQuery(context, nullptr, DeviceQueryFlags::kQuiet);
 }
 
 int ObtainDeviceInfo(SettingsContext* context, SettingsImage* image) {
-    return RunDeviceQuery(context, image, kQueryWithImage);
+    return RunDeviceQuery(context, image, DeviceQueryFlags::kWithImage);
 }
 
 int ObtainDeviceInfoIfNeeded(SettingsContext* context, int mayQuery) {
@@ -304,7 +305,7 @@ void CopyDeviceDefaultTrays(SettingsContext* context) {
     }
 }
 
-int RunBidiLibraryStep(std::uint32_t flags, SettingsContext* context) {
+int RunBidiLibraryStep(DeviceQueryFlags flags, SettingsContext* context) {
     return context && context->work && context->image ? RunBidiQuery(flags, context) : 0;
 }
 

@@ -15,11 +15,6 @@
 
 #include <cstdint>
 
-// Flags of RunDeviceQuery.
-constexpr std::uint32_t kQueryWithImage = 1;    // a settings image is passed (not used otherwise)
-constexpr std::uint32_t kQueryVersionsOnly = 2; // read only the version information
-constexpr std::uint32_t kQueryQuiet = 8;        // on Windows 9x the 32-bit library "pvoman32.dll"
-
 // Bits of the query result flags (work field 722, stored as "BidiFunc").
 constexpr std::uint32_t kBidiFuncCover = 0x01;
 constexpr std::uint32_t kBidiFuncMultiPurpose = 0x02;
@@ -56,7 +51,7 @@ struct DeviceTrayInfoRecord {
 // from the model (SetDeviceInfoFlagFromModel), answer 1. Else, when mayQuery, ObtainDeviceInfoQuiet;
 // else work field 710 := 0 and 0. 0 for a null context or one without an image.
 int ObtainDeviceInfoIfNeeded(SettingsContext* context, int mayQuery);
-// RunDeviceQuery with kQueryQuiet / with kQueryWithImage.
+// RunDeviceQuery with DeviceQueryFlags::kQuiet / with kWithImage.
 int ObtainDeviceInfoQuiet(SettingsContext* context);
 int ObtainDeviceInfo(SettingsContext* context, SettingsImage* image);
 

@@ -139,7 +139,7 @@ int WriteFontList(HANDLE printer, const FontListKind& kind, const DeviceFontEntr
     return SetPrinterDataBinary(printer, rows, static_cast<DWORD>(count) * kDeviceFontRowSize, kind.listName);
 }
 
-int SaveFontList(HANDLE printer, SettingsContext* context, const FontListKind& kind, std::uint32_t flags) {
+int SaveFontList(HANDLE printer, SettingsContext* context, const FontListKind& kind, FontSaveFlags flags) {
     if (!context || !context->work) {
         return 0;
     }
@@ -147,7 +147,7 @@ int SaveFontList(HANDLE printer, SettingsContext* context, const FontListKind& k
     const void* rows = nullptr;
     std::int32_t count = 0;
     bool usable = true;
-    if (flags & kFontSaveModelList) {
+    if (HasAnyFlag(flags, FontSaveFlags::kModelList)) {
         modelRows = kind.modelList(context, &count);
         rows = modelRows;
     } else {
@@ -157,7 +157,7 @@ int SaveFontList(HANDLE printer, SettingsContext* context, const FontListKind& k
     int answer = 0;
     if (usable && rows && count > 0 && count <= kMaxFontRows) {
         const bool unchanged =
-            (flags & kFontSaveIfChanged) &&
+            HasAnyFlag(flags, FontSaveFlags::kIfChanged) &&
             SavedImageHolds(context, kind.countId, kind.tableId, kDeviceFontRowSize, rows, count);
         answer =
             unchanged ? 1 : WriteFontList(printer, kind, static_cast<const DeviceFontEntry*>(rows), count);
@@ -245,9 +245,9 @@ int LoadFontList(HANDLE printer, SettingsContext* context, const FontListKind& k
 // default table, then the pair's number), held on the stack.
 class PairValueName {
   public:
-    PairValueName(bool trueType, std::uint32_t flags, std::int32_t i) {
+    PairValueName(bool trueType, FontSaveFlags flags, std::int32_t i) {
         std::u16string_view stem;
-        if (flags & kFontDefaultTable) {
+        if (HasAnyFlag(flags, FontSaveFlags::kDefaultTable)) {
             stem = trueType ? u"TTFontDefTable" : u"DevFontDefTable";
         } else {
             stem = trueType ? u"TTFontTable" : u"DevFontTable";
@@ -294,7 +294,7 @@ CountRead InstallModelFontTable(HANDLE printer, SettingsContext* context, int* a
     CountRead next = CountRead::kMissing;
     if (!rows || count <= 0 || count > kMaxFontRows) {
         ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0, 0);
-    } else if (WriteFontTableEntries(printer, rows, count, 0) &&
+    } else if (WriteFontTableEntries(printer, rows, count, FontSaveFlags::kNone) &&
                WriteFontCount(printer, kTableCountName, count)) {
         // The entries go first and the count last: a failed write never leaves a count that names
         // entries which were not written.
@@ -341,7 +341,7 @@ int LoadFontTable(HANDLE printer, SettingsContext* context) {
     const std::uint32_t handle =
         StoreFontBlock(context, nullptr, static_cast<std::uint32_t>(count) * kFontTableRowSize);
     auto* rows = static_cast<FontSubstitutionEntry*>(FindFontBlock(context, handle));
-    if (!rows || ReadFontTables(printer, rows, count, 0) != 0) {
+    if (!rows || ReadFontTables(printer, rows, count, FontSaveFlags::kNone) != 0) {
         FreeFontBlock(context, handle);
         ReplaceItems(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, 0, 0);
         return 0;
@@ -357,22 +357,22 @@ int LoadPrinterFonts(HANDLE printer, SettingsContext* context) {
     return devices && options && table ? 1 : 0;
 }
 
-int SaveDeviceFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags) {
+int SaveDeviceFontData(HANDLE printer, SettingsContext* context, FontSaveFlags flags) {
     return SaveFontList(printer, context, kDeviceFonts, flags);
 }
 
-int SaveOptionFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags) {
+int SaveOptionFontData(HANDLE printer, SettingsContext* context, FontSaveFlags flags) {
     return SaveFontList(printer, context, kOptionFonts, flags);
 }
 
-int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t flags) {
+int SaveFontTableData(HANDLE printer, SettingsContext* context, FontSaveFlags flags) {
     if (!context || !context->work) {
         return 0;
     }
     FontSubstitutionEntry* modelRows = nullptr;
     const void* rows = nullptr;
     std::int32_t count = 0;
-    if (flags & kFontSaveModelList) {
+    if (HasAnyFlag(flags, FontSaveFlags::kModelList)) {
         modelRows = GetFontList(context, &count);
         if (!modelRows) {
             return 1;
@@ -386,17 +386,17 @@ int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t fl
     const auto* table = static_cast<const FontSubstitutionEntry*>(rows);
     if (count > kMaxFontRows) {
         answer = 0;
-    } else if (flags & kFontDefaultTable) {
+    } else if (HasAnyFlag(flags, FontSaveFlags::kDefaultTable)) {
         // The entries, then their count ("DefFontTableNum", written by WriteFontTableEntries last).
-        answer = WriteFontTableEntries(printer, table, count, kFontDefaultTable);
-    } else if ((flags & kFontSaveIfChanged) &&
+        answer = WriteFontTableEntries(printer, table, count, FontSaveFlags::kDefaultTable);
+    } else if (HasAnyFlag(flags, FontSaveFlags::kIfChanged) &&
                SavedImageHolds(context, FieldId::vdmFontTableNum, FieldId::vdmFontTable, kFontTableRowSize,
                                rows, count)) {
         answer = 1;
     } else {
         // The entries first, then the counts: a failed entry keeps the old count in place. A
         // count of 0 names no entry and is written whatever became of them.
-        const int entries = WriteFontTableEntries(printer, table, count, 0);
+        const int entries = WriteFontTableEntries(printer, table, count, FontSaveFlags::kNone);
         const int counted = entries || count == 0 ? WriteFontCount(printer, kTableCountName, count) : 0;
         answer = entries && counted;
     }
@@ -405,7 +405,7 @@ int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t fl
 }
 
 int WriteFontTableEntries(HANDLE printer, const FontSubstitutionEntry* rows, std::int32_t count,
-                          std::uint32_t flags) {
+                          FontSaveFlags flags) {
     if (!rows || count < 0 || count > kMaxFontRows) {
         return 0;
     }
@@ -434,11 +434,12 @@ int WriteFontTableEntries(HANDLE printer, const FontSubstitutionEntry* rows, std
     if (!answer) {
         return 0;
     }
-    LPCWSTR countName = (flags & kFontDefaultTable) ? kDefaultTableCountName : kLastTableCountName;
+    LPCWSTR countName =
+        HasAnyFlag(flags, FontSaveFlags::kDefaultTable) ? kDefaultTableCountName : kLastTableCountName;
     return WriteFontCount(printer, countName, count);
 }
 
-DWORD ReadFontTables(HANDLE printer, FontSubstitutionEntry* rows, std::int32_t count, std::uint32_t flags) {
+DWORD ReadFontTables(HANDLE printer, FontSubstitutionEntry* rows, std::int32_t count, FontSaveFlags flags) {
     if (!rows) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }

@@ -20,13 +20,10 @@
 #include "platform/wintypes.h"
 #include "settings/core/context.h"
 #include "settings/model/model_fonts.h"
+#include "settings/store/public/device.h"
 
 #include <cstdint>
 
-// Flags of the font savers and of the pair readers and writers.
-constexpr std::uint32_t kFontSaveModelList = 0x1;  // the model's list instead of the items
-constexpr std::uint32_t kFontSaveIfChanged = 0x2;  // skip a list that the saved image holds alike
-constexpr std::uint32_t kFontDefaultTable = 0x100; // the default-table value names
 // Rows a stored font list or substitution table may have.
 constexpr std::int32_t kMaxFontRows = 4096;
 
@@ -47,31 +44,31 @@ int LoadOptionFonts(HANDLE printer, SettingsContext* context);
 int LoadFontTable(HANDLE printer, SettingsContext* context);
 
 // Writes the count and list values of the device / option fonts: the items' list, or with
-// kFontSaveModelList the model's device / cartridge list. With kFontSaveIfChanged, a context of
+// FontSaveFlags::kModelList the model's device / cartridge list. With FontSaveFlags::kIfChanged, a context of
 // creation mode 0 whose saved image holds the same rows writes nothing (answer 1). 0 for no list,
 // a count of 0 or above kMaxFontRows, items whose block is shorter than their count, a failed
 // write (a failed list write after the count was written leaves the count value new), or a null
 // context.
-int SaveDeviceFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags);
-int SaveOptionFontData(HANDLE printer, SettingsContext* context, std::uint32_t flags);
+int SaveDeviceFontData(HANDLE printer, SettingsContext* context, FontSaveFlags flags);
+int SaveOptionFontData(HANDLE printer, SettingsContext* context, FontSaveFlags flags);
 // Writes the pairs of the items' table and then "FontTableNum" (only when every pair was written;
-// kFontSaveModelList: the model's default table; none: 1, nothing written), with
-// kFontSaveIfChanged as above; with kFontDefaultTable the default-table set without the change
-// test and without "FontTableNum". The answer is WriteFontTableEntries's; 0 also when
-// the count value cannot be written, for a count outside 0 ... kMaxFontRows or beyond the items'
-// block, and for a null context.
-int SaveFontTableData(HANDLE printer, SettingsContext* context, std::uint32_t flags);
-// Writes the count pairs of the rows ("TTFontTable<i>", "DevFontTable<i>"; kFontDefaultTable: the
+// FontSaveFlags::kModelList: the model's default table; none: 1, nothing written), with
+// FontSaveFlags::kIfChanged as above; with FontSaveFlags::kDefaultTable the default-table set without the
+// change test and without "FontTableNum". The answer is WriteFontTableEntries's; 0 also when the count value
+// cannot be written, for a count outside 0 ... kMaxFontRows or beyond the items' block, and for a null
+// context.
+int SaveFontTableData(HANDLE printer, SettingsContext* context, FontSaveFlags flags);
+// Writes the count pairs of the rows ("TTFontTable<i>", "DevFontTable<i>"; FontSaveFlags::kDefaultTable: the
 // default-table names), every pair even after a failed one, then, only when every pair was
-// written, the count value ("LastFontTableNum", or "DefFontTableNum") with the count. 1 when every write succeeded; 0 when
-// any failed, for null rows, a count outside 0 ... kMaxFontRows, or no memory.
+// written, the count value ("LastFontTableNum", or "DefFontTableNum") with the count. 1 when every write
+// succeeded; 0 when any failed, for null rows, a count outside 0 ... kMaxFontRows, or no memory.
 int WriteFontTableEntries(HANDLE printer, const FontSubstitutionEntry* rows, std::int32_t count,
-                          std::uint32_t flags);
-// Reads count pairs into the rows (names chosen by kFontDefaultTable), each name terminated. 0 when
-// every read succeeded; else the error code of the last failed read (the printer-font name's when
-// both names of a pair fail), and that pair is emptied. ERROR_NOT_ENOUGH_MEMORY for null rows or no
-// memory, ERROR_INVALID_PARAMETER for a count outside 0 ... kMaxFontRows; 0 for a count of 0.
-DWORD ReadFontTables(HANDLE printer, FontSubstitutionEntry* rows, std::int32_t count, std::uint32_t flags);
+                          FontSaveFlags flags);
+// Reads count pairs into the rows (names chosen by FontSaveFlags::kDefaultTable), each name terminated. 0
+// when every read succeeded; else the error code of the last failed read (the printer-font name's when both
+// names of a pair fail), and that pair is emptied. ERROR_NOT_ENOUGH_MEMORY for null rows or no memory,
+// ERROR_INVALID_PARAMETER for a count outside 0 ... kMaxFontRows; 0 for a count of 0.
+DWORD ReadFontTables(HANDLE printer, FontSubstitutionEntry* rows, std::int32_t count, FontSaveFlags flags);
 // Splits count rows into the two arrays of names, and joins them back; nothing when an argument
 // is null or the count is not positive.
 void SplitFontSubstEntries(const FontSubstitutionEntry* rows, FontName* trueTypeNames, FontName* printerNames,

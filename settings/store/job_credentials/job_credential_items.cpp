@@ -23,20 +23,20 @@ constexpr std::size_t kShortItemChars = 16;
 constexpr char16_t kProductWord[] = u"GRYN";
 
 constexpr JobCredentialItemRow kItemRows[] = {
-    {kJcItemUserCode, 0x1, FieldId::vdmUserCode},
-    {kJcItemOwnerName, 0x2, FieldId::vdmOwnerName},
-    {kJcItemJobPassword, 0x4, FieldId::vdmJOBPassword},
-    {kJcItemUserId, 0x8, FieldId::vdmUserID},
-    {kJcItemDocumentName, 0x10, FieldId::vdmDocumentName},
-    {kJcItemTelNo, 0x20, FieldId::vdmTelNo},
-    {kJcItemTelLine, 0x40, FieldId::vdmTelLine},
-    {kJcItemStoredPassword, 0x80, FieldId::vdmStoredPassword},
-    {kJcItemProduct, 0x100, kNoField},
-    {kJcItemDriverVersion, 0x200, FieldId::wdmDriverVersion},
-    {kJcItemLanguage, 0x400, FieldId::vdmLanguageID},
-    {kJcItemAuthUserName, 0x800, FieldId::wdmAuthenticationUserName},
-    {kJcItemAuthPassword, 0x1000, FieldId::wdmAuthenticationPassword},
-    {kJcItemAuthNetworkKey, 0x2000, FieldId::wdmAuthenticationNetworkKey},
+    {kJcItemUserCode, JobCredentialItems::kUserCode, FieldId::vdmUserCode},
+    {kJcItemOwnerName, JobCredentialItems::kOwnerName, FieldId::vdmOwnerName},
+    {kJcItemJobPassword, JobCredentialItems::kJobPassword, FieldId::vdmJOBPassword},
+    {kJcItemUserId, JobCredentialItems::kUserId, FieldId::vdmUserID},
+    {kJcItemDocumentName, JobCredentialItems::kDocumentName, FieldId::vdmDocumentName},
+    {kJcItemTelNo, JobCredentialItems::kTelNo, FieldId::vdmTelNo},
+    {kJcItemTelLine, JobCredentialItems::kTelLine, FieldId::vdmTelLine},
+    {kJcItemStoredPassword, JobCredentialItems::kStoredPassword, FieldId::vdmStoredPassword},
+    {kJcItemProduct, JobCredentialItems::kProduct, kNoField},
+    {kJcItemDriverVersion, JobCredentialItems::kDriverVersion, FieldId::wdmDriverVersion},
+    {kJcItemLanguage, JobCredentialItems::kLanguage, FieldId::vdmLanguageID},
+    {kJcItemAuthUserName, JobCredentialItems::kAuthUserName, FieldId::wdmAuthenticationUserName},
+    {kJcItemAuthPassword, JobCredentialItems::kAuthPassword, FieldId::wdmAuthenticationPassword},
+    {kJcItemAuthNetworkKey, JobCredentialItems::kAuthNetworkKey, FieldId::wdmAuthenticationNetworkKey},
 };
 static_assert(sizeof(kItemRows) / sizeof(kItemRows[0]) == 14);
 
@@ -279,12 +279,12 @@ bool IsPrinterDataForbidden(FieldId field) {
 
 } // namespace
 
-std::int32_t LoadJobCredentialFields(SettingsContext* context, std::uint64_t mask) {
+std::int32_t LoadJobCredentialFields(SettingsContext* context, JobCredentialItems mask) {
     if (!context || !context->work) {
         return 0;
     }
     for (const JobCredentialItemRow& row : kItemRows) {
-        if (!(row.maskBit & mask) || row.field == kNoField || IsPrinterDataForbidden(row.field)) {
+        if (!HasAnyFlag(row.maskBit, mask) || row.field == kNoField || IsPrinterDataForbidden(row.field)) {
             continue;
         }
         LoadFieldByAltName(context->printer, context, FindField(context, row.field));

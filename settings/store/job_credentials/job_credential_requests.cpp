@@ -10,11 +10,11 @@ namespace {
 // Reads (kJcReadItems) or sends (kJcSendItems, kJcClearAndSendItems) every item of the mask, in
 // table order. The single answers are not collected: an item the library cannot give leaves its
 // field as it is.
-void ExchangeItems(SettingsContext* context, std::uint32_t how, std::uint64_t mask) {
+void ExchangeItems(SettingsContext* context, std::uint32_t how, JobCredentialItems mask) {
     std::size_t count = 0;
     const JobCredentialItemRow* rows = JobCredentialItemRows(&count);
     for (std::size_t i = 0; i < count; ++i) {
-        if ((rows[i].maskBit & mask) == 0) {
+        if (!HasAnyFlag(rows[i].maskBit, mask)) {
             continue;
         }
         if (how == kJcReadItems) {
@@ -46,7 +46,7 @@ DWORD LoadAndOpen(SettingsContext* context, JobCredentialBinding* binding, bool*
 // A whole cycle (0x30040, 0x30080): load, open, the items, close, unload. A failed open skips
 // the items but still closes and unloads; a failed load ends it at once.
 std::int32_t RunCycle(SettingsContext* context, JobCredentialBinding* binding, std::uint32_t how,
-                      std::uint64_t mask) {
+                      JobCredentialItems mask) {
     bool loaded = false;
     const DWORD opened = LoadAndOpen(context, binding, &loaded);
     if (!loaded) {
@@ -65,7 +65,7 @@ std::int32_t RunCycle(SettingsContext* context, JobCredentialBinding* binding, s
 } // namespace
 
 std::int32_t DispatchJobCredentialRequest(SettingsContext* context, JobCredentialRequest request,
-                                          std::uint64_t mask) {
+                                          JobCredentialItems mask) {
     JobCredentialBinding* binding = BindingOf(context);
     if (!binding) {
         return 0;
@@ -84,7 +84,7 @@ std::int32_t DispatchJobCredentialRequest(SettingsContext* context, JobCredentia
         if (opened != 0) {
             return static_cast<std::int32_t>(opened);
         }
-        ExchangeItems(context, kJcReadItems, kJcAllItemsMask);
+        ExchangeItems(context, kJcReadItems, JobCredentialItems::kAll);
         ResetWorkFields(context);
         return 0;
     }
@@ -104,19 +104,19 @@ std::int32_t DispatchJobCredentialRequest(SettingsContext* context, JobCredentia
     }
 }
 
-std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t mask) {
+std::int32_t RunJobCredentialExchange(SettingsContext* context, JobCredentialItems mask) {
     return DispatchJobCredentialRequest(context, kJcReadCycle, mask);
 }
 
-std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t mask) {
+std::int32_t RunJobCredentialExchange2(SettingsContext* context, JobCredentialItems mask) {
     return DispatchJobCredentialRequest(context, kJcWriteCycle, mask);
 }
 
-std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, std::uint64_t mask) {
+std::int32_t JobCredentialExchangeIfEnabled(SettingsContext* context, JobCredentialItems mask) {
     return IsModelSwitchOn() == 1 ? DispatchJobCredentialRequest(context, kJcReadCycle, mask) : 0;
 }
 
-std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, std::uint64_t mask) {
+std::int32_t JobCredentialExchange2IfEnabled(SettingsContext* context, JobCredentialItems mask) {
     return IsModelSwitchOn() == 1 ? DispatchJobCredentialRequest(context, kJcWriteCycle, mask) : 0;
 }
 

@@ -11,11 +11,6 @@
 
 #include <cstdint>
 
-// Bits of the item mask, by item: 0x1 user code ... 0x80 stored password, 0x100 product word,
-// 0x200 driver version, 0x400 language, 0x800 authentication user name, 0x1000 authentication
-// password, 0x2000 authentication network key.
-constexpr std::uint64_t kJcAllItemsMask = 0x3FFF;
-
 // The feature event sent before the driver version is handed to the library: its record holds
 // the UTF-16 text (terminated within capacity characters), which a feature module may change.
 struct JobCredentialVersionEvent {
@@ -53,9 +48,9 @@ DWORD JobCredentialItemToField(SettingsContext* context, DWORD item);
 DWORD JobCredentialFieldToItem(SettingsContext* context, DWORD item, std::uint32_t mode);
 
 // The read cycle (0x30040) of the masked items.
-std::int32_t RunJobCredentialExchange(SettingsContext* context, std::uint64_t mask);
+std::int32_t RunJobCredentialExchange(SettingsContext* context, JobCredentialItems mask);
 // The write cycle (0x30080) of the masked items.
-std::int32_t RunJobCredentialExchange2(SettingsContext* context, std::uint64_t mask);
+std::int32_t RunJobCredentialExchange2(SettingsContext* context, JobCredentialItems mask);
 
 // Reads one item for a printer without a settings context: loads the library of the printer's
 // driver folder, opens the printer, reads the item of the kind into the caller's buffer, whose

@@ -3,6 +3,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/public/fields.h"
+#include "settings/store/public/job_credentials.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ void WipeBytes(void* bytes, std::size_t count);
 // settings field (0 for the product word, which has none).
 struct JobCredentialItemRow {
     DWORD item;
-    std::uint64_t maskBit;
+    JobCredentialItems maskBit;
     FieldId field;
 };
 // The fourteen rows in the order the exchanges walk them.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/core/public/flag_words.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +12,37 @@ struct SettingsContext;
 struct SettingsImage;
 struct FieldDescriptor;
 
-// Kinds of ReloadPersistentSettings.
-constexpr int kReloadAll = -1;       // every area, then the printer's font lists
-constexpr int kReloadAreas3And1 = 1; // area 3, then area 1
-constexpr int kReloadArea2 = 2;      // area 2, then the printer's font lists
+// Flags of the device query (RunDeviceQuery, ProbeBidiLibrary, RunBidiLibraryStep).
+enum class DeviceQueryFlags : std::uint32_t {
+    kNone = 0,
+    kWithImage = 0x1,    // a settings image is passed (not used otherwise)
+    kWaitDialog = 0x1,   // the user-interface library's query shows its wait dialog (same bit)
+    kVersionsOnly = 0x2, // read only the version information
+    kNoWindow = 0x4,     // with no image, a query that shows no wait dialog and has no owner window
+    kQuiet = 0x8,        // on Windows 9x the 32-bit library "pvoman32.dll"
+};
+template <> inline constexpr bool kIsFlagWord<DeviceQueryFlags> = true;
 
-// Reloads the stored settings of the kind (above; any other kind: nothing) in mode 0 without a
+// Flags of the printer-data savers of the font lists and of the substitution table's readers and
+// writers.
+enum class FontSaveFlags : std::uint32_t {
+    kNone = 0,
+    kModelList = 0x1,      // the model's list instead of the items
+    kIfChanged = 0x2,      // skip a list that the saved image holds alike
+    kDefaultTable = 0x100, // the default-table value names
+};
+template <> inline constexpr bool kIsFlagWord<FontSaveFlags> = true;
+
+// Kinds of ReloadPersistentSettings.
+enum class ReloadKind : std::int32_t {
+    kAll = -1,       // every area, then the printer's font lists
+    kAreas3And1 = 1, // area 3, then area 1
+    kArea2 = 2,      // area 2, then the printer's font lists
+};
+
+// Reloads the stored settings of the kind (above; any other value: nothing) in mode 0 without a
 // service block. Answers 1.
-int ReloadPersistentSettings(HANDLE printer, int kind, SettingsContext* context);
+int ReloadPersistentSettings(HANDLE printer, ReloadKind kind, SettingsContext* context);
 
 // LoadPersistentSettings of one area (kPersistAllAreas for all) in a mode, without a service
 // block; its answer.
@@ -66,7 +90,7 @@ int GetStatusServiceDllPath(LPWSTR buffer, std::size_t size, SettingsContext* co
 // stays. On success "BidiFlag" and "BidiFunc" are remembered (RememberDeviceQueryResults). Runs on
 // the caller's thread; a second query of the process waits for the first. 0 for a null context or
 // one without an image or work area.
-int RunDeviceQuery(SettingsContext* context, SettingsImage* image, std::uint32_t flags);
+int RunDeviceQuery(SettingsContext* context, SettingsImage* image, DeviceQueryFlags flags);
 
 // Work field 710 := 1 when the model is bidi capable and feature bit 37 is clear, else 0. Answers
 // 1; nothing for null.
@@ -96,13 +120,13 @@ int SaveBidiExFlag(SettingsContext* context, int flag);
 int CommonIniPath(SettingsContext* context, LPWSTR buffer, std::size_t size);
 
 // The library step of the query: loads the library, opens the printer, checks its model, opens
-// the query and reads the version information (flags kQueryVersionsOnly) or the device
+// the query and reads the version information (flags kVersionsOnly) or the device
 // information; the printer is closed and the library freed at the end. 1 on success, else 0.
-int RunBidiLibraryStep(std::uint32_t flags, SettingsContext* context);
+int RunBidiLibraryStep(DeviceQueryFlags flags, SettingsContext* context);
 
 // 1 when the library loads from the driver folder, initialises and opens the printer; the
 // printer is closed and the library freed again. Under the table lock.
-int ProbeBidiLibrary(SettingsContext* context, std::uint32_t flags);
+int ProbeBidiLibrary(SettingsContext* context, DeviceQueryFlags flags);
 
 // SavePersistentSettings for area 3, then area 1, both with flags 0; 1 when both succeeded.
 int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context);

@@ -255,7 +255,7 @@ void LoadSelectedListEntries(SettingsContext* context) {
         LoadQualityByIndex(context, macro);
     }
     SendFeatureEvent12(context);
-    GetDevmodeSteps().afterMerge(GetSettingsImage(context), context, 0);
+    GetDevmodeSteps().afterMerge(GetSettingsImage(context), context, MergeRecalcKind::kSettingsFile);
 }
 
 // Whether the file that a plain save would write (the bytes of one held in memory when given) is

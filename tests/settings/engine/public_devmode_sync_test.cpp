@@ -7,6 +7,7 @@
 #include "names/field_dictionary.h"
 
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,17 @@ using gryn::test::kNoFields;
 using gryn::test::PublicDevmodeContext;
 using gryn::test::Sent;
 using namespace pubdm;
+
+// The recalculation after a merge takes its kind as a MergeRecalcKind: a bare number does not
+// build.
+template <typename Kind>
+concept RecalculatesAfter = requires(SettingsImage* image, SettingsContext* c, Kind kind) {
+    RecalcAfterMerge(image, c, kind);
+    AfterDevmodeMerge(image, c, kind);
+    AfterContextDevmodeMerge(c, kind);
+};
+static_assert(RecalculatesAfter<MergeRecalcKind>);
+static_assert(!RecalculatesAfter<int> && !RecalculatesAfter<std::int32_t>);
 
 // The example model describes orientation, paper size, copies, default source, print quality
 // and colour; nothing else of the public part.
@@ -248,8 +260,9 @@ TEST_F(PublicDevmodeSyncTest, HeaderTextsAreCutAndTerminated) {
 // and UI-start switches, the environment work bytes.
 TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeByKind) {
     Open();
-    for (int kind : {1, 2, 3, 4}) {
-        SCOPED_TRACE(kind);
+    for (MergeRecalcKind kind : {MergeRecalcKind::kStoredDevmode, MergeRecalcKind::kMerge,
+                                 MergeRecalcKind::kSheetOk, MergeRecalcKind::kDocumentApply}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         const WCHAR empty[1] = {0};
         SetFieldText(context, FindField(context, FieldId::vdmOther), empty);
         SetItemValue(context, FieldId::vdmExtOutputEMFSpool, 0);
@@ -259,7 +272,7 @@ TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeByKind) {
         RecalcAfterMerge(Image(), context, kind);
         WCHAR other[8] = {};
         GetFieldText(context, FindField(context, FieldId::vdmOther), other, 8);
-        EXPECT_EQ(other[0] != 0, kind != 2);
+        EXPECT_EQ(other[0] != 0, kind != MergeRecalcKind::kMerge);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmExtOutputEMFSpool), 1u);
         EXPECT_EQ(GetItemValue(context, FieldId::wdmUIStart), 0u);
         EXPECT_EQ(GetWorkByte(Image(), 714), 0);
@@ -289,7 +302,7 @@ TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeCarriesThePictureTypesToTheOrienta
         SetItemValue(context, FieldId::dmOrientation, c.orientation);
         SetItemValue(context, FieldId::vdmNUPType, c.nupBefore);
         SetItemValue(context, FieldId::vdmDuplexType, c.duplexBefore);
-        RecalcAfterMerge(Image(), context, 2);
+        RecalcAfterMerge(Image(), context, MergeRecalcKind::kMerge);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmNUPType), c.nupAfter);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmDuplexType), c.duplexAfter);
     }
@@ -306,7 +319,7 @@ TEST_F(PublicDevmodeSyncTest, AfterMergeDerivesTheMediaTypeAndWorksOnAnotherImag
     *target = *own;
     *own = before;
     pubdm::SetDword(target, kMediaType, 1);
-    AfterDevmodeMerge(target, context, 2);
+    AfterDevmodeMerge(target, context, MergeRecalcKind::kMerge);
     EXPECT_EQ(context->image, own);
     EXPECT_EQ(pubdm::Dword(target, kMediaType), 3u);
     EXPECT_EQ(pubdm::Short(target, kPrintQuality), 1200);

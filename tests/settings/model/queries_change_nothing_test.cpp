@@ -75,7 +75,7 @@ class QueriesChangeNothingTest : public ::testing::Test {
         ApplyPaperSizeWithDefaults(static_cast<std::int16_t>(GetItemValue(context_, FieldId::dmPaperSize)),
                                    FieldId::dmPaperSize, context_, image);
         SettingsRecompute(context_);
-        AfterDevmodeMerge(image, context_, 2);
+        AfterDevmodeMerge(image, context_, MergeRecalcKind::kMerge);
         SettingsRecompute(context_);
         ClearChangeMarks(context_);
     }

@@ -9,7 +9,7 @@ int RefreshAfterDeviceQueryRender(SettingsContext* context) {
     if (!context) {
         return 1;
     }
-    ReloadPersistentSettings(ContextPrinterHandle(context), kReloadAll, context);
+    ReloadPersistentSettings(ContextPrinterHandle(context), ReloadKind::kAll, context);
     if (GetSettingsImage(context) &&
         GetContextWorkByte(context, FieldNumber(FieldId::vdmServerClientMode)) != 1 &&
         IsBidiFlagSet(context)) {

@@ -24,20 +24,20 @@ namespace {
 // read (the 8-bit text keeps at most half as many bytes) and the field it is written into.
 struct CredentialRow {
     DWORD item;
-    std::uint32_t bit;
+    JobCredentialItems bit;
     DWORD readBytes;
     FieldId field;
 };
 constexpr CredentialRow kRows[] = {
-    {kJcItemUserCode, 0x1, 18, FieldId::vdmUserCode},
-    {kJcItemOwnerName, 0x2, 34, FieldId::vdmOwnerName},
-    {kJcItemJobPassword, 0x4, 18, FieldId::vdmJOBPassword},
-    {kJcItemUserId, 0x8, 18, FieldId::vdmUserID},
-    {kJcItemDocumentName, 0x10, 34, FieldId::vdmDocumentName},
-    {kJcItemStoredPassword, 0x80, 18, FieldId::vdmStoredPassword},
-    {kJcItemAuthUserName, 0x800, 258, FieldId::wdmAuthenticationUserName},
-    {kJcItemAuthPassword, 0x1000, 386, FieldId::wdmAuthenticationPassword},
-    {kJcItemAuthNetworkKey, 0x2000, 66, FieldId::wdmAuthenticationNetworkKey},
+    {kJcItemUserCode, JobCredentialItems::kUserCode, 18, FieldId::vdmUserCode},
+    {kJcItemOwnerName, JobCredentialItems::kOwnerName, 34, FieldId::vdmOwnerName},
+    {kJcItemJobPassword, JobCredentialItems::kJobPassword, 18, FieldId::vdmJOBPassword},
+    {kJcItemUserId, JobCredentialItems::kUserId, 18, FieldId::vdmUserID},
+    {kJcItemDocumentName, JobCredentialItems::kDocumentName, 34, FieldId::vdmDocumentName},
+    {kJcItemStoredPassword, JobCredentialItems::kStoredPassword, 18, FieldId::vdmStoredPassword},
+    {kJcItemAuthUserName, JobCredentialItems::kAuthUserName, 258, FieldId::wdmAuthenticationUserName},
+    {kJcItemAuthPassword, JobCredentialItems::kAuthPassword, 386, FieldId::wdmAuthenticationPassword},
+    {kJcItemAuthNetworkKey, JobCredentialItems::kAuthNetworkKey, 66, FieldId::wdmAuthenticationNetworkKey},
 };
 
 // The interface versions asked for in turn, zero-terminated.
@@ -328,7 +328,7 @@ void TransformPassword(const Connection& c, CredentialTransformInterface* t, HAN
 
 } // namespace
 
-int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId, std::uint32_t mask) {
+int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId, JobCredentialItems mask) {
     if (!context) {
         return 0;
     }
@@ -346,7 +346,7 @@ int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId,
         return 0;
     }
     for (const CredentialRow& row : kRows) {
-        if (!(mask & row.bit)) {
+        if (!HasAnyFlag(mask, row.bit)) {
             continue;
         }
         SecretBlock value(row.readBytes);

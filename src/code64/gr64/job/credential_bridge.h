@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/store/public/job_credentials.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ namespace gryn::render {
 
 // The items the rendering library reads: user code, owner name, job password, user id, document
 // name, stored password, and the authentication user name, password and network key.
-inline constexpr std::uint32_t kGrJobCredentialMask = 0x389F;
+inline constexpr JobCredentialItems kGrJobCredentialMask = JobCredentialItems::kJobItems;
 
 // Runs GrFetchJobCredentials for the items of kGrJobCredentialMask; answers 1.
 int GrFetchJobCredentialsIfEnabled(SettingsContext* context, HANDLE printer, DWORD jobId);
@@ -27,6 +28,6 @@ int GrFetchJobCredentialsIfEnabled(SettingsContext* context, HANDLE printer, DWO
 // touched then). An item without a value leaves its field as it was; a password whose transform
 // fails leaves wdmAuthenticationPassword empty. Every buffer that carried a credential is wiped;
 // nothing is kept after the call.
-int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId, std::uint32_t mask);
+int GrFetchJobCredentials(SettingsContext* context, HANDLE printer, DWORD jobId, JobCredentialItems mask);
 
 } // namespace gryn::render

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -23,6 +24,14 @@ using gryn::test::Le;
 using gryn::test::StoredValue;
 using gryn::test::StoreTest;
 using DeviceInfoTest = StoreTest;
+
+// A reload takes its kind as a ReloadKind: a bare number does not build.
+template <typename Kind>
+concept ReloadsBy = requires(HANDLE h, SettingsContext* c, Kind kind) {
+    ReloadPersistentSettings(h, kind, c);
+};
+static_assert(ReloadsBy<ReloadKind>);
+static_assert(!ReloadsBy<int> && !ReloadsBy<std::uint32_t>);
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
 
@@ -161,17 +170,17 @@ TEST_F(DeviceInfoTest, TheReloadKindsChooseTheAreas) {
     ASSERT_TRUE(IniWriteString(kSection, u"ChapterMax", u"5", IniPath(c).c_str()));
     PutValue(u"Logging", REG_DWORD, Le(9, 4));
     struct Case {
-        int kind;
+        ReloadKind kind;
         bool devmodeIni;
         bool area3Ini;
         bool printerData;
-    } const kCases[] = {{kReloadAll, true, true, true},
-                        {kReloadAreas3And1, true, true, false},
-                        {kReloadArea2, false, false, true},
-                        {0, false, false, false},
-                        {3, false, false, false}};
+    } const kCases[] = {{ReloadKind::kAll, true, true, true},
+                        {ReloadKind::kAreas3And1, true, true, false},
+                        {ReloadKind::kArea2, false, false, true},
+                        {static_cast<ReloadKind>(0), false, false, false},
+                        {static_cast<ReloadKind>(3), false, false, false}};
     for (const Case& k : kCases) {
-        SCOPED_TRACE(k.kind);
+        SCOPED_TRACE(static_cast<int>(k.kind));
         SetItemValue(c, FieldId::vdmPrnMethod, 7);
         SetItemValue(c, FieldId::wdmChapterMax, 77);
         SetItemValue(c, FieldId::vdmLogging, 99);

@@ -29,6 +29,16 @@ namespace {
 
 using gryn::test::StoreTest;
 
+// The query takes its flags as a DeviceQueryFlags word: a bare number does not build.
+template <typename Flags>
+concept QueriesUnder = requires(SettingsContext* c, Flags flags) {
+    RunDeviceQuery(c, nullptr, flags);
+    ProbeBidiLibrary(c, flags);
+    RunBidiLibraryStep(flags, c);
+};
+static_assert(QueriesUnder<DeviceQueryFlags>);
+static_assert(!QueriesUnder<int> && !QueriesUnder<std::uint32_t>);
+
 // A device of the example model: three trays (A4 with the cover and lock bits; Letter fed the
 // other way with plain paper 2 and the multi-purpose bit; Letter with no medium and the cover and
 // reverse-cover bits), two options, 512 MB, memory kind 2 and three texts.
@@ -152,7 +162,7 @@ TEST_F(DeviceQueryTest, FeatureModulesTakeTheSeparatorAndDefaultTrays) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     SetItemValue(c, FieldId::vdmTrayField28, 1); // cleared by the query; device code 2 does not set it
-    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
 
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
         {FieldNumber(FieldId::vdmTrayField0), 1},
@@ -191,7 +201,7 @@ TEST_F(DeviceQueryTest, PlainUsersQueryLandsInTheCommonIniAndAnAdministratorProm
     AsAdministrator(false);
     SettingsContext* user = Create(0);
     ASSERT_NE(user, nullptr);
-    ASSERT_EQ(RunDeviceQuery(user, nullptr, kQueryQuiet), 1);
+    ASSERT_EQ(RunDeviceQuery(user, nullptr, DeviceQueryFlags::kQuiet), 1);
     EXPECT_FALSE(Value(u"BidiFlag").found);
     EXPECT_FALSE(Value(u"RAM").found);
     const std::string ini = CommonIni();
@@ -248,7 +258,7 @@ TEST_F(DeviceQueryTest, FailingDevicesChangeNothing) {
         c->work->driverApi = &block;
         SetWorkField710(c, 1);
         const std::vector<BYTE> before = Area2(c);
-        EXPECT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 0);
+        EXPECT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 0);
         EXPECT_EQ(GetWorkField710(c), 0);
         EXPECT_TRUE(Area2(c) == before);
         EXPECT_EQ(block.lastError, k.apiError);
@@ -281,7 +291,7 @@ TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     const std::uint64_t memoryBefore = GetItemValue(c, FieldId::vdmPrinterMemory);
-    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmSystemVersion)), std::string(15, 'S'));
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), ""); // control characters: not taken
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOther)), std::string(32, 'O'));
@@ -321,7 +331,7 @@ TEST_F(DeviceQueryTest, TheMemoryKindAndTheChannelTexts) {
         SetItemValue(c, FieldId::vdmMemoryType, 9);
         SetFieldText(c, FindField(c, FieldId::vdmEmulationVersion), u"E0");
         SetFieldText(c, FindField(c, FieldId::vdmOther), u"O0");
-        ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+        ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), k.memoryType);
         EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), k.textsRead ? "EMU 3.4" : "E0");
         EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOther)), k.textsRead ? "OTHER-X" : "O0");
@@ -342,7 +352,7 @@ TEST_F(DeviceQueryTest, ASchemaShortOfItsReportedSizeReadsZerosAfterLongerAnswer
         Device(device);
         SettingsContext* c = Create(0);
         ASSERT_NE(c, nullptr);
-        ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+        ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
         const std::uint64_t more = device == full ? 1 : 0;
         EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField0), 1u);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmTrayField1), more);
@@ -358,13 +368,13 @@ TEST_F(DeviceQueryTest, AVersionsOnlyQueryStoresNoDeviceItems) {
     ASSERT_NE(c, nullptr);
     ASSERT_FALSE(Value(u"RAM").found);
     SetItemValue(c, FieldId::vdmPrinterMemory, 512); // not the model's default: a save writes it
-    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryVersionsOnly), 1);
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kVersionsOnly), 1);
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmSystemVersion)), "SYS 1.02");
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), "EMU 3.4");
     EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
     EXPECT_FALSE(Value(u"RAM").found);
     // The full query stores them.
-    ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+    ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
     EXPECT_EQ(Value(u"RAM").bytes, gryn::test::Le(512, 4));
 }
 
@@ -389,7 +399,7 @@ TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
         ASSERT_NE(c, nullptr);
         c->work->modelCapability = k.word;
         SetItemValue(c, FieldId::wdmCustomMediaDataNum, 5);
-        ASSERT_EQ(RunDeviceQuery(c, nullptr, kQueryWithImage), 1);
+        ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
         EXPECT_EQ(GetItemValue(c, FieldId::wdmCustomMediaDataNum), k.read ? 2u : 5u);
         EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmCustomMedia1Name)), k.read ? "Heavy A" : "");
         EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmCustomMedia2Name)), k.read ? "Coated B" : "");
@@ -412,12 +422,12 @@ TEST_F(DeviceQueryTest, ModelInisDecideWhichDevicesAreAsked) {
         IniWriteString(u"Models1", u"KESMO tallix Pro Q710 GRYN", u"tallix Pro Q700", modelIni.c_str()));
     ASSERT_TRUE(
         IniWriteString(u"Models2", u"KESMO tallix Pro Q710 GRYN", u"tallix Pro Q710", modelIni.c_str()));
-    EXPECT_EQ(RunDeviceQuery(c, nullptr, 0), 1);
+    EXPECT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kNone), 1);
     ASSERT_TRUE(IniWriteString(u"Models2", nullptr, nullptr, modelIni.c_str()));
-    EXPECT_EQ(RunDeviceQuery(c, nullptr, 0), 0);
+    EXPECT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kNone), 0);
     // A model that is not bidi capable is never asked, and that is no failure.
     ASSERT_TRUE(IniWriteString(u"us", u"bIsBIDISupportForGRYN", u"0", ini.c_str()));
-    EXPECT_EQ(RunDeviceQuery(c, nullptr, 0), 1);
+    EXPECT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kNone), 1);
     EXPECT_EQ(GetWorkField710(c), 0);
     EXPECT_EQ(SetDeviceInfoFlagFromModel(c), 1);
     EXPECT_EQ(GetWorkField710(c), 0);
@@ -433,7 +443,7 @@ TEST_F(DeviceQueryTest, TwoThreadsQueryAtOnce) {
     int okB = 0;
     auto run = [](SettingsContext* c, int* ok) {
         for (int i = 0; i < 10; ++i) {
-            *ok += RunDeviceQuery(c, nullptr, kQueryVersionsOnly);
+            *ok += RunDeviceQuery(c, nullptr, DeviceQueryFlags::kVersionsOnly);
         }
     };
     std::thread first(run, a, &okA);

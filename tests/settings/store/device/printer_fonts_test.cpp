@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,18 @@ using gryn::test::Bytes;
 using gryn::test::Le;
 using gryn::test::StoreTest;
 using PrinterFontsTest = StoreTest;
+
+// The font savers, readers and writers take their flags as a FontSaveFlags word: a bare number
+// does not build.
+template <typename Flags>
+concept SavesFontsUnder = requires(HANDLE h, SettingsContext* c, FontSubstitutionEntry* rows, Flags flags) {
+    SaveDeviceFontData(h, c, flags);
+    SaveFontTableData(h, c, flags);
+    ReadFontTables(h, rows, 1, flags);
+    WriteFontTableEntries(h, rows, 1, flags);
+};
+static_assert(SavesFontsUnder<FontSaveFlags>);
+static_assert(!SavesFontsUnder<int> && !SavesFontsUnder<std::uint32_t>);
 
 // A list as the context's items hold it.
 struct Items {
@@ -123,15 +136,15 @@ TEST_F(PrinterFontsTest, AUserWhoMayNotWritePrinterDataGetsTheModelsListsAsTheyA
     ASSERT_EQ(table.count, 6);
     EXPECT_EQ(NameOf(PairRow(table, 5).trueTypeName), u"Wingdings");
     // Saving needs printer data.
-    EXPECT_EQ(SaveDeviceFontData(printer, c, 0), 0);
-    EXPECT_EQ(SaveFontTableData(printer, c, 0), 0);
+    EXPECT_EQ(SaveDeviceFontData(printer, c, FontSaveFlags::kNone), 0);
+    EXPECT_EQ(SaveFontTableData(printer, c, FontSaveFlags::kNone), 0);
 }
 
 TEST_F(PrinterFontsTest, SavedListsLoadBackAndUnchangedOnesAreNotWrittenAgain) {
     SettingsContext* c = Create(0);
     ASSERT_NE(c, nullptr);
     PutTable(c, {Pair(u"Verdana", u"Sans"), Pair(u"Georgia", u"Roman")});
-    EXPECT_EQ(SaveFontTableData(printer, c, kFontSaveIfChanged), 1);
+    EXPECT_EQ(SaveFontTableData(printer, c, FontSaveFlags::kIfChanged), 1);
     EXPECT_EQ(Value(u"FontTableNum").bytes, Le(2, 2));
     EXPECT_EQ(Value(u"LastFontTableNum").bytes, Le(2, 2));
     EXPECT_EQ(Value(u"TTFontTable2").bytes, NameBytes(u"Georgia"));
@@ -147,16 +160,16 @@ TEST_F(PrinterFontsTest, SavedListsLoadBackAndUnchangedOnesAreNotWrittenAgain) {
     Bytes planted = Value(u"DeviceFont").bytes;
     planted[4] = 'K';
     PutValue(u"DeviceFont", REG_BINARY, planted);
-    EXPECT_EQ(SaveDeviceFontData(printer, c, kFontSaveIfChanged), 1);
+    EXPECT_EQ(SaveDeviceFontData(printer, c, FontSaveFlags::kIfChanged), 1);
     EXPECT_EQ(Value(u"DeviceFont").bytes, planted);
-    EXPECT_EQ(SaveDeviceFontData(printer, c, 0), 1);
+    EXPECT_EQ(SaveDeviceFontData(printer, c, FontSaveFlags::kNone), 1);
     EXPECT_EQ(Value(u"DeviceFont").bytes[4], 'C');
 
     // The model's lists on request; the default table under its own names.
     PutValue(u"OptionFontNum", REG_BINARY, Le(1, 2));
-    EXPECT_EQ(SaveOptionFontData(printer, c, kFontSaveModelList), 1);
+    EXPECT_EQ(SaveOptionFontData(printer, c, FontSaveFlags::kModelList), 1);
     EXPECT_EQ(Value(u"OptionFontNum").bytes, Le(2, 2));
-    EXPECT_EQ(SaveFontTableData(printer, c, kFontSaveModelList | kFontDefaultTable), 1);
+    EXPECT_EQ(SaveFontTableData(printer, c, FontSaveFlags::kModelList | FontSaveFlags::kDefaultTable), 1);
     EXPECT_EQ(Value(u"DefFontTableNum").bytes, Le(6, 2));
     EXPECT_EQ(Value(u"TTFontDefTable4").bytes, NameBytes(u"Courier New"));
     EXPECT_EQ(Value(u"FontTableNum").bytes, Le(2, 2));
@@ -167,7 +180,7 @@ TEST_F(PrinterFontsTest, AnEmptyTableIsSavedAsCount0) {
     ASSERT_NE(c, nullptr);
     // No block: the count is written, the pairs cannot be.
     PutTable(c, {});
-    EXPECT_EQ(SaveFontTableData(printer, c, 0), 0);
+    EXPECT_EQ(SaveFontTableData(printer, c, FontSaveFlags::kNone), 0);
     EXPECT_EQ(Value(u"FontTableNum").bytes, Le(0, 2));
     EXPECT_EQ(Value(u"LastFontTableNum").bytes, Le(6, 2));
     SettingsContext* later = Create(0);
@@ -176,7 +189,7 @@ TEST_F(PrinterFontsTest, AnEmptyTableIsSavedAsCount0) {
     EXPECT_EQ(LoadFontTable(printer, later), 1);
     // Rows and a count of 0: only the count after the pairs is written.
     const FontSubstitutionEntry row = Pair(u"A", u"B");
-    EXPECT_EQ(WriteFontTableEntries(printer, &row, 0, 0), 1);
+    EXPECT_EQ(WriteFontTableEntries(printer, &row, 0, FontSaveFlags::kNone), 1);
     EXPECT_EQ(Value(u"LastFontTableNum").bytes, Le(0, 2));
 }
 
@@ -261,7 +274,7 @@ TEST_F(PrinterFontsTest, ReloadsFreeTheListsTheyReplaceAndTheContextFreesTheRest
     EXPECT_GE(held, 6); // three lists in the current image, three copies in the saved one
     // Far more reloads than the context has block rows: every replaced block is freed.
     for (int i = 0; i < 3 * kFontBlockRows; ++i) {
-        ASSERT_EQ(ReloadPersistentSettings(printer, kReloadAll, c), 1);
+        ASSERT_EQ(ReloadPersistentSettings(printer, ReloadKind::kAll, c), 1);
     }
     EXPECT_EQ(FontBlockCount(c), held);
     EXPECT_EQ(LoadPrinterFonts(printer, c), 1);
@@ -273,33 +286,33 @@ TEST_F(PrinterFontsTest, ReloadsFreeTheListsTheyReplaceAndTheContextFreesTheRest
 
 TEST_F(PrinterFontsTest, PairsAreReadAndWrittenOneByOne) {
     const FontSubstitutionEntry rows[2] = {Pair(u"Arial", u"Sans"), Pair(u"Symbol", u"Symbol")};
-    EXPECT_EQ(WriteFontTableEntries(printer, nullptr, 1, 0), 0);
-    EXPECT_EQ(WriteFontTableEntries(printer, rows, -1, 0), 0);
-    EXPECT_EQ(WriteFontTableEntries(printer, rows, 2, kFontDefaultTable), 1);
+    EXPECT_EQ(WriteFontTableEntries(printer, nullptr, 1, FontSaveFlags::kNone), 0);
+    EXPECT_EQ(WriteFontTableEntries(printer, rows, -1, FontSaveFlags::kNone), 0);
+    EXPECT_EQ(WriteFontTableEntries(printer, rows, 2, FontSaveFlags::kDefaultTable), 1);
     EXPECT_EQ(Value(u"DevFontDefTable2").bytes, NameBytes(u"Symbol"));
     EXPECT_EQ(Value(u"DefFontTableNum").bytes, Le(2, 2));
     EXPECT_FALSE(Value(u"TTFontTable1").found);
 
     FontSubstitutionEntry read[3] = {Pair(u"x", u"y"), Pair(u"x", u"y"), Pair(u"x", u"y")};
-    EXPECT_EQ(ReadFontTables(printer, read, 2, kFontDefaultTable), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFontTables(printer, read, 2, FontSaveFlags::kDefaultTable), ERROR_SUCCESS);
     EXPECT_EQ(NameOf(read[1].trueTypeName), u"Symbol");
     // A missing pair: its error, the pair emptied, the others read.
-    EXPECT_EQ(ReadFontTables(printer, read, 3, kFontDefaultTable), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ReadFontTables(printer, read, 3, FontSaveFlags::kDefaultTable), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(NameOf(read[0].printerFontName), u"Sans");
     EXPECT_EQ(read[2].trueTypeName[0], 0);
     EXPECT_EQ(read[2].printerFontName[0], 0);
-    EXPECT_EQ(ReadFontTables(printer, nullptr, 1, 0), ERROR_NOT_ENOUGH_MEMORY);
-    EXPECT_EQ(ReadFontTables(printer, read, -1, 0), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(ReadFontTables(printer, read, 0, 0), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFontTables(printer, nullptr, 1, FontSaveFlags::kNone), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(ReadFontTables(printer, read, -1, FontSaveFlags::kNone), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(ReadFontTables(printer, read, 0, FontSaveFlags::kNone), ERROR_SUCCESS);
     // Pairs past the ninth take both digits of their number.
     std::vector<FontSubstitutionEntry> twelve(12, Pair(u"TT", u"Dev"));
     twelve[9] = Pair(u"Tenth", u"Ten");
     twelve[11] = Pair(u"Last", u"End");
-    EXPECT_EQ(WriteFontTableEntries(printer, twelve.data(), 12, 0), 1);
+    EXPECT_EQ(WriteFontTableEntries(printer, twelve.data(), 12, FontSaveFlags::kNone), 1);
     EXPECT_EQ(Value(u"TTFontTable10").bytes, NameBytes(u"Tenth"));
     EXPECT_EQ(Value(u"DevFontTable12").bytes, NameBytes(u"End"));
     std::vector<FontSubstitutionEntry> back(12);
-    EXPECT_EQ(ReadFontTables(printer, back.data(), 12, 0), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFontTables(printer, back.data(), 12, FontSaveFlags::kNone), ERROR_SUCCESS);
     EXPECT_EQ(NameOf(back[9].printerFontName), u"Ten");
     EXPECT_EQ(NameOf(back[11].trueTypeName), u"Last");
 

@@ -31,28 +31,37 @@ using gryn::test::StoreTest;
 // A request is a JobCredentialRequest: a bare number does not build, while the request's name does.
 template <typename Request>
 concept DispatchesRequestsOf = requires(SettingsContext* c, Request request) {
-    DispatchJobCredentialRequest(c, request, kJcAllItemsMask);
+    DispatchJobCredentialRequest(c, request, JobCredentialItems::kAll);
 };
 static_assert(DispatchesRequestsOf<JobCredentialRequest>);
 static_assert(!DispatchesRequestsOf<int> && !DispatchesRequestsOf<std::uint32_t>);
+// The items of a request are a JobCredentialItems word: a bare mask does not build.
+template <typename Items>
+concept ExchangesItemsOf = requires(SettingsContext* c, Items items) {
+    DispatchJobCredentialRequest(c, kJcReadCycle, items);
+    LoadJobCredentialFields(c, items);
+    JobCredentialExchange2IfEnabled(c, items);
+};
+static_assert(ExchangesItemsOf<JobCredentialItems>);
+static_assert(!ExchangesItemsOf<int> && !ExchangesItemsOf<std::uint64_t> && !ExchangesItemsOf<std::uint32_t>);
 
 // The credential texts of the round trip, by field (and the item mask bit of each).
 struct TextItem {
     std::uint16_t field;
-    std::uint64_t bit;
+    JobCredentialItems bit;
     std::u16string text;
 };
 const std::vector<TextItem> kTexts = {
-    {FieldNumber(FieldId::vdmUserCode), 0x1, u"UC4711"},
-    {FieldNumber(FieldId::vdmOwnerName), 0x2, u"Owner Name"},
-    {FieldNumber(FieldId::vdmJOBPassword), 0x4, u"PW9137"},
-    {FieldNumber(FieldId::vdmUserID), 0x8, u"JDOE"},
-    {FieldNumber(FieldId::vdmDocumentName), 0x10, u"Quarterly"},
-    {FieldNumber(FieldId::vdmTelNo), 0x20, u"0049301234567"},
-    {FieldNumber(FieldId::vdmStoredPassword), 0x80, u"SP2468"},
-    {FieldNumber(FieldId::wdmAuthenticationUserName), 0x800, u"jdoe@example"},
-    {FieldNumber(FieldId::wdmAuthenticationPassword), 0x1000, u"AP-secret-77"},
-    {FieldNumber(FieldId::wdmAuthenticationNetworkKey), 0x2000, u"NK-key-55"},
+    {FieldNumber(FieldId::vdmUserCode), JobCredentialItems::kUserCode, u"UC4711"},
+    {FieldNumber(FieldId::vdmOwnerName), JobCredentialItems::kOwnerName, u"Owner Name"},
+    {FieldNumber(FieldId::vdmJOBPassword), JobCredentialItems::kJobPassword, u"PW9137"},
+    {FieldNumber(FieldId::vdmUserID), JobCredentialItems::kUserId, u"JDOE"},
+    {FieldNumber(FieldId::vdmDocumentName), JobCredentialItems::kDocumentName, u"Quarterly"},
+    {FieldNumber(FieldId::vdmTelNo), JobCredentialItems::kTelNo, u"0049301234567"},
+    {FieldNumber(FieldId::vdmStoredPassword), JobCredentialItems::kStoredPassword, u"SP2468"},
+    {FieldNumber(FieldId::wdmAuthenticationUserName), JobCredentialItems::kAuthUserName, u"jdoe@example"},
+    {FieldNumber(FieldId::wdmAuthenticationPassword), JobCredentialItems::kAuthPassword, u"AP-secret-77"},
+    {FieldNumber(FieldId::wdmAuthenticationNetworkKey), JobCredentialItems::kAuthNetworkKey, u"NK-key-55"},
 };
 
 class JobCredentialsTest : public StoreTest {
@@ -144,7 +153,7 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     ASSERT_NE(writer, nullptr);
     SetAll(writer);
     // The write cycle of the rule evaluator sends every item and leaves nothing bound.
-    ASSERT_EQ(RunJobCredentialExchange2(writer, kJcAllItemsMask), 0);
+    ASSERT_EQ(RunJobCredentialExchange2(writer, JobCredentialItems::kAll), 0);
     EXPECT_TRUE(BindingIsEmpty(writer));
 
     // A new context reads only what the mask asks for.
@@ -152,7 +161,10 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     ASSERT_NE(reader, nullptr);
     SetWorkField716(reader, 1);
     SetWorkField719(reader, 1);
-    ASSERT_EQ(RunJobCredentialExchange(reader, 0x1 | 0x4 | 0x1000), 0);
+    ASSERT_EQ(RunJobCredentialExchange(reader, JobCredentialItems::kUserCode |
+                                                   JobCredentialItems::kJobPassword |
+                                                   JobCredentialItems::kAuthPassword),
+              0);
     for (const TextItem& t : kTexts) {
         const bool masked = t.field == FieldNumber(FieldId::vdmUserCode) ||
                             t.field == FieldNumber(FieldId::vdmJOBPassword) ||
@@ -164,7 +176,7 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     EXPECT_TRUE(BindingIsEmpty(reader));
 
     // The whole mask through the driver API's read cycle brings the rest, the line among them.
-    ASSERT_EQ(JobCredentialExchangeIfEnabled(reader, kJcAllItemsMask), 0);
+    ASSERT_EQ(JobCredentialExchangeIfEnabled(reader, JobCredentialItems::kAll), 0);
     for (const TextItem& t : kTexts) {
         EXPECT_EQ(Text(reader, t.field), t.text) << t.field;
     }
@@ -175,7 +187,7 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     gryn::machine::SetProcessIdentity(u"other", false);
     SettingsContext* other = Create(0);
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(JobCredentialExchangeIfEnabled(other, kJcAllItemsMask), 0);
+    ASSERT_EQ(JobCredentialExchangeIfEnabled(other, JobCredentialItems::kAll), 0);
     EXPECT_EQ(Text(other, FieldNumber(FieldId::vdmUserCode)), u"");
 }
 
@@ -189,7 +201,11 @@ TEST_F(JobCredentialsTest, LibraryIsToldProductDriverVersionAndLanguage) {
     const std::pair<std::uint32_t, DWORD> languages[] = {{1, 0x0009}, {16, 0x0804}};
     for (const auto& [language, windows] : languages) {
         SetItemValue(c, FieldId::vdmLanguageID, language);
-        ASSERT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, 0x100 | 0x200 | 0x400), 0);
+        ASSERT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle,
+                                               JobCredentialItems::kProduct |
+                                                   JobCredentialItems::kDriverVersion |
+                                                   JobCredentialItems::kLanguage),
+                  0);
         EXPECT_EQ(library.GetValue(kJcItemLanguage), windows) << language;
     }
     EXPECT_EQ(library.GetText(kJcItemProduct), u"GRYN");
@@ -207,19 +223,21 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
     SetAll(c);
     // Without a connection the item requests change nothing, in the library or the fields.
     for (JobCredentialRequest request : {kJcReadItems, kJcSendItems, kJcClearAndSendItems}) {
-        EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask), 0);
+        EXPECT_EQ(DispatchJobCredentialRequest(c, request, JobCredentialItems::kAll), 0);
     }
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"UC4711");
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"<none>");
 
     // Open, send, then clear the user code and the line and send both.
-    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, JobCredentialItems::kNone), 0);
     EXPECT_NE(c->work->jobCredentials.connection, nullptr);
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcSendItems, kJcAllItemsMask), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcSendItems, JobCredentialItems::kAll), 0);
     EXPECT_EQ(library.GetText(kJcItemUserCode), u"UC4711");
     EXPECT_EQ(library.GetText(kJcItemTelLine), u"3");
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClearAndSendItems, 0x41), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClearAndSendItems,
+                                           JobCredentialItems::kUserCode | JobCredentialItems::kTelLine),
+              0);
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"");
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine),
               static_cast<std::uint64_t>(GetNodeDefaultValue(FieldId::vdmTelLine, c)));
@@ -229,35 +247,36 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
 
     // Reading on the open connection, then close and unload.
     SetText(c, FieldNumber(FieldId::vdmOwnerName), u"changed");
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadItems, 0x2), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadItems, JobCredentialItems::kOwnerName), 0);
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOwnerName)), u"Owner Name");
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, 0), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, JobCredentialItems::kNone), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
 
     // Load, open and read all; a read cycle of the product word alone reads nothing.
     SetText(c, FieldNumber(FieldId::vdmOwnerName), u"changed");
     SetWorkField716(c, 1);
-    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpenAndReadAll, 0), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpenAndReadAll, JobCredentialItems::kNone), 0);
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmOwnerName)), u"Owner Name");
     EXPECT_EQ(GetWorkField716(c), 0);
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcCloseOther, 0), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcCloseOther, JobCredentialItems::kNone), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
     SetWorkField719(c, 1);
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, 0x100), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, JobCredentialItems::kProduct), 0);
     EXPECT_EQ(GetWorkField719(c), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
     // Unknown requests and item numbers.
-    EXPECT_EQ(DispatchJobCredentialRequest(c, static_cast<JobCredentialRequest>(0x12345), kJcAllItemsMask),
-              0);
-    EXPECT_EQ(DispatchJobCredentialRequest(nullptr, kJcReadCycle, kJcAllItemsMask), 0);
-    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 0);
+    EXPECT_EQ(
+        DispatchJobCredentialRequest(c, static_cast<JobCredentialRequest>(0x12345), JobCredentialItems::kAll),
+        0);
+    EXPECT_EQ(DispatchJobCredentialRequest(nullptr, kJcReadCycle, JobCredentialItems::kAll), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, JobCredentialItems::kNone), 0);
     for (DWORD item : {0u, 12u, 255u, 259u}) {
         EXPECT_EQ(JobCredentialFieldToItem(c, item, kJcSendItems), kJobCredentialMoreData) << item;
     }
     for (DWORD item : {0u, 12u, 256u, 258u}) {
         EXPECT_EQ(JobCredentialItemToField(c, item), kJobCredentialMoreData) << item;
     }
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, 0), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, JobCredentialItems::kNone), 0);
 }
 
 TEST_F(JobCredentialsTest, AnswersTheDriverShouldNotKeepAreCutOrRefused) {
@@ -277,7 +296,7 @@ TEST_F(JobCredentialsTest, AnswersTheDriverShouldNotKeepAreCutOrRefused) {
                               {u"4", 4}};
     for (const LineCase& line : lines) {
         ASSERT_EQ(library.SetText(kJcItemTelLine, line.text), 0u);
-        ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), 0);
+        ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, JobCredentialItems::kAll), 0);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmTelLine), line.expected) << gryn::test::Utf8(line.text);
     }
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"ABCDEFGH");
@@ -310,13 +329,14 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
     SettingsContext* writer = Create(0);
     ASSERT_NE(writer, nullptr);
     SetAll(writer);
-    ASSERT_EQ(DispatchJobCredentialRequest(writer, kJcWriteCycle, kJcAllItemsMask), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(writer, kJcWriteCycle, JobCredentialItems::kAll), 0);
     for (const FailureCase& f : cases) {
         machine.Set("JobCredentials", f.key, f.value);
         machine.Set("JobCredentials", "FailCode", "0x4711");
         SettingsContext* c = Create(0);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), f.readAnswer) << f.name;
+        EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, JobCredentialItems::kAll), f.readAnswer)
+            << f.name;
         EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"") << f.name;
         EXPECT_EQ(Text(c, FieldNumber(FieldId::wdmAuthenticationPassword)), u"") << f.name;
         EXPECT_TRUE(BindingIsEmpty(c)) << f.name;
@@ -326,18 +346,19 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
     // A failed open of a load-and-open request keeps the library for the close request.
     machine.Set("JobCredentials", "Fail", "Open");
     SettingsContext* c = Create(0);
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 31) << "ERROR_GEN_FAILURE by default";
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcOpenAndReadAll, 0), 31);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcOpen, JobCredentialItems::kNone), 31)
+        << "ERROR_GEN_FAILURE by default";
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcOpenAndReadAll, JobCredentialItems::kNone), 31);
     EXPECT_EQ(c->work->jobCredentials.connection, nullptr);
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, 0), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcClose, JobCredentialItems::kNone), 0);
     EXPECT_TRUE(BindingIsEmpty(c));
     // A failed send is not collected; the library keeps what it had.
     machine.Set("JobCredentials", "Fail", "SetItem");
     SetText(c, FieldNumber(FieldId::vdmUserCode), u"NEWCODE");
-    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, 0x1), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, JobCredentialItems::kUserCode), 0);
     machine.Set("JobCredentials", "Fail", "");
     SettingsContext* reader = Create(0);
-    ASSERT_EQ(DispatchJobCredentialRequest(reader, kJcReadCycle, 0x1), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(reader, kJcReadCycle, JobCredentialItems::kUserCode), 0);
     EXPECT_EQ(Text(reader, FieldNumber(FieldId::vdmUserCode)), u"UC4711");
 
     // The library refuses any version but the one it serves.
@@ -355,12 +376,13 @@ TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
     ASSERT_NE(c, nullptr);
     SetText(c, FieldNumber(FieldId::vdmUserCode), u"KEEP");
     for (JobCredentialRequest request : {kJcReadCycle, kJcWriteCycle, kJcOpen, kJcOpenAndReadAll}) {
-        EXPECT_EQ(DispatchJobCredentialRequest(c, request, kJcAllItemsMask),
+        EXPECT_EQ(DispatchJobCredentialRequest(c, request, JobCredentialItems::kAll),
                   static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND))
             << std::hex << request;
         EXPECT_TRUE(BindingIsEmpty(c));
     }
-    EXPECT_EQ(RunJobCredentialExchange(c, 1), static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(RunJobCredentialExchange(c, JobCredentialItems::kUserCode),
+              static_cast<std::int32_t>(ERROR_MOD_NOT_FOUND));
     EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmUserCode)), u"KEEP");
     char16_t buffer[9] = {};
     EXPECT_EQ(ReadJobCredentialItem(printer, kJcItemUserCode, kJobCredentialKindText, buffer), 0);
@@ -392,14 +414,14 @@ TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLi
     // A parked context keeps its connection for its next user, whose close request ends it.
     SettingsContext* c = create();
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, JobCredentialItems::kNone), 0);
     DestroyContext(c);
     EXPECT_TRUE(loaded());
     EXPECT_EQ(openConnections(), 1u);
     SettingsContext* again = create();
     ASSERT_EQ(again, c) << "the parked context is handed out again";
     EXPECT_NE(again->work->jobCredentials.connection, nullptr);
-    EXPECT_EQ(DispatchJobCredentialRequest(again, kJcClose, 0), 0);
+    EXPECT_EQ(DispatchJobCredentialRequest(again, kJcClose, JobCredentialItems::kNone), 0);
     EXPECT_EQ(openConnections(), 0u);
     DestroyContextEx(again, ReleaseType::kDestroy);
 
@@ -418,7 +440,7 @@ TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLi
         }
         c = create();
         ASSERT_NE(c, nullptr);
-        ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, 0), 0);
+        ASSERT_EQ(DispatchJobCredentialRequest(c, kJcOpen, JobCredentialItems::kNone), 0);
         ASSERT_TRUE(loaded());
         ASSERT_EQ(openConnections(), 1u);
         SettingsContext* created = nullptr;
@@ -493,8 +515,8 @@ TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) 
     ASSERT_NE(c, nullptr);
     SetAll(c);
     SetText(c, FieldNumber(FieldId::vdmDllLogCode), u"DLC8080");
-    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, kJcAllItemsMask), 0);
-    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, kJcAllItemsMask), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, JobCredentialItems::kAll), 0);
+    ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, JobCredentialItems::kAll), 0);
     // Everything the settings are stored in: printer data and the settings INI, a settings file,
     // and the devmode as the printer's default devmode in the form the host stores it.
     ASSERT_EQ(SavePersistentSettings(printer, c, 2, kPersistNoCompare), 1);

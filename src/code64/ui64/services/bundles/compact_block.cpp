@@ -270,7 +270,7 @@ int RunBlockOperation(SettingsContext* context, SettingsImage* image, std::uint8
     if (keptOwn && keptGiven) {
         if (operation == kCompactResetAndQuery) {
             DevmodeInitDefaults(context);
-            ReloadPersistentSettings(ContextPrinterHandle(context), 2, context);
+            ReloadPersistentSettings(ContextPrinterHandle(context), ReloadKind::kArea2, context);
             CopySettingsImage(image, own);
         }
         if (RunDeviceQueryForBlock(context)) {
@@ -465,7 +465,7 @@ std::int32_t ListResolutions(SettingsContext* context, std::int32_t* out, std::i
 }
 
 int RunDeviceQueryForBlock(SettingsContext* context) {
-    return RunDeviceQuery(context, nullptr, kEngineQueryNoWindow);
+    return RunDeviceQuery(context, nullptr, DeviceQueryFlags::kNoWindow);
 }
 
 int ApplyCompactBlock(SettingsContext* context, SettingsImage* image) {

@@ -29,17 +29,15 @@ constexpr std::uint32_t kModeCopy = 2;
 // The credential items of each apply step: the network key alone; the document sheet's items
 // (owner name, job password, user id, document name, stored password, authentication user name
 // and password); the user code.
-constexpr std::uint64_t kNetworkKeyItem = 0x2000;
-constexpr std::uint64_t kDocumentSheetItems = 0x189E;
-constexpr std::uint64_t kUserCodeItem = 0x1;
+constexpr JobCredentialItems kNetworkKeyItem = JobCredentialItems::kAuthNetworkKey;
+constexpr JobCredentialItems kDocumentSheetItems =
+    JobCredentialItems::kJobItems & ~(JobCredentialItems::kUserCode | JobCredentialItems::kAuthNetworkKey);
+constexpr JobCredentialItems kUserCodeItem = JobCredentialItems::kUserCode;
 // The network key's bit of TextItemsPresent.
 constexpr std::uint32_t kNetworkKeyText = 4;
 // The network key's edit control on the device sheet's authentication page.
 constexpr std::int16_t kAuthenticationPage = 4019;
 constexpr std::int16_t kNetworkKeyControl = 2988;
-// The merge modes of an OK and of the document sheet's apply.
-constexpr int kSheetOkMode = 3;
-constexpr int kDocumentApplyMode = 4;
 
 // True when the network key is in use: authentication on in its secure mode. Only then does an
 // empty key field mean that the user emptied the key.
@@ -205,21 +203,21 @@ int ApplySheetSettings(SettingsContext* context) {
         RequestJobCredentialSend(context, kDocumentSheetItems);
         RequestJobCredentialRead(context, kUserCodeItem);
         StopJobCredentialPlugin(context);
-        return SaveDocumentSheetInMode(context, kDocumentApplyMode);
+        return SaveDocumentSheetInMode(context, MergeRecalcKind::kDocumentApply);
     default:
         return 0;
     }
 }
 
 int SaveDocumentSheetSettings(SettingsContext* context) {
-    return SaveDocumentSheetInMode(context, kSheetOkMode);
+    return SaveDocumentSheetInMode(context, MergeRecalcKind::kSheetOk);
 }
 
 int SaveDeviceSheetSettings(SettingsContext* context) {
-    return SaveDeviceSheetInMode(context, kSheetOkMode);
+    return SaveDeviceSheetInMode(context, MergeRecalcKind::kSheetOk);
 }
 
-int SaveDocumentSheetInMode(SettingsContext* context, int mode) {
+int SaveDocumentSheetInMode(SettingsContext* context, MergeRecalcKind mode) {
     if (!context) {
         return 0;
     }
@@ -227,7 +225,7 @@ int SaveDocumentSheetInMode(SettingsContext* context, int mode) {
     return ApplyDocumentSheetAndSave(context);
 }
 
-int SaveDeviceSheetInMode(SettingsContext* context, int mode) {
+int SaveDeviceSheetInMode(SettingsContext* context, MergeRecalcKind mode) {
     if (!context) {
         return 0;
     }

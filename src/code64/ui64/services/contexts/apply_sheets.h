@@ -12,9 +12,12 @@
 // output devmode), else 0, and a sheet whose apply failed is not told OK.
 #pragma once
 
+#include "settings/store/public/job_credentials.h"
+
 #include <cstdint>
 
 struct SettingsContext;
+enum class MergeRecalcKind : std::int32_t; // settings/core/public/contexts.h
 
 namespace gryn::ui {
 
@@ -23,7 +26,7 @@ inline constexpr std::uint32_t kDocumentSheetKind = 1;
 inline constexpr std::uint32_t kDeviceSheetKind = 2;
 // The credential items the apply exchanges with the job-credential library (all but the
 // telephone number and line and the driver information).
-inline constexpr std::uint64_t kApplyCredentialItems = 0x389F;
+inline constexpr JobCredentialItems kApplyCredentialItems = JobCredentialItems::kJobItems;
 
 // An apply on any page of either sheet: sets the apply flag, runs ApplySheetSettings, refreshes
 // the saved copy of the settings that a later cancel returns to (only when the apply succeeded:
@@ -37,17 +40,17 @@ int ApplyDeviceSheet(SettingsContext* context);
 // the job-credential library (see the .cpp for when an empty one clears the stored key), the
 // secure mode off while authentication is off, the pack-install preset refresh, then
 // SaveDeviceSheetSettings. Document sheet: the credentials sent and the user code read, then
-// SaveDocumentSheetInMode 4. 1, or 0 when a save failed or the sheet kind is neither.
+// SaveDocumentSheetInMode kDocumentApply. 1, or 0 when a save failed or the sheet kind is neither.
 int ApplySheetSettings(SettingsContext* context);
-// OK of the document sheet: SaveDocumentSheetInMode 3. 1, or 0 when a save failed.
+// OK of the document sheet: SaveDocumentSheetInMode kSheetOk. 1, or 0 when a save failed.
 int SaveDocumentSheetSettings(SettingsContext* context);
-// OK of the device sheet: SaveDeviceSheetInMode 3. 1, or 0 when a save failed.
+// OK of the device sheet: SaveDeviceSheetInMode kSheetOk. 1, or 0 when a save failed.
 int SaveDeviceSheetSettings(SettingsContext* context);
 // The recalculation of the context's settings in the merge mode, then ApplyDocumentSheetAndSave
 // (document sheet), or the user code and SaveDeviceSettingsToPrinterData (device sheet). 1, or 0
 // when a save failed.
-int SaveDocumentSheetInMode(SettingsContext* context, int mode);
-int SaveDeviceSheetInMode(SettingsContext* context, int mode);
+int SaveDocumentSheetInMode(SettingsContext* context, MergeRecalcKind mode);
+int SaveDeviceSheetInMode(SettingsContext* context, MergeRecalcKind mode);
 // ApplyDocumentSheet, then the stored settings of classes 3 and 1 (printer data and settings
 // INI). 1, or 0 when either failed.
 int ApplyDocumentSheetAndSave(SettingsContext* context);

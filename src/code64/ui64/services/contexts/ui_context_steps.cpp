@@ -13,8 +13,9 @@ namespace {
 
 // The job-credential items that the install correction reloads and sends (without the user
 // code, which follows on its own), and the user code's item.
-constexpr std::uint64_t kInstallCorrectionItems = 0x389E;
-constexpr std::uint64_t kUserCodeItem = 0x1;
+constexpr JobCredentialItems kInstallCorrectionItems =
+    JobCredentialItems::kJobItems & ~JobCredentialItems::kUserCode;
+constexpr JobCredentialItems kUserCodeItem = JobCredentialItems::kUserCode;
 // The creation mode whose contexts take the help language of the installed driver, and the one
 // whose contexts get the install correction.
 constexpr std::uint16_t kDriverHelpLanguageMode = 1;

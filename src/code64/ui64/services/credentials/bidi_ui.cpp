@@ -19,8 +19,6 @@ namespace gryn::ui {
 
 namespace {
 
-constexpr std::uint32_t kQueryWaitDialog = 0x1;
-constexpr std::uint32_t kQueryVersionsOnly = 0x2;
 constexpr std::uint16_t kWaitStringId = 7001;
 constexpr std::uint16_t kMessageStringId = 7002;
 
@@ -51,9 +49,9 @@ int StartBidiQuery(SettingsContext* context, HWND owner) {
         return 1;
     }
     int answer = 0;
-    if (IsBidiEnabledOnPrinter(context) && ProbeBidiLibrary(context, kQueryVersionsOnly)) {
+    if (IsBidiEnabledOnPrinter(context) && ProbeBidiLibrary(context, DeviceQueryFlags::kVersionsOnly)) {
         HWND wait = ShowBidiWaitDialog(context, owner);
-        answer = RunBidiQueryUi(kQueryVersionsOnly, context);
+        answer = RunBidiQueryUi(DeviceQueryFlags::kVersionsOnly, context);
         CloseBidiWaitDialog(owner, wait);
     }
     if (!answer) {
@@ -63,13 +61,14 @@ int StartBidiQuery(SettingsContext* context, HWND owner) {
     return answer;
 }
 
-int RunBidiQueryUi(std::uint32_t flags, SettingsContext* context) {
+int RunBidiQueryUi(DeviceQueryFlags flags, SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    HWND wait = (flags & kQueryWaitDialog) ? ShowBidiWaitDialog(context, nullptr) : nullptr;
-    const int answer = RunBidiLibraryStep(flags & kQueryVersionsOnly, context);
-    if (flags & kQueryWaitDialog) {
+    HWND wait =
+        HasAnyFlag(flags, DeviceQueryFlags::kWaitDialog) ? ShowBidiWaitDialog(context, nullptr) : nullptr;
+    const int answer = RunBidiLibraryStep(flags & DeviceQueryFlags::kVersionsOnly, context);
+    if (HasAnyFlag(flags, DeviceQueryFlags::kWaitDialog)) {
         CloseBidiWaitDialog(nullptr, wait);
     }
     return answer;

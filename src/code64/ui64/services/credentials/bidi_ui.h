@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/store/public/device.h"
 
 #include <cstdint>
 
@@ -16,9 +17,9 @@ namespace gryn::ui {
 // The version query started from the pages: 1 when it ran and succeeded or the model takes no
 // device query, else 0 (the two version texts then emptied).
 int StartBidiQuery(SettingsContext* context, HWND owner);
-// The library step (flags 2: the version information only; flags 1: with the wait dialog around
-// it); 1 on success.
-int RunBidiQueryUi(std::uint32_t flags, SettingsContext* context);
+// The library step (kVersionsOnly: the version information only; kWaitDialog: with the wait
+// dialog around it); 1 on success.
+int RunBidiQueryUi(DeviceQueryFlags flags, SettingsContext* context);
 
 // The wait dialog of the query (string 7001) and the message of a failed query (string 7002).
 HWND ShowBidiWaitDialog(SettingsContext* context, HWND owner);

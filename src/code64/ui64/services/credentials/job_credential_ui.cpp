@@ -13,26 +13,24 @@ namespace gryn::ui {
 
 namespace {
 
-constexpr std::uint64_t kUserCodeMask = 0x1;
-constexpr std::uint64_t kDriverInfoMask = 0x700;
 constexpr DWORD kTelLineItem = 7;
 constexpr std::uint32_t kUserCodeChars = 9;
 
 constexpr JobCredentialItemRow kRows[kJobCredentialItemRows] = {
-    {1, 0x1, FieldId::vdmUserCode},
-    {2, 0x2, FieldId::vdmOwnerName},
-    {3, 0x4, FieldId::vdmJOBPassword},
-    {4, 0x8, FieldId::vdmUserID},
-    {5, 0x10, FieldId::vdmDocumentName},
-    {6, 0x20, FieldId::vdmTelNo},
-    {7, 0x40, FieldId::vdmTelLine},
-    {8, 0x80, FieldId::vdmStoredPassword},
-    {256, 0x100, FieldId{}},
-    {257, 0x200, FieldId{}},
-    {258, 0x400, FieldId{}},
-    {9, 0x800, FieldId::wdmAuthenticationUserName},
-    {10, 0x1000, FieldId::wdmAuthenticationPassword},
-    {11, 0x2000, FieldId::wdmAuthenticationNetworkKey},
+    {1, JobCredentialItems::kUserCode, FieldId::vdmUserCode},
+    {2, JobCredentialItems::kOwnerName, FieldId::vdmOwnerName},
+    {3, JobCredentialItems::kJobPassword, FieldId::vdmJOBPassword},
+    {4, JobCredentialItems::kUserId, FieldId::vdmUserID},
+    {5, JobCredentialItems::kDocumentName, FieldId::vdmDocumentName},
+    {6, JobCredentialItems::kTelNo, FieldId::vdmTelNo},
+    {7, JobCredentialItems::kTelLine, FieldId::vdmTelLine},
+    {8, JobCredentialItems::kStoredPassword, FieldId::vdmStoredPassword},
+    {256, JobCredentialItems::kProduct, FieldId{}},
+    {257, JobCredentialItems::kDriverVersion, FieldId{}},
+    {258, JobCredentialItems::kLanguage, FieldId{}},
+    {9, JobCredentialItems::kAuthUserName, FieldId::wdmAuthenticationUserName},
+    {10, JobCredentialItems::kAuthPassword, FieldId::wdmAuthenticationPassword},
+    {11, JobCredentialItems::kAuthNetworkKey, FieldId::wdmAuthenticationNetworkKey},
 };
 
 } // namespace
@@ -42,26 +40,26 @@ const JobCredentialItemRow* JobCredentialItemTable() {
 }
 
 std::int32_t RequestJobCredentialReset(SettingsContext* context) {
-    return DispatchJobCredentialRequest(context, kJcResetWorkFields, 0);
+    return DispatchJobCredentialRequest(context, kJcResetWorkFields, JobCredentialItems::kNone);
 }
 
 std::int32_t StartJobCredentialPlugin(SettingsContext* context) {
-    return DispatchJobCredentialRequest(context, kJcOpen, 0);
+    return DispatchJobCredentialRequest(context, kJcOpen, JobCredentialItems::kNone);
 }
 
 std::int32_t StopJobCredentialPlugin(SettingsContext* context) {
-    return DispatchJobCredentialRequest(context, kJcClose, 0);
+    return DispatchJobCredentialRequest(context, kJcClose, JobCredentialItems::kNone);
 }
 
-std::int32_t RequestJobCredentialRead(SettingsContext* context, std::uint64_t mask) {
+std::int32_t RequestJobCredentialRead(SettingsContext* context, JobCredentialItems mask) {
     return DispatchJobCredentialRequest(context, kJcReadItems, mask);
 }
 
-std::int32_t RequestJobCredentialSend(SettingsContext* context, std::uint64_t mask) {
+std::int32_t RequestJobCredentialSend(SettingsContext* context, JobCredentialItems mask) {
     return DispatchJobCredentialRequest(context, kJcSendItems, mask);
 }
 
-std::int32_t RequestJobCredentialClearAndSend(SettingsContext* context, std::uint64_t mask) {
+std::int32_t RequestJobCredentialClearAndSend(SettingsContext* context, JobCredentialItems mask) {
     return DispatchJobCredentialRequest(context, kJcClearAndSendItems, mask);
 }
 
@@ -79,42 +77,44 @@ DWORD JobCredentialSetLanguage(SettingsContext* context) {
     return CallJobCredentialSetLanguage(context, kJobCredentialLanguageCode, &block);
 }
 
-std::int32_t LoadJobCredentialFieldsUi(SettingsContext* context, std::uint64_t mask) {
+std::int32_t LoadJobCredentialFieldsUi(SettingsContext* context, JobCredentialItems mask) {
     if (!context) {
         return 0;
     }
     HANDLE printer = ContextPrinterHandle(context);
     for (const JobCredentialItemRow& row : kRows) {
-        if ((mask & row.bit) && row.fieldId != kNoField && (row.bit & kJobCredentialSecretMask) == 0) {
+        if (HasAnyFlag(mask, row.bit) && row.fieldId != kNoField &&
+            !HasAnyFlag(row.bit, kJobCredentialSecretMask)) {
             LoadFieldByAltName(printer, context, FindField(context, row.fieldId));
         }
     }
     return 0;
 }
 
-std::int32_t SaveJobCredentialFields(SettingsContext* context, std::uint64_t mask) {
+std::int32_t SaveJobCredentialFields(SettingsContext* context, JobCredentialItems mask) {
     if (!context) {
         return 0;
     }
     HANDLE printer = ContextPrinterHandle(context);
     for (const JobCredentialItemRow& row : kRows) {
-        if ((mask & row.bit) && row.fieldId != kNoField && (row.bit & kJobCredentialSecretMask) == 0) {
+        if (HasAnyFlag(mask, row.bit) && row.fieldId != kNoField &&
+            !HasAnyFlag(row.bit, kJobCredentialSecretMask)) {
             SaveFieldByAltNameData(printer, context, FindField(context, row.fieldId));
         }
     }
     // The secrets are kept by the job-credential library only: sent through the open connection,
     // or in a send cycle of their own when none is open.
-    const std::uint64_t secrets = mask & kJobCredentialSecretMask;
-    if (secrets != 0) {
+    const JobCredentialItems secrets = mask & kJobCredentialSecretMask;
+    if (secrets != JobCredentialItems::kNone) {
         DispatchJobCredentialRequest(
             context, HasJobCredentialConnection(context) ? kJcSendItems : kJcWriteCycle, secrets);
     }
     return 0;
 }
 
-std::int32_t ClearJobCredentialFields(SettingsContext* context, std::uint64_t mask) {
+std::int32_t ClearJobCredentialFields(SettingsContext* context, JobCredentialItems mask) {
     for (const JobCredentialItemRow& row : kRows) {
-        if (mask & row.bit) {
+        if (HasAnyFlag(mask, row.bit)) {
             ClearJobCredentialField(context, row.item);
         }
     }
@@ -151,10 +151,10 @@ std::int32_t JobCredentialSendDriverInfo(SettingsContext* context) {
             GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, kUserCodeChars + 1) &&
             code[0]) {
             SetFieldText(context, FindField(context, FieldId::vdmUserCode), code);
-            DispatchJobCredentialRequest(context, kJcWriteCycle, kUserCodeMask);
+            DispatchJobCredentialRequest(context, kJcWriteCycle, JobCredentialItems::kUserCode);
         }
     }
-    return DispatchJobCredentialRequest(context, kJcWriteCycle, kDriverInfoMask);
+    return DispatchJobCredentialRequest(context, kJcWriteCycle, JobCredentialItems::kDriverInformation);
 }
 
 } // namespace gryn::ui

@@ -41,14 +41,9 @@ constexpr WCHAR kUserNameKey[] = u"SetAuthenticationUserName";
 constexpr WCHAR kModeKey[] = u"SetAuthenticationMode";
 constexpr const char* kWhat = "BatchInstall";
 
-// Job-credential item masks.
-constexpr std::uint64_t kItemUserCode = 0x1;
-constexpr std::uint64_t kItemOwnerName = 0x2;
-constexpr std::uint64_t kItemUserId = 0x8;
-constexpr std::uint64_t kItemAuthUserName = 0x800;
-constexpr std::uint64_t kItemNetworkKey = 0x2000;
-// The items sent after a settings file was loaded.
-constexpr std::uint64_t kItemsAfterSettingsFile = 14494;
+// The items sent after a settings file was loaded: the items of a job but the user code.
+constexpr JobCredentialItems kItemsAfterSettingsFile =
+    JobCredentialItems::kJobItems & ~JobCredentialItems::kUserCode;
 // The item of the library's action that forgets the authentication user name.
 constexpr DWORD kJobCredentialItemAuthUserName = 9;
 
@@ -148,9 +143,9 @@ u16string GrynIni() {
 
 // Sends the credential items to the library and saves the ones that are no secret in printer
 // data. The authentication user name goes to the library only.
-void SendAndSaveCredentials(SettingsContext* context, std::uint64_t mask) {
+void SendAndSaveCredentials(SettingsContext* context, JobCredentialItems mask) {
     RequestJobCredentialSend(context, mask);
-    SaveJobCredentialFields(context, mask & ~kItemAuthUserName);
+    SaveJobCredentialFields(context, mask & ~JobCredentialItems::kAuthUserName);
 }
 
 void ReportSaveFailure(SettingsContext* context) {
@@ -416,7 +411,7 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         SetContextWorkByte(context, FieldNumber(FieldId::vdmUserCodeFIX), 0);
         SetText(context, FieldId::vdmLogCode, u"");
         SetText(context, FieldId::vdmUserCode, u"");
-        SendAndSaveCredentials(context, kItemUserCode);
+        SendAndSaveCredentials(context, JobCredentialItems::kUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
         SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
@@ -426,7 +421,7 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         SetItemValue(context, FieldId::vdmLogCodeUse, 1);
         SetText(context, FieldId::vdmLogCode, value);
         SetText(context, FieldId::vdmUserCode, value);
-        SendAndSaveCredentials(context, kItemUserCode);
+        SendAndSaveCredentials(context, JobCredentialItems::kUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
         SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 1);
@@ -454,7 +449,7 @@ int ApplyBatchAuthentication(LPCWSTR iniPath, LPCWSTR section, SettingsContext* 
         return 0;
     }
     std::uint32_t bits = 0;
-    std::uint64_t mask = 0;
+    JobCredentialItems mask = JobCredentialItems::kNone;
     bool modeSet = false;
     bool present = false;
     bool saved = true;
@@ -464,7 +459,7 @@ int ApplyBatchAuthentication(LPCWSTR iniPath, LPCWSTR section, SettingsContext* 
         present = true;
         if (IsAlnumName(userId, 8)) {
             SetText(context, FieldId::vdmUserID, userId);
-            mask |= kItemUserId;
+            mask |= JobCredentialItems::kUserId;
         }
     }
     saved &= DeleteKey(iniPath, section, u"SetUserID");
@@ -474,7 +469,7 @@ int ApplyBatchAuthentication(LPCWSTR iniPath, LPCWSTR section, SettingsContext* 
         present = true;
         if (AnsiLength(owner) <= 16) {
             SetText(context, FieldId::vdmOwnerName, owner);
-            mask |= kItemOwnerName;
+            mask |= JobCredentialItems::kOwnerName;
         }
     }
     saved &= DeleteKey(iniPath, section, u"SetOwnerID");
@@ -486,11 +481,11 @@ int ApplyBatchAuthentication(LPCWSTR iniPath, LPCWSTR section, SettingsContext* 
             if (key.empty()) {
                 // A cleared key switches nothing on: authentication without a key is of no use.
                 SetText(context, FieldId::wdmAuthenticationNetworkKey, u"");
-                mask |= kItemNetworkKey;
+                mask |= JobCredentialItems::kAuthNetworkKey;
                 bits |= kBatchNetworkKeyGiven | kBatchNetworkKeyCleared;
             } else if (IsAlnumName(key, 32)) {
                 SetText(context, FieldId::wdmAuthenticationNetworkKey, key);
-                mask |= kItemNetworkKey;
+                mask |= JobCredentialItems::kAuthNetworkKey;
                 bits |= kBatchNetworkKeyGiven | kBatchModeGiven | kBatchSecureModeGiven;
                 SetOption(context, FieldId::vdmPrnFuncAuthenticationSecureMode, 1);
                 SetOption(context, FieldId::vdmPrnFuncAuthenticationMode, 1);
@@ -530,7 +525,7 @@ int ApplyBatchAuthentication(LPCWSTR iniPath, LPCWSTR section, SettingsContext* 
                 taken = true;
             }
             if (taken) {
-                mask |= kItemAuthUserName;
+                mask |= JobCredentialItems::kAuthUserName;
                 SetOption(context, FieldId::vdmPrnFuncAuthenticationMode, 1);
                 saved &= DeleteKey(iniPath, section, kModeKey);
             }
@@ -552,17 +547,17 @@ int ApplyBatchAuthentication(LPCWSTR iniPath, LPCWSTR section, SettingsContext* 
     }
     UpdateState(context, [bits](BatchInstallState& s) { s.itemBits = bits; });
 
-    if (mask != 0 || modeSet) {
-        if (mask != 0) {
+    if (mask != JobCredentialItems::kNone || modeSet) {
+        if (mask != JobCredentialItems::kNone) {
             if (bits & kBatchNetworkKeyCleared) {
                 SetText(context, FieldId::wdmAuthenticationNetworkKey, u"");
-                RequestJobCredentialSend(context, kItemNetworkKey);
-                SaveJobCredentialFields(context, kItemNetworkKey);
-                mask &= ~kItemNetworkKey;
+                RequestJobCredentialSend(context, JobCredentialItems::kAuthNetworkKey);
+                SaveJobCredentialFields(context, JobCredentialItems::kAuthNetworkKey);
+                mask &= ~JobCredentialItems::kAuthNetworkKey;
             }
             if (bits & kBatchUserNameCleared) {
                 CallJobCredentialInterface(context, kJobCredentialItemAuthUserName);
-                mask &= ~kItemAuthUserName;
+                mask &= ~JobCredentialItems::kAuthUserName;
             }
             SendAndSaveCredentials(context, mask);
         }
@@ -794,17 +789,17 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
         ImportBatchStamps(file, language.c_str(), context);
         if (state.userCodeMark == 0) {
             // The file is the resolved and checked one: the same path in every step.
-            std::uint64_t mask = kItemsAfterSettingsFile;
+            JobCredentialItems mask = kItemsAfterSettingsFile;
             LPCWSTR key = FieldKeyNameOf(context, FieldNumber(FieldId::vdmUserCode));
             const u16string code = key ? ReadKey(file, language.c_str(), key, u"", 9) : u"";
             if (IsDigits(code)) {
                 SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
-                mask |= kItemUserCode;
+                mask |= JobCredentialItems::kUserCode;
             }
             SendAndSaveCredentials(context, mask);
             ClearReadOnly(ini.c_str());
             machineSaved &= WriteDrvInstSet(ini.c_str(), section.c_str(), 1) == 1;
-            if (mask & kItemUserCode) {
+            if (HasAnyFlag(mask, JobCredentialItems::kUserCode)) {
                 machineSaved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
                 machineSaved &= SaveToPrinterData(context, FieldId::vdmLogCode);
             }

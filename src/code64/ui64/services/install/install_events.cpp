@@ -73,10 +73,13 @@ constexpr std::uint32_t kSaveFlagsInstall = 4;
 // Job-credential items: the exchange after the reset, the items a new connection clears and
 // sends (with and without the authentication items of model feature 0), and the items emptied
 // at the end of an install.
-constexpr std::uint64_t kItemsAfterReset = 0x700;
-constexpr std::uint64_t kItemsConnectionFeature0 = 0x9E;
-constexpr std::uint64_t kItemsConnection = 0x389E;
-constexpr std::uint64_t kItemsCleared = 0x389F;
+constexpr JobCredentialItems kItemsAfterReset = JobCredentialItems::kDriverInformation;
+constexpr JobCredentialItems kItemsConnectionFeature0 =
+    JobCredentialItems::kOwnerName | JobCredentialItems::kJobPassword | JobCredentialItems::kUserId |
+    JobCredentialItems::kDocumentName | JobCredentialItems::kStoredPassword;
+constexpr JobCredentialItems kItemsConnection =
+    JobCredentialItems::kJobItems & ~JobCredentialItems::kUserCode;
+constexpr JobCredentialItems kItemsCleared = JobCredentialItems::kJobItems;
 // The server kind of a client connection, and the mode of the server synchronisation.
 constexpr int kServerSyncInitialise = 7;
 constexpr int kStatusServiceServed = 1;

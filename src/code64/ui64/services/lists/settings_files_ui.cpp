@@ -21,8 +21,9 @@ namespace {
 // The transfer file of the preset fields (its section "GRYNVsdSection" is the mode's).
 constexpr char16_t kTransferFileName[] = u"PRNCM172.txt";
 // The job-credential items a restore reads from the library and sends to it.
-constexpr std::uint64_t kCredentialReadMask = 1;
-constexpr std::uint64_t kCredentialSendMask = 14494;
+constexpr JobCredentialItems kCredentialReadMask = JobCredentialItems::kUserCode;
+constexpr JobCredentialItems kCredentialSendMask =
+    JobCredentialItems::kJobItems & ~JobCredentialItems::kUserCode;
 // The value a missing key reads as.
 constexpr INT kMissingKey = 0x7FFF;
 // The files the item loop may write: settings files, the settings INI and the transfer file.

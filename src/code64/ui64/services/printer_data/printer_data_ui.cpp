@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::int32_t kMaxFontRows = 4096;
 constexpr DWORD kFontCountBytes = 2;
-constexpr std::uint32_t kFontListModelLists = 0x1;
-constexpr std::uint32_t kFontListIfChanged = 0x2;
 constexpr int kDeviceSettingsClass = 2;
 // The longest value of "DriverEDFileName" taken from the model INI.
 constexpr DWORD kEdFileNameChars = 26;
@@ -145,7 +143,7 @@ void DeleteUserEntries(HANDLE printer, std::int32_t first, std::int32_t last) {
     }
 }
 
-int SaveFontLists(HANDLE printer, SettingsContext* context, std::uint32_t flags) {
+int SaveFontLists(HANDLE printer, SettingsContext* context, FontSaveFlags flags) {
     SaveFontListData(printer, context, EngineFontList::kDeviceFonts, flags);
     SaveFontListData(printer, context, EngineFontList::kOptionFonts, flags);
     SaveFontListData(printer, context, EngineFontList::kSubstTable, flags);
@@ -205,7 +203,7 @@ int LoadDefaultFontTable(HANDLE printer, SettingsContext* context) {
         return 1;
     }
     std::vector<BYTE> rows(static_cast<std::size_t>(count) * kEngineFontTableRowBytes);
-    if (ReadFontSubstRows(printer, rows.data(), count, kEngineFontDefaultTable) != 0) {
+    if (ReadFontSubstRows(printer, rows.data(), count, FontSaveFlags::kDefaultTable) != 0) {
         return 0;
     }
     return SetContextFontSubstTable(context, rows.data(), count);
@@ -217,14 +215,14 @@ int EnsureDefaultFontTable(HANDLE printer, SettingsContext* context) {
         return 1;
     }
     return SaveFontListData(printer, context, EngineFontList::kSubstTable,
-                            kFontListModelLists | kEngineFontDefaultTable);
+                            FontSaveFlags::kModelList | FontSaveFlags::kDefaultTable);
 }
 
-int SaveFontTablesUi(HANDLE printer, const void* table, std::int32_t count, std::uint32_t flags) {
+int SaveFontTablesUi(HANDLE printer, const void* table, std::int32_t count, FontSaveFlags flags) {
     if (count < 0 || count > kMaxFontRows || (count > 0 && !table)) {
         return 0;
     }
-    const bool userTable = (flags & kEngineFontDefaultTable) == 0;
+    const bool userTable = !HasAnyFlag(flags, FontSaveFlags::kDefaultTable);
     std::int32_t previous = 0;
     if (userTable && !ReadFontCount(printer, u"LastFontTableNum", &previous)) {
         previous = 0;
@@ -235,7 +233,7 @@ int SaveFontTablesUi(HANDLE printer, const void* table, std::int32_t count, std:
     // without the new one in place.
     static const BYTE kNoRow[kEngineFontTableRowBytes] = {};
     const int written =
-        WriteFontSubstRows(printer, count > 0 ? table : kNoRow, count, flags & kEngineFontDefaultTable);
+        WriteFontSubstRows(printer, count > 0 ? table : kNoRow, count, flags & FontSaveFlags::kDefaultTable);
     if (written && userTable && previous > count) {
         DeleteUserEntries(printer, count + 1, previous);
     }
@@ -270,11 +268,11 @@ int SaveDefaultDeviceSettingsToPrinterData(HANDLE printer, SettingsContext* cont
 }
 
 int SaveFontListsToPrinterData(HANDLE printer, SettingsContext* context) {
-    return SaveFontLists(printer, context, kFontListIfChanged);
+    return SaveFontLists(printer, context, FontSaveFlags::kIfChanged);
 }
 
 int SaveDefaultFontListsToPrinterData(HANDLE printer, SettingsContext* context) {
-    return SaveFontLists(printer, context, kFontListModelLists);
+    return SaveFontLists(printer, context, FontSaveFlags::kModelList);
 }
 
 int UpdateDriverFileNames(HANDLE printer, SettingsContext* context) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/store/public/device.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,12 +36,12 @@ int LoadDefaultFontTable(HANDLE printer, SettingsContext* context);
 // Writes the model's default table as the default table when "DefFontTableNum" cannot be read;
 // else 1.
 int EnsureDefaultFontTable(HANDLE printer, SettingsContext* context);
-// Writes a table of count rows of 128 bytes under the default names (flags 0x100) or the user
-// names: the entries 1 to count, then the count, then (user table) the entries of the previous
+// Writes a table of count rows of 128 bytes under the default names (FontSaveFlags::kDefaultTable) or
+// the user names: the entries 1 to count, then the count, then (user table) the entries of the previous
 // table beyond count are deleted. A failed write makes the answer 0 and keeps the old count; the
 // remaining entries are still written. 0 for a null table with a count or a count outside
 // 0 to 4096.
-int SaveFontTablesUi(HANDLE printer, const void* table, std::int32_t count, std::uint32_t flags);
+int SaveFontTablesUi(HANDLE printer, const void* table, std::int32_t count, FontSaveFlags flags);
 // Deletes the user table: "LastFontTableNum" becomes 0 first, then its entries are deleted. 1.
 int DeleteFontTableEntries(HANDLE printer);
 

@@ -190,7 +190,7 @@ TEST_F(CredentialBridgeTest, ReadsTheItemsOfTheMaskIntoTheirFields) {
 
     // A mask of one item reads that item only.
     MarkFields();
-    EXPECT_EQ(GrFetchJobCredentials(context, printer, 0, 0x8), 1);
+    EXPECT_EQ(GrFetchJobCredentials(context, printer, 0, JobCredentialItems::kUserId), 1);
     EXPECT_EQ(Text(FieldNumber(FieldId::vdmUserID)), "ANN");
     EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), "old2");
     EXPECT_EQ(GrFetchJobCredentials(nullptr, printer, 0, kGrJobCredentialMask), 0);

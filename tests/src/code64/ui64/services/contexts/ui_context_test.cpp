@@ -376,7 +376,8 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
     // The user's credentials as the library keeps them.
     ASSERT_NE(SetFieldText(context, FindField(context, FieldId::vdmUserID), u"JDOE"), nullptr);
     ASSERT_NE(SetFieldText(context, FindField(context, FieldId::vdmUserCode), u"7788"), nullptr);
-    ASSERT_EQ(RunJobCredentialExchange2(context, 0x1 | 0x8), 0);
+    ASSERT_EQ(RunJobCredentialExchange2(context, JobCredentialItems::kUserCode | JobCredentialItems::kUserId),
+              0);
     // The library's build reads them in a merge whose flags prompt for them (4), the shared build
     // and a merge without the prompt do not.
     struct Case {

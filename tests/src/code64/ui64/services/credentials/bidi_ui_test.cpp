@@ -100,8 +100,8 @@ TEST_F(BidiUiTest, VersionQueryOfThePages) {
     // Unlike the shared query the pages' query writes no "BidiFlag".
     EXPECT_EQ(Data(u"BidiFlag"), "<missing>");
     // The library step with the version flag and the full query.
-    EXPECT_EQ(RunBidiQueryUi(2, context), 1);
-    EXPECT_EQ(RunBidiQueryUi(0, context), 1);
+    EXPECT_EQ(RunBidiQueryUi(DeviceQueryFlags::kVersionsOnly, context), 1);
+    EXPECT_EQ(RunBidiQueryUi(DeviceQueryFlags::kNone, context), 1);
     EXPECT_EQ(Text(FieldNumber(FieldId::vdmOther)), u"OTHER-X");
 }
 
@@ -136,10 +136,10 @@ TEST_F(BidiUiTest, LibraryFailuresAreOnlyRead) {
     DrvApiBlock block{};
     context->work->driverApi = &block;
     Device(std::string(kDevice) + "fail modelname 14\n");
-    EXPECT_EQ(RunBidiQueryUi(2, context), 0);
+    EXPECT_EQ(RunBidiQueryUi(DeviceQueryFlags::kVersionsOnly, context), 0);
     EXPECT_EQ(block.lastError, 0u);
     SelectEngineBuild(EngineBuild::Shared);
-    EXPECT_EQ(RunBidiQueryUi(2, context), 0);
+    EXPECT_EQ(RunBidiQueryUi(DeviceQueryFlags::kVersionsOnly, context), 0);
     EXPECT_EQ(block.lastError, 201u);
     SelectUiBuild(EngineBuild::Ui);
     context->work->driverApi = nullptr;
@@ -307,9 +307,9 @@ TEST_F(BidiUiTest, WaitDialogAndMessage) {
     EXPECT_EQ(gryn::ui::LiveWindowCount(), 0u);
     // The library step shows it only when asked (flag 1).
     context->work->text[0] = 0;
-    EXPECT_EQ(RunBidiQueryUi(2, context), 1);
+    EXPECT_EQ(RunBidiQueryUi(DeviceQueryFlags::kVersionsOnly, context), 1);
     EXPECT_EQ(context->work->text[0], 0);
-    EXPECT_EQ(RunBidiQueryUi(3, context), 1);
+    EXPECT_EQ(RunBidiQueryUi(DeviceQueryFlags::kWaitDialog | DeviceQueryFlags::kVersionsOnly, context), 1);
     EXPECT_EQ(std::u16string(context->work->text), u"Communicating with the printer. Please wait...");
     EXPECT_EQ(gryn::ui::LiveWindowCount(), 0u);
 

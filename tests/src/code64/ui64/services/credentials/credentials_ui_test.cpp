@@ -145,10 +145,10 @@ TEST_F(CredentialsUiTest, PluginCallsOnlyWithAnOpenConnection) {
     EXPECT_EQ(JobCredentialSetLanguage(context), 0u);
     // Send and read back through the open connection.
     SetText(FieldNumber(FieldId::vdmOwnerName), u"Owner");
-    EXPECT_EQ(RequestJobCredentialSend(context, 0x2), 0);
+    EXPECT_EQ(RequestJobCredentialSend(context, JobCredentialItems::kOwnerName), 0);
     SetText(FieldNumber(FieldId::vdmOwnerName), u"");
     EXPECT_EQ(LibraryText(2), u"Owner");
-    EXPECT_EQ(RequestJobCredentialClearAndSend(context, 0x2), 0);
+    EXPECT_EQ(RequestJobCredentialClearAndSend(context, JobCredentialItems::kOwnerName), 0);
     EXPECT_EQ(LibraryText(2), u"<none>");
     EXPECT_EQ(StopJobCredentialPlugin(context), 0);
     EXPECT_EQ(HasJobCredentialConnection(context), 0);
@@ -172,7 +172,7 @@ TEST_F(CredentialsUiTest, ClearingTheCredentialFields) {
         SetText(id, u"x1");
     }
     ASSERT_EQ(SetItemValue(context, FieldId::vdmTelLine, 3), 1);
-    EXPECT_EQ(ClearJobCredentialFields(context, 0x389F), 0);
+    EXPECT_EQ(ClearJobCredentialFields(context, JobCredentialItems::kJobItems), 0);
     for (std::uint16_t id : texts) {
         EXPECT_EQ(Text(id), id == FieldNumber(FieldId::vdmTelNo) ? u"x1" : u"") << id;
     }
@@ -192,7 +192,7 @@ TEST_F(CredentialsUiTest, CredentialFieldsInPrinterData) {
     SetText(FieldNumber(FieldId::vdmUserID), u"User7");
     SetText(FieldNumber(FieldId::vdmJOBPassword), u"JobPw1");
     SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"NetKey1");
-    EXPECT_EQ(SaveJobCredentialFields(context, 0x3FFF), 0);
+    EXPECT_EQ(SaveJobCredentialFields(context, JobCredentialItems::kAll), 0);
     EXPECT_NE(Data(u"vdmOwnerName"), "<missing>");
     EXPECT_NE(Data(u"vdmUserID"), "<missing>");
     for (const char16_t* secret : {u"vdmJOBPassword", u"vdmStoredPassword", u"wdmAuthenticationPassword",
@@ -207,9 +207,9 @@ TEST_F(CredentialsUiTest, CredentialFieldsInPrinterData) {
     SetText(FieldNumber(FieldId::vdmOwnerName), u"");
     SetDataText(u"vdmJOBPassword", u"Planted");
     AsAdministrator(true);
-    EXPECT_EQ(LoadJobCredentialFieldsUi(context, 0x700), 0);
+    EXPECT_EQ(LoadJobCredentialFieldsUi(context, JobCredentialItems::kDriverInformation), 0);
     EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), u"");
-    EXPECT_EQ(LoadJobCredentialFieldsUi(context, 0x3FFF), 0);
+    EXPECT_EQ(LoadJobCredentialFieldsUi(context, JobCredentialItems::kAll), 0);
     EXPECT_EQ(Text(FieldNumber(FieldId::vdmOwnerName)), u"Owner");
     EXPECT_EQ(Text(FieldNumber(FieldId::vdmJOBPassword)), u"JobPw1");
 }
@@ -262,7 +262,7 @@ TEST_F(CredentialsUiTest, NoSecretReachesAnyFileOfTheMachine) {
     SetText(FieldNumber(FieldId::vdmOwnerName), owner);
     // Every road of these services that writes printer data, INI files, settings files or the
     // registry.
-    EXPECT_EQ(SaveJobCredentialFields(context, 0x3FFF), 0);
+    EXPECT_EQ(SaveJobCredentialFields(context, JobCredentialItems::kAll), 0);
     EXPECT_EQ(SaveDeviceSettingsToPrinterData(printer, context), 1);
     SaveDefaultDeviceSettingsToPrinterData(printer, context);
     UpdateDriverFileNames(printer, context);
@@ -270,7 +270,7 @@ TEST_F(CredentialsUiTest, NoSecretReachesAnyFileOfTheMachine) {
     WriteLockData(printer, context);
     ExportUserCodeToIni(machine.Printer().name.c_str(), 0, context);
     ASSERT_EQ(StartJobCredentialPlugin(context), 0);
-    RequestJobCredentialSend(context, 0x3FFF);
+    RequestJobCredentialSend(context, JobCredentialItems::kAll);
     JobCredentialSetLanguage(context);
     StopJobCredentialPlugin(context);
     JobCredentialSendDriverInfo(context);

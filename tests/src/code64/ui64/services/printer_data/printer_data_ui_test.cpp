@@ -203,24 +203,24 @@ TEST_F(PrinterDataUiTest, FontTablesLeaveNoStaleEntries) {
     AsAdministrator(true);
     const std::vector<BYTE> five = Table(5, u"a");
     const std::vector<BYTE> three = Table(3, u"b");
-    ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, 0), 1);
+    ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, FontSaveFlags::kNone), 1);
     EXPECT_EQ(UserTable(5), (std::vector<std::u16string>{u"5", u"TT1a", u"Dev1a", u"TT2a", u"Dev2a", u"TT3a",
                                                          u"Dev3a", u"TT4a", u"Dev4a", u"TT5a", u"Dev5a"}));
-    ASSERT_EQ(SaveFontTablesUi(printer, three.data(), 3, 0), 1);
+    ASSERT_EQ(SaveFontTablesUi(printer, three.data(), 3, FontSaveFlags::kNone), 1);
     EXPECT_EQ(UserTable(5),
               (std::vector<std::u16string>{u"3", u"TT1b", u"Dev1b", u"TT2b", u"Dev2b", u"TT3b", u"Dev3b",
                                            u"<missing>", u"<missing>", u"<missing>", u"<missing>"}));
-    ASSERT_EQ(SaveFontTablesUi(printer, nullptr, 0, 0), 1);
+    ASSERT_EQ(SaveFontTablesUi(printer, nullptr, 0, FontSaveFlags::kNone), 1);
     EXPECT_EQ(UserTable(1), (std::vector<std::u16string>{u"0", u"<missing>", u"<missing>"}));
-    EXPECT_EQ(SaveFontTablesUi(printer, nullptr, 2, 0), 0);
-    EXPECT_EQ(SaveFontTablesUi(printer, five.data(), 4097, 0), 0);
+    EXPECT_EQ(SaveFontTablesUi(printer, nullptr, 2, FontSaveFlags::kNone), 0);
+    EXPECT_EQ(SaveFontTablesUi(printer, five.data(), 4097, FontSaveFlags::kNone), 0);
 
-    ASSERT_EQ(SaveFontTablesUi(printer, three.data(), 3, 0x100), 1);
+    ASSERT_EQ(SaveFontTablesUi(printer, three.data(), 3, FontSaveFlags::kDefaultTable), 1);
     EXPECT_EQ(Data(u"DefFontTableNum"), std::string("\x03\x00", 2));
     EXPECT_EQ(DataText(u"TTFontDefTable3"), u"TT3b");
     EXPECT_EQ(DataText(u"DevFontDefTable3"), u"Dev3b");
 
-    ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, 0), 1);
+    ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, FontSaveFlags::kNone), 1);
     EXPECT_EQ(DeleteFontTableEntries(printer), 1);
     EXPECT_EQ(UserTable(5), (std::vector<std::u16string>{
                                 u"0", u"<missing>", u"<missing>", u"<missing>", u"<missing>", u"<missing>",
@@ -236,9 +236,9 @@ TEST_F(PrinterDataUiTest, FontTableWriteFailureKeepsCountAndEntriesInStep) {
     // Writes of a 3-row save: 6 entries (1-6), the count (7), then the deletions of rows 4, 5.
     for (DWORD failing : {1u, 4u, 6u, 7u}) {
         SCOPED_TRACE(failing);
-        ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, 0), 1);
+        ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, FontSaveFlags::kNone), 1);
         GrynFailPrinterDataWriteAt(failing);
-        EXPECT_EQ(SaveFontTablesUi(printer, three.data(), 3, 0), 0);
+        EXPECT_EQ(SaveFontTablesUi(printer, three.data(), 3, FontSaveFlags::kNone), 0);
         GrynFailPrinterDataWriteAt(0);
         // The old count stands, and every entry it names is there.
         const std::vector<std::u16string> table = UserTable(5);
@@ -249,9 +249,9 @@ TEST_F(PrinterDataUiTest, FontTableWriteFailureKeepsCountAndEntriesInStep) {
     }
     // A failure among the deletions of the stale entries leaves the new count, with every entry
     // it names in place (a stale one beyond it may stay).
-    ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, 0), 1);
+    ASSERT_EQ(SaveFontTablesUi(printer, five.data(), 5, FontSaveFlags::kNone), 1);
     GrynFailPrinterDataWriteAt(8);
-    SaveFontTablesUi(printer, three.data(), 3, 0);
+    SaveFontTablesUi(printer, three.data(), 3, FontSaveFlags::kNone);
     GrynFailPrinterDataWriteAt(0);
     const std::vector<std::u16string> table = UserTable(3);
     EXPECT_EQ(table,
@@ -270,7 +270,7 @@ TEST_F(PrinterDataUiTest, DefaultFontTableIntoTheContext) {
     AsAdministrator(true);
     EXPECT_EQ(EnsureDefaultFontTable(printer, context), 1);
     const std::vector<BYTE> three = Table(3, u"d");
-    ASSERT_EQ(SaveFontTablesUi(printer, three.data(), 3, 0x100), 1);
+    ASSERT_EQ(SaveFontTablesUi(printer, three.data(), 3, FontSaveFlags::kDefaultTable), 1);
     // Present: EnsureDefaultFontTable leaves it alone.
     EXPECT_EQ(EnsureDefaultFontTable(printer, context), 1);
     EXPECT_EQ(Data(u"DefFontTableNum"), std::string("\x03\x00", 2));
