@@ -38,8 +38,8 @@ struct BenchMachine {
         // every read; let the freshly installed machine settle first, as a real one has.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
-        SettingsFileSave(printer, kFile, kSettingsFileWrite, context);
-        SettingsFileItems(printer, kItemsFile, kSettingsFileWrite, context);
+        SettingsFileSave(printer, kFile, SettingsFileFlags::kWrite, context);
+        SettingsFileItems(printer, kItemsFile, SettingsFileFlags::kWrite, context);
     }
     ~BenchMachine() {
         DestroyContextEx(context, ReleaseType::kDestroy);
@@ -60,7 +60,7 @@ BenchMachine& Machine() {
 void BM_SettingsFileSavePlain(benchmark::State& state) {
     BenchMachine& m = Machine();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SettingsFileSave(m.printer, kFile, kSettingsFileWrite, m.context));
+        benchmark::DoNotOptimize(SettingsFileSave(m.printer, kFile, SettingsFileFlags::kWrite, m.context));
     }
 }
 BENCHMARK(BM_SettingsFileSavePlain)->Unit(benchmark::kMicrosecond);
@@ -68,7 +68,8 @@ BENCHMARK(BM_SettingsFileSavePlain)->Unit(benchmark::kMicrosecond);
 void BM_SettingsFileItemsRead(benchmark::State& state) {
     BenchMachine& m = Machine();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SettingsFileItems(m.printer, kItemsFile, kSettingsFileRead, m.context));
+        benchmark::DoNotOptimize(
+            SettingsFileItems(m.printer, kItemsFile, SettingsFileFlags::kRead, m.context));
     }
 }
 BENCHMARK(BM_SettingsFileItemsRead)->Unit(benchmark::kMicrosecond);

@@ -69,7 +69,7 @@ void SaveBothWays(SettingsFileFuzz& fuzz, std::string_view bytes) {
     const int answer = SettingsFileSaveBytes(fuzz.fuzz.Printer(), &saved, kSettingsFileWrite, context);
     const std::int32_t result = GetPresetLoadFlag(context);
     gryn::fuzz::WriteInputFile(fuzz.file, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    const int fileAnswer = SettingsFileSave(fuzz.fuzz.Printer(), kFile, kSettingsFileWrite, context);
+    const int fileAnswer = SettingsFileSave(fuzz.fuzz.Printer(), kFile, SettingsFileFlags::kWrite, context);
     std::ifstream in(fuzz.file, std::ios::binary);
     std::ostringstream written;
     written << in.rdbuf();
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SettingsFileRestore(fuzz.fuzz.Printer(), kFile, kind.flags, context);
     } else {
         gryn::fuzz::WriteInputFile(fuzz.file, data + 1, size - 1);
-        SettingsFileItems(fuzz.fuzz.Printer(), kFile, kind.flags, context);
+        SettingsFileItems(fuzz.fuzz.Printer(), kFile, AsSettingsFileFlags(kind.flags), context);
     }
     const std::int32_t result = GetPresetLoadFlag(context);
     const SettingsImage* image = context->image;

@@ -97,7 +97,8 @@ void FuzzSettingsFile(SettingsContext* context, std::uint8_t use) {
     std::vector<BYTE> before;
     std::vector<BYTE> after;
     ImageWithoutFontTables(context, before);
-    MergeUserSettingsFile(kCopy, kFile, (use & 2) ? 0x10 : 0x4, context);
+    MergeUserSettingsFile(kCopy, kFile, (use & 2) ? SettingsFileFlags::kQuality : SettingsFileFlags::kPreset,
+                          context);
     ImageWithoutFontTables(context, after);
     if (after != before) {
         __builtin_trap();

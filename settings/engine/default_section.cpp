@@ -144,7 +144,7 @@ int LoadDefaultSection(SettingsContext* context) {
     }
     {
         PrinterNameSlotHolds holds(context, section);
-        SettingsFileItems(context->printer, path.c_str(), kSettingsFileRead, context);
+        SettingsFileItems(context->printer, path.c_str(), SettingsFileFlags::kRead, context);
     }
     ReadSectionRanges(context, path.c_str(), section);
     return 1;

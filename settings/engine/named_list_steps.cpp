@@ -57,16 +57,17 @@ bool OtherImageRefersTo(SettingsContext* context, std::uint32_t handle) {
 
 } // namespace
 
-int RestoreSettingsFileMode(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
-    return path ? SettingsFileRestore(printer, path, mode, context) : 0;
+int RestoreSettingsFileMode(HANDLE printer, LPCWSTR path, SettingsFileFlags mode, SettingsContext* context) {
+    return path ? SettingsFileRestore(printer, path, SettingsFileBits(mode), context) : 0;
 }
 
-int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t mode, SettingsContext* context,
+int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsFileFlags mode, SettingsContext* context,
                             int sameHundred) {
     if (!path || !section || !context) {
         return 0;
     }
-    return SettingsFileCheckHeader(path, section, mode, context, nullptr, nullptr, nullptr, sameHundred);
+    return SettingsFileCheckHeader(path, section, SettingsFileBits(mode), context, nullptr, nullptr, nullptr,
+                                   sameHundred);
 }
 
 int WriteSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsContext* context) {
@@ -87,8 +88,8 @@ int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* co
                                   kRanges);
 }
 
-int TransferPrinterSectionFields(LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
-    return path && context ? TransferPrinterSectionItems(path, flags, context) : 0;
+int TransferPrinterSectionFields(LPCWSTR path, SettingsFileFlags flags, SettingsContext* context) {
+    return path && context ? TransferPrinterSectionItems(path, SettingsFileBits(flags), context) : 0;
 }
 
 std::int32_t GetSettingsFileResult(const SettingsContext* context) {

@@ -199,7 +199,7 @@ bool EngineSaveSettingsFile(EngineContext* context, LPCWSTR path, std::int32_t* 
     if (!settings || !path) {
         return SaveFailed(result, kEngineFileUnreadable);
     }
-    if (SettingsFileSave(context->printer, path, kSettingsFileWrite, settings)) {
+    if (SettingsFileSave(context->printer, path, SettingsFileFlags::kWrite, settings)) {
         return true;
     }
     return SaveFailed(result, GetPresetLoadFlag(settings));

@@ -360,16 +360,15 @@ LPCWSTR TemplateDriverRecordText(int slot);
 
 // --- Named lists and settings files of the user-interface library.
 
-// Settings files through the library's build of the engine steps (modes are the settings-file
-// bit sums: 1 read, 2 write, 4 preset, 8 language, 0x10 quality set, 0x20 stamp, 0x80 user size,
-// 0x800 "GRYNVsdSection", 0x8000 general filters, 0x20000 the driver-name section). The outcome
+// Settings files through the library's build of the engine steps (modes are SettingsFileFlags
+// words). The outcome
 // of the last item transfer is the context's settings-file result (0 transferred, 1 other header,
 // 2 unreadable, 3 key settings differ from the locks; after a failed rewrite the Windows error).
 // The engine never takes a secret (password, user code) from a settings file nor writes one.
-int RestoreSettingsFileMode(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
-// Reads (mode with 1) and tests, or writes (mode with 2), the header of the file's section; 1 for
+int RestoreSettingsFileMode(HANDLE printer, LPCWSTR path, SettingsFileFlags mode, SettingsContext* context);
+// Reads (mode with kRead) and tests, or writes (mode with kWrite), the header of the file's section; 1 for
 // a header accepted or written, 0 otherwise.
-int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, std::uint32_t mode, SettingsContext* context,
+int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsFileFlags mode, SettingsContext* context,
                             int sameHundred);
 // Writes the full header into the section of the file; 1 when every line was written.
 int WriteSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsContext* context);
@@ -377,9 +376,9 @@ int WriteSettingsFileHeader(LPCWSTR path, LPCWSTR section, SettingsContext* cont
 // out) into the section of the file, with one rewrite; 1 when every field was written.
 int WritePrinterSectionFields(LPCWSTR path, LPCWSTR section, SettingsContext* context);
 // The printer-section fields 10001-10434 and 1453-1543 moved between the context and the file
-// under the settings-file flags (1 read, 2 write, 8 a read from the language-code section
+// under the settings-file flags (kRead, kWrite, kLanguage: a read from the language-code section
 // without the log codes 10001-10003); secrets never. 1 when every field was moved.
-int TransferPrinterSectionFields(LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+int TransferPrinterSectionFields(LPCWSTR path, SettingsFileFlags flags, SettingsContext* context);
 std::int32_t GetSettingsFileResult(const SettingsContext* context);
 void SetSettingsFileResult(SettingsContext* context, std::int32_t result);
 

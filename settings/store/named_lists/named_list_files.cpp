@@ -49,7 +49,7 @@ int SaveListFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags) {
     if (!context || !path) {
         return 0;
     }
-    return SettingsFileSave(context->printer, path, flags, context);
+    return SettingsFileSave(context->printer, path, AsSettingsFileFlags(flags), context);
 }
 
 int RestoreListSection(SettingsContext* context, LPCWSTR section, std::uint32_t flags) {

@@ -4,10 +4,34 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/core/public/flag_words.h"
 
 #include <cstdint>
 
 struct SettingsContext;
+
+// The flags word of a settings-file transfer: the direction, the kind of file (its section, its
+// header and the fields that take part) and the filters.
+enum class SettingsFileFlags : std::uint32_t {
+    kNone = 0,
+    kRead = 0x1,              // read the fields from the file
+    kWrite = 0x2,             // write the fields to the file
+    kPreset = 0x4,            // layout-set fields
+    kLanguage = 0x8,          // language section; ranges: no log codes
+    kQuality = 0x10,          // quality-set fields
+    kStamp = 0x20,            // watermark-set fields, version header
+    kUserSize = 0x80,         // fields 915-919, version header
+    kPrinterSection = 0x100,  // printer-section and custom media
+    kSrcUserSize = 0x200,     // fields 920-924, no header
+    kVsdSection = 0x800,      // section "GRYNVsdSection", layout set
+    kArea3 = 0x1000,          // only rows of area 3
+    kLanguageRead = 0x2000,   // reads: language section, no header test
+    kNoPlainRules = 0x8000,   // general filters only
+    kNoWarning = 0x8000,      // the user-interface library shows no header warning (same bit)
+    kLanguageSave = 0x10000,  // save: section named by the language code
+    kDriverSection = 0x20000, // restore: the driver-name section
+};
+template <> inline constexpr bool kIsFlagWord<SettingsFileFlags> = true;
 
 // Merges the source file into the target (a user's copy): the target's "condition" and "disable"
 // sections are replaced by the source's (removed when the source has none), the source's settings
@@ -18,7 +42,7 @@ struct SettingsContext;
 // source does not exist, cannot be read as a settings file or its settings cannot be restored, when
 // the target is not a file inside the named lists' folders or the shared folder, or for a null
 // argument or an unusable context.
-int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context);
+int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, SettingsFileFlags mode, SettingsContext* context);
 
 // 1 when "VstVersion" of the file's printer section (PrinterNameOf) holds a value other than 65535
 // (read with the default 65535); 0 otherwise, for a file that fails the checks of a settings file,
@@ -49,7 +73,7 @@ int HasSettingsFileVersion(LPCWSTR file, SettingsContext* context);
 // file. Answers 1 when every selected field was found (read) or written (write), else 0; 0 also
 // for a path without a drive, flags with both or neither of read and write, no memory, or a
 // context without dictionary or work area. The result is the context's preset-load flag.
-int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+int SettingsFileItems(HANDLE printer, LPCWSTR path, SettingsFileFlags flags, SettingsContext* context);
 
 // Writes the context's settings into the file at path. With kSettingsFileLanguageSave the section
 // is named after the context's language code; a plain save (flags holding nothing but
@@ -64,7 +88,7 @@ int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, Setting
 // there and is no settings file's text (larger than kSettingsFileMaxBytes, a zero byte in it, or
 // unreadable) writes nothing: 0 with result kSettingsFileUnreadable, as a restore refuses it. The
 // context's settings and its printer-name slot are as before afterwards.
-int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context);
+int SettingsFileSave(HANDLE printer, LPCWSTR path, SettingsFileFlags flags, SettingsContext* context);
 
 // Loads the user code of the context's printer: vdmLogCodeUse (10002) := "UserCode" (0 when it is
 // empty or missing), vdmLogCode (10003) and vdmDllLogCode (10273) := "UserCodeString" (at most 259

@@ -96,7 +96,7 @@ constexpr std::uint32_t kIcmIntentBit = 0x1000000;
 constexpr std::uint32_t kMediaTypeBit = 0x2000000;
 constexpr std::uint32_t kPresetNone = 255;
 // The quality-set mode of the merge into the user's copy.
-constexpr std::uint32_t kQualityMergeMode = 0x10;
+constexpr SettingsFileFlags kQualityMergeMode = SettingsFileFlags::kQuality;
 // Characters of the "VstVersion" probe.
 constexpr std::uint16_t kProbeChars = 261;
 // The media-type fields and the custom media types.
@@ -299,7 +299,7 @@ int WriteSection(HANDLE printer, LPCWSTR path, std::string* bytes, std::uint32_t
             slot.emplace(context, *section);
         }
         answer = bytes ? SettingsFileItemsIntoBytes(printer, writeFlags, context, bytes)
-                       : SettingsFileItems(printer, path, writeFlags, context);
+                       : SettingsFileItems(printer, path, AsSettingsFileFlags(writeFlags), context);
         result = GetPresetLoadFlag(context);
         answer &= SettingsFileVsdItemsWithText(path, writeFlags, context, kFirstVsdField, kLastVsdField,
                                                nullptr, bytes);
@@ -419,8 +419,8 @@ int SaveInto(HANDLE printer, LPCWSTR path, std::string* bytes, std::uint32_t fla
 
 } // namespace
 
-int SettingsFileSave(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
-    return SaveInto(printer, path, nullptr, flags, context);
+int SettingsFileSave(HANDLE printer, LPCWSTR path, SettingsFileFlags flags, SettingsContext* context) {
+    return SaveInto(printer, path, nullptr, SettingsFileBits(flags), context);
 }
 
 int SettingsFileSaveBytes(HANDLE printer, std::string* bytes, std::uint32_t flags, SettingsContext* context) {

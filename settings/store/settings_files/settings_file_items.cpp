@@ -441,8 +441,8 @@ int WriteItems(const LoopKind& kind, LPCWSTR path, SettingsContext* context, con
 
 } // namespace
 
-int SettingsFileItems(HANDLE printer, LPCWSTR path, std::uint32_t flags, SettingsContext* context) {
-    return SettingsFileItemsWithText(printer, path, flags, context, nullptr);
+int SettingsFileItems(HANDLE printer, LPCWSTR path, SettingsFileFlags flags, SettingsContext* context) {
+    return SettingsFileItemsWithText(printer, path, SettingsFileBits(flags), context, nullptr);
 }
 
 namespace {

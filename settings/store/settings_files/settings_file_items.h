@@ -20,22 +20,29 @@
 #include <span>
 #include <string>
 
-// Flags of the item loop (combinations are bit sums).
-constexpr std::uint32_t kSettingsFileRead = 0x1;              // read the fields from the file
-constexpr std::uint32_t kSettingsFileWrite = 0x2;             // write the fields to the file
-constexpr std::uint32_t kSettingsFilePreset = 0x4;            // layout-set fields (see the loop)
-constexpr std::uint32_t kSettingsFileLanguage = 0x8;          // language section; ranges: no log codes
-constexpr std::uint32_t kSettingsFileQuality = 0x10;          // quality-set fields
-constexpr std::uint32_t kSettingsFileStamp = 0x20;            // watermark-set fields, version header
-constexpr std::uint32_t kSettingsFileUserSize = 0x80;         // fields 915-919, version header
-constexpr std::uint32_t kSettingsFilePrinterSection = 0x100;  // printer-section and custom media
-constexpr std::uint32_t kSettingsFileSrcUserSize = 0x200;     // fields 920-924, no header
-constexpr std::uint32_t kSettingsFileVsdSection = 0x800;      // section "GRYNVsdSection", layout set
-constexpr std::uint32_t kSettingsFileArea3 = 0x1000;          // only rows of area 3
-constexpr std::uint32_t kSettingsFileLanguageRead = 0x2000;   // reads: language section, no header test
-constexpr std::uint32_t kSettingsFileNoPlainRules = 0x8000;   // general filters only
-constexpr std::uint32_t kSettingsFileLanguageSave = 0x10000;  // save: section named by the language code
-constexpr std::uint32_t kSettingsFileDriverSection = 0x20000; // restore: the driver-name section
+// The item loop and the ranges work on the flags word as its bits (SettingsFileFlags, the
+// settings files' public header); the typed word and its bits convert both ways here.
+constexpr std::uint32_t SettingsFileBits(SettingsFileFlags flags) {
+    return static_cast<std::uint32_t>(flags);
+}
+constexpr SettingsFileFlags AsSettingsFileFlags(std::uint32_t bits) {
+    return static_cast<SettingsFileFlags>(bits);
+}
+constexpr std::uint32_t kSettingsFileRead = SettingsFileBits(SettingsFileFlags::kRead);
+constexpr std::uint32_t kSettingsFileWrite = SettingsFileBits(SettingsFileFlags::kWrite);
+constexpr std::uint32_t kSettingsFilePreset = SettingsFileBits(SettingsFileFlags::kPreset);
+constexpr std::uint32_t kSettingsFileLanguage = SettingsFileBits(SettingsFileFlags::kLanguage);
+constexpr std::uint32_t kSettingsFileQuality = SettingsFileBits(SettingsFileFlags::kQuality);
+constexpr std::uint32_t kSettingsFileStamp = SettingsFileBits(SettingsFileFlags::kStamp);
+constexpr std::uint32_t kSettingsFileUserSize = SettingsFileBits(SettingsFileFlags::kUserSize);
+constexpr std::uint32_t kSettingsFilePrinterSection = SettingsFileBits(SettingsFileFlags::kPrinterSection);
+constexpr std::uint32_t kSettingsFileSrcUserSize = SettingsFileBits(SettingsFileFlags::kSrcUserSize);
+constexpr std::uint32_t kSettingsFileVsdSection = SettingsFileBits(SettingsFileFlags::kVsdSection);
+constexpr std::uint32_t kSettingsFileArea3 = SettingsFileBits(SettingsFileFlags::kArea3);
+constexpr std::uint32_t kSettingsFileLanguageRead = SettingsFileBits(SettingsFileFlags::kLanguageRead);
+constexpr std::uint32_t kSettingsFileNoPlainRules = SettingsFileBits(SettingsFileFlags::kNoPlainRules);
+constexpr std::uint32_t kSettingsFileLanguageSave = SettingsFileBits(SettingsFileFlags::kLanguageSave);
+constexpr std::uint32_t kSettingsFileDriverSection = SettingsFileBits(SettingsFileFlags::kDriverSection);
 
 // Settings-file results, kept as the context's preset-load flag until the next settings-file
 // operation (after a failed rewrite by a save: the Windows error code of the failed step).

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kPackageFolders = kListFoldersSettings | kListFoldersShared | kListFoldersDriver;
 // Merges into a user's copy use the preset fields.
-constexpr std::uint32_t kCopyMergeMode = 0x4;
+constexpr SettingsFileFlags kCopyMergeMode = SettingsFileFlags::kPreset;
 // InstallToPath modes: copy when out of date, copy when missing.
 constexpr int kCopyWhenOutOfDate = 2;
 constexpr int kCopyWhenMissing = 1;

@@ -80,7 +80,7 @@ bool IsUsable(const SettingsContext* context) {
 
 } // namespace
 
-int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, SettingsContext* context) {
+int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, SettingsFileFlags mode, SettingsContext* context) {
     if (!target || !source || !IsUsable(context)) {
         return 0;
     }
@@ -100,7 +100,7 @@ int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, Se
     if (!checked.ok() || checked.missing()) {
         return 0;
     }
-    const std::uint32_t flags = mode | kMergeLanguageSection;
+    const std::uint32_t flags = SettingsFileBits(mode) | kMergeLanguageSection;
     PushUndo(context);
     // A source whose settings cannot be read is not merged: the copy would otherwise receive the
     // context's own settings in their place. The restore reads the text loaded for the checks.
@@ -110,7 +110,7 @@ int MergeUserSettingsFile(LPCWSTR target, LPCWSTR source, std::uint32_t mode, Se
         answer = CopyRuleSections(context, source, target) ? 1 : 0;
     }
     if (answer) {
-        answer = SettingsFileSave(context->printer, target, flags, context);
+        answer = SettingsFileSave(context->printer, target, AsSettingsFileFlags(flags), context);
         // The read-only mark of the source's language section goes with the settings.
         WCHAR readonly[kReadonlyChars] = {};
         const std::u16string language(WView(LanguageCodeOf(context)));

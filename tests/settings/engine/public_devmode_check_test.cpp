@@ -205,7 +205,7 @@ TEST_F(PublicDevmodeCheckTest, RestoredSettingsFileFallsBackMemberByMember) {
     SetDefaultDevmode(own);
     SettingsContext* saver = Create(0);
     ASSERT_NE(saver, nullptr);
-    const int saved = SettingsFileSave(printer, kSettingsFile.c_str(), kSettingsFileWrite, saver);
+    const int saved = SettingsFileSave(printer, kSettingsFile.c_str(), SettingsFileFlags::kWrite, saver);
     DestroyContextEx(saver, ReleaseType::kDestroy);
     ASSERT_EQ(saved, 1);
     std::ostringstream file;

@@ -375,7 +375,7 @@ TEST_F(RenderBuildTest, UserSizeRowsHoldTheirOwnNames) {
     SetItemValue(context, FieldId::dmPaperSize, 384 + 5);
     SetItemValue(context, FieldId::vdmOutPaperSize, 384 + 3);
     const std::u16string file = u"C:\\_gryn\\names.vst";
-    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), kSettingsFileWrite, context), 1);
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), SettingsFileFlags::kWrite, context), 1);
     const auto expectRows = [this](bool ownNames) {
         for (const auto& [n, name] : {std::pair{3, "Poster"}, std::pair{5, "Banner"}}) {
             SCOPED_TRACE(n);
@@ -427,7 +427,7 @@ TEST_F(RenderBuildTest, UserMacroSelectsItsQualitySet) {
          {std::pair{u"C:\\_gryn\\set0.vst", 3}, std::pair{u"C:\\_gryn\\set8.vst", 8},
           std::pair{u"C:\\_gryn\\set128.vst", 5}}) {
         SetItemValue(context, FieldId::wdmColorBalanceBText, static_cast<std::uint64_t>(value));
-        ASSERT_EQ(SettingsFileSave(printer, path, kListModeQuality, context), 1);
+        ASSERT_EQ(SettingsFileSave(printer, path, SettingsFileFlags::kQuality, context), 1);
     }
     struct Case {
         EngineBuild build;
@@ -573,7 +573,7 @@ TEST_F(RenderBuildTest, RestoreMergeKeepsTheAdjustMode) {
     CreateDirectoryW(u"C:\\_gryn", nullptr);
     const std::u16string file = u"C:\\_gryn\\adjust.vst";
     SetItemValue(context, FieldId::vdmAdjustMode, 1);
-    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), kSettingsFileWrite, context), 1);
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), SettingsFileFlags::kWrite, context), 1);
     static SettingsContext* watched = nullptr;
     static std::vector<std::uint64_t> seen;
     watched = context;

@@ -45,7 +45,7 @@ class SettingsFileTest : public StoreTest {
     }
 
     int Save(std::uint32_t flags, const std::u16string& path = kSettingsFile, SettingsContext* c = nullptr) {
-        return SettingsFileSave(printer, path.c_str(), flags, c ? c : context);
+        return SettingsFileSave(printer, path.c_str(), AsSettingsFileFlags(flags), c ? c : context);
     }
     int Restore(std::uint32_t flags, const std::u16string& path = kSettingsFile,
                 SettingsContext* c = nullptr) {

@@ -521,7 +521,7 @@ TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) 
     // and the devmode as the printer's default devmode in the form the host stores it.
     ASSERT_EQ(SavePersistentSettings(printer, c, 2, kPersistNoCompare), 1);
     ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
-    ASSERT_EQ(SettingsFileSave(printer, u"C:\\_gryn\\saved.vst", kSettingsFileWrite, c), 1);
+    ASSERT_EQ(SettingsFileSave(printer, u"C:\\_gryn\\saved.vst", SettingsFileFlags::kWrite, c), 1);
     std::vector<BYTE> copy(sizeof(SettingsImage));
     std::memcpy(copy.data(), c->image->bytes, copy.size());
     ClearSecretPlaces(c, reinterpret_cast<SettingsImage*>(copy.data()));

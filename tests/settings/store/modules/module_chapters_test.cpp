@@ -319,7 +319,7 @@ TEST_F(ChapterTest, ASaveIntoBytesWritesTheTableAsASaveIntoTheFile) {
     const std::string existing = "[Other]\nkey=1\n\n[More]\r\nx=2";
     const std::u16string file = u"C:\\_gryn\\chapters.vst";
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(file), existing));
-    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), kSettingsFileWrite, c), 1);
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), SettingsFileFlags::kWrite, c), 1);
     const std::string written = HostBytes(file);
     ASSERT_TRUE(HasLine(written, "wdmChapterPageRange3=6-7")) << written;
 

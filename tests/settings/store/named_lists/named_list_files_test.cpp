@@ -124,7 +124,7 @@ TEST_F(NamedListFilesTest, PresetsLoadFromTheirFilesButNeverFromElsewhere) {
     // Two valid preset files: one in the data folder, the same bytes planted in another folder.
     SetItemValue(context, FieldId::dmDuplex, 2);
     ASSERT_EQ(SettingsFileSave(printer, u"C:\\_gryn\\user0000.vst",
-                               kSettingsFilePreset | kSettingsFileDriverSection, context),
+                               SettingsFileFlags::kPreset | SettingsFileFlags::kDriverSection, context),
               1);
     const std::string preset = HostBytes(u"C:\\_gryn\\user0000.vst");
     ASSERT_NE(preset.find("dmDuplex=2"), std::string::npos) << preset;

@@ -15,12 +15,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
 using gryn::test::StoreTest;
+
+// The public transfers take their flags as a SettingsFileFlags word: a bare number does not build.
+template <typename Flags>
+concept TransfersUnder = requires(HANDLE h, SettingsContext* c, Flags flags) {
+    SettingsFileItems(h, u"C:\\x.vst", flags, c);
+    SettingsFileSave(h, u"C:\\x.vst", flags, c);
+    MergeUserSettingsFile(u"C:\\x.vst", u"C:\\y.vst", flags, c);
+};
+static_assert(TransfersUnder<SettingsFileFlags>);
+static_assert(!TransfersUnder<int> && !TransfersUnder<std::uint32_t>);
 
 const std::u16string kFile = u"C:\\_gryn\\user.vst";
 
@@ -40,7 +51,7 @@ class SettingsFileItemsTest : public StoreTest {
         return "[GRYN Test Printer]\r\nVstVersion=" + version + "\r\nVstMachine=150\r\nVstLanguage=" +
                std::to_string(GetItemValue(context, FieldId::vdmLanguageID)) + "\r\n" + lines;
     }
-    int Read() { return SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, context); }
+    int Read() { return SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kRead, context); }
 
     SettingsContext* context = nullptr;
 };
@@ -69,7 +80,7 @@ TEST_F(SettingsFileItemsTest, RowsAFeatureModuleClaimsAreLeftOut) {
     for (SettingsContext* c : {context, claiming}) {
         SetItemValue(c, FieldId::vdmScaleH, 100);
         SetItemValue(c, FieldId::dmDefaultSource, 7);
-        SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, c);
+        SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kRead, c);
         EXPECT_EQ(GetPresetLoadFlag(c), kSettingsFileReadOk);
         EXPECT_EQ(GetItemValue(c, FieldId::dmDefaultSource), 2u);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmScaleH), c == claiming ? 100u : 150u);
@@ -116,7 +127,7 @@ TEST_F(SettingsFileItemsTest, HeaderDecidesWhetherTheFieldsAreRead) {
 
 TEST_F(SettingsFileItemsTest, WrittenFileReadsBack) {
     SetItemValue(context, FieldId::vdmScaleH, 175);
-    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kWrite, context), 1);
     SetItemValue(context, FieldId::vdmScaleH, 100);
     SetItemValue(context, FieldId::vdmPresetNo, 3);
     // A plain write leaves out a few fields that a plain read takes (vdmDiskSpace and the stamp's
@@ -193,23 +204,24 @@ TEST_F(SettingsFileItemsTest, LockedSettingsThatDifferRefuseTheFile) {
 
 TEST_F(SettingsFileItemsTest, UnreadableFilesAndOtherKindsReadNothing) {
     SetItemValue(context, FieldId::vdmScaleH, 100);
-    EXPECT_EQ(SettingsFileItems(printer, u"user.vst", kSettingsFileRead, context), 0);
+    EXPECT_EQ(SettingsFileItems(printer, u"user.vst", SettingsFileFlags::kRead, context), 0);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     // A folder cannot be read as a file.
     ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn\\folder.vst", nullptr));
-    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\folder.vst", kSettingsFileRead, context), 0);
+    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\folder.vst", SettingsFileFlags::kRead, context), 0);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileUnreadable);
     // A missing file has no header.
-    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\missing.vst", kSettingsFileRead, context), 1);
+    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\missing.vst", SettingsFileFlags::kRead, context), 1);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileHeaderMismatch);
     // Flags with neither or both of read and write do nothing.
     Put(kFile, File("322", "vdmScaleH=150\r\n"));
-    for (std::uint32_t flags : {0x3u, 0x4u, 0u}) {
-        EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), flags, context), 0) << flags;
+    for (SettingsFileFlags flags : {SettingsFileFlags::kRead | SettingsFileFlags::kWrite,
+                                    SettingsFileFlags::kPreset, SettingsFileFlags::kNone}) {
+        EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), flags, context), 0) << SettingsFileBits(flags);
     }
     EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 100u);
     EXPECT_EQ(HostBytes(kFile), File("322", "vdmScaleH=150\r\n"));
-    EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead, nullptr), 0);
+    EXPECT_EQ(SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kRead, nullptr), 0);
 }
 
 TEST_F(SettingsFileItemsTest, RangeMergesIntoTheSectionAndNeverReadsHandles) {
@@ -367,7 +379,7 @@ TEST_F(SettingsFileItemsTest, KindsChooseTheirHeaderAndFields) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         DeleteFileW(kFile.c_str());
-        ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), c.flags, context), 1);
+        ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), AsSettingsFileFlags(c.flags), context), 1);
         const std::vector<std::string> keys = Keys(HostBytes(kFile));
         ASSERT_GT(keys.size(), c.header.size());
         EXPECT_EQ(keys[0], c.section);
@@ -385,18 +397,20 @@ TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
     SetItemValue(context, FieldId::wdmWmLinePitch, 33);
     SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), u"Postcard wide");
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 7000);
-    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite | kSettingsFileStamp, context), 1);
-    ASSERT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst", kSettingsFileWrite | kSettingsFileUserSize,
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kWrite | SettingsFileFlags::kStamp,
                                 context),
+              1);
+    ASSERT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst",
+                                SettingsFileFlags::kWrite | SettingsFileFlags::kUserSize, context),
               1);
     SetItemValue(context, FieldId::wdmWmLinePitch, 0);
     SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), u"");
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 0);
     // Empty texts of the file count as absent: the answers tell that, the results are 0.
-    SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileStamp, context);
+    SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kRead | SettingsFileFlags::kStamp, context);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
-    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst", kSettingsFileRead | kSettingsFileUserSize,
-                                context),
+    EXPECT_EQ(SettingsFileItems(printer, u"C:\\_gryn\\size.vst",
+                                SettingsFileFlags::kRead | SettingsFileFlags::kUserSize, context),
               1);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     EXPECT_EQ(GetItemValue(context, FieldId::wdmWmLinePitch), 33u);
@@ -409,14 +423,17 @@ TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
 TEST_F(SettingsFileItemsTest, LanguageSectionIsReadWithoutHeader) {
     SetItemValue(context, FieldId::vdmScaleH, 100);
     Put(kFile, "[GRYN Test Printer]\r\nvdmScaleH=120\r\n[us]\r\nvdmScaleH=130\r\n");
-    SettingsFileItems(printer, kFile.c_str(), kSettingsFileRead | kSettingsFileLanguage, context);
+    SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kRead | SettingsFileFlags::kLanguage,
+                      context);
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmScaleH), 130u);
 }
 
 TEST_F(SettingsFileItemsTest, WrittenSectionMovesToTheTop) {
     Put(kFile, "[A]\r\na=1\r\n[GRYN Test Printer]\r\nold=1\r\n[B]\r\nb=2\r\n");
-    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite | kSettingsFileStamp, context), 1);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kWrite | SettingsFileFlags::kStamp,
+                                context),
+              1);
     const std::string text = HostBytes(kFile);
     EXPECT_EQ(text.rfind("[GRYN Test Printer]\r\nVstVersion=322\r\n", 0), 0u);
     EXPECT_EQ(text.find("old=1"), std::string::npos);
@@ -443,7 +460,7 @@ TEST_F(SettingsFileItemsTest, FullTextsAreWrittenWhole) {
         texts.emplace_back(id, text);
     }
     ASSERT_GT(texts.size(), 20u);
-    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), kSettingsFileWrite, context), 1);
+    ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kWrite, context), 1);
     for (const auto& [id, value] : texts) {
         SetFieldText(context, FindField(context, FieldIdOf(id)), u"");
     }

@@ -204,7 +204,7 @@ TEST_F(SettingsFileTest, ItemsWithRangesLeaveTheFileAsTheTwoWritesInTurn) {
                 Put(one, c.old);
             }
             const int twoAnswer =
-                SettingsFileItems(printer, two.c_str(), kSettingsFileWrite, context) &
+                SettingsFileItems(printer, two.c_str(), SettingsFileFlags::kWrite, context) &
                 SettingsFileItemRanges(two.c_str(), kSettingsFileLanguage | kSettingsFileWrite, context,
                                        section.c_str(), ranges);
             const std::string twoBytes = HostBytes(two);

@@ -279,7 +279,8 @@ TEST_F(MergeTest, SourceMergedIntoVersionedCopyAndContextLeftAlone) {
     ASSERT_EQ(HasSettingsFileVersion(kTarget.c_str(), context), 0);
     const std::vector<BYTE> image(context->image->bytes, context->image->bytes + GetSettingsImageSize());
 
-    EXPECT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), 0x4, context), 1);
+    EXPECT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), SettingsFileFlags::kPreset, context),
+              1);
     const std::string copy = HostBytes(kTarget);
     EXPECT_EQ(HasSettingsFileVersion(kTarget.c_str(), context), 1) << copy;
     EXPECT_EQ(IniKey(kTarget, gryn::test::kPrinterSection, u"VstVersion"), u"322");
@@ -314,7 +315,9 @@ TEST_F(MergeTest, AnOlderOrNewerCopyTakesTheCurrentVersion) {
                                           kSettingsFileRead, context, nullptr, nullptr, nullptr, 0),
                   0)
             << version;
-        EXPECT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), 0x4, context), 1) << version;
+        EXPECT_EQ(
+            MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), SettingsFileFlags::kPreset, context), 1)
+            << version;
         EXPECT_EQ(IniKey(kTarget, gryn::test::kPrinterSection, u"VstVersion"), u"322") << version;
         EXPECT_EQ(IniKey(kTarget, gryn::test::kPrinterSection, u"dmCopies"), u"4") << version;
         EXPECT_EQ(SettingsFileCheckHeader(kTarget.c_str(), gryn::test::kPrinterSection.c_str(),
@@ -346,12 +349,15 @@ TEST_F(MergeTest, RefusedMergesWriteNothing) {
             Put(c.source, c.sourceText);
         }
         Put(kTarget, oldCopy);
-        EXPECT_EQ(MergeUserSettingsFile(c.target.c_str(), c.source.c_str(), 0x4, context), 0) << c.what;
+        EXPECT_EQ(
+            MergeUserSettingsFile(c.target.c_str(), c.source.c_str(), SettingsFileFlags::kPreset, context), 0)
+            << c.what;
         EXPECT_EQ(HostBytes(kTarget), oldCopy) << c.what;
         EXPECT_FALSE(Exists(u"C:\\Windows\\user0001.vsr")) << c.what;
     }
-    EXPECT_EQ(MergeUserSettingsFile(nullptr, kSource.c_str(), 0x4, context), 0);
-    EXPECT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), 0x4, nullptr), 0);
+    EXPECT_EQ(MergeUserSettingsFile(nullptr, kSource.c_str(), SettingsFileFlags::kPreset, context), 0);
+    EXPECT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), SettingsFileFlags::kPreset, nullptr),
+              0);
 }
 
 // The rule sections reach the copy whole, whether they are empty, short, or longer than the
@@ -364,7 +370,9 @@ TEST_F(MergeTest, RuleSectionsOfEverySizeAreCopiedWhole) {
         }
         Put(kSource, SourceFile(Line("dmCopies", "2"), disable));
         Put(kTarget, "[disable]\r\nOld=1\r\n");
-        ASSERT_EQ(MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), 0x4, context), 1) << keys;
+        ASSERT_EQ(
+            MergeUserSettingsFile(kTarget.c_str(), kSource.c_str(), SettingsFileFlags::kPreset, context), 1)
+            << keys;
         EXPECT_EQ(IniKey(kTarget, u"disable", u"Old"), u"") << keys;
         for (const int i : {0, keys / 2, keys - 1}) {
             if (i >= 0 && i < keys) {

@@ -661,10 +661,10 @@ int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR, SettingsContext* context) {
     if (!file || !context) {
         return 0;
     }
-    SettingsFileRestoreUnder(ContextPrinterHandle(context), file, kSettingsFileModeLanguage, nullptr,
+    SettingsFileRestoreUnder(ContextPrinterHandle(context), file, SettingsFileFlags::kLanguage, nullptr,
                              context);
     // The printer-section fields (authentication modes, locks, ...) are no part of that restore.
-    ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
+    ReadPrinterSectionItems(file, SettingsFileFlags::kLanguage, context);
     SetContextWorkByte(context, FieldNumber(FieldId::vdmPresentUIMode),
                        GetItemValue(context, FieldId::vdmUIModeChange, nullptr) != 0 ? 1 : 0);
     return 1;
@@ -696,7 +696,7 @@ int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags
     if (!file || !language || !context) {
         return 0;
     }
-    ReadPrinterSectionItems(file, kSettingsFileModeLanguage, context);
+    ReadPrinterSectionItems(file, SettingsFileFlags::kLanguage, context);
     const int presets = InstallDefaultPresetList(file, language, flags | kDefaultsAddToList, context);
     const int qualities = InstallDefaultQualitySets(file, language, flags | kDefaultsAddToList, context);
     return presets == 1 && qualities == 1 ? 1 : 0;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/store/public/settings_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -137,10 +138,10 @@ int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags
 
 // Reads the printer-section fields (10004-10434 and 1453-1543; with flag 8 from the file's
 // language-code section, the log codes left out) of the settings file into the context: the
-// transfer of the printer-section items with flag 1 added to flags. Only a read: a write flag of
+// transfer of the printer-section items with kRead added to flags. Only a read: a write flag of
 // the caller is dropped, and no secret is ever taken. 1 when every field was found; 0 otherwise
 // and for a null argument.
-int ReadPrinterSectionItems(LPCWSTR settingsFile, std::uint32_t flags, SettingsContext* context);
+int ReadPrinterSectionItems(LPCWSTR settingsFile, SettingsFileFlags flags, SettingsContext* context);
 // Takes the user paper sizes of the settings file into the context's lists: for each size below
 // "FreeSizeCount" of the language section (at most the ten sizes a printer keeps) the size fields
 // are cleared, restored from the file's section "FreeSize<n><language>" and, when that restore

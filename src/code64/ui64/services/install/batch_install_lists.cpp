@@ -30,9 +30,6 @@ constexpr std::size_t kPathChars = 260;
 constexpr std::size_t kSectionChars = 61440;
 // The most entries of a list that a merge works through, whatever count the INI holds.
 constexpr int kMostListEntries = kMaxListEntries;
-// The flag the transfer of the printer-section fields reads with, and the one it writes with.
-constexpr std::uint32_t kTransferRead = 0x1;
-constexpr std::uint32_t kTransferWrite = 0x2;
 // The context of a merge: no wait for the global mutex (the merge holds it), the stored settings
 // loaded.
 constexpr std::uint16_t kMergeContextFlags = 0x301;
@@ -149,12 +146,13 @@ u16string SectionOf(const PRINTER_INFO_2W* info) {
 
 } // namespace
 
-int ReadPrinterSectionItems(LPCWSTR settingsFile, std::uint32_t flags, SettingsContext* context) {
+int ReadPrinterSectionItems(LPCWSTR settingsFile, SettingsFileFlags flags, SettingsContext* context) {
     if (!settingsFile || !context) {
         return 0;
     }
     // A read of the file, whatever the caller's flags hold.
-    return TransferPrinterSectionFields(settingsFile, (flags | kTransferRead) & ~kTransferWrite, context);
+    return TransferPrinterSectionFields(
+        settingsFile, (flags | SettingsFileFlags::kRead) & ~SettingsFileFlags::kWrite, context);
 }
 
 int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* context) {
@@ -170,7 +168,7 @@ int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* contex
         for (std::uint16_t id : kUserSizeFieldIds) {
             SetItemValue(context, FieldIdOf(id), 0);
         }
-        if (SettingsFileRestoreUnder(ContextPrinterHandle(context), file, kSettingsFileModeUserSize,
+        if (SettingsFileRestoreUnder(ContextPrinterHandle(context), file, SettingsFileFlags::kUserSize,
                                      section.c_str(), context)) {
             saved &= SaveUserSizeEntry(context, i) == 1 ? 1 : 0;
         }

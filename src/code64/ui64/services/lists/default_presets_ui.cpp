@@ -38,7 +38,7 @@ constexpr std::size_t kPathChars = kEnginePathChars;
 constexpr int kCopyWhenOutOfDate = 2;
 constexpr int kCopyWhenMissing = 1;
 // Merges into a user's quality-set file use the quality-set fields.
-constexpr std::uint32_t kQualityMergeMode = 0x10;
+constexpr SettingsFileFlags kQualityMergeMode = SettingsFileFlags::kQuality;
 // The message box's information icon.
 constexpr std::uint16_t kIconInformation = 64;
 // The settings-file extensions a default list file is read under.

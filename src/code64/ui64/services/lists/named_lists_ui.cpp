@@ -29,10 +29,10 @@ using std::u16string;
 using std::u16string_view;
 
 // The settings-file modes of the lists.
-constexpr std::uint32_t kPresetRestoreMode = kSettingsFileModeNoWarning | kSettingsFileModePreset;
-constexpr std::uint32_t kPresetFallbackMode = kSettingsFileModePreset;
-constexpr std::uint32_t kStampMode = kSettingsFileModeStamp;
-constexpr std::uint32_t kUserSizeMode = kSettingsFileModeUserSize;
+constexpr SettingsFileFlags kPresetRestoreMode = SettingsFileFlags::kNoWarning | SettingsFileFlags::kPreset;
+constexpr SettingsFileFlags kPresetFallbackMode = SettingsFileFlags::kPreset;
+constexpr SettingsFileFlags kStampMode = SettingsFileFlags::kStamp;
+constexpr SettingsFileFlags kUserSizeMode = SettingsFileFlags::kUserSize;
 // Characters of a list's name and comment as read from the INI, and of a "Readonly" value.
 constexpr DWORD kListTextChars = 1025;
 constexpr DWORD kReadonlyChars = 16;
@@ -269,8 +269,8 @@ int WriteSectionNumber(SettingsContext* context, LPCWSTR section, LPCWSTR key, l
 }
 
 // The settings-file kinds of the preset and quality-set lists.
-constexpr std::uint32_t kPresetFileMode = 4;
-constexpr std::uint32_t kQualityFileMode = 16;
+constexpr SettingsFileFlags kPresetFileMode = SettingsFileFlags::kPreset;
+constexpr SettingsFileFlags kQualityFileMode = SettingsFileFlags::kQuality;
 
 char16_t Upper(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
@@ -296,7 +296,8 @@ std::u16string ReadSectionValue(SettingsContext* context, LPCWSTR key) {
 
 // The save of SaveQualitySetFileUi and SavePresetFile: the path under the key, checked, then the
 // settings file written in the mode.
-int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, std::uint32_t mode, const char* operation) {
+int SaveSettingsUnderKey(SettingsContext* context, LPCWSTR key, SettingsFileFlags mode,
+                         const char* operation) {
     if (!context || !key) {
         return 0;
     }
@@ -368,7 +369,7 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
         SetSettingsFileResult(context, kSettingsFileTransferred);
         WCHAR first[kEnginePathChars] = {};
         if (ListFilePath(context, PresetKeyText(0).c_str(), first, "LoadPresetUi") > 0) {
-            SettingsFileRestoreUnder(printer, first, kPresetFallbackMode | kSettingsFileModeNoWarning,
+            SettingsFileRestoreUnder(printer, first, kPresetFallbackMode | SettingsFileFlags::kNoWarning,
                                      nullptr, context);
         }
     }

@@ -30,17 +30,17 @@ constexpr INT kMissingKey = 0x7FFF;
 constexpr std::initializer_list<std::u16string_view> kWritableFileExtensions = {u"vsd", u"vsq", u"vsr",
                                                                                 u"vst", u"ini", u"txt"};
 
-bool HasOnly(std::uint32_t mode, std::uint32_t bits) {
-    return (mode & ~bits) == 0;
+bool HasOnly(SettingsFileFlags mode, SettingsFileFlags bits) {
+    return (mode & ~bits) == SettingsFileFlags::kNone;
 }
 
 // The messages of an item transfer's outcome: a header of another kind (unless the mode asks for
 // none, or a quality set, which is merged as a user-settings file instead) and key settings that
 // differ from the locks.
-void ReportOutcome(SettingsContext* context, LPCWSTR path, std::uint32_t mode) {
+void ReportOutcome(SettingsContext* context, LPCWSTR path, SettingsFileFlags mode) {
     const std::int32_t result = GetSettingsFileResult(context);
-    if (result == kSettingsFileOtherHeader && !(mode & kSettingsFileModeNoWarning) &&
-        !(mode & kSettingsFileModeQuality)) {
+    if (result == kSettingsFileOtherHeader && !HasAnyFlag(mode, SettingsFileFlags::kNoWarning) &&
+        !HasAnyFlag(mode, SettingsFileFlags::kQuality)) {
         ShowMessageText(context, nullptr, kMessageSettingsFileNotLoadable, path);
     } else if (result == kSettingsFileKeyItemsDiffer) {
         ShowMessageText(context, nullptr, kMessageSettingsFileLocked, path);
@@ -121,7 +121,7 @@ int ExpandSettingsPath(LPWSTR path, std::size_t capacity, SettingsContext* conte
     return expanded;
 }
 
-int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, LPCWSTR section,
+int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, SettingsFileFlags mode, LPCWSTR section,
                              SettingsContext* context) {
     if (!context || !path) {
         return 0;
@@ -148,11 +148,11 @@ int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, L
     return answer;
 }
 
-int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context) {
+int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, SettingsFileFlags mode, SettingsContext* context) {
     if (!context || !path) {
         return 0;
     }
-    if ((mode & kSettingsFileModeWrite) &&
+    if (HasAnyFlag(mode, SettingsFileFlags::kWrite) &&
         !CheckDataPath(ContextPrinterHandle(context), WView(path), PathUse::kWrite, kWritableFileExtensions,
                        false, "SettingsFileItemsUi")) {
         return 0;
@@ -162,20 +162,21 @@ int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, Settin
     return answer;
 }
 
-int SettingsFileCheckHeaderUi(LPCWSTR path, LPCWSTR section, std::uint32_t mode, int showMessage,
+int SettingsFileCheckHeaderUi(LPCWSTR path, LPCWSTR section, SettingsFileFlags mode, int showMessage,
                               SettingsContext* context, int sameHundred) {
     if (!path || !section || !context) {
         return 0;
     }
     const int accepted = CheckSettingsFileHeader(path, section, mode, context, sameHundred);
-    if (!accepted && (mode & kSettingsFileModeRead) && !(mode & kSettingsFileModeWrite) && showMessage &&
-        !(mode & kSettingsFileModeQuality)) {
+    if (!accepted && HasAnyFlag(mode, SettingsFileFlags::kRead) &&
+        !HasAnyFlag(mode, SettingsFileFlags::kWrite) && showMessage &&
+        !HasAnyFlag(mode, SettingsFileFlags::kQuality)) {
         ShowMessageText(context, nullptr, kMessageSettingsFileNotLoadable, path);
     }
     return accepted;
 }
 
-int TransferSettingsFileAs(HANDLE printer, LPCWSTR, std::uint32_t mode, SettingsContext* context) {
+int TransferSettingsFileAs(HANDLE printer, LPCWSTR, SettingsFileFlags mode, SettingsContext* context) {
     if (!context) {
         return 0;
     }
@@ -185,13 +186,13 @@ int TransferSettingsFileAs(HANDLE printer, LPCWSTR, std::uint32_t mode, Settings
         return 0;
     }
     const std::u16string driverName(WView(ContextDriverName(context)));
-    const bool asDriver = HasOnly(mode, kSettingsFileModeWrite | kSettingsFileModeNoWarning);
+    const bool asDriver = HasOnly(mode, SettingsFileFlags::kWrite | SettingsFileFlags::kNoWarning);
     const PrinterNameHeld name(context, asDriver ? driverName.c_str() : nullptr);
     if (!name.ok(asDriver ? driverName.c_str() : nullptr)) {
         return 0;
     }
-    return SettingsFileItemsUi(printer, shared, mode | kSettingsFileModeWrite | kSettingsFileModeVsdSection,
-                               context);
+    return SettingsFileItemsUi(printer, shared,
+                               mode | SettingsFileFlags::kWrite | SettingsFileFlags::kVsdSection, context);
 }
 
 int RefreshSettingsFiles(SettingsContext* context) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/store/public/settings_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,18 +18,6 @@
 struct SettingsContext;
 
 namespace gryn::ui {
-
-// Modes of the settings-file transfers (bit sums).
-inline constexpr std::uint32_t kSettingsFileModeRead = 0x1;
-inline constexpr std::uint32_t kSettingsFileModeWrite = 0x2;
-inline constexpr std::uint32_t kSettingsFileModePreset = 0x4;
-inline constexpr std::uint32_t kSettingsFileModeLanguage = 0x8;
-inline constexpr std::uint32_t kSettingsFileModeQuality = 0x10;
-inline constexpr std::uint32_t kSettingsFileModeStamp = 0x20;
-inline constexpr std::uint32_t kSettingsFileModeUserSize = 0x80;
-inline constexpr std::uint32_t kSettingsFileModeVsdSection = 0x800;
-inline constexpr std::uint32_t kSettingsFileModeNoWarning = 0x8000;
-inline constexpr std::uint32_t kSettingsFileModeDriverSection = 0x20000;
 
 // The outcome of the last item transfer (the context's preset-load flag).
 inline constexpr std::int32_t kSettingsFileTransferred = 0;
@@ -62,33 +51,33 @@ int ExpandSettingsPath(LPWSTR path, std::size_t capacity, SettingsContext* conte
 // --- Transfers.
 
 // Restores the settings file into the context under the mode, as the engine's restore does (under
-// the global mutex; a plain restore, mode 1 or 0x8001, reads the driver-name section when the file
-// has one and derives the dependent settings again; the merge keeps vdmAdjustMode), then, when
-// the file's fields were taken, exchanges the job credentials with the library under the
-// printer's own name (read of item mask 1, send of mask 14494). Shows kMessageSettingsFileNotLoadable with
-// the path for a header of another printer, version or language (not for modes with 0x8000 or 0x10) and 12041
+// the global mutex; a plain restore, mode kRead or kRead | kNoWarning, reads the driver-name section when the
+// file has one and derives the dependent settings again; the merge keeps vdmAdjustMode), then, when the
+// file's fields were taken, exchanges the job credentials with the library under the printer's own name (read
+// of the user code, send of the other items of a job). Shows kMessageSettingsFileNotLoadable with the path
+// for a header of another printer, version or language (not for modes with kNoWarning or kQuality) and 12041
 // when the file's key settings differ from the locks. 1 on success, 0 on failure (also for a null context or
 // path); the settings-file result (GetSettingsFileResult) tells why. A section (null: the printer's own
 // name) stands in for the context's printer name during the restore, so that the file's section of
 // that name is read; the printer's name is back in place before the job credentials are exchanged.
 // 0 (nothing read) when the section name does not fit the name's slot.
-int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, std::uint32_t mode, LPCWSTR section,
+int SettingsFileRestoreUnder(HANDLE printer, LPCWSTR path, SettingsFileFlags mode, LPCWSTR section,
                              SettingsContext* context);
 // The item loop of the engine (read or write of the fields the mode selects, in the section it
 // selects) with the same messages. A write goes only to a settings file, INI or text file inside
 // the printer's data folders, reached through no link (else refused and reported, 0). 1 or 0.
-int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
-// Reads and tests (mode with 1) or writes (mode with 2) the header of the file's section; a read
+int SettingsFileItemsUi(HANDLE printer, LPCWSTR path, SettingsFileFlags mode, SettingsContext* context);
+// Reads and tests (mode with kRead) or writes (mode with kWrite) the header of the file's section; a read
 // that finds another header shows kMessageSettingsFileNotLoadable with the path when showMessage is set and
-// the mode has no 0x10. 1 header accepted or written, 0 otherwise (also for null arguments).
-int SettingsFileCheckHeaderUi(LPCWSTR path, LPCWSTR section, std::uint32_t mode, int showMessage,
+// the mode has no kQuality. 1 header accepted or written, 0 otherwise (also for null arguments).
+int SettingsFileCheckHeaderUi(LPCWSTR path, LPCWSTR section, SettingsFileFlags mode, int showMessage,
                               SettingsContext* context, int sameHundred);
 // Writes the preset fields of the current settings into "PRNCM172.txt" of the shared data folder,
-// section "GRYNVsdSection" (mode plus 0x802); for a mode of only 2 and 0x8000 the driver name is
-// the context's INI section for the call. The path argument is not written: 0 when the shared
+// section "GRYNVsdSection" (mode plus kWrite and kVsdSection); for a mode of only kWrite and kNoWarning the
+// driver name is the context's INI section for the call. The path argument is not written: 0 when the shared
 // file's path cannot be built or is refused (a link, outside the data folders). The answer of the
 // transfer: 0 when a field was not written. The context's printer name is as before afterwards.
-int TransferSettingsFileAs(HANDLE printer, LPCWSTR path, std::uint32_t mode, SettingsContext* context);
+int TransferSettingsFileAs(HANDLE printer, LPCWSTR path, SettingsFileFlags mode, SettingsContext* context);
 // When the model INI is a full path and its language section names a default settings file under
 // "DefaultVst", resolves it (ResolveClientPath) and writes the header and the printer-section
 // fields 10001-10434 and 1453-1543 into the file's section named by the language code. 1 when

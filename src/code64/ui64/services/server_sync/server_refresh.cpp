@@ -164,7 +164,10 @@ void ResaveFileList(ServiceBinding* b, SettingsContext* context, bool presets) {
         if (!PrinterCopyFile(context, u16string(AfterLastBackslash(value)).c_str(), copy, true)) {
             continue;
         }
-        SettingsFileRestoreUnder(printer, copy, presets ? 0x8004 : 0x10, b->serverPrinter, context);
+        SettingsFileRestoreUnder(printer, copy,
+                                 presets ? SettingsFileFlags::kNoWarning | SettingsFileFlags::kPreset
+                                         : SettingsFileFlags::kQuality,
+                                 b->serverPrinter, context);
         if (presets) {
             SavePresetByIndex(context, i);
         } else {

@@ -115,7 +115,7 @@ class SettingsBundleTest : public BundleTest {
         if (!MakeBundlePath(settingsFile.c_str(), path, context)) {
             return -1;
         }
-        SettingsFileSave(printer, path, 0x10000, context);
+        SettingsFileSave(printer, path, SettingsFileFlags::kLanguageSave, context);
         if (base) {
             *base = path;
         }
@@ -216,7 +216,7 @@ TEST_F(SettingsBundleTest, NoSecretEntersAnyFileOfTheBundle) {
     }
     ASSERT_EQ(Export(), 1);
     // The dialog saves the settings file itself too.
-    SettingsFileSave(printer, settingsFile.c_str(), 0, context);
+    SettingsFileSave(printer, settingsFile.c_str(), SettingsFileFlags::kNone, context);
     std::vector<std::u16string> files = {settingsFile, listFile};
     for (const std::string& name : Files(kWork)) {
         files.push_back(kWork + u"\\" + std::u16string(name.begin(), name.end()));

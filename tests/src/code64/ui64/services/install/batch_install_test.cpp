@@ -320,18 +320,21 @@ TEST_F(BatchInstallTest, ThePrinterSectionFieldsOfASettingsFileAreOnlyRead) {
         file, "[" + Utf8(language) + "]\r\n" + line(FieldId::vdmPrnFuncAuthenticationMode, "1") +
                   line(FieldId::wdmPrintPostTray1Name, "Tray A") + line(FieldId::vdmLogCode, "9999")));
     const std::string before = FileBytes(file);
-    for (std::uint32_t flags : {0x8u, 0x8u | 0x2u}) {
+    for (SettingsFileFlags flags :
+         {SettingsFileFlags::kLanguage, SettingsFileFlags::kLanguage | SettingsFileFlags::kWrite}) {
         SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationMode), 0);
         SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"");
         SetFieldText(context, FindField(context, FieldId::vdmLogCode), u"1111");
         ReadPrinterSectionItems(file.c_str(), flags, context);
-        EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 1u) << flags;
-        EXPECT_EQ(Text(FieldNumber(FieldId::wdmPrintPostTray1Name)), u"Tray A") << flags;
-        EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"1111") << flags;
-        EXPECT_EQ(FileBytes(file), before) << flags;
+        EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 1u)
+            << static_cast<std::uint32_t>(flags);
+        EXPECT_EQ(Text(FieldNumber(FieldId::wdmPrintPostTray1Name)), u"Tray A")
+            << static_cast<std::uint32_t>(flags);
+        EXPECT_EQ(Text(FieldNumber(FieldId::vdmLogCode)), u"1111") << static_cast<std::uint32_t>(flags);
+        EXPECT_EQ(FileBytes(file), before) << static_cast<std::uint32_t>(flags);
     }
-    EXPECT_EQ(ReadPrinterSectionItems(nullptr, 8, context), 0);
-    EXPECT_EQ(ReadPrinterSectionItems(file.c_str(), 8, nullptr), 0);
+    EXPECT_EQ(ReadPrinterSectionItems(nullptr, SettingsFileFlags::kLanguage, context), 0);
+    EXPECT_EQ(ReadPrinterSectionItems(file.c_str(), SettingsFileFlags::kLanguage, nullptr), 0);
 }
 
 // The user paper sizes of a settings file become the printer's user sizes 0 to 9: a size whose

@@ -205,7 +205,7 @@ TEST_F(NamedListsUiTest, SecretsNeverEnterListsOrSettingsFiles) {
     SetName(FieldNumber(FieldId::wdmUserSetName), u"Fine");
     EXPECT_EQ(SaveQualitySetByIndex(context, 0), 1);
     EXPECT_EQ(Key(u"QualityList0Name"), u"Fine");
-    EXPECT_EQ(TransferSettingsFileAs(printer, nullptr, 0, context), 1);
+    EXPECT_EQ(TransferSettingsFileAs(printer, nullptr, SettingsFileFlags::kNone, context), 1);
     WCHAR transfer[260] = {};
     ContextSharedDataPath(context, transfer, 260, u"PRNCM172.txt");
     for (const std::u16string& file :

@@ -119,32 +119,43 @@ TEST_F(SettingsFilesUiTest, ForeignHeaderWarnsOnlyWhenAsked) {
                                                                  "]\r\nVstVersion=1\r\nVstMachine=77\r\n"
                                                                  "VstLanguage=1\r\n"));
     struct Case {
-        std::uint32_t mode;
+        SettingsFileFlags mode;
         std::size_t boxes;
     };
-    for (const Case& c : {Case{4, 1}, {0x8004, 0}, {16, 0}}) {
+    for (const Case& c : {Case{SettingsFileFlags::kPreset, 1},
+                          {SettingsFileFlags::kNoWarning | SettingsFileFlags::kPreset, 0},
+                          {SettingsFileFlags::kQuality, 0}}) {
+        const auto mode = static_cast<std::uint32_t>(c.mode);
         gryn::ui::ResetUi();
-        EXPECT_EQ(SettingsFileRestoreUnder(printer, foreign.c_str(), c.mode, nullptr, context), 1) << c.mode;
-        EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileOtherHeader) << c.mode;
+        EXPECT_EQ(SettingsFileRestoreUnder(printer, foreign.c_str(), c.mode, nullptr, context), 1) << mode;
+        EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileOtherHeader) << mode;
         const auto boxes = Boxes();
-        ASSERT_EQ(boxes.size(), c.boxes) << c.mode;
+        ASSERT_EQ(boxes.size(), c.boxes) << mode;
         if (c.boxes) {
             EXPECT_NE(boxes[0].text.find(foreign), std::u16string::npos);
             EXPECT_EQ(boxes[0].caption, section);
         }
     }
     gryn::ui::ResetUi();
-    EXPECT_EQ(SettingsFileCheckHeaderUi(foreign.c_str(), section.c_str(), 1, 1, context, 1), 0);
-    EXPECT_EQ(SettingsFileCheckHeaderUi(foreign.c_str(), section.c_str(), 1, 0, context, 1), 0);
+    EXPECT_EQ(
+        SettingsFileCheckHeaderUi(foreign.c_str(), section.c_str(), SettingsFileFlags::kRead, 1, context, 1),
+        0);
+    EXPECT_EQ(
+        SettingsFileCheckHeaderUi(foreign.c_str(), section.c_str(), SettingsFileFlags::kRead, 0, context, 1),
+        0);
     EXPECT_EQ(Boxes().size(), 1u);
     // A missing or damaged file is not taken; a path without a drive fails at once.
-    SettingsFileRestoreUnder(printer, (folder + u"\\missing.vst").c_str(), 0x8004, nullptr, context);
+    SettingsFileRestoreUnder(printer, (folder + u"\\missing.vst").c_str(),
+                             SettingsFileFlags::kNoWarning | SettingsFileFlags::kPreset, nullptr, context);
     EXPECT_NE(GetSettingsFileResult(context), kSettingsFileTransferred);
     const std::u16string damaged = folder + u"\\damaged.vst";
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(damaged), std::string(16, '\0') + "[x"));
-    EXPECT_EQ(SettingsFileRestoreUnder(printer, damaged.c_str(), 0x8004, nullptr, context), 0);
+    EXPECT_EQ(SettingsFileRestoreUnder(printer, damaged.c_str(),
+                                       SettingsFileFlags::kNoWarning | SettingsFileFlags::kPreset, nullptr,
+                                       context),
+              0);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileNotReadable);
-    EXPECT_EQ(SettingsFileItemsUi(printer, u"relative.vst", 1, context), 0);
+    EXPECT_EQ(SettingsFileItemsUi(printer, u"relative.vst", SettingsFileFlags::kRead, context), 0);
 }
 
 // A file saved and restored: the settings come back; with the tray locked, a file whose tray
@@ -152,10 +163,10 @@ TEST_F(SettingsFilesUiTest, ForeignHeaderWarnsOnlyWhenAsked) {
 TEST_F(SettingsFilesUiTest, RestoreOfASavedFileAndTheLockCheck) {
     const std::u16string file = folder + u"\\saved.vst";
     const std::uint64_t tray = GetItemValue(context, FieldId::dmDefaultSource, nullptr);
-    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), 2, context), 1);
+    ASSERT_EQ(SettingsFileSave(printer, file.c_str(), SettingsFileFlags::kWrite, context), 1);
     const std::u16string driver(ContextDriverName(context));
     EXPECT_NE(Ini(file, driver, u"VstVersion"), u"<none>");
-    SettingsFileRestoreUnder(printer, file.c_str(), 1, nullptr, context);
+    SettingsFileRestoreUnder(printer, file.c_str(), SettingsFileFlags::kRead, nullptr, context);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileTransferred);
     EXPECT_EQ(std::u16string(ContextPrinterName(context)), section);
     EXPECT_TRUE(Boxes().empty());
@@ -164,7 +175,7 @@ TEST_F(SettingsFilesUiTest, RestoreOfASavedFileAndTheLockCheck) {
     const std::u16string other = tray == 2 ? u"3" : u"2";
     ASSERT_TRUE(WritePrivateProfileStringW(driver.c_str(), key.c_str(), other.c_str(), file.c_str()));
     ASSERT_EQ(SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1), 1);
-    EXPECT_EQ(SettingsFileRestoreUnder(printer, file.c_str(), 1, nullptr, context), 0);
+    EXPECT_EQ(SettingsFileRestoreUnder(printer, file.c_str(), SettingsFileFlags::kRead, nullptr, context), 0);
     EXPECT_EQ(GetSettingsFileResult(context), kSettingsFileKeyItemsDiffer);
     EXPECT_EQ(GetItemValue(context, FieldId::dmDefaultSource, nullptr), tray);
     const auto boxes = Boxes();
@@ -178,8 +189,11 @@ TEST_F(SettingsFilesUiTest, TransferFileIsWrittenOnlyInPlace) {
     WCHAR transfer[260] = {};
     ContextSharedDataPath(context, transfer, 260, u"PRNCM172.txt");
     const std::u16string path(transfer);
-    for (std::uint32_t mode : {0u, 0x8002u, 4u}) {
-        EXPECT_EQ(TransferSettingsFileAs(printer, u"C:\\ignored.vst", mode, context), 1) << mode;
+    for (SettingsFileFlags mode :
+         {SettingsFileFlags::kNone, SettingsFileFlags::kNoWarning | SettingsFileFlags::kWrite,
+          SettingsFileFlags::kPreset}) {
+        EXPECT_EQ(TransferSettingsFileAs(printer, u"C:\\ignored.vst", mode, context), 1)
+            << static_cast<std::uint32_t>(mode);
         EXPECT_EQ(std::u16string(ContextPrinterName(context)), section);
         EXPECT_NE(Ini(path, u"GRYNVsdSection", u"VstVersion"), u"<none>");
     }
@@ -189,7 +203,7 @@ TEST_F(SettingsFilesUiTest, TransferFileIsWrittenOnlyInPlace) {
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\Outside") + "/target.txt", "keep"));
     ASSERT_EQ(::symlink((machine.Host(u"C:\\Outside") + "/target.txt").c_str(), machine.Host(path).c_str()),
               0);
-    EXPECT_EQ(TransferSettingsFileAs(printer, nullptr, 0, context), 0);
+    EXPECT_EQ(TransferSettingsFileAs(printer, nullptr, SettingsFileFlags::kNone, context), 0);
     EXPECT_EQ(LastPathRefusal().reason, PathRefusalReason::kLink);
     EXPECT_EQ(FileBytes(u"C:\\Outside\\target.txt"), "keep");
 }
