@@ -15,9 +15,8 @@ namespace {
 // code, which follows on its own), and the user code's item.
 constexpr std::uint64_t kInstallCorrectionItems = 0x389E;
 constexpr std::uint64_t kUserCodeItem = 0x1;
-// The creation mode whose contexts take the help language of the installed driver, and the one
-// whose contexts get the install correction.
-constexpr std::uint16_t kDriverHelpLanguageMode = 1;
+// The creation mode whose contexts take the help language of the installed driver.
+constexpr CreateFlags kDriverHelpLanguageMode = CreateFlags::kModeWithoutStoredSettings;
 
 // The install INI of the system directory.
 std::u16string InstallIniPath() {

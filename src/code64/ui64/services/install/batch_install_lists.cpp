@@ -33,9 +33,10 @@ constexpr int kMostListEntries = kMaxListEntries;
 // The flag the transfer of the printer-section fields reads with, and the one it writes with.
 constexpr std::uint32_t kTransferRead = 0x1;
 constexpr std::uint32_t kTransferWrite = 0x2;
-// The context of a merge: no wait for the global mutex (the merge holds it), the stored settings
-// loaded.
-constexpr std::uint16_t kMergeContextFlags = 0x301;
+// The context of a merge: the image from the stored default devmode, no wait for the global mutex
+// (the merge holds it), no administrator test.
+constexpr CreateFlags kMergeContextFlags =
+    CreateFlags::kModeWithoutStoredSettings | CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
 // The storage class of the settings a merge saves.
 constexpr int kUserSettingsClass = 3;
 constexpr const char* kWhat = "MergeBatchInstallSettings";
@@ -167,8 +168,8 @@ int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* contex
     int saved = 1;
     for (int i = 0; i < count; ++i) {
         const u16string section = u"FreeSize" + Decimal(i) + u16string(WView(language));
-        for (std::uint16_t id : kUserSizeFieldIds) {
-            SetItemValue(context, FieldIdOf(id), 0);
+        for (FieldId id : kUserSizeFieldIds) {
+            SetItemValue(context, id, 0);
         }
         if (SettingsFileRestoreUnder(ContextPrinterHandle(context), file, kSettingsFileModeUserSize,
                                      section.c_str(), context)) {
