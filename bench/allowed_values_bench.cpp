@@ -85,7 +85,8 @@ std::uint32_t ListEveryItem(SettingsContext* context, const std::vector<std::uin
 
 SettingsContext* NewContext() {
     HANDLE printer = Machine().printer;
-    return CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+    return CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                           ContextKind::kDuz, 0, nullptr);
 }
 
 // Every item, on the model's defaults and with every installed option the value lists test

@@ -65,7 +65,8 @@ struct BenchMachine {
         // The first context of a model writes the model's cache file into the driver folder.
         for (HANDLE h : printers) {
             if (h) {
-                DestroyContextEx(CreateContextEx(h, h, nullptr, 1, ContextKind::kDuz, 0, nullptr),
+                DestroyContextEx(CreateContextEx(h, h, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                                 ContextKind::kDuz, 0, nullptr),
                                  ReleaseType::kDestroy);
             }
         }
@@ -111,11 +112,13 @@ HANDLE ModelPrinter(benchmark::State& state) {
 
 void BM_CreateContextFromLoadedModel(benchmark::State& state) {
     HANDLE printer = ModelPrinter(state);
-    DestroyContextEx(CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr),
+    DestroyContextEx(CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                     ContextKind::kDuz, 0, nullptr),
                      ReleaseType::kDestroy);
     for (auto _ : state) {
         SettingsContext* context =
-            CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                            ContextKind::kDuz, 0, nullptr);
         if (!context) {
             state.SkipWithError("no context");
             return;
@@ -127,10 +130,12 @@ BENCHMARK(BM_CreateContextFromLoadedModel)->Apply(ModelArgs)->Unit(benchmark::kM
 
 void BM_TakeParkedContext(benchmark::State& state) {
     HANDLE printer = ModelPrinter(state);
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* context =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     for (auto _ : state) {
         DestroyContextEx(context, ReleaseType::kPark);
-        context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+        context =
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
         if (!context) {
             state.SkipWithError("no context");
             return;
@@ -142,7 +147,8 @@ BENCHMARK(BM_TakeParkedContext)->Apply(ModelArgs)->Unit(benchmark::kMicrosecond)
 
 void BM_EvaluateItemRules(benchmark::State& state) {
     HANDLE printer = Machine().printer;
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* context = CreateContextEx(
+        printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings, ContextKind::kDuz, 0, nullptr);
     // The staple item: disabled and hidden Judges and its options' Item list.
     const UiEntry* node = context ? LookupFieldNode(FieldId::vdmStapleType, context) : nullptr;
     if (!node) {

@@ -34,7 +34,8 @@ struct BenchMachine {
         // The registry store compares a hive written within the last two seconds byte by byte on
         // every read; let the freshly installed machine settle first, as a real one has.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+        context =
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
         SavePersistentSettingsAll(printer, context);
         SavePersistentSettings(printer, context, kArea2, kPersistNoCompare);
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));

@@ -22,7 +22,7 @@ namespace {
 // The demo printer and a context of it (mode 0), run as the machine's administrator, for the
 // process.
 gryn::fuzz::FuzzContext& Fuzz() {
-    static gryn::fuzz::FuzzContext fuzz({.administrator = true, .createFlags = 0});
+    static gryn::fuzz::FuzzContext fuzz({.administrator = true, .createFlags = CreateFlags::kModeFull});
     return fuzz;
 }
 

@@ -28,8 +28,8 @@ struct FuzzContextSetup {
     bool administrator = false;
     // The driver's shared data folder C:\_gryn (of settings INIs and files) exists.
     bool sharedDataFolder = false;
-    // The flags word of CreateContextEx (its mode in the low byte).
-    std::uint16_t createFlags = 1;
+    // The flags word of CreateContextEx.
+    CreateFlags createFlags = CreateFlags::kModeWithoutStoredSettings;
     // Files (name and bytes) put into the driver folder before the context is made.
     std::vector<std::pair<std::string, std::string>> driverFiles;
 };

@@ -37,7 +37,8 @@ struct StoredDeviceDataFuzz {
             commonIni = gryn::machine::HostPath(path);
         }
     }
-    gryn::fuzz::FuzzContext fuzz{{.administrator = true, .sharedDataFolder = true, .createFlags = 0}};
+    gryn::fuzz::FuzzContext fuzz{
+        {.administrator = true, .sharedDataFolder = true, .createFlags = CreateFlags::kModeFull}};
     std::string commonIni;
 };
 

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t head = size > 4 ? 5 : flagBytes;
     std::vector<std::uint8_t> devmode(data + head, data + size);
     DevmodeFieldPlace member{};
-    GetDevmodeFieldPlace(FieldNumber(FieldId::vdmVcomMember), &member);
+    GetDevmodeFieldPlace(FieldId::vdmVcomMember, &member);
     if ((control & 7) != 0 && devmode.size() > member.offset + gryn::ui::kCompactApplyFlag) {
         devmode[member.offset + gryn::ui::kCompactApplyFlag] = 1;
     }

@@ -78,7 +78,7 @@ bool CopyTemplateTables(SettingsContext* context) {
 
 // Step 8: the work area and the facts it holds. False when the work area cannot be allocated; a
 // missing undo, saved or default image is tolerated (the operations that use them test for them).
-bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::uint16_t flags,
+bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, CreateFlags flags,
                    ContextKind kind) {
     context->work = static_cast<UiState*>(AllocForContext(kUiStateSize));
     if (!context->work) {
@@ -89,11 +89,12 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, std::u
     for (SettingsImage*& undo : work->undoImages) {
         undo = AllocImage();
     }
-    work->useGlobalMutex = (flags & kCreateNoGlobalMutex) ? 0 : 1;
-    work->adminTest = (flags & kCreateSkipAdminTest) ? 0 : 1;
-    work->mode = flags & kCreateModeMask;
+    work->useGlobalMutex = HasCreateFlags(flags, CreateFlags::kNoGlobalMutex) ? 0 : 1;
+    work->adminTest = HasCreateFlags(flags, CreateFlags::kSkipAdminTest) ? 0 : 1;
+    work->mode = ModeOf(flags);
     work->kind = kind;
-    if (work->mode == 0 || work->mode == 1 || work->mode == 3) {
+    if (work->mode == CreateFlags::kModeFull || work->mode == CreateFlags::kModeWithoutStoredSettings ||
+        work->mode == CreateFlags::kModeFromDefaults) {
         DriverNameOf(context);
     }
     const ModelRow* row = FindModelByName(context, work->driverName);
@@ -124,8 +125,8 @@ void BringStoredSettingsWithinRules(SettingsContext* context) {
 
 // Steps 9 and 10 for modes 0-3: the model, the evaluation stack and the default image with the
 // stored settings. False when one of them is missing.
-bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
-    const std::uint16_t mode = flags & kCreateModeMask;
+bool LoadModelAndImage(SettingsContext* context, CreateFlags flags) {
+    const CreateFlags mode = ModeOf(flags);
     const ContextSteps& steps = GetContextSteps();
     const ContextPolicy& policy = ContextPolicyOf(context);
     assert(steps.loadModel && steps.allocEvalStack && steps.buildDefaultImage && steps.reloadStoredSettings &&
@@ -141,11 +142,11 @@ bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
     if (!context->image) {
         return false;
     }
-    if (mode == 0 || (flags & kCreateReloadStored)) {
+    if (mode == CreateFlags::kModeFull || HasCreateFlags(flags, CreateFlags::kReloadStored)) {
         (policy.reloadStoredSettings ? policy.reloadStoredSettings : steps.reloadStoredSettings)(context);
         BringStoredSettingsWithinRules(context);
     }
-    if (mode == 0 && policy.afterStoredSettingsReload) {
+    if (mode == CreateFlags::kModeFull && policy.afterStoredSettingsReload) {
         policy.afterStoredSettingsReload(context);
     }
     CopySavedFontTables(context);
@@ -154,7 +155,7 @@ bool LoadModelAndImage(SettingsContext* context, std::uint16_t flags) {
 
 // A new context built from the template (steps 4 to 10) that follows the policy; null with
 // nothing left behind when a step fails.
-SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t flags, ContextKind kind,
+SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, CreateFlags flags, ContextKind kind,
                               const PRINTER_INFO_2W* info, const ContextPolicy* policy) {
     auto* context = static_cast<SettingsContext*>(AllocForContext(sizeof(SettingsContext)));
     if (!context) {
@@ -172,7 +173,7 @@ SettingsContext* BuildContext(HANDLE printer, HANDLE secondHandle, std::uint16_t
     context->work = nullptr;
     context->policy = policy;
     bool built = CopyTemplateTables(context) && BuildWorkArea(context, info, flags, kind);
-    if (built && (flags & kCreateModeMask) < kFirstModeWithoutImage) {
+    if (built && ModeOf(flags) < CreateFlags::kModeWithoutImage) {
         built = LoadModelAndImage(context, flags);
     }
     if (!built) {
@@ -209,15 +210,15 @@ const SettingsContext* GetTemplateContext() {
 }
 
 SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, ContextKind kind) {
-    return CreateContextEx(printer, secondHandle, reserved, 0, kind, 0, nullptr);
+    return CreateContextEx(printer, secondHandle, reserved, CreateFlags::kModeFull, kind, 0, nullptr);
 }
 
-SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, CreateFlags flags,
                                  ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
     return CreateContextEx(printer, secondHandle, reserved, flags, kind, extra, info, nullptr);
 }
 
-SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, std::uint16_t flags,
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, CreateFlags flags,
                                  ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                  const ContextPolicy* policy) {
     if (!policy) {

@@ -141,7 +141,7 @@ constexpr int kOutputSizeSets = 2;
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
     std::uint32_t modified;               // set to 1 by every typed write that records a change
-    std::uint16_t mode;                   // low byte of the creation flags
+    CreateFlags mode;                     // the mode of the creation flags (their low byte)
     WCHAR driverName[kNameChars];         // empty until known
     WCHAR text[kUiTextChars];             // text buffer (resource texts stored into fields)
     WCHAR printerName[kNameChars];        // empty until known; the context's INI section

@@ -16,18 +16,6 @@
 
 #include <cstdint>
 
-// Flags word of CreateContextEx: the low byte is the mode (0 model, image and reload of the
-// stored settings; 1-3 model and image, stored settings only with kCreateReloadStored; 4 and
-// above neither model nor image).
-constexpr std::uint16_t kCreateModeMask = 0xFF;
-constexpr std::uint16_t kCreateNoGlobalMutex = 0x100;
-constexpr std::uint16_t kCreateSkipAdminTest = 0x200;
-constexpr std::uint16_t kCreateReloadStored = 0x400;
-constexpr std::uint16_t kCreateTakeParkedAnyFlags = 0x800;
-constexpr std::uint16_t kCreateTakeParkedAnyHandle = 0x1000;
-// The first mode without model and image.
-constexpr std::uint16_t kFirstModeWithoutImage = 4;
-
 // Extra argument of CreateContextEx: take only a parked document-properties context whose
 // document-properties mode word is 2.
 constexpr std::uint32_t kExtraSameDocPropertiesMode = 2;
@@ -44,7 +32,7 @@ const SettingsContext* GetTemplateContext();
 // (context_policy.h; null: the registered default), as a library's own creation does. A parked
 // context is handed out again only to a creation with the same record. The record outlives the
 // context, parked or not.
-SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, CreateFlags flags,
                                  ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                  const ContextPolicy* policy);
 // DestroyContextEx with ReleaseType::kPark.
@@ -54,12 +42,12 @@ void DestroyContext(SettingsContext* context);
 // 0 and 4, no image, job-binder bit set). The caller destroys what is answered. Null for null.
 SettingsContext* ReleaseContext(SettingsContext* context, ReleaseType type);
 // Destroys the expired parked contexts, then takes the first parked context that matches out of
-// its cache: the printer handle (unless flags has kCreateTakeParkedAnyHandle), flags 0 or with
-// kCreateTakeParkedAnyFlags, the kind, the printer name (case-sensitive; from the information,
-// else from the spooler), and for ContextKind::kDocumentProperties with extra 2 the document-properties
-// mode 2, and the policy record (null: the registered default, ContextSteps::policy). Null when
-// none matches or the printer name cannot be read.
-SettingsContext* TakeCachedContext(HANDLE printer, void* reserved1, void* reserved2, std::uint16_t flags,
+// its cache: the printer handle (unless flags has CreateFlags::kTakeParkedAnyHandle), flags
+// CreateFlags::kModeFull or with kTakeParkedAnyFlags, the kind, the printer name (case-sensitive; from the
+// information, else from the spooler), and for ContextKind::kDocumentProperties with extra 2 the
+// document-properties mode 2, and the policy record (null: the registered default, ContextSteps::policy).
+// Null when none matches or the printer name cannot be read.
+SettingsContext* TakeCachedContext(HANDLE printer, void* reserved1, void* reserved2, CreateFlags flags,
                                    ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info,
                                    const ContextPolicy* policy = nullptr);
 // Empties both caches without destroying anything (process start).

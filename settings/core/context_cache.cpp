@@ -24,17 +24,17 @@ int CacheOfKind(ContextKind kind) {
 }
 
 // True when the parked context may be handed to a creation with these arguments.
-bool Matches(const SettingsContext* parked, HANDLE printer, std::uint16_t flags, ContextKind kind,
+bool Matches(const SettingsContext* parked, HANDLE printer, CreateFlags flags, ContextKind kind,
              std::uint32_t extra, LPCWSTR printerName, const ContextPolicy* policy) {
     const UiState* work = parked->work;
     // A context steps as the library that created it: another library's creation never gets it.
     if (!work || parked->policy != policy) {
         return false;
     }
-    if (!(flags & kCreateTakeParkedAnyHandle) && parked->printer != printer) {
+    if (!HasCreateFlags(flags, CreateFlags::kTakeParkedAnyHandle) && parked->printer != printer) {
         return false;
     }
-    if (flags != 0 && !(flags & kCreateTakeParkedAnyFlags)) {
+    if (flags != CreateFlags::kModeFull && !HasCreateFlags(flags, CreateFlags::kTakeParkedAnyFlags)) {
         return false;
     }
     if (work->kind != kind || std::u16string_view(work->printerName) != std::u16string_view(printerName)) {
@@ -66,7 +66,7 @@ int CollectExpiredContexts(ContextCache* cache, std::uint32_t now, int all, Sett
     return n;
 }
 
-SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, std::uint16_t flags, ContextKind kind,
+SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, CreateFlags flags, ContextKind kind,
                                    std::uint32_t extra, LPCWSTR printerName, const ContextPolicy* policy) {
     for (ContextCacheSlot& slot : cache->slots) {
         if (slot.context && Matches(slot.context, printer, flags, kind, extra, printerName, policy)) {
@@ -112,7 +112,7 @@ SettingsContext* ReleaseContext(SettingsContext* context, ReleaseType type) {
     return pushedOut;
 }
 
-SettingsContext* TakeCachedContext(HANDLE printer, void*, void*, std::uint16_t flags, ContextKind kind,
+SettingsContext* TakeCachedContext(HANDLE printer, void*, void*, CreateFlags flags, ContextKind kind,
                                    std::uint32_t extra, const PRINTER_INFO_2W* info,
                                    const ContextPolicy* policy) {
     FlushContextCaches(0);

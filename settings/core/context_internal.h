@@ -29,9 +29,8 @@ ContextCache* GetContextCache(int which);
 int CollectExpiredContexts(ContextCache* cache, std::uint32_t now, int all, SettingsContext** out);
 // Takes the first parked context matching the arguments (see TakeCachedContext) out of the cache;
 // null when none. The caller holds the cache's lock.
-SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, std::uint16_t flags,
-                                   std::uint32_t kind, std::uint32_t extra, LPCWSTR printerName,
-                                   const ContextPolicy* policy);
+SettingsContext* FindCachedContext(ContextCache* cache, HANDLE printer, CreateFlags flags, ContextKind kind,
+                                   std::uint32_t extra, LPCWSTR printerName, const ContextPolicy* policy);
 // Parks the context with the tick count: the first free slot takes it and null is answered;
 // with both slots full the oldest (greatest now - tick, the first of equal ones) is replaced and
 // its context answered. The caller holds the cache's lock.

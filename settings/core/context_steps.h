@@ -22,9 +22,9 @@ struct ContextSteps {
     // null or empty for none). Asked only of a context with a model.
     LPCWSTR (*uiResourceLibraryName)(const SettingsContext* context);
     // DevmodeBuildDefault (engine/devmode_family.h): the default image of a new context in a mode
-    // 0-3, a new block of at least GetSettingsImageSize() bytes that the context owns; null when
-    // memory is short.
-    SettingsImage* (*buildDefaultImage)(SettingsContext* context, std::uint16_t mode);
+    // 0-3 (below CreateFlags::kModeWithoutImage), a new block of at least GetSettingsImageSize() bytes that
+    // the context owns; null when memory is short.
+    SettingsImage* (*buildDefaultImage)(SettingsContext* context, CreateFlags mode);
     // RefreshAfterDeviceQuery (store/device/device_info.h): the stored settings and the remembered
     // device-query results reloaded into a new context, where its policy names no step of its own.
     int (*reloadStoredSettings)(SettingsContext* context);

@@ -59,7 +59,8 @@ const char* PluginListInstallPath(const PluginList* list, std::uint32_t index) {
     return list && index < list->count && list->items[index] ? list->items[index]->installPath : nullptr;
 }
 
-int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place) {
+int GetDevmodeFieldPlace(FieldId fieldId, DevmodeFieldPlace* place) {
+    const std::uint16_t id = FieldNumber(fieldId);
     if (!place || id == 0 || (id > kLastLowFieldId && id < kFirstHighFieldId) || id > kLastHighFieldId) {
         return 0;
     }
@@ -77,12 +78,12 @@ int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place) {
     return 1;
 }
 
-std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field) {
-    return GetWorkByte(GetSettingsImage(context), field);
+std::uint32_t GetContextWorkByte(const SettingsContext* context, FieldId field) {
+    return GetWorkByte(GetSettingsImage(context), FieldNumber(field));
 }
 
-void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value) {
-    SetWorkByte(GetSettingsImage(context), field, value);
+void SetContextWorkByte(SettingsContext* context, FieldId field, std::uint32_t value) {
+    SetWorkByte(GetSettingsImage(context), FieldNumber(field), value);
 }
 
 int IsItemOptionEnabled(SettingsContext* context, FieldId fieldId, std::uint16_t option) {

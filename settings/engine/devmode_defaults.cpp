@@ -34,8 +34,6 @@ constexpr std::int32_t kPresetCodeBase = 119;
 constexpr std::uint32_t kBothAuthCharsets = 3;
 // Characters of the default font name buffer.
 constexpr std::size_t kFontNameChars = 64;
-// The creation mode in which a stored default devmode is not taken.
-constexpr std::uint16_t kModeNoStoredDevmode = 3;
 
 // A field that keeps its value while its setting lock is on, and the lock-bit field of the lock.
 struct LockedField {
@@ -158,7 +156,7 @@ bool IsTakeableDevmode(const BYTE* devmode, std::size_t available, LayoutWords e
 
 } // namespace
 
-SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode) {
+SettingsImage* DevmodeBuildDefault(SettingsContext* context, CreateFlags mode) {
     if (!context || !context->work) {
         return nullptr;
     }
@@ -170,12 +168,12 @@ SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode)
     SettingsImage* previous = context->image;
     context->image = image;
     // A stored default devmode is not even copied in mode 3, which builds from the defaults.
-    if (mode != kModeNoStoredDevmode && LoadPrinterDefaultDevmode(context)) {
+    if (mode != CreateFlags::kModeFromDefaults && LoadPrinterDefaultDevmode(context)) {
         DevmodeStampSizes(image);
         if (BuildVariantsOf(context).workDefaultsOverStoredDevmode) {
             ApplyWorkAreaDefaults(context);
         }
-        if (mode == 1) {
+        if (mode == CreateFlags::kModeWithoutStoredSettings) {
             RecalcAfterMerge(image, context, MergeRecalcKind::kStoredDevmode);
         }
     } else {

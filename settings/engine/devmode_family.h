@@ -10,12 +10,12 @@
 
 // A new zero-filled image (a whole SettingsImage block, freed with FreeGlobal; the caller installs
 // it as the context's image) with the defaults of the context: the printer's stored default
-// devmode when the stored-settings code takes one and the mode is not 3, else the model's and the
-// built-in defaults and then the spooler's default devmode. The context's image is this one for
-// the time of the build and the previous one again afterwards. The rendering library's build
-// leaves a stored default devmode as it is taken (no work-area defaults, no version text over it).
-// Null for a null context, a context without a work area or no memory.
-SettingsImage* DevmodeBuildDefault(SettingsContext* context, std::uint16_t mode);
+// devmode when the stored-settings code takes one and the mode is not CreateFlags::kModeFromDefaults, else
+// the model's and the built-in defaults and then the spooler's default devmode. The context's image is this
+// one for the time of the build and the previous one again afterwards. The rendering library's build leaves a
+// stored default devmode as it is taken (no work-area defaults, no version text over it). Null for a null
+// context, a context without a work area or no memory.
+SettingsImage* DevmodeBuildDefault(SettingsContext* context, CreateFlags mode);
 // Every field of area 3 takes its model default; then SetDriverVersionText.
 void ApplyWorkAreaDefaults(SettingsContext* context);
 // wdmDriverVersion (1250) := the driver record's version text.

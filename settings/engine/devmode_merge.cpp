@@ -45,7 +45,10 @@ constexpr int kStoredAreaDevmode = 1;
 constexpr JobCredentialItems kMergeCredentialItems = JobCredentialItems::kJobItems;
 
 // The context's work bytes that a merge keeps (they describe the environment, not the job).
-constexpr int kKeptWorkBytes[] = {706, 707, 708, 709, 710, 711, 714, 718, 720, 721, 722};
+constexpr FieldId kKeptWorkBytes[] = {
+    FieldId::vdmCallSrc,  FieldId::vdmOSKind,       FieldId::vdmBatchInst,        FieldId::vdmPrintLog,
+    FieldId::vdmBiDirect, FieldId::vdmNoPermission, FieldId::vdmServerClientMode, FieldId::vdmPropertyType,
+    FieldId::vdmTSE,      FieldId::vdmAdmin,        FieldId::vdmBidiFunc};
 constexpr std::size_t kKeptWorkByteCount = sizeof kKeptWorkBytes / sizeof kKeptWorkBytes[0];
 
 // What the context keeps of its own private part across a merge, and which of its locked
@@ -219,7 +222,7 @@ bool ConvertIncoming(SettingsContext* context, const DEVMODEW* incoming, std::si
 KeptState RememberKept(const SettingsImage* image) {
     KeptState kept{};
     for (std::size_t i = 0; i < kKeptWorkByteCount; ++i) {
-        kept.workBytes[i] = GetWorkByte(image, kKeptWorkBytes[i]);
+        kept.workBytes[i] = GetWorkByte(image, FieldNumber(kKeptWorkBytes[i]));
     }
     kept.lockPrnMethod = GetDevmodeLockPrnMethod(image);
     kept.frontFunc = GetDevmodeFrontFunc(image);
@@ -241,7 +244,7 @@ void PutBackLockedValues(SettingsImage* image, const KeptState& kept) {
 
 void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept, DevmodeMergeFlags flags) {
     for (std::size_t i = 0; i < kKeptWorkByteCount; ++i) {
-        SetWorkByte(image, kKeptWorkBytes[i], kept.workBytes[i]);
+        SetWorkByte(image, FieldNumber(kKeptWorkBytes[i]), kept.workBytes[i]);
     }
     SetDevmodeFrontFunc(image, kept.frontFunc);
     kept.keepLockPrnMethod = IsLockBitOn(context, FieldId::vdmLock000InfoBitPrintType) &&

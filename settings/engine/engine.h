@@ -10,6 +10,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/public/contexts.h"
+#include "settings/core/public/fields.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -385,12 +386,13 @@ struct DevmodeFieldPlace {
 };
 // 1 with *place filled for a field of the devmode area; 0 (place untouched) for an id that is no
 // field or a field of another area. Needs no context: the places are the static dictionary's.
-int GetDevmodeFieldPlace(std::uint16_t id, DevmodeFieldPlace* place);
+int GetDevmodeFieldPlace(FieldId id, DevmodeFieldPlace* place);
 
-// The work bytes 705-722 at the end of the context's devmode, read and written directly (no
-// change state, no updates). 0 and nothing written for another number or without an image.
-std::uint32_t GetContextWorkByte(const SettingsContext* context, std::uint16_t field);
-void SetContextWorkByte(SettingsContext* context, std::uint16_t field, std::uint32_t value);
+// The work bytes 705-722 (FieldId::vdmCompanionViewer to FieldId::vdmBidiFunc) at the end of the
+// context's devmode, read and written directly (no change state, no updates). 0 and nothing
+// written for another field or without an image.
+std::uint32_t GetContextWorkByte(const SettingsContext* context, FieldId field);
+void SetContextWorkByte(SettingsContext* context, FieldId field, std::uint32_t value);
 
 // Copies the first `bytes` bytes of the context's settings image into out (at most the image's
 // size) with the places of the secret fields (passwords, user codes, authentication secrets)

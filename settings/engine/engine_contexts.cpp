@@ -47,7 +47,8 @@ EngineContext* Build(HANDLE printer, bool ownsPrinter, const EngineContextOption
         EnterGlobalMutex(nullptr);
         context->holdsGlobalMutex = true;
     }
-    context->settings = CreateContextEx(printer, printer, nullptr, 0, KindOf(options.use), 0, nullptr);
+    context->settings =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, KindOf(options.use), 0, nullptr);
     if (!context->settings || !context->settings->model) {
         EngineReleaseContext(context);
         Answer(result, EngineOpenResult::NoModel);

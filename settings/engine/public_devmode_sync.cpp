@@ -25,7 +25,8 @@ using namespace pubdm;
 namespace {
 
 // The N-up, duplex, staple and punch types, whose pictures follow the sheet's orientation.
-constexpr std::uint16_t kSheetPictureFields[] = {92, 94, 121, 120};
+constexpr FieldId kSheetPictureFields[] = {FieldId::vdmNUPType, FieldId::vdmDuplexType,
+                                           FieldId::vdmStapleType, FieldId::vdmPunchType};
 
 // The private header texts (offsets in the private part) and their sizes.
 constexpr std::size_t kPrivIniFileName = 8;
@@ -246,9 +247,9 @@ namespace pubdm {
 // A stored value that the orientation has no picture for (the orientation changed after the value
 // was set, or was repaired) takes the same layout for this orientation.
 void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check) {
-    for (std::uint16_t id : kSheetPictureFields) {
-        FieldDescriptor* d = FindField(context, FieldIdOf(id));
-        if (!d || !GetFieldNode(FieldIdOf(id), context)) {
+    for (FieldId id : kSheetPictureFields) {
+        FieldDescriptor* d = FindField(context, id);
+        if (!d || !GetFieldNode(id, context)) {
             continue;
         }
         const std::uint64_t value = GetFieldValue(context, d);
@@ -258,7 +259,7 @@ void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check) {
         const std::uint64_t carried = CarryToActiveSegment(context, d, value);
         if (carried != value && IsValueMapped(context, d, carried) &&
             (check == SheetLayoutCheck::kOptionsOnly ||
-             IsFieldValueOffered(FieldIdOf(id), static_cast<std::uint32_t>(carried), context) ==
+             IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) ==
                  kFieldValueAllowed)) {
             SetFieldValue(context, d, carried);
         } else {

@@ -547,9 +547,9 @@ void SetContextKindWord(SettingsContext* context, ContextKind kind);
 // 1 when the context has a work area (has a settings image); 0 otherwise or for a null context.
 int ContextHasWorkArea(const SettingsContext* context);
 int ContextHasImage(const SettingsContext* context);
-// The mode the context was created in (the low byte of its creation flags); 0 for a null context
-// or one without a work area.
-std::uint16_t ContextCreationMode(const SettingsContext* context);
+// The mode the context was created in (ModeOf its creation flags); CreateFlags::kModeFull for a
+// null context or one without a work area.
+CreateFlags ContextCreationMode(const SettingsContext* context);
 // The brushes of the property sheets that the work area keeps, made by the sheets and deleted with
 // the context.
 enum class SheetBrush { DialogFace, White };

@@ -303,8 +303,8 @@ int ContextHasImage(const SettingsContext* context) {
     return context && context->image ? 1 : 0;
 }
 
-std::uint16_t ContextCreationMode(const SettingsContext* context) {
-    return context && context->work ? context->work->mode : 0;
+CreateFlags ContextCreationMode(const SettingsContext* context) {
+    return context && context->work ? context->work->mode : CreateFlags::kModeFull;
 }
 
 HGDIOBJ* ContextSheetBrushSlot(SettingsContext* context, SheetBrush brush) {

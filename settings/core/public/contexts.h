@@ -80,19 +80,64 @@ enum class ReleaseType : std::uint16_t {
     kDestroy = 5,
 };
 
-// CreateContextEx with flags 0, extra 0 and no printer information.
+// The flags word of a context creation (CreateContextEx). The low byte is the mode, a number
+// 0..255 that says what the new context is built with; the high byte holds flags. A creation
+// combines one mode with flags: CreateFlags::kModeWithoutStoredSettings | CreateFlags::kNoGlobalMutex.
+enum class CreateFlags : std::uint16_t {
+    // The model and the image from the printer's stored default devmode, and the stored settings
+    // reloaded over it.
+    kModeFull = 0,
+    // The model and the image from the stored default devmode, brought up to date as after a merge;
+    // the stored settings only with kReloadStored. The user-interface library's contexts of this
+    // mode take the help language of the installed driver.
+    kModeWithoutStoredSettings = 1,
+    // The model and the image from the stored default devmode taken as it is, without reading the
+    // printer's driver name (the model capability word stays 0); the stored settings only with
+    // kReloadStored.
+    kModeWithoutDriverName = 2,
+    // The model and an image built from the defaults (a stored default devmode is not read); the
+    // stored settings only with kReloadStored.
+    kModeFromDefaults = 3,
+    // Neither model nor image: the first such mode; every higher mode (CreateMode) is one too.
+    kModeWithoutImage = 4,
+    kModeMask = 0xFF,
+    kNoGlobalMutex = 0x100, // the context's operations do not take the global mutex
+    kSkipAdminTest = 0x200, // the context does not test whether the user is an administrator
+    kReloadStored = 0x400,  // reload the stored settings in modes 1-3 too
+    // A creation with flags other than kModeFull may take a parked context (else only a creation
+    // with kModeFull and nothing else does).
+    kTakeParkedAnyFlags = 0x800,
+    kTakeParkedAnyHandle = 0x1000, // a parked context of another handle of the printer may be taken
+};
+template <> inline constexpr bool kIsFlagWord<CreateFlags> = true;
+
+// The creation flags of mode n without other flags, for modes without a name of their own.
+constexpr CreateFlags CreateMode(std::uint8_t n) {
+    return static_cast<CreateFlags>(n);
+}
+// The mode of the flags (their low byte): ModeOf(flags) < CreateFlags::kModeWithoutImage is a
+// creation with model and image.
+constexpr CreateFlags ModeOf(CreateFlags flags) {
+    return flags & CreateFlags::kModeMask;
+}
+// True when the flags word holds any of the bits.
+constexpr bool HasCreateFlags(CreateFlags flags, CreateFlags bits) {
+    return (flags & bits) != CreateFlags::kModeFull;
+}
+
+// CreateContextEx with flags CreateFlags::kModeFull, extra 0 and no printer information.
 SettingsContext* CreateContext(HANDLE printer, HANDLE secondHandle, void* reserved, ContextKind kind);
 
 // A context for the printer: a matching parked context unchanged, else a new one built from the
 // template (own dictionary, pages, driver record and work area; in modes 0-3 the model and the
-// default image, with the stored settings reloaded in mode 0 or with kCreateReloadStored). A kind
+// default image, with the stored settings reloaded in mode 0 or with kReloadStored). A kind
 // of kRenderingRequest becomes kRendering. The printer information is the caller's (it is
 // fetched and freed here when null). Null when memory for the context, its dictionary, pages,
 // driver record, work area, image or evaluation stack is short, or when the model cannot be
 // loaded; nothing is left behind then. A missing undo, saved or default image is tolerated. The
 // caller gives the context back with DestroyContext or DestroyContextEx.
 // The context follows the record registered as the default of new contexts (ContextSteps::policy).
-SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void* reserved, CreateFlags flags,
                                  ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info);
 
 // Parks the context (types 0 and 4) or destroys it; a context pushed out of a full cache is

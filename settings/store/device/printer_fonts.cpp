@@ -103,10 +103,10 @@ bool ItemRows(const SettingsContext* context, SettingsImage* image, FieldId coun
     return n >= 0 && n <= kMaxFontRows && (!*rows || static_cast<std::uint64_t>(n) * rowSize <= size);
 }
 
-// True when the context was created in mode 0 and its saved image holds the same rows.
+// True when the context was created in CreateFlags::kModeFull and its saved image holds the same rows.
 bool SavedImageHolds(const SettingsContext* context, FieldId countId, FieldId tableId, std::uint32_t rowSize,
                      const void* rows, std::int32_t count) {
-    if (!context->work || context->work->mode != 0 || !context->work->savedImage) {
+    if (!context->work || context->work->mode != CreateFlags::kModeFull || !context->work->savedImage) {
         return false;
     }
     const void* saved = nullptr;

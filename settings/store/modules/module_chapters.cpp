@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr std::uint16_t kFieldChapterDefTray[3] = {10278, 10279, 10280};
+constexpr FieldId kFieldChapterDefTray[3] = {FieldId::vdmChapterDefTray1, FieldId::vdmChapterDefTray2,
+                                             FieldId::vdmChapterDefTray3};
 // The device's tray code whose tray the default chapter trays take back on a new query.
 constexpr std::int32_t kResetDeviceTrayCode = 3;
 
@@ -29,7 +30,9 @@ constexpr std::uint32_t kTraySeparatorBits[3] = {0x20, 0x40, 0x80};
 constexpr std::uint8_t kFoundSeparatorFlags[3] = {0x04, 0x08, 0x10};
 
 // The cover media-type fields and the built-in functions that copy each to the others.
-constexpr std::uint16_t kCoverMediaFields[] = {404, 405, 406, 407, 409};
+constexpr FieldId kCoverMediaFields[] = {FieldId::vdmCoverMediaType, FieldId::vdmBackCoverMediaType,
+                                         FieldId::vdmMPInputMediaType, FieldId::vdmChapterMediaType,
+                                         FieldId::vdmReverseCoverMediaType};
 constexpr std::uint16_t kFirstCopyCommand = 303; // BUILT_IN_FUNC_COVER_MEDIATYPE_COPY
 static_assert(std::size(kCoverMediaFields) == 5);
 
@@ -235,7 +238,7 @@ void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, st
                            std::uint8_t* resultFlags) {
     for (int k = 0; k < 3; ++k) {
         if (trayFlags & kTraySeparatorBits[k]) {
-            SetItemValue(context, FieldIdOf(kFieldChapterDefTray[k]),
+            SetItemValue(context, kFieldChapterDefTray[k],
                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray)));
             if (resultFlags) {
                 *resultFlags = static_cast<std::uint8_t>(*resultFlags | kFoundSeparatorFlags[k]);
@@ -247,21 +250,21 @@ void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, st
 
 void ResetChapterDefaultTrays(SettingsContext* context) {
     const std::int32_t tray = MapTrayCode(kResetDeviceTrayCode);
-    for (std::uint16_t field : kFieldChapterDefTray) {
-        SetItemValue(context, FieldIdOf(field), static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray)));
+    for (FieldId field : kFieldChapterDefTray) {
+        SetItemValue(context, field, static_cast<std::uint64_t>(static_cast<std::uint32_t>(tray)));
     }
 }
 
 std::int32_t CopyCoverMediaType(SettingsContext* context, std::uint16_t sourceField) {
-    if (std::find(std::begin(kCoverMediaFields), std::end(kCoverMediaFields), sourceField) ==
+    const FieldId source = FieldIdOf(sourceField);
+    if (std::find(std::begin(kCoverMediaFields), std::end(kCoverMediaFields), source) ==
         std::end(kCoverMediaFields)) {
         return 0;
     }
-    const std::int16_t value = Signed16(context, FieldIdOf(sourceField));
-    for (std::uint16_t field : kCoverMediaFields) {
-        if (field != sourceField) {
-            SetItemValue(context, FieldIdOf(field),
-                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)));
+    const std::int16_t value = Signed16(context, source);
+    for (FieldId field : kCoverMediaFields) {
+        if (field != source) {
+            SetItemValue(context, field, static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)));
         }
     }
     return 1;
@@ -271,7 +274,7 @@ std::int32_t RunChapterCommand(SettingsContext* context, std::uint16_t command, 
     if (command < kFirstCopyCommand || command >= kFirstCopyCommand + std::size(kCoverMediaFields)) {
         return 0;
     }
-    return CopyCoverMediaType(context, kCoverMediaFields[command - kFirstCopyCommand]);
+    return CopyCoverMediaType(context, FieldNumber(kCoverMediaFields[command - kFirstCopyCommand]));
 }
 
 std::int32_t HandleChapterEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {

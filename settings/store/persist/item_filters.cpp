@@ -96,29 +96,31 @@ int IsLockGroupItem(std::uint16_t id) {
 }
 
 namespace {
-constexpr std::uint16_t kSecrets[] = {FieldNumber(FieldId::vdmUserCode),
-                                      FieldNumber(FieldId::vdmJOBPassword),
-                                      FieldNumber(FieldId::vdmStoredPassword),
-                                      FieldNumber(FieldId::vdmSavePrintPassword),
-                                      FieldNumber(FieldId::vdmPrintAndSavePassword),
-                                      FieldNumber(FieldId::wdmDllLogCode),
-                                      FieldNumber(FieldId::wdmAuthenticationPassword),
-                                      FieldNumber(FieldId::wdmAuthenticationNetworkKey),
-                                      FieldNumber(FieldId::vdmLogCode),
-                                      FieldNumber(FieldId::vdmDllLogCode)};
+constexpr FieldId kSecrets[] = {FieldId::vdmUserCode,
+                                FieldId::vdmJOBPassword,
+                                FieldId::vdmStoredPassword,
+                                FieldId::vdmSavePrintPassword,
+                                FieldId::vdmPrintAndSavePassword,
+                                FieldId::wdmDllLogCode,
+                                FieldId::wdmAuthenticationPassword,
+                                FieldId::wdmAuthenticationNetworkKey,
+                                FieldId::vdmLogCode,
+                                FieldId::vdmDllLogCode};
 
 // The secret ids as one bit per id up to the largest, for the test made of every row of a loop.
-constexpr std::size_t kSecretWords = *std::max_element(std::begin(kSecrets), std::end(kSecrets)) / 64 + 1;
+constexpr std::size_t kSecretWords =
+    FieldNumber(*std::max_element(std::begin(kSecrets), std::end(kSecrets))) / 64 + 1;
 constexpr std::array<std::uint64_t, kSecretWords> kSecretBits = [] {
     std::array<std::uint64_t, kSecretWords> bits{};
-    for (std::uint16_t id : kSecrets) {
+    for (FieldId secret : kSecrets) {
+        const std::uint16_t id = FieldNumber(secret);
         bits[id / 64] |= std::uint64_t{1} << (id % 64);
     }
     return bits;
 }();
 } // namespace
 
-std::span<const std::uint16_t> SecretItemIds() {
+std::span<const FieldId> SecretItemIds() {
     return kSecrets;
 }
 
@@ -126,8 +128,8 @@ void ClearSecretPlaces(SettingsContext* context, SettingsImage* image) {
     if (!context || !context->dictionary || !image) {
         return;
     }
-    for (std::uint16_t id : kSecrets) {
-        const FieldDescriptor* d = FindField(context, FieldIdOf(id));
+    for (FieldId id : kSecrets) {
+        const FieldDescriptor* d = FindField(context, id);
         if (BYTE* place = d ? FieldAddressIn(image, d) : nullptr) {
             std::memset(place, 0, FieldSize(d));
         }

@@ -50,7 +50,7 @@ int IsLockGroupItem(std::uint16_t id);
 // 10003, vdmDllLogCode 10273); 1 for every other id.
 int IsNotSecretItem(std::uint16_t id);
 // The ids IsNotSecretItem answers 0 for.
-std::span<const std::uint16_t> SecretItemIds();
+std::span<const FieldId> SecretItemIds();
 // Zero-fills the places of the secret fields (SecretItemIds) in an image of the context's layout,
 // e.g. a copy of a devmode that is about to be stored where other users can read it. Nothing for
 // a null context, one without a dictionary, or a null image.

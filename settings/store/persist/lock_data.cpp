@@ -27,7 +27,8 @@ namespace {
 // The command that makes the setting-lock module fill the lock-information fields.
 constexpr std::uint16_t kInitLockInfoCommand = 312;
 // The font-table places: handles into the context's table of font blocks.
-constexpr std::uint16_t kFontTablePlaces[] = {10005, 10007, 10009, 10011};
+constexpr FieldId kFontTablePlaces[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont, FieldId::vdmOptionFont,
+                                        FieldId::vdmInstOptionFont};
 
 // One stored locked value and the fields it sets (a second field 0: none).
 struct LockedValue {
@@ -56,8 +57,8 @@ std::uint32_t ImageSizeOfBuild() {
 }
 
 void ClearFontTablePlaces(SettingsContext* context, SettingsImage* image) {
-    for (std::uint16_t id : kFontTablePlaces) {
-        const FieldDescriptor* d = FindField(context, FieldIdOf(id));
+    for (FieldId id : kFontTablePlaces) {
+        const FieldDescriptor* d = FindField(context, id);
         if (BYTE* place = d ? FieldAddressIn(image, d) : nullptr) {
             std::memset(place, 0, FieldSize(d));
         }
@@ -68,8 +69,8 @@ void ClearFontTablePlaces(SettingsContext* context, SettingsImage* image) {
 void CopySecretPlaces(SettingsContext* context, SettingsImage* destination, SettingsImage* source) {
     // Printer data is readable by every user of the printer: the passwords, authentication
     // secrets and user codes are never stored in it.
-    for (std::uint16_t id : SecretItemIds()) {
-        const FieldDescriptor* d = FindField(context, FieldIdOf(id));
+    for (FieldId id : SecretItemIds()) {
+        const FieldDescriptor* d = FindField(context, id);
         BYTE* to = d ? FieldAddressIn(destination, d) : nullptr;
         const BYTE* from = d && source ? FieldAddressIn(source, d) : nullptr;
         if (!to) {

@@ -98,12 +98,13 @@ bool ModuleKeepsRow(SettingsContext* context, FeatureEvent event, std::uint32_t 
     return false;
 }
 
-// Settings INI values are loaded unless the context is of creation mode 1 or of a kind that
-// keeps the defaults.
+// Settings INI values are loaded unless the context is of creation mode
+// CreateFlags::kModeWithoutStoredSettings or of a kind that keeps the defaults.
 bool MayLoadIni(const SettingsContext* context) {
     constexpr ContextKind kKeepDefaultsKinds =
         ContextKind::kDeviceCaps | ContextKind::kDocumentProperties | ContextKind::kRenderingRequest;
-    return context->work->mode != 1 && !HasKindBits(context->work->kind, kKeepDefaultsKinds);
+    return context->work->mode != CreateFlags::kModeWithoutStoredSettings &&
+           !HasKindBits(context->work->kind, kKeepDefaultsKinds);
 }
 
 struct LoadWalk {
@@ -255,7 +256,7 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
         return;
     }
     // Only what changed since the image was saved goes to printer data.
-    if (w.context->work->mode == 0 && w.area == kArea2 && w.context->work->savedImage &&
+    if (w.context->work->mode == CreateFlags::kModeFull && w.area == kArea2 && w.context->work->savedImage &&
         !(w.flags & kPersistNoCompare) && FieldEqualsSaved(w.context, row)) {
         return;
     }

@@ -72,13 +72,17 @@ void Work(int thread, const std::vector<std::u16string>& names, Owners& owners, 
         handles.push_back(h);
     }
     const ContextKind kinds[] = {ContextKind::kDuz, ContextKind::kDriverApi, ContextKind::kDeviceCaps};
-    const std::uint16_t flagSets[] = {0, 0, 0x1B00, 0x300};
+    const CreateFlags kAnyHandleOrFlags = CreateFlags::kTakeParkedAnyHandle |
+                                          CreateFlags::kTakeParkedAnyFlags | CreateFlags::kSkipAdminTest |
+                                          CreateFlags::kNoGlobalMutex;
+    const CreateFlags flagSets[] = {CreateFlags::kModeFull, CreateFlags::kModeFull, kAnyHandleOrFlags,
+                                    CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest};
     std::mt19937 random(static_cast<unsigned>(thread) * 7919u + 1u);
     const auto end = std::chrono::steady_clock::now() + kRunTime;
     while (std::chrono::steady_clock::now() < end) {
         const std::size_t p = random() % handles.size();
         const ContextKind kind = kinds[random() % 3];
-        const std::uint16_t flags = flagSets[random() % 4];
+        const CreateFlags flags = flagSets[random() % 4];
         SettingsContext* c = CreateContextEx(handles[p], handles[p], nullptr, flags, kind, 0, nullptr);
         if (!c) {
             tally.failed.fetch_add(1);
@@ -175,7 +179,8 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
                 return;
             }
             for (int i = 0; i < kSaves; ++i) {
-                SettingsContext* c = CreateContextEx(h, h, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+                SettingsContext* c =
+                    CreateContextEx(h, h, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
                 if (!c) {
                     failed.fetch_add(1);
                     continue;
@@ -200,7 +205,8 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
     }
     EXPECT_EQ(failed.load(), 0);
     HANDLE h = machine.Open();
-    SettingsContext* c = CreateContextEx(h, h, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* c =
+        CreateContextEx(h, h, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(c, nullptr);
     WCHAR tray[64] = {};
     WCHAR overlay[600] = {};

@@ -34,11 +34,28 @@ using gryn::test::PrinterMachine;
 template <typename Kind>
 concept CreatesContextsOf = requires(HANDLE h, Kind kind) {
     CreateContext(h, h, nullptr, kind);
-    CreateContextEx(h, h, nullptr, 0, kind, 0, nullptr);
+    CreateContextEx(h, h, nullptr, CreateFlags::kModeFull, kind, 0, nullptr);
 };
 static_assert(CreatesContextsOf<ContextKind>);
 static_assert(!CreatesContextsOf<int> && !CreatesContextsOf<unsigned> && !CreatesContextsOf<std::uint16_t> &&
               !CreatesContextsOf<std::uint64_t>);
+// Nor is a number creation flags: the flags are CreateFlags, a mode combined with flags by name, and
+// a numbered mode is CreateMode(n).
+template <typename Flags>
+concept CreatesContextsWith = requires(HANDLE h, Flags flags) {
+    CreateContextEx(h, h, nullptr, flags, ContextKind::kDuz, 0, nullptr);
+    CreateContextEx(h, h, nullptr, flags, ContextKind::kDuz, 0, nullptr, nullptr);
+    TakeCachedContext(h, nullptr, nullptr, flags, ContextKind::kDuz, 0, nullptr);
+};
+static_assert(CreatesContextsWith<CreateFlags>);
+static_assert(!CreatesContextsWith<int> && !CreatesContextsWith<unsigned> &&
+              !CreatesContextsWith<std::uint16_t> && !CreatesContextsWith<std::uint8_t>);
+static_assert(!std::is_convertible_v<int, CreateFlags> && !std::is_convertible_v<CreateFlags, std::uint16_t>);
+static_assert(ModeOf(CreateFlags::kModeFromDefaults | CreateFlags::kReloadStored |
+                     CreateFlags::kTakeParkedAnyHandle) == CreateFlags::kModeFromDefaults &&
+              ModeOf(CreateMode(0xFF) | CreateFlags::kNoGlobalMutex) == CreateMode(0xFF) &&
+              CreateMode(4) == CreateFlags::kModeWithoutImage &&
+              ModeOf(CreateMode(5)) > CreateFlags::kModeWithoutImage);
 // A context is released with a ReleaseType: a bare number does not build.
 template <typename Type>
 concept ReleasesContextsBy = requires(SettingsContext* c, Type type) {
@@ -71,8 +88,8 @@ class ContextTest : public ::testing::Test {
         ClosePrinter(otherHandle);
     }
 
-    SettingsContext* Create(ContextKind kind, std::uint16_t flags = 0, HANDLE handle = nullptr,
-                            std::uint32_t extra = 0) {
+    SettingsContext* Create(ContextKind kind, CreateFlags flags = CreateFlags::kModeFull,
+                            HANDLE handle = nullptr, std::uint32_t extra = 0) {
         HANDLE h = handle ? handle : printer;
         return CreateContextEx(h, h, nullptr, flags, kind, extra, nullptr);
     }
@@ -94,7 +111,7 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     ASSERT_NE(tmpl->work, nullptr);
     EXPECT_EQ(tmpl->work->kind, ContextKind::kNone);
 
-    SettingsContext* c = Create(ContextKind::kDuz, kCreateNoGlobalMutex | kCreateSkipAdminTest);
+    SettingsContext* c = Create(ContextKind::kDuz, CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->printer, printer);
     EXPECT_EQ(c->secondHandle, printer);
@@ -115,7 +132,7 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     EXPECT_EQ(w->remotePrinter, 2u);
     EXPECT_EQ(w->useGlobalMutex, 0u);
     EXPECT_EQ(w->adminTest, 0u);
-    EXPECT_EQ(w->mode, 0);
+    EXPECT_EQ(w->mode, CreateFlags::kModeFull);
     EXPECT_EQ(w->kind, ContextKind::kDuz);
     EXPECT_EQ(w->modelCapability, 0u);
     for (SettingsImage* undo : w->undoImages) {
@@ -308,17 +325,28 @@ TEST_F(ContextTest, RenderingRequestYieldsTheRenderingKind) {
 
 TEST_F(ContextTest, CreationFlagsDecideWhetherAParkedContextMayBeTaken) {
     struct Case {
-        std::uint16_t flags;
+        CreateFlags flags;
         bool otherHandle;
         bool same;
     };
+    constexpr CreateFlags kNoMutex = CreateFlags::kNoGlobalMutex;
+    constexpr CreateFlags kAnyFlags = CreateFlags::kTakeParkedAnyFlags;
+    constexpr CreateFlags kAnyHandle = CreateFlags::kTakeParkedAnyHandle;
+    constexpr CreateFlags kAll = kAnyHandle | kAnyFlags | CreateFlags::kSkipAdminTest | kNoMutex;
     const Case cases[] = {
-        {0, false, true},     {0, true, false},      {0x300, false, false},
-        {0x1B00, true, true}, {0x1B00, false, true}, {0x900, false, true},
-        {0x900, true, false}, {0x1100, true, false}, {0x0001, false, false},
+        {CreateFlags::kModeFull, false, true},
+        {CreateFlags::kModeFull, true, false},
+        {kNoMutex | CreateFlags::kSkipAdminTest, false, false},
+        {kAll, true, true},
+        {kAll, false, true},
+        {kAnyFlags | kNoMutex, false, true},
+        {kAnyFlags | kNoMutex, true, false},
+        {kAnyHandle | kNoMutex, true, false},
+        {CreateFlags::kModeWithoutStoredSettings, false, false},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << k.flags << (k.otherHandle ? " other handle" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << static_cast<int>(k.flags) << (k.otherHandle ? " other handle" : ""));
         SettingsContext* first = Create(ContextKind::kDuz);
         ASSERT_NE(first, nullptr);
         Mark(first, 3);
@@ -339,7 +367,8 @@ TEST_F(ContextTest, PrinterNameMustMatchTheParkedContext) {
     PRINTER_INFO_2W info{};
     std::u16string otherName = u"Another Printer";
     info.pPrinterName = otherName.data();
-    SettingsContext* second = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, &info);
+    SettingsContext* second =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, &info);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(std::u16string(second->work->printerName), otherName);
@@ -347,7 +376,9 @@ TEST_F(ContextTest, PrinterNameMustMatchTheParkedContext) {
     // With the right name it is.
     std::u16string name = machine.Printer().name;
     info.pPrinterName = name.data();
-    EXPECT_EQ(TakeCachedContext(printer, nullptr, nullptr, 0, ContextKind::kDuz, 0, &info), first);
+    EXPECT_EQ(
+        TakeCachedContext(printer, nullptr, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, &info),
+        first);
     DestroyContextEx(first, ReleaseType::kDestroy);
 }
 
@@ -359,9 +390,11 @@ TEST_F(ContextTest, DocumentPropertiesWithExtra2TakesOnlyMode2) {
     mode2->work->docPropertiesMode = 2;
     DestroyContext(plain);
     DestroyContext(mode2);
-    EXPECT_EQ(Create(ContextKind::kDocumentProperties, 0, nullptr, kExtraSameDocPropertiesMode), mode2);
-    SettingsContext* fresh =
-        Create(ContextKind::kDocumentProperties, 0, nullptr, kExtraSameDocPropertiesMode);
+    EXPECT_EQ(Create(ContextKind::kDocumentProperties, CreateFlags::kModeFull, nullptr,
+                     kExtraSameDocPropertiesMode),
+              mode2);
+    SettingsContext* fresh = Create(ContextKind::kDocumentProperties, CreateFlags::kModeFull, nullptr,
+                                    kExtraSameDocPropertiesMode);
     EXPECT_NE(fresh, plain) << "the parked context is not in mode 2";
     EXPECT_EQ(Create(ContextKind::kDocumentProperties), plain);
     for (SettingsContext* c : {plain, mode2, fresh}) {
@@ -386,10 +419,11 @@ TEST_F(ContextTest, JobBinderBitDestroysAtOnce) {
 }
 
 TEST_F(ContextTest, ContextWithoutImageIsNeverParked) {
-    for (std::uint16_t mode : {4, 5, 0xFF}) {
+    for (CreateFlags mode : {CreateFlags::kModeWithoutImage, CreateMode(5), CreateMode(0xFF)}) {
         for (ReleaseType type : {ReleaseType::kPark, ReleaseType::kParkDeviceCaps, ReleaseType::kDestroy,
                                  ReleaseType::kDestroyKeepingFonts}) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " type " << static_cast<int>(type));
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << static_cast<int>(mode) << " type " << static_cast<int>(type));
             SettingsContext* c = Create(ContextKind::kDuz, mode);
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(c->image, nullptr);
@@ -404,12 +438,13 @@ TEST_F(ContextTest, ContextWithoutImageIsNeverParked) {
 
 TEST_F(ContextTest, ModelThatCannotBeLoadedGivesNoContext) {
     std::filesystem::remove(machine.Host(machine.DriverFolder() + machine.Printer().dataFile));
-    for (std::uint16_t mode : {0, 1, 2, 3}) {
-        EXPECT_EQ(Create(ContextKind::kDuz, mode), nullptr) << mode;
+    for (CreateFlags mode : {CreateFlags::kModeFull, CreateFlags::kModeWithoutStoredSettings,
+                             CreateFlags::kModeWithoutDriverName, CreateFlags::kModeFromDefaults}) {
+        EXPECT_EQ(Create(ContextKind::kDuz, mode), nullptr) << static_cast<int>(mode);
         EXPECT_EQ(LiveContextCount(), 0);
     }
     // Modes without a model do not need one.
-    SettingsContext* c = Create(ContextKind::kDuz, 4);
+    SettingsContext* c = Create(ContextKind::kDuz, CreateFlags::kModeWithoutImage);
     ASSERT_NE(c, nullptr);
     DestroyContextEx(c, ReleaseType::kDestroy);
     // Without a printer there is no model either.
@@ -494,7 +529,7 @@ TEST_F(ContextTest, ProcessDetachDestroysEveryParkedContext) {
 // Contexts in mode 1 (the model's defaults without the printer's stored font lists), whose images
 // hold no font tables of their own.
 TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
-    SettingsContext* c = Create(ContextKind::kDuz, 1);
+    SettingsContext* c = Create(ContextKind::kDuz, CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(c, nullptr);
     // Device fonts: 2 rows; option fonts: a count without a table; font table: 3 rows counted
     // but only one in its block.
@@ -553,7 +588,7 @@ TEST_F(ContextTest, SavedImageGetsItsOwnFontTables) {
 }
 
 TEST_F(ContextTest, FontBlockHandles) {
-    SettingsContext* c = Create(ContextKind::kDuz, 4);
+    SettingsContext* c = Create(ContextKind::kDuz, CreateFlags::kModeWithoutImage);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(StoreFontBlock(c, nullptr, 0), 0u);
     EXPECT_EQ(StoreFontBlock(nullptr, nullptr, 8), 0u);
@@ -580,7 +615,7 @@ TEST_F(ContextTest, FontBlockHandles) {
 }
 
 TEST_F(ContextTest, FreeFontBuffersClearsTheCurrentImagePlaces) {
-    SettingsContext* c = Create(ContextKind::kDuz, 1);
+    SettingsContext* c = Create(ContextKind::kDuz, CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(c, nullptr);
     for (FieldId id : {FieldId::vdmDeviceFont, FieldId::vdmOptionFont, FieldId::vdmFontTable}) {
         WriteImageNumber(c, c->image, id, StoreFontBlock(c, nullptr, 68));

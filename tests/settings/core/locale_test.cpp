@@ -124,7 +124,9 @@ class LocaleTest : public ::testing::Test {
         gryn::machine::ClearProcessIdentity();
     }
     SettingsContext* Create() {
-        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+        SettingsContext* c =
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                            ContextKind::kDuz, 0, nullptr);
         if (c) {
             contexts.push_back(c);
         }

@@ -74,7 +74,9 @@ class ResourceStringsTest : public ::testing::Test {
                       ERROR_SUCCESS);
             gryn::machine::ClearProcessIdentity();
         }
-        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+        SettingsContext* c =
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                            ContextKind::kDuz, 0, nullptr);
         if (c) {
             contexts.push_back(c);
             SetItemValue(c, FieldId::vdmDspUnit, unit);

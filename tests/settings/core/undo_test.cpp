@@ -306,7 +306,8 @@ TEST(UndoTest, ContextWithoutUndoImagesKeepsOnlyTheChangeFlags) {
 TEST(UndoTest, RealContextSurvivesPushPopAndDestruction) {
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
-    SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* c =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(c, nullptr);
     const auto store = [c](FieldId countId, FieldId tableId, BYTE fill) {
         ByteList bytes(128, fill);

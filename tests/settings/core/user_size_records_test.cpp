@@ -37,7 +37,8 @@ class UserSizeRecordsTest : public ::testing::Test {
         EngineProcessAttach();
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContextEx(printer, printer, nullptr, 2, ContextKind::kDuz, 0, nullptr);
+        context = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutDriverName,
+                                  ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {

@@ -32,7 +32,7 @@ class DefaultSectionTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(1);
+        context = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(context, nullptr);
     }
 
@@ -316,7 +316,8 @@ TEST(DefaultSectionNameTest, SectionNameThatDoesNotFitIsRefused) {
     CreateDirectoryW(u"C:\\_gryn", nullptr);
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* context = CreateContextEx(
+        printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(SaveDefaultSection(context), 0);
     EXPECT_EQ(LoadDefaultSection(context), 0);

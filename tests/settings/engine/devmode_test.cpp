@@ -103,7 +103,7 @@ class DevmodeTest : public ::testing::Test {
         g_sent.clear();
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = Create(1);
+        context = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->image, nullptr);
     }
@@ -115,7 +115,7 @@ class DevmodeTest : public ::testing::Test {
         ClosePrinter(printer);
     }
 
-    SettingsContext* Create(std::uint16_t flags) {
+    SettingsContext* Create(CreateFlags flags) {
         return CreateContextEx(printer, printer, nullptr, flags, ContextKind::kDuz, 0, nullptr);
     }
     BYTE* Image() { return context->image->bytes; }
@@ -680,7 +680,7 @@ TEST_F(DevmodeTest, SpoolerDefaultDevmodeIsTakenOnlyWhenItIsOurs) {
     }
     // A new context takes the spooler's devmode after its defaults.
     SetStoredDevmode(OwnDevmode());
-    SettingsContext* other = Create(1);
+    SettingsContext* other = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->image->bytes[kMarkerAt], kMarker);
     DestroyContextEx(other, ReleaseType::kDestroy);
@@ -696,11 +696,14 @@ TEST_F(DevmodeTest, StoredDefaultDevmodeIsTakenInEveryMode) {
     }
     SetStoredDevmode(stored);
     struct Case {
-        std::uint16_t mode;
+        CreateFlags mode;
         BYTE marker;
-    } const kCases[] = {{0, kMarker}, {1, kMarker}, {2, kMarker}, {3, kMarker}};
+    } const kCases[] = {{CreateFlags::kModeFull, kMarker},
+                        {CreateFlags::kModeWithoutStoredSettings, kMarker},
+                        {CreateFlags::kModeWithoutDriverName, kMarker},
+                        {CreateFlags::kModeFromDefaults, kMarker}};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int>(c.mode));
         SettingsImage* previous = context->image;
         SettingsImage* built = DevmodeBuildDefault(context, c.mode);
         ASSERT_NE(built, nullptr);
@@ -716,7 +719,7 @@ TEST_F(DevmodeTest, StoredDefaultDevmodeIsTakenInEveryMode) {
         context->image = previous;
         FreeGlobal(built);
     }
-    EXPECT_EQ(DevmodeBuildDefault(nullptr, 0), nullptr);
+    EXPECT_EQ(DevmodeBuildDefault(nullptr, CreateFlags::kModeFull), nullptr);
 }
 
 TEST_F(DevmodeTest, ItemResetDefaultTakesTheModelDefault) {

@@ -87,7 +87,8 @@ class DevmodeUpgradeTest : public ::testing::Test {
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(machine.DriverFolder() + u"PRNDV171.GRD"), text));
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+        context = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                  ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->image, nullptr);
     }
@@ -233,8 +234,7 @@ TEST_F(DevmodeUpgradeTest, ModelWithoutConversionRulesConvertsNothing) {
 
 TEST(RunConversionStepsTest, NoConversionEntryInTheNameTable) {
     gryn::test::FieldContext shell;
-    const ModelEntry rows[] = {{kNoField, 0, kConvertDevmodeEntry},
-                               {kNoField, 30, "VPD_ConditionOption"}};
+    const ModelEntry rows[] = {{kNoField, 0, kConvertDevmodeEntry}, {kNoField, 30, "VPD_ConditionOption"}};
     for (const ModelEntryTable& table : {ModelEntryTable{2, rows}, ModelEntryTable{1, rows + 1}}) {
         shell.context.modelEntries = &table;
         SetItemValue(shell.get(), FieldId::wdmConvertVersion, 7);

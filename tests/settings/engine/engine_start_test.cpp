@@ -55,7 +55,8 @@ TEST(EngineStartTest, AttachThenDetach) {
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
     const int before = LiveContextCount();
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* context =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(context, nullptr);
     DestroyContext(context);
     EXPECT_EQ(LiveContextCount(), before + 1);

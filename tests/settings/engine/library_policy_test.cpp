@@ -46,7 +46,8 @@ class LibraryPolicyTest : public ::testing::Test {
         ClosePrinter(printer);
     }
     SettingsContext* Create(const LibraryPolicy& library) {
-        return CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr, &library.layers);
+        return CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0,
+                               nullptr, &library.layers);
     }
 
     gryn::test::PrinterMachine machine;
@@ -120,7 +121,8 @@ TEST_F(LibraryPolicyTest, ParkedContextReturnsOnlyToItsOwnLibrary) {
     ASSERT_NE(sheets, nullptr);
     EXPECT_NE(sheets, rendering);
     EXPECT_EQ(&LibraryPolicyOf(sheets), &ui);
-    SettingsContext* shared = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* shared =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(shared, nullptr);
     EXPECT_NE(shared, rendering);
     EXPECT_EQ(&LibraryPolicyOf(shared), &GetLibraryPolicy());

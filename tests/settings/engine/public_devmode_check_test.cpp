@@ -85,7 +85,7 @@ class PublicDevmodeCheckTest : public ::testing::Test {
         // The defaults: a context of a printer without a default devmode. The printer's own
         // devmode: those settings with the members' own values and the private resolution and
         // duplex settings that go with them.
-        SettingsContext* fresh = Create(0);
+        SettingsContext* fresh = Create(CreateFlags::kModeFull);
         ASSERT_NE(fresh, nullptr);
         // The printer's installed options (the duplex unit among them) stored whole in printer
         // data, as they are stored with every default devmode the driver stores: a context that
@@ -113,7 +113,7 @@ class PublicDevmodeCheckTest : public ::testing::Test {
         ClosePrinter(printer);
     }
 
-    SettingsContext* Create(std::uint16_t mode) {
+    SettingsContext* Create(CreateFlags mode) {
         return CreateContextEx(printer, printer, nullptr, mode, ContextKind::kDuz, 0, nullptr);
     }
     void SetDefaultDevmode(const Bytes& devmode) {
@@ -160,7 +160,8 @@ class PublicDevmodeCheckTest : public ::testing::Test {
 // (modes 0 to 2) and by the spooler's devmode after the defaults are built (mode 3).
 TEST_F(PublicDevmodeCheckTest, PrinterDefaultDevmodeFallsBackMemberByMember) {
     SetDefaultDevmode(own);
-    for (std::uint16_t mode : {0, 1, 3}) {
+    for (CreateFlags mode :
+         {CreateFlags::kModeFull, CreateFlags::kModeWithoutStoredSettings, CreateFlags::kModeFromDefaults}) {
         SettingsContext* context = Create(mode);
         ASSERT_NE(context, nullptr);
         for (std::size_t i = 0; i < std::size(kMembers); ++i) {
@@ -171,8 +172,9 @@ TEST_F(PublicDevmodeCheckTest, PrinterDefaultDevmodeFallsBackMemberByMember) {
     }
     for (const Hostile& h : kHostile) {
         SetDefaultDevmode(Corrupted(h));
-        for (std::uint16_t mode : {0, 1, 3}) {
-            SCOPED_TRACE(CaseName(h) + " mode " + std::to_string(mode));
+        for (CreateFlags mode : {CreateFlags::kModeFull, CreateFlags::kModeWithoutStoredSettings,
+                                 CreateFlags::kModeFromDefaults}) {
+            SCOPED_TRACE(CaseName(h) + " mode " + std::to_string(static_cast<int>(mode)));
             SettingsContext* context = Create(mode);
             ASSERT_NE(context, nullptr);
             ExpectFallBack(context, h);
@@ -187,7 +189,7 @@ TEST_F(PublicDevmodeCheckTest, MergedDevmodeFallsBackMemberByMember) {
     SetDefaultDevmode(own);
     for (const Hostile& h : kHostile) {
         SCOPED_TRACE(CaseName(h));
-        SettingsContext* context = Create(0);
+        SettingsContext* context = Create(CreateFlags::kModeFull);
         ASSERT_NE(context, nullptr);
         Bytes incoming = Corrupted(h);
         Write32(incoming.data() + kFields, Read32(incoming.data() + kFields) | kMembers[h.member].bit);
@@ -203,7 +205,7 @@ TEST_F(PublicDevmodeCheckTest, MergedDevmodeFallsBackMemberByMember) {
 // member's bit in dmFields and without it.
 TEST_F(PublicDevmodeCheckTest, RestoredSettingsFileFallsBackMemberByMember) {
     SetDefaultDevmode(own);
-    SettingsContext* saver = Create(0);
+    SettingsContext* saver = Create(CreateFlags::kModeFull);
     ASSERT_NE(saver, nullptr);
     const int saved = SettingsFileSave(printer, kSettingsFile.c_str(), SettingsFileFlags::kWrite, saver);
     DestroyContextEx(saver, ReleaseType::kDestroy);
@@ -228,7 +230,7 @@ TEST_F(PublicDevmodeCheckTest, RestoredSettingsFileFallsBackMemberByMember) {
                 text.replace(fields, fieldsEnd - fields, "\r\ndmFields=0");
             }
             ASSERT_TRUE(machine.WriteHostFile(machine.Host(kSettingsFile), text));
-            SettingsContext* context = Create(0);
+            SettingsContext* context = Create(CreateFlags::kModeFull);
             ASSERT_NE(context, nullptr);
             SettingsFileRestore(printer, kSettingsFile.c_str(), kSettingsFileRead, context);
             EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
@@ -302,8 +304,8 @@ TEST_F(PublicDevmodeCheckTest, UnterminatedDeviceNameIsCutInsideItsMember) {
         Write16(devmode.data() + 2 * i, u'A' + (i % 26));
     }
     SetDefaultDevmode(devmode);
-    for (std::uint16_t mode : {0, 3}) {
-        SCOPED_TRACE(mode);
+    for (CreateFlags mode : {CreateFlags::kModeFull, CreateFlags::kModeFromDefaults}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         SettingsContext* context = Create(mode);
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(Read16(context->image->bytes + 2 * (CCHDEVICENAME - 1)), 0u);

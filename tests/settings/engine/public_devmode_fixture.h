@@ -107,7 +107,8 @@ class PublicDevmodeContext : public ::testing::Test {
         }
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+        context = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                  ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->image, nullptr);
         ownHookList = context->work->hookList;

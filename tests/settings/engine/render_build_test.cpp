@@ -77,7 +77,7 @@ class RenderBuildTest : public ::testing::Test {
         g_sent.clear();
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = Create(1);
+        context = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->image, nullptr);
     }
@@ -91,7 +91,7 @@ class RenderBuildTest : public ::testing::Test {
         ClosePrinter(printer);
     }
 
-    SettingsContext* Create(std::uint16_t flags) {
+    SettingsContext* Create(CreateFlags flags) {
         return CreateContextEx(printer, printer, nullptr, flags, ContextKind::kRendering, 0, nullptr);
     }
     BYTE* Image() { return context->image->bytes; }
@@ -158,18 +158,18 @@ TEST_F(RenderBuildTest, ContextsShareTheTemplatesPageTable) {
     EXPECT_NE(context->pages, table);
 
     SelectRenderBuild(EngineBuild::Render);
-    SettingsContext* now = Create(0);
+    SettingsContext* now = Create(CreateFlags::kModeFull);
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->pages, table);
     DestroyContextEx(now, ReleaseType::kDestroy);
-    SettingsContext* parked = Create(0);
+    SettingsContext* parked = Create(CreateFlags::kModeFull);
     ASSERT_NE(parked, nullptr);
     DestroyContextEx(parked, ReleaseType::kPark);
     EXPECT_EQ(FlushContextCaches(1), 1);
     for (int nth = 1; nth <= 8; ++nth) {
         SCOPED_TRACE(nth);
         FailContextAllocation(nth);
-        SettingsContext* failing = Create(0);
+        SettingsContext* failing = Create(CreateFlags::kModeFull);
         FailContextAllocation(0);
         DestroyContextEx(failing, ReleaseType::kDestroy);
     }
@@ -186,7 +186,7 @@ TEST_F(RenderBuildTest, StoredDefaultDevmodeIsTakenAsItIs) {
         SCOPED_TRACE(NameOf(build));
         SelectRenderBuild(build);
         SettingsImage* previous = context->image;
-        SettingsImage* built = DevmodeBuildDefault(context, 0);
+        SettingsImage* built = DevmodeBuildDefault(context, CreateFlags::kModeFull);
         ASSERT_NE(built, nullptr);
         EXPECT_EQ(built->bytes[kMarkerAt], kMarker) << "the stored devmode";
         context->image = built;

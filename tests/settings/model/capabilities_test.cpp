@@ -508,7 +508,8 @@ TEST(CapabilitiesEngineTest, StoredUserSizesAreNamedAndTheFontTablesKept) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\_gryn", nullptr));
     gryn::machine::SetProcessIdentity(u"user", true);
     HANDLE printer = machine.Open();
-    SettingsContext* c = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDeviceCaps, 0, nullptr);
+    SettingsContext* c = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                         ContextKind::kDeviceCaps, 0, nullptr);
     ASSERT_NE(c, nullptr);
     // User size 1 stored as "Invoice", 210 x 297 mm.
     ASSERT_NE(SetFieldText(c, FindField(c, FieldId::wdmFreeSizeName), u"Invoice"), nullptr);

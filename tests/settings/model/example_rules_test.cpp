@@ -88,7 +88,8 @@ TEST(ExampleModelRulesTest, FinisherPaperListsAndCoverTrayDecide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SettingsContext* context =
-            CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                            ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
         for (const auto& [field, option] : base) {
             SetItemOption(context, FieldIdOf(field), OptionValue(option));
@@ -150,7 +151,8 @@ TEST(ExampleModelRulesTest, DisableHideAndAlert) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SettingsContext* context =
-            CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                            ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context, nullptr);
         ASSERT_NE(context->model, nullptr);
         for (const auto& [field, option] : base) {
@@ -175,7 +177,8 @@ TEST(ExampleModelRulesTest, DisableHideAndAlert) {
 TEST(ExampleModelRulesTest, TransactsFixUpTheSettings) {
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* context = CreateContextEx(
+        printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(context, nullptr);
     // With toner save on, a 1200 dpi print quality falls back to 600 dpi.
     SetItemOption(context, FieldId::vdmFuncSelectTonerSave, 1);

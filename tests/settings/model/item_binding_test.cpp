@@ -25,7 +25,6 @@ using gryn::test::EntriesOf;
 using gryn::test::ParseText;
 using gryn::test::ReadBinaryFile;
 
-
 struct BindingCase {
     const char* name;
     const char* text;
@@ -113,7 +112,8 @@ TEST(ItemBinding, ContextOfAModelWithAListOnATextFieldIsMade) {
     EngineProcessAttach();
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    SettingsContext* context = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* context = CreateContextEx(
+        printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(context, nullptr);
     ASSERT_NE(context->model, nullptr);
     WCHAR name[64] = {};

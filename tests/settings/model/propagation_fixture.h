@@ -57,7 +57,8 @@ class ExampleContextTest : public ::testing::Test {
     void SetUp() override {
         printer_ = machine_.Open();
         ASSERT_NE(printer_, nullptr);
-        context_ = CreateContextEx(printer_, printer_, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+        context_ = CreateContextEx(printer_, printer_, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                   ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context_, nullptr);
         ASSERT_NE(context_->model, nullptr);
     }

@@ -55,7 +55,8 @@ class QueriesChangeNothingTest : public ::testing::Test {
         gryn::machine::SetProcessIdentity(u"user", true);
         printer_ = machine_.Open();
         ASSERT_NE(printer_, nullptr);
-        context_ = CreateContextEx(printer_, printer_, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+        context_ = CreateContextEx(printer_, printer_, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                   ContextKind::kDuz, 0, nullptr);
         ASSERT_NE(context_, nullptr);
         ASSERT_NE(context_->model, nullptr);
     }

@@ -368,13 +368,15 @@ TEST_F(TrayPapersTest, NullContextAnswersZeroAndWritesNothing) {
 TEST_F(TrayPapersTest, ParkedContextKeepsItsReadersValid) {
     // A context released into the cache and taken again keeps its dictionary, and with it the
     // descriptors its readers found.
-    SettingsContext* context = CreateContextEx(printer_, printer_, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* context =
+        CreateContextEx(printer_, printer_, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(TrayHoldsPaper(context, kTrayKindTray1, kA4), 1);
     FieldDescriptor* tray1 = ReaderSlotDescriptor(context, kReadTray1Paper);
     ASSERT_NE(tray1, nullptr);
     DestroyContext(context);
-    SettingsContext* again = CreateContextEx(printer_, printer_, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* again =
+        CreateContextEx(printer_, printer_, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_EQ(again, context);
     EXPECT_EQ(ReaderSlotDescriptor(again, kReadTray1Paper), tray1);
     ASSERT_TRUE(SetItemValue(again, FieldId::vdmTray1Paper, kB5));

@@ -11,7 +11,7 @@ namespace {
 using CustomSizeLimitsTest = gryn::test::StoreTest;
 
 TEST_F(CustomSizeLimitsTest, LimitsOfATrayAndOrientationInTheDisplayUnit) {
-    SettingsContext* c = Create(1);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(c, nullptr);
     const struct {
         std::uint32_t unit;

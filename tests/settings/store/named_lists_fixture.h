@@ -20,7 +20,7 @@ class NamedListTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(2);
+        context = Create(CreateFlags::kModeWithoutDriverName);
         ASSERT_NE(context, nullptr);
         ini = IniPath(context);
     }

@@ -53,7 +53,7 @@ TEST_F(PrinterDataTest, WritesTakeTheirTypeAndRefuseWhatTheSpoolerRefuses) {
 }
 
 TEST_F(PrinterDataTest, TheHelpFileNameIsAlwaysTerminated) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     WCHAR name[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
     EXPECT_EQ(GetHelpFileName(name, sizeof name, c), 0) << "no value";
@@ -82,7 +82,7 @@ class DefaultDevmodeTest : public StoreTest {
   protected:
     // The devmode of a context built from the defaults, with the marker set.
     Bytes OwnDevmode() {
-        SettingsContext* c = Create(3);
+        SettingsContext* c = Create(CreateFlags::kModeFromDefaults);
         return gryn::test::MarkedDevmode(c);
     }
     void Store(const Bytes& devmode) {
@@ -115,7 +115,7 @@ TEST_F(DefaultDevmodeTest, OnlyADevmodeOfTheDriversOwnLayoutIsTaken) {
         {"a public part of 212 bytes", [](Bytes& d) { PutWord(d, kDmSizeAt, 212); }, 0},
     };
     const Bytes own = OwnDevmode();
-    SettingsContext* c = Create(3);
+    SettingsContext* c = Create(CreateFlags::kModeFromDefaults);
     ASSERT_NE(c, nullptr);
     // The image as a new context has it while its default is built: zero.
     std::memset(c->image, 0, GetSettingsImageSize());
@@ -138,7 +138,7 @@ TEST_F(DefaultDevmodeTest, OnlyADevmodeOfTheDriversOwnLayoutIsTaken) {
 
 TEST_F(DefaultDevmodeTest, ANewContextStartsFromTheStoredDefaultDevmode) {
     Store(OwnDevmode());
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->image->bytes[kMarkerAt], kMarker);
     EXPECT_EQ(DevmodeMatchesTemplate(c->image), 1);
@@ -146,7 +146,7 @@ TEST_F(DefaultDevmodeTest, ANewContextStartsFromTheStoredDefaultDevmode) {
     Bytes foreign = OwnDevmode();
     foreign[kModelIdAt] ^= 0xFF;
     Store(foreign);
-    SettingsContext* d = Create(0);
+    SettingsContext* d = Create(CreateFlags::kModeFull);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->image->bytes[kMarkerAt], 0);
     EXPECT_EQ(DevmodeMatchesTemplate(d->image), 1);

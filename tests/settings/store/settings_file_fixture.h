@@ -18,7 +18,7 @@ class SettingsFileTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(0);
+        context = Create(CreateFlags::kModeFull);
         ASSERT_NE(context, nullptr);
     }
 

@@ -56,7 +56,7 @@ class StoreTest : public ::testing::Test {
     }
 
     // A new context of the printer (destroyed at the end of the test).
-    SettingsContext* Create(std::uint16_t flags, ContextKind kind = ContextKind::kDuz) {
+    SettingsContext* Create(CreateFlags flags, ContextKind kind = ContextKind::kDuz) {
         SettingsContext* c = CreateContextEx(printer, printer, nullptr, flags, kind, 0, nullptr);
         if (c) {
             contexts.push_back(c);

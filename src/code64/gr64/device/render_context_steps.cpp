@@ -10,8 +10,7 @@ int RefreshAfterDeviceQueryRender(SettingsContext* context) {
         return 1;
     }
     ReloadPersistentSettings(ContextPrinterHandle(context), ReloadKind::kAll, context);
-    if (GetSettingsImage(context) &&
-        GetContextWorkByte(context, FieldNumber(FieldId::vdmServerClientMode)) != 1 &&
+    if (GetSettingsImage(context) && GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 &&
         IsBidiFlagSet(context)) {
         ReloadBidiSettings(context);
     }

@@ -94,8 +94,7 @@ int BitOf(const BYTE* where, std::int32_t bit) {
 // The number in a field's place (little-endian, at most 4 bytes); 0 when it does not lie inside.
 std::uint32_t NumberIn(const void* devmode, std::uint32_t bytes, FieldId id) {
     DevmodeFieldPlace place{};
-    const BYTE* where =
-        GetDevmodeFieldPlace(FieldNumber(id), &place) ? PlaceIn(devmode, bytes, place) : nullptr;
+    const BYTE* where = GetDevmodeFieldPlace(id, &place) ? PlaceIn(devmode, bytes, place) : nullptr;
     std::uint32_t value = 0;
     for (std::uint32_t i = 0; where && i < place.size && i < 4; ++i) {
         value |= static_cast<std::uint32_t>(where[i]) << (8 * i);
@@ -107,7 +106,7 @@ std::uint32_t NumberIn(const void* devmode, std::uint32_t bytes, FieldId id) {
 // the place.
 void TakeField(BYTE* merged, const BYTE* kept, std::uint32_t bytes, const PageField& field) {
     DevmodeFieldPlace place{};
-    if (!GetDevmodeFieldPlace(FieldNumber(field.id), &place) || !PlaceIn(merged, bytes, place)) {
+    if (!GetDevmodeFieldPlace(field.id, &place) || !PlaceIn(merged, bytes, place)) {
         return;
     }
     BYTE* to = merged + place.offset;
@@ -129,7 +128,7 @@ bool SameJobSettings(const DEVMODEW* a, std::uint32_t aBytes, const DEVMODEW* b,
         return false;
     }
     DevmodeFieldPlace duplex{};
-    if (!GetDevmodeFieldPlace(FieldNumber(FieldId::vdmFuncSelectDuplex), &duplex)) {
+    if (!GetDevmodeFieldPlace(FieldId::vdmFuncSelectDuplex, &duplex)) {
         return true;
     }
     const BYTE* x = PlaceIn(a, aBytes, duplex);

@@ -258,13 +258,12 @@ void RefreshDeviceInfoFlag(SettingsContext* context) {
         return;
     }
     int obtained = 0;
-    if (GetContextWorkByte(context, FieldNumber(FieldId::vdmServerClientMode)) != 1 &&
-        HasBidiFlagInIni(context)) {
+    if (GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiFlagInIni(context)) {
         obtained = IsBidiFlagSet(context);
     } else {
         obtained = IsDeviceInfoObtained(ContextPrinterHandle(context));
     }
-    SetContextWorkByte(context, FieldNumber(FieldId::vdmCallSrc), obtained ? 1 : 0);
+    SetContextWorkByte(context, FieldId::vdmCallSrc, obtained ? 1 : 0);
 }
 
 int GetLogFileName(LPWSTR buffer, DWORD bufferBytes, SettingsContext* context) {

@@ -42,7 +42,7 @@ class CustomMediaTest : public StoreTest {
         StoreTest::TearDown();
     }
     SettingsContext* NewContext() {
-        SettingsContext* c = Create(1);
+        SettingsContext* c = Create(CreateFlags::kModeWithoutStoredSettings);
         EXPECT_NE(c, nullptr);
         c->work->modelCapability = kCustomMediaCapability;
         SetItemValue(c, FieldId::wdmCustomMediaMaxNum, 16);

@@ -22,7 +22,7 @@ class DeviceInfoIniTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        c = Create(1);
+        c = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(c, nullptr);
         WCHAR path[kPathChars] = {};
         ASSERT_EQ(CommonIniPath(c, path, kPathChars), 1);

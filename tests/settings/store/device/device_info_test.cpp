@@ -130,7 +130,7 @@ TEST_F(DeviceInfoTest, TheLoaderFetchesPrinterDataThroughTheServiceBlock) {
     g_service.values["Tray1Paper"] = Le(0x0B, 2);
     g_service.values["Logging"] = Le(3, 4);
     CommonDriverApi block = ServiceBlock();
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(LoadPersistentSettings(printer, c, kArea2, kPersistServiceBlock, &block), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 0x0Bu);
@@ -141,7 +141,7 @@ TEST_F(DeviceInfoTest, TheLoaderFetchesPrinterDataThroughTheServiceBlock) {
 
 TEST_F(DeviceInfoTest, NewContextsReloadInMode0OrOnRequest) {
     {
-        SettingsContext* c = Create(2);
+        SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
         ASSERT_NE(c, nullptr);
         // Proof printing, with the hard disk it needs installed.
         ASSERT_TRUE(IniWriteString(kSection, u"PrnMethod", u"2", IniPath(c).c_str()));
@@ -149,22 +149,26 @@ TEST_F(DeviceInfoTest, NewContextsReloadInMode0OrOnRequest) {
         PutValue(u"Logging", REG_DWORD, Le(9, 4));
     }
     struct Case {
-        std::uint16_t flags;
+        CreateFlags flags;
         bool reloaded;
-    } const kCases[] = {{0, true}, {1, false}, {1 | kCreateReloadStored, true}, {2, false}, {3, false}};
+    } const kCases[] = {{CreateFlags::kModeFull, true},
+                        {CreateFlags::kModeWithoutStoredSettings, false},
+                        {CreateFlags::kModeWithoutStoredSettings | CreateFlags::kReloadStored, true},
+                        {CreateFlags::kModeWithoutDriverName, false},
+                        {CreateFlags::kModeFromDefaults, false}};
     for (const Case& k : kCases) {
-        SCOPED_TRACE(k.flags);
+        SCOPED_TRACE(static_cast<int>(k.flags));
         SettingsContext* c = Create(k.flags);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging) == 9u, k.reloaded);
         // A creation of mode 1 loads printer data but not the INI.
         EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod) == 2u,
-                  k.reloaded && (k.flags & kCreateModeMask) != 1);
+                  k.reloaded && ModeOf(k.flags) != CreateFlags::kModeWithoutStoredSettings);
     }
 }
 
 TEST_F(DeviceInfoTest, TheReloadKindsChooseTheAreas) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(IniWriteString(kSection, u"PrnMethod", u"2", IniPath(c).c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"ChapterMax", u"5", IniPath(c).c_str()));
@@ -193,7 +197,7 @@ TEST_F(DeviceInfoTest, TheReloadKindsChooseTheAreas) {
 }
 
 TEST_F(DeviceInfoTest, TheDevmodeMergeReloadsTheDevmodeAreaFromTheIni) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(IniWriteString(kSection, u"FrontFunc", u"5", IniPath(c).c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"ChapterMax", u"5", IniPath(c).c_str()));
@@ -245,7 +249,7 @@ std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
 }
 
 TEST_F(DeviceInfoTest, AnAdministratorKeepsTheDeviceInformationInPrinterData) {
-    SettingsContext* a = Create(0);
+    SettingsContext* a = Create(CreateFlags::kModeFull);
     ASSERT_NE(a, nullptr);
     SimulateQuery(a);
     EXPECT_EQ(RememberDeviceQueryResults(a), 1);
@@ -257,14 +261,14 @@ TEST_F(DeviceInfoTest, AnAdministratorKeepsTheDeviceInformationInPrinterData) {
     const std::u16string ini = CommonIni(a);
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"<none>");
 
-    SettingsContext* later = Create(0);
+    SettingsContext* later = Create(CreateFlags::kModeFull);
     ASSERT_NE(later, nullptr);
     ExpectQueryResults(later);
 }
 
 TEST_F(DeviceInfoTest, APlainUserKeepsTheDeviceInformationInTheCommonIni) {
     AsAdministrator(false);
-    SettingsContext* p = Create(0);
+    SettingsContext* p = Create(CreateFlags::kModeFull);
     ASSERT_NE(p, nullptr);
     SimulateQuery(p);
     EXPECT_EQ(RememberDeviceQueryResults(p), 1);
@@ -282,7 +286,7 @@ TEST_F(DeviceInfoTest, APlainUserKeepsTheDeviceInformationInTheCommonIni) {
     EXPECT_EQ(IniValue(ini, u"vdmDllLogCode"), u"<none>");
     EXPECT_EQ(IniValue(ini, u"vdmLockInfoLockInfo"), u"<none>");
 
-    SettingsContext* later = Create(0);
+    SettingsContext* later = Create(CreateFlags::kModeFull);
     ASSERT_NE(later, nullptr);
     ExpectQueryResults(later);
     EXPECT_EQ(TextOf(later, FieldNumber(FieldId::vdmSystemVersion)), u"SV 1.02");
@@ -295,7 +299,7 @@ TEST_F(DeviceInfoTest, APlainUserKeepsTheDeviceInformationInTheCommonIni) {
 // one of a client connection does not read it.
 TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
     AsAdministrator(false);
-    SettingsContext* p = Create(0);
+    SettingsContext* p = Create(CreateFlags::kModeFull);
     ASSERT_NE(p, nullptr);
     SimulateQuery(p);
     ASSERT_EQ(RememberDeviceQueryResults(p), 1);
@@ -303,7 +307,7 @@ TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
 
     AsAdministrator(true);
     SelectRenderBuild(EngineBuild::Render);
-    SettingsContext* r = Create(0, ContextKind::kRendering);
+    SettingsContext* r = Create(CreateFlags::kModeFull, ContextKind::kRendering);
     SelectEngineBuild(EngineBuild::Shared);
     ASSERT_NE(r, nullptr);
     ExpectQueryResults(r);
@@ -322,7 +326,7 @@ TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
     EXPECT_EQ(gryn::render::RefreshAfterDeviceQueryRender(nullptr), 1);
 
     // The shared build's context of the same administrator moves it.
-    SettingsContext* a = Create(0);
+    SettingsContext* a = Create(CreateFlags::kModeFull);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(Value(u"BidiFlag").bytes, Le(1, 4));
     EXPECT_EQ(IniValue(ini, u"BidiFlag"), u"<none>");
@@ -330,7 +334,7 @@ TEST_F(DeviceInfoTest, RenderingContextsReadTheCommonIniWithoutMovingIt) {
 
 TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFromTheCommonIni) {
     // The printer's stored settings as an administrator left them.
-    SettingsContext* first = Create(0);
+    SettingsContext* first = Create(CreateFlags::kModeFull);
     ASSERT_NE(first, nullptr);
     const std::uint64_t logging = GetItemValue(first, FieldId::vdmLogging);
     const std::u16string userCode = TextOf(first, FieldNumber(FieldId::vdmDllLogCode));
@@ -343,7 +347,7 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
 
     // A plain user's query, then values planted in the shared file.
     AsAdministrator(false);
-    SettingsContext* p = Create(0);
+    SettingsContext* p = Create(CreateFlags::kModeFull);
     ASSERT_NE(p, nullptr);
     SimulateQuery(p);
     ASSERT_EQ(RememberDeviceQueryResults(p), 1);
@@ -355,7 +359,7 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
     for (const auto& [key, value] : planted) {
         ASSERT_TRUE(IniWriteString(kSection, key, value, ini.c_str()));
     }
-    SettingsContext* plain = Create(0);
+    SettingsContext* plain = Create(CreateFlags::kModeFull);
     ASSERT_NE(plain, nullptr);
     ExpectQueryResults(plain);
     EXPECT_EQ(GetItemValue(plain, FieldId::vdmLock000InfoBitTray), 0u);
@@ -363,7 +367,7 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
 
     // The administrator's next context moves the device items into printer data.
     AsAdministrator(true);
-    SettingsContext* a = Create(0);
+    SettingsContext* a = Create(CreateFlags::kModeFull);
     ASSERT_NE(a, nullptr);
     ExpectQueryResults(a);
     EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(8, 2));
@@ -391,14 +395,14 @@ TEST_F(DeviceInfoTest, AnAdministratorsContextPromotesOnlyCheckedDeviceItemsFrom
 
 TEST_F(DeviceInfoTest, ClientConnectionsAndPlainUsersLeaveTheSectionInPlace) {
     AsAdministrator(false);
-    SettingsContext* p = Create(0);
+    SettingsContext* p = Create(CreateFlags::kModeFull);
     ASSERT_NE(p, nullptr);
     SimulateQuery(p);
     ASSERT_EQ(RememberDeviceQueryResults(p), 1);
     const std::u16string ini = CommonIni(p);
     // A client connection neither reads the section nor stores a query's results in it.
     AsAdministrator(true);
-    SettingsContext* client = Create(1);
+    SettingsContext* client = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(client, nullptr);
     SetWorkField714(client, 1);
     RefreshDeviceInformation(client);
@@ -410,14 +414,14 @@ TEST_F(DeviceInfoTest, ClientConnectionsAndPlainUsersLeaveTheSectionInPlace) {
     EXPECT_EQ(IniValue(ini, u"vdmTray1Paper"), u"8");
     // A section whose flag is 0 is not read.
     ASSERT_TRUE(IniWriteString(kSection, u"BidiFlag", u"0", ini.c_str()));
-    SettingsContext* later = Create(0);
+    SettingsContext* later = Create(CreateFlags::kModeFull);
     ASSERT_NE(later, nullptr);
     EXPECT_NE(GetItemValue(later, FieldId::vdmTray1Paper), 8u);
 }
 
 TEST_F(DeviceInfoTest, PresetRefreshCopiesAnotherPrintersDeviceInformation) {
     AsAdministrator(false);
-    SettingsContext* p = Create(0);
+    SettingsContext* p = Create(CreateFlags::kModeFull);
     ASSERT_NE(p, nullptr);
     SimulateQuery(p);
     ASSERT_EQ(RememberDeviceQueryResults(p), 1);
@@ -431,7 +435,7 @@ TEST_F(DeviceInfoTest, PresetRefreshCopiesAnotherPrintersDeviceInformation) {
     ASSERT_TRUE(ClearBidiIniSection(p));
 
     AsAdministrator(true);
-    SettingsContext* a = Create(1);
+    SettingsContext* a = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(PresetRefresh(source.c_str(), u"Other [1]", a), 1);
     EXPECT_EQ(GetItemValue(a, FieldId::vdmTray1Paper), 8u);

@@ -11,7 +11,7 @@ namespace {
 using DeviceItemsTest = gryn::test::StoreTest;
 
 TEST_F(DeviceItemsTest, OnlyWhatADeviceQueryProducesIsADeviceItem) {
-    SettingsContext* c = Create(1);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(c, nullptr);
     struct Case {
         std::uint16_t id;
@@ -36,7 +36,7 @@ TEST_F(DeviceItemsTest, OnlyWhatADeviceQueryProducesIsADeviceItem) {
 }
 
 TEST_F(DeviceItemsTest, EachDeviceItemTakesOnlyTheValuesOfItsRange) {
-    SettingsContext* c = Create(1);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(c, nullptr);
     struct Case {
         std::uint16_t id;
@@ -61,7 +61,7 @@ TEST_F(DeviceItemsTest, EachDeviceItemTakesOnlyTheValuesOfItsRange) {
 }
 
 TEST_F(DeviceItemsTest, TextItemsTakePrintableTextsThatFitWithTheirTerminator) {
-    SettingsContext* c = Create(1);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(c, nullptr);
     const FieldDescriptor* version = FindField(c, FieldId::vdmSystemVersion); // 16 bytes
     const FieldDescriptor* other = FindField(c, FieldId::vdmOther);           // 33 bytes

@@ -88,7 +88,7 @@ class DeviceQueryTest : public StoreTest {
 
 TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
     Device(kDevice);
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetItemValue(c, FieldId::vdmSourceOptionTypeManual, 1); // an option the device does not report is cleared
     ASSERT_EQ(ObtainDeviceInfoIfNeeded(c, 1), 1);
@@ -130,7 +130,7 @@ TEST_F(DeviceQueryTest, FillsTraysOptionsMemoryAndVersionsAndRemembersThem) {
     EXPECT_EQ(Value(u"BidiFunc").bytes, gryn::test::Le(0x43, 1));
     EXPECT_EQ(Value(u"RAM").bytes, gryn::test::Le(512, 4));
     Device("fail open 2\n");
-    SettingsContext* later = Create(0);
+    SettingsContext* later = Create(CreateFlags::kModeFull);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(GetItemValue(later, FieldId::vdmPrinterMemory), 512u);
     EXPECT_EQ(ObtainDeviceInfoIfNeeded(later, 1), 1);
@@ -159,7 +159,7 @@ TEST_F(DeviceQueryTest, FeatureModulesTakeTheSeparatorAndDefaultTrays) {
            "tray 1 22 1 0xC1\n"
            "tray 2 9 1 0\n"
            "memory 262144\n");
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetItemValue(c, FieldId::vdmTrayField28, 1); // cleared by the query; device code 2 does not set it
     ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
@@ -199,7 +199,7 @@ TEST_F(DeviceQueryTest, FeatureModulesTakeTheSeparatorAndDefaultTrays) {
 TEST_F(DeviceQueryTest, PlainUsersQueryLandsInTheCommonIniAndAnAdministratorPromotesIt) {
     Device(kDevice);
     AsAdministrator(false);
-    SettingsContext* user = Create(0);
+    SettingsContext* user = Create(CreateFlags::kModeFull);
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(RunDeviceQuery(user, nullptr, DeviceQueryFlags::kQuiet), 1);
     EXPECT_FALSE(Value(u"BidiFlag").found);
@@ -210,13 +210,13 @@ TEST_F(DeviceQueryTest, PlainUsersQueryLandsInTheCommonIniAndAnAdministratorProm
     EXPECT_NE(ini.find("BidiFunc=67"), std::string::npos) << ini;
     EXPECT_NE(ini.find("vdmPrinterMemory=512"), std::string::npos) << ini;
     // Another plain user's context sees the device information through the INI.
-    SettingsContext* again = Create(0);
+    SettingsContext* again = Create(CreateFlags::kModeFull);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(GetItemValue(again, FieldId::vdmPrinterMemory), 512u);
     EXPECT_EQ(ObtainDeviceInfoIfNeeded(again, 0), 1);
 
     AsAdministrator(true);
-    SettingsContext* admin = Create(0);
+    SettingsContext* admin = Create(CreateFlags::kModeFull);
     ASSERT_NE(admin, nullptr);
     EXPECT_EQ(GetItemValue(admin, FieldId::vdmPrinterMemory), 512u);
     EXPECT_EQ(Value(u"BidiFlag").bytes, gryn::test::Le(1, 4));
@@ -252,7 +252,7 @@ TEST_F(DeviceQueryTest, FailingDevicesChangeNothing) {
         } else {
             std::remove((machine.Root() + "/pv4man64.txt").c_str());
         }
-        SettingsContext* c = Create(0);
+        SettingsContext* c = Create(CreateFlags::kModeFull);
         ASSERT_NE(c, nullptr);
         DrvApiBlock block{7};
         c->work->driverApi = &block;
@@ -288,7 +288,7 @@ TEST_F(DeviceQueryTest, HostileAnswersAreCutToWhatFits) {
         device += "tray " + std::to_string(code) + " 12345 999 0xFFFFFFFF\n";
     }
     Device(device);
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     const std::uint64_t memoryBefore = GetItemValue(c, FieldId::vdmPrinterMemory);
     ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
@@ -326,7 +326,7 @@ TEST_F(DeviceQueryTest, TheMemoryKindAndTheChannelTexts) {
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.name);
         Device(k.device);
-        SettingsContext* c = Create(0);
+        SettingsContext* c = Create(CreateFlags::kModeFull);
         ASSERT_NE(c, nullptr);
         SetItemValue(c, FieldId::vdmMemoryType, 9);
         SetFieldText(c, FindField(c, FieldId::vdmEmulationVersion), u"E0");
@@ -350,7 +350,7 @@ TEST_F(DeviceQueryTest, ASchemaShortOfItsReportedSizeReadsZerosAfterLongerAnswer
                                    "size 1 12\ncount 1 3\n";
     for (const std::string& device : {full, shortTrays, full, shortTrays}) {
         Device(device);
-        SettingsContext* c = Create(0);
+        SettingsContext* c = Create(CreateFlags::kModeFull);
         ASSERT_NE(c, nullptr);
         ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
         const std::uint64_t more = device == full ? 1 : 0;
@@ -364,7 +364,7 @@ TEST_F(DeviceQueryTest, ASchemaShortOfItsReportedSizeReadsZerosAfterLongerAnswer
 // none of the device items of area 2.
 TEST_F(DeviceQueryTest, AVersionsOnlyQueryStoresNoDeviceItems) {
     Device(kDevice);
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     ASSERT_FALSE(Value(u"RAM").found);
     SetItemValue(c, FieldId::vdmPrinterMemory, 512); // not the model's default: a save writes it
@@ -395,7 +395,7 @@ TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.word);
-        SettingsContext* c = Create(0);
+        SettingsContext* c = Create(CreateFlags::kModeFull);
         ASSERT_NE(c, nullptr);
         c->work->modelCapability = k.word;
         SetItemValue(c, FieldId::wdmCustomMediaDataNum, 5);
@@ -414,7 +414,7 @@ TEST_F(DeviceQueryTest, CustomMediaOfAModelWithTheCapability) {
 TEST_F(DeviceQueryTest, ModelInisDecideWhichDevicesAreAsked) {
     Device(kDevice);
     const std::u16string modelIni = machine.DriverFolder() + u"PRNDV172.ini";
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     const std::u16string ini(IniPathOf(c));
     // A list of models that holds the device's, then one that does not.
@@ -435,8 +435,8 @@ TEST_F(DeviceQueryTest, ModelInisDecideWhichDevicesAreAsked) {
 
 TEST_F(DeviceQueryTest, TwoThreadsQueryAtOnce) {
     Device(kDevice);
-    SettingsContext* a = Create(0);
-    SettingsContext* b = Create(0);
+    SettingsContext* a = Create(CreateFlags::kModeFull);
+    SettingsContext* b = Create(CreateFlags::kModeFull);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     int okA = 0;

@@ -90,7 +90,7 @@ FontSubstitutionEntry Pair(std::u16string_view trueType, std::u16string_view pri
 }
 
 TEST_F(PrinterFontsTest, TheModelsListsAreWrittenOnFirstUseAndReadBackByLaterContexts) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Value(u"DeviceFontNum").bytes, Le(14, 2));
     EXPECT_EQ(Value(u"DeviceFont").bytes.size(), 14u * sizeof(DeviceFontEntry));
@@ -118,7 +118,7 @@ TEST_F(PrinterFontsTest, TheModelsListsAreWrittenOnFirstUseAndReadBackByLaterCon
 
     // A later context reads printer data, not the model.
     PutValue(u"DevFontTable2", REG_BINARY, NameBytes(u"Courier"));
-    SettingsContext* later = Create(0);
+    SettingsContext* later = Create(CreateFlags::kModeFull);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(NameOf(PairRow(FontTable(later), 1).printerFontName), u"Courier");
     EXPECT_EQ(DeviceFonts(later).count, 14);
@@ -126,7 +126,7 @@ TEST_F(PrinterFontsTest, TheModelsListsAreWrittenOnFirstUseAndReadBackByLaterCon
 
 TEST_F(PrinterFontsTest, AUserWhoMayNotWritePrinterDataGetsTheModelsListsAsTheyAre) {
     AsAdministrator(false);
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(Value(u"DeviceFontNum").found);
     EXPECT_FALSE(Value(u"FontTableNum").found);
@@ -141,7 +141,7 @@ TEST_F(PrinterFontsTest, AUserWhoMayNotWritePrinterDataGetsTheModelsListsAsTheyA
 }
 
 TEST_F(PrinterFontsTest, SavedListsLoadBackAndUnchangedOnesAreNotWrittenAgain) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     PutTable(c, {Pair(u"Verdana", u"Sans"), Pair(u"Georgia", u"Roman")});
     EXPECT_EQ(SaveFontTableData(printer, c, FontSaveFlags::kIfChanged), 1);
@@ -150,7 +150,7 @@ TEST_F(PrinterFontsTest, SavedListsLoadBackAndUnchangedOnesAreNotWrittenAgain) {
     EXPECT_EQ(Value(u"TTFontTable2").bytes, NameBytes(u"Georgia"));
     // Pairs beyond the count stay in place; the count keeps them out.
     EXPECT_EQ(Value(u"TTFontTable3").bytes, NameBytes(u"Times New Roman"));
-    SettingsContext* later = Create(0);
+    SettingsContext* later = Create(CreateFlags::kModeFull);
     ASSERT_NE(later, nullptr);
     const Items table = FontTable(later);
     ASSERT_EQ(table.count, 2);
@@ -176,14 +176,14 @@ TEST_F(PrinterFontsTest, SavedListsLoadBackAndUnchangedOnesAreNotWrittenAgain) {
 }
 
 TEST_F(PrinterFontsTest, AnEmptyTableIsSavedAsCount0) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     // No block: the count is written, the pairs cannot be.
     PutTable(c, {});
     EXPECT_EQ(SaveFontTableData(printer, c, FontSaveFlags::kNone), 0);
     EXPECT_EQ(Value(u"FontTableNum").bytes, Le(0, 2));
     EXPECT_EQ(Value(u"LastFontTableNum").bytes, Le(6, 2));
-    SettingsContext* later = Create(0);
+    SettingsContext* later = Create(CreateFlags::kModeFull);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(FontTable(later).count, 0);
     EXPECT_EQ(LoadFontTable(printer, later), 1);
@@ -212,7 +212,7 @@ TEST_F(PrinterFontsTest, HostileCountsAreRefusedAndTheContextKeepsWhatItHad) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        SettingsContext* c = Create(0);
+        SettingsContext* c = Create(CreateFlags::kModeFull);
         ASSERT_NE(c, nullptr);
         const Items before = k.items(c);
         ASSERT_GT(before.count, 0);
@@ -228,7 +228,7 @@ TEST_F(PrinterFontsTest, HostileCountsAreRefusedAndTheContextKeepsWhatItHad) {
     }
 
     // A count the pairs do not bear out leaves the table unloaded.
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     PutValue(u"FontTableNum", REG_BINARY, Le(8, 2));
     EXPECT_EQ(LoadFontTable(printer, c), 0);
@@ -237,7 +237,7 @@ TEST_F(PrinterFontsTest, HostileCountsAreRefusedAndTheContextKeepsWhatItHad) {
 }
 
 TEST_F(PrinterFontsTest, StoredNamesAreTerminatedWithinTheirPlaces) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     Bytes list = Value(u"DeviceFont").bytes;
     ASSERT_EQ(list.size(), 14u * sizeof(DeviceFontEntry));
@@ -268,7 +268,7 @@ TEST_F(PrinterFontsTest, StoredNamesAreTerminatedWithinTheirPlaces) {
 }
 
 TEST_F(PrinterFontsTest, ReloadsFreeTheListsTheyReplaceAndTheContextFreesTheRest) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     const int held = FontBlockCount(c);
     EXPECT_GE(held, 6); // three lists in the current image, three copies in the saved one

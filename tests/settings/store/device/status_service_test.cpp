@@ -26,7 +26,7 @@ void PutServiceSwitch(LPCWSTR name, DWORD value) {
 }
 
 TEST_F(StatusServiceTest, ThePrinterIsServedThroughTheServiceOnlyWhenEverythingIsInPlace) {
-    SettingsContext* c = Create(1);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(c, nullptr);
     WCHAR path[kPathChars] = {};
     ASSERT_EQ(GetStatusServiceDllPath(path, kPathChars, c), 1);

@@ -149,7 +149,7 @@ class DirectLibrary {
 };
 
 TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
-    SettingsContext* writer = Create(0);
+    SettingsContext* writer = Create(CreateFlags::kModeFull);
     ASSERT_NE(writer, nullptr);
     SetAll(writer);
     // The write cycle of the rule evaluator sends every item and leaves nothing bound.
@@ -157,7 +157,7 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     EXPECT_TRUE(BindingIsEmpty(writer));
 
     // A new context reads only what the mask asks for.
-    SettingsContext* reader = Create(0);
+    SettingsContext* reader = Create(CreateFlags::kModeFull);
     ASSERT_NE(reader, nullptr);
     SetWorkField716(reader, 1);
     SetWorkField719(reader, 1);
@@ -185,14 +185,14 @@ TEST_F(JobCredentialsTest, RoundTripThroughTheLibraryRespectsItemMasks) {
     // Another user of the process has credentials of their own.
     AsAdministrator(false);
     gryn::machine::SetProcessIdentity(u"other", false);
-    SettingsContext* other = Create(0);
+    SettingsContext* other = Create(CreateFlags::kModeFull);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(JobCredentialExchangeIfEnabled(other, JobCredentialItems::kAll), 0);
     EXPECT_EQ(Text(other, FieldNumber(FieldId::vdmUserCode)), u"");
 }
 
 TEST_F(JobCredentialsTest, LibraryIsToldProductDriverVersionAndLanguage) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetText(c, FieldNumber(FieldId::wdmDriverVersion), u"6.62");
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
@@ -218,7 +218,7 @@ TEST_F(JobCredentialsTest, LibraryIsToldProductDriverVersionAndLanguage) {
 }
 
 TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetAll(c);
     // Without a connection the item requests change nothing, in the library or the fields.
@@ -280,7 +280,7 @@ TEST_F(JobCredentialsTest, RequestsOnAnOpenConnectionAndWithoutOne) {
 }
 
 TEST_F(JobCredentialsTest, AnswersTheDriverShouldNotKeepAreCutOrRefused) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     const DirectLibrary library(machine.DriverFolder(), PrinterNameOf(c));
     ASSERT_NE(library.Table(), nullptr);
@@ -326,14 +326,14 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
         {"reads fail", "Fail", "GetItem", 0},
         {"item states fail", "Fail", "ItemState", 0},
     };
-    SettingsContext* writer = Create(0);
+    SettingsContext* writer = Create(CreateFlags::kModeFull);
     ASSERT_NE(writer, nullptr);
     SetAll(writer);
     ASSERT_EQ(DispatchJobCredentialRequest(writer, kJcWriteCycle, JobCredentialItems::kAll), 0);
     for (const FailureCase& f : cases) {
         machine.Set("JobCredentials", f.key, f.value);
         machine.Set("JobCredentials", "FailCode", "0x4711");
-        SettingsContext* c = Create(0);
+        SettingsContext* c = Create(CreateFlags::kModeFull);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, JobCredentialItems::kAll), f.readAnswer)
             << f.name;
@@ -345,7 +345,7 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
     machine.Set("JobCredentials", "FailCode", "");
     // A failed open of a load-and-open request keeps the library for the close request.
     machine.Set("JobCredentials", "Fail", "Open");
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcOpen, JobCredentialItems::kNone), 31)
         << "ERROR_GEN_FAILURE by default";
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcOpenAndReadAll, JobCredentialItems::kNone), 31);
@@ -357,7 +357,7 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
     SetText(c, FieldNumber(FieldId::vdmUserCode), u"NEWCODE");
     EXPECT_EQ(DispatchJobCredentialRequest(c, kJcWriteCycle, JobCredentialItems::kUserCode), 0);
     machine.Set("JobCredentials", "Fail", "");
-    SettingsContext* reader = Create(0);
+    SettingsContext* reader = Create(CreateFlags::kModeFull);
     ASSERT_EQ(DispatchJobCredentialRequest(reader, kJcReadCycle, JobCredentialItems::kUserCode), 0);
     EXPECT_EQ(Text(reader, FieldNumber(FieldId::vdmUserCode)), u"UC4711");
 
@@ -372,7 +372,7 @@ TEST_F(JobCredentialsTest, FailuresOfTheLibraryGiveClearResultsAndChangeNothing)
 
 TEST_F(JobCredentialsTest, MissingLibraryAnswersModuleNotFound) {
     std::filesystem::remove(machine.Host(machine.DriverFolder() + u"VELDA64.so"));
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetText(c, FieldNumber(FieldId::vdmUserCode), u"KEEP");
     for (JobCredentialRequest request : {kJcReadCycle, kJcWriteCycle, kJcOpen, kJcOpenAndReadAll}) {
@@ -396,7 +396,8 @@ TEST_F(JobCredentialsTest, ContextLeavingForGoodClosesItsConnectionAndFreesTheLi
     // A fixed clock: a parked context ages out only when the test says so.
     machine.Set("Clock", "TickCount", "1000");
     const auto create = [&] {
-        return CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+        return CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0,
+                               nullptr);
     };
     const auto loaded = [] { return GetModuleHandleW(kJobCredentialLibraryName) != nullptr; };
     // The stand-in's count of open connections (its state outlives a load, the library is never
@@ -511,7 +512,7 @@ std::vector<std::string> Forms(const std::u16string& text) {
 }
 
 TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetAll(c);
     SetText(c, FieldNumber(FieldId::vdmDllLogCode), u"DLC8080");

@@ -361,7 +361,8 @@ TEST(FeatureModuleRegistryTest, EveryNewContextGetsItsModulesThroughTheRegistry)
     EXPECT_EQ(registered, kFeatureModuleCount);
     SetFeatureModuleHandlers(kModuleTextChecks, nullptr, nullptr, AnswerLocalePaper);
 
-    SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* c =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(c, nullptr);
     HookList* list = c->work->hookList;
     ASSERT_NE(list, nullptr);

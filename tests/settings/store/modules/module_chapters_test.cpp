@@ -69,7 +69,7 @@ class ChapterTest : public StoreTest {
   protected:
     // A context whose table holds up to max entries of at most trayMax trays.
     SettingsContext* NewContext(std::int32_t max, std::int32_t trayMax) {
-        SettingsContext* c = Create(0);
+        SettingsContext* c = Create(CreateFlags::kModeFull);
         if (c) {
             SetItemValue(c, FieldId::wdmChapterMax, static_cast<std::uint64_t>(max));
             SetItemValue(c, FieldId::wdmChapterTrayMax, static_cast<std::uint64_t>(trayMax));
@@ -126,7 +126,7 @@ TEST_F(ChapterTest, PagesAddedOutOfOrderAreListedInOrderAndStoredUnderTheirKeys)
     EXPECT_EQ(ini.find("wdmChapterPage4"), std::string::npos) << ini;
 
     // A new context loads them with its chapter limits, once.
-    SettingsContext* e = Create(0);
+    SettingsContext* e = Create(CreateFlags::kModeFull);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(SendFeatureEvent12(e), 1);
     EXPECT_EQ(Field(e, FieldNumber(FieldId::wdmChapterMax)), 10);
@@ -138,7 +138,7 @@ TEST_F(ChapterTest, PagesAddedOutOfOrderAreListedInOrderAndStoredUnderTheirKeys)
 }
 
 TEST_F(ChapterTest, AStoredCountLargerThanTheTableLoadsOnlyWhatFits) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     Store(c, u"ChapterMax", u"4");
     Store(c, u"wdmChapterNum", u"9");
@@ -147,7 +147,7 @@ TEST_F(ChapterTest, AStoredCountLargerThanTheTableLoadsOnlyWhatFits) {
         Store(c, u"wdmChapterPage" + number, std::u16string(1, static_cast<char16_t>(u'0' + n)));
         Store(c, u"wdmChapterKind" + number, u"1");
     }
-    SettingsContext* d = Create(0);
+    SettingsContext* d = Create(CreateFlags::kModeFull);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(SendFeatureEvent12(d), 1);
     EXPECT_EQ(Pages(d), (std::vector<std::int32_t>{1, 2, 3, 4}));
@@ -413,7 +413,7 @@ TEST_F(ChapterTest, CompareLooksAtTheEntriesInUseWithoutTheirRangeTexts) {
 }
 
 TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     // Events 4 and 5: the chapter fields 996-1009 go to the walk, every other field is kept.
     for (FeatureEvent event : {FeatureEvent::kSaveStoredField, FeatureEvent::kLoadStoredField}) {

@@ -119,7 +119,8 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
     // Another process of the machine finds both: the list's count, the profile a field points to,
     // and a profile's text through the special-item query.
     const int child = gryn::test::RunInChild([&] {
-        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 2, ContextKind::kDuz, 0, nullptr);
+        SettingsContext* c = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutDriverName,
+                                             ContextKind::kDuz, 0, nullptr);
         if (!c) {
             return false;
         }
@@ -142,7 +143,7 @@ TEST_F(ColorProfileTest, AProfileIsAddedLoadedInANewProcessAndDeleted) {
     EXPECT_EQ(child, 0);
 
     // The chosen profile 0 is deleted; profile 1 moves into its section.
-    SettingsContext* fresh = Create(2);
+    SettingsContext* fresh = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(fresh, nullptr);
     ProfilePages pages(fresh, kAllControls);
     SetItemValue(fresh, FieldId::wdmUserSetType, 200);
@@ -324,7 +325,7 @@ std::int32_t RecordPageEvent(SettingsContext*, FeatureEvent event, void* argumen
 TEST_F(ColorProfileQualityTest, CancellingAUserQualityPageRestoresTheValueADeletionChanged) {
     g_pageEvents.clear();
     SetFeatureModuleHandlers(kModuleTextChecks, nullptr, nullptr, RecordPageEvent);
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     SetItemValue(c, FieldId::vdmUseUserMacro, 1);
     SetItemValue(c, FieldId::vdmUserPrintMacro, 32);

@@ -35,7 +35,7 @@ class CustomPaperTest : public gryn::test::StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        c = Create(1);
+        c = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(c, nullptr);
         ownPages = c->pages;
     }

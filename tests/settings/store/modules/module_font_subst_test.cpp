@@ -15,7 +15,7 @@ namespace {
 using FontSubstModuleTest = gryn::test::StoreTest;
 
 TEST_F(FontSubstModuleTest, TheSubstitutionTableIsDisabledWithoutTheDriversFontsOrOnTheUserFontPage) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     struct Case {
         std::int16_t control;

@@ -28,7 +28,7 @@ class LockModuleTest : public gryn::test::StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(2);
+        context = Create(CreateFlags::kModeWithoutDriverName);
         ASSERT_NE(context, nullptr);
         ini = IniPath(context);
     }

@@ -22,7 +22,7 @@ class TextCheckModuleTest : public gryn::test::StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(2);
+        context = Create(CreateFlags::kModeWithoutDriverName);
         ASSERT_NE(context, nullptr);
     }
     SettingsContext* context = nullptr;
@@ -127,7 +127,7 @@ class TextCheckDeviceQueryTest : public gryn::test::StoreTest {
 
 TEST_F(TextCheckDeviceQueryTest, TheDeviceQueryEventQueriesTheDevice) {
     BidiDevice("model tallix Pro Q710\ntray 3 9 1 0x5\nmemory 524288\n");
-    SettingsContext* context = Create(2);
+    SettingsContext* context = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(context, nullptr);
     ASSERT_NE(GetItemValue(context, FieldId::vdmPrinterMemory), 512u);
     DeviceInfoEventRecord query{42, 9};

@@ -187,7 +187,8 @@ TEST(SpecialItemTest, StoredChapterEntriesAreReadFromTheSettingsIni) {
     gryn::test::PrinterMachine machine;
     HANDLE printer = machine.Open();
     ASSERT_NE(printer, nullptr);
-    SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+    SettingsContext* c =
+        CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
     ASSERT_NE(c, nullptr);
     const std::u16string section(PrinterNameOf(c));
     const std::u16string ini(IniPathOf(c));

@@ -20,7 +20,7 @@ class NamedListFilesTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(2);
+        context = Create(CreateFlags::kModeWithoutDriverName);
         ASSERT_NE(context, nullptr);
     }
     std::u16string Text(std::uint16_t id) const { return gryn::test::FieldText(context, id); }
@@ -99,7 +99,7 @@ TEST_F(NamedListFilesTest, AUserSizeIsWrittenAsAnIniSectionAndReadBack) {
     EXPECT_EQ(Value(FieldNumber(FieldId::wdmSrcFreeSizeWidth)), 9600u);
 
     // Another context finds the size among all ten.
-    SettingsContext* other = Create(2);
+    SettingsContext* other = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_EQ(LoadAllUserSizes(other), 1);
     FreeSizeRecord record{};
     ASSERT_EQ(GetUserSizeRecord(other, 2, &record), 1);

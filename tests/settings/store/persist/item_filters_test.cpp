@@ -12,7 +12,7 @@ TEST(ItemFiltersTest, OnlyTheListedIdsAreSecret) {
     const auto secrets = SecretItemIds();
     ASSERT_FALSE(secrets.empty());
     for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
-        const bool listed = std::find(secrets.begin(), secrets.end(), id) != secrets.end();
+        const bool listed = std::find(secrets.begin(), secrets.end(), FieldIdOf(id)) != secrets.end();
         ASSERT_EQ(IsNotSecretItem(static_cast<std::uint16_t>(id)), listed ? 0 : 1) << id;
     }
 }

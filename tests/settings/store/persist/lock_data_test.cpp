@@ -29,7 +29,7 @@ class LockDataTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(1);
+        context = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(context, nullptr);
     }
     SettingsImage* Defaults() { return context->work->defaultImage; }

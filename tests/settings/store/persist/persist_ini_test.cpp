@@ -24,7 +24,7 @@ using PersistIniTest = StoreTest;
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
 
 TEST_F(PersistIniTest, NumbersAreWrittenInDecimalAndReadBackWhole) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     struct Case {
@@ -52,7 +52,7 @@ TEST_F(PersistIniTest, NumbersAreWrittenInDecimalAndReadBackWhole) {
 }
 
 TEST_F(PersistIniTest, ReadValuesAreNarrowedByTheFieldsType) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     struct Case {
@@ -82,7 +82,7 @@ TEST_F(PersistIniTest, ReadValuesAreNarrowedByTheFieldsType) {
 }
 
 TEST_F(PersistIniTest, ATextWithALineBreakIsRefusedAndTheStoredLineKeepsItsValue) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     FieldDescriptor* d = FindField(c, FieldId::wdmOvlPath);
@@ -108,7 +108,7 @@ TEST_F(PersistIniTest, ATextWithALineBreakIsRefusedAndTheStoredLineKeepsItsValue
 }
 
 TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     FieldDescriptor* overlay = FindField(c, FieldId::wdmOvlPath);
@@ -139,7 +139,7 @@ TEST_F(PersistIniTest, OnlyTheBlankAllowedTextsTakeAnEmptyValue) {
 }
 
 TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     const std::vector<std::uint16_t> ids = {
@@ -157,7 +157,7 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
     }
     EXPECT_EQ(std::string(block.data()), "[Settings]\r\nPrnMethod=4\r\nFrontFunc=4026531840\r\n"
                                          "OverlayDataPath=D:\\ovl\r\nwdmChapterUseTray1=-1\r\n");
-    SettingsContext* d = Create(2);
+    SettingsContext* d = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(d, nullptr);
     const char* body = FindIniTextSection(u"settings", block.data());
     ASSERT_NE(body, nullptr);
@@ -174,7 +174,7 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
 // A number's line goes into a buffer whole or not at all, whatever the room left: every room from
 // none to more than the longest number takes the line exactly when it and the terminator fit.
 TEST_F(PersistIniTest, ANumberLineFitsTheBufferWholeOrNotAtAll) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     struct Case {
@@ -209,7 +209,7 @@ TEST_F(PersistIniTest, ANumberLineFitsTheBufferWholeOrNotAtAll) {
 // The library's keys are converted to 8-bit text once; a row keyed by another text is read by that
 // text as it is at the time of the read, with and without an index of the section.
 TEST_F(PersistIniTest, ABodyIsReadByTheKeyTheRowHoldsAtTheTimeOfTheRead) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     const char body[] = "PrnMethod=4\r\nvdmPrnMethod=5\r\nOther=7\r\nThird=9\r\n";
@@ -243,7 +243,7 @@ TEST_F(PersistIniTest, ABodyIsReadByTheKeyTheRowHoldsAtTheTimeOfTheRead) {
 }
 
 TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     FieldDescriptor* d = FindField(c, FieldId::vdmPrnMethod);
     SetFieldValue(c, d, 5);
@@ -264,7 +264,7 @@ TEST_F(PersistIniTest, AnIniPathThatIsNotLocalTurnsTheIniOff) {
 }
 
 TEST_F(PersistIniTest, ASectionSnapshotHoldsEveryKeyOfALargeSection) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     // More than the snapshot's first read takes, so that it reads again with more room.

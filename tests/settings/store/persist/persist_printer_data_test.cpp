@@ -24,7 +24,7 @@ Bytes Place(SettingsContext* c, std::uint16_t id) {
 }
 
 TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     struct Case {
         std::uint16_t id;
@@ -61,7 +61,7 @@ TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
 }
 
 TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     // A long name read first leaves nothing behind for a shorter one read next.
     PutValue(u"Tray2", REG_BINARY, Bytes(17, 'X'));
@@ -89,7 +89,7 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
 }
 
 TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"keep");
     const Bytes before = Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name));
@@ -106,7 +106,7 @@ TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
 }
 
 TEST_F(PersistPrinterDataTest, ARowWithoutKeyIsNothingToDo) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     FieldDescriptor* noKey = FindField(c, FieldId::vdmLogCode);
     ASSERT_EQ(noKey->key, nullptr);

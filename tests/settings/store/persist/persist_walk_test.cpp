@@ -28,7 +28,8 @@ constexpr WCHAR kSection[] = u"GRYN Test Printer";
 
 TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     gryn::test::Child child([&](gryn::test::Child&) {
-        SettingsContext* c = CreateContextEx(printer, printer, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+        SettingsContext* c =
+            CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
         if (!c) {
             return 2;
         }
@@ -58,7 +59,7 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     EXPECT_EQ(tray.bytes, name);
 
     // A new context of this process reads them.
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 2u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 0x01020304u);
@@ -66,14 +67,14 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
 }
 
 TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAndFails) {
-    SettingsContext* admin = Create(0);
+    SettingsContext* admin = Create(CreateFlags::kModeFull);
     ASSERT_NE(admin, nullptr);
     SetItemValue(admin, FieldId::vdmLogging, 5);
     SetItemValue(admin, FieldId::vdmTray1Paper, 9);
     ASSERT_EQ(SavePersistentSettings(printer, admin, kArea2, kPersistNoCompare), 1);
 
     AsAdministrator(false);
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 5u);
     SetItemValue(c, FieldId::vdmLogging, 6);
@@ -84,7 +85,7 @@ TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAn
 }
 
 TEST_F(PersistWalkTest, AFailedWriteFailsTheSaveButTheWalkGoesOn) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"C:\\ovl");
     SetItemValue(c, FieldId::wdmChapterMax, 4);
@@ -103,7 +104,7 @@ TEST_F(PersistWalkTest, AFailedWriteFailsTheSaveButTheWalkGoesOn) {
 }
 
 TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     // Neither the group nor a single key stored: nothing to carry over, nothing written.
@@ -141,7 +142,7 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
 
 TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
     ASSERT_FALSE(Value(u"vdmLockInfo").found);
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     auto word = [&](std::uint16_t first, std::uint16_t last) {
         std::uint32_t w = 0;
@@ -166,7 +167,7 @@ TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
     // A stored group value gives its bits to the fields.
     PutValue(u"vdmLockInfo", REG_BINARY, Le(0x80000001, 4));
     PutValue(u"vdmLock000InfoBit", REG_BINARY, {0x06});
-    SettingsContext* d = Create(0);
+    SettingsContext* d = Create(CreateFlags::kModeFull);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(GetItemValue(d, FieldId::vdmLockInfoLockInfo), 1u);
     EXPECT_EQ(GetItemValue(d, FieldId::vdmLockInfo1), 0u);
@@ -178,7 +179,7 @@ TEST_F(PersistWalkTest, AFirstLoadWritesTheLockGroupsFromTheCurrentValues) {
 
 TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
     {
-        SettingsContext* c = Create(2);
+        SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
         ASSERT_NE(c, nullptr);
         const std::u16string ini = IniPath(c);
         ASSERT_TRUE(IniWriteString(kSection, u"PrnMethod", u"2", ini.c_str()));
@@ -186,24 +187,25 @@ TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
         PutValue(u"Logging", REG_DWORD, Le(9, 4));
     }
     struct Case {
-        std::uint16_t flags;
+        CreateFlags flags;
         ContextKind kind;
         int area;
         bool devmodeIni;
         bool area3Ini;
         bool printerData;
     } const kCases[] = {
-        {2, ContextKind::kDuz, kAreaDevmode, true, false, false},
-        {2, ContextKind::kDuz, kArea3, false, true, false},
-        {2, ContextKind::kDuz, kArea2, false, false, true},
-        {2, ContextKind::kDuz, kPersistAllAreas, true, true, true},
-        {1, ContextKind::kDuz, kPersistAllAreas, false, false, true},
-        {2, ContextKind::kDeviceCaps, kPersistAllAreas, false, false, true},
-        {2, ContextKind::kDocumentProperties, kPersistAllAreas, false, false, true},
-        {2, ContextKind::kRendering, kPersistAllAreas, true, true, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kAreaDevmode, true, false, false},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kArea3, false, true, false},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kArea2, false, false, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kPersistAllAreas, true, true, true},
+        {CreateFlags::kModeWithoutStoredSettings, ContextKind::kDuz, kPersistAllAreas, false, false, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDeviceCaps, kPersistAllAreas, false, false, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDocumentProperties, kPersistAllAreas, false,
+         false, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kRendering, kPersistAllAreas, true, true, true},
     };
     for (const Case& k : kCases) {
-        SCOPED_TRACE(testing::Message() << "flags " << k.flags << " kind " << std::hex
+        SCOPED_TRACE(testing::Message() << "flags " << static_cast<int>(k.flags) << " kind " << std::hex
                                         << static_cast<std::uint32_t>(k.kind) << " area " << k.area);
         SettingsContext* c = Create(k.flags, k.kind);
         ASSERT_NE(c, nullptr);
@@ -218,7 +220,7 @@ TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
 }
 
 TEST_F(PersistWalkTest, AnArea2SaveWritesOnlyWhatChangedSinceTheSavedImage) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     const auto paper = static_cast<std::uint32_t>(GetItemValue(c, FieldId::vdmTray1Paper) + 1);
     SetItemValue(c, FieldId::vdmTray1Paper, paper);
@@ -240,7 +242,7 @@ TEST_F(PersistWalkTest, AnArea2SaveWritesOnlyWhatChangedSinceTheSavedImage) {
 }
 
 TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     // Blanks, quotes, a second part of the section, and a key of another section.
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(IniPath(c)), "[GRYN Test Printer]\r\n"
@@ -254,7 +256,7 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
     EXPECT_EQ(FieldText(c, FieldNumber(FieldId::wdmOvlPath)), u"C:\\ovl");
     EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), 6u);
     // The same as the single reads through the profile functions.
-    SettingsContext* d = Create(2);
+    SettingsContext* d = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(d, nullptr);
     for (FieldId id : {FieldId::vdmPrnMethod, FieldId::wdmOvlPath, FieldId::wdmChapterMax}) {
         EXPECT_EQ(ReadFieldFromIni(d, FindField(d, id), IniPath(d).c_str(), nullptr, nullptr), 1)
@@ -266,7 +268,7 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
 }
 
 TEST_F(PersistWalkTest, ValuesThatAreStoredAlreadyAreNotWrittenAgain) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
     ASSERT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
@@ -291,7 +293,7 @@ std::int32_t KeepEveryRow(SettingsContext*, FeatureEvent event, void* argument, 
 }
 
 TEST_F(PersistWalkTest, OnlyTheRowsNoModuleKeepsMoveToTheIniUnderTheirNames) {
-    SettingsContext* c = Create(0);
+    SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     SetItemValue(c, FieldId::wdmChapterUseTray4, 3);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 1);
@@ -309,7 +311,7 @@ TEST_F(PersistWalkTest, OnlyTheRowsNoModuleKeepsMoveToTheIniUnderTheirNames) {
         ~Reset() { ResetFeatureModuleHandlers(); }
     } reset;
     SetFeatureModuleHandlers(kModuleChapters, nullptr, nullptr, KeepEveryRow);
-    SettingsContext* d = Create(0);
+    SettingsContext* d = Create(CreateFlags::kModeFull);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(SavePersistentSettings(printer, d, kArea3, kPersistModuleRows), 1);
     EXPECT_EQ(FindField(d, FieldId::wdmChapterUseTray4)->storageClass, kNotStored);

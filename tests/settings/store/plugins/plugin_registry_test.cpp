@@ -201,7 +201,7 @@ class PrinterPluginTest : public PluginTest {
 };
 
 TEST_F(PrinterPluginTest, ThePrinterNamesTheUiPluginOnlyInAnUnbrokenRunOfReadableValues) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(HasPrinterPlugin(c), 0) << "no count";
     EXPECT_EQ(HasPrinterPlugin(nullptr), 0);
@@ -232,7 +232,7 @@ TEST_F(PrinterPluginTest, ThePrinterNamesTheUiPluginOnlyInAnUnbrokenRunOfReadabl
 }
 
 TEST_F(PluginRegistryTest, TheUiPluginPathComesFromItsFirstRecordWithALibrary) {
-    SettingsContext* c = Create(2);
+    SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
     char path[kPluginPathBytes] = "untouched";
     EXPECT_EQ(GetUiPluginPath(c, path), 0) << "no PavoUI plug-in";

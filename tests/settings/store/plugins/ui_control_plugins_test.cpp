@@ -24,7 +24,7 @@ class UiControlPluginTest : public PluginTest {
   protected:
     void SetUp() override {
         PluginTest::SetUp();
-        context = Create(2);
+        context = Create(CreateFlags::kModeWithoutDriverName);
         ASSERT_NE(context, nullptr);
     }
 

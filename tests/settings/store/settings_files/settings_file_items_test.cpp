@@ -39,7 +39,7 @@ class SettingsFileItemsTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(1);
+        context = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(context, nullptr);
     }
 
@@ -74,7 +74,7 @@ TEST_F(SettingsFileItemsTest, RowsAFeatureModuleClaimsAreLeftOut) {
         ~HandlersGuard() { ResetFeatureModuleHandlers(); }
     } guard;
     ASSERT_EQ(SetFeatureModuleHandlers(kModuleChapters, nullptr, nullptr, ClaimScaleRow), 1);
-    SettingsContext* claiming = Create(1);
+    SettingsContext* claiming = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(claiming, nullptr);
     Put(kFile, File("322", "vdmScaleH=150\r\ndmDefaultSource=2\r\n"));
     for (SettingsContext* c : {context, claiming}) {

@@ -71,7 +71,7 @@ TEST_F(SettingsFileTest, PlainFilesCarryTheLockLinesAndTheAuthenticationModes) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.administrator);
         AsAdministrator(c.administrator);
-        SettingsContext* other = Create(1);
+        SettingsContext* other = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(other, nullptr);
         ASSERT_EQ(Item(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode), other), 0u);
         Restore(kSettingsFileRead, kSettingsFile, other);

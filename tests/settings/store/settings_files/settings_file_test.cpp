@@ -53,7 +53,8 @@ class SettingsFileRestoreTest : public SettingsFileTest {
         setup.helpFile = u"PRNDV1us.chm";
         EXPECT_TRUE(gryn::machine::InstallPrinter(setup));
         EXPECT_TRUE(OpenPrinterW(kSecondPrinter.c_str(), &second, nullptr));
-        SettingsContext* c = CreateContextEx(second, second, nullptr, 0, ContextKind::kDuz, 0, nullptr);
+        SettingsContext* c =
+            CreateContextEx(second, second, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
         if (c) {
             contexts.push_back(c);
         }
@@ -111,8 +112,8 @@ TEST_F(SettingsFileRestoreTest, BytesRestoreAsTheFileDoes) {
     ASSERT_EQ(Save(kSettingsFileWrite), 1);
     const std::string bytes = HostBytes(kSettingsFile);
 
-    SettingsContext* byPath = Create(0);
-    SettingsContext* fromBytes = Create(0);
+    SettingsContext* byPath = Create(CreateFlags::kModeFull);
+    SettingsContext* fromBytes = Create(CreateFlags::kModeFull);
     ASSERT_TRUE(byPath && fromBytes);
     const int answer = Restore(kSettingsFileRead, kSettingsFile, byPath);
     ASSERT_EQ(GetPresetLoadFlag(byPath), kSettingsFileReadOk);
@@ -181,8 +182,8 @@ TEST_F(SettingsFileRestoreTest, EveryKindOnBytesAnswersAsOnTheFile) {
           kSettingsFileRead | kSettingsFilePreset, kSettingsFileLanguageRead | kSettingsFileRead,
           kSettingsFileRead | kSettingsFileDriverSection, kSettingsFileRead | kSettingsFileVsdSection}) {
         SCOPED_TRACE(flags);
-        SettingsContext* byPath = Create(0);
-        SettingsContext* fromBytes = Create(0);
+        SettingsContext* byPath = Create(CreateFlags::kModeFull);
+        SettingsContext* fromBytes = Create(CreateFlags::kModeFull);
         ASSERT_TRUE(byPath && fromBytes);
         const int fileAnswer = Restore(flags, kSettingsFile, byPath);
         EXPECT_EQ(SettingsFileRestoreBytes(printer, file, flags, fromBytes), fileAnswer);

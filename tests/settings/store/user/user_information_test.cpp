@@ -43,7 +43,7 @@ class UserInformationTest : public StoreTest {
     }
     void SetUp() override {
         StoreTest::SetUp();
-        context = Create(1);
+        context = Create(CreateFlags::kModeWithoutStoredSettings);
         ASSERT_NE(context, nullptr);
         modelIni = ModelIniPathOf(context);
         printerName = PrinterNameOf(context);

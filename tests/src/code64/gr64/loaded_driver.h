@@ -49,10 +49,10 @@ inline std::vector<BYTE> EngineDefaultDevmode(HANDLE printer) {
 
 // Writes the field's value into the devmode's bytes at its place (a bit alone, else up to four
 // little-endian bytes).
-inline void PutDevmodeField(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
+inline void PutDevmodeField(std::vector<BYTE>& devmode, FieldId id, std::uint32_t value) {
     DevmodeFieldPlace place{};
-    ASSERT_TRUE(GetDevmodeFieldPlace(id, &place)) << id;
-    ASSERT_LE(place.offset + place.size, devmode.size()) << id;
+    ASSERT_TRUE(GetDevmodeFieldPlace(id, &place)) << FieldNumber(id);
+    ASSERT_LE(place.offset + place.size, devmode.size()) << FieldNumber(id);
     BYTE* at = devmode.data() + place.offset;
     if (place.bit >= 0) {
         const BYTE mask = static_cast<BYTE>(1u << (place.bit % 8));

@@ -73,7 +73,7 @@ class RenderLibraryTest : public ::testing::Test {
     template <typename F> F* Fn(ULONG index) { return gryn::test::DriverEntry<F>(table, index); }
 
     std::vector<BYTE> DefaultDevmode() { return gryn::test::EngineDefaultDevmode(printer); }
-    static void Put(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
+    static void Put(std::vector<BYTE>& devmode, FieldId id, std::uint32_t value) {
         gryn::test::PutDevmodeField(devmode, id, value);
     }
 
@@ -222,7 +222,7 @@ TEST_F(RenderLibraryTest, DevmodeSettingsReachTheDeviceState) {
     // Print quality 0 is 600 dpi; the devmode is kept as the job devmode.
     std::vector<BYTE> devmode = DefaultDevmode();
     ASSERT_FALSE(devmode.empty());
-    Put(devmode, FieldNumber(FieldId::dmPrintQuality), 0);
+    Put(devmode, FieldId::dmPrintQuality, 0);
     Enabled e = Enable(&devmode);
     ASSERT_NE(e.pdev, nullptr);
     EXPECT_EQ(e.pdev->resolution, 600);
@@ -236,8 +236,8 @@ TEST_F(RenderLibraryTest, DevmodeSettingsReachTheDeviceState) {
     for (std::uint32_t passthrough : {0u, 1u}) {
         SCOPED_TRACE(passthrough);
         devmode = DefaultDevmode();
-        Put(devmode, FieldNumber(FieldId::vdmImagePrint), 1);
-        Put(devmode, FieldNumber(FieldId::vdmJobBinder), passthrough);
+        Put(devmode, FieldId::vdmImagePrint, 1);
+        Put(devmode, FieldId::vdmJobBinder, passthrough);
         e = Enable(&devmode);
         ASSERT_NE(e.pdev, nullptr);
         EXPECT_EQ(e.pdev->passthrough, static_cast<std::int16_t>(passthrough));
@@ -402,7 +402,7 @@ TEST_F(RenderLibraryTest, SurfacesOfVectorAndRasterMode) {
     for (std::uint32_t raster : {0u, 1u}) {
         SCOPED_TRACE(raster);
         std::vector<BYTE> devmode = DefaultDevmode();
-        Put(devmode, FieldNumber(FieldId::vdmImagePrint), raster);
+        Put(devmode, FieldId::vdmImagePrint, raster);
         Enabled e = Enable(&devmode);
         ASSERT_NE(e.pdev, nullptr);
         auto* handle = reinterpret_cast<DHPDEV>(e.pdev);
@@ -463,7 +463,7 @@ TEST_F(RenderLibraryTest, BandHeightOfRasterPages) {
         {"no height", 4960, 0, true, 0},
     };
     std::vector<BYTE> devmode = DefaultDevmode();
-    Put(devmode, FieldNumber(FieldId::vdmImagePrint), 1);
+    Put(devmode, FieldId::vdmImagePrint, 1);
     Enabled e = Enable(&devmode);
     ASSERT_NE(e.pdev, nullptr);
     ASSERT_EQ(e.pdev->rasterMode, 1);
@@ -521,8 +521,8 @@ TEST_F(RenderLibraryTest, ResetHandsTheDocumentToTheNewDeviceState) {
     std::vector<BYTE> newDevmode = oldDevmode;
     oldDevmode.resize(oldDevmode.size() + 64, 0x5A);
     reinterpret_cast<DEVMODEW*>(oldDevmode.data())->dmDriverExtra += 64;
-    Put(newDevmode, FieldNumber(FieldId::dmOrientation), 2);
-    Put(oldDevmode, FieldNumber(FieldId::dmOrientation), 1);
+    Put(newDevmode, FieldId::dmOrientation, 2);
+    Put(oldDevmode, FieldId::dmOrientation, 1);
     Enabled old = Enable(&oldDevmode);
     Enabled fresh = Enable(&newDevmode);
     ASSERT_NE(old.pdev, nullptr);

@@ -17,17 +17,14 @@ namespace {
 
 // The items the block may write; a position is the item's bit in the change mask. The first is
 // the private flags word (FieldId::vdmJobBinder).
-constexpr std::uint16_t kCompactItemList[] = {
-    FieldNumber(FieldId::vdmJobBinder),        FieldNumber(FieldId::vdmDstResolutionW),
-    FieldNumber(FieldId::vdmOutPaperSize),     FieldNumber(FieldId::vdmOutputTrayID),
-    FieldNumber(FieldId::vdmFuncSelectScale),  FieldNumber(FieldId::vdmFuncSelectNup),
-    FieldNumber(FieldId::vdmFuncSelectDuplex), FieldNumber(FieldId::vdmFuncSelectSort),
-    FieldNumber(FieldId::vdmFuncSelectPunch),  FieldNumber(FieldId::vdmFuncSelectStaple),
-    FieldNumber(FieldId::vdmScaleType),        FieldNumber(FieldId::vdmScaleH),
-    FieldNumber(FieldId::vdmNUPPOSTKind),      FieldNumber(FieldId::vdmNUPType),
-    FieldNumber(FieldId::vdmDuplexType),       FieldNumber(FieldId::vdmSortType),
-    FieldNumber(FieldId::vdmPunchType),        FieldNumber(FieldId::vdmStapleType),
-    FieldNumber(FieldId::vdmExtPrintArea),     0xFFFF,
+constexpr FieldId kCompactItemList[] = {
+    FieldId::vdmJobBinder,        FieldId::vdmDstResolutionW,  FieldId::vdmOutPaperSize,
+    FieldId::vdmOutputTrayID,     FieldId::vdmFuncSelectScale, FieldId::vdmFuncSelectNup,
+    FieldId::vdmFuncSelectDuplex, FieldId::vdmFuncSelectSort,  FieldId::vdmFuncSelectPunch,
+    FieldId::vdmFuncSelectStaple, FieldId::vdmScaleType,       FieldId::vdmScaleH,
+    FieldId::vdmNUPPOSTKind,      FieldId::vdmNUPType,         FieldId::vdmDuplexType,
+    FieldId::vdmSortType,         FieldId::vdmPunchType,       FieldId::vdmStapleType,
+    FieldId::vdmExtPrintArea,     FieldIdOf(0xFFFF),
 };
 constexpr std::uint32_t kCompactItemCount = std::size(kCompactItemList) - 1;
 static_assert(kCompactItemCount == 19);
@@ -121,7 +118,7 @@ bool SetCapsBit(const CapsBit (&map)[N], std::uint32_t value, std::array<BYTE, k
 BYTE* BlockOf(SettingsImage* image, FieldId field) {
     DevmodeFieldPlace place{};
     BYTE* bytes = SettingsImageDevmodeBytes(image);
-    if (!bytes || !GetDevmodeFieldPlace(FieldNumber(field), &place) || place.size != kCompactBlockBytes) {
+    if (!bytes || !GetDevmodeFieldPlace(field, &place) || place.size != kCompactBlockBytes) {
         return nullptr;
     }
     return bytes + place.offset;
@@ -232,7 +229,7 @@ void ApplyNup(SettingsContext* context, std::uint32_t* mask, std::uint8_t code) 
 // Writes the member codes into the context's items (the context holds the merged image); the
 // change mask of what was written.
 std::uint32_t ApplyMemberCodes(SettingsContext* context, const std::array<BYTE, kCompactBlockBytes>& member) {
-    std::uint32_t mask = SetCompactItem(context, FieldIdOf(kCompactItemList[0]), 0);
+    std::uint32_t mask = SetCompactItem(context, kCompactItemList[0], 0);
     ApplySwitchedType(context, &mask, member[kCompactDuplex], FieldId::vdmFuncSelectDuplex,
                       FieldId::vdmDuplexType, kDuplexTypes);
     const std::uint8_t sort = member[kCompactSort];
@@ -368,7 +365,7 @@ bool ResolutionCaps(SettingsContext* context, std::array<BYTE, kCompactBlockByte
 
 } // namespace
 
-const std::uint16_t* GetCompactItemList(std::uint32_t* count) {
+const FieldId* GetCompactItemList(std::uint32_t* count) {
     if (count) {
         *count = kCompactItemCount;
     }
@@ -384,7 +381,7 @@ const FinisherTrayRow* GetFinisherTrayTable(std::uint32_t* count) {
 
 std::uint32_t SetCompactItem(SettingsContext* context, FieldId id, std::uint64_t value) {
     for (std::uint32_t i = 0; i < kCompactItemCount; ++i) {
-        if (kCompactItemList[i] != FieldNumber(id)) {
+        if (kCompactItemList[i] != id) {
             continue;
         }
         FieldDescriptor* d = FindField(context, id);
@@ -401,7 +398,7 @@ void ApplyCompactItemRules(SettingsContext* context, std::uint32_t mask) {
         if (!(mask & (1u << i))) {
             continue;
         }
-        if (const UiEntry* node = GetFieldNode(FieldIdOf(kCompactItemList[i]), context)) {
+        if (const UiEntry* node = GetFieldNode(kCompactItemList[i], context)) {
             RunNodeTransacts(node, context);
         }
     }

@@ -41,8 +41,9 @@ inline constexpr std::uint8_t kCompactResetAndQuery = 4;
 inline constexpr DevmodeMergeFlags kCompactMergeFlag = DevmodeMergeFlags::kAfterMerge;
 
 // The items the block may write, in the order whose positions are their bits in a change mask.
-// *count (when given) receives the number of ids (19); the list is ended by 0xFFFF besides.
-const std::uint16_t* GetCompactItemList(std::uint32_t* count);
+// *count (when given) receives the number of ids (19); the list is ended by FieldIdOf(0xFFFF)
+// besides.
+const FieldId* GetCompactItemList(std::uint32_t* count);
 
 // A finisher's output trays: the output-option flag that says it is installed, its first and
 // second tray ids (kNoFinisherTray: none).

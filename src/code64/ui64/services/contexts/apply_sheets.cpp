@@ -100,7 +100,7 @@ void ApplyCollateToOutput(SettingsContext* context, const EngineSheetState& shee
     const bool inputAsks = in && in->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(in->dmFields) &&
                            (in->dmFields & DM_COLLATE) != 0;
     if (IsCollateSupported(context) && inputAsks &&
-        (IsWindows2000BeforeSp4() || GetContextWorkByte(context, FieldNumber(FieldId::vdmCallSrc)) != 1)) {
+        (IsWindows2000BeforeSp4() || GetContextWorkByte(context, FieldId::vdmCallSrc) != 1)) {
         return;
     }
     CollateMembers(context, &out->dmFields, &out->dmCollate);
@@ -160,7 +160,7 @@ int ApplyDeviceSheet(SettingsContext* context) {
         return 0;
     }
     // The sheets' present user-interface mode comes through the apply as it was.
-    const std::uint32_t kept = GetContextWorkByte(context, FieldNumber(FieldId::vdmPresentUIMode));
+    const std::uint32_t kept = GetContextWorkByte(context, FieldId::vdmPresentUIMode);
     sheet->applied = 1;
     const int applied = ApplySheetSettings(context);
     // The saved copy is what the stores hold (the device save writes only what differs from it)
@@ -170,7 +170,7 @@ int ApplyDeviceSheet(SettingsContext* context) {
         RefreshSavedSettingsCopy(context);
     }
     JobCredentialExchangeIfEnabled(context, kApplyCredentialItems);
-    SetContextWorkByte(context, FieldNumber(FieldId::vdmPresentUIMode), kept);
+    SetContextWorkByte(context, FieldId::vdmPresentUIMode, kept);
     if (!sheet->comPropSheet) {
         return applied;
     }

@@ -40,25 +40,25 @@ std::int32_t EvalEnableConditionOfNode(const UiEntry* node, std::uint16_t value,
 }
 
 void SetWorkField706To0(SettingsContext* context) {
-    SetContextWorkByte(context, FieldNumber(FieldId::vdmCallSrc), 0);
+    SetContextWorkByte(context, FieldId::vdmCallSrc, 0);
 }
 void SetWorkField708To0(SettingsContext* context) {
-    SetContextWorkByte(context, 708, 0);
+    SetContextWorkByte(context, FieldId::vdmBatchInst, 0);
 }
 void SetWorkField709To1(SettingsContext* context) {
-    SetContextWorkByte(context, 709, 1);
+    SetContextWorkByte(context, FieldId::vdmPrintLog, 1);
 }
 void SetWorkField711To1(SettingsContext* context) {
-    SetContextWorkByte(context, 711, 1);
+    SetContextWorkByte(context, FieldId::vdmNoPermission, 1);
 }
 void SetWorkField716To1(SettingsContext* context) {
-    SetContextWorkByte(context, 716, 1);
+    SetContextWorkByte(context, FieldId::vdmUserCodeGet, 1);
 }
 void SetWorkField718To1(SettingsContext* context) {
-    SetContextWorkByte(context, 718, 1);
+    SetContextWorkByte(context, FieldId::vdmPropertyType, 1);
 }
 void SetWorkField719To1(SettingsContext* context) {
-    SetContextWorkByte(context, 719, 1);
+    SetContextWorkByte(context, FieldId::vdmUserCodeDLL, 1);
 }
 
 } // namespace gryn::ui

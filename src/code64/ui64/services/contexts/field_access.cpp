@@ -283,8 +283,7 @@ int ReadBidiFlags(SettingsContext* context, void* data) {
     }
     // The device-query INI's flag decides unless a query is already under way (work byte
     // FieldId::vdmServerClientMode).
-    if (GetContextWorkByte(context, FieldNumber(FieldId::vdmServerClientMode)) != 1 &&
-        HasBidiFlagInIni(context)) {
+    if (GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiFlagInIni(context)) {
         return IsBidiFlagSet(context) ? SetDeviceInfoFlagFromModel(context)
                                       : SendDeviceInfoQueryEvent(context, data);
     }
@@ -300,7 +299,7 @@ int ReadBidiFlags(SettingsContext* context, void* data) {
     DWORD needed = 0;
     if (GetPrinterDataW(ContextPrinterHandle(context), u"BidiFunc", &type, &functions, sizeof functions,
                         &needed) == ERROR_SUCCESS) {
-        SetContextWorkByte(context, 722, functions);
+        SetContextWorkByte(context, FieldId::vdmBidiFunc, functions);
     }
     return result;
 }

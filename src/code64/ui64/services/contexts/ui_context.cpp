@@ -20,7 +20,7 @@ constexpr std::size_t kDevmodeHeaderBytes = offsetof(DEVMODEW, dmDriverExtra) + 
 
 // The place of a devmode field in an image, or null for a null image or a field of another area.
 const BYTE* FieldPlace(const SettingsImage* image, FieldId id, DevmodeFieldPlace* place) {
-    if (!image || !GetDevmodeFieldPlace(FieldNumber(id), place)) {
+    if (!image || !GetDevmodeFieldPlace(id, place)) {
         return nullptr;
     }
     return reinterpret_cast<const BYTE*>(image) + place->offset;
@@ -56,7 +56,7 @@ InstallInProgressScope::~InstallInProgressScope() {
     t_installInProgress = previous_;
 }
 
-SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, CreateFlags flags,
                                    ContextKind kind, std::uint32_t extra, const PRINTER_INFO_2W* info) {
     // A context made during a printer install event on this thread works on the shared INI.
     if (InstallInProgress()) {

@@ -36,12 +36,12 @@ class InstallInProgressScope {
 
 // A context for the printer (callers pass the printer handle again as the second handle and a
 // null reserved pointer): a parked context of the same printer, kind and extra value, else a new
-// one. The flags' low byte is the mode (0-3: settings image and model; 0 reloads the stored
-// settings and applies a pending install correction; 1 takes the language from the installed
-// driver's help file). The printer information (level 2) is the caller's; null: fetched and
-// freed here. A context made while an install is in progress on the thread carries the install
-// kind bit (ContextKind::kSharedIni).
-SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, std::uint16_t flags,
+// one. The flags' mode (below CreateFlags::kModeWithoutImage: settings image and model;
+// kModeFull reloads the stored settings and applies a pending install correction;
+// kModeWithoutStoredSettings takes the language from the installed driver's help file). The printer
+// information (level 2) is the caller's; null: fetched and freed here. A context made while an install is in
+// progress on the thread carries the install kind bit (ContextKind::kSharedIni).
+SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* reserved, CreateFlags flags,
                                    ContextKind kind, std::uint32_t extra = 0,
                                    const PRINTER_INFO_2W* info = nullptr);
 

@@ -16,9 +16,8 @@ namespace {
 constexpr JobCredentialItems kInstallCorrectionItems =
     JobCredentialItems::kJobItems & ~JobCredentialItems::kUserCode;
 constexpr JobCredentialItems kUserCodeItem = JobCredentialItems::kUserCode;
-// The creation mode whose contexts take the help language of the installed driver, and the one
-// whose contexts get the install correction.
-constexpr std::uint16_t kDriverHelpLanguageMode = 1;
+// The creation mode whose contexts take the help language of the installed driver.
+constexpr CreateFlags kDriverHelpLanguageMode = CreateFlags::kModeWithoutStoredSettings;
 
 // The install INI of the system directory.
 std::u16string InstallIniPath() {

@@ -35,8 +35,7 @@ bool CommonIni(SettingsContext* context, std::u16string* path, std::u16string* s
 }
 
 bool KeepsFlagInIni(SettingsContext* context) {
-    return GetContextWorkByte(context, FieldNumber(FieldId::vdmServerClientMode)) != 1 &&
-           HasBidiExFlagInIni(context);
+    return GetContextWorkByte(context, FieldId::vdmServerClientMode) != 1 && HasBidiExFlagInIni(context);
 }
 
 } // namespace

@@ -408,13 +408,13 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         // Present and empty: the user code is cleared everywhere.
         ExportUserCodeToIni(section, 2, context);
         SetItemValue(context, FieldId::vdmLogCodeUse, 0);
-        SetContextWorkByte(context, FieldNumber(FieldId::vdmUserCodeFIX), 0);
+        SetContextWorkByte(context, FieldId::vdmUserCodeFIX, 0);
         SetText(context, FieldId::vdmLogCode, u"");
         SetText(context, FieldId::vdmUserCode, u"");
         SendAndSaveCredentials(context, JobCredentialItems::kUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
-        SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
+        SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
         mark = 1;
         given = 1;
     } else if (value != kAbsentMark && IsDigits(value)) {
@@ -424,12 +424,12 @@ int ApplyBatchUserCode(LPCWSTR iniPath, LPCWSTR section, int* out, SettingsConte
         SendAndSaveCredentials(context, JobCredentialItems::kUserCode);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCodeUse);
         saved &= SaveToPrinterData(context, FieldId::vdmLogCode);
-        SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 1);
+        SetContextWorkByte(context, FieldId::vdmPrintLog, 1);
         mark = 1;
         given = 1;
     } else {
         // "*", missing, or a value that is no code: the settings stay.
-        SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
+        SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
         given = value != kAbsentMark ? 1 : 0;
     }
     UpdateState(context, [mark](BatchInstallState& s) { s.userCodeMark = static_cast<std::uint32_t>(mark); });
@@ -665,7 +665,7 @@ int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR, SettingsContext* context) {
                              context);
     // The printer-section fields (authentication modes, locks, ...) are no part of that restore.
     ReadPrinterSectionItems(file, SettingsFileFlags::kLanguage, context);
-    SetContextWorkByte(context, FieldNumber(FieldId::vdmPresentUIMode),
+    SetContextWorkByte(context, FieldId::vdmPresentUIMode,
                        GetItemValue(context, FieldId::vdmUIModeChange, nullptr) != 0 ? 1 : 0);
     return 1;
 }
@@ -793,7 +793,7 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
             LPCWSTR key = FieldKeyNameOf(context, FieldNumber(FieldId::vdmUserCode));
             const u16string code = key ? ReadKey(file, language.c_str(), key, u"", 9) : u"";
             if (IsDigits(code)) {
-                SetContextWorkByte(context, FieldNumber(FieldId::vdmPrintLog), 0);
+                SetContextWorkByte(context, FieldId::vdmPrintLog, 0);
                 mask |= JobCredentialItems::kUserCode;
             }
             SendAndSaveCredentials(context, mask);
@@ -834,7 +834,7 @@ int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsCont
                                       context)) {
                 ReportSaveFailure(context);
             }
-            SetContextWorkByte(context, FieldNumber(FieldId::vdmBatchInst), installed);
+            SetContextWorkByte(context, FieldId::vdmBatchInst, installed);
         }
         WriteJobPathKeys(context, 1, file);
     }

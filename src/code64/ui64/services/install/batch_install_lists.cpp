@@ -30,9 +30,10 @@ constexpr std::size_t kPathChars = 260;
 constexpr std::size_t kSectionChars = 61440;
 // The most entries of a list that a merge works through, whatever count the INI holds.
 constexpr int kMostListEntries = kMaxListEntries;
-// The context of a merge: no wait for the global mutex (the merge holds it), the stored settings
-// loaded.
-constexpr std::uint16_t kMergeContextFlags = 0x301;
+// The context of a merge: the image from the stored default devmode, no wait for the global mutex
+// (the merge holds it), no administrator test.
+constexpr CreateFlags kMergeContextFlags =
+    CreateFlags::kModeWithoutStoredSettings | CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
 // The storage class of the settings a merge saves.
 constexpr int kUserSettingsClass = 3;
 constexpr const char* kWhat = "MergeBatchInstallSettings";
@@ -165,8 +166,8 @@ int ImportBatchUserSizes(LPCWSTR file, LPCWSTR language, SettingsContext* contex
     int saved = 1;
     for (int i = 0; i < count; ++i) {
         const u16string section = u"FreeSize" + Decimal(i) + u16string(WView(language));
-        for (std::uint16_t id : kUserSizeFieldIds) {
-            SetItemValue(context, FieldIdOf(id), 0);
+        for (FieldId id : kUserSizeFieldIds) {
+            SetItemValue(context, id, 0);
         }
         if (SettingsFileRestoreUnder(ContextPrinterHandle(context), file, SettingsFileFlags::kUserSize,
                                      section.c_str(), context)) {

@@ -58,9 +58,9 @@ constexpr WCHAR kLocalLowDone[] = u"LocalLowCorrectDone";
 constexpr WCHAR kCount[] = u"Count";
 constexpr WCHAR kQualityCount[] = u"QualityCount";
 
-// Context flags and kind of the user-interface contexts made here.
-constexpr std::uint16_t kContextWaitsForMutex = 0x200;
-constexpr std::uint16_t kContextNoMutex = 0x300;
+// The creation flags of the user-interface contexts made here without waiting for the global mutex
+// (the callers hold it) and without the administrator test.
+constexpr CreateFlags kContextNoMutex = CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
 
 // The printer information (level 2) given, or one fetched for the call.
 class PrinterInfo {
@@ -281,8 +281,8 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
     const u16string version = DriverVersion();
     if (ReadInt(section.c_str(), kBatchInstallDone, 0, shared.c_str()) != 0) {
         if (!EqualsNoCase(ReadText(section.c_str(), kInstVersion, shared.c_str()), version)) {
-            SettingsContext* context = CreateContextExUi(printer, printer, nullptr, kContextWaitsForMutex,
-                                                         ContextKind::kUserInterface);
+            SettingsContext* context = CreateContextExUi(
+                printer, printer, nullptr, CreateFlags::kSkipAdminTest, ContextKind::kUserInterface);
             if (context) {
                 EnsureUserFolders(context, kDefaultsKeepCopy);
                 RefreshAfterLoad(nullptr, context);

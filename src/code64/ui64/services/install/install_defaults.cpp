@@ -149,7 +149,7 @@ void ApplyInstallDefaults(LPCWSTR printerName, SettingsContext* context) {
     if (ReadInstallDefaults(printerName, context, &d)) {
         SetItemValue(context, FieldId::vdmLogCodeUse, d.userCode);
         SetFieldText(context, FindField(context, FieldId::vdmLogCode), d.userCodeString);
-        SetContextWorkByte(context, FieldNumber(FieldId::vdmUserCodeFIX), d.userCodeFixed);
+        SetContextWorkByte(context, FieldId::vdmUserCodeFIX, d.userCodeFixed);
         d.country = static_cast<std::uint16_t>(UserCountryCode(context));
     } else {
         ComputeInstallDefaults(printerName, context, &d);

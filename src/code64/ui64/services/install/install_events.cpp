@@ -58,13 +58,10 @@ constexpr DWORD kCommonSectionMostChars = 1u << 20;
 // Bytes of printer data "ClientName" read at most.
 constexpr DWORD kClientNameBytes = 520;
 
-// Context creation of the event: the mode (3 for an initialise event, else 1), no global mutex
-// (the callers hold it), no administrator test, and for a run after a conversion the stored
-// settings reloaded.
-constexpr std::uint16_t kModeInitialise = 3;
-constexpr std::uint16_t kModeInstall = 1;
-constexpr std::uint16_t kNoMutexNoAdminTest = 0x300;
-constexpr std::uint16_t kReloadStored = 0x400;
+// Context creation of the event: an image from the defaults for an initialise event, else from
+// the stored default devmode; no global mutex (the callers hold it), no administrator test, and
+// for a run after a conversion the stored settings reloaded.
+constexpr CreateFlags kNoMutexNoAdminTest = CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
 
 // Storage class and flags of the save after the custom function took its model default.
 constexpr int kDeviceSettingsClass = 2;
@@ -413,7 +410,7 @@ void RunInstallProgramsStep(InstallEventRun& run) {
 
 // Environment, names, install defaults and the settings INI.
 void WriteEnvironmentStep(InstallEventRun& run) {
-    SetContextWorkByte(run.context, FieldNumber(FieldId::vdmOSKind), 2);
+    SetContextWorkByte(run.context, FieldId::vdmOSKind, 2);
     if (run.t != kInstallEventConnection) {
         run.printerData &= UpdateHelpFileName(run.context) == 1;
     }
@@ -636,10 +633,11 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     run.t = run.cameAs6 || run.cameAs7 ? kInstallEventConnection : type;
 
     // The event's own context.
-    std::uint16_t flags =
-        (type == kInstallEventInitialise ? kModeInitialise : kModeInstall) | kNoMutexNoAdminTest;
+    CreateFlags flags = (type == kInstallEventInitialise ? CreateFlags::kModeFromDefaults
+                                                         : CreateFlags::kModeWithoutStoredSettings) |
+                        kNoMutexNoAdminTest;
     if (type == kInstallEventAfterConversion) {
-        flags |= kReloadStored;
+        flags |= CreateFlags::kReloadStored;
     }
     run.context = CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
     if (!run.context) {

@@ -42,7 +42,7 @@ constexpr const char16_t* kModelKeys[] = {u"VstVersion", u"bIsBIDISupportForGRYN
 struct ListShape {
     const char16_t* countKey;
     const char16_t* sectionPrefix;
-    const std::uint16_t* fields;
+    const FieldId* fields;
     std::size_t fieldCount;
     int mostEntries;
 };
@@ -91,8 +91,8 @@ u16string EntrySection(const ListShape& list, int n, const u16string& language) 
 }
 
 // The INI key of the field; empty for a field that has none.
-u16string KeyOf(SettingsContext* context, std::uint16_t id) {
-    return Copy(FieldKeyNameOf(context, id));
+u16string KeyOf(SettingsContext* context, FieldId id) {
+    return Copy(FieldKeyNameOf(context, FieldNumber(id)));
 }
 
 // The list's count and every entry's version and field keys, from source to target.
@@ -137,9 +137,9 @@ class UndoScope {
 bool UserSizesDamaged(SettingsContext* context, const u16string& ini, const u16string& language) {
     for (int n = 0; n < kUserSizeRows; ++n) {
         const u16string section = EntrySection(kUserSizeList, n, language);
-        for (std::uint16_t id : kUserSizeFieldIds) {
+        for (FieldId id : kUserSizeFieldIds) {
             const u16string key = KeyOf(context, id);
-            if (id == FieldNumber(FieldId::wdmFreeSizeName) || key.empty()) {
+            if (id == FieldId::wdmFreeSizeName || key.empty()) {
                 continue;
             }
             if (ReadValue(section.c_str(), key.c_str(), ini.c_str()).empty()) {
@@ -154,24 +154,24 @@ bool UserSizesDamaged(SettingsContext* context, const u16string& ini, const u16s
 // an image stamp, and every other field whatever its kind.
 bool StampDamaged(SettingsContext* context, const u16string& ini, const u16string& section) {
     std::uint64_t kind = 0;
-    for (std::uint16_t id : kStampFieldIds) {
+    for (FieldId id : kStampFieldIds) {
         const u16string key = KeyOf(context, id);
         if (key.empty()) {
             continue;
         }
         const u16string value = ReadValue(section.c_str(), key.c_str(), ini.c_str());
-        if (id == FieldNumber(FieldId::vdmWmKind)) {
+        if (id == FieldId::vdmWmKind) {
             kind = static_cast<std::uint32_t>(
                 GetPrivateProfileIntW(section.c_str(), key.c_str(), 0, ini.c_str()));
         }
         if (!value.empty()) {
             continue;
         }
-        if (id == FieldNumber(FieldId::wdmWmChar) || id == FieldNumber(FieldId::wdmWmCharName)) {
+        if (id == FieldId::wdmWmChar || id == FieldId::wdmWmCharName) {
             if (kind == kTextStamp) {
                 return true;
             }
-        } else if (id == FieldNumber(FieldId::wdmWmImage) || id == FieldNumber(FieldId::wdmWmImageName)) {
+        } else if (id == FieldId::wdmWmImage || id == FieldId::wdmWmImageName) {
             if (kind == kImageStamp) {
                 return true;
             }
@@ -333,7 +333,7 @@ int MigrateSettingsFile(LPCWSTR target, LPCWSTR modelIni, SettingsContext* conte
     const int count = ReadBoundedCount(language.c_str(), kUserSizeList.countKey, modelIni, kUserSizeRows);
     for (int n = 0; n < count; ++n) {
         const u16string section = EntrySection(kUserSizeList, n, language);
-        for (std::uint16_t id : kUserSizeFieldIds) {
+        for (FieldId id : kUserSizeFieldIds) {
             const u16string key = KeyOf(context, id);
             const u16string value =
                 key.empty() ? u16string() : ReadValue(section.c_str(), key.c_str(), defaults.c_str());

@@ -38,26 +38,25 @@ inline constexpr std::size_t kListKeyCapacity = 40;
 inline constexpr std::size_t kVstNameCapacity = 1025;
 
 // The fields of a user paper size and of a stamp, in the order their keys are written and read.
-inline constexpr std::uint16_t kUserSizeFieldIds[] = {
-    FieldNumber(FieldId::wdmFreeSizeName), FieldNumber(FieldId::wdmFreeSizeWidth),
-    FieldNumber(FieldId::wdmFreeSizeLength), FieldNumber(FieldId::wdmFreeSizeTray),
-    FieldNumber(FieldId::wdmFreeSizeOrient)};
+inline constexpr FieldId kUserSizeFieldIds[] = {FieldId::wdmFreeSizeName, FieldId::wdmFreeSizeWidth,
+                                                FieldId::wdmFreeSizeLength, FieldId::wdmFreeSizeTray,
+                                                FieldId::wdmFreeSizeOrient};
 static_assert(std::size(kUserSizeFieldIds) == 5);
-inline constexpr std::uint16_t kStampFieldIds[] = {
-    FieldNumber(FieldId::vdmWmKind),           FieldNumber(FieldId::wdmWmOpaque),
-    FieldNumber(FieldId::wdmWmUnit),           FieldNumber(FieldId::wdmWmDensity),
-    FieldNumber(FieldId::wdmWmEffect),         FieldNumber(FieldId::wdmWmPosi),
-    FieldNumber(FieldId::wdmWmPosiTile),       FieldNumber(FieldId::wdmWmPage),
-    FieldNumber(FieldId::wdmWmStartPage),      FieldNumber(FieldId::wdmWmEndPage),
-    FieldNumber(FieldId::wdmWmAngle),          FieldNumber(FieldId::vdmWmID),
-    FieldNumber(FieldId::wdmWmFontName),       FieldNumber(FieldId::wdmWmFontPoint),
-    FieldNumber(FieldId::wdmWmColor),          FieldNumber(FieldId::wdmWmColorR),
-    FieldNumber(FieldId::wdmWmColorG),         FieldNumber(FieldId::wdmWmColorB),
-    FieldNumber(FieldId::wdmWmFontStyle),      FieldNumber(FieldId::wdmWmFontScale),
-    FieldNumber(FieldId::wdmWmChar),           FieldNumber(FieldId::wdmWmImage),
-    FieldNumber(FieldId::wdmWmCharName),       FieldNumber(FieldId::wdmWmImageName),
-    FieldNumber(FieldId::wdmWmFont),           FieldNumber(FieldId::wdmWMPrinterStamp2PlanePrint),
-    FieldNumber(FieldId::wdmWMFuncSelectOrder)};
+inline constexpr FieldId kStampFieldIds[] = {
+    FieldId::vdmWmKind,           FieldId::wdmWmOpaque,
+    FieldId::wdmWmUnit,           FieldId::wdmWmDensity,
+    FieldId::wdmWmEffect,         FieldId::wdmWmPosi,
+    FieldId::wdmWmPosiTile,       FieldId::wdmWmPage,
+    FieldId::wdmWmStartPage,      FieldId::wdmWmEndPage,
+    FieldId::wdmWmAngle,          FieldId::vdmWmID,
+    FieldId::wdmWmFontName,       FieldId::wdmWmFontPoint,
+    FieldId::wdmWmColor,          FieldId::wdmWmColorR,
+    FieldId::wdmWmColorG,         FieldId::wdmWmColorB,
+    FieldId::wdmWmFontStyle,      FieldId::wdmWmFontScale,
+    FieldId::wdmWmChar,           FieldId::wdmWmImage,
+    FieldId::wdmWmCharName,       FieldId::wdmWmImageName,
+    FieldId::wdmWmFont,           FieldId::wdmWMPrinterStamp2PlanePrint,
+    FieldId::wdmWMFuncSelectOrder};
 static_assert(std::size(kStampFieldIds) == 27);
 
 // --- Presets.

@@ -68,17 +68,17 @@ u16string SharedFolder(SettingsContext* context) {
 
 // The keys of the fields in the section copied from the source to the target, empty or not; a
 // value the settings refuse is not taken (the target's key is removed).
-void CopyFieldKeys(SettingsContext* context, LPCWSTR section, const std::uint16_t* ids, std::size_t count,
+void CopyFieldKeys(SettingsContext* context, LPCWSTR section, const FieldId* ids, std::size_t count,
                    LPCWSTR source, LPCWSTR target) {
-    for (std::size_t i = 0; i < count && ids[i] != 0; ++i) {
-        LPCWSTR key = FieldKeyNameOf(context, ids[i]);
+    for (std::size_t i = 0; i < count && ids[i] != kNoField; ++i) {
+        LPCWSTR key = FieldKeyNameOf(context, FieldNumber(ids[i]));
         if (!key || key[0] == 0) {
             continue;
         }
         const u16string keyName(key);
         bool fits = true;
         const u16string value = ReadText(section, keyName.c_str(), source, &fits);
-        const bool taken = fits && IsImportedFieldTextAccepted(context, ids[i], value.c_str());
+        const bool taken = fits && IsImportedFieldTextAccepted(context, FieldNumber(ids[i]), value.c_str());
         WritePrivateProfileStringW(section, keyName.c_str(), taken ? value.c_str() : nullptr, target);
     }
 }
@@ -86,7 +86,7 @@ void CopyFieldKeys(SettingsContext* context, LPCWSTR section, const std::uint16_
 // The entries of a section list (user paper sizes or stamps) copied from the source's language
 // section and the entries' sections.
 void ImportSectionList(SettingsContext* context, LPCWSTR countKey, int most,
-                       LPWSTR (*sectionOf)(LPWSTR, int, const SettingsContext*), const std::uint16_t* ids,
+                       LPWSTR (*sectionOf)(LPWSTR, int, const SettingsContext*), const FieldId* ids,
                        std::size_t idCount, LPCWSTR source, LPCWSTR target) {
     const u16string language(WView(ContextLanguageCode(context)));
     const int count = ReadCount(language.c_str(), countKey, source, most);

@@ -208,10 +208,10 @@ class DocumentControlTest : public ::testing::Test {
         EXPECT_TRUE(IniWriteString(section.c_str(), u"FrontFunc", frontFunc, IniPathOf(c)));
         DestroyContextEx(c, ReleaseType::kDestroy);
     }
-    static void Put(std::vector<BYTE>& devmode, std::uint16_t id, std::uint32_t value) {
+    static void Put(std::vector<BYTE>& devmode, FieldId id, std::uint32_t value) {
         gryn::test::PutDevmodeField(devmode, id, value);
     }
-    static void PutText(std::vector<BYTE>& devmode, std::uint16_t id, const std::string& text) {
+    static void PutText(std::vector<BYTE>& devmode, FieldId id, const std::string& text) {
         DevmodeFieldPlace place{};
         ASSERT_TRUE(GetDevmodeFieldPlace(id, &place));
         ASSERT_LT(text.size(), place.size);
@@ -400,7 +400,7 @@ TEST_F(DocumentControlTest, PageStateAcrossCalls) {
 TEST_F(DocumentControlTest, ResetToAnotherPaperBetweenPages) {
     std::vector<BYTE> first = DefaultDevmode();
     std::vector<BYTE> second = first;
-    Put(second, FieldNumber(FieldId::dmPaperSize), 11); // A5
+    Put(second, FieldId::dmPaperSize, 11); // A5
     Device& a = Enable(&first);
     Device& b = Enable(&second);
     ASSERT_NE(a.pdev, nullptr);
@@ -545,11 +545,11 @@ TEST_F(DocumentControlTest, PasswordsAndUserCodesStayOutOfTheJob) {
     // devmode, with the viewer's work byte that the devmode brings.
     OfferPreview(u"256");
     std::vector<BYTE> devmode = DefaultDevmode();
-    Put(devmode, FieldNumber(FieldId::vdmPreviewPrint), 1);
+    Put(devmode, FieldId::vdmPreviewPrint, 1);
     devmode[kWorkBytesOffset + (FieldNumber(FieldId::vdmCompanionViewer) - 705)] = 1;
-    PutText(devmode, FieldNumber(FieldId::vdmJOBPassword), "Pw4711x");
-    PutText(devmode, FieldNumber(FieldId::vdmStoredPassword), "St0r3dPw");
-    PutText(devmode, FieldNumber(FieldId::vdmUserCode), "U53rC0d");
+    PutText(devmode, FieldId::vdmJOBPassword, "Pw4711x");
+    PutText(devmode, FieldId::vdmStoredPassword, "St0r3dPw");
+    PutText(devmode, FieldId::vdmUserCode, "U53rC0d");
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
     const std::u16string name = u"secret job";
@@ -596,7 +596,7 @@ TEST_F(DocumentControlTest, CredentialLibraryPasswordsGoOnlyIntoTheJobText) {
 
     OfferPreview(u"256");
     std::vector<BYTE> devmode = DefaultDevmode();
-    Put(devmode, FieldNumber(FieldId::vdmPreviewPrint), 1);
+    Put(devmode, FieldId::vdmPreviewPrint, 1);
     devmode[kWorkBytesOffset + (FieldNumber(FieldId::vdmCompanionViewer) - 705)] = 1;
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
@@ -657,8 +657,8 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
     // the set is no longer saved.
     OfferPreview(u"288");
     std::vector<BYTE> devmode = DefaultDevmode();
-    Put(devmode, FieldNumber(FieldId::vdmPreviewPrint), 1);
-    Put(devmode, FieldNumber(FieldId::vdmOutPaperSize), 1024);
+    Put(devmode, FieldId::vdmPreviewPrint, 1);
+    Put(devmode, FieldId::vdmOutPaperSize, 1024);
     devmode[kWorkBytesOffset + (FieldNumber(FieldId::vdmCompanionViewer) - 705)] = 1;
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
@@ -679,7 +679,7 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
     const std::vector<Frame> frames = Frames(Job());
     ASSERT_EQ(Sequence(frames), "F3 F7 F4 F0 F5 F1");
     DevmodeFieldPlace place{};
-    ASSERT_TRUE(GetDevmodeFieldPlace(FieldNumber(FieldId::vdmOutPaperSize), &place));
+    ASSERT_TRUE(GetDevmodeFieldPlace(FieldId::vdmOutPaperSize, &place));
     ASSERT_GE(place.size, 2u);
     ASSERT_LE(place.offset + 2, frames[1].body.size());
     const auto written = static_cast<std::uint16_t>(static_cast<BYTE>(frames[1].body[place.offset]) |
@@ -714,10 +714,10 @@ TEST_F(DocumentControlTest, RasterJobOfBands) {
     // band that reaches its bottom.
     std::vector<BYTE> devmode = DefaultDevmode();
     auto* header = reinterpret_cast<DEVMODEW*>(devmode.data());
-    Put(devmode, FieldNumber(FieldId::vdmImagePrint), 1);
-    Put(devmode, FieldNumber(FieldId::dmPaperSize), DMPAPER_USER);
-    Put(devmode, FieldNumber(FieldId::dmPaperWidth), 1000);
-    Put(devmode, FieldNumber(FieldId::dmPaperLength), 1480);
+    Put(devmode, FieldId::vdmImagePrint, 1);
+    Put(devmode, FieldId::dmPaperSize, DMPAPER_USER);
+    Put(devmode, FieldId::dmPaperWidth, 1000);
+    Put(devmode, FieldId::dmPaperLength, 1480);
     header->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
     Device& d = Enable(&devmode);
     ASSERT_NE(d.pdev, nullptr);
@@ -777,17 +777,17 @@ TEST_F(DocumentControlTest, PrintMethodReloadMergesTheContextsOwnSettings) {
                               reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&installed)), sizeof installed),
               static_cast<DWORD>(ERROR_SUCCESS));
     std::vector<BYTE> duplexJob = DefaultDevmode();
-    Put(duplexJob, FieldNumber(FieldId::vdmPrnMethod), 0);
-    Put(duplexJob, FieldNumber(FieldId::vdmFuncSelectDuplex), 1);
-    Put(duplexJob, FieldNumber(FieldId::vdmDuplexType), 1);
+    Put(duplexJob, FieldId::vdmPrnMethod, 0);
+    Put(duplexJob, FieldId::vdmFuncSelectDuplex, 1);
+    Put(duplexJob, FieldId::vdmDuplexType, 1);
     reinterpret_cast<DEVMODEW*>(duplexJob.data())->dmFields &= ~DM_DUPLEX;
 
     std::vector<BYTE> userSizeJob = DefaultDevmode();
-    Put(userSizeJob, FieldNumber(FieldId::dmPaperSize), DMPAPER_USER);
-    Put(userSizeJob, FieldNumber(FieldId::dmPaperWidth), 1000);
-    Put(userSizeJob, FieldNumber(FieldId::dmPaperLength), 1480);
-    Put(userSizeJob, FieldNumber(FieldId::dmOrientation), 2); // landscape
-    Put(userSizeJob, FieldNumber(FieldId::vdmPrnMethod), 0);
+    Put(userSizeJob, FieldId::dmPaperSize, DMPAPER_USER);
+    Put(userSizeJob, FieldId::dmPaperWidth, 1000);
+    Put(userSizeJob, FieldId::dmPaperLength, 1480);
+    Put(userSizeJob, FieldId::dmOrientation, 2); // landscape
+    Put(userSizeJob, FieldId::vdmPrnMethod, 0);
     reinterpret_cast<DEVMODEW*>(userSizeJob.data())->dmFields |=
         DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION;
 

@@ -41,7 +41,7 @@ class JobSettingsTest : public ::testing::Test {
     }
 
     // Writes a text into the job devmode's field.
-    void PutJobText(std::uint16_t id, const std::string& text) {
+    void PutJobText(FieldId id, const std::string& text) {
         DevmodeFieldPlace place{};
         ASSERT_TRUE(GetDevmodeFieldPlace(id, &place));
         std::memset(job.data() + place.offset, 0, place.size);
@@ -87,9 +87,9 @@ TEST_F(JobSettingsTest, ContextTextsWinOnlyWhenTheyFitAndAreNotEmpty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PutJobText(FieldNumber(FieldId::vdmUserID), "JOBUSER");
-        PutJobText(FieldNumber(FieldId::vdmOwnerName), "Job Owner");
-        PutJobText(FieldNumber(FieldId::vdmTelNo), "0123");
+        PutJobText(FieldId::vdmUserID, "JOBUSER");
+        PutJobText(FieldId::vdmOwnerName, "Job Owner");
+        PutJobText(FieldId::vdmTelNo, "0123");
         SetContextText(c.id, c.held);
         Prepare();
         EXPECT_EQ(ContextText(c.id, c.size), c.expected);

@@ -165,7 +165,7 @@ class LoadedTextTest : public ::testing::Test {
 
 TEST_F(LoadedTextTest, TheSettingsChooseHowTextGoes) {
     struct Field {
-        std::uint16_t id;
+        FieldId id;
         std::uint32_t value;
     };
     struct Case {
@@ -176,17 +176,17 @@ TEST_F(LoadedTextTest, TheSettingsChooseHowTextGoes) {
     };
     const Case cases[] = {
         {"device characters", {}, u"AB", "50 52"},
-        {"no text drawn", {{FieldNumber(FieldId::vdmHiddenFunc18), 1}}, u"AB", ""},
-        {"raster page", {{FieldNumber(FieldId::vdmImagePrint), 1}}, u"AB", "engine"},
-        {"text as bitmaps", {{FieldNumber(FieldId::vdmQualityFuncTextBitmap), 1}}, u"AB", "56 54 54 55"},
+        {"no text drawn", {{FieldId::vdmHiddenFunc18, 1}}, u"AB", ""},
+        {"raster page", {{FieldId::vdmImagePrint, 1}}, u"AB", "engine"},
+        {"text as bitmaps", {{FieldId::vdmQualityFuncTextBitmap, 1}}, u"AB", "56 54 54 55"},
         // The hidden switch counts only where the model does not offer text as bitmaps (the demo
         // model offers it).
         {"the hidden switch where the model offers text as bitmaps",
-         {{FieldNumber(FieldId::vdmHiddenFunc26), 1}},
+         {{FieldId::vdmHiddenFunc26, 1}},
          u"AB",
          "50 52"},
         {"private characters ordinary", {}, u"A\uE000", "50 52"},
-        {"private characters", {{FieldNumber(FieldId::vdmHiddenFunc15), 1}}, u"A\uE000", "50 51 51"},
+        {"private characters", {{FieldId::vdmHiddenFunc15, 1}}, u"A\uE000", "50 51 51"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +266,7 @@ TEST_F(LoadedTextTest, TheLibraryHasNoDeviceFonts) {
 
 TEST_F(LoadedTextTest, PagesAndResetsForgetTheFontAndTheDownloadedGlyphs) {
     std::vector<BYTE> devmode = EngineDefaultDevmode(printer);
-    PutDevmodeField(devmode, FieldNumber(FieldId::vdmQualityFuncTextBitmap), 1);
+    PutDevmodeField(devmode, FieldId::vdmQualityFuncTextBitmap, 1);
     Device& d = Enable(devmode);
     ASSERT_NE(d.pdev, nullptr);
     STROBJ* string = String(Text(u"AB"));

@@ -38,7 +38,8 @@ class UiServicesTest : public ::testing::Test {
         SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);
-        context = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+        context =
+            CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
         ASSERT_NE(context, nullptr);
     }
     void TearDown() override {

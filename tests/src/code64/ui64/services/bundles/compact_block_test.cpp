@@ -34,7 +34,7 @@ class CompactBlockTest : public gryn::test::StoreTest {
         InstallBidiPrinter();
         StoreTest::SetUp();
         SelectEnginePolicy(UiLibraryPolicy(EngineBuild::Ui, ApplyCompactBlock));
-        context = Create(0, ContextKind::kUserInterface);
+        context = Create(CreateFlags::kModeFull, ContextKind::kUserInterface);
         ASSERT_NE(context, nullptr);
         own = GetSettingsImage(context);
         pristine = std::make_unique<SettingsImage>(*own);
@@ -44,12 +44,12 @@ class CompactBlockTest : public gryn::test::StoreTest {
         SelectEngineBuild(EngineBuild::Shared);
     }
 
-    static BYTE* Place(SettingsImage* image, std::uint16_t field) {
+    static BYTE* Place(SettingsImage* image, FieldId field) {
         DevmodeFieldPlace place{};
         EXPECT_EQ(GetDevmodeFieldPlace(field, &place), 1);
         return image->bytes + place.offset;
     }
-    static Member Block(SettingsImage* image, std::uint16_t field) {
+    static Member Block(SettingsImage* image, FieldId field) {
         Member bytes{};
         std::memcpy(bytes.data(), Place(image, field), bytes.size());
         return bytes;
@@ -59,7 +59,7 @@ class CompactBlockTest : public gryn::test::StoreTest {
         member[kCompactOperation] = op;
         member[kCompactApplyFlag] = 1;
         auto image = std::make_unique<SettingsImage>(*own);
-        std::memcpy(Place(image.get(), FieldNumber(FieldId::vdmVcomMember)), member.data(), member.size());
+        std::memcpy(Place(image.get(), FieldId::vdmVcomMember), member.data(), member.size());
         return image;
     }
     std::uint64_t Item(std::uint16_t id) const { return GetItemValue(context, FieldIdOf(id), nullptr); }
@@ -373,8 +373,7 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
     const std::uint32_t size = GetDevmodeSize();
     std::vector<BYTE> devmode(size);
     std::memcpy(devmode.data(), SettingsImageDevmodeBytes(own), size);
-    BYTE* member =
-        devmode.data() + (Place(own, FieldNumber(FieldId::vdmVcomMember)) - SettingsImageDevmodeBytes(own));
+    BYTE* member = devmode.data() + (Place(own, FieldId::vdmVcomMember) - SettingsImageDevmodeBytes(own));
     const std::pair<int, std::uint16_t> codes[] = {
         {kCompactDuplex, 3},      {kCompactSort, 3}, {kCompactPunch, 2},   {kCompactStaple, 9},
         {kCompactOutputTray, 15}, {kCompactNup, 4},  {kCompactOutPaper, 2}};
@@ -427,7 +426,7 @@ TEST_F(CompactBlockTest, OnlyAnApplyFlagOfOneUsesTheBlock) {
         member[kCompactDuplex] = 2;
         member[kCompactScaleLow] = 0x32;
         auto given = Given(member);
-        Place(given.get(), FieldNumber(FieldId::vdmVcomMember))[kCompactApplyFlag] = flag;
+        Place(given.get(), FieldId::vdmVcomMember)[kCompactApplyFlag] = flag;
         const SettingsImage sent = *given;
         EXPECT_EQ(ApplyCompactBlock(context, given.get()), 1);
         EXPECT_EQ(std::memcmp(given.get(), &sent, sizeof sent), 0);
@@ -506,11 +505,11 @@ TEST_F(CompactBlockTest, CapabilityBytesOfTheExampleModel) {
         SetItemValue(context, FieldId::vdmOutputOptionTypeFin2000, finisher ? 1 : 0);
         Member junk;
         junk.fill(0x5A);
-        std::memcpy(Place(own, FieldNumber(FieldId::vdmVcomMember)), junk.data(), junk.size());
-        std::memcpy(Place(own, FieldNumber(FieldId::vdmVcomCaps)), junk.data(), junk.size());
+        std::memcpy(Place(own, FieldId::vdmVcomMember), junk.data(), junk.size());
+        std::memcpy(Place(own, FieldId::vdmVcomCaps), junk.data(), junk.size());
         ASSERT_EQ(BuildCompactBlock(context), 1);
-        EXPECT_EQ(Block(own, FieldNumber(FieldId::vdmVcomCaps)), finisher ? kFinisher : kPlain);
-        EXPECT_EQ(Block(own, FieldNumber(FieldId::vdmVcomMember)), Member{});
+        EXPECT_EQ(Block(own, FieldId::vdmVcomCaps), finisher ? kFinisher : kPlain);
+        EXPECT_EQ(Block(own, FieldId::vdmVcomMember), Member{});
     }
     // Tray 2 is marked even when the rules do not offer it.
     *own = *pristine;
@@ -520,7 +519,7 @@ TEST_F(CompactBlockTest, CapabilityBytesOfTheExampleModel) {
     ASSERT_EQ(ListAllowedOutputTrays(context, trays, 4), 2);
     EXPECT_EQ((std::vector<std::uint16_t>(trays, trays + 2)), (std::vector<std::uint16_t>{31, 32}));
     ASSERT_EQ(BuildCompactBlock(context), 1);
-    EXPECT_EQ(Block(own, FieldNumber(FieldId::vdmVcomCaps))[7] & 0x02, 0x02);
+    EXPECT_EQ(Block(own, FieldId::vdmVcomCaps)[7] & 0x02, 0x02);
 }
 
 // The allowed output trays through their item values, and the resolution pairs.
@@ -550,10 +549,10 @@ TEST_F(CompactBlockTest, AllowedTraysAndResolutions) {
 // The items the block writes, their bits, and the change rules of what was written.
 TEST_F(CompactBlockTest, CompactItemsAndTheirRules) {
     std::uint32_t count = 0;
-    const std::uint16_t* items = GetCompactItemList(&count);
+    const FieldId* items = GetCompactItemList(&count);
     ASSERT_EQ(count, 19u);
-    EXPECT_EQ(items[2], FieldNumber(FieldId::vdmOutPaperSize));
-    EXPECT_EQ(items[count], 0xFFFF);
+    EXPECT_EQ(items[2], FieldId::vdmOutPaperSize);
+    EXPECT_EQ(items[count], FieldIdOf(0xFFFF));
 
     EXPECT_EQ(SetCompactItem(context, FieldId::vdmOutPaperSize, 8), 1u << 2);
     EXPECT_EQ(Item(FieldNumber(FieldId::vdmOutPaperSize)), 8u);

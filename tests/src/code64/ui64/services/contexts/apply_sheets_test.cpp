@@ -81,22 +81,22 @@ class ApplySheetsTest : public UiServicesTest {
     const DEVMODEW& Out() const { return *reinterpret_cast<const DEVMODEW*>(output.data()); }
     DEVMODEW& In() { return *reinterpret_cast<DEVMODEW*>(input.data()); }
     // The bytes of a devmode field's place in a devmode of this build's layout.
-    static std::vector<BYTE> PlaceBytes(const std::vector<BYTE>& devmode, std::uint16_t id) {
+    static std::vector<BYTE> PlaceBytes(const std::vector<BYTE>& devmode, FieldId id) {
         DevmodeFieldPlace place{};
         EXPECT_EQ(GetDevmodeFieldPlace(id, &place), 1);
         return std::vector<BYTE>(devmode.begin() + place.offset, devmode.begin() + place.offset + place.size);
     }
-    void PutImageBytes(std::uint16_t id, BYTE value) {
+    void PutImageBytes(FieldId id, BYTE value) {
         DevmodeFieldPlace place{};
         ASSERT_EQ(GetDevmodeFieldPlace(id, &place), 1);
         std::memset(SettingsImageDevmodeBytes(GetSettingsImage(context)) + place.offset, value, place.size);
     }
-    void SetText(std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldIdOf(id)), text.c_str()), nullptr) << id;
+    void SetText(FieldId id, const std::u16string& text) {
+        ASSERT_NE(SetFieldText(context, FindField(context, id), text.c_str()), nullptr) << FieldNumber(id);
     }
-    std::u16string Text(std::uint16_t id) {
+    std::u16string Text(FieldId id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 260);
+        GetFieldText(context, FindField(context, id), buffer, 260);
         return buffer;
     }
     void Authentication(std::uint64_t mode, std::uint64_t secure) {
@@ -105,7 +105,8 @@ class ApplySheetsTest : public UiServicesTest {
     }
     // A context of document properties without a sheet, released at the end.
     SettingsContext* DocumentPropertiesContext() {
-        other = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kDocumentProperties);
+        other = CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull,
+                                  ContextKind::kDocumentProperties);
         return other;
     }
 
@@ -124,8 +125,8 @@ TEST_F(ApplySheetsTest, DocumentSheetApplyWritesOutputDevmodeAndStoredSettings) 
     ASSERT_EQ(IsCollateSupported(context), 0);
     SetDocPropertiesMode(context, 2);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectSort, 1), 1);
-    PutImageBytes(FieldNumber(FieldId::vdmVcomCaps), 0x5A);
-    PutImageBytes(FieldNumber(FieldId::vdmVcomMember), 0x5A);
+    PutImageBytes(FieldId::vdmVcomCaps, 0x5A);
+    PutImageBytes(FieldId::vdmVcomMember, 0x5A);
     In().dmFields |= DM_COLLATE;
     const std::u16string ini(ContextIniPath(context));
     const std::u16string section(ContextPrinterName(context));
@@ -141,13 +142,13 @@ TEST_F(ApplySheetsTest, DocumentSheetApplyWritesOutputDevmodeAndStoredSettings) 
     EXPECT_EQ(Out().dmCollate, 0);
     // The capability bytes were rebuilt from what the device and the rules allow, the member
     // bytes zeroed, and the output carries them.
-    const std::vector<BYTE> caps = PlaceBytes(output, FieldNumber(FieldId::vdmVcomCaps));
-    EXPECT_EQ(caps, PlaceBytes(Devmode(), FieldNumber(FieldId::vdmVcomCaps)));
+    const std::vector<BYTE> caps = PlaceBytes(output, FieldId::vdmVcomCaps);
+    EXPECT_EQ(caps, PlaceBytes(Devmode(), FieldId::vdmVcomCaps));
     std::vector<BYTE> expected{0x00, 0x07, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00,
                                0x00, 0x06, 0x01, 0x3F, 0xFF, 0x4F, 0x02, 0x00, 0x01};
     expected.resize(caps.size(), 0);
     EXPECT_EQ(caps, expected);
-    const std::vector<BYTE> member = PlaceBytes(output, FieldNumber(FieldId::vdmVcomMember));
+    const std::vector<BYTE> member = PlaceBytes(output, FieldId::vdmVcomMember);
     EXPECT_EQ(member, std::vector<BYTE>(member.size(), 0));
     // The stored settings: the settings INI holds the context's value again.
     const std::string method = std::to_string(GetItemValue(context, FieldId::vdmPrnMethod, nullptr));
@@ -325,7 +326,8 @@ TEST_F(ApplySheetsTest, DeviceApplyPublishesThePrinterUpdate) {
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE admin = nullptr;
     ASSERT_TRUE(OpenPrinterW(machine.Printer().name.c_str(), &admin, &all));
-    SettingsContext* device = CreateContextExUi(admin, admin, nullptr, 0, ContextKind::kUserInterface);
+    SettingsContext* device =
+        CreateContextExUi(admin, admin, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(device, nullptr);
     Sheet(kDeviceSheetKind, device);
     EXPECT_EQ(ApplyDeviceSheet(device), 1);
@@ -345,7 +347,7 @@ TEST_F(ApplySheetsTest, DeviceApplyPublishesThePrinterUpdate) {
 TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
     AsAdministrator(true);
     Authentication(1, 1);
-    SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"Nk7QzX84");
+    SetText(FieldId::wdmAuthenticationNetworkKey, u"Nk7QzX84");
     Sheet(kDeviceSheetKind);
     ASSERT_EQ(ApplyDeviceSheet(context), 1);
     EXPECT_EQ(LibraryText(kNetworkKeyItem), u"Nk7QzX84");
@@ -357,15 +359,15 @@ TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
     EXPECT_EQ(GetItemValue(context, FieldId::vdmPrnFuncAuthenticationSecureMode, nullptr), 0u);
     // On again without the secure mode: still kept.
     Authentication(1, 0);
-    SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"");
+    SetText(FieldId::wdmAuthenticationNetworkKey, u"");
     EXPECT_EQ(ApplyDeviceSheet(context), 1);
     EXPECT_EQ(LibraryText(kNetworkKeyItem), u"Nk7QzX84");
 
     // In use and emptied by the user: cleared in the field, the library and the edit control. (The
     // apply read the stored key back into the field.)
-    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), u"Nk7QzX84");
+    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"Nk7QzX84");
     Authentication(1, 1);
-    SetText(FieldNumber(FieldId::wdmAuthenticationNetworkKey), u"");
+    SetText(FieldId::wdmAuthenticationNetworkKey, u"");
     HWND edit = gryn::ui::CreateApplicationWindow(u"Nk7QzX84");
     std::vector<ControlRecord> controls{ControlRecord{.controlId = 2988, .window = edit}};
     PageRecord page{};
@@ -378,7 +380,7 @@ TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
     EXPECT_EQ(ApplyDeviceSheet(context), 1);
     context->pages = kept;
     EXPECT_EQ(LibraryText(kNetworkKeyItem), u"<none>") << "the library holds no key any more";
-    EXPECT_EQ(Text(FieldNumber(FieldId::wdmAuthenticationNetworkKey)), u"");
+    EXPECT_EQ(Text(FieldId::wdmAuthenticationNetworkKey), u"");
     WCHAR shown[32] = {};
     GetWindowTextW(edit, shown, 32);
     EXPECT_EQ(std::u16string(shown), u"");
@@ -388,9 +390,8 @@ TEST_F(ApplySheetsTest, NetworkKeyKeptOrCleared) {
 // machine (printer data, INI files, registry hives) holds any of them in any form.
 TEST_F(ApplySheetsTest, NoSecretReachesAnyFile) {
     const std::u16string secrets[] = {u"Jp7QzX81", u"Sp7QzX82", u"Ap7QzX83", u"Nk7QzX84"};
-    const std::uint16_t fields[] = {
-        FieldNumber(FieldId::vdmJOBPassword), FieldNumber(FieldId::vdmStoredPassword),
-        FieldNumber(FieldId::wdmAuthenticationPassword), FieldNumber(FieldId::wdmAuthenticationNetworkKey)};
+    const FieldId fields[] = {FieldId::vdmJOBPassword, FieldId::vdmStoredPassword,
+                              FieldId::wdmAuthenticationPassword, FieldId::wdmAuthenticationNetworkKey};
     AsAdministrator(true);
     Authentication(1, 1);
     auto setAll = [&] {
@@ -410,10 +411,10 @@ TEST_F(ApplySheetsTest, NoSecretReachesAnyFile) {
     EXPECT_EQ(SaveDocumentSheetSettings(context), 1);
     EXPECT_EQ(LibraryText(kNetworkKeyItem), secrets[3]);
     // The devmode handed to the caller carries none of those it has places for.
-    for (std::uint16_t id : fields) {
+    for (FieldId id : fields) {
         DevmodeFieldPlace place{};
         if (GetDevmodeFieldPlace(id, &place)) {
-            EXPECT_EQ(PlaceBytes(output, id), std::vector<BYTE>(place.size, 0)) << id;
+            EXPECT_EQ(PlaceBytes(output, id), std::vector<BYTE>(place.size, 0)) << FieldNumber(id);
         }
     }
 

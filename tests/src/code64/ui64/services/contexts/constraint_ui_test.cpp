@@ -251,17 +251,20 @@ TEST_F(ConstraintUiTest, LockTableIsTheEnginesAndAllowedValues) {
 TEST_F(ConstraintUiTest, OneByteSettersOfThePrivateDevmode) {
     struct Case {
         void (*set)(SettingsContext*);
-        std::uint16_t field;
+        FieldId field;
         std::uint32_t before;
         std::uint32_t after;
-    } cases[] = {{gryn::ui::SetWorkField706To0, 706, 1, 0}, {gryn::ui::SetWorkField708To0, 708, 1, 0},
-                 {gryn::ui::SetWorkField709To1, 709, 0, 1}, {gryn::ui::SetWorkField711To1, 711, 0, 1},
-                 {gryn::ui::SetWorkField716To1, 716, 0, 1}, {gryn::ui::SetWorkField718To1, 718, 0, 1},
-                 {gryn::ui::SetWorkField719To1, 719, 0, 1}};
+    } cases[] = {{gryn::ui::SetWorkField706To0, FieldId::vdmCallSrc, 1, 0},
+                 {gryn::ui::SetWorkField708To0, FieldId::vdmBatchInst, 1, 0},
+                 {gryn::ui::SetWorkField709To1, FieldId::vdmPrintLog, 0, 1},
+                 {gryn::ui::SetWorkField711To1, FieldId::vdmNoPermission, 0, 1},
+                 {gryn::ui::SetWorkField716To1, FieldId::vdmUserCodeGet, 0, 1},
+                 {gryn::ui::SetWorkField718To1, FieldId::vdmPropertyType, 0, 1},
+                 {gryn::ui::SetWorkField719To1, FieldId::vdmUserCodeDLL, 0, 1}};
     for (const Case& c : cases) {
         SetContextWorkByte(context, c.field, c.before);
         c.set(context);
-        EXPECT_EQ(GetContextWorkByte(context, c.field), c.after) << c.field;
+        EXPECT_EQ(GetContextWorkByte(context, c.field), c.after) << FieldNumber(c.field);
     }
 }
 

@@ -298,15 +298,15 @@ TEST_F(BidiFlagsTest, DeviceFunctionsTakenOnceTheDeviceWasQueried) {
     // reported come from printer data.
     PutPrinterData(u"BidiFlag", REG_DWORD, {1, 0, 0, 0});
     PutPrinterData(u"BidiFunc", REG_BINARY, {0x41});
-    SetContextWorkByte(context, 722, 0);
+    SetContextWorkByte(context, FieldId::vdmBidiFunc, 0);
     EXPECT_EQ(ReadBidiFlags(context, nullptr), SetDeviceInfoFlagFromModel(context));
-    EXPECT_EQ(GetContextWorkByte(context, 722), 0x41u);
+    EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmBidiFunc), 0x41u);
 
     // Not obtained yet: the device query of the modules answers, the functions stay.
     PutPrinterData(u"BidiFlag", REG_DWORD, {0, 0, 0, 0});
-    SetContextWorkByte(context, 722, 7);
+    SetContextWorkByte(context, FieldId::vdmBidiFunc, 7);
     ReadBidiFlags(context, nullptr);
-    EXPECT_EQ(GetContextWorkByte(context, 722), 7u);
+    EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmBidiFunc), 7u);
 }
 
 } // namespace

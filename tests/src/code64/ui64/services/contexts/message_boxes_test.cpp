@@ -63,7 +63,8 @@ class MessageBoxesTest : public ::testing::Test {
                                       static_cast<DWORD>((help.size() + 1) * sizeof(char16_t))),
                       ERROR_SUCCESS);
             gryn::machine::ClearProcessIdentity();
-            french = CreateContextEx(printer, printer, nullptr, 1, ContextKind::kDuz, 0, nullptr);
+            french = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
+                                     ContextKind::kDuz, 0, nullptr);
         }
         return french;
     }

@@ -81,7 +81,8 @@ TEST_F(RefreshAfterLoadTest, ALocalPrinterGetsItsDeviceSettingsAndTheListsAreWri
 TEST_F(RefreshAfterLoadTest, APrinterReachedThroughAServerKeepsItsPrinterData) {
     HANDLE remote = OpenConnection();
     ASSERT_NE(remote, nullptr);
-    SettingsContext* connection = CreateContextExUi(remote, remote, nullptr, 0, ContextKind::kUserInterface);
+    SettingsContext* connection =
+        CreateContextExUi(remote, remote, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(IsRemotePrinter(connection), 1);
     AsAdministrator(true); // a write of printer data would succeed

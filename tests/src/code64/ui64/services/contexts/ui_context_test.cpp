@@ -52,6 +52,23 @@ constexpr std::size_t kDmDriverExtraAt = 70;
 constexpr std::size_t kPublicBytes = 220;
 constexpr std::size_t kPrivateBytes = 1016;
 
+// The engine's devmode places and work bytes are asked for by field id: a bare number where a field
+// is expected does not build, and a context is created with CreateFlags, not a number.
+template <typename Id>
+concept AsksByFieldId = requires(SettingsContext* c, Id id, DevmodeFieldPlace* place) {
+    GetDevmodeFieldPlace(id, place);
+    GetContextWorkByte(c, id);
+    SetContextWorkByte(c, id, 0u);
+};
+static_assert(AsksByFieldId<FieldId>);
+static_assert(!AsksByFieldId<int> && !AsksByFieldId<std::uint16_t> && !AsksByFieldId<unsigned>);
+template <typename Flags>
+concept CreatesUiContextsWith = requires(HANDLE h, Flags flags) {
+    CreateContextExUi(h, h, nullptr, flags, ContextKind::kUserInterface);
+};
+static_assert(CreatesUiContextsWith<CreateFlags>);
+static_assert(!CreatesUiContextsWith<int> && !CreatesUiContextsWith<std::uint16_t>);
+
 void PutLe16(BYTE* at, std::uint32_t value) {
     at[0] = static_cast<BYTE>(value);
     at[1] = static_cast<BYTE>(value >> 8);
@@ -118,10 +135,10 @@ class UiContextTest : public ::testing::Test {
     }
 
     // A new context (never a parked one: the test destroys its contexts at once).
-    SettingsContext* Create(std::uint16_t flags) {
+    SettingsContext* Create(CreateFlags flags) {
         return CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
     }
-    void Recreate(std::uint16_t flags) {
+    void Recreate(CreateFlags flags) {
         DestroyContextEx(context, ReleaseType::kDestroy);
         context = Create(flags);
         ASSERT_NE(context, nullptr);
@@ -178,15 +195,19 @@ TEST_F(UiContextTest, HelpLanguageCodeByModeAndBuild) {
     SetHelpFileName(u"PRNDV1gm.chm");
     struct Case {
         EngineBuild build;
-        std::uint16_t mode;
+        CreateFlags mode;
         std::u16string code;
     } const cases[] = {
-        {EngineBuild::Ui, 0, u"gm"}, {EngineBuild::Ui, 1, u"us"},     {EngineBuild::Ui, 2, u"gm"},
-        {EngineBuild::Ui, 3, u"gm"}, {EngineBuild::Shared, 1, u"gm"}, {EngineBuild::Shared, 0, u"gm"},
+        {EngineBuild::Ui, CreateFlags::kModeFull, u"gm"},
+        {EngineBuild::Ui, CreateFlags::kModeWithoutStoredSettings, u"us"},
+        {EngineBuild::Ui, CreateFlags::kModeWithoutDriverName, u"gm"},
+        {EngineBuild::Ui, CreateFlags::kModeFromDefaults, u"gm"},
+        {EngineBuild::Shared, CreateFlags::kModeWithoutStoredSettings, u"gm"},
+        {EngineBuild::Shared, CreateFlags::kModeFull, u"gm"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "mode " << c.mode << (c.build == EngineBuild::Ui ? " ui" : " shared"));
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode)
+                                        << (c.build == EngineBuild::Ui ? " ui" : " shared"));
         SelectUiBuild(c.build);
         Recreate(c.mode);
         EXPECT_EQ(std::u16string(context->work->languageCode), c.code);
@@ -206,10 +227,10 @@ TEST_F(UiContextTest, HelpLanguageCodeByModeAndBuild) {
         setup.dataFile = machine.Printer().dataFile;
         setup.helpFile = driverHelp;
         ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
-        Recreate(1);
+        Recreate(CreateFlags::kModeWithoutStoredSettings);
         EXPECT_EQ(std::u16string(context->work->languageCode), driverHelp.empty() ? u"us" : u"gm");
         EXPECT_EQ(std::u16string(LanguageCodeOfDriverHelpFile(context)), driverHelp.empty() ? u"us" : u"gm");
-        Recreate(0);
+        Recreate(CreateFlags::kModeFull);
         EXPECT_EQ(std::u16string(context->work->languageCode), u"us");
     }
 }
@@ -237,18 +258,18 @@ class InstallCorrectionTest : public UiContextTest {
     // A later installer value does not come in again: the correction ran once.
     void ExpectNotRepeated() {
         SetPrinterText(u"vdmUserID", "LATER");
-        Recreate(0);
+        Recreate(CreateFlags::kModeFull);
         EXPECT_NE(FieldText(context, FieldNumber(FieldId::vdmUserID)), "LATER");
     }
 };
 
 TEST_F(InstallCorrectionTest, RunsOnceForModeZeroAndResetsTheMark) {
     // Other modes leave it pending.
-    context = Create(1);
+    context = Create(CreateFlags::kModeWithoutStoredSettings);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserID)), "");
     EXPECT_EQ(ReadIni(InstallIni(), u"DrvInstSet"), u"1");
-    Recreate(0);
+    Recreate(CreateFlags::kModeFull);
     ExpectCorrected();
     EXPECT_EQ(ReadIni(InstallIni(), u"DrvInstSet"), u"0");
     EXPECT_EQ(ReadIni(IniPathOf(context), u"DrvInstSetDone"), u"<none>");
@@ -273,7 +294,7 @@ TEST_F(InstallCorrectionTest, KeepsItsDoneMarkWhereTheUserMayWrite) {
             SetPrinterText(u"vdmUserID", "INSTUSER");
             WriteIni(userIni, u"DrvInstSetDone", nullptr);
         }
-        Recreate(0);
+        Recreate(CreateFlags::kModeFull);
         ExpectCorrected();
         const std::u16string markFile = sharedFolder ? std::u16string(IniPathOf(context)) : userIni;
         EXPECT_NE(markFile, InstallIni());
@@ -287,7 +308,7 @@ TEST_F(InstallCorrectionTest, MissingOrZeroMarkDoesNothing) {
     for (LPCWSTR mark : {u"0", u"32767", static_cast<LPCWSTR>(nullptr)}) {
         SCOPED_TRACE(mark ? gryn::test::Utf8(mark) : "missing");
         ASSERT_TRUE(WritePrivateProfileStringW(kSection, u"DrvInstSet", mark, InstallIni().c_str()));
-        Recreate(0);
+        Recreate(CreateFlags::kModeFull);
         EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserID)), "");
         EXPECT_EQ(FieldText(context, FieldNumber(FieldId::vdmUserCode)), "");
     }
@@ -297,7 +318,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
     const HGDIOBJ other = CreateSolidBrush(0x123456);
     // Parked, a context keeps its brushes; destroyed (here, flushed from the cache), it deletes
     // both, and nothing else.
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     const HGDIOBJ face = CreateSolidBrush(0xC0C0C0);
     const HGDIOBJ white = CreateSolidBrush(0xFFFFFF);
@@ -313,7 +334,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
     EXPECT_EQ(GetObjectType(other), OBJ_BRUSH);
     // One brush set, destroyed at once; a context without brushes deletes nothing.
     for (const bool withBrush : {true, false}) {
-        context = Create(0);
+        context = Create(CreateFlags::kModeFull);
         ASSERT_NE(context, nullptr);
         const HGDIOBJ one = withBrush ? CreateSolidBrush(0xC0C0C0) : nullptr;
         context->work->whiteBrush = one;
@@ -327,7 +348,7 @@ TEST_F(UiContextTest, BrushesGoWithTheDestroyedContextOnly) {
 
 TEST_F(UiContextTest, MergeWithoutItsFlagsLeavesTheContextAlone) {
     SelectEnginePolicy(UiLibraryPolicy(EngineBuild::Ui, RecordCompactStep));
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     const Bytes before(Image(), Image() + GetSettingsImageSize());
     const DevmodeMergeFlags mergeFlags = context->work->mergeFlags;
@@ -342,7 +363,7 @@ TEST_F(UiContextTest, MergeWithoutItsFlagsLeavesTheContextAlone) {
 
 TEST_F(UiContextTest, CompactBlockStepSeesTheIncomingDevmodeBeforeTheContext) {
     SelectEnginePolicy(UiLibraryPolicy(EngineBuild::Ui, RecordCompactStep));
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     RecordEvents();
     // The step asking for the recalculation makes the merge go on as if the caller had passed
@@ -371,7 +392,7 @@ TEST_F(UiContextTest, CompactBlockStepSeesTheIncomingDevmodeBeforeTheContext) {
 
 TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
     ASSERT_TRUE(machine.CopyLibrary("VELDA64.so", machine.DriverFolder()));
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     // The user's credentials as the library keeps them.
     ASSERT_NE(SetFieldText(context, FindField(context, FieldId::vdmUserID), u"JDOE"), nullptr);
@@ -395,7 +416,7 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
         Bytes incoming = OwnDevmode();
         for (const FieldId id : {FieldId::vdmUserID, FieldId::vdmUserCode}) {
             DevmodeFieldPlace place{};
-            ASSERT_EQ(GetDevmodeFieldPlace(FieldNumber(id), &place), 1);
+            ASSERT_EQ(GetDevmodeFieldPlace(id, &place), 1);
             std::memset(incoming.data() + place.offset, 0, place.size);
         }
         EXPECT_EQ(Merge(incoming, c.flags), 1);
@@ -405,7 +426,7 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
 }
 
 TEST_F(UiContextTest, OtherPublicSizesAreReadWhereTheirPrivatePartIs) {
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     // The public part of the 4.00 form is 212 bytes; a public part of 240 bytes is no form this
     // driver knows. Either way the private part follows the public part.
@@ -428,7 +449,7 @@ TEST_F(UiContextTest, OtherPublicSizesAreReadWhereTheirPrivatePartIs) {
 }
 
 TEST_F(UiContextTest, ShortAndHostileDevmodesAreNotReadPastTheirEnd) {
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     struct Case {
         const char* what;
@@ -468,7 +489,7 @@ TEST_F(UiContextTest, ShortAndHostileDevmodesAreNotReadPastTheirEnd) {
 }
 
 TEST_F(UiContextTest, CompanionPreviewFromTheRegistry) {
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     struct Case {
         EngineBuild build;
@@ -495,17 +516,17 @@ TEST_F(UiContextTest, CompanionPreviewFromTheRegistry) {
             AsAdministrator(false);
         }
         SelectUiBuild(c.build);
-        SetContextWorkByte(context, 705, 7);
+        SetContextWorkByte(context, FieldId::vdmCompanionViewer, 7);
         ContextDeriveFlags(context);
-        EXPECT_EQ(GetContextWorkByte(context, 705), c.expected);
-        EXPECT_EQ(GetContextWorkByte(context, 717), 0u); // no job binder on this machine
-        EXPECT_EQ(GetContextWorkByte(context, 706), 1u);
+        EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmCompanionViewer), c.expected);
+        EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmJBInstalled), 0u); // no job binder on this machine
+        EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmCallSrc), 1u);
     }
 }
 
 TEST_F(UiContextTest, DefaultsTakeTheDriversLanguageAndIgnoreTheLocks) {
     SetHelpFileName(u"PRNDV1gm.chm");
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     const std::uint16_t german = LanguageIdByCode(u"gm");
     ASSERT_NE(german, kLanguageUs);
@@ -535,7 +556,7 @@ TEST_F(UiContextTest, DefaultsTakeTheDriversLanguageAndIgnoreTheLocks) {
 }
 
 TEST_F(UiContextTest, CompactBlockHeaderOfTheLibrary) {
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     constexpr std::size_t kMarkAt = 276;
     constexpr std::size_t kVersionAt = 284;
@@ -553,16 +574,18 @@ TEST_F(UiContextTest, CompactBlockHeaderOfTheLibrary) {
 }
 
 TEST_F(UiContextTest, ReadersOfTheContextAndItsImage) {
-    context = Create(0);
+    context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
-    const std::pair<std::uint16_t, BYTE (*)(const SettingsContext*)> workFields[] = {{709, GetWorkField709},
-                                                                                     {710, GetWorkField710},
-                                                                                     {711, GetWorkField711},
-                                                                                     {712, GetWorkField712},
-                                                                                     {716, GetWorkField716}};
+    const std::pair<FieldId, BYTE (*)(const SettingsContext*)> workFields[] = {
+        {FieldId::vdmPrintLog, GetWorkField709},
+        {FieldId::vdmBiDirect, GetWorkField710},
+        {FieldId::vdmNoPermission, GetWorkField711},
+        {FieldId::vdmPresentUIMode, GetWorkField712},
+        {FieldId::vdmUserCodeGet, GetWorkField716}};
     for (const auto& [field, reader] : workFields) {
-        SetContextWorkByte(context, field, 0xC0 + (field & 0xF));
-        EXPECT_EQ(reader(context), 0xC0 + (field & 0xF)) << field;
+        const std::uint32_t value = 0xC0 + (FieldNumber(field) & 0xF);
+        SetContextWorkByte(context, field, value);
+        EXPECT_EQ(reader(context), value) << FieldNumber(field);
     }
     EXPECT_EQ(GetWorkField709(nullptr), 0);
 

@@ -47,7 +47,8 @@ class BidiUiTest : public UiServicesTest {
         ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
         Device(kDevice);
         DestroyContextEx(context, ReleaseType::kDestroy);
-        context = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+        context =
+            CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
         ASSERT_NE(context, nullptr);
         modelIni = machine.DriverFolder() + u"PRNDV172.ini";
     }

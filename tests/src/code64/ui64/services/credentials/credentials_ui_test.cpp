@@ -116,7 +116,8 @@ TEST_F(CredentialsUiTest, ServerUserCode) {
 TEST_F(CredentialsUiTest, ServerUserCodeOfAPrinterConnection) {
     HANDLE remote = OpenConnection();
     ASSERT_NE(remote, nullptr);
-    SettingsContext* connection = CreateContextExUi(remote, remote, nullptr, 0, ContextKind::kUserInterface);
+    SettingsContext* connection =
+        CreateContextExUi(remote, remote, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(connection, nullptr);
     SetFieldText(connection, FindField(connection, FieldId::vdmLogCode), u"KEEP");
     EXPECT_EQ(LoadServerUserCode(connection), 0);

@@ -183,7 +183,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
         }
         EXPECT_TRUE(InstallInProgress()) << "the inner scope gives back the outer state";
         SettingsContext* installing =
-            CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+            CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
         ASSERT_NE(installing, nullptr);
         EXPECT_TRUE(HasKindBits(ContextKindWord(installing), ContextKind::kSharedIni));
         DestroyContextEx(installing, ReleaseType::kDestroy);
@@ -192,8 +192,8 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
         bool otherFlag = true;
         std::thread other([&] {
             otherFlag = InstallInProgress();
-            SettingsContext* plain =
-                CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+            SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull,
+                                                       ContextKind::kUserInterface);
             otherKind = plain ? ContextKindWord(plain) : ContextKind::kSharedIni;
             DestroyContextEx(plain, ReleaseType::kDestroy);
         });
@@ -202,7 +202,8 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
         EXPECT_FALSE(HasKindBits(otherKind, ContextKind::kSharedIni));
     }
     EXPECT_FALSE(InstallInProgress());
-    SettingsContext* plain = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+    SettingsContext* plain =
+        CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(HasKindBits(ContextKindWord(plain), ContextKind::kSharedIni));
     DestroyContextEx(plain, ReleaseType::kDestroy);

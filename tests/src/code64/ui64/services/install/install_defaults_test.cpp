@@ -85,7 +85,7 @@ TEST_F(InstallDefaultsTest, PendingDefaultsAreTakenOnceWithTheUserCode) {
     WCHAR code[16] = {};
     GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, 16);
     EXPECT_EQ(std::u16string(code), u"AB12CD34");
-    EXPECT_EQ(GetContextWorkByte(context, 715), 1u);
+    EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmUserCodeFIX), 1u);
     EXPECT_EQ(Item(FieldNumber(FieldId::vdmDspUnit)), 0u);
     EXPECT_EQ(Item(FieldNumber(FieldId::dmPaperSize)), 9u);
     EXPECT_EQ(Common(u"DefPaper"), u"9");

@@ -326,7 +326,9 @@ TEST_F(InstallEndToEndTest, TheModeOfTheBatchIniBeatsTheSettingsFile) {
 TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     machine.Set("System", "TerminalServer", "1");
     ResetEnvironmentForTests();
-    SettingsContext* install = CreateContextExUi(printer, printer, nullptr, 0x301,
+    const CreateFlags flags =
+        CreateFlags::kModeWithoutStoredSettings | CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
+    SettingsContext* install = CreateContextExUi(printer, printer, nullptr, flags,
                                                  ContextKind::kUserInterface | ContextKind::kSharedIni);
     ASSERT_NE(install, nullptr);
     Install(install, 0, nullptr);
@@ -354,7 +356,7 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     const std::string grynBefore = FileBytes(grynIni);
 
     // The re-run for the user's files: "GRYN.ini" holds no keys any more, but the install's mark.
-    SettingsContext* user = CreateContextExUi(printer, printer, nullptr, 0x301, ContextKind::kUserInterface);
+    SettingsContext* user = CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(std::u16string(WView(ContextIniPath(user))), userIni);
     EXPECT_EQ(ApplyBatchInstall(0, user, 0), 0);

@@ -453,7 +453,8 @@ class RemotePrinterTest : public ::testing::Test {
 // server never adopts another printer's common section.
 TEST_F(RemotePrinterTest, ConnectionInstallAndNoAdoption) {
     EXPECT_EQ(OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventConnection), 1);
-    SettingsContext* context = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+    SettingsContext* context =
+        CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(context, nullptr);
     const std::u16string name(PrinterNameOf(context));
     WCHAR version[32] = {};

@@ -479,7 +479,8 @@ TEST_F(NamedListsUiTest, ExtensionCallbacksReachTheModulesInOrder) {
     const FeatureModule locks = rows[kModuleLocks];
     SetFeatureModuleHandlers(kModuleSummary, summary.OnCommand, FirstModuleMessage, summary.OnEvent);
     SetFeatureModuleHandlers(kModuleLocks, locks.OnCommand, SecondModuleMessage, locks.OnEvent);
-    SettingsContext* own = CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kDeviceCaps);
+    SettingsContext* own =
+        CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDeviceCaps);
     SetFeatureModuleHandlers(kModuleSummary, summary.OnCommand, summary.OnMessage, summary.OnEvent);
     SetFeatureModuleHandlers(kModuleLocks, locks.OnCommand, locks.OnMessage, locks.OnEvent);
     ASSERT_NE(own, nullptr);

@@ -377,8 +377,8 @@ TEST_F(InstallToFirstUseTest, TheRefreshImportsTheServerListIntoTheFirstUsersOwn
             if (firstUseBefore) {
                 EXPECT_EQ(EnsureUserSetup(printer), 1);
             }
-            SettingsContext* own =
-                CreateContextExUi(printer, printer, nullptr, 0, ContextKind::kUserInterface);
+            SettingsContext* own = CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull,
+                                                     ContextKind::kUserInterface);
             answer = own ? RefreshFromServer(own) : -2;
             DestroyContextEx(own, ReleaseType::kDestroy);
         });
