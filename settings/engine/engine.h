@@ -14,8 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // --- Start-up and the per-library policy.
@@ -117,6 +119,39 @@ EngineContext* EngineCreateContext(HANDLE printer, const EngineContextOptions& o
 // Destroys the context, leaves the global mutex it holds and closes the printer it opened. Null is
 // ignored.
 void EngineReleaseContext(EngineContext* context);
+
+// An EngineContext held for a scope: released (EngineReleaseContext) when the holder leaves scope
+// or is reset, so that every return path of the caller gives it back alike. Holds nothing for
+// null. Move-only; a moved-from holder holds nothing and releases nothing.
+class EngineContextHold {
+  public:
+    EngineContextHold() = default;
+    explicit EngineContextHold(EngineContext* context) noexcept : context_(context) {}
+    EngineContextHold(EngineContextHold&& other) noexcept
+        : context_(std::exchange(other.context_, nullptr)) {}
+    EngineContextHold& operator=(EngineContextHold&& other) noexcept {
+        if (this != &other) {
+            reset();
+            context_ = std::exchange(other.context_, nullptr);
+        }
+        return *this;
+    }
+    EngineContextHold(const EngineContextHold&) = delete;
+    EngineContextHold& operator=(const EngineContextHold&) = delete;
+    ~EngineContextHold() { reset(); }
+
+    EngineContext* get() const noexcept { return context_; }
+    explicit operator bool() const noexcept { return context_ != nullptr; }
+    // Releases the context now; the holder then holds nothing.
+    void reset() noexcept {
+        if (context_) {
+            EngineReleaseContext(std::exchange(context_, nullptr));
+        }
+    }
+
+  private:
+    EngineContext* context_ = nullptr;
+};
 
 // --- Items of the model, their options, defaults and rule states.
 
@@ -346,9 +381,63 @@ bool EngineDumpModel(const char* bytes, std::size_t size, bool warnings, std::st
 // needs. Contexts, field descriptors and images are opaque.
 
 struct FieldDescriptor;
+enum class FieldId : std::uint16_t;
 
 // The characters of a path buffer of the engine, with its terminator.
 inline constexpr std::size_t kEnginePathChars = 260;
+
+// A settings context of a kind held for a scope: the holder gives the context back
+// (DestroyContextEx with its release type; kPark, the context kept for the printer's next use,
+// unless told otherwise) when it leaves scope or is reset, so that every return path of the caller
+// gives it back alike. A step that must run after the context is given back (a stamp written once
+// the context's work is done) follows a reset. Holds nothing for null. Move-only; a moved-from
+// holder holds nothing and releases nothing.
+class ContextHold {
+  public:
+    ContextHold() = default;
+    explicit ContextHold(SettingsContext* context, ReleaseType type = ReleaseType::kPark) noexcept
+        : context_(context), type_(type) {}
+    ContextHold(ContextHold&& other) noexcept
+        : context_(std::exchange(other.context_, nullptr)), type_(other.type_) {}
+    ContextHold& operator=(ContextHold&& other) noexcept {
+        if (this != &other) {
+            reset();
+            context_ = std::exchange(other.context_, nullptr);
+            type_ = other.type_;
+        }
+        return *this;
+    }
+    ContextHold(const ContextHold&) = delete;
+    ContextHold& operator=(const ContextHold&) = delete;
+    ~ContextHold() { reset(); }
+
+    SettingsContext* get() const noexcept { return context_; }
+    explicit operator bool() const noexcept { return context_ != nullptr; }
+    // Gives the context back now; the holder then holds nothing.
+    void reset() noexcept {
+        if (context_) {
+            DestroyContextEx(std::exchange(context_, nullptr), type_);
+        }
+    }
+    // Hands the context over to the caller, who gives it back; the holder then holds nothing.
+    [[nodiscard]] SettingsContext* release() noexcept { return std::exchange(context_, nullptr); }
+
+  private:
+    SettingsContext* context_ = nullptr;
+    ReleaseType type_ = ReleaseType::kPark;
+};
+
+// A field and the value a grouped write gives it.
+struct ItemValue {
+    FieldId id;
+    std::uint64_t value;
+};
+// Writes the values into the context's fields one after the other in the order given, each as
+// SetItemValue writes it (the change recorded, and what a write carries along, such as vdmScaleH
+// to vdmScaleV while vdmScaleType is 1, seen by the writes after it). A field that does not exist
+// is skipped and the writes after it are made. Answers the number of fields written; 0 for a null
+// context.
+int SetItemValues(SettingsContext* context, std::initializer_list<ItemValue> values);
 
 // Merges the incoming devmode of incomingBytes bytes (or none: null) into the context under the
 // flags (DevmodeMergeFlags; nothing at all, answer 1, without kDevmode or kDevmodeAlso). The

@@ -1,4 +1,5 @@
-// The engine's face: an item set through the model's rules with everything the change carries.
+// The engine's face: an item set through the model's rules with everything the change carries, and
+// grouped writes of field values.
 #include "settings/engine/engine_context.h"
 
 #include "settings/core/field_dictionary.h"
@@ -80,4 +81,15 @@ EngineSetResult EngineSetItem(EngineContext* context, const EngineItem* item, st
     RefreshAllFieldNodes(settings);
     AfterDevmodeMerge(GetSettingsImage(settings), settings, MergeRecalcKind::kMerge);
     return EngineSetResult::Set;
+}
+
+int SetItemValues(SettingsContext* context, std::initializer_list<ItemValue> values) {
+    if (!context) {
+        return 0;
+    }
+    int written = 0;
+    for (const ItemValue& item : values) {
+        written += SetItemValue(context, item.id, item.value) != 0 ? 1 : 0;
+    }
+    return written;
 }

@@ -106,17 +106,14 @@ const CapsRow* FindCaps(const std::string& name) {
 // context of the printer (its stored settings loaded).
 int RunCaps(const std::string& printer, const CapsRow& caps) {
     host::EngineRun engine;
-    EngineOpenResult opened = EngineOpenResult::Opened;
-    EngineContext* context =
-        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DeviceCaps}, &opened);
+    EngineContextHold context =
+        host::OpenCommandContext("caps", printer, EngineContextOptions{EngineUse::DeviceCaps});
     if (!context) {
-        return Fail(opened == EngineOpenResult::NoPrinter
-                        ? "caps: no printer \"" + printer + "\" on the machine"
-                        : std::string("caps: the printer's model cannot be loaded"));
+        return 1;
     }
     EngineCapabilityAnswer answer;
-    const bool answered = EngineGetCapability(context, caps.capability, &answer);
-    EngineReleaseContext(context);
+    const bool answered = EngineGetCapability(context.get(), caps.capability, &answer);
+    context.reset();
     if (!answered) {
         return Fail(std::string("caps: the model gives no ") + caps.name);
     }

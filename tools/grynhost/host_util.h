@@ -47,4 +47,10 @@ class EngineRun {
     EngineRun& operator=(const EngineRun&) = delete;
 };
 
+// A context of the printer for a command, held for the command's scope; when it cannot be had,
+// a holder of nothing, with the reason printed as "COMMAND: no printer "NAME" on the machine" or
+// "COMMAND: the printer's model cannot be loaded".
+EngineContextHold OpenCommandContext(const std::string& command, const std::string& printer,
+                                     const EngineContextOptions& options);
+
 } // namespace host

@@ -717,26 +717,27 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
 // renders in raster mode); false with the reason on stderr.
 bool RasterDevmode(const std::string& printer, std::string* devmode) {
     host::EngineRun engine;
-    EngineContext* context =
-        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DriverApi, false});
+    const EngineContextHold context(
+        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DriverApi, false}));
     if (!context) {
         Fail("print: the printer's settings cannot be loaded");
         return false;
     }
-    const EngineItem* item = EngineFindItem(context, "vdmImagePrint");
+    const EngineItem* item = EngineFindItem(context.get(), "vdmImagePrint");
     std::int64_t option = 0;
-    bool made = false;
-    if (!item || !EngineFindOption(context, item, "1", &option)) {
+    if (!item || !EngineFindOption(context.get(), item, "1", &option)) {
         Fail("print: --raster: the printer's model has no item for printing as an image");
-    } else if (EngineSetItem(context, item, option) != EngineSetResult::Set) {
-        Fail("print: --raster: the printer's rules do not allow printing as an image");
-    } else if (!EngineContextDevmode(context, devmode)) {
-        Fail("print: --raster: the context holds no devmode");
-    } else {
-        made = true;
+        return false;
     }
-    EngineReleaseContext(context);
-    return made;
+    if (EngineSetItem(context.get(), item, option) != EngineSetResult::Set) {
+        Fail("print: --raster: the printer's rules do not allow printing as an image");
+        return false;
+    }
+    if (!EngineContextDevmode(context.get(), devmode)) {
+        Fail("print: --raster: the context holds no devmode");
+        return false;
+    }
+    return true;
 }
 
 // The jobs the script makes: each document is a job, and a job holds at least one page (a document

@@ -31,17 +31,14 @@ const char* StoreName(EngineQueryStore store) {
 // printer; prints what it stored.
 int RunQuery(const std::string& printer) {
     host::EngineRun engine;
-    EngineOpenResult opened = EngineOpenResult::Opened;
-    EngineContext* context =
-        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DriverApi}, &opened);
+    EngineContextHold context =
+        host::OpenCommandContext("query", printer, EngineContextOptions{EngineUse::DriverApi});
     if (!context) {
-        return Fail(opened == EngineOpenResult::NoPrinter
-                        ? "query: no printer \"" + printer + "\" on the machine"
-                        : std::string("query: the printer's model cannot be loaded"));
+        return 1;
     }
     EngineDeviceReport report;
-    const bool answered = EngineQueryDevice(context, &report);
-    EngineReleaseContext(context);
+    const bool answered = EngineQueryDevice(context.get(), &report);
+    context.reset();
     if (!answered) {
         return Fail("query: the device of \"" + printer + "\" did not answer");
     }

@@ -269,15 +269,7 @@ int SettingsCommand(std::vector<std::string> args) {
     // the global mutex from that load to the last write of its save, so that changes of other
     // processes come before or after it, never in between.
     host::EngineRun engine;
-    EngineOpenResult opened = EngineOpenResult::Opened;
-    EngineContext* context =
-        EngineOpenContext(host::Wide(printer).c_str(),
-                          EngineContextOptions{EngineUse::UserInterface, options.changes()}, &opened);
-    if (opened == EngineOpenResult::NoPrinter) {
-        return Fail("settings: no printer \"" + printer + "\" on the machine");
-    }
-    const int status =
-        context ? RunSettings(context, options) : Fail("settings: the printer's model cannot be loaded");
-    EngineReleaseContext(context);
-    return status;
+    const EngineContextHold context = host::OpenCommandContext(
+        "settings", printer, EngineContextOptions{EngineUse::UserInterface, options.changes()});
+    return context ? RunSettings(context.get(), options) : 1;
 }

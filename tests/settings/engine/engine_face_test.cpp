@@ -300,6 +300,104 @@ TEST_F(EngineFaceTest, AContextForAChangeHoldsTheGlobalMutexUntilItIsReleased) {
     EXPECT_TRUE(GlobalMutexIsFree());
 }
 
+// A context for a change held for a scope keeps the global mutex until its holder leaves scope or
+// is reset; a holder it was moved out of gives nothing back.
+TEST_F(EngineFaceTest, AHeldEngineContextIsReleasedOnceByItsLastHolder) {
+    const EngineContextOptions forChange{EngineUse::UserInterface, true};
+    {
+        EngineContextHold outer;
+        {
+            EngineContextHold inner(EngineOpenContext(machine.Printer().name.c_str(), forChange));
+            ASSERT_TRUE(inner);
+            outer = std::move(inner);
+            EXPECT_FALSE(inner);
+        }
+        ASSERT_TRUE(outer);
+        EXPECT_FALSE(GlobalMutexIsFree());
+    }
+    EXPECT_TRUE(GlobalMutexIsFree());
+
+    EngineContextHold early(EngineOpenContext(machine.Printer().name.c_str(), forChange));
+    ASSERT_TRUE(early);
+    early.reset();
+    EXPECT_FALSE(early);
+    EXPECT_TRUE(GlobalMutexIsFree());
+}
+
+// A settings context held for a scope is given back by the holder's release type when its last
+// holder leaves scope, or at once on a reset; one handed over with release() is the caller's.
+// The count of parked contexts (what a flush of every cache destroys) shows what was parked.
+TEST_F(EngineFaceTest, AHeldSettingsContextIsGivenBackByItsReleaseTypeOnce) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(machine.Printer().name.c_str(), &printer, nullptr));
+    FlushContextCaches(1);
+    struct Case {
+        ReleaseType type;
+        int parked;
+    };
+    for (const Case& c : {Case{ReleaseType::kPark, 1}, Case{ReleaseType::kParkDeviceCaps, 1},
+                          Case{ReleaseType::kDestroy, 0}, Case{ReleaseType::kDestroyKeepingFonts, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        {
+            ContextHold outer;
+            {
+                ContextHold inner(CreateContext(printer, printer, nullptr, ContextKind::kDuz), c.type);
+                ASSERT_TRUE(inner);
+                outer = std::move(inner);
+                EXPECT_FALSE(inner);
+                EXPECT_EQ(inner.get(), nullptr);
+            }
+            ASSERT_TRUE(outer);
+            EXPECT_EQ(FlushContextCaches(1), 0); // the moved-from holder gave nothing back
+        }
+        EXPECT_EQ(FlushContextCaches(1), c.parked);
+    }
+
+    ContextHold early(CreateContext(printer, printer, nullptr, ContextKind::kDuz));
+    ASSERT_TRUE(early);
+    early.reset();
+    EXPECT_FALSE(early);
+    EXPECT_EQ(FlushContextCaches(1), 1);
+
+    SettingsContext* kept = nullptr;
+    {
+        ContextHold handed(CreateContext(printer, printer, nullptr, ContextKind::kDuz));
+        kept = handed.release();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_FALSE(handed);
+    }
+    EXPECT_EQ(FlushContextCaches(1), 0);
+    DestroyContextEx(kept, ReleaseType::kPark);
+    EXPECT_EQ(FlushContextCaches(1), 1);
+    ClosePrinter(printer);
+}
+
+// A grouped write makes its writes in the order given, each seeing what the ones before it
+// carried: the horizontal scale follows into the vertical one only once the scale type is 1.
+// A field the model lacks is skipped and the writes after it are made.
+TEST_F(EngineFaceTest, AGroupedWriteSetsItsFieldsInOrder) {
+    EngineContext* context = Open();
+    ASSERT_NE(context, nullptr);
+    SettingsContext* settings = SettingsOf(context);
+    ASSERT_EQ(SetItemValues(settings, {{FieldId::vdmScaleType, 0}, {FieldId::vdmScaleV, 100}}), 2);
+
+    EXPECT_EQ(SetItemValues(settings, {{FieldId::vdmScaleH, 150}, {FieldId::vdmScaleType, 1}}), 2);
+    EXPECT_EQ(GetItemValue(settings, FieldId::vdmScaleH), 150u);
+    EXPECT_EQ(GetItemValue(settings, FieldId::vdmScaleV), 100u);
+
+    EXPECT_EQ(SetItemValues(settings, {{FieldId::vdmScaleType, 1}, {FieldId::vdmScaleH, 175}}), 2);
+    EXPECT_EQ(GetItemValue(settings, FieldId::vdmScaleV), 175u);
+
+    EXPECT_EQ(SetItemValues(settings,
+                            {{FieldId::vdmScaleType, 0}, {FieldIdOf(1600), 1}, {FieldId::vdmScaleH, 120}}),
+              2);
+    EXPECT_EQ(GetItemValue(settings, FieldId::vdmScaleType), 0u);
+    EXPECT_EQ(GetItemValue(settings, FieldId::vdmScaleH), 120u);
+    EXPECT_EQ(GetItemValue(settings, FieldId::vdmScaleV), 175u);
+
+    EXPECT_EQ(SetItemValues(nullptr, {{FieldId::vdmScaleH, 100}}), 0);
+}
+
 namespace {
 
 // The printer's default devmode as the spooler answers it; empty for none.

@@ -100,8 +100,7 @@ bool MayScaleToLocalePaper(const SettingsContext* context) {
 }
 
 void SetScale(SettingsContext* context, std::uint64_t scaleType) {
-    SetItemValue(context, FieldId::vdmFuncSelectScale, 1);
-    SetItemValue(context, FieldId::vdmScaleType, scaleType);
+    SetItemValues(context, {{FieldId::vdmFuncSelectScale, 1}, {FieldId::vdmScaleType, scaleType}});
 }
 
 // Fix-up A: an output paper that must differ from a following input paper becomes the locale

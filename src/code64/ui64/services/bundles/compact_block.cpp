@@ -525,8 +525,8 @@ int BuildCompactBlock(SettingsContext* context) {
     caps[16] = 0;
     caps[17] = 1;
     const std::array<BYTE, kCompactBlockBytes> cleared{};
-    SetItemValue(context, FieldId::vdmVcomCaps, reinterpret_cast<std::uintptr_t>(caps.data()));
-    SetItemValue(context, FieldId::vdmVcomMember, reinterpret_cast<std::uintptr_t>(cleared.data()));
+    SetItemValues(context, {{FieldId::vdmVcomCaps, reinterpret_cast<std::uintptr_t>(caps.data())},
+                            {FieldId::vdmVcomMember, reinterpret_cast<std::uintptr_t>(cleared.data())}});
     return 1;
 }
 

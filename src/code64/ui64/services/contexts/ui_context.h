@@ -48,6 +48,8 @@ SettingsContext* CreateContextExUi(HANDLE printer, HANDLE secondHandle, void* re
 // --- Release: the engine's DestroyContextEx. Type 5 (ReleaseType::kDestroy) destroys the context at
 // once; types 0 (ReleaseType::kPark) and 4 park it for reuse (a context pushed out of its cache is
 // destroyed); any other type destroys it. A destroyed context's sheet brushes are deleted with it.
+// A context used for one scope is held in a ContextHold, which gives it back by its type on every
+// return path.
 
 // --- After a load.
 

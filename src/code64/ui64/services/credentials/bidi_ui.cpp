@@ -54,8 +54,7 @@ int StartBidiQuery(SettingsContext* context, HWND owner) {
         CloseBidiWaitDialog(owner, wait);
     }
     if (!answer) {
-        SetItemValue(context, FieldId::vdmSystemVersion, 0);
-        SetItemValue(context, FieldId::vdmEmulationVersion, 0);
+        SetItemValues(context, {{FieldId::vdmSystemVersion, 0}, {FieldId::vdmEmulationVersion, 0}});
     }
     return answer;
 }

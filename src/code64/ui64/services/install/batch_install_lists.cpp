@@ -197,7 +197,8 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         return 1;
     }
     bool failed = false;
-    SettingsContext* context = nullptr;
+    // The context is destroyed (its font buffers kept) after the global mutex is left.
+    ContextHold context;
     {
         const GlobalMutexHold held;
         bool written = CopyKeyWhenSet(shared, user, section.c_str(), u"DefaultVst");
@@ -205,8 +206,9 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         const u16string defaultVst = ReadKey(shared, section.c_str(), u"DefaultVst", kVstNameCapacity);
         const u16string batchVst = ReadKey(shared, section.c_str(), u"BatchInstVst", kVstNameCapacity);
         if (!defaultVst.empty() && !batchVst.empty()) {
-            context =
-                CreateContextExUi(printer, printer, nullptr, kMergeContextFlags, ContextKind::kUserInterface);
+            context = ContextHold(
+                CreateContextExUi(printer, printer, nullptr, kMergeContextFlags, ContextKind::kUserInterface),
+                ReleaseType::kDestroyKeepingFonts);
             if (!context) {
                 failed = true;
             } else {
@@ -215,13 +217,13 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
                 if (batchVst.size() < kPathChars) {
                     batchVst.copy(file, batchVst.size());
                 }
-                const u16string language(WView(ContextLanguageCode(context)));
-                if (!language.empty() && ResolveBatchSettingsFile(file, context) &&
+                const u16string language(WView(ContextLanguageCode(context.get())));
+                if (!language.empty() && ResolveBatchSettingsFile(file, context.get()) &&
                     IsSettingsFilePath(file)) {
-                    LoadBatchSettingsFile(file, language.c_str(), context);
-                    written &= ImportBatchUserSizes(file, language.c_str(), context) == 1;
-                    ImportBatchStamps(file, language.c_str(), context);
-                    written &= SavePersistentSettings(printer, context, kUserSettingsClass, 0) == 1;
+                    LoadBatchSettingsFile(file, language.c_str(), context.get());
+                    written &= ImportBatchUserSizes(file, language.c_str(), context.get()) == 1;
+                    ImportBatchStamps(file, language.c_str(), context.get());
+                    written &= SavePersistentSettings(printer, context.get(), kUserSettingsClass, 0) == 1;
                 }
                 std::vector<WCHAR> buffer(kSectionChars, 0);
                 written &= MergeList(kPresets, printer, shared, user, section.c_str(), userFolder, buffer);
@@ -231,7 +233,6 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
         }
         failed |= !written;
     }
-    DestroyContextEx(context, ReleaseType::kDestroyKeepingFonts);
     return failed ? 1 : 0;
 }
 

@@ -281,13 +281,14 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
     const u16string version = DriverVersion();
     if (ReadInt(section.c_str(), kBatchInstallDone, 0, shared.c_str()) != 0) {
         if (!EqualsNoCase(ReadText(section.c_str(), kInstVersion, shared.c_str()), version)) {
-            SettingsContext* context = CreateContextExUi(
-                printer, printer, nullptr, CreateFlags::kSkipAdminTest, ContextKind::kUserInterface);
+            ContextHold context(CreateContextExUi(printer, printer, nullptr, CreateFlags::kSkipAdminTest,
+                                                  ContextKind::kUserInterface));
             if (context) {
-                EnsureUserFolders(context, kDefaultsKeepCopy);
-                RefreshAfterLoad(nullptr, context);
-                ResetDataFolderSecurity(context);
-                DestroyContextEx(context, ReleaseType::kPark);
+                EnsureUserFolders(context.get(), kDefaultsKeepCopy);
+                RefreshAfterLoad(nullptr, context.get());
+                ResetDataFolderSecurity(context.get());
+                // The context is parked before the version is stamped.
+                context.reset();
                 WriteText(section.c_str(), kInstVersion, version, shared.c_str());
             }
         }
@@ -468,8 +469,9 @@ std::uint32_t ReadVersion(LPCWSTR section, const u16string& file) {
 } // namespace
 
 int UpgradeUserSettingsFiles(HANDLE printer, int state) {
-    SettingsContext* context =
-        CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
+    const ContextHold hold(
+        CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface));
+    SettingsContext* context = hold.get();
     if (!context) {
         return 0;
     }
@@ -484,7 +486,6 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
             sharedVersion = ReadVersion(language.c_str(), IniPath(0, printer, nullptr));
         }
         if (userVersion == kMissingVersion || sharedVersion == kMissingVersion) {
-            DestroyContextEx(context, ReleaseType::kPark);
             return 1;
         }
         switch (CompareSettingsVersions(userVersion, sharedVersion)) {
@@ -512,7 +513,6 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
         break;
     case kReinitialise: {
         if (!OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventUserFiles)) {
-            DestroyContextEx(context, ReleaseType::kPark);
             return 0;
         }
         const u16string target(WView(ContextIniPath(context)));
@@ -534,7 +534,6 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
     } else {
         result = 0;
     }
-    DestroyContextEx(context, ReleaseType::kPark);
     return result;
 }
 
@@ -562,33 +561,36 @@ int UpgradeSharedIniVersion(HANDLE printer) {
     const std::uint32_t current = DriverSettingsFileVersion();
     const std::uint32_t version = ReadVersion(section.c_str(), shared);
     const int decision = version == kMissingVersion ? 2 : CompareSettingsVersions(version, current);
-    SettingsContext* context = nullptr;
+    ContextHold context;
     if (decision == 1) {
-        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
+        context = ContextHold(
+            CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface));
         if (context) {
-            JobCredentialSendDriverInfo(context);
-            EnsureUserFolders(context, kDefaultsKeepCopy);
-            RefreshAfterLoad(printer, context);
-            InitUserIniFromModel(printer, 0, 1, context);
-            RefreshLockedDefault(context);
+            JobCredentialSendDriverInfo(context.get());
+            EnsureUserFolders(context.get(), kDefaultsKeepCopy);
+            RefreshAfterLoad(printer, context.get());
+            InitUserIniFromModel(printer, 0, 1, context.get());
+            RefreshLockedDefault(context.get());
         }
     } else if (decision == 2) {
         if (!OnPrinterInstallEvent(printer, nullptr, 0, kInstallEventConnection)) {
             return 0;
         }
-        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
+        context = ContextHold(
+            CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface));
         if (context) {
-            JobCredentialSendDriverInfo(context);
+            JobCredentialSendDriverInfo(context.get());
         }
     } else {
         if (EqualsNoCase(ReadText(section.c_str(), kInstVersion, shared.c_str()), DriverVersion())) {
             return 1;
         }
-        context = CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface);
+        context = ContextHold(
+            CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface));
         if (context) {
-            JobCredentialSendDriverInfo(context);
-            EnsureUserFolders(context, kDefaultsKeepCopy);
-            InitUserIniFromModel(printer, 0, 1, context);
+            JobCredentialSendDriverInfo(context.get());
+            EnsureUserFolders(context.get(), kDefaultsKeepCopy);
+            InitUserIniFromModel(printer, 0, 1, context.get());
         }
     }
     if (!context) {
@@ -596,8 +598,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
     }
     WriteText(section.c_str(), kVstVersion, Decimal(current), shared.c_str());
     WriteText(section.c_str(), kInstVersion, DriverVersion(), shared.c_str());
-    ResetDataFolderSecurity(context);
-    DestroyContextEx(context, ReleaseType::kPark);
+    ResetDataFolderSecurity(context.get());
     return 1;
 }
 

@@ -174,11 +174,11 @@ void ApplyInstallDefaults(LPCWSTR printerName, SettingsContext* context) {
         d.paper = kPaperA4;
         write(u"DefPaper", kPaperA4);
     }
-    SetItemValue(context, FieldId::vdmLanguageID, d.displayLanguage);
-    SetItemValue(context, FieldId::vdmDspLanguageID, d.displayLanguage);
-    SetItemValue(context, FieldId::vdmLocaleID, d.country);
-    SetItemValue(context, FieldId::vdmDspUnit, d.unit);
-    SetItemValue(context, FieldId::dmPaperSize, d.paper);
+    SetItemValues(context, {{FieldId::vdmLanguageID, d.displayLanguage},
+                            {FieldId::vdmDspLanguageID, d.displayLanguage},
+                            {FieldId::vdmLocaleID, d.country},
+                            {FieldId::vdmDspUnit, d.unit},
+                            {FieldId::dmPaperSize, d.paper}});
 }
 
 int ApplyInstallDefaultsCopy(LPCWSTR printerName, SettingsContext* context) {

@@ -639,7 +639,9 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     if (type == kInstallEventAfterConversion) {
         flags |= CreateFlags::kReloadStored;
     }
-    run.context = CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
+    ContextHold context(CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface),
+                        ReleaseType::kDestroyKeepingFonts);
+    run.context = context.get();
     if (!run.context) {
         return 0;
     }
@@ -657,7 +659,7 @@ int OnPrinterInstallEvent(HANDLE printer, void* outDevmode, DWORD outBytes, int 
     }
 
     ClearBatchInstallState(run.context);
-    DestroyContextEx(run.context, ReleaseType::kDestroyKeepingFonts);
+    context.reset();
     lastFailedSteps = run.failed;
     if (run.devmodeShort) {
         // The install ran, but the caller did not get the devmode it asked for.

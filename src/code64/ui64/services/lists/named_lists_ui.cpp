@@ -247,9 +247,9 @@ void ApplyCompanion(SettingsContext* context, const u16string& key, const u16str
 
 // Clears the fields of a user-size restore and restores them from the model INI's section.
 int RestoreUserSizeSection(SettingsContext* context, LPCWSTR section) {
-    SetItemValue(context, FieldId::wdmFreeSizeName, 0);
-    SetItemValue(context, FieldId::wdmFreeSizeWidth, 0);
-    SetItemValue(context, FieldId::wdmFreeSizeLength, 0);
+    SetItemValues(
+        context,
+        {{FieldId::wdmFreeSizeName, 0}, {FieldId::wdmFreeSizeWidth, 0}, {FieldId::wdmFreeSizeLength, 0}});
     const u16string modelIni = ModelIni(context);
     return SettingsFileRestoreUnder(ContextPrinterHandle(context), modelIni.c_str(), kUserSizeMode, section,
                                     context);
@@ -333,8 +333,7 @@ int SelectPreset(SettingsContext* context, int index) {
         return 0;
     }
     if (index < 0 || index >= kPresetIndexCount) {
-        SetItemValue(context, FieldId::wdmPresetName, 0);
-        SetItemValue(context, FieldId::wdmPresetComment, 0);
+        SetItemValues(context, {{FieldId::wdmPresetName, 0}, {FieldId::wdmPresetComment, 0}});
         return 0;
     }
     return LoadPresetUi(context, PresetKeyText(index).c_str());
