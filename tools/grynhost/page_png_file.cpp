@@ -25,12 +25,17 @@ constexpr std::uint8_t kFilterUp = 2;
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 // Runs of repeated rows are written in blocks of this many rows, then one row at a time.
 constexpr std::int64_t kRepeatBlock = 64;
+// Stretches of zeros within a row are written in runs of the long and the short length, the rest
+// compressed with what is around it.
+constexpr std::size_t kZerosLong = 8192;
+constexpr std::size_t kZerosShort = 1024;
 
 // A compression stream at the fastest level with run-length matching, bare (no zlib header or
-// check value, which ImageData writes).
+// check value, which ImageData writes). Run-length matching uses no hash table, which every full
+// flush clears: a small one (memory level 6) keeps flushes cheap.
 bool StartDeflate(z_stream* z) {
     *z = z_stream{};
-    return deflateInit2(z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) == Z_OK;
+    return deflateInit2(z, 1, Z_DEFLATED, -MAX_WBITS, 6, Z_RLE) == Z_OK;
 }
 
 // Compresses the bytes into the stream with the flush mode, appending what it gives to out.
@@ -51,18 +56,43 @@ bool Deflate(z_stream* z, const std::uint8_t* data, std::size_t size, int flush,
     return z->avail_in == 0;
 }
 
-// The zlib stream of the image data, written to libpng's image data chunks as it grows. Rows that
-// differ from the row above are compressed in one stream; before a run of repeated rows that
-// stream is flushed so that what follows needs nothing before it (a full flush), and the run is
-// copies of a compressed block of repeated rows, itself made alone and ending in a full flush:
-// compressed data that needs nothing before it, so it may stand anywhere in the stream. The check
-// value of the run is combined from the repeated row's.
+// Compressed data made alone and ending in a full flush: it needs nothing before it and ends at a
+// byte boundary, so it may stand anywhere in the stream, as often as wanted.
+struct Run {
+    std::vector<std::uint8_t> bytes;
+    uLong adler = 1; // the check value of what it holds
+    z_off_t length = 0;
+};
+
+// Count copies of the piece, compressed alone into *run.
+bool MakeRun(const std::uint8_t* piece, std::size_t size, std::int64_t count, Run* run) {
+    z_stream z;
+    if (!StartDeflate(&z)) {
+        return false;
+    }
+    const uLong pieceAdler = adler32(1, piece, static_cast<uInt>(size));
+    bool made = true;
+    for (std::int64_t i = 0; i < count && made; ++i) {
+        made = Deflate(&z, piece, size, Z_NO_FLUSH, &run->bytes);
+        run->adler = adler32_combine(run->adler, pieceAdler, static_cast<z_off_t>(size));
+        run->length += static_cast<z_off_t>(size);
+    }
+    made = made && Deflate(&z, nullptr, 0, Z_FULL_FLUSH, &run->bytes);
+    deflateEnd(&z);
+    return made;
+}
+
+// The zlib stream of the image data, written to libpng's image data chunks as it grows. What
+// differs from the row above is compressed in one stream; a run of rows equal to the row above,
+// and a long stretch of zeros within a row (the columns where a row and the row above are both
+// white), are copies of runs compressed once (Run): the stream is flushed before them so that
+// what follows needs nothing before it (a full flush), and the check value is combined from the
+// runs' own.
 class ImageData {
   public:
     ImageData(png_structp writer, std::size_t rowBytes)
-        : writer_(writer), zeroRow_(rowBytes, 0), started_(StartDeflate(&z_)) {
+        : writer_(writer), zeroRow_(rowBytes, 0), zeros_(rowBytes, 0), started_(StartDeflate(&z_)) {
         zeroRow_[0] = kFilterUp;
-        zeroAdler_ = adler32(1, zeroRow_.data(), static_cast<uInt>(rowBytes));
         // The zlib header: deflate with a 32 KB window, the fastest level.
         out_ = {0x78, 0x01};
     }
@@ -74,43 +104,16 @@ class ImageData {
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
 
-    // A filtered row (its filter byte first) that differs from the row above.
-    bool Add(const std::uint8_t* row) {
-        adler_ = adler32(adler_, row, static_cast<uInt>(zeroRow_.size()));
-        flushed_ = false;
-        if (!started_ || !Deflate(&z_, row, zeroRow_.size(), Z_NO_FLUSH, &out_)) {
-            return false;
-        }
-        Hand(false);
-        return true;
+    // A filtered row (its filter byte first) that differs from the row above, zeros but for the
+    // filter byte and bytes [from, to) (1 <= from <= to <= the row's bytes).
+    bool Add(const std::uint8_t* row, std::size_t from, std::size_t to) {
+        return Compress(row, 1) && Zeros(from - 1) && Compress(row + from, to - from) &&
+               Zeros(zeroRow_.size() - to);
     }
     // count rows equal to the row above.
     bool Repeat(std::int64_t count) {
-        if (count <= 0) {
-            return true;
-        }
-        if (!started_ || (!flushed_ && !Deflate(&z_, nullptr, 0, Z_FULL_FLUSH, &out_))) {
-            return false;
-        }
-        flushed_ = true;
-        if (count >= kRepeatBlock && block_.empty() && !MakeRun(kRepeatBlock, &block_)) {
-            return false;
-        }
-        if (count % kRepeatBlock != 0 && one_.empty() && !MakeRun(1, &one_)) {
-            return false;
-        }
-        for (; count >= kRepeatBlock; count -= kRepeatBlock) {
-            out_.insert(out_.end(), block_.begin(), block_.end());
-            adler_ =
-                adler32_combine(adler_, blockAdler_, static_cast<z_off_t>(kRepeatBlock * zeroRow_.size()));
-            Hand(false);
-        }
-        for (; count > 0; --count) {
-            out_.insert(out_.end(), one_.begin(), one_.end());
-            adler_ = adler32_combine(adler_, zeroAdler_, static_cast<z_off_t>(zeroRow_.size()));
-        }
-        Hand(false);
-        return true;
+        return Splice(&rowBlock_, zeroRow_.data(), zeroRow_.size(), kRepeatBlock, count / kRepeatBlock) &&
+               Splice(&rowOne_, zeroRow_.data(), zeroRow_.size(), 1, count % kRepeatBlock);
     }
     // Ends the stream (its last block and check value) and hands the rest to libpng.
     bool Finish() {
@@ -125,25 +128,47 @@ class ImageData {
     }
 
   private:
-    // count repeated rows compressed alone, ending in a full flush; their check value in
-    // blockAdler_ when count is the block's.
-    bool MakeRun(std::int64_t count, std::vector<std::uint8_t>* run) {
-        z_stream z;
-        if (!StartDeflate(&z)) {
+    // Bytes compressed in the stream.
+    bool Compress(const std::uint8_t* data, std::size_t size) {
+        if (size == 0) {
+            return true;
+        }
+        adler_ = adler32(adler_, data, static_cast<uInt>(size));
+        flushed_ = false;
+        if (!started_ || !Deflate(&z_, data, size, Z_NO_FLUSH, &out_)) {
             return false;
         }
-        bool made = true;
-        uLong adler = 1;
-        for (std::int64_t i = 0; i < count && made; ++i) {
-            made = Deflate(&z, zeroRow_.data(), zeroRow_.size(), Z_NO_FLUSH, run);
-            adler = adler32_combine(adler, zeroAdler_, static_cast<z_off_t>(zeroRow_.size()));
+        Hand(false);
+        return true;
+    }
+    // count zero bytes (at most a row's): long stretches as copies of runs of zeros.
+    bool Zeros(std::size_t count) {
+        const std::size_t longs = count / kZerosLong;
+        const std::size_t shorts = count % kZerosLong / kZerosShort;
+        return Splice(&zerosLong_, zeros_.data(), kZerosShort, kZerosLong / kZerosShort,
+                      static_cast<std::int64_t>(longs)) &&
+               Splice(&zerosShort_, zeros_.data(), kZerosShort, 1, static_cast<std::int64_t>(shorts)) &&
+               Compress(zeros_.data(), count % kZerosShort);
+    }
+    // copies of the run of count pieces (made the first time), after a full flush of the stream.
+    bool Splice(Run* run, const std::uint8_t* piece, std::size_t size, std::int64_t count,
+                std::int64_t copies) {
+        if (copies <= 0) {
+            return true;
         }
-        made = made && Deflate(&z, nullptr, 0, Z_FULL_FLUSH, run);
-        deflateEnd(&z);
-        if (count == kRepeatBlock) {
-            blockAdler_ = adler;
+        if (run->bytes.empty() && !MakeRun(piece, size, count, run)) {
+            return false;
         }
-        return made;
+        if (!started_ || (!flushed_ && !Deflate(&z_, nullptr, 0, Z_FULL_FLUSH, &out_))) {
+            return false;
+        }
+        flushed_ = true;
+        for (std::int64_t i = 0; i < copies; ++i) {
+            out_.insert(out_.end(), run->bytes.begin(), run->bytes.end());
+            adler_ = adler32_combine(adler_, run->adler, run->length);
+            Hand(false);
+        }
+        return true;
     }
     // Hands the data made so far to libpng as an image data chunk once there is a chunk's worth,
     // or all of it at the end.
@@ -156,64 +181,81 @@ class ImageData {
 
     png_structp writer_;
     std::vector<std::uint8_t> zeroRow_; // a filtered row equal to the row above
-    uLong zeroAdler_ = 1;
+    std::vector<std::uint8_t> zeros_;   // a row's worth of zeros
     z_stream z_{};
     bool started_ = false;
     bool flushed_ = true; // nothing compressed in z_ since its last full flush
     uLong adler_ = 1;
     std::vector<std::uint8_t> out_;
-    std::vector<std::uint8_t> one_;   // one repeated row, compressed alone
-    std::vector<std::uint8_t> block_; // kRepeatBlock repeated rows, compressed alone
-    uLong blockAdler_ = 1;
+    Run rowOne_;     // one repeated row
+    Run rowBlock_;   // kRepeatBlock repeated rows
+    Run zerosShort_; // kZerosShort zeros
+    Run zerosLong_;  // kZerosLong zeros
 };
 
-// The canvas's rows filtered against the row above, one at a time, in 8-bit RGB.
+// The canvas's rows filtered against the row above, one at a time, in 8-bit RGB. The row and the
+// row above are kept as RGB bytes, white outside the columns the canvas holds; only the columns
+// either row holds are converted and subtracted.
 class RowFilter {
   public:
     explicit RowFilter(const PageCanvas& canvas)
-        : canvas_(canvas), row_(1 + 3 * static_cast<std::size_t>(canvas.width()), 0) {
+        : canvas_(canvas), row_(1 + 3 * static_cast<std::size_t>(canvas.width()), 0),
+          rgb_(3 * static_cast<std::size_t>(canvas.width()), 0xFF),
+          aboveRgb_(3 * static_cast<std::size_t>(canvas.width()), 0), aboveTo_(canvas.width()) {
         row_[0] = kFilterUp;
     }
 
     // Filters row y (rows in order from 0); false when it equals the row above (all zeros).
     bool Filter(std::int32_t y) {
+        // The row's RGB bytes: white where the row two above held pixels (the buffer's last
+        // use), then the pixels the row holds.
+        std::fill(rgb_.begin() + 3 * rgbFrom_, rgb_.begin() + 3 * rgbTo_, 0xFF);
         std::int32_t left = 0;
         std::int32_t right = 0;
         const std::uint32_t* pixels = canvas_.Held(y, &left, &right);
-        std::int32_t aboveLeft = 0;
-        std::int32_t aboveRight = 0;
-        const std::uint32_t* above = y > 0 ? canvas_.Held(y - 1, &aboveLeft, &aboveRight) : nullptr;
-        // Outside the columns either row holds, both are white: zeros, but for the first row,
-        // whose row above is black.
-        std::int32_t from = std::min(pixels ? left : canvas_.width(), above ? aboveLeft : canvas_.width());
-        std::int32_t to = std::max(pixels ? right : 0, above ? aboveRight : 0);
-        if (y == 0) {
-            from = 0;
-            to = canvas_.width();
+        std::uint8_t* rgb = rgb_.data() + 3 * static_cast<std::ptrdiff_t>(left);
+        for (std::int32_t x = left; x < right; ++x, rgb += 3) {
+            const std::uint32_t p = pixels[x - left];
+            rgb[0] = static_cast<std::uint8_t>(p >> 16);
+            rgb[1] = static_cast<std::uint8_t>(p >> 8);
+            rgb[2] = static_cast<std::uint8_t>(p);
         }
-        std::fill(row_.begin() + 1 + 3 * dirtyFrom_, row_.begin() + 1 + 3 * dirtyTo_, 0);
-        dirtyFrom_ = std::min(from, to);
-        dirtyTo_ = to;
+        rgbFrom_ = left;
+        rgbTo_ = right;
+        // The difference, in the columns either row holds (elsewhere both are white: zeros).
+        std::fill(row_.begin() + static_cast<std::ptrdiff_t>(From()),
+                  row_.begin() + static_cast<std::ptrdiff_t>(To()), 0);
+        dirtyFrom_ = left == right ? aboveFrom_ : aboveFrom_ == aboveTo_ ? left : std::min(left, aboveFrom_);
+        dirtyTo_ = left == right ? aboveTo_ : aboveFrom_ == aboveTo_ ? right : std::max(right, aboveTo_);
+        const std::uint8_t* now = rgb_.data();
+        const std::uint8_t* above = aboveRgb_.data();
+        std::uint8_t* out = row_.data() + 1;
+        const std::size_t end = To() - 1;
         std::uint8_t differs = 0;
-        std::uint8_t* out = row_.data() + 1 + 3 * static_cast<std::ptrdiff_t>(dirtyFrom_);
-        for (std::int32_t x = dirtyFrom_; x < dirtyTo_; ++x, out += 3) {
-            const std::uint32_t p = pixels && x >= left && x < right ? pixels[x - left] : PageCanvas::kWhite;
-            const std::uint32_t a = y == 0                                      ? 0
-                                    : above && x >= aboveLeft && x < aboveRight ? above[x - aboveLeft]
-                                                                                : PageCanvas::kWhite;
-            out[0] = static_cast<std::uint8_t>((p >> 16) - (a >> 16));
-            out[1] = static_cast<std::uint8_t>((p >> 8) - (a >> 8));
-            out[2] = static_cast<std::uint8_t>(p - a);
-            differs |= out[0] | out[1] | out[2];
+        for (std::size_t i = From() - 1; i < end; ++i) {
+            out[i] = static_cast<std::uint8_t>(now[i] - above[i]);
+            differs |= out[i];
         }
+        rgb_.swap(aboveRgb_);
+        std::swap(rgbFrom_, aboveFrom_);
+        std::swap(rgbTo_, aboveTo_);
         return differs != 0;
     }
     const std::uint8_t* Row() const { return row_.data(); }
     std::size_t RowBytes() const { return row_.size(); }
+    // The bytes of the row filtered last that may not be zeros, past the filter byte.
+    std::size_t From() const { return 1 + 3 * static_cast<std::size_t>(dirtyFrom_); }
+    std::size_t To() const { return 1 + 3 * static_cast<std::size_t>(dirtyTo_); }
 
   private:
     const PageCanvas& canvas_;
-    std::vector<std::uint8_t> row_;
+    std::vector<std::uint8_t> row_;      // the filtered row, its filter byte first
+    std::vector<std::uint8_t> rgb_;      // the row's RGB bytes
+    std::vector<std::uint8_t> aboveRgb_; // the row above's (zeros above the first row)
+    std::int32_t rgbFrom_ = 0;           // the columns rgb_ holds other than white
+    std::int32_t rgbTo_ = 0;
+    std::int32_t aboveFrom_ = 0; // the columns aboveRgb_ holds other than white
+    std::int32_t aboveTo_ = 0;
     std::int32_t dirtyFrom_ = 0; // the columns of row_ that may not be zeros
     std::int32_t dirtyTo_ = 0;
 };
@@ -237,7 +279,7 @@ bool WriteRows(png_structp writer, png_infop info, const PageCanvas& canvas, Row
             ++repeats;
             continue;
         }
-        if (!data->Repeat(repeats) || !data->Add(filter->Row())) {
+        if (!data->Repeat(repeats) || !data->Add(filter->Row(), filter->From(), filter->To())) {
             return false;
         }
         repeats = 0;
