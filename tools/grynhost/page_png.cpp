@@ -18,10 +18,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <numbers>
 
