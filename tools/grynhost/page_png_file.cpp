@@ -1,7 +1,7 @@
 // The PNG file of a page picture (page_png_file.h). libpng writes the file's signature, header and
 // chunks; the image data (a zlib stream of the filtered rows) is made here, so that a run of rows
-// equal to the row above is written as copies of one compressed run instead of being compressed
-// row by row: a page is mostly white, and its white rows are such runs.
+// equal to the row above, and a long white stretch within a row, are written as copies of one
+// compressed run instead of being compressed byte by byte: a page is mostly white.
 #include "page_png_file.h"
 
 #include <png.h>
