@@ -39,7 +39,7 @@ std::string PicturePath(const char* name) {
 TEST(PagePngFileTest, PagesReadBackPixelForPixel) {
     const std::vector<PageCase> cases = {
         {"blank", 7, 200, {}},
-        {"one column", 1, 130, {{3, 4, 0, 1, 0x102030}, {70, 140, 0, 1, 0x000000}}},
+        {"one column", 1, 130, {{3, 4, 0, 1, 0x102030}, {70, 130, 0, 1, 0x000000}}},
         // The first row drawn; after each drawn row and the white row below it, runs of 63, 64,
         // 65, 1 and 127 white rows equal to the row above.
         {"runs between rows",
