@@ -5,7 +5,9 @@
 #include "page_png.h"
 
 #include "decode_records.h"
+#include "page_canvas.h"
 #include "page_faces.h"
+#include "page_png_file.h"
 #include "text_decode.h"
 
 #include "gdi/coverage.h"
@@ -14,16 +16,10 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -141,11 +137,10 @@ struct TextFontState {
 class Painter {
   public:
     Painter(std::int32_t width, std::int32_t height)
-        : width_(width), height_(height), page_(static_cast<std::size_t>(width) * height, 0xFFFFFF) {}
+        : width_(width), height_(height), canvas_(width, height) {}
 
     bool Record(const std::uint8_t* r, std::size_t size, std::string* error);
-    bool Write(const std::string& png, std::string* error);
-    bool WriteRows(std::FILE* file, std::string* error) const;
+    bool Write(const std::string& png, std::string* error) const { return WritePagePng(png, canvas_, error); }
 
   private:
     enum class ClipKind { None, Mask };
@@ -156,21 +151,32 @@ class Painter {
     };
 
     Rect Page() const { return {0, 0, width_, height_}; }
-    std::uint32_t& Pixel(std::int32_t x, std::int32_t y) {
-        return page_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                     static_cast<std::size_t>(x)];
+    std::uint32_t& Pixel(std::int32_t x, std::int32_t y) { return *canvas_.Span(y, x, x + 1); }
+    // The clip's mask of row y from the clip area's left edge; null when the row lies outside the
+    // clip area (all of it clipped). Only with a clip.
+    const std::uint8_t* ClipRow(std::int32_t y) const {
+        if (y < clipArea_.top || y >= clipArea_.bottom) {
+            return nullptr;
+        }
+        return clip_.data() + static_cast<std::size_t>(y - clipArea_.top) *
+                                  static_cast<std::size_t>(clipArea_.right - clipArea_.left);
     }
-    bool Clipped(std::int32_t x, std::int32_t y) const {
-        return !clip_.empty() && !clip_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                        static_cast<std::size_t>(x)];
+    // Whether the clip keeps a drawing off the pixel of the row's clip mask (ClipRow).
+    bool ClippedIn(const std::uint8_t* clipRow, std::int32_t x) const {
+        return clipOn_ &&
+               (!clipRow || x < clipArea_.left || x >= clipArea_.right || !clipRow[x - clipArea_.left]);
     }
+    bool Clipped(std::int32_t x, std::int32_t y) const { return clipOn_ && ClippedIn(ClipRow(y), x); }
     // The colour of the source at a page pixel through the raster operation, onto the page, with
     // the drawing's colour as both pattern and source.
     void Put(std::int32_t x, std::int32_t y, std::uint32_t source) { Put(x, y, source, source); }
     // The pattern's and the source's colours at a page pixel through the raster operation, onto
     // the page: bit (P << 2 | S << 1 | D) of the code is the result, bit by bit of the colours.
     void Put(std::int32_t x, std::int32_t y, std::uint32_t pattern, std::uint32_t source) {
-        std::uint32_t& d = Pixel(x, y);
+        Mix(Pixel(x, y), pattern, source);
+    }
+    // The pattern's and the source's colours through the raster operation onto the pixel d.
+    void Mix(std::uint32_t& d, std::uint32_t pattern, std::uint32_t source) const {
         if (rop_ == 0xCC) {
             d = source;
             return;
@@ -234,11 +240,26 @@ class Painter {
             if (!mask) {
                 return;
             }
-            const std::size_t rowAt = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-            std::uint32_t* row = page_.data() + rowAt;
-            const std::uint8_t* clip = clip_.empty() ? nullptr : clip_.data() + rowAt;
-            for (std::int32_t x = a.left; x < a.right; ++x) {
-                if (!Coverage::IsCovered(mask[x - a.left]) || (clip && !clip[x])) {
+            // The page's pixels from the first to the last covered one of the row (most of a
+            // drawing's area may be uncovered, and the page holds only what is drawn).
+            std::int32_t first = a.left;
+            std::int32_t last = a.right;
+            while (first < last && !Coverage::IsCovered(mask[first - a.left])) {
+                ++first;
+            }
+            while (last > first && !Coverage::IsCovered(mask[last - 1 - a.left])) {
+                --last;
+            }
+            if (first == last) {
+                continue;
+            }
+            const std::uint8_t* clip = clipOn_ ? ClipRow(y) : nullptr;
+            if (clipOn_ && !clip) {
+                continue;
+            }
+            std::uint32_t* row = canvas_.Span(y, first, last);
+            for (std::int32_t x = first; x < last; ++x) {
+                if (!Coverage::IsCovered(mask[x - a.left]) || ClippedIn(clip, x)) {
                     continue;
                 }
                 std::uint32_t c = color;
@@ -246,9 +267,9 @@ class Painter {
                     continue;
                 }
                 if (copy) {
-                    row[x] = c;
+                    row[x - first] = c;
                 } else {
-                    Put(x, y, c);
+                    Mix(row[x - first], c, c);
                 }
             }
         }
@@ -264,9 +285,11 @@ class Painter {
 
     std::int32_t width_;
     std::int32_t height_;
-    std::vector<std::uint32_t> page_; // 0x00RRGGBB
-    std::vector<std::uint8_t> clip_;  // empty: no clip; else 1 for each drawn pixel
-    std::vector<Rect> spans_;         // the spans of a span list being read
+    PageCanvas canvas_;
+    bool clipOn_ = false;            // a clip keeps drawings inside clip_
+    Rect clipArea_{};                // the area of the page the clip's mask covers; clipped outside
+    std::vector<std::uint8_t> clip_; // 1 for each pixel of clipArea_ drawn on
+    std::vector<Rect> spans_;        // the spans of a span list being read
     std::uint32_t first_ = 0;
     std::uint32_t second_ = 0xFFFFFF;
     std::uint32_t third_ = 0;
@@ -286,32 +309,51 @@ class Painter {
     GlyphCacheModel glyphs_;
 };
 
-// The clip as a mask of the page: the rectangles, or a coverage mask.
+// The clip as a mask of the area it can leave drawn: the rectangles, or a coverage mask.
 void Painter::SetClipMask(Coverage* coverage, const std::vector<Rect>& rects) {
-    clip_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    std::memset(clip_.data(), 0, clip_.size());
+    // The area: the rectangles' and the mask's on the page, together.
+    Rect area{0, 0, 0, 0};
+    const auto Join = [&area](const Rect& r) {
+        if (r.Empty()) {
+            return;
+        }
+        area = area.Empty() ? r
+                            : Rect{std::min(area.left, r.left), std::min(area.top, r.top),
+                                   std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
+    };
     if (coverage) {
         coverage->Finish();
         const gryn::gdi::CoverageArea& a = coverage->area();
-        for (std::int32_t y = a.top; y < a.bottom; ++y) {
+        Join(Intersect({a.left, a.top, a.right, a.bottom}, Page()));
+    }
+    for (const Rect& rect : rects) {
+        Join(Intersect(rect, Page()));
+    }
+    clipOn_ = true;
+    clipArea_ = area;
+    const auto areaWidth = static_cast<std::size_t>(area.right - area.left);
+    clip_.assign(areaWidth * static_cast<std::size_t>(area.bottom - area.top), 0);
+    if (coverage) {
+        const gryn::gdi::CoverageArea& a = coverage->area();
+        const Rect on = Intersect({a.left, a.top, a.right, a.bottom}, Page());
+        for (std::int32_t y = on.top; y < on.bottom; ++y) {
             const unsigned char* mask = coverage->Row(y);
             if (!mask) {
                 break;
             }
-            std::uint8_t* row = clip_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-            for (std::int32_t x = a.left; x < a.right; ++x) {
-                row[x] = Coverage::IsCovered(mask[x - a.left]) ? 1 : 0;
+            std::uint8_t* row = clip_.data() + static_cast<std::size_t>(y - area.top) * areaWidth;
+            for (std::int32_t x = on.left; x < on.right; ++x) {
+                row[x - area.left] = Coverage::IsCovered(mask[x - a.left]) ? 1 : 0;
             }
         }
     }
     for (const Rect& rect : rects) {
         const Rect r = Intersect(rect, Page());
-        if (r.Empty()) {
-            continue;
-        }
-        for (std::int32_t y = r.top; y < r.bottom; ++y) {
-            std::fill_n(clip_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + r.left, r.right - r.left,
-                        1);
+        for (std::int32_t y = r.top; y < r.bottom && !r.Empty(); ++y) {
+            std::fill_n(clip_.begin() +
+                            static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - area.top) * areaWidth) +
+                            (r.left - area.left),
+                        r.right - r.left, 1);
         }
     }
 }
@@ -676,6 +718,7 @@ bool Painter::Record(const std::uint8_t* r, std::size_t size, std::string* error
         miter_ = Le32(r + 4) / 256.0;
         return true;
     case 0x37:
+        clipOn_ = false;
         clip_.clear();
         return true;
     case 0x40: {
@@ -736,66 +779,6 @@ bool Painter::Record(const std::uint8_t* r, std::size_t size, std::string* error
     default:
         return true; // page records and records that draw nothing
     }
-}
-
-// The page's rows written into a PNG that libpng writes onto the open file: 8-bit RGB, compressed
-// for speed (the pictures are for looking at: the fastest deflate level, runs of one byte found
-// by run-length matching, each row filtered against the one above, which leaves the rows that
-// repeat as zeros). False with libpng's reason in *error when it fails.
-bool Painter::WriteRows(std::FILE* file, std::string* error) const {
-    png_structp writer = png_create_write_struct(
-        PNG_LIBPNG_VER_STRING, error,
-        [](png_structp failed, png_const_charp message) {
-            *static_cast<std::string*>(png_get_error_ptr(failed)) = message;
-            png_longjmp(failed, 1);
-        },
-        [](png_structp, png_const_charp) {});
-    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&writer, nullptr);
-        *error = "libpng cannot start a picture";
-        return false;
-    }
-    std::vector<png_byte> row(static_cast<std::size_t>(width_) * 3);
-    if (setjmp(png_jmpbuf(writer)) != 0) {
-        png_destroy_write_struct(&writer, &info);
-        return false;
-    }
-    png_init_io(writer, file);
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(writer, 1);
-    png_set_compression_strategy(writer, Z_RLE);
-    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_write_info(writer, info);
-    for (std::int32_t y = 0; y < height_; ++y) {
-        const std::uint32_t* pixels = page_.data() + static_cast<std::ptrdiff_t>(y) * width_;
-        for (std::int32_t x = 0; x < width_; ++x) {
-            row[3 * static_cast<std::size_t>(x)] = static_cast<png_byte>(pixels[x] >> 16);
-            row[3 * static_cast<std::size_t>(x) + 1] = static_cast<png_byte>(pixels[x] >> 8);
-            row[3 * static_cast<std::size_t>(x) + 2] = static_cast<png_byte>(pixels[x]);
-        }
-        png_write_row(writer, row.data());
-    }
-    png_write_end(writer, nullptr);
-    png_destroy_write_struct(&writer, &info);
-    return true;
-}
-
-bool Painter::Write(const std::string& png, std::string* error) {
-    std::FILE* file = std::fopen(png.c_str(), "wb");
-    if (!file) {
-        *error = "cannot write " + png + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::string reason;
-    const bool written = WriteRows(file, &reason);
-    if (std::fclose(file) != 0 || !written) {
-        *error = "cannot write " + png + " (" + (reason.empty() ? std::strerror(errno) : reason) + ")";
-        return false;
-    }
-    return true;
 }
 
 } // namespace
