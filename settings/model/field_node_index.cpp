@@ -67,8 +67,8 @@ constexpr int kMaxListRecords = 1 << 20;
 
 // Fields whose value a judge reads through code rather than from the image: the computed fields
 // and the core's judge hooks, which read other settings and change nothing (as every query), and
-// the feature modules' judge hooks, which are the modules' own code. A computed field whose
-// inputs are listed (HasComputedFieldReads) reads those instead.
+// the feature modules' judge hooks, which are the modules' own code. The computed fields are
+// tracked by their values instead (TransactWalkIndex::computedFields).
 bool IsComputedRead(std::uint16_t field) {
     return (field >= kFirstComputedField && field <= kLastComputedField) ||
            (FieldIdOf(field) >= FieldId::wdmJudgeHookCore00 &&
@@ -76,20 +76,6 @@ bool IsComputedRead(std::uint16_t field) {
 }
 bool IsModuleRead(std::uint16_t field) {
     return FieldIdOf(field) >= FieldId::wdmJudgeHookUcf00 && FieldIdOf(field) <= FieldId::wdmJudgeHookUcf915;
-}
-
-// Fields whose option and value map through other settings (value_map.cpp): the fields with a
-// second segment for the other orientation, and the tray fields while the paper aliases have rows.
-bool MapsThroughSettings(std::uint16_t field) {
-    const FieldId id = FieldIdOf(field);
-    if (id == FieldId::vdmNUPType || id == FieldId::vdmDuplexType || id == FieldId::vdmPunchType ||
-        id == FieldId::vdmStapleType) {
-        return true;
-    }
-    const PaperAlias* aliases = GetPaperAliasTable();
-    const bool aliasRows =
-        aliases && (aliases->paper != 0 || aliases->substitute != 0 || aliases->conditionField != kNoField);
-    return aliasRows && IsTrayField(id) != 0;
 }
 
 // A target that SetItemOptionOrText fills with a resource text (which depends on the language).
@@ -107,7 +93,8 @@ struct StepSets {
     std::vector<std::uint16_t> writes;
     bool always = false;
     bool opaque = false;
-    bool computedReads = false; // the listed inputs of the computed fields are in reads
+    // The computed fields with a read list that the step's judges test (also in reads).
+    std::vector<std::uint16_t> computed;
 };
 
 void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
@@ -116,19 +103,53 @@ void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
     }
 }
 
-// The inputs of the computed fields with a read list: the cached readers' fields for this
-// context's model kind and the fields the computed fields' functions read besides.
-void AddComputedReads(const SettingsContext* context, StepSets& sets) {
-    if (sets.computedReads) {
+bool IsPaperAliasEnd(const PaperAlias* row) {
+    return row->paper == 0 && row->substitute == 0 && row->conditionField == kNoField;
+}
+
+// The settings that the option of a field is mapped through besides its own value (value_map.cpp),
+// added to the reads: the orientation for the N-up and duplex types, whose second segment serves a
+// landscape document; the sheet orientation's readers for the punch and staple types; and for a
+// tray field while the paper aliases have rows, the aliases' condition fields, the tray lock and
+// the small-paper lock. The option read or written follows the field's bytes and these alone.
+void AddMappingReads(const SettingsContext* context, std::uint16_t field, StepSets& sets) {
+    const FieldId id = FieldIdOf(field);
+    if (id == FieldId::vdmNUPType || id == FieldId::vdmDuplexType) {
+        AddUnique(sets.reads, FieldNumber(FieldId::dmOrientation));
         return;
     }
-    sets.computedReads = true;
+    if (id == FieldId::vdmPunchType || id == FieldId::vdmStapleType) {
+        // IsSheetLandscape (field_readers.cpp).
+        for (ReaderSlot slot :
+             {kReadOrientation, kReadFuncNup, kReadNupType, kReadFuncDuplex, kReadDuplexType}) {
+            AddUnique(sets.reads, FieldNumber(ReaderFieldId(context, slot)));
+        }
+        return;
+    }
+    const PaperAlias* aliases = GetPaperAliasTable();
+    if (!aliases || IsPaperAliasEnd(aliases) || IsTrayField(id) == 0) {
+        return;
+    }
+    AddUnique(sets.reads, FieldNumber(FieldId::vdmLock000InfoBitTray));
+    AddUnique(sets.reads, FieldNumber(FieldId::vdmLockInfoLockSmallPaperTray));
+    for (const PaperAlias* row = aliases; !IsPaperAliasEnd(row); ++row) {
+        if (row->conditionField != kNoField) {
+            AddUnique(sets.reads, FieldNumber(row->conditionField));
+        }
+    }
+}
+
+// The inputs of the computed fields with a read list: the cached readers' fields for this
+// context's model kind and the fields the computed fields' functions read besides.
+std::vector<std::uint16_t> ComputedInputs(const SettingsContext* context) {
+    std::vector<std::uint16_t> inputs;
     for (int slot = 0; slot < kReaderSlotCount; ++slot) {
-        AddUnique(sets.reads, FieldNumber(ReaderFieldId(context, static_cast<ReaderSlot>(slot))));
+        AddUnique(inputs, FieldNumber(ReaderFieldId(context, static_cast<ReaderSlot>(slot))));
     }
     for (FieldId field : ComputedFieldReads()) {
-        AddUnique(sets.reads, FieldNumber(field));
+        AddUnique(inputs, FieldNumber(field));
     }
+    return inputs;
 }
 
 void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepSets& sets) {
@@ -147,12 +168,14 @@ void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepS
         if (IsModuleRead(field)) {
             sets.always = true;
             sets.opaque = true;
-        } else if (HasComputedFieldReads(FieldIdOf(field))) {
-            AddComputedReads(context, sets);
-        } else if (IsComputedRead(field) || MapsThroughSettings(field)) {
+        } else if (HasComputedFieldReads(FieldIdOf(field)) ||
+                   FieldIdOf(field) == FieldId::wdmResolutionOverCheck) {
+            AddUnique(sets.computed, field);
+        } else if (IsComputedRead(field)) {
             sets.always = true;
         }
         AddUnique(sets.reads, field);
+        AddMappingReads(context, field, sets);
     }
     // A program without its end cell reads on past what was looked at.
     sets.always = true;
@@ -181,10 +204,11 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
                 AddUnique(sets.writes, target);
                 continue;
             }
-            if (IsTextTarget(context, target) || MapsThroughSettings(target)) {
+            if (IsTextTarget(context, target)) {
                 sets.always = true;
             }
             AddUnique(sets.writes, target);
+            AddMappingReads(context, target, sets);
             if (FieldIdOf(target) == FieldId::vdmScaleH) {
                 // SetFieldValue: with scale type 1 the vertical scale follows.
                 AddUnique(sets.reads, FieldNumber(FieldId::vdmScaleType));
@@ -254,7 +278,9 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
             }
             return static_cast<std::uint32_t>(slot[field]);
         };
+        std::vector<std::int32_t> computedSlot; // per tracked field, -1 for none
         index->writeStart.push_back(0);
+        index->stepComputedStart.push_back(0);
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const StepSets sets = AnalyseStep(context, steps[i]);
             index->always.push_back(sets.always ? 1 : 0);
@@ -272,6 +298,30 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
                 written[f] = 1;
             }
             index->writeStart.push_back(static_cast<std::uint32_t>(index->writes.size()));
+            for (std::uint16_t field : sets.computed) {
+                const std::uint32_t f = track(field);
+                if (computedSlot.size() <= f) {
+                    computedSlot.resize(std::size_t{f} + 1, -1);
+                }
+                if (computedSlot[f] < 0) {
+                    computedSlot[f] = static_cast<std::int32_t>(index->computedFields.size());
+                    index->computedFields.push_back(f);
+                    index->computedAfterEveryWrite.push_back(HasComputedFieldReads(FieldIdOf(field)) ? 0 : 1);
+                }
+                index->stepComputed.push_back(static_cast<std::uint32_t>(computedSlot[f]));
+            }
+            index->stepComputedStart.push_back(static_cast<std::uint32_t>(index->stepComputed.size()));
+        }
+        // The computed fields' inputs are tracked so that a change of one is seen.
+        std::vector<std::uint32_t> inputs;
+        if (!index->computedFields.empty()) {
+            for (std::uint16_t field : ComputedInputs(context)) {
+                inputs.push_back(track(field));
+            }
+        }
+        index->feedsComputed.assign(index->fields.size(), 0);
+        for (std::uint32_t f : inputs) {
+            index->feedsComputed[f] = 1;
         }
         index->fieldStepStart.push_back(0);
         for (std::size_t f = 0; f < stepsOfField.size(); ++f) {

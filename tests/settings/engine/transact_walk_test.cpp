@@ -255,6 +255,47 @@ TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
     EXPECT_EQ(opaque_, 1) << "the step of the built-in function field";
 }
 
+// Rules that test a field whose option maps through other settings, or a computed field whose value
+// the walk compares instead of re-running its readers: the N-up type (its landscape pictures follow
+// the orientation), the staple type (its pictures follow the sheet), the page-size check of the
+// resolution (no read list: asked again after every write) and the sheet orientation (a read list).
+// Each action writes a setting that other rules or the tested field itself read again.
+TEST_F(TransactWalkTest, RulesOfMappedAndComputedFieldsEndAsTheWalkOfEveryStep) {
+    struct Case {
+        const char* what;
+        const char* judge;
+        const char* action;
+    };
+    const Case cases[] = {
+        {"N-up type", "VPD_IDC_EDIT_CHOICE_NUP_TYPE == IDB_E_LAY_2A_L",
+         "{VPD_IDC_EDIT_CHOICE_NUP_TYPE IDB_E_LAY_4A_P}"},
+        {"staple type", "VPD_IDC_FINISH_CHOICE_STAPLE_TYPE != 0", "{VPD_IDC_EDIT_CHOICE_NUP 1}"},
+        {"page-size check", "VPD_ResolutionOverCheck == 0", "{VPD_IDC_EDIT_CHOICE_NUP 1}"},
+        {"sheet orientation", "VPD_PrintPaperOrient == 1", "{VPD_RADIOLIST_1 IDC_PRESET_RADIO_PORTRAIT}"},
+    };
+    int number = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
+        std::ostringstream model;
+        model << in.rdbuf() << R"(
+*OpenUI *VPD_IDC_BASIC_CHOICE_CENTERING: Boolean
+*DefaultVPD_IDC_BASIC_CHOICE_CENTERING: False
+*CloseUI: *VPD_IDC_BASIC_CHOICE_CENTERING
+*Judge 901=WalkTested: )"
+              << c.judge << R"(
+*Action 901=WalkFix: )"
+              << c.action << R"(
+*Transact 901=WalkFixups: {
+    {WalkTested WalkFix}
+}
+*Exclusive: {VPD_IDC_BASIC_CHOICE_CENTERING NULL NULL NULL NULL WalkFixups NULL NULL}
+)";
+        operations_ = 0;
+        WalkEveryOption(InstallModel(model.str(), number++));
+    }
+}
+
 // The walk re-runs a rule that tests a computed field only when one of the field's listed inputs
 // changed: a write of any other setting must leave every computed field with a read list as it
 // was. Each numeric setting outside the lists is changed in turn (two values apart from its own),
