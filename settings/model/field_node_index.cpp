@@ -79,7 +79,7 @@ bool IsModuleRead(std::uint16_t field) {
 }
 
 // A target that SetItemOptionOrText fills with a resource text (which depends on the language).
-bool IsTextTarget(SettingsContext* context, std::uint16_t field) {
+bool IsTextTarget(const SettingsContext* context, std::uint16_t field) {
     const FieldDescriptor* d = FindField(context, FieldIdOf(field));
     if (!d) {
         return false;
@@ -95,12 +95,23 @@ struct StepSets {
     bool opaque = false;
     // The computed fields with a read list that the step's judges test (also in reads).
     std::vector<std::uint16_t> computed;
+    // The read fields whose value the step uses otherwise than in a comparison with a constant
+    // for equality (==, !=), and the constants of those comparisons: a change of a field read only
+    // in such comparisons concerns the step only when its old or new option is one of them.
+    std::vector<std::uint16_t> wholeReads;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> compares;
 };
 
 void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
     if (std::find(set.begin(), set.end(), field) == set.end()) {
         set.push_back(field);
     }
+}
+
+// A field read whole: any change of its value concerns the step.
+void AddWholeRead(StepSets& sets, std::uint16_t field) {
+    AddUnique(sets.reads, field);
+    AddUnique(sets.wholeReads, field);
 }
 
 bool IsPaperAliasEnd(const PaperAlias* row) {
@@ -115,14 +126,14 @@ bool IsPaperAliasEnd(const PaperAlias* row) {
 void AddMappingReads(const SettingsContext* context, std::uint16_t field, StepSets& sets) {
     const FieldId id = FieldIdOf(field);
     if (id == FieldId::vdmNUPType || id == FieldId::vdmDuplexType) {
-        AddUnique(sets.reads, FieldNumber(FieldId::dmOrientation));
+        AddWholeRead(sets, FieldNumber(FieldId::dmOrientation));
         return;
     }
     if (id == FieldId::vdmPunchType || id == FieldId::vdmStapleType) {
         // IsSheetLandscape (field_readers.cpp).
         for (ReaderSlot slot :
              {kReadOrientation, kReadFuncNup, kReadNupType, kReadFuncDuplex, kReadDuplexType}) {
-            AddUnique(sets.reads, FieldNumber(ReaderFieldId(context, slot)));
+            AddWholeRead(sets, FieldNumber(ReaderFieldId(context, slot)));
         }
         return;
     }
@@ -130,11 +141,11 @@ void AddMappingReads(const SettingsContext* context, std::uint16_t field, StepSe
     if (!aliases || IsPaperAliasEnd(aliases) || IsTrayField(id) == 0) {
         return;
     }
-    AddUnique(sets.reads, FieldNumber(FieldId::vdmLock000InfoBitTray));
-    AddUnique(sets.reads, FieldNumber(FieldId::vdmLockInfoLockSmallPaperTray));
+    AddWholeRead(sets, FieldNumber(FieldId::vdmLock000InfoBitTray));
+    AddWholeRead(sets, FieldNumber(FieldId::vdmLockInfoLockSmallPaperTray));
     for (const PaperAlias* row = aliases; !IsPaperAliasEnd(row); ++row) {
         if (row->conditionField != kNoField) {
-            AddUnique(sets.reads, FieldNumber(row->conditionField));
+            AddWholeRead(sets, FieldNumber(row->conditionField));
         }
     }
 }
@@ -175,7 +186,22 @@ void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepS
             sets.always = true;
         }
         AddUnique(sets.reads, field);
+        if (IsComputedRead(field) || IsModuleRead(field) || IsTextTarget(context, field)) {
+            AddUnique(sets.wholeReads, field);
+        }
         AddMappingReads(context, field, sets);
+        // In the program's postfix order an operator takes the two values just before it.
+        auto isEquality = [](const JudgeCell& c) {
+            return c.kind == kCellOperator && (c.value == kOpEqual || c.value == kOpNotEqual);
+        };
+        if (i + 2 < kMaxProgramCells && program[i + 1].kind == kCellConstant && isEquality(program[i + 2])) {
+            sets.compares.emplace_back(field, static_cast<std::uint16_t>(program[i + 1].value));
+        } else if (i > 0 && program[i - 1].kind == kCellConstant && i + 1 < kMaxProgramCells &&
+                   isEquality(program[i + 1])) {
+            sets.compares.emplace_back(field, static_cast<std::uint16_t>(program[i - 1].value));
+        } else {
+            AddUnique(sets.wholeReads, field);
+        }
     }
     // A program without its end cell reads on past what was looked at.
     sets.always = true;
@@ -211,7 +237,7 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
             AddMappingReads(context, target, sets);
             if (FieldIdOf(target) == FieldId::vdmScaleH) {
                 // SetFieldValue: with scale type 1 the vertical scale follows.
-                AddUnique(sets.reads, FieldNumber(FieldId::vdmScaleType));
+                AddWholeRead(sets, FieldNumber(FieldId::vdmScaleType));
                 AddUnique(sets.writes, FieldNumber(FieldId::vdmScaleV));
             }
         }
@@ -265,6 +291,9 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
         // sit in the low thousands; a whole 16-bit table would be a large fresh block per model).
         std::vector<std::int32_t> slot;
         std::vector<std::vector<std::uint32_t>> stepsOfField;
+        // Per entry of stepsOfField: the constants the step compares the field with, empty when
+        // any change of the field concerns the step.
+        std::vector<std::vector<std::vector<std::uint32_t>>> constsOfField;
         std::vector<std::uint8_t> written;
         auto track = [&](std::uint16_t field) {
             if (field >= slot.size()) {
@@ -274,6 +303,7 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
                 slot[field] = static_cast<std::int32_t>(index->fields.size());
                 index->fields.push_back(field);
                 stepsOfField.emplace_back();
+                constsOfField.emplace_back();
                 written.push_back(0);
             }
             return static_cast<std::uint32_t>(slot[field]);
@@ -287,12 +317,26 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
             index->opaque.push_back(sets.opaque ? 1 : 0);
             const auto step = static_cast<std::uint32_t>(i);
             for (std::uint16_t field : sets.reads) {
-                stepsOfField[track(field)].push_back(step);
+                const std::uint32_t f = track(field);
+                stepsOfField[f].push_back(step);
+                std::vector<std::uint32_t> consts;
+                const bool whole =
+                    std::find(sets.wholeReads.begin(), sets.wholeReads.end(), field) !=
+                        sets.wholeReads.end() ||
+                    std::find(sets.writes.begin(), sets.writes.end(), field) != sets.writes.end();
+                for (const auto& [compared, constant] : sets.compares) {
+                    if (!whole && compared == field &&
+                        std::find(consts.begin(), consts.end(), constant) == consts.end()) {
+                        consts.push_back(constant);
+                    }
+                }
+                constsOfField[f].push_back(std::move(consts));
             }
             for (std::uint16_t field : sets.writes) {
                 const std::uint32_t f = track(field);
                 if (stepsOfField[f].empty() || stepsOfField[f].back() != step) {
                     stepsOfField[f].push_back(step);
+                    constsOfField[f].emplace_back();
                 }
                 index->writes.push_back(f);
                 written[f] = 1;
@@ -324,8 +368,13 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
             index->feedsComputed[f] = 1;
         }
         index->fieldStepStart.push_back(0);
+        index->fieldStepConstStart.push_back(0);
         for (std::size_t f = 0; f < stepsOfField.size(); ++f) {
             index->fieldSteps.insert(index->fieldSteps.end(), stepsOfField[f].begin(), stepsOfField[f].end());
+            for (const std::vector<std::uint32_t>& consts : constsOfField[f]) {
+                index->stepConsts.insert(index->stepConsts.end(), consts.begin(), consts.end());
+                index->fieldStepConstStart.push_back(static_cast<std::uint32_t>(index->stepConsts.size()));
+            }
             index->fieldStepStart.push_back(static_cast<std::uint32_t>(index->fieldSteps.size()));
             if (written[f]) {
                 index->writtenFields.push_back(static_cast<std::uint32_t>(f));

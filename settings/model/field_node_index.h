@@ -40,6 +40,13 @@ struct TransactWalkIndex {
     std::vector<std::uint16_t> fields;
     std::vector<std::uint32_t> fieldStepStart;
     std::vector<std::uint32_t> fieldSteps;
+    // Per entry k of fieldSteps: the constants that the step only compares the field's option with
+    // for equality, [fieldStepConstStart[k], fieldStepConstStart[k + 1]) of stepConsts; none when
+    // the step reads or writes the field otherwise, so that any change concerns it. A change that
+    // keeps the option out of those constants, or on the same one, leaves the step's judges as
+    // they were.
+    std::vector<std::uint32_t> fieldStepConstStart;
+    std::vector<std::uint32_t> stepConsts;
     // The tracked fields that some step writes (their change states are compared at a walk).
     std::vector<std::uint32_t> writtenFields;
     // The computed fields with a read list that some step tests, as tracked fields: a step that

@@ -61,6 +61,8 @@ struct TransactWalkState {
     // differ in several places is marked once a pass).
     std::vector<std::uint32_t> markedIn;
     std::uint32_t markPass = 0;
+    // The context of the walk in progress, whose image the marks compare with the copy.
+    const SettingsContext* context = nullptr;
     // The steps whose computed fields may hold another value: one of the computed fields' inputs
     // changed since they were last looked at.
     Bits maybe;
@@ -184,6 +186,25 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     state.valid = true;
 }
 
+// The option of a tracked field as a judge reads it (GetFieldOption), from the copy and from the
+// image; both 0 when the field has no place.
+void OptionsOf(const TransactWalkState& state, std::uint32_t field, std::uint32_t* before,
+               std::uint32_t* after) {
+    const FieldDescriptor* d = state.descriptors[field];
+    const std::uint32_t begin = state.placeBegin[field];
+    *before = 0;
+    *after = 0;
+    if (!d || state.placeEnd[field] == begin || !state.context->image) {
+        return;
+    }
+    auto option = [&](const BYTE* bytes) {
+        return static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(MapValueToOption(state.context, d, FieldValueAt(bytes + begin, d))));
+    };
+    *before = option(state.baseline);
+    *after = option(state.context->image->bytes);
+}
+
 // A new pass of marking: each field's steps are marked once within it.
 void StartMarkPass(TransactWalkState& state) {
     if (++state.markPass == 0) {
@@ -197,7 +218,24 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
         return;
     }
     state.markedIn[field] = state.markPass;
+    // The field's option before and after, for the steps that only compare it with constants (the
+    // copy holds the field's old bytes until the field has been marked).
+    bool optionsRead = false;
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
     for (std::uint32_t k = index.fieldStepStart[field]; k < index.fieldStepStart[field + 1]; ++k) {
+        const std::uint32_t* first = index.stepConsts.data() + index.fieldStepConstStart[k];
+        const std::uint32_t* last = index.stepConsts.data() + index.fieldStepConstStart[k + 1];
+        if (first != last) {
+            if (!optionsRead) {
+                OptionsOf(state, field, &before, &after);
+                optionsRead = true;
+            }
+            if (before == after ||
+                (std::find(first, last, before) == last && std::find(first, last, after) == last)) {
+                continue;
+            }
+        }
         SetBit(state.dirty, index.fieldSteps[k]);
     }
     if (index.feedsComputed[field]) {
@@ -364,6 +402,7 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         }
         return;
     }
+    state->context = context;
     const SettingsImage* image = context->image;
     MarkImageChanges(*state, index, image);
     MarkChangeStateChanges(*state, index);
