@@ -4,6 +4,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/model/computed_fields.h"
+#include "settings/model/computed_internal.h"
 #include "settings/model/rule_eval.h"
 
 #include <algorithm>
@@ -81,6 +82,9 @@ struct TransactWalkState {
     std::uint32_t nextStamp = 0;
     std::int32_t computedValues[kLastComputedField - kFirstComputedField + 1] = {};
     std::uint32_t computedStamps[kLastComputedField - kFirstComputedField + 1] = {};
+    // The inputs of the paper judgements, kept the same way.
+    PaperInputs paperInputs = {};
+    std::uint32_t paperInputsStamp = 0;
 };
 
 namespace {
@@ -353,6 +357,7 @@ void RunStep(SettingsContext* context, const FieldNodeStep& step) {
 std::uint32_t FreshStamp(TransactWalkState& state) {
     if (++state.nextStamp == 0) {
         std::fill(std::begin(state.computedStamps), std::end(state.computedStamps), 0);
+        state.paperInputsStamp = 0;
         state.nextStamp = 1;
     }
     return state.nextStamp;
@@ -484,6 +489,24 @@ void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t v
     const std::size_t i = FieldNumber(fieldId) - kFirstComputedField;
     state->computedValues[i] = value;
     state->computedStamps[i] = state->computedStamp;
+}
+
+bool RecallPaperInputs(SettingsContext* context, PaperInputs* inputs) {
+    const TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
+    if (!state || state->computedStamp == 0 || state->paperInputsStamp != state->computedStamp) {
+        return false;
+    }
+    *inputs = state->paperInputs;
+    return true;
+}
+
+void KeepPaperInputs(SettingsContext* context, const PaperInputs& inputs) {
+    TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
+    if (!state || state->computedStamp == 0) {
+        return;
+    }
+    state->paperInputs = inputs;
+    state->paperInputsStamp = state->computedStamp;
 }
 
 void ForgetComputedValues(SettingsContext* context) {
