@@ -1,6 +1,7 @@
 // Snapshots of a context's whole settings state.
 #include "settings/core/settings_snapshot.h"
 
+#include "platform/winbase.h"
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
@@ -88,7 +89,9 @@ SettingsSnapshot* TakeSettingsSnapshot(const SettingsContext* context) {
     if (size == 0) {
         return nullptr;
     }
-    auto* snapshot = static_cast<SettingsSnapshot*>(AllocZeroed(sizeof(SettingsSnapshot)));
+    // Only the image's first size bytes and the rows' flags that are kept are ever read back: the
+    // block is not cleared first (a query such as the page-size check takes one at every ask).
+    auto* snapshot = static_cast<SettingsSnapshot*>(GlobalAlloc(GMEM_FIXED, sizeof(SettingsSnapshot)));
     if (!snapshot) {
         return nullptr;
     }

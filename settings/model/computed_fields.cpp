@@ -7,6 +7,7 @@
 #include "settings/model/computed_internal.h"
 #include "settings/model/feed_orientation.h"
 #include "settings/model/resolution_limit.h"
+#include "settings/model/transact_walk.h"
 #include "settings/model/tray_papers.h"
 #include "names/field_dictionary.h"
 
@@ -117,12 +118,16 @@ std::int32_t PaperFieldValue(SettingsContext* context, FieldId fieldId) {
 
 PaperInputs ReadPaperInputs(SettingsContext* context) {
     PaperInputs in{};
+    if (RecallPaperInputs(context, &in)) {
+        return in;
+    }
     in.paper = ResolveOutputPaper(context);
     in.landscape = IsSheetLandscape(context) != 0;
     const int mask = TrayPaperOrientations(context, in.paper);
     in.portraitTray = (mask & 1) != 0;
     in.landscapeTray = (mask & 2) != 0;
     in.modelKind = GetModelKindNumber(context);
+    KeepPaperInputs(context, in);
     return in;
 }
 

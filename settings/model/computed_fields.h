@@ -26,7 +26,7 @@ std::int32_t CallBuiltInFunction(SettingsContext* context, FieldId fieldId);
 // the fields of every cached reader (ReaderFieldId of each ReaderSlot, reader_slots.tsv) and the
 // fields of ComputedFieldReads. False for an id outside the computed fields and for the page-size
 // check of the resolution (835), which recomputes the paper geometry from the model's page values
-// and option rules on a copy of the settings: a rule that tests it runs at every walk.
+// and option rules on a copy of the settings: the walk asks it again after every write.
 bool HasComputedFieldReads(FieldId fieldId);
 // The fields the computed fields read other than through the cached readers, grouped by the
 // function that reads them (computed_fields.cpp).

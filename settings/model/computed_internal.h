@@ -26,7 +26,7 @@ constexpr std::int32_t kPaperP16K = 93;
 constexpr int kTrayPortrait = 0;
 constexpr int kTrayLandscape = 1;
 
-// What every paper judgement of one call starts from, read anew at each call.
+// What every paper judgement of one call starts from.
 struct PaperInputs {
     std::int32_t paper;      // the output paper (ResolveOutputPaper)
     bool landscape;          // the printed sheet is landscape (IsSheetLandscape)
@@ -47,7 +47,8 @@ struct Edges {
     bool Side() const { return (portrait && sheet) || (landscape && !sheet); }
 };
 
-// The inputs of the context as they stand now.
+// The inputs of the context as they stand now; within a transact walk they are read once until
+// the settings are written (RecallPaperInputs).
 PaperInputs ReadPaperInputs(SettingsContext* context);
 // 1 when the installed-option field of the reader is set.
 int IsOptionSet(const SettingsContext* context, ReaderSlot option);

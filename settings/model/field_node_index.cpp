@@ -67,8 +67,8 @@ constexpr int kMaxListRecords = 1 << 20;
 
 // Fields whose value a judge reads through code rather than from the image: the computed fields
 // and the core's judge hooks, which read other settings and change nothing (as every query), and
-// the feature modules' judge hooks, which are the modules' own code. A computed field whose
-// inputs are listed (HasComputedFieldReads) reads those instead.
+// the feature modules' judge hooks, which are the modules' own code. The computed fields are
+// tracked by their values instead (TransactWalkIndex::computedFields).
 bool IsComputedRead(std::uint16_t field) {
     return (field >= kFirstComputedField && field <= kLastComputedField) ||
            (FieldIdOf(field) >= FieldId::wdmJudgeHookCore00 &&
@@ -78,22 +78,8 @@ bool IsModuleRead(std::uint16_t field) {
     return FieldIdOf(field) >= FieldId::wdmJudgeHookUcf00 && FieldIdOf(field) <= FieldId::wdmJudgeHookUcf915;
 }
 
-// Fields whose option and value map through other settings (value_map.cpp): the fields with a
-// second segment for the other orientation, and the tray fields while the paper aliases have rows.
-bool MapsThroughSettings(std::uint16_t field) {
-    const FieldId id = FieldIdOf(field);
-    if (id == FieldId::vdmNUPType || id == FieldId::vdmDuplexType || id == FieldId::vdmPunchType ||
-        id == FieldId::vdmStapleType) {
-        return true;
-    }
-    const PaperAlias* aliases = GetPaperAliasTable();
-    const bool aliasRows =
-        aliases && (aliases->paper != 0 || aliases->substitute != 0 || aliases->conditionField != kNoField);
-    return aliasRows && IsTrayField(id) != 0;
-}
-
 // A target that SetItemOptionOrText fills with a resource text (which depends on the language).
-bool IsTextTarget(SettingsContext* context, std::uint16_t field) {
+bool IsTextTarget(const SettingsContext* context, std::uint16_t field) {
     const FieldDescriptor* d = FindField(context, FieldIdOf(field));
     if (!d) {
         return false;
@@ -107,7 +93,13 @@ struct StepSets {
     std::vector<std::uint16_t> writes;
     bool always = false;
     bool opaque = false;
-    bool computedReads = false; // the listed inputs of the computed fields are in reads
+    // The computed fields with a read list that the step's judges test (also in reads).
+    std::vector<std::uint16_t> computed;
+    // The read fields whose value the step uses otherwise than in a comparison with a constant
+    // for equality (==, !=), and the constants of those comparisons: a change of a field read only
+    // in such comparisons concerns the step only when its old or new option is one of them.
+    std::vector<std::uint16_t> wholeReads;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> compares;
 };
 
 void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
@@ -116,19 +108,59 @@ void AddUnique(std::vector<std::uint16_t>& set, std::uint16_t field) {
     }
 }
 
-// The inputs of the computed fields with a read list: the cached readers' fields for this
-// context's model kind and the fields the computed fields' functions read besides.
-void AddComputedReads(const SettingsContext* context, StepSets& sets) {
-    if (sets.computedReads) {
+// A field read whole: any change of its value concerns the step.
+void AddWholeRead(StepSets& sets, std::uint16_t field) {
+    AddUnique(sets.reads, field);
+    AddUnique(sets.wholeReads, field);
+}
+
+bool IsPaperAliasEnd(const PaperAlias* row) {
+    return row->paper == 0 && row->substitute == 0 && row->conditionField == kNoField;
+}
+
+// The settings that the option of a field is mapped through besides its own value (value_map.cpp),
+// added to the reads: the orientation for the N-up and duplex types, whose second segment serves a
+// landscape document; the sheet orientation's readers for the punch and staple types; and for a
+// tray field while the paper aliases have rows, the aliases' condition fields, the tray lock and
+// the small-paper lock. The option read or written follows the field's bytes and these alone.
+void AddMappingReads(const SettingsContext* context, std::uint16_t field, StepSets& sets) {
+    const FieldId id = FieldIdOf(field);
+    if (id == FieldId::vdmNUPType || id == FieldId::vdmDuplexType) {
+        AddWholeRead(sets, FieldNumber(FieldId::dmOrientation));
         return;
     }
-    sets.computedReads = true;
+    if (id == FieldId::vdmPunchType || id == FieldId::vdmStapleType) {
+        // IsSheetLandscape (field_readers.cpp).
+        for (ReaderSlot slot :
+             {kReadOrientation, kReadFuncNup, kReadNupType, kReadFuncDuplex, kReadDuplexType}) {
+            AddWholeRead(sets, FieldNumber(ReaderFieldId(context, slot)));
+        }
+        return;
+    }
+    const PaperAlias* aliases = GetPaperAliasTable();
+    if (!aliases || IsPaperAliasEnd(aliases) || IsTrayField(id) == 0) {
+        return;
+    }
+    AddWholeRead(sets, FieldNumber(FieldId::vdmLock000InfoBitTray));
+    AddWholeRead(sets, FieldNumber(FieldId::vdmLockInfoLockSmallPaperTray));
+    for (const PaperAlias* row = aliases; !IsPaperAliasEnd(row); ++row) {
+        if (row->conditionField != kNoField) {
+            AddWholeRead(sets, FieldNumber(row->conditionField));
+        }
+    }
+}
+
+// The inputs of the computed fields with a read list: the cached readers' fields for this
+// context's model kind and the fields the computed fields' functions read besides.
+std::vector<std::uint16_t> ComputedInputs(const SettingsContext* context) {
+    std::vector<std::uint16_t> inputs;
     for (int slot = 0; slot < kReaderSlotCount; ++slot) {
-        AddUnique(sets.reads, FieldNumber(ReaderFieldId(context, static_cast<ReaderSlot>(slot))));
+        AddUnique(inputs, FieldNumber(ReaderFieldId(context, static_cast<ReaderSlot>(slot))));
     }
     for (FieldId field : ComputedFieldReads()) {
-        AddUnique(sets.reads, FieldNumber(field));
+        AddUnique(inputs, FieldNumber(field));
     }
+    return inputs;
 }
 
 void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepSets& sets) {
@@ -147,12 +179,29 @@ void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepS
         if (IsModuleRead(field)) {
             sets.always = true;
             sets.opaque = true;
-        } else if (HasComputedFieldReads(FieldIdOf(field))) {
-            AddComputedReads(context, sets);
-        } else if (IsComputedRead(field) || MapsThroughSettings(field)) {
+        } else if (HasComputedFieldReads(FieldIdOf(field)) ||
+                   FieldIdOf(field) == FieldId::wdmResolutionOverCheck) {
+            AddUnique(sets.computed, field);
+        } else if (IsComputedRead(field)) {
             sets.always = true;
         }
         AddUnique(sets.reads, field);
+        if (IsComputedRead(field) || IsModuleRead(field) || IsTextTarget(context, field)) {
+            AddUnique(sets.wholeReads, field);
+        }
+        AddMappingReads(context, field, sets);
+        // In the program's postfix order an operator takes the two values just before it.
+        auto isEquality = [](const JudgeCell& c) {
+            return c.kind == kCellOperator && (c.value == kOpEqual || c.value == kOpNotEqual);
+        };
+        if (i + 2 < kMaxProgramCells && program[i + 1].kind == kCellConstant && isEquality(program[i + 2])) {
+            sets.compares.emplace_back(field, static_cast<std::uint16_t>(program[i + 1].value));
+        } else if (i > 0 && program[i - 1].kind == kCellConstant && i + 1 < kMaxProgramCells &&
+                   isEquality(program[i + 1])) {
+            sets.compares.emplace_back(field, static_cast<std::uint16_t>(program[i - 1].value));
+        } else {
+            AddUnique(sets.wholeReads, field);
+        }
     }
     // A program without its end cell reads on past what was looked at.
     sets.always = true;
@@ -181,13 +230,14 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
                 AddUnique(sets.writes, target);
                 continue;
             }
-            if (IsTextTarget(context, target) || MapsThroughSettings(target)) {
+            if (IsTextTarget(context, target)) {
                 sets.always = true;
             }
             AddUnique(sets.writes, target);
+            AddMappingReads(context, target, sets);
             if (FieldIdOf(target) == FieldId::vdmScaleH) {
                 // SetFieldValue: with scale type 1 the vertical scale follows.
-                AddUnique(sets.reads, FieldNumber(FieldId::vdmScaleType));
+                AddWholeRead(sets, FieldNumber(FieldId::vdmScaleType));
                 AddUnique(sets.writes, FieldNumber(FieldId::vdmScaleV));
             }
         }
@@ -241,6 +291,9 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
         // sit in the low thousands; a whole 16-bit table would be a large fresh block per model).
         std::vector<std::int32_t> slot;
         std::vector<std::vector<std::uint32_t>> stepsOfField;
+        // Per entry of stepsOfField: the constants the step compares the field with, empty when
+        // any change of the field concerns the step.
+        std::vector<std::vector<std::vector<std::uint32_t>>> constsOfField;
         std::vector<std::uint8_t> written;
         auto track = [&](std::uint16_t field) {
             if (field >= slot.size()) {
@@ -250,32 +303,78 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
                 slot[field] = static_cast<std::int32_t>(index->fields.size());
                 index->fields.push_back(field);
                 stepsOfField.emplace_back();
+                constsOfField.emplace_back();
                 written.push_back(0);
             }
             return static_cast<std::uint32_t>(slot[field]);
         };
+        std::vector<std::int32_t> computedSlot; // per tracked field, -1 for none
         index->writeStart.push_back(0);
+        index->stepComputedStart.push_back(0);
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const StepSets sets = AnalyseStep(context, steps[i]);
             index->always.push_back(sets.always ? 1 : 0);
             index->opaque.push_back(sets.opaque ? 1 : 0);
             const auto step = static_cast<std::uint32_t>(i);
             for (std::uint16_t field : sets.reads) {
-                stepsOfField[track(field)].push_back(step);
+                const std::uint32_t f = track(field);
+                stepsOfField[f].push_back(step);
+                std::vector<std::uint32_t> consts;
+                const bool whole =
+                    std::find(sets.wholeReads.begin(), sets.wholeReads.end(), field) !=
+                        sets.wholeReads.end() ||
+                    std::find(sets.writes.begin(), sets.writes.end(), field) != sets.writes.end();
+                for (const auto& [compared, constant] : sets.compares) {
+                    if (!whole && compared == field &&
+                        std::find(consts.begin(), consts.end(), constant) == consts.end()) {
+                        consts.push_back(constant);
+                    }
+                }
+                constsOfField[f].push_back(std::move(consts));
             }
             for (std::uint16_t field : sets.writes) {
                 const std::uint32_t f = track(field);
                 if (stepsOfField[f].empty() || stepsOfField[f].back() != step) {
                     stepsOfField[f].push_back(step);
+                    constsOfField[f].emplace_back();
                 }
                 index->writes.push_back(f);
                 written[f] = 1;
             }
             index->writeStart.push_back(static_cast<std::uint32_t>(index->writes.size()));
+            for (std::uint16_t field : sets.computed) {
+                const std::uint32_t f = track(field);
+                if (computedSlot.size() <= f) {
+                    computedSlot.resize(std::size_t{f} + 1, -1);
+                }
+                if (computedSlot[f] < 0) {
+                    computedSlot[f] = static_cast<std::int32_t>(index->computedFields.size());
+                    index->computedFields.push_back(f);
+                    index->computedAfterEveryWrite.push_back(HasComputedFieldReads(FieldIdOf(field)) ? 0 : 1);
+                }
+                index->stepComputed.push_back(static_cast<std::uint32_t>(computedSlot[f]));
+            }
+            index->stepComputedStart.push_back(static_cast<std::uint32_t>(index->stepComputed.size()));
+        }
+        // The computed fields' inputs are tracked so that a change of one is seen.
+        std::vector<std::uint32_t> inputs;
+        if (!index->computedFields.empty()) {
+            for (std::uint16_t field : ComputedInputs(context)) {
+                inputs.push_back(track(field));
+            }
+        }
+        index->feedsComputed.assign(index->fields.size(), 0);
+        for (std::uint32_t f : inputs) {
+            index->feedsComputed[f] = 1;
         }
         index->fieldStepStart.push_back(0);
+        index->fieldStepConstStart.push_back(0);
         for (std::size_t f = 0; f < stepsOfField.size(); ++f) {
             index->fieldSteps.insert(index->fieldSteps.end(), stepsOfField[f].begin(), stepsOfField[f].end());
+            for (const std::vector<std::uint32_t>& consts : constsOfField[f]) {
+                index->stepConsts.insert(index->stepConsts.end(), consts.begin(), consts.end());
+                index->fieldStepConstStart.push_back(static_cast<std::uint32_t>(index->stepConsts.size()));
+            }
             index->fieldStepStart.push_back(static_cast<std::uint32_t>(index->fieldSteps.size()));
             if (written[f]) {
                 index->writtenFields.push_back(static_cast<std::uint32_t>(f));

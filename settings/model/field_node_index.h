@@ -18,11 +18,13 @@ struct FieldNodeStep {
 };
 
 // What the steps of the walk read and write. A step that is not "always run" is a pure function
-// of the values of the fields it reads (their image bytes) that writes constants into the fields
-// it writes, so that running it again changes nothing while none of those fields changed. The
+// of the values of the fields it reads (their image bytes, and the values of the computed fields
+// it tests) that writes constants into the fields it writes, so that running it again changes
+// nothing while none of those changed. The option of a field that maps through other settings
+// is read from those settings as well, which are among the step's reads. The
 // fields read or written by any step are the tracked fields, numbered 0..fields.size()-1.
 struct TransactWalkIndex {
-    // Per step: 1 when the step runs at every walk (it reads a computed field or a judge hook,
+    // Per step: 1 when the step runs at every walk (it reads a judge hook,
     // a field whose option depends on other settings, writes a text from the resources, sends
     // a notice, or its entry depends on the settings).
     std::vector<std::uint8_t> always;
@@ -38,8 +40,29 @@ struct TransactWalkIndex {
     std::vector<std::uint16_t> fields;
     std::vector<std::uint32_t> fieldStepStart;
     std::vector<std::uint32_t> fieldSteps;
+    // Per entry k of fieldSteps: the constants that the step only compares the field's option with
+    // for equality, [fieldStepConstStart[k], fieldStepConstStart[k + 1]) of stepConsts; none when
+    // the step reads or writes the field otherwise, so that any change concerns it. A change that
+    // keeps the option out of those constants, or on the same one, leaves the step's judges as
+    // they were.
+    std::vector<std::uint32_t> fieldStepConstStart;
+    std::vector<std::uint32_t> stepConsts;
     // The tracked fields that some step writes (their change states are compared at a walk).
     std::vector<std::uint32_t> writtenFields;
+    // The computed fields with a read list that some step tests, as tracked fields: a step that
+    // tests one reads its value, which a walk computes again only when one of the computed fields'
+    // inputs changed, and the steps that test it run again only when the value is another.
+    // computedFields[c] is the tracked field of computed slot c; per step its computed slots,
+    // [stepComputedStart[i], stepComputedStart[i + 1]).
+    std::vector<std::uint32_t> computedFields;
+    std::vector<std::uint32_t> stepComputedStart;
+    std::vector<std::uint32_t> stepComputed;
+    // Per computed slot: 1 for a computed field without a read list (the page-size check of the
+    // resolution), whose value is asked again at every walk and after every step that ran.
+    std::vector<std::uint8_t> computedAfterEveryWrite;
+    // Per tracked field: 1 when it is an input of the computed fields (the cached readers' fields
+    // and the fields their functions read besides).
+    std::vector<std::uint8_t> feedsComputed;
 };
 
 // The steps of the walk over the standard dictionary for the context's model: every row whose

@@ -4,6 +4,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/model/computed_fields.h"
+#include "settings/model/computed_internal.h"
 #include "settings/model/rule_eval.h"
 
 #include <algorithm>
@@ -57,15 +58,33 @@ struct TransactWalkState {
     // The image bytes that some tracked field covers, as ascending runs [begin, end): the other
     // bytes concern no step and are not compared.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
-    // The walk that last marked each tracked field's steps (so that a field is marked once).
+    // The pass of marking that last marked each tracked field's steps (so that a field whose bytes
+    // differ in several places is marked once a pass).
     std::vector<std::uint32_t> markedIn;
-    std::uint32_t walkNumber = 0;
+    std::uint32_t markPass = 0;
+    // The context of the walk in progress, whose image the marks compare with the copy.
+    const SettingsContext* context = nullptr;
+    // The steps whose computed fields may hold another value: one of the computed fields' inputs
+    // changed since they were last looked at.
+    Bits maybe;
+    // The steps that test a computed field, and those that test one without a read list.
+    Bits computedReaders;
+    Bits everyWriteReaders;
+    bool anyEveryWrite = false;
+    // Per computed slot of the index: the value the steps that test it last saw (valid while
+    // known), and whether an input changed since it was computed.
+    std::vector<std::int32_t> computedSeen;
+    std::vector<std::uint8_t> computedKnown;
+    std::vector<std::uint8_t> computedPending;
     // The computed fields' values kept within the walk in progress: a value is kept while its
     // stamp equals computedStamp (0: no walk keeps values).
     std::uint32_t computedStamp = 0;
     std::uint32_t nextStamp = 0;
     std::int32_t computedValues[kLastComputedField - kFirstComputedField + 1] = {};
     std::uint32_t computedStamps[kLastComputedField - kFirstComputedField + 1] = {};
+    // The inputs of the paper judgements, kept the same way.
+    PaperInputs paperInputs = {};
+    std::uint32_t paperInputsStamp = 0;
 };
 
 namespace {
@@ -109,7 +128,24 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     state.placeBegin.assign(fields, 0);
     state.placeEnd.assign(fields, 0);
     state.markedIn.assign(fields, 0);
-    state.walkNumber = 0;
+    state.markPass = 0;
+    state.maybe.assign((steps + 63) / 64, 0);
+    state.computedReaders.assign((steps + 63) / 64, 0);
+    state.everyWriteReaders.assign((steps + 63) / 64, 0);
+    state.anyEveryWrite = false;
+    for (std::size_t i = 0; i < steps; ++i) {
+        for (std::uint32_t k = index.stepComputedStart[i]; k < index.stepComputedStart[i + 1]; ++k) {
+            SetBit(state.computedReaders, static_cast<std::uint32_t>(i));
+            if (index.computedAfterEveryWrite[index.stepComputed[k]]) {
+                SetBit(state.everyWriteReaders, static_cast<std::uint32_t>(i));
+                state.anyEveryWrite = true;
+            }
+        }
+    }
+    state.maybe = state.computedReaders;
+    state.computedSeen.assign(index.computedFields.size(), 0);
+    state.computedKnown.assign(index.computedFields.size(), 0);
+    state.computedPending.assign(index.computedFields.size(), 1);
     std::vector<std::uint32_t> count(sizeof(SettingsImage) + 1, 0);
     for (std::size_t f = 0; f < fields; ++f) {
         FieldDescriptor* d = FindField(context, FieldIdOf(index.fields[f]));
@@ -154,19 +190,115 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     state.valid = true;
 }
 
-void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, std::uint32_t field) {
-    if (state.markedIn[field] == state.walkNumber) {
+// The option of a tracked field as a judge reads it (GetFieldOption), from the copy and from the
+// image; both 0 when the field has no place.
+void OptionsOf(const TransactWalkState& state, std::uint32_t field, std::uint32_t* before,
+               std::uint32_t* after) {
+    const FieldDescriptor* d = state.descriptors[field];
+    const std::uint32_t begin = state.placeBegin[field];
+    *before = 0;
+    *after = 0;
+    if (!d || state.placeEnd[field] == begin || !state.context->image) {
         return;
     }
-    state.markedIn[field] = state.walkNumber;
+    auto option = [&](const BYTE* bytes) {
+        return static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(MapValueToOption(state.context, d, FieldValueAt(bytes + begin, d))));
+    };
+    *before = option(state.baseline);
+    *after = option(state.context->image->bytes);
+}
+
+// A new pass of marking: each field's steps are marked once within it.
+void StartMarkPass(TransactWalkState& state) {
+    if (++state.markPass == 0) {
+        std::fill(state.markedIn.begin(), state.markedIn.end(), 0);
+        state.markPass = 1;
+    }
+}
+
+void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, std::uint32_t field) {
+    if (state.markedIn[field] == state.markPass) {
+        return;
+    }
+    state.markedIn[field] = state.markPass;
+    // The field's option before and after, for the steps that only compare it with constants (the
+    // copy holds the field's old bytes until the field has been marked).
+    bool optionsRead = false;
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
     for (std::uint32_t k = index.fieldStepStart[field]; k < index.fieldStepStart[field + 1]; ++k) {
+        const std::uint32_t* first = index.stepConsts.data() + index.fieldStepConstStart[k];
+        const std::uint32_t* last = index.stepConsts.data() + index.fieldStepConstStart[k + 1];
+        if (first != last) {
+            if (!optionsRead) {
+                OptionsOf(state, field, &before, &after);
+                optionsRead = true;
+            }
+            if (before == after ||
+                (std::find(first, last, before) == last && std::find(first, last, after) == last)) {
+                continue;
+            }
+        }
         SetBit(state.dirty, index.fieldSteps[k]);
+    }
+    if (index.feedsComputed[field]) {
+        // The computed fields are asked again before a step that tests one is run or passed.
+        std::fill(state.computedPending.begin(), state.computedPending.end(), 1);
+        for (std::size_t w = 0; w < state.maybe.size(); ++w) {
+            state.maybe[w] |= state.computedReaders[w];
+        }
+    }
+}
+
+// The computed fields without a read list, and the steps that test them, to be asked again: at a
+// walk's start and after every step that ran.
+void PendEveryWriteComputed(TransactWalkState& state, const TransactWalkIndex& index) {
+    if (!state.anyEveryWrite) {
+        return;
+    }
+    for (std::size_t c = 0; c < index.computedFields.size(); ++c) {
+        if (index.computedAfterEveryWrite[c]) {
+            state.computedPending[c] = 1;
+        }
+    }
+    for (std::size_t w = 0; w < state.maybe.size(); ++w) {
+        state.maybe[w] |= state.everyWriteReaders[w];
+    }
+}
+
+// The computed fields that the step tests, asked again where an input changed: the steps that
+// test one whose value is another than they last saw are marked (earlier ones for the next walk).
+void ResolveComputedFields(TransactWalkState& state, const TransactWalkIndex& index, SettingsContext* context,
+                           std::size_t step) {
+    for (std::uint32_t k = index.stepComputedStart[step]; k < index.stepComputedStart[step + 1]; ++k) {
+        const std::uint32_t c = index.stepComputed[k];
+        if (!state.computedPending[c]) {
+            continue;
+        }
+        state.computedPending[c] = 0;
+        const std::uint32_t field = index.computedFields[c];
+        const FieldId id = FieldIdOf(index.fields[field]);
+        std::int32_t value = 0;
+        if (!RecallComputedValue(context, id, &value)) {
+            value = CallBuiltInFunction(context, id);
+            KeepComputedValue(context, id, value);
+        }
+        if (state.computedKnown[c] && state.computedSeen[c] == value) {
+            continue;
+        }
+        state.computedKnown[c] = 1;
+        state.computedSeen[c] = value;
+        for (std::uint32_t s = index.fieldStepStart[field]; s < index.fieldStepStart[field + 1]; ++s) {
+            SetBit(state.dirty, index.fieldSteps[s]);
+        }
     }
 }
 
 // The steps of the fields whose bytes differ from the copy, marked; the copy follows the image.
 // Only the bytes of tracked fields are compared.
 void MarkImageChanges(TransactWalkState& state, const TransactWalkIndex& index, const SettingsImage* image) {
+    StartMarkPass(state);
     for (const auto& [begin, end] : state.runs) {
         if (std::memcmp(image->bytes + begin, state.baseline + begin, end - begin) == 0) {
             continue;
@@ -185,6 +317,7 @@ void MarkImageChanges(TransactWalkState& state, const TransactWalkIndex& index, 
 // The steps that write a field whose change state differs from the copy, marked (a step run again
 // marks the fields it writes as changed).
 void MarkChangeStateChanges(TransactWalkState& state, const TransactWalkIndex& index) {
+    StartMarkPass(state);
     for (std::uint32_t f : index.writtenFields) {
         const std::uint8_t now = ChangeStateOf(state.descriptors[f]);
         if (now != state.changeStates[f]) {
@@ -197,6 +330,7 @@ void MarkChangeStateChanges(TransactWalkState& state, const TransactWalkIndex& i
 // After a step whose changes are its written fields: the steps of those that changed, marked.
 void MarkWrittenChanges(TransactWalkState& state, const TransactWalkIndex& index, const SettingsImage* image,
                         std::uint32_t step) {
+    StartMarkPass(state);
     for (std::uint32_t k = index.writeStart[step]; k < index.writeStart[step + 1]; ++k) {
         const std::uint32_t f = index.writes[k];
         state.changeStates[f] = ChangeStateOf(state.descriptors[f]);
@@ -223,6 +357,7 @@ void RunStep(SettingsContext* context, const FieldNodeStep& step) {
 std::uint32_t FreshStamp(TransactWalkState& state) {
     if (++state.nextStamp == 0) {
         std::fill(std::begin(state.computedStamps), std::end(state.computedStamps), 0);
+        state.paperInputsStamp = 0;
         state.nextStamp = 1;
     }
     return state.nextStamp;
@@ -272,13 +407,11 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         }
         return;
     }
-    if (++state->walkNumber == 0) {
-        std::fill(state->markedIn.begin(), state->markedIn.end(), 0);
-        state->walkNumber = 1;
-    }
+    state->context = context;
     const SettingsImage* image = context->image;
     MarkImageChanges(*state, index, image);
     MarkChangeStateChanges(*state, index);
+    PendEveryWriteComputed(*state, index);
     const KeepComputedValues keep(*state);
     // While the modified word is 0 any step that writes sets it: every step runs, as after a
     // change of layout (a fresh state has every step marked).
@@ -287,7 +420,8 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
     std::size_t next = 0;
     while (next < count) {
         const std::size_t word = next >> 6;
-        std::uint64_t ready = runAll ? ~std::uint64_t{0} : state->dirty[word] | state->always[word];
+        std::uint64_t ready =
+            runAll ? ~std::uint64_t{0} : state->dirty[word] | state->always[word] | state->maybe[word];
         ready &= ~std::uint64_t{0} << (next & 63);
         if (ready == 0) {
             next = (word + 1) << 6;
@@ -297,7 +431,17 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         if (i >= count) {
             break;
         }
-        state->dirty[word] &= ~(std::uint64_t{1} << (i & 63));
+        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+        if (state->maybe[word] & bit) {
+            state->maybe[word] &= ~bit;
+            ResolveComputedFields(*state, index, context, i);
+        }
+        if (!runAll && ((state->dirty[word] | state->always[word]) & bit) == 0) {
+            // The computed fields it tests hold the values it last saw.
+            next = i + 1;
+            continue;
+        }
+        state->dirty[word] &= ~bit;
         RunStep(context, steps[i]);
         // A notice may have replaced the image or moved its areas: then the rest of the walk runs
         // every step and the next walk takes the layout anew.
@@ -317,6 +461,7 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         } else {
             MarkWrittenChanges(*state, index, image, static_cast<std::uint32_t>(i));
         }
+        PendEveryWriteComputed(*state, index);
         next = i + 1;
     }
 }
@@ -344,6 +489,24 @@ void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t v
     const std::size_t i = FieldNumber(fieldId) - kFirstComputedField;
     state->computedValues[i] = value;
     state->computedStamps[i] = state->computedStamp;
+}
+
+bool RecallPaperInputs(SettingsContext* context, PaperInputs* inputs) {
+    const TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
+    if (!state || state->computedStamp == 0 || state->paperInputsStamp != state->computedStamp) {
+        return false;
+    }
+    *inputs = state->paperInputs;
+    return true;
+}
+
+void KeepPaperInputs(SettingsContext* context, const PaperInputs& inputs) {
+    TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
+    if (!state || state->computedStamp == 0) {
+        return;
+    }
+    state->paperInputs = inputs;
+    state->paperInputsStamp = state->computedStamp;
 }
 
 void ForgetComputedValues(SettingsContext* context) {

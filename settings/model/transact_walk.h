@@ -25,6 +25,11 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
 bool RecallComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t* value);
 void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t value);
 void ForgetComputedValues(SettingsContext* context);
+// The inputs that every paper judgement starts from (ReadPaperInputs), kept and recalled as the
+// computed fields' values are.
+struct PaperInputs;
+bool RecallPaperInputs(SettingsContext* context, PaperInputs* inputs);
+void KeepPaperInputs(SettingsContext* context, const PaperInputs& inputs);
 // Frees the context's walk state (with the rule evaluator's stack, when the context goes).
 void FreeTransactWalkState(SettingsContext* context);
 // Tests: true makes every walk of the context run every step, as the walk without an index of

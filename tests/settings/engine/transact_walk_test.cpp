@@ -107,9 +107,15 @@ class TransactWalkTest : public ::testing::Test {
         }
     }
 
+    // An item set to an option by name.
+    struct ItemOption {
+        const char* item;
+        std::int64_t option;
+    };
+
     // Every option of every item of the printer's model, with other ways of writing the settings
-    // between the changes.
-    void WalkEveryOption(const std::u16string& printer) {
+    // between the changes; the prelude's changes first.
+    void WalkEveryOption(const std::u16string& printer, const std::vector<ItemOption>& prelude = {}) {
         const EngineContextOptions options{EngineUse::UserInterface, false};
         full_ = EngineOpenContext(printer.c_str(), options);
         reached_ = EngineOpenContext(printer.c_str(), options);
@@ -126,6 +132,10 @@ class TransactWalkTest : public ::testing::Test {
         }
         // The contexts start from the same stored settings; a first walk on both.
         Both("the first walk", [](EngineContext* c) { RefreshAllFieldNodes(SettingsOf(c)); });
+        for (const ItemOption& change : prelude) {
+            Both(std::string(change.item) + "=" + std::to_string(change.option),
+                 [&](EngineContext* c) { EngineSetItem(c, EngineFindItem(c, change.item), change.option); });
+        }
         // An old devmode of the context, merged back later.
         std::vector<BYTE> oldDevmode(SettingsOf(reached_)->image->bytes,
                                      SettingsOf(reached_)->image->bytes + kDevmodeSize);
@@ -253,6 +263,63 @@ TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
 )";
     WalkEveryOption(InstallModel(model.str(), 3));
     EXPECT_EQ(opaque_, 1) << "the step of the built-in function field";
+}
+
+// Rules that test a field whose option maps through other settings, or a computed field whose value
+// the walk compares instead of re-running its readers: the N-up type and the staple type, whose
+// landscape pictures stand for the same stored values as the portrait ones (a turn of the
+// document or the sheet changes the option tested, not the field's bytes), the page-size check of
+// the resolution (no read list: asked again after every write) and the sheet orientation (a read
+// list). Each action writes a setting that the test changes too, or that the tested value follows.
+TEST_F(TransactWalkTest, RulesOfMappedAndComputedFieldsEndAsTheWalkOfEveryStep) {
+    // Option numbers: 4-up layout A in portrait (stored as 33, which the landscape layout A
+    // stands for too), two staples on the right in portrait (66, the same), a landscape document.
+    constexpr std::int64_t kFourUpPortrait = 6249;
+    constexpr std::int64_t kTwoStaplesPortrait = 6363;
+    constexpr std::int64_t kLandscape = 2027;
+    struct Case {
+        const char* what;
+        const char* judge;
+        const char* action;
+        std::vector<ItemOption> prelude; // the tested option set, then the document turned
+    };
+    const Case cases[] = {
+        {"N-up type",
+         "VPD_IDC_EDIT_CHOICE_NUP_TYPE == IDB_E_LAY_4A_L",
+         "{VPD_IDC_BASIC_CHOICE_CENTERING 1}",
+         {{"VPD_IDC_EDIT_CHOICE_NUP", 1},
+          {"VPD_IDC_EDIT_CHOICE_NUP_TYPE", kFourUpPortrait},
+          {"VPD_RADIOLIST_1", kLandscape}}},
+        {"staple type",
+         "VPD_IDC_FINISH_CHOICE_STAPLE_TYPE == IDB_E_STP_2R_L",
+         "{VPD_IDC_BASIC_CHOICE_CENTERING 1}",
+         {{"VPD_IDC_FINISH_CHOICE_STAPLE", 1},
+          {"VPD_IDC_FINISH_CHOICE_STAPLE_TYPE", kTwoStaplesPortrait},
+          {"VPD_RADIOLIST_1", kLandscape}}},
+        {"page-size check", "VPD_ResolutionOverCheck == 0", "{VPD_IDC_EDIT_CHOICE_NUP 1}", {}},
+        {"sheet orientation", "VPD_PrintPaperOrient == 1", "{VPD_RADIOLIST_1 IDC_PRESET_RADIO_PORTRAIT}", {}},
+    };
+    int number = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
+        std::ostringstream model;
+        model << in.rdbuf() << R"(
+*OpenUI *VPD_IDC_BASIC_CHOICE_CENTERING: Boolean
+*DefaultVPD_IDC_BASIC_CHOICE_CENTERING: False
+*CloseUI: *VPD_IDC_BASIC_CHOICE_CENTERING
+*Judge 901=WalkTested: )"
+              << c.judge << R"(
+*Action 901=WalkFix: )"
+              << c.action << R"(
+*Transact 901=WalkFixups: {
+    {WalkTested WalkFix}
+}
+*Exclusive: {VPD_IDC_BASIC_CHOICE_CENTERING NULL NULL NULL NULL WalkFixups NULL NULL}
+)";
+        operations_ = 0;
+        WalkEveryOption(InstallModel(model.str(), number++), c.prelude);
+    }
 }
 
 // The walk re-runs a rule that tests a computed field only when one of the field's listed inputs
