@@ -337,9 +337,22 @@ RegKey* Hive::CreateKey(std::u16string_view path, bool* created) {
     if (RegKey* existing = FindKey(path)) {
         return existing;
     }
-    const RegKey* key = Lookup(u"")->get();
-    std::shared_ptr<RegKey>* slot = nullptr;
+    // The deepest part that exists is found from the end (a key that exists has all its parents),
+    // so that only the parts below it are folded and made.
+    const RegKey* key = nullptr;
     size_t pos = 0;
+    for (size_t slash = path.rfind(u'\\'); slash != std::u16string_view::npos && slash > 0;
+         slash = path.rfind(u'\\', slash - 1)) {
+        if (std::shared_ptr<RegKey>* parent = Lookup(path.substr(0, slash))) {
+            key = parent->get();
+            pos = slash + 1;
+            break;
+        }
+    }
+    if (!key) {
+        key = Lookup(u"")->get();
+    }
+    std::shared_ptr<RegKey>* slot = nullptr;
     while (pos < path.size()) {
         size_t next = path.find(u'\\', pos);
         if (next == std::u16string_view::npos) {

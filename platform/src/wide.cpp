@@ -18,9 +18,9 @@ locale_t Utf8Locale() {
 }
 } // namespace
 
-char16_t FoldCase(char16_t c) {
+char16_t FoldCaseBeyondAscii(char16_t c) {
     if (c < 0x80) {
-        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+        return FoldCase(c);
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
         return c;

@@ -12,8 +12,16 @@ namespace gryn::platform {
 
 // A view of a NUL-terminated UTF-16 string; empty for null.
 std::u16string_view View(LPCWSTR s);
-// Simple upper-case mapping used for every comparison without regard to case.
-char16_t FoldCase(char16_t c);
+// The upper-case mapping of a character beyond ASCII (surrogates map to themselves).
+char16_t FoldCaseBeyondAscii(char16_t c);
+// Simple upper-case mapping used for every comparison without regard to case. ASCII, nearly
+// every character of registry paths and file names, maps here without a call.
+inline char16_t FoldCase(char16_t c) {
+    if (c < 0x80) {
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    }
+    return FoldCaseBeyondAscii(c);
+}
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 // Byte-wise ASCII comparison without regard to case (UTF-8 names in host folders).

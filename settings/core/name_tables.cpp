@@ -2,7 +2,7 @@
 #include "settings/core/name_tables.h"
 #include "settings/core/public/fields.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -95,29 +95,57 @@ const MessageTable* GetMessageTable() {
 
 namespace {
 
-// An index of a static table by a number: its rows' keys sorted, the rows of one key in table
-// order, so that the first row of each key wins, as a search in table order would find it. One
-// block, sorted once: cheap to build and to free in a process that looks up a few rows.
+// An index of a static table by a number: a table of slots with open addressing, each key in the
+// slot its hash names or the next free one, keeping the first row of each key, as a search in
+// table order would find it. Built in one pass over the rows, at most half of the slots taken:
+// cheap for a process that starts, looks up a few rows and ends.
 template <class Key, class Row> class KeyIndex {
   public:
-    template <class KeyOf> KeyIndex(const Row* rows, int count, KeyOf keyOf) {
-        entries_.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            entries_.emplace_back(keyOf(rows[i]), &rows[i]);
+    template <class KeyOf> KeyIndex(const Row* rows, int count, KeyOf keyOf) : rows_(rows) {
+        const std::size_t n = static_cast<std::size_t>(count > 0 ? count : 0);
+        std::size_t size = 16;
+        while (size < 2 * n) {
+            size *= 2;
         }
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        mask_ = size - 1;
+        slots_.assign(size, Slot{Key{}, kFree});
+        for (std::size_t i = 0; i < n; ++i) {
+            const Key key = keyOf(rows[i]);
+            std::size_t at = Home(key);
+            while (slots_[at].row != kFree && slots_[at].key != key) {
+                at = (at + 1) & mask_;
+            }
+            if (slots_[at].row == kFree) {
+                slots_[at] = Slot{key, static_cast<std::int32_t>(i)};
+            }
+        }
     }
     // The first row of the key; null when no row has it.
     const Row* Find(Key key) const {
-        const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                         [](const Entry& entry, Key wanted) { return entry.first < wanted; });
-        return it != entries_.end() && it->first == key ? it->second : nullptr;
+        for (std::size_t at = Home(key);; at = (at + 1) & mask_) {
+            if (slots_[at].row == kFree) {
+                return nullptr;
+            }
+            if (slots_[at].key == key) {
+                return rows_ + slots_[at].row;
+            }
+        }
     }
 
   private:
-    using Entry = std::pair<Key, const Row*>;
-    std::vector<Entry> entries_;
+    static constexpr std::int32_t kFree = -1;
+    struct Slot {
+        Key key;
+        std::int32_t row; // kFree for a free slot
+    };
+    // The first slot of the key: the high bits of a multiplicative hash, masked to the table.
+    std::size_t Home(Key key) const {
+        const std::uint32_t bits = static_cast<std::uint32_t>(key) * 0x9E3779B1u;
+        return static_cast<std::size_t>((bits >> 16) ^ bits) & mask_;
+    }
+    const Row* rows_;
+    std::size_t mask_ = 0;
+    std::vector<Slot> slots_;
 };
 
 // The static model entries by id, built once.

@@ -51,19 +51,29 @@ std::string OptionText(const EngineItem* item, const EngineItemState& state, std
     return state.valuesAreOptions ? std::to_string(option) : EngineOptionName(item, option);
 }
 
+// The listing is gathered into one text and written at once.
 void ListItems(EngineContext* context) {
-    std::cout << "item\tfield\ttype\tcurrent\tdefault\trules\n";
+    std::string out = "item\tfield\ttype\tcurrent\tdefault\trules\n";
     EngineItemState state;
     for (const EngineItem* item = EngineFirstItem(context); item; item = EngineNextItem(context, item)) {
         EngineDescribeItem(context, item, &state);
-        const std::string current =
-            state.isText ? "\"" + Narrow(state.text.c_str()) + "\"" : OptionText(item, state, state.current);
-        std::string rules = state.disabled ? "disabled" : "enabled";
-        rules += state.hidden ? " hidden" : "";
-        std::cout << state.name << "\t" << (state.field.empty() ? "-" : Narrow(state.field.c_str())) << "\t"
-                  << TypeName(state) << "\t" << current << "\t"
-                  << OptionText(item, state, state.defaultOption) << "\t" << rules << "\n";
+        out += state.name;
+        out += '\t';
+        out += state.field.empty() ? "-" : Narrow(state.field.c_str());
+        out += '\t';
+        out += TypeName(state);
+        out += '\t';
+        if (state.isText) {
+            out += '"' + Narrow(state.text.c_str()) + '"';
+        } else {
+            out += OptionText(item, state, state.current);
+        }
+        out += '\t';
+        out += OptionText(item, state, state.defaultOption);
+        out += state.disabled ? "\tdisabled" : "\tenabled";
+        out += state.hidden ? " hidden\n" : "\n";
     }
+    std::cout << out;
 }
 
 const char* RefusalText(EngineSetResult answer) {

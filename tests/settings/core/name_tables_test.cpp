@@ -175,6 +175,54 @@ TEST(NameTables, UnknownIdsAndNamesGiveNull) {
     EXPECT_EQ(MessageAt(nullptr, 42), nullptr);
 }
 
+// The static tables' indexes answer what a search in table order answers: the first row of a key
+// wins (the symbol tables hold keys more than once), the first symbol table before the second,
+// and keys beside the present ones (signed entry ids, values one off) find what the search finds.
+TEST(NameTables, IndexesAnswerAsASearchInTableOrder) {
+    const auto firstSymbol = [](FieldId fieldId, std::uint16_t value) -> const SymbolRow* {
+        for (const SymbolTable* table : {GetSymbolTable1(), GetSymbolTable2()}) {
+            for (int i = 0; i < table->count; ++i) {
+                const SymbolRow& row = table->rows[i];
+                if (row.fieldId == fieldId && static_cast<std::uint16_t>(row.value) == value) {
+                    return &row;
+                }
+            }
+        }
+        return nullptr;
+    };
+    int repeated = 0;
+    for (const SymbolTable* table : {GetSymbolTable1(), GetSymbolTable2()}) {
+        for (int i = 0; i < table->count; ++i) {
+            const SymbolRow& row = table->rows[i];
+            const auto value = static_cast<std::uint16_t>(row.value);
+            repeated += firstSymbol(row.fieldId, value) != &row;
+            for (std::uint16_t probe :
+                 {value, static_cast<std::uint16_t>(value - 1), static_cast<std::uint16_t>(value + 1)}) {
+                ASSERT_EQ(FindSymbolByValue(nullptr, row.fieldId, probe), firstSymbol(row.fieldId, probe))
+                    << NameOf(row.name) << " probe " << probe;
+            }
+        }
+    }
+    EXPECT_GT(repeated, 0);
+
+    const ModelEntryTable* entries = GetModelEntryTable();
+    const auto firstEntry = [entries](std::int16_t id) -> const ModelEntry* {
+        for (int i = 0; i < entries->count; ++i) {
+            if (entries->rows[i].entryId == id) {
+                return &entries->rows[i];
+            }
+        }
+        return nullptr;
+    };
+    for (int id = -300; id <= 2100; ++id) {
+        const auto entryId = static_cast<std::int16_t>(id);
+        ASSERT_EQ(ModelEntryById(nullptr, entryId), firstEntry(entryId)) << id;
+    }
+    for (std::int16_t id : {std::int16_t{-32768}, std::int16_t{32767}}) {
+        EXPECT_EQ(ModelEntryById(nullptr, id), firstEntry(id)) << id;
+    }
+}
+
 // A context's own tables are searched in place of the static ones; a context without them
 // falls back to the static tables.
 TEST(NameTables, LookupsUseTheContextTables) {
