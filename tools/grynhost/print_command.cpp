@@ -12,7 +12,6 @@
 
 #include "gdi/gdi.h"
 #include "gdi/host.h"
-#include "settings/engine/engine.h"
 #include "platform/utf.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
@@ -715,32 +714,6 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
     return status;
 }
 
-// The printer's settings with printing as an image chosen, as a job devmode (the device state then
-// renders in raster mode); false with the reason on stderr.
-bool RasterDevmode(const std::string& printer, std::string* devmode) {
-    host::EngineRun engine;
-    EngineContext* context =
-        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DriverApi, false});
-    if (!context) {
-        Fail("print: the printer's settings cannot be loaded");
-        return false;
-    }
-    const EngineItem* item = EngineFindItem(context, "vdmImagePrint");
-    std::int64_t option = 0;
-    bool made = false;
-    if (!item || !EngineFindOption(context, item, "1", &option)) {
-        Fail("print: --raster: the printer's model has no item for printing as an image");
-    } else if (EngineSetItem(context, item, option) != EngineSetResult::Set) {
-        Fail("print: --raster: the printer's rules do not allow printing as an image");
-    } else if (!EngineContextDevmode(context, devmode)) {
-        Fail("print: --raster: the context holds no devmode");
-    } else {
-        made = true;
-    }
-    EngineReleaseContext(context);
-    return made;
-}
-
 // The jobs the script makes: each document is a job, and a job holds at least one page (a document
 // without one would leave a job file that holds nothing); --out needs a job to write. False with
 // the reason (naming the line of the document) otherwise.
@@ -792,7 +765,7 @@ std::string PrintUsage() {
            host::ScriptStatementsUsage(35, 96);
 }
 
-int PrintCommand(std::vector<std::string> args) {
+int PrintCommand(std::vector<std::string> args, const DrawHostCalls& host) {
     PrintOptions options;
     if (!host::TakeOption(args, "--machine", options.machine) ||
         !host::TakeOption(args, "--printer", options.printer)) {
@@ -856,7 +829,7 @@ int PrintCommand(std::vector<std::string> args) {
     if (!printer.get()) {
         return Fail("print: no printer \"" + options.printer + "\" on the machine");
     }
-    if (options.raster && !RasterDevmode(options.printer, &devmode)) {
+    if (options.raster && !host.rasterDevmode(options.printer, &devmode)) {
         return 1;
     }
     if (options.devmodeFile.empty() && !options.raster) {
