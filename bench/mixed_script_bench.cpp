@@ -237,7 +237,7 @@ struct Setup {
     SurfaceFn sendPage = nullptr;
     fs::path imageFolder;
     std::unique_ptr<host::BmpFiles> files;
-    std::vector<host::ScriptStep> steps;
+    host::Script script;
     LONG width = 0;
     LONG height = 0;
     LONG dpi = 0;
@@ -363,10 +363,10 @@ std::string Setup::Make() {
     }
     files = std::make_unique<host::BmpFiles>(imageFolder);
     std::string parseError;
-    if (!host::ParseScript(MakeScript(width, height, dpi), &steps, &parseError)) {
+    if (!host::ParseScript(MakeScript(width, height, dpi), &script, &parseError)) {
         return "script: " + parseError;
     }
-    cairo = std::make_unique<bench::CairoScript>(steps, imageFolder.string());
+    cairo = std::make_unique<bench::CairoScript>(script, imageFolder.string());
     return cairo->Error();
 }
 
@@ -409,8 +409,8 @@ bool DriverJob(Setup& s, bool documentFonts = false) {
     }
     std::unique_ptr<host::PageDrawer> drawer;
     std::string error;
-    for (std::size_t i = 0; ok && i < s.steps.size(); ++i) {
-        const host::ScriptStep& step = s.steps[i];
+    for (std::size_t i = 0; ok && i < s.script.steps.size(); ++i) {
+        const host::ScriptStep& step = s.script.steps[i];
         switch (step.op) {
         case host::ScriptOp::Document:
             ok = InDriver(kDocument, [&] { return s.startDoc(so, name.data(), 1); });
@@ -425,7 +425,7 @@ bool DriverJob(Setup& s, bool documentFonts = false) {
             target.handle = surface;
             target.palette = dev.hpalDefault;
             target.calls = &s.drawing;
-            drawer = std::make_unique<host::PageDrawer>(target, *s.files);
+            drawer = std::make_unique<host::PageDrawer>(target, *s.files, s.script);
             break;
         }
         case host::ScriptOp::EndPage:

@@ -78,8 +78,8 @@ struct CairoScript::Fonts {
     }
 };
 
-CairoScript::CairoScript(std::vector<host::ScriptStep> steps, const std::string& imageFolder)
-    : steps_(std::move(steps)), fonts_(std::make_unique<Fonts>()) {
+CairoScript::CairoScript(host::Script script, const std::string& imageFolder)
+    : script_(std::move(script)), fonts_(std::make_unique<Fonts>()) {
     error_ = Make(imageFolder);
 }
 
@@ -110,15 +110,16 @@ std::string CairoScript::Make(const std::string& imageFolder) {
     }
     // The images as cairo surfaces, decoded once from the same BMPs.
     host::BmpFiles files(imageFolder);
-    for (const host::ScriptStep& step : steps_) {
+    for (const host::ScriptStep& step : script_.steps) {
         if (step.op == host::ScriptOp::Text) {
-            utf8_[&step] = gryn::platform::ToUtf8(step.chars);
+            utf8_[&step] = gryn::platform::ToUtf8(script_.Chars(step));
         }
-        if (step.op != host::ScriptOp::Image || images_.count(step.text)) {
+        const std::string_view file = script_.Text(step);
+        if (step.op != host::ScriptOp::Image || images_.find(file) != images_.end()) {
             continue;
         }
         std::string error;
-        host::BmpImage* bmp = files.Get(step.text, &error);
+        host::BmpImage* bmp = files.Get(file, &error);
         if (!bmp) {
             return error;
         }
@@ -143,7 +144,7 @@ std::string CairoScript::Make(const std::string& imageFolder) {
             }
         }
         cairo_surface_mark_dirty(image);
-        images_[step.text] = image;
+        images_.emplace(std::string(file), image);
     }
     return {};
 }
@@ -165,8 +166,8 @@ bool CairoScript::DrawPdf(double width, double height, double dpi, cairo_write_f
     unsigned long brush = 0;
     unsigned long pen = 0;
     double penWidth = 1;
-    for (const host::ScriptStep& step : steps_) {
-        const std::vector<double>& v = step.values;
+    for (const host::ScriptStep& step : script_.steps) {
+        const std::span<const double> v = script_.Values(step);
         switch (step.op) {
         case host::ScriptOp::Page:
             cairo_save(cr);
@@ -223,7 +224,8 @@ bool CairoScript::DrawPdf(double width, double height, double dpi, cairo_write_f
             if (geometric) {
                 cairo_set_miter_limit(cr, v[1]);
             }
-            cairo_set_dash(cr, step.style.data(), static_cast<int>(step.style.size()), 0);
+            const std::span<const double> style = script_.Style(step);
+            cairo_set_dash(cr, style.data(), static_cast<int>(style.size()), 0);
             break;
         }
         case host::ScriptOp::Clip:
@@ -239,7 +241,7 @@ bool CairoScript::DrawPdf(double width, double height, double dpi, cairo_write_f
             }
             break;
         case host::ScriptOp::Image: {
-            cairo_surface_t* image = images_.at(step.text);
+            cairo_surface_t* image = images_.find(script_.Text(step))->second;
             cairo_set_source_surface(cr, image, v[0], v[1]);
             cairo_rectangle(cr, v[0], v[1], cairo_image_surface_get_width(image),
                             cairo_image_surface_get_height(image));
@@ -247,7 +249,7 @@ bool CairoScript::DrawPdf(double width, double height, double dpi, cairo_write_f
             break;
         }
         case host::ScriptOp::Text:
-            cairo_set_font_face(cr, faces_.at(step.face));
+            cairo_set_font_face(cr, faces_.find(script_.Face(step))->second);
             cairo_set_font_size(cr, v[0]);
             SetColour(cr, step.color);
             cairo_move_to(cr, v[1], v[2]);

@@ -36,14 +36,14 @@ bool WriteBmp(const std::string& path, int width, int height, int bits);
 // name (decoded from the BMPs of the folder), and each text step's UTF-8.
 class CairoScript {
   public:
-    CairoScript(std::vector<host::ScriptStep> steps, const std::string& imageFolder);
+    CairoScript(host::Script script, const std::string& imageFolder);
     ~CairoScript();
     CairoScript(const CairoScript&) = delete;
     CairoScript& operator=(const CairoScript&) = delete;
 
     // Empty when everything was made, else what failed.
     const std::string& Error() const { return error_; }
-    const std::vector<host::ScriptStep>& Steps() const { return steps_; }
+    const host::Script& Steps() const { return script_; }
 
     // Draws the steps into a PDF of pages width x height device pixels at dpi (points are 1/72
     // inch), its bytes going to the write function; false when cairo reports an error.
@@ -53,10 +53,10 @@ class CairoScript {
     struct Fonts;
     std::string Make(const std::string& imageFolder);
 
-    std::vector<host::ScriptStep> steps_;
+    host::Script script_;
     std::unique_ptr<Fonts> fonts_;
-    std::map<std::string, cairo_font_face_t*> faces_;
-    std::map<std::string, cairo_surface_t*> images_;
+    std::map<std::string, cairo_font_face_t*, std::less<>> faces_;
+    std::map<std::string, cairo_surface_t*, std::less<>> images_;
     std::map<const host::ScriptStep*, std::string> utf8_;
     std::string error_;
 };

@@ -267,12 +267,12 @@ struct Setup {
         script = folder + "/job.txt";
         pdf = folder + "/job.pdf";
         std::ofstream(script, std::ios::binary) << text;
-        std::vector<host::ScriptStep> steps;
+        host::Script parsed;
         std::string parseError;
-        if (!host::ParseScript(text, &steps, &parseError)) {
+        if (!host::ParseScript(text, &parsed, &parseError)) {
             return "script: " + parseError;
         }
-        cairo = std::make_unique<bench::CairoScript>(std::move(steps), folder);
+        cairo = std::make_unique<bench::CairoScript>(std::move(parsed), folder);
         if (!cairo->Error().empty()) {
             return cairo->Error();
         }

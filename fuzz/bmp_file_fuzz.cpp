@@ -31,9 +31,9 @@ constexpr char kScript[] = "document\n"
                            "endpage\n"
                            "enddocument\n";
 
-const std::vector<host::ScriptStep>& Steps() {
-    static const std::vector<host::ScriptStep> steps = [] {
-        std::vector<host::ScriptStep> parsed;
+const host::Script& Steps() {
+    static const host::Script steps = [] {
+        host::Script parsed;
         std::string error;
         if (!host::ParseScript(kScript, &parsed, &error)) {
             __builtin_trap();

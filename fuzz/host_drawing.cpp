@@ -45,8 +45,8 @@ struct Band {
 };
 
 // Draws the page's statements onto the band at the origin until one fails.
-void DrawBand(Band& band, POINTL origin, const std::vector<const host::ScriptStep*>& page,
-              host::BmpFiles& files) {
+void DrawBand(Band& band, POINTL origin, const host::Script& script,
+              const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files) {
     if (!band.surface) {
         return;
     }
@@ -55,7 +55,7 @@ void DrawBand(Band& band, POINTL origin, const std::vector<const host::ScriptSte
     target.handle = band.handle;
     target.palette = band.palette;
     target.origin = origin;
-    host::PageDrawer drawer(target, files);
+    host::PageDrawer drawer(target, files, script);
     for (const host::ScriptStep* step : page) {
         std::string error;
         if (!drawer.Draw(*step, &error)) {
@@ -98,19 +98,19 @@ bool HostDrawingReady() {
     return ready;
 }
 
-void DrawPages(const std::vector<host::ScriptStep>& steps, const std::filesystem::path& folder) {
+void DrawPages(const host::Script& script, const std::filesystem::path& folder) {
     static Band colour(96, 64, BMF_24BPP);
     static Band mono(80, 48, BMF_1BPP);
     host::BmpFiles files(folder);
     std::vector<const host::ScriptStep*> page;
-    for (const host::ScriptStep& step : steps) {
+    for (const host::ScriptStep& step : script.steps) {
         if (step.op >= host::ScriptOp::Move) {
             page.push_back(&step);
             continue;
         }
         if (step.op == host::ScriptOp::EndPage) {
-            DrawBand(colour, POINTL{0, 0}, page, files);
-            DrawBand(mono, POINTL{40, 50}, page, files);
+            DrawBand(colour, POINTL{0, 0}, script, page, files);
+            DrawBand(mono, POINTL{40, 50}, script, page, files);
             page.clear();
         }
     }

@@ -5,7 +5,6 @@
 #include "print_script.h"
 
 #include <filesystem>
-#include <vector>
 
 namespace gryn::fuzz {
 
@@ -16,10 +15,10 @@ bool HostDrawingReady();
 // The folder of the fixtures' BMPs in the machine (removed with it at the end of the process).
 const std::filesystem::path& ImageFolder();
 
-// Draws the drawing statements of each page of the steps onto two bands, as the host draws a page
+// Draws the drawing statements of each page of the script onto two bands, as the host draws a page
 // in raster mode: a 24-bit band at the page's origin and a 1-bit band further down and to the
 // right, with the BMP files of the folder. A statement that fails (a file, a face or an engine
 // object that cannot be had) ends the page's band; every engine object goes with the page.
-void DrawPages(const std::vector<host::ScriptStep>& steps, const std::filesystem::path& folder);
+void DrawPages(const host::Script& script, const std::filesystem::path& folder);
 
 } // namespace gryn::fuzz

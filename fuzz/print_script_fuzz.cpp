@@ -48,20 +48,21 @@ int ValueCount(const host::ScriptStep& step) {
 }
 
 // The steps keep their lines' order, draw only inside pages and carry their statements' numbers.
-void CheckSteps(const std::vector<host::ScriptStep>& steps) {
+void CheckSteps(const host::Script& script) {
     int line = 0;
     bool inPage = false;
-    for (const host::ScriptStep& step : steps) {
+    for (const host::ScriptStep& step : script.steps) {
         if (step.line <= line || (step.op >= host::ScriptOp::Move && !inPage)) {
             __builtin_trap();
         }
         line = step.line;
         inPage = step.op == host::ScriptOp::Page ? true : step.op == host::ScriptOp::EndPage ? false : inPage;
+        const std::size_t values = script.Values(step).size();
         const int count = ValueCount(step);
-        if (count >= 0 && step.values.size() != static_cast<std::size_t>(count)) {
+        if (count >= 0 && values != static_cast<std::size_t>(count)) {
             __builtin_trap();
         }
-        if (step.op == host::ScriptOp::Clip && step.values.size() % 4 != 0) {
+        if (step.op == host::ScriptOp::Clip && values % 4 != 0) {
             __builtin_trap();
         }
     }
@@ -77,15 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<host::ScriptStep> steps;
+    host::Script script;
     std::string error;
-    if (!host::ParseScript(text, &steps, &error)) {
+    if (!host::ParseScript(text, &script, &error)) {
         if (error.empty()) {
             __builtin_trap();
         }
         return 0;
     }
-    CheckSteps(steps);
-    gryn::fuzz::DrawPages(steps, gryn::fuzz::ImageFolder());
+    CheckSteps(script);
+    gryn::fuzz::DrawPages(script, gryn::fuzz::ImageFolder());
     return 0;
 }

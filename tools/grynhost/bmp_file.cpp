@@ -20,25 +20,10 @@ std::uint32_t Le16(const std::uint8_t* b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
 }
 
-} // namespace
-
-bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
-    std::string bytes;
-    if (!ReadFile(path, bytes, kLargestBmpFile, error)) {
-        return false;
-    }
-    std::string reason;
-    if (!ParseBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, &reason)) {
-        *error = path + ": " + reason;
-        return false;
-    }
-    return true;
-}
-
-bool ParseBmp(const std::uint8_t* file, std::size_t size, BmpImage* out, std::string* reason) {
-    // Built aside, so a refused file leaves the caller's image as it was.
-    BmpImage parsed;
-    BmpImage* image = &parsed;
+// The BMP's header and palette into *image (its rows left empty), and where its rows lie in the
+// bytes (*rowsAt); false with the reason as ParseBmp says.
+bool ParseHeader(const std::uint8_t* file, std::size_t size, BmpImage* image, std::size_t* rowsAt,
+                 std::string* reason) {
     auto fail = [&](const std::string& why) {
         *reason = why;
         return false;
@@ -93,7 +78,45 @@ bool ParseBmp(const std::uint8_t* file, std::size_t size, BmpImage* out, std::st
     if (dataAt > size || rowsSize > size - dataAt) {
         return fail("its rows pass the end of the file");
     }
-    image->rows.assign(file + dataAt, file + dataAt + rowsSize);
+    *rowsAt = dataAt;
+    return true;
+}
+
+// The bytes of the image's rows.
+std::size_t RowsSize(const BmpImage& image) {
+    return static_cast<std::size_t>(image.rowBytes) * static_cast<std::size_t>(image.height);
+}
+
+} // namespace
+
+bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes, kLargestBmpFile, error)) {
+        return false;
+    }
+    BmpImage parsed;
+    std::size_t rowsAt = 0;
+    std::string reason;
+    if (!ParseHeader(bytes.data(), bytes.size(), &parsed, &rowsAt, &reason)) {
+        *error = path + ": " + reason;
+        return false;
+    }
+    // The rows stay in the buffer they were read into: the headers before them go.
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rowsAt));
+    bytes.resize(RowsSize(parsed));
+    parsed.rows = std::move(bytes);
+    *image = std::move(parsed);
+    return true;
+}
+
+bool ParseBmp(const std::uint8_t* file, std::size_t size, BmpImage* out, std::string* reason) {
+    // Built aside, so a refused file leaves the caller's image as it was.
+    BmpImage parsed;
+    std::size_t rowsAt = 0;
+    if (!ParseHeader(file, size, &parsed, &rowsAt, reason)) {
+        return false;
+    }
+    parsed.rows.assign(file + rowsAt, file + rowsAt + RowsSize(parsed));
     *out = std::move(parsed);
     return true;
 }

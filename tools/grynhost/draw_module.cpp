@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-extern "C" __attribute__((visibility("default"))) int GrynHostDrawCommand(const char* name, int argc,
-                                                                          const char* const* argv) {
+extern "C" __attribute__((visibility("default"))) int
+GrynHostDrawCommand(const char* name, int argc, const char* const* argv, const DrawHostCalls* host) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
     const std::string command = name ? name : "";
     if (command == "print") {
-        return PrintCommand(std::move(args));
+        return PrintCommand(std::move(args), *host);
     }
     if (command == "decode") {
         return DecodeCommand(std::move(args));

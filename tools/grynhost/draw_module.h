@@ -1,6 +1,8 @@
 // The host's drawing module: the commands that draw (print, decode) built as a module of their own,
 // which the host loads only for them, so that its other commands start without the drawing and
-// picture libraries (cairo, FreeType, libpng) and the graphics-engine stand-in.
+// picture libraries (cairo, FreeType, libpng) and the graphics-engine stand-in. The module carries
+// no copy of the settings engine: what its commands ask of the printer's settings, the host
+// answers from its own engine through the calls it hands the module.
 #pragma once
 
 #include <string>
@@ -12,11 +14,19 @@ inline constexpr char kDrawModuleFile[] = "grynhost_draw.so";
 inline constexpr char kDrawCommandExport[] = "GrynHostDrawCommand";
 inline constexpr char kDrawUsageExport[] = "GrynHostDrawUsage";
 
+// The calls the module's commands make on the host.
+struct DrawHostCalls {
+    // The printer's settings with printing as an image chosen, as a job devmode (print --raster);
+    // false with the reason on stderr.
+    bool (*rasterDevmode)(const std::string& printer, std::string* devmode);
+};
+
 extern "C" {
 // Runs the command name ("print" or "decode") with its argc arguments (the command's own, after
-// its name); answers the command's exit status, 1 with the reason on stderr for a name that is no
-// command of the module.
-using GrynHostDrawCommandFn = int (*)(const char* name, int argc, const char* const* argv);
+// its name) and the host's calls; answers the command's exit status, 1 with the reason on stderr
+// for a name that is no command of the module.
+using GrynHostDrawCommandFn = int (*)(const char* name, int argc, const char* const* argv,
+                                      const DrawHostCalls* host);
 // The usage lines of the module's commands; the text is the module's and stays while it is loaded.
 using GrynHostDrawUsageFn = const char* (*)();
 }

@@ -33,9 +33,9 @@ class OpenFile {
     int fd_;
 };
 
-} // namespace
-
-bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit, std::string* error) {
+// Reads the file into a container of bytes (std::string or a byte vector), as ReadFile says.
+template <typename Bytes>
+bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::string* error) {
     bytes.clear();
     auto fail = [&](const std::string& reason) {
         if (error) {
@@ -86,6 +86,17 @@ bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit, st
     }
     bytes.resize(done);
     return true;
+}
+
+} // namespace
+
+bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit, std::string* error) {
+    return ReadInto(path, bytes, limit, error);
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
+              std::string* error) {
+    return ReadInto(path, bytes, limit, error);
 }
 
 } // namespace host

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -21,6 +23,9 @@ constexpr std::size_t kLargestTextsFile = std::size_t{64} << 10; // --document-t
 // or a socket (refused without waiting on a writer), or a file larger than the limit (also when it
 // grows past the limit while it is read); bytes is then left empty.
 bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit = kLargestHostFile,
+              std::string* error = nullptr);
+// The same into a byte vector.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
               std::string* error = nullptr);
 
 } // namespace host

@@ -12,7 +12,6 @@
 
 #include "gdi/gdi.h"
 #include "gdi/host.h"
-#include "settings/engine/engine.h"
 #include "platform/utf.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
@@ -369,7 +368,7 @@ constexpr int kMaxBands = 100000;
 // The page's drawing onto one band: the band bitmap gets the page's drawing statements with their
 // coordinates shifted by the band's origin, drawn by the engine. False with the reason on stderr,
 // at the statement's place in the script.
-bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin,
+bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin, const host::Script& steps,
               const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files,
               const std::string& script) {
     host::DrawingTarget target;
@@ -377,7 +376,7 @@ bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin,
     target.handle = state.surface;
     target.palette = state.devInfo.hpalDefault;
     target.origin = origin;
-    host::PageDrawer drawer(target, files);
+    host::PageDrawer drawer(target, files, steps);
     for (const host::ScriptStep* step : page) {
         std::string error;
         if (!drawer.Draw(*step, &error)) {
@@ -388,7 +387,7 @@ bool DrawBand(const DeviceState& state, SURFOBJ* band, POINTL origin,
     return true;
 }
 
-bool BandPage(const DriverCalls& calls, const DeviceState& state, SURFOBJ* surface,
+bool BandPage(const DriverCalls& calls, const DeviceState& state, SURFOBJ* surface, const host::Script& steps,
               const std::vector<const host::ScriptStep*>& page, host::BmpFiles& files,
               const std::string& script, const char** call) {
     POINTL origin{0, 0};
@@ -399,7 +398,7 @@ bool BandPage(const DriverCalls& calls, const DeviceState& state, SURFOBJ* surfa
     }
     for (int band = 0; band < kMaxBands; ++band) {
         // Each band is drawn here with the page's drawing, then the driver takes its image.
-        if (!page.empty() && !DrawBand(state, surface, origin, page, files, script)) {
+        if (!page.empty() && !DrawBand(state, surface, origin, steps, page, files, script)) {
             *call = nullptr; // the drawing's failure is reported at its statement
             return false;
         }
@@ -425,8 +424,8 @@ fs::path ScriptFolder(const std::string& script) {
 // state and those that resets make; false (with the reason on stderr) at the first step the driver
 // refuses. state is the last device state when it returns.
 bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& options, DeviceState& state,
-            const std::vector<host::ScriptStep>& steps) {
-    if (steps.empty()) {
+            const host::Script& script) {
+    if (script.steps.empty()) {
         return true;
     }
     if (!calls.DocumentCalls()) {
@@ -461,7 +460,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
     std::unique_ptr<LockedSurface> pageLock;
     std::unique_ptr<host::PageDrawer> drawer;
     std::vector<const host::ScriptStep*> page;
-    for (const host::ScriptStep& step : steps) {
+    for (const host::ScriptStep& step : script.steps) {
         // Errors name the statement's place as syntax errors do: the script and the line (made
         // only for an error).
         auto at = [&] { return "print: " + options.script + ": line " + std::to_string(step.line) + ": "; };
@@ -480,7 +479,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         if (step.op == host::ScriptOp::Reset) {
             std::string devmode;
             std::string reason;
-            const fs::path file = ScriptFolder(options.script) / step.text;
+            const fs::path file = ScriptFolder(options.script) / script.Text(step);
             if (!host::ReadFile(file.string(), devmode, host::kLargestDevmodeFile, &reason)) {
                 Fail(at() + reason);
                 return false;
@@ -507,7 +506,7 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
         BOOL done = FALSE;
         switch (step.op) {
         case host::ScriptOp::Document: {
-            std::u16string name = host::Wide(step.text);
+            std::u16string name = host::Wide(std::string(script.Text(step)));
             // As an application's start of a document does, the spooler makes the job first,
             // under the document's name and with the output file of --out; the driver learns the
             // job's id.
@@ -554,14 +553,14 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
                 target.palette = state.devInfo.hpalDefault;
                 target.calls = &calls.drawing;
                 target.resolution = static_cast<LONG>(state.gdiInfo.ulLogPixelsX);
-                drawer = std::make_unique<host::PageDrawer>(target, files);
+                drawer = std::make_unique<host::PageDrawer>(target, files, script);
             }
             break;
         case host::ScriptOp::EndPage:
             drawer.reset();
             pageLock.reset();
             if (state.banding) {
-                done = BandPage(calls, state, locked.get(), page, files, options.script, &call);
+                done = BandPage(calls, state, locked.get(), script, page, files, options.script, &call);
                 page.clear();
             } else {
                 call = "DrvSendPage";
@@ -581,16 +580,18 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
             break;
         case host::ScriptOp::Escape: {
             // The input is not printed or logged: it may hold a password.
-            const auto number = static_cast<ULONG>(step.number);
+            const host::ScriptDetail& detail = script.Detail(step);
+            const auto number = static_cast<ULONG>(detail.number);
             gryn::gdi::LogCall("DrvEscape iEsc=" + std::to_string(number));
-            std::vector<BYTE> input(step.input.begin(), step.input.end());
-            std::vector<BYTE> output(step.outputBytes);
+            const std::string_view bytes = script.Input(step);
+            std::vector<BYTE> input(bytes.begin(), bytes.end());
+            std::vector<BYTE> output(detail.outputBytes);
             const ULONG answer =
                 calls.escape(locked.get(), number, static_cast<ULONG>(input.size()),
-                             step.hasInput ? input.data() : nullptr, static_cast<ULONG>(output.size()),
-                             step.hasOutput ? output.data() : nullptr);
+                             detail.hasInput ? input.data() : nullptr, static_cast<ULONG>(output.size()),
+                             detail.hasOutput ? output.data() : nullptr);
             std::cout << "escape " << number << ": " << answer;
-            if (step.hasOutput) {
+            if (detail.hasOutput) {
                 std::cout << " out";
                 static const char kHex[] = "0123456789ABCDEF";
                 for (BYTE b : output) {
@@ -668,7 +669,7 @@ class OutputFile {
 // Runs the driver for the printer: enable, device state, surface, information, script, and the
 // way back. The exit status.
 int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& devmode,
-              const std::vector<host::ScriptStep>& steps) {
+              const host::Script& script) {
     const std::u16string path = DriverLibraryPath(printer);
     if (path.empty()) {
         return Fail("print: the spooler names no driver for the printer");
@@ -702,7 +703,7 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
             if (options.dumpInfo) {
                 std::cout << host::DescribeDriverInfo(table, state.gdiInfo, state.devInfo, state.surface);
             }
-            if (!Replay(calls, printer, options, state, steps)) {
+            if (!Replay(calls, printer, options, state, script)) {
                 status = 1;
             }
             DisableDeviceState(calls, state);
@@ -713,41 +714,14 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
     return status;
 }
 
-// The printer's settings with printing as an image chosen, as a job devmode (the device state then
-// renders in raster mode); false with the reason on stderr.
-bool RasterDevmode(const std::string& printer, std::string* devmode) {
-    host::EngineRun engine;
-    const EngineContextHold context(
-        EngineOpenContext(host::Wide(printer).c_str(), EngineContextOptions{EngineUse::DriverApi, false}));
-    if (!context) {
-        Fail("print: the printer's settings cannot be loaded");
-        return false;
-    }
-    const EngineItem* item = EngineFindItem(context.get(), "vdmImagePrint");
-    std::int64_t option = 0;
-    if (!item || !EngineFindOption(context.get(), item, "1", &option)) {
-        Fail("print: --raster: the printer's model has no item for printing as an image");
-        return false;
-    }
-    if (EngineSetItem(context.get(), item, option) != EngineSetResult::Set) {
-        Fail("print: --raster: the printer's rules do not allow printing as an image");
-        return false;
-    }
-    if (!EngineContextDevmode(context.get(), devmode)) {
-        Fail("print: --raster: the context holds no devmode");
-        return false;
-    }
-    return true;
-}
-
 // The jobs the script makes: each document is a job, and a job holds at least one page (a document
 // without one would leave a job file that holds nothing); --out needs a job to write. False with
 // the reason (naming the line of the document) otherwise.
-bool CheckJobs(const std::vector<host::ScriptStep>& steps, const std::string& out, std::string* reason) {
+bool CheckJobs(const host::Script& script, const std::string& out, std::string* reason) {
     int documentLine = 0;
     bool hasPage = false;
     bool hasDocument = false;
-    for (const host::ScriptStep& step : steps) {
+    for (const host::ScriptStep& step : script.steps) {
         if (step.op == host::ScriptOp::Document) {
             documentLine = step.line;
             hasPage = false;
@@ -791,7 +765,7 @@ std::string PrintUsage() {
            host::ScriptStatementsUsage(35, 96);
 }
 
-int PrintCommand(std::vector<std::string> args) {
+int PrintCommand(std::vector<std::string> args, const DrawHostCalls& host) {
     PrintOptions options;
     if (!host::TakeOption(args, "--machine", options.machine) ||
         !host::TakeOption(args, "--printer", options.printer)) {
@@ -828,11 +802,11 @@ int PrintCommand(std::vector<std::string> args) {
     if (!host::ReadFile(options.script, scriptText, host::kLargestHostFile, &error)) {
         return Fail("print: " + error);
     }
-    std::vector<host::ScriptStep> steps;
-    if (!host::ParseScript(scriptText, &steps, &error)) {
+    host::Script script;
+    if (!host::ParseScript(scriptText, &script, &error)) {
         return Fail("print: " + options.script + ": " + error);
     }
-    if (!CheckJobs(steps, options.out, &error)) {
+    if (!CheckJobs(script, options.out, &error)) {
         return Fail("print: " + options.script + ": " + error);
     }
     if (options.raster && !options.devmodeFile.empty()) {
@@ -855,7 +829,7 @@ int PrintCommand(std::vector<std::string> args) {
     if (!printer.get()) {
         return Fail("print: no printer \"" + options.printer + "\" on the machine");
     }
-    if (options.raster && !RasterDevmode(options.printer, &devmode)) {
+    if (options.raster && !host.rasterDevmode(options.printer, &devmode)) {
         return 1;
     }
     if (options.devmodeFile.empty() && !options.raster) {
@@ -865,7 +839,7 @@ int PrintCommand(std::vector<std::string> args) {
     if (!options.out.empty() && !output.Prepare(&options.documentOutput)) {
         return 1;
     }
-    const int status = RunDriver(options, printer.get(), devmode, steps);
+    const int status = RunDriver(options, printer.get(), devmode, script);
     if (status == 0 && !options.out.empty() && !output.Deliver()) {
         return 1;
     }

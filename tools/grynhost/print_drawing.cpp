@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace host {
 
-BmpImage* BmpFiles::Get(const std::string& name, std::string* error) {
+BmpImage* BmpFiles::Get(std::string_view name, std::string* error) {
     auto found = images_.find(name);
     if (found != images_.end()) {
         return found->second.get();
@@ -21,7 +22,7 @@ BmpImage* BmpFiles::Get(const std::string& name, std::string* error) {
     if (!ReadBmp((folder_ / name).string(), image.get(), error)) {
         return nullptr;
     }
-    return images_.emplace(name, std::move(image)).first->second.get();
+    return images_.emplace(std::string(name), std::move(image)).first->second.get();
 }
 
 namespace {
@@ -84,6 +85,7 @@ class BmpSurface {
 struct PageDrawer::Impl {
     DrawingTarget target;
     BmpFiles& files;
+    const Script& script;
     gryn::gdi::PathBuilder path;
     BRUSHOBJ* brush = nullptr;
     std::unique_ptr<BmpSurface> pattern; // the pattern of a pattern brush
@@ -95,9 +97,17 @@ struct PageDrawer::Impl {
     POINTL brushOrigin{0, 0};
     // The fonts of the page, one for each face, size, rotation, bold and italic, as the engine
     // realises a font once for a device context: strings in the same font share its font object.
-    std::map<std::tuple<std::string, LONG, LONG, bool, bool>, FONTOBJ*> fonts;
+    struct PageFont {
+        std::string face; // UTF-8
+        LONG emPixels;
+        LONG escapement;
+        bool bold;
+        bool italic;
+        FONTOBJ* font;
+    };
+    std::vector<PageFont> fonts;
 
-    Impl(const DrawingTarget& t, BmpFiles& f) : target(t), files(f) {
+    Impl(const DrawingTarget& t, BmpFiles& f, const Script& s) : target(t), files(f), script(s) {
         trivial = gryn::gdi::CreateTrivialClip(
             {0, 0, target.surface->sizlBitmap.cx, target.surface->sizlBitmap.cy});
         xform = gryn::gdi::CreateXform({1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
@@ -107,8 +117,8 @@ struct PageDrawer::Impl {
         brushOrigin = {-target.origin.x, -target.origin.y};
     }
     ~Impl() {
-        for (auto& [key, font] : fonts) {
-            gryn::gdi::DeleteFont(font);
+        for (const PageFont& entry : fonts) {
+            gryn::gdi::DeleteFont(entry.font);
         }
         DropBrush();
         if (penBrush) {
@@ -154,17 +164,24 @@ struct PageDrawer::Impl {
 
     CLIPOBJ* Clip() const { return clip ? clip : trivial; }
 
-    // The page's font of the description (face is its UTF-8 name); null when the engine has no such
-    // face.
-    FONTOBJ* Font(const gryn::gdi::FontDesc& desc, const std::string& face) {
-        const auto key = std::make_tuple(face, desc.emPixels, desc.escapement, desc.bold, desc.italic);
-        auto found = fonts.find(key);
-        if (found != fonts.end()) {
-            return found->second;
+    // The page's font of the face (its UTF-8 name), size, rotation, bold and italic; null when the
+    // engine has no such face.
+    FONTOBJ* Font(std::string_view face, LONG emPixels, LONG escapement, bool bold, bool italic) {
+        for (const PageFont& entry : fonts) {
+            if (entry.face == face && entry.emPixels == emPixels && entry.escapement == escapement &&
+                entry.bold == bold && entry.italic == italic) {
+                return entry.font;
+            }
         }
+        gryn::gdi::FontDesc desc;
+        gryn::platform::Utf8ToUtf16(face, gryn::platform::Utf8Errors::Reject, &desc.face);
+        desc.emPixels = emPixels;
+        desc.escapement = escapement;
+        desc.bold = bold;
+        desc.italic = italic;
         FONTOBJ* made = gryn::gdi::CreateFont(desc);
         if (made) {
-            fonts.emplace(key, made);
+            fonts.push_back({std::string(face), emPixels, escapement, bold, italic, made});
         }
         return made;
     }
@@ -187,7 +204,7 @@ struct PageDrawer::Impl {
 };
 
 bool PageDrawer::Impl::Draw(const ScriptStep& step, std::string* error) {
-    const std::vector<double>& v = step.values;
+    const std::span<const double> v = script.Values(step);
     switch (step.op) {
     case ScriptOp::Move:
         path.Move(X(v[0]), Y(v[1]));
@@ -288,17 +305,17 @@ bool PageDrawer::Impl::SetBrush(const ScriptStep& step, std::string* error) {
         brush = gryn::gdi::CreateSolidBrush(DeviceColor(step.color));
         break;
     case BrushKind::Hatch:
-        brush = gryn::gdi::CreateHatchBrush(target.handle, static_cast<ULONG>(step.number),
-                                            DeviceColor(step.color), DeviceColor(step.color2));
+        brush = gryn::gdi::CreateHatchBrush(target.handle, static_cast<ULONG>(script.Detail(step).number),
+                                            DeviceColor(step.color), DeviceColor(script.Detail(step).color2));
         break;
     case BrushKind::Pattern: {
-        BmpImage* image = files.Get(step.text, error);
+        BmpImage* image = files.Get(script.Text(step), error);
         if (!image) {
             return false;
         }
         pattern = std::make_unique<BmpSurface>(*image, target.palette);
         if (!pattern->ok()) {
-            *error = "the engine cannot make a bitmap of " + step.text;
+            *error = "the engine cannot make a bitmap of " + std::string(script.Text(step));
             pattern.reset();
             return false;
         }
@@ -328,7 +345,7 @@ bool PageDrawer::Impl::SetPen(const ScriptStep& step, std::string* error) {
         // (raster mode) takes pixels.
         const double unit = target.calls && target.resolution >= 50 ? target.resolution / 50 : 1;
         std::vector<LONG> style;
-        for (double length : step.style) {
+        for (double length : script.Style(step)) {
             style.push_back(std::max<LONG>(1, static_cast<LONG>(std::lround(length / unit))));
         }
         pen = gryn::gdi::LineAttrs::Cosmetic(style);
@@ -336,10 +353,12 @@ bool PageDrawer::Impl::SetPen(const ScriptStep& step, std::string* error) {
     }
     static constexpr ULONG kJoins[] = {JOIN_ROUND, JOIN_BEVEL, JOIN_MITER};
     static constexpr ULONG kCaps[] = {ENDCAP_ROUND, ENDCAP_BUTT, ENDCAP_SQUARE};
-    std::vector<FLOATL> style(step.style.begin(), step.style.end());
-    pen = gryn::gdi::LineAttrs::Geometric(
-        static_cast<FLOATL>(step.values[0]), kJoins[static_cast<int>(step.join)],
-        kCaps[static_cast<int>(step.cap)], static_cast<FLOATL>(step.values[1]), style);
+    const std::span<const double> lengths = script.Style(step);
+    const std::span<const double> values = script.Values(step);
+    std::vector<FLOATL> style(lengths.begin(), lengths.end());
+    pen = gryn::gdi::LineAttrs::Geometric(static_cast<FLOATL>(values[0]), kJoins[static_cast<int>(step.join)],
+                                          kCaps[static_cast<int>(step.cap)], static_cast<FLOATL>(values[1]),
+                                          style);
     return true;
 }
 
@@ -350,13 +369,14 @@ bool PageDrawer::Impl::SetClip(const ScriptStep& step, std::string* error) {
         return true;
     case ClipKind::Rect: {
         std::vector<RECTL> rects;
-        for (std::size_t i = 0; i + 3 < step.values.size(); i += 4) {
+        const std::span<const double> v = script.Values(step);
+        for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
             const LONG ox = target.origin.x;
             const LONG oy = target.origin.y;
-            rects.push_back({static_cast<LONG>(std::lround(step.values[i])) - ox,
-                             static_cast<LONG>(std::lround(step.values[i + 1])) - oy,
-                             static_cast<LONG>(std::lround(step.values[i + 2])) - ox,
-                             static_cast<LONG>(std::lround(step.values[i + 3])) - oy});
+            rects.push_back({static_cast<LONG>(std::lround(v[i])) - ox,
+                             static_cast<LONG>(std::lround(v[i + 1])) - oy,
+                             static_cast<LONG>(std::lround(v[i + 2])) - ox,
+                             static_cast<LONG>(std::lround(v[i + 3])) - oy});
         }
         clip = gryn::gdi::CreateRectClip(rects);
         if (!clip) {
@@ -386,17 +406,18 @@ bool PageDrawer::Impl::SetClip(const ScriptStep& step, std::string* error) {
 }
 
 bool PageDrawer::Impl::DrawImage(const ScriptStep& step, std::string* error) {
-    BmpImage* image = files.Get(step.text, error);
+    BmpImage* image = files.Get(script.Text(step), error);
     if (!image) {
         return false;
     }
     BmpSurface source(*image, target.palette);
     if (!source.ok()) {
-        *error = "the engine cannot make a bitmap of " + step.text;
+        *error = "the engine cannot make a bitmap of " + std::string(script.Text(step));
         return false;
     }
-    const LONG x = static_cast<LONG>(std::lround(step.values[0])) - target.origin.x;
-    const LONG y = static_cast<LONG>(std::lround(step.values[1])) - target.origin.y;
+    const std::span<const double> v = script.Values(step);
+    const LONG x = static_cast<LONG>(std::lround(v[0])) - target.origin.x;
+    const LONG y = static_cast<LONG>(std::lround(v[1])) - target.origin.y;
     RECTL dest{x, y, x + image->width, y + image->height};
     POINTL from{0, 0};
     BOOL done = FALSE;
@@ -432,37 +453,39 @@ bool ReadsSource(ULONG rop4) {
 } // namespace
 
 bool PageDrawer::Impl::DrawTransfer(const ScriptStep& step, std::string* error) {
-    BmpImage* image = files.Get(step.text, error);
+    const std::string_view file = script.Text(step);
+    BmpImage* image = files.Get(file, error);
     if (!image) {
         return false;
     }
     BmpSurface source(*image, target.palette);
     if (!source.ok()) {
-        *error = "the engine cannot make a bitmap of " + step.text;
+        *error = "the engine cannot make a bitmap of " + std::string(file);
         return false;
     }
     std::unique_ptr<BmpSurface> mask;
-    if (!step.mask.empty()) {
-        BmpImage* maskImage = files.Get(step.mask, error);
+    if (const std::string_view maskFile = script.Mask(step); !maskFile.empty()) {
+        BmpImage* maskImage = files.Get(maskFile, error);
         if (!maskImage) {
             return false;
         }
         if (maskImage->bits != 1) {
-            *error = step.mask + ": a mask is a BMP of 1 bit a pixel";
+            *error = std::string(maskFile) + ": a mask is a BMP of 1 bit a pixel";
             return false;
         }
         mask = std::make_unique<BmpSurface>(*maskImage, target.palette);
         if (!mask->ok()) {
-            *error = "the engine cannot make a bitmap of " + step.mask;
+            *error = "the engine cannot make a bitmap of " + std::string(maskFile);
             return false;
         }
     }
     SURFOBJ* maskSurface = mask ? mask->surface() : nullptr;
-    const std::vector<double>& v = step.values;
+    const std::span<const double> v = script.Values(step);
     auto px = [&](double value) { return static_cast<LONG>(std::lround(value)) - target.origin.x; };
     auto py = [&](double value) { return static_cast<LONG>(std::lround(value)) - target.origin.y; };
     POINTL zero{0, 0};
-    const auto rop4 = static_cast<ROP4>(step.number);
+    const ScriptDetail& detail = script.Detail(step);
+    const auto rop4 = static_cast<ROP4>(detail.number);
     BOOL done = FALSE;
     const char* driverCall = nullptr;
     if (step.op == ScriptOp::BitBlt) {
@@ -505,19 +528,19 @@ bool PageDrawer::Impl::DrawTransfer(const ScriptStep& step, std::string* error) 
         const auto mode = static_cast<ULONG>(step.kind);
         POINTL halftone{0, 0};
         if (target.calls) {
-            driverCall = step.hasRop ? "DrvStretchBltROP" : "DrvStretchBlt";
-            if (step.hasRop && target.calls->stretchBltRop) {
+            driverCall = detail.hasRop ? "DrvStretchBltROP" : "DrvStretchBlt";
+            if (detail.hasRop && target.calls->stretchBltRop) {
                 gryn::gdi::LogCall(driverCall);
                 done = target.calls->stretchBltRop(target.surface, source.surface(), maskSurface, Clip(),
                                                    source.xlate(), nullptr, &halftone, &dest, &from, &zero,
                                                    mode, brush, rop4);
-            } else if (!step.hasRop && target.calls->stretchBlt) {
+            } else if (!detail.hasRop && target.calls->stretchBlt) {
                 gryn::gdi::LogCall(driverCall);
                 done =
                     target.calls->stretchBlt(target.surface, source.surface(), maskSurface, Clip(),
                                              source.xlate(), nullptr, &halftone, &dest, &from, &zero, mode);
             }
-        } else if (step.hasRop) {
+        } else if (detail.hasRop) {
             done = EngStretchBltROP(target.surface, source.surface(), maskSurface, Clip(), source.xlate(),
                                     nullptr, &halftone, &dest, &from, &zero, mode, brush, rop4);
         } else {
@@ -556,35 +579,33 @@ struct TextObjects {
 };
 
 bool PageDrawer::Impl::DrawText(const ScriptStep& step, std::string* error) {
-    const std::vector<double>& v = step.values;
+    const std::span<const double> v = script.Values(step);
+    const std::string_view face = script.Face(step);
+    const std::u16string_view chars = script.Chars(step);
+    const ScriptDetail& detail = script.Detail(step);
     TextObjects objects;
-    gryn::gdi::FontDesc font;
-    gryn::platform::Utf8ToUtf16(step.face, gryn::platform::Utf8Errors::Reject, &font.face);
-    font.emPixels = static_cast<LONG>(v[0]);
-    font.escapement = static_cast<LONG>(std::lround(v[3] * 10.0));
-    font.bold = step.bold;
-    font.italic = step.italic;
-    objects.font = Font(font, step.face);
+    objects.font = Font(face, static_cast<LONG>(v[0]), static_cast<LONG>(std::lround(v[3] * 10.0)),
+                        detail.bold, detail.italic);
     if (!objects.font) {
-        *error = "no face \"" + step.face + "\" in the machine's Fonts folder";
+        *error = "no face \"" + std::string(face) + "\" in the machine's Fonts folder";
         return false;
     }
-    if (step.chars.size() > gryn::gdi::kMaxStringGlyphs) {
-        *error = "the text has " + std::to_string(step.chars.size()) +
-                 (step.glyphIndices ? " glyph indices" : " characters") +
+    if (chars.size() > gryn::gdi::kMaxStringGlyphs) {
+        *error = "the text has " + std::to_string(chars.size()) +
+                 (detail.glyphIndices ? " glyph indices" : " characters") +
                  ", more than the engine lays out in one string (" +
                  std::to_string(gryn::gdi::kMaxStringGlyphs) + ")";
         return false;
     }
     gryn::gdi::StringDesc string;
-    string.text = step.chars;
-    string.glyphIndices = step.glyphIndices;
+    string.text = chars;
+    string.glyphIndices = detail.glyphIndices;
     string.origin = {static_cast<LONG>(std::lround(v[1])) - target.origin.x,
                      static_cast<LONG>(std::lround(v[2])) - target.origin.y};
     string.fixedPitch = static_cast<LONG>(v[4]);
-    string.vertical = step.vertical;
+    string.vertical = detail.vertical;
     RECTL opaque{};
-    if (step.opaque) {
+    if (detail.opaque) {
         opaque = {static_cast<LONG>(std::lround(v[5])) - target.origin.x,
                   static_cast<LONG>(std::lround(v[6])) - target.origin.y,
                   static_cast<LONG>(std::lround(v[7])) - target.origin.x,
@@ -594,17 +615,17 @@ bool PageDrawer::Impl::DrawText(const ScriptStep& step, std::string* error) {
     }
     objects.string = gryn::gdi::CreateString(objects.font, string);
     objects.fore = gryn::gdi::CreateSolidBrush(DeviceColor(step.color));
-    objects.opaque = step.opaque ? gryn::gdi::CreateSolidBrush(DeviceColor(step.color2)) : nullptr;
+    objects.opaque = detail.opaque ? gryn::gdi::CreateSolidBrush(DeviceColor(detail.color2)) : nullptr;
     if (!objects.string) {
-        *error =
-            "the engine cannot lay the text out in \"" + step.face + "\" (a glyph index past its glyphs?)";
+        *error = "the engine cannot lay the text out in \"" + std::string(face) +
+                 "\" (a glyph index past its glyphs?)";
         return false;
     }
-    if (!objects.fore || (step.opaque && !objects.opaque)) {
+    if (!objects.fore || (detail.opaque && !objects.opaque)) {
         *error = "the engine cannot make the text's brushes";
         return false;
     }
-    RECTL* opaqueRect = step.opaque ? &opaque : nullptr;
+    RECTL* opaqueRect = detail.opaque ? &opaque : nullptr;
     if (target.calls) {
         // The driver draws text itself: the engine cannot draw on the device surface.
         BOOL done = FALSE;
@@ -627,8 +648,8 @@ bool PageDrawer::Impl::DrawText(const ScriptStep& step, std::string* error) {
     return true;
 }
 
-PageDrawer::PageDrawer(const DrawingTarget& target, BmpFiles& files)
-    : impl_(std::make_unique<Impl>(target, files)) {}
+PageDrawer::PageDrawer(const DrawingTarget& target, BmpFiles& files, const Script& script)
+    : impl_(std::make_unique<Impl>(target, files, script)) {}
 
 PageDrawer::~PageDrawer() = default;
 

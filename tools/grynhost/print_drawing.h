@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -45,11 +46,11 @@ class BmpFiles {
   public:
     explicit BmpFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
     // The file relative to the script's folder; null with the reason in *error.
-    BmpImage* Get(const std::string& name, std::string* error);
+    BmpImage* Get(std::string_view name, std::string* error);
 
   private:
     std::filesystem::path folder_;
-    std::map<std::string, std::unique_ptr<BmpImage>> images_;
+    std::map<std::string, std::unique_ptr<BmpImage>, std::less<>> images_;
 };
 
 // Where a page is drawn: the locked surface, its handle, the device's palette, and the origin of
@@ -65,16 +66,17 @@ struct DrawingTarget {
     LONG resolution = 0;
 };
 
-// The drawing state of one page (or one band of it): the current path, brush, pen and clip. Every
-// engine object it makes is freed with it.
+// The drawing state of one page (or one band of it) of a script: the current path, brush, pen and
+// clip. Every engine object it makes is freed with it.
 class PageDrawer {
   public:
-    PageDrawer(const DrawingTarget& target, BmpFiles& files);
+    PageDrawer(const DrawingTarget& target, BmpFiles& files, const Script& script);
     ~PageDrawer();
     PageDrawer(const PageDrawer&) = delete;
     PageDrawer& operator=(const PageDrawer&) = delete;
-    // Draws or records the drawing statement; false with the reason in *error when the engine
-    // cannot make an object, a file cannot be read, or the driver answers an error.
+    // Draws or records the drawing statement, a step of the drawer's script; false with the reason
+    // in *error when the engine cannot make an object, a file cannot be read, or the driver answers
+    // an error.
     bool Draw(const ScriptStep& step, std::string* error);
 
   private:

@@ -4,8 +4,8 @@
 #include "platform/utf.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -19,14 +19,32 @@ using gryn::platform::Utf8ToUtf16;
 // The statements are read as views into the script's text: a line, its keyword, the rest and its
 // words are cut out of it where they lie, not copied.
 
-// The line without its leading and trailing blanks (spaces, tabs, a carriage return).
+// Blanks around a line: space, tab and a carriage return.
+constexpr bool IsLineBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The line without its leading and trailing blanks.
 std::string_view Trim(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return {};
+    std::size_t first = 0;
+    std::size_t end = line.size();
+    while (first < end && IsLineBlank(line[first])) {
+        ++first;
     }
-    const std::size_t last = line.find_last_not_of(" \t\r");
-    return line.substr(first, last - first + 1);
+    while (end > first && IsLineBlank(line[end - 1])) {
+        --end;
+    }
+    return line.substr(first, end - first);
+}
+
+// Where the first space or tab of the text lies (npos: none).
+std::size_t FindBlank(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 // The characters that separate words: space, tab, line feed, vertical tab, form feed and carriage
@@ -67,35 +85,108 @@ bool Number(std::string_view word, double* value) {
     if (word.empty() || word.size() > 32) {
         return false;
     }
-    std::size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
-    bool digits = false;
+    const bool negative = word[0] == '-';
+    const std::size_t from = (negative || word[0] == '+') ? 1 : 0;
+    std::size_t digits = 0;
     bool point = false;
-    for (; i < word.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(word[i]))) {
-            digits = true;
-        } else if (word[i] == '.' && !point) {
+    std::uint64_t whole = 0; // the digits' value while the number has no point
+    for (std::size_t i = from; i < word.size(); ++i) {
+        const char c = word[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        } else if (c == '.' && !point) {
             point = true;
         } else {
             return false;
         }
     }
-    if (!digits) {
+    if (digits == 0) {
         return false;
     }
-    // The number's form is checked above; from_chars reads it as strtod does in the C locale, but
-    // takes no leading '+'.
-    const std::size_t from = word[0] == '+' ? 1 : 0;
-    std::from_chars(word.data() + from, word.data() + word.size(), *value);
+    if (!point && digits <= 15) {
+        // Up to 15 digits are below 2^53, so the double holds them exactly: the value strtod gives.
+        *value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    } else {
+        // The number's form is checked above; from_chars reads it as strtod does in the C locale,
+        // but takes no leading '+'.
+        const std::size_t start = word[0] == '+' ? 1 : 0;
+        std::from_chars(word.data() + start, word.data() + word.size(), *value);
+    }
     return *value >= -kLargestNumber && *value <= kLargestNumber;
 }
 
+// Whether the word is hexadecimal digits only.
+bool IsHex(std::string_view word) {
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
 // Six hexadecimal digits RRGGBB as 0x00RRGGBB.
-bool Colour(std::string_view word, unsigned long* value) {
-    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+bool Colour(std::string_view word, std::uint32_t* value) {
+    if (word.size() != 6 || !IsHex(word)) {
         return false;
     }
     std::from_chars(word.data(), word.data() + word.size(), *value, 16);
     return true;
+}
+
+// Limits that keep a hostile script within a few hundred MB and a few seconds of work.
+constexpr std::size_t kLargestScript = std::size_t{1} << 30; // bytes of a script (see the pools below)
+constexpr std::size_t kLongestLine = std::size_t{256} << 10; // bytes of a line
+constexpr std::size_t kMostStatements = 500000;              // statements of a script
+constexpr std::size_t kLargestPath = 16384;                  // move, line, curve and close of one path
+constexpr std::size_t kMostClipRects = 1024;                 // rectangles of a clip rect
+
+// What the statements before a statement left open, and the script its step goes into.
+struct ScriptState {
+    Script& script;
+    bool inDocument = false;
+    bool inPage = false;
+    std::size_t path = 0; // the statements of the path being built (0: no path)
+    // Room kept from statement to statement: a text's UTF-16 form and its words.
+    std::u16string wide;
+    std::vector<std::string_view> textWords;
+};
+
+// A statement as its handler sees it: the keyword, the rest of the line after it (trimmed) and
+// the rest's words.
+struct Statement {
+    std::string_view keyword;
+    std::string_view rest;
+    const std::vector<std::string_view>& words;
+};
+
+// The step's numbers, texts and characters go into the script's pools. A script passes no pool's
+// 32-bit offsets: it holds at most kLargestScript bytes, and no pool grows by more than twice the
+// bytes of its statements (a wide escape input, two bytes a character) and a few bytes a statement.
+
+// The number appended to the slice, which ends at the end of the script's numbers (the slice's
+// numbers are appended one after another, with no other numbers between them).
+void AddNumber(Script& script, ScriptSlice& slice, double value) {
+    if (slice.size == 0) {
+        slice.at = static_cast<std::uint32_t>(script.numbers.size());
+    }
+    script.numbers.push_back(value);
+    ++slice.size;
+}
+
+// The step's detail, made when the step has none yet.
+ScriptDetail& DetailOf(Script& script, ScriptStep& step) {
+    if (step.detail == ScriptStep::kNoDetail) {
+        step.detail = static_cast<std::uint32_t>(script.details.size());
+        script.details.emplace_back();
+    }
+    return script.details[step.detail];
+}
+
+// The bytes appended to the script's bytes, as a slice.
+ScriptSlice AddBytes(Script& script, std::string_view bytes) {
+    const ScriptSlice slice{static_cast<std::uint32_t>(script.bytes.size()),
+                            static_cast<std::uint32_t>(bytes.size())};
+    script.bytes.append(bytes);
+    return slice;
 }
 
 // The fill rule word of fill, strokefill and clip path (none: alternate); false for another word
@@ -112,8 +203,9 @@ bool FillRule(const std::vector<std::string_view>& words, std::size_t at, bool* 
     return false;
 }
 
-// Dash and gap lengths of a pen from words[at] on: positive numbers, at most 16 of them.
-bool Style(const std::vector<std::string_view>& words, std::size_t at, std::vector<double>* style) {
+// Dash and gap lengths of a pen from words[at] on into the step's style: positive numbers, at
+// most 16 of them.
+bool Style(const std::vector<std::string_view>& words, std::size_t at, ScriptStep& step, Script& script) {
     if (words.size() > at + 16) {
         return false;
     }
@@ -122,7 +214,7 @@ bool Style(const std::vector<std::string_view>& words, std::size_t at, std::vect
         if (!Number(words[i], &length) || length <= 0) {
             return false;
         }
-        style->push_back(length);
+        AddNumber(script, DetailOf(script, step).style, length);
     }
     return true;
 }
@@ -135,16 +227,19 @@ bool Whole(std::string_view word, double least, double most, double* value) {
 
 // The text statement from the rest of its line: "FACE" SIZE X Y [OPTION ...] : TEXT. Empty when
 // it is good, else the reason.
-std::string ParseText(std::string_view rest, ScriptStep& step) {
+std::string ParseText(std::string_view rest, ScriptStep& step, ScriptState& state) {
     static const std::string kForm = "text needs \"FACE\" SIZE X Y [OPTION ...] : TEXT";
+    Script& script = state.script;
     const std::size_t close = rest.size() > 1 && rest[0] == '"' ? rest.find('"', 1) : std::string_view::npos;
     if (close == std::string_view::npos || close == 1) {
         return kForm + " (the face in double quotes)";
     }
-    step.face = rest.substr(1, close - 1);
-    if (std::u16string face; !Utf8ToUtf16(step.face, Utf8Errors::Reject, &face)) {
+    const std::string_view face = rest.substr(1, close - 1);
+    if (!Utf8ToUtf16(face, Utf8Errors::Reject, &state.wide)) {
         return "text: the face is not UTF-8";
     }
+    ScriptDetail& detail = DetailOf(script, step);
+    detail.face = AddBytes(script, face);
     const std::size_t colon = rest.find(':', close);
     if (colon == std::string_view::npos) {
         return kForm + " (no ':' before the text)";
@@ -153,7 +248,8 @@ std::string ParseText(std::string_view rest, ScriptStep& step) {
     if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) {
         text.remove_prefix(1);
     }
-    const std::vector<std::string_view> words = Words(rest.substr(close + 1, colon - close - 1));
+    std::vector<std::string_view>& words = state.textWords;
+    SplitWords(rest.substr(close + 1, colon - close - 1), words);
     double size = 0;
     double x = 0;
     double y = 0;
@@ -175,10 +271,10 @@ std::string ParseText(std::string_view rest, ScriptStep& step) {
         } else if (option == "pitch" && more && Whole(words[i + 1], 1, 32767, &pitch)) {
             ++i;
         } else if (option == "vertical" || option == "bold" || option == "italic" || option == "glyphs") {
-            (option == "vertical" ? step.vertical
-             : option == "bold"   ? step.bold
-             : option == "italic" ? step.italic
-                                  : step.glyphIndices) = true;
+            (option == "vertical" ? detail.vertical
+             : option == "bold"   ? detail.bold
+             : option == "italic" ? detail.italic
+                                  : detail.glyphIndices) = true;
         } else if (option == "opaque" && i + 5 < words.size()) {
             for (std::size_t k = i + 1; k < i + 5; ++k) {
                 double v = 0;
@@ -187,10 +283,10 @@ std::string ParseText(std::string_view rest, ScriptStep& step) {
                 }
                 opaque.push_back(v);
             }
-            if (!Colour(words[i + 5], &step.color2)) {
+            if (!Colour(words[i + 5], &detail.color2)) {
                 return "text: opaque needs L T R B RRGGBB";
             }
-            step.opaque = true;
+            detail.opaque = true;
             i += 5;
         } else {
             return "text: unknown or incomplete option '" + std::string(option) +
@@ -199,28 +295,38 @@ std::string ParseText(std::string_view rest, ScriptStep& step) {
                    "RRGGBB)";
         }
     }
-    if (step.glyphIndices) {
-        for (const std::string_view word : Words(text)) {
+    std::u16string& chars = state.wide;
+    if (detail.glyphIndices) {
+        chars.clear();
+        SplitWords(text, words);
+        for (const std::string_view word : words) {
             double index = 0;
             if (!Whole(word, 0, 65535, &index)) {
                 return "text: glyph indices are whole numbers from 0 to 65535";
             }
-            step.chars.push_back(static_cast<char16_t>(index));
+            chars.push_back(static_cast<char16_t>(index));
         }
-    } else if (!Utf8ToUtf16(text, Utf8Errors::Reject, &step.chars)) {
+    } else if (!Utf8ToUtf16(text, Utf8Errors::Reject, &chars)) {
         return "text: the text is not UTF-8";
     }
-    if (step.chars.empty()) {
+    if (chars.empty()) {
         return "text: no text after ':'";
     }
-    step.values = {size, x, y, rotation, pitch};
-    step.values.insert(step.values.end(), opaque.begin(), opaque.end());
+    detail.chars = {static_cast<std::uint32_t>(script.chars.size()),
+                    static_cast<std::uint32_t>(chars.size())};
+    script.chars.append(chars);
+    for (const double value : {size, x, y, rotation, pitch}) {
+        AddNumber(script, step.values, value);
+    }
+    for (const double value : opaque) {
+        AddNumber(script, step.values, value);
+    }
     return "";
 }
 
 // Four hexadecimal digits of a ROP4.
-bool Rop4(std::string_view word, unsigned long* value) {
-    if (word.size() != 4 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+bool Rop4(std::string_view word, std::uint32_t* value) {
+    if (word.size() != 4 || !IsHex(word)) {
         return false;
     }
     std::from_chars(word.data(), word.data() + word.size(), *value, 16);
@@ -230,47 +336,48 @@ bool Rop4(std::string_view word, unsigned long* value) {
 // The numbers of words[from] to words[from + count - 1] appended to the step's values; false for
 // a word that is not a number (or is missing).
 bool Numbers(const std::vector<std::string_view>& words, std::size_t from, std::size_t count,
-             ScriptStep& step) {
-    step.values.reserve(step.values.size() + count);
+             ScriptStep& step, Script& script) {
     for (std::size_t i = from; i < from + count; ++i) {
         double value = 0;
         if (i >= words.size() || !Number(words[i], &value)) {
             return false;
         }
-        step.values.push_back(value);
+        AddNumber(script, step.values, value);
     }
     return true;
 }
 
 // The bit-block transfer statements bitblt, copy and stretch. Empty when good, else the reason.
 std::string ParseTransfer(std::string_view keyword, const std::vector<std::string_view>& words,
-                          ScriptStep& step) {
+                          ScriptStep& step, Script& script) {
+    ScriptDetail& detail = DetailOf(script, step);
     if (!words.empty()) {
-        step.text = words[0];
+        detail.text = AddBytes(script, words[0]);
     }
     if (keyword == "bitblt") {
         step.op = ScriptOp::BitBlt;
         const std::string usage = "bitblt needs a BMP file, X Y, a ROP4 of four hexadecimal digits and "
                                   "optionally mask FILE";
-        if ((words.size() != 4 && words.size() != 6) || !Numbers(words, 1, 2, step) ||
-            !Rop4(words[3], &step.number)) {
+        if ((words.size() != 4 && words.size() != 6) || !Numbers(words, 1, 2, step, script) ||
+            !Rop4(words[3], &detail.number)) {
             return usage;
         }
         if (words.size() == 6) {
             if (words[4] != "mask") {
                 return usage;
             }
-            step.mask = words[5];
+            detail.mask = AddBytes(script, words[5]);
         }
         return "";
     }
     if (keyword == "copy") {
         step.op = ScriptOp::Copy;
-        if ((words.size() != 3 && words.size() != 7) || !Numbers(words, 1, words.size() - 1, step)) {
+        if ((words.size() != 3 && words.size() != 7) || !Numbers(words, 1, words.size() - 1, step, script)) {
             return "copy needs a BMP file, X Y and optionally SX SY W H";
         }
-        for (std::size_t i = 2; i < step.values.size(); ++i) {
-            if (step.values[i] < 0 || (i >= 4 && step.values[i] == 0)) {
+        const std::span<const double> values = script.Values(step);
+        for (std::size_t i = 2; i < values.size(); ++i) {
+            if (values[i] < 0 || (i >= 4 && values[i] == 0)) {
                 return "copy: SX SY not below 0, W H above 0";
             }
         }
@@ -280,7 +387,7 @@ std::string ParseTransfer(std::string_view keyword, const std::vector<std::strin
     step.kind = 3; // coloroncolor
     const std::string usage = "stretch needs a BMP file, L T R B and optionally rop ROP4, mask FILE and mode "
                               "blackonwhite|whiteonblack|coloroncolor|halftone";
-    if (words.size() < 5 || !Numbers(words, 1, 4, step)) {
+    if (words.size() < 5 || !Numbers(words, 1, 4, step, script)) {
         return usage;
     }
     static const char* const kModes[] = {"blackonwhite", "whiteonblack", "coloroncolor", "halftone"};
@@ -288,10 +395,10 @@ std::string ParseTransfer(std::string_view keyword, const std::vector<std::strin
         if (i + 1 >= words.size()) {
             return usage;
         }
-        if (words[i] == "rop" && !step.hasRop && Rop4(words[i + 1], &step.number)) {
-            step.hasRop = true;
-        } else if (words[i] == "mask" && step.mask.empty()) {
-            step.mask = words[i + 1];
+        if (words[i] == "rop" && !detail.hasRop && Rop4(words[i + 1], &detail.number)) {
+            detail.hasRop = true;
+        } else if (words[i] == "mask" && detail.mask.size == 0) {
+            detail.mask = AddBytes(script, words[i + 1]);
         } else if (words[i] == "mode") {
             int mode = 0;
             for (int m = 0; m < 4; ++m) {
@@ -300,34 +407,13 @@ std::string ParseTransfer(std::string_view keyword, const std::vector<std::strin
             if (mode == 0) {
                 return usage;
             }
-            step.kind = mode;
+            step.kind = static_cast<std::uint8_t>(mode);
         } else {
             return usage;
         }
     }
     return "";
 }
-
-// Limits that keep a hostile script within a few hundred MB and a few seconds of work.
-constexpr std::size_t kLongestLine = std::size_t{256} << 10; // bytes of a line
-constexpr std::size_t kMostStatements = 500000;              // statements of a script
-constexpr std::size_t kLargestPath = 16384;                  // move, line, curve and close of one path
-constexpr std::size_t kMostClipRects = 1024;                 // rectangles of a clip rect
-
-// What the statements before a statement left open.
-struct ScriptState {
-    bool inDocument = false;
-    bool inPage = false;
-    std::size_t path = 0; // the statements of the path being built (0: no path)
-};
-
-// A statement as its handler sees it: the keyword, the rest of the line after it (trimmed) and
-// the rest's words.
-struct Statement {
-    std::string_view keyword;
-    std::string_view rest;
-    const std::vector<std::string_view>& words;
-};
 
 // A statement of the path being built: the path grows by one, up to kLargestPath.
 std::string GrowPath(ScriptState& state) {
@@ -342,7 +428,7 @@ std::string GrowPath(ScriptState& state) {
 std::string ParsePathPoint(const Statement& s, ScriptStep& step, ScriptState& state) {
     const std::size_t count = s.keyword == "curve" ? 6 : 2;
     step.op = s.keyword == "move" ? ScriptOp::Move : s.keyword == "line" ? ScriptOp::Line : ScriptOp::Curve;
-    if (s.words.size() != count || !Numbers(s.words, 0, count, step)) {
+    if (s.words.size() != count || !Numbers(s.words, 0, count, step, state.script)) {
         return std::string(s.keyword) + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
                " (numbers up to 1000000)";
     }
@@ -381,23 +467,23 @@ std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) 
     step.op = ScriptOp::Clip;
     const std::string_view what = s.words.empty() ? std::string_view() : s.words[0];
     if (what == "none" && s.words.size() == 1) {
-        step.kind = static_cast<int>(ClipKind::None);
+        step.kind = static_cast<std::uint8_t>(ClipKind::None);
         return "";
     }
     if (what == "rect") {
-        step.kind = static_cast<int>(ClipKind::Rect);
+        step.kind = static_cast<std::uint8_t>(ClipKind::Rect);
         if (s.words.size() < 5 || (s.words.size() - 1) % 4 != 0) {
             return "clip rect needs rectangles of four numbers L T R B";
         }
         if ((s.words.size() - 1) / 4 > kMostClipRects) {
             return "clip rect takes at most " + std::to_string(kMostClipRects) + " rectangles";
         }
-        return Numbers(s.words, 1, s.words.size() - 1, step)
+        return Numbers(s.words, 1, s.words.size() - 1, step, state.script)
                    ? ""
                    : "clip rect needs rectangles of four numbers L T R B";
     }
     if (what == "path") {
-        step.kind = static_cast<int>(ClipKind::Path);
+        step.kind = static_cast<std::uint8_t>(ClipKind::Path);
         if (!FillRule(s.words, 1, &step.winding)) {
             return "clip path takes alternate or winding";
         }
@@ -410,47 +496,49 @@ std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) 
     return "clip needs none, rect L T R B [...] or path [alternate|winding]";
 }
 
-std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState&) {
+std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState& state) {
     step.op = ScriptOp::Brush;
     const std::vector<std::string_view>& words = s.words;
     const std::string_view what = words.empty() ? std::string_view() : words[0];
     if (what == "solid") {
-        step.kind = static_cast<int>(BrushKind::Solid);
+        step.kind = static_cast<std::uint8_t>(BrushKind::Solid);
         return words.size() == 2 && Colour(words[1], &step.color) ? "" : "brush solid needs a colour RRGGBB";
     }
     if (what == "hatch") {
-        step.kind = static_cast<int>(BrushKind::Hatch);
+        step.kind = static_cast<std::uint8_t>(BrushKind::Hatch);
+        ScriptDetail& detail = DetailOf(state.script, step);
         if (words.size() != 4 || words[1].size() != 1 || words[1][0] < '0' || words[1][0] > '5' ||
-            !Colour(words[2], &step.color) || !Colour(words[3], &step.color2)) {
+            !Colour(words[2], &step.color) || !Colour(words[3], &detail.color2)) {
             return "brush hatch needs a hatch 0 to 5 and two colours RRGGBB";
         }
-        step.number = static_cast<unsigned long>(words[1][0] - '0');
+        detail.number = static_cast<std::uint32_t>(words[1][0] - '0');
         return "";
     }
     if (what == "pattern") {
-        step.kind = static_cast<int>(BrushKind::Pattern);
+        step.kind = static_cast<std::uint8_t>(BrushKind::Pattern);
         if (words.size() != 2) {
             return "brush pattern needs one BMP file";
         }
-        step.text = words[1];
+        DetailOf(state.script, step).text = AddBytes(state.script, words[1]);
         return "";
     }
     return "brush needs solid RRGGBB, hatch N FG BG or pattern FILE";
 }
 
-std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState&) {
+std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState& state) {
+    Script& script = state.script;
     step.op = ScriptOp::Pen;
     const std::vector<std::string_view>& words = s.words;
     const std::string_view what = words.empty() ? std::string_view() : words[0];
     if (what == "cosmetic") {
-        step.kind = static_cast<int>(PenKind::Cosmetic);
-        if (words.size() < 2 || !Colour(words[1], &step.color) || !Style(words, 2, &step.style)) {
+        step.kind = static_cast<std::uint8_t>(PenKind::Cosmetic);
+        if (words.size() < 2 || !Colour(words[1], &step.color) || !Style(words, 2, step, script)) {
             return "pen cosmetic needs a colour RRGGBB and up to 16 positive dash lengths";
         }
         return "";
     }
     if (what == "geometric") {
-        step.kind = static_cast<int>(PenKind::Geometric);
+        step.kind = static_cast<std::uint8_t>(PenKind::Geometric);
         static const char* const kJoins[] = {"round", "bevel", "miter"};
         static const char* const kCaps[] = {"round", "butt", "square"};
         int join = -1;
@@ -459,9 +547,9 @@ std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState&) {
             join = words[2] == kJoins[i] ? i : join;
             cap = words[3] == kCaps[i] ? i : cap;
         }
-        if (words.size() < 6 || !Numbers(words, 1, 1, step) || step.values[0] <= 0 || join < 0 || cap < 0 ||
-            !Numbers(words, 4, 1, step) || step.values[1] < 1 || !Colour(words[5], &step.color) ||
-            !Style(words, 6, &step.style)) {
+        if (words.size() < 6 || !Numbers(words, 1, 1, step, script) || script.numbers.back() <= 0 ||
+            join < 0 || cap < 0 || !Numbers(words, 4, 1, step, script) || script.numbers.back() < 1 ||
+            !Colour(words[5], &step.color) || !Style(words, 6, step, script)) {
             return "pen geometric needs WIDTH (above 0) round|bevel|miter round|butt|square MITER (1 or "
                    "more) RRGGBB and up to 16 positive dash lengths";
         }
@@ -472,29 +560,29 @@ std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState&) {
     return "pen needs cosmetic RRGGBB [...] or geometric WIDTH JOIN CAP MITER RRGGBB [...]";
 }
 
-std::string ParseImage(const Statement& s, ScriptStep& step, ScriptState&) {
+std::string ParseImage(const Statement& s, ScriptStep& step, ScriptState& state) {
     step.op = ScriptOp::Image;
-    if (s.words.size() != 3 || !Numbers(s.words, 1, 2, step)) {
+    if (s.words.size() != 3 || !Numbers(s.words, 1, 2, step, state.script)) {
         return "image needs a BMP file and X Y";
     }
-    step.text = s.words[0];
+    DetailOf(state.script, step).text = AddBytes(state.script, s.words[0]);
     return "";
 }
 
-std::string ParseTransferStatement(const Statement& s, ScriptStep& step, ScriptState&) {
-    return ParseTransfer(s.keyword, s.words, step);
+std::string ParseTransferStatement(const Statement& s, ScriptStep& step, ScriptState& state) {
+    return ParseTransfer(s.keyword, s.words, step, state.script);
 }
 
-std::string ParseTextStatement(const Statement& s, ScriptStep& step, ScriptState&) {
+std::string ParseTextStatement(const Statement& s, ScriptStep& step, ScriptState& state) {
     step.op = ScriptOp::Text;
-    return ParseText(s.rest, step);
+    return ParseText(s.rest, step, state);
 }
 
 // The largest input and output of an escape statement, in bytes.
 constexpr std::size_t kLargestEscapeData = 65536;
 
 // A decimal number of digits only, at most limit.
-bool Unsigned(std::string_view word, unsigned long limit, unsigned long* value) {
+bool Unsigned(std::string_view word, std::uint32_t limit, std::uint32_t* value) {
     if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string_view::npos) {
         return false;
     }
@@ -503,7 +591,7 @@ bool Unsigned(std::string_view word, unsigned long limit, unsigned long* value) 
     if (n > limit) {
         return false;
     }
-    *value = static_cast<unsigned long>(n);
+    *value = static_cast<std::uint32_t>(n);
     return true;
 }
 
@@ -523,12 +611,13 @@ std::string WideBytes(std::string_view text) {
 
 // The escape statement: N [out SIZE] [hex HH... | text TEXT | wide TEXT]. Empty when good, else
 // the reason.
-std::string ParseEscape(std::string_view rest, ScriptStep& step) {
+std::string ParseEscape(std::string_view rest, ScriptStep& step, Script& script) {
     const std::string usage =
         "escape needs a number from 0 to 4294967295, then optionally out SIZE (0 to 65536) and hex HH..., "
         "text TEXT or wide TEXT";
     std::size_t at = rest.find_first_of(" \t");
-    if (!Unsigned(rest.substr(0, at), 0xFFFFFFFFul, &step.number)) {
+    ScriptDetail& detail = DetailOf(script, step);
+    if (!Unsigned(rest.substr(0, at), 0xFFFFFFFFu, &detail.number)) {
         return usage;
     }
     std::string_view tail = at == std::string_view::npos ? std::string_view() : Trim(rest.substr(at));
@@ -540,20 +629,21 @@ std::string ParseEscape(std::string_view rest, ScriptStep& step) {
     };
     if (tail.rfind("out", 0) == 0 && (tail.size() == 3 || tail[3] == ' ' || tail[3] == '\t')) {
         nextWord();
-        if (!Unsigned(nextWord(), kLargestEscapeData, &step.outputBytes)) {
+        if (!Unsigned(nextWord(), kLargestEscapeData, &detail.outputBytes)) {
             return usage;
         }
-        step.hasOutput = true;
+        detail.hasOutput = true;
     }
     if (tail.empty()) {
         return "";
     }
     const std::string_view kind = nextWord();
+    std::string input;
     if (kind == "text") {
-        step.input = tail;
-        step.input.push_back('\0');
+        input = tail;
+        input.push_back('\0');
     } else if (kind == "wide") {
-        step.input = WideBytes(tail);
+        input = WideBytes(tail);
     } else if (kind == "hex") {
         std::string digits;
         for (char c : tail) {
@@ -566,15 +656,16 @@ std::string ParseEscape(std::string_view rest, ScriptStep& step) {
             return "escape hex needs pairs of hexadecimal digits";
         }
         for (std::size_t i = 0; i < digits.size(); i += 2) {
-            step.input.push_back(static_cast<char>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
+            input.push_back(static_cast<char>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
         }
     } else {
         return usage;
     }
-    if (step.input.size() > kLargestEscapeData) {
+    if (input.size() > kLargestEscapeData) {
         return "escape input above 65536 bytes";
     }
-    step.hasInput = true;
+    detail.input = AddBytes(script, input);
+    detail.hasInput = true;
     return "";
 }
 
@@ -584,7 +675,7 @@ std::string ParseDocument(const Statement& s, ScriptStep& step, ScriptState& sta
         return "document inside a document";
     }
     state.inDocument = true;
-    step.text = s.rest;
+    DetailOf(state.script, step).text = AddBytes(state.script, s.rest);
     return "";
 }
 
@@ -635,13 +726,13 @@ std::string ParseReset(const Statement& s, ScriptStep& step, ScriptState& state)
     if (s.rest.empty()) {
         return "reset needs a devmode file";
     }
-    step.text = s.rest;
+    DetailOf(state.script, step).text = AddBytes(state.script, s.rest);
     return "";
 }
 
-std::string ParseEscapeStatement(const Statement& s, ScriptStep& step, ScriptState&) {
+std::string ParseEscapeStatement(const Statement& s, ScriptStep& step, ScriptState& state) {
     step.op = ScriptOp::Escape;
-    return ParseEscape(s.rest, step);
+    return ParseEscape(s.rest, step, state.script);
 }
 
 // Fills the step from the statement with the script's state before it (updated); empty when the
@@ -766,11 +857,19 @@ std::string ScriptStatementsUsage(std::size_t indent, std::size_t width) {
     return out;
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
+bool ParseScript(const std::string& text, Script* out, std::string* error) {
     const std::string_view script = text;
-    std::vector<ScriptStep> parsed;
-    parsed.reserve(StatementLines(script));
-    ScriptState state;
+    if (script.size() > kLargestScript) {
+        *error = "the script is longer than " + std::to_string(kLargestScript) + " bytes";
+        return false;
+    }
+    Script parsed;
+    parsed.steps.reserve(StatementLines(script));
+    // Room for every number the text can hold (a number and the blank after it take two bytes at
+    // least), so that the numbers are never moved; pages of it that no number reaches are never
+    // touched.
+    parsed.numbers.reserve(script.size() / 2);
+    ScriptState state{parsed};
     std::vector<std::string_view> words;
     int number = 0;
     auto fail = [&](const std::string& reason) {
@@ -788,7 +887,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        const std::size_t blank = line.find_first_of(" \t");
+        const std::size_t blank = FindBlank(line);
         const std::string_view keyword = line.substr(0, blank);
         const std::string_view rest =
             blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
@@ -799,12 +898,14 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         if (row->drawing && !state.inPage) {
             return fail(std::string(keyword) + " outside a page");
         }
-        if (parsed.size() == kMostStatements) {
+        if (parsed.steps.size() == kMostStatements) {
             return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
         }
         SplitWords(rest, words);
-        parsed.push_back(ScriptStep{ScriptOp::Move, {}, number});
-        const std::string reason = row->handler(Statement{keyword, rest, words}, parsed.back(), state);
+        ScriptStep& step = parsed.steps.emplace_back();
+        step.op = ScriptOp::Move;
+        step.line = number;
+        const std::string reason = row->handler(Statement{keyword, rest, words}, step, state);
         if (!reason.empty()) {
             return fail(reason);
         }
@@ -813,7 +914,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         *error = state.inPage ? "the script ends inside a page" : "the script ends inside a document";
         return false;
     }
-    *steps = std::move(parsed);
+    *out = std::move(parsed);
     return true;
 }
 

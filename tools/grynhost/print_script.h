@@ -67,12 +67,15 @@
 // cosmetic pen, no clip and no path. Files are relative to the script's folder.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
 
-enum class ScriptOp {
+enum class ScriptOp : std::uint8_t {
     Document,
     Page,
     EndPage,
@@ -102,45 +105,95 @@ enum class ClipKind { None, Rect, Path };
 enum class BrushKind { Solid, Hatch, Pattern };
 enum class PenKind { Cosmetic, Geometric };
 // Joins and caps of a geometric pen.
-enum class PenJoin { Round, Bevel, Miter };
-enum class PenCap { Round, Butt, Square };
+enum class PenJoin : std::uint8_t { Round, Bevel, Miter };
+enum class PenCap : std::uint8_t { Round, Butt, Square };
 
-struct ScriptStep {
-    ScriptOp op;
-    std::string text;         // the document name of Document, the devmode file of Reset, a BMP file
-    int line;                 // the statement's line number (from 1)
-    unsigned long number = 0; // the escape number of Escape, the hatch of a hatch brush
-    int kind = 0;             // ClipKind, BrushKind or PenKind
-    bool winding = false;     // the winding rule of a fill or a path clip (else alternate)
-    unsigned long color = 0;  // 0x00RRGGBB
-    unsigned long color2 = 0; // 0x00RRGGBB
-    PenJoin join = PenJoin::Round;
-    PenCap cap = PenCap::Round;
-    std::vector<double> values; // coordinates, rectangles, or a geometric pen's width and miter limit
-    std::vector<double> style;  // a pen's dash and gap lengths
-    // The text statement: its face, characters (UTF-16, or glyph indices) and switches.
-    std::string face;
-    std::u16string chars;
-    bool glyphIndices = false;
+// A run of one of a script's pools (its numbers, bytes or characters): where it starts and how
+// many items it holds.
+struct ScriptSlice {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+};
+
+// What only some statements carry, kept apart from the steps so that a step stays small: the
+// statements that name files, faces, characters, dash lengths or escape data, and a hatch brush.
+struct ScriptDetail {
+    std::uint32_t number = 0;      // the escape number of Escape, the hatch of a hatch brush, a ROP4
+    std::uint32_t color2 = 0;      // 0x00RRGGBB: a hatch's gap colour, a text's opaque rectangle's
+    std::uint32_t outputBytes = 0; // Escape
+    // The text statement's switches.
+    bool glyphIndices = false; // chars are glyph indices
     bool vertical = false;
     bool bold = false;
     bool italic = false;
     bool opaque = false;
-    // BitBlt and Stretch: the 1-bit mask's BMP file (empty: none); Stretch: a ROP4 was given.
-    std::string mask;
-    bool hasRop = false;
-    // Escape: the input bytes (when hasInput) and the size of the output (when hasOutput).
-    bool hasInput = false;
-    std::string input;
-    bool hasOutput = false;
-    unsigned long outputBytes = 0;
+    bool hasRop = false;    // Stretch: a ROP4 was given
+    bool hasInput = false;  // Escape: input bytes were given
+    bool hasOutput = false; // Escape: an output of outputBytes was asked for
+    ScriptSlice style;      // numbers: a pen's dash and gap lengths
+    ScriptSlice text;       // bytes: the document name of Document, the devmode file of Reset, a BMP file
+    ScriptSlice face;       // bytes: the text statement's face (UTF-8)
+    ScriptSlice mask;       // bytes: the 1-bit mask's BMP file of BitBlt and Stretch (empty: none)
+    ScriptSlice input;      // bytes: the input of Escape
+    ScriptSlice chars;      // characters: the text statement's UTF-16 units, or glyph indices
+};
+
+// One statement of a script. Its numbers lie in the script's pool of numbers and what only some
+// statements carry in the script's details (Script hands them out), so that a step stays small
+// and reading a script allocates nothing for each step.
+struct ScriptStep {
+    static constexpr std::uint32_t kNoDetail = ~std::uint32_t{0};
+    ScriptOp op = ScriptOp::Document;
+    std::uint8_t kind = 0; // ClipKind, BrushKind or PenKind; the stretch mode of Stretch
+    PenJoin join = PenJoin::Round;
+    PenCap cap = PenCap::Round;
+    bool winding = false;    // the winding rule of a fill or a path clip (else alternate)
+    int line = 0;            // the statement's line number (from 1)
+    std::uint32_t color = 0; // 0x00RRGGBB
+    ScriptSlice values;      // numbers: coordinates, rectangles, or a geometric pen's width and miter limit
+    std::uint32_t detail = kNoDetail; // its detail in the script (kNoDetail: none)
+};
+
+// A parsed script: its steps in the order of their lines, their details, and the pools their
+// numbers, texts and characters lie in.
+struct Script {
+    std::vector<ScriptStep> steps;
+    std::vector<ScriptDetail> details;
+    std::vector<double> numbers;
+    std::string bytes;
+    std::u16string chars;
+
+    // The step's detail (one with nothing in it when the step has none).
+    const ScriptDetail& Detail(const ScriptStep& step) const {
+        static const ScriptDetail kNone;
+        return step.detail == ScriptStep::kNoDetail ? kNone : details[step.detail];
+    }
+    std::span<const double> Values(const ScriptStep& step) const { return Numbers(step.values); }
+    std::span<const double> Style(const ScriptStep& step) const { return Numbers(Detail(step).style); }
+    std::string_view Text(const ScriptStep& step) const { return Bytes(Detail(step).text); }
+    std::string_view Face(const ScriptStep& step) const { return Bytes(Detail(step).face); }
+    std::string_view Mask(const ScriptStep& step) const { return Bytes(Detail(step).mask); }
+    std::string_view Input(const ScriptStep& step) const { return Bytes(Detail(step).input); }
+    std::u16string_view Chars(const ScriptStep& step) const {
+        const ScriptSlice slice = Detail(step).chars;
+        return std::u16string_view(chars).substr(slice.at, slice.size);
+    }
+
+  private:
+    std::span<const double> Numbers(ScriptSlice slice) const {
+        return std::span<const double>(numbers).subspan(slice.at, slice.size);
+    }
+    std::string_view Bytes(ScriptSlice slice) const {
+        return std::string_view(bytes).substr(slice.at, slice.size);
+    }
 };
 
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement
 // is unknown, takes arguments it should not, or breaks the document structure, and when the script
-// passes the reader's limits: a line of more than 256 KiB, more than 500000 statements, a path of
-// more than 16384 move, line, curve and close statements, a clip of more than 1024 rectangles.
-bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error);
+// passes the reader's limits: a script of more than 1 GiB, a line of more than 256 KiB, more than
+// 500000 statements, a path of more than 16384 move, line, curve and close statements, a clip of
+// more than 1024 rectangles. *script is left as it was on failure.
+bool ParseScript(const std::string& text, Script* script, std::string* error);
 
 // Every statement of scripts, one a line from the reader's table: its form (at column indent) and
 // what it does (at indent + 18, wrapped at width columns), the drawing statements after a heading.

@@ -3,6 +3,7 @@
 
 #include "gdi/host.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -136,9 +137,11 @@ struct Strike {
     FT_FaceRec_* face = nullptr; // the file's face
     FT_SizeRec_* size = nullptr; // the strike's size of the face
     LONG emPixels = 0;
-    long matrix[4] = {};                         // the glyphs' 16.16 transform (xx, xy, yx, yy; y upwards)
-    long embolden = 0;                           // the simulated bold's strength, 26.6 pixels (0: none)
-    std::vector<std::unique_ptr<Glyph>> bitmaps; // by glyph handle, made on first use
+    long matrix[4] = {}; // the glyphs' 16.16 transform (xx, xy, yx, yy; y upwards)
+    long embolden = 0;   // the simulated bold's strength, 26.6 pixels (0: none)
+    // The bitmap glyphs by glyph handle, made on first use, in blocks of 256 handles made when a
+    // glyph of the block is first made: a text uses a few of a large face's blocks.
+    std::vector<std::unique_ptr<std::array<std::unique_ptr<Glyph>, 256>>> bitmaps;
     Strike() = default;
     Strike(const Strike&) = delete;
     Strike& operator=(const Strike&) = delete;

@@ -236,10 +236,12 @@ std::shared_ptr<Strike> StrikeOf(FontLibrary& lib, const std::shared_ptr<OpenFac
 
 // The face's glyph of a UTF-16 unit, looked up once.
 FT_UInt CharIndex(OpenFace& file, char16_t c) {
-    if (file.charIndex.empty()) {
-        file.charIndex.assign(0x10000, OpenFace::kNotLooked);
+    std::unique_ptr<std::array<FT_UInt, 256>>& block = file.charIndex[c >> 8];
+    if (!block) {
+        block = std::make_unique<std::array<FT_UInt, 256>>();
+        block->fill(OpenFace::kNotLooked);
     }
-    FT_UInt& hg = file.charIndex[c];
+    FT_UInt& hg = (*block)[c & 0xFF];
     if (hg == OpenFace::kNotLooked) {
         hg = FT_Get_Char_Index(file.face, c);
     }

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -47,8 +48,10 @@ struct Stamp {
 struct OpenFace {
     std::shared_ptr<FreeType> freetype;
     FT_Face face = nullptr;
-    std::vector<FT_UInt> charIndex; // the glyph of each UTF-16 unit looked up so far, kNotLooked else
+    // The glyph of each UTF-16 unit looked up so far (kNotLooked else), in blocks of 256 units
+    // made when a unit of the block is first looked up: a text touches a few blocks of the 256.
     static constexpr FT_UInt kNotLooked = ~FT_UInt{0};
+    std::array<std::unique_ptr<std::array<FT_UInt, 256>>, 256> charIndex;
     OpenFace() = default;
     OpenFace(const OpenFace&) = delete;
     OpenFace& operator=(const OpenFace&) = delete;

@@ -67,10 +67,15 @@ Glyph* BitmapGlyph(Strike& font, HGLYPH hg) {
         return nullptr;
     }
     if (font.bitmaps.empty()) {
-        font.bitmaps.resize(static_cast<size_t>(font.face->num_glyphs));
+        font.bitmaps.resize((static_cast<size_t>(font.face->num_glyphs) + 255) / 256);
     }
-    if (Glyph* kept = font.bitmaps[hg].get()) {
-        return kept;
+    auto& block = font.bitmaps[hg / 256];
+    if (!block) {
+        block = std::make_unique<std::array<std::unique_ptr<Glyph>, 256>>();
+    }
+    std::unique_ptr<Glyph>& kept = (*block)[hg % 256];
+    if (kept) {
+        return kept.get();
     }
     if (!LoadGlyph(font, hg, true)) {
         return nullptr;
@@ -103,9 +108,8 @@ Glyph* BitmapGlyph(Strike& font, HGLYPH hg) {
     }
     glyph->gd.gdf.pgb = gb;
     glyph->gd.rclInk = RECTL{gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + cx, gb->ptlOrigin.y + cy};
-    Glyph* result = glyph.get();
-    font.bitmaps[hg] = std::move(glyph);
-    return result;
+    kept = std::move(glyph);
+    return kept.get();
 }
 
 // Collects an outline's figures in 28.4 device coordinates (FreeType's 26.6 with y upwards).
