@@ -89,8 +89,8 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, Create
     for (SettingsImage*& undo : work->undoImages) {
         undo = AllocImage();
     }
-    work->useGlobalMutex = HasCreateFlags(flags, CreateFlags::kNoGlobalMutex) ? 0 : 1;
-    work->adminTest = HasCreateFlags(flags, CreateFlags::kSkipAdminTest) ? 0 : 1;
+    work->useGlobalMutex = HasAnyFlag(flags, CreateFlags::kNoGlobalMutex) ? 0 : 1;
+    work->adminTest = HasAnyFlag(flags, CreateFlags::kSkipAdminTest) ? 0 : 1;
     work->mode = ModeOf(flags);
     work->kind = kind;
     if (work->mode == CreateFlags::kModeFull || work->mode == CreateFlags::kModeWithoutStoredSettings ||
@@ -142,7 +142,7 @@ bool LoadModelAndImage(SettingsContext* context, CreateFlags flags) {
     if (!context->image) {
         return false;
     }
-    if (mode == CreateFlags::kModeFull || HasCreateFlags(flags, CreateFlags::kReloadStored)) {
+    if (mode == CreateFlags::kModeFull || HasAnyFlag(flags, CreateFlags::kReloadStored)) {
         (policy.reloadStoredSettings ? policy.reloadStoredSettings : steps.reloadStoredSettings)(context);
         BringStoredSettingsWithinRules(context);
     }

@@ -31,10 +31,10 @@ bool Matches(const SettingsContext* parked, HANDLE printer, CreateFlags flags, C
     if (!work || parked->policy != policy) {
         return false;
     }
-    if (!HasCreateFlags(flags, CreateFlags::kTakeParkedAnyHandle) && parked->printer != printer) {
+    if (!HasAnyFlag(flags, CreateFlags::kTakeParkedAnyHandle) && parked->printer != printer) {
         return false;
     }
-    if (flags != CreateFlags::kModeFull && !HasCreateFlags(flags, CreateFlags::kTakeParkedAnyFlags)) {
+    if (flags != CreateFlags::kModeFull && !HasAnyFlag(flags, CreateFlags::kTakeParkedAnyFlags)) {
         return false;
     }
     if (work->kind != kind || std::u16string_view(work->printerName) != std::u16string_view(printerName)) {

@@ -102,7 +102,7 @@ LPCWSTR IniPathOf(SettingsContext* context) {
         return work->iniPath;
     }
     WCHAR folder[kPathChars] = {};
-    if (IsTerminalServer(context->printer) && !HasKindBits(work->kind, ContextKind::kSharedIni)) {
+    if (IsTerminalServer(context->printer) && !HasAnyFlag(work->kind, ContextKind::kSharedIni)) {
         UserDataDir(context, folder, kPathChars);
     }
     if (folder[0] == 0) {

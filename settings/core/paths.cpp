@@ -544,7 +544,7 @@ int VsrPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContex
         std::size_t cut = iniName.rfind(u'\\');
         PutText(folder, kPathChars, cut == std::u16string_view::npos ? iniName : iniName.substr(0, cut));
     } else if (IsTerminalServer(context->printer) &&
-               !HasKindBits(context->work->kind, ContextKind::kSharedIni)) {
+               !HasAnyFlag(context->work->kind, ContextKind::kSharedIni)) {
         UserDataDir(context, folder, kPathChars);
     } else {
         SharedDirOrSystem(context, folder, kPathChars);

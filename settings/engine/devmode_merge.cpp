@@ -249,8 +249,8 @@ void PutBackKept(SettingsContext* context, SettingsImage* image, KeptState& kept
     SetDevmodeFrontFunc(image, kept.frontFunc);
     kept.keepLockPrnMethod = IsLockBitOn(context, FieldId::vdmLock000InfoBitPrintType) &&
                              GetItemValue(context, FieldId::vdmFunc2SelectPreviewFlag) == 0 &&
-                             !HasMergeFlags(flags, DevmodeMergeFlags::kKeepPrintTypeLock);
-    kept.keepJobNotify = HasMergeFlags(flags, DevmodeMergeFlags::kKeepJobNotify);
+                             !HasAnyFlag(flags, DevmodeMergeFlags::kKeepPrintTypeLock);
+    kept.keepJobNotify = HasAnyFlag(flags, DevmodeMergeFlags::kKeepJobNotify);
     PutBackLockedValues(image, kept);
 }
 
@@ -261,7 +261,7 @@ void ApplyModelSwitches(SettingsContext* context, DevmodeMergeFlags flags) {
     if (GetNodeDefaultValue(FieldId::wdmCustomFunc1, context) != 0) {
         SetItemValue(context, FieldId::vdmHidden2Func7, 1);
     }
-    if (HasMergeFlags(flags, DevmodeMergeFlags::kImageFormJob) &&
+    if (HasAnyFlag(flags, DevmodeMergeFlags::kImageFormJob) &&
         GetItemValue(context, FieldId::wdmImageFormJob) != 0) {
         SetItemValue(context, FieldId::vdmFuncSelectScale, 0);
         SetItemValue(context, FieldId::vdmOutPaperSize, kOutPaperSameAsInput);
@@ -274,7 +274,7 @@ void ApplyModelSwitches(SettingsContext* context, DevmodeMergeFlags flags) {
 void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImage* t, const KeptState& kept,
                     DevmodeMergeFlags flags, bool ownImage) {
     const BuildVariants& build = BuildVariantsOf(context);
-    const bool loadLocks = HasMergeFlags(flags, DevmodeMergeFlags::kReloadGroup) &&
+    const bool loadLocks = HasAnyFlag(flags, DevmodeMergeFlags::kReloadGroup) &&
                            !(build.lockDataOffWin9xOnly && IsWin9xPlatform());
     if (loadLocks) {
         LoadLockData(context->printer, context);
@@ -295,11 +295,11 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     }
     // The user-interface build reads the job credentials of a job that prompts for them (the
     // user-code controls change nothing in this driver).
-    if (build.credentialReadInMerge && HasMergeFlags(flags, DevmodeMergeFlags::kWorkPrompt)) {
+    if (build.credentialReadInMerge && HasAnyFlag(flags, DevmodeMergeFlags::kWorkPrompt)) {
         JobCredentialExchangeIfEnabled(context, kMergeCredentialItems);
     }
-    if (!HasMergeFlags(flags, DevmodeMergeFlags::kNoStoredReload) &&
-        HasMergeFlags(flags, DevmodeMergeFlags::kReloadGroup)) {
+    if (!HasAnyFlag(flags, DevmodeMergeFlags::kNoStoredReload) &&
+        HasAnyFlag(flags, DevmodeMergeFlags::kReloadGroup)) {
         LoadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
     }
     UserCodeLoad(context);
@@ -317,15 +317,15 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     SendFeatureEvent(context, FeatureEvent::kDevmodeMerged, &argument);
     SetItemValue(context, FieldId::vdmExtOutputEMFSpool, 1);
     SetItemValue(context, FieldId::wdmUIStart, 0);
-    if (HasMergeFlags(flags, DevmodeMergeFlags::kRefreshGroup)) {
+    if (HasAnyFlag(flags, DevmodeMergeFlags::kRefreshGroup)) {
         RefreshAllFieldNodes(context);
     }
 }
 
 // Step 19: the recalculation after the merge, or the user size of the paper and the output paper.
 void FinishMerge(SettingsContext* context, SettingsImage* image) {
-    if (HasMergeFlags(context->work->mergeFlags,
-                      DevmodeMergeFlags::kAfterMerge | DevmodeMergeFlags::kWorkPrompt)) {
+    if (HasAnyFlag(context->work->mergeFlags,
+                   DevmodeMergeFlags::kAfterMerge | DevmodeMergeFlags::kWorkPrompt)) {
         AfterDevmodeMerge(image, context, MergeRecalcKind::kMerge);
         return;
     }
@@ -347,15 +347,15 @@ int DevmodeMerge(SettingsContext* context, const DEVMODEW* incoming, std::size_t
     if (!context || !context->work || !context->image) {
         return 0;
     }
-    if (!HasMergeFlags(flags, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kDevmodeAlso)) {
+    if (!HasAnyFlag(flags, DevmodeMergeFlags::kDevmode | DevmodeMergeFlags::kDevmodeAlso)) {
         return 1;
     }
     // The merge's reads of printer data and the registry look at each hive once (until it writes).
     const gryn::StoreReads reads;
     context->work->mergeFlags = flags;
-    if (!HasMergeFlags(flags, DevmodeMergeFlags::kNoStoredReload)) {
+    if (!HasAnyFlag(flags, DevmodeMergeFlags::kNoStoredReload)) {
         SetItemValue(context, FieldId::wdmCtrlWorkPrompt,
-                     HasMergeFlags(flags, DevmodeMergeFlags::kWorkPrompt) ? 1 : 0);
+                     HasAnyFlag(flags, DevmodeMergeFlags::kWorkPrompt) ? 1 : 0);
     }
     SettingsImage* image = context->image;
     SettingsImage* t = CopyDevmode(image);

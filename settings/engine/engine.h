@@ -20,6 +20,46 @@
 #include <utility>
 #include <vector>
 
+// --- Contexts held for a scope.
+
+// A context held for a scope: Release gives it back when the holder leaves scope or is reset.
+// Holds nothing for null. Move-only; a moved-from holder holds nothing and releases nothing, and a
+// move takes the other holder's way of giving back along.
+template <typename Context, typename Release> class ScopedHold {
+  public:
+    ScopedHold() = default;
+    explicit ScopedHold(Context* context, Release release = {}) noexcept
+        : context_(context), release_(release) {}
+    ScopedHold(ScopedHold&& other) noexcept
+        : context_(std::exchange(other.context_, nullptr)), release_(other.release_) {}
+    ScopedHold& operator=(ScopedHold&& other) noexcept {
+        if (this != &other) {
+            reset();
+            context_ = std::exchange(other.context_, nullptr);
+            release_ = other.release_;
+        }
+        return *this;
+    }
+    ScopedHold(const ScopedHold&) = delete;
+    ScopedHold& operator=(const ScopedHold&) = delete;
+    ~ScopedHold() { reset(); }
+
+    Context* get() const noexcept { return context_; }
+    explicit operator bool() const noexcept { return context_ != nullptr; }
+    // Gives the context back now; the holder then holds nothing.
+    void reset() noexcept {
+        if (context_) {
+            release_(std::exchange(context_, nullptr));
+        }
+    }
+    // Hands the context over to the caller, who gives it back; the holder then holds nothing.
+    [[nodiscard]] Context* release() noexcept { return std::exchange(context_, nullptr); }
+
+  private:
+    Context* context_ = nullptr;
+    Release release_{};
+};
+
 // --- Start-up and the per-library policy.
 
 // What a library hands the engine at attach: its own variants of engine steps. The rendering and
@@ -120,38 +160,13 @@ EngineContext* EngineCreateContext(HANDLE printer, const EngineContextOptions& o
 // ignored.
 void EngineReleaseContext(EngineContext* context);
 
-// An EngineContext held for a scope: released (EngineReleaseContext) when the holder leaves scope
-// or is reset, so that every return path of the caller gives it back alike. Holds nothing for
-// null. Move-only; a moved-from holder holds nothing and releases nothing.
-class EngineContextHold {
-  public:
-    EngineContextHold() = default;
-    explicit EngineContextHold(EngineContext* context) noexcept : context_(context) {}
-    EngineContextHold(EngineContextHold&& other) noexcept
-        : context_(std::exchange(other.context_, nullptr)) {}
-    EngineContextHold& operator=(EngineContextHold&& other) noexcept {
-        if (this != &other) {
-            reset();
-            context_ = std::exchange(other.context_, nullptr);
-        }
-        return *this;
-    }
-    EngineContextHold(const EngineContextHold&) = delete;
-    EngineContextHold& operator=(const EngineContextHold&) = delete;
-    ~EngineContextHold() { reset(); }
-
-    EngineContext* get() const noexcept { return context_; }
-    explicit operator bool() const noexcept { return context_ != nullptr; }
-    // Releases the context now; the holder then holds nothing.
-    void reset() noexcept {
-        if (context_) {
-            EngineReleaseContext(std::exchange(context_, nullptr));
-        }
-    }
-
-  private:
-    EngineContext* context_ = nullptr;
+// Gives an engine context back: EngineReleaseContext.
+struct EngineContextRelease {
+    void operator()(EngineContext* context) const noexcept { EngineReleaseContext(context); }
 };
+// An EngineContext held for a scope: released (EngineReleaseContext) when the holder leaves scope
+// or is reset, so that every return path of the caller gives it back alike.
+using EngineContextHold = ScopedHold<EngineContext, EngineContextRelease>;
 
 // --- Items of the model, their options, defaults and rule states.
 
@@ -381,51 +396,24 @@ bool EngineDumpModel(const char* bytes, std::size_t size, bool warnings, std::st
 // needs. Contexts, field descriptors and images are opaque.
 
 struct FieldDescriptor;
-enum class FieldId : std::uint16_t;
 
 // The characters of a path buffer of the engine, with its terminator.
 inline constexpr std::size_t kEnginePathChars = 260;
 
-// A settings context of a kind held for a scope: the holder gives the context back
-// (DestroyContextEx with its release type; kPark, the context kept for the printer's next use,
-// unless told otherwise) when it leaves scope or is reset, so that every return path of the caller
-// gives it back alike. A step that must run after the context is given back (a stamp written once
-// the context's work is done) follows a reset. Holds nothing for null. Move-only; a moved-from
-// holder holds nothing and releases nothing.
-class ContextHold {
-  public:
-    ContextHold() = default;
-    explicit ContextHold(SettingsContext* context, ReleaseType type = ReleaseType::kPark) noexcept
-        : context_(context), type_(type) {}
-    ContextHold(ContextHold&& other) noexcept
-        : context_(std::exchange(other.context_, nullptr)), type_(other.type_) {}
-    ContextHold& operator=(ContextHold&& other) noexcept {
-        if (this != &other) {
-            reset();
-            context_ = std::exchange(other.context_, nullptr);
-            type_ = other.type_;
-        }
-        return *this;
-    }
-    ContextHold(const ContextHold&) = delete;
-    ContextHold& operator=(const ContextHold&) = delete;
-    ~ContextHold() { reset(); }
-
-    SettingsContext* get() const noexcept { return context_; }
-    explicit operator bool() const noexcept { return context_ != nullptr; }
-    // Gives the context back now; the holder then holds nothing.
-    void reset() noexcept {
-        if (context_) {
-            DestroyContextEx(std::exchange(context_, nullptr), type_);
-        }
-    }
-    // Hands the context over to the caller, who gives it back; the holder then holds nothing.
-    [[nodiscard]] SettingsContext* release() noexcept { return std::exchange(context_, nullptr); }
-
-  private:
-    SettingsContext* context_ = nullptr;
-    ReleaseType type_ = ReleaseType::kPark;
+// Gives a settings context back by a release type: DestroyContextEx with it (kPark, the context
+// kept for the printer's next use, unless told otherwise).
+struct ContextRelease {
+    ContextRelease() = default;
+    // Implicit, so that a holder is made as ContextHold(context, ReleaseType::kDestroy).
+    ContextRelease(ReleaseType releaseType) noexcept : type(releaseType) {}
+    void operator()(SettingsContext* context) const noexcept { DestroyContextEx(context, type); }
+    ReleaseType type = ReleaseType::kPark;
 };
+// A settings context of a kind held for a scope: the holder gives it back by its release type
+// when it leaves scope or is reset, so that every return path of the caller gives it back alike.
+// A step that must run after the context is given back (a stamp written once the context's work
+// is done) follows a reset.
+using ContextHold = ScopedHold<SettingsContext, ContextRelease>;
 
 // A field and the value a grouped write gives it.
 struct ItemValue {

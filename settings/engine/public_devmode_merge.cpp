@@ -485,7 +485,7 @@ void MergePrintQualityInScope(SettingsImage* dst, const SettingsImage* src, Sett
     }
     CheckResolution(dst, context);
     ApplyUserMacroResolution(dst, context);
-    if (!HasMergeFlags(MergeFlags(context), DevmodeMergeFlags::kNoStoredReload)) {
+    if (!HasAnyFlag(MergeFlags(context), DevmodeMergeFlags::kNoStoredReload)) {
         const std::int32_t limited = PrintQualityForPageSize(context);
         if (limited != 0) {
             SetItemValue(context, FieldId::dmPrintQuality, static_cast<std::uint16_t>(limited));
@@ -544,7 +544,7 @@ bool NamesUserSize(const SettingsImage* src, std::uint32_t common) {
 // on a user size with the same output paper prints on the model paper of that size, at 100%.
 void OutputPaperFromUserSize(const SettingsImage* src, std::uint32_t common, SettingsContext* context) {
     if (!FeatureBit(kFeatureOutputFromUserSize) ||
-        !HasMergeFlags(MergeFlags(context), DevmodeMergeFlags::kOutputFromUserSize) ||
+        !HasAnyFlag(MergeFlags(context), DevmodeMergeFlags::kOutputFromUserSize) ||
         GetItemValue(context, FieldId::vdmHidden2Func15) != 1 || !NamesUserSize(src, common) ||
         GetItemValue(context, FieldId::vdmOutPaperSize) != kOutPaperSameAsInput ||
         GetItemValue(context, FieldId::vdmFuncSelectNup) != 0) {
@@ -686,7 +686,7 @@ void MergePublicDevmodeExtra(SettingsImage* destination, SettingsImage* source, 
     SendFeatureEvent13(context);
     SendFeatureCommand(context, kCommandCmmGetData);
     OutputPaperFromUserSize(source, common, context);
-    if (!HasMergeFlags(MergeFlags(context), DevmodeMergeFlags::kNoStoredReload)) {
+    if (!HasAnyFlag(MergeFlags(context), DevmodeMergeFlags::kNoStoredReload)) {
         RecalcResolution(destination, context);
     }
     RecalcGeometry(destination, common, context);

@@ -95,9 +95,9 @@ int CheckFieldValueEx(FieldId fieldId, std::uint32_t value, SettingsContext* con
     const DevmodeMergeFlags flags = MergeFlags(context);
     if (fieldId == FieldId::vdmPresetNo) {
         RepairPresetNo(context, value);
-    } else if (r == kCanSetDisabled && HasMergeFlags(flags, DevmodeMergeFlags::kKeepDisabledValue)) {
+    } else if (r == kCanSetDisabled && HasAnyFlag(flags, DevmodeMergeFlags::kKeepDisabledValue)) {
         // The disabled value stays.
-    } else if (HasMergeFlags(flags, DevmodeMergeFlags::kClampScale)) {
+    } else if (HasAnyFlag(flags, DevmodeMergeFlags::kClampScale)) {
         ClampScaleOrResetDefault(context, d, fieldId, value);
     } else {
         ItemResetDefault(context, d);

@@ -28,11 +28,6 @@ enum class ContextKind : std::uint32_t {
 };
 template <> inline constexpr bool kIsFlagWord<ContextKind> = true;
 
-// True when the kind word carries any of the bits.
-constexpr bool HasKindBits(ContextKind kind, ContextKind bits) {
-    return (kind & bits) != ContextKind::kNone;
-}
-
 // The flags word of a devmode merge (DevmodeMerge, settings/engine/engine.h), kept in the context
 // until the next merge. kReloadGroup and kRefreshGroup are groups: any of their bits reloads the
 // lock data and the stored devmode settings, or refreshes the fields' nodes. The word's value
@@ -54,10 +49,6 @@ enum class DevmodeMergeFlags : std::uint32_t {
     kRefreshGroup = 0x1D220004,
 };
 template <> inline constexpr bool kIsFlagWord<DevmodeMergeFlags> = true;
-// True when the flags word holds any of the bits.
-constexpr bool HasMergeFlags(DevmodeMergeFlags flags, DevmodeMergeFlags bits) {
-    return (flags & bits) != DevmodeMergeFlags::kNone;
-}
 
 // What a recalculation after a merge (AfterDevmodeMerge) follows: a settings file restored, a
 // stored devmode taken, a devmode merge or a change of settings, the OK of a sheet, the apply of
@@ -119,10 +110,6 @@ constexpr CreateFlags CreateMode(std::uint8_t n) {
 // creation with model and image.
 constexpr CreateFlags ModeOf(CreateFlags flags) {
     return flags & CreateFlags::kModeMask;
-}
-// True when the flags word holds any of the bits.
-constexpr bool HasCreateFlags(CreateFlags flags, CreateFlags bits) {
-    return (flags & bits) != CreateFlags::kModeFull;
 }
 
 // CreateContextEx with flags CreateFlags::kModeFull, extra 0 and no printer information.

@@ -136,7 +136,7 @@ void ApplyUserMacroSelection(SettingsContext* context) {
     }
     FreeGlobal(path);
     if (selection.loadsName && found != kListPathRefused &&
-        HasMergeFlags(context->work->mergeFlags, DevmodeMergeFlags::kKeepDisabledValue)) {
+        HasAnyFlag(context->work->mergeFlags, DevmodeMergeFlags::kKeepDisabledValue)) {
         LoadQualityName(context, key);
     }
 }

@@ -104,7 +104,7 @@ bool MayLoadIni(const SettingsContext* context) {
     constexpr ContextKind kKeepDefaultsKinds =
         ContextKind::kDeviceCaps | ContextKind::kDocumentProperties | ContextKind::kRenderingRequest;
     return context->work->mode != CreateFlags::kModeWithoutStoredSettings &&
-           !HasKindBits(context->work->kind, kKeepDefaultsKinds);
+           !HasAnyFlag(context->work->kind, kKeepDefaultsKinds);
 }
 
 struct LoadWalk {

@@ -257,7 +257,7 @@ int ApplyDocumentSheet(SettingsContext* context) {
     }
     // The secrets stay with the job-credential library; the devmode that leaves carries none.
     ClearJobCredentialFields(context, kApplyCredentialItems);
-    if ((mode & kModeCopy) || HasKindBits(ContextKindWord(context), ContextKind::kDocumentProperties)) {
+    if ((mode & kModeCopy) || HasAnyFlag(ContextKindWord(context), ContextKind::kDocumentProperties)) {
         return WriteOutputDevmode(context, *sheet, true) ? 1 : 0;
     }
     const bool written = WriteOutputDevmode(context, *sheet, false);

@@ -791,7 +791,7 @@ int FindFreeUserVstName(SettingsContext* context, LPWSTR buffer, std::size_t cap
     }
     WCHAR folder[kEnginePathChars] = {};
     const bool perUser =
-        IsContextTerminalServer(context) && !HasKindBits(ContextKindWord(context), ContextKind::kSharedIni);
+        IsContextTerminalServer(context) && !HasAnyFlag(ContextKindWord(context), ContextKind::kSharedIni);
     if (perUser) {
         ContextUserDataDir(context, folder, kEnginePathChars);
     } else {

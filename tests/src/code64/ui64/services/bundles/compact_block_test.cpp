@@ -387,7 +387,7 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
     ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
                            DevmodeMergeFlags::kDevmode),
               1);
-    EXPECT_TRUE(HasMergeFlags(GetContextMergeFlags(context), kCompactMergeFlag));
+    EXPECT_TRUE(HasAnyFlag(GetContextMergeFlags(context), kCompactMergeFlag));
     // The scale takes the code's 50 %, but the model's rules turn scaling off while N-up or
     // another output paper is chosen.
     const std::pair<std::uint16_t, std::uint64_t> expected[] = {
@@ -411,7 +411,7 @@ TEST_F(CompactBlockTest, AMergedDevmodeBringsItsCodes) {
     ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(devmode.data()), devmode.size(),
                            DevmodeMergeFlags::kDevmode),
               1);
-    EXPECT_FALSE(HasMergeFlags(GetContextMergeFlags(context), kCompactMergeFlag));
+    EXPECT_FALSE(HasAnyFlag(GetContextMergeFlags(context), kCompactMergeFlag));
     EXPECT_EQ(Item(FieldNumber(FieldId::vdmFuncSelectDuplex)), 0u);
     EXPECT_EQ(Item(FieldNumber(FieldId::vdmScaleH)), 100u);
 }

@@ -185,7 +185,7 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
         SettingsContext* installing =
             CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
         ASSERT_NE(installing, nullptr);
-        EXPECT_TRUE(HasKindBits(ContextKindWord(installing), ContextKind::kSharedIni));
+        EXPECT_TRUE(HasAnyFlag(ContextKindWord(installing), ContextKind::kSharedIni));
         DestroyContextEx(installing, ReleaseType::kDestroy);
 
         ContextKind otherKind = ContextKind::kSharedIni;
@@ -199,13 +199,13 @@ TEST_F(FirstUseTest, InstallInProgressBelongsToItsThreadAndMarksItsContexts) {
         });
         other.join();
         EXPECT_FALSE(otherFlag);
-        EXPECT_FALSE(HasKindBits(otherKind, ContextKind::kSharedIni));
+        EXPECT_FALSE(HasAnyFlag(otherKind, ContextKind::kSharedIni));
     }
     EXPECT_FALSE(InstallInProgress());
     SettingsContext* plain =
         CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(plain, nullptr);
-    EXPECT_FALSE(HasKindBits(ContextKindWord(plain), ContextKind::kSharedIni));
+    EXPECT_FALSE(HasAnyFlag(ContextKindWord(plain), ContextKind::kSharedIni));
     DestroyContextEx(plain, ReleaseType::kDestroy);
 }
 
