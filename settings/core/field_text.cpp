@@ -116,6 +116,14 @@ BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text) {
     return place;
 }
 
+BYTE* GetFieldText(const SettingsContext* context, FieldId id, LPWSTR buffer, std::size_t capacity) {
+    return GetFieldText(context, FindField(context, id), buffer, capacity);
+}
+
+BYTE* SetFieldText(SettingsContext* context, FieldId id, LPCWSTR text) {
+    return SetFieldText(context, FindField(context, id), text);
+}
+
 int SetItemOptionOrText(SettingsContext* context, FieldId id, std::uint64_t option) {
     FieldDescriptor* d = FindField(context, id);
     if (!d) {

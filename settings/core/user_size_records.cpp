@@ -122,7 +122,7 @@ void FieldsToRecord(SettingsContext* context, int n, FieldId base) {
     record.tray = static_cast<std::int16_t>(GetItemValue(context, FieldIdAfter(base, 3)));
     record.orientation = static_cast<std::int16_t>(GetItemValue(context, FieldIdAfter(base, 4)));
     WCHAR text[kTextUnits] = {};
-    GetFieldText(context, FindField(context, base), text, kTextUnits);
+    GetFieldText(context, base, text, kTextUnits);
     ToAnsiText(record.name, sizeof record.name, text, kRecordNameUnits);
     if (ContextPolicyOf(context).userSizeDisplayNamesFromResources) {
         ResLoadString(context, kUserSizeNameString + static_cast<std::uint32_t>(n), text, kTextUnits, 1);

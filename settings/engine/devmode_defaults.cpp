@@ -85,8 +85,8 @@ void SetDefaultFontNames(SettingsContext* context) {
     WCHAR name[kFontNameChars] = {};
     DefaultFontName(context, name, kFontNameChars);
     name[kFontNameChars - 1] = 0;
-    SetFieldText(context, FindField(context, FieldId::vdmHFFontName), name);
-    SetFieldText(context, FindField(context, FieldId::vdmCopyProtectFontName), name);
+    SetFieldText(context, FieldId::vdmHFFontName, name);
+    SetFieldText(context, FieldId::vdmCopyProtectFontName, name);
 }
 
 // The spooler's devmode inside its PRINTER_INFO_2 block of blockBytes bytes, and the bytes from
@@ -260,7 +260,7 @@ void SetDriverVersionText(SettingsContext* context) {
     if (!context || !context->driverRecord) {
         return;
     }
-    SetFieldText(context, FindField(context, FieldId::wdmDriverVersion),
+    SetFieldText(context, FieldId::wdmDriverVersion,
                  DriverRecordText(context->driverRecord, kDrvVersionText));
 }
 

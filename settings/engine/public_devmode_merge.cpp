@@ -599,7 +599,7 @@ void RecalcGeometry(SettingsImage* dst, std::uint32_t common, SettingsContext* c
 
 bool IsOtherTextEmpty(SettingsContext* context) {
     WCHAR text[4] = {};
-    GetFieldText(context, FindField(context, FieldId::vdmOther), text, 4);
+    GetFieldText(context, FieldId::vdmOther, text, 4);
     return text[0] == 0;
 }
 

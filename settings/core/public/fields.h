@@ -57,6 +57,11 @@ BYTE* GetFieldText(const SettingsContext* context, const FieldDescriptor* d, LPW
 // of numbers or bits, or a missing place.
 BYTE* SetFieldText(SettingsContext* context, FieldDescriptor* d, LPCWSTR text);
 
+// The same by field id (FindField, then the descriptor operation): null for a field that does not
+// exist, with the buffer of a read emptied.
+BYTE* GetFieldText(const SettingsContext* context, FieldId id, LPWSTR buffer, std::size_t capacity);
+BYTE* SetFieldText(SettingsContext* context, FieldId id, LPCWSTR text);
+
 // The stored value of an option number of the field (through the field's value map for the
 // sheet's orientation; the option itself when the field has no map).
 std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,

@@ -102,7 +102,7 @@ int LoadSrcUserSize(SettingsContext* context, int n) {
     WCHAR section[kListKeyChars] = {};
     const int answer = RestoreListSection(context, UserSizeKey(section, n, context), kListModeUserSize);
     WCHAR name[kTextUnits] = {};
-    GetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), name, kTextUnits);
+    GetFieldText(context, FieldId::wdmFreeSizeName, name, kTextUnits);
     if (FieldDescriptor* d = FindField(context, FieldId::wdmSrcFreeSizeName)) {
         SetFieldText(context, d, name);
     }

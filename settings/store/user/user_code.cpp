@@ -61,8 +61,8 @@ int LoadUserCodeFromIni(SettingsContext* context) {
     const UserCodeRead read = ReadUserCode(file, printer.c_str());
     const UINT fixed = IniReadInt(printer.c_str(), u"UserCodeFIX", 0, file);
     SetItemValue(context, FieldId::vdmLogCodeUse, read.use != 0 ? 1 : 0);
-    SetFieldText(context, FindField(context, FieldId::vdmLogCode), read.code);
-    SetFieldText(context, FindField(context, FieldId::vdmDllLogCode), read.code);
+    SetFieldText(context, FieldId::vdmLogCode, read.code);
+    SetFieldText(context, FieldId::vdmDllLogCode, read.code);
     SetWorkField715(context, fixed != 0 ? 1 : 0);
     return 1;
 }

@@ -187,8 +187,8 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
                 }
                 const std::u16string mark = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + t)) + u"-" +
                                             std::u16string(1, static_cast<char16_t>(u'0' + i));
-                SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), mark.c_str());
-                SetFieldText(c, FindField(c, FieldId::wdmOvlPath), mark.c_str());
+                SetFieldText(c, FieldId::wdmPrintPostTray1Name, mark.c_str());
+                SetFieldText(c, FieldId::wdmOvlPath, mark.c_str());
                 StoredSettingsUnit unit(c);
                 const bool saved = SavePersistentSettings(h, c, kArea2, kPersistNoCompare) &&
                                    SavePersistentSettingsAll(h, c);
@@ -210,8 +210,8 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
     ASSERT_NE(c, nullptr);
     WCHAR tray[64] = {};
     WCHAR overlay[600] = {};
-    GetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), tray, 64);
-    GetFieldText(c, FindField(c, FieldId::wdmOvlPath), overlay, 600);
+    GetFieldText(c, FieldId::wdmPrintPostTray1Name, tray, 64);
+    GetFieldText(c, FieldId::wdmOvlPath, overlay, 600);
     EXPECT_EQ(std::u16string(tray).substr(0, 1), u"T");
     EXPECT_EQ(std::u16string(tray), std::u16string(overlay));
     DestroyContextEx(c, ReleaseType::kDestroy);

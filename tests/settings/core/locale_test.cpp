@@ -237,7 +237,7 @@ TEST_F(LocaleTest, AJapaneseHelpFileGivesTheJapaneseDefaultFonts) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLanguageID), 0u);
     WCHAR font[64] = {};
-    GetFieldText(c, FindField(c, FieldId::vdmHFFontName), font, 64); // vdmHFFontName
+    GetFieldText(c, FieldId::vdmHFFontName, font, 64); // vdmHFFontName
     EXPECT_EQ(S(font), u"ＭＳ Ｐゴシック");
 }
 

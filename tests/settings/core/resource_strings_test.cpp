@@ -269,13 +269,13 @@ TEST_F(ResourceStringsTest, AStringTheLibraryLacksIsStillDecoratedAndCutToTheBuf
     ASSERT_TRUE(machine.CopyLibrary("PRNUI1fr.so", machine.DriverFolder()));
     SettingsContext* c = Create(u"PRNDV1fr.chm");
     ASSERT_NE(c, nullptr);
-    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Mail");
+    SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"Mail");
     EXPECT_EQ(Load(c, 29), u":Mail") << "the test library has no string 29";
     EXPECT_EQ(Load(c, 12345), u"");
 
     SettingsContext* english = Create(u"PRNDV1us.chm");
     ASSERT_NE(english, nullptr);
-    SetFieldText(english, FindField(english, FieldId::wdmPrintPostTray1Name), u"Mail");
+    SetFieldText(english, FieldId::wdmPrintPostTray1Name, u"Mail");
     EXPECT_EQ(Load(english, 29), u"Finisher Tray 1:Mail");
     EXPECT_EQ(Load(english, 29, 1, 10), u"Finisher ");
     EXPECT_EQ(Load(english, 752, 1, 21), u"Custom Paper Size(21");

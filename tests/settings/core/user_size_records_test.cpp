@@ -49,7 +49,7 @@ class UserSizeRecordsTest : public ::testing::Test {
     std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, FieldIdOf(id)); }
     std::u16string Text(std::uint16_t id) const {
         WCHAR text[600] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 600);
+        GetFieldText(context, FieldIdOf(id), text, 600);
         return text;
     }
 
@@ -86,7 +86,7 @@ TEST_F(UserSizeRecordsTest, PaperIdsPairWithTheirRecords) {
 
 TEST_F(UserSizeRecordsTest, RecordsMoveToAndFromTheFreeSizeFields) {
     const std::u16string longName(80, u'N');
-    SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), longName.c_str());
+    SetFieldText(context, FieldId::wdmFreeSizeName, longName.c_str());
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 4800);
     SetItemValue(context, FieldId::wdmFreeSizeLength, 9600);
     SetItemValue(context, FieldId::wdmFreeSizeTray, 3);

@@ -38,12 +38,10 @@ class DefaultSectionTest : public StoreTest {
 
     std::string Text(std::uint16_t id) {
         WCHAR buffer[300] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 300);
+        GetFieldText(context, FieldIdOf(id), buffer, 300);
         return gryn::test::Utf8(buffer);
     }
-    void SetText(std::uint16_t id, const char16_t* text) {
-        SetFieldText(context, FindField(context, FieldIdOf(id)), text);
-    }
+    void SetText(std::uint16_t id, const char16_t* text) { SetFieldText(context, FieldIdOf(id), text); }
     std::uint64_t Item(std::uint16_t id) { return GetItemValue(context, FieldIdOf(id)); }
 
     // The user's settings that the tests write and expect back.

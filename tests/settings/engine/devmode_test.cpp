@@ -187,9 +187,9 @@ TEST_F(DevmodeTest, DefaultBuildStampsTheHeaderAndTheModelDefaults) {
               static_cast<std::uint8_t>(GetNodeDefaultValue(FieldId::vdmPresetNo, context) - 119))
         << "vdmPresetNo";
     WCHAR text[64] = {};
-    GetFieldText(context, FindField(context, FieldId::wdmDriverVersion), text, 64);
+    GetFieldText(context, FieldId::wdmDriverVersion, text, 64);
     EXPECT_EQ(std::u16string(text), u"6.62") << "wdmDriverVersion";
-    GetFieldText(context, FindField(context, FieldId::vdmHFFontName), text, 64);
+    GetFieldText(context, FieldId::vdmHFFontName, text, 64);
     EXPECT_EQ(std::u16string(text), u"Arial") << "vdmHFFontName";
     // Languages from the help file, which the test printer has none of.
     EXPECT_EQ(GetItemValue(context, FieldId::vdmLanguageID), 1u);
@@ -714,7 +714,7 @@ TEST_F(DevmodeTest, StoredDefaultDevmodeIsTakenInEveryMode) {
         // The work area's defaults (wdmDriverVersion) in every case.
         context->image = built;
         WCHAR text[16] = {};
-        GetFieldText(context, FindField(context, FieldId::wdmDriverVersion), text, 16);
+        GetFieldText(context, FieldId::wdmDriverVersion, text, 16);
         EXPECT_EQ(std::u16string(text), u"6.62");
         context->image = previous;
         FreeGlobal(built);

@@ -437,8 +437,8 @@ TEST_F(EngineFaceTest, StoredAsPrinterDefaultsWithoutTheSecretsAndSeenByTheNextC
     ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
     ASSERT_EQ(Set(context, "VPD_OptionHDD", "1"), EngineSetResult::Set);
     SettingsContext* settings = SettingsOf(context);
-    ASSERT_NE(SetFieldText(settings, FindField(settings, FieldId::vdmJOBPassword), u"PW9137"), nullptr);
-    ASSERT_NE(SetFieldText(settings, FindField(settings, FieldId::vdmUserCode), u"UC4711"), nullptr);
+    ASSERT_NE(SetFieldText(settings, FieldId::vdmJOBPassword, u"PW9137"), nullptr);
+    ASSERT_NE(SetFieldText(settings, FieldId::vdmUserCode, u"UC4711"), nullptr);
     ASSERT_TRUE(EngineStoreAsPrinterDefaults(context));
 
     // The default devmode holds the settings without the secrets; the context keeps them.
@@ -485,7 +485,7 @@ TEST_F(EngineFaceTest, ASaveIntoBytesWritesWhatASaveIntoTheFileWrites) {
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(Set(context, "dmPaperSize", "IDS_PAPERSIZE_A3"), EngineSetResult::Set);
     SettingsContext* settings = SettingsOf(context);
-    ASSERT_NE(SetFieldText(settings, FindField(settings, FieldId::vdmJOBPassword), u"PW9137"), nullptr);
+    ASSERT_NE(SetFieldText(settings, FieldId::vdmJOBPassword, u"PW9137"), nullptr);
     const std::string driver = "[KESMO tallix Pro Q710 GRYN]";
     const std::string others = "[Mine]\r\nvdmJOBPassword=TopSecret1\r\n[Lf]\nkey = 1\n;note\n\n[Last]\r\nx";
     const std::u16string path = u"C:\\_gryn\\user.vst";

@@ -310,7 +310,7 @@ TEST_F(PublicDevmodeCheckTest, UnterminatedDeviceNameIsCutInsideItsMember) {
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(Read16(context->image->bytes + 2 * (CCHDEVICENAME - 1)), 0u);
         WCHAR name[80] = {};
-        GetFieldText(context, FindField(context, FieldId::dmDeviceName), name, 80);
+        GetFieldText(context, FieldId::dmDeviceName, name, 80);
         EXPECT_EQ(std::u16string(name), std::u16string(u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE"));
         DestroyContextEx(context, ReleaseType::kDestroy);
     }

@@ -574,7 +574,7 @@ TEST_F(PublicDevmodeMergeTest, SecondPassModulesWorkBytesAndValidation) {
     SetItemValue(context, FieldId::vdmLockPrnMethod, 1);
     SetWorkByte(Image(), 714, 7);
     const WCHAR empty[1] = {0};
-    SetFieldText(context, FindField(context, FieldId::vdmOther), empty);
+    SetFieldText(context, FieldId::vdmOther, empty);
     PrepareSource(kDefaultFields | DM_MEDIATYPE);
     MergePublicDevmodeExtra(Image(), source, context);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmMediaType), 2u) << "the low 16 bits of dmMediaType";
@@ -583,7 +583,7 @@ TEST_F(PublicDevmodeMergeTest, SecondPassModulesWorkBytesAndValidation) {
     EXPECT_EQ(GetItemValue(context, FieldId::wdmUIStart), 0u);
     EXPECT_EQ(GetWorkByte(Image(), 714), 0);
     WCHAR other[8] = {};
-    GetFieldText(context, FindField(context, FieldId::vdmOther), other, 8);
+    GetFieldText(context, FieldId::vdmOther, other, 8);
     EXPECT_NE(other[0], 0) << "the model code";
     EXPECT_EQ(GetItemValue(context, FieldId::vdmLockPrnMethod), 0u)
         << "the validation walk's built-in default";

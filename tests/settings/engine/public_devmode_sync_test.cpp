@@ -264,14 +264,14 @@ TEST_F(PublicDevmodeSyncTest, RecalcAfterMergeByKind) {
                                  MergeRecalcKind::kSheetOk, MergeRecalcKind::kDocumentApply}) {
         SCOPED_TRACE(static_cast<int>(kind));
         const WCHAR empty[1] = {0};
-        SetFieldText(context, FindField(context, FieldId::vdmOther), empty);
+        SetFieldText(context, FieldId::vdmOther, empty);
         SetItemValue(context, FieldId::vdmExtOutputEMFSpool, 0);
         SetItemValue(context, FieldId::wdmUIStart, 1);
         SetWorkByte(Image(), 714, 9);
         Sent() = {};
         RecalcAfterMerge(Image(), context, kind);
         WCHAR other[8] = {};
-        GetFieldText(context, FindField(context, FieldId::vdmOther), other, 8);
+        GetFieldText(context, FieldId::vdmOther, other, 8);
         EXPECT_EQ(other[0] != 0, kind != MergeRecalcKind::kMerge);
         EXPECT_EQ(GetItemValue(context, FieldId::vdmExtOutputEMFSpool), 1u);
         EXPECT_EQ(GetItemValue(context, FieldId::wdmUIStart), 0u);

@@ -117,7 +117,7 @@ class RenderBuildTest : public ::testing::Test {
     void StoreUserSize(int n, const char16_t* name, std::uint32_t width, std::uint32_t length,
                        std::uint32_t orientation) {
         CreateDirectoryW(u"C:\\_gryn", nullptr);
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), name), nullptr);
+        ASSERT_NE(SetFieldText(context, FieldId::wdmFreeSizeName, name), nullptr);
         SetItemValue(context, FieldId::wdmFreeSizeWidth, width);
         SetItemValue(context, FieldId::wdmFreeSizeLength, length);
         SetItemValue(context, FieldId::wdmFreeSizeOrient, orientation);
@@ -191,7 +191,7 @@ TEST_F(RenderBuildTest, StoredDefaultDevmodeIsTakenAsItIs) {
         EXPECT_EQ(built->bytes[kMarkerAt], kMarker) << "the stored devmode";
         context->image = built;
         WCHAR text[16] = {};
-        GetFieldText(context, FindField(context, FieldId::wdmDriverVersion), text, 16);
+        GetFieldText(context, FieldId::wdmDriverVersion, text, 16);
         const BYTE* area3 = built->bytes + ImageAreaBase(built, 3);
         const BYTE* imageEnd = built->bytes + GetSettingsImageSize();
         const bool area3Empty = std::all_of(area3, imageEnd, [](BYTE b) { return b == 0; });
@@ -443,14 +443,14 @@ TEST_F(RenderBuildTest, UserMacroSelectsItsQualitySet) {
         SCOPED_TRACE(testing::Message() << NameOf(c.build) << " macro " << c.macro);
         SelectRenderBuild(c.build);
         SetItemValue(context, FieldId::wdmColorBalanceBText, 0);
-        SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
+        SetFieldText(context, FieldId::wdmUserSetName, u"");
         SetItemValue(context, FieldId::vdmUseUserMacro, 1);
         SetItemValue(context, FieldId::vdmUserPrintMacro, c.macro);
         context->work->mergeFlags = DevmodeMergeFlags::kKeepDisabledValue;
         ApplyUserMacroSelection(context);
         EXPECT_EQ(GetItemValue(context, FieldId::wdmColorBalanceBText), c.restored);
         WCHAR name[64] = {};
-        GetFieldText(context, FindField(context, FieldId::wdmUserSetName), name, 64);
+        GetFieldText(context, FieldId::wdmUserSetName, name, 64);
         EXPECT_EQ(std::u16string(name), c.name);
     }
 }

@@ -512,7 +512,7 @@ TEST(CapabilitiesEngineTest, StoredUserSizesAreNamedAndTheFontTablesKept) {
                                          ContextKind::kDeviceCaps, 0, nullptr);
     ASSERT_NE(c, nullptr);
     // User size 1 stored as "Invoice", 210 x 297 mm.
-    ASSERT_NE(SetFieldText(c, FindField(c, FieldId::wdmFreeSizeName), u"Invoice"), nullptr);
+    ASSERT_NE(SetFieldText(c, FieldId::wdmFreeSizeName, u"Invoice"), nullptr);
     SetItemValue(c, FieldId::wdmFreeSizeWidth, 9921);
     SetItemValue(c, FieldId::wdmFreeSizeLength, 14031);
     ASSERT_EQ(SaveUserSize(c, 0), 1);

@@ -117,7 +117,7 @@ TEST(ItemBinding, ContextOfAModelWithAListOnATextFieldIsMade) {
     ASSERT_NE(context, nullptr);
     ASSERT_NE(context->model, nullptr);
     WCHAR name[64] = {};
-    EXPECT_NE(GetFieldText(context, FindField(context, FieldId::vdmHFFontName), name, 64), nullptr);
+    EXPECT_NE(GetFieldText(context, FieldId::vdmHFFontName, name, 64), nullptr);
     DestroyContextEx(context, ReleaseType::kDestroy);
     ClosePrinter(printer);
     EngineProcessDetach();

@@ -84,7 +84,7 @@ class QueriesChangeNothingTest : public ::testing::Test {
     // Saves user size 1 (150 x 200 mm in 1200-dpi dots, named "Card") and selects it as the
     // paper; answers SaveUserSize's answer.
     int SelectUserSize() {
-        SetFieldText(context_, FindField(context_, FieldId::wdmFreeSizeName), u"Card");
+        SetFieldText(context_, FieldId::wdmFreeSizeName, u"Card");
         SetItemValue(context_, FieldId::wdmFreeSizeWidth, 7086);
         SetItemValue(context_, FieldId::wdmFreeSizeLength, 9448);
         const int saved = SaveUserSize(context_, 0);

@@ -123,7 +123,7 @@ class StoreTest : public ::testing::Test {
 // The text of a context's field (up to 599 characters).
 inline std::u16string FieldText(SettingsContext* c, std::uint16_t id) {
     WCHAR text[600] = {};
-    GetFieldText(c, FindField(c, FieldIdOf(id)), text, 600);
+    GetFieldText(c, FieldIdOf(id), text, 600);
     return text;
 }
 

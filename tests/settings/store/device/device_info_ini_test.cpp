@@ -36,7 +36,7 @@ class DeviceInfoIniTest : public StoreTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[64] = {};
-        GetFieldText(c, FindField(c, FieldIdOf(id)), text, 64);
+        GetFieldText(c, FieldIdOf(id), text, 64);
         return text;
     }
     // A section as SaveDeviceInfoToCommonIni writes it, with tray 1 on A3.
@@ -119,8 +119,8 @@ TEST_F(DeviceInfoIniTest, TheSectionIsReadOnlyUnderAMatchingHeader) {
 
 TEST_F(DeviceInfoIniTest, DamagedOrHostileValuesLeaveTheirItemsAlone) {
     SetItemValue(c, FieldId::vdmPrinterMemory, 256);
-    SetFieldText(c, FindField(c, FieldId::vdmSystemVersion), u"old");
-    SetFieldText(c, FindField(c, FieldId::vdmOther), u"other");
+    SetFieldText(c, FieldId::vdmSystemVersion, u"old");
+    SetFieldText(c, FieldId::vdmOther, u"other");
     SetItemValue(c, FieldId::vdmTrayChapterSep1, 5);
     SaveSection();
     const std::pair<LPCWSTR, LPCWSTR> hostile[] = {

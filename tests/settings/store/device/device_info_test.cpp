@@ -217,7 +217,7 @@ void SimulateQuery(SettingsContext* c) {
     SetItemValue(c, FieldId::vdmTrayField2, 1);
     SetItemValue(c, FieldId::vdmPrinterMemory, 512);
     SetItemValue(c, FieldId::vdmCoverDefTray, 3);
-    SetFieldText(c, FindField(c, FieldId::vdmSystemVersion), u"SV 1.02");
+    SetFieldText(c, FieldId::vdmSystemVersion, u"SV 1.02");
     SetWorkField722(c, 0x41);
     SavePersistentSettings(c->printer, c, kArea2, kPersistPrinterSection);
 }
@@ -244,7 +244,7 @@ std::u16string IniValue(const std::u16string& path, LPCWSTR key, LPCWSTR section
 
 std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
     WCHAR text[64] = {};
-    GetFieldText(c, FindField(c, FieldIdOf(id)), text, 64);
+    GetFieldText(c, FieldIdOf(id), text, 64);
     return text;
 }
 

@@ -329,8 +329,8 @@ TEST_F(DeviceQueryTest, TheMemoryKindAndTheChannelTexts) {
         SettingsContext* c = Create(CreateFlags::kModeFull);
         ASSERT_NE(c, nullptr);
         SetItemValue(c, FieldId::vdmMemoryType, 9);
-        SetFieldText(c, FindField(c, FieldId::vdmEmulationVersion), u"E0");
-        SetFieldText(c, FindField(c, FieldId::vdmOther), u"O0");
+        SetFieldText(c, FieldId::vdmEmulationVersion, u"E0");
+        SetFieldText(c, FieldId::vdmOther, u"O0");
         ASSERT_EQ(RunDeviceQuery(c, nullptr, DeviceQueryFlags::kWithImage), 1);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmMemoryType), k.memoryType);
         EXPECT_EQ(Text(c, FieldNumber(FieldId::vdmEmulationVersion)), k.textsRead ? "EMU 3.4" : "E0");

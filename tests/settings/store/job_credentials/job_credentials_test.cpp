@@ -73,11 +73,11 @@ class JobCredentialsTest : public StoreTest {
 
     std::u16string Text(SettingsContext* c, std::uint16_t id) const {
         WCHAR buffer[260] = {};
-        GetFieldText(c, FindField(c, FieldIdOf(id)), buffer, 260);
+        GetFieldText(c, FieldIdOf(id), buffer, 260);
         return buffer;
     }
     void SetText(SettingsContext* c, std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(c, FindField(c, FieldIdOf(id)), text.c_str()), nullptr) << id;
+        ASSERT_NE(SetFieldText(c, FieldIdOf(id), text.c_str()), nullptr) << id;
     }
     void SetAll(SettingsContext* c) {
         for (const TextItem& t : kTexts) {

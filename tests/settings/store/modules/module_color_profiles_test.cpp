@@ -73,12 +73,12 @@ class ColorProfileTest : public NamedListTest {
   protected:
     // The texts the mode and path controls carry.
     void SetTexts(SettingsContext* c, const char16_t* mode, const char16_t* path) {
-        SetFieldText(c, FindField(c, FieldId::vdmOwnerName), mode);
-        SetFieldText(c, FindField(c, FieldId::wdmWmImage), path);
+        SetFieldText(c, FieldId::vdmOwnerName, mode);
+        SetFieldText(c, FieldId::wdmWmImage, path);
     }
     static std::u16string TextOf(SettingsContext* c, std::uint16_t id) {
         WCHAR text[600] = {};
-        GetFieldText(c, FindField(c, FieldIdOf(id)), text, 600);
+        GetFieldText(c, FieldIdOf(id), text, 600);
         return text;
     }
     static std::u16string Section(int n) {

@@ -35,8 +35,7 @@ TEST_F(StampModuleTest, TheSelectedStampIsSavedOnlyWhenOnAndListed) {
         SCOPED_TRACE(k.what);
         // The stamp's text tells which case wrote its section.
         const std::string text = "CASE" + std::to_string(&k - kCases);
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar),
-                               std::u16string(text.begin(), text.end()).c_str()),
+        ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, std::u16string(text.begin(), text.end()).c_str()),
                   nullptr);
         SetItemOption(context, FieldId::vdmFuncSelectWaterMark, k.watermark);
         SetItemOption(context, FieldId::vdmWmID, k.stamp);

@@ -59,7 +59,7 @@ std::int32_t ThreeProfiles(SettingsContext*) {
 }
 void LoadProfile(SettingsContext* context, std::int32_t index) {
     g_seen.loadedIndex = index;
-    SetFieldText(context, FindField(context, FieldId::vdmOwnerName), u"Photo");
+    SetFieldText(context, FieldId::vdmOwnerName, u"Photo");
 }
 std::int32_t AcceptPages(SettingsContext*, PageRecord* page, const std::int32_t* pages,
                          const WCHAR (*ranges)[16]) {

@@ -25,9 +25,7 @@ class NamedListFilesTest : public StoreTest {
     }
     std::u16string Text(std::uint16_t id) const { return gryn::test::FieldText(context, id); }
     std::uint64_t Value(std::uint16_t id) const { return GetItemValue(context, FieldIdOf(id)); }
-    void SetText(std::uint16_t id, const char16_t* text) {
-        SetFieldText(context, FindField(context, FieldIdOf(id)), text);
-    }
+    void SetText(std::uint16_t id, const char16_t* text) { SetFieldText(context, FieldIdOf(id), text); }
     // The lines of a section of the settings INI, from its header to the next one.
     std::string Section(const std::string& name) const {
         const std::string ini = IniBytes(context);

@@ -33,12 +33,12 @@ TEST_F(PresetSlotsTest, ASnapshotGivesBackTheLayoutAndWatermarkFields) {
 
     SetItemValue(context, FieldId::dmDuplex, 2);
     SetItemValue(context, FieldId::wdmWmNum, 5);
-    SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"DRAFT");
+    SetFieldText(context, FieldId::wdmWmChar, u"DRAFT");
     SetItemValue(context, FieldId::dmSpecVersion, 0x401);
     EXPECT_EQ(PresetSlots(context, u"PresetList2", kPresetSlotsPack), 0);
     SetItemValue(context, FieldId::dmDuplex, 3);
     SetItemValue(context, FieldId::wdmWmNum, 9);
-    SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"COPY");
+    SetFieldText(context, FieldId::wdmWmChar, u"COPY");
     SetItemValue(context, FieldId::dmSpecVersion, 0x402);
 
     EXPECT_EQ(PresetSlots(context, u"presetlist2", kPresetSlotsUnpack), 1);

@@ -163,7 +163,7 @@ TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
     // The stamps of the list, each with its own text.
     for (int n = 0; n < 4; ++n) {
         const std::u16string text = u"STAMP" + std::u16string(1, static_cast<char16_t>(u'0' + n));
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), text.c_str()), nullptr);
+        ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, text.c_str()), nullptr);
         ASSERT_EQ(SaveListSection(context, (u"Stamp" + text.substr(5) + u"us").c_str(), kListModeStamp), 1);
     }
     for (const Case& k : kCases) {
@@ -177,7 +177,7 @@ TEST_F(PresetsTest, ALoadedPresetKeepsOnlyAStampOfTheList) {
         ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\_gryn\\user0000.vst"), file));
         SetItemOption(context, FieldId::vdmFuncSelectWaterMark, 0);
         SetItemOption(context, FieldId::vdmWmID, 9);
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
+        ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, u"MINE"), nullptr);
 
         EXPECT_EQ(LoadPresetByIndex(context, 0), 1);
         EXPECT_EQ(Option(FieldNumber(FieldId::vdmFuncSelectWaterMark)), k.watermark);

@@ -50,7 +50,7 @@ TEST_F(QualityListTest, ASetIsLoadedAndSavedByItsKeyWithItsName) {
 }
 
 TEST_F(QualityListTest, PlantedFilesAreNeverRestoredNorWritten) {
-    SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"Before");
+    SetFieldText(context, FieldId::wdmUserSetName, u"Before");
     SetItemValue(context, FieldId::wdmColorBalanceBText, 1);
     for (int n : {1, 2, 7}) {
         SCOPED_TRACE(n);
@@ -80,7 +80,7 @@ TEST_F(QualityListTest, TheUserMacroChoosesASetOfTheList) {
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
         SetItemValue(context, FieldId::wdmColorBalanceBText, 0);
-        SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
+        SetFieldText(context, FieldId::wdmUserSetName, u"");
         SetItemValue(context, FieldId::vdmUseUserMacro, 1);
         SetItemValue(context, FieldId::vdmUserPrintMacro, k.macro);
         context->work->mergeFlags = k.mergeFlags;

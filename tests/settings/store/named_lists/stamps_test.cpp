@@ -30,7 +30,7 @@ TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
         SCOPED_TRACE(k.stamp);
         // The stamp's section holds the settings of the save.
         const std::u16string text = u"TEXT" + std::u16string(1, static_cast<char16_t>(u'A' + k.stamp % 26));
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), text.c_str()), nullptr);
+        ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, text.c_str()), nullptr);
         EXPECT_EQ(SaveStamp(context, k.stamp), 1);
         EXPECT_EQ(StampCount(context), k.count);
         EXPECT_EQ(Option(FieldNumber(FieldId::vdmWmID)), static_cast<std::uint64_t>(k.stamp));
@@ -45,9 +45,9 @@ TEST_F(StampsTest, SavingAStampPastTheCountRaisesIt) {
 
 TEST_F(StampsTest, ALoadedStampBecomesTheSelectedOne) {
     EXPECT_EQ(StampCount(context), 0);
-    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"THIRD"), nullptr);
+    ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, u"THIRD"), nullptr);
     ASSERT_EQ(SaveListSection(context, u"Stamp3us", kListModeStamp), 1);
-    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
+    ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, u"MINE"), nullptr);
     EXPECT_EQ(LoadStamp(context, 3), 1);
     EXPECT_EQ(Option(FieldNumber(FieldId::vdmWmID)), 3u);
     EXPECT_EQ(Text(FieldNumber(FieldId::wdmWmChar)), u"THIRD");
@@ -55,7 +55,7 @@ TEST_F(StampsTest, ALoadedStampBecomesTheSelectedOne) {
 }
 
 TEST_F(StampsTest, AMergeSelectsTheStampOnlyWithTheWatermarkOnAndAKnownKind) {
-    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"SECOND"), nullptr);
+    ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, u"SECOND"), nullptr);
     ASSERT_EQ(SaveListSection(context, u"Stamp2us", kListModeStamp), 1);
     struct Case {
         const char* what;
@@ -70,7 +70,7 @@ TEST_F(StampsTest, AMergeSelectsTheStampOnlyWithTheWatermarkOnAndAKnownKind) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.what);
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"MINE"), nullptr);
+        ASSERT_NE(SetFieldText(context, FieldId::wdmWmChar, u"MINE"), nullptr);
         SetItemOption(context, FieldId::vdmFuncSelectWaterMark, k.watermark);
         SetItemOption(context, FieldId::vdmWmKind, k.kind);
         SetItemOption(context, FieldId::vdmWmID, 2);

@@ -38,8 +38,7 @@ class UserSizesTest : public NamedListTest {
     // from the edited size's fields (which are emptied again).
     void WriteSizeSections() {
         for (int n = 0; n < 10; ++n) {
-            ASSERT_NE(SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName),
-                                   (u"Size " + Digit(n)).c_str()),
+            ASSERT_NE(SetFieldText(context, FieldId::wdmFreeSizeName, (u"Size " + Digit(n)).c_str()),
                       nullptr);
             SetItemValue(context, FieldId::wdmFreeSizeWidth, 1000 * (n + 1));
             SetItemValue(context, FieldId::wdmFreeSizeLength, 2000 * (n + 1));

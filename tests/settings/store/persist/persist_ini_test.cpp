@@ -147,7 +147,7 @@ TEST_F(PersistIniTest, ASectionBodyIsReadWithItsCursorAndWrittenIntoTheBuffer) {
         FieldNumber(FieldId::wdmOvlPath), FieldNumber(FieldId::wdmChapterUseTray1)};
     SetItemValue(c, FieldId::vdmPrnMethod, 4);
     SetItemValue(c, FieldId::vdmFrontFunc, 0xF0000000);
-    SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"D:\\ovl");
+    SetFieldText(c, FieldId::wdmOvlPath, u"D:\\ovl");
     SetItemValue(c, FieldId::wdmChapterUseTray1, 0xFFFFFFFF);
     std::vector<char> block(4096, 0);
     IniTextBuffer out{block.data(), static_cast<std::uint32_t>(block.size()), 0};

@@ -54,7 +54,7 @@ TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
         EXPECT_EQ(GetFieldValue(c, d), k.value);
     }
     // A text is its whole place, terminator and padding included.
-    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Finisher");
+    SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"Finisher");
     EXPECT_EQ(WriteFieldToPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name)), 1);
     EXPECT_EQ(Value(u"Tray1").bytes, Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name)));
     EXPECT_EQ(Value(u"Tray1").bytes.size(), 17u);
@@ -66,7 +66,7 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
     // A long name read first leaves nothing behind for a shorter one read next.
     PutValue(u"Tray2", REG_BINARY, Bytes(17, 'X'));
     PutValue(u"Tray1", REG_BINARY, {'A', 'B'});
-    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"YYYYYYYYYYYYYYYY");
+    SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"YYYYYYYYYYYYYYYY");
     ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
               1);
     ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
@@ -91,7 +91,7 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
 TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
     SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
-    SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"keep");
+    SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"keep");
     const Bytes before = Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name));
     PutValue(u"Tray1", REG_BINARY, Bytes(18, 'Z'));
     EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),

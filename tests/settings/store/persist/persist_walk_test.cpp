@@ -37,7 +37,7 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
         SetItemValue(c, FieldId::vdmPrnMethod, 2);
         SetItemValue(c, FieldId::vdmOutputOptionTypeHDD, 1);
         SetItemValue(c, FieldId::vdmLogging, 0x01020304);
-        SetFieldText(c, FindField(c, FieldId::wdmPrintPostTray1Name), u"Bin A");
+        SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"Bin A");
         const int all = SavePersistentSettingsAll(printer, c);
         const int area2 = SavePersistentSettings(printer, c, kArea2, 0);
         DestroyContextEx(c, ReleaseType::kDestroy);
@@ -87,12 +87,12 @@ TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAn
 TEST_F(PersistWalkTest, AFailedWriteFailsTheSaveButTheWalkGoesOn) {
     SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
-    SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"C:\\ovl");
+    SetFieldText(c, FieldId::wdmOvlPath, u"C:\\ovl");
     SetItemValue(c, FieldId::wdmChapterMax, 4);
     ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
     // A path with a line break would make a section of its own: it is refused, the rows after
     // it are still written, and the save reports the failure.
-    SetFieldText(c, FindField(c, FieldId::wdmOvlPath), u"C:\\x\r\n[Evil]\r\nPrnMethod=9");
+    SetFieldText(c, FieldId::wdmOvlPath, u"C:\\x\r\n[Evil]\r\nPrnMethod=9");
     SetItemValue(c, FieldId::wdmChapterMax, 7);
     SetItemValue(c, FieldId::vdmPrnMethod, 3);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 0);

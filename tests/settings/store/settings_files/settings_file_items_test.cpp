@@ -266,7 +266,7 @@ TEST_F(SettingsFileItemsTest, RangesMoveTogetherAsRangeByRange) {
     const std::string before = "[Mine,1,]\r\n; note\r\nVDMPRINTERMEMORY =1\r\nwdmPrintPostTray1Name=old\r\n"
                                "other=x\r\n\r\n[Next]\r\nb=2\r\n";
     SetItemValue(context, FieldId::vdmPrinterMemory, 512);
-    SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"Tray one");
+    SetFieldText(context, FieldId::wdmPrintPostTray1Name, u"Tray one");
     const SettingsFileFieldRange ranges[] = {
         {10004, 10012},
         {FieldNumber(FieldId::wdmPrintPostTray1Name), FieldNumber(FieldId::wdmPrintPostTray1Name) + 8}};
@@ -287,7 +287,7 @@ TEST_F(SettingsFileItemsTest, RangesMoveTogetherAsRangeByRange) {
         << "not every field is in the file";
     EXPECT_EQ(GetItemValue(context, FieldId::vdmPrinterMemory), 64u);
     WCHAR text[32] = {};
-    GetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), text, 32);
+    GetFieldText(context, FieldId::wdmPrintPostTray1Name, text, 32);
     EXPECT_EQ(std::u16string(text), u"Back");
 }
 
@@ -395,7 +395,7 @@ TEST_F(SettingsFileItemsTest, KindsChooseTheirHeaderAndFields) {
 
 TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
     SetItemValue(context, FieldId::wdmWmLinePitch, 33);
-    SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), u"Postcard wide");
+    SetFieldText(context, FieldId::wdmFreeSizeName, u"Postcard wide");
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 7000);
     ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kWrite | SettingsFileFlags::kStamp,
                                 context),
@@ -404,7 +404,7 @@ TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
                                 SettingsFileFlags::kWrite | SettingsFileFlags::kUserSize, context),
               1);
     SetItemValue(context, FieldId::wdmWmLinePitch, 0);
-    SetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), u"");
+    SetFieldText(context, FieldId::wdmFreeSizeName, u"");
     SetItemValue(context, FieldId::wdmFreeSizeWidth, 0);
     // Empty texts of the file count as absent: the answers tell that, the results are 0.
     SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kRead | SettingsFileFlags::kStamp, context);
@@ -416,7 +416,7 @@ TEST_F(SettingsFileItemsTest, StampAndUserSizeSectionsReadBack) {
     EXPECT_EQ(GetItemValue(context, FieldId::wdmWmLinePitch), 33u);
     EXPECT_EQ(GetItemValue(context, FieldId::wdmFreeSizeWidth), 7000u);
     WCHAR name[64] = {};
-    GetFieldText(context, FindField(context, FieldId::wdmFreeSizeName), name, 64);
+    GetFieldText(context, FieldId::wdmFreeSizeName, name, 64);
     EXPECT_EQ(std::u16string(name), u"Postcard wide");
 }
 
@@ -462,13 +462,13 @@ TEST_F(SettingsFileItemsTest, FullTextsAreWrittenWhole) {
     ASSERT_GT(texts.size(), 20u);
     ASSERT_EQ(SettingsFileItems(printer, kFile.c_str(), SettingsFileFlags::kWrite, context), 1);
     for (const auto& [id, value] : texts) {
-        SetFieldText(context, FindField(context, FieldIdOf(id)), u"");
+        SetFieldText(context, FieldIdOf(id), u"");
     }
     Read();
     EXPECT_EQ(GetPresetLoadFlag(context), kSettingsFileReadOk);
     for (const auto& [id, value] : texts) {
         WCHAR back[600] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), back, 600);
+        GetFieldText(context, FieldIdOf(id), back, 600);
         EXPECT_EQ(std::u16string(back), value) << id;
     }
 }

@@ -66,7 +66,7 @@ void SendNetworkKey(SettingsContext* context) {
     if (present) {
         RequestJobCredentialSend(context, kNetworkKeyItem);
     } else if (IsNetworkKeyInUse(context)) {
-        SetFieldText(context, FindField(context, FieldId::wdmAuthenticationNetworkKey), u"");
+        SetFieldText(context, FieldId::wdmAuthenticationNetworkKey, u"");
         RequestJobCredentialSend(context, kNetworkKeyItem);
         EmptyNetworkKeyControl(context);
     }

@@ -132,7 +132,7 @@ DWORD ClearJobCredentialField(SettingsContext* context, DWORD item) {
         if (item == kTelLineItem) {
             SetFieldValue(context, FindField(context, row.fieldId), 0);
         } else {
-            SetFieldText(context, FindField(context, row.fieldId), u"");
+            SetFieldText(context, row.fieldId, u"");
         }
         return 0;
     }
@@ -148,9 +148,8 @@ std::int32_t JobCredentialSendDriverInfo(SettingsContext* context) {
         WCHAR code[kUserCodeChars + 1] = {};
         if (LoadServerUserCode(context) &&
             (GetItemValue(context, FieldId::vdmLogCodeUse, nullptr) & 0xFF) != 0 &&
-            GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, kUserCodeChars + 1) &&
-            code[0]) {
-            SetFieldText(context, FindField(context, FieldId::vdmUserCode), code);
+            GetFieldText(context, FieldId::vdmLogCode, code, kUserCodeChars + 1) && code[0]) {
+            SetFieldText(context, FieldId::vdmUserCode, code);
             DispatchJobCredentialRequest(context, kJcWriteCycle, JobCredentialItems::kUserCode);
         }
     }

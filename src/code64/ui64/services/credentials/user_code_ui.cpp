@@ -52,7 +52,7 @@ int ExportUserCodeToIni(LPCWSTR printerName, int mode, SettingsContext* context)
     }
     WritePrivateProfileStringW(section.c_str(), u"UserCodeString", u"", ini);
     WCHAR code[kUserCodeBytes + 1] = {};
-    GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, kUserCodeBytes + 1);
+    GetFieldText(context, FieldId::vdmLogCode, code, kUserCodeBytes + 1);
     const bool used = (GetItemValue(context, FieldId::vdmLogCodeUse, nullptr) & 0xFF) != 0;
     if (!used || code[0] == 0) {
         return 0;
@@ -88,7 +88,7 @@ int LoadServerUserCode(SettingsContext* context) {
         code[0] = 0;
     }
     SetItemValue(context, FieldId::vdmLogCodeUse, use);
-    SetFieldText(context, FindField(context, FieldId::vdmLogCode), code);
+    SetFieldText(context, FieldId::vdmLogCode, code);
     return 1;
 }
 

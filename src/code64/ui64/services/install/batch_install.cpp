@@ -119,11 +119,11 @@ std::size_t AnsiLength(const u16string& text) {
 
 u16string Text(SettingsContext* context, FieldId id) {
     WCHAR buffer[kPathChars] = {};
-    GetFieldText(context, FindField(context, id), buffer, kPathChars);
+    GetFieldText(context, id, buffer, kPathChars);
     return buffer;
 }
 void SetText(SettingsContext* context, FieldId id, const u16string& text) {
-    SetFieldText(context, FindField(context, id), text.c_str());
+    SetFieldText(context, id, text.c_str());
 }
 std::uint64_t Option(SettingsContext* context, FieldId id) {
     return GetFieldOption(context, FindField(context, id));

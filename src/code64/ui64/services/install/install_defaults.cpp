@@ -148,7 +148,7 @@ void ApplyInstallDefaults(LPCWSTR printerName, SettingsContext* context) {
     InstallDefaults d;
     if (ReadInstallDefaults(printerName, context, &d)) {
         SetItemValue(context, FieldId::vdmLogCodeUse, d.userCode);
-        SetFieldText(context, FindField(context, FieldId::vdmLogCode), d.userCodeString);
+        SetFieldText(context, FieldId::vdmLogCode, d.userCodeString);
         SetContextWorkByte(context, FieldId::vdmUserCodeFIX, d.userCodeFixed);
         d.country = static_cast<std::uint16_t>(UserCountryCode(context));
     } else {

@@ -92,11 +92,11 @@ class ApplySheetsTest : public UiServicesTest {
         std::memset(SettingsImageDevmodeBytes(GetSettingsImage(context)) + place.offset, value, place.size);
     }
     void SetText(FieldId id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, id), text.c_str()), nullptr) << FieldNumber(id);
+        ASSERT_NE(SetFieldText(context, id, text.c_str()), nullptr) << FieldNumber(id);
     }
     std::u16string Text(FieldId id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, id), buffer, 260);
+        GetFieldText(context, id, buffer, 260);
         return buffer;
     }
     void Authentication(std::uint64_t mode, std::uint64_t secure) {

@@ -34,7 +34,7 @@ class ConstraintUiTest : public UiContextTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[300] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 300);
+        GetFieldText(context, FieldIdOf(id), text, 300);
         return text;
     }
 };
@@ -85,7 +85,7 @@ TEST_F(ConstraintUiTest, UserMacroSelectsThePresetList) {
         const char16_t* name; // wdmUserSetName afterwards
     } cases[] = {{160, u"Night shift"}, {33, u"Draft"}, {40, u""}, {161, u""}};
     for (const Case& c : cases) {
-        SetFieldText(context, FindField(context, FieldId::wdmUserSetName), u"");
+        SetFieldText(context, FieldId::wdmUserSetName, u"");
         SetItemValue(context, FieldId::vdmUserPrintMacro, c.macro);
         ApplyUserMacroSelection(context);
         EXPECT_EQ(Text(FieldNumber(FieldId::wdmUserSetName)), c.name) << c.macro;

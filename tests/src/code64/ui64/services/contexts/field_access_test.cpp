@@ -40,9 +40,7 @@ class FieldAccessTest : public UiContextTest {
         ASSERT_NE(d, nullptr) << entry;
         SetFieldOption(context, d, option);
     }
-    void SetText(std::uint16_t field, const char16_t* text) {
-        SetFieldText(context, FindField(context, FieldIdOf(field)), text);
-    }
+    void SetText(std::uint16_t field, const char16_t* text) { SetFieldText(context, FieldIdOf(field), text); }
 };
 
 TEST_F(FieldAccessTest, WindowsFindTheirPagesAndControls) {

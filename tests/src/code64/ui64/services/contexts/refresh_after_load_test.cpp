@@ -58,7 +58,7 @@ TEST_F(RefreshAfterLoadTest, ALocalPrinterGetsItsDeviceSettingsAndTheListsAreWri
     ASSERT_EQ(SaveQualitySetByIndex(context, 0), 1);
     Remove(quality, section, u"VstMachine");
     const std::u16string stampKey(FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmChar)));
-    SetFieldText(context, FindField(context, FieldId::wdmWmChar), u"DRAFT");
+    SetFieldText(context, FieldId::wdmWmChar, u"DRAFT");
     ASSERT_EQ(SaveStampOfList(context, 0), 1);
     Remove(ini, u"Stamp0" + language, stampKey);
     // No user paper size and no preset-refresh mark yet; a device setting of the user's.

@@ -395,8 +395,8 @@ TEST_F(UiContextTest, MergeOfAPromptingJobReadsTheJobCredentials) {
     context = Create(CreateFlags::kModeFull);
     ASSERT_NE(context, nullptr);
     // The user's credentials as the library keeps them.
-    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::vdmUserID), u"JDOE"), nullptr);
-    ASSERT_NE(SetFieldText(context, FindField(context, FieldId::vdmUserCode), u"7788"), nullptr);
+    ASSERT_NE(SetFieldText(context, FieldId::vdmUserID, u"JDOE"), nullptr);
+    ASSERT_NE(SetFieldText(context, FieldId::vdmUserCode, u"7788"), nullptr);
     ASSERT_EQ(RunJobCredentialExchange2(context, JobCredentialItems::kUserCode | JobCredentialItems::kUserId),
               0);
     // The library's build reads them in a merge whose flags prompt for them (4), the shared build

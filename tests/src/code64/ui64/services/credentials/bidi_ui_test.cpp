@@ -61,11 +61,11 @@ class BidiUiTest : public UiServicesTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR text[260] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 260);
+        GetFieldText(context, FieldIdOf(id), text, 260);
         return text;
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldIdOf(id)), text.c_str()), nullptr);
+        ASSERT_NE(SetFieldText(context, FieldIdOf(id), text.c_str()), nullptr);
     }
     void SetModels(int n, LPCWSTR value) {
         const std::u16string section = u"Models" + std::u16string(1, static_cast<char16_t>(u'0' + n));

@@ -34,11 +34,11 @@ class CredentialsUiTest : public UiServicesTest {
     }
     std::u16string Text(std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 260);
+        GetFieldText(context, FieldIdOf(id), buffer, 260);
         return buffer;
     }
     void SetText(std::uint16_t id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(context, FindField(context, FieldIdOf(id)), text.c_str()), nullptr) << id;
+        ASSERT_NE(SetFieldText(context, FieldIdOf(id), text.c_str()), nullptr) << id;
     }
     std::u16string CommonUserIni() {
         WCHAR path[MAX_PATH] = {};
@@ -119,10 +119,10 @@ TEST_F(CredentialsUiTest, ServerUserCodeOfAPrinterConnection) {
     SettingsContext* connection =
         CreateContextExUi(remote, remote, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(connection, nullptr);
-    SetFieldText(connection, FindField(connection, FieldId::vdmLogCode), u"KEEP");
+    SetFieldText(connection, FieldId::vdmLogCode, u"KEEP");
     EXPECT_EQ(LoadServerUserCode(connection), 0);
     WCHAR code[16] = {};
-    GetFieldText(connection, FindField(connection, FieldId::vdmLogCode), code, 16);
+    GetFieldText(connection, FieldId::vdmLogCode, code, 16);
     EXPECT_EQ(std::u16string(code), u"KEEP");
     DestroyContextEx(connection, ReleaseType::kDestroy);
     ClosePrinter(remote);

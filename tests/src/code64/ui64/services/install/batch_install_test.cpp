@@ -57,7 +57,7 @@ class BatchInstallTest : public BundleTest {
     std::string BatchSection() const { return Section(grynIni, kPrinterName); }
     std::u16string Text(std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), buffer, 260);
+        GetFieldText(context, FieldIdOf(id), buffer, 260);
         return buffer;
     }
     std::uint64_t Option(std::uint16_t id) {
@@ -211,7 +211,7 @@ TEST_F(BatchInstallTest, TheAuthenticationKeys) {
     AsAdministrator(true);
     SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationMode), 0);
     SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationSecureMode), 0);
-    SetFieldText(context, FindField(context, FieldId::wdmAuthenticationNetworkKey), u"Old1");
+    SetFieldText(context, FieldId::wdmAuthenticationNetworkKey, u"Old1");
 
     Batch(kNetworkKeyName, u"bad-key!");
     Batch(u"SetUserID", u"TooLongId9");
@@ -323,8 +323,8 @@ TEST_F(BatchInstallTest, ThePrinterSectionFieldsOfASettingsFileAreOnlyRead) {
     for (SettingsFileFlags flags :
          {SettingsFileFlags::kLanguage, SettingsFileFlags::kLanguage | SettingsFileFlags::kWrite}) {
         SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationMode), 0);
-        SetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), u"");
-        SetFieldText(context, FindField(context, FieldId::vdmLogCode), u"1111");
+        SetFieldText(context, FieldId::wdmPrintPostTray1Name, u"");
+        SetFieldText(context, FieldId::vdmLogCode, u"1111");
         ReadPrinterSectionItems(file.c_str(), flags, context);
         EXPECT_EQ(Option(FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), 1u)
             << static_cast<std::uint32_t>(flags);

@@ -83,7 +83,7 @@ TEST_F(InstallDefaultsTest, PendingDefaultsAreTakenOnceWithTheUserCode) {
     ApplyInstallDefaults(PrinterName().c_str(), context);
     EXPECT_EQ(Item(FieldNumber(FieldId::vdmLogCodeUse)), 1u);
     WCHAR code[16] = {};
-    GetFieldText(context, FindField(context, FieldId::vdmLogCode), code, 16);
+    GetFieldText(context, FieldId::vdmLogCode, code, 16);
     EXPECT_EQ(std::u16string(code), u"AB12CD34");
     EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmUserCodeFIX), 1u);
     EXPECT_EQ(Item(FieldNumber(FieldId::vdmDspUnit)), 0u);
@@ -183,8 +183,8 @@ TEST_F(InstallDefaultsTest, JobPathKeysAreCopiedRefreshedAndSet) {
 
 TEST_F(InstallDefaultsTest, TheJobPathSaveLeavesNoSecretInTheClear) {
     const char secret[] = "Zq7Secret";
-    ASSERT_TRUE(SetFieldText(context, FindField(context, FieldId::vdmJOBPassword), u"Zq7Secret"));
-    ASSERT_TRUE(SetFieldText(context, FindField(context, FieldId::vdmUserCode), u"Zq7Secret"));
+    ASSERT_TRUE(SetFieldText(context, FieldId::vdmJOBPassword, u"Zq7Secret"));
+    ASSERT_TRUE(SetFieldText(context, FieldId::vdmUserCode, u"Zq7Secret"));
     AsAdministrator(true);
     ASSERT_EQ(WriteJobPathKeys(context, 0, nullptr), 1);
     AsAdministrator(false);

@@ -202,7 +202,7 @@ class InstallEndToEndTest : public BundleTest {
     }
     std::u16string Text(SettingsContext* on, std::uint16_t id) {
         WCHAR buffer[260] = {};
-        GetFieldText(on, FindField(on, FieldIdOf(id)), buffer, 260);
+        GetFieldText(on, FieldIdOf(id), buffer, 260);
         return buffer;
     }
     std::uint64_t Option(SettingsContext* on, std::uint16_t id) {

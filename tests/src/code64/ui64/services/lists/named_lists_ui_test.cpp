@@ -54,7 +54,7 @@ class NamedListsUiTest : public UiServicesTest {
     }
     std::u16string Name(std::uint16_t id) {
         WCHAR text[1025] = {};
-        GetFieldText(context, FindField(context, FieldIdOf(id)), text, 1025);
+        GetFieldText(context, FieldIdOf(id), text, 1025);
         return text;
     }
     // A preset of the list saved under entry n with its own name.

@@ -118,7 +118,7 @@ TEST_F(Mode7Test, FetchesTheServerFilesCopiesThePrinterDataAndMarksTheConnection
     EXPECT_EQ(Data(u"Tray1"), std::string("Server tray\0\0\0\0\0\xAA", 17));
     EXPECT_EQ(Data(u"Tray2"), "<missing>");
     WCHAR tray[40] = {};
-    GetFieldText(context, FindField(context, FieldId::wdmPrintPostTray1Name), tray, 40);
+    GetFieldText(context, FieldId::wdmPrintPostTray1Name, tray, 40);
     EXPECT_EQ(std::u16string(tray), u"Server tray");
     EXPECT_EQ(Ini(ContextIniPath(context), machine.Printer().name, u"PresetRefresh"), u"1");
 
@@ -280,7 +280,8 @@ TEST_F(Mode7Test, AClimbInTheServerPathKeepsOnlyTheFileNameInTheCopyFolder) {
     EXPECT_NE(std::find_if(calls.begin(), calls.end(),
                            [](const std::string& call) {
                                return call.starts_with("VMGetDataFile") &&
-                                      call.find("\t..\\..\\x.vsd\t%SystemDrive%\\_gryn\\") != std::string::npos;
+                                      call.find("\t..\\..\\x.vsd\t%SystemDrive%\\_gryn\\") !=
+                                          std::string::npos;
                            }),
               calls.end());
 }
