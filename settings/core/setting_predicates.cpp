@@ -16,21 +16,21 @@
 namespace {
 
 // Ascending, so that the set is searched by halves.
-constexpr std::uint16_t kTrayFields[] = {
-    13,                                                // dmDefaultSource
-    123,   125,   127,                                 // vdmMPInputTray, cover, back cover
-    342,   346,                                        // custom paper and print size trays
-    408,                                               // vdmReverseCoverInputTray
-    918,   923,                                        // wdmFreeSizeTray, wdmSrcFreeSizeTray
-    997,   998,   999,                                 // wdmChapterUseTray1-3
-    1003,                                              // wdmChapterTray
-    1005,  1006,  1007,  1008, 1009,                   // wdmChapterUseTray4-8
-    1120,  1124,  1128,  1132, 1136, 1140, 1144, 1148, // wdmFreeSize1Tray-8
-    1152,  1156,                                       // wdmFreeSize9Tray-10
-    10276, 10277,                                      // vdmCoverDefTray, vdmMPDefTray
-    10278, 10279, 10280,                               // vdmChapterDefTray1-3
-    10288,                                             // vdmReverseCoverDefTray
+constexpr FieldId kTrayFields[] = {
+    FieldId::dmDefaultSource,          FieldId::vdmMPInputTray,       FieldId::vdmCoverInputTray,
+    FieldId::vdmBackCoverInputTray,    FieldId::vdmPaperFreeSizeTray, FieldId::vdmPrintFreeSizeTray,
+    FieldId::vdmReverseCoverInputTray, FieldId::wdmFreeSizeTray,      FieldId::wdmSrcFreeSizeTray,
+    FieldId::wdmChapterUseTray1,       FieldId::wdmChapterUseTray2,   FieldId::wdmChapterUseTray3,
+    FieldId::wdmChapterTray,           FieldId::wdmChapterUseTray4,   FieldId::wdmChapterUseTray5,
+    FieldId::wdmChapterUseTray6,       FieldId::wdmChapterUseTray7,   FieldId::wdmChapterUseTray8,
+    FieldId::wdmFreeSize1Tray,         FieldId::wdmFreeSize2Tray,     FieldId::wdmFreeSize3Tray,
+    FieldId::wdmFreeSize4Tray,         FieldId::wdmFreeSize5Tray,     FieldId::wdmFreeSize6Tray,
+    FieldId::wdmFreeSize7Tray,         FieldId::wdmFreeSize8Tray,     FieldId::wdmFreeSize9Tray,
+    FieldId::wdmFreeSize10Tray,        FieldId::vdmCoverDefTray,      FieldId::vdmMPDefTray,
+    FieldId::vdmChapterDefTray1,       FieldId::vdmChapterDefTray2,   FieldId::vdmChapterDefTray3,
+    FieldId::vdmReverseCoverDefTray,
 };
+static_assert(std::is_sorted(std::begin(kTrayFields), std::end(kTrayFields)));
 static_assert(std::size(kTrayFields) == kTrayFieldCount);
 
 // The bits of the driver's feature mask that these predicates read.
@@ -47,10 +47,10 @@ std::uint64_t ReadChapterLimit(LPCWSTR section, LPCWSTR key, LPCWSTR iniPath) {
 } // namespace
 
 int IsTrayField(FieldId fieldId) {
-    return std::binary_search(std::begin(kTrayFields), std::end(kTrayFields), FieldNumber(fieldId)) ? 1 : 0;
+    return std::binary_search(std::begin(kTrayFields), std::end(kTrayFields), fieldId) ? 1 : 0;
 }
 
-const std::uint16_t* GetTrayFields(int* count) {
+const FieldId* GetTrayFields(int* count) {
     if (count) {
         *count = kTrayFieldCount;
     }

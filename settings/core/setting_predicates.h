@@ -18,7 +18,7 @@ constexpr int kTrayFieldCount = 34;
 int IsTrayField(FieldId fieldId);
 // The tray-valued fields in ascending order; *count (when given) receives kTrayFieldCount.
 // Library data; never null.
-const std::uint16_t* GetTrayFields(int* count);
+const FieldId* GetTrayFields(int* count);
 
 // Kinds of text setting for IsAllowedInputChar.
 constexpr int kInputCharName = 1; // names: no double quote, no colon in the ASCII form

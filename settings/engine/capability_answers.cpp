@@ -70,9 +70,9 @@ bool BinNames(SettingsContext* context, EngineCapabilityAnswer& answer) {
 }
 
 bool Resolutions(SettingsContext* context, EngineCapabilityAnswer& answer) {
-    const std::int32_t n = BuildResolutionList(context, nullptr, 0, kResolutionPairForm);
+    const std::int32_t n = BuildResolutionList(context, nullptr, 0, ResolutionListForm::kPairs);
     std::vector<ResolutionPair> pairs(n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n <= 0 || BuildResolutionList(context, pairs.data(), n, kResolutionPairForm) != n) {
+    if (n <= 0 || BuildResolutionList(context, pairs.data(), n, ResolutionListForm::kPairs) != n) {
         return false;
     }
     for (const ResolutionPair& pair : pairs) {

@@ -106,12 +106,14 @@ const WCHAR* TerminatedName(const WCHAR* name, WCHAR (&copy)[kFontNameChars]) {
 
 } // namespace
 
-const CommandBlock* GetCommandGroup(const SettingsContext* context, int group) {
+const CommandBlock* GetCommandGroup(const SettingsContext* context, CommandGroup group) {
     const ModelDescHeader* header = ModelHeaderOf(context);
-    if (!header || group < kCommandGroupJobStart || group > kCommandGroupPageEnd) {
+    const int slot = CommandGroupSlot(group);
+    if (!header || slot < CommandGroupSlot(CommandGroup::kJobStart) ||
+        slot > CommandGroupSlot(CommandGroup::kPageEnd)) {
         return nullptr;
     }
-    return header->commandGroups[group];
+    return header->commandGroups[slot];
 }
 
 const CommandElement* SelectCommandBlockItems(SettingsContext* context, const CommandBlock* block) {
@@ -126,13 +128,18 @@ const CommandElement* SelectCommandBlockItems(SettingsContext* context, const Co
     return block->second;
 }
 
+static_assert(static_cast<std::uint64_t>(CommandItemKind::kOption) == kElementOptionCommand &&
+              static_cast<std::uint64_t>(CommandItemKind::kLiteral) == kElementCommandString &&
+              static_cast<std::uint64_t>(CommandItemKind::kBlock) == kElementBlock &&
+              static_cast<std::uint64_t>(CommandItemKind::kDeviceFonts) == kElementFontList);
+
 int ReadCommandItem(const CommandElement* item, CommandItemView* view) {
     if (!item || !view) {
         return 0;
     }
     *view = CommandItemView{};
     view->next = item->next;
-    view->kind = item->kind;
+    view->kind = static_cast<CommandItemKind>(item->kind);
     switch (item->kind) {
     case kElementOptionCommand:
         view->key = item->payload.item.key;

@@ -25,6 +25,15 @@
 #include <cstring>
 #include <string>
 
+// The face's driver slots are the record's slots of the same texts.
+static_assert(DriverSlotNumber(EngineDriverSlot::kSettingsIni) == kDrvSettingsIniName &&
+              DriverSlotNumber(EngineDriverSlot::kSpoolLibrary) == kDrvSpoolLibraryName &&
+              DriverSlotNumber(EngineDriverSlot::kDefaultDriverName) == kDrvFallbackDriverName &&
+              DriverSlotNumber(EngineDriverSlot::kModelIni) == kDrvModelIniName &&
+              DriverSlotNumber(EngineDriverSlot::kSettingsLibrary) == kDrvSettingsLibraryName &&
+              DriverSlotNumber(EngineDriverSlot::kDriverVersion) == kDrvVersionText &&
+              DriverSlotNumber(EngineDriverSlot::kInstallIni) == kDrvInstallIniName);
+
 HANDLE ContextPrinterHandle(const SettingsContext* context) {
     return context ? context->printer : nullptr;
 }
@@ -43,8 +52,8 @@ int GetCurrentPaperExtent(SettingsContext* context, std::int32_t* width, std::in
     return 1;
 }
 
-LPCWSTR DriverRecordText(const SettingsContext* context, int slot) {
-    return context ? DriverRecordText(context->driverRecord, slot) : nullptr;
+LPCWSTR DriverRecordText(const SettingsContext* context, EngineDriverSlot slot) {
+    return context ? DriverRecordText(context->driverRecord, DriverSlotNumber(slot)) : nullptr;
 }
 
 std::uint32_t PluginListCount(const PluginList* list) {
@@ -156,16 +165,17 @@ int SetOutputPaperSize(SettingsContext* context, std::int32_t paper) {
 namespace {
 
 // The set of the context's work area; null for a set out of range or without a work area.
-OutputSizeSet* OutputSizeSetOf(const SettingsContext* context, int set) {
-    if (!context || !context->work || set < 0 || set >= kOutputSizeSets) {
+OutputSizeSet* OutputSizeSetOf(const SettingsContext* context, EngineOutputSizeSet set) {
+    const int index = static_cast<int>(set);
+    if (!context || !context->work || index < 0 || index >= kOutputSizeSets) {
         return nullptr;
     }
-    return &context->work->outputSizeSets[set];
+    return &context->work->outputSizeSets[index];
 }
 
 } // namespace
 
-int SaveOutputSizeSet(SettingsContext* context, int set) {
+int SaveOutputSizeSet(SettingsContext* context, EngineOutputSizeSet set) {
     OutputSizeSet* saved = OutputSizeSetOf(context, set);
     if (!saved) {
         return 0;
@@ -177,18 +187,18 @@ int SaveOutputSizeSet(SettingsContext* context, int set) {
     return 1;
 }
 
-void ClearOutputSizeSet(SettingsContext* context, int set) {
+void ClearOutputSizeSet(SettingsContext* context, EngineOutputSizeSet set) {
     if (OutputSizeSet* saved = OutputSizeSetOf(context, set)) {
         saved->saved = 0;
     }
 }
 
-int IsOutputSizeSetSaved(const SettingsContext* context, int set) {
+int IsOutputSizeSetSaved(const SettingsContext* context, EngineOutputSizeSet set) {
     const OutputSizeSet* saved = OutputSizeSetOf(context, set);
     return saved && saved->saved == 1 ? 1 : 0;
 }
 
-int RestoreOutputSizeSet(SettingsContext* context, int set) {
+int RestoreOutputSizeSet(SettingsContext* context, EngineOutputSizeSet set) {
     const OutputSizeSet* saved = OutputSizeSetOf(context, set);
     if (!saved || saved->saved != 1) {
         return 0;

@@ -12,8 +12,6 @@
 #include "settings/store/user/default_presets.h"
 #include "settings/store/user/user_settings.h"
 
-static_assert(kEngineDriverSlotDriverVersion == kDrvVersionText);
-
 int ExpandDefaultFilePath(LPWSTR buffer, std::size_t size, SettingsContext* context) {
     return buffer && context ? ExpandDataPathCheck(buffer, size, context) : 0;
 }

@@ -37,23 +37,23 @@ constexpr std::size_t kFontNameChars = 64;
 
 // A field that keeps its value while its setting lock is on, and the lock-bit field of the lock.
 struct LockedField {
-    std::uint16_t field;
-    std::uint16_t lockBit;
+    FieldId field;
+    FieldId lockBit;
 };
 constexpr LockedField kLockedFields[] = {
-    {13, 10419},    // dmDefaultSource: tray lock
-    {54, 10420},    // vdmMediaType: media lock
-    {91, 10421},    // vdmNUPPOSTKind: N-up kind lock
-    {58, 10423},    // vdmFuncSelectDuplex: duplex lock
-    {689, 10424},   // vdmLockPrnMethod: print type lock
-    {10434, 10425}, // vdmLockDstResolutionBoth: resolution lock
-    {15, 10426},    // dmColor: colour lock
+    {FieldId::dmDefaultSource, FieldId::vdmLock000InfoBitTray},                // tray lock
+    {FieldId::vdmMediaType, FieldId::vdmLock000InfoBitMedia},                  // media lock
+    {FieldId::vdmNUPPOSTKind, FieldId::vdmLock000InfoBitNupKind},              // N-up kind lock
+    {FieldId::vdmFuncSelectDuplex, FieldId::vdmLock000InfoBitDuplex},          // duplex lock
+    {FieldId::vdmLockPrnMethod, FieldId::vdmLock000InfoBitPrintType},          // print type lock
+    {FieldId::vdmLockDstResolutionBoth, FieldId::vdmLock000InfoBitResolution}, // resolution lock
+    {FieldId::dmColor, FieldId::vdmLock001InfoBitColor},                       // colour lock
 };
 
-bool IsLockedField(SettingsContext* context, std::uint16_t id) {
+bool IsLockedField(SettingsContext* context, FieldId id) {
     for (const LockedField& locked : kLockedFields) {
         if (locked.field == id) {
-            return IsLockBitOn(context, FieldIdOf(locked.lockBit)) != 0;
+            return IsLockBitOn(context, locked.lockBit) != 0;
         }
     }
     return false;
@@ -224,7 +224,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
             continue;
         }
         if ((id >= kFirstFontTableField && id <= kLastFontTableField) ||
-            (build.lockedFieldsKeepValue && IsLockedField(context, id))) {
+            (build.lockedFieldsKeepValue && IsLockedField(context, FieldIdOf(id)))) {
             continue;
         }
         SetItemOptionOrText(context, FieldIdOf(id), ModelDefaultOption(context, id));

@@ -479,11 +479,28 @@ std::uint32_t CopySettingsImageWithoutSecrets(SettingsContext* context, BYTE* ou
 
 // --- The driver record.
 
-// The text in a slot of the context's driver record (3: the spool library's file name; 57: the
-// driver version text); null when the slot holds none.
-LPCWSTR DriverRecordText(const SettingsContext* context, int slot);
-inline constexpr int kEngineDriverSlotSpoolLibrary = 3;
-inline constexpr int kEngineDriverSlotDriverVersion = 57;
+// The slots of the driver record that the libraries read: text slots (DriverRecordText, and the
+// user-interface library's TemplateDriverRecordText) and number slots (DriverRecordNumber of the
+// user-interface library). The values are the record's slot numbers.
+enum class EngineDriverSlot : int {
+    kSettingsIni = 2,          // text: the settings INI's file name
+    kSpoolLibrary = 3,         // text: the spool library's file name
+    kDefaultDriverName = 49,   // text: the driver name used when a printer names none
+    kModelIni = 51,            // text: the model INI's file name
+    kSettingsLibrary = 53,     // text: the settings library's file name
+    kModelVariant = 54,        // number: the model variant the install code reads
+    kPackageLibrary = 55,      // text: the driver package's library name
+    kDriverVersion = 57,       // text: the driver version
+    kSettingsFileVersion = 58, // number: the driver's settings-file version (major x 100 + minor)
+    kInstallIni = 63,          // text: the install INI's file name
+};
+// The record's slot number of the slot.
+constexpr int DriverSlotNumber(EngineDriverSlot slot) {
+    return static_cast<int>(slot);
+}
+
+// The text in a slot of the context's driver record; null when the slot holds none.
+LPCWSTR DriverRecordText(const SettingsContext* context, EngineDriverSlot slot);
 
 // --- Font lists of the settings (vdmDeviceFontNum/vdmDeviceFont, vdmFontTableNum/vdmFontTable).
 

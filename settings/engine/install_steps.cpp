@@ -19,11 +19,12 @@ constexpr int kMaxMutexLevels = 64;
 constexpr std::uint16_t kLanguageTableEnd = 0xFFFF;
 } // namespace
 
-std::uint64_t DriverRecordNumber(const SettingsContext* context, int slot) {
-    if (!context || !context->driverRecord || slot < 0 || slot >= kDriverRecordSlots) {
+std::uint64_t DriverRecordNumber(const SettingsContext* context, EngineDriverSlot slot) {
+    const int number = DriverSlotNumber(slot);
+    if (!context || !context->driverRecord || number < 0 || number >= kDriverRecordSlots) {
         return 0;
     }
-    return context->driverRecord->slot[slot];
+    return context->driverRecord->slot[number];
 }
 
 std::uint16_t UserLanguageIndex() {

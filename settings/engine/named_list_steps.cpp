@@ -22,8 +22,9 @@
 
 #include <cstring>
 
-static_assert(kEnginePresetSlotUnpack == kPresetSlotsUnpack && kEnginePresetSlotPack == kPresetSlotsPack &&
-              kEnginePresetSlotFree == kPresetSlotsFree);
+static_assert(static_cast<int>(PresetSlotOperation::kUnpack) == kPresetSlotsUnpack &&
+              static_cast<int>(PresetSlotOperation::kPack) == kPresetSlotsPack &&
+              static_cast<int>(PresetSlotOperation::kFree) == kPresetSlotsFree);
 static_assert(sizeof(UserSizeRowView) == sizeof(FreeSizeRecord));
 
 namespace {
@@ -138,8 +139,8 @@ LPWSTR ContextSharedDirOrSystem(SettingsContext* context, LPWSTR buffer, std::si
     return buffer;
 }
 
-LPCWSTR FieldKeyNameOf(const SettingsContext* context, std::uint16_t id) {
-    return context ? FieldKeyName(context, FieldIdOf(id)) : nullptr;
+LPCWSTR FieldKeyNameOf(const SettingsContext* context, FieldId id) {
+    return context ? FieldKeyName(context, id) : nullptr;
 }
 
 int ContextStampCount(SettingsContext* context) {
@@ -150,11 +151,12 @@ int SetContextStampCount(SettingsContext* context, int count) {
     return HasWork(context) ? SetStampCount(context, count) : 0;
 }
 
-int ContextPresetSlots(SettingsContext* context, LPCWSTR key, int operation) {
-    if (!HasWork(context) || operation < kPresetSlotsUnpack || operation > kPresetSlotsFree) {
+int ContextPresetSlots(SettingsContext* context, LPCWSTR key, PresetSlotOperation operation) {
+    const int number = static_cast<int>(operation);
+    if (!HasWork(context) || number < kPresetSlotsUnpack || number > kPresetSlotsFree) {
         return 0;
     }
-    return PresetSlots(context, key, operation);
+    return PresetSlots(context, key, number);
 }
 
 int LoadStampEntry(SettingsContext* context, int n) {

@@ -61,7 +61,7 @@ enum class Keep {
 enum class Bit { None, SetAlways, SetWhenKept };
 
 struct SyncRow {
-    std::uint16_t field;
+    FieldId field;
     std::size_t at;
     bool dword;
     Keep keep;
@@ -72,31 +72,37 @@ struct SyncRow {
 
 // The rows of the members that follow one rule each, in DEVMODEW order.
 constexpr SyncRow kHeaderRows[] = {
-    {2, kSpecVersion, false, Keep::HasEntry, kSlotSpecVersion, 0, Bit::None},
-    {3, kDriverVersion, false, Keep::HasEntry, kSlotDriverVersion, 0, Bit::None},
-    {4, kSize, false, Keep::HasEntry, -1, 0, Bit::None},
-    {5, kDriverExtra, false, Keep::HasEntry, -1, 0, Bit::None},
-    {6, kFields, true, Keep::HasEntry, kSlotFields, 0, Bit::None},
-    {7, kOrientation, false, Keep::Orientation, kSlotOrientation, DM_ORIENTATION, Bit::SetAlways},
-    {8, kPaperSize, false, Keep::PaperSize, kSlotPaperSize, DM_PAPERSIZE, Bit::SetAlways},
+    {FieldId::dmSpecVersion, kSpecVersion, false, Keep::HasEntry, kSlotSpecVersion, 0, Bit::None},
+    {FieldId::dmDriverVersion, kDriverVersion, false, Keep::HasEntry, kSlotDriverVersion, 0, Bit::None},
+    {FieldId::dmSize, kSize, false, Keep::HasEntry, -1, 0, Bit::None},
+    {FieldId::dmDriverExtra, kDriverExtra, false, Keep::HasEntry, -1, 0, Bit::None},
+    {FieldId::dmFields, kFields, true, Keep::HasEntry, kSlotFields, 0, Bit::None},
+    {FieldId::dmOrientation, kOrientation, false, Keep::Orientation, kSlotOrientation, DM_ORIENTATION,
+     Bit::SetAlways},
+    {FieldId::dmPaperSize, kPaperSize, false, Keep::PaperSize, kSlotPaperSize, DM_PAPERSIZE, Bit::SetAlways},
 };
 constexpr SyncRow kMiddleRows[] = {
-    {11, kScale, false, Keep::ScaleLike, kSlotScale, 0, Bit::None},
-    {12, kCopies, false, Keep::Copies, kSlotCopies, DM_COPIES, Bit::SetAlways},
-    {13, kDefaultSource, false, Keep::DefaultSource, kSlotDefaultSource, DM_DEFAULTSOURCE, Bit::SetAlways},
-    {14, kPrintQuality, false, Keep::PrintQuality, kSlotPrintQuality, DM_PRINTQUALITY, Bit::SetAlways},
-    {15, kColor, false, Keep::PickOnePositive, kSlotColor, DM_COLOR, Bit::SetWhenKept},
-    {16, kDuplex, false, Keep::DuplexLike, kSlotDuplex, DM_DUPLEX, Bit::SetAlways},
+    {FieldId::dmScale, kScale, false, Keep::ScaleLike, kSlotScale, 0, Bit::None},
+    {FieldId::dmCopies, kCopies, false, Keep::Copies, kSlotCopies, DM_COPIES, Bit::SetAlways},
+    {FieldId::dmDefaultSource, kDefaultSource, false, Keep::DefaultSource, kSlotDefaultSource,
+     DM_DEFAULTSOURCE, Bit::SetAlways},
+    {FieldId::dmPrintQuality, kPrintQuality, false, Keep::PrintQuality, kSlotPrintQuality, DM_PRINTQUALITY,
+     Bit::SetAlways},
+    {FieldId::dmColor, kColor, false, Keep::PickOnePositive, kSlotColor, DM_COLOR, Bit::SetWhenKept},
+    {FieldId::dmDuplex, kDuplex, false, Keep::DuplexLike, kSlotDuplex, DM_DUPLEX, Bit::SetAlways},
 };
-constexpr SyncRow kYResolutionRow = {
-    17, kYResolution, false, Keep::ScaleLike, kSlotYResolution, DM_YRESOLUTION, Bit::SetWhenKept};
-constexpr SyncRow kTTOptionRow = {18,          kTTOption,     false, Keep::PickOnePositive, kSlotTTOption,
-                                  DM_TTOPTION, Bit::SetAlways};
+constexpr SyncRow kYResolutionRow = {FieldId::dmYResolution, kYResolution,   false,           Keep::ScaleLike,
+                                     kSlotYResolution,       DM_YRESOLUTION, Bit::SetWhenKept};
+constexpr SyncRow kTTOptionRow = {FieldId::dmTTOption, kTTOption,   false,         Keep::PickOnePositive,
+                                  kSlotTTOption,       DM_TTOPTION, Bit::SetAlways};
 constexpr SyncRow kIcmRows[] = {
-    {27, kICMMethod, true, Keep::PickOneNonZero, kSlotICMMethod, DM_ICMMETHOD, Bit::SetWhenKept},
-    {28, kICMIntent, true, Keep::PickOneNonZero, kSlotICMIntent, DM_ICMINTENT, Bit::SetWhenKept},
-    {29, kMediaType, true, Keep::PickOneNonZero, kSlotMediaType, 0, Bit::None},
-    {30, kDitherType, true, Keep::PickOneNonZero, kSlotDitherType, DM_DITHERTYPE, Bit::SetWhenKept},
+    {FieldId::dmICMMethod, kICMMethod, true, Keep::PickOneNonZero, kSlotICMMethod, DM_ICMMETHOD,
+     Bit::SetWhenKept},
+    {FieldId::dmICMIntent, kICMIntent, true, Keep::PickOneNonZero, kSlotICMIntent, DM_ICMINTENT,
+     Bit::SetWhenKept},
+    {FieldId::dmMediaType, kMediaType, true, Keep::PickOneNonZero, kSlotMediaType, 0, Bit::None},
+    {FieldId::dmDitherType, kDitherType, true, Keep::PickOneNonZero, kSlotDitherType, DM_DITHERTYPE,
+     Bit::SetWhenKept},
 };
 
 std::int64_t MemberValue(const SettingsImage* image, const SyncRow& row) {
@@ -104,17 +110,16 @@ std::int64_t MemberValue(const SettingsImage* image, const SyncRow& row) {
 }
 
 // 1 when the value lies inside the range of the field's Numeric entry; 0 without one.
-bool InNodeRange(std::uint16_t field, std::int64_t value, SettingsContext* context) {
-    const auto* range =
-        static_cast<const NumericValueRecord*>(GetNodeValues(FieldIdOf(field), context, nullptr));
+bool InNodeRange(FieldId field, std::int64_t value, SettingsContext* context) {
+    const auto* range = static_cast<const NumericValueRecord*>(GetNodeValues(field, context, nullptr));
     return range && value >= range->minimum && value <= range->maximum;
 }
 
 bool IsKept(const SyncRow& row, std::int64_t v, SettingsContext* context) {
-    if (!GetFieldNode(FieldIdOf(row.field), context)) {
+    if (!GetFieldNode(row.field, context)) {
         return false;
     }
-    const int type = GetNodeType(FieldIdOf(row.field), context);
+    const int type = GetNodeType(row.field, context);
     const bool pickOne = type == kUiTypePickOne;
     const bool numeric = type == kUiTypeNumeric;
     switch (row.keep) {
@@ -165,11 +170,10 @@ void SyncMember(SettingsImage* image, const SyncRow& row, SettingsContext* conte
 
 // dmPaperLength and dmPaperWidth: a Numeric entry keeps a value of 0 or more; a positive value
 // names its bit when the other member is positive too.
-void SyncPaperExtent(SettingsImage* image, std::uint16_t field, std::size_t at, std::size_t other,
+void SyncPaperExtent(SettingsImage* image, FieldId field, std::size_t at, std::size_t other,
                      std::uint32_t bit, int slot, SettingsContext* context) {
     const std::int16_t value = Short(image, at);
-    if (GetFieldNode(FieldIdOf(field), context) && GetNodeType(FieldIdOf(field), context) == kUiTypeNumeric &&
-        value >= 0) {
+    if (GetFieldNode(field, context) && GetNodeType(field, context) == kUiTypeNumeric && value >= 0) {
         if (value > 0) {
             Short(image, other) > 0 ? SetBits(image, bit) : ClearBits(image, bit);
         }
@@ -259,8 +263,7 @@ void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check) {
         const std::uint64_t carried = CarryToActiveSegment(context, d, value);
         if (carried != value && IsValueMapped(context, d, carried) &&
             (check == SheetLayoutCheck::kOptionsOnly ||
-             IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) ==
-                 kFieldValueAllowed)) {
+             IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) == kFieldValueAllowed)) {
             SetFieldValue(context, d, carried);
         } else {
             ItemResetDefault(context, d);
@@ -288,8 +291,10 @@ void SyncPublicDevmodeFromModel(SettingsImage* image, SettingsContext* context) 
     for (const SyncRow& row : kHeaderRows) {
         SyncMember(image, row, context);
     }
-    SyncPaperExtent(image, 9, kPaperLength, kPaperWidth, DM_PAPERLENGTH, kSlotPaperLength, context);
-    SyncPaperExtent(image, 10, kPaperWidth, kPaperLength, DM_PAPERWIDTH, kSlotPaperWidth, context);
+    SyncPaperExtent(image, FieldId::dmPaperLength, kPaperLength, kPaperWidth, DM_PAPERLENGTH,
+                    kSlotPaperLength, context);
+    SyncPaperExtent(image, FieldId::dmPaperWidth, kPaperWidth, kPaperLength, DM_PAPERWIDTH, kSlotPaperWidth,
+                    context);
     for (const SyncRow& row : kMiddleRows) {
         SyncMember(image, row, context);
     }

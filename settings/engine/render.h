@@ -52,17 +52,16 @@ int SetOutputPaperSize(SettingsContext* context, std::int32_t paper);
 // The output-size values a job's fix-ups replace (vdmOutPaperSize, vdmFuncSelectScale,
 // vdmScaleType), saved in the context's work area in two sets. A set number out of range or a
 // null context does nothing and answers 0.
-inline constexpr int kEngineOutputSizeSetA = 0;
-inline constexpr int kEngineOutputSizeSetB = 1;
+enum class EngineOutputSizeSet : int { kA = 0, kB = 1 };
 // Saves the three values (as options) into the set and marks it saved; 1.
-int SaveOutputSizeSet(SettingsContext* context, int set);
+int SaveOutputSizeSet(SettingsContext* context, EngineOutputSizeSet set);
 // Clears the set's saved mark (its values are no longer written back).
-void ClearOutputSizeSet(SettingsContext* context, int set);
+void ClearOutputSizeSet(SettingsContext* context, EngineOutputSizeSet set);
 // 1 when the set holds saved values.
-int IsOutputSizeSetSaved(const SettingsContext* context, int set);
+int IsOutputSizeSetSaved(const SettingsContext* context, EngineOutputSizeSet set);
 // Writes the set's values back (SetItemOption) when it is saved; 1 when it wrote them. The set
 // stays saved.
-int RestoreOutputSizeSet(SettingsContext* context, int set);
+int RestoreOutputSizeSet(SettingsContext* context, EngineOutputSizeSet set);
 
 // --- Plug-ins.
 
@@ -78,31 +77,39 @@ const char* PluginListInstallPath(const PluginList* list, std::uint32_t index);
 struct CommandBlock;
 struct CommandElement;
 
-// The command group events of the model, in the order of its slots.
-inline constexpr int kCommandGroupJobStart = 0;
-inline constexpr int kCommandGroupJobEnd = 1;
-inline constexpr int kCommandGroupDocReset = 2;
-inline constexpr int kCommandGroupPageStart = 3;
-inline constexpr int kCommandGroupPageEnd = 4;
+// The command group events of the model; the values are the model's slots of the groups.
+enum class CommandGroup : int {
+    kJobStart = 0,
+    kJobEnd = 1,
+    kDocReset = 2,
+    kPageStart = 3,
+    kPageEnd = 4,
+};
+// The model's slot of the group.
+constexpr int CommandGroupSlot(CommandGroup group) {
+    return static_cast<int>(group);
+}
 
 // The block of a group of the context's model; null without a model, for a group the model has
-// not, or for a number out of range.
-const CommandBlock* GetCommandGroup(const SettingsContext* context, int group);
+// not, or for a value out of range.
+const CommandBlock* GetCommandGroup(const SettingsContext* context, CommandGroup group);
 // The item list a block takes: its first list when it has no condition or the condition holds,
 // else its second (an Else list, or one nested item for an ElseIf). Null for a null block or an
 // empty list.
 const CommandElement* SelectCommandBlockItems(SettingsContext* context, const CommandBlock* block);
 
-// Kinds of command items.
-inline constexpr std::uint64_t kCommandItemOption = 1;
-inline constexpr std::uint64_t kCommandItemLiteral = 2;
-inline constexpr std::uint64_t kCommandItemBlock = 3;
-inline constexpr std::uint64_t kCommandItemDeviceFonts = 4;
+// Kinds of command items, as the model stores them (an item of another kind keeps its number).
+enum class CommandItemKind : std::uint64_t {
+    kOption = 1,
+    kLiteral = 2,
+    kBlock = 3,
+    kDeviceFonts = 4,
+};
 
 // One item as the interpreter reads it. A literal's length counts its terminating NUL.
 struct CommandItemView {
     const CommandElement* next;
-    std::uint64_t kind;
+    CommandItemKind kind;
     std::int16_t key;          // option item: the model key of the setting
     std::int16_t alternative;  // option item: which UI entry of the key
     const char* text;          // literal item (may be null)

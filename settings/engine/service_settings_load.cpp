@@ -17,7 +17,6 @@
 #include <cstring>
 #include <string>
 
-static_assert(kEngineDriverSlotSettingsLibrary == kDrvSettingsLibraryName);
 static_assert(kEngineListKeyChars == kListKeyChars);
 
 int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, int area,
@@ -39,8 +38,8 @@ int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, 
     return LoadPersistentSettings(printer, context, area, kPersistServiceBlock, &block);
 }
 
-int IsImportedFieldTextAccepted(SettingsContext* context, std::uint16_t id, LPCWSTR text) {
-    const FieldDescriptor* d = context ? FindField(context, FieldIdOf(id)) : nullptr;
+int IsImportedFieldTextAccepted(SettingsContext* context, FieldId id, LPCWSTR text) {
+    const FieldDescriptor* d = context ? FindField(context, id) : nullptr;
     if (!d || !text) {
         return 0;
     }
@@ -97,6 +96,6 @@ int IsImportedFieldTextAccepted(SettingsContext* context, std::uint16_t id, LPCW
     if (number < low || number > high) {
         return 0;
     }
-    const int offered = IsFieldValueOffered(FieldIdOf(id), static_cast<std::uint32_t>(number), context);
+    const int offered = IsFieldValueOffered(id, static_cast<std::uint32_t>(number), context);
     return offered == kFieldValueRefused ? 0 : 1;
 }

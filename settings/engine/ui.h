@@ -54,10 +54,6 @@ void StampHeaderStrings(SettingsContext* context);
 
 // --- The device query, resolutions and the status service.
 
-// The mode of BuildResolutionList that writes {x dpi, y dpi} pairs.
-inline constexpr int kEngineResolutionPairForm = 0;
-// The driver record's text slot of the settings library's file name.
-inline constexpr int kEngineDriverSlotSettingsLibrary = 53;
 // The characters of a buffer for PresetKey, QualityKey, StampKey and UserSizeKey.
 inline constexpr std::size_t kEngineListKeyChars = 40;
 
@@ -233,7 +229,7 @@ int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, 
 // terminator; for a bit field 0 or 1; for a number field a decimal number of the field's width that
 // the model offers (any such number when the model does not describe the field); for raw bytes a
 // text of at most two characters a byte. 0 otherwise, and for a field that does not exist.
-int IsImportedFieldTextAccepted(SettingsContext* context, std::uint16_t id, LPCWSTR text);
+int IsImportedFieldTextAccepted(SettingsContext* context, FieldId id, LPCWSTR text);
 
 // --- Default presets, quality sets and settings bundles of the user-interface library.
 
@@ -270,12 +266,6 @@ BYTE GetWorkField716(const SettingsContext* context);
 int GetFieldOptionLinkRow(int index, std::uint16_t row[3]);
 
 // --- Printer data, names and job credentials of the user-interface services.
-
-// The driver record's text slots the services read (DriverRecordText).
-inline constexpr int kEngineDriverSlotSettingsIni = 2;
-inline constexpr int kEngineDriverSlotDefaultDriverName = 49;
-inline constexpr int kEngineDriverSlotModelIni = 51;
-inline constexpr int kEngineDriverSlotInstallIni = 63;
 
 // The context's names and paths, each in its work-area slot (valid until the slot is filled
 // again; callers copy what they keep); "" for a null context.
@@ -356,7 +346,7 @@ HMODULE ContextSecondModule(const SettingsContext* context);
 void SetContextSecondModule(SettingsContext* context, HMODULE module);
 // A text slot of the driver's constant record (the one every context copies); null when the slot
 // holds none.
-LPCWSTR TemplateDriverRecordText(int slot);
+LPCWSTR TemplateDriverRecordText(EngineDriverSlot slot);
 
 // --- Named lists and settings files of the user-interface library.
 
@@ -394,17 +384,15 @@ LPWSTR ContextUserDataDir(SettingsContext* context, LPWSTR buffer, std::size_t s
 LPWSTR ContextSharedDirOrSystem(SettingsContext* context, LPWSTR buffer, std::size_t size);
 // The INI key name of the field (its own dictionary name when it has no key name); null when the
 // field does not exist.
-LPCWSTR FieldKeyNameOf(const SettingsContext* context, std::uint16_t id);
+LPCWSTR FieldKeyNameOf(const SettingsContext* context, FieldId id);
 
 // The named lists of the context's settings INI.
 int ContextStampCount(SettingsContext* context);
 int SetContextStampCount(SettingsContext* context, int count);
-// The in-memory preset snapshots (operations: 1 restore the key's snapshot, answers 1 when the
-// slot held one; 2 pack the current preset fields into the key's slot; 3 free every slot).
-inline constexpr int kEnginePresetSlotUnpack = 1;
-inline constexpr int kEnginePresetSlotPack = 2;
-inline constexpr int kEnginePresetSlotFree = 3;
-int ContextPresetSlots(SettingsContext* context, LPCWSTR key, int operation);
+// The in-memory preset snapshots: kUnpack restores the key's snapshot and answers 1 when the slot
+// held one; kPack packs the current preset fields into the key's slot; kFree frees every slot.
+enum class PresetSlotOperation : int { kUnpack = 1, kPack = 2, kFree = 3 };
+int ContextPresetSlots(SettingsContext* context, LPCWSTR key, PresetSlotOperation operation);
 // Stamp n (section "Stamp%d" with the language code) and user paper size n ("FreeSize%d" with the
 // language code) loaded into or saved from the settings; the quality set n restored from its file
 // and from its per-user copy. 1 when done.
@@ -451,15 +439,9 @@ std::int64_t SendFeatureMessage(SettingsContext* context, const PageRecord* page
 
 // --- Install defaults, job paths and install programs of the user-interface library.
 
-// The driver record's number slots the install code reads (DriverRecordNumber), and the text slot
-// of the driver package's library name (DriverRecordText).
-inline constexpr int kEngineDriverSlotModelVariant = 54;
-// The number slot of the driver's settings-file version (major x 100 + minor).
-inline constexpr int kEngineDriverSlotSettingsFileVersion = 58;
-inline constexpr int kEngineDriverSlotPackageLibrary = 55;
-// The number in a slot of the context's driver record; 0 for a null context or a slot out of
-// range.
-std::uint64_t DriverRecordNumber(const SettingsContext* context, int slot);
+// The number in a slot of the context's driver record (EngineDriverSlot, engine.h); 0 for a null
+// context or a slot out of range.
+std::uint64_t DriverRecordNumber(const SettingsContext* context, EngineDriverSlot slot);
 // The language index of the user's default locale (GetUserDefaultLCID): the first row of the
 // language table whose primary language matches and, when the locale names a sublanguage, whose
 // own sublanguage is that one; 0xFFFF when none.

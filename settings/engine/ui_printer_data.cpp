@@ -24,10 +24,6 @@
 #include "settings/store/user/user_code.h"
 #include "names/field_dictionary.h"
 
-static_assert(kEngineDriverSlotSettingsIni == kDrvSettingsIniName &&
-              kEngineDriverSlotModelIni == kDrvModelIniName &&
-              kEngineDriverSlotInstallIni == kDrvInstallIniName &&
-              kEngineDriverSlotDefaultDriverName == kDrvFallbackDriverName);
 static_assert(kEnginePathChars == kPathChars);
 static_assert(kEngineFontTableRowBytes == kFontTableRowSize &&
               sizeof(FontSubstitutionEntry) == kFontTableRowSize);
@@ -291,8 +287,8 @@ void SetContextSecondModule(SettingsContext* context, HMODULE module) {
     }
 }
 
-LPCWSTR TemplateDriverRecordText(int slot) {
-    return DriverRecordText(GetTemplateDriverRecord(), slot);
+LPCWSTR TemplateDriverRecordText(EngineDriverSlot slot) {
+    return DriverRecordText(GetTemplateDriverRecord(), DriverSlotNumber(slot));
 }
 
 int ContextHasWorkArea(const SettingsContext* context) {

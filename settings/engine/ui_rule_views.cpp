@@ -239,7 +239,7 @@ int ReadLockItemRow(int index, LockItemRow* row) {
         return 0;
     }
     const LockRule& rule = GetLockRules()[index];
-    *row = LockItemRow{.itemId = rule.key,
+    *row = LockItemRow{.itemId = FieldNumber(rule.key),
                        .lockBitItem = FieldNumber(rule.lockBitField),
                        .lockInfoItem = FieldNumber(rule.lockedValueField),
                        .reserved = rule.reserved};

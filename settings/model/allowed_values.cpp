@@ -26,14 +26,14 @@ constexpr std::uint16_t kLockFeature = 2;
 constexpr int kMaxTrialPairs = 20;
 
 constexpr LockRule kLockRules[] = {
-    {13, FieldId::vdmLock000InfoBitTray, FieldId::wdmLock001Info},          // dmDefaultSource
-    {54, FieldId::vdmLock000InfoBitMedia, FieldId::wdmLock002Info},         // vdmMediaType
-    {91, FieldId::vdmLock000InfoBitNupKind, FieldId::wdmLock003Info},       // vdmNUPPOSTKind
-    {0, FieldId::vdmLock000InfoBitNupKindAll, FieldId::wdmLock004Info},     // no variable
-    {58, FieldId::vdmLock000InfoBitDuplex, FieldId::wdmLock005Info},        // vdmFuncSelectDuplex
-    {689, FieldId::vdmLock000InfoBitPrintType, FieldId::wdmLock006Info},    // vdmLockPrnMethod
-    {10434, FieldId::vdmLock000InfoBitResolution, FieldId::wdmLock007Info}, // vdmLockDstResolutionBoth
-    {15, FieldId::vdmLock001InfoBitColor, FieldId::wdmLock008Info},         // dmColor
+    {FieldId::dmDefaultSource, FieldId::vdmLock000InfoBitTray, FieldId::wdmLock001Info},
+    {FieldId::vdmMediaType, FieldId::vdmLock000InfoBitMedia, FieldId::wdmLock002Info},
+    {FieldId::vdmNUPPOSTKind, FieldId::vdmLock000InfoBitNupKind, FieldId::wdmLock003Info},
+    {kNoField, FieldId::vdmLock000InfoBitNupKindAll, FieldId::wdmLock004Info}, // no variable
+    {FieldId::vdmFuncSelectDuplex, FieldId::vdmLock000InfoBitDuplex, FieldId::wdmLock005Info},
+    {FieldId::vdmLockPrnMethod, FieldId::vdmLock000InfoBitPrintType, FieldId::wdmLock006Info},
+    {FieldId::vdmLockDstResolutionBoth, FieldId::vdmLock000InfoBitResolution, FieldId::wdmLock007Info},
+    {FieldId::dmColor, FieldId::vdmLock001InfoBitColor, FieldId::wdmLock008Info},
 };
 static_assert(std::size(kLockRules) == 8);
 
@@ -100,7 +100,7 @@ const PjlValue* LockedValue(SettingsContext* context, std::uint16_t key, const P
         return nullptr;
     }
     for (const LockRule& rule : kLockRules) {
-        if (rule.key != key || !IsLockBitOn(context, rule.lockBitField)) {
+        if (FieldNumber(rule.key) != key || !IsLockBitOn(context, rule.lockBitField)) {
             continue;
         }
         const std::uint32_t locked = Low32(GetItemValue(context, rule.lockedValueField));

@@ -12,10 +12,10 @@
 // A lock rule of the allowed-value lists: while the lock-bit field is on, the variable of the key
 // lists only the value held in the locked-value field.
 struct LockRule {
-    std::uint16_t key;              // the variable's key (its field id); 0 for none
-    FieldId lockBitField;           // vdmLock000InfoBit... / vdmLock001InfoBit...
-    FieldId lockedValueField;       // wdmLock00nInfo
-    std::uint16_t reserved;         // 0: the row is four 16-bit numbers, as the sheets read it
+    FieldId key;              // the variable's key (its field id); kNoField for none
+    FieldId lockBitField;     // vdmLock000InfoBit... / vdmLock001InfoBit...
+    FieldId lockedValueField; // wdmLock00nInfo
+    std::uint16_t reserved;   // 0: the row is four 16-bit numbers, as the sheets read it
 };
 
 // Recomputes the settings that follow from paper and resolution: the print quality the page

@@ -32,9 +32,6 @@ constexpr std::size_t kBinNameChars = 24;
 // Codes of GetPaperExtentLimit (DC_MINEXTENT; any other code asks for the maximum).
 constexpr int kExtentLimitMinimum = 4;
 constexpr int kExtentLimitMaximum = 5;
-// Forms of BuildResolutionList: resolution codes (32-bit each), or ResolutionPair elements.
-constexpr int kResolutionCodeForm = 1;
-constexpr int kResolutionPairForm = 0;
 
 // A paper size limit in 0.1 mm as the device-capability call packs it.
 struct ExtentLimit {

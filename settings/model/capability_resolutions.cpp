@@ -120,9 +120,10 @@ bool CollectResolutions(SettingsContext* context, ResolutionList* list) {
 
 } // namespace
 
-std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity, int mode) {
+std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity,
+                                 ResolutionListForm form) {
     const SettingsSnapshotScope scope(context);
-    ResolutionList list{mode == kResolutionCodeForm, {}, {}};
+    ResolutionList list{form == ResolutionListForm::kCodes, {}, {}};
     if (!CollectResolutions(context, &list)) {
         const std::int32_t fallback =
             context && context->driverRecord
@@ -138,5 +139,5 @@ std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32
 }
 
 std::int32_t GetResolutionList(SettingsContext* context, std::int32_t* codes, std::int32_t capacity) {
-    return BuildResolutionList(context, codes, capacity, kResolutionCodeForm);
+    return BuildResolutionList(context, codes, capacity, ResolutionListForm::kCodes);
 }

@@ -7,16 +7,19 @@ namespace {
 
 // The installed-option fields and the support fields a mapped chain tests in their place.
 struct TermRange {
-    std::uint16_t first; // first term id of the range
-    std::uint16_t last;  // last term id of the range
-    std::uint16_t field; // the field tested for the first id
+    FieldId first; // first term id of the range
+    FieldId last;  // last term id of the range
+    FieldId field; // the field tested for the first id
 };
 constexpr TermRange kTermRanges[] = {
-    {10014, 10045, 244}, // vdmSourceOptionType... -> vdmInOptionSupport...
-    {10046, 10077, 276}, // vdmOutputOptionType... -> vdmOutOptionSupport...
-    {10078, 10109, 308}, // vdmOutputOption2Type... -> vdmOutOption2Support...
-    {10290, 10321, 412}, // vdmOutputOption3Type... -> vdmOutOption3Support...
-    {10322, 10353, 479}, // vdmOutputOption4Type... -> vdmOutOption4Support...
+    {FieldId::vdmSourceOptionTypeDuplex, FieldId::vdmSourceOptionType31, FieldId::vdmInOptionSupportDuplex},
+    {FieldId::vdmOutputOptionTypeSimple, FieldId::vdmOutputOptionTypeFin2000NoPunch,
+     FieldId::vdmOutOptionSupportSimple},
+    {FieldId::vdmOutputOption2TypeFin3000NA2, FieldId::vdmOutputOption2TypeLCOT,
+     FieldId::vdmOutOption2SupportFin3000NA2},
+    {FieldId::vdmOutputOption3TypeFoldingUnit, FieldId::vdmOutputOption3Type31,
+     FieldId::vdmOutOption3SupportFoldingUnit},
+    {FieldId::vdmOutputOption4Type0, FieldId::vdmOutputOption4Type31, FieldId::vdmOutOption4Support0},
 };
 
 // The term after the end of the clause that term belongs to (the first term from term on whose
@@ -68,8 +71,8 @@ int EvalChain(const SettingsContext* context, const CondTerm* chain, bool mapped
 std::uint16_t MapCondTermField(std::int16_t field) {
     const auto id = static_cast<std::uint16_t>(field);
     for (const TermRange& range : kTermRanges) {
-        if (id >= range.first && id <= range.last) {
-            return static_cast<std::uint16_t>(id - range.first + range.field);
+        if (id >= FieldNumber(range.first) && id <= FieldNumber(range.last)) {
+            return static_cast<std::uint16_t>(id - FieldNumber(range.first) + FieldNumber(range.field));
         }
     }
     return 0;

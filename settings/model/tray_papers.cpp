@@ -317,16 +317,18 @@ int NoManualTraySelected(const SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    auto is = [&](std::uint16_t field, std::uint64_t value) {
-        return GetItemValue(context, FieldIdOf(field)) == value;
-    };
+    auto is = [&](FieldId field, std::uint64_t value) { return GetItemValue(context, field) == value; };
     const bool manual =
         ReadCachedField(context, kReadDefaultSource) == kTrayKindManual ||
-        (ReadCachedField(context, kReadCoverInputTray) == kTrayKindManual && is(65, 1)) ||
-        (ReadCachedField(context, kReadMPInputTray) == kTrayKindManual && is(64, 1)) ||
-        (ReadBackCoverInputTray(context) == kTrayKindManual && is(66, 1)) ||
-        (ReadReverseCoverInputTray(context) == kTrayKindManual && is(70, 1)) ||
-        ((ReadChapterTray(context) == kTrayKindManual || ChapterUsesManualTray(context)) && is(69, 1));
+        (ReadCachedField(context, kReadCoverInputTray) == kTrayKindManual &&
+         is(FieldId::vdmFuncSelectCover, 1)) ||
+        (ReadCachedField(context, kReadMPInputTray) == kTrayKindManual &&
+         is(FieldId::vdmFuncSelectMark, 1)) ||
+        (ReadBackCoverInputTray(context) == kTrayKindManual && is(FieldId::vdmFuncSelectBack, 1)) ||
+        (ReadReverseCoverInputTray(context) == kTrayKindManual &&
+         is(FieldId::vdmFuncSelectReverseCover, 1)) ||
+        ((ReadChapterTray(context) == kTrayKindManual || ChapterUsesManualTray(context)) &&
+         is(FieldId::vdmFuncSelectChapter, 1));
     return manual ? 0 : 1;
 }
 
@@ -334,9 +336,12 @@ int ChapterUsesManualTray(const SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    constexpr std::array<std::uint16_t, 7> kChapterTrays = {997, 998, 999, 1005, 1006, 1007, 1008};
-    for (std::uint16_t field : kChapterTrays) {
-        if (GetItemValue(context, FieldIdOf(field)) == kTrayKindManual) {
+    constexpr std::array<FieldId, 7> kChapterTrays = {
+        FieldId::wdmChapterUseTray1, FieldId::wdmChapterUseTray2, FieldId::wdmChapterUseTray3,
+        FieldId::wdmChapterUseTray4, FieldId::wdmChapterUseTray5, FieldId::wdmChapterUseTray6,
+        FieldId::wdmChapterUseTray7};
+    for (FieldId field : kChapterTrays) {
+        if (GetItemValue(context, field) == kTrayKindManual) {
             return 1;
         }
     }

@@ -61,12 +61,14 @@ int ItemListValues(SettingsContext* context, std::uint16_t key, std::uint32_t ca
 
 // The resolutions of the vdmDstResolutionW entry (PickOne, dpi symbols), or of the
 // vdmDstResolutionBoth entry (PickOne, resolution code symbols) when the first is Numeric; options
-// that a rule disables are left out unless a feature module answers event 30 non-zero. mode
-// kResolutionCodeForm writes std::int32_t codes, any other mode ResolutionPair elements (the
-// vdmDstResolutionBoth walk lists only square resolutions there, each x once in a row). A
-// resolution that cannot be listed gives one element: the driver record's default resolution 600.
-// Answers the count (at least 1), or kCapsFailed for an output too small.
-std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity, int mode);
+// that a rule disables are left out unless a feature module answers event 30 non-zero. The form
+// kCodes writes std::int32_t codes, kPairs ResolutionPair elements (the vdmDstResolutionBoth walk
+// lists only square resolutions there, each x once in a row). A resolution that cannot be listed
+// gives one element: the driver record's default resolution 600. Answers the count (at least 1),
+// or kCapsFailed for an output too small.
+enum class ResolutionListForm : int { kPairs = 0, kCodes = 1 };
+std::int32_t BuildResolutionList(SettingsContext* context, void* out, std::int32_t capacity,
+                                 ResolutionListForm form);
 
 // 1 when vdmSourceOptionTypeDuplex (10014) is non-zero, else 0.
 int HasDuplexUnit(SettingsContext* context);

@@ -49,14 +49,14 @@ void CopyName(BYTE* destination, const BYTE* source, std::size_t sourceBytes) {
 
 // The name field of a slot; null when the field is missing or not of the name's size.
 FieldDescriptor* NameField(SettingsContext* context, const CustomMediaSlot& slot) {
-    FieldDescriptor* d = FindField(context, FieldIdOf(static_cast<std::uint16_t>(slot.nameField)));
+    FieldDescriptor* d = FindField(context, slot.nameField);
     return d && FieldSize(d) == kNameFieldBytes ? d : nullptr;
 }
 
 // The slot from one stored record.
 void TakeRecord(SettingsContext* context, const CustomMediaSlot& slot, const BYTE* record) {
-    SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slot.quotaField)), LoadLe32(record));
-    SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slot.charSetField)), LoadLe32(record + 4));
+    SetItemValue(context, slot.quotaField, LoadLe32(record));
+    SetItemValue(context, slot.charSetField, LoadLe32(record + 4));
     if (FieldDescriptor* d = NameField(context, slot)) {
         BYTE name[kNameFieldBytes];
         CopyName(name, record + 8, kRecordBytes - 8);
@@ -66,10 +66,8 @@ void TakeRecord(SettingsContext* context, const CustomMediaSlot& slot, const BYT
 
 // One record from the slot (the record zero-filled before).
 void MakeRecord(SettingsContext* context, const CustomMediaSlot& slot, BYTE* record) {
-    StoreLe32(record, static_cast<std::uint32_t>(
-                          GetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slot.quotaField)))));
-    StoreLe32(record + 4, static_cast<std::uint32_t>(GetItemValue(
-                              context, FieldIdOf(static_cast<std::uint16_t>(slot.charSetField)))));
+    StoreLe32(record, static_cast<std::uint32_t>(GetItemValue(context, slot.quotaField)));
+    StoreLe32(record + 4, static_cast<std::uint32_t>(GetItemValue(context, slot.charSetField)));
     FieldDescriptor* d = NameField(context, slot);
     const BYTE* place = d ? FieldAddress(context, d) : nullptr;
     if (place) {
@@ -93,8 +91,8 @@ void ResetCustomMedia(SettingsContext* context) {
     SetItemValue(context, FieldId::wdmCustomMediaDataNum, CustomMediaSlotCount(context));
     const CustomMediaSlot* slots = GetCustomMediaSlots();
     for (std::size_t i = 0, n = TableSlots(); i < n; ++i) {
-        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slots[i].quotaField)), 1);
-        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slots[i].charSetField)), 0);
+        SetItemValue(context, slots[i].quotaField, 1);
+        SetItemValue(context, slots[i].charSetField, 0);
         if (FieldDescriptor* d = NameField(context, slots[i])) {
             SetFieldValue(context, d, 0);
         }

@@ -20,26 +20,32 @@ enum class DeviceRange {
 };
 
 struct DeviceItemRows {
-    std::uint16_t first;
-    std::uint16_t last;
+    FieldId first;
+    FieldId last;
     DeviceRange range;
 };
 
 // In ascending id order. The tray locks (10239-10270) are left out: they are lock values, which a
 // file that every user can write never gives.
 constexpr DeviceItemRows kDeviceItems[] = {
-    {10012, 10012, DeviceRange::kMapped},    // vdmPrinterMemory
-    {10013, 10013, DeviceRange::kFlag},      // vdmMemoryType
-    {10014, 10109, DeviceRange::kFlag},      // installed source and output options
-    {10111, 10174, DeviceRange::kFlag},      // tray present, tray orientation
-    {10175, 10206, DeviceRange::kTrayPaper}, // paper of each tray
-    {10207, 10238, DeviceRange::kTrayMedia}, // medium of each tray
-    {10271, 10272, DeviceRange::kText},      // system and emulation versions
-    {10274, 10274, DeviceRange::kText},      // vdmOther
-    {10276, 10280, DeviceRange::kTray},      // cover, multi-purpose and chapter default trays
-    {10285, 10287, DeviceRange::kAnyNumber}, // chapter-separator tray masks
-    {10288, 10288, DeviceRange::kTray},      // reverse-cover default tray
-    {10290, 10353, DeviceRange::kFlag},      // installed output options 3 and 4
+    {FieldId::vdmPrinterMemory, FieldId::vdmPrinterMemory, DeviceRange::kMapped},
+    {FieldId::vdmMemoryType, FieldId::vdmMemoryType, DeviceRange::kFlag},
+    {FieldId::vdmSourceOptionTypeDuplex, FieldId::vdmOutputOption2TypeLCOT,
+     DeviceRange::kFlag}, // installed source and output options
+    {FieldId::vdmTrayField0, FieldId::vdmTrayOrient31, DeviceRange::kFlag}, // tray present, tray orientation
+    {FieldId::vdmTray1Paper, FieldId::vdmTray32PaperExt3, DeviceRange::kTrayPaper}, // paper of each tray
+    {FieldId::vdmTray1Media, FieldId::vdmTray32MediaExt3, DeviceRange::kTrayMedia}, // medium of each tray
+    {FieldId::vdmSystemVersion, FieldId::vdmEmulationVersion,
+     DeviceRange::kText}, // system and emulation versions
+    {FieldId::vdmOther, FieldId::vdmOther, DeviceRange::kText},
+    {FieldId::vdmCoverDefTray, FieldId::vdmChapterDefTray3,
+     DeviceRange::kTray}, // cover, multi-purpose and chapter default trays
+    {FieldId::vdmTrayChapterSep1, FieldId::vdmTrayChapterSep3,
+     DeviceRange::kAnyNumber}, // chapter-separator tray masks
+    {FieldId::vdmReverseCoverDefTray, FieldId::vdmReverseCoverDefTray,
+     DeviceRange::kTray}, // reverse-cover default tray
+    {FieldId::vdmOutputOption3TypeFoldingUnit, FieldId::vdmOutputOption4Type31,
+     DeviceRange::kFlag}, // installed output options 3 and 4
 };
 
 const DeviceItemRows* RowsOf(const FieldDescriptor* row) {
@@ -47,7 +53,7 @@ const DeviceItemRows* RowsOf(const FieldDescriptor* row) {
         return nullptr;
     }
     for (const DeviceItemRows& r : kDeviceItems) {
-        if (row->id >= r.first && row->id <= r.last) {
+        if (row->id >= FieldNumber(r.first) && row->id <= FieldNumber(r.last)) {
             return &r;
         }
     }

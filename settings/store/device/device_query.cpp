@@ -293,15 +293,15 @@ void CopyDeviceDefaultTrays(SettingsContext* context) {
     if (!context || !context->image || BatchInstallVstPath(context)) {
         return;
     }
-    constexpr std::pair<std::uint16_t, std::uint16_t> kCopies[] = {
-        {125, 10276},  // vdmCoverInputTray := vdmCoverDefTray
-        {127, 10276},  // vdmBackCoverInputTray := vdmCoverDefTray
-        {123, 10277},  // vdmMPInputTray := vdmMPDefTray
-        {408, 10288},  // vdmReverseCoverInputTray := vdmReverseCoverDefTray
-        {1003, 10278}, // wdmChapterTray := vdmChapterDefTray1
+    constexpr std::pair<FieldId, FieldId> kCopies[] = {
+        {FieldId::vdmCoverInputTray, FieldId::vdmCoverDefTray},
+        {FieldId::vdmBackCoverInputTray, FieldId::vdmCoverDefTray},
+        {FieldId::vdmMPInputTray, FieldId::vdmMPDefTray},
+        {FieldId::vdmReverseCoverInputTray, FieldId::vdmReverseCoverDefTray},
+        {FieldId::wdmChapterTray, FieldId::vdmChapterDefTray1},
     };
     for (const auto& [target, source] : kCopies) {
-        SetItemValue(context, FieldIdOf(target), GetItemValue(context, FieldIdOf(source)));
+        SetItemValue(context, target, GetItemValue(context, source));
     }
 }
 

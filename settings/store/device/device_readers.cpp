@@ -422,8 +422,7 @@ int ReadDeviceCustomMedia(BidiSession* s) {
                            static_cast<std::uint64_t>(media))) {
             media = 1;
         }
-        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slot[k].quotaField)),
-                     static_cast<std::uint32_t>(media));
+        SetItemValue(context, slot[k].quotaField, static_cast<std::uint32_t>(media));
         // Names lie back to back; one without a terminator runs to the end of the schema.
         std::vector<BYTE> name(kCustomMediaNameBytes, 0);
         std::size_t length = 0;
@@ -434,14 +433,12 @@ int ReadDeviceCustomMedia(BidiSession* s) {
             ++at;
         }
         ++at;
-        if (FieldDescriptor* d =
-                FindField(context, FieldIdOf(static_cast<std::uint16_t>(slot[k].nameField)))) {
+        if (FieldDescriptor* d = FindField(context, slot[k].nameField)) {
             if (FieldSize(d) >= kCustomMediaNameBytes) {
                 SetFieldValue(context, d, reinterpret_cast<std::uint64_t>(name.data()));
             }
         }
-        SetItemValue(context, FieldIdOf(static_cast<std::uint16_t>(slot[k].charSetField)),
-                     static_cast<std::uint32_t>(charSets.At(k)));
+        SetItemValue(context, slot[k].charSetField, static_cast<std::uint32_t>(charSets.At(k)));
     }
     return 1;
 }

@@ -58,9 +58,9 @@ std::int16_t Signed16(SettingsContext* context, FieldId fieldId) {
 
 // The first use-tray field that holds the old tray takes the new one.
 void ReplaceUsedTray(SettingsContext* context, std::int16_t oldTray, std::int16_t newTray) {
-    for (std::uint16_t field : kChapterUseTrayFields) {
-        if (Signed16(context, FieldIdOf(field)) == oldTray) {
-            SetChapterField(context, FieldIdOf(field), newTray);
+    for (FieldId field : kChapterUseTrayFields) {
+        if (Signed16(context, field) == oldTray) {
+            SetChapterField(context, field, newTray);
             return;
         }
     }
@@ -255,8 +255,7 @@ void ResetChapterDefaultTrays(SettingsContext* context) {
     }
 }
 
-std::int32_t CopyCoverMediaType(SettingsContext* context, std::uint16_t sourceField) {
-    const FieldId source = FieldIdOf(sourceField);
+std::int32_t CopyCoverMediaType(SettingsContext* context, FieldId source) {
     if (std::find(std::begin(kCoverMediaFields), std::end(kCoverMediaFields), source) ==
         std::end(kCoverMediaFields)) {
         return 0;
@@ -274,7 +273,7 @@ std::int32_t RunChapterCommand(SettingsContext* context, std::uint16_t command, 
     if (command < kFirstCopyCommand || command >= kFirstCopyCommand + std::size(kCoverMediaFields)) {
         return 0;
     }
-    return CopyCoverMediaType(context, FieldNumber(kCoverMediaFields[command - kFirstCopyCommand]));
+    return CopyCoverMediaType(context, kCoverMediaFields[command - kFirstCopyCommand]);
 }
 
 std::int32_t HandleChapterEvent(SettingsContext* context, FeatureEvent event, void* argument, void*) {

@@ -13,6 +13,7 @@
 #include "settings/core/context.h"
 #include "settings/core/pages.h"
 #include "settings/store/device/device_query.h"
+#include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -150,7 +151,7 @@ void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, st
 void ResetChapterDefaultTrays(SettingsContext* context);
 // Writes the value of the source cover media-type field (404, 405, 406, 407 or 409) into the other
 // four; answers 1 (0 with nothing written for another field).
-std::int32_t CopyCoverMediaType(SettingsContext* context, std::uint16_t sourceField);
+std::int32_t CopyCoverMediaType(SettingsContext* context, FieldId sourceField);
 // 1 for the chapter fields that the module leaves to the persistent settings (996-1009).
 int IsChapterFieldId(std::uint64_t fieldId);
 

@@ -13,8 +13,10 @@ constexpr std::uint16_t kFirstChapterFieldId = FieldNumber(FieldId::wdmChapterNu
 constexpr std::uint16_t kLastChapterFieldId = FieldNumber(FieldId::wdmChapterUseTray8);
 // wdmChapterUseTray1 ... wdmChapterUseTray8: the use-tray slots 1-8 in slot order.
 constexpr int kChapterUseTraySlots = 8;
-constexpr std::uint16_t kChapterUseTrayFields[kChapterUseTraySlots] = {997,  998,  999,  1005,
-                                                                       1006, 1007, 1008, 1009};
+constexpr FieldId kChapterUseTrayFields[kChapterUseTraySlots] = {
+    FieldId::wdmChapterUseTray1, FieldId::wdmChapterUseTray2, FieldId::wdmChapterUseTray3,
+    FieldId::wdmChapterUseTray4, FieldId::wdmChapterUseTray5, FieldId::wdmChapterUseTray6,
+    FieldId::wdmChapterUseTray7, FieldId::wdmChapterUseTray8};
 
 // Pages a row can hold.
 constexpr std::int32_t kChapterFirstPage = 1;

@@ -207,7 +207,7 @@ std::int32_t MergePages(const ChapterTable& table, const ChapterEntry* old, std:
 }
 
 // The use-tray field of slot k (1-based); slots beyond the eighth share the first field.
-std::uint16_t UseTrayField(std::int32_t slot) {
+FieldId UseTrayField(std::int32_t slot) {
     return slot >= 1 && slot <= kChapterUseTraySlots ? kChapterUseTrayFields[slot - 1]
                                                      : kChapterUseTrayFields[0];
 }
@@ -233,7 +233,7 @@ bool WalkUsedTrays(SettingsContext* context, const ChapterEntry* rows, std::int3
         }
         if (write) {
             SetItemValue(context, FieldId::wdmChapterTrayNum, static_cast<std::uint64_t>(k));
-            SetItemValue(context, FieldIdOf(UseTrayField(k)), static_cast<std::uint64_t>(rows[r].tray));
+            SetItemValue(context, UseTrayField(k), static_cast<std::uint64_t>(rows[r].tray));
         }
     }
     return true;

@@ -18,33 +18,33 @@ namespace {
 
 // A setting and the lock-information field that takes its value.
 struct LockInfoCopy {
-    std::uint16_t from;
-    std::uint16_t to;
+    FieldId from;
+    FieldId to;
 };
 constexpr LockInfoCopy kLockInfoCopies[] = {
-    {13, 1202},    // dmDefaultSource -> wdmLock001Info
-    {54, 1203},    // vdmMediaType -> wdmLock002Info
-    {91, 1204},    // vdmNUPPOSTKind -> wdmLock003Info
-    {209, 1207},   // vdmPrnMethod -> wdmLock006Info
-    {10434, 1208}, // vdmLockDstResolutionBoth -> wdmLock007Info
-    {15, 1209},    // dmColor -> wdmLock008Info
+    {FieldId::dmDefaultSource, FieldId::wdmLock001Info},
+    {FieldId::vdmMediaType, FieldId::wdmLock002Info},
+    {FieldId::vdmNUPPOSTKind, FieldId::wdmLock003Info},
+    {FieldId::vdmPrnMethod, FieldId::wdmLock006Info},
+    {FieldId::vdmLockDstResolutionBoth, FieldId::wdmLock007Info},
+    {FieldId::dmColor, FieldId::wdmLock008Info},
 };
 
 // A locked preset field and the lock bit that says whether it is locked.
 struct PresetLock {
-    std::uint16_t field;
+    FieldId field;
     FieldId lockBit;
 };
 constexpr PresetLock kPresetLocks[] = {
-    {13, FieldId::vdmLock000InfoBitTray},       // dmDefaultSource
-    {54, FieldId::vdmLock000InfoBitMedia},      // vdmMediaType
-    {56, FieldId::vdmLock000InfoBitNupKind},    // vdmFuncSelectNup
-    {91, FieldId::vdmLock000InfoBitNupKind},    // vdmNUPPOSTKind
-    {92, FieldId::vdmLock000InfoBitNupKind},    // vdmNUPType
-    {58, FieldId::vdmLock000InfoBitDuplex},     // vdmFuncSelectDuplex
-    {94, FieldId::vdmLock000InfoBitDuplex},     // vdmDuplexType
-    {209, FieldId::vdmLock000InfoBitPrintType}, // vdmPrnMethod
-    {15, FieldId::vdmLock001InfoBitColor},      // dmColor
+    {FieldId::dmDefaultSource, FieldId::vdmLock000InfoBitTray},
+    {FieldId::vdmMediaType, FieldId::vdmLock000InfoBitMedia},
+    {FieldId::vdmFuncSelectNup, FieldId::vdmLock000InfoBitNupKind},
+    {FieldId::vdmNUPPOSTKind, FieldId::vdmLock000InfoBitNupKind},
+    {FieldId::vdmNUPType, FieldId::vdmLock000InfoBitNupKind},
+    {FieldId::vdmFuncSelectDuplex, FieldId::vdmLock000InfoBitDuplex},
+    {FieldId::vdmDuplexType, FieldId::vdmLock000InfoBitDuplex},
+    {FieldId::vdmPrnMethod, FieldId::vdmLock000InfoBitPrintType},
+    {FieldId::dmColor, FieldId::vdmLock001InfoBitColor},
 };
 
 // The field of a lock key; 0 when the key has none.
@@ -74,7 +74,7 @@ void CopyItemsToLockInfo(SettingsContext* context) {
         return;
     }
     for (const LockInfoCopy& copy : kLockInfoCopies) {
-        SetItemValue(context, FieldIdOf(copy.to), GetItemValue(context, FieldIdOf(copy.from)));
+        SetItemValue(context, copy.to, GetItemValue(context, copy.from));
     }
 }
 
@@ -110,8 +110,8 @@ int WriteLockValuesToPresets(SettingsContext* context) {
     const std::u16string iniPath(WView(IniPathOf(context)));
     int failed = 0;
     for (const PresetLock& lock : kPresetLocks) {
-        SyncPresetsLockKey(context, lock.field, IsLockBitOn(context, lock.lockBit), count, iniPath.c_str(),
-                           &failed);
+        SyncPresetsLockKey(context, FieldNumber(lock.field), IsLockBitOn(context, lock.lockBit), count,
+                           iniPath.c_str(), &failed);
     }
     return failed ? 0 : 1;
 }

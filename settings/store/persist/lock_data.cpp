@@ -30,24 +30,31 @@ constexpr std::uint16_t kInitLockInfoCommand = 312;
 constexpr FieldId kFontTablePlaces[] = {FieldId::vdmFontTable, FieldId::vdmDeviceFont, FieldId::vdmOptionFont,
                                         FieldId::vdmInstOptionFont};
 
-// One stored locked value and the fields it sets (a second field 0: none).
+// One stored locked value and the fields it sets (a second field kNoField: none).
 struct LockedValue {
     const WCHAR* valueName;
-    std::uint16_t fields[2];
+    FieldId fields[2];
 };
-// One lock: its test, the function switch it turns on first (0: none) and its values.
+// One lock: its test, the function switch it turns on first (kNoField: none) and its values.
 struct LockStep {
     int (*isLocked)(const SettingsContext*);
-    std::uint16_t functionSwitch;
+    FieldId functionSwitch;
     LockedValue values[2];
 };
 constexpr LockStep kLockSteps[] = {
-    {IsTrayLocked, 0, {{u"LockTrayData", {13, 0}}, {}}},
-    {IsMediaLocked, 0, {{u"LockMediaData", {54, 0}}, {}}},
-    {IsPrintTypeLocked, 0, {{u"LockPrnMethodData", {209, 689}}, {}}},
-    {IsColorLocked, 0, {{u"LockColorData", {15, 0}}, {}}},
-    {IsNupKindLocked, 56, {{u"LockNUPPOSTKindData", {91, 0}}, {u"LockNUPTypeData", {92, 0}}}},
-    {IsDuplexLocked, 58, {{u"LockDuplexTypeData", {94, 0}}, {}}},
+    {IsTrayLocked, kNoField, {{u"LockTrayData", {FieldId::dmDefaultSource, kNoField}}, {}}},
+    {IsMediaLocked, kNoField, {{u"LockMediaData", {FieldId::vdmMediaType, kNoField}}, {}}},
+    {IsPrintTypeLocked,
+     kNoField,
+     {{u"LockPrnMethodData", {FieldId::vdmPrnMethod, FieldId::vdmLockPrnMethod}}, {}}},
+    {IsColorLocked, kNoField, {{u"LockColorData", {FieldId::dmColor, kNoField}}, {}}},
+    {IsNupKindLocked,
+     FieldId::vdmFuncSelectNup,
+     {{u"LockNUPPOSTKindData", {FieldId::vdmNUPPOSTKind, kNoField}},
+      {u"LockNUPTypeData", {FieldId::vdmNUPType, kNoField}}}},
+    {IsDuplexLocked,
+     FieldId::vdmFuncSelectDuplex,
+     {{u"LockDuplexTypeData", {FieldId::vdmDuplexType, kNoField}}, {}}},
 };
 constexpr std::size_t kLockValueBytes = 4;
 
@@ -104,13 +111,13 @@ bool ApplyLockStep(HANDLE printer, SettingsContext* context, const LockStep& ste
             return false;
         }
     }
-    if (step.functionSwitch != 0) {
-        SetItemValue(context, FieldIdOf(step.functionSwitch), 1);
+    if (step.functionSwitch != kNoField) {
+        SetItemValue(context, step.functionSwitch, 1);
     }
     for (std::size_t i = 0; i < 2 && step.values[i].valueName; ++i) {
-        for (std::uint16_t field : step.values[i].fields) {
-            if (field != 0) {
-                SetItemValue(context, FieldIdOf(field), read[i]);
+        for (FieldId field : step.values[i].fields) {
+            if (field != kNoField) {
+                SetItemValue(context, field, read[i]);
             }
         }
     }

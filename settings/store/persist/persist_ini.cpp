@@ -45,12 +45,13 @@ class TextBuffer {
 
 // The single keys of the job actions, read once when the group value is missing.
 struct ActionKey {
-    std::uint16_t id;
+    FieldId id;
     const WCHAR* key;
 };
 constexpr ActionKey kActionKeys[] = {
-    {211, u"ACT_SECUREPRINT"},    {212, u"ACT_PROOFPRINT"},  {213, u"ACT_LOCALSTORAGEPRINT"},
-    {215, u"ACT_FILEMERGEPRINT"}, {216, u"ACT_REMOTEPRINT"}, {217, u"ACT_FORMOVERLAY"},
+    {FieldId::vdmActionSecurity, u"ACT_SECUREPRINT"},     {FieldId::vdmActionProof, u"ACT_PROOFPRINT"},
+    {FieldId::vdmActionStored, u"ACT_LOCALSTORAGEPRINT"}, {FieldId::vdmActionMarge, u"ACT_FILEMERGEPRINT"},
+    {FieldId::vdmActionRemote, u"ACT_REMOTEPRINT"},       {FieldId::vdmActionOverlay, u"ACT_FORMOVERLAY"},
 };
 
 // Where a value is read from: a section body of INI text with its cursor, a snapshot of the
@@ -314,7 +315,7 @@ LPCWSTR OwnMemberKey(const FieldDescriptor* member, LPCWSTR groupName) {
     }
     if (WView(groupName) == kActionGroupName) {
         for (const ActionKey& action : kActionKeys) {
-            if (action.id == member->id) {
+            if (FieldNumber(action.id) == member->id) {
                 return action.key;
             }
         }

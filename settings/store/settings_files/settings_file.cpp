@@ -100,7 +100,13 @@ constexpr SettingsFileFlags kQualityMergeMode = SettingsFileFlags::kQuality;
 // Characters of the "VstVersion" probe.
 constexpr std::uint16_t kProbeChars = 261;
 // The media-type fields and the custom media types.
-constexpr std::uint16_t kMediaTypeFields[kCustomMediaTypeFields] = {29, 54, 404, 405, 406, 407, 409};
+constexpr FieldId kMediaTypeFields[kCustomMediaTypeFields] = {FieldId::dmMediaType,
+                                                              FieldId::vdmMediaType,
+                                                              FieldId::vdmCoverMediaType,
+                                                              FieldId::vdmBackCoverMediaType,
+                                                              FieldId::vdmMPInputMediaType,
+                                                              FieldId::vdmChapterMediaType,
+                                                              FieldId::vdmReverseCoverMediaType};
 constexpr std::uint32_t kFirstCustomMediaType = 1025;
 constexpr std::uint32_t kLastCustomMediaType = 1040;
 constexpr int kSpecialWords = kSfFieldSpecialLast - kSfFieldSpecialFirst + 1;
@@ -436,11 +442,11 @@ int SubstituteCustomMediaTypes(SettingsContext* context, CustomMediaTypesKept* k
         return 0;
     }
     for (int i = 0; i < kCustomMediaTypeFields; ++i) {
-        const auto value = static_cast<std::uint32_t>(GetItemValue(context, FieldIdOf(kMediaTypeFields[i])));
+        const auto value = static_cast<std::uint32_t>(GetItemValue(context, kMediaTypeFields[i]));
         kept->values[i] = value;
         kept->substituted[i] = value >= kFirstCustomMediaType && value <= kLastCustomMediaType;
         if (kept->substituted[i]) {
-            SetItemOption(context, FieldIdOf(kMediaTypeFields[i]), 1);
+            SetItemOption(context, kMediaTypeFields[i], 1);
         }
     }
     return 1;
@@ -452,7 +458,7 @@ void RestoreCustomMediaTypes(SettingsContext* context, const CustomMediaTypesKep
     }
     for (int i = 0; i < kCustomMediaTypeFields; ++i) {
         if (kept->substituted[i]) {
-            SetItemValue(context, FieldIdOf(kMediaTypeFields[i]), kept->values[i]);
+            SetItemValue(context, kMediaTypeFields[i], kept->values[i]);
         }
     }
 }

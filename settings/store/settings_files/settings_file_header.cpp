@@ -27,13 +27,20 @@ constexpr std::uint16_t kKeyValueChars = 16;
 
 // The key settings of the lock check, in order, with the lock that binds each.
 struct KeyItem {
-    std::uint16_t id;
+    FieldId id;
     int (*isLocked)(const SettingsContext* context);
 };
 constexpr KeyItem kKeyItems[] = {
-    {13, IsTrayLocked},       {54, IsMediaLocked},      {56, IsNupKindLocked}, {91, IsNupKindLocked},
-    {209, IsPrintTypeLocked}, {58, IsDuplexLocked},     {15, IsColorLocked},   {152, IsResolutionLocked},
-    {38, IsResolutionLocked}, {39, IsResolutionLocked},
+    {FieldId::dmDefaultSource, IsTrayLocked},
+    {FieldId::vdmMediaType, IsMediaLocked},
+    {FieldId::vdmFuncSelectNup, IsNupKindLocked},
+    {FieldId::vdmNUPPOSTKind, IsNupKindLocked},
+    {FieldId::vdmPrnMethod, IsPrintTypeLocked},
+    {FieldId::vdmFuncSelectDuplex, IsDuplexLocked},
+    {FieldId::dmColor, IsColorLocked},
+    {FieldId::vdmDstResolutionBoth, IsResolutionLocked},
+    {FieldId::vdmDstResolutionW, IsResolutionLocked},
+    {FieldId::vdmDstResolutionH, IsResolutionLocked},
 };
 
 bool VersionOnly(std::uint32_t flags) {
@@ -166,7 +173,8 @@ int SettingsFileCheckKeyItemsIn(SettingsContext* context, const char* body) {
         return 0;
     }
     for (const KeyItem& item : kKeyItems) {
-        if (!CheckSettingsFileKeyItemIn(context, body, FieldKeyName(context, FieldIdOf(item.id)), item.id)) {
+        if (!CheckSettingsFileKeyItemIn(context, body, FieldKeyName(context, item.id),
+                                        FieldNumber(item.id))) {
             return 0;
         }
     }
@@ -198,7 +206,7 @@ int CheckSettingsFileKeyItem(SettingsContext* context, LPCWSTR path, LPCWSTR sec
 
 int CheckSettingsFileKeyItemIn(SettingsContext* context, const char* body, LPCWSTR key, std::uint16_t id) {
     const KeyItem* item = std::find_if(std::begin(kKeyItems), std::end(kKeyItems),
-                                       [id](const KeyItem& k) { return k.id == id; });
+                                       [id](const KeyItem& k) { return FieldNumber(k.id) == id; });
     if (!context || item == std::end(kKeyItems) || !item->isLocked(context)) {
         return 1;
     }

@@ -28,16 +28,16 @@ using gryn::test::PrinterMachine;
 
 TEST(TrayFieldsTest, ExactlyTheThirtyFourTrayFields) {
     int count = 0;
-    const std::uint16_t* fields = GetTrayFields(&count);
+    const FieldId* fields = GetTrayFields(&count);
     ASSERT_EQ(count, 34);
     // Every id of the set names a tray field of the dictionary, and no other id answers 1.
     FieldContext shell;
     for (int i = 0; i < count; ++i) {
-        LPCWSTR name = FieldKeyName(shell.get(), FieldIdOf(fields[i]));
-        ASSERT_NE(name, nullptr) << fields[i];
+        LPCWSTR name = FieldKeyName(shell.get(), fields[i]);
+        ASSERT_NE(name, nullptr) << FieldNumber(fields[i]);
         const std::u16string text(name);
         EXPECT_TRUE(text.find(u"Tray") != text.npos || text == u"dmDefaultSource") << gryn::test::Utf8(text);
-        EXPECT_EQ(IsTrayField(FieldIdOf(fields[i])), 1) << fields[i];
+        EXPECT_EQ(IsTrayField(fields[i]), 1) << FieldNumber(fields[i]);
     }
     int answered = 0;
     for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {

@@ -313,7 +313,7 @@ TEST_F(AllowedValuesTest, VariablesAreFoundByKeyAndAccess) {
     EXPECT_EQ(IsPjlValueAllowed(context_, nullptr, &tray->values->values[0]), 0);
     EXPECT_EQ(IsPjlValueAllowed(nullptr, tray, &tray->values->values[0]), 0);
     EXPECT_EQ(GetLockRuleCount(), 8);
-    EXPECT_EQ(GetLockRules()[3].key, 0) << "the all-kinds N-up lock has no variable";
+    EXPECT_EQ(GetLockRules()[3].key, kNoField) << "the all-kinds N-up lock has no variable";
 }
 
 // The sort-type question and the collation support follow the allowed sort types: a value other

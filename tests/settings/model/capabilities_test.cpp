@@ -26,6 +26,14 @@ using gryn::test::UserSizeRecords;
 
 namespace {
 
+// The resolution list is asked for in a form named by its word; a bare mode number does not build.
+template <typename Form>
+concept ListsResolutionsIn = requires(SettingsContext* c, Form form) {
+    BuildResolutionList(c, nullptr, 0, form);
+};
+static_assert(ListsResolutionsIn<ResolutionListForm>);
+static_assert(!ListsResolutionsIn<int> && !ListsResolutionsIn<unsigned>);
+
 constexpr WCHAR kUnwritten = 0xAAAA;
 
 // The field of a model entry named in the example model.
@@ -194,7 +202,7 @@ TEST_F(CapabilitiesTest, TraysOfTheExampleModelAsATable) {
 
 TEST_F(CapabilitiesTest, ResolutionsOfTheExampleModel) {
     ResolutionPair pairs[4] = {};
-    ASSERT_EQ(BuildResolutionList(context_, pairs, 4, kResolutionPairForm), 2);
+    ASSERT_EQ(BuildResolutionList(context_, pairs, 4, ResolutionListForm::kPairs), 2);
     EXPECT_EQ(pairs[0].x, 600);
     EXPECT_EQ(pairs[0].y, 600);
     EXPECT_EQ(pairs[1].x, 1200);
@@ -205,7 +213,7 @@ TEST_F(CapabilitiesTest, ResolutionsOfTheExampleModel) {
     EXPECT_EQ(codes[1], 4);
     // Toner saving hides 1200 dpi but does not disable it: it stays in the list.
     Set(FieldOf("VPD_IDC_USER_OTHERS_CHOICE_TONERSAVE_MODE"), 1);
-    EXPECT_EQ(BuildResolutionList(context_, nullptr, 0, kResolutionPairForm), 2);
+    EXPECT_EQ(BuildResolutionList(context_, nullptr, 0, ResolutionListForm::kPairs), 2);
 }
 
 TEST_F(CapabilitiesTest, NumbersAndRangesOfTheExampleModel) {
@@ -296,7 +304,7 @@ TEST_F(CapabilitiesTest, AnOutputTooSmallForTheListReceivesNothing) {
     EXPECT_EQ(ListTrayBins(context_, &bin, 1), kCapsFailed);
     EXPECT_EQ(bin, 0xFFFF);
     ResolutionPair pair{-1, -1};
-    EXPECT_EQ(BuildResolutionList(context_, &pair, 1, kResolutionPairForm), kCapsFailed);
+    EXPECT_EQ(BuildResolutionList(context_, &pair, 1, ResolutionListForm::kPairs), kCapsFailed);
     EXPECT_EQ(pair.x, -1);
 }
 
@@ -342,7 +350,9 @@ TEST_F(CapabilitiesTest, NoQueryChangesTheSettings) {
         [](SettingsContext* c, void* out) {
             return ListTrayNames(c, static_cast<LPWSTR>(out), kBinNameChars, 64);
         },
-        [](SettingsContext* c, void* out) { return BuildResolutionList(c, out, 8, kResolutionPairForm); },
+        [](SettingsContext* c, void* out) {
+            return BuildResolutionList(c, out, 8, ResolutionListForm::kPairs);
+        },
     };
     void* outputs[] = {names.data(), sizes.data(), codes.data(), codes.data(), names.data(), pairs.data()};
     for (std::size_t i = 0; i < std::size(queries); ++i) {
@@ -429,7 +439,7 @@ TEST(CapabilitiesHandTest, ResolutionsOfTheCombinedResolutionEntry) {
     SetItemValue(c.get(), FieldId::vdmDstResolutionW, 600);
 
     ResolutionPair pairs[4] = {};
-    ASSERT_EQ(BuildResolutionList(c.get(), pairs, 4, kResolutionPairForm), 2) << "600 once, then 1200";
+    ASSERT_EQ(BuildResolutionList(c.get(), pairs, 4, ResolutionListForm::kPairs), 2) << "600 once, then 1200";
     EXPECT_EQ(pairs[0].x, 600);
     EXPECT_EQ(pairs[1].x, 1200);
     std::int32_t codes[4] = {};
@@ -440,7 +450,7 @@ TEST(CapabilitiesHandTest, ResolutionsOfTheCombinedResolutionEntry) {
 
     // An option without a symbol makes the list unknown: the default resolution alone.
     hand.Option(both, 9);
-    ASSERT_EQ(BuildResolutionList(c.get(), pairs, 4, kResolutionPairForm), 1);
+    ASSERT_EQ(BuildResolutionList(c.get(), pairs, 4, ResolutionListForm::kPairs), 1);
     EXPECT_EQ(pairs[0].x, 600);
     EXPECT_EQ(pairs[0].y, 600);
     ASSERT_EQ(GetResolutionList(c.get(), codes, 4), 1);
@@ -452,7 +462,7 @@ TEST(CapabilitiesHandTest, WithoutEntriesTheDriverRecordAnswers) {
     HandModel hand;
     HandContext c(hand);
     ResolutionPair pair{};
-    EXPECT_EQ(BuildResolutionList(c.get(), &pair, 1, kResolutionPairForm), 1);
+    EXPECT_EQ(BuildResolutionList(c.get(), &pair, 1, ResolutionListForm::kPairs), 1);
     EXPECT_EQ(pair.x, 600);
     EXPECT_EQ(pair.y, 600);
     EXPECT_EQ(GetMaxCopies(c.get()), 999);
@@ -464,10 +474,10 @@ TEST(CapabilitiesHandTest, WithoutEntriesTheDriverRecordAnswers) {
     // Numeric too, the current resolution is the only one.
     hand.Entry(38, kUiNumeric);
     SetItemValue(c.get(), FieldId::vdmDstResolutionW, 1200);
-    EXPECT_EQ(BuildResolutionList(c.get(), &pair, 1, kResolutionPairForm), 1);
+    EXPECT_EQ(BuildResolutionList(c.get(), &pair, 1, ResolutionListForm::kPairs), 1);
     EXPECT_EQ(pair.x, 600);
     hand.Entry(152, kUiNumeric);
-    EXPECT_EQ(BuildResolutionList(c.get(), &pair, 1, kResolutionPairForm), 1);
+    EXPECT_EQ(BuildResolutionList(c.get(), &pair, 1, ResolutionListForm::kPairs), 1);
     EXPECT_EQ(pair.x, 1200);
     EXPECT_EQ(pair.y, 1200);
 }

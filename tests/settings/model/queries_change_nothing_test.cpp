@@ -244,9 +244,10 @@ void QueriesChangeNothingTest::Capabilities() {
         GetPaperExtentLimitPair(context_, &pair, 1);
     });
     Expect("resolutions", [&] {
-        const std::int32_t n = std::max(1, BuildResolutionList(context_, nullptr, 0, kResolutionPairForm));
+        const std::int32_t n =
+            std::max(1, BuildResolutionList(context_, nullptr, 0, ResolutionListForm::kPairs));
         std::vector<ResolutionPair> pairs(n);
-        BuildResolutionList(context_, pairs.data(), n, kResolutionPairForm);
+        BuildResolutionList(context_, pairs.data(), n, ResolutionListForm::kPairs);
         std::vector<std::int32_t> codes(std::max(1, GetResolutionList(context_, nullptr, 0)));
         GetResolutionList(context_, codes.data(), static_cast<std::int32_t>(codes.size()));
     });

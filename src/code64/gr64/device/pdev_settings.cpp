@@ -133,7 +133,7 @@ int GrInitPdevFromSettings(RenderPdev* pdev) {
     GrReadPageGeometry(pdev);
     pdev->reduction = ReductionFlag(pdev);
     ReadFilterList(pdev);
-    pdev->spoolLibraryName = DriverRecordText(pdev->context, kEngineDriverSlotSpoolLibrary);
+    pdev->spoolLibraryName = DriverRecordText(pdev->context, EngineDriverSlot::kSpoolLibrary);
     pdev->stream.owner = pdev;
     GrStreamReset(&pdev->stream);
     return 1;

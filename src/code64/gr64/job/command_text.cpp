@@ -329,18 +329,18 @@ int ExpandItems(SettingsContext* context, const CommandElement* first, JobTextSi
     CommandItemView item{};
     for (const CommandElement* at = first; at && ReadCommandItem(at, &item); at = item.next) {
         switch (item.kind) {
-        case kCommandItemOption:
+        case CommandItemKind::kOption:
             result = ExpandOptionItem(context, item, sink);
             break;
-        case kCommandItemLiteral:
+        case CommandItemKind::kLiteral:
             if (item.text && item.length > 1) {
                 sink.Put(item.text, static_cast<std::size_t>(item.length - 1));
             }
             break;
-        case kCommandItemBlock:
+        case CommandItemKind::kBlock:
             result = ExpandBlock(context, item.block, sink, depth + 1);
             break;
-        case kCommandItemDeviceFonts:
+        case CommandItemKind::kDeviceFonts:
             DeviceFontIdLine(context, sink);
             result = 0;
             break;
@@ -365,7 +365,7 @@ int ExpandBlock(SettingsContext* context, const CommandBlock* block, JobTextSink
     return ExpandItems(context, SelectCommandBlockItems(context, block), sink, depth);
 }
 
-int ExpandGroup(SettingsContext* context, int group, int write, char* buffer, std::int32_t* length) {
+int ExpandGroup(SettingsContext* context, CommandGroup group, int write, char* buffer, std::int32_t* length) {
     return GrExpandCommandGroup(context, GetCommandGroup(context, group), write, buffer, length);
 }
 
@@ -411,15 +411,15 @@ int GrExpandCommandGroup(SettingsContext* context, const CommandBlock* block, in
 }
 
 int GrExpandJobStartCommands(SettingsContext* context, int write, char* buffer, std::int32_t* length) {
-    return ExpandGroup(context, kCommandGroupJobStart, write, buffer, length);
+    return ExpandGroup(context, CommandGroup::kJobStart, write, buffer, length);
 }
 
 int GrExpandPageStartCommands(SettingsContext* context, int write, char* buffer, std::int32_t* length) {
-    return ExpandGroup(context, kCommandGroupPageStart, write, buffer, length);
+    return ExpandGroup(context, CommandGroup::kPageStart, write, buffer, length);
 }
 
 int GrExpandPageEndCommands(SettingsContext* context, int write, char* buffer, std::int32_t* length) {
-    return ExpandGroup(context, kCommandGroupPageEnd, write, buffer, length);
+    return ExpandGroup(context, CommandGroup::kPageEnd, write, buffer, length);
 }
 
 } // namespace gryn::render

@@ -110,10 +110,10 @@ void FixupA(SettingsContext* context) {
         return;
     }
     if (!g_outputSizeRules->outputSizeDiffers(context)) {
-        ClearOutputSizeSet(context, kEngineOutputSizeSetA);
+        ClearOutputSizeSet(context, EngineOutputSizeSet::kA);
         return;
     }
-    SaveOutputSizeSet(context, kEngineOutputSizeSetA);
+    SaveOutputSizeSet(context, EngineOutputSizeSet::kA);
     SetOutputPaperSize(context, LocalePaper(context));
     if (MayScaleToLocalePaper(context)) {
         SetScale(context, kScaleTypeFixupA);
@@ -127,10 +127,10 @@ void FixupB(SettingsContext* context) {
         return;
     }
     if (g_outputSizeRules->outputSizeDiffers(context)) {
-        ClearOutputSizeSet(context, kEngineOutputSizeSetB);
+        ClearOutputSizeSet(context, EngineOutputSizeSet::kB);
         return;
     }
-    SaveOutputSizeSet(context, kEngineOutputSizeSetB);
+    SaveOutputSizeSet(context, EngineOutputSizeSet::kB);
     if (!g_outputSizeRules->isPaperInLocaleList(
             context, static_cast<std::int32_t>(Value(context, FieldId::dmPaperSize)))) {
         return;
@@ -177,10 +177,10 @@ void GrRestoreOutputSizes(SettingsContext* context) {
     }
     const std::uint32_t front = FrontFunc(context);
     if (front & kFrontFuncFixupA) {
-        RestoreOutputSizeSet(context, kEngineOutputSizeSetA);
+        RestoreOutputSizeSet(context, EngineOutputSizeSet::kA);
     }
     if (front & kFrontFuncFixupB) {
-        RestoreOutputSizeSet(context, kEngineOutputSizeSetB);
+        RestoreOutputSizeSet(context, EngineOutputSizeSet::kB);
     }
 }
 
@@ -189,13 +189,13 @@ void GrReapplyOutputSizeFixups(SettingsContext* context) {
         return;
     }
     const std::uint32_t front = FrontFunc(context);
-    if ((front & kFrontFuncFixupA) && IsOutputSizeSetSaved(context, kEngineOutputSizeSetA)) {
+    if ((front & kFrontFuncFixupA) && IsOutputSizeSetSaved(context, EngineOutputSizeSet::kA)) {
         FixupA(context);
-        ClearOutputSizeSet(context, kEngineOutputSizeSetA);
+        ClearOutputSizeSet(context, EngineOutputSizeSet::kA);
     }
-    if ((front & kFrontFuncFixupB) && IsOutputSizeSetSaved(context, kEngineOutputSizeSetB)) {
+    if ((front & kFrontFuncFixupB) && IsOutputSizeSetSaved(context, EngineOutputSizeSet::kB)) {
         FixupB(context);
-        ClearOutputSizeSet(context, kEngineOutputSizeSetB);
+        ClearOutputSizeSet(context, EngineOutputSizeSet::kB);
     }
 }
 

@@ -458,7 +458,7 @@ std::int32_t ListAllowedOutputTrays(SettingsContext* context, std::uint16_t* out
 }
 
 std::int32_t ListResolutions(SettingsContext* context, std::int32_t* out, std::int32_t capacity) {
-    return BuildResolutionList(context, out, out ? capacity : 0, kEngineResolutionPairForm);
+    return BuildResolutionList(context, out, out ? capacity : 0, ResolutionListForm::kPairs);
 }
 
 int RunDeviceQueryForBlock(SettingsContext* context) {

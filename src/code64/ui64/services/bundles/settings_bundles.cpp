@@ -407,7 +407,7 @@ int WriteScenarioHeader(LPCWSTR file, SettingsContext* context) {
     if (!file || !context) {
         return 0;
     }
-    const u16string version(WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
+    const u16string version(WView(DriverRecordText(context, EngineDriverSlot::kDriverVersion)));
     const u16string driver(WView(ContextDriverName(context)));
     return WriteKey(file, kScenarioSection, u"DriverType", u"GRYN") &&
                    WriteKey(file, kScenarioSection, u"VstFileOSVersion", u"1") &&

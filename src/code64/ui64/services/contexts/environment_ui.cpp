@@ -235,7 +235,8 @@ LPWSTR GetDriverNameOfPrinter(HANDLE printer, LPWSTR buffer, std::size_t capacit
         return PutBounded(buffer, capacity, WView(record->pDriverName));
     }
     // The printer reports no driver: the driver record's default driver name.
-    return PutBounded(buffer, capacity, WView(TemplateDriverRecordText(kEngineDriverSlotDefaultDriverName)));
+    return PutBounded(buffer, capacity,
+                      WView(TemplateDriverRecordText(EngineDriverSlot::kDefaultDriverName)));
 }
 
 LPCWSTR GetBatchInstallDoneKey() {
@@ -286,7 +287,7 @@ int GetSettingsIniPath(LPWSTR buffer, std::size_t capacity, int kind, HANDLE pri
     if (folder[0] == 0) {
         return 0;
     }
-    const std::u16string iniName(WView(TemplateDriverRecordText(kEngineDriverSlotSettingsIni)));
+    const std::u16string iniName(WView(TemplateDriverRecordText(EngineDriverSlot::kSettingsIni)));
     if (iniName.empty()) {
         return 0;
     }
@@ -302,7 +303,7 @@ LPWSTR GetModelIniPathUi(HANDLE printer, LPWSTR buffer, std::size_t capacity) {
         return buffer;
     }
     buffer[0] = 0;
-    const std::u16string name(WView(TemplateDriverRecordText(kEngineDriverSlotModelIni)));
+    const std::u16string name(WView(TemplateDriverRecordText(EngineDriverSlot::kModelIni)));
     if (name.size() > 1 && name[1] == u':') {
         return PutBounded(buffer, capacity, name);
     }
@@ -315,7 +316,7 @@ LPWSTR GetModelIniPathUi(HANDLE printer, LPWSTR buffer, std::size_t capacity) {
 }
 
 LPCWSTR GetInstallerIniPath(SettingsContext* context) {
-    LPCWSTR name = DriverRecordText(context, kEngineDriverSlotInstallIni);
+    LPCWSTR name = DriverRecordText(context, EngineDriverSlot::kInstallIni);
     return name ? ContextDriverFilePath(context, name) : ContextDriverDir(context);
 }
 

@@ -36,7 +36,7 @@ std::vector<std::u16string> DoneMarkFiles(SettingsContext* context) {
     }
     WCHAR folder[kEnginePathChars] = {};
     UserDataDirP(ContextPrinterHandle(context), folder, kEnginePathChars);
-    const LPCWSTR iniName = DriverRecordText(context, kEngineDriverSlotSettingsIni);
+    const LPCWSTR iniName = DriverRecordText(context, EngineDriverSlot::kSettingsIni);
     if (folder[0] && iniName && *iniName) {
         files.push_back(std::u16string(folder) + u"\\" + iniName);
     }

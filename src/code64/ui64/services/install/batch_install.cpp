@@ -250,7 +250,7 @@ int HasBatchInstallSettingsInDir(LPCWSTR printerName, SettingsContext* context) 
     if (!printerName || !context) {
         return 0;
     }
-    LPCWSTR model = DriverRecordText(context, kEngineDriverSlotModelIni);
+    LPCWSTR model = DriverRecordText(context, EngineDriverSlot::kModelIni);
     if (!model || !*model) {
         return 0;
     }
@@ -790,7 +790,7 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
         if (state.userCodeMark == 0) {
             // The file is the resolved and checked one: the same path in every step.
             JobCredentialItems mask = kItemsAfterSettingsFile;
-            LPCWSTR key = FieldKeyNameOf(context, FieldNumber(FieldId::vdmUserCode));
+            LPCWSTR key = FieldKeyNameOf(context, FieldId::vdmUserCode);
             const u16string code = key ? ReadKey(file, language.c_str(), key, u"", 9) : u"";
             if (IsDigits(code)) {
                 SetContextWorkByte(context, FieldId::vdmPrintLog, 0);

@@ -81,7 +81,7 @@ class PrinterInfo {
 };
 
 u16string DriverVersion() {
-    return u16string(WView(TemplateDriverRecordText(kEngineDriverSlotDriverVersion)));
+    return u16string(WView(TemplateDriverRecordText(EngineDriverSlot::kDriverVersion)));
 }
 
 // The printer section's name: the printer name of the information when it is shorter than 260

@@ -170,7 +170,7 @@ void ApplyInstallDefaults(LPCWSTR printerName, SettingsContext* context) {
             write(u"DispLang", help);
         }
     }
-    if (DriverRecordNumber(context, kEngineDriverSlotModelVariant) == 0) {
+    if (DriverRecordNumber(context, EngineDriverSlot::kModelVariant) == 0) {
         d.paper = kPaperA4;
         write(u"DefPaper", kPaperA4);
     }

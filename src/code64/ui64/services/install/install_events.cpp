@@ -248,7 +248,7 @@ int ApplyModelIniFolderKeys(HANDLE printer, LPCWSTR section, SettingsContext* co
     if (!context) {
         return 0;
     }
-    LPCWSTR modelIni = DriverRecordText(context, kEngineDriverSlotModelIni);
+    LPCWSTR modelIni = DriverRecordText(context, EngineDriverSlot::kModelIni);
     if (!modelIni || !modelIni[0]) {
         return 0;
     }
@@ -472,7 +472,7 @@ void WriteIniMarksStep(InstallEventRun& run) {
     if (written && run.packInstall) {
         written &= IniWriteString(run.name.c_str(), u"PackInstallDone", u"1", ini.c_str()) != FALSE;
     }
-    LPCWSTR version = TemplateDriverRecordText(kEngineDriverSlotDriverVersion);
+    LPCWSTR version = TemplateDriverRecordText(EngineDriverSlot::kDriverVersion);
     if (written && run.connection && version) {
         written &= IniWriteString(run.name.c_str(), u"DrvInstVersion", version, ini.c_str()) != FALSE;
     }

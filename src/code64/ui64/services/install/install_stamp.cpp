@@ -59,7 +59,7 @@ int WriteInstallStamp(HANDLE printer, std::uint16_t installType, int target) {
     if (section.empty() || ini.empty()) {
         return 0;
     }
-    const u16string version(WView(TemplateDriverRecordText(kEngineDriverSlotDriverVersion)));
+    const u16string version(WView(TemplateDriverRecordText(EngineDriverSlot::kDriverVersion)));
     bool written = WriteText(section.c_str(), u"DrvInstTime", time, ini.c_str());
     if (target == 2) {
         written = WriteText(section.c_str(), u"DrvFirstInstTime", time, ini.c_str()) && written;

@@ -154,7 +154,7 @@ u16string ModelDefaultVst(SettingsContext* context, const u16string& language) {
 // date from the driver directory first (inside the data folders only); else the driver
 // directory's file.
 u16string ModelIniForInstall(SettingsContext* context) {
-    const u16string name(WView(DriverRecordText(context, kEngineDriverSlotModelIni)));
+    const u16string name(WView(DriverRecordText(context, EngineDriverSlot::kModelIni)));
     if (name.empty()) {
         return {};
     }

@@ -92,7 +92,7 @@ u16string EntrySection(const ListShape& list, int n, const u16string& language) 
 
 // The INI key of the field; empty for a field that has none.
 u16string KeyOf(SettingsContext* context, FieldId id) {
-    return Copy(FieldKeyNameOf(context, FieldNumber(id)));
+    return Copy(FieldKeyNameOf(context, id));
 }
 
 // The list's count and every entry's version and field keys, from source to target.
@@ -278,7 +278,7 @@ int VstVersionDiffers(LPCWSTR settingsFile, void*, int* missing, SettingsContext
         return 1;
     }
     const auto current =
-        static_cast<std::uint32_t>(DriverRecordNumber(context, kEngineDriverSlotSettingsFileVersion));
+        static_cast<std::uint32_t>(DriverRecordNumber(context, EngineDriverSlot::kSettingsFileVersion));
     return (version & 0xFFFF) / 100 == (current & 0xFFFF) / 100 ? 0 : 1;
 }
 
@@ -378,8 +378,8 @@ int RepairUserLists(SettingsContext* context) {
 int InitUserIniFromModel(HANDLE printer, int, int mode, SettingsContext* context) {
     WCHAR source[kEnginePathChars] = {};
     WCHAR target[kEnginePathChars] = {};
-    const u16string modelName = Copy(DriverRecordText(context, kEngineDriverSlotModelIni));
-    const u16string iniName = Copy(DriverRecordText(context, kEngineDriverSlotSettingsIni));
+    const u16string modelName = Copy(DriverRecordText(context, EngineDriverSlot::kModelIni));
+    const u16string iniName = Copy(DriverRecordText(context, EngineDriverSlot::kSettingsIni));
     if (modelName.empty() || iniName.empty()) {
         return 0;
     }

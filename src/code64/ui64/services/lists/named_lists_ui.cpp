@@ -233,7 +233,7 @@ void ApplyCompanion(SettingsContext* context, const u16string& key, const u16str
     if (!AcceptPath(companion.c_str(), {WView(shared)}, {u"vsd"}, "ReloadPresetList")) {
         return;
     }
-    if (ContextPresetSlots(context, key.c_str(), kEnginePresetSlotUnpack)) {
+    if (ContextPresetSlots(context, key.c_str(), PresetSlotOperation::kUnpack)) {
         return;
     }
     const u16string language = Language(context);
@@ -241,7 +241,7 @@ void ApplyCompanion(SettingsContext* context, const u16string& key, const u16str
                              language.c_str(), context);
     LoadPresetTexts(context, key);
     CheckPresetStamp(context);
-    ContextPresetSlots(context, key.c_str(), kEnginePresetSlotPack);
+    ContextPresetSlots(context, key.c_str(), PresetSlotOperation::kPack);
     SendPresetLoaded(context);
 }
 
@@ -344,7 +344,7 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
         return 0;
     }
     const u16string keyText(WView(key));
-    if (ContextPresetSlots(context, key, kEnginePresetSlotUnpack)) {
+    if (ContextPresetSlots(context, key, PresetSlotOperation::kUnpack)) {
         return 1;
     }
     const u16string stored = StoredValue(context, key);
@@ -374,7 +374,7 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
     }
     LoadPresetTexts(context, keyText);
     CheckPresetStamp(context);
-    ContextPresetSlots(context, key, kEnginePresetSlotPack);
+    ContextPresetSlots(context, key, PresetSlotOperation::kPack);
     if (warn) {
         ShowMessageText(context, nullptr, kMessageSettingsFileNotLoadable,
                         stored.empty() ? path : stored.c_str());
@@ -395,7 +395,7 @@ int SavePresetEntry(SettingsContext* context, LPCWSTR key) {
         WriteListText(context, (keyText + u"Name").c_str(), GetText(context, FieldId::wdmPresetName).c_str());
     written &= WriteListText(context, (keyText + u"Comment").c_str(),
                              GetText(context, FieldId::wdmPresetComment).c_str());
-    ContextPresetSlots(context, nullptr, kEnginePresetSlotFree);
+    ContextPresetSlots(context, nullptr, PresetSlotOperation::kFree);
     return written ? 1 : 0;
 }
 
@@ -587,7 +587,7 @@ int RenumberStamps(SettingsContext* context, int deleted) {
         }
     }
     answer &= SetContextStampCount(context, count - 1);
-    ContextPresetSlots(context, nullptr, kEnginePresetSlotFree);
+    ContextPresetSlots(context, nullptr, PresetSlotOperation::kFree);
     return answer ? 1 : 0;
 }
 
@@ -649,7 +649,7 @@ int LoadFreeSizes(SettingsContext* context) {
     }
     const u16string modelIni = ModelIni(context);
     auto keyOf = [&](FieldId id) {
-        LPCWSTR key = FieldKeyNameOf(context, FieldNumber(id));
+        LPCWSTR key = FieldKeyNameOf(context, id);
         return u16string(WView(key));
     };
     const u16string width = keyOf(FieldId::wdmFreeSizeWidth);

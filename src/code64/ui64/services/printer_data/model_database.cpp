@@ -91,7 +91,7 @@ Sources SourcesOf(SettingsContext* context) {
     WCHAR name[kEnginePathChars] = {};
     GetDriverNameOfPrinter(ContextPrinterHandle(context), name, kEnginePathChars);
     s.driverName = name;
-    s.packageLibrary = WView(DriverRecordText(context, kEngineDriverSlotPackageLibrary));
+    s.packageLibrary = WView(DriverRecordText(context, EngineDriverSlot::kPackageLibrary));
     WCHAR system[kEnginePathChars] = {};
     const UINT length = GetSystemDirectoryW(system, kEnginePathChars);
     if (length > 0 && length < kEnginePathChars) {

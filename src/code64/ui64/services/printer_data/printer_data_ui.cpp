@@ -277,10 +277,10 @@ int SaveDefaultFontListsToPrinterData(HANDLE printer, SettingsContext* context) 
 
 int UpdateDriverFileNames(HANDLE printer, SettingsContext* context) {
     int answer = 1;
-    if (LPCWSTR spool = DriverRecordText(context, kEngineDriverSlotSpoolLibrary); spool && *spool) {
+    if (LPCWSTR spool = DriverRecordText(context, EngineDriverSlot::kSpoolLibrary); spool && *spool) {
         answer &= WriteStringData(printer, u"SPLUserModePrinterDriver", spool);
     }
-    if (LPCWSTR ini = DriverRecordText(context, kEngineDriverSlotSettingsIni); ini && *ini) {
+    if (LPCWSTR ini = DriverRecordText(context, EngineDriverSlot::kSettingsIni); ini && *ini) {
         answer &= WriteStringData(printer, u"DriverIniFileName", ini);
     }
     UpdateDriverGRFileName(context);

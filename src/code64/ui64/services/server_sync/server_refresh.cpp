@@ -71,14 +71,14 @@ u16string SharedFolder(SettingsContext* context) {
 void CopyFieldKeys(SettingsContext* context, LPCWSTR section, const FieldId* ids, std::size_t count,
                    LPCWSTR source, LPCWSTR target) {
     for (std::size_t i = 0; i < count && ids[i] != kNoField; ++i) {
-        LPCWSTR key = FieldKeyNameOf(context, FieldNumber(ids[i]));
+        LPCWSTR key = FieldKeyNameOf(context, ids[i]);
         if (!key || key[0] == 0) {
             continue;
         }
         const u16string keyName(key);
         bool fits = true;
         const u16string value = ReadText(section, keyName.c_str(), source, &fits);
-        const bool taken = fits && IsImportedFieldTextAccepted(context, FieldNumber(ids[i]), value.c_str());
+        const bool taken = fits && IsImportedFieldTextAccepted(context, ids[i], value.c_str());
         WritePrivateProfileStringW(section, keyName.c_str(), taken ? value.c_str() : nullptr, target);
     }
 }

@@ -195,7 +195,7 @@ DWORD Disconnect(ServiceBinding* b) {
 // The full path of this user-interface library: the driver directory and the settings library's
 // file name with its seventh character turned into '3'.
 u16string UiLibraryPath(SettingsContext* context) {
-    u16string name(WView(DriverRecordText(context, kEngineDriverSlotSettingsLibrary)));
+    u16string name(WView(DriverRecordText(context, EngineDriverSlot::kSettingsLibrary)));
     if (name.size() < 7) {
         return {};
     }

@@ -22,11 +22,25 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace gryn::render;
 
 namespace {
+
+// The command groups are asked for by their word and an item's kind is read as a word: a bare
+// number is neither.
+template <typename Group>
+concept AsksForCommandGroup = requires(const SettingsContext* c, Group group) {
+    GetCommandGroup(c, group);
+};
+static_assert(AsksForCommandGroup<CommandGroup>);
+static_assert(!AsksForCommandGroup<int> && !AsksForCommandGroup<unsigned> &&
+              !AsksForCommandGroup<std::size_t>);
+static_assert(std::is_same_v<decltype(CommandItemView::kind), CommandItemKind> &&
+              !std::is_convertible_v<CommandItemKind, std::uint64_t> &&
+              !std::is_convertible_v<std::uint64_t, CommandItemKind>);
 
 using Expander = int (*)(SettingsContext*, int, char*, std::int32_t*);
 
@@ -559,12 +573,13 @@ TEST_F(CommandTextModelTest, FormsOnlyAnEntryChangeGives) {
 TEST_F(CommandTextModelTest, MissingGroupsAndFailedItems) {
     auto& header = const_cast<ModelDescHeader&>(context->model->header);
     // No PageStart group: nothing, and no failure.
-    Patch(header.commandGroups[kCommandGroupPageStart], static_cast<CommandBlock*>(nullptr));
+    Patch(header.commandGroups[CommandGroupSlot(CommandGroup::kPageStart)],
+          static_cast<CommandBlock*>(nullptr));
     Expansion e = Expand(GrExpandPageStartCommands, context);
     EXPECT_EQ(e.countResult, 0);
     EXPECT_EQ(e.counted, 0);
     // An option item whose key has no field: the whole group fails in both passes.
-    CommandElement* item = header.commandGroups[kCommandGroupJobStart]->first;
+    CommandElement* item = header.commandGroups[CommandGroupSlot(CommandGroup::kJobStart)]->first;
     while (item && item->kind != kElementOptionCommand) {
         item = item->next;
     }
@@ -575,7 +590,8 @@ TEST_F(CommandTextModelTest, MissingGroupsAndFailedItems) {
     std::vector<char> buffer(4096, '#');
     EXPECT_EQ(GrExpandJobStartCommands(context, 4095, buffer.data(), &length), -1);
     // An item of an unknown kind fails the group too.
-    Patch(item->payload.item.key, header.commandGroups[kCommandGroupJobStart]->first->payload.item.key);
+    Patch(item->payload.item.key,
+          header.commandGroups[CommandGroupSlot(CommandGroup::kJobStart)]->first->payload.item.key);
     Patch(item->kind, std::uint64_t{9});
     EXPECT_EQ(GrExpandJobStartCommands(context, 0, nullptr, &length), -1);
 }

@@ -665,14 +665,14 @@ TEST_F(DocumentControlTest, SettingsBlockCarriesTheOutputSizeFromBeforeTheFixups
     ASSERT_TRUE(StartDoc(d, nullptr));
     SettingsContext* context = d.pdev->context;
     ASSERT_EQ(GetItemValue(context, FieldId::vdmFrontFunc, nullptr) & 0x20, 0x20u);
-    ASSERT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), 1);
+    ASSERT_EQ(IsOutputSizeSetSaved(context, EngineOutputSizeSet::kB), 1);
     ASSERT_EQ(GetItemValue(context, FieldId::vdmOutPaperSize, nullptr), 1024u);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmOutPaperSize, 9), 1);
     ASSERT_TRUE(StartPage(d));
     ASSERT_TRUE(SendPage(d));
     ASSERT_EQ(d.pdev->preview, 1u);
     const auto afterPage = GetItemValue(context, FieldId::vdmOutPaperSize, nullptr);
-    EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), 0);
+    EXPECT_EQ(IsOutputSizeSetSaved(context, EngineOutputSizeSet::kB), 0);
     // The job file is read once the document has ended: the spool library writes it out then.
     ASSERT_TRUE(EndDoc(d));
 

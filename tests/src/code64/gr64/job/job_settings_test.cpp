@@ -24,6 +24,17 @@ namespace {
 
 using gryn::test::PrinterMachine;
 
+// The output-size sets are named by their word; a bare set number does not build.
+template <typename Set>
+concept NamesOutputSizeSetsBy = requires(SettingsContext* c, Set set) {
+    SaveOutputSizeSet(c, set);
+    ClearOutputSizeSet(c, set);
+    IsOutputSizeSetSaved(c, set);
+    RestoreOutputSizeSet(c, set);
+};
+static_assert(NamesOutputSizeSetsBy<EngineOutputSizeSet>);
+static_assert(!NamesOutputSizeSetsBy<int> && !NamesOutputSizeSetsBy<unsigned>);
+
 class JobSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -236,8 +247,8 @@ TEST_F(JobFixupsTest, OutputSizeFixups) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ClearOutputSizeSet(context, kEngineOutputSizeSetA);
-        ClearOutputSizeSet(context, kEngineOutputSizeSetB);
+        ClearOutputSizeSet(context, EngineOutputSizeSet::kA);
+        ClearOutputSizeSet(context, EngineOutputSizeSet::kB);
         Start(c.frontFunc, c.outPaperSize);
         Set(FieldNumber(FieldId::vdmFuncSelectNup), c.nup);
         Set(FieldNumber(FieldId::vdmFuncSelectDuplex), c.duplex);
@@ -247,8 +258,8 @@ TEST_F(JobFixupsTest, OutputSizeFixups) {
         g_differs = c.differs;
         g_inLocaleList = c.inLocaleList;
         GrApplyJobFixups(context);
-        EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), c.savedA);
-        EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetB), c.savedB);
+        EXPECT_EQ(IsOutputSizeSetSaved(context, EngineOutputSizeSet::kA), c.savedA);
+        EXPECT_EQ(IsOutputSizeSetSaved(context, EngineOutputSizeSet::kB), c.savedB);
         const std::uint64_t locale = static_cast<std::uint64_t>(LocalePaper(context));
         EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), c.localePaper ? locale : c.outPaperSize);
         // The output paper's geometry was applied: its length in millimetres is written.
@@ -257,8 +268,9 @@ TEST_F(JobFixupsTest, OutputSizeFixups) {
         EXPECT_EQ(Get(FieldNumber(FieldId::vdmScaleType)), c.scaleTypeAfter);
         // A saved set holds the values from before the fix-up.
         if (c.savedA || c.savedB) {
-            ASSERT_EQ(RestoreOutputSizeSet(context, c.savedA ? kEngineOutputSizeSetA : kEngineOutputSizeSetB),
-                      1);
+            ASSERT_EQ(
+                RestoreOutputSizeSet(context, c.savedA ? EngineOutputSizeSet::kA : EngineOutputSizeSet::kB),
+                1);
             EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), c.outPaperSize);
             EXPECT_EQ(Get(FieldNumber(FieldId::vdmFuncSelectScale)), c.scale);
             EXPECT_EQ(Get(FieldNumber(FieldId::vdmScaleType)), c.scaleType);
@@ -282,7 +294,7 @@ TEST_F(JobFixupsTest, SettingsBlockCarriesTheSavedValuesThenTheFixupHoldsAgain) 
     EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), locale);
     EXPECT_EQ(Get(FieldNumber(FieldId::vdmFuncSelectScale)), 1u);
     EXPECT_EQ(Get(FieldNumber(FieldId::vdmScaleType)), 2u);
-    EXPECT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), 0);
+    EXPECT_EQ(IsOutputSizeSetSaved(context, EngineOutputSizeSet::kA), 0);
 
     // With the set no longer saved, a later block restores nothing.
     GrRestoreOutputSizes(context);
@@ -291,7 +303,7 @@ TEST_F(JobFixupsTest, SettingsBlockCarriesTheSavedValuesThenTheFixupHoldsAgain) 
     Set(FieldNumber(FieldId::vdmOutPaperSize), 1024);
     g_differs = 1;
     GrApplyJobFixups(context);
-    ASSERT_EQ(IsOutputSizeSetSaved(context, kEngineOutputSizeSetA), 1);
+    ASSERT_EQ(IsOutputSizeSetSaved(context, EngineOutputSizeSet::kA), 1);
     Set(FieldNumber(FieldId::vdmFrontFunc), 0);
     GrRestoreOutputSizes(context);
     EXPECT_EQ(Get(FieldNumber(FieldId::vdmOutPaperSize)), locale);

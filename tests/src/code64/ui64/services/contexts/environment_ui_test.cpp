@@ -298,10 +298,11 @@ TEST_F(EnvironmentUiTest, PathsOfTheDriverAndTheDataFolders) {
     EXPECT_EQ(std::u16string(GetModelIniPathUi(printer, buffer, 10)), u"");
     // A model INI name that is a full path is taken as it is.
     auto* record = const_cast<DriverRecord*>(GetTemplateDriverRecord());
-    const std::uint64_t kept = record->slot[kEngineDriverSlotModelIni];
-    record->slot[kEngineDriverSlotModelIni] = reinterpret_cast<std::uint64_t>(u"D:\\Models\\model.ini");
+    const std::uint64_t kept = record->slot[DriverSlotNumber(EngineDriverSlot::kModelIni)];
+    record->slot[DriverSlotNumber(EngineDriverSlot::kModelIni)] =
+        reinterpret_cast<std::uint64_t>(u"D:\\Models\\model.ini");
     EXPECT_EQ(std::u16string(GetModelIniPathUi(printer, buffer, MAX_PATH)), u"D:\\Models\\model.ini");
-    record->slot[kEngineDriverSlotModelIni] = kept;
+    record->slot[DriverSlotNumber(EngineDriverSlot::kModelIni)] = kept;
 
     EXPECT_EQ(std::u16string(DriverFilePathOfPrinter(printer, buffer, MAX_PATH, u"x.dll")),
               driverDir + u"x.dll");

@@ -57,12 +57,12 @@ TEST_F(RefreshAfterLoadTest, ALocalPrinterGetsItsDeviceSettingsAndTheListsAreWri
     ASSERT_EQ(AppendQualityList(context, quality.c_str(), u"Photo"), 1);
     ASSERT_EQ(SaveQualitySetByIndex(context, 0), 1);
     Remove(quality, section, u"VstMachine");
-    const std::u16string stampKey(FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmChar)));
+    const std::u16string stampKey(FieldKeyNameOf(context, FieldId::wdmWmChar));
     SetFieldText(context, FieldId::wdmWmChar, u"DRAFT");
     ASSERT_EQ(SaveStampOfList(context, 0), 1);
     Remove(ini, u"Stamp0" + language, stampKey);
     // No user paper size and no preset-refresh mark yet; a device setting of the user's.
-    const std::u16string widthKey(FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeWidth)));
+    const std::u16string widthKey(FieldKeyNameOf(context, FieldId::wdmFreeSizeWidth));
     ASSERT_EQ(Ini(ini, u"FreeSize0" + language, widthKey), u"<none>");
     ASSERT_EQ(Ini(ini, section, u"PresetRefresh"), u"<none>");
     SetItemValue(context, FieldId::vdmLogging, 0x01020304);

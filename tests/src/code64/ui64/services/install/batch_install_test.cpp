@@ -313,7 +313,7 @@ TEST_F(BatchInstallTest, AFailedSaveIsReported) {
 TEST_F(BatchInstallTest, ThePrinterSectionFieldsOfASettingsFileAreOnlyRead) {
     const std::u16string file = driverDir + u"batch.vst";
     auto line = [&](FieldId id, const char* value) {
-        return Utf8(WView(FieldKeyNameOf(context, FieldNumber(id)))) + "=" + value + "\r\n";
+        return Utf8(WView(FieldKeyNameOf(context, id))) + "=" + value + "\r\n";
     };
     AsAdministrator(true);
     ASSERT_TRUE(PutFile(

@@ -119,7 +119,7 @@ TEST_F(FirstUseTest, FirstUseCopiesTheDefaultFilesAndTheStampsMakeItCurrent) {
     EXPECT_EQ(Ini(sharedIni, name, u"DrvFirstInstTime"), u"20260301100000");
     EXPECT_EQ(Ini(sharedIni, name, u"DrvInstType"), u"1");
     EXPECT_EQ(Ini(sharedIni, name, u"DrvInstVersion"),
-              WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
+              WView(DriverRecordText(context, EngineDriverSlot::kDriverVersion)));
     ASSERT_TRUE(PutFile(sharedFolder + u"\\user0001.vsd", "[x]\r\na=1\r\n"));
     ASSERT_TRUE(PutFile(sharedFolder + u"\\fine.vsq", "[x]\r\nb=2\r\n"));
     Put(sharedIni, name, u"Count", u"1");
@@ -309,7 +309,7 @@ TEST_F(FirstUseTest, TheMachineSetupOfAConnectionRunsOncePerDriverVersion) {
     const std::u16string connection = u"\\\\SERVER\\Remote";
     HANDLE remote = OpenConnection(connection);
     ASSERT_NE(remote, nullptr);
-    const std::u16string version(WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
+    const std::u16string version(WView(DriverRecordText(context, EngineDriverSlot::kDriverVersion)));
 
     // On a terminal server the first call only marks the machine's part done.
     UpdateUserFiles(remote, 1, nullptr);

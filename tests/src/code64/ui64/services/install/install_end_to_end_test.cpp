@@ -104,7 +104,7 @@ class InstallEndToEndTest : public BundleTest {
     // paper size and one stamp.
     void WriteSettingsFile() {
         const std::string l = Utf8(language);
-        auto key = [&](FieldId id) { return Utf8(WView(FieldKeyNameOf(context, FieldNumber(id)))); };
+        auto key = [&](FieldId id) { return Utf8(WView(FieldKeyNameOf(context, id))); };
         ASSERT_TRUE(
             PutFile(driverDir + u"user0001.vsd", "[" + l + "]\r\nsetname=Preset 1\r\ndmCopies=11\r\n"));
         ASSERT_TRUE(PutFile(driverDir + u"fine.vsq", "[" + l + "]\r\nqualityname=Fine\r\n"));
@@ -301,8 +301,7 @@ TEST_F(InstallEndToEndTest, TheModeOfTheBatchIniBeatsTheSettingsFile) {
         {nullptr, "1", 0, 1},
     };
     const std::u16string file = driverDir + u"batch.vst";
-    const std::u16string modeKey(
-        WView(FieldKeyNameOf(context, FieldNumber(FieldId::vdmPrnFuncAuthenticationMode))));
+    const std::u16string modeKey(WView(FieldKeyNameOf(context, FieldId::vdmPrnFuncAuthenticationMode)));
     for (const Case& c : cases) {
         ASSERT_TRUE(WritePrivateProfileStringW(kPrinterName.c_str(), nullptr, nullptr, grynIni.c_str()));
         Batch(u"DefaultVst", u"batch.vst");

@@ -28,6 +28,14 @@ namespace {
 using gryn::test::UiServicesTest;
 using gryn::test::Utf8;
 
+// The preset snapshots are run by the operation's word; a bare operation number does not build.
+template <typename Operation>
+concept RunsPresetSlotsBy = requires(SettingsContext* c, Operation operation) {
+    ContextPresetSlots(c, nullptr, operation);
+};
+static_assert(RunsPresetSlotsBy<PresetSlotOperation>);
+static_assert(!RunsPresetSlotsBy<int> && !RunsPresetSlotsBy<unsigned>);
+
 class NamedListsUiTest : public UiServicesTest {
   protected:
     void SetUp() override {
@@ -121,7 +129,7 @@ TEST_F(NamedListsUiTest, DamagedPresetFallsBackToPresetZero) {
         gryn::ui::ResetUi();
         SetKey(u"PresetList3", file);
         SetKey(u"PresetList3Name", u"Broken");
-        ContextPresetSlots(context, nullptr, kEnginePresetSlotFree);
+        ContextPresetSlots(context, nullptr, PresetSlotOperation::kFree);
         EXPECT_EQ(LoadPresetUi(context, u"PresetList3"), 0);
         EXPECT_EQ(Key(u"PresetList3"), u"");
         EXPECT_EQ(Name(FieldNumber(FieldId::wdmPresetName)), u"Broken");
@@ -132,7 +140,7 @@ TEST_F(NamedListsUiTest, DamagedPresetFallsBackToPresetZero) {
     }
     // The key's own entry being empty, the preset of entry 0 is loaded without a warning.
     gryn::ui::ResetUi();
-    ContextPresetSlots(context, nullptr, kEnginePresetSlotFree);
+    ContextPresetSlots(context, nullptr, PresetSlotOperation::kFree);
     EXPECT_EQ(LoadPresetUi(context, u"PresetList3"), 1);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -232,7 +240,7 @@ TEST_F(NamedListsUiTest, StampsRenumberedAfterADeletion) {
     EXPECT_EQ(ContextStampCount(context), 2);
     EXPECT_EQ(Name(FieldNumber(FieldId::wdmWmChar)), u"CURRENT");
     const std::u16string language(ContextLanguageCode(context));
-    const std::u16string key(FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmChar)));
+    const std::u16string key(FieldKeyNameOf(context, FieldId::wdmWmChar));
     EXPECT_EQ(Ini(ini, u"Stamp0" + language, key), u"ONE");
     EXPECT_EQ(Ini(ini, u"Stamp1" + language, key), u"TWO");
     EXPECT_EQ(RenumberStamps(context, 2), 0);
@@ -253,8 +261,8 @@ TEST_F(NamedListsUiTest, DefaultsOfTheModelIni) {
     ASSERT_TRUE(WritePrivateProfileStringW(language.c_str(), u"StampCount", u"4", modelIni.c_str()));
     EXPECT_EQ(DefaultStampCount(context), 4);
     // Size 2 with its width changed and its length missing: the length falls back to A4's.
-    const std::u16string width(FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeWidth)));
-    const std::u16string length(FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeLength)));
+    const std::u16string width(FieldKeyNameOf(context, FieldId::wdmFreeSizeWidth));
+    const std::u16string length(FieldKeyNameOf(context, FieldId::wdmFreeSizeLength));
     const std::u16string size2 = u"FreeSize2" + language;
     ASSERT_TRUE(WritePrivateProfileStringW(size2.c_str(), width.c_str(), u"5000", modelIni.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(size2.c_str(), length.c_str(), nullptr, modelIni.c_str()));
@@ -422,7 +430,7 @@ TEST_F(NamedListsUiTest, RebuildAppliesTheLanguageCompanion) {
 // stamp nor taken from one.
 TEST_F(NamedListsUiTest, StampsHoldOnlyTheStampClass) {
     const std::u16string language(ContextLanguageCode(context));
-    const std::u16string tile(FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmTilePattern)));
+    const std::u16string tile(FieldKeyNameOf(context, FieldId::wdmWmTilePattern));
     ASSERT_EQ(SetItemValue(context, FieldId::wdmWmTilePattern, 5), 1);
     SetName(FieldNumber(FieldId::wdmWmChar), u"ZERO");
     ASSERT_EQ(SaveStampOfList(context, 0), 1);

@@ -171,7 +171,7 @@ TEST_F(SettingsFilesUiTest, RestoreOfASavedFileAndTheLockCheck) {
     EXPECT_EQ(std::u16string(ContextPrinterName(context)), section);
     EXPECT_TRUE(Boxes().empty());
 
-    const std::u16string key(FieldKeyNameOf(context, FieldNumber(FieldId::dmDefaultSource)));
+    const std::u16string key(FieldKeyNameOf(context, FieldId::dmDefaultSource));
     const std::u16string other = tray == 2 ? u"3" : u"2";
     ASSERT_TRUE(WritePrivateProfileStringW(driver.c_str(), key.c_str(), other.c_str(), file.c_str()));
     ASSERT_EQ(SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1), 1);
@@ -219,7 +219,7 @@ TEST_F(SettingsFilesUiTest, RefreshOfTheDefaultSettingsFile) {
         WritePrivateProfileStringW(language.c_str(), u"DefaultVst", target.c_str(), modelIni.c_str()));
     EXPECT_EQ(RefreshSettingsFiles(context), 1);
     EXPECT_NE(Ini(target, language, u"VstVersion"), u"<none>");
-    const std::u16string lockKey(FieldKeyNameOf(context, FieldNumber(FieldId::vdmLockDstResolutionBoth)));
+    const std::u16string lockKey(FieldKeyNameOf(context, FieldId::vdmLockDstResolutionBoth));
     EXPECT_NE(Ini(target, language, lockKey), u"<none>");
     ASSERT_TRUE(
         WritePrivateProfileStringW(language.c_str(), u"DefaultVst", u"default.vsd", modelIni.c_str()));

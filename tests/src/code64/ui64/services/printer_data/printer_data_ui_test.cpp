@@ -15,6 +15,17 @@ namespace {
 
 using gryn::test::UiServicesTest;
 
+// The driver record's slots are read by their word; a bare slot number does not build.
+template <typename Slot>
+concept ReadsDriverSlotsBy = requires(const SettingsContext* c, Slot slot) {
+    DriverRecordText(c, slot);
+    TemplateDriverRecordText(slot);
+    DriverRecordNumber(c, slot);
+};
+static_assert(ReadsDriverSlotsBy<EngineDriverSlot>);
+static_assert(!ReadsDriverSlotsBy<int> && !ReadsDriverSlotsBy<unsigned> &&
+              !ReadsDriverSlotsBy<std::uint64_t>);
+
 class PrinterDataUiTest : public UiServicesTest {
   protected:
     // A table of count rows whose names tell the row: "TT<n><tag>" and "Dev<n><tag>".
@@ -123,10 +134,11 @@ TEST_F(PrinterDataUiTest, WritersAnswerZeroWithoutRights) {
 // log file name "log".
 TEST_F(PrinterDataUiTest, DriverRecordWithoutSpoolLibraryAndNameWithoutExtension) {
     AsAdministrator(true);
-    const std::uint64_t spool = context->driverRecord->slot[kEngineDriverSlotSpoolLibrary];
-    context->driverRecord->slot[kEngineDriverSlotSpoolLibrary] = 0;
+    const std::uint64_t spool =
+        context->driverRecord->slot[DriverSlotNumber(EngineDriverSlot::kSpoolLibrary)];
+    context->driverRecord->slot[DriverSlotNumber(EngineDriverSlot::kSpoolLibrary)] = 0;
     EXPECT_EQ(UpdateDriverFileNames(printer, context), 1);
-    context->driverRecord->slot[kEngineDriverSlotSpoolLibrary] = spool;
+    context->driverRecord->slot[DriverSlotNumber(EngineDriverSlot::kSpoolLibrary)] = spool;
     EXPECT_EQ(DataText(u"SPLUserModePrinterDriver"), u"<missing>");
     EXPECT_EQ(DataText(u"DriverIniFileName"), u"PRNDV170.ini");
     EXPECT_EQ(DataText(u"DriverGRFileName"), u"PRNDV100.DLL");

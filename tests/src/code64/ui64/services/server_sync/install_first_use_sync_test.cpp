@@ -184,7 +184,7 @@ class InstallToFirstUseTest : public ServerSyncTest {
 };
 
 TEST_F(InstallToFirstUseTest, InstallThenTwoUsersAndTwoReinstalls) {
-    const std::string version = Utf8(WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
+    const std::string version = Utf8(WView(DriverRecordText(context, EngineDriverSlot::kDriverVersion)));
     const std::u16string language(WView(ContextLanguageCode(context)));
     const std::u16string aliceIni = UserIni(u"alice");
     const std::u16string bobIni = UserIni(u"bob");
@@ -343,7 +343,7 @@ TEST_F(InstallToFirstUseTest, TwoUsersAtTheSameTimeEachGetTheirOwnFiles) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    const std::string version = Utf8(WView(DriverRecordText(context, kEngineDriverSlotDriverVersion)));
+    const std::string version = Utf8(WView(DriverRecordText(context, EngineDriverSlot::kDriverVersion)));
     const std::vector<std::string> stamped = {"DrvInstTime=20260301100000", "DrvInstType=1",
                                               "DrvInstVersion=" + version, "PresetRefresh=1",
                                               "LocalLowCorrectDone=1"};

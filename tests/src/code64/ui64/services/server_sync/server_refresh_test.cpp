@@ -17,6 +17,17 @@ namespace {
 using gryn::test::ServerSyncTest;
 using gryn::test::Utf8;
 
+// A field's key name and the check of an imported value take a field id; a bare number (of any
+// width) does not build.
+template <typename Id>
+concept AsksImportsByFieldId = requires(SettingsContext* c, Id id, LPCWSTR text) {
+    FieldKeyNameOf(c, id);
+    IsImportedFieldTextAccepted(c, id, text);
+};
+static_assert(AsksImportsByFieldId<FieldId>);
+static_assert(!AsksImportsByFieldId<int> && !AsksImportsByFieldId<std::uint16_t> &&
+              !AsksImportsByFieldId<unsigned> && !AsksImportsByFieldId<std::uint64_t>);
+
 class RefreshTest : public ServerSyncTest {
   protected:
     void SetUp() override {
@@ -30,20 +41,18 @@ class RefreshTest : public ServerSyncTest {
         copyFolder = folder;
     }
 
-    std::string Key(std::uint16_t id) const { return Utf8(FieldKeyNameOf(context, id)); }
+    std::string Key(FieldId id) const { return Utf8(FieldKeyNameOf(context, id)); }
 
     // The server's INI: two user sizes (the second with refused values), a stamp, a preset and a
     // quality set.
     std::string ServerIni(const std::string& angle) const {
         const std::string l = Utf8(language);
         return "[" + l + "]\nFreeSizeCount=2\nStampCount=1\n" + "[FreeSize0" + l + "]\nVstVersion=7\n" +
-               Key(FieldNumber(FieldId::wdmFreeSizeName)) + "=Card\n" +
-               Key(FieldNumber(FieldId::wdmFreeSizeWidth)) + "=1000\n" +
-               Key(FieldNumber(FieldId::wdmFreeSizeLength)) + "=2000\n" + "[FreeSize1" + l + "]\n" +
-               Key(FieldNumber(FieldId::wdmFreeSizeName)) + "=" + std::string(600, 'n') + "\n" +
-               Key(FieldNumber(FieldId::wdmFreeSizeWidth)) + "=12abc\n" + "[Stamp0" + l + "]\n" +
-               Key(FieldNumber(FieldId::wdmWmCharName)) + "=SECRET\n" +
-               Key(FieldNumber(FieldId::wdmWmAngle)) + "=" + angle + "\n" +
+               Key(FieldId::wdmFreeSizeName) + "=Card\n" + Key(FieldId::wdmFreeSizeWidth) + "=1000\n" +
+               Key(FieldId::wdmFreeSizeLength) + "=2000\n" + "[FreeSize1" + l + "]\n" +
+               Key(FieldId::wdmFreeSizeName) + "=" + std::string(600, 'n') + "\n" +
+               Key(FieldId::wdmFreeSizeWidth) + "=12abc\n" + "[Stamp0" + l + "]\n" +
+               Key(FieldId::wdmWmCharName) + "=SECRET\n" + Key(FieldId::wdmWmAngle) + "=" + angle + "\n" +
                "[\\\\server\\GRYN-S]\nCount=1\nPresetList0=D:\\lists\\user0001.vst\nPresetList0Name=Server "
                "preset\n"
                "PresetList0Comment=From the server\nQualityCount=1\nQualityList0=D:\\lists\\fine.vsq\n"
@@ -91,19 +100,14 @@ TEST_F(RefreshTest, ImportsTheServerListsOnceAfterEachSynchronisation) {
     const std::u16string l = language;
     EXPECT_EQ(Ini(ini, l, u"FreeSizeCount"), u"2");
     EXPECT_EQ(Ini(ini, u"FreeSize0" + l, u"VstVersion"), u"7");
-    EXPECT_EQ(Ini(ini, u"FreeSize0" + l, FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeName))),
-              u"Card");
-    EXPECT_EQ(Ini(ini, u"FreeSize0" + l, FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeWidth))),
-              u"1000");
+    EXPECT_EQ(Ini(ini, u"FreeSize0" + l, FieldKeyNameOf(context, FieldId::wdmFreeSizeName)), u"Card");
+    EXPECT_EQ(Ini(ini, u"FreeSize0" + l, FieldKeyNameOf(context, FieldId::wdmFreeSizeWidth)), u"1000");
     // Values the settings do not take are left out.
-    EXPECT_EQ(Ini(ini, u"FreeSize1" + l, FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeName))),
-              u"<none>");
-    EXPECT_EQ(Ini(ini, u"FreeSize1" + l, FieldKeyNameOf(context, FieldNumber(FieldId::wdmFreeSizeWidth))),
-              u"<none>");
+    EXPECT_EQ(Ini(ini, u"FreeSize1" + l, FieldKeyNameOf(context, FieldId::wdmFreeSizeName)), u"<none>");
+    EXPECT_EQ(Ini(ini, u"FreeSize1" + l, FieldKeyNameOf(context, FieldId::wdmFreeSizeWidth)), u"<none>");
     EXPECT_EQ(Ini(ini, l, u"StampCount"), u"1");
-    EXPECT_EQ(Ini(ini, u"Stamp0" + l, FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmCharName))),
-              u"SECRET");
-    EXPECT_EQ(Ini(ini, u"Stamp0" + l, FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmAngle))), u"45");
+    EXPECT_EQ(Ini(ini, u"Stamp0" + l, FieldKeyNameOf(context, FieldId::wdmWmCharName)), u"SECRET");
+    EXPECT_EQ(Ini(ini, u"Stamp0" + l, FieldKeyNameOf(context, FieldId::wdmWmAngle)), u"45");
     // The lists name the user's own copies, saved in the folder of the user's lists.
     const std::u16string lists = ini.substr(0, ini.rfind(u'\\'));
     EXPECT_EQ(Ini(ini, printerSection, u"Count"), u"1");
@@ -133,8 +137,8 @@ TEST_F(RefreshTest, AStampValueThatIsNoNumberOfTheFieldIsLeftOut) {
     Synchronise("4x5");
     ASSERT_EQ(RefreshFromServer(context), 1);
     const std::u16string stamp = u"Stamp0" + language;
-    EXPECT_EQ(Ini(UserIni(), stamp, FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmAngle))), u"<none>");
-    EXPECT_EQ(Ini(UserIni(), stamp, FieldKeyNameOf(context, FieldNumber(FieldId::wdmWmCharName))), u"SECRET");
+    EXPECT_EQ(Ini(UserIni(), stamp, FieldKeyNameOf(context, FieldId::wdmWmAngle)), u"<none>");
+    EXPECT_EQ(Ini(UserIni(), stamp, FieldKeyNameOf(context, FieldId::wdmWmCharName)), u"SECRET");
 }
 
 TEST_F(RefreshTest, TheMarkersInPrinterDataMoveToTwo) {
