@@ -53,6 +53,33 @@ TEST(HostStartTest, PrintAndDecodeLoadTheDrawingModule) {
     EXPECT_NE(decode.out.find("check: "), std::string::npos) << decode.out;
 }
 
+// cairo and the libraries it brings are loaded when the engine first draws a path itself: not for
+// a print that the driver draws alone (text and images), but for one whose shapes the driver hands
+// back to the engine; the page pictures of decode draw through cairo in the decoding module.
+TEST(HostStartTest, CairoIsLoadedOnlyWhenSomethingDrawsThroughIt) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string job = demo.scratch.Root() + "/job.prn";
+    const struct {
+        const char* script;
+        bool cairo;
+    } cases[] = {{"text/text.txt", false}, {"transfers/transfers.txt", false}, {"shapes/shapes.txt", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const HostRun print = RunTellingLibraries("print " + demo.printer + " --out " + job + " " +
+                                                  GRYN_FIXTURE_DIR "/host/" + c.script);
+        ASSERT_EQ(print.status, 0) << print.out;
+        for (const char* library : {"libcairo", "libpixman", "libX11", "libfontconfig"}) {
+            EXPECT_EQ(print.out.find(library) != std::string::npos, c.cairo) << library << ":\n" << print.out;
+        }
+        EXPECT_EQ(print.out.find("grynhost_decode.so"), std::string::npos) << print.out;
+    }
+    const HostRun decode = RunTellingLibraries("decode --png " + demo.scratch.Root() + "/pages " + job);
+    ASSERT_EQ(decode.status, 0) << decode.out;
+    EXPECT_NE(decode.out.find("grynhost_decode.so"), std::string::npos) << decode.out;
+    EXPECT_NE(decode.out.find("libcairo"), std::string::npos) << decode.out;
+}
+
 // A copy of the host whose library folder lacks the module: print and decode fail naming it, the
 // other commands work, and the usage says what is missing.
 TEST(HostStartTest, AMissingDrawingModuleIsAClearFailure) {

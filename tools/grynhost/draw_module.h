@@ -1,6 +1,7 @@
 // The host's drawing module: the commands that draw (print, decode) built as a module of their own,
 // which the host loads only for them, so that its other commands start without the drawing and
-// picture libraries (cairo, FreeType, libpng) and the graphics-engine stand-in. The module carries
+// picture libraries (cairo, FreeType, libpng) and the graphics-engine stand-in; its decode command
+// is in a second module that it loads for decode only. The module carries
 // no copy of the settings engine: what its commands ask of the printer's settings, the host
 // answers from its own engine through the calls it hands the module.
 #pragma once
@@ -13,6 +14,12 @@ inline constexpr char kDrawModuleFile[] = "grynhost_draw.so";
 // The module's two exports, with C linkage.
 inline constexpr char kDrawCommandExport[] = "GrynHostDrawCommand";
 inline constexpr char kDrawUsageExport[] = "GrynHostDrawUsage";
+// The decode command lives in a module of its own beside the drawing module, which the drawing
+// module loads only for decode: the decoder draws its page pictures through cairo and libpng (and
+// the many libraries cairo brings), which a print does not use.
+inline constexpr char kDecodeModuleFile[] = "grynhost_decode.so";
+// The decoding module's export, with C linkage.
+inline constexpr char kDecodeCommandExport[] = "GrynHostDecodeCommand";
 
 // The calls the module's commands make on the host.
 struct DrawHostCalls {
@@ -29,6 +36,8 @@ using GrynHostDrawCommandFn = int (*)(const char* name, int argc, const char* co
                                       const DrawHostCalls* host);
 // The usage lines of the module's commands; the text is the module's and stays while it is loaded.
 using GrynHostDrawUsageFn = const char* (*)();
+// Runs the decode command with its argc arguments; answers its exit status.
+using GrynHostDecodeCommandFn = int (*)(int argc, const char* const* argv);
 }
 
 namespace host {

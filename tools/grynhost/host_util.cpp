@@ -103,16 +103,4 @@ void TestKillPoint(const std::string& point) {
 #endif
 }
 
-EngineContextHold OpenCommandContext(const std::string& command, const std::string& printer,
-                                     const EngineContextOptions& options) {
-    EngineOpenResult opened = EngineOpenResult::Opened;
-    EngineContextHold context(EngineOpenContext(Wide(printer).c_str(), options, &opened));
-    if (!context) {
-        Fail(opened == EngineOpenResult::NoPrinter
-                 ? command + ": no printer \"" + printer + "\" on the machine"
-                 : command + ": the printer's model cannot be loaded");
-    }
-    return context;
-}
-
 } // namespace host

@@ -5,10 +5,9 @@
 // the driver's DrvFillPath as rectangles.
 #include "engine_state.h"
 
+#include "gdi/cairo_calls.h"
 #include "gdi/coverage.h"
 #include "platform/winbase.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,22 +28,22 @@ void AddFigures(cairo_t* cr, const std::vector<Figure>& figures) {
     auto X = [](FIX v) { return v / 16.0 + 0.5; };
     for (const Figure& figure : figures) {
         const POINTFIX* p = figure.points.data();
-        cairo_move_to(cr, X(p[0].x), X(p[0].y));
+        Cairo()->move_to(cr, X(p[0].x), X(p[0].y));
         size_t i = 1;
         for (const Figure::Run& run : figure.runs) {
             if (run.bezier) {
                 for (ULONG k = 0; k + 2 < run.count; k += 3, i += 3) {
-                    cairo_curve_to(cr, X(p[i].x), X(p[i].y), X(p[i + 1].x), X(p[i + 1].y), X(p[i + 2].x),
-                                   X(p[i + 2].y));
+                    Cairo()->curve_to(cr, X(p[i].x), X(p[i].y), X(p[i + 1].x), X(p[i + 1].y), X(p[i + 2].x),
+                                      X(p[i + 2].y));
                 }
             } else {
                 for (ULONG k = 0; k < run.count; ++k, ++i) {
-                    cairo_line_to(cr, X(p[i].x), X(p[i].y));
+                    Cairo()->line_to(cr, X(p[i].x), X(p[i].y));
                 }
             }
         }
         if (figure.closed) {
-            cairo_close_path(cr);
+            Cairo()->close_path(cr);
         }
     }
 }
@@ -58,9 +57,9 @@ CoverageArea AreaOf(const RECTL& r) {
 void ClipTo(Coverage& coverage, const std::vector<RECTL>& region) {
     cairo_t* cr = coverage.cr();
     for (const RECTL& r : region) {
-        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        Cairo()->rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
-    cairo_clip(cr);
+    Cairo()->clip(cr);
 }
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {
@@ -254,8 +253,11 @@ bool DashesWithinLimit(const std::vector<Figure>& figures, const DashPattern& da
     if (dashes.lengths.empty()) {
         return true;
     }
+    if (!Cairo()) {
+        return false;
+    }
     cairo_matrix_t inverse = pen;
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) {
+    if (Cairo()->matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
     double length = 0;
@@ -270,7 +272,7 @@ bool DashesWithinLimit(const std::vector<Figure>& figures, const DashPattern& da
             double dx = b.x / 16.0 - ax;
             double dy = b.y / 16.0 - ay;
             const double share = ShareInside(ax, ay, ax + dx, ay + dy, area);
-            cairo_matrix_transform_distance(&inverse, &dx, &dy);
+            Cairo()->matrix_transform_distance(&inverse, &dx, &dy);
             length += std::hypot(dx, dy);
             inside += std::hypot(dx, dy) * share;
         }
@@ -284,18 +286,18 @@ bool DashesWithinLimit(const std::vector<Figure>& figures, const DashPattern& da
 // lines and without a transform). False for a pen that cannot be drawn.
 bool MakePen(EngineState& state, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* origin, const LINEATTRS* la,
              Paint* paint, cairo_matrix_t* pen) {
-    if (!la || !MakePaint(state, pbo, origin, paint)) {
+    if (!la || !Cairo() || !MakePaint(state, pbo, origin, paint)) {
         return false;
     }
-    cairo_matrix_init_identity(pen);
+    Cairo()->matrix_init_identity(pen);
     if ((la->fl & LA_GEOMETRIC) && pxo) {
         Xform* xform = Find(state.xforms, pxo);
         if (!xform) {
             return false;
         }
-        cairo_matrix_init(pen, xform->m.eM11, xform->m.eM12, xform->m.eM21, xform->m.eM22, 0, 0);
+        Cairo()->matrix_init(pen, xform->m.eM11, xform->m.eM12, xform->m.eM21, xform->m.eM22, 0, 0);
         cairo_matrix_t inverse = *pen;
-        if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) {
+        if (Cairo()->matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) {
             return false;
         }
     }
@@ -346,8 +348,8 @@ Shape StrokeShape(const LINEATTRS* la, const cairo_matrix_t& pen) {
 // Covers the current path of the coverage with the shape.
 void Cover(cairo_t* cr, const Shape& shape) {
     if (!shape.stroke) {
-        cairo_set_fill_rule(cr, shape.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(cr);
+        Cairo()->set_fill_rule(cr, shape.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        Cairo()->fill(cr);
         return;
     }
     const LINEATTRS& la = *shape.la;
@@ -355,27 +357,27 @@ void Cover(cairo_t* cr, const Shape& shape) {
     if (geometric) {
         // The pen is a world-space shape: the path stays in device space, the width, dashes,
         // joins and caps go through the transform.
-        cairo_transform(cr, &shape.pen);
+        Cairo()->transform(cr, &shape.pen);
         const double width = static_cast<double>(la.elWidth.e);
-        cairo_set_line_width(cr, std::isfinite(width) ? std::max(width, 0.0) : 0.0);
-        cairo_set_line_join(cr, la.iJoin == JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
-                                : la.iJoin == JOIN_MITER ? CAIRO_LINE_JOIN_MITER
-                                                         : CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_cap(cr, la.iEndCap == ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
-                               : la.iEndCap == ENDCAP_BUTT ? CAIRO_LINE_CAP_BUTT
-                                                           : CAIRO_LINE_CAP_ROUND);
+        Cairo()->set_line_width(cr, std::isfinite(width) ? std::max(width, 0.0) : 0.0);
+        Cairo()->set_line_join(cr, la.iJoin == JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+                                   : la.iJoin == JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                            : CAIRO_LINE_JOIN_ROUND);
+        Cairo()->set_line_cap(cr, la.iEndCap == ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                  : la.iEndCap == ENDCAP_BUTT ? CAIRO_LINE_CAP_BUTT
+                                                              : CAIRO_LINE_CAP_ROUND);
         const double miter = static_cast<double>(la.eMiterLimit);
-        cairo_set_miter_limit(cr, std::isfinite(miter) ? std::max(miter, 1.0) : 1.0);
+        Cairo()->set_miter_limit(cr, std::isfinite(miter) ? std::max(miter, 1.0) : 1.0);
     } else {
-        cairo_set_line_width(cr, 1.0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        Cairo()->set_line_width(cr, 1.0);
+        Cairo()->set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        Cairo()->set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     }
     if (!shape.dashes.lengths.empty()) {
-        cairo_set_dash(cr, shape.dashes.lengths.data(), static_cast<int>(shape.dashes.lengths.size()),
-                       shape.dashes.offset);
+        Cairo()->set_dash(cr, shape.dashes.lengths.data(), static_cast<int>(shape.dashes.lengths.size()),
+                          shape.dashes.offset);
     }
-    cairo_stroke(cr);
+    Cairo()->stroke(cr);
 }
 
 // What a drawing on a device surface hands to the driver: the pixels it covers as rectangles, to
@@ -568,8 +570,8 @@ bool RasterizeFigures(const std::vector<Figure>& figures, bool winding, const RE
     RegionBuilder builder(kLargestRegion);
     auto draw = [&](Coverage& coverage) {
         AddFigures(coverage.cr(), figures);
-        cairo_set_fill_rule(coverage.cr(), winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(coverage.cr());
+        Cairo()->set_fill_rule(coverage.cr(), winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        Cairo()->fill(coverage.cr());
         return true;
     };
     return CoverInStrips(area, draw, builder) && builder.Take(region);

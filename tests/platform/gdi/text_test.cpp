@@ -11,7 +11,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -742,6 +745,69 @@ TEST_F(TextTest, FacesAddedToOrRemovedFromTheFontsFolderAreSeen) {
     fs::create_symlink(target, file);
     age();
     EXPECT_TRUE(found(u"VL PGothic"));
+}
+
+// The folder's faces are known by the names their files hold: a face in a collection is found
+// under its family, and files that hold no face (text, an empty file, a font cut short, a
+// collection whose faces lie past its end) are passed over without harm to the others.
+TEST_F(TextTest, FacesOfCollectionsAreFoundAndFilesOfNoFaceArePassedOver) {
+    namespace fs = std::filesystem;
+    const fs::path folder = FontsFolder();
+    const fs::path single = folder / "VL-PGothic-Regular.ttf";
+    std::string font;
+    {
+        std::ifstream in(fs::read_symlink(single), std::ios::binary);
+        font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(font.size(), 12u);
+    auto be32 = [](std::string& bytes, size_t at, std::uint32_t value) {
+        for (int k = 0; k < 4; ++k) {
+            bytes[at + k] = static_cast<char>(value >> (24 - 8 * k));
+        }
+    };
+    auto read32 = [](const std::string& bytes, size_t at) {
+        std::uint32_t value = 0;
+        for (int k = 0; k < 4; ++k) {
+            value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
+        }
+        return value;
+    };
+    // A collection of two faces, both the font's: its header (tag, version, count, two offsets),
+    // then the font with the offsets of its tables moved past the header.
+    const std::uint32_t header = 20;
+    std::string collection(header, '\0');
+    collection.replace(0, 4, "ttcf");
+    be32(collection, 4, 0x00010000);
+    be32(collection, 8, 2);
+    be32(collection, 12, header);
+    be32(collection, 16, header);
+    std::string moved = font;
+    const size_t tables = static_cast<unsigned char>(font[4]) << 8 | static_cast<unsigned char>(font[5]);
+    for (size_t i = 0; i < tables; ++i) {
+        be32(moved, 12 + i * 16 + 8, read32(font, 12 + i * 16 + 8) + header);
+    }
+    collection += moved;
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
+    auto found = [](const char16_t* face) {
+        FONTOBJ* fo = CreateFont(Face(face, 30));
+        return fo && DeleteFont(fo);
+    };
+    fs::remove(single);
+    write("collection.ttc", collection);
+    write("notes.txt", "not a font");
+    write("empty.ttf", "");
+    write("cut.ttf", font.substr(0, 400));
+    std::string pastEnd = collection.substr(0, header);
+    be32(pastEnd, 16, 0x7FFFFFF0);
+    write("past-end.ttc", pastEnd);
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_TRUE(found(u"VL PGothic"));
+    EXPECT_TRUE(found(u"VL P\u30B4\u30B7\u30C3\u30AF"));
+    EXPECT_TRUE(found(kLatin));
+    EXPECT_TRUE(found(kJapanese));
+    EXPECT_FALSE(found(u"No Such Face"));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // pixels themselves with their brush and mix.
 #pragma once
 
-#include <cairo.h>
+#include "gdi/cairo_calls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +29,13 @@ class Coverage {
     Coverage(const Coverage&) = delete;
     Coverage& operator=(const Coverage&) = delete;
 
-    // Whether cairo made the mask and has drawn on it without error.
+    // Whether cairo made the mask and has drawn on it without error (false also when cairo
+    // cannot be loaded).
     bool ok() const;
-    // The cairo context to draw the shape with (owned by the mask).
+    // The cairo context to draw the shape with (owned by the mask), and cairo's entry points to
+    // draw it with (null when cairo cannot be loaded: then the mask is not ok()).
     cairo_t* cr() { return cr_; }
+    const CairoCalls* cairo() const { return cairo_; }
     const CoverageArea& area() const { return area_; }
 
     // Makes what was drawn readable; call after drawing, before Row or ForEachRun.
@@ -79,8 +82,9 @@ class Coverage {
 
   private:
     CoverageArea area_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
+    const CairoCalls* cairo_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
     const unsigned char* data_ = nullptr;
     int stride_ = 0;
 };
